@@ -1,4 +1,4 @@
-// libFuzzer target: UTILITY and CONNECT bodies of a node's channel through
+// libFuzzer target: UTILITY, CONNECT and database bodies of a node's channel through
 // their readers (see channelrequestcheck.h for the input layout and the
 // properties checked).
 #include "channelrequestcheck.h"

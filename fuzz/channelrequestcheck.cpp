@@ -62,9 +62,57 @@ ChannelRequestCheck checkConnect(const std::uint8_t* data, std::size_t size) {
     return r;
 }
 
+void putText(std::vector<std::uint8_t>& out, const char* text) {
+    const std::size_t n = std::strlen(text);
+    out.push_back(std::uint8_t(n));
+    out.push_back(std::uint8_t(n >> 8));
+    out.insert(out.end(), text, text + n);
+}
+
+// A database body accepted is its texts (each within its field, none
+// empty that must be there) and, written again, the input's bytes.
+ChannelRequestCheck checkDatabaseBody(unsigned which, const std::uint8_t* data, std::size_t size) {
+    ChannelRequestCheck r;
+    std::vector<std::uint8_t> again;
+    char alias[9];
+    const char* first = nullptr;
+    if (which == 0) {
+        kvt::agent::CreateDbRequest request;
+        if (kvt::agent::readCreateDb(data, size, request) != 0) return r;
+        for (const char* text : {request.name, request.alias, request.path, request.codeSet, request.territory})
+            putText(again, text);
+        first = request.name;
+    } else if (which == 1) {
+        kvt::agent::DropDbRequest request;
+        if (kvt::agent::readDropDb(data, size, request) != 0) return r;
+        putText(again, request.name);
+        putText(again, request.path);
+        first = request.name;
+    } else if (which == 2) {
+        if (kvt::agent::readAlias(data, size, alias) != 0) return r;
+        putText(again, alias);
+        first = alias;
+    } else {
+        kvt::agent::QuiesceRequest request;
+        if (kvt::agent::readQuiesce(data, size, request) != 0) return r;
+        putText(again, request.alias);
+        again.push_back(std::uint8_t(request.flags));
+        again.push_back(std::uint8_t(request.flags >> 8));
+        first = request.alias;
+        if (request.flags > 3) r.failure = "quiesce flags outside immediate and force";
+    }
+    r.accepted = true;
+    const std::size_t n = std::strlen(first);
+    if (n == 0 || n > 8) r.failure = "a name outside 1 to 8 bytes";
+    if (again != std::vector<std::uint8_t>(data, data + size)) r.failure = "a body written again differs from its bytes";
+    return r;
+}
+
 }  // namespace
 
 ChannelRequestCheck checkChannelRequestInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return {};
-    return (data[0] & 1) ? checkConnect(data + 1, size - 1) : checkUtility(data + 1, size - 1);
+    if (data[0] & 1) return checkConnect(data + 1, size - 1);
+    if (data[0] & 2) return checkDatabaseBody((data[0] >> 2) & 3, data + 1, size - 1);
+    return checkUtility(data + 1, size - 1);
 }

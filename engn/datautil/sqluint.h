@@ -407,7 +407,38 @@ void sqluv_gen_timestamp(char* local, char* gmt, uint32_t* seconds);
 int sqluvInitMediaHeader(struct sqle_agent_privatecb* agent, uint8_t* header);
 int sqluvEqualsDbLSN(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn);
 int sqluvLogStarted(struct sqle_agent_privatecb* agent);
+// Unlatches its pools when it holds them, unfixes its table, frees its
+// dynamic part and clears it (unless it keeps an array-input callback record).
 void sqluvReleaseLifeboat(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat);
+// The table-space latches of `count` pools (a list may also end at 0xFFFE),
+// taken exclusively in list order and released in list order. The callers
+// that pass a mode pass 1, the only mode these calls take. A pool that is
+// not there is reported and passed over.
+void sqluvLatchPools(SQLB_GLOBALS* globals, const uint16_t* poolIds, uint32_t count);
+void sqluvUnlatchPools(SQLB_GLOBALS* globals, const uint16_t* poolIds, uint32_t count);
+// The work block of a quiesce or reconcile step (488 bytes): what its end
+// (sqluvSetUtilityStatus) gives back.
+#define SQLU_UTILITY_WORK_SIZE 488
+typedef struct SQLU_UTILITY_WORK {
+    uint32_t savedAppStatus;  // the application's status word when the step began
+    int32_t poolsLatched;     // the pools of the list are latched
+    int32_t tcbFixed;         // `tcb` is fixed
+    uint32_t poolCount;
+    SQLD_TCB* tcb;
+    uint16_t poolIds[SQLU_LOAD_OBJECT_SLOTS + 2];
+    SQLB_OBJECT_DESC objects[SQLU_LOAD_OBJECT_SLOTS];
+    uint8_t reserved[40];
+} SQLU_UTILITY_WORK;
+// Ends a utility step: unless `keepStatus`, the agent leaves the utility
+// state and the application gets its status word back (and its
+// unit-of-work time, sqluStampUnitOfWork); the pools are unlatched, the
+// table unfixed, the block cleared.
+void sqluvSetUtilityStatus(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, SQLU_UTILITY_WORK* work,
+                           int32_t keepStatus);
+// The application's unit-of-work time after a utility's call into the
+// relational layer: with the kernel's timing switch on, stamped with the
+// engine time when it also asks for stamps, else cleared.
+void sqluStampUnitOfWork(struct sqle_agent_privatecb* agent);
 int sqluvWriteLoadStartLogRec(struct sqle_agent_privatecb* agent, const sqlu_loadapi_load_cb* lifeboat,
                               uint16_t poolId, uint16_t tableId, int32_t firstKind, SQLP_LSN* lsn);
 int sqluvMediaListSize(const void* mediaList, uint32_t* size);

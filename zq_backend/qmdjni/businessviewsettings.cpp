@@ -14,11 +14,12 @@ using View = BusinessView;
 // The length first, then the bytes, both with the rc; none when either
 // failed. No data is an empty array, never null. The bytes stay the step's.
 constexpr auto blobData = [](View& v, ZQRC& rc) -> qmdjni::ByteView {
+    static constexpr unsigned char kNoBytes = 0;
     const long length = v.getBLOBDATALength(rc);
     if (rc != 0) return {};
     const unsigned char* data = v.getBLOBDATA(rc);
     if (rc != 0) return {};
-    return qmdjni::heldBytes(data, length);
+    return {data && length > 0 ? data : &kNoBytes, data ? length : 0};
 };
 // The step keeps its own copy of the bytes.
 constexpr auto setBlobData = [](View& v, qmdjni::ByteSpan bytes) {

@@ -27,6 +27,8 @@
 #include "ProgType.h"
 #include "TrigFunc.h"
 #include "UDPGrouping.h"
+#include "UserFunction.h"
+#include "ZQUser.h"
 #include "peers.h"
 
 namespace qmdjni {
@@ -48,7 +50,7 @@ jint putAsOwnClass(DIRBase* object) {
                         DRCorrelation, InformationResource, KeyMap, Map, Process, ProgFunc, SearchCriteria,
                         SecurityGroup, StarSchema, Subject, BVSchedule, CalenderDate, CustomCalender,
                         OLAPCube, PrimaryKey, ForeignKey, Key, TrigFunc, ProgType, ProgParm, UDPGrouping, UDPInstance,
-                        UDPBaseFunc>(object);
+                        UDPBaseFunc, ZQUser, UserFunction>(object);
 }
 
 }  // namespace qmdjni

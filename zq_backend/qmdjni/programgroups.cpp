@@ -9,6 +9,7 @@
 #include "kvt_zq_qmd_QMDUDPBaseFunc.h"
 #include "kvt_zq_qmd_QMDUDPGrouping.h"
 #include "pointerlists.h"
+#include "wipedtext.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ namespace {
 constexpr auto parameterRelation = [](UDPBaseFunc& program) -> RelationCollection<ProgParm>* {
     RelationCollection<ProgParm>* parms = program.getProgParmsList();
     return parms && !parms->relationNameUtf8().empty() ? parms : nullptr;
+};
+
+// The parameter strings hold password values in clear: the binding's copy is wiped.
+constexpr auto parmString = [](UDPBaseFunc& program, ZQRC& rc) { return qmdjni::WipedText{program.getProgParms(rc)}; };
+constexpr auto parmStringHUVEK = [](UDPBaseFunc& program, ZQRC& rc) {
+    return qmdjni::WipedText{program.getProgParmsHUVEK(rc)};
 };
 
 }  // namespace
@@ -171,10 +178,10 @@ JNIEXPORT jstring JNICALL Java_kvt_1zq_1qmd_QMDUDPBaseFunc_getDelimiter(JNIEnv* 
     return qmdjni::text<UDPBaseFunc, &UDPBaseFunc::getDelimiter>(env, self, rc);
 }
 JNIEXPORT jstring JNICALL Java_kvt_1zq_1qmd_QMDUDPBaseFunc_getProgParms(JNIEnv* env, jobject self, jobject rc) {
-    return qmdjni::text<UDPBaseFunc, &UDPBaseFunc::getProgParms>(env, self, rc);
+    return qmdjni::text<UDPBaseFunc, parmString>(env, self, rc);
 }
 JNIEXPORT jstring JNICALL Java_kvt_1zq_1qmd_QMDUDPBaseFunc_getProgParmsHUVEK(JNIEnv* env, jobject self, jobject rc) {
-    return qmdjni::text<UDPBaseFunc, &UDPBaseFunc::getProgParmsHUVEK>(env, self, rc);
+    return qmdjni::text<UDPBaseFunc, parmStringHUVEK>(env, self, rc);
 }
 // The list the program reloads: the wrappers of an earlier call answer
 // neutrally once the program lets their objects go.

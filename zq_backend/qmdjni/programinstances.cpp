@@ -15,6 +15,7 @@
 #include "kinds.h"
 #include "kvt_zq_qmd_QMDTrigFunc.h"
 #include "kvt_zq_qmd_QMDUDPInstance.h"
+#include "wipedtext.h"
 
 namespace {
 
@@ -23,11 +24,20 @@ using Instance = UDPInstance;
 constexpr auto storedCall = static_cast<ZQSTRING (Instance::*)(ZQRC&)>(&Instance::getCallStmt);
 constexpr auto runCall = static_cast<ZQSTRING (Instance::*)(BusinessView*, TimeStamp&, long, ZQRC&)>(
     &Instance::getCallStmt);
-constexpr auto runParms = static_cast<ZQSTRING (Instance::*)(BusinessView*, TimeStamp&, long, ZQRC&)>(
-    &Instance::getTokenizedParms);
-constexpr auto childRunParms =
-    static_cast<ZQSTRING (Instance::*)(BusinessView*, TimeStamp&, long, DIRId, long, ZQRC&)>(
-        &Instance::getTokenizedParms);
+// The texts of a run hold password values in clear: the binding's copy is wiped.
+constexpr auto runParms = [](Instance& instance, BusinessView* step, TimeStamp& ts, long edition, ZQRC& rc) {
+    return qmdjni::WipedText{instance.getTokenizedParms(step, ts, edition, rc)};
+};
+constexpr auto childRunParms = [](Instance& instance, BusinessView* step, TimeStamp& ts, long edition,
+                                  DIRId parentStepId, long parentEdition, ZQRC& rc) {
+    return qmdjni::WipedText{
+        instance.getTokenizedParms(step, ts, edition, std::move(parentStepId), parentEdition, rc)};
+};
+constexpr auto runParm = [](Instance& instance, ZQSTRING& parm, BusinessView* step, TimeStamp& ts, long edition,
+                            DIRId parentStepId, long parentEdition, ZQRC& rc) {
+    return qmdjni::WipedText{
+        instance.getTokenizedParm(parm, step, ts, edition, std::move(parentStepId), parentEdition, rc)};
+};
 
 }  // namespace
 
@@ -134,8 +144,8 @@ JNIEXPORT jstring JNICALL Java_kvt_1zq_1qmd_QMDUDPInstance_getTokenizedParm(JNIE
                                                                            jobject step, jobject ts, jlong edition,
                                                                            jobject parentStepId, jlong parentEdition,
                                                                            jobject rc) {
-    return qmdjni::text<Instance, &Instance::getTokenizedParm>(env, self, parm, qmdjni::nullable(step), ts, edition,
-                                                               parentStepId, parentEdition, rc);
+    return qmdjni::text<Instance, runParm>(env, self, parm, qmdjni::nullable(step), ts, edition, parentStepId,
+                                           parentEdition, rc);
 }
 JNIEXPORT jint JNICALL Java_kvt_1zq_1qmd_QMDUDPInstance_getProgType(JNIEnv* env, jobject self, jobject rc) {
     return qmdjni::value<Instance, &Instance::getProgType>(env, self, rc);

@@ -24,6 +24,7 @@
 #include "kvt_zq_qmd_QMDProgParm.h"
 #include "kvt_zq_qmd_QMDProgType.h"
 #include "kvt_zq_qmd_QMDProgramType.h"
+#include "wipedtext.h"
 
 namespace qmdjni {
 
@@ -74,8 +75,15 @@ constexpr auto populateDropped = [](ZQLIST<ProgParm*>* list, UDPBaseFunc* refObj
     return ProgParm::populateProgParmList(list, refObject);
 };
 
-// A value may be a password: every copy of the GUI's text is wiped.
+// A value may be a password: every copy of the GUI's text is wiped, and so
+// is the binding's copy of a value it hands to the GUI.
 constexpr auto setParmData = [](ProgParm& parm, const qmdjni::SecretText& data) { return parm.setParmData(data.text()); };
+constexpr auto parmData = [](ProgParm& parm) { return qmdjni::WipedText{parm.getParmData()}; };
+constexpr auto tokenizedParmData = [](ProgParm& parm, UDPInstance* instance, BusinessView* step, TimeStamp& tokenTS,
+                                      long bvEdtn, DIRId parentBVId, long parentbvEdtn, ZQRC& rc) {
+    return qmdjni::WipedText{
+        parm.getTokenizedParmData(instance, step, tokenTS, bvEdtn, std::move(parentBVId), parentbvEdtn, rc)};
+};
 
 }  // namespace
 
@@ -313,7 +321,7 @@ JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDProgParm_populateProgParmList(JNI
     return qmdjni::zqrc<ProgParm, populateDropped>(env, self, parms, qmdjni::nullable(owner));
 }
 JNIEXPORT jstring JNICALL Java_kvt_1zq_1qmd_QMDProgParm_getParmData(JNIEnv* env, jobject self) {
-    return qmdjni::text<ProgParm, &ProgParm::getParmData>(env, self);
+    return qmdjni::text<ProgParm, parmData>(env, self);
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDProgParm_setParmData(JNIEnv* env, jobject self, jstring data) {
     return qmdjni::zqrc<ProgParm, setParmData>(env, self, data);
@@ -382,9 +390,8 @@ JNIEXPORT jstring JNICALL Java_kvt_1zq_1qmd_QMDProgParm_getTokenizedParmData(JNI
                                                                             jobject tokenTS, jlong bvEdtn,
                                                                             jobject parentBVId, jlong parentbvEdtn,
                                                                             jobject rc) {
-    return qmdjni::text<ProgParm, &ProgParm::getTokenizedParmData>(env, self, qmdjni::nullable(instance),
-                                                                   qmdjni::nullable(step), tokenTS, bvEdtn,
-                                                                   parentBVId, parentbvEdtn, rc);
+    return qmdjni::text<ProgParm, tokenizedParmData>(env, self, qmdjni::nullable(instance), qmdjni::nullable(step),
+                                                     tokenTS, bvEdtn, parentBVId, parentbvEdtn, rc);
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDProgParm_getNotificationEmailServers(JNIEnv* env, jclass cls,
                                                                                    jobject rc) {

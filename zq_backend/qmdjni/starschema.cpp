@@ -6,27 +6,9 @@
 #include "DataResource.h"
 #include "InformationResource.h"
 #include "StarSchema.h"
+#include "graphicsdata.h"
 #include "kinds.h"
 #include "kvt_zq_qmd_QMDStarSchema.h"
-
-namespace {
-
-// The length first, then the bytes, both with the rc; none (null) when
-// either failed, an empty array for no bytes. Before a store they are the
-// copy that setGraphicsData left in the schema; they stay the schema's.
-constexpr auto graphicsData = [](StarSchema& schema, ZQRC& rc) -> qmdjni::ByteView {
-    const long length = schema.getGraphicsDataLength(rc);
-    if (rc != 0) return {};
-    const void* data = schema.getGraphicsData(rc);
-    if (rc != 0) return {};
-    return qmdjni::heldBytes(data, length);
-};
-// The schema takes its own copy of exactly the bytes given.
-constexpr auto setGraphicsData = [](StarSchema& schema, qmdjni::ByteSpan bytes) {
-    return schema.setGraphicsData(static_cast<long>(bytes.size()), bytes.data());
-};
-
-}  // namespace
 
 extern "C" {
 
@@ -117,13 +99,15 @@ JNIEXPORT jint JNICALL Java_kvt_1zq_1qmd_QMDStarSchema_getDRCount(JNIEnv* env, j
 JNIEXPORT jint JNICALL Java_kvt_1zq_1qmd_QMDStarSchema_getGraphicsDataLength(JNIEnv* env, jobject self, jobject rc) {
     return qmdjni::value<StarSchema, &StarSchema::getGraphicsDataLength>(env, self, rc);
 }
+// The length, then the bytes: null when either read fails, an empty array
+// for none; before a store, the copy that setGraphicsData left.
 JNIEXPORT jbyteArray JNICALL Java_kvt_1zq_1qmd_QMDStarSchema_getGraphicsData(JNIEnv* env, jobject self, jobject rc) {
-    return qmdjni::byteArray<StarSchema, graphicsData>(env, self, rc);
+    return qmdjni::byteArray<StarSchema, qmdjni::graphicsBytes<StarSchema>>(env, self, rc);
 }
 // Nothing is kept for a length outside 0 .. the array's length.
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDStarSchema_setGraphicsData(JNIEnv* env, jobject self, jint length,
                                                                          jbyteArray data) {
-    return qmdjni::zqrc<StarSchema, setGraphicsData>(env, self, qmdjni::bytes(data, length));
+    return qmdjni::zqrc<StarSchema, qmdjni::setGraphicsBytes<StarSchema>>(env, self, qmdjni::bytes(data, length));
 }
 
 // Borrowed from the schema's collections; null for none.

@@ -11,27 +11,6 @@ namespace {
 
 constexpr uint32_t kFixed = SQLUL_CTL_FIXED_SIZE;
 
-uint64_t sumLengths(const sqlulStreamBufferList* list) {
-    uint64_t total = 0;
-    for (uint32_t i = 0; list && i < list->count; ++i) total += list->buffers[i].length;
-    return total;
-}
-
-// Gathers the buffers into the block, or scatters the block into them.
-int copyBuffers(const sqlulStreamBufferList* list, uint64_t blockSize, uint8_t* block, bool out) {
-    if (sumLengths(list) > blockSize) return SQLUL_STREAM_BLOCK_TOO_SMALL;
-    uint64_t at = 0;
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const sqlulStreamBuffer& b = list->buffers[i];
-        if (out)
-            memcpy(block + at, b.data, b.length);
-        else
-            memcpy(b.data, block + at, b.length);
-        at += b.length;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int sqlulCtlFile::init(SQLO_MEM_POOL pool, const char* prefix, const char* minName, sqlulCtlLayout* layout) {
@@ -128,22 +107,22 @@ int sqlulCtlFile::singleUpdate(sqlulCtlJob* job) {
     return rc;
 }
 
-int sqlulCtlFile::transfer(uint32_t flags, const sqlulStreamBufferList* list, sqlulBlockSource* blocks) {
+int sqlulCtlFile::transfer(uint32_t flags, const sqluSectionEntryList* list, sqluBlockSource* blocks) {
     uint8_t* image = m_layout->image;
-    if (flags & SQLUL_STREAM_WHERE) {
-        if (flags & SQLUL_STREAM_WRITE) m_position = kFixed;
-        if (flags & SQLUL_STREAM_READ) m_position = ctlGet64(image, ctlfield::streamOffset);
+    if (flags & SQLU_CHANNEL_BEGIN) {
+        if (flags & SQLU_CHANNEL_SEND) m_position = kFixed;
+        if (flags & SQLU_CHANNEL_RECEIVE) m_position = ctlGet64(image, ctlfield::streamOffset);
         return 0;
     }
-    if ((flags & SQLUL_STREAM_END) && (flags & SQLUL_STREAM_WRITE)) {
+    if ((flags & SQLU_CHANNEL_END) && (flags & SQLU_CHANNEL_SEND)) {
         ctlPut64(image, ctlfield::streamOffset, kFixed);
         ctlPut32(image, ctlfield::streamLength, (uint32_t)(m_position - kFixed));
         return 0;
     }
-    const uint64_t size = sumLengths(list);
-    if (size == 0 || !(flags & (SQLUL_STREAM_WRITE | SQLUL_STREAM_READ))) return 0;
+    const uint64_t size = sqlusSumLengths(list);
+    if (size == 0 || !(flags & (SQLU_CHANNEL_SEND | SQLU_CHANNEL_RECEIVE))) return 0;
     // A read stays within the stream the file holds.
-    if ((flags & SQLUL_STREAM_READ) &&
+    if ((flags & SQLU_CHANNEL_RECEIVE) &&
         m_position + size > ctlGet64(image, ctlfield::streamOffset) + ctlGet32(image, ctlfield::streamLength))
         return SQLUL_CTL_RC_READ;
     if (size > UINT32_MAX) return SQLUL_CTL_RC_WRITE;
@@ -153,12 +132,12 @@ int sqlulCtlFile::transfer(uint32_t flags, const sqlulStreamBufferList* list, sq
         return SQLUL_CTL_RC_MEMORY;
     }
     memset(block, 0, (size_t)size);
-    const bool writing = (flags & SQLUL_STREAM_WRITE) != 0;
+    const bool writing = (flags & SQLU_CHANNEL_SEND) != 0;
     if (writing)
-        if (const int rc = copyBuffers(list, size, static_cast<uint8_t*>(block), true)) return rc;
+        if (const int rc = sqlusCopyOut(list, size, block)) return rc;
     sqlulCtlJob job{.operation = writing ? SQLUL_CTL_OP_WRITE : SQLUL_CTL_OP_READ, .kind = SQLUL_CTL_SECTIONS,
                     .origin = 0, .offset = m_position, .buffer = block, .length = (uint32_t)size, .transferred = 0};
     if (const int rc = singleUpdate(&job)) return rc;
     m_position += size;
-    return writing ? 0 : copyBuffers(list, size, static_cast<uint8_t*>(block), false);
+    return writing ? 0 : sqlusCopyIn(list, size, block);
 }

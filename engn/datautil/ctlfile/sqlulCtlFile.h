@@ -7,52 +7,14 @@
 #include <stdint.h>
 
 #include "ctljoblist.h"
+#include "sqluSectionChannel.h"
 #include "sqlulShadowFile.h"
 
-// The stream transfer's flags.
-#define SQLUL_STREAM_WRITE 0x1u
-#define SQLUL_STREAM_READ 0x2u
-#define SQLUL_STREAM_WHERE 0x10u
-#define SQLUL_STREAM_END 0x20u
-
-// What the stream answers for a block too small for the buffers.
-#define SQLUL_STREAM_BLOCK_TOO_SMALL ((int32_t)0x820f0002)
-
-// One buffer of a section's buffer list.
-struct sqlulStreamBuffer {
-    void* data;
-    uint32_t length;
-};
-struct sqlulStreamBufferList {
-    sqlulStreamBuffer* buffers;
-    uint32_t count;
-};
-
-// Where the stream takes its scratch block from (the load's block cache):
-// a block of at least `size` bytes that the source keeps; nonzero on failure.
-class sqlulBlockSource {
-public:
-    virtual int get(size_t size, void** block) = 0;
-
-protected:
-    ~sqlulBlockSource() = default;
-};
-
-// The byte stream the parameter sections are written to and read from.
-class sqlulSectionStream {
-public:
-    // Slot 0: the transfer of one buffer list (flags SQLUL_STREAM_*).
-    virtual int transfer(uint32_t flags, const sqlulStreamBufferList* list, sqlulBlockSource* blocks) = 0;
-    // Slot 1: a constant 1.
-    virtual int one() const { return 1; }
-    // Slot 2: the stream's first error.
-    virtual int32_t firstError() const = 0;
-
-protected:
-    ~sqlulSectionStream() = default;
-};
-
-class sqlulCtlFile final : public sqlulSectionStream {
+// The control file is the channel through which the load's parameter
+// sections are saved behind the fixed part and read back (flags
+// SQLU_CHANNEL_BEGIN positions the stream, SQLU_CHANNEL_END of a write
+// records its extent).
+class sqlulCtlFile final : public sqluSectionChannel {
 public:
     int init(SQLO_MEM_POOL pool, const char* prefix, const char* minName, sqlulCtlLayout* layout);
     int term();
@@ -65,8 +27,9 @@ public:
     int executeJobList(CtlJobList* jobs);
     int readJob(sqlulCtlJob* job);
 
-    int transfer(uint32_t flags, const sqlulStreamBufferList* list, sqlulBlockSource* blocks) override;
-    int32_t firstError() const override { return m_firstError; }
+    int transfer(uint32_t flags, const sqluSectionEntryList* list, sqluBlockSource* blocks) override;
+    int32_t lastError() const override { return m_firstError; }
+    int32_t firstError() const { return m_firstError; }
 
     sqlulShadowFile& shadow() { return m_shadow; }
     uint64_t position() const { return m_position; }

@@ -31,7 +31,7 @@ struct sqlulCtlPageObjects {
 // (flags 5) or reads itself back (flags 6): 0 or a failure.
 class sqlulSectionContainer {
 public:
-    virtual int transfer(sqlulSectionStream* stream, int flags) = 0;
+    virtual int transfer(sqluSectionChannel* stream, int flags) = 0;
 
 protected:
     ~sqlulSectionContainer() = default;

@@ -143,7 +143,8 @@ Outcome forceOnNode(const std::string& instance, int node, int viaAttachment, co
 
 }  // namespace
 
-Outcome exchange(int connection, uint32_t kind, const std::vector<unsigned char>& body, const std::string& instance) {
+Outcome exchange(int connection, uint32_t kind, const std::vector<unsigned char>& body, const std::string& instance,
+                 std::vector<unsigned char>* extra) {
     // A node that forced the attachment off has closed after its FORCED
     // frame: the send fails, and that frame, still waiting, is the answer.
     const bool sent = kvtChannelSend(connection, kind, body.data(), static_cast<uint32_t>(body.size())) == 0;
@@ -151,7 +152,9 @@ Outcome exchange(int connection, uint32_t kind, const std::vector<unsigned char>
     uint32_t got = 0, length = 0;
     const int rc = kvtChannelReceive(connection, &got, reply, sizeof reply, &length, sent ? kReplyWait : 0);
     if (!sent && (rc != 0 || got != KVT_CHANNEL_FORCED)) return commError(instance);
-    if (rc != 0 || length != KVT_SQLCA_SIZE || (got != kind && got != KVT_CHANNEL_FORCED)) return commError(instance);
+    const bool sized = extra && got == kind ? length >= KVT_SQLCA_SIZE : length == KVT_SQLCA_SIZE;
+    if (rc != 0 || !sized || (got != kind && got != KVT_CHANNEL_FORCED)) return commError(instance);
+    if (extra) extra->assign(reply + KVT_SQLCA_SIZE, reply + length);
     sqlca ca;
     kvtSqlcaFromBytes(reply, &ca);
     return Outcome::of(ca);

@@ -16,7 +16,9 @@ namespace kvt::app {
 // Sends one frame and waits (bounded) for the node's sqlca of that kind: the
 // node's answer; a node that closes, or that forces the attachment off,
 // answers as it did; no answer at all is a communication error.
-Outcome exchange(int connection, uint32_t kind, const std::vector<unsigned char>& body, const std::string& instance);
+// With `extra` the answer may carry bytes after its sqlca, which go there.
+Outcome exchange(int connection, uint32_t kind, const std::vector<unsigned char>& body, const std::string& instance,
+                 std::vector<unsigned char>* extra = nullptr);
 
 // The attached instance's name; empty when there is none.
 std::string attachedInstance();

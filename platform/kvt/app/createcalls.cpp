@@ -1,7 +1,8 @@
-// Creating and dropping the databases of the instance's SQL store: the
-// folder and db.cfg, the local and system directory entries, the store and
-// the data source, made in that order and undone in reverse when a step
-// fails.
+// Creating and dropping the databases of the instance: the folder and
+// db.cfg, the local and system directory entries, the store and the data
+// source, made in that order and undone in reverse when a step fails. A
+// page-store database's folder, with its store inside, is made and let go
+// by the instance's node 0.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "datasources.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "pagestores.h"
 #include "recordtext.h"
 #include "sqle.h"
 #include "sqlstores.h"
@@ -144,6 +146,27 @@ inst::DirEntry systemEntryOf(const CreateRequest& request, const LocalDatabase& 
     return entry;
 }
 
+// The entries and the data source of a database whose folder the node made.
+Outcome createPageDatabase(const CreateRequest& request, const inst::InstanceLayout& current, const std::string& path,
+                           const inst::InstanceLayout& there, const Directory& local, const Directory& system) {
+    UndoList undo;
+    int number = 0;
+    const PageCreate create{request.name, request.alias, path == current.root() ? "" : path, request.codeSet,
+                            request.territory};
+    if (Outcome outcome = createOnNode(current, create, number); outcome.failed()) return outcome;
+    undo.add([layout = there, number] { inst::removeDatabaseFolder(layout, 0, number); });
+    const LocalDatabase database{request.name, path, there, number, StoreKind::Page};
+    if (Outcome outcome = addToDirectory(local, localEntryOf(request, number, StoreKind::Page)); outcome.failed())
+        return outcome;
+    undo.add([directory = local, name = request.name] { removeFromDirectory(directory, name); });
+    if (Outcome outcome = addToDirectory(system, systemEntryOf(request, database)); outcome.failed()) return outcome;
+    undo.add([system, alias = request.alias] { removeFromDirectory(system, alias); });
+    if (Outcome outcome = writeDataSource(current, request.alias, database, StoreSettings{}); outcome.failed())
+        return outcome;
+    undo.keep();
+    return Outcome();
+}
+
 // A page-store database makes its default table spaces only: a record of
 // the descriptor is refused by its field, never ignored.
 Outcome pageStoreRefusal(const CreateRequest& request) {
@@ -169,6 +192,8 @@ Outcome createDatabase(const CreateRequest& request) {
     inst::DirEntry existing;
     if (!findInDirectory(system, request.alias, existing).failed())
         return Outcome(SQLE_RC_DUPLICATE_ALIAS, {request.alias});
+
+    if (settings.kind == StoreKind::Page) return createPageDatabase(request, *current, path, *there, *local, system);
 
     // Each step's undo keeps copies of what it names: the undo runs after
     // the locals declared below it are gone.
@@ -203,7 +228,13 @@ Outcome dropDatabase(const char* alias) {
     if (Outcome outcome = findLocalDatabase(*current, *name, database); outcome.failed()) return outcome;
     StoreSettings settings;
     readStoreSettings(settings);
-    if (Outcome outcome = dropStore(*current, *database, settings); outcome.failed()) return outcome;
+    // A page-store database is let go by the node first (refused while
+    // others use it); its folder then goes with the rest.
+    const Outcome released = database->store == StoreKind::Page
+                                 ? dropOnNode(*current, database->name,
+                                              database->path == current->root() ? "" : database->path)
+                                 : dropStore(*current, *database, settings);
+    if (released.failed()) return released;
     const Directory system = systemDatabaseDirectory(*current);
     for (const std::string& each : aliasesOf(*current, *database)) {
         removeDataSource(each);

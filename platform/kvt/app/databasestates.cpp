@@ -1,13 +1,18 @@
-// The states of a database by its alias, for the SQL stores: quiesce as
-// the state file in the database's folder (which the CLI reads at every
-// connect), and activation, deactivation and restart as the check that
-// the alias names a database of the instance (an SQL store holds nothing
-// open between connections and needs no restart).
+// The states of a database by its alias. Quiesce is the state file in the
+// database's folder, which the CLI reads at every connect to an SQL store's
+// data source and the node at every CONNECT to a page-store database; the
+// node also forces off, when asked, the connections the quiesce does not
+// admit. A page-store database is activated, deactivated and restarted in
+// node 0, which holds it open; for an SQL store these check that the alias
+// names a database of the instance (it holds nothing open between
+// connections and needs no restart).
 #include <pwd.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "kvtexport.h"
+#include "kvtnumbers.h"
+#include "pagestores.h"
 #include "quiescefile.h"
 #include "recordtext.h"
 #include "sqle.h"
@@ -17,11 +22,13 @@ namespace kvt::app {
 
 namespace {
 
-Outcome databaseOf(const char* alias, std::optional<LocalDatabase>& database) {
+Outcome databaseOf(const char* alias, std::optional<LocalDatabase>& database,
+                   std::optional<inst::InstanceLayout>* current = nullptr) {
     const std::optional<std::string> name = directoryName(alias);
     if (!name) return Outcome(SQLE_RC_ALIAS_NOT_FOUND, {alias ? std::string(alias, strnlen(alias, 64)) : ""});
     std::optional<inst::InstanceLayout> layout;
     if (int32_t rc = currentLayout(layout)) return Outcome(rc);
+    if (current) *current = layout;
     return findLocalDatabase(*layout, *name, database);
 }
 
@@ -37,7 +44,11 @@ Outcome quiesce(const kvtDatabaseQuiesceRequest* request) {
     if (Outcome found = databaseOf(request->alias, database); found.failed()) return found;
     const inst::QuiesceState state{callerAccount(), ""};
     const int32_t rc = inst::writeQuiesceFile(inst::databaseQuiesceFile(database->folder()), state);
-    return rc ? fromReason(rc) : Outcome();
+    if (rc) return fromReason(rc);
+    if (database->store != StoreKind::Page) return Outcome();
+    std::optional<inst::InstanceLayout> current;
+    if (int32_t code = currentLayout(current)) return Outcome(code);
+    return quiesceOnNode(*current, *directoryName(request->alias), request->immediate != 0, request->force != 0);
 }
 
 Outcome unquiesce(const kvtDatabaseUnquiesceRequest* request) {
@@ -48,9 +59,14 @@ Outcome unquiesce(const kvtDatabaseUnquiesceRequest* request) {
     return rc ? fromReason(rc) : Outcome();
 }
 
-Outcome known(const char* alias) {
+// A state change of a page-store database in the node; for an SQL store
+// the check that the alias names one.
+Outcome changeState(uint32_t kind, const char* alias, const char* user, const char* password) {
     std::optional<LocalDatabase> database;
-    return databaseOf(alias, database);
+    std::optional<inst::InstanceLayout> current;
+    if (Outcome found = databaseOf(alias, database, &current); found.failed()) return found;
+    if (database->store != StoreKind::Page) return Outcome();
+    return databaseStateOnNode(*current, kind, *directoryName(alias), user, password);
 }
 
 }  // namespace
@@ -71,17 +87,18 @@ extern "C" KVT_EXPORT int kvtDatabaseUnquiesce(int32_t version, struct kvtDataba
     return report(ca, [&] { return unquiesce(request); });
 }
 
-extern "C" KVT_EXPORT int sqle_activate_db_api(const char* alias, const char*, const char*, void*, struct sqlca* ca) {
-    return report(ca, [&] { return known(alias); });
+extern "C" KVT_EXPORT int sqle_activate_db_api(const char* alias, const char* user, const char* password, void*,
+                                               struct sqlca* ca) {
+    return report(ca, [&] { return changeState(KVT_CHANNEL_ACTIVATE, alias, user, password); });
 }
 
-extern "C" KVT_EXPORT int sqle_deactivate_db_api(const char* alias, const char*, const char*, void*,
+extern "C" KVT_EXPORT int sqle_deactivate_db_api(const char* alias, const char* user, const char* password, void*,
                                                  struct sqlca* ca) {
-    return report(ca, [&] { return known(alias); });
+    return report(ca, [&] { return changeState(KVT_CHANNEL_DEACTIVATE, alias, user, password); });
 }
 
-extern "C" KVT_EXPORT int sqlerstd_api(const char* alias, const char*, const char*, struct sqlca* ca) {
-    return report(ca, [&] { return known(alias); });
+extern "C" KVT_EXPORT int sqlerstd_api(const char* alias, const char* user, const char* password, struct sqlca* ca) {
+    return report(ca, [&] { return changeState(KVT_CHANNEL_RESTART, alias, user, password); });
 }
 
 extern "C" KVT_EXPORT int sqlestpd(struct sqlca* ca) {

@@ -33,12 +33,27 @@ Outcome changeDataSources(const std::string& file, const std::function<int32_t(i
     return Outcome();
 }
 
-// Adds the two drivers' entries to $ODBCSYSINI/odbcinst.ini when they are
+// The page store's driver entries, when the install is known: its lib/
+// holds the driver and its setup library.
+int32_t addPageDrivers(inst::IniFile& ini) {
+    const std::string install = environment("KVT_INSTALL_PATH");
+    if (install.empty()) return 0;
+    for (const char* name : {kPageDriverName, kProductDriverName}) {
+        if (ini.section(name)) continue;
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"Driver", install + "/lib/libkvtodbc.so"},
+                                         {"Setup", install + "/lib/libkvtodbcsetup.so"}})
+            if (int32_t set = ini.set(name, key, value)) return set;
+    }
+    return 0;
+}
+
+// Adds the drivers' entries to $ODBCSYSINI/odbcinst.ini when they are
 // missing; without ODBCSYSINI the system's own file is left alone.
 Outcome addDrivers() {
     const std::string folder = environment("ODBCSYSINI");
     if (folder.empty()) return Outcome();
     const int32_t rc = inst::updateIni(folder + "/odbcinst.ini", [](inst::IniFile& ini) -> int32_t {
+        if (int32_t set = addPageDrivers(ini)) return set;
         for (StoreKind kind : {StoreKind::SQLite, StoreKind::PostgreSQL}) {
             const char* name = kind == StoreKind::SQLite ? kSqliteDriverName : kPostgresDriverName;
             if (ini.section(name)) continue;
@@ -52,9 +67,17 @@ Outcome addDrivers() {
     return rc ? fromReason(rc) : Outcome();
 }
 
-std::vector<std::pair<std::string, std::string>> entriesOf(const inst::InstanceLayout& current,
+std::vector<std::pair<std::string, std::string>> entriesOf(const inst::InstanceLayout& current, const std::string& alias,
                                                            const LocalDatabase& database,
                                                            const StoreSettings& settings) {
+    // The driver reaches the database through node 0 of the instance.
+    if (database.store == StoreKind::Page)
+        return {{"Driver", kPageDriverName},
+                {"KvtInstance", current.name()},
+                {"KvtInstRoot", current.root()},
+                {"Database", alias},
+                {"KvtDatabaseFolder", database.folder()},
+                {"KvtStore", storeName(StoreKind::Page)}};
     if (database.store == StoreKind::SQLite)
         return {{"Driver", kSqliteDriverName},
                 {"Database", database.folder() + "/main.db"},
@@ -86,7 +109,7 @@ Outcome writeDataSource(const inst::InstanceLayout& current, const std::string& 
     const std::string file = dataSourceFile();
     if (file.empty()) return badParameter("ODBCINI");
     if (Outcome outcome = addDrivers(); outcome.failed()) return outcome;
-    const auto entries = entriesOf(current, database, settings);
+    const auto entries = entriesOf(current, alias, database, settings);
     return changeDataSources(file, [&](inst::IniFile& ini) -> int32_t {
         ini.removeSection(alias);
         for (const auto& [key, value] : entries)

@@ -14,6 +14,11 @@ namespace kvt::app {
 // The driver entries that store data sources name.
 inline constexpr const char* kSqliteDriverName = "KVT SQLite3";
 inline constexpr const char* kPostgresDriverName = "KVT PostgreSQL";
+// The page store's driver (libkvtodbc.so of the install), under the name its
+// data sources give and under the product's entry, whose setup library
+// configures data sources.
+inline constexpr const char* kPageDriverName = "KVT";
+inline constexpr const char* kProductDriverName = "JQZ KVT ODBC DRIVER";
 
 // Writes (replaces) the data source `alias` of the database.
 Outcome writeDataSource(const inst::InstanceLayout& current, const std::string& alias, const LocalDatabase& database,

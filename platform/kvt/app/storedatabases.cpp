@@ -11,6 +11,7 @@ namespace kvt::app {
 namespace {
 
 const std::string kStoreTypePrefix = "SQL STORE ";
+const std::string kPageStoreType = "PAGE STORE";
 
 // The number of an internal name DB<number>; 0 when it is not one.
 int numberOf(const std::string& internalName) {
@@ -21,6 +22,7 @@ int numberOf(const std::string& internalName) {
 }
 
 std::optional<StoreKind> storeOfType(const std::string& type) {
+    if (type == kPageStoreType) return StoreKind::Page;
     if (type.rfind(kStoreTypePrefix, 0) != 0) return std::nullopt;
     return storeNamed(type.substr(kStoreTypePrefix.size()));
 }
@@ -43,6 +45,7 @@ std::string internalNameOf(int number) {
 }
 
 std::string storeTypeOf(StoreKind kind) {
+    if (kind == StoreKind::Page) return kPageStoreType;
     std::string type = kStoreTypePrefix + storeName(kind);
     std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::toupper(c); });
     return type;

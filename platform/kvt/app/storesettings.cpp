@@ -10,8 +10,6 @@ namespace kvt::app {
 
 namespace {
 
-constexpr int32_t kSqlSystemError = -901;
-
 // A setting's value, else the default its row gives.
 std::string setting(int number) {
     const char* value = nullptr;
@@ -32,12 +30,20 @@ std::string lowerCase(std::string text) {
 
 }  // namespace
 
-const char* storeName(StoreKind kind) { return kind == StoreKind::SQLite ? "sqlite" : "pg"; }
+const char* storeName(StoreKind kind) {
+    switch (kind) {
+    case StoreKind::SQLite: return "sqlite";
+    case StoreKind::PostgreSQL: return "pg";
+    case StoreKind::Page: return "page";
+    }
+    return "";
+}
 
 std::optional<StoreKind> storeNamed(const std::string& name) {
     const std::string lower = lowerCase(name);
     if (lower == "sqlite") return StoreKind::SQLite;
     if (lower == "pg") return StoreKind::PostgreSQL;
+    if (lower == "page") return StoreKind::Page;
     return std::nullopt;
 }
 
@@ -53,10 +59,7 @@ Outcome readStoreSettings(StoreSettings& settings) {
     settings.passFile = setting(SQLO_ENV_PG_PASSFILE);
     const std::string store = setting(SQLO_ENV_DEFAULT_STORE);
     const std::optional<StoreKind> kind = storeNamed(store);
-    if (!kind) {
-        if (lowerCase(store) == "page") return Outcome(kSqlSystemError, {"PAGE"});
-        return badParameter("KVT_DEFAULT_STORE");
-    }
+    if (!kind) return badParameter("KVT_DEFAULT_STORE");
     settings.kind = *kind;
     return Outcome();
 }

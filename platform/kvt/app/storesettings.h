@@ -1,5 +1,6 @@
-// The SQL stores that the instance's databases live in until the page store
-// exists, and the settings that choose and reach them (tables/kvtenv.def).
+// The stores that the instance's databases live in: the SQL stores (SQLite,
+// PostgreSQL) and the engine's page store, and the settings that choose and
+// reach them (tables/kvtenv.def).
 #pragma once
 
 #include <optional>
@@ -9,9 +10,9 @@
 
 namespace kvt::app {
 
-enum class StoreKind { SQLite, PostgreSQL };
+enum class StoreKind { SQLite, PostgreSQL, Page };
 
-// "sqlite" or "pg": the settings' and the data sources' (KvtStore) name.
+// "sqlite", "pg" or "page": the settings' and the data sources' (KvtStore) name.
 const char* storeName(StoreKind kind);
 std::optional<StoreKind> storeNamed(const std::string& name);
 
@@ -24,9 +25,8 @@ struct StoreSettings {
     std::string passFile;
 };
 
-// The settings as they stand: KVT_DEFAULT_STORE "page" answers -901 with
-// the token "PAGE" (that store does not exist yet), another unknown name
-// the parameter not valid; the server's settings are read in every case.
+// The settings as they stand: an unknown KVT_DEFAULT_STORE is the parameter
+// not valid; the server's settings are read in every case.
 Outcome readStoreSettings(StoreSettings& settings);
 // Whether KVT_DEFAULT_STORE names the page store.
 bool defaultStoreIsPage();

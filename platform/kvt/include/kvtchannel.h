@@ -53,6 +53,8 @@ int kvtChannelAccept(int listener, int32_t wait, int* connection, int32_t* peerP
 // listens (no socket, or one left by a killed owner), SQLO_ACCESS_DENIED when
 // the listening process is another user's.
 int kvtChannelConnect(const char* instance, int node, int* connection);
+// The same for an instance under `root` (null or empty: KVT_INSTROOT's).
+int kvtChannelConnectUnder(const char* root, const char* instance, int node, int* connection);
 
 // Sends one frame (at most KVT_CHANNEL_MAX_BODY bytes of body).
 int kvtChannelSend(int connection, uint32_t kind, const void* body, uint32_t length);

@@ -74,6 +74,9 @@ int kvtSqlDescribeColumn(KVT_SQL_STMT* statement, int column, KVT_SQL_COLUMN* ou
 // type: a plain column of a page-store table as its row's stored bytes,
 // any other from SQLite's value. The bytes stay valid until the next step.
 int kvtSqlColumnValue(KVT_SQL_STMT* statement, int column, sqlz_value* value);
+// The whole length in bytes of the value kvtSqlColumnValue gave last for
+// the column (a LOB's text may be longer than the 16-bit length word holds).
+int kvtSqlColumnLength(KVT_SQL_STMT* statement, int column, uint64_t* length);
 // The value as its canonical CSV field (the text kvteng dump writes).
 int kvtSqlColumnCanonical(KVT_SQL_STMT* statement, int column, char* text, uint32_t room, uint32_t* length);
 

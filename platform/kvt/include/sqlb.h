@@ -274,6 +274,14 @@ int sqlbTestSetDatapoolState(SQLB_GLOBALS* globals, const SQLB_STATE_ENTRY* entr
 // 0 when the pool may be accessed so (SQLB_ACCESS_READ or _WRITE), else
 // the access code of its state (poolstates.def) or SQLB_POOL_NOT_FOUND.
 int sqlbIsAllowed(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t access);
+// The table-space latch of a pool, in `mode` (a mode of sqloltchInternal,
+// sqlolatch.h; its code for a conflict or a bad mode): the utilities that read a pool's states
+// and act on them hold it, taking the latches of a list in its order. No
+// call of the page store takes it, so its holder may make any of them; a
+// drop of the pool waits until it is free. SQLB_POOL_NOT_FOUND when the
+// pool is not there (or went while the latch was awaited).
+int sqlbLatchPool(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t mode);
+int sqlbUnlatchPool(SQLB_GLOBALS* globals, uint16_t poolId);
 // The pool's object map (SQLB_OBJECT_MAP_SIZE bytes): the bit of every
 // object id that holds an object, copied under the pool's latch.
 int sqlbGetObjectMap(SQLB_GLOBALS* globals, uint16_t poolId, uint8_t* map);

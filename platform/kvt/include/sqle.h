@@ -43,6 +43,7 @@ extern "C" {
 #define SQLE_RC_NODE_DIR_MISSING (-1027)
 #define SQLE_RC_DB_DIR_MISSING (-1031)        // %1: the path, empty for the system directory
 #define SQLE_RC_NOT_STARTED (-1032)
+#define SQLE_RC_DATABASE_IN_USE (-1035)    // %1: the database
 #define SQLE_RC_SERVICE_FAILED (-1042)        // %1: the service manager's error
 #define SQLE_RC_BAD_SCAN_HANDLE (-1054)       // %1: the handle
 #define SQLE_RC_TOO_MANY_SCANS (-1055)
@@ -176,12 +177,16 @@ int kvtInstanceUnquiesce(int32_t version, struct kvtInstanceUnquiesceRequest* re
 // another answers -1 and does nothing) makes the database refuse the
 // connect of any user but the caller's (the process's account) with
 // SQLE_RC_QUIESCED, until kvtDatabaseUnquiesce (0 also when it is not
-// quiesced); a quiesce of a quiesced database replaces its user. For an SQL
-// store the state is the file "kvtstate" in the database's folder, read at
-// every connect to its data sources; connections already open run on.
-// Activation, deactivation and restart of an SQL store check that the
-// alias names a database of the instance; sqlestpd ends the process's use
-// of the database it restarted (nothing is held for an SQL store).
+// quiesced); a quiesce of a quiesced database replaces its user. The state
+// is the file "kvtstate" in the database's folder, read at every connect to
+// an SQL store's data sources and by node 0 at every CONNECT to a page-store
+// database; connections already open run on, except that `immediate` with
+// `force` forces a page store's other users' connections off. A page-store
+// database is activated (opened in node 0 and kept open without
+// connections), deactivated (closed with its last connection) and
+// restarted there; for an SQL store these check that the alias names a
+// database of the instance. sqlestpd ends the process's use of the
+// database it restarted (the process itself holds none open).
 struct kvtDatabaseQuiesceRequest {
     char* alias;
     int32_t immediate;

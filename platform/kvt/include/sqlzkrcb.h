@@ -27,6 +27,12 @@ typedef struct SQLZ_EDU_START_TABLE {
     int32_t discoveryResponder;  // the start value of the discovery responder
 } SQLZ_EDU_START_TABLE;
 
+// The timing switch: with SQLZ_TIMING_ON a utility's call into the
+// relational layer leaves the application's unit-of-work time stamped
+// (SQLZ_TIMING_STAMP as well) or cleared.
+#define SQLZ_TIMING_ON 0x1
+#define SQLZ_TIMING_STAMP 0x2
+
 typedef struct SQLZ_KRCB {
     int32_t instanceType;       // SQLZ_INSTANCE_*
     int16_t nodeNumber;         // the own partition
@@ -37,7 +43,7 @@ typedef struct SQLZ_KRCB {
     int32_t useSqlcode6555;     // not 0: -6555 is reported instead of -1652
     char nodeFolder[SQLZ_NODE_FOLDER_SIZE];  // the node's folder name in the instance ("NODE0000")
     uint32_t traceSwitch;       // the engine's trace is on
-    uint32_t timingSwitch;      // utilities stamp their steps' times
+    uint32_t timingSwitch;      // SQLZ_TIMING_*: utilities keep the unit-of-work time of their steps
     uint32_t nameMappingSwitch; // object names are mapped
     uint32_t intraPartitionSwitch;  // intra-partition parallelism is on
     SQLO_LATCH latch;           // guards stateWord

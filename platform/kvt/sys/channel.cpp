@@ -16,6 +16,7 @@
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "oserrors.h"
+#include "instpaths.h"
 #include "runfolder.h"
 #include "sqloinst.h"
 #include "sqlt.h"
@@ -166,10 +167,9 @@ extern "C" KVT_EXPORT int kvtChannelAccept(int listener, int32_t wait, int* conn
     return 0;
 }
 
-extern "C" KVT_EXPORT int kvtChannelConnect(const char* instance, int node, int* connection) {
-    if (!connection) return SQLO_CALL_FAILED;
-    char path[SQLO_PATH_SIZE];
-    if (const int32_t rc = kvtChannelPath(instance, node, path)) return rc;
+namespace {
+
+int connectAt(const char* path, int* connection) {
     int s = -1;
     if (const int32_t rc = connectTo(path, s)) return rc;
     ucred peer{};
@@ -181,6 +181,28 @@ extern "C" KVT_EXPORT int kvtChannelConnect(const char* instance, int node, int*
     }
     *connection = s;
     return 0;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int kvtChannelConnect(const char* instance, int node, int* connection) {
+    if (!connection) return SQLO_CALL_FAILED;
+    char path[SQLO_PATH_SIZE];
+    if (const int32_t rc = kvtChannelPath(instance, node, path)) return rc;
+    return connectAt(path, connection);
+}
+
+extern "C" KVT_EXPORT int kvtChannelConnectUnder(const char* root, const char* instance, int node, int* connection) {
+    if (!root || !*root) return kvtChannelConnect(instance, node, connection);
+    if (!connection || !instance || node < 0 || node > 999) return SQLO_CALL_FAILED;
+    if (!kvt::isInstanceName(instance)) return SQLO_INSTANCE_NOT_VALID;
+    const std::string run = std::string(root) + "/" + instance + "/run";
+    if (const int32_t rc = kvt::privateFolder(run)) return rc;
+    char name[16];
+    std::snprintf(name, sizeof name, "/node%04d.sock", node);
+    const std::string full = run + name;
+    if (full.size() >= SQLO_PATH_SIZE) return SQLO_PATH_NOT_VALID;
+    return connectAt(full.c_str(), connection);
 }
 
 extern "C" KVT_EXPORT int kvtChannelSend(int connection, uint32_t kind, const void* body, uint32_t length) {

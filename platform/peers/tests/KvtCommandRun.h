@@ -95,9 +95,10 @@ inline std::string ownUser() {
 // Runs `start` (a node's start) under pam_wrapper with a PAM service of the
 // test's own whose one user is `user` with `password`. Only the node needs
 // the wrapper: the variables are taken back after `start`.
+// `others` adds lines "user:password:kvttest" of more accounts.
 inline void underPamWrapper(zqtest::ScratchFolder& scratch, const std::string& user, const std::string& password,
-                            const std::function<void()>& start) {
-    const std::string passdb = scratch.write("passdb", user + ":" + password + ":kvttest\n");
+                            const std::function<void()>& start, const std::string& others = "") {
+    const std::string passdb = scratch.write("passdb", user + ":" + password + ":kvttest\n" + others);
     scratch.folder("pam");
     const std::string module = std::string(PAM_WRAPPER_MODULE_DIR) + "/pam_matrix.so passdb=" + passdb;
     scratch.write("pam/kvttest", "auth required " + module + "\naccount required " + module + "\n");

@@ -46,12 +46,6 @@ jbyteArray javaBytes(JNIEnv* env, ByteView bytes) {
     return array.release();
 }
 
-ByteView heldBytes(const void* data, long length) {
-    static constexpr unsigned char kNoBytes = 0;
-    if (!data || length <= 0) return {&kNoBytes, 0};
-    return {static_cast<const unsigned char*>(data), length};
-}
-
 jobject javaCalendar(JNIEnv* env, const TimeStamp& stamp) {
     const CalendarIds& ids = calendarIds(env);
     LocalRef<> calendar(env, env->NewObject(ids.cls, ids.init));

@@ -42,10 +42,6 @@ struct ByteView {
 // A new byte array of the bytes; null for none (and for a length that no
 // Java array has).
 jbyteArray javaBytes(JNIEnv* env, ByteView bytes);
-// The bytes that a metadata object holds (its data and length as its
-// getters give them): no data, or no length, is an empty view, which
-// becomes an empty array rather than null.
-ByteView heldBytes(const void* data, long length);
 
 // A new java/util/GregorianCalendar set to the stamp's local date and time
 // (year + 1900, month - 1, day, hours, minutes, seconds).

@@ -216,6 +216,25 @@ TEST_F(QmdjniCubePkCompat, MapIdsAndCorrelationIdsAreAppendedToTheVectors) {
     EXPECT_EQ(textsIn(maps), mapIds);
 }
 
+// The receiver is the cursor: the step's maps by sequence number, then 3142.
+TEST_F(QmdjniCubePkCompat, MapListingsWalkTheStepsMapsToTheEnd) {
+    jobject step = kept(storedStep("ZQJNI step"));
+    jobject m2 = storedMap("ZQJNI step", 2), m1 = storedMap("ZQJNI step", 1);
+    for (jobject m : {m1, m2}) relate("BV_TO_Map", idOf(m), idOf(step));
+    jobject cursor = newMap();
+    std::vector<int> seqNos;
+    int code = resultCode(MAP(listFirstSeqOrder)(jenv, cursor, step));
+    for (; code == 0; code = resultCode(MAP(listNext)(jenv, cursor))) seqNos.push_back(MAP(getSeqNo)(jenv, cursor));
+    EXPECT_THAT(seqNos, ElementsAre(1, 2));
+    EXPECT_EQ(code, qmd::kNotFound);
+    EXPECT_EQ(idOf(cursor), idOf(m2)) << "the last map listed stays loaded";
+    EXPECT_EQ(resultCode(MAP(listFirstSeqOrder)(jenv, cursor, nullptr)), qmd::kNotStored) << "the library's answer";
+    EXPECT_EQ(resultCode(MAP(listFirstSeqOrder)(jenv, cursor, aliasAs("kvt_zq_qmd/QMDBusinessView", m1))),
+              qmd::kNullObject)
+        << "a map's wrapper is no step";
+    EXPECT_EQ(resultCode(MAP(validate)(jenv, m1)), qmd::kMapWithoutOutput);
+}
+
 // The Vectors of maps: a null one is no list (the library's 3104), an
 // element that is no live QMDMap refuses the call.
 TEST_F(QmdjniCubePkCompat, MapVectorsRefuseForeignElements) {

@@ -162,9 +162,11 @@ TEST_F(QmdjniProgDef, GetProgTypeGivesOneCellPerNumberAlsoWhenTheCallFails) {
 }
 
 TEST_F(QmdjniProgDef, LongsPassTheirLowThirtyTwoBitsAndStoredNumbersReadSignExtended) {
-    jobject p = newParm();
-    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDProgParm_setOrderNo(jenv, p, kTwoTo32 + 3)), 0);
+    // 2^32 + 3 stores 3.
+    jobject p = parm(kTwoTo32 + 3, "three");
     EXPECT_EQ(Java_kvt_1zq_1qmd_QMDProgParm_getOrderNo(jenv, p), 3);
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDProgParm_create(jenv, p, JNI_TRUE)), 0);
+    EXPECT_EQ(count("ProgParm", "orderno = 3"), 1);
 
     // A stored -1 reads back as -1, as order number and as type number.
     jobject minus = parm(-1, "minus");

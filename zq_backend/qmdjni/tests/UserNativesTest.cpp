@@ -174,6 +174,12 @@ TEST_F(QmdjniUser, LoggedOnUserIsBorrowedAndEndsWithItsOwner) {
     EXPECT_EQ(USER(getLoggedOnUser)(jenv, userClass()), nullptr);
     EXPECT_EQ(ZQUser::getLoggedOnUser(), nullptr);
     EXPECT_EQ(text(USER(getUserid)(jenv, again)), "") << "its handle went with the user";
+    // A wrapper whose user is gone refuses the call before the library runs.
+    jobject refused = USER(setLoggedOnUser)(jenv, userClass(), again);
+    EXPECT_EQ(codeOf(refused), qmd::kNullObject);
+    EXPECT_EQ(commentOf(refused), "invalid native handle");
+    EXPECT_FALSE(USER(verifyPassword)(jenv, again, jstr(kPassword)));
+    EXPECT_EQ(USER(getLoggedOnUser)(jenv, userClass()), nullptr);
 }
 
 // The user id, e-mail address and mail server end at their first zero unit.

@@ -1,6 +1,7 @@
 // The small support routines of the utilities: reason codes into an
 // sqlca, the size of a media list, LSN and log tests, and the lifeboat's
 // release and trace dump.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -67,11 +68,16 @@ extern "C" int sqluvLogStarted(sqle_agent_privatecb* agent) {
     return 0;
 }
 
-// The table fix and the dynamic part are given back; the block is cleared
-// unless it carries an array-input load's callback record, which that
-// load's clean-up clears.
-extern "C" void sqluvReleaseLifeboat(sqle_agent_privatecb* agent, SQLB_GLOBALS*, sqlu_loadapi_load_cb* lifeboat) {
-    lifeboat->tempPoolsLatched = 0;
+// The pools' latches, the table fix and the dynamic part are given back;
+// the block is cleared unless it carries an array-input load's callback
+// record, which that load's clean-up clears.
+extern "C" void sqluvReleaseLifeboat(sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,
+                                     sqlu_loadapi_load_cb* lifeboat) {
+    if (lifeboat->tempPoolsLatched) {
+        // The count is the block's: never past its list.
+        sqluvUnlatchPools(globals, lifeboat->poolIds, std::min<uint32_t>(lifeboat->poolCount, SQLU_LOAD_OBJECT_SLOTS));
+        lifeboat->tempPoolsLatched = 0;
+    }
     if (lifeboat->tcbFixed && lifeboat->tcb) {
         (void)sqldUnfixTCB(agent, lifeboat->tcb);
         lifeboat->tcbFixed = 0;

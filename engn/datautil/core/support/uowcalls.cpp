@@ -3,7 +3,9 @@
 // relational layer reads around the call.
 #include <cstring>
 
+#include "sqlotime.h"
 #include "sqlt.h"
+#include "sqlzkrcb.h"
 #include "sqluint.h"
 
 namespace {
@@ -35,6 +37,21 @@ void restoreApplicationStatus(sqle_agent_privatecb* agent, uint32_t status) {
 
 }  // namespace
 
+extern "C" void sqluStampUnitOfWork(sqle_agent_privatecb* agent) {
+    const uint32_t timing = sqlz_krcbp ? sqlz_krcbp->timingSwitch : 0;
+    if (!agent->application || !(timing & SQLZ_TIMING_ON)) return;
+    if (!(timing & SQLZ_TIMING_STAMP)) {
+        agent->application->unitOfWorkTime = 0;
+        return;
+    }
+    SQLO_TIME now{};
+    if (int rc = sqlogmt2(&now)) {
+        (void)sqluReportErrToDiag("Failed to stamp the unit-of-work time", rc, 0, __LINE__, kModule);
+        return;
+    }
+    agent->application->unitOfWorkTime = now.seconds;
+}
+
 extern "C" int sqluv_rollback(sqle_agent_privatecb* agent, uint32_t* out, sqlca* ca, int32_t mark) {
     SQLE_UC_INTERFACE& uc = agent->uc;
     const uint32_t savedUtility = agent->utilityState;
@@ -64,6 +81,7 @@ extern "C" int sqluv_rollback(sqle_agent_privatecb* agent, uint32_t* out, sqlca*
     }
     failureIntoSqlca(agent, rc, ca);
     restoreApplicationStatus(agent, status);
+    sqluStampUnitOfWork(agent);
     if (markedHere) agent->utilityState = savedUtility;
     (void)sqluReportErrToDiag("sqluv_rollback", rc, 0, __LINE__, kModule);
     if (ca->sqlcode != 0) (void)sqluLogErrData("sqlca", ca, sizeof *ca, SQLT_LEVEL_ERROR);
@@ -100,6 +118,7 @@ extern "C" int sqluv_commit(sqle_agent_privatecb* agent, uint32_t* out, sqlca* c
     }
     failureIntoSqlca(agent, rc, ca);
     restoreApplicationStatus(agent, status);
+    sqluStampUnitOfWork(agent);
     if ((uc.flags & SQLE_UC_FLAG_COMMIT_DONE) && ca->sqlcode == 0) {
         rc = 0;
         if (out) *out |= SQLU_COMMIT_DONE;

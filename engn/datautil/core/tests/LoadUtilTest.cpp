@@ -20,8 +20,10 @@
 #include "kvtclock.h"
 #include "kvtfault.h"
 #include "sqle.h"
+#include "sqlolatch.h"
 #include "sqlu.h"
 #include "sqluint.h"
+#include "sqlzkrcb.h"
 
 namespace {
 
@@ -374,6 +376,159 @@ TEST_F(LoadUtilUnitOfWork, TableLockGivesTheObjectsAndTheTableSpacesOnce) {
         EXPECT_EQ(pools[2], SQLU_POOL_LIST_END);
         EXPECT_NE(sqluvLockTable(agent, pool, 999, pools, objects, &count, 1, 0, 0, nullptr), 0);
     });
+}
+
+// True when another thread can take the pool's table-space latch at once.
+bool latchFree(SQLB_GLOBALS* globals, uint16_t pool) {
+    int rc = -1;
+    std::thread other([&] {
+        rc = sqlbLatchPool(globals, pool, SQLO_LATCH_EXCLUSIVE | SQLO_LATCH_CONDITIONAL);
+        if (rc == 0) {
+            EXPECT_EQ(sqlbUnlatchPool(globals, pool), 0);
+        }
+    });
+    other.join();
+    return rc == 0;
+}
+
+class LoadUtilPoolLatches : public LoadUtilUnitOfWork {
+protected:
+    void SetUp() override {
+        LoadUtilUnitOfWork::SetUp();
+        globals_ = harness_->database().globals;
+        uint32_t count = 0;
+        SQLB_POOL_INFO pools[8];
+        ASSERT_EQ(sqlbQryPools(globals_, pools, 8, &count), 0);
+        ASSERT_GE(count, 2u);
+        ids_ = {pools[0].poolId, pools[1].poolId, SQLU_POOL_LIST_END, pools[0].poolId};
+    }
+    void fixTable(sqle_agent_privatecb* agent, const char* name, SQLD_TCB** tcb) {
+        sqlca ddl{};
+        const std::string create = std::string("CREATE TABLE ") + name + " (C1 INTEGER)";
+        ASSERT_EQ(kvtCatalogExecute(agent->database->catalog, "KVTOWNER", create.c_str(), &ddl), 0);
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        uint16_t pool = 0, table = 0;
+        ASSERT_EQ(kvtCatalogSnapshotTake(agent->database->catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", name, &pool, &table), 0);
+        kvtCatalogSnapshotRelease(snap);
+        ASSERT_EQ(sqldFixTCB(agent, pool, table, 0, 0, tcb), 0);
+    }
+    SQLB_GLOBALS* globals_ = nullptr;
+    std::vector<uint16_t> ids_;
+};
+
+TEST_F(LoadUtilPoolLatches, APoolListIsLatchedInOrderUpToItsEndAndReleasedAgain) {
+    // The list ends at 0xFFFE before its count: the pool after it is not latched twice.
+    sqluvLatchPools(globals_, ids_.data(), uint32_t(ids_.size()));
+    EXPECT_FALSE(latchFree(globals_, ids_[0]));
+    EXPECT_FALSE(latchFree(globals_, ids_[1]));
+    sqluvUnlatchPools(globals_, ids_.data(), uint32_t(ids_.size()));
+    EXPECT_TRUE(latchFree(globals_, ids_[0]));
+    EXPECT_TRUE(latchFree(globals_, ids_[1]));
+    // A pool that is not there is reported and passed over.
+    datautiltest::DiagCapture diag;
+    const uint16_t missing[] = {4321, ids_[1]};
+    sqluvLatchPools(globals_, missing, 2);
+    EXPECT_FALSE(latchFree(globals_, ids_[1]));
+    sqluvUnlatchPools(globals_, missing, 2);
+    EXPECT_TRUE(latchFree(globals_, ids_[1]));
+    EXPECT_NE(diag.all().find("pool not latched"), std::string::npos);
+}
+
+TEST_F(LoadUtilPoolLatches, ReleasingTheLifeboatUnlatchesItsPoolsAndUnfixesItsTable) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        auto lifeboat = std::make_unique<sqlu_loadapi_load_cb>();
+        lifeboat->poolCount = 2;
+        lifeboat->poolIds[0] = ids_[0];
+        lifeboat->poolIds[1] = ids_[1];
+        fixTable(agent, "LIFEBOATT", &lifeboat->tcb);
+        lifeboat->tcbFixed = 1;
+        const int32_t fixes = __atomic_load_n(&lifeboat->tcb->fixCount, __ATOMIC_ACQUIRE);
+        SQLD_TCB* tcb = lifeboat->tcb;
+        ASSERT_EQ(sqldFixTCB(agent, tcb->poolId, tcb->tableId, 0, 0, &tcb), 0);  // kept for the count
+        sqluvLatchPools(globals_, lifeboat->poolIds, lifeboat->poolCount);
+        lifeboat->tempPoolsLatched = 1;
+        sqluvReleaseLifeboat(agent, globals_, lifeboat.get());
+        EXPECT_TRUE(latchFree(globals_, ids_[0]));
+        EXPECT_TRUE(latchFree(globals_, ids_[1]));
+        EXPECT_EQ(__atomic_load_n(&tcb->fixCount, __ATOMIC_ACQUIRE), fixes);
+        EXPECT_EQ(lifeboat->poolCount, 0u) << "the block is cleared";
+        // Not latched: nothing is unlatched (another's hold stays).
+        ASSERT_EQ(sqlbLatchPool(globals_, ids_[0], SQLO_LATCH_EXCLUSIVE), 0);
+        lifeboat->poolCount = 1;
+        lifeboat->poolIds[0] = ids_[0];
+        sqluvReleaseLifeboat(agent, globals_, lifeboat.get());
+        EXPECT_FALSE(latchFree(globals_, ids_[0]));
+        EXPECT_EQ(sqlbUnlatchPool(globals_, ids_[0]), 0);
+        (void)sqldUnfixTCB(agent, tcb);
+    });
+}
+
+TEST_F(LoadUtilPoolLatches, TheEndOfAUtilityStepGivesBackWhatTheStepHeld) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        const uint32_t status = agent->application->status;
+        for (const int32_t keep : {0, 1}) {
+            SCOPED_TRACE(keep);
+            SQLU_UTILITY_WORK work{};
+            static_assert(sizeof work == SQLU_UTILITY_WORK_SIZE);
+            work.savedAppStatus = status;
+            work.poolCount = 2;
+            work.poolIds[0] = ids_[0];
+            work.poolIds[1] = ids_[1];
+            fixTable(agent, keep ? "STEPKEEP" : "STEPEND", &work.tcb);
+            work.tcbFixed = 1;
+            SQLD_TCB* tcb = work.tcb;
+            ASSERT_EQ(sqldFixTCB(agent, tcb->poolId, tcb->tableId, 0, 0, &tcb), 0);
+            const int32_t fixes = __atomic_load_n(&tcb->fixCount, __ATOMIC_ACQUIRE);
+            sqluvLatchPools(globals_, work.poolIds, work.poolCount);
+            work.poolsLatched = 1;
+            agent->utilityState = SQLE_UTILITY_LOAD;
+            agent->application->status = status | 0x100;
+            sqluvSetUtilityStatus(agent, globals_, &work, keep);
+            EXPECT_EQ(agent->utilityState, keep ? uint32_t(SQLE_UTILITY_LOAD) : uint32_t(SQLE_UTILITY_NONE));
+            EXPECT_EQ(agent->application->status, keep ? status | 0x100 : status);
+            EXPECT_TRUE(latchFree(globals_, ids_[0]));
+            EXPECT_TRUE(latchFree(globals_, ids_[1]));
+            EXPECT_EQ(__atomic_load_n(&tcb->fixCount, __ATOMIC_ACQUIRE), fixes - 1);
+            const SQLU_UTILITY_WORK zero{};
+            EXPECT_EQ(std::memcmp(&work, &zero, sizeof work), 0);
+            (void)sqldUnfixTCB(agent, tcb);
+            agent->utilityState = SQLE_UTILITY_NONE;
+            agent->application->status = status;
+        }
+    });
+}
+
+TEST_F(LoadUtilPoolLatches, TheUnitOfWorkTimeFollowsTheKernelsTimingSwitch) {
+    kvtClockUseManual(int64_t(1893459000) * 1000000);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqle_appcb& app = *agent->application;
+        struct Case {
+            uint32_t timing;
+            int64_t before, after;
+        } cases[] = {
+            {.timing = 0, .before = 77, .after = 77},
+            {.timing = SQLZ_TIMING_ON, .before = 77, .after = 0},
+            {.timing = SQLZ_TIMING_ON | SQLZ_TIMING_STAMP, .before = 77, .after = 1893459000},
+        };
+        const uint32_t saved = sqlz_krcbp->timingSwitch;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.timing);
+            sqlz_krcbp->timingSwitch = c.timing;
+            app.unitOfWorkTime = c.before;
+            SQLU_UTILITY_WORK work{};
+            work.savedAppStatus = app.status;
+            sqluvSetUtilityStatus(agent, globals_, &work, 0);
+            EXPECT_EQ(app.unitOfWorkTime, c.after);
+            app.unitOfWorkTime = c.before;
+            sqlca ca{};
+            uint32_t out = 0;
+            ASSERT_EQ(sqluv_commit(agent, &out, &ca, 0), 0);
+            EXPECT_EQ(app.unitOfWorkTime, c.after) << "the commit stamps it too";
+        }
+        sqlz_krcbp->timingSwitch = saved;
+    });
+    kvtClockReset();
 }
 
 using LoadUtilUnitOfWorkDeathTest = LoadUtilUnitOfWork;

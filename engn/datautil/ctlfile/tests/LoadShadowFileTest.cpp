@@ -10,6 +10,7 @@
 #include "ScratchFolder.h"
 #include "ctltestfiles.h"
 #include "kvtfault.h"
+#include "sectiontestclasses.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(LoadShadowFile, MissingFilesAreAnOpenFailureOfReasonOne) {
 }
 
 // A block source backed by one buffer of the test.
-struct VectorBlocks final : sqlulBlockSource {
+struct VectorBlocks final : sqluBlockSource {
     std::vector<uint8_t> block;
     int get(size_t size, void** out) override {
         block.assign(size, 0xee);
@@ -180,18 +181,18 @@ TEST_F(LoadShadowFile, TheSectionStreamWritesAndReadsBufferLists) {
     sqlulCtlFile* stream = mgr.ctlFile();
     VectorBlocks blocks;
     // An empty stream: its length is 0.
-    ASSERT_EQ(stream->transfer(SQLUL_STREAM_WHERE | SQLUL_STREAM_WRITE, nullptr, nullptr), 0);
-    ASSERT_EQ(stream->transfer(SQLUL_STREAM_END | SQLUL_STREAM_WRITE, nullptr, nullptr), 0);
+    ASSERT_EQ(stream->transfer(SQLU_CHANNEL_BEGIN | SQLU_CHANNEL_SEND, nullptr, nullptr), 0);
+    ASSERT_EQ(stream->transfer(SQLU_CHANNEL_END | SQLU_CHANNEL_SEND, nullptr, nullptr), 0);
     EXPECT_EQ(ctlGet32(mgr.image(), ctlfield::streamLength), 0u);
     EXPECT_EQ(ctlGet64(mgr.image(), ctlfield::streamOffset), 2992u);
 
     std::vector<uint8_t> one(100, 1), two(33, 2);
-    sqlulStreamBuffer out[2] = {{.data = one.data(), .length = 100}, {.data = two.data(), .length = 33}};
-    const sqlulStreamBufferList outList{.buffers = out, .count = 2};
-    ASSERT_EQ(stream->transfer(SQLUL_STREAM_WHERE | SQLUL_STREAM_WRITE, nullptr, nullptr), 0);
-    ASSERT_EQ(stream->transfer(SQLUL_STREAM_WRITE, &outList, &blocks), 0);
-    ASSERT_EQ(stream->transfer(SQLUL_STREAM_WRITE, &outList, &blocks), 0);
-    ASSERT_EQ(stream->transfer(SQLUL_STREAM_END | SQLUL_STREAM_WRITE, nullptr, nullptr), 0);
+    sqluSectionEntry out[2] = {{.data = one.data(), .length = 100}, {.data = two.data(), .length = 33}};
+    const sqluSectionEntryList outList{.buffers = out, .count = 2};
+    ASSERT_EQ(stream->transfer(SQLU_CHANNEL_BEGIN | SQLU_CHANNEL_SEND, nullptr, nullptr), 0);
+    ASSERT_EQ(stream->transfer(SQLU_CHANNEL_SEND, &outList, &blocks), 0);
+    ASSERT_EQ(stream->transfer(SQLU_CHANNEL_SEND, &outList, &blocks), 0);
+    ASSERT_EQ(stream->transfer(SQLU_CHANNEL_END | SQLU_CHANNEL_SEND, nullptr, nullptr), 0);
     EXPECT_EQ(ctlGet32(mgr.image(), ctlfield::streamLength), 266u);
     ASSERT_EQ(mgr.writeRecord(SQLUL_CTL_PHASE), 0);
     ASSERT_EQ(mgr.close(), 0);
@@ -201,18 +202,18 @@ TEST_F(LoadShadowFile, TheSectionStreamWritesAndReadsBufferLists) {
     ASSERT_EQ(reopen(m), 0);
     const uint64_t lsn = ctlGet64(m.image(), ctlfield::lsn);
     std::vector<uint8_t> back1(100), back2(33);
-    sqlulStreamBuffer in[2] = {{.data = back1.data(), .length = 100}, {.data = back2.data(), .length = 33}};
-    const sqlulStreamBufferList inList{.buffers = in, .count = 2};
+    sqluSectionEntry in[2] = {{.data = back1.data(), .length = 100}, {.data = back2.data(), .length = 33}};
+    const sqluSectionEntryList inList{.buffers = in, .count = 2};
     sqlulCtlFile* reader = m.ctlFile();
-    ASSERT_EQ(reader->transfer(SQLUL_STREAM_WHERE | SQLUL_STREAM_READ, nullptr, nullptr), 0);
-    ASSERT_EQ(reader->transfer(SQLUL_STREAM_READ, &inList, &blocks), 0);
+    ASSERT_EQ(reader->transfer(SQLU_CHANNEL_BEGIN | SQLU_CHANNEL_RECEIVE, nullptr, nullptr), 0);
+    ASSERT_EQ(reader->transfer(SQLU_CHANNEL_RECEIVE, &inList, &blocks), 0);
     EXPECT_EQ(back1, one);
     EXPECT_EQ(back2, two);
     // A read is an update of its own: the LSN moves on.
     EXPECT_EQ(ctlGet64(m.image(), ctlfield::lsn), lsn + 1);
-    ASSERT_EQ(reader->transfer(SQLUL_STREAM_READ, &inList, &blocks), 0);
+    ASSERT_EQ(reader->transfer(SQLU_CHANNEL_RECEIVE, &inList, &blocks), 0);
     // Past the stream's end nothing is read.
-    EXPECT_EQ(reader->transfer(SQLUL_STREAM_READ, &inList, &blocks), SQLUL_CTL_RC_READ);
+    EXPECT_EQ(reader->transfer(SQLU_CHANNEL_RECEIVE, &inList, &blocks), SQLUL_CTL_RC_READ);
     m.close();
     m.term();
 }
@@ -222,13 +223,13 @@ TEST_F(LoadShadowFile, TheSectionStreamWritesAndReadsBufferLists) {
 struct TwoSections final : sqlulSectionContainer {
     std::vector<uint8_t> first = std::vector<uint8_t>(40, 7), second = std::vector<uint8_t>(9, 8);
     VectorBlocks blocks;
-    int transfer(sqlulSectionStream* stream, int flags) override {
-        const uint32_t direction = flags == 5 ? SQLUL_STREAM_WRITE : SQLUL_STREAM_READ;
-        sqlulStreamBuffer buffers[2] = {{.data = first.data(), .length = 40}, {.data = second.data(), .length = 9}};
-        const sqlulStreamBufferList list{.buffers = buffers, .count = 2};
-        if (int rc = stream->transfer(SQLUL_STREAM_WHERE | direction, nullptr, nullptr)) return rc;
+    int transfer(sqluSectionChannel* stream, int flags) override {
+        const uint32_t direction = flags == 5 ? SQLU_CHANNEL_SEND : SQLU_CHANNEL_RECEIVE;
+        sqluSectionEntry buffers[2] = {{.data = first.data(), .length = 40}, {.data = second.data(), .length = 9}};
+        const sqluSectionEntryList list{.buffers = buffers, .count = 2};
+        if (int rc = stream->transfer(SQLU_CHANNEL_BEGIN | direction, nullptr, nullptr)) return rc;
         if (int rc = stream->transfer(direction, &list, &blocks)) return rc;
-        return direction == SQLUL_STREAM_WRITE ? stream->transfer(SQLUL_STREAM_END | direction, nullptr, nullptr) : 0;
+        return direction == SQLU_CHANNEL_SEND ? stream->transfer(SQLU_CHANNEL_END | direction, nullptr, nullptr) : 0;
     }
 };
 
@@ -251,6 +252,51 @@ TEST_F(LoadShadowFile, SectionsSavedAreLoadedBackAndAMissingStreamFails) {
     EXPECT_EQ(loaded.second, saved.second);
     m.close();
     m.term();
+}
+
+// A tree of sections saved through the control file (flags 5) and read
+// back (flags 6) into an empty tree, which grows the children it lacked.
+struct TreeContainer final : sqlulSectionContainer {
+    explicit TreeContainer(sqluCSection* r) : root(r) {}
+    sqluCSection* root;
+    int transfer(sqluSectionChannel* stream, int flags) override { return root->transfer(stream, uint32_t(flags)); }
+};
+
+TEST_F(LoadShadowFile, ASectionTreeIsSavedAndReadBackAfterAReopen) {
+    using namespace sectiontest;
+    createFile(true);
+    SQLO_MEM_POOL pool = nullptr;
+    ASSERT_EQ(sqlogmpol2(nullptr, 79, -1, 0, 0, 0, &pool), 0);
+    Root saved;
+    ASSERT_EQ(saved.init(pool), 0);
+    saved.id = 77;
+    ASSERT_EQ(sqluCreateChild(pool, &saved.leaf), 0);
+    setLeaf(saved.leaf, 5, "leaf");
+    ASSERT_EQ(sqluCreateChild(pool, &saved.two), 0);
+    ASSERT_EQ(setBytes(saved.two, "variable", &saved.two->length, &saved.two->data), 0);
+    setLeaf(&saved.common, 6, "common");
+    TreeContainer out(&saved);
+    ASSERT_EQ(mgr.saveSections(&out), 0);
+    ASSERT_EQ(mgr.writeRecord(SQLUL_CTL_PHASE), 0);
+    ASSERT_EQ(mgr.close(), 0);
+    mgr.term();
+    sqlulCtrlFileMgr m;
+    ASSERT_EQ(reopen(m), 0);
+    Root loaded;
+    ASSERT_EQ(loaded.init(pool), 0);
+    TreeContainer in(&loaded);
+    ASSERT_EQ(m.loadSections(&in), 0);
+    EXPECT_EQ(loaded.id, 77u);
+    ASSERT_NE(loaded.leaf, nullptr);
+    EXPECT_EQ(loaded.leaf->number, 5);
+    ASSERT_NE(loaded.two, nullptr);
+    EXPECT_EQ(std::string(loaded.two->data, loaded.two->length), "variable");
+    EXPECT_EQ(loaded.common.number, 6);
+    m.close();
+    m.term();
+    EXPECT_EQ(loaded.term(), 0);
+    (void)saved.term();
+    (void)sqlofpol(pool);
 }
 
 // The ways a copy is spoiled on disk.

@@ -236,13 +236,13 @@ TEST_F(KvtCreateDrop, RequestsThatAreNotValidAreRefusedAndChangeNothing) {
     }
 }
 
-TEST_F(KvtCreateDrop, PageStoreIsNotThereYet) {
+// A page-store database is made by the instance's node, which must run.
+TEST_F(KvtCreateDrop, PageStoreNeedsTheInstanceStarted) {
     setenv("KVT_DEFAULT_STORE", "page", 1);
     sqlo_force_refresh_env();
     sqlca ca;
     EXPECT_EQ(sqlecrea("SAMPLE", nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca), 0);
-    EXPECT_EQ(ca.sqlcode, -901);
-    EXPECT_EQ(std::string(ca.sqlerrmc, 4), "PAGE");
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
     expectGone("SAMPLE");
 }
 

@@ -196,4 +196,42 @@ int readConnect(const uint8_t* body, std::size_t length, ConnectRequest& request
 
 void wipePassword(ConnectRequest& request) { explicit_bzero(request.password, sizeof request.password); }
 
+int readTextFields(const uint8_t* body, std::size_t length, std::initializer_list<TextField> fields,
+                   std::size_t* rest) {
+    if (!body && length) return SQLE_REQUEST_NOT_VALID;
+    std::size_t at = 0;
+    for (const TextField& field : fields)
+        if (!readText(body, length, at, field.text, field.room)) return SQLE_REQUEST_NOT_VALID;
+    if (rest) *rest = at;
+    return rest || at == length ? 0 : SQLE_REQUEST_NOT_VALID;
+}
+
+int readCreateDb(const uint8_t* body, std::size_t length, CreateDbRequest& r) {
+    r = CreateDbRequest{};
+    const int rc = readTextFields(body, length,
+                                  {{r.name, sizeof r.name}, {r.alias, sizeof r.alias}, {r.path, sizeof r.path},
+                                   {r.codeSet, sizeof r.codeSet}, {r.territory, sizeof r.territory}});
+    return rc == 0 && r.name[0] && r.alias[0] ? 0 : SQLE_REQUEST_NOT_VALID;
+}
+
+int readDropDb(const uint8_t* body, std::size_t length, DropDbRequest& r) {
+    r = DropDbRequest{};
+    const int rc = readTextFields(body, length, {{r.name, sizeof r.name}, {r.path, sizeof r.path}});
+    return rc == 0 && r.name[0] ? 0 : SQLE_REQUEST_NOT_VALID;
+}
+
+int readAlias(const uint8_t* body, std::size_t length, char (&alias)[9]) {
+    std::memset(alias, 0, sizeof alias);
+    return readTextFields(body, length, {{alias, sizeof alias}}) == 0 && alias[0] ? 0 : SQLE_REQUEST_NOT_VALID;
+}
+
+int readQuiesce(const uint8_t* body, std::size_t length, QuiesceRequest& r) {
+    r = QuiesceRequest{};
+    std::size_t at = 0;
+    if (readTextFields(body, length, {{r.alias, sizeof r.alias}}, &at) != 0 || !r.alias[0] || length - at != 2)
+        return SQLE_REQUEST_NOT_VALID;
+    r.flags = u16At(body + at);
+    return r.flags <= (kQuiesceImmediate | kQuiesceForce) ? 0 : SQLE_REQUEST_NOT_VALID;
+}
+
 }  // namespace kvt::agent

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "kvtchannel.h"
 #include "sqle.h"
@@ -54,5 +55,41 @@ struct ConnectRequest {
 int readConnect(const uint8_t* body, std::size_t length, ConnectRequest& request);
 // Wipes the password where it lies (a wipe the compiler keeps).
 void wipePassword(ConnectRequest& request);
+
+// A body of {u16 length, text} fields in the order given, each at most
+// room - 1 bytes without a zero inside, kept terminated in `text`. With
+// `rest` null nothing may follow the last field; else `rest` gets the
+// offset of what follows. 0 or SQLE_REQUEST_NOT_VALID.
+struct TextField {
+    char* text;
+    std::size_t room;
+};
+int readTextFields(const uint8_t* body, std::size_t length, std::initializer_list<TextField> fields,
+                   std::size_t* rest = nullptr);
+
+// The databases' requests: CREATEDB {name, alias, path, code set,
+// territory}, DROPDB {name, path}, DEACTIVATE {alias} and QUIESCE {alias,
+// u16 flags}; ACTIVATE and RESTART are read as CONNECT.
+inline constexpr std::size_t kMaxDatabasePath = 255;
+struct CreateDbRequest {
+    char name[9];
+    char alias[9];
+    char path[kMaxDatabasePath + 1];
+    char codeSet[33];
+    char territory[33];
+};
+struct DropDbRequest {
+    char name[9];
+    char path[kMaxDatabasePath + 1];
+};
+inline constexpr uint16_t kQuiesceImmediate = 1, kQuiesceForce = 2;
+struct QuiesceRequest {
+    char alias[9];
+    uint16_t flags;
+};
+int readCreateDb(const uint8_t* body, std::size_t length, CreateDbRequest& request);
+int readDropDb(const uint8_t* body, std::size_t length, DropDbRequest& request);
+int readAlias(const uint8_t* body, std::size_t length, char (&alias)[9]);
+int readQuiesce(const uint8_t* body, std::size_t length, QuiesceRequest& request);
 
 }  // namespace kvt::agent

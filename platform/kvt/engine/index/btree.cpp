@@ -1,6 +1,8 @@
 // The B+tree of one index.
 #include "btree.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <set>
 
@@ -52,7 +54,10 @@ void putRootVector(uint8_t* page, const RootVector& v) {
 
 Tree::Tree(const Access& access, SQLI_IXCB& index) : access_(access), index_(index), codec_(index) {}
 
-int Tree::refresh() { return highWater(access_, &pages_); }
+int Tree::refresh() {
+    stalePages_ = false;
+    return highWater(access_, &pages_);
+}
 
 int Tree::entryBytes(const sqlz_value* key, uint32_t rid, std::vector<uint8_t>& out) {
     std::vector<uint8_t> bytes;
@@ -125,15 +130,43 @@ int Tree::isDuplicate(const sqlz_value* key, bool* duplicate) {
     return 0;
 }
 
+int Tree::hasOther(const sqlz_value* key, uint32_t rid, bool* found) {
+    *found = false;
+    Position at;
+    if (int rc = position(key, 0, false, at)) return rc;
+    std::vector<uint8_t> entry;
+    for (;; ++at.slot) {
+        const int rc = entryAt(at, entry);
+        if (rc == SQLD_NO_MORE_ROWS) return 0;
+        if (rc) return rc;
+        bool bad = false;
+        if (codec_.compareEntryKey(key, entry.data(), &bad) != 0 || bad) return 0;
+        if (node::rid(entry.data()) != rid) {
+            *found = true;
+            return 0;
+        }
+    }
+}
+
+// Whether the leaf holds an entry of the key next to `slot`, where (key,
+// rid) belongs: the entries of one key lie together, so one of them is
+// just before or at that place. Unknown (nullopt) when that neighbour may
+// lie on a sibling leaf (at the first or last place of a leaf that has one).
+std::optional<bool> Tree::keyBeside(const uint8_t* leaf, uint32_t slot, const sqlz_value* key) {
+    const uint32_t count = node::count(leaf);
+    if ((slot == 0 && node::field32(leaf, node::kLeft) != 0) || (slot >= count && node::field32(leaf, node::kRight) != 0))
+        return std::nullopt;
+    bool bad = false;
+    for (uint32_t i = slot == 0 ? 0 : slot - 1; i <= slot && i < count; ++i)
+        if (codec_.compareEntryKey(key, node::entry(leaf, i), &bad) == 0 && !bad) return true;
+    return bad ? std::nullopt : std::optional<bool>(false);
+}
+
 int Tree::insert(const sqlz_value* key, uint32_t rid) {
     std::vector<uint8_t> entry;
     if (int rc = entryBytes(key, rid, entry)) return rc;
     if (int rc = refresh()) return rc;
-    if (index_.flags & SQLI_IXCB_UNIQUE) {
-        bool duplicate = false;
-        if (int rc = isDuplicate(key, &duplicate)) return rc;
-        if (duplicate) return SQLI_DUPLICATE_KEY;
-    }
+    bool uniqueChecked = !(index_.flags & SQLI_IXCB_UNIQUE);
     for (;;) {  // a split changes the tree: the next round finds the leaf again
         Path path;
         if (int rc = descend(key, rid, path)) return rc;
@@ -142,6 +175,19 @@ int Tree::insert(const sqlz_value* key, uint32_t rid) {
             if (leaf.rc()) return leaf.rc();
             uint32_t slot = 0;
             if (int rc = lowerBound(leaf.bytes(), leaf.number(), key, rid, false, &slot)) return rc;
+            if (!uniqueChecked) {
+                // Mostly the leaf itself tells; at its ends the tree is asked.
+                std::optional<bool> duplicate = keyBeside(leaf.bytes(), slot, key);
+                if (!duplicate) {
+                    leaf.release();
+                    bool found = false;
+                    if (int rc = isDuplicate(key, &found)) return rc;
+                    duplicate = found;
+                }
+                if (*duplicate) return SQLI_DUPLICATE_KEY;
+                uniqueChecked = true;
+                if (!leaf.fixed()) continue;  // released for the tree's answer: find the leaf again
+            }
             bool bad = false;
             if (slot < node::count(leaf.bytes()) &&
                 codec_.compareEntry(key, rid, node::entry(leaf.bytes(), slot), &bad) == 0)
@@ -424,10 +470,19 @@ int Tree::entryFrom(Position& at, std::vector<uint8_t>& entry, const SQLP_LSN* u
     if (pages_ == 0)
         if (int rc = refresh()) return rc;
     for (uint32_t hops = 0;; ++hops) {
+        if (hops > 0 && stalePages_)
+            if (int rc = refresh()) return rc;
         if (hops > pages_) return badPage(access_, at.leaf, "the sibling chain loops");
-        IndexPage leaf(access_, at.leaf, false, Check::Node, pages_);
-        if (leaf.rc()) return hops == 0 && unchangedSince ? kLeafChanged : leaf.rc();
-        const uint8_t* b = leaf.bytes();
+        std::optional<IndexPage> leaf;
+        leaf.emplace(access_, at.leaf, false, stalePages_ ? Check::NodeQuiet : Check::Node, pages_);
+        if (leaf->rc() == SQLI_BAD_INDEX_PAGE && stalePages_) {
+            // Read from disk since the mark was read: checked against it again.
+            leaf.reset();
+            if (int rc = refresh()) return rc;
+            leaf.emplace(access_, at.leaf, false, Check::Node, pages_);
+        }
+        if (leaf->rc()) return hops == 0 && unchangedSince ? kLeafChanged : leaf->rc();
+        const uint8_t* b = leaf->bytes();
         // A leaf changed since (split, emptied, freed and used again) is left to the caller.
         if (hops == 0 && unchangedSince && std::memcmp(lsnOf(b).bytes, unchangedSince->bytes, 6) != 0)
             return kLeafChanged;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ public:
     // The entry at `at` (moving along the leaves past their ends): its
     // bytes copied to `entry`; SQLD_NO_MORE_ROWS at the end of the tree.
     int entryAt(Position& at, std::vector<uint8_t>& entry);
+    // A scan's step starts from the high-water mark it knew: the mark is
+    // read again before the step moves on to another leaf (one it knew
+    // unchanged keeps its pointers) and by every descent.
+    void knownPages(uint32_t pages) {
+        pages_ = pages;
+        stalePages_ = pages != 0;
+    }
+    uint32_t pages() const { return pages_; }
+    // Whether an entry of the key with a row id other than `rid` is there.
+    int hasOther(const sqlz_value* key, uint32_t rid, bool* found);
     // The entry after `at` in one fix of its leaf, while the leaf is unchanged
     // since `at` was taken: kLeafChanged (nothing read) when it has changed.
     static constexpr int kLeafChanged = 1;
@@ -48,6 +59,7 @@ public:
 
 private:
     int entryFrom(Position& at, std::vector<uint8_t>& entry, const SQLP_LSN* unchangedSince);
+    std::optional<bool> keyBeside(const uint8_t* leaf, uint32_t slot, const sqlz_value* key);
     struct Path {
         std::vector<uint32_t> pages;
         std::vector<int32_t> childIndex;  // per page: its entry in the parent, -1 the first child
@@ -69,6 +81,7 @@ private:
     SQLI_IXCB& index_;
     KeyCodec codec_;
     uint32_t pages_ = 0;  // the object's high-water mark, for the page checks
+    bool stalePages_ = false;  // pages_ as a scan's earlier step knew it
 };
 
 // The bytes of a page that keeps its place when its content changes (the

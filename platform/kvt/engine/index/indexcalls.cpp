@@ -177,6 +177,7 @@ struct KVT_INDEX_SCAN {
     bool hasStart, hasStop, startInclusive, stopInclusive;
     bool positioned = false, done = false;
     Position at;
+    uint32_t pages = 0;         // the index's high-water mark as the last step knew it
     std::vector<uint8_t> last;  // the last entry given
     std::vector<uint8_t> current;
 };
@@ -241,8 +242,10 @@ extern "C" KVT_EXPORT int kvtIndexScanNext(KVT_INDEX_SCAN* s, sqlz_value* key, u
     SQLI_IXCB bounds = *s->index;
     bounds.keyColumnCount = s->index->partCount;
     Tree tree(s->access, *s->index);
+    tree.knownPages(s->pages);
     const KeyCodec boundCodec(bounds);
     const int rc = scanStep(s, tree, boundCodec);
+    s->pages = tree.pages();
     if (rc == SQLD_NO_MORE_ROWS) s->done = true;
     if (rc) return rc;
     const uint8_t* e = s->current.data();

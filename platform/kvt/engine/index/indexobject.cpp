@@ -61,10 +61,10 @@ IndexPage::IndexPage(const Access& access, uint32_t page, bool exclusive, Check 
     if (!fixed_) return;
     // A node is checked once after each read from disk: in memory only this
     // manager changes it (and a rollback puts back its own earlier bytes).
-    if (check == Check::Node && !checked()) {
+    if (check != Check::None && !checked()) {
         const std::string why = node::check(bytes(), access.pageSize, pages);
         if (!why.empty()) {
-            rc_ = badPage(access, page, why);
+            rc_ = check == Check::Node ? badPage(access, page, why) : SQLI_BAD_INDEX_PAGE;
             release();
             return;
         }

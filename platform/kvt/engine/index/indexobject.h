@@ -33,7 +33,10 @@ std::shared_mutex& latchOf(const Access& access);
 // entry.
 class IndexPage {
 public:
-    enum class Check { None, Node };
+    // Node: a page read from disk is checked as a node, a failure logged;
+    // NodeQuiet: the same without the entry, for a caller that checks again
+    // with a fresher high-water mark before it calls the page bad.
+    enum class Check { None, Node, NodeQuiet };
     IndexPage(const Access& access, uint32_t page, bool exclusive, Check check = Check::Node, uint32_t pages = 0);
     ~IndexPage() { release(); }
     IndexPage(const IndexPage&) = delete;
@@ -42,6 +45,7 @@ public:
     int rc() const { return rc_; }
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(request_.page); }
     uint32_t number() const { return request_.objectPage; }
+    bool fixed() const { return fixed_; }
     // Stamps the page with the next LSN; the release writes it back changed.
     int changed();
     void release();

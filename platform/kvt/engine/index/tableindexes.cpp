@@ -167,7 +167,7 @@ int dropIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& def
 
 using namespace kvt::index;
 
-extern "C" KVT_EXPORT int kvtIndexRowCheck(struct sqle_agent_privatecb* agent, SQLD_TCB* table, const uint8_t* record,
+extern "C" KVT_EXPORT int kvtIndexRowCheck(struct sqle_agent_privatecb*, SQLD_TCB* table, const uint8_t* record,
                                            uint32_t length, uint32_t rid) {
     if (!table || !table->indexCount) return 0;
     std::vector<std::unique_ptr<TableIndex>> indexes;
@@ -177,14 +177,13 @@ extern "C" KVT_EXPORT int kvtIndexRowCheck(struct sqle_agent_privatecb* agent, S
         if (!(ti->block.flags & SQLI_IXCB_UNIQUE)) continue;
         sqlz_value key[SQLI_MAX_KEY_PARTS];
         if (int rc = keyOf(*table, ti->block, record, length, row, key)) return rc;
-        KVT_INDEX_SCAN* scan = nullptr;
-        if (int rc = kvtIndexScanOpen(agent, &ti->block, key, 1, key, 1, &scan)) return rc;
-        uint32_t other = 0;
-        int rc;
-        while ((rc = kvtIndexScanNext(scan, nullptr, &other)) == 0 && other == rid) {}
-        kvtIndexScanClose(scan);
-        if (rc == 0) return SQLI_DUPLICATE_KEY;
-        if (rc != SQLD_NO_MORE_ROWS) return rc;
+        Access access;
+        if (int rc = accessOf(ti->block.globals, ti->block.object, access)) return rc;
+        std::shared_lock<std::shared_mutex> latch(latchOf(access));
+        Tree tree(access, ti->block);
+        bool other = false;
+        if (int rc = tree.hasOther(key, rid, &other)) return rc;
+        if (other) return SQLI_DUPLICATE_KEY;
     }
     return 0;
 }

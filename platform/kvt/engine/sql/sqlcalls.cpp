@@ -135,6 +135,12 @@ extern "C" KVT_EXPORT int kvtSqlColumnValue(KVT_SQL_STMT* statement, int column,
     return statement->statement->value(column, *value);
 }
 
+extern "C" KVT_EXPORT int kvtSqlColumnLength(KVT_SQL_STMT* statement, int column, uint64_t* length) {
+    if (!statement || !length) return SQLO_CALL_FAILED;
+    *length = statement->statement->valueLength(column);
+    return 0;
+}
+
 extern "C" KVT_EXPORT int kvtSqlColumnCanonical(KVT_SQL_STMT* statement, int column, char* text, uint32_t room,
                                                uint32_t* length) {
     if (!statement || !length) return SQLO_CALL_FAILED;

@@ -45,6 +45,7 @@ std::string declarationOf(const ColumnType& c);
 struct EngineValue {
     sqlz_value value{};
     std::string bytes;
+    uint64_t fullLength = 0;  // a result's length, which value.length (16 bits) may not hold
 };
 
 // SQLite's value into the column's type. 0 or a reason code (the

@@ -1,6 +1,7 @@
 // A statement of a session (statement.h).
 #include "statement.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -313,23 +314,27 @@ int Statement::value(int column, sqlz_value& out) {
     if (columns_[size_t(column)].tableColumn && !isLob(types_[size_t(column)].type)) {
         if (int rc = toEngine(v, types_[size_t(column)], held)) return rc;
         held.value.data = held.bytes.data();
+        held.fullLength = (held.value.flags & SQLZ_VALUE_NULL) ? 0 : uint64_t(std::max<int16_t>(held.value.length, 0));
         out = held.value;
         return 0;
     }
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         held.bytes.assign(8, '\0');
+        held.fullLength = 0;
         out = {SQLV_TYPE_VARCHAR, 0, SQLZ_VALUE_NULL, 0, held.bytes.data()};
         return 0;
     case SQLITE_INTEGER: {
         const int64_t x = sqlite3_value_int64(v);
         held.bytes.assign(reinterpret_cast<const char*>(&x), 8);
+        held.fullLength = 8;
         out = {SQLV_TYPE_BIGINT, 8, 0, 0, held.bytes.data()};
         return 0;
     }
     case SQLITE_FLOAT: {
         const double x = sqlite3_value_double(v);
         held.bytes.assign(reinterpret_cast<const char*>(&x), 8);
+        held.fullLength = 8;
         out = {SQLV_TYPE_DOUBLE, 8, 0, 0, held.bytes.data()};
         return 0;
     }
@@ -337,12 +342,17 @@ int Statement::value(int column, sqlz_value& out) {
         const bool blob = sqlite3_value_type(v) == SQLITE_BLOB;
         const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v)) : reinterpret_cast<const char*>(sqlite3_value_text(v));
         held.bytes.assign(p ? p : "", size_t(sqlite3_value_bytes(v)));
+        held.fullLength = held.bytes.size();
         const uint16_t type = columns_[size_t(column)].tableColumn ? types_[size_t(column)].type : uint16_t(SQLV_TYPE_VARCHAR);
         out = {type, int16_t(std::min<size_t>(held.bytes.size(), 32767)), 0, uint16_t(blob ? 0 : kCharCodePage),
                held.bytes.data()};
         return 0;
     }
     }
+}
+
+uint64_t Statement::valueLength(int column) const {
+    return column >= 0 && size_t(column) < values_.size() ? values_[size_t(column)].fullLength : 0;
 }
 
 }  // namespace kvt::sql

@@ -37,6 +37,8 @@ public:
     const KVT_SQL_COLUMN& column(int i) const { return columns_[size_t(i)]; }
     // The current row's value of a result column, in its described type.
     int value(int column, sqlz_value& out);
+    // The whole length of the bytes that value() gave last for the column.
+    uint64_t valueLength(int column) const;
     // The value as its canonical CSV field (empty for a null).
     int canonical(int column, std::string& out);
 

@@ -9,6 +9,7 @@
 #include "instlayout.h"
 #include "kvtexport.h"
 #include "kvtfault.h"
+#include "latchhold.h"
 #include "pageformat.h"
 #include "records.h"
 #include "safewriter.h"
@@ -559,6 +560,8 @@ extern "C" KVT_EXPORT int kvtStorageDropPool(SQLB_GLOBALS* db, uint16_t poolId) 
     if (!db) return SQLB_REQUEST_NOT_VALID;
     std::shared_ptr<Pool> pool = poolOf(db, poolId);
     if (!pool) return SQLB_POOL_NOT_FOUND;
+    // No utility holds the pool's table-space latch while the pool goes.
+    LatchHold utilities(pool->tableSpaceLatch, true);
     pool->cache->purge(poolSelection(*pool), true);  // the pool goes: its pages need not
     {
         std::unique_lock<std::shared_mutex> places(db->poolsMutex);

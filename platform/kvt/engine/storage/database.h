@@ -38,6 +38,7 @@ struct Pool {
     std::unique_ptr<PoolStore> store;
     PageCache* cache = nullptr;
     SQLO_LATCH latch{};  // the pool's: its file tokens
+    SQLO_LATCH tableSpaceLatch{};  // the utilities' (sqlbLatchPool); the drop takes it
     std::atomic<bool> pageWritten{false};  // the tracking bit SQLB_TRACK_PAGE_WRITTEN is on
 };
 

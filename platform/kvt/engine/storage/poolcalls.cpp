@@ -260,6 +260,25 @@ extern "C" KVT_EXPORT int sqlbIsAllowed(SQLB_GLOBALS* db, uint16_t poolId, uint3
     });
 }
 
+extern "C" KVT_EXPORT int sqlbLatchPool(SQLB_GLOBALS* db, uint16_t poolId, uint32_t mode) {
+    std::shared_ptr<Pool> pool = poolOf(db, poolId);
+    if (!pool) return db ? SQLB_POOL_NOT_FOUND : SQLB_REQUEST_NOT_VALID;
+    if (int rc = sqloltchInternal(&pool->tableSpaceLatch, mode)) return rc;
+    // A drop that won the latch first has taken the pool away: its latch
+    // must not stay held, since no unlatch could find it again.
+    if (poolOf(db, poolId) != pool) {
+        sqloulatInternal(&pool->tableSpaceLatch);
+        return SQLB_POOL_NOT_FOUND;
+    }
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlbUnlatchPool(SQLB_GLOBALS* db, uint16_t poolId) {
+    std::shared_ptr<Pool> pool = poolOf(db, poolId);
+    if (!pool) return db ? SQLB_POOL_NOT_FOUND : SQLB_REQUEST_NOT_VALID;
+    return sqloulatInternal(&pool->tableSpaceLatch);
+}
+
 extern "C" KVT_EXPORT int sqlbGetObjectMap(SQLB_GLOBALS* db, uint16_t poolId, uint8_t* map) {
     std::shared_ptr<Pool> pool = poolOf(db, poolId);
     if (!pool || !map) return db && map ? SQLB_POOL_NOT_FOUND : SQLB_REQUEST_NOT_VALID;

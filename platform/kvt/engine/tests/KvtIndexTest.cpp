@@ -124,6 +124,11 @@ TEST_F(KvtIndexTest, UniqueIndexRefusesADuplicateAndChangesNothing) {
     EXPECT_EQ(before, expectedOrder(index, kept));
     IndexPageBytes root(*this, index.rootPage);
     EXPECT_EQ(sqliaddk(agent(0), &index, kept[0].first->values.data(), 1, 0), SQLI_DUPLICATE_KEY);
+    // Every key again, with a row id before and after all others: the
+    // neighbour that holds the key may lie on the next or the previous leaf.
+    for (const auto& [row, rid] : kept)
+        for (const uint32_t other : {1u, 0xFFFFFFF0u})
+            ASSERT_EQ(sqliaddk(agent(0), &index, row->values.data(), other, 0), SQLI_DUPLICATE_KEY) << rid;
     EXPECT_EQ(IndexPageBytes(*this, index.rootPage).bytes, root.bytes);
     EXPECT_EQ(indexEntries(index), before);
     EXPECT_EQ(faultsOf(index), std::vector<std::string>());
@@ -191,6 +196,8 @@ TEST_F(KvtIndexTest, ScanGoesOnAfterTheLeavesChange) {
     for (n = 1; n < 2000; n += 2) ASSERT_EQ(sqliaddk(agent(0), &index, &key, 0x100, 0), 0);
     n = 1000;
     ASSERT_EQ(sqlidelk(agent(0), &index, &key, 0x100, 0), 0);
+    // The leaves come from disk again, their pages past the mark the scan last read.
+    ASSERT_EQ(sqlbPurgeObject(&object_, 0, db_), 0);
     int rc;
     while ((rc = kvtIndexScanNext(scan, out, &rid)) == 0) seen.push_back(dmtest::integerOf(out[0]));
     EXPECT_EQ(rc, SQLD_NO_MORE_ROWS);

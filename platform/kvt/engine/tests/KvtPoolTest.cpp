@@ -6,8 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "StorageTestSupport.h"
 #include "crc32c.h"
@@ -359,6 +361,32 @@ TEST_F(KvtPoolTest, FileTokensAreObjectIdsKeptInTheTableAndTakenBackWhenNoObject
     EXPECT_EQ(sqlbReleaseFileToken(db_, third, p), 0);
     for (unsigned i = 0; i < SQLB_MAX_TOKENS; ++i) ASSERT_EQ(sqlbGenFileToken(db_, p, &first), 0);
     EXPECT_EQ(sqlbGenFileToken(db_, p, &first), SQLB_TABLESPACE_FULL);
+}
+
+TEST_F(KvtPoolTest, TheTableSpaceLatchIsHeldApartFromTheCallsAndADropWaitsForIt) {
+    const uint16_t p = createPool(smsPool("LATCHED"));
+    ASSERT_EQ(sqlbLatchPool(db_, p, SQLO_LATCH_EXCLUSIVE), 0);
+    // Its holder may use the pool's own calls: none of them takes it.
+    uint16_t token = 0;
+    EXPECT_EQ(sqlbGenFileToken(db_, p, &token), 0);
+    EXPECT_EQ(sqlbReleaseFileToken(db_, token, p), 0);
+    EXPECT_EQ(stateOf(p), 0u);
+    EXPECT_EQ(sqlbLatchPool(db_, p, SQLO_LATCH_SHARED | SQLO_LATCH_CONDITIONAL), SQLO_LATCH_CONFLICT);
+    std::atomic<bool> dropped{false};
+    std::thread dropper([&] {
+        EXPECT_EQ(kvtStorageDropPool(db_, p), 0);
+        dropped = true;
+    });
+    // The drop cannot end while the latch is held; it ends once it is free.
+    SQLB_POOL_INFO info{};
+    EXPECT_EQ(sqlbQryPool(db_, p, &info), 0);
+    EXPECT_FALSE(dropped.load());
+    EXPECT_EQ(sqlbUnlatchPool(db_, p), 0);
+    dropper.join();
+    EXPECT_TRUE(dropped.load());
+    EXPECT_EQ(sqlbLatchPool(db_, p, SQLO_LATCH_EXCLUSIVE), SQLB_POOL_NOT_FOUND);
+    EXPECT_EQ(sqlbUnlatchPool(db_, p), SQLB_POOL_NOT_FOUND);
+    EXPECT_EQ(sqlbLatchPool(nullptr, 0, SQLO_LATCH_EXCLUSIVE), SQLB_REQUEST_NOT_VALID);
 }
 
 TEST_F(KvtPoolTest, APoolTableWriteCutByACrashLeavesTheTableWhole) {

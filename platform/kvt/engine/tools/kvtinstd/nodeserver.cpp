@@ -94,7 +94,7 @@ void runUtility(void* argument) {
     if (kvtRequestAnswerToFrame(job->request, answer.data(), uint32_t(answer.size()), &length) != 0) length = 0;
     answer.resize(length);
     kvtRequestFree(job->request);
-    job->server->requestEnded(job->fd, std::move(answer));
+    job->server->requestEnded(job->fd, KVT_CHANNEL_UTILITY, std::move(answer));
 }
 
 // The user a connection runs for: the one it logged on as, else the peer's
@@ -135,10 +135,10 @@ int32_t NodeServer::open() {
     return kvtChannelListen(m_instance.c_str(), m_node, &m_listener);
 }
 
-void NodeServer::requestEnded(int fd, std::vector<unsigned char> answer) {
+void NodeServer::requestEnded(int fd, uint32_t kind, std::vector<unsigned char> answer) {
     {
         std::lock_guard<std::mutex> g(m_endedMutex);
-        m_endedRequests.emplace_back(fd, std::move(answer));
+        m_endedRequests.push_back({fd, kind, std::move(answer)});
     }
     const uint64_t one = 1;
     (void)!write(m_ended, &one, sizeof one);
@@ -147,18 +147,24 @@ void NodeServer::requestEnded(int fd, std::vector<unsigned char> answer) {
 void NodeServer::takeEndedRequests() {
     uint64_t count = 0;
     (void)!read(m_ended, &count, sizeof count);
-    std::vector<std::pair<int, std::vector<unsigned char>>> ended;
+    std::vector<Ended> ended;
     {
         std::lock_guard<std::mutex> g(m_endedMutex);
         ended.swap(m_endedRequests);
     }
-    for (auto& [fd, answer] : ended) {
+    for (auto& [fd, kind, answer] : ended) {
         const auto it = m_peers.find(fd);
         if (it == m_peers.end()) continue;
         it->second.busy = false;
-        if (answer.empty()) sendSqlca(fd, KVT_CHANNEL_UTILITY, kSqlUnknownRequest);
+        // An SQL frame that does not hold what it announces ends its peer.
+        if (answer.empty() && kind != KVT_CHANNEL_UTILITY && !it->second.closing) {
+            logRefusal("An SQL frame of process " + std::to_string(it->second.pid) + " does not hold what it announces");
+            closePeer(fd);
+            continue;
+        }
+        if (answer.empty()) sendSqlca(fd, kind, kSqlUnknownRequest);
         else if (!it->second.closing || it->second.forced)
-            kvtChannelSend(fd, KVT_CHANNEL_UTILITY, answer.data(), uint32_t(answer.size()));
+            kvtChannelSend(fd, kind, answer.data(), uint32_t(answer.size()));
         if (it->second.forced) forceOff(fd);
         else if (it->second.closing) closePeer(fd);
     }
@@ -288,6 +294,25 @@ NodeServer::Outcome NodeServer::answer(int fd, uint32_t kind, unsigned char* bod
     }
     case KVT_CHANNEL_FORCE:
         return forceFrame(fd, body, length);
+    case KVT_CHANNEL_CREATEDB:
+        return createDbFrame(fd, body, length);
+    case KVT_CHANNEL_DROPDB:
+        return dropDbFrame(fd, body, length);
+    case KVT_CHANNEL_ACTIVATE:
+    case KVT_CHANNEL_DEACTIVATE:
+    case KVT_CHANNEL_RESTART:
+        return databaseStateFrame(fd, kind, body, length);
+    case KVT_CHANNEL_QUIESCE:
+        return quiesceFrame(fd, body, length);
+    case KVT_CHANNEL_PREPARE:
+    case KVT_CHANNEL_EXECUTE:
+    case KVT_CHANNEL_FETCH:
+    case KVT_CHANNEL_GETDATA:
+    case KVT_CHANNEL_PUTDATA:
+    case KVT_CHANNEL_CLOSE:
+    case KVT_CHANNEL_ENDTRAN:
+    case KVT_CHANNEL_CATALOG:
+        return sqlFrame(fd, kind, body, length);
     default:
         sendSqlca(fd, kind, kSqlUnknownRequest);
         return Outcome::Close;
@@ -344,6 +369,7 @@ NodeServer::Outcome NodeServer::connectFrame(int fd, unsigned char* body, uint32
     int32_t result = peer.busy ? kSqlUnknownRequest : checkLogon(request.user, request.password);
     kvt::agent::wipePassword(request);
     if (result == 0) result = quiesceRefusal(m_instance, request.user);
+    if (result == 0) result = databaseQuiesceRefusal(m_databases.folderOf(request.alias), authidOf(request.user));
     sqle_dbcb* db = nullptr;
     if (result == 0) {
         // A new CONNECT replaces the connection the peer has.
@@ -363,6 +389,7 @@ NodeServer::Outcome NodeServer::connectFrame(int fd, unsigned char* body, uint32
         std::snprintf(app.authid, sizeof app.authid, "%s", authidOf(request.user).c_str());
         app.database = db;
         peer.database = db;
+        peer.authid = authidOf(request.user);
     }
     sendSqlca(fd, KVT_CHANNEL_CONNECT, result);
     return Outcome::Keep;
@@ -411,7 +438,132 @@ NodeServer::Outcome NodeServer::utilityFrame(int fd, const unsigned char* body, 
     return Outcome::Keep;
 }
 
+int32_t NodeServer::databaseQuiesceRefusal(const std::string& folder, const std::string& authid) const {
+    if (folder.empty()) return 0;
+    const std::optional<kvt::inst::QuiesceState> quiesced =
+        kvt::inst::readQuiesceFile(kvt::inst::databaseQuiesceFile(folder));
+    return quiesced && !kvt::inst::quiesceAdmits(*quiesced, authid) ? SQLE_RC_QUIESCED : 0;
+}
+
+NodeServer::Outcome NodeServer::createDbFrame(int fd, const unsigned char* body, uint32_t length) {
+    kvt::agent::CreateDbRequest request;
+    if (kvt::agent::readCreateDb(body, length, request) != 0) {
+        sendSqlca(fd, KVT_CHANNEL_CREATEDB, kSqlUnknownRequest);
+        return Outcome::Close;
+    }
+    int number = 0;
+    const int32_t result = m_databases.create(request.path, request.codeSet, request.territory, authidOf(""), number);
+    sqlca ca;
+    sqlcaOf(result, ca);
+    unsigned char answer[KVT_SQLCA_SIZE + 4];
+    kvtSqlcaToBytes(&ca, answer);
+    putU32(answer + KVT_SQLCA_SIZE, static_cast<uint32_t>(result ? 0 : number));
+    kvtChannelSend(fd, KVT_CHANNEL_CREATEDB, answer, sizeof answer);
+    return Outcome::Keep;
+}
+
+NodeServer::Outcome NodeServer::dropDbFrame(int fd, const unsigned char* body, uint32_t length) {
+    kvt::agent::DropDbRequest request;
+    if (kvt::agent::readDropDb(body, length, request) != 0) {
+        sendSqlca(fd, KVT_CHANNEL_DROPDB, kSqlUnknownRequest);
+        return Outcome::Close;
+    }
+    const std::string folder = m_databases.folderOfName(request.name, request.path);
+    if (folder.empty()) {
+        sendSqlca(fd, KVT_CHANNEL_DROPDB, kSqlAliasNotFound);
+        return Outcome::Keep;
+    }
+    const int32_t sender = m_peers[fd].pid;
+    if (sqle_dbcb* db = m_databases.openAt(folder)) {
+        // Other processes' connections keep the database: nothing is pulled
+        // from under them. The sender's own are forced off for the drop.
+        std::vector<int> own;
+        for (const auto& [other, peer] : m_peers) {
+            if (peer.database != db) continue;
+            if (peer.pid != sender) {
+                sendSqlca(fd, KVT_CHANNEL_DROPDB, SQLE_RC_DATABASE_IN_USE);
+                return Outcome::Keep;
+            }
+            own.push_back(other);
+        }
+        for (int other : own) forceOff(other);
+    }
+    sendSqlca(fd, KVT_CHANNEL_DROPDB, m_databases.closeForDrop(folder) ? 0 : SQLE_RC_DATABASE_IN_USE);
+    return Outcome::Keep;
+}
+
+NodeServer::Outcome NodeServer::databaseStateFrame(int fd, uint32_t kind, unsigned char* body, uint32_t length) {
+    kvt::agent::ConnectRequest request;
+    const bool read = kind == KVT_CHANNEL_DEACTIVATE ? kvt::agent::readAlias(body, length, request.alias) == 0
+                                                     : kvt::agent::readConnect(body, length, request) == 0;
+    explicit_bzero(body, length);
+    if (!read) {
+        kvt::agent::wipePassword(request);
+        sendSqlca(fd, kind, kSqlUnknownRequest);
+        return Outcome::Close;
+    }
+    int32_t result = kind == KVT_CHANNEL_DEACTIVATE ? 0 : checkLogon(request.user, request.password);
+    kvt::agent::wipePassword(request);
+    if (result == 0) {
+        if (kind == KVT_CHANNEL_ACTIVATE) result = m_databases.activate(request.alias);
+        else if (kind == KVT_CHANNEL_DEACTIVATE) result = m_databases.deactivate(request.alias);
+        else result = m_databases.restart(request.alias);
+    }
+    sendSqlca(fd, kind, result);
+    return Outcome::Keep;
+}
+
+NodeServer::Outcome NodeServer::quiesceFrame(int fd, const unsigned char* body, uint32_t length) {
+    kvt::agent::QuiesceRequest request;
+    if (kvt::agent::readQuiesce(body, length, request) != 0) {
+        sendSqlca(fd, KVT_CHANNEL_QUIESCE, kSqlUnknownRequest);
+        return Outcome::Close;
+    }
+    const std::string folder = m_databases.folderOf(request.alias);
+    if (folder.empty()) {
+        sendSqlca(fd, KVT_CHANNEL_QUIESCE, kSqlAliasNotFound);
+        return Outcome::Keep;
+    }
+    constexpr uint16_t forceNow = kvt::agent::kQuiesceImmediate | kvt::agent::kQuiesceForce;
+    sqle_dbcb* db = m_databases.openAt(folder);
+    if (db && (request.flags & forceNow) == forceNow) {
+        std::vector<int> others;
+        for (const auto& [other, peer] : m_peers)
+            if (other != fd && peer.database == db && databaseQuiesceRefusal(folder, peer.authid) != 0)
+                others.push_back(other);
+        for (int other : others) forceOff(other);
+    }
+    sendSqlca(fd, KVT_CHANNEL_QUIESCE, 0);
+    return Outcome::Keep;
+}
+
+NodeServer::Outcome NodeServer::sqlFrame(int fd, uint32_t kind, const unsigned char* body, uint32_t length) {
+    Peer& peer = m_peers[fd];
+    if (!peer.database || peer.busy) {
+        sendSqlca(fd, kind, peer.busy ? kSqlUnknownRequest : kSqlNoConnection);
+        return Outcome::Keep;
+    }
+    if (!peer.sql) {
+        auto worker = std::make_unique<SqlWorker>(
+            peer.database, peer.application.get(), peer.authid,
+            [this, fd](uint32_t done, std::vector<unsigned char> answer) { requestEnded(fd, done, std::move(answer)); });
+        if (const int32_t started = worker->start()) {
+            sendSqlca(fd, kind, started);
+            return Outcome::Keep;
+        }
+        peer.sql = std::move(worker);
+    }
+    peer.application->interrupted = 0;
+    peer.busy = true;
+    peer.sql->submit(kind, std::vector<unsigned char>(body, body + length));
+    return Outcome::Keep;
+}
+
 void NodeServer::disconnect(Peer& peer) {
+    // The connection's SQL ends first: its agent must be gone before the
+    // database may close.
+    if (peer.sql) peer.sql->stop();
+    peer.sql.reset();
     if (!peer.database) return;
     m_databases.disconnect(peer.database);
     peer.database = nullptr;

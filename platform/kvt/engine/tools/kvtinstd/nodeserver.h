@@ -10,7 +10,7 @@
 // A CONNECT attaches the peer (when it is not) and connects it to a
 // database with an application block of its own; its UTILITY requests run
 // one at a time on agents of the pool, made database agents for the
-// request; the serving thread sends the answer once the agent has ended
+// request, and its SQL frames on the connection's own agent (SqlWorker); the serving thread sends the answer once the agent has ended
 // (every send of a connection is the serving thread's). INTERRUPT interrupts the
 // running request; a FORCE or a forced stop forces its agent off (the
 // route-in answers -1224), and the peer is closed once the request ended.
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "nodedatabases.h"
+#include "sqlworker.h"
 
 namespace kvtinstd {
 
@@ -54,9 +55,10 @@ public:
     void requestStop(bool force);
     // The attachments open now.
     std::size_t attachments() const { return m_attached.load(); }
-    // From an agent: the UTILITY request of the peer on `fd` has ended
-    // with this answer (empty: none could be written).
-    void requestEnded(int fd, std::vector<unsigned char> answer);
+    // From an agent: the request of `kind` (UTILITY or an SQL frame) of the
+    // peer on `fd` has ended with this answer (empty: none could be
+    // written, or the frame was not valid).
+    void requestEnded(int fd, uint32_t kind, std::vector<unsigned char> answer);
 
 private:
     struct Peer {
@@ -65,6 +67,8 @@ private:
         bool attachedByConnect = false;
         std::unique_ptr<sqle_appcb> application;  // while connected
         sqle_dbcb* database = nullptr;
+        std::string authid;  // the user it connected as
+        std::unique_ptr<SqlWorker> sql;  // its SQL's agent, from its first SQL frame on
         bool busy = false;     // a UTILITY request runs on an agent
         bool closing = false;  // closed once the request has ended
         bool forced = false;   // FORCED is sent once the request has ended
@@ -78,6 +82,13 @@ private:
     Outcome connectFrame(int fd, unsigned char* body, uint32_t length);
     Outcome disconnectFrame(int fd);
     Outcome utilityFrame(int fd, const unsigned char* body, uint32_t length);
+    Outcome createDbFrame(int fd, const unsigned char* body, uint32_t length);
+    Outcome dropDbFrame(int fd, const unsigned char* body, uint32_t length);
+    Outcome databaseStateFrame(int fd, uint32_t kind, unsigned char* body, uint32_t length);
+    Outcome quiesceFrame(int fd, const unsigned char* body, uint32_t length);
+    Outcome sqlFrame(int fd, uint32_t kind, const unsigned char* body, uint32_t length);
+    // SQLE_RC_QUIESCED when the database of `folder` is quiesced for `authid`.
+    int32_t databaseQuiesceRefusal(const std::string& folder, const std::string& authid) const;
     void disconnect(Peer& peer);
     void takeEndedRequests();
     void waitForRequests();
@@ -96,7 +107,12 @@ private:
     int m_wake = -1;  // an eventfd: a stop request waits there
     int m_ended = -1;  // an eventfd: an agent's request has ended
     std::mutex m_endedMutex;
-    std::vector<std::pair<int, std::vector<unsigned char>>> m_endedRequests;  // under m_endedMutex
+    struct Ended {
+        int fd;
+        uint32_t kind;
+        std::vector<unsigned char> answer;
+    };
+    std::vector<Ended> m_endedRequests;  // under m_endedMutex
     NodeDatabases m_databases;
     std::map<int, Peer> m_peers;
     uint32_t m_nextAttachment = 1;

@@ -1,0 +1,39 @@
+// The page-store databases of the instance, which live in its node 0: the
+// requests that make and drop them and change their states there, each on
+// a channel connection of its own to the node (which must run: -1032).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "instlayout.h"
+#include "outcome.h"
+
+namespace kvt::app {
+
+struct PageCreate {
+    std::string name;
+    std::string alias;
+    std::string path;  // empty: the instance's root
+    std::string codeSet;
+    std::string territory;
+};
+
+// CREATEDB: the node makes the database folder DB<number> under the path
+// with everything in it, or nothing.
+Outcome createOnNode(const inst::InstanceLayout& current, const PageCreate& request, int& number);
+// DROPDB: the node lets the database go (-1035 while other processes'
+// connections are open); the folder stays for the caller to remove.
+Outcome dropOnNode(const inst::InstanceLayout& current, const std::string& name, const std::string& path);
+
+// ACTIVATE, DEACTIVATE and RESTART of an alias (kinds of channelkinds.def);
+// user and password may be null. The password goes into the frame only,
+// which is wiped after the send.
+Outcome databaseStateOnNode(const inst::InstanceLayout& current, uint32_t kind, const std::string& alias,
+                            const char* user, const char* password);
+// QUIESCE: the node forces off the connections that the quiesce state
+// written now does not admit, when `immediate` and `force` are given. A node
+// that does not run has no connections to end.
+Outcome quiesceOnNode(const inst::InstanceLayout& current, const std::string& alias, bool immediate, bool force);
+
+}  // namespace kvt::app

@@ -1,0 +1,495 @@
+#include "sqlworker.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kvtchannel.h"
+#include "kvtnumbers.h"
+#include "sqlframes.h"
+#include "sqlo.h"
+#include "sqlz.h"
+
+namespace kvtinstd {
+
+namespace sf = kvt::sqlframe;
+
+namespace {
+
+constexpr int32_t kSqlNoStatement = -514;
+constexpr int32_t kSqlParameterCount = -313;
+constexpr int32_t kSqlCursorNotOpen = -501;
+constexpr int32_t kSqlLocatorNotValid = -423;
+constexpr int32_t kSqlTooLong = -101;
+constexpr int32_t kSqlSystemError = -901;
+// What a value sent in pieces may grow to: the longest LOB a column holds.
+constexpr std::size_t kPutDataLimit = std::size_t(2) << 30;
+// An answer's room: a frame less the header of a fetch answer.
+constexpr std::size_t kAnswerRoom = KVT_CHANNEL_MAX_BODY - KVT_SQLCA_SIZE - 16;
+
+sqlca sqlcaOf(int32_t code, std::vector<std::string> tokens = {}) {
+    sqlca ca;
+    sqloinca(&ca);
+    std::vector<uint16_t> lengths;
+    std::vector<const char*> texts;
+    for (const std::string& t : tokens) {
+        lengths.push_back(static_cast<uint16_t>(t.size()));
+        texts.push_back(t.c_str());
+    }
+    sqlegsca(code, static_cast<uint16_t>(tokens.size()), lengths.data(), texts.data(), &ca);
+    sqlofica(&ca);
+    return ca;
+}
+
+// The SQL code of a reason code (an SQL code passes as it is).
+int32_t sqlcodeOf(int code) {
+    if (code >= -999999 && code <= 999999) return code;
+    sqlca ca{};
+    sqlzRcToSqlca(code, &ca);
+    return ca.sqlcode < 0 ? ca.sqlcode : SQLZ_GENERIC_SQLCODE;
+}
+
+std::vector<unsigned char> sqlcaAnswer(const sqlca& ca) {
+    std::vector<unsigned char> out;
+    sf::writeSqlca(ca, out);
+    return out;
+}
+
+bool isText(uint16_t type) {
+    return type == SQLV_TYPE_CHAR || type == SQLV_TYPE_VARCHAR || type == SQLV_TYPE_CLOB ||
+           type == SQLV_TYPE_LONG_VARCHAR;
+}
+
+template <typename T>
+T nativeOf(const std::string& bytes) {
+    T value{};
+    std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
+}
+
+// Binds one parameter (from 1) as its type asks.
+int bindParameter(KVT_SQL_STMT* st, int at, uint16_t type, const std::string& bytes, sqlca& ca) {
+    switch (type) {
+    case SQLV_TYPE_SMALLINT:
+        if (bytes.size() != 2) break;
+        return kvtSqlBindInt64(st, at, nativeOf<int16_t>(bytes));
+    case SQLV_TYPE_INTEGER:
+        if (bytes.size() != 4) break;
+        return kvtSqlBindInt64(st, at, nativeOf<int32_t>(bytes));
+    case SQLV_TYPE_BIGINT:
+        if (bytes.size() != 8) break;
+        return kvtSqlBindInt64(st, at, nativeOf<int64_t>(bytes));
+    case SQLV_TYPE_DOUBLE:
+        if (bytes.size() != 8) break;
+        return kvtSqlBindDouble(st, at, nativeOf<double>(bytes));
+    case SQLV_TYPE_REAL:
+        if (bytes.size() != 4) break;
+        return kvtSqlBindDouble(st, at, nativeOf<float>(bytes));
+    default:
+        if (isText(type)) return kvtSqlBindText(st, at, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (bytes.size() > 32767) break;
+        std::string held = bytes;
+        sqlz_value value{type, static_cast<int16_t>(held.size()), 0, 0, held.data()};
+        return kvtSqlBindValue(st, at, &value, &ca);
+    }
+    return kSqlParameterCount;
+}
+
+// The engine's value of a result column as its cell: its bytes whole.
+int cellOf(KVT_SQL_STMT* st, int column, sf::Cell& cell, std::string& whole, uint16_t& type) {
+    sqlz_value value{};
+    if (int rc = kvtSqlColumnValue(st, column, &value)) return rc;
+    type = value.type;
+    whole.clear();
+    if (value.flags & SQLZ_VALUE_NULL) {
+        cell.state = sf::kNull;
+        return 0;
+    }
+    uint64_t length = 0;
+    kvtSqlColumnLength(st, column, &length);
+    whole.assign(static_cast<const char*>(value.data), length);
+    cell.state = sf::kValue;
+    return 0;
+}
+
+}  // namespace
+
+SqlWorker::SqlWorker(sqle_dbcb* db, sqle_appcb* application, std::string authid, Answered answered)
+    : m_db(db), m_application(application), m_authid(std::move(authid)), m_answered(std::move(answered)) {}
+
+SqlWorker::~SqlWorker() { stop(); }
+
+int32_t SqlWorker::start() {
+    if (const int rc = kvtAgentRunJob(&SqlWorker::job, this)) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_ended = true;
+        return sqlcodeOf(rc);
+    }
+    std::unique_lock<std::mutex> g(m_mutex);
+    m_wake.wait(g, [&] { return m_started || m_ended; });
+    return m_startCode;
+}
+
+void SqlWorker::submit(uint32_t kind, std::vector<unsigned char> body) {
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_frames.emplace_back(kind, std::move(body));
+    }
+    m_wake.notify_all();
+}
+
+void SqlWorker::stop() {
+    std::unique_lock<std::mutex> g(m_mutex);
+    m_stopping = true;
+    m_wake.notify_all();
+    m_wake.wait(g, [&] { return m_ended; });
+}
+
+void SqlWorker::job(void* self) { static_cast<SqlWorker*>(self)->run(); }
+
+void SqlWorker::run() {
+    int rc = kvtAgentCreate(m_db, m_application, &m_agent);
+    if (rc == 0) {
+        rc = kvtSqlSessionOpen(m_db->catalog, m_agent, m_authid.c_str(), &m_session);
+        if (rc) kvtAgentDestroy(m_agent);
+    }
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_startCode = rc ? sqlcodeOf(rc) : 0;
+        m_started = rc == 0;
+        m_ended = rc != 0;
+    }
+    m_wake.notify_all();
+    if (rc) return;
+    for (;;) {
+        std::pair<uint32_t, std::vector<unsigned char>> frame;
+        {
+            std::unique_lock<std::mutex> g(m_mutex);
+            m_wake.wait(g, [&] { return m_stopping || !m_frames.empty(); });
+            if (m_frames.empty()) break;
+            frame = std::move(m_frames.front());
+            m_frames.pop_front();
+        }
+        m_answered(frame.first, answer(frame.first, frame.second));
+    }
+    for (auto& [id, s] : m_statements) kvtSqlFinalize(s.handle);
+    m_statements.clear();
+    kvtSqlSessionClose(m_session);
+    kvtAgentDestroy(m_agent);
+    // The last touch of this object on the agent: stop() may free it at once.
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_ended = true;
+    m_wake.notify_all();
+}
+
+std::vector<unsigned char> SqlWorker::answer(uint32_t kind, const std::vector<unsigned char>& body) {
+    switch (kind) {
+    case KVT_CHANNEL_PREPARE: return prepare(body);
+    case KVT_CHANNEL_EXECUTE: return execute(body);
+    case KVT_CHANNEL_FETCH: return fetch(body);
+    case KVT_CHANNEL_GETDATA: return getData(body);
+    case KVT_CHANNEL_PUTDATA: return putData(body);
+    case KVT_CHANNEL_CLOSE: return close(body);
+    case KVT_CHANNEL_ENDTRAN: return endTran(body);
+    case KVT_CHANNEL_CATALOG: return catalog(body);
+    default: return {};
+    }
+}
+
+SqlWorker::Statement* SqlWorker::find(uint32_t id) {
+    const auto it = m_statements.find(id);
+    return it == m_statements.end() ? nullptr : &it->second;
+}
+
+void SqlWorker::drop(uint32_t id) {
+    if (Statement* s = find(id)) {
+        kvtSqlFinalize(s->handle);
+        m_statements.erase(id);
+    }
+}
+
+// The cursor's end: its long values go, and a unit that ends with the
+// cursor is committed.
+void SqlWorker::endCursor(Statement& s) {
+    s.locators.clear();
+    if (s.step == 0 || s.step == 100) kvtSqlReset(s.handle);
+    s.step = 100;
+    if (s.autocommit) {
+        s.autocommit = false;
+        sqlca ca{};
+        kvtSqlCommit(m_session, &ca);
+    }
+}
+
+std::vector<unsigned char> SqlWorker::prepared(uint32_t id, const std::string& text) {
+    drop(id);
+    sf::PrepareAnswer out;
+    KVT_SQL_STMT* handle = nullptr;
+    sqloinca(&out.ca);
+    if (kvtSqlPrepare(m_session, text.data(), static_cast<uint32_t>(text.size()), &handle, &out.ca) != 0) {
+        sqlofica(&out.ca);
+        std::vector<unsigned char> bytes;
+        sf::write(out, bytes);
+        return bytes;
+    }
+    Statement& s = m_statements[id];
+    s.handle = handle;
+    const int parameters = kvtSqlParameterCount(handle);
+    for (int i = 0; i < parameters; ++i) out.parameters.push_back({SQLV_TYPE_VARCHAR, 0, 0, 1, ""});
+    const int columns = kvtSqlColumnCount(handle);
+    for (int c = 0; c < columns; ++c) {
+        KVT_SQL_COLUMN column{};
+        kvtSqlDescribeColumn(handle, c, &column);
+        s.columns.push_back(column);
+        out.columns.push_back({column.type, static_cast<uint32_t>(std::max<int64_t>(column.length, 0)), column.scale,
+                               column.nullable, column.name});
+    }
+    out.ca = sqlcaOf(0);
+    std::vector<unsigned char> bytes;
+    sf::write(out, bytes);
+    // A description that does not fit a frame is refused with the statement.
+    if (bytes.size() > KVT_CHANNEL_MAX_BODY) {
+        drop(id);
+        out = {};
+        out.ca = sqlcaOf(kSqlTooLong);
+        sf::write(out, bytes);
+    }
+    return bytes;
+}
+
+std::vector<unsigned char> SqlWorker::prepare(const std::vector<unsigned char>& body) {
+    sf::PrepareRequest request;
+    if (!sf::read(body.data(), body.size(), request)) return {};
+    return prepared(request.statement, request.text);
+}
+
+std::vector<unsigned char> SqlWorker::execute(const std::vector<unsigned char>& body) {
+    sf::ExecuteRequest request;
+    if (!sf::read(body.data(), body.size(), request)) return {};
+    sf::ExecuteAnswer out;
+    std::vector<unsigned char> bytes;
+    Statement* s = find(request.statement);
+    if (!s) {
+        out.ca = sqlcaOf(kSqlNoStatement, {std::to_string(request.statement), "KVTODBC"});
+        sf::write(out, bytes);
+        return bytes;
+    }
+    s->locators.clear();
+    kvtSqlReset(s->handle);
+    s->step = 100;
+    s->autocommit = false;
+    sqloinca(&out.ca);
+    int rc = static_cast<int>(request.parameters.size()) == kvtSqlParameterCount(s->handle) ? 0 : kSqlParameterCount;
+    for (std::size_t i = 0; rc == 0 && i < request.parameters.size(); ++i) {
+        const sf::Parameter& p = request.parameters[i];
+        const int at = static_cast<int>(i + 1);
+        if (p.state == sf::kNull) rc = kvtSqlBindNull(s->handle, at);
+        else if (p.state == sf::kPutData) rc = bindParameter(s->handle, at, p.type, s->putData[uint16_t(at)], out.ca);
+        else rc = bindParameter(s->handle, at, p.type, p.bytes, out.ca);
+    }
+    s->putData.clear();
+    if (rc) {
+        out.ca = sqlcaOf(sqlcodeOf(rc));
+    } else {
+        rc = kvtSqlStep(s->handle, &out.ca);
+        if (rc < 0) {
+            s->step = 100;
+        } else {
+            s->step = rc;
+            out.ca = sqlcaOf(0);
+            out.columns = static_cast<uint16_t>(s->columns.size());
+            out.rows = s->columns.empty() ? kvtSqlChangedRows(s->handle) : -1;
+        }
+    }
+    const bool autocommit = (request.flags & sf::kAutocommit) != 0;
+    if (autocommit && (rc < 0 || s->columns.empty())) {
+        sqlca commit{};
+        if (kvtSqlCommit(m_session, &commit) < 0 && rc >= 0) out.ca = commit;
+    } else if (autocommit) {
+        s->autocommit = true;
+    }
+    sqlofica(&out.ca);
+    sf::write(out, bytes);
+    return bytes;
+}
+
+std::vector<unsigned char> SqlWorker::fetch(const std::vector<unsigned char>& body) {
+    sf::FetchRequest request;
+    if (!sf::read(body.data(), body.size(), request)) return {};
+    sf::FetchAnswer out;
+    std::vector<unsigned char> bytes;
+    Statement* s = find(request.statement);
+    if (!s || s->columns.empty()) {
+        out.ca = s ? sqlcaOf(kSqlCursorNotOpen, {std::to_string(request.statement)})
+                   : sqlcaOf(kSqlNoStatement, {std::to_string(request.statement), "KVTODBC"});
+        sf::write(out, bytes);
+        return bytes;
+    }
+    s->locators.clear();
+    out.columns = static_cast<uint16_t>(s->columns.size());
+    out.ca = sqlcaOf(0);
+    std::size_t used = 0;
+    const std::size_t reserve = out.columns * 17;  // a cell's header and its long value's tail
+    std::vector<std::string> wholes(out.columns);
+    while (out.rows.size() < std::max<uint32_t>(request.rows, 1) && s->step == 0) {
+        std::vector<sf::Cell> row(out.columns);
+        std::vector<uint16_t> types(out.columns);
+        int rc = 0;
+        for (int c = 0; c < out.columns && rc == 0; ++c) rc = cellOf(s->handle, c, row[c], wholes[c], types[c]);
+        if (rc) {
+            s->step = -1;
+            s->failure = sqlcaOf(sqlcodeOf(rc));
+            break;
+        }
+        // Each value takes what the frame's rest allows; a long or large
+        // value sends its first piece and waits for GETDATA.
+        const bool first = out.rows.empty();
+        std::size_t room = kAnswerRoom > used + reserve ? kAnswerRoom - used - reserve : 0;
+        bool fits = true;
+        for (int c = 0; c < out.columns; ++c) {
+            sf::Cell& cell = row[c];
+            if (cell.state == sf::kNull) continue;
+            const std::string& whole = wholes[c];
+            if (whole.size() <= sf::kLongPiece && whole.size() <= room) {
+                cell.bytes = whole;
+                room -= whole.size();
+                continue;
+            }
+            const std::size_t natural = std::min<std::size_t>(whole.size() - 1, sf::kLongPiece);
+            const std::size_t piece = std::min(natural, room);
+            if (!first && piece < natural) {
+                fits = false;
+                break;
+            }
+            cell.state = sf::kLong;
+            cell.bytes = whole.substr(0, piece);
+            cell.total = whole.size();
+            room -= piece;
+        }
+        if (!fits) break;  // the row waits for the next fetch, in a frame of its own
+        for (int c = 0; c < out.columns; ++c)
+            if (row[c].state == sf::kLong) {
+                row[c].locator = m_nextLocator++;
+                s->locators[row[c].locator] = std::move(wholes[c]);
+            }
+        used += sf::rowBytes(row);
+        out.rows.push_back(std::move(row));
+        sqlca ca{};
+        const int step = kvtSqlStep(s->handle, &ca);
+        s->step = step;
+        if (step < 0) s->failure = ca;
+    }
+    if (out.rows.empty()) {
+        if (s->step < 0) {
+            out.ca = s->failure;
+            s->step = 100;
+        } else {
+            out.ca = sqlcaOf(100);
+        }
+        if (s->step == 100) endCursor(*s);
+    }
+    sf::write(out, bytes);
+    return bytes;
+}
+
+std::vector<unsigned char> SqlWorker::getData(const std::vector<unsigned char>& body) {
+    sf::GetDataRequest request;
+    if (!sf::read(body.data(), body.size(), request)) return {};
+    sf::GetDataAnswer out;
+    Statement* s = find(request.statement);
+    const auto it = s ? s->locators.find(request.locator) : decltype(s->locators.end()){};
+    if (!s || it == s->locators.end()) {
+        out.ca = sqlcaOf(kSqlLocatorNotValid, {std::to_string(request.locator)});
+    } else {
+        const std::string& whole = it->second;
+        const uint64_t from = std::min<uint64_t>(request.offset, whole.size());
+        const std::size_t count = std::min<uint64_t>({uint64_t(request.length), whole.size() - from, uint64_t(kAnswerRoom)});
+        out.bytes = whole.substr(static_cast<std::size_t>(from), count);
+        out.ca = sqlcaOf(0);
+    }
+    std::vector<unsigned char> bytes;
+    sf::write(out, bytes);
+    return bytes;
+}
+
+std::vector<unsigned char> SqlWorker::putData(const std::vector<unsigned char>& body) {
+    sf::PutDataRequest request;
+    if (!sf::read(body.data(), body.size(), request)) return {};
+    Statement* s = find(request.statement);
+    if (!s) return sqlcaAnswer(sqlcaOf(kSqlNoStatement, {std::to_string(request.statement), "KVTODBC"}));
+    std::string& value = s->putData[request.parameter];
+    if (value.size() + request.bytes.size() > kPutDataLimit) {
+        s->putData.erase(request.parameter);
+        return sqlcaAnswer(sqlcaOf(kSqlTooLong));
+    }
+    value += request.bytes;
+    return sqlcaAnswer(sqlcaOf(0));
+}
+
+std::vector<unsigned char> SqlWorker::close(const std::vector<unsigned char>& body) {
+    sf::CloseRequest request;
+    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (Statement* s = find(request.statement)) {
+        endCursor(*s);
+        if (request.mode == sf::kCloseStatement) drop(request.statement);
+    }
+    return sqlcaAnswer(sqlcaOf(0));
+}
+
+std::vector<unsigned char> SqlWorker::endTran(const std::vector<unsigned char>& body) {
+    uint16_t action = 0;
+    if (!sf::readEndTran(body.data(), body.size(), action)) return {};
+    // The unit's end closes its cursors.
+    for (auto& [id, s] : m_statements) {
+        s.autocommit = false;
+        endCursor(s);
+    }
+    sqlca ca;
+    sqloinca(&ca);
+    const int rc = action == sf::kCommit ? kvtSqlCommit(m_session, &ca) : kvtSqlRollback(m_session, &ca);
+    if (rc == 0) ca = sqlcaOf(0);
+    sqlofica(&ca);
+    return sqlcaAnswer(ca);
+}
+
+std::vector<unsigned char> SqlWorker::catalog(const std::vector<unsigned char>& body) {
+    sf::CatalogRequest request;
+    if (!sf::read(body.data(), body.size(), request)) return {};
+    // The patterns become bound values of a query of the catalog views,
+    // never text of the statement.
+    static const char* const kQueries[] = {
+        "SELECT CAST(NULL AS VARCHAR(128)) AS TABLE_CAT, TABSCHEMA AS TABLE_SCHEM, TABNAME AS TABLE_NAME, "
+        "CASE TYPE WHEN 'T' THEN 'TABLE' WHEN 'V' THEN 'VIEW' WHEN 'A' THEN 'ALIAS' ELSE 'TABLE' END AS TABLE_TYPE, "
+        "REMARKS FROM SYSCAT.TABLES WHERE TABSCHEMA LIKE ? AND TABNAME LIKE ? ORDER BY 2, 3",
+        "SELECT CAST(NULL AS VARCHAR(128)) AS TABLE_CAT, TABSCHEMA AS TABLE_SCHEM, TABNAME AS TABLE_NAME, "
+        "COLNAME AS COLUMN_NAME, TYPENAME AS TYPE_NAME, LENGTH AS COLUMN_SIZE, SCALE AS DECIMAL_DIGITS, "
+        "CASE NULLS WHEN 'Y' THEN 1 ELSE 0 END AS NULLABLE, COLNO + 1 AS ORDINAL_POSITION FROM SYSCAT.COLUMNS "
+        "WHERE TABSCHEMA LIKE ? AND TABNAME LIKE ? AND COLNAME LIKE ? ORDER BY 2, 3, 9",
+        "SELECT CAST(NULL AS VARCHAR(128)) AS TABLE_CAT, TABSCHEMA AS TABLE_SCHEM, TABNAME AS TABLE_NAME, "
+        "CASE UNIQUERULE WHEN 'D' THEN 1 ELSE 0 END AS NON_UNIQUE, INDSCHEMA AS INDEX_QUALIFIER, INDNAME AS INDEX_NAME, "
+        "COLNAMES FROM SYSCAT.INDEXES WHERE TABSCHEMA LIKE ? AND TABNAME LIKE ? ORDER BY 4, 5, 6",
+        "SELECT CAST(NULL AS VARCHAR(128)) AS TABLE_CAT, TABSCHEMA AS TABLE_SCHEM, TABNAME AS TABLE_NAME, "
+        "INDNAME AS PK_NAME, COLNAMES FROM SYSCAT.INDEXES WHERE UNIQUERULE = 'P' AND TABSCHEMA LIKE ? AND "
+        "TABNAME LIKE ? ORDER BY 2, 3"};
+    std::vector<unsigned char> answer = prepared(request.statement, kQueries[request.kind]);
+    Statement* s = find(request.statement);
+    if (!s) return answer;
+    const int parameters = kvtSqlParameterCount(s->handle);
+    sqlca ca{};
+    int rc = 0;
+    for (int i = 0; i < parameters && rc == 0; ++i) {
+        const std::string& pattern = request.patterns[i + 1];
+        const std::string text = pattern.empty() ? "%" : pattern;
+        rc = kvtSqlBindText(s->handle, i + 1, text.data(), static_cast<uint32_t>(text.size()));
+    }
+    s->step = rc ? rc : kvtSqlStep(s->handle, &ca);
+    if (s->step < 0) {
+        const sqlca failure = rc ? sqlcaOf(sqlcodeOf(rc)) : ca;
+        drop(request.statement);
+        sf::PrepareAnswer out;
+        out.ca = failure;
+        sf::write(out, answer);
+    }
+    return answer;
+}
+
+}  // namespace kvtinstd
