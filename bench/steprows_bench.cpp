@@ -73,9 +73,12 @@ void BM_StepRows(benchmark::State& state) {
     if (const long long rows = w.insertSelect(); rows != kRows)
         w.fail("the baseline holds " + std::to_string(rows) + " rows");
     w.reset();
+    const auto whole = [&](long long rows, const char* what) {
+        if (rows != kRows) w.fail(std::string(what) + " moved " + std::to_string(rows) + " rows");
+    };
     zqtest::alternateRounds(
-        state, static_cast<double>(kRows), [&] { (void)w.step(); }, [&] { (void)w.insertSelect(); },
-        [&] { w.reset(); });
+        state, static_cast<double>(kRows), [&] { whole(w.step(), "the step"); },
+        [&] { whole(w.insertSelect(), "the baseline"); }, [&] { w.reset(); });
     state.SetLabel(w.backend());
 }
 
