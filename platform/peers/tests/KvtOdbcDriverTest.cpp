@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "KvtCommandRun.h"
 #include "KvtOdbcDriverCli.h"
@@ -284,6 +285,44 @@ TEST_F(KvtOdbcDriver, QueryTimeOutInterruptsTheStatement) {
     EXPECT_EQ(client.stmtDiagnostic(), "57014 -952");
     SQLSetStmtAttr(client.stmt(), SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)0, 0);
     EXPECT_EQ(client.rows("VALUES (7)"), "7\n");
+}
+
+// Two connections at once, each on its own agent in the node, fill one
+// table; each commits its own rows.
+TEST_F(KvtOdbcDriver, TwoConnectionsAtOnceKeepTheirOwnUnits) {
+    {
+        Client client;
+        ASSERT_TRUE(SQL_SUCCEEDED(client.connect())) << client.dbcDiagnostic();
+        ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE TWO (WHO INTEGER NOT NULL, N INTEGER NOT NULL)")));
+    }
+    constexpr int kRows = 200;
+    auto fill = [&](int who, bool commit, std::string& failure) {
+        Client client;
+        if (!SQL_SUCCEEDED(client.connect())) return void(failure = "connect " + client.dbcDiagnostic());
+        SQLSetConnectAttr(client.dbc(), SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+        SQLHSTMT s = client.stmt();
+        SQLINTEGER n = 0, w = who;
+        SQLPrepare(s, (SQLCHAR*)"INSERT INTO TWO VALUES (?, ?)", SQL_NTS);
+        SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &w, 0, nullptr);
+        SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &n, 0, nullptr);
+        for (n = 0; n < kRows; ++n)
+            if (!SQL_SUCCEEDED(SQLExecute(s))) return void(failure = "insert " + client.stmtDiagnostic());
+        if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, client.dbc(), commit ? SQL_COMMIT : SQL_ROLLBACK)))
+            failure = "end " + client.dbcDiagnostic();
+    };
+    std::string first, second, third;
+    std::thread a([&] { fill(1, true, first); });
+    std::thread b([&] { fill(2, true, second); });
+    std::thread c([&] { fill(3, false, third); });
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(third, "");
+    Client client;
+    ASSERT_TRUE(SQL_SUCCEEDED(client.connect()));
+    EXPECT_EQ(client.rows("SELECT WHO, COUNT(*) FROM TWO GROUP BY WHO ORDER BY WHO"), "1|200\n2|200\n");
 }
 
 TEST_F(KvtOdbcDriver, TheProductsCliReachesTheDriverAndKeepsTheEnginesCodes) {
