@@ -13,6 +13,7 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -323,6 +324,40 @@ TEST_F(KvtOdbcDriver, TwoConnectionsAtOnceKeepTheirOwnUnits) {
     Client client;
     ASSERT_TRUE(SQL_SUCCEEDED(client.connect()));
     EXPECT_EQ(client.rows("SELECT WHO, COUNT(*) FROM TWO GROUP BY WHO ORDER BY WHO"), "1|200\n2|200\n");
+}
+
+// The catalog functions: rows of the node's catalog, filtered by the
+// patterns (bound, never part of a statement's text).
+TEST_F(KvtOdbcDriver, CatalogFunctionsListTablesColumnsAndIndexes) {
+    Client client;
+    ASSERT_TRUE(SQL_SUCCEEDED(client.connect())) << client.dbcDiagnostic();
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE LISTED (K INTEGER NOT NULL, NAME VARCHAR(20))")));
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE OTHER (X INTEGER)")));
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE UNIQUE INDEX LISTED_K ON LISTED (K)")));
+    SQLHSTMT s = client.stmt();
+    auto column = [&](SQLUSMALLINT n) {
+        char value[256] = {};
+        SQLLEN length = 0;
+        SQLGetData(s, n, SQL_C_CHAR, value, sizeof value, &length);
+        return length == SQL_NULL_DATA ? std::string("-") : std::string(value);
+    };
+    auto rows = [&](SQLRETURN rc, std::initializer_list<SQLUSMALLINT> columns) {
+        if (!SQL_SUCCEEDED(rc)) return "error " + client.stmtDiagnostic();
+        std::string out;
+        while (SQL_SUCCEEDED(SQLFetch(s))) {
+            for (SQLUSMALLINT c : columns) out += column(c) + (c == *std::prev(columns.end()) ? "\n" : " ");
+        }
+        SQLFreeStmt(s, SQL_CLOSE);
+        return out;
+    };
+    SQLFreeStmt(s, SQL_CLOSE);
+    EXPECT_EQ(rows(SQLTables(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LIST%", SQL_NTS, nullptr, 0), {3, 4}), "LISTED TABLE\n");
+    EXPECT_EQ(rows(SQLColumns(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LISTED", SQL_NTS, nullptr, 0), {4, 5, 8}),
+              "K INTEGER 0\nNAME VARCHAR 1\n");
+    EXPECT_EQ(rows(SQLStatistics(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LISTED", SQL_NTS, SQL_INDEX_ALL, SQL_QUICK),
+                   {4, 6, 7}),
+              "0 LISTED_K +K\n");
+    EXPECT_EQ(rows(SQLTables(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"NO'SUCH", SQL_NTS, nullptr, 0), {3}), "");
 }
 
 TEST_F(KvtOdbcDriver, TheProductsCliReachesTheDriverAndKeepsTheEnginesCodes) {
