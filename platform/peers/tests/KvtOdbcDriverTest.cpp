@@ -429,16 +429,21 @@ TEST_F(KvtOdbcDriver, EveryKillPointOfAnInsertAndCommitRestartsToBeforeOrAfter) 
         unsetenv(name);
         ASSERT_EQ(started.status, 0) << started.errors;
     };
+    // The unit; a connect that fails other than by the node's end is the test's fault.
     auto unit = [] {
         Client client;
-        if (!SQL_SUCCEEDED(client.connect())) return;
+        if (!SQL_SUCCEEDED(client.connect())) {
+            const std::string why = client.dbcDiagnostic();
+            return why.compare(0, 2, "08") == 0 ? std::string() : why;
+        }
         SQLSetConnectAttr(client.dbc(), SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
         if (SQL_SUCCEEDED(client.exec("INSERT INTO K VALUES (2, 'after')")))
             SQLEndTran(SQL_HANDLE_DBC, client.dbc(), SQL_COMMIT);
+        return std::string();
     };
     const std::string trace = m_scratch.file("killpoints.trace");
     restartWith("KVT_KILLPOINT_TRACE", trace);
-    unit();
+    ASSERT_EQ(unit(), "");
     std::map<std::string, std::pair<unsigned, unsigned>> passes;  // first and last pass of each point
     std::istringstream lines(kvtpeerstest::fileText(trace));
     std::string name;
@@ -455,7 +460,7 @@ TEST_F(KvtOdbcDriver, EveryKillPointOfAnInsertAndCommitRestartsToBeforeOrAfter) 
             if (pass == range.second && range.first == range.second && pass != range.first) continue;
             SCOPED_TRACE(point + ":" + std::to_string(pass));
             restartWith("KVT_KILLPOINT", point + ":" + std::to_string(pass));
-            unit();
+            ASSERT_EQ(unit(), "");
             // The node ended at the point; the next start restarts the database on activation.
             ASSERT_TRUE(zqtest::waitUntil(
                 [&] {
