@@ -84,6 +84,36 @@ int kvtCatalogSnapshotFind(const KVT_CATALOG_SNAPSHOT* snapshot, const char* sch
 int kvtCatalogSnapshotFindIndex(const KVT_CATALOG_SNAPSHOT* snapshot, uint16_t poolId, uint16_t tableId,
                                 const char* schema, const char* name, uint16_t* indexId);
 
+// The tables of a snapshot by their place in name order (from 0), their
+// columns and indexes by theirs: SQLD_TCB_NOT_FOUND past the last one.
+// Names are at most 128 bytes; an index's columns are "+A-B" (A ascending,
+// B descending), cut to their field.
+typedef struct KVT_CATALOG_TABLE_INFO {
+    char schema[129];
+    char name[129];
+    uint16_t columns;
+    uint16_t indexes;
+} KVT_CATALOG_TABLE_INFO;
+typedef struct KVT_CATALOG_COLUMN_INFO {
+    char name[129];
+    uint16_t type;  // valuetypes.def
+    int64_t length;
+    int16_t scale;
+    uint8_t nullable;
+} KVT_CATALOG_COLUMN_INFO;
+typedef struct KVT_CATALOG_INDEX_INFO {
+    char schema[129];
+    char name[129];
+    char uniqueRule;  // D duplicates allowed, U unique, P primary key
+    uint16_t columns;
+    char columnNames[1024];
+} KVT_CATALOG_INDEX_INFO;
+int kvtCatalogSnapshotTableAt(const KVT_CATALOG_SNAPSHOT* snapshot, uint32_t table, KVT_CATALOG_TABLE_INFO* info);
+int kvtCatalogSnapshotColumnAt(const KVT_CATALOG_SNAPSHOT* snapshot, uint32_t table, uint16_t column,
+                               KVT_CATALOG_COLUMN_INFO* info);
+int kvtCatalogSnapshotIndexAt(const KVT_CATALOG_SNAPSHOT* snapshot, uint32_t table, uint16_t index,
+                              KVT_CATALOG_INDEX_INFO* info);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

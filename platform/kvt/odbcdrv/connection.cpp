@@ -54,6 +54,11 @@ SQLRETURN connectTo(Connection* c, const std::string& dsn, const std::string& us
         explicit_bzero(password.data(), password.size());
         return failWith(c, "08002", "the connection is open already");
     }
+    // The installer library keeps what it read of odbc.ini for a while in
+    // each process, and drops that whenever its own writer writes: a write
+    // of nothing to the null device makes this connect read the data source
+    // as it stands (one made or replaced a moment ago included).
+    SQLWritePrivateProfileString("KVT", nullptr, nullptr, "/dev/null");
     const std::string alias = dataSourceValue(dsn, "Database");
     std::string instance = dataSourceValue(dsn, "KvtInstance");
     std::string root = dataSourceValue(dsn, "KvtInstRoot");

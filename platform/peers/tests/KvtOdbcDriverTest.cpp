@@ -13,8 +13,10 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "KvtCommandRun.h"
 #include "KvtOdbcDriverCli.h"
@@ -286,6 +288,78 @@ TEST_F(KvtOdbcDriver, QueryTimeOutInterruptsTheStatement) {
     EXPECT_EQ(client.rows("VALUES (7)"), "7\n");
 }
 
+// Two connections at once, each on its own agent in the node, fill one
+// table; each commits its own rows.
+TEST_F(KvtOdbcDriver, TwoConnectionsAtOnceKeepTheirOwnUnits) {
+    {
+        Client client;
+        ASSERT_TRUE(SQL_SUCCEEDED(client.connect())) << client.dbcDiagnostic();
+        ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE TWO (WHO INTEGER NOT NULL, N INTEGER NOT NULL)")));
+    }
+    constexpr int kRows = 200;
+    auto fill = [&](int who, bool commit, std::string& failure) {
+        Client client;
+        if (!SQL_SUCCEEDED(client.connect())) return void(failure = "connect " + client.dbcDiagnostic());
+        SQLSetConnectAttr(client.dbc(), SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+        SQLHSTMT s = client.stmt();
+        SQLINTEGER n = 0, w = who;
+        SQLPrepare(s, (SQLCHAR*)"INSERT INTO TWO VALUES (?, ?)", SQL_NTS);
+        SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &w, 0, nullptr);
+        SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &n, 0, nullptr);
+        for (n = 0; n < kRows; ++n)
+            if (!SQL_SUCCEEDED(SQLExecute(s))) return void(failure = "insert " + client.stmtDiagnostic());
+        if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, client.dbc(), commit ? SQL_COMMIT : SQL_ROLLBACK)))
+            failure = "end " + client.dbcDiagnostic();
+    };
+    std::string first, second, third;
+    std::thread a([&] { fill(1, true, first); });
+    std::thread b([&] { fill(2, true, second); });
+    std::thread c([&] { fill(3, false, third); });
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(third, "");
+    Client client;
+    ASSERT_TRUE(SQL_SUCCEEDED(client.connect()));
+    EXPECT_EQ(client.rows("SELECT WHO, COUNT(*) FROM TWO GROUP BY WHO ORDER BY WHO"), "1|200\n2|200\n");
+}
+
+// The catalog functions: rows of the node's catalog, filtered by the
+// patterns (bound, never part of a statement's text).
+TEST_F(KvtOdbcDriver, CatalogFunctionsListTablesColumnsAndIndexes) {
+    Client client;
+    ASSERT_TRUE(SQL_SUCCEEDED(client.connect())) << client.dbcDiagnostic();
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE LISTED (K INTEGER NOT NULL, NAME VARCHAR(20))")));
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE OTHER (X INTEGER)")));
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE UNIQUE INDEX LISTED_K ON LISTED (K)")));
+    SQLHSTMT s = client.stmt();
+    auto column = [&](SQLUSMALLINT n) {
+        char value[256] = {};
+        SQLLEN length = 0;
+        SQLGetData(s, n, SQL_C_CHAR, value, sizeof value, &length);
+        return length == SQL_NULL_DATA ? std::string("-") : std::string(value);
+    };
+    auto rows = [&](SQLRETURN rc, std::initializer_list<SQLUSMALLINT> columns) {
+        if (!SQL_SUCCEEDED(rc)) return "error " + client.stmtDiagnostic();
+        std::string out;
+        while (SQL_SUCCEEDED(SQLFetch(s))) {
+            for (SQLUSMALLINT c : columns) out += column(c) + (c == *std::prev(columns.end()) ? "\n" : " ");
+        }
+        SQLFreeStmt(s, SQL_CLOSE);
+        return out;
+    };
+    SQLFreeStmt(s, SQL_CLOSE);
+    EXPECT_EQ(rows(SQLTables(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LIST%", SQL_NTS, nullptr, 0), {3, 4}), "LISTED TABLE\n");
+    EXPECT_EQ(rows(SQLColumns(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LISTED", SQL_NTS, nullptr, 0), {4, 5, 8}),
+              "K INTEGER 0\nNAME VARCHAR 1\n");
+    EXPECT_EQ(rows(SQLStatistics(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LISTED", SQL_NTS, SQL_INDEX_ALL, SQL_QUICK),
+                   {4, 6, 7}),
+              "0 LISTED_K +K\n");
+    EXPECT_EQ(rows(SQLTables(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"NO'SUCH", SQL_NTS, nullptr, 0), {3}), "");
+}
+
 TEST_F(KvtOdbcDriver, TheProductsCliReachesTheDriverAndKeepsTheEnginesCodes) {
     const kvtodbctest::CliOutcome made = kvtodbctest::cliRun("SAMPLE", "CREATE TABLE C (K INTEGER)");
     ASSERT_TRUE(made.connected);
@@ -355,16 +429,21 @@ TEST_F(KvtOdbcDriver, EveryKillPointOfAnInsertAndCommitRestartsToBeforeOrAfter) 
         unsetenv(name);
         ASSERT_EQ(started.status, 0) << started.errors;
     };
+    // The unit; a connect that fails other than by the node's end is the test's fault.
     auto unit = [] {
         Client client;
-        if (!SQL_SUCCEEDED(client.connect())) return;
+        if (!SQL_SUCCEEDED(client.connect())) {
+            const std::string why = client.dbcDiagnostic();
+            return why.compare(0, 2, "08") == 0 ? std::string() : why;
+        }
         SQLSetConnectAttr(client.dbc(), SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
         if (SQL_SUCCEEDED(client.exec("INSERT INTO K VALUES (2, 'after')")))
             SQLEndTran(SQL_HANDLE_DBC, client.dbc(), SQL_COMMIT);
+        return std::string();
     };
     const std::string trace = m_scratch.file("killpoints.trace");
     restartWith("KVT_KILLPOINT_TRACE", trace);
-    unit();
+    ASSERT_EQ(unit(), "");
     std::map<std::string, std::pair<unsigned, unsigned>> passes;  // first and last pass of each point
     std::istringstream lines(kvtpeerstest::fileText(trace));
     std::string name;
@@ -381,7 +460,7 @@ TEST_F(KvtOdbcDriver, EveryKillPointOfAnInsertAndCommitRestartsToBeforeOrAfter) 
             if (pass == range.second && range.first == range.second && pass != range.first) continue;
             SCOPED_TRACE(point + ":" + std::to_string(pass));
             restartWith("KVT_KILLPOINT", point + ":" + std::to_string(pass));
-            unit();
+            ASSERT_EQ(unit(), "");
             // The node ended at the point; the next start restarts the database on activation.
             ASSERT_TRUE(zqtest::waitUntil(
                 [&] {

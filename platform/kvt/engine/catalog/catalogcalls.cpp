@@ -1,6 +1,8 @@
 // The catalog's C calls (kvtcatalog.h) and the table descriptor calls of
 // sqld.h.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "catalog.h"
@@ -200,5 +202,65 @@ extern "C" KVT_EXPORT int sqldDumpTCB(const SQLD_TCB* tcb, uint32_t) {
                              std::to_string(tcb->flags) + ", columns " + std::to_string(tcb->columnCount) +
                              ", fixes " + std::to_string(__atomic_load_n(&tcb->fixCount, __ATOMIC_ACQUIRE));
     sqlt_logerr_str(4, 21, 1, text.c_str(), tcb, sizeof *tcb, 3);
+    return 0;
+}
+
+namespace {
+
+const kvt::catalog::TableInfo* tableAt(const KVT_CATALOG_SNAPSHOT* snapshot, uint32_t at) {
+    if (!snapshot || at >= snapshot->snapshot->tableNames.size()) return nullptr;
+    auto it = snapshot->snapshot->tableNames.begin();
+    std::advance(it, at);
+    const auto found = snapshot->snapshot->tables.find(it->second);
+    return found == snapshot->snapshot->tables.end() ? nullptr : found->second.get();
+}
+
+void putName(char* field, std::size_t room, const std::string& text) {
+    const std::size_t n = std::min(text.size(), room - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int kvtCatalogSnapshotTableAt(const KVT_CATALOG_SNAPSHOT* snapshot, uint32_t table,
+                                                    KVT_CATALOG_TABLE_INFO* info) {
+    if (!info) return SQLB_REQUEST_NOT_VALID;
+    const kvt::catalog::TableInfo* t = tableAt(snapshot, table);
+    if (!t) return SQLD_TCB_NOT_FOUND;
+    putName(info->schema, sizeof info->schema, t->schema);
+    putName(info->name, sizeof info->name, t->name);
+    info->columns = static_cast<uint16_t>(t->columns.size());
+    info->indexes = static_cast<uint16_t>(t->indexes.size());
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtCatalogSnapshotColumnAt(const KVT_CATALOG_SNAPSHOT* snapshot, uint32_t table,
+                                                     uint16_t column, KVT_CATALOG_COLUMN_INFO* info) {
+    if (!info) return SQLB_REQUEST_NOT_VALID;
+    const kvt::catalog::TableInfo* t = tableAt(snapshot, table);
+    if (!t || column >= t->columns.size()) return SQLD_TCB_NOT_FOUND;
+    const kvt::catalog::ColumnInfo& c = t->columns[column];
+    putName(info->name, sizeof info->name, c.name);
+    info->type = c.type;
+    info->length = c.length;
+    info->scale = c.scale;
+    info->nullable = c.nullable ? 1 : 0;
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtCatalogSnapshotIndexAt(const KVT_CATALOG_SNAPSHOT* snapshot, uint32_t table,
+                                                    uint16_t index, KVT_CATALOG_INDEX_INFO* info) {
+    if (!info) return SQLB_REQUEST_NOT_VALID;
+    const kvt::catalog::TableInfo* t = tableAt(snapshot, table);
+    if (!t || index >= t->indexes.size()) return SQLD_TCB_NOT_FOUND;
+    const kvt::catalog::IndexInfo& i = t->indexes[index];
+    putName(info->schema, sizeof info->schema, i.schema);
+    putName(info->name, sizeof info->name, i.name);
+    info->uniqueRule = i.uniqueRule;
+    info->columns = static_cast<uint16_t>(i.columns.size());
+    std::string names;
+    for (const auto& [name, order] : i.columns) names += std::string(1, order == 'D' ? '-' : '+') + name;
+    putName(info->columnNames, sizeof info->columnNames, names);
     return 0;
 }

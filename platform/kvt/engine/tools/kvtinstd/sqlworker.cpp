@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kvtchannel.h"
+#include "kvtcatalog.h"
 #include "kvtnumbers.h"
 #include "sqlframes.h"
 #include "sqlo.h"
@@ -485,32 +486,126 @@ std::vector<unsigned char> SqlWorker::endTran(const std::vector<unsigned char>& 
     return sqlcaAnswer(ca);
 }
 
+namespace {
+
+std::string literal(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+const char* typeNameOf(uint16_t type) {
+    switch (type) {
+#define KVT_VALUETYPE(name, code, text, sqltype, storage, bytes, compare, nullableCompare, meaning) \
+    case code: return text;
+#define KVT_TYPENAME(...)
+#define KVT_NUMBER(...)
+#include "valuetypes.def"
+#undef KVT_NUMBER
+#undef KVT_TYPENAME
+#undef KVT_VALUETYPE
+    default: return "";
+    }
+}
+
+// The rows of a catalog result as a query of constant rows: its labels, and
+// per row its values as literals. The patterns filter it as bound values.
+struct CatalogRows {
+    std::vector<std::string> labels;
+    std::vector<std::vector<std::string>> rows;
+    std::string filter;  // WHERE ... with ? for each pattern
+    std::string order;
+};
+
+std::string queryOf(const CatalogRows& r) {
+    std::string values;
+    for (const auto& row : r.rows) {
+        values += values.empty() ? "(" : ", (";
+        for (std::size_t i = 0; i < row.size(); ++i) values += (i ? ", " : "") + row[i];
+        values += ")";
+    }
+    std::string select = "SELECT ";
+    for (std::size_t i = 0; i < r.labels.size(); ++i)
+        select += (i ? ", " : "") + std::string("column") + std::to_string(i + 1) + " AS " + r.labels[i];
+    if (values.empty()) {
+        // No row: one of nulls that the filter never passes.
+        values = "(";
+        for (std::size_t i = 0; i < r.labels.size(); ++i) values += i ? ", NULL" : "NULL";
+        values += ")";
+        return select + " FROM (VALUES " + values + ") WHERE 0 = 1";
+    }
+    return "SELECT * FROM (" + select + " FROM (VALUES " + values + ")) WHERE " + r.filter + " ORDER BY " + r.order;
+}
+
+}  // namespace
+
 std::vector<unsigned char> SqlWorker::catalog(const std::vector<unsigned char>& body) {
     sf::CatalogRequest request;
     if (!sf::read(body.data(), body.size(), request)) return {};
-    // The patterns become bound values of a query of the catalog views,
-    // never text of the statement.
-    static const char* const kQueries[] = {
-        "SELECT CAST(NULL AS VARCHAR(128)) AS TABLE_CAT, TABSCHEMA AS TABLE_SCHEM, TABNAME AS TABLE_NAME, "
-        "CASE TYPE WHEN 'T' THEN 'TABLE' WHEN 'V' THEN 'VIEW' WHEN 'A' THEN 'ALIAS' ELSE 'TABLE' END AS TABLE_TYPE, "
-        "REMARKS FROM SYSCAT.TABLES WHERE TABSCHEMA LIKE ? AND TABNAME LIKE ? ORDER BY 2, 3",
-        "SELECT CAST(NULL AS VARCHAR(128)) AS TABLE_CAT, TABSCHEMA AS TABLE_SCHEM, TABNAME AS TABLE_NAME, "
-        "COLNAME AS COLUMN_NAME, TYPENAME AS TYPE_NAME, LENGTH AS COLUMN_SIZE, SCALE AS DECIMAL_DIGITS, "
-        "CASE NULLS WHEN 'Y' THEN 1 ELSE 0 END AS NULLABLE, COLNO + 1 AS ORDINAL_POSITION FROM SYSCAT.COLUMNS "
-        "WHERE TABSCHEMA LIKE ? AND TABNAME LIKE ? AND COLNAME LIKE ? ORDER BY 2, 3, 9",
-        "SELECT CAST(NULL AS VARCHAR(128)) AS TABLE_CAT, TABSCHEMA AS TABLE_SCHEM, TABNAME AS TABLE_NAME, "
-        "CASE UNIQUERULE WHEN 'D' THEN 1 ELSE 0 END AS NON_UNIQUE, INDSCHEMA AS INDEX_QUALIFIER, INDNAME AS INDEX_NAME, "
-        "COLNAMES FROM SYSCAT.INDEXES WHERE TABSCHEMA LIKE ? AND TABNAME LIKE ? ORDER BY 4, 5, 6",
-        "SELECT CAST(NULL AS VARCHAR(128)) AS TABLE_CAT, TABSCHEMA AS TABLE_SCHEM, TABNAME AS TABLE_NAME, "
-        "INDNAME AS PK_NAME, COLNAMES FROM SYSCAT.INDEXES WHERE UNIQUERULE = 'P' AND TABSCHEMA LIKE ? AND "
-        "TABNAME LIKE ? ORDER BY 2, 3"};
-    std::vector<unsigned char> answer = prepared(request.statement, kQueries[request.kind]);
+    KVT_CATALOG_SNAPSHOT* snapshot = nullptr;
+    if (kvtCatalogSnapshotOfAgent(m_db->catalog, m_agent, &snapshot) != 0) {
+        sf::PrepareAnswer out;
+        out.ca = sqlcaOf(kSqlSystemError, {"CATALOG"});
+        std::vector<unsigned char> bytes;
+        sf::write(out, bytes);
+        return bytes;
+    }
+    CatalogRows r;
+    int patterns = 2;
+    const std::string null = "NULL";
+    switch (request.kind) {
+    case sf::kCatalogTables:
+        r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"};
+        r.filter = "TABLE_SCHEM LIKE ? AND TABLE_NAME LIKE ?";
+        r.order = "2, 3";
+        break;
+    case sf::kCatalogColumns:
+        r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "TYPE_NAME", "COLUMN_SIZE",
+                    "DECIMAL_DIGITS", "NULLABLE", "ORDINAL_POSITION"};
+        r.filter = "TABLE_SCHEM LIKE ? AND TABLE_NAME LIKE ? AND COLUMN_NAME LIKE ?";
+        r.order = "2, 3, 9";
+        patterns = 3;
+        break;
+    case sf::kCatalogStatistics:
+        r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_QUALIFIER", "INDEX_NAME",
+                    "COLUMN_NAMES"};
+        r.filter = "TABLE_SCHEM LIKE ? AND TABLE_NAME LIKE ?";
+        r.order = "4, 5, 6";
+        break;
+    default:
+        r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "PK_NAME", "COLUMN_NAMES"};
+        r.filter = "TABLE_SCHEM LIKE ? AND TABLE_NAME LIKE ?";
+        r.order = "2, 3";
+        break;
+    }
+    KVT_CATALOG_TABLE_INFO table{};
+    for (uint32_t t = 0; kvtCatalogSnapshotTableAt(snapshot, t, &table) == 0; ++t) {
+        const std::string schema = literal(table.schema), name = literal(table.name);
+        if (request.kind == sf::kCatalogTables) r.rows.push_back({null, schema, name, "'TABLE'", null});
+        for (uint16_t c = 0; request.kind == sf::kCatalogColumns && c < table.columns; ++c) {
+            KVT_CATALOG_COLUMN_INFO column{};
+            if (kvtCatalogSnapshotColumnAt(snapshot, t, c, &column) != 0) continue;
+            r.rows.push_back({null, schema, name, literal(column.name), literal(typeNameOf(column.type)),
+                              std::to_string(column.length), std::to_string(column.scale),
+                              std::to_string(column.nullable), std::to_string(c + 1)});
+        }
+        for (uint16_t i = 0; request.kind >= sf::kCatalogStatistics && i < table.indexes; ++i) {
+            KVT_CATALOG_INDEX_INFO index{};
+            if (kvtCatalogSnapshotIndexAt(snapshot, t, i, &index) != 0) continue;
+            if (request.kind == sf::kCatalogStatistics)
+                r.rows.push_back({null, schema, name, index.uniqueRule == 'D' ? "1" : "0", literal(index.schema),
+                                  literal(index.name), literal(index.columnNames)});
+            else if (index.uniqueRule == 'P')
+                r.rows.push_back({null, schema, name, literal(index.name), literal(index.columnNames)});
+        }
+    }
+    kvtCatalogSnapshotRelease(snapshot);
+    std::vector<unsigned char> answer = prepared(request.statement, queryOf(r));
     Statement* s = find(request.statement);
     if (!s) return answer;
-    const int parameters = kvtSqlParameterCount(s->handle);
     sqlca ca{};
     int rc = 0;
-    for (int i = 0; i < parameters && rc == 0; ++i) {
+    for (int i = 0; i < kvtSqlParameterCount(s->handle) && i < patterns && rc == 0; ++i) {
         const std::string& pattern = request.patterns[i + 1];
         const std::string text = pattern.empty() ? "%" : pattern;
         rc = kvtSqlBindText(s->handle, i + 1, text.data(), static_cast<uint32_t>(text.size()));
