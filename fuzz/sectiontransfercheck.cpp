@@ -32,8 +32,8 @@ SectionTransferCheck checkSectionTransferInput(const std::uint8_t* data, std::si
             }
             rc = root.transfer(&ch, SQLU_TRANSFER_RECEIVE_DATA);
         }
-        if (rc != 0 && rc != kTooLong && rc != SQLU_SECTION_RC_NO_NODE && rc != int(0x8B0F0000) &&
-            rc != int(0x8B0F0002))
+        if (rc != 0 && rc != kTooLong && rc != SQLU_SECTION_RC_NO_NODE && rc != SQLO_NO_MEMORY &&
+            rc != SQLO_POOL_LIMIT)
             check.failure = "transfer answered " + std::to_string(rc);
         check.accepted = rc == 0;
         if (root.term() != 0) check.failure = "the tree did not end";

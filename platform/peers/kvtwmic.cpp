@@ -13,16 +13,19 @@
 // password never stands in the argument vector. It prints each object as
 // GetObjectText gives it, then the returned and status HRESULTs and the
 // __ExtendedStatus fields. Exit status: 0 success, 1 usage (a value that
-// does not convert included), 2 failure with "kvtwmic: exit code 0x..."
+// does not convert included; an object-typed value is written in the
+// schema's instance syntax), 2 failure with "kvtwmic: exit code 0x..."
 // (the failing HRESULT, or the system's code) as the last line on standard
 // error.
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,8 +146,128 @@ void convertArray(CIMTYPE type, const std::string& text, const std::string& name
     }
 }
 
+// Embedded objects in the schema's instance syntax, for object-typed
+// properties and parameters:
+//   instance of Class { Prop = value; ... }
+// where a value is a text in double quotes (\" and \\ escaped), a bare
+// word or number, another instance, or { value, ... } for an array. Each
+// value takes its property's CIM type.
+class ObjectText {
+public:
+    ObjectText(kvt::wbem::Namespace* ns, const std::string& text) : ns_(ns), text_(text) {}
+
+    // The value of a property of `type`, to the end of the text.
+    void whole(CIMTYPE type, const std::string& name, VARIANT& v) {
+        value(type, name, v, 0);
+        accept(';');
+        skip();
+        if (at_ != text_.size()) fail("text after the value of " + name);
+    }
+
+private:
+    static constexpr int kMaxDepth = 16;
+
+    [[noreturn]] void fail(const std::string& why) const {
+        throw Usage{"an embedded object at " + std::to_string(at_) + ": " + why};
+    }
+    void skip() {
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+    }
+    bool accept(char c) {
+        skip();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    void expect(char c) {
+        if (!accept(c)) fail(std::string("expected '") + c + "'");
+    }
+    std::string word() {
+        skip();
+        const size_t from = at_;
+        while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '_'))
+            ++at_;
+        return text_.substr(from, at_ - from);
+    }
+    // A quoted text, or the bare text up to the next ',', ';' or '}'.
+    std::string scalar() {
+        skip();
+        std::string out;
+        if (accept('"')) {
+            while (at_ < text_.size() && text_[at_] != '"') {
+                if (text_[at_] == '\\' && at_ + 1 < text_.size()) ++at_;
+                out += text_[at_++];
+            }
+            expect('"');
+            return out;
+        }
+        while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != ';' && text_[at_] != '}') out += text_[at_++];
+        while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+        return out;
+    }
+    void value(CIMTYPE type, const std::string& name, VARIANT& v, int depth) {
+        if (depth > kMaxDepth) fail("nested too deep");
+        const CIMTYPE element = type & ~CIM_FLAG_ARRAY;
+        if (!(type & CIM_FLAG_ARRAY)) {
+            if (element == CIM_OBJECT) return object(v, depth);
+            return convert(type, scalar(), name, v);
+        }
+        expect('{');
+        std::vector<std::unique_ptr<Variant>> held;
+        while (!accept('}')) {
+            if (!held.empty()) expect(',');
+            held.push_back(std::make_unique<Variant>());
+            value(element, name, *held.back(), depth + 1);
+        }
+        std::vector<VARIANT*> items;
+        for (const auto& h : held) items.push_back(h.get());
+        const VARTYPE vt = items.empty() ? (element == CIM_OBJECT ? VT_UNKNOWN : VT_BSTR) : items[0]->vt;
+        v.vt = VT_ARRAY | vt;
+        v.parray = SafeArrayCreateVector(vt, 0, ULONG(items.size()));
+        for (LONG i = 0; i < LONG(items.size()); ++i) {
+            VARIANT& item = *items[size_t(i)];
+            void* element = vt == VT_BSTR ? static_cast<void*>(item.bstrVal)
+                          : vt == VT_UNKNOWN ? static_cast<void*>(item.punkVal)
+                                             : static_cast<void*>(&item.lVal);
+            if (FAILED(SafeArrayPutElement(v.parray, &i, element))) fail("the elements of " + name + " differ");
+        }
+    }
+    void object(VARIANT& v, int depth) {
+        if (word() != "instance" || word() != "of") fail("expected \"instance of\"");
+        const std::string className = word();
+        ComRef<IWbemClassObject> c, instance;
+        BSTR name = SysAllocString(wide(className).c_str());
+        const HRESULT hr = ns_->GetObject(name, 0, nullptr, c.out(), nullptr);
+        SysFreeString(name);
+        if (FAILED(hr) || FAILED(c->SpawnInstance(0, instance.out()))) fail("no class " + className);
+        expect('{');
+        while (!accept('}')) {
+            const std::string property = word();
+            if (property.empty()) fail("expected a property name");
+            CIMTYPE type = 0;
+            Variant current;
+            if (FAILED(instance->Get(wide(property).c_str(), 0, &current, &type, nullptr)))
+                fail("no property " + property + " in " + className);
+            expect('=');
+            Variant item;
+            value(type, property, item, depth + 1);
+            expect(';');
+            if (FAILED(instance->Put(wide(property).c_str(), 0, &item, 0))) fail("the value of " + property + " does not fit");
+        }
+        v.vt = VT_UNKNOWN;
+        v.punkVal = instance.get();
+        v.punkVal->AddRef();
+    }
+
+    kvt::wbem::Namespace* ns_;
+    const std::string& text_;
+    size_t at_ = 0;
+};
+
 // Sets "Name=Value" into an object after its declared type.
-void assign(IWbemClassObject* object, const std::string& assignment) {
+void assign(kvt::wbem::Namespace* ns, IWbemClassObject* object, const std::string& assignment) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0) throw Usage{"expected Name=Value, not " + assignment};
     const std::string name = assignment.substr(0, equals);
@@ -154,7 +277,8 @@ void assign(IWbemClassObject* object, const std::string& assignment) {
     if (FAILED(object->Get(wideName.c_str(), 0, &current, &type, nullptr))) throw Usage{"no property " + name};
     Variant v;
     const std::string text = valueOf(assignment.substr(equals + 1));
-    if (type & CIM_FLAG_ARRAY) convertArray(type, text, name, v);
+    if ((type & ~CIM_FLAG_ARRAY) == CIM_OBJECT) ObjectText(ns, text).whole(type, name, v);
+    else if (type & CIM_FLAG_ARRAY) convertArray(type, text, name, v);
     else convert(type, text, name, v);
     if (FAILED(object->Put(wideName.c_str(), 0, &v, 0))) throw Usage{"the value of " + name + " does not fit"};
 }
@@ -174,7 +298,7 @@ ComRef<IWbemClassObject> instanceFor(kvt::wbem::Namespace* ns, const std::string
         const size_t equals = key.find('=');
         if (equals != std::string::npos && key.size() > equals + 2 && key[equals + 1] == '"' && key.back() == '"')
             key = key.substr(0, equals + 1) + key.substr(equals + 2, key.size() - equals - 3);
-        assign(instance.get(), key);
+        assign(ns, instance.get(), key);
     }
     return instance;
 }
@@ -191,7 +315,7 @@ ComRef<IWbemClassObject> inParameters(kvt::wbem::Namespace* ns, const std::strin
     if (FAILED(c->GetMethod(wide(method).c_str(), 0, in.out(), out.out())) || !in)
         throw Usage{"no method " + method + " with parameters"};
     if (FAILED(in->SpawnInstance(0, parameters.out()))) throw Usage{"no parameters of " + method};
-    for (const std::string& a : assignments) assign(parameters.get(), a);
+    for (const std::string& a : assignments) assign(ns, parameters.get(), a);
     return parameters;
 }
 
@@ -369,7 +493,7 @@ int runRequest(const Request& q) {
     if (q.verb == "delete") return report(host->deleteInstance(who, target));
     if (q.verb == "put") {
         ComRef<IWbemClassObject> instance = instanceFor(host->nameSpace(), q.target);
-        for (const std::string& a : q.assignments) assign(instance.get(), a);
+        for (const std::string& a : q.assignments) assign(host->nameSpace(), instance.get(), a);
         ComRef<IWbemContext> context = contextOf(q.contexts);
         return report(host->putInstance(who, instance.get(), q.flags, context.get()));
     }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "sqluFileTMod.h"
+#include "sqluint.h"
 #include "sqlz.h"
 
 namespace {
@@ -191,8 +192,8 @@ extern "C" int32_t sqluParseDateTimeFormat(sqluTokenCursor* cursor, const char* 
     if (!block) {
         const char* token = "Invalid formatType";
         const uint16_t length = uint16_t(strlen(token));
-        sqlegsca(SQLU_SQLCODE_SYSTEM, 1, &length, &token, ca);
-        return SQLU_SQLCODE_SYSTEM;
+        sqlegsca(SQLU_SQLCODE_SYSTEM_ERROR, 1, &length, &token, ca);
+        return SQLU_SQLCODE_SYSTEM_ERROR;
     }
     if (block->elementCount != 0) return SQLU_SQLCODE_REPEATED_MODIFIER;
     block->textStart = int32_t(cursor->token - text);

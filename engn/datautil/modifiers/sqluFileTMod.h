@@ -25,7 +25,6 @@ extern "C" {
 #define SQLU_SQLCODE_DUMPFILEACCESSALL (-3526)  // "DUMPFILEACCESSALL", "10"
 #define SQLU_SQLCODE_BAD_CODEPAGE (-3527)
 #define SQLU_SQLCODE_BAD_VALUE (-644)           // keyword and "filetmod"
-#define SQLU_SQLCODE_SYSTEM (-901)              // "Invalid formatType"
 
 // File type codes.
 #define SQLU_FILETYPE_DEL '1'

@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "kvtnumbers.h"
+
 // One entry: `length` bytes at `data`, moved to or from it in list order.
 struct sqluSectionEntry {
     void* data;
@@ -47,8 +49,9 @@ int sqluAppendEntry(sqluSectionEntryList* list, sqluBlockSource* blocks, uint32_
 #define SQLU_TRANSFER_SEND_DATA (SQLU_CHANNEL_SEND | SQLU_CHANNEL_DATA)        // 5
 #define SQLU_TRANSFER_RECEIVE_DATA (SQLU_CHANNEL_RECEIVE | SQLU_CHANNEL_DATA)  // 6
 
-// A list node, an entry or a flat buffer that cannot be had.
-#define SQLU_SECTION_RC_NO_NODE ((int32_t)0x820f0002)
+// A list node, an entry or a flat buffer that cannot be had: the layer's
+// area-too-small code (0x820f0002).
+#define SQLU_SECTION_RC_NO_NODE SQLO_AREA_TOO_SMALL
 
 // The channel of a section transfer.
 class sqluSectionChannel {

@@ -105,3 +105,30 @@ int16_t wmiExecDirect(const char* statement, void* connection, struct sqlca* ca,
     }
     return trace.result(int16_t(0));
 }
+
+int16_t wmiOpenReader(void* connection, const char* text, const wmiColumnBinding* columns, int count,
+                      void** statement, struct sqlca* ca, wmiErrorRecord* err) {
+    static_assert(sizeof(SQLLEN) == sizeof(int64_t), "the indicator words are SQLLEN");
+    *statement = nullptr;
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    int16_t rc = wmiCliOutcome(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle), u"SQLAllocHandle",
+                               SQL_HANDLE_DBC, connection, ca, err);
+    if (rc < 0) return rc;
+    auto step = [&](SQLRETURN result, const char16_t* function) {
+        return rc = wmiCliOutcome(result, function, SQL_HANDLE_STMT, handle, ca, err);
+    };
+    if (step(SQLPrepare(handle, chars(text), SQL_NTS), u"SQLPrepare") >= 0) {
+        for (int i = 0; i < count && rc >= 0; ++i)
+            step(SQLBindCol(handle, SQLUSMALLINT(i + 1), columns[i].cType, columns[i].buffer, SQLLEN(columns[i].length),
+                            reinterpret_cast<SQLLEN*>(columns[i].indicator)),
+                 u"SQLBindCol");
+    }
+    if (rc >= 0 && step(SQLExecute(handle), u"SQLExecute") < 0) wmiRecordStatementParameter(err, text);
+    if (rc >= 0) step(SQLFetch(handle), u"SQLFetch");
+    if (rc < 0) {
+        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        return rc;
+    }
+    *statement = handle;
+    return rc;
+}

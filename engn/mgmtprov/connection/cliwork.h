@@ -44,6 +44,23 @@ wmiOpenOutcome wmiCliOpen(wmiCliHandles& handles, const char* database, const ch
 // Frees the handles that exist (the connection first).
 void wmiCliFree(wmiCliHandles& handles);
 
+// One result column of a reader: its C type (SQL_C_*), the buffer in the
+// caller's request record, its length and length/indicator word.
+struct wmiColumnBinding {
+    int16_t cType;
+    void* buffer;
+    int64_t length;
+    int64_t* indicator;
+};
+// The catalog readers' steps on a statement of their own: allocate,
+// prepare `text`, bind the columns in order, execute and fetch the first
+// row. After a fetch that did not fail (0, 1, 100) the statement stays open
+// in *statement for requests 8 and 9 and the fetch's code is answered; a
+// negative code is recorded by the CLI rule (SQLExecute with the
+// statement's first 257 characters), the statement freed and *statement 0.
+int16_t wmiOpenReader(void* connection, const char* text, const wmiColumnBinding* columns, int count,
+                      void** statement, struct sqlca* ca, wmiErrorRecord* err);
+
 // Request 1: runs the statement on a statement of its own.
 int16_t wmiExecDirect(const char* statement, void* connection, struct sqlca* ca, wmiErrorRecord* err);
 // The failing statement as the record's parameter: its first 257

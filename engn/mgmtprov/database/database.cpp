@@ -32,14 +32,6 @@ constexpr uint32_t kTraceGet = 0x1BC0004F;
 // PutInstance's text limits, in bytes.
 constexpr size_t kPathBytes = 260, kCommentBytes = 30, kPrincipalBytes = 1024;
 
-void report(IWbemServices* ns, IWbemContext* context, IWbemObjectSink* sink, wmiErrorRecord* err,
-            const struct sqlca& ca, HRESULT hr) {
-    if (hr == S_OK && ca.sqlcode)
-        wmiReturnStatus(ns, context, sink, err);
-    else
-        sink->SetStatus(WBEM_STATUS_COMPLETE, hr, nullptr, nullptr);
-}
-
 // Indicates one instance per entry. A get-next that fails skips its entry
 // (with a sqlca of its own, so that the entries after it still build); a
 // failed build ends the walk with its HRESULT.
@@ -86,7 +78,7 @@ HRESULT databaseEnumInstances(IWbemServices* ns, const BSTR className, LONG, IWb
         wmiImpersonation impersonation;
         hr = indicateEntries(ns, className, context, sink, ca, *err, trace);
     }
-    report(ns, context, sink, err, ca, hr);
+    wmiEndCall(ns, context, sink, err, ca, hr);
     return trace.result(hr);
 }
 
@@ -111,7 +103,7 @@ HRESULT databaseGetObject(IWbemServices* ns, const BSTR path, LONG, IWbemContext
             instance->Release();
         }
     }
-    report(ns, context, sink, err, ca, hr);
+    wmiEndCall(ns, context, sink, err, ca, hr);
     return trace.result(hr);
 }
 
@@ -235,7 +227,7 @@ HRESULT databasePutInstance(IWbemServices* ns, IWbemClassObject* object, LONG fl
         wmiImpersonation impersonation;
         hr = catalog(object, flags, ca, *err);
     }
-    report(ns, context, sink, err, ca, hr);
+    wmiEndCall(ns, context, sink, err, ca, hr);
     return trace.result(hr);
 }
 
@@ -252,7 +244,7 @@ HRESULT databaseDeleteInstance(IWbemServices* ns, const BSTR path, LONG, IWbemCo
         sqleuncd_api(key, &ca);
         if (ca.sqlcode) wmiRecordEngineError(*err, u"sqleuncd_api", nullptr, ca);
     }
-    report(ns, context, sink, err, ca, S_OK);
+    wmiEndCall(ns, context, sink, err, ca, S_OK);
     return trace.result(S_OK);
 }
 

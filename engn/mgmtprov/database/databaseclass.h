@@ -6,6 +6,7 @@
 
 #include "sqlca.h"
 #include "sqle.h"
+#include "textparameter.h"
 #include "wbemcli.h"
 #include "wmiErrorRecord.h"
 
@@ -45,10 +46,3 @@ HRESULT wmiReadDatabaseDescriptor(IWbemClassObject* object, sqledbdesc* descript
                                   wmiErrorRecord& err);
 // SQLExecDirect: the in-parameter Statement on the connection (request 1).
 void wmiExecStatement(IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
-
-// A text in-parameter of at most `size - 1` bytes into buffer: the buffer,
-// or null when it is absent. One that does not fit is refused as a
-// parameter error naming the property under `operation` (kind 0, 87,
-// SQLCODE -1042) and answers null with *refused set.
-char* wmiReadTextParameter(IWbemClassObject* object, const char16_t* property, char* buffer, size_t size,
-                           const char16_t* operation, struct sqlca& ca, wmiErrorRecord& err, bool* refused);

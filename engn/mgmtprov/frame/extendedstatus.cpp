@@ -137,3 +137,11 @@ void wmiReturnStatus(IWbemServices* ns, IWbemContext* context, IWbemObjectSink* 
     sink->SetStatus(WBEM_STATUS_COMPLETE, result, nullptr, status);
     if (status) status->Release();
 }
+
+void wmiEndCall(IWbemServices* ns, IWbemContext* context, IWbemObjectSink* sink, wmiErrorRecord* err,
+                const struct sqlca& ca, HRESULT hr) {
+    if (hr == S_OK && ca.sqlcode)
+        wmiReturnStatus(ns, context, sink, err);
+    else
+        sink->SetStatus(WBEM_STATUS_COMPLETE, hr, nullptr, nullptr);
+}

@@ -105,3 +105,31 @@ kvt::wbem::ComRef<IWbemClassObject> wmiValueObject(const VARIANT& value) {
         (void)V_UNKNOWN(&value)->QueryInterface(IID_IWbemClassObject, reinterpret_cast<void**>(object.out()));
     return object;
 }
+
+// The bounds of a one-dimensional array: its lower bound and element
+// count. A count that a 16-bit count cannot hold is refused, never wrapped.
+HRESULT wmiArrayBounds(SAFEARRAY* array, LONG& lower, uint16_t& count) {
+    LONG upper = -1;
+    HRESULT hr = SafeArrayGetLBound(array, 1, &lower);
+    if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(array, 1, &upper);
+    if (FAILED(hr)) return hr;
+    const long long n = (long long)upper - lower + 1;
+    if (n > 0xFFFF) return WBEM_E_INVALID_PARAMETER;
+    count = uint16_t(n > 0 ? n : 0);
+    return S_OK;
+}
+
+// Element `index` of an array of objects, with one reference.
+HRESULT wmiArrayObject(SAFEARRAY* array, LONG index, kvt::wbem::ComRef<IWbemClassObject>& out) {
+    VARTYPE type = VT_EMPTY;
+    HRESULT hr = SafeArrayGetVartype(array, &type);
+    if (FAILED(hr)) return hr;
+    if (type != VT_UNKNOWN) return WBEM_E_TYPE_MISMATCH;  // GetElement would write another kind of value
+    IUnknown* element = nullptr;
+    if (FAILED(hr = SafeArrayGetElement(array, &index, &element))) return hr;
+    if (!element) return WBEM_E_INVALID_PARAMETER;
+    hr = element->QueryInterface(IID_IWbemClassObject, reinterpret_cast<void**>(out.out()));
+    element->Release();
+    return hr;
+}
+

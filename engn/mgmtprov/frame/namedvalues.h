@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -40,3 +41,8 @@ wmiStringProperty wmiValueText(const VARIANT& value, char* buffer, size_t size, 
 // The embedded object a value holds (VT_UNKNOWN), with one reference; null
 // when it holds none.
 kvt::wbem::ComRef<IWbemClassObject> wmiValueObject(const VARIANT& value);
+// The lower bound and element count of a one-dimensional array; a count
+// that 16 bits cannot hold is refused, never wrapped.
+HRESULT wmiArrayBounds(SAFEARRAY* array, LONG& lower, uint16_t& count);
+// Element `index` of an array of objects (VT_UNKNOWN), with one reference.
+HRESULT wmiArrayObject(SAFEARRAY* array, LONG index, kvt::wbem::ComRef<IWbemClassObject>& out);

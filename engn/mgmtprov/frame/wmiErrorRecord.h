@@ -67,5 +67,9 @@ HRESULT wmiCreateExtendedStatus(IWbemServices* ns, IWbemContext* context, IWbemC
 // Ends the call on the sink: one SetStatus with the kind's HRESULT and the
 // status object, or with a null object when none can be built.
 void wmiReturnStatus(IWbemServices* ns, IWbemContext* context, IWbemObjectSink* sink, wmiErrorRecord* err);
+// Ends a handler's call: a non-zero hr as the status; else, when the
+// sqlca holds a code, through wmiReturnStatus; else success.
+void wmiEndCall(IWbemServices* ns, IWbemContext* context, IWbemObjectSink* sink, wmiErrorRecord* err,
+                const struct sqlca& ca, HRESULT hr);
 // The HRESULT that wmiReturnStatus sends for the record.
 HRESULT wmiStatusResult(const wmiErrorRecord& err);

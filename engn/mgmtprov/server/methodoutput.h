@@ -22,6 +22,9 @@ public:
     HRESULT deliver(IWbemServices* ns, IWbemContext* context, IWbemObjectSink* sink, wmiErrorRecord* err,
                     const mgmtprov::wmiTrace& trace);
 
+    // The output object, for the output parameters other than ReturnValue.
+    IWbemClassObject* object() const { return output_.get(); }
+
 private:
     kvt::wbem::ComRef<IWbemClassObject> class_, signature_, output_;
 };

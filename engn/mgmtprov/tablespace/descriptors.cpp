@@ -2,7 +2,6 @@
 // storage clause and the engine record.
 #include "descriptors.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "comref.h"
@@ -23,34 +22,6 @@ constexpr uint32_t kTraceEngineRecord = 0x1BC00094;
 constexpr uint32_t kTraceProcess = 0x1BC000EB;
 constexpr uint32_t kTraceFree = 0x1BC0009C;
 constexpr size_t kContainerNameBytes = sizeof(sqletscdesc::sqlcontr);
-constexpr uint16_t kMaxListCount = 0xFFFF;
-
-// The bounds of a one-dimensional array: its lower bound and element
-// count. A count that a 16-bit count cannot hold is refused, never wrapped.
-HRESULT bounds(SAFEARRAY* array, LONG& lower, uint16_t& count) {
-    LONG upper = -1;
-    HRESULT hr = SafeArrayGetLBound(array, 1, &lower);
-    if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(array, 1, &upper);
-    if (FAILED(hr)) return hr;
-    const long long n = (long long)upper - lower + 1;
-    if (n > kMaxListCount) return WBEM_E_INVALID_PARAMETER;
-    count = uint16_t(n > 0 ? n : 0);
-    return S_OK;
-}
-
-// Element `index` of an array of objects, with one reference.
-HRESULT objectAt(SAFEARRAY* array, LONG index, kvt::wbem::ComRef<IWbemClassObject>& out) {
-    VARTYPE type = VT_EMPTY;
-    HRESULT hr = SafeArrayGetVartype(array, &type);
-    if (FAILED(hr)) return hr;
-    if (type != VT_UNKNOWN) return WBEM_E_TYPE_MISMATCH;  // GetElement would write another kind of value
-    IUnknown* element = nullptr;
-    if (FAILED(hr = SafeArrayGetElement(array, &index, &element))) return hr;
-    if (!element) return WBEM_E_INVALID_PARAMETER;
-    hr = element->QueryInterface(IID_IWbemClassObject, reinterpret_cast<void**>(out.out()));
-    element->Release();
-    return hr;
-}
 
 // A list of `count` items from the task allocator (null for none).
 template <class T>
@@ -66,12 +37,12 @@ HRESULT allocate(uint16_t count, T*& out) {
 HRESULT readContainers(SAFEARRAY* array, wmiContainerDescriptor& d) {
     LONG lower = 0;
     uint16_t count = 0;
-    HRESULT hr = bounds(array, lower, count);
+    HRESULT hr = wmiArrayBounds(array, lower, count);
     if (FAILED(hr) || FAILED(hr = allocate(count, d.containers))) return hr;
     d.containerCount = count;
     for (uint16_t i = 0; i < count; ++i) {
         kvt::wbem::ComRef<IWbemClassObject> container;
-        if (FAILED(hr = objectAt(array, lower + i, container))) return hr;
+        if (FAILED(hr = wmiArrayObject(array, lower + i, container))) return hr;
         if (FAILED(hr = wmiReadContainer(container.get(), &d.containers[i]))) return hr;
     }
     return S_OK;
@@ -81,7 +52,7 @@ HRESULT readNodes(SAFEARRAY* array, wmiContainerDescriptor& d) {
     LONG lower = 0;
     uint16_t count = 0;
     VARTYPE type = VT_EMPTY;
-    HRESULT hr = bounds(array, lower, count);
+    HRESULT hr = wmiArrayBounds(array, lower, count);
     if (SUCCEEDED(hr)) hr = SafeArrayGetVartype(array, &type);
     if (FAILED(hr)) return hr;
     if (count && type != VT_I2) return WBEM_E_TYPE_MISMATCH;
@@ -131,21 +102,6 @@ std::string usingList(const wmiContainerDescriptor& d, char type, std::string& c
 }
 
 }  // namespace
-
-std::string wmiSqlLiteral(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
-}
-
-std::string wmiSqlReal(double value) {
-    char text[400];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-    return end.ec == std::errc() ? std::string(text, end.ptr) : std::string("0.000000");
-}
 
 HRESULT wmiReadContainer(IWbemClassObject* object, sqletscdesc* out) {
     wmiTrace trace(kTraceContainer);
@@ -229,11 +185,11 @@ HRESULT wmiProcessTableSpaceDescriptorObject(IWbemClassObject* object, wmiTableS
     });
     LONG lower = 0;
     uint16_t count = 0;
-    if (SUCCEEDED(hr) && kept && SUCCEEDED(hr = bounds(kept, lower, count)) &&
+    if (SUCCEEDED(hr) && kept && SUCCEEDED(hr = wmiArrayBounds(kept, lower, count)) &&
         SUCCEEDED(hr = allocate(count, out->descriptors))) {
         for (uint16_t i = 0; i < count && SUCCEEDED(hr); ++i) {
             kvt::wbem::ComRef<IWbemClassObject> element;
-            if (FAILED(hr = objectAt(kept, lower + i, element))) break;
+            if (FAILED(hr = wmiArrayObject(kept, lower + i, element))) break;
             // Counted as it is read, so that a failure frees what came before.
             hr = wmiProcessTSCDescriptorObject(element.get(), &out->descriptors[i]);
             if (FAILED(hr)) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sqle.h"
+#include "statementtext.h"
 #include "wbemcli.h"
 #include "wmiErrorRecord.h"
 
@@ -61,8 +62,3 @@ HRESULT wmiProcessTableSpaceDescriptor(IWbemClassObject* object, sqletsdesc** ou
 void wmiFreeContainerDescriptors(wmiTableSpaceDescriptor& descriptor);
 // A container descriptor's two lists.
 void wmiFreeContainerDescriptor(wmiContainerDescriptor& descriptor);
-
-// Text for statements: an SQL string literal (quotes doubled), a real as
-// "%lf" writes it in the C locale.
-std::string wmiSqlLiteral(std::string_view text);
-std::string wmiSqlReal(double value);

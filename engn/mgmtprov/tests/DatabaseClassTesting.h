@@ -88,6 +88,32 @@ protected:
             .out;
     }
 
+    // Rows of a catalog table as the store's own client shows them
+    // ("a|b" lines): sqlite3 on SYSCAT.db, psql on schema syscat.
+    std::string catalogRows(const std::string& columns, const std::string& table, const std::string& where = "") {
+        zqtest::ProgramRun program(scratch_, "catalog" + std::to_string(++runs_));
+        const std::string tail = (where.empty() ? "" : " WHERE " + where) + " ORDER BY 1";
+        if (backend_ == zqtest::Backend::SQLite)
+            return program
+                .run({"/usr/bin/sqlite3", install_.layout().databaseFolder(0, 1) + "/SYSCAT.db",
+                      "SELECT " + columns + " FROM " + table + tail},
+                     {}, "")
+                .out;
+        const zqtest::PostgresServer server = zqtest::postgresServer();
+        std::string name = "kvt_" + install_.layout().name() + "_sample";
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return program
+            .run({"/usr/bin/psql", "-h", server.host, "-p", server.port, "-U", server.user, "-d", name, "-At", "-c",
+                  "SELECT " + columns + " FROM syscat." + table + tail},
+                 {{"PGPASSWORD", server.password}}, "")
+            .out;
+    }
+    // Connects the provider's connection to SAMPLE.
+    void connectSample() {
+        const Call c = exec("SAMPLE", u"Connect");
+        ASSERT_EQ(c.returned_(u"StatusCode"), u"0") << narrow(c.returned_(u"Description"));
+    }
+
     zqtest::Backend backend_ = zqtest::testBackend();
     zqtest::ScratchFolder scratch_{"mgmtdatabase"};
     int runs_ = 0;

@@ -46,6 +46,7 @@ protected:
 
     zqtest::Backend backend_ = zqtest::testBackend();
     zqtest::ScratchFolder scratch_{"mgmtcreate"};
+    int runs_ = 0;
     struct sqlca ca_ {};
     wmiErrorRecord err_{};
 };
@@ -147,6 +148,33 @@ TEST_F(DatabaseCreation, TheCatalogTableSpaceIsMadeWithTheContainersOfBothDescri
     ASSERT_EQ(made.returned_(u"StatusCode"), u"0") << narrow(made.returned_(u"Description"));
     for (const char* name : {"cat1", "cat2", "cat3", "cat4", "cat5"})
         EXPECT_TRUE(isFolder(install_.layout().databaseFolder(0, 1) + "/" + name)) << name;
+    // Read back through the table-space class on the provider's connection.
+    const Call connected = callOn([&](IWbemObjectSink* s) {
+        return provider_->ExecMethodAsync(Text(databasePath("SAMPLE")), Text(u"Connect"), 0, nullptr, nullptr, s);
+    });
+    ASSERT_EQ(connected.returned_(u"StatusCode"), u"0") << narrow(connected.returned_(u"Description"));
+    const Call listed = callOn([&](IWbemObjectSink* s) {
+        return provider_->ExecMethodAsync(Text(u"JQZKVT_TableSpace.Name=\"SYSCATSPACE\""), Text(u"ListContainers"), 0,
+                                          nullptr, nullptr, s);
+    });
+    ASSERT_EQ(listed.returned_(u"StatusCode"), u"0") << narrow(listed.returned_(u"Description"));
+    ASSERT_EQ(listed.objects.size(), 1u);
+    Variant containers;
+    ASSERT_EQ(listed.objects[0]->Get(u"Containers", 0, &containers, nullptr, nullptr), S_OK);
+    ASSERT_EQ(containers.vt, VT_ARRAY | VT_UNKNOWN);
+    LONG upper = -1;
+    SafeArrayGetUBound(containers.parray, 1, &upper);
+    ASSERT_EQ(upper, 4) << "five containers";
+    for (LONG i = 0; i <= upper; ++i) {
+        IUnknown* element = nullptr;
+        SafeArrayGetElement(containers.parray, &i, &element);
+        ComRef<IWbemClassObject> c;
+        element->QueryInterface(IID_IWbemClassObject, reinterpret_cast<void**>(c.out()));
+        element->Release();
+        const std::u16string name = property(c.get(), u"Name");
+        EXPECT_NE(name.find(u"cat" + wide(std::to_string(i + 1))), std::u16string::npos) << "in order: " << narrow(name);
+        EXPECT_EQ(property(c.get(), u"Type"), u"P");
+    }
 }
 
 TEST_F(DatabaseCreation, ThePageStoreRefusesTableSpaceRecordsRatherThanIgnoringThem) {
@@ -162,6 +190,38 @@ TEST_F(DatabaseCreation, ThePageStoreRefusesTableSpaceRecordsRatherThanIgnoringT
     EXPECT_EQ(refused.returned_(u"Operation"), u"sqlecrea");
     EXPECT_EQ(refused.returned_(u"StatusCode"), u"-270");
     EXPECT_FALSE(listed(u"SAMPLE"));
+}
+
+TEST_F(DatabaseCreation, ThroughKvtwmicAnEmbeddedDescriptorMakesTheDatabaseAndItsContainers) {
+    auto kvtwmic = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{KVTWMIC};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return zqtest::ProgramRun(scratch_, "kvtwmic" + std::to_string(++runs_))
+            .run(argv, {{"KVT_WBEM_SCHEMA", MGMTPROV_SCHEMA}}, "");
+    };
+    ASSERT_EQ(kvtwmic({"register", MGMTPROV_LIBRARY}).status, 0);
+    auto container = [](const std::string& name) {
+        return "instance of JQZKVT_TableSpaceContainer { Type = \"P\"; Name = \"" + name + "\"; }";
+    };
+    const std::string descriptor =
+        "instance of JQZKVT_DatabaseDescriptor { Comment = \"by kvtwmic\"; CatalogTableSpace = instance of "
+        "JQZKVT_TableSpaceDescriptor { Type = \"S\"; TSCDescriptors = { instance of "
+        "JQZKVT_TableSpaceContainerDescriptor { Containers = { " + container("cat1") + ", " + container("cat2") +
+        " }; }, instance of JQZKVT_TableSpaceContainerDescriptor { Containers = { " + container("cat3") + ", " +
+        container("cat4") + ", " + container("cat5") + " }; NodeList = { 0 }; } }; }; }";
+    const zqtest::ProgramEnd made =
+        kvtwmic({"exec", "JQZKVT_Database", "Create", "Name=SAMPLE", "DatabaseDescriptor=" + descriptor});
+    EXPECT_EQ(made.status, 0) << made.out << made.err;
+    EXPECT_NE(made.out.find("ExtendedStatus.StatusCode 0\n"), std::string::npos) << made.out;
+    for (const char* name : {"cat1", "cat2", "cat3", "cat4", "cat5"})
+        EXPECT_TRUE(isFolder(install_.layout().databaseFolder(0, 1) + "/" + name)) << name;
+    const Call one = get(provider_.get(), databasePath("SAMPLE"));
+    ASSERT_EQ(one.objects.size(), 1u);
+    EXPECT_EQ(property(one.objects[0].get(), u"Comment"), u"by kvtwmic");
+    const zqtest::ProgramEnd refused = kvtwmic({"exec", "JQZKVT_Database", "Create", "Name=NINECHARS"});
+    EXPECT_NE(refused.out.find("ExtendedStatus.ParameterInfo Name\n"), std::string::npos) << refused.out;
+    const zqtest::ProgramEnd bad = kvtwmic({"exec", "JQZKVT_Database", "Create", "DatabaseDescriptor=instance of X {"});
+    EXPECT_EQ(bad.status, 1) << "a text outside the syntax is a usage error: " << bad.err;
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ inline ComRef<IWbemClassObject> tscObject(IWbemServices* ns, const std::vector<T
 // A table-space descriptor; a type of 0 leaves Type unset.
 struct TestTableSpace {
     char type = 'S';
-    std::vector<std::vector<TestContainer>> descriptors;
-    std::vector<std::vector<SHORT>> nodes;  // per descriptor, may be shorter
+    std::vector<std::vector<TestContainer>> descriptors = {};
+    std::vector<std::vector<SHORT>> nodes = {};  // per descriptor, may be shorter
     LONG extent = -1, prefetch = -1;
     double overhead = -1.0, transfer = -1.0;
 };

@@ -7,10 +7,13 @@
 // names a database of the instance (it holds nothing open between
 // connections and needs no restart).
 #include <pwd.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "cfgfile.h"
 #include "kvtexport.h"
+#include "sqlotime.h"
 #include "kvtnumbers.h"
 #include "pagestores.h"
 #include "quiescefile.h"
@@ -32,6 +35,21 @@ Outcome databaseOf(const char* alias, std::optional<LocalDatabase>& database,
     return findLocalDatabase(*layout, *name, database);
 }
 
+constexpr int32_t kSqlTimedOut = -911;
+constexpr int kLockTimeoutReason = 68;
+constexpr uint32_t kQuiescePollMs = 50;
+
+// The database's LOCKTIMEOUT in seconds (-1: no bound), -1 when its db.cfg
+// cannot be read.
+int32_t lockTimeoutOf(const LocalDatabase& database) {
+    inst::ConfigBlock block(inst::ConfigScope::Database);
+    std::string value;
+    if (inst::readConfig(database.dbCfg(), inst::ConfigScope::Database, block) != 0 ||
+        block.get("LOCKTIMEOUT", value) != 0)
+        return -1;
+    return static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+}
+
 // The quiescer: the account the calling process runs as.
 std::string callerAccount() {
     const passwd* own = getpwuid(geteuid());
@@ -48,7 +66,25 @@ Outcome quiesce(const kvtDatabaseQuiesceRequest* request) {
     if (database->store != StoreKind::Page) return Outcome();
     std::optional<inst::InstanceLayout> current;
     if (int32_t code = currentLayout(current)) return Outcome(code);
-    return quiesceOnNode(*current, *directoryName(request->alias), request->immediate != 0, request->force != 0);
+    const std::string alias = *directoryName(request->alias);
+    int32_t open = 0;
+    Outcome outcome = quiesceOnNode(*current, alias, request->immediate != 0, request->force != 0, open);
+    if (outcome.failed() || request->immediate) return outcome;
+    // A deferred quiesce waits for the other users' connections to end, on
+    // the engine clock and no longer than the database's LOCKTIMEOUT; when
+    // they do not, the quiesce is taken back and the call times out.
+    const int32_t bound = lockTimeoutOf(*database);
+    int32_t waited = 0;
+    while (open > 0) {
+        if (bound >= 0 && waited >= bound * 1000) {
+            inst::removeQuiesceFile(inst::databaseQuiesceFile(database->folder()));
+            return Outcome(kSqlTimedOut, {std::to_string(kLockTimeoutReason)});
+        }
+        sqlorest(kQuiescePollMs);
+        waited += kQuiescePollMs;
+        if (Outcome again = quiesceOnNode(*current, alias, false, false, open); again.failed()) return again;
+    }
+    return Outcome();
 }
 
 Outcome unquiesce(const kvtDatabaseUnquiesceRequest* request) {

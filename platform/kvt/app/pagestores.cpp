@@ -70,14 +70,18 @@ Outcome databaseStateOnNode(const inst::InstanceLayout& current, uint32_t kind, 
     return onNode(current, kind, body);
 }
 
-Outcome quiesceOnNode(const inst::InstanceLayout& current, const std::string& alias, bool immediate, bool force) {
+Outcome quiesceOnNode(const inst::InstanceLayout& current, const std::string& alias, bool immediate, bool force,
+                      int32_t& open) {
+    open = 0;
     std::vector<unsigned char> body;
     putText(body, alias);
     const unsigned flags = (immediate ? 1u : 0u) | (force ? 2u : 0u);
     body.push_back(static_cast<unsigned char>(flags));
     body.push_back(0);
     Outcome outcome = onNode(current, KVT_CHANNEL_QUIESCE, body);
-    return outcome.code == SQLE_RC_NOT_STARTED ? Outcome() : outcome;
+    if (outcome.code == SQLE_RC_NOT_STARTED) return Outcome();
+    if (!outcome.failed() && outcome.reply) open = outcome.reply->sqlerrd[2];
+    return outcome;
 }
 
 }  // namespace kvt::app

@@ -32,8 +32,10 @@ Outcome dropOnNode(const inst::InstanceLayout& current, const std::string& name,
 Outcome databaseStateOnNode(const inst::InstanceLayout& current, uint32_t kind, const std::string& alias,
                             const char* user, const char* password);
 // QUIESCE: the node forces off the connections that the quiesce state
-// written now does not admit, when `immediate` and `force` are given. A node
-// that does not run has no connections to end.
-Outcome quiesceOnNode(const inst::InstanceLayout& current, const std::string& alias, bool immediate, bool force);
+// written now does not admit, when `immediate` and `force` are given;
+// `open` gets how many of them are still open. A node that does not run has
+// no connections to end.
+Outcome quiesceOnNode(const inst::InstanceLayout& current, const std::string& alias, bool immediate, bool force,
+                      int32_t& open);
 
 }  // namespace kvt::app

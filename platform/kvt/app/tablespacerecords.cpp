@@ -1,28 +1,32 @@
 #include "tablespacerecords.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "sqle.h"
 
 namespace kvt::app {
 
 namespace {
 
-// The record's fields.
-constexpr size_t kEyeCatcher = 0;
-constexpr size_t kExtentSize = 8;
-constexpr size_t kPrefetchSize = 12;
-constexpr size_t kOverhead = 16;
-constexpr size_t kTransferRate = 24;
-constexpr size_t kType = 32;
-constexpr size_t kCount = 34;
-constexpr size_t kHead = 36;
-// A container's fields.
-constexpr size_t kContainerSize = 268;
-constexpr size_t kContainerType = 0;
-constexpr size_t kContainerPages = 4;
-constexpr size_t kContainerName = 10;
-constexpr size_t kNameBytes = 256;
+// The record's fields (sqletsdesc of sqle.h), read one by one: the caller's
+// record need not be aligned.
+constexpr size_t kEyeCatcher = offsetof(sqletsdesc, sqltsdid);
+constexpr size_t kExtentSize = offsetof(sqletsdesc, sqlextnt);
+constexpr size_t kPrefetchSize = offsetof(sqletsdesc, sqlprftc);
+constexpr size_t kOverhead = offsetof(sqletsdesc, sqlpovhd);
+constexpr size_t kTransferRate = offsetof(sqletsdesc, sqltrfrt);
+constexpr size_t kType = offsetof(sqletsdesc, sqltstyp);
+constexpr size_t kCount = offsetof(sqletsdesc, sqltsccnt);
+constexpr size_t kHead = offsetof(sqletsdesc, containr);
+// A container's fields (sqletscdesc).
+constexpr size_t kContainerSize = sizeof(sqletscdesc);
+constexpr size_t kContainerType = offsetof(sqletscdesc, sqlctype);
+constexpr size_t kContainerPages = offsetof(sqletscdesc, sqlcsize);
+constexpr size_t kContainerName = offsetof(sqletscdesc, sqlcontr);
+constexpr size_t kNameBytes = sizeof(sqletscdesc::sqlcontr);
 
 template <class T>
 T field(const unsigned char* at) {
@@ -53,7 +57,7 @@ Outcome tableSpaceStatement(const void* record, const std::string& name, const s
     statement.clear();
     if (!record) return Outcome();
     const auto* d = static_cast<const unsigned char*>(record);
-    if (std::memcmp(d + kEyeCatcher, "SQLTS001", 8) != 0) return badParameter(parameter);
+    if (std::memcmp(d + kEyeCatcher, SQLE_TSDESC_EYECATCHER, 8) != 0) return badParameter(parameter);
     const char type = static_cast<char>(d[kType]);
     const int16_t count = field<int16_t>(d + kCount);
     if ((type != 'S' && type != 'D') || count < 1 || count > kMaxDescriptorContainers) return badParameter(parameter);

@@ -30,6 +30,10 @@ typedef struct KVT_SQL_STMT KVT_SQL_STMT;
 // working for `authid`: its default schema is the id upper-cased.
 int kvtSqlSessionOpen(KVT_CATALOG* catalog, struct sqle_agent_privatecb* agent, const char* authid,
                       KVT_SQL_SESSION** session);
+// Makes the session's statements end with -952 once its agent's
+// application is interrupted or forced (sqleqint2, sqleqfrc): for a session
+// of an agent that kvtAgentCreate made.
+int kvtSqlSessionWatchInterrupts(KVT_SQL_SESSION* session);
 // Ends the session; a unit of work still open is rolled back first.
 int kvtSqlSessionClose(KVT_SQL_SESSION* session);
 

@@ -284,6 +284,7 @@ SQLRETURN allocate(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output) {
         if (!dbc) return SQL_INVALID_HANDLE;
         if (dbc->channel < 0) return failWith(dbc, "08003", "the connection is not open");
         auto* s = new Statement(dbc);
+        s->queryTimeout = dbc->queryTimeout;  // the connection's time-out is each new statement's
         dbc->statements.push_back(s);
         *output = s;
         return SQL_SUCCESS;
@@ -291,6 +292,13 @@ SQLRETURN allocate(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output) {
     default: return SQL_ERROR;
     }
 }
+
+// The diagnostics of a handle, for the entry points and SQLError (a call of
+// an entry point by its name from inside would reach the driver manager's).
+SQLRETURN diagnosticRecord(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state, SQLINTEGER* native,
+                           SQLCHAR* message, SQLSMALLINT size, SQLSMALLINT* length);
+SQLRETURN diagnosticField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field,
+                          SQLPOINTER value, SQLSMALLINT size, SQLSMALLINT* length);
 
 }  // namespace
 
@@ -467,6 +475,30 @@ KVT_EXPORT SQLRETURN SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT 
 
 KVT_EXPORT SQLRETURN SQLGetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
                                    SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT size, SQLSMALLINT* length) {
+    return diagnosticRecord(type, handle, record, state, native, message, size, length);
+}
+
+KVT_EXPORT SQLRETURN SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field,
+                                     SQLPOINTER value, SQLSMALLINT size, SQLSMALLINT* length) {
+    return diagnosticField(type, handle, record, field, value, size, length);
+}
+
+KVT_EXPORT SQLRETURN SQLError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* state, SQLINTEGER* native,
+                              SQLCHAR* message, SQLSMALLINT size, SQLSMALLINT* length) {
+    Handle* h = stmt ? static_cast<Handle*>(stmt) : dbc ? static_cast<Handle*>(dbc) : static_cast<Handle*>(env);
+    if (!h) return SQL_INVALID_HANDLE;
+    if (h->errorRead >= h->diagnostics.size()) return SQL_NO_DATA;
+    const SQLRETURN rc =
+        diagnosticRecord(h->type, h, SQLSMALLINT(++h->errorRead), state, native, message, size, length);
+    return rc == SQL_SUCCESS_WITH_INFO ? SQL_SUCCESS : rc;
+}
+
+}  // extern "C"
+
+namespace {
+
+SQLRETURN diagnosticRecord(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state, SQLINTEGER* native,
+                           SQLCHAR* message, SQLSMALLINT size, SQLSMALLINT* length) {
     auto* h = static_cast<Handle*>(handle);
     if (!h || h->type != type) return SQL_INVALID_HANDLE;
     if (record < 1 || size < 0) return SQL_ERROR;
@@ -486,8 +518,8 @@ KVT_EXPORT SQLRETURN SQLGetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLI
     return SQL_SUCCESS;
 }
 
-KVT_EXPORT SQLRETURN SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field,
-                                     SQLPOINTER value, SQLSMALLINT size, SQLSMALLINT* length) {
+SQLRETURN diagnosticField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field,
+                          SQLPOINTER value, SQLSMALLINT size, SQLSMALLINT* length) {
     auto* h = static_cast<Handle*>(handle);
     if (!h || h->type != type) return SQL_INVALID_HANDLE;
     if (record == 0) {
@@ -519,13 +551,5 @@ KVT_EXPORT SQLRETURN SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMAL
     }
 }
 
-KVT_EXPORT SQLRETURN SQLError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* state, SQLINTEGER* native,
-                              SQLCHAR* message, SQLSMALLINT size, SQLSMALLINT* length) {
-    Handle* h = stmt ? static_cast<Handle*>(stmt) : dbc ? static_cast<Handle*>(dbc) : static_cast<Handle*>(env);
-    if (!h) return SQL_INVALID_HANDLE;
-    if (h->errorRead >= h->diagnostics.size()) return SQL_NO_DATA;
-    const SQLRETURN rc = SQLGetDiagRec(h->type, h, SQLSMALLINT(++h->errorRead), state, native, message, size, length);
-    return rc == SQL_SUCCESS_WITH_INFO ? SQL_SUCCESS : rc;
-}
+}  // namespace
 
-}  // extern "C"

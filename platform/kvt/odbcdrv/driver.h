@@ -121,6 +121,10 @@ SQLRETURN putText(Handle* h, const std::string& text, SQLPOINTER buffer, SQLLEN 
 SQLRETURN putText16(Handle* h, const std::string& text, SQLPOINTER buffer, SQLSMALLINT size, SQLSMALLINT* length);
 std::string textOf(const SQLCHAR* text, SQLINTEGER length);
 
+// Prepares and runs a statement text (SQLExecDirect's work, for the
+// driver's own calls: an entry point called by name from inside the driver
+// would reach the driver manager's).
+SQLRETURN execDirect(SQLHSTMT handle, const std::string& text);
 // Closes the statement's cursor here and in the node.
 void closeCursor(Statement* s);
 void freeStatement(Statement* s);

@@ -204,7 +204,7 @@ KVT_EXPORT SQLRETURN SQLGetTypeInfo(SQLHSTMT handle, SQLSMALLINT type) {
                " AS SQL_DATA_TYPE, 0 AS SQL_DATETIME_SUB, 10 AS NUM_PREC_RADIX, 0 AS INTERVAL_PRECISION";
     }
     if (sql.empty()) sql = "SELECT 'INTEGER' AS TYPE_NAME, 4 AS DATA_TYPE FROM (SELECT 1) WHERE 0 = 1";
-    return SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+    return execDirect(handle, sql);
 }
 
 }  // extern "C"

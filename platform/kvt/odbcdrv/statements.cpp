@@ -91,7 +91,10 @@ bool parametersOf(Statement* s, std::vector<sf::Parameter>& out, SQLRETURN& rc) 
 
 SQLRETURN executeWith(Statement* s, const std::vector<sf::Parameter>& parameters) {
     std::vector<uint8_t> request, answer;
-    sf::ExecuteRequest r{s->id, uint16_t(s->dbc->autocommit == SQL_AUTOCOMMIT_ON ? sf::kAutocommit : 0), parameters};
+    // A query's first rows come with the answer.
+    const uint16_t flags = uint16_t((s->dbc->autocommit == SQL_AUTOCOMMIT_ON ? sf::kAutocommit : 0) |
+                                    (s->columns.empty() ? 0 : sf::kPrefetch));
+    sf::ExecuteRequest r{s->id, flags, parameters};
     sf::write(r, request);
     if (request.size() > KVT_CHANNEL_MAX_BODY)
         return failWith(s, "22001", "the parameters do not fit a request: send long values with SQLPutData");
@@ -103,6 +106,15 @@ SQLRETURN executeWith(Statement* s, const std::vector<sf::Parameter>& parameters
     s->rowCount = out.rows;
     s->cursorOpen = out.columns > 0;
     s->atEnd = false;
+    if (out.hasFirst) {
+        if (out.first.ca.sqlcode < 0 && out.first.rows.empty()) {
+            s->cursorOpen = false;
+            return resultOf(s, out.first.ca);
+        }
+        s->rows = std::move(out.first.rows);
+        s->nextRow = 0;
+        s->atEnd = out.first.end != 0;
+    }
     const SQLRETURN rc = resultOf(s, out.ca);
     return rc == SQL_NO_DATA ? SQL_SUCCESS : rc;
 }
@@ -147,6 +159,7 @@ bool nextRow(Statement* s, SQLRETURN& rc) {
             rc = resultOf(s, out.ca);
             return false;
         }
+        s->atEnd = out.end != 0;
         s->rows = std::move(out.rows);
     }
     s->row = std::move(s->rows[s->nextRow++]);
@@ -273,8 +286,18 @@ std::string patternOf(SQLCHAR* text, SQLSMALLINT length) { return text ? textOf(
 
 }  // namespace
 
+SQLRETURN execDirect(SQLHSTMT handle, const std::string& text) {
+    Statement* s = statementOf(handle);
+    if (!s) return SQL_INVALID_HANDLE;
+    s->clear();
+    const SQLRETURN prepared = prepareText(s, text);
+    if (!SQL_SUCCEEDED(prepared)) return prepared;
+    return execute(s);
+}
+
 void closeCursor(Statement* s) {
-    if (s->cursorOpen && s->dbc->channel >= 0) {
+    // A cursor that reached its end was closed by the node already.
+    if (s->cursorOpen && !s->atEnd && s->dbc->channel >= 0) {
         std::vector<uint8_t> request;
         sf::write(sf::CloseRequest{s->id, sf::kCloseCursor}, request);
         simple(s, KVT_CHANNEL_CLOSE, request);
@@ -317,11 +340,11 @@ KVT_EXPORT SQLRETURN SQLExecute(SQLHSTMT handle) {
 KVT_EXPORT SQLRETURN SQLExecDirect(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) {
     Statement* s = statementOf(handle);
     if (!s) return SQL_INVALID_HANDLE;
-    s->clear();
-    if (!text) return failWith(s, "HY009", "no statement text");
-    const SQLRETURN prepared = prepareText(s, textOf(text, length));
-    if (!SQL_SUCCEEDED(prepared)) return prepared;
-    return execute(s);
+    if (!text) {
+        s->clear();
+        return failWith(s, "HY009", "no statement text");
+    }
+    return execDirect(handle, textOf(text, length));
 }
 
 KVT_EXPORT SQLRETURN SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT io, SQLSMALLINT cType,

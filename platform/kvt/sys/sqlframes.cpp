@@ -166,11 +166,41 @@ void write(const ExecuteRequest& r, std::vector<uint8_t>& out) {
     }
 }
 
+namespace {
+
+void writeFetch(Writer& w, const FetchAnswer& r) {
+    w.ca(r.ca);
+    w.u16(r.columns);
+    w.u32(static_cast<uint32_t>(r.rows.size()));
+    for (const auto& row : r.rows)
+        for (const Cell& c : row) writeCell(w, c);
+    w.u8(r.end);
+}
+
+bool readFetch(Reader& in, FetchAnswer& r) {
+    uint32_t count = 0;
+    if (!in.ca(r.ca) || !in.u16(r.columns) || !in.u32(count)) return false;
+    // A row of no columns takes no bytes: only a bounded count of them is taken.
+    if (r.columns == 0 ? count > KVT_CHANNEL_MAX_BODY : !in.room(std::size_t(count) * r.columns, kCellBytes))
+        return false;
+    r.rows.assign(count, {});
+    for (auto& row : r.rows) {
+        row.assign(r.columns, Cell{});
+        for (Cell& c : row)
+            if (!readCell(in, c)) return false;
+    }
+    return in.u8(r.end) && r.end <= 1;
+}
+
+}  // namespace
+
 void write(const ExecuteAnswer& r, std::vector<uint8_t>& out) {
     Writer w(out);
     w.ca(r.ca);
     w.u64(static_cast<uint64_t>(r.rows));
     w.u16(r.columns);
+    w.u8(r.hasFirst);
+    if (r.hasFirst) writeFetch(w, r.first);
 }
 
 void write(const FetchRequest& r, std::vector<uint8_t>& out) {
@@ -181,11 +211,7 @@ void write(const FetchRequest& r, std::vector<uint8_t>& out) {
 
 void write(const FetchAnswer& r, std::vector<uint8_t>& out) {
     Writer w(out);
-    w.ca(r.ca);
-    w.u16(r.columns);
-    w.u32(static_cast<uint32_t>(r.rows.size()));
-    for (const auto& row : r.rows)
-        for (const Cell& c : row) writeCell(w, c);
+    writeFetch(w, r);
 }
 
 void write(const GetDataRequest& r, std::vector<uint8_t>& out) {
@@ -263,7 +289,9 @@ bool read(const uint8_t* body, std::size_t length, ExecuteRequest& r) {
 
 bool read(const uint8_t* body, std::size_t length, ExecuteAnswer& r) {
     Reader in(body, length);
-    return in.ca(r.ca) && in.i64(r.rows) && in.u16(r.columns) && in.done();
+    if (!in.ca(r.ca) || !in.i64(r.rows) || !in.u16(r.columns) || !in.u8(r.hasFirst) || r.hasFirst > 1) return false;
+    if (r.hasFirst && (!readFetch(in, r.first) || r.first.columns != r.columns)) return false;
+    return in.done();
 }
 
 bool read(const uint8_t* body, std::size_t length, FetchRequest& r) {
@@ -273,18 +301,7 @@ bool read(const uint8_t* body, std::size_t length, FetchRequest& r) {
 
 bool read(const uint8_t* body, std::size_t length, FetchAnswer& r) {
     Reader in(body, length);
-    uint32_t count = 0;
-    if (!in.ca(r.ca) || !in.u16(r.columns) || !in.u32(count)) return false;
-    // A row of no columns takes no bytes: only a bounded count of them is taken.
-    if (r.columns == 0 ? count > KVT_CHANNEL_MAX_BODY : !in.room(std::size_t(count) * r.columns, kCellBytes))
-        return false;
-    r.rows.assign(count, {});
-    for (auto& row : r.rows) {
-        row.assign(r.columns, Cell{});
-        for (Cell& c : row)
-            if (!readCell(in, c)) return false;
-    }
-    return in.done();
+    return readFetch(in, r) && in.done();
 }
 
 bool read(const uint8_t* body, std::size_t length, GetDataRequest& r) {

@@ -30,7 +30,7 @@ struct Description {
 };
 
 inline constexpr uint8_t kValue = 0, kNull = 1, kLong = 2, kPutData = 2;
-inline constexpr uint16_t kAutocommit = 1;
+inline constexpr uint16_t kAutocommit = 1, kPrefetch = 2;
 inline constexpr uint16_t kCloseCursor = 0, kCloseStatement = 1;
 inline constexpr uint16_t kCommit = 0, kRollback = 1;
 inline constexpr uint16_t kCatalogTables = 0, kCatalogColumns = 1, kCatalogStatistics = 2, kCatalogPrimaryKeys = 3;
@@ -70,19 +70,25 @@ struct ExecuteRequest {
     uint16_t flags = 0;
     std::vector<Parameter> parameters;
 };
-struct ExecuteAnswer {
-    sqlca ca{};
-    int64_t rows = 0;
-    uint16_t columns = 0;
-};
-struct FetchRequest {
-    uint32_t statement = 0;
-    uint32_t rows = 0;
-};
+// A fetch's rows; `end` says that the cursor reached its end with them and
+// is closed (its unit committed when automatic commit is on).
 struct FetchAnswer {
     sqlca ca{};
     uint16_t columns = 0;
     std::vector<std::vector<Cell>> rows;
+    uint8_t end = 0;
+};
+// With kPrefetch a query's answer carries its first rows, as FETCH's.
+struct ExecuteAnswer {
+    sqlca ca{};
+    int64_t rows = 0;
+    uint16_t columns = 0;
+    uint8_t hasFirst = 0;
+    FetchAnswer first;
+};
+struct FetchRequest {
+    uint32_t statement = 0;
+    uint32_t rows = 0;
 };
 struct GetDataRequest {
     uint32_t statement = 0;

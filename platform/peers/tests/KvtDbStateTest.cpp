@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "KvtCommandRun.h"
 #include "boundedwait.h"
+#include "cfgfile.h"
 #include "quiescefile.h"
 #include "sqle.h"
 #include "sqloenv.h"
@@ -296,10 +299,26 @@ protected:
 
 TEST_F(KvtDbStateQuiesce, QuiesceRefusesOtherUsersAndServesItsQuiescer) {
     ASSERT_EQ(create("SAMPLE"), 0);
+    ASSERT_EQ(kvt::inst::updateConfig(m_install.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database,
+                                      [](kvt::inst::ConfigBlock& block) { return block.set("LOCKTIMEOUT", "1"); }),
+              0);
     ChannelClient early("KVTT", 0);
     ASSERT_EQ(early.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE", kOtherUser, kOtherPassword)), 0);
-    ASSERT_EQ(quiesce(false, false), 0);
-    EXPECT_EQ(early.state().first, 4u) << "a deferred quiesce lets open connections run on";
+    // A deferred quiesce waits for the other user's connection, no longer
+    // than LOCKTIMEOUT, and is taken back when it does not end.
+    EXPECT_EQ(quiesce(false, false), -911);
+    EXPECT_EQ(early.state().first, 4u) << "a deferred quiesce ends no connection";
+    {
+        ChannelClient other("KVTT", 0);
+        EXPECT_EQ(other.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE", kOtherUser, kOtherPassword)), 0);
+    }
+    // When it ends in time, the quiesce holds.
+    std::thread leaving([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(early.request(KVT_CHANNEL_DISCONNECT, {}), 0);
+    });
+    EXPECT_EQ(quiesce(false, false), 0);
+    leaving.join();
     {
         ChannelClient other("KVTT", 0);
         EXPECT_EQ(other.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE", kOtherUser, kOtherPassword)),
@@ -308,6 +327,8 @@ TEST_F(KvtDbStateQuiesce, QuiesceRefusesOtherUsersAndServesItsQuiescer) {
         EXPECT_EQ(own.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE", kvtpeerstest::ownUser(), kPassword)), 0);
         EXPECT_EQ(own.request(KVT_CHANNEL_DISCONNECT, {}), 0);
     }
+    ASSERT_EQ(unquiesce(), 0);
+    ASSERT_EQ(early.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE", kOtherUser, kOtherPassword)), 0);
     // Immediate with force ends the other user's connection.
     ChannelClient quiescer("KVTT", 0);
     ASSERT_EQ(quiescer.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);

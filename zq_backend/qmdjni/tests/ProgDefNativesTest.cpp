@@ -346,6 +346,32 @@ TEST_F(QmdjniProgDef, ForeignOrFinalisedVectorElementsFailTheCallWithNoRowRemove
     EXPECT_EQ(linkedParms("ProgParm_TO_ProgFunc", first), 2);
 }
 
+TEST_F(QmdjniProgDef, InvalidReceiversGetTheNeutralResult) {
+    makePrograms();
+    jobject gone = storedDefinition("ZQJNI gone", group, type);
+    jobject stale = aliasAs("kvt_zq_qmd/QMDProgFunc", gone);
+    Java_kvt_1zq_1qmd_QMDProgFunc_peerFinalize(jenv, gone);
+    jobject forged = allocWrapper("kvt_zq_qmd/QMDProgFunc");
+    jenv->SetIntField(forged, jenv->GetFieldID(findClass("kvt_zq_qmd/QMDDIRBase"), "peer", "I"), 0x7FFF0001);
+    jobject otherClass = aliasAs("kvt_zq_qmd/QMDProgFunc", type);
+    const long long rows = count("ProgParm");
+    for (jobject d : {gone, stale, forged, otherClass}) {
+        jobject set = Java_kvt_1zq_1qmd_QMDProgFunc_setProgParmList(jenv, d, vectorOf({parm(1, "never")}));
+        EXPECT_EQ(commentOf(set), "invalid native handle");
+        EXPECT_EQ(resultCode(set), qmd::kNullObject);
+        jobject rc = newRc();
+        EXPECT_EQ(Java_kvt_1zq_1qmd_QMDProgFunc_getProgType(jenv, d, rc), nullptr);
+        EXPECT_EQ(codeOf(rc), qmd::kNullObject);
+        EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDUDPBaseFunc_getDelimiter(jenv, d, rc)), "");
+        EXPECT_EQ(Java_kvt_1zq_1qmd_QMDProgFunc_getAgentSiteList(jenv, d), nullptr);
+        EXPECT_EQ(Java_kvt_1zq_1qmd_QMDUDPBaseFunc_getProgParmList(jenv, d, rc), nullptr);
+        EXPECT_FALSE(Java_kvt_1zq_1qmd_QMDUDPBaseFunc_isValid(jenv, d));
+        EXPECT_EQ(Java_kvt_1zq_1qmd_QMDProgParm_getOrderNo(jenv, d), 0);
+    }
+    EXPECT_EQ(count("ProgParm"), rows) << "no parameter row created";
+    EXPECT_EQ(count("ProgFunc2", "name = 'ZQJNI gone'"), 1);
+}
+
 TEST_F(QmdjniProgDef, Sweep) {
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDProgFunc", "kvt_zq_qmd.QMDProgType",
                                                 "kvt_zq_qmd.QMDProgParm"},

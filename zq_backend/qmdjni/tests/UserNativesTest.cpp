@@ -256,6 +256,25 @@ TEST_F(QmdjniUser, ListingsLoadEachUserIntoTheReceiver) {
     EXPECT_THAT(all, testing::UnorderedElementsAre("zqjni_one", "zqjni_two"));
 }
 
+// A user or user function that QMDDIRBase.retrieveIdBase loads is put under
+// its own class: a wrapper of its handle serves that class's natives.
+TEST_F(QmdjniUser, RetrieveIdBaseGivesAUserItsOwnClass) {
+    jobject u = storedUser("ZQJNI by id", "zqjni_by_id");
+    jobject f = kept(owner("kvt_zq_qmd/QMDUserFunction", &Java_kvt_1zq_1qmd_QMDUserFunction_peerInitialize));
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDDIRBase_setName(jenv, f, jstr("ZQJNI by id right"))), 0);
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDUserFunction_create(jenv, f, JNI_TRUE)), 0);
+    jobject user = retrieve(idOf(u), DIRBase::ZQUserType);
+    ASSERT_NE(user, nullptr);
+    kept(user);
+    EXPECT_EQ(text(USER(getUserid)(jenv, aliasAs("kvt_zq_qmd/QMDUser", user))), "zqjni_by_id");
+    jobject right = retrieve(idOf(f), DIRBase::UserFunctionType);
+    ASSERT_NE(right, nullptr);
+    kept(right);
+    jobject groups = Java_kvt_1zq_1qmd_QMDUserFunction_getSecurityGroupList(jenv, aliasAs("kvt_zq_qmd/QMDUserFunction", right));
+    ASSERT_NE(groups, nullptr) << "the handle serves QMDUserFunction's natives";
+    EXPECT_THAT(elements(groups), IsEmpty());
+}
+
 TEST_F(QmdjniUser, PasswordsAreInNoTraceLineAtLevelFive) {
     jclass app = findClass("kvt_zq_qmd/QMDApp");
     setenv("QMDTRACE", "1", 1);

@@ -1,8 +1,9 @@
 // The update protocol through crashes: a child process makes one update of
-// a control file and is ended at each kill point it passes, or has each of
-// its writes and syncs fail in turn; every reopen then selects one complete
-// copy holding the state before the update or after it, and a second
-// reopen selects the same copy.
+// a control file (or saves a tree of sections, one update per message and
+// its extent last) and is ended at each kill point it passes, or has each
+// of its writes and syncs fail in turn; every reopen then selects one
+// complete copy holding the state before the update or after it (no tree,
+// or the whole tree), and a second reopen selects the same state.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,7 +69,9 @@ protected:
         if (mgr.create(2, kPool, kObject, 'I', 0, 0, nullptr, nullptr, nullptr) != 0) return seen;
         seen.opened = true;
         seen.lsn = ctlGet64(mgr.image(), ctlfield::lsn);
-        if (action == "cp") {
+        if (action == "sections") {
+            seen.whole = loadTestTree(mgr, &seen.after);
+        } else if (action == "cp") {
             const uint32_t rows = rowsRead(mgr.image());
             std::vector<uint8_t> dat(kPageSize);
             const bool read = mgr.readDatPage0(dat.data(), kPageSize) == 0;
@@ -102,7 +105,10 @@ protected:
         EXPECT_TRUE(first.opened) << what;
         EXPECT_TRUE(first.whole) << what;
         EXPECT_TRUE(second.whole) << what;
-        EXPECT_EQ(first.lsn, second.lsn) << what;
+        // Reading sections back is an update of its own, which moves the LSN on.
+        if (action != "sections") {
+            EXPECT_EQ(first.lsn, second.lsn) << what;
+        }
         EXPECT_EQ(first.after, second.after) << what;
         if (first.after) ++afterStates;
         else ++beforeStates;
@@ -162,8 +168,12 @@ TEST_F(LoadShadowFileCrash, AConsistencyPointEndedAtEachKillPoint) { crashAtEver
 
 TEST_F(LoadShadowFileCrash, ASavedAllocationPageEndedAtEachKillPoint) { crashAtEveryPoint("apg"); }
 
+TEST_F(LoadShadowFileCrash, ASectionTreeSavedEndedAtEachKillPoint) { crashAtEveryPoint("sections"); }
+
 TEST_F(LoadShadowFileCrash, AConsistencyPointWithEachWriteAndSyncFailing) { failEveryWriteAndSync("cp"); }
 
 TEST_F(LoadShadowFileCrash, ASavedAllocationPageWithEachWriteAndSyncFailing) { failEveryWriteAndSync("apg"); }
+
+TEST_F(LoadShadowFileCrash, ASectionTreeSavedWithEachWriteAndSyncFailing) { failEveryWriteAndSync("sections"); }
 
 }  // namespace

@@ -256,12 +256,6 @@ TEST_F(LoadShadowFile, SectionsSavedAreLoadedBackAndAMissingStreamFails) {
 
 // A tree of sections saved through the control file (flags 5) and read
 // back (flags 6) into an empty tree, which grows the children it lacked.
-struct TreeContainer final : sqlulSectionContainer {
-    explicit TreeContainer(sqluCSection* r) : root(r) {}
-    sqluCSection* root;
-    int transfer(sqluSectionChannel* stream, int flags) override { return root->transfer(stream, uint32_t(flags)); }
-};
-
 TEST_F(LoadShadowFile, ASectionTreeIsSavedAndReadBackAfterAReopen) {
     using namespace sectiontest;
     createFile(true);

@@ -3,6 +3,8 @@
 // write or sync of that update (KVT_KILLPOINT, KVT_FAULT).
 //   ctlfile_child <folder> cp    a consistency point: 2 rows, DAT page 0x22
 //   ctlfile_child <folder> apg   a saved long field allocation page 0x66
+//   ctlfile_child <folder> sections   the test sections' tree (ctltestfiles.h)
+//                                     saved and its extent recorded
 // Exits 0 when the update was made, 2 when it failed (the code on stderr).
 #include <stdio.h>
 #include <string.h>
@@ -15,7 +17,7 @@ using namespace ctltest;
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "usage: ctlfile_child <folder> cp|apg\n");
+        fprintf(stderr, "usage: ctlfile_child <folder> cp|apg|sections\n");
         return 1;
     }
     const Names names = namesIn(argv[1]);
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> dat = page(0x22);
         const std::vector<uint8_t> block = progress(2);
         rc = mgr.writeConsistencyPoint(dat.data(), nullptr, nullptr, 2, 0, block.data(), 1, 0);
+    } else if (rc == 0 && strcmp(argv[2], "sections") == 0) {
+        rc = saveTestTree(mgr);
     } else if (rc == 0) {
         rc = mgr.enableAPgTracking();
         std::vector<uint8_t> apg = page(0x66, 20, 3, 2);

@@ -1,7 +1,10 @@
 // Test support of the control file's tests.
 #include "ctltestfiles.h"
 
+#include "sectiontestclasses.h"
+
 #include <fstream>
+#include <string>
 #include <iterator>
 
 namespace ctltest {
@@ -57,6 +60,57 @@ const sqlulCtlPageObjects* pageObjects() {
     }
     objects = sqlulCtlPageObjects{.dat = &dat, .lf = &lf, .lob = &lob, .globals = nullptr};
     return &objects;
+}
+
+namespace {
+
+using namespace sectiontest;
+
+void buildTree(Root& r, SQLO_MEM_POOL pool) {
+    r.id = 99;
+    if (sqluCreateChild(pool, &r.leaf) == 0) setLeaf(r.leaf, 5, "leaf");
+    if (sqluCreateChild(pool, &r.two) == 0) (void)setBytes(r.two, "variable part", &r.two->length, &r.two->data);
+    setLeaf(&r.common, 6, "common");
+}
+
+}  // namespace
+
+int saveTestTree(sqlulCtrlFileMgr& mgr) {
+    SQLO_MEM_POOL pool = nullptr;
+    if (int rc = sqlogmpol2(nullptr, 80, -1, 0, 0, 0, &pool)) return rc;
+    int rc = 0;
+    {
+        Root r;
+        rc = r.init(pool);
+        buildTree(r, pool);
+        TreeContainer out(&r);
+        if (rc == 0) rc = mgr.saveSections(&out);
+        if (rc == 0) rc = mgr.writeRecord(SQLUL_CTL_PHASE);
+        (void)r.term();
+    }
+    (void)sqlofpol(pool);
+    return rc;
+}
+
+bool loadTestTree(sqlulCtrlFileMgr& mgr, bool* saved) {
+    SQLO_MEM_POOL pool = nullptr;
+    if (sqlogmpol2(nullptr, 81, -1, 0, 0, 0, &pool) != 0) return false;
+    uint64_t limit = 0, before = 0, after = 0;
+    (void)sqloGetPoolInfo(pool, &limit, &before);
+    bool whole = false;
+    {
+        Root back;
+        TreeContainer in(&back);
+        const int rc = back.init(pool) == 0 ? mgr.loadSections(&in) : -1;
+        *saved = rc == 0;
+        whole = rc == SQLUL_CTL_RC_READ ||
+                (rc == 0 && back.id == 99 && back.leaf && back.leaf->number == 5 && back.two &&
+                 std::string(back.two->data, back.two->length) == "variable part" && back.common.number == 6);
+        (void)back.term();
+    }
+    (void)sqloGetPoolInfo(pool, &limit, &after);
+    (void)sqlofpol(pool);
+    return whole && after == before;
 }
 
 }  // namespace ctltest

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "sqluCSection.h"
 #include "sqlulCtrlFileMgr.h"
+
 
 namespace ctltest {
 
@@ -47,5 +49,20 @@ std::vector<uint8_t> progress(uint32_t rows);
 uint32_t rowsRead(const uint8_t* image);
 // Page objects of 4096-byte pages for the data, LF and LOB objects.
 const sqlulCtlPageObjects* pageObjects();
+
+// A tree of sections saved through the control file (flags 5) and read
+// back (flags 6).
+struct TreeContainer final : sqlulSectionContainer {
+    explicit TreeContainer(sqluCSection* r) : root(r) {}
+    sqluCSection* root;
+    int transfer(sqluSectionChannel* stream, int flags) override { return root->transfer(stream, uint32_t(flags)); }
+};
+// Saves the test sections' tree of every kind and records the stream's
+// extent with a phase record: 0 or the manager's code.
+int saveTestTree(sqlulCtrlFileMgr& mgr);
+// Reads it back into an empty tree: true in `*saved` when a tree was read,
+// and in the result when what was read is the saved tree whole (or nothing
+// was saved) and the ended tree left nothing in its pool.
+bool loadTestTree(sqlulCtrlFileMgr& mgr, bool* saved);
 
 }  // namespace ctltest

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "modtestutil.h"
+#include "DatautilTestSupport.h"
 #include "ScratchFolder.h"
 #include "sqlofile.h"
+#include "sqluint.h"
 
 namespace {
 
@@ -35,8 +37,15 @@ TEST(DumpFileAccess, OwnerOnlyUnlessAllowedAndPermitted) {
         ASSERT_EQ(p.rc, 0);
         uint32_t flags = 7, mode = 7;
         sqlca ca{};
+        datautiltest::DiagCapture diag;
         EXPECT_EQ(sqluCheckDumpFileAccess(&p.o, c.hasSelect, &flags, &mode, &ca), c.rc);
         if (c.rc) {
+            const auto entries = diag.ofFunction(SQLU_FN_REPORT_ERR_TO_DIAG);
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_NE(entries[0].body.find("DUMPFILEACCESSALL set when user does not have SELECT Priviledges 1,"),
+                      std::string::npos)
+                << entries[0].body;
+            EXPECT_NE(entries[0].body.find("Detected in file: sqluFileTMod, line 1024"), std::string::npos);
             EXPECT_EQ(ca.sqlcode, -3526);
             EXPECT_EQ(sqlcaTokens(ca), (std::vector<std::string>{"DUMPFILEACCESSALL", "10"}));
             EXPECT_EQ(flags, 7u);  // the outs are left alone

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modtestutil.h"
+#include "sqlnls.h"
 #include "sqloenv.h"
 #include "sqlzkrcb.h"
 #include "kvtnumbers.h"
@@ -131,6 +132,33 @@ TEST(FileTypeMod, TextsAndFileTypesGiveTheirResults) {
             EXPECT_TRUE(c.check(p.o));
         }
     }
+}
+
+// The text's code page decides where its characters end: a byte inside a
+// multi-byte character is never a quote, a dot or a blank.
+TEST(FileTypeMod, MultiByteTextsByTheirCodePage) {
+    DelPriority unset(nullptr);
+    const struct {
+        uint32_t codepage;
+        std::string text, dumpFile;
+    } cases[] = {
+        {943, "DUMPFILE=\"/tmp/\x81\x22x\".d NOHEADER", "/tmp/\x81\x22x.d"},
+        {943, "DUMPFILE=/tmp/\x81\x2E\x81\x20 NOHEADER", "/tmp/\x81\x2E\x81\x20"},
+        {954, "DUMPFILE=/tmp/\x8F\x22\xA1.e NOHEADER", "/tmp/\x8F\x22\xA1.e"},
+        {1208, "DUMPFILE=/tmp/\xC3\xA9t\xC3\xA9 NOHEADER", "/tmp/\xC3\xA9t\xC3\xA9"},
+        {1252, "DUMPFILE=\"/tmp/a\xE9\" NOHEADER", "/tmp/a\xE9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codepage);
+        const int32_t kind = int32_t(sqlnlsgtds(c.codepage, nullptr));
+        EXPECT_EQ(kind != 0, c.codepage != 1252);
+        const ModParse p = parseModifiers(c.text, '1', 4096, 0, kind);
+        EXPECT_EQ(p.rc, 0) << (p.tokens.empty() ? "" : p.tokens[0]);
+        EXPECT_EQ(std::string(p.o.dumpFile), c.dumpFile);
+        EXPECT_EQ(p.o.noHeader, 1);
+    }
+    // Read as single-byte, the 943 text's second byte closes the string.
+    EXPECT_NE(parseModifiers("DUMPFILE=\"/tmp/\x81\x22x\".d NOHEADER", '1', 4096, 0, 0).rc, 0);
 }
 
 TEST(FileTypeMod, DoubledQuotesCollapseInPlace) {

@@ -67,7 +67,7 @@ TEST(ParmSection, MembersRegisterOnceAndChildrenAreMadeOnDemand) {
     Root other;
     ASSERT_EQ(other.init(p.pool), 0);
     kvtFaultFailAllocation(1, p.pool, 0);
-    EXPECT_EQ(static_cast<sqluCSectionLink*>(other.members().first()->item)->createChild(), int(0x8B0F0000));
+    EXPECT_EQ(static_cast<sqluCSectionLink*>(other.members().first()->item)->createChild(), SQLO_NO_MEMORY);
     kvtFaultReset();
     EXPECT_EQ(other.leaf, nullptr);
     // A child the owner made stays the owner's: the release leaves it.

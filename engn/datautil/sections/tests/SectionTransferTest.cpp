@@ -238,7 +238,7 @@ TEST(SectionTransfer, EveryFailedAllocationGivesItsCodeAndTheTreeEndsWithoutLeak
         kvtFaultFailAllocation(n, p.pool, 0);
         const int rc = receiver.transfer(&in, SQLU_TRANSFER_RECEIVE_DATA);
         kvtFaultReset();
-        EXPECT_TRUE(rc == 0 || rc == int(0x8B0F0000) || rc == SQLU_SECTION_RC_NO_NODE) << n << ": " << rc;
+        EXPECT_TRUE(rc == 0 || rc == SQLO_NO_MEMORY || rc == SQLU_SECTION_RC_NO_NODE) << n << ": " << rc;
         EXPECT_EQ(receiver.term(), 0);
         EXPECT_EQ(p.used(), before) << n;
         if (rc == 0) break;
@@ -252,7 +252,7 @@ TEST(SectionTransfer, EveryFailedAllocationGivesItsCodeAndTheTreeEndsWithoutLeak
         kvtFaultFailAllocation(n, p.pool, 0);
         const int rc = sender.transfer(&again, SQLU_TRANSFER_SEND_DATA);
         kvtFaultReset();
-        EXPECT_TRUE(rc == 0 || rc == int(0x8B0F0000) || rc == SQLU_SECTION_RC_NO_NODE) << n << ": " << rc;
+        EXPECT_TRUE(rc == 0 || rc == SQLO_NO_MEMORY || rc == SQLU_SECTION_RC_NO_NODE) << n << ": " << rc;
         EXPECT_EQ(p.used(), before) << n;
         if (rc == 0) break;
         ASSERT_LT(n, 500u);

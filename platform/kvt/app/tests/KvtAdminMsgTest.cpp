@@ -37,6 +37,8 @@ const Code kCodes[] = {
     {SQLE_RC_BAD_DB_PATH, {"/data"}}, {SQLF_RC_INVALID_VALUE, {"51"}}, {SQLF_RC_READ_ONLY, {"100"}},
     {SQLU_RC_NO_CONNECTION, {}}, {SQLU_RC_FILE_TYPE, {"IXF"}}, {SQLU_RC_NOT_SUPPORTED, {"CREATE"}},
     {SQLU_RC_FILE_OPEN, {"in.del"}}, {SQLU_RC_MODIFIER, {"lobsinfile"}}, {SQLU_RC_ROWS_REJECTED, {}},
+    // The storage clause of a table-space descriptor.
+    {SQLE_RC_INVALID_TSDESC_FIELD, {"TS1", "sqlextnt"}},
 };
 
 bool hasStateRow(int32_t code) {

@@ -3,6 +3,8 @@
 
 #include "kvtexport.h"
 #include "kvtsql.h"
+#include "session.h"
+#include "sqleagent.h"
 #include "sqlp.h"
 #include "statement.h"
 
@@ -133,6 +135,22 @@ extern "C" KVT_EXPORT int kvtSqlDescribeColumn(KVT_SQL_STMT* statement, int colu
 extern "C" KVT_EXPORT int kvtSqlColumnValue(KVT_SQL_STMT* statement, int column, sqlz_value* value) {
     if (!statement || !value) return SQLO_CALL_FAILED;
     return statement->statement->value(column, *value);
+}
+
+namespace {
+
+// SQLite's progress callback: a statement of an interrupted or forced agent ends (-952).
+int interruptedAgent(void* agent) {
+    auto* a = static_cast<sqle_agent_privatecb*>(agent);
+    return sqleqint2(a) || sqleqfrc(a) ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int kvtSqlSessionWatchInterrupts(KVT_SQL_SESSION* session) {
+    if (!session) return SQLO_CALL_FAILED;
+    sqlite3_progress_handler(session->session->db(), 1000, interruptedAgent, session->session->agent());
+    return 0;
 }
 
 extern "C" KVT_EXPORT int kvtSqlColumnLength(KVT_SQL_STMT* statement, int column, uint64_t* length) {

@@ -76,8 +76,8 @@ TEST_F(KvtWmic, RequestsEndWithTheProvidersAnswerAndTheExitStatusOfTheTable) {
         {{"enum", "JQZKVT_Nothing"}, 0, "returned 0x00000000", "status 0x00000000", ""},
         {{"enum", "JQZKVT_Table"}, 2, "returned 0x8004100C", "status none", "kvtwmic: exit code 0x8004100C"},
         {{"get", overlong}, 2, "returned 0x80041008", "status none", "kvtwmic: exit code 0x80041008"},
-        {{"get", "JQZKVT_TableSpace.Name=\"TS1\""}, 2, "returned 0x8004100C", "status none",
-         "kvtwmic: exit code 0x8004100C"},
+        {{"get", "JQZKVT_TableSpace.Name=\"TS1\""}, 2, "returned 0x00000000", "status 0x80041016",
+         "kvtwmic: exit code 0x80041016"},  // a process without the provider's connection
         {{"delete", "JQZKVT_Nothing.Name=\"x\""}, 0, "returned 0x00000000", "status 0x00000000", ""},
         {{"put", "JQZKVT_DatabaseServer.Name=\"KVT1\"", "Status=1"}, 2, "returned 0x8004100C", "status none",
          "kvtwmic: exit code 0x8004100C"},
@@ -85,7 +85,7 @@ TEST_F(KvtWmic, RequestsEndWithTheProvidersAnswerAndTheExitStatusOfTheTable) {
          "kvtwmic: exit code 0x8004100C"},
         {{"put", "--flags", "1", "--ctx", "Size=400", "--ctx", "UseExtendedStorage=NO",
           "JQZKVT_BufferPool.Name=\"BP1\""},
-         2, "returned 0x8004100C", "status none", "kvtwmic: exit code 0x8004100C"},
+         2, "returned 0x00000000", "status 0x80041016", "kvtwmic: exit code 0x80041016"},
         {{"put", "JQZKVT_Table", "Name=T1", "ColumnName=A,B,C", "PercentFree=10"}, 2, "returned 0x8004100C",
          "status none", "kvtwmic: exit code 0x8004100C"},
     };

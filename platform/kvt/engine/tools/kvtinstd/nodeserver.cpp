@@ -162,7 +162,8 @@ void NodeServer::takeEndedRequests() {
             closePeer(fd);
             continue;
         }
-        if (answer.empty()) sendSqlca(fd, kind, kSqlUnknownRequest);
+        // An answer is one frame: one that would not fit is none.
+        if (answer.empty() || answer.size() > KVT_CHANNEL_MAX_BODY) sendSqlca(fd, kind, kSqlUnknownRequest);
         else if (!it->second.closing || it->second.forced)
             kvtChannelSend(fd, kind, answer.data(), uint32_t(answer.size()));
         if (it->second.forced) forceOff(fd);
@@ -245,6 +246,7 @@ NodeServer::StopKind NodeServer::serve() {
             // connection: the pool's stop waits for it, the process's end closes them.
             logRefusal("A request of process " + std::to_string(it->second.pid) + " did not end with the node");
             (void)it->second.application.release();
+            (void)it->second.sql.release();  // its agent still runs: nothing waits for it
             m_peers.erase(it);
             continue;
         }
@@ -526,14 +528,22 @@ NodeServer::Outcome NodeServer::quiesceFrame(int fd, const unsigned char* body, 
     }
     constexpr uint16_t forceNow = kvt::agent::kQuiesceImmediate | kvt::agent::kQuiesceForce;
     sqle_dbcb* db = m_databases.openAt(folder);
-    if (db && (request.flags & forceNow) == forceNow) {
-        std::vector<int> others;
-        for (const auto& [other, peer] : m_peers)
-            if (other != fd && peer.database == db && databaseQuiesceRefusal(folder, peer.authid) != 0)
-                others.push_back(other);
+    std::vector<int> others;
+    for (const auto& [other, peer] : m_peers)
+        if (db && other != fd && peer.database == db && databaseQuiesceRefusal(folder, peer.authid) != 0)
+            others.push_back(other);
+    if ((request.flags & forceNow) == forceNow)
         for (int other : others) forceOff(other);
-    }
-    sendSqlca(fd, KVT_CHANNEL_QUIESCE, 0);
+    // The connections the quiesce does not admit that are still open: a
+    // deferred quiesce waits for none to be left.
+    std::size_t open = 0;
+    for (int other : others) open += m_peers.count(other) && !m_peers[other].closing;
+    sqlca ca;
+    sqlcaOf(0, ca);
+    ca.sqlerrd[2] = static_cast<int32_t>(open);
+    unsigned char bytes[KVT_SQLCA_SIZE];
+    kvtSqlcaToBytes(&ca, bytes);
+    kvtChannelSend(fd, KVT_CHANNEL_QUIESCE, bytes, sizeof bytes);
     return Outcome::Keep;
 }
 

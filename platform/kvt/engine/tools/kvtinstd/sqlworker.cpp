@@ -1,6 +1,7 @@
 #include "sqlworker.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "kvtchannel.h"
@@ -25,6 +26,9 @@ constexpr int32_t kSqlSystemError = -901;
 constexpr std::size_t kPutDataLimit = std::size_t(2) << 30;
 // An answer's room: a frame less the header of a fetch answer.
 constexpr std::size_t kAnswerRoom = KVT_CHANNEL_MAX_BODY - KVT_SQLCA_SIZE - 16;
+constexpr uint32_t kPrefetchRows = 64;
+// The rows' room in an EXECUTE answer: a frame less both headers.
+constexpr std::size_t kPrefetchRoom = KVT_CHANNEL_MAX_BODY - 2 * KVT_SQLCA_SIZE - 64;
 
 sqlca sqlcaOf(int32_t code, std::vector<std::string> tokens = {}) {
     sqlca ca;
@@ -94,8 +98,10 @@ int bindParameter(KVT_SQL_STMT* st, int at, uint16_t type, const std::string& by
     return kSqlParameterCount;
 }
 
-// The engine's value of a result column as its cell: its bytes whole.
-int cellOf(KVT_SQL_STMT* st, int column, sf::Cell& cell, std::string& whole, uint16_t& type) {
+// The engine's value of a result column as its cell: its bytes whole, in
+// the column's described type (an expression, described as VARCHAR, may
+// give SQLite's integer or double: its text then).
+int cellOf(KVT_SQL_STMT* st, int column, uint16_t described, sf::Cell& cell, std::string& whole, uint16_t& type) {
     sqlz_value value{};
     if (int rc = kvtSqlColumnValue(st, column, &value)) return rc;
     type = value.type;
@@ -104,10 +110,25 @@ int cellOf(KVT_SQL_STMT* st, int column, sf::Cell& cell, std::string& whole, uin
         cell.state = sf::kNull;
         return 0;
     }
+    cell.state = sf::kValue;
+    if (described != value.type && (value.type == SQLV_TYPE_BIGINT || value.type == SQLV_TYPE_DOUBLE)) {
+        char text[64];
+        if (value.type == SQLV_TYPE_BIGINT) {
+            int64_t v = 0;
+            std::memcpy(&v, value.data, sizeof v);
+            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
+        } else {
+            double v = 0;
+            std::memcpy(&v, value.data, sizeof v);
+            std::snprintf(text, sizeof text, "%.17g", v);
+        }
+        whole = text;
+        type = SQLV_TYPE_VARCHAR;
+        return 0;
+    }
     uint64_t length = 0;
     kvtSqlColumnLength(st, column, &length);
     whole.assign(static_cast<const char*>(value.data), length);
-    cell.state = sf::kValue;
     return 0;
 }
 
@@ -151,6 +172,7 @@ void SqlWorker::run() {
     if (rc == 0) {
         rc = kvtSqlSessionOpen(m_db->catalog, m_agent, m_authid.c_str(), &m_session);
         if (rc) kvtAgentDestroy(m_agent);
+        else kvtSqlSessionWatchInterrupts(m_session);  // INTERRUPT and FORCE end a running statement
     }
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -207,10 +229,10 @@ void SqlWorker::drop(uint32_t id) {
     }
 }
 
-// The cursor's end: its long values go, and a unit that ends with the
-// cursor is committed.
+// The cursor's end: a unit that ends with the cursor is committed. The long
+// values of the rows sent last stay (copies) until the next frame of the
+// statement.
 void SqlWorker::endCursor(Statement& s) {
-    s.locators.clear();
     if (s.step == 0 || s.step == 100) kvtSqlReset(s.handle);
     s.step = 100;
     if (s.autocommit) {
@@ -308,6 +330,11 @@ std::vector<unsigned char> SqlWorker::execute(const std::vector<unsigned char>& 
         s->autocommit = true;
     }
     sqlofica(&out.ca);
+    // A query's first rows come with its answer: one exchange less.
+    if (rc >= 0 && !s->columns.empty() && (request.flags & sf::kPrefetch)) {
+        out.hasFirst = 1;
+        fetchRows(*s, kPrefetchRows, kPrefetchRoom, out.first);
+    }
     sf::write(out, bytes);
     return bytes;
 }
@@ -325,16 +352,23 @@ std::vector<unsigned char> SqlWorker::fetch(const std::vector<unsigned char>& bo
         return bytes;
     }
     s->locators.clear();
+    fetchRows(*s, request.rows, kAnswerRoom, out);
+    sf::write(out, bytes);
+    return bytes;
+}
+
+void SqlWorker::fetchRows(Statement& statement, uint32_t wanted, std::size_t budget, sf::FetchAnswer& out) {
+    Statement* s = &statement;
     out.columns = static_cast<uint16_t>(s->columns.size());
     out.ca = sqlcaOf(0);
     std::size_t used = 0;
     const std::size_t reserve = out.columns * 17;  // a cell's header and its long value's tail
     std::vector<std::string> wholes(out.columns);
-    while (out.rows.size() < std::max<uint32_t>(request.rows, 1) && s->step == 0) {
+    while (out.rows.size() < std::max<uint32_t>(wanted, 1) && s->step == 0) {
         std::vector<sf::Cell> row(out.columns);
         std::vector<uint16_t> types(out.columns);
         int rc = 0;
-        for (int c = 0; c < out.columns && rc == 0; ++c) rc = cellOf(s->handle, c, row[c], wholes[c], types[c]);
+        for (int c = 0; c < out.columns && rc == 0; ++c) rc = cellOf(s->handle, c, s->columns[c].type, row[c], wholes[c], types[c]);
         if (rc) {
             s->step = -1;
             s->failure = sqlcaOf(sqlcodeOf(rc));
@@ -343,9 +377,9 @@ std::vector<unsigned char> SqlWorker::fetch(const std::vector<unsigned char>& bo
         // Each value takes what the frame's rest allows; a long or large
         // value sends its first piece and waits for GETDATA.
         const bool first = out.rows.empty();
-        std::size_t room = kAnswerRoom > used + reserve ? kAnswerRoom - used - reserve : 0;
+        std::size_t room = budget > used + reserve ? budget - used - reserve : 0;
         bool fits = true;
-        for (int c = 0; c < out.columns; ++c) {
+        for (int c = 0; c < out.columns && fits; ++c) {
             sf::Cell& cell = row[c];
             if (cell.state == sf::kNull) continue;
             const std::string& whole = wholes[c];
@@ -378,17 +412,17 @@ std::vector<unsigned char> SqlWorker::fetch(const std::vector<unsigned char>& bo
         s->step = step;
         if (step < 0) s->failure = ca;
     }
-    if (out.rows.empty()) {
-        if (s->step < 0) {
-            out.ca = s->failure;
-            s->step = 100;
-        } else {
-            out.ca = sqlcaOf(100);
-        }
-        if (s->step == 100) endCursor(*s);
+    if (out.rows.empty() && s->step < 0) {
+        out.ca = s->failure;
+        s->step = 100;
+    } else if (out.rows.empty()) {
+        out.ca = sqlcaOf(100);
     }
-    sf::write(out, bytes);
-    return bytes;
+    // The end reached: the cursor closes now, and the driver needs no CLOSE.
+    if (s->step == 100) {
+        endCursor(*s);
+        out.end = 1;
+    }
 }
 
 std::vector<unsigned char> SqlWorker::getData(const std::vector<unsigned char>& body) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kvtsql.h"
+#include "sqlframes.h"
 #include "sqleagent.h"
 
 namespace kvtinstd {
@@ -56,6 +57,9 @@ private:
     std::vector<unsigned char> prepare(const std::vector<unsigned char>& body);
     std::vector<unsigned char> execute(const std::vector<unsigned char>& body);
     std::vector<unsigned char> fetch(const std::vector<unsigned char>& body);
+    // Rows of the cursor into `out`, within `budget` bytes of values; the
+    // cursor's end closes it (out.end).
+    void fetchRows(Statement& s, uint32_t wanted, std::size_t budget, kvt::sqlframe::FetchAnswer& out);
     std::vector<unsigned char> getData(const std::vector<unsigned char>& body);
     std::vector<unsigned char> putData(const std::vector<unsigned char>& body);
     std::vector<unsigned char> close(const std::vector<unsigned char>& body);

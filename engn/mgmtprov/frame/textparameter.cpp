@@ -1,7 +1,5 @@
-// Text parameters that must not be cut: a value longer than its buffer
-// would otherwise read as present but empty (an empty password, an empty
-// path), so it is refused by name, never echoed.
-#include "databaseclass.h"
+#include "textparameter.h"
+
 #include "properties.h"
 
 char* wmiReadTextParameter(IWbemClassObject* object, const char16_t* property, char* buffer, size_t size,
