@@ -407,6 +407,27 @@ void sqluv_gen_timestamp(char* local, char* gmt, uint32_t* seconds);
 int sqluvInitMediaHeader(struct sqle_agent_privatecb* agent, uint8_t* header);
 int sqluvEqualsDbLSN(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn);
 int sqluvLogStarted(struct sqle_agent_privatecb* agent);
+// 1 when any of the application's ten SQL slots is in use (a cursor of the
+// unit of work is open), else 0.
+int sqluvAnySlotInUse(struct sqle_agent_privatecb* agent);
+// The table's file id (object id) and table space through request 35 on
+// the agent's UC interface (sqlrr_getfid); `table` is the 128-byte table
+// identity (its name, NUL-terminated within it). The two further outputs
+// (may be null) are what the request also hands back: the table's flag
+// word and the table space of its indexes. 0, or the SQLCODE set in `ca`
+// (-204 for a table that is not there; -901 "SQLUVUTL" when the lookup
+// failed).
+#define SQLU_TABLE_IDENTITY_SIZE 128
+int sqluvGetTableFid(struct sqle_agent_privatecb* agent, const char* schema, const char* table, uint16_t* fileId,
+                     uint16_t* poolId, uint32_t* tableFlags, uint16_t* indexPoolId, struct sqlca* ca);
+// The quiesce information of a table (sqlr_quiesce_table_info on this
+// node): its table space, object id, its number of table spaces (the
+// callers' "32-bit output") with their list (4 entries, closed by 0xFFFE),
+// its kind character ('H' hierarchy, 'U', 'T' ordinary) as a 16-bit value,
+// whether it was found and the kind-U flag. The engine's result.
+int sqluvQuiesceTableInfo(const char* schema, const char* table, uint32_t* poolId, uint16_t* tableId,
+                          uint32_t* poolCount, uint16_t* kind, int32_t* found, int32_t* kindU, uint16_t* poolList,
+                          struct sqlca* ca);
 // Unlatches its pools when it holds them, unfixes its table, frees its
 // dynamic part and clears it (unless it keeps an array-input callback record).
 void sqluvReleaseLifeboat(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat);
@@ -451,6 +472,297 @@ int sqluXlateStringAndCheckLength(char* string, struct sqle_agent_privatecb* age
                                   uint32_t codepageB);
 int sqluGetDBCodepage(sqle_dbcb* database, const char* databaseName, uint32_t* codepage);
 int sqluUCaseStringWithDBCodep(char* string, int32_t useDbCodepage, const char* databaseName, uint32_t* codepage);
+
+// ----------------------------------------------- load bookkeeping
+
+// The application utility entry (SQLE_APP_UTILITY_ENTRY of the agent's
+// application block): its flags and held-lock bits.
+#define SQLU_APP_REGISTERED 0x1     // a load is registered
+#define SQLU_APP_FIRST_COMMIT 0x2   // its first commit is still to come
+#define SQLU_APP_COMMITTED 0x4      // its first commit is done
+#define SQLU_APP_HAS_JOB 0x8        // it has a job in the resource table
+#define SQLU_HELD_CATALOG_ROW 0x40  // the catalog-row lock is held across commits
+#define SQLU_APP_SLOTS 6
+// Registers the load in the entry under its latch; an entry registered
+// under another unique token is a stale one: "stale app cb!" and the
+// engine stops (sqle_panic).
+void sqluSetAppUtilityState(struct sqle_agent_privatecb* agent, uint32_t online, uint32_t tableId, uint32_t poolCount,
+                            const uint16_t* poolIds, uint16_t catalogTableId, uint16_t catalogPoolId,
+                            uint16_t filePoolId);
+// Copies the entry's fields (the id list closed by 0xFFFE: 7 entries);
+// `filePoolId` may be null.
+void sqluGetAppUtilityState(struct sqle_agent_privatecb* agent, uint32_t* online, uint32_t* tableId,
+                            uint32_t* poolCount, uint16_t* poolIds, uint16_t* catalogTableId, uint16_t* catalogPoolId,
+                            uint16_t* filePoolId);
+void sqluSetAppUtilityFlag(struct sqle_agent_privatecb* agent, uint32_t bits);
+// The given held-lock bits that are set (0 while no table space is
+// registered), cleared when `clear` is set.
+uint32_t sqluTestAppUtilityFlag(struct sqle_agent_privatecb* agent, int32_t clear, uint32_t bits);
+void sqluSetPoolLoadFlag(struct sqle_agent_privatecb* agent, uint16_t poolId);
+void sqluSetPoolLockFlag(struct sqle_agent_privatecb* agent, uint16_t poolId);
+// The slot's flag of the pool (0 when it is not registered), reset when asked.
+void sqluTestPoolLoadFlag(struct sqle_agent_privatecb* agent, uint16_t poolId, int32_t reset, uint32_t* value);
+uint32_t sqluTestPoolLockFlag(struct sqle_agent_privatecb* agent, int32_t clear, uint16_t poolId);
+// Releases the entry's file token (sqlbReleaseFileToken): 0 or the engine's code.
+int sqluReleaseFileToken(struct sqle_agent_privatecb* agent);
+// Clears the entry (all but its latch): the load is no longer registered.
+void sqluClearAppUtilityEntry(struct sqle_agent_privatecb* agent);
+
+// The load list and the resource table of a database, anchored in its
+// block: the list at `loadList` under `loadListLatch`, then each element's
+// latch; the resource table at `resourceTable` under `loadListSLatch`
+// (shared or exclusive), then each table element's latch.
+typedef sqle_dbcb SQLU_LOAD_ANCHOR;
+// A name as the list keeps it: its length, then its bytes.
+typedef struct SQLU_NAME_BLOCK {
+    uint16_t length;
+    char text[1];  // `length` bytes (the block is allocated with room for them)
+} SQLU_NAME_BLOCK;
+#define SQLU_LOAD_PROGRESS_SIZE 72
+#define SQLU_LLST_KEEP 0x1  // the element outlives its load agent (a partitioned sub-load)
+typedef struct SQLU_LOAD_LIST_ELEM {
+    uint32_t poolId;
+    uint32_t tableId;
+    SQLU_NAME_BLOCK* schema;
+    SQLU_NAME_BLOCK* table;
+    uint32_t word1;
+    uint32_t flags;  // SQLU_LLST_*
+    uint32_t word2;
+    uint32_t word3;
+    uint32_t counter;
+    uint32_t word4;
+    uint8_t progress[SQLU_LOAD_PROGRESS_SIZE];
+    SQLO_LATCH latch;
+    uint32_t liveness;      // raised by each touch of its owner
+    uint32_t appId;         // the owner's application (its handle)
+    uint64_t touchedMs;     // engine time of its creation or last touch (ms)
+    struct SQLU_LOAD_LIST_ELEM* next;
+    struct SQLU_LOAD_LIST_ELEM* prev;
+} SQLU_LOAD_LIST_ELEM;
+// The time without a touch after which another load takes an element over.
+#define SQLU_LLST_TAKEOVER_MS 60000
+#define SQLU_LLST_POLL_MS 10
+// The element of the table, made or taken over: one of the same
+// application at once, another's once its owner has not touched it for
+// SQLU_LLST_TAKEOVER_MS of engine time (polled every 10 ms, no latch held
+// while asleep). 0 or the memory code.
+int sqlullstCreate(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, const SQLU_NAME_BLOCK* schema,
+                   const SQLU_NAME_BLOCK* table, uint32_t appId, SQLU_LOAD_LIST_ELEM** element);
+// Takes the list latch (held until sqlullstRelease) and finds the table's
+// element (null when none), with its latch too when asked.
+int sqlullstFind(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, int32_t takeLatch,
+                 SQLU_LOAD_LIST_ELEM** element);
+void sqlullstRelease(SQLU_LOAD_ANCHOR* anchor);
+// 1 when `appId` still owns the table's element (its liveness is raised), else 0.
+int sqlullstTouch(SQLU_LOAD_ANCHOR* anchor, uint32_t appId, uint32_t poolId, uint32_t tableId);
+// Unlinks and frees the element when the agent's application owns it and it
+// is in the list; anything else changes nothing. 0 or SQLO_CALL_FAILED.
+int sqlullstRemove(struct sqle_agent_privatecb* agent, SQLU_LOAD_LIST_ELEM* element);
+uint32_t sqlullstCount(SQLU_LOAD_ANCHOR* anchor);
+int sqlullstClear(SQLU_LOAD_ANCHOR* anchor);
+// Takes the list latch (held until sqlullstRelease) and finds the element
+// whose schema and table name equal the given ones whole (null when none).
+int sqlullstFindByName(SQLU_LOAD_ANCHOR* anchor, const SQLU_NAME_BLOCK* schema, const SQLU_NAME_BLOCK* table,
+                       SQLU_LOAD_LIST_ELEM** element);
+// A job of a partitioned load on a table: three lists of partition numbers.
+#define SQLU_JOB_LISTS 3
+#define SQLU_MAX_PARTITIONS 1000
+typedef struct SQLU_LOAD_JOB {
+    struct SQLU_LOAD_JOB* next;
+    uint32_t appId;
+    uint32_t counts[SQLU_JOB_LISTS];
+    uint16_t* partitions[SQLU_JOB_LISTS];
+} SQLU_LOAD_JOB;
+#define SQLU_SQLCODE_JOB_EXISTS (-3012)
+// Adds a copy of `job` (its lists copied) for the agent's application:
+// 0, -3012 when the application has a job on the table, or the memory code;
+// sets SQLU_APP_HAS_JOB in the application's utility entry.
+int sqlullstAddJob(struct sqle_agent_privatecb* agent, uint32_t poolId, uint32_t tableId, const SQLU_LOAD_JOB* job);
+// Removes the application's job (when the entry says it has one) and the
+// table element once it has none.
+void sqlullstRemoveJob(struct sqle_agent_privatecb* agent, uint32_t poolId, uint32_t tableId);
+// The table's totals and partition bit sets (partition n: bit 7 - n % 8 of byte n / 8).
+#define SQLU_PARTITION_SET_SIZE 125
+typedef struct SQLU_RESOURCE_SUMMARY {
+    uint32_t totals[SQLU_JOB_LISTS];
+    uint8_t sets[SQLU_JOB_LISTS][SQLU_PARTITION_SET_SIZE];
+} SQLU_RESOURCE_SUMMARY;
+int sqlullstGetEntry(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, SQLU_RESOURCE_SUMMARY* summary);
+
+// The load's locks. Held bits of the utility entry (heldLocks):
+#define SQLU_HELD_TABLE 0x1         // 'T' on the table, mode U (online) or X
+#define SQLU_HELD_TABLE_OBJECT 0x2  // 't', mode IX, online loads
+#define SQLU_HELD_LOAD_N 0x4        // 'n', mode IX (set by its taker)
+#define SQLU_HELD_CATALOG 0x8       // 'T' on the catalog table, mode IS
+#define SQLU_HELD_INDEX_COPY 0x10   // 'p' on the index-copy table space, mode IS, online loads
+#define SQLU_HELD_LOAD_BIG_N 0x20   // 'N', mode IX (set by its taker)
+#define SQLU_HELD_LOAD_OBJECT 0x80  // 'o', mode S, online loads
+// Holds every lock of the load across commits (the table spaces of an
+// online load in the mode already granted, kept per slot in the entry's
+// lock flags); the held bits are set only once all are held, and on the
+// first failure everything taken is unheld. 0 or the engine's code.
+int sqluHoldLocks(struct sqle_agent_privatecb* agent);
+// Ends the hold of every lock the entry marks held, each in the mode it
+// was held in; their bits are cleared. 0 or the first table-space
+// failure, else the first other one.
+int sqluUnholdLocks(struct sqle_agent_privatecb* agent);
+// Table-space locks ('p', duration unit) in ascending id order, each id
+// once; the first failure stops (its code mapped into `ca`, probe "SQLULCKP").
+int sqlulckp(struct sqle_agent_privatecb* agent, const uint16_t* poolIds, uint32_t count, uint32_t mode,
+             int32_t force, struct sqlca* ca);
+// The held table-space locks lowered to `mode` in list order (probe "SQLUDPLK").
+int sqludplk(struct sqle_agent_privatecb* agent, const uint16_t* poolIds, uint32_t count, uint32_t mode,
+             struct sqlca* ca);
+
+// The catalog-row lock ('R' on the table's catalog row), held across the
+// load's first commit and then lowered: its name, as the catalog gives it.
+typedef struct SQLU_ROW_LOCK_NAME {
+    uint16_t poolId;
+    uint16_t objectId;
+    uint32_t rowId;
+} SQLU_ROW_LOCK_NAME;
+#define SQLU_FN_LOCK_CATALOG_ROW 1662
+#define SQLU_FN_RELEASE_CATALOG_ROW 1663
+#define SQLU_FN_DOWNGRADE_CATALOG_ROW 1664
+#define SQLU_CATALOG_ROW_ATTEMPTS 10
+// Holds the lock (mode U, with hold) under the entry's latch, at most 10
+// attempts: `held` 1 once held (bit 0x40 of the entry and its name kept).
+// 0 or the lock manager's negative code; a warning becomes 0.
+int sqluLockSysTablesRow(struct sqle_agent_privatecb* agent, const SQLU_ROW_LOCK_NAME* name, int32_t* held);
+// Ends the hold of the lock the entry marks held: `released` 1 when there was one.
+int sqluReleaseSysTablesRow(struct sqle_agent_privatecb* agent, int32_t* released);
+// Lowers the remembered lock to `mode`: `downgraded` 1 when there was one.
+int sqluDowngradeSysTablesRow(struct sqle_agent_privatecb* agent, uint32_t mode, int32_t* downgraded);
+// The first commit of a new load, with the table's catalog row held across
+// it (mode U) and lowered to IN after it, on the catalog partition: 0 or
+// the SQL code set in `ca` (probe "SQLUCOM1"): the lock's failure mapped,
+// -2038 "Unable to lock SYSTABLES." when it was not held, -901 "Error
+// during initial load commit." when the commit failed. Other partitions
+// ask the catalog partition through a micro task, which is not in the
+// library yet: -2038 naming it.
+#define SQLU_CATALOG_ROW_AFTER_COMMIT SQLP_MODE_IN
+int sqluInitialLoadCommit(struct sqle_agent_privatecb* agent, const SQLU_ROW_LOCK_NAME* name, struct sqlca* ca);
+// Clears `bits` of the pools' states on those of the `count` pools that
+// have them (read under their table-space latches, changed together).
+// 0 or the engine's code.
+int sqluResetPoolLoadState(struct sqle_agent_privatecb* agent, uint32_t count, const uint16_t* poolIds, uint32_t bits);
+// The steps of a load on its table. An interrupt of the agent between two
+// objects ends a flush or purge with SQLU_RC_INTERRUPTED.
+#define SQLU_RC_INTERRUPTED ((int32_t)0x80000003)
+// Writes the table's buffered pages (data, index, long-field, LOB objects)
+// and, unless `flushOnly`, drops them from the buffer pool: 0 or the code.
+int sqluFlushPurgeTable(struct sqle_agent_privatecb* agent, const SQLD_TCB* tcb, int32_t flushOnly);
+// Drops every buffered page of the table's objects up to their ends,
+// unwritten: 0 or the first negative code.
+int sqluPurgeTablePages(struct sqle_agent_privatecb* agent, const SQLD_TCB* tcb);
+// Adds the table to the database's load list for the agent's application;
+// the schema is padded with blanks to 8 characters and kept whole. 0,
+// -3012 (no memory for the names) or -3011 (the list refused it).
+int sqluCreateLoadListElement(struct sqle_agent_privatecb* agent, const char* schema, uint16_t schemaLength,
+                              const char* table, uint16_t tableLength, uint16_t poolId, uint16_t tableId);
+// The temporary-file record (type 107) of the table, inside a savepoint: 0
+// or the code.
+int sqluWriteLoadLocLogRecord(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId);
+// Direct page I/O of a load (exported hooks). The flag slots say whether
+// writes to objects of a kind are buffered: 0 data, 1 index, 2 index in
+// another table space (kind byte SQLB_OBJ_OTHER_POOL), 3 to 5 kinds 2 to 4.
+typedef struct sqluBufferedIOFlags {
+    uint8_t slot[6];
+} sqluBufferedIOFlags;
+#define SQLU_PAGE_IN_BUFFER_POOL 0x1  // page flag: the page may be cached and is updated there
+#define SQLU_PAGE_ASYNC_OK 0x2        // page flag: an asynchronous write is allowed
+#define SQLU_TOLERATE_NOT_FOUND 0x1   // a read's SQLO_NOT_FOUND is the caller's
+#define SQLU_TOLERATE_END_OF_FILE 0x2 // a read's SQLO_END_OF_FILE is the caller's
+int sqluBufferedIOEnabled(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, const sqluBufferedIOFlags* flags);
+int sqluFlushBufferedIO(struct sqle_agent_privatecb* agent, const SQLD_TCB* tcb, int wholeTable,
+                        const SQLB_OBJECT_DESC* extra, const sqluBufferedIOFlags* flags);
+int sqluDirectWrite(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, SQLB_PAGE* page, uint32_t pageFlags,
+                    const sqluBufferedIOFlags* flags);
+int sqluDirectRead(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, SQLB_PAGE* buffer, unsigned long firstPage,
+                   int count, uint16_t addressing, uint32_t noVerifyOption, uint32_t tolerate);
+int sqluCbCompleteNoop(SQLE_UC_INTERFACE* uc, int value);
+// The exported callbacks of the engine's commit and rollback drivers, on
+// the agent that ends its unit of work: they settle the load the
+// application's entry registers (first commit, end commit, rollback).
+int sqluCommitCallBack(void);
+int sqluRollBackCallBack(void);
+
+// The partition work area of a partitioned load (991664 bytes, kept in the
+// agent's static data, catalogWorkArea): which partition plays which role
+// (six sections of 1000 entries) and how far the coordinator has got.
+#define SQLU_PARTITION_AREA_SIZE 991664
+#define SQLU_AREA_SECTIONS 6
+#define SQLU_AREA_PARTITIONS 1000
+#define SQLU_AREA_ALL_DONE 6
+#define SQLU_AREA_FILLED 0x1      // area flag: filled for a load
+#define SQLU_AREA_PLAIN_TABLE 0x10  // area flag: a table of kind 0, 2 or 3
+#define SQLU_ENTRY_ASK 0x1
+#define SQLU_ENTRY_ASKED_MORE 0x2
+#define SQLU_ENTRY_DONE 0x4
+#define SQLU_ENTRY_FAILED 0x8
+#define SQLU_PARTITION_LOAD_SET 0x20  // an entry's load state when set
+typedef struct SQLU_PARTITION_ENTRY {
+    uint32_t flags;         // word 0: SQLU_ENTRY_*
+    uint32_t word1;
+    uint32_t words2[2];     // cleared when the entry is set
+    struct sqlca ca;        // words 4 to 37: the partition's status
+    uint32_t loadState;     // word 38
+    uint32_t word39;
+} SQLU_PARTITION_ENTRY;
+typedef struct SQLU_AREA_SECTION {
+    uint32_t flags;
+    uint32_t current;       // the current partition
+    uint32_t remaining;     // partitions still to answer
+    uint32_t word3;
+    SQLU_PARTITION_ENTRY entries[SQLU_AREA_PARTITIONS];  // entry p for partition p
+} SQLU_AREA_SECTION;
+#define SQLU_AREA_TABLE_NAME 132
+#define SQLU_AREA_REPLIES 27404
+typedef struct SQLU_PARTITION_AREA {
+    uint32_t flags;         // SQLU_AREA_*
+    uint32_t requestWords[2];
+    uint32_t currentSection;  // 0 to 5; SQLU_AREA_ALL_DONE
+    SQLU_AREA_SECTION sections[SQLU_AREA_SECTIONS];
+    uint32_t tailWord;
+    uint16_t requestKind;
+    uint16_t requestPartition;
+    uint32_t started;
+    uint8_t replies[SQLU_AREA_REPLIES];
+    uint32_t replyCount;
+    uint32_t cleanup[SQLU_AREA_PARTITIONS];  // 1 to clean up, 4 cleaned, 8 failed
+    char tableName[SQLU_AREA_TABLE_NAME];
+} SQLU_PARTITION_AREA;
+// The agent's area, made (zeroed) on first use: 0 or the memory code, the
+// output left alone on a failure. Free gives it back (the load query's end).
+int sqluGetCatalogWorkArea(SQLU_PARTITION_AREA** area);
+void sqluClearCatalogWorkArea(SQLU_PARTITION_AREA* area);
+void sqluFreeCatalogWorkArea(void);
+// The roles of a load's partitions as its catalog description gives them:
+// the request's own partition, the two partition lists, the table's kind
+// word and name.
+typedef struct SQLU_PARTITION_ROLES {
+    int16_t partition;
+    uint16_t tableKind;
+    const int16_t* firstList;
+    uint32_t firstCount;
+    const int16_t* secondList;
+    uint32_t secondCount;
+    const char* tableName;
+} SQLU_PARTITION_ROLES;
+// Fills the sections for the load (the area cleared first unless section
+// 0's entry of the partition holds exactly SQLU_ENTRY_ASK: a second set of
+// the same load). A list of more than 1000 partitions, or a partition
+// number outside 0 to 999, is refused with -2038 naming it, the area untouched.
+int sqluCatalogSetEntry(SQLU_PARTITION_AREA* area, const SQLU_PARTITION_ROLES* roles,
+                        struct sqle_agent_privatecb* agent, struct sqlca* ca);
+// The load state of every partition of the second list (section 3) of the
+// agent's area: 32 from the commit callback, 64 from the rollback one.
+#define SQLU_PARTITION_COMMITTED 32
+#define SQLU_PARTITION_ROLLED_BACK 64
+void sqluSetPartitionLoadState(uint32_t value);
+// The quiesce route-in (exported): request 22's parameters 3, 4, 5 and its
+// sqlca (parameter 0).
+uint32_t sqluvqdp_route_in(struct sqle_kvtra* request);
 
 // ------------------------------------------------------- error record
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "AggreFunc.h"
 #include "Attribute.h"
@@ -135,7 +136,9 @@ std::unique_ptr<DataResource> CommandDatabase::table(InformationResource& ir, co
         EXPECT_EQ(a->setName(s.name), 0);
         EXPECT_EQ(a->setNativeDataType(s.type), 0);
         EXPECT_EQ(a->setPrecDigits(s.precision), 0);
-        EXPECT_EQ(a->setIsText(s.precision > 0 ? 1 : 0), 0);
+        EXPECT_EQ(a->setScale(s.scale), 0);
+        const bool numeric = std::string_view(s.type) == "DECIMAL" || std::string_view(s.type) == "NUMERIC";
+        EXPECT_EQ(a->setIsText(s.precision > 0 && !numeric ? 1 : 0), 0);
         EXPECT_EQ(a->setIsNull(1), 0);
         EXPECT_EQ(a->setIsEditionCol(s.isEditionCol), 0);
         EXPECT_EQ(a->setOffset(s.offset), 0);

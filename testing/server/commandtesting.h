@@ -58,6 +58,7 @@ struct ColumnSpec {
     const char* name;
     const char* type = "INTEGER";  // native type; CHAR and VARCHAR take the precision
     int precision = 0;
+    int scale = 0;
     int isEditionCol = 0;
     int offset = 0;  // in a fixed-format file
 };

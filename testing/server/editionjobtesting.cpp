@@ -14,6 +14,7 @@
 #include "ZQLogStatistics.h"
 #include "ZQRequest.h"
 #include "boundedwait.h"
+#include "commandcodes.h"
 #include "editiontesting.h"
 #include "hubconsole.h"
 #include "jobmakers.h"
@@ -267,6 +268,89 @@ std::unique_ptr<BusinessView> EndToEndDatabase::chained(const char* name, const 
 
 long long DiamondDatabase::rowsIn(const char* table, const std::string& where) {
     return scratch.number("SELECT COUNT(*) FROM " + scratch.target(table) + " WHERE " + where);
+}
+
+void WideStepDatabase::wideStep(long rows, long commitEvery) {
+    const std::string from = scratch.source("WIDE"), to = scratch.target("WIDE_T");
+    const std::string columns = "ID INTEGER, QTY SMALLINT, AMOUNT DECIMAL(11,2), NOTE VARCHAR(60), DAY DATE, AT TIME";
+    ASSERT_EQ(scratch.run({"CREATE TABLE " + from + " (" + columns + ")",
+                           "INSERT INTO " + from + " (" + kWideColumns + ") " + sourceRows(rows),
+                           "CREATE TABLE " + to + " (" + columns + ", EDNO INTEGER)"}),
+              "");
+    const std::vector<commandtest::ColumnSpec> specs{{.name = "ID"},
+                                                     {.name = "QTY", .type = "SMALLINT"},
+                                                     {.name = "AMOUNT", .type = "DECIMAL", .precision = 11, .scale = 2},
+                                                     {.name = "NOTE", .type = "VARCHAR", .precision = 60},
+                                                     {.name = "DAY", .type = "DATE"},
+                                                     {.name = "AT", .type = "TIME"}};
+    auto input = table(*sourceIR, from, specs);
+    std::vector<commandtest::ColumnSpec> outputSpecs = specs;
+    outputSpecs.push_back({.name = "EDNO", .isEditionCol = 1});
+    auto output = table(*targetIR, to, outputSpecs);
+    output->makePersistent();
+    ASSERT_EQ(output->setMaxEditions(2), 0);
+    ASSERT_EQ(output->update(0), 0);
+    auto made = step("WIDE");
+    reads(*made, *input);
+    writes(*made, *output);
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        map(*made, Map::AttributeMap, static_cast<int>(i + 1), "", ids[from + "." + specs[i].name],
+            ids[to + "." + specs[i].name]);
+    auto stored = reload("WIDE");
+    ASSERT_EQ(stored->setAgentSite(loadSite.get()), 0);
+    ASSERT_EQ(stored->setCommitRowCount(commitEvery), 0);
+    stored->makeAtomic();
+    stored->setFromPartOfSelect(ZQSTRING(" FROM " + from));
+    ZQRC rc;
+    const ZQSTRING select = stored->genAutoSelectStmt(rc);
+    ASSERT_EQ(rc, 0) << rc.GetComment().toAscii();
+    stored->setSelectStmt(select);
+    ASSERT_EQ(stored->update(), 0);
+    exec("UPDATE " + ServerDatabase::table("businessview") + " SET status = 'Production' WHERE name = 'WIDE'");
+    ASSERT_EQ(ZQLogStatistics().AddBVInfo(u"WIDE", u"KVT Family", u"SOURCE", u"KVT Family", u"TARGET", 5, u"P1"), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
+    tables.push_back(std::move(input));
+    tables.push_back(std::move(output));
+}
+
+std::string WideStepDatabase::sourceRows(long rows) const {
+    const bool sqlite = scratch.backend() == zqtest::Backend::SQLite;
+    const std::string day = sqlite ? "date('2000-01-01', '+' || (i % 3650) || ' days')"
+                                   : "DATE '2000-01-01' + CAST(i % 3650 AS INTEGER)";
+    const std::string at =
+        sqlite ? "time(i % 86400, 'unixepoch')" : "TIME '00:00:00' + (i % 86400) * INTERVAL '1 second'";
+    return "SELECT i, CASE WHEN i % 13 = 0 THEN NULL ELSE i % 30000 - 15000 END, "
+           "CASE WHEN i % 17 = 0 THEN NULL ELSE (i % 9000000) / 100.0 - 40000 END, "
+           "CASE WHEN i % 7 = 0 THEN NULL ELSE 'note ' || i || ', \"quoted\" ''x'' caf\xc3\xa9' END, "
+           "CASE WHEN i % 11 = 0 THEN NULL ELSE " + day + " END, "
+           "CASE WHEN i % 19 = 0 THEN NULL ELSE " + at + " END "
+           "FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(rows) + ") SELECT i FROM n) numbers";
+}
+
+int WideStepDatabase::populate() {
+    std::optional<ZQKernelMessage> reply;
+    EXPECT_EQ(ask(POPULATE_BV, 0, &reply, "WIDE"), 0) << dump();
+    return reply ? static_cast<int>(reply->GetBENumber()) : -1;
+}
+
+long long WideStepDatabase::missing(const std::string& from, const std::string& fromWhere, const std::string& other,
+                                    const std::string& otherWhere) {
+    return scratch.number("SELECT COUNT(*) FROM (SELECT " + std::string(kWideColumns) + " FROM " + from + " WHERE " +
+                          fromWhere + " EXCEPT SELECT " + kWideColumns + " FROM " + other + " WHERE " + otherWhere +
+                          ") d");
+}
+
+long long WideStepDatabase::sourceBytes() {
+    std::string sum;
+    for (const char* c : {"ID", "QTY", "AMOUNT", "NOTE", "DAY", "AT"})
+        sum += std::string(sum.empty() ? "" : " + ") + "COALESCE(LENGTH(CAST(" + c + " AS VARCHAR(100))), 0)";
+    return 2 * scratch.number("SELECT SUM(" + sum + ") FROM " + scratch.source("WIDE"));
+}
+
+long long WideStepDatabase::statistics(const char* column) {
+    return fresh(std::string("SELECT ") + column + " FROM " + ServerDatabase::table("statistics") +
+                 " WHERE BVName = 'WIDE'");
 }
 
 }  // namespace jobtest

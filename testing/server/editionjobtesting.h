@@ -112,4 +112,30 @@ protected:
     long long rowsIn(const char* table, const std::string& where = "1 = 1");
 };
 
+// The step WIDE in production on LOAD's site, not yet populated: it moves
+// the source table WIDE of every column type the sample warehouse uses
+// (ID INTEGER, QTY SMALLINT, AMOUNT DECIMAL(11,2), NOTE VARCHAR(60), DAY DATE,
+// AT TIME; NULLs in every column but ID, texts with quotes, commas and an
+// accented letter) into WIDE_T (the same and EDNO), keeping two editions.
+class WideStepDatabase : public EndToEndDatabase {
+protected:
+    static constexpr const char* kWideColumns = "ID, QTY, AMOUNT, NOTE, DAY, AT";
+
+    // Makes the step with rows source rows (1 to rows), committing every
+    // commitEvery rows (0: once), and its statistics row.
+    void wideStep(long rows, long commitEvery);
+    // One POPULATE_BV of WIDE, edition 0: the new edition's number (-1 for none).
+    int populate();
+    // The rows of one side that the other lacks (NULLs equal, as in a set).
+    long long missing(const std::string& from, const std::string& fromWhere, const std::string& other,
+                      const std::string& otherWhere);
+    // The bytes of the source's values in their text form, two a character.
+    long long sourceBytes();
+    // A column of WIDE's statistics row.
+    long long statistics(const char* column);
+
+private:
+    std::string sourceRows(long rows) const;
+};
+
 }  // namespace jobtest

@@ -371,6 +371,8 @@ int sqlbufix(SQLB_FIX_REQUEST* request, uint32_t dirty, uint32_t release);
 // read from disk (1) or not (0); the fixer that checked it sets it.
 int kvtStoragePageChecked(const SQLB_FIX_REQUEST* request);
 void kvtStorageMarkPageChecked(const SQLB_FIX_REQUEST* request);
+// 1 when the fixed page is changed in the cache and not yet written back.
+int kvtStoragePageDirty(const SQLB_FIX_REQUEST* request);
 // Reads ahead of a sequential reader: the object's pages first to
 // first + count - 1 that the cache lacks come into it in as few reads as
 // their files allow, into frames that hold no fixed or changed page (at

@@ -191,12 +191,22 @@ typedef struct sqle_dbcb {
     SQLO_LATCH loadListLatch;     // ... with its plain,
     SQLO_LATCH loadListSLatch;    // share
     SQLO_LATCH loadListXLatch;    // and exclusive latches
+    void* resourceTable;          // the loads' resource table (under loadListSLatch, shared or exclusive)
     SQLB_GLOBALS* globals;        // the page store (pool table: id / 512, id % 512)
     struct SQLD_DATABASE* dm;     // the data manager, whose log the units of work use
     struct KVT_CATALOG* catalog;  // the catalog and its snapshots
     sqle_instancecb* instance;
     SQLRXNLS nls;                 // the database's national-language environment
 } sqle_dbcb;
+
+// The application's SQL slots: a cursor that a utility opened through its
+// agent's UC interface holds one (its first word not 0) until its close;
+// any slot in use says the unit of work has cursors a rollback would end.
+#define SQLE_APP_SQL_SLOTS 10
+typedef struct SQLE_APP_SQL_SLOT {
+    uint32_t inUse;
+    uint8_t reserved[128];
+} SQLE_APP_SQL_SLOT;
 
 // The application block: one per connection of an application.
 typedef struct sqle_appcb {
@@ -215,6 +225,7 @@ typedef struct sqle_appcb {
     SQLO_LATCH holdCursorLatch;
     void* holdCursors;                     // its WITH HOLD cursors
     sqle_dbcb* database;
+    SQLE_APP_SQL_SLOT sqlSlots[SQLE_APP_SQL_SLOTS];
 } sqle_appcb;
 
 // The agent's control block.

@@ -207,6 +207,11 @@ int kvtIndexRowCheck(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table,
 int kvtIndexRowChange(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, const uint8_t* oldRecord,
                       uint32_t oldLength, uint32_t oldRid, const uint8_t* newRecord, uint32_t newLength,
                       uint32_t newRid);
+// A row call's scope on this thread (the data manager's, around one row's
+// check and change): the table's index blocks are loaded once for both.
+// The index definitions must not change inside it.
+void kvtIndexRowScopeBegin(struct SQLD_TCB* table);
+void kvtIndexRowScopeEnd(void);
 // Checks the table's indexes (all with id 0, else the one): each index's
 // tree (kvtIndexCheck), and one entry per row whose key is the row's, none
 // without a row. One line a fault to `report`; answers the faults counted,

@@ -270,14 +270,16 @@ typedef struct SQLR_UC_CALLBACKS {
     void* context;
 } SQLR_UC_CALLBACKS;
 
-// The cursor information block of an open cursor (64 bytes).
+// The cursor information block of an open cursor (64 bytes), zeroed by the
+// caller before its open.
 #define SQLR_CURSOR_MORE_ROWS 0x8
 typedef struct SQLR_CURSOR_INFO {
     uint32_t request;   // 0: 1, set by the caller
     uint32_t flags;     // 4: SQLR_CURSOR_* during a fetch
     void* cursor;       // 8: the engine's, from the open to the close
     uint32_t rows;      // 16: rows fetched
-    uint8_t reserved[44];
+    uint32_t slot;      // 20: the application's SQL slot it holds, + 1 (0: none)
+    uint8_t reserved[40];
 } SQLR_CURSOR_INFO;
 
 // The describe output: a header of SQLR_DESCRIBE_HEADER bytes (the
@@ -300,11 +302,57 @@ typedef struct SQLR_CURSOR_INFO {
 int kvtUCSetRequest(struct SQLE_UC_INTERFACE* uc, uint32_t requestType, const char* statement, uint32_t length,
                     const SQLR_UC_CALLBACKS* callbacks);
 int sqlrr_prepare(struct SQLE_UC_INTERFACE* uc);
+// An open cursor holds one of the application's SQL slots (sqleagent.h)
+// from its open to its close, while one is free.
 int sqlrr_open(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_INFO* cursor);
 // Fetches rows into the row callback until it clears SQLR_CURSOR_MORE_ROWS
 // (0 after that row), or to the end: SQLD_NO_MORE_ROWS with SQL code 100.
 int sqlrr_fetch(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_INFO* cursor);
 int sqlrr_close(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_INFO* cursor);
+
+// The request area of the utilities' internal requests that name an object
+// (the data utilities build it: sqlu_build_UCintfc): the first name (a
+// schema) inline when shorter than SQLR_UC_INLINE_NAME bytes, else by its
+// address; the second name; an 8-byte and a 2-byte value; a statement and
+// its value; then the request's entries {length, kind, data} by index.
+#define SQLR_UC_INLINE_NAME 19
+#define SQLR_UC_ENTRIES 6
+typedef struct SQLR_UC_NAMED_REQUEST {
+    uint16_t name1Length;
+    char name1Inline[SQLR_UC_INLINE_NAME];
+    const char* name1Long;
+    uint16_t name2Length;
+    const char* name2;
+    uint8_t value8[8];
+    uint16_t value2;
+    const char* statement;
+    uint32_t statementValue;
+    uint32_t entryCount;
+    struct SQLR_UC_ENTRY {
+        uint32_t length;
+        uint32_t kind;
+        const void* data;
+    } entries[SQLR_UC_ENTRIES];
+} SQLR_UC_NAMED_REQUEST;
+// The file id of a table (request type 35): the first name the schema;
+// entry 0 the table's name (text), then its outputs: 1 the table's object
+// id (its file id, 2 bytes), 2 its table space (2), 3 its descriptor's
+// flag word (SQLD_TCB_*, 4), 4 the table space of its indexes (2). A table
+// the agent's catalog does not know is SQL code -204 in the sqlca, the
+// call answering 0; a reason code only when the lookup itself failed.
+int sqlrr_getfid(struct SQLE_UC_INTERFACE* uc);
+// The quiesce information of a table for the calling thread's agent (its
+// static data's): `found` 1 and its table space, object id, kind (`kind`
+// gets the text "T": the page store keeps ordinary tables only, so the
+// kind-U flag is 0) and its table spaces (the data one first, then those of
+// its indexes and long data when other, each once: at most 3 ids in the 4
+// entries of `poolList`, closed by 0xFFFE, their number in `poolCount`). A table that
+// is not there is `found` 0 with nothing else set and no error; a lookup
+// that fails answers its code with the sqlca set. The node is taken as the
+// callers pass it (one partition).
+int sqlr_quiesce_table_info(const char* schema, uint16_t schemaLength, const char* table, uint16_t tableLength,
+                            int16_t node, uint32_t* poolId, uint16_t* tableId, uint8_t* kind, uint16_t* poolList,
+                            uint32_t* poolCount, int32_t* found, int32_t* kindU, struct sqlca* ca);
 // Waits while the agent's application is quiesced (SQLE_APP_QUIESCED),
 // ended early by an interrupt or a force (SQLE_INTERRUPTED).
 int sqleQPWaitUntilResumed(struct sqle_agent_privatecb* agent);

@@ -5,8 +5,9 @@
 // prefix.editionrel links an edition to the edition it was started for; its
 // rows go with either edition (ON DELETE CASCADE).
 //
-// The record is a plain value: copies carry every field, the two that live
-// in memory only (rerunFlag, savedStatus) included. The server reads and
+// The record is a plain value: copies carry every field, those that live
+// in memory only (rerunFlag, savedStatus, the rows and bytes its run moved)
+// included. The server reads and
 // writes 22 of the table's columns, in the order of kSelectList; the column
 // returncode is never touched. Times are stored as the server's local time.
 //
@@ -307,6 +308,14 @@ public:
     void setRerunFlag(std::int32_t flag) { rerunFlag = flag; }
     std::int32_t getSavedStatus() const { return savedStatus; }
     void setSavedStatus(std::int32_t value) { savedStatus = value; }
+    // The rows and bytes the run has moved so far, as its agent counted
+    // them; what the work-in-progress messages carry.
+    std::int32_t getRowsMoved() const { return rowsMoved; }
+    std::int32_t getBytesMoved() const { return bytesMoved; }
+    void setMoved(std::int32_t rows, std::int32_t bytes) {
+        rowsMoved = rows;
+        bytesMoved = bytes;
+    }
     std::int32_t getStepGroupType() const { return stepgrouptype; }
     void setStepGroupType(std::int32_t type) { stepgrouptype = type; }
     const ZQSTRING& getProcessName() const { return processname; }
@@ -378,6 +387,8 @@ private:
     std::int32_t bvType = 0;
     std::int32_t rerunFlag = 0;    // in memory only
     std::int32_t savedStatus = 0;  // in memory only
+    std::int32_t rowsMoved = 0;    // in memory only
+    std::int32_t bytesMoved = 0;   // in memory only
     std::int32_t stepgrouptype = 0;
     ZQSTRING processname;
     ZQSTRING targetTableID;

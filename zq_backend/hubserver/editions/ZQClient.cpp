@@ -80,6 +80,8 @@ void fillMessage(ZQWipMessage& m, const ZQBusinessEdition& e) {
     m.TargetDBName = e.getTargetIRName();
     m.TargetDBType = e.getTargetIRType();
     m.RetryCount = static_cast<std::uint16_t>(e.getRetries());
+    m.RowCountSoFar = e.getRowsMoved();
+    m.ByteCountSoFar = e.getBytesMoved();
     m.ScheduledTime = e.getScheduleTS();
     m.CompletedTime = e.getCompletedTS();
     m.AgentSiteName = e.getAgentSiteName();

@@ -145,11 +145,12 @@ ZQRC ZQBusinessEdition::retrieve(std::int32_t number, bool report) {
             rc = makeFailure({.code = srvcode::kEditionNotFound, .method = kMethod});
     }
     if (rc != 0) return rc.AddComment(kMethod);
-    // Every stored field; the two that live in memory stay.
-    const std::int32_t rerun = rerunFlag, saved = savedStatus;
+    // Every stored field; those that live in memory stay.
+    const std::int32_t rerun = rerunFlag, saved = savedStatus, rows = rowsMoved, bytes = bytesMoved;
     *this = found[0];
     rerunFlag = rerun;
     savedStatus = saved;
+    setMoved(rows, bytes);
     return rc;
 }
 

@@ -51,6 +51,10 @@ public:
     virtual ZQRC HandleCompletion(const ZQSTRING& stepName, ZQRC completion, const ZQMessageQ& queue) = 0;
     // The kernel's reply to the purge request of the named step's edition.
     virtual ZQRC HandlePurgeReply(const ZQSTRING& stepName) = 0;
+    // The rows and bytes that the run of the named step moved, from the
+    // reply to its populate or replace request; kept with the node's edition
+    // for the messages that announce its end. Nothing for a node without a run.
+    virtual void RecordMoved(const ZQSTRING&, std::int32_t, std::int32_t) {}
     // Whether the data of the steps below may be used for the run of the
     // named step (the tree job's step and edition, passed down unchanged).
     virtual ZQRC isCurrent(const ZQSTRING& stepName, int editionNumber) = 0;

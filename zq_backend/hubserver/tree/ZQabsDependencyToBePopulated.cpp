@@ -171,6 +171,14 @@ ZQRC ZQabsDependencyToBePopulated::HandlePurgeReply(const ZQSTRING& name) {
     return rc;
 }
 
+void ZQabsDependencyToBePopulated::RecordMoved(const ZQSTRING& name, std::int32_t rows, std::int32_t bytes) {
+    if (stepName() == name) {
+        edition_->setMoved(rows, bytes);
+        return;
+    }
+    for (ZQabsDependency* child : children) child->RecordMoved(name, rows, bytes);
+}
+
 ZQRC ZQabsDependencyToBePopulated::NfyCompletion(ZQRC completion, const ZQMessageQ& queue,
                                                  ZQabsDependency& notifying) {
     KernelTrace trace("ZQabsDependencyToBePopulated::NfyCompletion");

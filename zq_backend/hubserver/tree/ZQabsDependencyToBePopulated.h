@@ -85,6 +85,7 @@ public:
     ZQRC CleanUp(const ZQMessageQ& queue, const ZQabsDependency* parent) override;
     // 5 on the node of the step, else passed to the children.
     ZQRC HandlePurgeReply(const ZQSTRING& stepName) override;
+    void RecordMoved(const ZQSTRING& stepName, std::int32_t rows, std::int32_t bytes) override;
     // Asks the children when isCurrentCheckedNeeded says so.
     ZQRC isCurrent(const ZQSTRING& stepName, int editionNumber) override;
     bool isPopulating() const override { return state == kPopulating; }

@@ -210,6 +210,7 @@ ZQRC ZQabsTreeJob::WaitForCompletion() {
                    (message.GetCommand() == POPULATE_BE || message.GetCommand() == REPLACE_BE)) {
             ZQRC completion;
             (void)message.GetRCFromReply(completion);
+            root->RecordMoved(message.GetBVName(), message.RowCount, message.ByteCount);
             if ((rc = root->HandleCompletion(message.GetBVName(), completion, queue)) != 0)
                 logRunTimeError(rc, kWait, srvcode::kTreeCompletionNotHandled, name, editionNumber, {GetShortName()});
         } else if (message.GetIsRequest() == 0 && message.GetCommand() == PURGE_BE) {

@@ -7,6 +7,7 @@
 
 #include "kvtexport.h"
 #include "sqle.h"
+#include "sqlr.h"
 #include "sqlt.h"
 #include "sqluint.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr const char* kProbe = "SQLUVUTL";
 constexpr uint32_t kUcClearedOptions = 0x00000040 | 0x00000100 | 0x04000000;
 constexpr uint32_t kUcCommitOption = 0x2;
-constexpr uint32_t kInlineName = 19;
+constexpr uint32_t kInlineName = SQLR_UC_INLINE_NAME;
 constexpr uint32_t kKindLockInput = 0x40000007;
 constexpr uint32_t kKindInput4 = 0x40000002;
 
@@ -102,26 +103,9 @@ extern "C" KVT_EXPORT int sqlu_build_request(sqle_agent_privatecb* agent, const 
 
 namespace {
 
-// The UC interface's request area: the first name (inline below 19 bytes,
-// else its address), the second name, an 8-byte and a 2-byte value, the
-// statement, and the entries of the lock and file-id requests.
-struct UcArea {
-    uint16_t name1Length;
-    char name1Inline[kInlineName];
-    const char* name1Long;
-    uint16_t name2Length;
-    const char* name2;
-    uint8_t value8[8];
-    uint16_t value2;
-    const char* statement;
-    uint32_t statementValue;
-    uint32_t entryCount;
-    struct Entry {
-        uint32_t length;
-        uint32_t kind;
-        const void* data;
-    } entries[6];
-};
+// The UC interface's request area is the engine's (SQLR_UC_NAMED_REQUEST):
+// the engine's file-id lookup reads it.
+using UcArea = SQLR_UC_NAMED_REQUEST;
 static_assert(sizeof(UcArea) <= sizeof(SQLE_UC_INTERFACE::request), "the area fits the interface");
 
 // A name shorter than 19 bytes is copied inline; a longer one is kept by its address.
@@ -133,7 +117,7 @@ void firstName(UcArea& a, const char* name, uint32_t length) {
 }
 
 void entry(UcArea& a, uint32_t length, uint32_t kind, const void* data) {
-    if (a.entryCount < 6) a.entries[a.entryCount++] = {length, kind, data};
+    if (a.entryCount < SQLR_UC_ENTRIES) a.entries[a.entryCount++] = {length, kind, data};
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The small support routines of the utilities: reason codes into an
-// sqlca, the size of a media list, LSN and log tests, and the lifeboat's
-// release and trace dump.
+// sqlca, the size of a media list, LSN, log and SQL-slot tests, and the
+// lifeboat's release and trace dump.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +65,13 @@ extern "C" int sqluvLogStarted(sqle_agent_privatecb* agent) {
     if (sqlpFirstLSN(agent, &first) != 0) return 0;
     for (uint8_t b : first.bytes)
         if (b) return 1;
+    return 0;
+}
+
+extern "C" int sqluvAnySlotInUse(sqle_agent_privatecb* agent) {
+    if (!agent || !agent->application) return 0;
+    for (const SQLE_APP_SQL_SLOT& slot : agent->application->sqlSlots)
+        if (__atomic_load_n(&slot.inUse, __ATOMIC_ACQUIRE)) return 1;
     return 0;
 }
 

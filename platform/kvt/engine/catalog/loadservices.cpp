@@ -1,4 +1,6 @@
-// The load's catalog services (sqlr.h) over the catalog's snapshot.
+// The utilities' catalog services (sqlr.h) over the catalog's snapshot:
+// the load's, and the quiesce information of a table.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,6 +9,7 @@
 #include "catalog.h"
 #include "kvtexport.h"
 #include "rowtypes.h"
+#include "sqloedu.h"
 #include "sqlr.h"
 
 namespace kvt::catalog {
@@ -288,5 +291,36 @@ extern "C" KVT_EXPORT int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* ag
     if (!findTable(agent, textOf(schema), textOf(table)).table)
         return notFound(ca, textOf(schema) + "." + textOf(table), "TABLE");
     *count = 0;  // one partition: no partitioning key
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlr_quiesce_table_info(const char* schema, uint16_t schemaLength, const char* table,
+                                                  uint16_t tableLength, int16_t, uint32_t* poolId, uint16_t* tableId,
+                                                  uint8_t* kind, uint16_t* poolList, uint32_t* poolCount,
+                                                  int32_t* found, int32_t* kindU, struct sqlca* ca) {
+    if (!schema || !table || !poolId || !tableId || !kind || !poolList || !poolCount || !found || !kindU)
+        return SQLB_REQUEST_NOT_VALID;
+    *found = 0;
+    *kindU = 0;
+    SQLO_STATIC_DATA* data = sqlo_get_static_data();
+    auto* agent = data ? static_cast<sqle_agent_privatecb*>(data->agent) : nullptr;
+    if (!catalogOfAgent(agent)) {
+        if (ca) sqlzRcToSqlca(SQLO_CALL_FAILED, ca);
+        return SQLO_CALL_FAILED;
+    }
+    const Found f = findTable(agent, std::string(schema, schemaLength), std::string(table, tableLength));
+    if (!f.table) return 0;
+    *found = 1;
+    *poolId = f.table->poolId;
+    *tableId = f.table->tableId;
+    kind[0] = 'T';
+    kind[1] = '\0';
+    const uint16_t pools[] = {f.table->poolId, poolNamed(*f.snapshot, f.table->indexTableSpace, f.table->poolId),
+                              poolNamed(*f.snapshot, f.table->longTableSpace, f.table->poolId)};
+    uint32_t n = 0;
+    for (uint16_t p : pools)
+        if (std::find(poolList, poolList + n, p) == poolList + n) poolList[n++] = p;
+    poolList[n] = SQLB_STATE_END_OF_LIST;
+    *poolCount = n;
     return 0;
 }

@@ -361,6 +361,16 @@ int updateMoving(SQLD_TCB& t, uint32_t rid, uint32_t away, const uint8_t* row, u
     return freed(t, pageOf(rid), free);
 }
 
+// One row call's scope for the table's index blocks (loaded once for the
+// check and the change).
+class IndexRowScope {
+public:
+    explicit IndexRowScope(SQLD_TCB* table) { kvtIndexRowScopeBegin(table); }
+    ~IndexRowScope() { kvtIndexRowScopeEnd(); }
+    IndexRowScope(const IndexRowScope&) = delete;
+    IndexRowScope& operator=(const IndexRowScope&) = delete;
+};
+
 }  // namespace
 
 }  // namespace kvt::dm
@@ -378,6 +388,7 @@ extern "C" KVT_EXPORT int sqldRowInsert(struct sqle_agent_privatecb* agent, SQLD
     if (int rc = buildRow(*table, values, count, row.data(), &length)) return rc;
     // A unique index refuses the row before anything changes; the indexes
     // take its keys once it has its row id.
+    const IndexRowScope indexes(table);
     if (int rc = kvtIndexRowCheck(agent, table, row.data(), length, SQLD_NO_RID)) return rc;
     RecordParts parts;
     parts.row = row.data();
@@ -420,6 +431,7 @@ extern "C" KVT_EXPORT int sqldRowUpdate(struct sqle_agent_privatecb* agent, SQLD
     std::vector<uint8_t>& row = buffer(0);
     uint32_t length = 0;
     if (int rc = buildRow(t, all.data(), uint32_t(all.size()), row.data(), &length)) return rc;
+    const IndexRowScope indexes(table);
     if (int rc = kvtIndexRowCheck(agent, table, row.data(), length, rid)) return rc;
     const std::vector<uint8_t> before = t.indexCount ? std::vector<uint8_t>(old.data(), old.data() + oldLength)
                                                      : std::vector<uint8_t>();

@@ -44,6 +44,30 @@ int indexesOf(SQLD_TCB& table, std::vector<std::unique_ptr<TableIndex>>& out) {
     return 0;
 }
 
+// The index blocks of the row call in scope on this thread.
+struct RowScope {
+    const SQLD_TCB* table = nullptr;
+    bool loaded = false;
+    std::vector<std::unique_ptr<TableIndex>> indexes;
+};
+thread_local RowScope t_rowScope;
+
+// The table's index blocks: the scope's, loaded at its first use, or `own`
+// loaded now.
+int rowIndexes(SQLD_TCB& table, std::vector<std::unique_ptr<TableIndex>>& own,
+               std::vector<std::unique_ptr<TableIndex>>** out) {
+    if (t_rowScope.table != &table) {
+        *out = &own;
+        return indexesOf(table, own);
+    }
+    if (!t_rowScope.loaded) {
+        if (int rc = indexesOf(table, t_rowScope.indexes)) return rc;
+        t_rowScope.loaded = true;
+    }
+    *out = &t_rowScope.indexes;
+    return 0;
+}
+
 }  // namespace
 
 int blockOf(SQLD_TCB& table, const SQLD_IDEF& def, SQLB_OBJECT_DESC& object, SQLI_IXCB& block, bool root) {
@@ -167,13 +191,25 @@ int dropIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& def
 
 using namespace kvt::index;
 
+extern "C" KVT_EXPORT void kvtIndexRowScopeBegin(SQLD_TCB* table) {
+    t_rowScope.table = table;
+    t_rowScope.loaded = false;
+    t_rowScope.indexes.clear();
+}
+
+extern "C" KVT_EXPORT void kvtIndexRowScopeEnd() {
+    t_rowScope.table = nullptr;
+    t_rowScope.loaded = false;
+    t_rowScope.indexes.clear();
+}
+
 extern "C" KVT_EXPORT int kvtIndexRowCheck(struct sqle_agent_privatecb*, SQLD_TCB* table, const uint8_t* record,
                                            uint32_t length, uint32_t rid) {
     if (!table || !table->indexCount) return 0;
-    std::vector<std::unique_ptr<TableIndex>> indexes;
-    if (int rc = indexesOf(*table, indexes)) return rc;
+    std::vector<std::unique_ptr<TableIndex>> own, *indexes = nullptr;
+    if (int rc = rowIndexes(*table, own, &indexes)) return rc;
     std::vector<sqlz_value> row;
-    for (auto& ti : indexes) {
+    for (auto& ti : *indexes) {
         if (!(ti->block.flags & SQLI_IXCB_UNIQUE)) continue;
         sqlz_value key[SQLI_MAX_KEY_PARTS];
         if (int rc = keyOf(*table, ti->block, record, length, row, key)) return rc;
@@ -192,10 +228,10 @@ extern "C" KVT_EXPORT int kvtIndexRowChange(struct sqle_agent_privatecb* agent, 
                                             const uint8_t* oldRecord, uint32_t oldLength, uint32_t oldRid,
                                             const uint8_t* newRecord, uint32_t newLength, uint32_t newRid) {
     if (!table || !table->indexCount) return 0;
-    std::vector<std::unique_ptr<TableIndex>> indexes;
-    if (int rc = indexesOf(*table, indexes)) return rc;
+    std::vector<std::unique_ptr<TableIndex>> own, *indexes = nullptr;
+    if (int rc = rowIndexes(*table, own, &indexes)) return rc;
     std::vector<sqlz_value> oldRow, newRow;
-    for (auto& ti : indexes) {
+    for (auto& ti : *indexes) {
         sqlz_value oldKey[SQLI_MAX_KEY_PARTS], newKey[SQLI_MAX_KEY_PARTS];
         if (oldRecord)
             if (int rc = keyOf(*table, ti->block, oldRecord, oldLength, oldRow, oldKey)) return rc;

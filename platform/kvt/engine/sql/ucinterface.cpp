@@ -7,9 +7,12 @@
 #include <mutex>
 #include <thread>
 
+#include "kvtcatalog.h"
 #include "kvtexport.h"
 #include "sqleagent.h"
+#include "sqld.h"
 #include "sqlr.h"
+#include "sqlz.h"
 #include "sqlt.h"
 #include "statement.h"
 
@@ -150,6 +153,26 @@ int finish(SQLE_UC_INTERFACE* uc, Session& s, int sqlcode, const sqlca& ca) {
 
 Statement* cursorOf(SQLR_CURSOR_INFO* cursor) { return cursor ? static_cast<Statement*>(cursor->cursor) : nullptr; }
 
+// A free SQL slot of the agent's application for an opened cursor (none
+// when all ten are taken: the cursor works without one).
+void takeSlot(sqle_agent_privatecb* agent, SQLR_CURSOR_INFO* cursor) {
+    if (!agent->application || cursor->slot) return;
+    for (uint32_t i = 0; i < SQLE_APP_SQL_SLOTS; ++i) {
+        uint32_t free = 0;
+        if (__atomic_compare_exchange_n(&agent->application->sqlSlots[i].inUse, &free, 1, false, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE)) {
+            cursor->slot = i + 1;
+            return;
+        }
+    }
+}
+
+void releaseSlot(sqle_agent_privatecb* agent, SQLR_CURSOR_INFO* cursor) {
+    if (agent->application && cursor->slot >= 1 && cursor->slot <= SQLE_APP_SQL_SLOTS)
+        __atomic_store_n(&agent->application->sqlSlots[cursor->slot - 1].inUse, 0u, __ATOMIC_RELEASE);
+    cursor->slot = 0;
+}
+
 }  // namespace
 
 }  // namespace kvt::sql
@@ -196,6 +219,7 @@ extern "C" KVT_EXPORT int sqlrr_open(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_I
         delete cursorOf(cursor);
         cursor->cursor = st.release();
         cursor->rows = 0;
+        takeSlot(agent, cursor);
     }
     return finish(uc, *s, code, ca);
 }
@@ -230,6 +254,68 @@ extern "C" KVT_EXPORT int sqlrr_close(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_
     if (!uc || !cursor) return SQLO_CALL_FAILED;
     delete cursorOf(cursor);
     cursor->cursor = nullptr;
+    releaseSlot(agentOf(uc), cursor);
+    if (uc->ca) answer(uc->ca, 0);
+    return 0;
+}
+
+namespace {
+
+std::string firstNameOf(const SQLR_UC_NAMED_REQUEST& r) {
+    const size_t length = r.name1Length;
+    if (length < SQLR_UC_INLINE_NAME) return std::string(r.name1Inline, length);
+    return r.name1Long ? std::string(r.name1Long, length) : std::string();
+}
+
+template <typename T>
+void output(const SQLR_UC_NAMED_REQUEST& r, uint32_t index, T value) {
+    const auto& e = r.entries[index];
+    if (index < r.entryCount && e.data && e.length == sizeof value) std::memcpy(const_cast<void*>(e.data), &value, sizeof value);
+}
+
+// The table's ids, flag word and index table space, or SQLD_TCB_NOT_FOUND.
+int lookUpTable(sqle_agent_privatecb* agent, const std::string& schema, const std::string& table, uint16_t& pool,
+                uint16_t& id, uint32_t& flags, uint16_t& indexPool) {
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    if (int rc = kvtCatalogSnapshotOfAgent(agent->database->catalog, agent, &snap)) return rc;
+    const int found = kvtCatalogSnapshotFind(snap, schema.c_str(), table.c_str(), &pool, &id);
+    kvtCatalogSnapshotRelease(snap);
+    if (found) return found;
+    SQLD_TCB* tcb = nullptr;
+    if (int rc = sqldFixTCB(agent, pool, id, 0, 0, &tcb)) return rc;
+    flags = tcb->flags;
+    indexPool = tcb->indexObject ? tcb->indexObject->poolId : pool;
+    return sqldUnfixTCB(agent, tcb);
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int sqlrr_getfid(struct SQLE_UC_INTERFACE* uc) {
+    if (!uc || uc->requestType != 35) return SQLO_CALL_FAILED;
+    sqle_agent_privatecb* agent = agentOf(uc);
+    if (!agent->database || !agent->database->catalog) return SQLO_CALL_FAILED;
+    SQLR_UC_NAMED_REQUEST r;
+    std::memcpy(&r, uc->request, sizeof r);
+    if (r.entryCount < 5 || !r.entries[0].data) return SQLO_CALL_FAILED;
+    const std::string schema = firstNameOf(r);
+    const std::string table(static_cast<const char*>(r.entries[0].data), r.entries[0].length);
+    uint16_t pool = 0, id = 0, indexPool = 0;
+    uint32_t flags = 0;
+    const int rc = lookUpTable(agent, schema, table, pool, id, flags, indexPool);
+    if (rc == SQLD_TCB_NOT_FOUND) {
+        if (uc->ca) {
+            const std::string name = schema + "." + table;
+            const uint16_t lengths[] = {uint16_t(name.size()), 5};
+            const char* tokens[] = {name.c_str(), "TABLE"};
+            sqlegsca(KVT_STORE_NOT_FOUND, 2, lengths, tokens, uc->ca);
+        }
+        return 0;
+    }
+    if (rc) return rc;
+    output(r, 1, id);
+    output(r, 2, pool);
+    output(r, 3, flags);
+    output(r, 4, indexPool);
     if (uc->ca) answer(uc->ca, 0);
     return 0;
 }

@@ -62,6 +62,10 @@ extern "C" KVT_EXPORT int kvtStoragePageChecked(const SQLB_FIX_REQUEST* request)
     return request && request->frame && PageCache::checked(request->frame) ? 1 : 0;
 }
 
+extern "C" KVT_EXPORT int kvtStoragePageDirty(const SQLB_FIX_REQUEST* request) {
+    return request && request->frame && PageCache::ownerOf(request->frame)->dirty(request->frame) ? 1 : 0;
+}
+
 extern "C" KVT_EXPORT void kvtStorageMarkPageChecked(const SQLB_FIX_REQUEST* request) {
     if (request && request->frame) PageCache::markChecked(request->frame);
 }

@@ -101,6 +101,11 @@ PageCache* PageCache::ownerOf(void* frame) { return static_cast<Frame*>(frame)->
 
 bool PageCache::checked(void* frame) { return static_cast<Frame*>(frame)->checked.load(std::memory_order_acquire); }
 
+bool PageCache::dirty(void* frame) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<Frame*>(frame)->dirty;
+}
+
 void PageCache::markChecked(void* frame) { static_cast<Frame*>(frame)->checked.store(true, std::memory_order_release); }
 
 void PageCache::lruRemove(Frame& f) {

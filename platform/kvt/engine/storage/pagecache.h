@@ -113,6 +113,8 @@ public:
     // A fixed frame's mark that its page passed a structural check since
     // it was read: set by the fixer that checked it.
     static bool checked(void* frame);
+    // The fixed frame's page is changed and not yet written back.
+    bool dirty(void* frame);
     static void markChecked(void* frame);
     // Writes the selected dirty pages back: the first failure, after trying all.
     int flush(const PageSelection& selection);

@@ -1,6 +1,10 @@
 #include "ZQabsEditionJob.h"
 
+#include <algorithm>
+
 #include "AggreFunc.h"
+#include "ZQAgentMessage.h"
+#include "ZQabsCommand.h"
 #include "ZQKernelMessage.h"
 #include "commandcodes.h"
 #include "failure.h"
@@ -68,12 +72,24 @@ ZQRC ZQabsEditionJob::Run() {
         if ((rc = list->Execute(&queue, agent)) != 0)
             logKernelContext(rc, m.c_str(), srvcode::kListFailed, name, editionNumber, {GetShortName()});
         (void)ReleaseAgentForJob();
+        keepMoved(*list);
     }
     if (rc != 0 && isCancelled()) rc = cancelledEnd(rc, m.c_str());
     // A success deletes every collected edition; a failure gives back only
     // those that were marked (an unmarked one has no saved status).
     (void)CleanUpEditionTable(rc, runType, rc == 0 ? collected : marked);
     return rc;
+}
+
+void ZQabsEditionJob::keepMoved(const ZQabsBVCommandList& list) {
+    const ZQabsCommand* data = list.GetDataCommand();
+    if (!data) return;
+    const ZQAgentMessage& reply = data->GetAgentMessage();
+    edition.setMoved(reply.BERowCountSoFar, reply.BEByteCountSoFar);
+    // The tree job that asked for the run carries them to the edition it completes.
+    if (request)
+        request->SetRowAndByteCount(static_cast<std::uint32_t>(std::max(0, reply.BERowCountSoFar)),
+                                    static_cast<std::uint32_t>(std::max(0, reply.BEByteCountSoFar)));
 }
 
 ZQRC ZQabsEditionJob::Cancel() {

@@ -83,4 +83,9 @@ protected:
                                                      ZQRC& rc, const char* operation);
 
     std::atomic<int> cancelled{0};
+
+private:
+    // The rows and bytes the list's data command moved (its agent's reply):
+    // into the edition, and into the reply to the request when one waits.
+    void keepMoved(const ZQabsBVCommandList& list);
 };
