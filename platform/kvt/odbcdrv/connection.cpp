@@ -24,9 +24,14 @@ constexpr SQLINTEGER kNotStarted = -1032, kForced = -1224;
 constexpr const char* kMessagePrefix = "[JQZ][KVT] ";
 constexpr const char* kDefaultProductId = "SQL08015";
 
+// A key of the data source: the user's data-source file named by ODBCINI
+// first (by its path, which the installer library reads as it stands now),
+// then the files the driver manager searches.
 std::string dataSourceValue(const std::string& dsn, const char* key) {
     char value[1024] = {};
-    SQLGetPrivateProfileString(dsn.c_str(), key, "", value, sizeof value, "odbc.ini");
+    const char* user = std::getenv("ODBCINI");
+    if (user && *user == '/') SQLGetPrivateProfileString(dsn.c_str(), key, "", value, sizeof value, user);
+    if (!value[0]) SQLGetPrivateProfileString(dsn.c_str(), key, "", value, sizeof value, "odbc.ini");
     return value;
 }
 

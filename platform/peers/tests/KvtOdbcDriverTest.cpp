@@ -40,8 +40,14 @@ class KvtOdbcDriver : public InstanceTest {
 protected:
     void SetUp() override {
         setenv("KVT_DEFAULT_STORE", "page", 1);
-        setenv("ODBCINI", m_scratch.file("odbc.ini").c_str(), 1);
-        setenv("ODBCSYSINI", m_scratch.folder("odbcsys").c_str(), 1);
+        // One pair of data-source files for the process, emptied for each
+        // test: the installer library keeps what it found of them.
+        static zqtest::ScratchFolder odbcFiles("kvtodbcini");
+        m_odbcIni = odbcFiles.file("odbc.ini");
+        fs::remove(m_odbcIni);
+        fs::remove(odbcFiles.folder("odbcsys") + "/odbcinst.ini");
+        setenv("ODBCINI", m_odbcIni.c_str(), 1);
+        setenv("ODBCSYSINI", odbcFiles.folder("odbcsys").c_str(), 1);
         sqlo_force_refresh_env();
         startNode();
         if (HasFatalFailure()) return;
@@ -82,6 +88,7 @@ protected:
         return r;
     }
 
+    std::string m_odbcIni;
     zqtest::KvtTestInstall m_install{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
                                      {KVT_SYS_LIBRARY, KVT_ODBC_DRIVER, KVT_ODBC_SETUP}};
 };
