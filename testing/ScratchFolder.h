@@ -1,10 +1,17 @@
 // Test support: a temporary folder of the test's own, made fresh under the
 // system's temporary folder ($TMPDIR, else /tmp) and removed with everything
-// in it when the object goes away. Std only.
+// in it when the object goes away. A death test's child (the test program
+// run again to die) never gets to remove its folders: it makes them inside
+// "zqtest-deathchild-<its parent's pid>", which the parent removes as it
+// exits. Std only.
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,7 +25,7 @@ class ScratchFolder {
 public:
     // The folder "<stem>.XXXXXX"; throws std::runtime_error when none can be made.
     explicit ScratchFolder(const std::string& stem = "zqscratch") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (stem + ".XXXXXX")).string();
+        std::string pattern = (root() / (stem + ".XXXXXX")).string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
         path_ = pattern;
     }
@@ -50,6 +57,39 @@ public:
     bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
 private:
+    static std::filesystem::path deathChildren(pid_t parent) {
+        return std::filesystem::temp_directory_path() / ("zqtest-deathchild-" + std::to_string(parent));
+    }
+    // Whether this process is a death test's child: the test program run
+    // again with the test framework's internal flag.
+    static bool isDeathTestChild() {
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        const std::string args{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return args.find("--gtest_internal_run_death_test") != std::string::npos;
+    }
+    static void removeDeathChildren() {
+        std::error_code ignored;
+        std::filesystem::remove_all(deathChildren(getpid()), ignored);
+    }
+    // Where the folders go: the temporary folder, or the parent's folder of
+    // death-test children.
+    static std::filesystem::path root() {
+        static const bool child = isDeathTestChild();
+        if (!child) {
+            static const bool registered = (std::atexit(removeDeathChildren), true);
+            (void)registered;
+            return std::filesystem::temp_directory_path();
+        }
+        // The name can be guessed: a folder there that is not this user's
+        // own (or a link) is not used, and the temporary folder serves.
+        const std::filesystem::path folder = deathChildren(getppid());
+        struct stat st {};
+        if ((::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && ::lstat(folder.c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
+            return folder;
+        return std::filesystem::temp_directory_path();
+    }
+
     std::filesystem::path path_;
 };
 
