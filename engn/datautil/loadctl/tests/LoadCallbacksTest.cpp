@@ -8,6 +8,7 @@
 
 #include "KvtEngineHarness.h"
 #include "ScratchFolder.h"
+#include "kvtcatalog.h"
 #include "sqluint.h"
 
 namespace {
@@ -150,6 +151,27 @@ TEST_F(LoadCallbacks, TheCatalogRowLockIsHeldOnceReleasedAndLowered) {
         released = 1;
         ASSERT_EQ(sqluReleaseSysTablesRow(agent, &released), 0);
         EXPECT_EQ(released, 0);
+        sqluClearAppUtilityEntry(agent);
+    });
+}
+
+TEST_F(LoadCallbacks, AUnitOfTheCatalogsOwnEndedOnTheLoadsThreadIsNotTheLoads) {
+    sqlca ddl{};
+    ASSERT_EQ(kvtCatalogExecute(harness_->database().catalog, "KVTOWNER", "CREATE TABLE CBT (C1 INTEGER)", &ddl), 0);
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    uint16_t pool = 0, table = 0;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "CBT", &pool, &table), 0);
+    kvtCatalogSnapshotRelease(snap);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqluSetAppUtilityState(agent, 0, table, 1, &pool, 0, 0, 0);
+        agent->utilityState = SQLE_UTILITY_LOAD;
+        // The table state commits a unit of the catalog's own agent here.
+        ASSERT_EQ(sqldTableAlter(agent, pool, table, 0, SQLD_ALTER_LOAD_STATE, SQLD_TCB_LOAD_PENDING, 0, nullptr,
+                                 "KVTOWNER", 8, "CBT", 3),
+                  0);
+        EXPECT_TRUE(agent->application->utility.flags & SQLU_APP_FIRST_COMMIT) << "the load's first commit is to come";
+        agent->utilityState = SQLE_UTILITY_NONE;
         sqluClearAppUtilityEntry(agent);
     });
 }

@@ -8,6 +8,7 @@
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
+#include "sqleagent.h"
 #include "table.h"
 #include "txnlog.h"
 
@@ -134,6 +135,14 @@ int runPending(LogDatabase& ldb, sqle_agent_privatecb* agent, uint32_t unit, uin
     return flushThrough(ldb, at);
 }
 
+// The callbacks settle the unit of the calling thread's agent (they ask
+// the thread for it): a unit of another agent that an agent's thread ends,
+// such as the catalog's own, is none of theirs.
+bool callbackApplies(const sqle_agent_privatecb* agent) {
+    const sqle_agent_privatecb* threads = kvtAgentOfThread();
+    return !threads || threads == agent;
+}
+
 }  // namespace kvt::txn
 
 using namespace kvt::txn;
@@ -144,7 +153,7 @@ extern "C" KVT_EXPORT int sqlrr_commit(struct sqle_agent_privatecb* agent, uint3
     if (ldb->bad) return SQLP_DATABASE_BAD;
     Unit* unit = unitOf(agent, true);
     // The callback comes before anything is forced: its failure leaves nothing half done.
-    if (const auto callback = hooks().commitCallback)
+    if (const auto callback = hooks().commitCallback; callback && callbackApplies(agent))
         if (int rc = callback()) logError(kCommit, 10, "The commit callback answered " + std::to_string(rc));
     if (unit->id) {
         for (auto& [key, changed] : unit->objects)
@@ -223,7 +232,7 @@ extern "C" KVT_EXPORT int sqlrr_rollback(struct sqle_agent_privatecb* agent, uin
     } else if (const auto ends = catalogHooks().unitEnds) {
         ends(agent, 0);
     }
-    if (const auto callback = hooks().rollbackCallback)
+    if (const auto callback = hooks().rollbackCallback; callback && callbackApplies(agent))
         if (int rc = callback()) logError(kRollback, 20, "The rollback callback answered " + std::to_string(rc));
     kvtLockEndUnitOfWork(agent);
     callEndCallback(agent, 0);
