@@ -143,9 +143,11 @@ struct Paths {
     Source lite{"LITEBENCH", true};
 };
 
+Paths* made = nullptr;
+
 Paths& paths() {
-    static Paths* p = new Paths();  // lives to the end of the process
-    return *p;
+    if (!made) made = new Paths();  // lives to the end of the runs
+    return *made;
 }
 
 void BM_PointSelect(benchmark::State& state) {
@@ -169,9 +171,12 @@ BENCHMARK(BM_PreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return zqtest::runWithRatios(
+    const int rc = zqtest::runWithRatios(
         argc, argv,
         {{"SELECT by a unique key", {"BM_PointSelect/iterations:5", "class_per_s"}, {"BM_PointSelect/iterations:5", "raw_per_s"}, 0.5},
          {"100,000 prepared INSERTs", {"BM_PreparedInserts/iterations:3", "class_per_s"},
           {"BM_PreparedInserts/iterations:3", "raw_per_s"}, 0.5}});
+    // The test instance's node is stopped and its folders go.
+    delete made;
+    return rc;
 }
