@@ -208,6 +208,9 @@ int kvtIndexRowCheck(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table,
 int kvtIndexRowChange(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, const uint8_t* oldRecord,
                       uint32_t oldLength, uint32_t oldRid, const uint8_t* newRecord, uint32_t newLength,
                       uint32_t newRid);
+// Tells the index manager that a rollback or a restart put page images
+// back: what an open index scan read ahead of its position is read again.
+void kvtIndexPagesRestored(void);
 // A row call's scope on this thread (the data manager's, around one row's
 // check and change): the table's index blocks are loaded once for both.
 // The index definitions must not change inside it.
