@@ -258,25 +258,29 @@ extern "C" KVT_EXPORT int kvtIndexScanNext(KVT_INDEX_SCAN* s, sqlz_value* key, u
         if (s->hasStop && !s->boundCodec->decode(s->stop.data(), uint32_t(s->stop.size()), s->stopValues))
             return SQLS_REQUEST_NOT_VALID;
     }
-    std::shared_lock<std::shared_mutex> latch(s->latch->mutex);
+    // A change takes the latch and counts itself before it changes a page:
+    // while the counts stand, the leaf is as the last step read it, and the
+    // entries read ahead need no latch.
     const uint64_t changes = s->latch->changes.load(std::memory_order_acquire);
     const uint64_t restores = pagesRestored().load(std::memory_order_acquire);
     int rc = 0;
     bool withinStop = false;
     if (s->positioned && s->restNext < s->rest.ends.size() && changes == s->restChanges &&
         restores == s->restRestores) {
-        // The leaf is as it was read: its next entry, in place.
+        // The leaf's next entry, in place.
         const uint32_t from = s->restNext ? s->rest.ends[s->restNext - 1] : 0;
         s->current.assign(s->rest.bytes.begin() + from, s->rest.bytes.begin() + s->rest.ends[s->restNext]);
         ++s->restNext;
         ++s->at.slot;
         withinStop = s->restWithinStop;
     } else {
+        std::shared_lock<std::shared_mutex> latch(s->latch->mutex);
         Tree tree(s->access, *s->index);
         tree.knownPages(s->pages);
+        // Counted again under the latch: no change runs while it is held.
         s->restNext = 0;
-        s->restChanges = changes;
-        s->restRestores = restores;
+        s->restChanges = s->latch->changes.load(std::memory_order_acquire);
+        s->restRestores = pagesRestored().load(std::memory_order_acquire);
         tree.keepRest(&s->rest);
         rc = scanStep(s, tree, *s->boundCodec);
         if (rc) s->rest.clear();
