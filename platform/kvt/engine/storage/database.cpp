@@ -120,6 +120,7 @@ int openPools(SQLB_GLOBALS* db) {
         pool->pageWritten = (def->flags & SQLB_TRACK_PAGE_WRITTEN) != 0;
         pool->store = PoolStore::make(*def, db->folder);
         if (int rc = pool->store->open()) return rc;
+        db->poolCaches.set(uint16_t(db->pools.size()), pool->cache);
         db->pools.push_back(pool);
     }
     for (const auto& pool : db->pools)
@@ -524,6 +525,7 @@ extern "C" KVT_EXPORT int kvtStorageCreatePool(SQLB_GLOBALS* db, const SQLB_POOL
         db->pools[id] = pool;
         rc = savePoolTable(db);
         if (rc) db->pools[id] = nullptr;
+        db->poolCaches.set(id, rc ? nullptr : pool->cache);
     }
     if (rc) {
         pool->store->destroy();
@@ -572,6 +574,7 @@ extern "C" KVT_EXPORT int kvtStorageDropPool(SQLB_GLOBALS* db, uint16_t poolId) 
             db->pools[poolId] = pool;
             return rc;
         }
+        db->poolCaches.set(poolId, nullptr);
     }
     return pool->store->destroy();
 }
