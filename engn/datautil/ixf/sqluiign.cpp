@@ -64,6 +64,19 @@ extern "C" int sqluIxfFillCarry(Uiiwa* wa, size_t upTo, int* getFailed) {
     }
 }
 
+extern "C" int sqluIxfReadPart(Uiiwa* wa, uint8_t* out, size_t count) {
+    for (;;) {
+        const size_t take = std::min(count, sqluIxfRemaining(wa));
+        if (out && take) std::memcpy(out, wa->bufferPos, take);
+        if (out) out += take;
+        wa->bufferPos += take;
+        count -= take;
+        if (count == 0) return 0;
+        int getFailed = 0;
+        if (int rc = sqluIxfNextBuffer(wa, 0, &getFailed)) return rc;
+    }
+}
+
 namespace {
 
 // The 7-byte prefix of the next record: in place when the buffer holds it,

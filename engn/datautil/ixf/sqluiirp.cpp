@@ -20,17 +20,27 @@ constexpr int32_t kNoInput = -3025;
 constexpr int32_t kTooManyColumns = -3077;
 constexpr uint32_t kPoolId = 59;
 
-// A zero-filled block of `size` bytes from the pool, or null.
-void* cleared(SQLO_MEM_POOL pool, size_t size) {
+// Every block of a context carries a link to the one taken before it, so
+// that the context frees them all.
+struct alignas(16) BlockHead {
+    BlockHead* next;
+};
+
+// A zero-filled block of `size` bytes from the pool, chained into the
+// context's blocks, or null.
+void* cleared(Uiiwa* wa, SQLO_MEM_POOL pool, size_t size) {
     void* block = nullptr;
-    if (sqlogmblk(pool, size ? size : 1, 0, &block) != 0) return nullptr;
-    std::memset(block, 0, size ? size : 1);
-    return block;
+    if (sqlogmblk(pool, sizeof(BlockHead) + size, 0, &block) != 0) return nullptr;
+    auto* head = static_cast<BlockHead*>(block);
+    head->next = static_cast<BlockHead*>(wa->blocks);
+    wa->blocks = head;
+    std::memset(head + 1, 0, size);
+    return head + 1;
 }
 
 template <typename T>
-bool allocate(SQLO_MEM_POOL pool, size_t count, T** out) {
-    *out = static_cast<T*>(cleared(pool, count * sizeof(T)));
+bool allocate(Uiiwa* wa, SQLO_MEM_POOL pool, size_t count, T** out) {
+    *out = static_cast<T*>(cleared(wa, pool, count * sizeof(T)));
     if (*out) return true;
     (void)sqluReportErrToDiag("Failed Memory Allocation", SQLU_SQLCODE_NO_MEMORY,
                               static_cast<intptr_t>(count * sizeof(T)), __LINE__, "sqluiirp");
@@ -40,13 +50,13 @@ bool allocate(SQLO_MEM_POOL pool, size_t count, T** out) {
 // Carves the areas of `sizes` from blocks of at most 64000 bytes shared by
 // consecutive entries (a larger entry gets a block alone). On a failed
 // allocation it stops: the entries placed before keep their areas.
-bool placeInBlocks(SQLO_MEM_POOL pool, const std::vector<uint32_t>& sizes, std::vector<uint8_t*>& areas) {
+bool placeInBlocks(Uiiwa* wa, SQLO_MEM_POOL pool, const std::vector<uint32_t>& sizes, std::vector<uint8_t*>& areas) {
     areas.assign(sizes.size(), nullptr);
     size_t first = 0;
     uint64_t total = 0;
     auto flush = [&](size_t end) {
         if (end == first) return true;
-        uint8_t* block = static_cast<uint8_t*>(cleared(pool, static_cast<size_t>(total)));
+        uint8_t* block = static_cast<uint8_t*>(cleared(wa, pool, static_cast<size_t>(total)));
         if (!block) return false;
         for (size_t i = first; i < end; ++i) {
             areas[i] = block;
@@ -97,15 +107,15 @@ extern "C" uint32_t sqluIxfAreaLength(const IxfColumn* column) {
 extern "C" int sqluiirpAlloc(Uiiwa* wa, SQLO_MEM_POOL pool, int32_t allArrays, sqlca* ca) {
     Reporter report(wa, kRoutine, kTraceAlloc);
     const size_t n = static_cast<size_t>(std::max(targetColumns(wa), 1));
-    bool ok = allocate(pool, n, &wa->nullIndicator);
+    bool ok = allocate(wa, pool, n, &wa->nullIndicator);
     if (ok && allArrays) {
-        ok = allocate(pool, n, &wa->graphicFixNull) && allocate(pool, n, &wa->graphicFixLength) &&
-             allocate(pool, n, &wa->graphicFixKind) && allocate(pool, n, &wa->copyNull) &&
-             allocate(pool, n, &wa->copySource) && allocate(pool, n, &wa->copyTarget) &&
-             allocate(pool, n, &wa->copyLength) && allocate(pool, n, &wa->prefixSize) &&
-             allocate(pool, n, &wa->lobDescriptor) && allocate(pool, n, &wa->sourceLength) &&
-             allocate(pool, n, &wa->presetLength) && allocate(pool, n, &wa->targetMaxLength) &&
-             allocate(pool, n, &wa->conversionCodePage) && allocate(pool, n, &wa->conversions);
+        ok = allocate(wa, pool, n, &wa->graphicFixNull) && allocate(wa, pool, n, &wa->graphicFixLength) &&
+             allocate(wa, pool, n, &wa->graphicFixKind) && allocate(wa, pool, n, &wa->copyNull) &&
+             allocate(wa, pool, n, &wa->copySource) && allocate(wa, pool, n, &wa->copyTarget) &&
+             allocate(wa, pool, n, &wa->copyLength) && allocate(wa, pool, n, &wa->prefixSize) &&
+             allocate(wa, pool, n, &wa->lobDescriptor) && allocate(wa, pool, n, &wa->sourceLength) &&
+             allocate(wa, pool, n, &wa->presetLength) && allocate(wa, pool, n, &wa->targetMaxLength) &&
+             allocate(wa, pool, n, &wa->conversionCodePage) && allocate(wa, pool, n, &wa->conversions);
     }
     (void)ca;
     if (ok) return report.finish(0);
@@ -124,7 +134,7 @@ extern "C" int sqluiirpColumns(Uiiwa* wa, int32_t status, int32_t areaSets, SQLO
         sizes[r] = record.areaLength;
     }
     std::vector<uint8_t*> areas;
-    const bool ok = placeInBlocks(pool, sizes, areas);
+    const bool ok = placeInBlocks(wa, pool, sizes, areas);
     for (size_t r = 0; r < sizes.size(); ++r) wa->dataRecords[r].area = areas[r];
     if (ok) return report.finish(status);
     report.say(SQLU_SQLCODE_NO_MEMORY);
@@ -150,8 +160,9 @@ int makeContext(sqlucacb* cb, sqluFormatterCB* formatter, Uiiwa** context, SQLO_
     SQLO_MEM_POOL pool = nullptr;
     Uiiwa* wa = nullptr;
     if (sqlogmpol2(parent, kPoolId, SQLO_POOL_NO_LIMIT, 0, 0, 0, &pool) == 0) {
-        wa = static_cast<Uiiwa*>(cleared(pool, sizeof(Uiiwa)));
-        if (!wa) (void)sqlofpol(pool);
+        void* block = nullptr;
+        if (sqlogmblk(pool, sizeof(Uiiwa), 0, &block) == 0) wa = static_cast<Uiiwa*>(std::memset(block, 0, sizeof(Uiiwa)));
+        else (void)sqlofpol(pool);
     }
     if (!wa) {
         const int written = sqlulumw(cb, SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, kRoutine, ca, 1);
@@ -197,9 +208,9 @@ int columnArrays(Uiiwa* wa, Reporter& report) {
     wa->ixfColumnCount16 = static_cast<int16_t>(wa->ixfColumnCount);
     if (int rc = sqluiirpAlloc(wa, wa->pool, 1, wa->sqlca)) return rc;
     const size_t n = static_cast<size_t>(wa->ixfColumnCount);
-    bool ok = allocate(wa->pool, n, &wa->columns) && allocate(wa->pool, n, &wa->dataRecords) &&
-              allocate(wa->pool, n, &wa->selected);
-    for (size_t i = 0; ok && i < n; ++i) ok = allocate(wa->pool, SQLU_IXF_COLUMN_WORK_AREA, &wa->columns[i].workArea);
+    bool ok = allocate(wa, wa->pool, n, &wa->columns) && allocate(wa, wa->pool, n, &wa->dataRecords) &&
+              allocate(wa, wa->pool, n, &wa->selected);
+    for (size_t i = 0; ok && i < n; ++i) ok = allocate(wa, wa->pool, SQLU_IXF_COLUMN_WORK_AREA, &wa->columns[i].workArea);
     if (ok) return 0;
     report.say(SQLU_SQLCODE_NO_MEMORY);
     return SQLU_SQLCODE_NO_MEMORY;
@@ -214,7 +225,7 @@ int columnBuffers(Uiiwa* wa, Reporter& report) {
         sizes[s] = entry.bufferSize;
     }
     std::vector<uint8_t*> buffers;
-    const bool ok = placeInBlocks(wa->pool, sizes, buffers);
+    const bool ok = placeInBlocks(wa, wa->pool, sizes, buffers);
     for (size_t s = 0; s < sizes.size(); ++s) wa->selected[s].buffer = buffers[s];
     if (!ok) {
         report.say(SQLU_SQLCODE_NO_MEMORY);
@@ -260,8 +271,19 @@ extern "C" int sqluiirp(sqlucacb* cb, sqluFormatterCB* formatter, Uiiwa** contex
     return sqluiirpAlloc(wa, pool ? pool : wa->pool, 0, ca);
 }
 
+extern "C" void sqluIxfFreeBlocks(Uiiwa* wa) {
+    for (auto* head = static_cast<BlockHead*>(wa->blocks); head;) {
+        BlockHead* next = head->next;
+        (void)sqlofmblkEx(head);
+        head = next;
+    }
+    wa->blocks = nullptr;
+}
+
 extern "C" void sqluiirpFree(Uiiwa* wa) {
     if (!wa) return;
-    // Every array and block of the context came from its own pool.
-    (void)sqlofpol(wa->pool);
+    sqluIxfFreeBlocks(wa);
+    SQLO_MEM_POOL pool = wa->pool;
+    (void)sqlofmblkEx(wa);
+    (void)sqlofpol(pool);
 }

@@ -124,8 +124,10 @@ typedef struct Uiiwa {
     int32_t columnIndex;
     int32_t currentDataRecord;
     uint32_t lastPosition;
-    // The front reading's context.
+    // The front reading's context: its pool and the blocks taken for it
+    // (a chain, freed with the context).
     SQLO_MEM_POOL pool;
+    void* blocks;
     int32_t tableColumnCount;
     int32_t selectedCount;
     UiiwaSelected* selected;
@@ -158,6 +160,10 @@ int sqluIxfNextBuffer(Uiiwa* wa, int newInputAllowed, int* getFailed);
 // Appends input to the carry-over area until it holds `upTo` bytes: 0, 100
 // or the buffer calls' code (what was appended stays counted).
 int sqluIxfFillCarry(Uiiwa* wa, size_t upTo, int* getFailed);
+// The next `count` bytes of the input copied to `out` (null: passed over),
+// across buffers: 0, 100 when the input ends inside them (or another input
+// begins), or a buffer call's code.
+int sqluIxfReadPart(Uiiwa* wa, uint8_t* out, size_t count);
 // Bytes left in the current buffer from the read position.
 size_t sqluIxfRemaining(const Uiiwa* wa);
 
@@ -178,6 +184,8 @@ int sqluiirp(sqlucacb* cb, sqluFormatterCB* formatter, Uiiwa** context, SQLO_MEM
              struct sqlca* ca, int32_t firstFile);
 // Frees the context with its arrays and blocks.
 void sqluiirpFree(Uiiwa* wa);
+// Frees the arrays and blocks taken for a work area (the work area stays).
+void sqluIxfFreeBlocks(Uiiwa* wa);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -1,5 +1,6 @@
 // The transfer buffers as the input readers take and give them: the next
 // full buffer from the formatter's queue, a used one to the receiver's.
+#include <cstdio>
 #include <cstring>
 
 #include "kvtnumbers.h"
@@ -19,11 +20,12 @@ struct BufferMessage {
     SQLU_TBUF* buffer;
 };
 
+// A queue call that failed, or a message that is no buffer: -2044 with the
+// layer's code as its token.
 int queueFailure(sqlucacb* cb, sqlca* ca, int32_t reason) {
-    const char text[] = "5";
-    const uint16_t length = 1;
+    char text[16];
+    const uint16_t length = static_cast<uint16_t>(std::snprintf(text, sizeof text, "%d", reason));
     const char* token = text;
-    (void)reason;
     return sqlulumw(cb, kQueueFailed, 1, &length, &token, kProbe, ca, 1);
 }
 
@@ -38,6 +40,8 @@ extern "C" int sqlulGetBuff(sqlucacb* cb, SQLU_TBUF** slot, sqluTbufRequest* req
         return written < 0 ? written : kQueueFailed;
     }
     if (message.head.kind == sqluKind::SQLU_END_OF_DATA_MSG) return SQLUL_END_OF_BUFFERS;
+    // The media reader's failure, already reported by it: its code.
+    if (message.head.kind == sqluKind::SQLU_ERROR_MSG && message.head.action < 0) return message.head.action;
     if (message.head.kind != sqluKind::SQLU_BUFADDR_MSG || message.head.length + 4 != sizeof message ||
         !message.buffer) {
         const int written = queueFailure(cb, ca, 0);

@@ -262,9 +262,9 @@ IxfFileSpec fileSpecOf(const TableModel& table, const GenOptions& options) {
     f.product = "KVT    02.00";
     f.tableName = table.name;
     f.qualifier = table.schema;
+    // UTF-8 character data and UTF-16 graphic data.
     f.singleByteCp = 1208;
-    for (const ColumnModel& c : table.columns)
-        if (graphicType(ixfTypeOf(c.valueType))) f.doubleByteCp = kUnicodeGraphic;
+    f.doubleByteCp = kUnicodeGraphic;
     if (options.longRecords) f.extraHeader = 3, f.extraTable = 17, f.extraColumn = 22;
     for (const ColumnModel& c : table.columns) {
         IxfColumnSpec s;
