@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ixfpipe.h"
 #include "ixfreport.h"
 #include "sqluixfmt.h"
 
@@ -15,21 +16,20 @@ constexpr int32_t kBadAppRecord = -3070;
 
 extern "C" size_t sqluIxfRemaining(const Uiiwa* wa) {
     if (!wa->buffer || !wa->bufferPos) return 0;
-    const uint8_t* end = wa->buffer->ptrBuffer + wa->buffer->dataLength;
+    const uint8_t* end = ixf::bufferStart(wa->buffer) + ixf::bufferLength(wa->buffer);
     return wa->bufferPos < end ? static_cast<size_t>(end - wa->bufferPos) : 0;
 }
 
 extern "C" int sqluIxfNextBuffer(Uiiwa* wa, int newInputAllowed, int* getFailed) {
     *getFailed = 0;
-    sqluTbufRequest* request = &wa->formatter->tbufRequest;
     if (wa->buffer) {
         SQLU_TBUF* used = wa->buffer;
         wa->buffer = nullptr;
         wa->bufferPos = nullptr;
-        if (int rc = sqlulPutBuff(wa->loadCommon, used, request->receiverQueue, wa->sqlca)) return rc;
+        if (int rc = ixf::putBuffer(wa, used)) return rc;
     }
     SQLU_TBUF* next = nullptr;
-    const int rc = sqlulGetBuff(wa->loadCommon, &next, request, wa->sqlca);
+    const int rc = ixf::getBuffer(wa, &next);
     if (rc == SQLUL_END_OF_BUFFERS) {
         wa->endOfInput = 1;
         return SQLU_IXF_END_OF_DATA;
@@ -39,14 +39,14 @@ extern "C" int sqluIxfNextBuffer(Uiiwa* wa, int newInputAllowed, int* getFailed)
         return rc;
     }
     wa->buffer = next;
-    wa->bufferPos = next->ptrBuffer;
-    if (next->inputNumber != wa->inputNumber) {
+    wa->bufferPos = ixf::bufferStart(next);
+    if (ixf::bufferInput(next) != wa->inputNumber) {
         // The buffer of the next input stays current for whoever reads it.
         if (!newInputAllowed) {
             wa->endOfInput = 1;
             return SQLU_IXF_END_OF_DATA;
         }
-        wa->inputNumber = next->inputNumber;
+        wa->inputNumber = ixf::bufferInput(next);
     }
     return 0;
 }
@@ -127,7 +127,7 @@ int recordBody(Uiiwa* wa, uint8_t** record, size_t body) {
 void markConsumed(Uiiwa* wa, uint8_t* record) {
     if (!record || wa->carryLength) return;
     const bool inCarry = record == wa->carry;
-    const bool inBuffer = wa->buffer && record >= wa->buffer->ptrBuffer && record + ixf::kPrefix <= wa->bufferPos;
+    const bool inBuffer = wa->buffer && record >= ixf::bufferStart(wa->buffer) && record + ixf::kPrefix <= wa->bufferPos;
     if (inCarry || inBuffer) record[ixf::kType] = 'A';
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ixfpipe.h"
 #include "ixfreport.h"
 #include "sqluixfmt.h"
 
@@ -135,16 +136,6 @@ int continueInNextFile(Uiiwa* wa, ixf::Reporter& report) {
     return 0;
 }
 
-// The load is told that one of its inputs ended.
-void inputEnded(Uiiwa* wa) {
-    wa->endOfInput = 1;
-    sqlulacb* agent = wa->loadCommon ? wa->loadCommon->agentBlock : nullptr;
-    if (!agent) return;
-    (void)sqloxltcEx(&agent->inputsLatch);
-    if (agent->inputsNotEnded > 0) --agent->inputsNotEnded;
-    (void)sqloxultEx(&agent->inputsLatch);
-}
-
 int examine(Uiiwa* wa, uint8_t* record, ixf::Reporter& report) {
     int32_t length = 0;
     if (!ixf::readRecordLength(record, &length)) {
@@ -173,10 +164,10 @@ int examine(Uiiwa* wa, uint8_t* record, ixf::Reporter& report) {
         report.say(kBadLength);
         return kBadLength;
     }
-    if (kind == 'S' && length == 111 && wa->loadCommon && wa->loadCommon->agentBlock)
-        wa->loadCommon->agentBlock->appRecordFlag = 1;
+    if (kind == 'S' && length == 111) ixf::setAppRecordFlag(wa);
     if (kind == 'E') {
-        inputEnded(wa);
+        wa->endOfInput = 1;
+        ixf::inputEnded(wa);
         return SQLU_IXF_END_OF_DATA;
     }
     if (kind == 'C') return continueInNextFile(wa, report);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ixfpipe.h"
 #include "ixfreport.h"
 #include "kvtnumbers.h"
 #include "sqlocp.h"
@@ -108,7 +109,7 @@ private:
             warn(kBadName, !keepLoadable);
             return;
         }
-        const sqluCodePageBlock* cp = wa_->loadCommon->codePages;
+        const sqluCodePageBlock* cp = codePages(wa_);
         if (cp->inputCodePage == cp->databaseCodePage || wa_->acceptCodePages == 1) {
             c_->nameLength = static_cast<uint16_t>(length);
             std::memcpy(c_->name, r_ + column::kName, column::kNameWidth);
@@ -261,12 +262,12 @@ private:
         wa_->dataRecordCount = dataRecord;
         if (wa_->dataRecords) wa_->dataRecords[dataRecord - 1].lastColumn = static_cast<uint16_t>(index);
         noteLengthFix(index);
-        if (wa_->loadCommon->interrupted == 1) result_ = kInterrupted;
+        if (interrupted(wa_)) result_ = kInterrupted;
     }
 
     void noteLengthFix(int32_t index) {
         if (c_->notLoadable || wa_->lengthFixCount >= SQLU_IXF_MAX_COLUMNS) return;
-        const bool singleByteTarget = wa_->loadCommon->codePages->databaseDoubleByte == 0;
+        const bool singleByteTarget = codePages(wa_)->databaseDoubleByte == 0;
         const int32_t t = c_->typeCode;
         if ((singleByteTarget && (t == 464 || t == 472)) || (!singleByteTarget && t == 412))
             wa_->lengthFixColumns[wa_->lengthFixCount++] = index;

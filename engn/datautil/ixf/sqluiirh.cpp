@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ixfpipe.h"
 #include "ixfreport.h"
 #include "kvtnumbers.h"
 #include "sqlocp.h"
@@ -59,7 +60,7 @@ struct DecimalText {
 
 // The code-page decision of the header: a warning, 0, or an error.
 int decideCodePages(Uiiwa* wa, Reporter& report, const uint8_t* header) {
-    sqluCodePageBlock* cp = wa->loadCommon->codePages;
+    sqluCodePageBlock* cp = codePages(wa);
     if (cp->inputCodePage == cp->databaseCodePage) return 0;
     const bool singleDiffers = cp->databaseSingleByte != wa->fileSingleByteCodePage;
     const DecimalText target(singleDiffers ? cp->databaseSingleByte : cp->databaseDoubleByte);
@@ -136,7 +137,7 @@ int readHeader(Uiiwa* wa, Reporter& report) {
     }
     wa->fileDoubleByteCodePage = static_cast<uint32_t>(dbl);
     if (error) return error;
-    if (sqluGetFileCodepage(wa->loadCommon->codePages, wa->fileSingleByteCodePage, wa->fileDoubleByteCodePage)) {
+    if (sqluGetFileCodepage(codePages(wa), wa->fileSingleByteCodePage, wa->fileDoubleByteCodePage)) {
         report.say(kBadSingleByteCp);
         return kBadSingleByteCp;
     }

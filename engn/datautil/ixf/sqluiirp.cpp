@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "ixfpipe.h"
 #include "ixfreport.h"
 #include "kvtnumbers.h"
-#include "sqluFileTMod.h"
 #include "sqlomem.h"
 
 namespace {
@@ -172,9 +172,8 @@ int makeContext(sqlucacb* cb, sqluFormatterCB* formatter, Uiiwa** context, SQLO_
     wa->sqlca = ca;
     wa->loadCommon = cb;
     wa->formatter = formatter;
-    const sqluFileTModOptions* options = cb->agentBlock ? cb->agentBlock->loadOptions : nullptr;
-    wa->acceptCodePages = options && options->forceIn ? 1 : 0;
-    wa->tableColumnCount = cb->tableColumnCount;
+    wa->acceptCodePages = forceIn(cb) ? 1 : 0;
+    wa->tableColumnCount = tableColumns(cb);
     wa->fileNumber = 1;
     wa->created = 1;
     *context = wa;
@@ -183,15 +182,15 @@ int makeContext(sqlucacb* cb, sqluFormatterCB* formatter, Uiiwa** context, SQLO_
 
 int firstBuffer(Uiiwa* wa, Reporter& report) {
     SQLU_TBUF* buffer = nullptr;
-    const int rc = sqlulGetBuff(wa->loadCommon, &buffer, &wa->formatter->tbufRequest, wa->sqlca);
+    const int rc = getBuffer(wa, &buffer);
     if (rc == SQLUL_END_OF_BUFFERS) {
         report.say(kNoInput);
         return kNoInput;
     }
     if (rc < 0) return rc;
     wa->buffer = buffer;
-    wa->bufferPos = buffer->ptrBuffer;
-    wa->inputNumber = buffer->inputNumber;
+    wa->bufferPos = bufferStart(buffer);
+    wa->inputNumber = bufferInput(buffer);
     return rc;
 }
 
