@@ -929,6 +929,33 @@ int sqluCpcvError(uint32_t sourceCodePage, uint32_t targetCodePage, size_t maxLe
 int32_t sqluTrailingPadLength(const char* data, int32_t length, uint32_t codepage, int32_t padIsNul,
                               int32_t charLengthKind, int32_t cpClass);
 
+// A date (kind 1), time (2) or timestamp (3) field in the layout of its
+// parsed format into the standard text (10, 8 or 26 characters and a NUL):
+// 0, or 3191 with the output unwritten.
+struct sqluDateTimeFormat;
+int32_t sqluConvertDateTime(char* output, const char* start, const char* end, const struct sqluDateTimeFormat* format,
+                            char pad, uint32_t databaseCodePage, uint32_t inputCodePage, int32_t kind);
+// The field numbers of positional input checked (1 to 1024 for file type
+// '1', else 1 to 1012) and sorted with their indexes: 0, or -3045 with the
+// first bad value.
+int32_t sqluiccp(const int16_t* entries, int32_t count, int16_t* sorted, int16_t* indexes, int16_t* badValue,
+                 char fileType);
+// The characters of a numeric text as the delimited reader's state keeps
+// them, and the translation into the database code page (null: none).
+typedef struct sqluNumericChars {
+    char decimalPoint;
+    char plus;
+    char minus;
+    char exponent[2];       // the first is the one written
+    char canonicalPoint;
+    unsigned char zero;     // the codes of '0' and '9'
+    unsigned char nine;
+    const unsigned char* translate;
+} sqluNumericChars;
+// Checks a numeric field and rewrites it in place: 496 integer, 484
+// decimal, 480 floating, -1 invalid.
+int32_t sqluClassifyNumericText(char* text, const sqluNumericChars* chars);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -141,7 +141,7 @@ TEST(IxfAppRecord, KindsAndChecks) {
         ASSERT_EQ(fetch.start({}), 0) << c.what;
         uint8_t* record = nullptr;
         EXPECT_EQ(sqluiign(fetch.f.wa, &record, ixf::kDataFixedPart), c.result) << c.what;
-        if (c.result == 0) EXPECT_EQ(sqluIxfReadPart(fetch.f.wa, nullptr, rowRecords(spec, 1)[0].size() - 14), 0);
+        if (c.result == 0) { EXPECT_EQ(sqluIxfReadPart(fetch.f.wa, nullptr, rowRecords(spec, 1)[0].size() - 14), 0); }
         if (c.result == 0) { EXPECT_EQ(record[6], 'D') << c.what; }
         if (c.written) { EXPECT_TRUE(fetch.f.wrote(c.written)) << c.what; }
         EXPECT_EQ(fetch.f.feed.agent.appRecordFlag, c.appFlag) << c.what;
