@@ -1,4 +1,4 @@
-// The IXF readers' input for tests, fuzzing and benchmarks: files cut into
+// The IXF readers' input for their tests, fuzzer and benchmark: files cut into
 // transfer buffers of chosen sizes at chosen points (the input number
 // changing between files), written as buffer messages to a real queue of
 // the engine's layer, which the readers' buffer get reads; the buffers they
