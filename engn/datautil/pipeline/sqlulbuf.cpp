@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ctllayout.h"
 #include "kvtnumbers.h"
+#include "sqlulCtrlFileMgr.h"
 #include "sqlt.h"
 #include "sqlulpipe.h"
 #include "sqlz.h"
@@ -111,6 +113,11 @@ extern "C" uint8_t* sqlulTbufAlignedData(SQLU_TBUF* buf) {
 
 extern "C" uint8_t* sqlulTbufPlainData(SQLU_TBUF* buf) { return reinterpret_cast<uint8_t*>(buf) + sizeof(SQLU_TBUF); }
 
+extern "C" int sqlulCtlBit(const sqlulacb* acb, int n) {
+    if (acb->ctlFileMgr) return sqlulCtlTestBit(acb->ctlFileMgr->image(), n);
+    return n >= 0 && n < 64 ? int((acb->ctlBits >> n) & 1) : 0;
+}
+
 extern "C" int sqlulAgentReads(const sqlucacb* c) {
     const sqlulacb* acb = c->pLoadACB;
     if (acb && acb->remoteLoadCB) return 1;
@@ -135,6 +142,11 @@ extern "C" int sqlulComputeTbufCounts(sqlucacb* c, int32_t a, int32_t* cd, int32
     *cr = int32_t(5 * n);
     *needed = bytes;
     return 0;
+}
+
+extern "C" int64_t sqlulTbufBlockAccount(const sqlucacb* c) {
+    const int32_t size = c->pLoadACB && c->pLoadACB->pageBufSize > 0 ? c->pLoadACB->pageBufSize : c->tbufSize;
+    return int64_t(size > 0 ? size : 0) + 100;
 }
 
 extern "C" int64_t sqlulGetTbufBudget(sqlucacb* c) {
@@ -533,7 +545,7 @@ extern "C" int sqlulPutBuff(sqlucacb* c, SQLU_TBUF* buf, SQLU_QUEUE_REC* q, int3
     }
     if (buf->writeToCopy) (void)sqlulRaisePageLsns(c, buf);
     SQLU_QUEUE_REC* target = q;
-    if (c->mdcTable && q == t->bmQ && !c->pLoadACB->ctlBit18) {
+    if (c->mdcTable && q == t->bmQ && !sqlulCtlBit(c->pLoadACB, 18)) {
         // The block's high-water page and the private queue of the
         // buffer manipulator that holds the block.
         const int32_t pages = c->pLoadACB->pageBufSize > 0 ? buf->usedSize / c->pLoadACB->pageBufSize : 0;

@@ -320,7 +320,7 @@ typedef struct sqlulacb {
     void* genDataCache;
     int32_t (*genDataFill)(struct sqlulacb* acb, int32_t formatter, const void* data, int32_t length,
                            int32_t count, struct sqlca* ca);
-    int32_t ctlBit18;                // the control file's bit 18 when no manager is there
+    uint64_t ctlBits;                // the control file's state bits when no manager is there
     int32_t numBMsComputed;          // sqlulSetNumBMs computed once
     uint32_t stats2[2];              // the two summary words of the statistics handle
     int32_t haveIndexStatsResult;

@@ -47,6 +47,10 @@ extern SQLO_EDU_ENTRY sqluEduEntries[SQLU_ENTRY_COUNT];
 // and a terminate, leaves its sets, ends its agent state and sends
 // SQLU_END_OF_LOAD_MSG to the agent.
 void sqlulStandInEntry(void* parameterBlock, uint32_t parameterSize);
+// The same for the media reader and the media writers (no agent of their own).
+void sqlulStandInMediaEntry(void* parameterBlock, uint32_t parameterSize);
+// The transfer buffers' data size for the load's table.
+int32_t sqluuBufferSize(sqlucacb* cacb);
 // Puts every kind back to the stand-in.
 void sqlulResetEduEntries(void);
 
@@ -91,6 +95,8 @@ int sqlulSetNumBMs(sqlucacb* cacb, int32_t* count);
 int sqlulCountContainers(int32_t* count, sqlucacb* cacb);
 int sqlulFitParallelism(sqlucacb* cacb);
 int sqlulInitStatsOptions(struct sqle_agent_privatecb* agent, void* reserved, sqlucacb* cacb);
+// The table's LOB, long-field and DATALINK indicators.
+int sqluGetRowSizes(int32_t* lobs, int32_t* longFields, int32_t* datalinks, const struct SQLD_TCB* tcb);
 
 
 #ifdef __cplusplus
