@@ -78,7 +78,7 @@ void unexpected(int32_t rc, int32_t kind) {
     char text[96];
     std::snprintf(text, sizeof text, "unexpected msg. kind %" PRId32, kind);
     sqluReportErrToDiag(text, rc, kind, __LINE__, kModule);
-    sqltError(SQLU_COMPONENT, __LINE__, sizeof kind, &kind);
+    if (SQLT_WANTS_ERROR(SQLU_COMPONENT)) sqltError(SQLU_COMPONENT, __LINE__, sizeof kind, &kind);
 }
 
 bool isReaderQueue(const sqlucacb* c, const SQLU_QUEUE_REC* q) {
@@ -179,7 +179,8 @@ extern "C" int sqlulRegisterTbuf(sqlucacb* c, SQLU_TBUF* buf, int32_t option) {
         return SQLU_SQLCODE_NO_MEMORY;
     }
     r.array[r.count++] = buf;
-    if (option == SQLU_TBUF_REG_ON_DEMAND && c->pLoadACB) ++c->pLoadACB->tbufOnDemandCount;
+    if (option == SQLU_TBUF_REG_ON_DEMAND && c->pLoadACB)
+        __atomic_add_fetch(&c->pLoadACB->tbufOnDemandCount, 1, __ATOMIC_RELEASE);
     return 0;
 }
 
@@ -188,7 +189,7 @@ extern "C" int sqlulFreeTbufs(sqlucacb* c) {
     if (r.array == nullptr) return 0;
     for (int32_t i = r.count - 1; i >= 0; --i) {
         if (r.array[i] == nullptr) continue;
-        sqltData(SQLU_COMPONENT, 1, sizeof(void*), &r.array[i]);  // "freeing TBUFS" with the address
+        if (SQLT_WANTS_DATA(SQLU_COMPONENT)) sqltData(SQLU_COMPONENT, 1, sizeof(void*), &r.array[i]);  // "freeing TBUFS"
         (void)sqlofmblkEx(r.array[i]);
         r.array[i] = nullptr;
         --r.count;
@@ -335,11 +336,9 @@ extern "C" int getBuf2(sqlucacb* c, SQLU_TBUF** out, SQLU_QUEUE_REC* q, void* ar
     SQLU_MSG_AREA* area = static_cast<SQLU_MSG_AREA*>(areaBytes);
     *out = nullptr;
     area->capacity = SQLU_MSG_AREA_SIZE;
-    int32_t onDemand = 0;
-    {
-        RegistryLock lock(c);
-        onDemand = c->pLoadACB->tbufOnDemandCount;
-    }
+    // The count changes under the registry latch; an atomic read sees a
+    // value the latch's holder wrote, as a read under the latch would.
+    const int32_t onDemand = __atomic_load_n(&c->pLoadACB->tbufOnDemandCount, __ATOMIC_ACQUIRE);
     const int32_t pageSize = c->pLoadACB->pageBufSize;
     SQLU_TBUF* buf = nullptr;
     bool wait = true;
@@ -365,7 +364,8 @@ extern "C" int getBuf2(sqlucacb* c, SQLU_TBUF** out, SQLU_QUEUE_REC* q, void* ar
             return rc;
         }
     } else {
-        sqltData(SQLU_COMPONENT, 3, 0, nullptr);  // "Max buffers already allocated getBuf2"
+        // "Max buffers already allocated getBuf2"
+        if (SQLT_WANTS_DATA(SQLU_COMPONENT)) sqltData(SQLU_COMPONENT, 3, 0, nullptr);
     }
     if (wait) {
         area->capacity = SQLU_MSG_AREA_SIZE;
