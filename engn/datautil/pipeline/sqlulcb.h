@@ -386,6 +386,11 @@ typedef struct sqlucacb {
     void* partHeaderCheck;
     struct SQLR_TSTAT* statsHandle;
     struct sqlca* statsSqlca;
+    void* statsValues;               // the value descriptors of one row (sqlz_value[statsColumns])
+    uint32_t statsColumns;
+    // The catalog update of the statistics (null: the engine's, through sqluUpdateCatalogStats).
+    int (*updateCatalogStats)(struct sqle_agent_privatecb* agent, struct SQLR_TSTAT* handle, const struct SQLD_TCB* tcb,
+                              uint8_t options, struct sqlca* ca);
     char applicationId[SQLU_APPL_ID_SIZE];
     void* identityWaitPost;          // the identity manager's wait/post area, or null
     uint32_t memSet[4];              // the database's memory-set identity

@@ -147,14 +147,20 @@ int spawnMany(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PARMS* parms, SQ
 
 // ----------------------------------------------------------- the entries
 
+namespace {
+const SQLO_EDU_ENTRY kStandIns[SQLU_ENTRY_COUNT] = {
+    sqlulStandInFormatter,  sqlulStandInMediaEntry, sqlulStandInRidder,  sqlulStandInBM,
+    sqlulStandInMediaEntry, sqlulStandInScanner,    sqlulStandInScanner, sqlulStandInScanner,
+};
+}  // namespace
+
 SQLO_EDU_ENTRY sqluEduEntries[SQLU_ENTRY_COUNT] = {
-    sqlulStandInEntry, sqlulStandInMediaEntry, sqlulStandInEntry, sqlulStandInEntry,
-    sqlulStandInMediaEntry, sqlulStandInEntry, sqlulStandInEntry, sqlulStandInEntry,
+    sqlulStandInFormatter,  sqlulStandInMediaEntry, sqlulStandInRidder,  sqlulStandInBM,
+    sqlulStandInMediaEntry, sqlulStandInScanner,    sqlulStandInScanner, sqlulStandInScanner,
 };
 
 extern "C" void sqlulResetEduEntries(void) {
-    for (int i = 0; i < SQLU_ENTRY_COUNT; ++i)
-        sqluEduEntries[i] = (i == SQLU_ENTRY_MR || i == SQLU_ENTRY_MW) ? sqlulStandInMediaEntry : sqlulStandInEntry;
+    for (int i = 0; i < SQLU_ENTRY_COUNT; ++i) sqluEduEntries[i] = kStandIns[i];
 }
 
 // -------------------------------------------------------------- one EDU

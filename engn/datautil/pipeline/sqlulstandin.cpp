@@ -53,20 +53,16 @@ void leaveSets(sqlucacb* c, int32_t type) {
     }
 }
 
-int32_t typeOf(const sqlucacb* c, const char* queueName) {
-    const squeduinfo* t = c->queueTable;
-    for (int32_t i = 0; i < t->numAll; ++i)
-        if (std::strncmp(t->entries[i].queue->name, queueName, SQLO_QUEUE_NAME_SIZE) == 0) return t->entries[i].queue->type;
-    return -1;
-}
-
 }  // namespace
 
-extern "C" void sqlulStandInEntry(void* block, uint32_t size) {
+namespace {
+
+// The body of a load EDU of `type`; it reads only what the agent set
+// before the spawns.
+void standIn(void* block, uint32_t size, int32_t type) {
     if (block == nullptr || size < sizeof(SQLU_EDU_PARMS)) return;
     const SQLU_EDU_PARMS* p = static_cast<const SQLU_EDU_PARMS*>(block);
     sqlucacb* c = static_cast<sqlucacb*>(p->context);
-    const int32_t type = typeOf(c, p->queueName);
     sqle_agent_privatecb* agent = nullptr;
     if (c->pAgentCB) {
         const uint32_t options = c->pLoadACB->engineAgentMode ? SQLU_AGENT_OPTS_ENGINE : SQLU_AGENT_OPTS_LOAD;
@@ -82,6 +78,13 @@ extern "C" void sqlulStandInEntry(void* block, uint32_t size) {
     if (agent) (void)sqluTermLoadEDU(agent);
     reportEnd(c->queueTable->pAgentEDU->queue->name, sqluKind::SQLU_END_OF_LOAD_MSG);
 }
+
+}  // namespace
+
+extern "C" void sqlulStandInFormatter(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_FORMATTER); }
+extern "C" void sqlulStandInRidder(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_RIDDER); }
+extern "C" void sqlulStandInBM(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_BM); }
+extern "C" void sqlulStandInScanner(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_TSCAN); }
 
 extern "C" void sqlulStandInMediaEntry(void* block, uint32_t size) {
     if (block == nullptr || size < sizeof(SQLU_EDU_PARMS)) return;
