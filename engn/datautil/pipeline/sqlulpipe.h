@@ -108,6 +108,10 @@ int sqlustat(sqlucacb* cacb, char mode, struct sqlca* ca);
 // Writes the statistics of the handle to the catalog rows of the table.
 int sqluUpdateCatalogStats(struct sqle_agent_privatecb* agent, struct SQLR_TSTAT* handle, const struct SQLD_TCB* tcb,
                            uint8_t options, struct sqlca* ca);
+// The SQL type code (plus 1 when nullable) and length by which the
+// partition-file header names a column of engine type `engineType`; 0 and
+// 0 for a type the header does not carry.
+void sqluPartColumnType(uint16_t engineType, int32_t nullable, int32_t declared, int32_t* sqlType, int32_t* length);
 // The table's LOB, long-field and DATALINK indicators.
 int sqluGetRowSizes(int32_t* lobs, int32_t* longFields, int32_t* datalinks, const struct SQLD_TCB* tcb);
 

@@ -105,7 +105,14 @@ protected:
         LoadBlocks& b = *blocks_;
         EXPECT_EQ(sqlulWaitForEDUs(&b.cacb), 0);
         EXPECT_EQ(kvtEduCount(), baseline_) << "a thread of the load still runs";
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < b.table.numQueues; ++i)
+            if (b.table.queues[i].name[0]) names.emplace_back(b.table.queues[i].name);
+        for (int32_t i = 0; i < b.table.numAll; ++i)
+            if (b.table.entries[i].ownsQueue) names.emplace_back(b.table.entries[i].queue->name);
+        if (b.table.pAgentEDU) names.emplace_back(b.table.pAgentEDU->queue->name);
         EXPECT_EQ(sqlulDeleteQueues(&b.cacb), 0);
+        for (const std::string& n : names) EXPECT_NE(sqloDoesQueExist(0, n.c_str()), 0) << "queue " << n << " left";
         EXPECT_EQ(sqlulFreeTbufs(&b.cacb), 0);
         EXPECT_EQ(b.cacb.tbufRegistry.count, 0);
         EXPECT_EQ(sqlulTermEDUSync(&b.cacb), 0);

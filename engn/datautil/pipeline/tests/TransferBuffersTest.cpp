@@ -395,6 +395,25 @@ TEST_F(TransferBufferGet, TheLsnRaiseLiftsOnlyLowerPagesOfPageObjects) {
     }
 }
 
+TEST(TransferBuffers, PartitioningColumnsByTheirEngineTypes) {
+    const struct {
+        uint16_t engine;
+        int32_t nullable, declared, sqlType, length;
+    } cases[] = {
+        {0, 0, 0, 500, 2},   {1, 1, 0, 497, 4},     {2, 0, 7, 484, 7},     {3, 0, 0, 480, 8},
+        {4, 1, 0, 481, 4},   {5, 0, 0, 492, 8},     {256, 0, 30, 452, 30}, {257, 1, 99, 449, 99},
+        {260, 0, 0, 456, 32702}, {261, 0, 0, 384, 10}, {262, 0, 0, 388, 8}, {263, 1, 0, 393, 26},
+        {264, 0, 0, 404, 0}, {270, 0, 0, 396, 0},   {512, 0, 4, 468, 4},   {514, 0, 0, 472, 32702},
+        {515, 1, 0, 413, 0}, {516, 0, 0, 400, 0},   {999, 1, 8, 0, 0},
+    };
+    for (const auto& k : cases) {
+        int32_t type = -1, length = -1;
+        sqluPartColumnType(k.engine, k.nullable, k.declared, &type, &length);
+        EXPECT_EQ(type, k.sqlType) << k.engine;
+        EXPECT_EQ(length, k.length) << k.engine;
+    }
+}
+
 TEST(TransferBuffers, TheHeaderDumpFitsItsBlock) {
     SQLU_TBUF buf{};
     buf.eyeCatcher = SQLU_TBUF_EYECATCHER;
