@@ -442,6 +442,11 @@ extern "C" int sqlulGetBuff(sqlucacb* c, SQLU_TBUF** out, SQLU_QUEUE_REC* q, str
             area.capacity = SQLU_MSG_AREA_SIZE;
             rc = sqlorque2(&q->desc, &area, SQLU_MSG_READ_OPTION, -1);
         }
+        if (rc == SQLO_QUEUE_GONE) {
+            // A record longer than the area: refused as unexpected, its body unread.
+            unexpected(rc, int32_t(area.head.kind));
+            return SQLU_SQLCODE_QUEUE;
+        }
         if (rc != 0) {
             unexpected(rc, -1);
             queueFailure(c, ca, SQLU_QTOKEN_READ, kProbe);

@@ -214,6 +214,20 @@ TEST_F(TransferBufferGet, AnswersByKindAndQueue) {
     }
 }
 
+TEST_F(TransferBufferGet, ARecordLongerThanTheAreaIsRefusedAndTheQueueGoesOn) {
+    squeduinfo& t = b.table;
+    std::vector<uint8_t> big(4000, 0);
+    const uint32_t length = uint32_t(big.size() - 4), kind = sqluKind::SQLU_BUFADDR_MSG;
+    std::memcpy(big.data(), &length, 4);
+    std::memcpy(big.data() + 4, &kind, 4);
+    ASSERT_EQ(sqlowque(&t.ridQ->desc, big.data(), SQLU_MSG_PRIORITY_CONTROL), 0);
+    LoadBlocks::sendCtl(t.ridQ, sqluKind::SQLU_END_OF_DATA_MSG);
+    SQLU_TBUF* got = nullptr;
+    EXPECT_EQ(sqlulGetBuff(&b.cacb, &got, t.ridQ, &b.ca), -2044);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(sqlulGetBuff(&b.cacb, &got, t.ridQ, &b.ca), 8);
+}
+
 TEST_F(TransferBufferGet, EmptyBuffersComeBackOnlyWhereTheyMay) {
     squeduinfo& t = b.table;
     SQLU_TBUF* page = takeFree();
