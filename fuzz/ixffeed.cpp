@@ -8,50 +8,59 @@
 
 #include "kvtnumbers.h"
 #include "sqluFileTMod.h"
-#include "utilmessages.h"
+#include "sqlulpipe.h"
 
 namespace zqtest {
 
 namespace {
 
-struct BufferMessage {
-    SQLU_MSG_HEAD head;
-    SQLU_TBUF* buffer;
-};
-
-void write(SQLO_QUE_DESC* queue, uint32_t kind, int32_t value, SQLU_TBUF* buffer) {
-    BufferMessage m{};
-    m.head.length = sizeof m - 4;  // the layer's length word counts the bytes after it
-    m.head.kind = kind;
-    m.head.action = value;
+void write(SQLU_QUEUE_REC* queue, SQLU_TBUF* buffer) {
+    SQLU_TBUF_ADDR_MSG m{};
+    sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_BUFADDR_MSG, 0);
     m.buffer = buffer;
-    (void)sqlowque(queue, &m, SQLO_QUE_PRIORITY_BUFFER);
+    (void)sqlowque(&queue->desc, &m, SQLU_MSG_PRIORITY_BUFFER);
 }
 
 }  // namespace
 
+// The buffer source's answer for the buffer marked by addFailure.
+int32_t IxfFeed::failOnce(sqlulacb* acb, int32_t, const void*, int32_t, int32_t, sqlca*) {
+    return static_cast<IxfFeed*>(acb->genDataCache)->failure_;
+}
+
 IxfFeed::IxfFeed() : ownOptions_(std::make_unique<sqluFileTModOptions>()) {
-    char inputName[SQLO_QUEUE_NAME_SIZE] = {};
-    char receiverName[SQLO_QUEUE_NAME_SIZE] = {};
-    (void)sqloique(&input_, inputName, 0);
-    (void)sqloique(&receiver_, receiverName, 0);
+    for (SQLU_QUEUE_REC* q : {&input_, &receiver_}) {
+        (void)sqloique(&q->desc, q->name, 0);
+        q->state = SQLU_QSTATE_CREATED;
+    }
+    input_.type = SQLU_QCLASS_INPUT;
+    receiver_.type = SQLU_QCLASS_RETURN;
+    // One formatter: its input queue and the queue its buffers go back to.
+    queues_.numFormatters = 1;
+    queues_.frmInQ = &input_;
+    queues_.frmRetQ = &receiver_;
     options = ownOptions_.get();
-    agent.msgFile = -1;
-    agent.loadOptions = options;
+    agent.msgFileHandle = -1;
     agent.inputFileCount = 1;
     agent.inputsNotEnded = 1;
-    cb.agentBlock = &agent;
+    agent.genDataCache = this;
+    agent.genDataFill = &IxfFeed::failOnce;
+    std::memcpy(cb.eyeCatcher, "SQLUCACB", 8);
+    cb.pLoadACB = &agent;
+    cb.queueTable = &queues_;
     cb.codePages = &codePages;
-    formatter.tbufRequest.inputQueue = &input_;
-    formatter.tbufRequest.receiverQueue = &receiver_;
+    cb.fileTypeMods = options;
+    cb.pSqlca = &ca;
+    formatter.inputQueue = &input_;
+    formatter.returnQueue = &receiver_;
     setTarget(1208, 1208, 1200);
     sqloinca(&ca);
 }
 
 IxfFeed::~IxfFeed() {
-    (void)sqlodque(&input_);
-    (void)sqlodque(&receiver_);
-    if (agent.msgFileOpen) (void)sqloclose(agent.msgFile);
+    (void)sqlodque(&input_.desc);
+    (void)sqlodque(&receiver_.desc);
+    if (agent.msgFileOpen) (void)sqloclose(agent.msgFileHandle);
 }
 
 void IxfFeed::send(const uint8_t* data, size_t length, uint32_t capacity) {
@@ -59,11 +68,18 @@ void IxfFeed::send(const uint8_t* data, size_t length, uint32_t capacity) {
     // The bytes stand alone in their block, so that a read past them is
     // seen by the address sanitizer.
     buffer->bytes.assign(data, data + length);
-    buffer->header.capacity = capacity;
-    buffer->header.dataLength = static_cast<uint32_t>(length);
-    buffer->header.ptrBuffer = buffer->bytes.data();
-    buffer->header.inputNumber = inputNumber_;
-    write(&input_, sqluKind::SQLU_BUFADDR_MSG, 0, &buffer->header);
+    SQLU_TBUF& h = buffer->header;
+    h.eyeCatcher = SQLU_TBUF_EYECATCHER;
+    h.bufferSize = static_cast<int32_t>(capacity);
+    h.usedSize = static_cast<int32_t>(length);
+    h.ptrBuffer = buffer->bytes.data();
+    h.inputNumber = inputNumber_;
+    h.sequence = SQLU_TBUF_SEQ_PLAIN;
+    if (failNext_) {
+        h.genDataCount = 1;
+        failNext_ = false;
+    }
+    write(&input_, &h);
     buffers_.push_back(std::move(buffer));
 }
 
@@ -72,7 +88,7 @@ void IxfFeed::addInput(const std::string& bytes, size_t size, bool endsInput) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     for (size_t at = 0; at < bytes.size(); at += size)
         send(data + at, std::min(size, bytes.size() - at), static_cast<uint32_t>(size));
-    if (bytes.empty()) send(data, 0, static_cast<uint32_t>(size));
+    // An empty file sends no buffer: the formatter's queue takes none.
     if (endsInput) ++inputNumber_;
 }
 
@@ -85,13 +101,23 @@ void IxfFeed::addInputCuts(const std::string& bytes, const std::vector<size_t>& 
         send(data + from, cut - from, static_cast<uint32_t>(cut - from));
         from = cut;
     }
-    send(data + from, bytes.size() - from, static_cast<uint32_t>(std::max<size_t>(bytes.size() - from, 1)));
+    if (from < bytes.size())
+        send(data + from, bytes.size() - from, static_cast<uint32_t>(bytes.size() - from));
     if (endsInput) ++inputNumber_;
 }
 
-void IxfFeed::addFailure(int32_t code) { write(&input_, sqluKind::SQLU_ERROR_MSG, code, nullptr); }
+void IxfFeed::addFailure(int32_t code) {
+    failure_ = code;
+    failNext_ = true;
+}
 
-void IxfFeed::end() { write(&input_, sqluKind::SQLU_END_OF_DATA_MSG, 0, nullptr); }
+// The media reader's end of the data, behind its last buffer: with the
+// buffers' priority, so that it does not overtake them.
+void IxfFeed::end() {
+    SQLU_CTL_MSG m{};
+    sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_END_OF_DATA_MSG, 0);
+    (void)sqlowque(&input_.desc, &m, SQLU_MSG_PRIORITY_BUFFER);
+}
 
 void IxfFeed::setTarget(uint32_t codePage, uint32_t singleByte, uint32_t doubleByte) {
     codePages.databaseCodePage = codePage;
@@ -103,7 +129,7 @@ void IxfFeed::setForceIn(bool on) { options->forceIn = on ? 1 : 0; }
 
 bool IxfFeed::openMessageFile(const std::string& path) {
     messagePath_ = path;
-    return sqlulOpenMsgfile(path.c_str(), &agent.msgFile, &agent.msgFileOpen, SQLUL_OPEN_CREATE) == 0;
+    return sqlulOpenMsgfile(path.c_str(), &agent.msgFileHandle, &agent.msgFileOpen, SQLUL_OPEN_CREATE) == 0;
 }
 
 std::vector<sqlca> IxfFeed::messages() const {
@@ -116,9 +142,9 @@ std::vector<sqlca> IxfFeed::messages() const {
 
 size_t IxfFeed::takeReturned() {
     for (;;) {
-        BufferMessage m{};
-        m.head.length = sizeof m;
-        if (sqlorque2(&receiver_, &m, 0, 0) != 0) break;
+        SQLU_MSG_AREA area{};
+        area.capacity = SQLU_MSG_AREA_SIZE;
+        if (sqlorque2(&receiver_.desc, &area, SQLU_MSG_READ_OPTION, 0) != 0) break;
         ++returned_;
     }
     return returned_;

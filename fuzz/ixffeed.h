@@ -27,7 +27,7 @@ public:
     void addInput(const std::string& bytes, size_t size, bool endsInput = true);
     // One input file cut at the given offsets (ascending, inside the file).
     void addInputCuts(const std::string& bytes, const std::vector<size_t>& cuts, bool endsInput = true);
-    // The buffer source answers `code` once at this point.
+    // The buffer source answers `code` once, with the next buffer added.
     void addFailure(int32_t code);
     // No further buffer will come.
     void end();
@@ -57,11 +57,16 @@ private:
         std::vector<uint8_t> bytes;
     };
     void send(const uint8_t* data, size_t length, uint32_t capacity);
+    static int32_t failOnce(sqlulacb* acb, int32_t formatter, const void* data, int32_t length, int32_t count,
+                            sqlca* ca);
 
-    SQLO_QUE_DESC input_{};
-    SQLO_QUE_DESC receiver_{};
+    squeduinfo queues_{};
+    SQLU_QUEUE_REC input_{};
+    SQLU_QUEUE_REC receiver_{};
     std::vector<std::unique_ptr<Buffer>> buffers_;
-    uint32_t inputNumber_ = 0;
+    int32_t inputNumber_ = 0;
+    int32_t failure_ = 0;
+    bool failNext_ = false;
     std::unique_ptr<sqluFileTModOptions> ownOptions_;
     std::string messagePath_;
     size_t returned_ = 0;

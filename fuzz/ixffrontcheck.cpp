@@ -12,7 +12,7 @@ namespace {
 
 const std::set<int> kFrontCodes = {
     0,     3050,  3151,  3152,  3154,  3155,  3156,  3157,  3158,  3159,  3160,  3161,  3162,  3164,  3165,
-    -332,  -334,  -2038, -3011, -3012, -3054, -3055, -3056, -3057, -3058, -3059, -3060, -3061, -3062, -3063,
+    -332,  -334,  -2038, -3011, -3012, -3025, -3054, -3055, -3056, -3057, -3058, -3059, -3060, -3061, -3062, -3063,
     -3064, -3066, -3067, -3068, -3069, -3070, -3071, -3072, -3073, -3074, -3075, -3076, -3077, -3078, -3079,
     -3080, -3081, -3082, -3083, -3084, -3085, -3314, -3517, -3521};
 const std::set<int> kFetchCodes = {0, 100, -2038, -3070, -3078, -3314, -3521};
@@ -62,7 +62,7 @@ IxfFrontCheck checkIxfFrontInput(const std::uint8_t* data, std::size_t size) {
     }
     if (wa) {
         const bool held = wa->buffer != nullptr;
-        if (held) (void)sqlulPutBuff(&feed.cb, wa->buffer, feed.formatter.tbufRequest.receiverQueue, &feed.ca);
+        if (held) (void)sqlulPutBuff(&feed.cb, wa->buffer, feed.formatter.returnQueue, nullptr);
         sqluiirpFree(wa);
     }
     // Every buffer read was handed back (the ones never read wait on the queue).

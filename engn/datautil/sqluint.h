@@ -809,11 +809,42 @@ void sqluSetErrToken(int32_t index, const char* text, SQLU_ERR_REC* record);
 // Appends the name of device n of the media list to sqlerrmc (68 bytes in all).
 void sqluAddDeviceToken(SQLU_ERR_REC* record, int32_t device, const void* mediaList);
 
-// ------------------------------------- load pipeline: what the readers use
-//
-// First slices of the load's control blocks, transfer buffers, buffer get
-// and put and the message writer, with the fields the input readers use;
-// the pipeline adds the rest of their fields.
+
+// ------------------------------------------------------- the load pipeline
+
+struct sqlucacb;
+// Codes and internal results the pipeline's threads share.
+#define SQLU_SQLCODE_QUEUE (-2044)          // a queue failed; one-character reason token
+#define SQLU_SQLCODE_SPAWN (-2043)          // an EDU could not be started
+#define SQLU_SQLCODE_WRITE_FAILED (-3007)   // a message-file record could not be written
+#define SQLU_RC_STOPPED (-3530)             // stopped by the agent without an error (terminate reason 2)
+#define SQLU_RC_ABORTED (-3531)             // interrupted or terminated (reason 3, an interrupted set)
+#define SQLU_RC_CP_DEFERRED (-3533)         // a terminate deferred to the end of a consistency point
+#define SQLU_SYNC_INTERRUPT_CODE ((int32_t)0x800F0003)  // a set interrupted after a failure
+#define SQLU_TERM_REASON_STOP 2
+#define SQLU_TERM_REASON_ABORT 3
+// The tokens of -2044.
+#define SQLU_QTOKEN_CREATE "1"
+#define SQLU_QTOKEN_READ "2"
+#define SQLU_QTOKEN_WRITE "3"
+#define SQLU_QTOKEN_UNEXPECTED "4"
+
+// Builds a message and, with a common area and the write flag, appends it
+// to the load's message file; an error goes into `ca`, a warning (or a
+// missing `ca`) into a scratch sqlca. 0 or the write's failure.
+int sqlulumw(struct sqlucacb* cacb, int32_t sqlcode, int32_t count, const uint16_t* lengths, const char* const* tokens,
+             const char* probe, struct sqlca* ca, int32_t writeFlag);
+// Appends one 136-byte record (sqlofica first) under the latch: 0 or -3007.
+int sqlulWriteMsgRecord(SQLO_FHANDLE handle, SQLO_LATCH* latch, struct sqlca* ca);
+// Maps a reason code into `ca` and writes the message; the stop codes
+// -3530, -3531 and -3533 pass unreported. The resulting sqlcode.
+int32_t sqlulErrToSqlca(struct sqlucacb* cacb, struct sqlca* ca, const char* probe, int32_t code);
+// -27992 when the data begins with a partition-file header ("===PDB===" up
+// to "Key:"), else 0.
+#define SQLU_SQLCODE_UNEXPECTED_HEADER (-27992)
+int sqlu_header_parse(const void* data, int32_t length);
+
+// ------------------------------------------- input readers of the load
 
 // The load's code-page information: the input and database code pages with
 // their parts (a double-byte part of 0: none), the two expansion factors
@@ -839,69 +870,6 @@ typedef struct sqluCodePageBlock {
 // composition's code (the block then unchanged).
 int sqluGetFileCodepage(sqluCodePageBlock* info, uint32_t singleByte, uint32_t doubleByte);
 
-struct sqluFileTModOptions;
-
-// The load agent block (the readers' fields).
-typedef struct sqlulacb {
-    uint32_t inputFileCount;         // row ids carry the file number when 2 or more
-    int32_t inputsNotEnded;          // inputs not yet read to their end, under inputsLatch
-    SQLO_LATCH inputsLatch;
-    int32_t appRecordFlag;           // set by an 'S' application record of length 111
-    const struct sqluFileTModOptions* loadOptions;
-    SQLO_FHANDLE msgFile;            // the load message file, -1 when none
-    int32_t msgFileOpen;
-    SQLO_LATCH msgFileLatch;
-} sqlulacb;
-
-// The load EDU common area (the readers' fields).
-typedef struct sqlucacb {
-    sqlulacb* agentBlock;
-    volatile int32_t interrupted;    // 1 once the load has been interrupted
-    sqluCodePageBlock* codePages;
-    SQLO_MEM_POOL pool;
-    uint16_t tableColumnCount;
-} sqlucacb;
-
-// A transfer buffer: capacity, bytes of input in it, where they start, and
-// the input they came from (it changes when the buffers begin to carry the
-// next input file). A buffer that is not full is the last of its file.
-typedef struct SQLU_TBUF {
-    uint32_t capacity;
-    uint32_t dataLength;
-    uint8_t* ptrBuffer;
-    uint32_t inputNumber;
-} SQLU_TBUF;
-
-// A formatter's transfer-buffer request: the queue its full buffers arrive
-// on and the queue it hands used buffers to.
-typedef struct sqluTbufRequest {
-    SQLO_QUE_DESC* inputQueue;
-    SQLO_QUE_DESC* receiverQueue;
-} sqluTbufRequest;
-
-// The formatter's own block (the readers' fields).
-typedef struct sqluFormatterCB {
-    int32_t inputFileNumber;
-    int32_t rowIdWithFileNumber;
-    sqluTbufRequest tbufRequest;
-} sqluFormatterCB;
-
-// The next full buffer from the formatter's queue into *slot: 0, 8 when no
-// further buffer will come, or a negative code (written into `ca`).
-#define SQLUL_END_OF_BUFFERS 8
-int sqlulGetBuff(sqlucacb* cb, SQLU_TBUF** slot, sqluTbufRequest* request, struct sqlca* ca);
-// Hands a used buffer on to the receiver's queue: 0 or a negative code.
-int sqlulPutBuff(sqlucacb* cb, SQLU_TBUF* buffer, SQLO_QUE_DESC* receiver, struct sqlca* ca);
-// Fills the sqlca (a scratch one for a warning or when `ca` is null) from
-// the message number and its tokens (each followed by 0xFF within 69 bytes)
-// and the 8-character routine name; with a control block and a write flag
-// other than 0 appends the 136-byte record to the load's message file under
-// its latch. 0 or the writer's negative code.
-int sqlulumw(sqlucacb* cb, int32_t number, int32_t tokenCount, const uint16_t* tokenLengths,
-             const char* const* tokens, const char* routine, struct sqlca* ca, int32_t writeFlag);
-// Appends one 136-byte record: 0, or -3007 ("sqlowrite failed!").
-#define SQLU_SQLCODE_MSGFILE_WRITE (-3007)
-int sqlulWriteMsgRecord(SQLO_FHANDLE file, SQLO_LATCH* latch, struct sqlca* ca);
 // Puts raw tokens into an sqlca: each followed by 0xFF while the whole
 // stays within 69 bytes; the length leaves out the last separator.
 void sqluPutSqlcaTokens(struct sqlca* ca, int32_t count, const uint16_t* lengths, const char* const* tokens);
@@ -924,7 +892,7 @@ int sqluDecimalFromText(const char* text, int32_t length, uint8_t* packed, int16
 void sqluDecimalZeroSign(int32_t bytes, uint8_t* packed);
 // A failed conversion as a load message: 0 (not an error), -332 or -334.
 int sqluCpcvError(uint32_t sourceCodePage, uint32_t targetCodePage, size_t maxLength, const void* data,
-                  size_t dataLength, sqlucacb* cb, const char* routine, int32_t result, struct sqlca* ca);
+                  size_t dataLength, struct sqlucacb* cb, const char* routine, int32_t result, struct sqlca* ca);
 // The length of `data` without its trailing pad, by the code page's class.
 int32_t sqluTrailingPadLength(const char* data, int32_t length, uint32_t codepage, int32_t padIsNul,
                               int32_t charLengthKind, int32_t cpClass);

@@ -30,11 +30,17 @@ extern "C" int sqluIxfNextBuffer(Uiiwa* wa, int newInputAllowed, int* getFailed)
     }
     SQLU_TBUF* next = nullptr;
     const int rc = ixf::getBuffer(wa, &next);
-    if (rc == SQLUL_END_OF_BUFFERS) {
+    if (rc == SQLU_GET_END_OF_DATA) {
         wa->endOfInput = 1;
         return SQLU_IXF_END_OF_DATA;
     }
     if (rc != 0) {
+        // A buffer handed with the failure stays with the reader, so that a
+        // call made again reads it.
+        if (next) {
+            wa->buffer = next;
+            wa->bufferPos = ixf::bufferStart(next);
+        }
         *getFailed = 1;
         return rc;
     }

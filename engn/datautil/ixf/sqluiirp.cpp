@@ -183,11 +183,11 @@ int makeContext(sqlucacb* cb, sqluFormatterCB* formatter, Uiiwa** context, SQLO_
 int firstBuffer(Uiiwa* wa, Reporter& report) {
     SQLU_TBUF* buffer = nullptr;
     const int rc = getBuffer(wa, &buffer);
-    if (rc == SQLUL_END_OF_BUFFERS) {
+    if (rc == SQLU_GET_END_OF_DATA) {
         report.say(kNoInput);
         return kNoInput;
     }
-    if (rc < 0) return rc;
+    if (rc < 0 || !buffer) return rc < 0 ? rc : SQLU_SQLCODE_INTERNAL;
     wa->buffer = buffer;
     wa->bufferPos = bufferStart(buffer);
     wa->inputNumber = bufferInput(buffer);

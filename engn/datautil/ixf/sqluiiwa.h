@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "sqluint.h"
+#include "sqlulpipe.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -51,6 +51,16 @@ typedef struct UiiwaConversion {
     int32_t ixfColumn;
     int32_t targetColumn;
 } UiiwaConversion;
+
+// The formatter's own block (the readers' fields): its input number, the
+// row-id-with-file-number flag, and the queues its full buffers arrive on
+// and its used ones go back to.
+typedef struct sqluFormatterCB {
+    int32_t inputFileNumber;
+    int32_t rowIdWithFileNumber;
+    SQLU_QUEUE_REC* inputQueue;
+    SQLU_QUEUE_REC* returnQueue;
+} sqluFormatterCB;
 
 // One selected column of the front reading: its number, buffer size and buffer.
 typedef struct UiiwaSelected {

@@ -50,7 +50,7 @@ public:
     Front() : folder_("ixffront") { EXPECT_TRUE(feed.openMessageFile(folder_.file("load.msg"))); }
     ~Front() {
         if (wa) {
-            if (wa->buffer) (void)sqlulPutBuff(&feed.cb, wa->buffer, feed.formatter.tbufRequest.receiverQueue, &feed.ca);
+            if (wa->buffer) (void)sqlulPutBuff(&feed.cb, wa->buffer, feed.formatter.returnQueue, nullptr);
             sqluiirpFree(wa);
         }
     }
