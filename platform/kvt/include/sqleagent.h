@@ -294,6 +294,19 @@ int kvtAgentCreate(sqle_dbcb* db, sqle_appcb* application, sqle_agent_privatecb*
 // the static data's agent slot and chain head cleared. Answers 0 or the
 // first failure.
 int kvtAgentDestroy(sqle_agent_privatecb* agent);
+// The same in steps, for a caller that owns the agent block (an EDU of a
+// utility, from its own pool): kvtAgentAttach fills the zeroed block and
+// the calling EDU's static data and lists the agent (0, or
+// SQLO_CALL_FAILED as kvtAgentCreate); kvtAgentStepUp runs one step's
+// set-up (KVT_AGENT_STEP_*, an injected failure first) and sets its
+// progress bit (0, or the step's reason code, logged); kvtAgentStepDown
+// runs the end of a step whose bit is set and clears it (0, or the end's
+// code, logged); kvtAgentDetach takes the agent off the list and out of
+// the static data. The caller frees the block.
+int kvtAgentAttach(sqle_dbcb* db, sqle_appcb* application, sqle_agent_privatecb* agent);
+int kvtAgentStepUp(sqle_agent_privatecb* agent, int step);
+int kvtAgentStepDown(sqle_agent_privatecb* agent, int step);
+int kvtAgentDetach(sqle_agent_privatecb* agent);
 // The agent of the calling thread (null: none).
 sqle_agent_privatecb* kvtAgentOfThread(void);
 
