@@ -276,24 +276,48 @@ int Log::flushBefore(uint64_t position) {
     return rc;
 }
 
-int Log::writePages(uint64_t first, const std::vector<uint8_t>& pages) {
+int Log::writePages(uint64_t first, std::vector<uint8_t>& pages) {
     const uint64_t count = pages.size() / kPage;
-    std::vector<std::shared_ptr<kvt::storage::DataFile>> touched;
-    for (uint64_t i = 0; i < count;) {
-        const uint32_t file = uint32_t((first + i) / fileSize_);
-        const uint64_t inFile = std::min<uint64_t>(count - i, uint64_t(file + 1) * fileSize_ - (first + i));
-        std::shared_ptr<kvt::storage::DataFile> f;
-        if (int rc = fileFor(file, f)) return rc;
-        bool direct = false;
-        if (int rc = f->write(pages.data() + i * kPage, inFile * kPage, ((first + i) % fileSize_) * kPage, false, direct))
-            return rc;
-        touched.push_back(f);
-        i += inFile;
+    // At most kFlushRun pages go out before a sync, each marked with its
+    // place among them: a reader then tells a run torn by a crash (the end
+    // of the log) from an earlier run that was synced.
+    for (uint64_t run = 0; run < count; run += kFlushRun) {
+        const uint64_t runEnd = std::min<uint64_t>(count, run + kFlushRun);
+        for (uint64_t i = run + 1; i < runEnd; ++i) stampFlush(pages.data() + i * kPage, uint16_t(i - run));
+        std::vector<std::shared_ptr<kvt::storage::DataFile>> touched;
+        for (uint64_t i = run; i < runEnd;) {
+            const uint32_t file = uint32_t((first + i) / fileSize_);
+            const uint64_t inFile = std::min<uint64_t>(runEnd - i, uint64_t(file + 1) * fileSize_ - (first + i));
+            std::shared_ptr<kvt::storage::DataFile> f;
+            if (int rc = fileFor(file, f)) return rc;
+            bool direct = false;
+            if (int rc = f->write(pages.data() + i * kPage, inFile * kPage, ((first + i) % fileSize_) * kPage, false,
+                                  direct))
+                return rc;
+            touched.push_back(f);
+            i += inFile;
+        }
+        KVT_KILLPOINT("log.flush");
+        for (auto& f : touched)
+            if (int rc = f->sync()) return rc;
     }
-    KVT_KILLPOINT("log.flush");
+    return count ? closeFilesBefore(uint32_t((first + count - 1) / fileSize_)) : 0;
+}
+
+int Log::wipe(uint64_t from, uint64_t to) {
+    if (to <= from) return 0;
+    const std::vector<uint8_t> zeros(kPage, 0);
+    std::set<std::shared_ptr<kvt::storage::DataFile>> touched;
+    for (uint64_t n = from; n < to; ++n) {
+        std::shared_ptr<kvt::storage::DataFile> f;
+        if (int rc = fileFor(uint32_t(n / fileSize_), f)) return rc;
+        bool direct = false;
+        if (int rc = f->write(zeros.data(), kPage, (n % fileSize_) * kPage, false, direct)) return rc;
+        touched.insert(f);
+    }
     for (auto& f : touched)
         if (int rc = f->sync()) return rc;
-    return count ? closeFilesBefore(uint32_t((first + count - 1) / fileSize_)) : 0;
+    return 0;
 }
 
 void Log::notePools(const std::vector<uint16_t>& pools) {

@@ -48,6 +48,9 @@ public:
     bool readPage(uint64_t number, uint8_t* page) const;
     // The writer goes on at `position` (a page boundary).
     void start(uint64_t position);
+    // Writes zeros over the stream's pages [from, to) and syncs them: the
+    // pages a torn flush left past the end, before the writer goes on.
+    int wipe(uint64_t from, uint64_t to);
     // Makes the current log file and the next one, so that no commit waits for one.
     int prepareFiles();
 
@@ -81,7 +84,7 @@ private:
     Log() = default;
     void publish(uint64_t position);
     void closePage();
-    int writePages(uint64_t first, const std::vector<uint8_t>& pages);
+    int writePages(uint64_t first, std::vector<uint8_t>& pages);
     int closeFilesBefore(uint32_t file);
     int fileFor(uint32_t number, std::shared_ptr<kvt::storage::DataFile>& file);
     int makeFile(uint32_t number);
