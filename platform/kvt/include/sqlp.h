@@ -163,6 +163,10 @@ int kvtLogClose(struct SQLD_DATABASE* db);
 // first all ones while the second is rewritten; the reader retries as a
 // reader of those words must, so it never gets half a position.
 uint64_t kvtLogNextPosition(struct SQLD_DATABASE* db);
+// Waits until the journals of the units that ended are removed (the log's
+// own thread removes them, off the committers' way); 0, or the failure of
+// a removal. Tests call it before they look at <db>/jrnl.
+int kvtLogSettleRemovals(struct SQLD_DATABASE* db);
 // Restarts the database: mode 1 (restart recovery) makes every unit of
 // work all or nothing and marks the log consistent; each step is
 // repeatable, so a crash in a restart is met by the next.

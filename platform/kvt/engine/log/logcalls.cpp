@@ -119,6 +119,11 @@ extern "C" KVT_EXPORT uint64_t kvtLogNextPosition(struct SQLD_DATABASE* db) {
     return ldb ? ldb->log->nextPosition() : 0;
 }
 
+extern "C" KVT_EXPORT int kvtLogSettleRemovals(struct SQLD_DATABASE* db) {
+    LogDatabase* ldb = logOf(db);
+    return ldb ? ldb->log->drainRemovals() : SQLP_LOG_NOT_OPEN;
+}
+
 extern "C" KVT_EXPORT int kvtRestartDatabase(struct SQLD_DATABASE* db, uint32_t mode) {
     if (mode != SQLP_REC_MODE_RESTART) return SQLP_RFW_NOT_MODELLED;
     if (LogDatabase* ldb = logOf(db)) {

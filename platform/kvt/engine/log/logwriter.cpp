@@ -151,7 +151,47 @@ int Log::open(const std::string& dbFolder, std::unique_ptr<Log>& out) {
     return 0;
 }
 
-Log::~Log() = default;
+Log::~Log() {
+    {
+        std::unique_lock<std::mutex> g(removalMutex_);
+        stopRemovals_ = true;
+    }
+    removalWork_.notify_all();
+    if (remover_.joinable()) remover_.join();
+}
+
+void Log::removeLater(std::string path) {
+    {
+        std::lock_guard<std::mutex> g(removalMutex_);
+        removals_.push_back(std::move(path));
+        if (!remover_.joinable()) remover_ = std::thread([this] { removeFiles(); });
+    }
+    removalWork_.notify_one();
+}
+
+void Log::removeFiles() {
+    std::unique_lock<std::mutex> g(removalMutex_);
+    for (;;) {
+        removalWork_.wait(g, [&] { return stopRemovals_ || !removals_.empty(); });
+        // What is asked before the log closes is removed before it closes.
+        if (removals_.empty()) return;
+        const std::string path = std::move(removals_.front());
+        removals_.pop_front();
+        removing_ = true;
+        g.unlock();
+        const int rc = sqlodelete(path.c_str(), 0);
+        g.lock();
+        removing_ = false;
+        if (rc != 0 && rc != SQLO_NOT_FOUND && !removalFailed_) removalFailed_ = rc;
+        removalDone_.notify_all();
+    }
+}
+
+int Log::drainRemovals() {
+    std::unique_lock<std::mutex> g(removalMutex_);
+    removalDone_.wait(g, [&] { return removals_.empty() && !removing_; });
+    return removalFailed_;
+}
 
 std::string Log::fileName(uint32_t number) const {
     char name[16];
@@ -472,6 +512,7 @@ int Log::setState(uint32_t state) {
 int Log::writeControl(uint32_t flags) {
     std::lock_guard<std::mutex> cg(controlMutex_);
     // The journals removed so far stay removed before the head passes their units.
+    if (int rc = drainRemovals()) return rc;
     if (int rc = sqlofsyncFolder((folder_.substr(0, folder_.rfind('/')) + "/jrnl").c_str());
         rc != 0 && rc != SQLO_NOT_FOUND && rc != SQLO_PATH_NOT_FOUND)
         return rc;
