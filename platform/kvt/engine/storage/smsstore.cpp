@@ -157,7 +157,9 @@ int SmsStore::readTable() {
         return rc;
     }
     // The files are the objects: a record without a file is dropped (a
-    // delete cut by a crash), a file without one gets a record.
+    // delete cut by a crash, or one that left objects.tbl as it was), a
+    // file without one gets the plain record. objects.tbl stays as it is:
+    // every open reads it so, and a change that needs it writes it.
     ObjectTable table;
     table.sequence = read.sequence;
     for (const auto& [s, path] : paths_) {
@@ -167,7 +169,7 @@ int SmsStore::readTable() {
     }
     table_ = table;
     saved_ = read;
-    return table.entries == read.entries && rc == 0 ? 0 : saveTable(table);
+    return 0;
 }
 
 int SmsStore::open() {
