@@ -256,6 +256,9 @@ void sqlbTermEDU(void);
 
 // Pools.
 int sqlbQryPool(SQLB_GLOBALS* globals, uint16_t poolId, SQLB_POOL_INFO* info);
+// The pool's prefetch size in pages alone: unlike sqlbQryPool it counts no
+// pages of the pool's objects (a scan's open asks it).
+int kvtStoragePoolPrefetchSize(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t* pages);
 // Every pool in id order; `count` gets their number, at most `capacity` are written.
 int sqlbQryPools(SQLB_GLOBALS* globals, SQLB_POOL_INFO* pools, uint32_t capacity, uint32_t* count);
 // The name into `name` (19 bytes: at most 18 characters and a zero).
