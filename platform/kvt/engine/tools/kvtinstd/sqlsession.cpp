@@ -1,4 +1,4 @@
-#include "sqlworker.h"
+#include "sqlsession.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -135,76 +135,26 @@ int cellOf(KVT_SQL_STMT* st, int column, uint16_t described, sf::Cell& cell, std
 
 }  // namespace
 
-SqlWorker::SqlWorker(sqle_dbcb* db, sqle_appcb* application, std::string authid, Answered answered)
-    : m_db(db), m_application(application), m_authid(std::move(authid)), m_answered(std::move(answered)) {}
+SqlSession::SqlSession(sqle_dbcb* db, sqle_agent_privatecb* agent, std::string authid)
+    : m_db(db), m_agent(agent), m_authid(std::move(authid)) {}
 
-SqlWorker::~SqlWorker() { stop(); }
-
-int32_t SqlWorker::start() {
-    if (const int rc = kvtAgentRunJob(&SqlWorker::job, this)) {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_ended = true;
-        return sqlcodeOf(rc);
-    }
-    std::unique_lock<std::mutex> g(m_mutex);
-    m_wake.wait(g, [&] { return m_started || m_ended; });
-    return m_startCode;
-}
-
-void SqlWorker::submit(uint32_t kind, std::vector<unsigned char> body) {
-    {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_frames.emplace_back(kind, std::move(body));
-    }
-    m_wake.notify_all();
-}
-
-void SqlWorker::stop() {
-    std::unique_lock<std::mutex> g(m_mutex);
-    m_stopping = true;
-    m_wake.notify_all();
-    m_wake.wait(g, [&] { return m_ended; });
-}
-
-void SqlWorker::job(void* self) { static_cast<SqlWorker*>(self)->run(); }
-
-void SqlWorker::run() {
-    int rc = kvtAgentCreate(m_db, m_application, &m_agent);
-    if (rc == 0) {
-        rc = kvtSqlSessionOpen(m_db->catalog, m_agent, m_authid.c_str(), &m_session);
-        if (rc) kvtAgentDestroy(m_agent);
-        else kvtSqlSessionWatchInterrupts(m_session);  // INTERRUPT and FORCE end a running statement
-    }
-    {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_startCode = rc ? sqlcodeOf(rc) : 0;
-        m_started = rc == 0;
-        m_ended = rc != 0;
-    }
-    m_wake.notify_all();
-    if (rc) return;
-    for (;;) {
-        std::pair<uint32_t, std::vector<unsigned char>> frame;
-        {
-            std::unique_lock<std::mutex> g(m_mutex);
-            m_wake.wait(g, [&] { return m_stopping || !m_frames.empty(); });
-            if (m_frames.empty()) break;
-            frame = std::move(m_frames.front());
-            m_frames.pop_front();
-        }
-        m_answered(frame.first, answer(frame.first, frame.second));
-    }
+SqlSession::~SqlSession() {
     for (auto& [id, s] : m_statements) kvtSqlFinalize(s.handle);
     m_statements.clear();
-    kvtSqlSessionClose(m_session);
-    kvtAgentDestroy(m_agent);
-    // The last touch of this object on the agent: stop() may free it at once.
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_ended = true;
-    m_wake.notify_all();
+    if (m_session) kvtSqlSessionClose(m_session);
 }
 
-std::vector<unsigned char> SqlWorker::answer(uint32_t kind, const std::vector<unsigned char>& body) {
+int32_t SqlSession::open() {
+    if (const int rc = kvtSqlSessionOpen(m_db->catalog, m_agent, m_authid.c_str(), &m_session)) {
+        m_session = nullptr;
+        return sqlcodeOf(rc);
+    }
+    kvtSqlSessionWatchInterrupts(m_session);  // INTERRUPT and FORCE end a running statement
+    return 0;
+}
+
+std::vector<unsigned char> SqlSession::answer(uint32_t kind, const unsigned char* data, std::size_t length) {
+    const Body body{data, length};
     switch (kind) {
     case KVT_CHANNEL_PREPARE: return prepare(body);
     case KVT_CHANNEL_EXECUTE: return execute(body);
@@ -218,12 +168,12 @@ std::vector<unsigned char> SqlWorker::answer(uint32_t kind, const std::vector<un
     }
 }
 
-SqlWorker::Statement* SqlWorker::find(uint32_t id) {
+SqlSession::Statement* SqlSession::find(uint32_t id) {
     const auto it = m_statements.find(id);
     return it == m_statements.end() ? nullptr : &it->second;
 }
 
-void SqlWorker::drop(uint32_t id) {
+void SqlSession::drop(uint32_t id) {
     if (Statement* s = find(id)) {
         kvtSqlFinalize(s->handle);
         m_statements.erase(id);
@@ -233,7 +183,7 @@ void SqlWorker::drop(uint32_t id) {
 // The cursor's end: a unit that ends with the cursor is committed. The long
 // values of the rows sent last stay (copies) until the next frame of the
 // statement.
-void SqlWorker::endCursor(Statement& s) {
+void SqlSession::endCursor(Statement& s) {
     if (s.step == 0 || s.step == 100) kvtSqlReset(s.handle);
     s.step = 100;
     if (s.autocommit) {
@@ -243,7 +193,7 @@ void SqlWorker::endCursor(Statement& s) {
     }
 }
 
-std::vector<unsigned char> SqlWorker::prepared(uint32_t id, const std::string& text) {
+std::vector<unsigned char> SqlSession::prepared(uint32_t id, const std::string& text) {
     drop(id);
     sf::PrepareAnswer out;
     KVT_SQL_STMT* handle = nullptr;
@@ -279,15 +229,15 @@ std::vector<unsigned char> SqlWorker::prepared(uint32_t id, const std::string& t
     return bytes;
 }
 
-std::vector<unsigned char> SqlWorker::prepare(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::prepare(Body body) {
     sf::PrepareRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     return prepared(request.statement, request.text);
 }
 
-std::vector<unsigned char> SqlWorker::execute(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::execute(Body body) {
     sf::ExecuteRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     sf::ExecuteAnswer out;
     std::vector<unsigned char> bytes;
     Statement* s = find(request.statement);
@@ -340,9 +290,9 @@ std::vector<unsigned char> SqlWorker::execute(const std::vector<unsigned char>& 
     return bytes;
 }
 
-std::vector<unsigned char> SqlWorker::fetch(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::fetch(Body body) {
     sf::FetchRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     sf::FetchAnswer out;
     std::vector<unsigned char> bytes;
     Statement* s = find(request.statement);
@@ -358,7 +308,7 @@ std::vector<unsigned char> SqlWorker::fetch(const std::vector<unsigned char>& bo
     return bytes;
 }
 
-void SqlWorker::fetchRows(Statement& statement, uint32_t wanted, std::size_t budget, sf::FetchAnswer& out) {
+void SqlSession::fetchRows(Statement& statement, uint32_t wanted, std::size_t budget, sf::FetchAnswer& out) {
     Statement* s = &statement;
     out.columns = static_cast<uint16_t>(s->columns.size());
     out.ca = sqlcaOf(0);
@@ -426,9 +376,9 @@ void SqlWorker::fetchRows(Statement& statement, uint32_t wanted, std::size_t bud
     }
 }
 
-std::vector<unsigned char> SqlWorker::getData(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::getData(Body body) {
     sf::GetDataRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     sf::GetDataAnswer out;
     Statement* s = find(request.statement);
     const auto it = s ? s->locators.find(request.locator) : decltype(s->locators.end()){};
@@ -446,9 +396,9 @@ std::vector<unsigned char> SqlWorker::getData(const std::vector<unsigned char>& 
     return bytes;
 }
 
-std::vector<unsigned char> SqlWorker::putData(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::putData(Body body) {
     sf::PutDataRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     Statement* s = find(request.statement);
     if (!s) return sqlcaAnswer(sqlcaOf(kSqlNoStatement, {std::to_string(request.statement), "KVTODBC"}));
     std::string& value = s->putData[request.parameter];
@@ -460,9 +410,9 @@ std::vector<unsigned char> SqlWorker::putData(const std::vector<unsigned char>& 
     return sqlcaAnswer(sqlcaOf(0));
 }
 
-std::vector<unsigned char> SqlWorker::close(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::close(Body body) {
     sf::CloseRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     if (Statement* s = find(request.statement)) {
         endCursor(*s);
         if (request.mode == sf::kCloseStatement) drop(request.statement);
@@ -470,9 +420,9 @@ std::vector<unsigned char> SqlWorker::close(const std::vector<unsigned char>& bo
     return sqlcaAnswer(sqlcaOf(0));
 }
 
-std::vector<unsigned char> SqlWorker::endTran(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::endTran(Body body) {
     uint16_t action = 0;
-    if (!sf::readEndTran(body.data(), body.size(), action)) return {};
+    if (!sf::readEndTran(body.first, body.second, action)) return {};
     // The unit's end closes its cursors.
     for (auto& [id, s] : m_statements) {
         s.autocommit = false;
@@ -539,9 +489,9 @@ std::string queryOf(const CatalogRows& r) {
 
 }  // namespace
 
-std::vector<unsigned char> SqlWorker::catalog(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::catalog(Body body) {
     sf::CatalogRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     KVT_CATALOG_SNAPSHOT* snapshot = nullptr;
     if (kvtCatalogSnapshotOfAgent(m_db->catalog, m_agent, &snapshot) != 0) {
         sf::PrepareAnswer out;
