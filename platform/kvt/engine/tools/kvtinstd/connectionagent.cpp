@@ -50,7 +50,9 @@ void sendSqlca(int fd, uint32_t kind, int32_t sqlcode) {
     kvtChannelSend(fd, kind, bytes, sizeof bytes);
 }
 
-bool isSqlFrame(uint32_t kind) { return kind >= KVT_CHANNEL_PREPARE && kind <= KVT_CHANNEL_CATALOG; }
+bool isSqlFrame(uint32_t kind) {
+    return (kind >= KVT_CHANNEL_PREPARE && kind <= KVT_CHANNEL_CATALOG) || kind == KVT_CHANNEL_TEXT;
+}
 
 }  // namespace
 

@@ -313,6 +313,7 @@ NodeServer::Outcome NodeServer::answer(int fd, uint32_t kind, unsigned char* bod
     case KVT_CHANNEL_CLOSE:
     case KVT_CHANNEL_ENDTRAN:
     case KVT_CHANNEL_CATALOG:
+    case KVT_CHANNEL_TEXT:
         return requestFrame(fd, kind, body, length);
     default:
         sendSqlca(fd, kind, kSqlUnknownRequest);

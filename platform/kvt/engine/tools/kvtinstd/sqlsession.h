@@ -43,6 +43,7 @@ private:
 
     using Body = std::pair<const unsigned char*, std::size_t>;
     std::vector<unsigned char> prepare(Body body);
+    std::vector<unsigned char> textPiece(Body body);
     std::vector<unsigned char> execute(Body body);
     std::vector<unsigned char> fetch(Body body);
     // Rows of the cursor into `out`, within `budget` bytes of values; the
@@ -63,6 +64,7 @@ private:
     const std::string m_authid;
     KVT_SQL_SESSION* m_session = nullptr;
     std::map<uint32_t, Statement> m_statements;
+    std::map<uint32_t, std::string> m_pendingText;  // the pieces of a long statement text (TEXT)
     uint32_t m_nextLocator = 1;
 };
 
