@@ -74,8 +74,13 @@ int32_t ConnectionAgent::start(uint32_t kind, const unsigned char* body, uint32_
     m_length = length;
     m_haveFrame = true;
     m_ended = false;
+    // The request runs from now on for the serving thread: a FORCE or an
+    // INTERRUPT that comes before the agent takes it still reaches it.
+    m_running = true;
+    m_application->interrupted = 0;
     if (const int rc = kvtAgentRunJob(&ConnectionAgent::job, this)) {
         m_ended = true;
+        m_running = false;
         return sqlcodeOf(rc);
     }
     std::unique_lock<std::mutex> g(m_mutex);
@@ -92,6 +97,7 @@ void ConnectionAgent::run() {
         m_startCode = rc ? sqlcodeOf(rc) : 0;
         m_started = rc == 0;
         m_ended = rc != 0;
+        if (rc) m_running = false;
     }
     m_changed.notify_all();
     if (rc) return;
@@ -191,10 +197,12 @@ void ConnectionAgent::sendAnswer(uint32_t kind, const std::vector<unsigned char>
 void ConnectionAgent::runRequest(uint32_t kind) {
     {
         std::lock_guard<std::mutex> g(m_mutex);
-        if (m_stopping) return;
-        m_running = true;
-        // An INTERRUPT counts for the request that runs when it comes.
-        m_application->interrupted = 0;
+        if (!m_running) {
+            if (m_stopping) return;
+            m_running = true;
+            // An INTERRUPT counts for the request that runs when it comes.
+            m_application->interrupted = 0;
+        }
     }
     watch(true);
     bool lies = false;
