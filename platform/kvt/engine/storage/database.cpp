@@ -496,6 +496,16 @@ extern "C" KVT_EXPORT int kvtStorageClose(SQLB_GLOBALS* db) {
     return first;
 }
 
+extern "C" KVT_EXPORT int kvtStorageAbandon(SQLB_GLOBALS* db) {
+    if (!db) return SQLB_REQUEST_NOT_VALID;
+    db->readAhead.stop();
+    forgetBufferedWrites(db);
+    if (t_globals == db) t_globals = nullptr;
+    sqloclose(db->lock);
+    delete db;
+    return 0;
+}
+
 extern "C" KVT_EXPORT int kvtStorageCreatePool(SQLB_GLOBALS* db, const SQLB_POOL_DEF* given, uint16_t* poolId) {
     if (!db || !given) return SQLB_REQUEST_NOT_VALID;
     PoolDef def;
