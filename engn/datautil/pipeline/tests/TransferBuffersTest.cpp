@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "PipelineTestSupport.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 
 namespace {
@@ -134,6 +135,30 @@ TEST(TransferBuffers, PageBuffersAreCappedAt3995) {
     ASSERT_EQ(sqlulInitTbufs(&b.cacb, &made, 4196), 0);
     EXPECT_EQ(LoadBlocks::waiting(b.table.freeQ), 3995u);
     EXPECT_EQ(b.acb.pageBufCount, 3995);
+}
+
+TEST(TransferBuffers, AnAllocationFailingMidwayFreesEveryBufferMade) {
+    AdoptedThread thread;
+    for (unsigned n : {1u, 5u, 12u}) {
+        LoadBlocks b({1, 1, 0});
+        b.options.dataBufferPages = 1;
+        b.openMessageFile();
+        const uint64_t before = b.poolUsed();
+        kvtFaultFailAllocation(n, b.pool, 30000);  // the Nth buffer
+        int32_t made = -1;
+        EXPECT_EQ(sqlulInitTbufs(&b.cacb, &made, 34816), -3011) << n;
+        kvtFaultReset();
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(b.cacb.tbufRegistry.count, 0);
+        EXPECT_EQ(b.cacb.tbufRegistry.array, nullptr);
+        EXPECT_EQ(b.poolUsed(), before) << n;
+        const auto records = b.messages();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].sqlcode, -3011);
+        EXPECT_EQ(std::string(records[0].sqlerrp, 8), "SQLULBUF");
+        // The buffers sent before the failure are addresses of freed blocks: the
+        // load's end deletes the queues without reading them.
+    }
 }
 
 TEST(TransferBuffers, DataBuffersOfAnAgentReadInputWaitOnTheAgentsSpareList) {
@@ -265,6 +290,35 @@ TEST_F(TransferBufferGet, TheOnDemandLimitMakesTheNextGetWaitForAReturnedBuffer)
     ASSERT_EQ(waiter.wait_for(kBound), std::future_status::ready) << "the get never took the returned buffer";
     EXPECT_EQ(waiter.get(), 0);
     EXPECT_EQ(got, held[3]);
+    EXPECT_EQ(b.cacb.tbufRegistry.count, registered);
+}
+
+TEST_F(TransferBufferGet, AnOnDemandBufferThatCannotBeMadeWaitsForAReturnedOne) {
+    squeduinfo& t = b.table;
+    std::vector<SQLU_TBUF*> held;
+    for (int i = 0; i < 4; ++i) held.push_back(takeFree());
+    const int32_t registered = b.cacb.tbufRegistry.count;
+    ASSERT_EQ(sqlulPutBuff(&b.cacb, held[2], t.freeQ, nullptr), 0);
+    kvtFaultFailAllocation(1, b.pool, 30000);
+    // The queue is looked at first: the returned buffer is taken, nothing made.
+    SQLU_TBUF* got = nullptr;
+    EXPECT_EQ(sqlulGetBuff(&b.cacb, &got, t.freeQ, &b.ca), 0);
+    EXPECT_EQ(got, held[2]);
+    auto waiter = std::async(std::launch::async, [&] {
+        AdoptedThread own;
+        struct sqlca ca;
+        sqloinca(&ca);
+        SQLU_TBUF* other = nullptr;
+        const int rc = sqlulGetBuff(&b.cacb, &other, t.freeQ, &ca);
+        return rc == 0 ? other : nullptr;
+    });
+    ASSERT_EQ(sqlulPutBuff(&b.cacb, held[1], t.freeQ, nullptr), 0);
+    ASSERT_EQ(waiter.wait_for(kBound), std::future_status::ready);
+    SQLU_TBUF* second = waiter.get();
+    kvtFaultReset();
+    // Either the allocation failed and the get waited for the returned buffer,
+    // or the buffer came back before the queue was looked at.
+    EXPECT_EQ(second, held[1]);
     EXPECT_EQ(b.cacb.tbufRegistry.count, registered);
 }
 
