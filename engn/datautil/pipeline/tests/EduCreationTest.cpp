@@ -345,17 +345,19 @@ TEST_F(EduCreation, MediaListsGrowByDoublingAndKeepTheirEntries) {
         EXPECT_EQ(std::string(reinterpret_cast<char*>(h->entries + size_t(i) * 260 + 4)),
                   "/data/file" + std::to_string(i) + ".del");
     // A growth that cannot be made leaves the list as it was.
-    for (int i = 5; i < 8; ++i) ASSERT_EQ(sqluuAddMediaEntry("x", &list, &cap, i + 1, b.pool), 0);
+    const char other[520] = "x";
+    for (int i = 5; i < 8; ++i) ASSERT_EQ(sqluuAddMediaEntry(other, &list, &cap, i + 1, b.pool), 0);
     kvtFaultFailAllocation(1, b.pool, 0);
-    EXPECT_EQ(sqluuAddMediaEntry("y", &list, &cap, 9, b.pool), -3011);
+    EXPECT_EQ(sqluuAddMediaEntry(other, &list, &cap, 9, b.pool), -3011);
     kvtFaultReset();
     EXPECT_EQ(cap, 8);
     EXPECT_EQ(static_cast<SQLU_MEDIA_LIST_HDR*>(list)->count, 8);
     // A statement list holds one text, replaced by each append.
     void* q = newList('Q', 1);
     int32_t qcap = 1;
-    ASSERT_EQ(sqluuAddMediaEntry("SELECT 1", &q, &qcap, 1, b.pool), 0);
-    ASSERT_EQ(sqluuAddMediaEntry("SELECT 22", &q, &qcap, 2, b.pool), 0);
+    const char first[520] = "SELECT 1", second[520] = "SELECT 22";
+    ASSERT_EQ(sqluuAddMediaEntry(first, &q, &qcap, 1, b.pool), 0);
+    ASSERT_EQ(sqluuAddMediaEntry(second, &q, &qcap, 2, b.pool), 0);
     auto* qh = static_cast<SQLU_MEDIA_LIST_HDR*>(q);
     EXPECT_EQ(qh->count, 1);
     uint32_t length = 0;

@@ -190,7 +190,7 @@ TEST(TransferBuffers, ARegistrationBeyondTheCapacityIsRefused) {
 }
 
 // A load with its families made and a message file.
-class TransferBufferGet : public ::testing::Test {
+class TransferBuffersGet : public ::testing::Test {
 protected:
     void SetUp() override {
         b.options.dataBufferPages = 1;
@@ -207,7 +207,7 @@ protected:
     LoadBlocks b{LoadBlocks::Counts{1, 1, 0}};
 };
 
-TEST_F(TransferBufferGet, AnswersByKindAndQueue) {
+TEST_F(TransferBuffersGet, AnswersByKindAndQueue) {
     struct Case {
         const char* what;
         SQLU_QUEUE_REC* queue;
@@ -239,7 +239,7 @@ TEST_F(TransferBufferGet, AnswersByKindAndQueue) {
     }
 }
 
-TEST_F(TransferBufferGet, ARecordLongerThanTheAreaIsRefusedAndTheQueueGoesOn) {
+TEST_F(TransferBuffersGet, ARecordLongerThanTheAreaIsRefusedAndTheQueueGoesOn) {
     squeduinfo& t = b.table;
     std::vector<uint8_t> big(4000, 0);
     const uint32_t length = uint32_t(big.size() - 4), kind = sqluKind::SQLU_BUFADDR_MSG;
@@ -253,7 +253,7 @@ TEST_F(TransferBufferGet, ARecordLongerThanTheAreaIsRefusedAndTheQueueGoesOn) {
     EXPECT_EQ(sqlulGetBuff(&b.cacb, &got, t.ridQ, &b.ca), 8);
 }
 
-TEST_F(TransferBufferGet, EmptyBuffersComeBackOnlyWhereTheyMay) {
+TEST_F(TransferBuffersGet, EmptyBuffersComeBackOnlyWhereTheyMay) {
     squeduinfo& t = b.table;
     SQLU_TBUF* page = takeFree();
     ASSERT_NE(page, nullptr);
@@ -269,7 +269,7 @@ TEST_F(TransferBufferGet, EmptyBuffersComeBackOnlyWhereTheyMay) {
     EXPECT_EQ(got, page);
 }
 
-TEST_F(TransferBufferGet, TheOnDemandLimitMakesTheNextGetWaitForAReturnedBuffer) {
+TEST_F(TransferBuffersGet, TheOnDemandLimitMakesTheNextGetWaitForAReturnedBuffer) {
     squeduinfo& t = b.table;
     std::vector<SQLU_TBUF*> held;
     for (int i = 0; i < 4 + 10; ++i) held.push_back(takeFree());  // the four made at start, ten on demand
@@ -293,7 +293,7 @@ TEST_F(TransferBufferGet, TheOnDemandLimitMakesTheNextGetWaitForAReturnedBuffer)
     EXPECT_EQ(b.cacb.tbufRegistry.count, registered);
 }
 
-TEST_F(TransferBufferGet, AnOnDemandBufferThatCannotBeMadeWaitsForAReturnedOne) {
+TEST_F(TransferBuffersGet, AnOnDemandBufferThatCannotBeMadeWaitsForAReturnedOne) {
     squeduinfo& t = b.table;
     std::vector<SQLU_TBUF*> held;
     for (int i = 0; i < 4; ++i) held.push_back(takeFree());
@@ -322,7 +322,7 @@ TEST_F(TransferBufferGet, AnOnDemandBufferThatCannotBeMadeWaitsForAReturnedOne) 
     EXPECT_EQ(b.cacb.tbufRegistry.count, registered);
 }
 
-TEST_F(TransferBufferGet, AStopDuringAConsistencyPointIsAbsorbedOnTheFreeBufferQueue) {
+TEST_F(TransferBuffersGet, AStopDuringAConsistencyPointIsAbsorbedOnTheFreeBufferQueue) {
     squeduinfo& t = b.table;
     std::vector<SQLU_TBUF*> held;
     for (int i = 0; i < 4; ++i) held.push_back(takeFree());
@@ -343,7 +343,7 @@ TEST_F(TransferBufferGet, AStopDuringAConsistencyPointIsAbsorbedOnTheFreeBufferQ
     EXPECT_EQ(sqlulGetBuff(&b.cacb, &got, t.freeQ, &b.ca), -3530);
 }
 
-TEST_F(TransferBufferGet, AnAbortReadOnTheFreeBufferQueueIsWrittenBackForTheNextWaiter) {
+TEST_F(TransferBuffersGet, AnAbortReadOnTheFreeBufferQueueIsWrittenBackForTheNextWaiter) {
     squeduinfo& t = b.table;
     for (int i = 0; i < 4; ++i) (void)takeFree();
     b.acb.tbufOnDemandCount = 10;
@@ -362,7 +362,7 @@ TEST_F(TransferBufferGet, AnAbortReadOnTheFreeBufferQueueIsWrittenBackForTheNext
     EXPECT_EQ(LoadBlocks::waiting(t.freeQ), 1u);
 }
 
-TEST_F(TransferBufferGet, WarningsAndNewDevicesOnAFormattersInputGoToTheMessageFile) {
+TEST_F(TransferBuffersGet, WarningsAndNewDevicesOnAFormattersInputGoToTheMessageFile) {
     squeduinfo& t = b.table;
     SQLU_WARNING_MSG w;
     std::memset(&w, 0, sizeof w);
@@ -390,7 +390,7 @@ TEST_F(TransferBufferGet, WarningsAndNewDevicesOnAFormattersInputGoToTheMessageF
     EXPECT_EQ(std::string(records[1].sqlerrp, 8), "SQLULPUT");
 }
 
-TEST_F(TransferBufferGet, AFileHeaderAtTheStartOfAnInputIsRefusedUnlessIgnored) {
+TEST_F(TransferBuffersGet, AFileHeaderAtTheStartOfAnInputIsRefusedUnlessIgnored) {
     squeduinfo& t = b.table;
     for (int ignore : {0, 1}) {
         b.options.ignoreHeader = ignore;
@@ -406,7 +406,7 @@ TEST_F(TransferBufferGet, AFileHeaderAtTheStartOfAnInputIsRefusedUnlessIgnored) 
     }
 }
 
-TEST_F(TransferBufferGet, ABufferBackToTheReaderAsksForDataInRoundRobinMode) {
+TEST_F(TransferBuffersGet, ABufferBackToTheReaderAsksForDataInRoundRobinMode) {
     LoadBlocks two({2, 1, 0});
     two.options.dataBufferPages = 1;
     int32_t made = 0;
@@ -428,7 +428,7 @@ TEST_F(TransferBufferGet, ABufferBackToTheReaderAsksForDataInRoundRobinMode) {
     EXPECT_EQ(toReader, 0);
 }
 
-TEST_F(TransferBufferGet, TheLsnRaiseLiftsOnlyLowerPagesOfPageObjects) {
+TEST_F(TransferBuffersGet, TheLsnRaiseLiftsOnlyLowerPagesOfPageObjects) {
     squeduinfo& t = b.table;
     const uint8_t loadLsn[6] = {0, 0, 0, 5, 0, 0};
     std::memcpy(b.acb.loadLSN, loadLsn, 6);
