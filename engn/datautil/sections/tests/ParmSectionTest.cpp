@@ -7,7 +7,7 @@
 
 #include "sectiontestclasses.h"
 #include "sectiontestpool.h"
-#include "sqluPoolBlockCache.h"
+#include "sqluBlockCache.h"
 #include "sqluReqDescSection.h"
 #include "sqluRequestBlock.h"
 
@@ -23,7 +23,7 @@ TEST(ParmSection, EntriesOfNoLengthOrAddressAddNothing) {
     int32_t value = 1;
     // Outside a transfer there is no block source.
     EXPECT_EQ(leaf.addEntry(&list, 4, &value), SQLU_SECTION_RC_NO_NODE);
-    sqluPoolBlockCache cache(p.pool);
+    sqluBlockCache cache(p.pool);
     MemoryChannel ch;
     // Inside one, entries land in the root's list.
     struct Probe final : sqluCSection {
