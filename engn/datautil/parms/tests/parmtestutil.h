@@ -38,7 +38,9 @@ class Request {
 public:
     explicit Request(uint16_t count, uint32_t base = kLoadBase) : builder(count), base(base) {}
     sqle_kvtra* get() { return builder.request(); }
+    // A triplet past the request's count is not in it (absent).
     void* bytes(uint32_t n, const void* data, size_t length) {
+        if (base + n >= get()->count) return scratch;
         values.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
         if (values.back().empty()) values.back().push_back(0);
         builder.set(base + n, values.back().data(), uint32_t(length));
@@ -65,6 +67,7 @@ public:
     }
     sectiontest::RequestBuilder builder;
     uint32_t base;
+    alignas(8) uint8_t scratch[64] = {};
     std::deque<std::vector<uint8_t>> values;
 };
 
