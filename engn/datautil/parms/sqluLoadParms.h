@@ -11,6 +11,7 @@
 #include "sqlca.h"
 #include "sqle.h"
 #include "sqluCSection.h"
+#include "sqlu.h"
 
 class sqluMediaSection;
 class sqluSectionInfo;
@@ -89,28 +90,20 @@ public:
     uint32_t v[2] = {};
 };
 
-// The column method in memory: for 'L' the {start, end} pairs, for 'N' and
-// 'P' one entry per column (a name's length and address, or a position).
-// It travels in the request's form: {method, count} then 8 bytes per
-// column (12 bytes for 'L', 'D' and no columns), addresses zero.
-struct sqluColumnEntry {
-    uint16_t length;  // 'N': the name's length; 'P': the column position
-    char* name;       // 'N': into the column data buffer
-};
-struct sqluColumnMethod {
-    int16_t method;
-    int16_t count;
-    uint16_t* locations;       // 'L': count pairs, the column data buffer
-    sqluColumnEntry* entries;  // 'N', 'P': count entries after this header
-};
+// The column method is the API's column descriptor (`sqldcol`): for 'N'
+// and 'P' one entry per column (a name's length and address, or a
+// position); the {start, end} pairs of 'L' lie in the column data buffer
+// (`locations`). It travels in the request's form: {method, count} then
+// 8 bytes per column (12 bytes for 'L', 'D' and no columns), addresses
+// zero. An old request gives it in memory as a `sqldcol` whose first
+// entry's place holds, for 'L', the address of its pairs.
 #define SQLU_METHOD_LOCATIONS 'L'
 #define SQLU_METHOD_NAMES 'N'
 #define SQLU_METHOD_POSITIONS 'P'
 #define SQLU_METHOD_DEFAULT 'D'
 
-// A length-prefixed text of the object: a 16-bit length, the bytes, then
-// room for a NUL; its size is the length + 4.
-int16_t sqluParmTextLen(const uint8_t* text);
+// The object's texts are `sqlchar` records (a 16-bit length and the bytes)
+// in blocks of the length + 4 bytes, the last two zero.
 
 class sqluLoadParms final : public sqluCThreePartSection {
 public:
@@ -160,10 +153,11 @@ public:
     int16_t secondCode = 0;
     char tempPath[256] = {};
     sqluMediaSection* media[4] = {};
-    uint8_t* modifierText = nullptr;
-    sqluColumnMethod* columnMethod = nullptr;
-    uint8_t* insertColumnList = nullptr;
-    uint8_t* text3 = nullptr;
+    sqlchar* modifierText = nullptr;
+    sqldcol* columnMethod = nullptr;
+    uint16_t* locations = nullptr;  // 'L': count pairs in the column data
+    sqlchar* insertColumnList = nullptr;
+    sqlchar* text3 = nullptr;
     uint8_t sixBytes[6] = {};
     sqluLoadOptionsSection* options = nullptr;
     sqluOptionWordsSection* optionWords = nullptr;
@@ -197,6 +191,9 @@ private:
     uint32_t methodWireSize() const;
     uint32_t columnDataSize() const;
     void freeMethod();
+    // The column data lies end to end in its buffer already.
+    bool gathered() const;
+    uint32_t m_columnDataSize = 0;    // the column data buffer's size
     uint8_t* m_wireMethod = nullptr;  // the column method as it travels
     uint32_t m_wordCapacity = 0;      // words the array holds
     // The eleven links in the order of their presence words.

@@ -52,7 +52,7 @@ int freshChild(SQLO_MEM_POOL pool, sqluCSectionLink* link, Child** slot) {
 
 // A length-prefixed text of the request into a pool buffer of length + 4
 // bytes. The caller's length must lie within its triplet.
-int copyText(const sqle_kvtra* request, uint32_t base, uint32_t n, SQLO_MEM_POOL pool, uint8_t** text,
+int copyText(const sqle_kvtra* request, uint32_t base, uint32_t n, SQLO_MEM_POOL pool, sqlchar** text,
              uint32_t* size, const char* parameter, sqlca* ca) {
     const sqle_kvtra_triplet* t = sqluRequestParm(request, base, n);
     if (!t) return 0;
@@ -64,20 +64,14 @@ int copyText(const sqle_kvtra* request, uint32_t base, uint32_t n, SQLO_MEM_POOL
     *size = 0;
     void* block = nullptr;
     if (const int rc = sqluParmAlloc(pool, size_t(length) + 4, &block, __LINE__)) return rc;
-    *text = static_cast<uint8_t*>(block);
-    memcpy(*text, t->data, sizeof length + size_t(length));
-    memset(*text + sizeof length + length, 0, 2);
+    memcpy(block, t->data, sizeof length + size_t(length));
+    memset(static_cast<uint8_t*>(block) + sizeof length + length, 0, 2);
+    *text = static_cast<sqlchar*>(block);
     *size = uint32_t(length) + 4;
     return 0;
 }
 
 }  // namespace
-
-int16_t sqluParmTextLen(const uint8_t* text) {
-    int16_t length = 0;
-    if (text) memcpy(&length, text, sizeof length);
-    return length;
-}
 
 // ------------------------------------------------------------ load options
 
@@ -406,40 +400,44 @@ int sqluLoadParms::buildChildren(const sqle_kvtra* request, uint32_t base, uint3
 // ----------------------------------------------------------- column method
 
 uint32_t sqluLoadParms::methodWireSize() const {
-    const int16_t m = columnMethod ? columnMethod->method : methodCode;
-    const int32_t n = columnMethod ? columnMethod->count : columnCount;
+    const int16_t m = columnMethod ? columnMethod->dcolmeth : methodCode;
+    const int32_t n = columnMethod ? columnMethod->dcolnum : columnCount;
     if (m == SQLU_METHOD_LOCATIONS || m == SQLU_METHOD_DEFAULT || n <= 0) return kWireShort;
     return kWireHeader + kWireEntry * uint32_t(n);
 }
 
 uint32_t sqluLoadParms::columnDataSize() const {
-    if (!columnMethod || columnMethod->count <= 0) return 0;
-    if (columnMethod->method == SQLU_METHOD_LOCATIONS) return uint32_t(columnMethod->count) * 4;
-    if (columnMethod->method != SQLU_METHOD_NAMES) return 0;
+    if (!columnMethod || columnMethod->dcolnum <= 0) return 0;
+    if (columnMethod->dcolmeth == SQLU_METHOD_LOCATIONS) return uint32_t(columnMethod->dcolnum) * 4;
+    if (columnMethod->dcolmeth != SQLU_METHOD_NAMES) return 0;
     uint32_t sum = 0;
-    for (int16_t i = 0; i < columnMethod->count; ++i) sum += columnMethod->entries[i].length;
+    for (int16_t i = 0; i < columnMethod->dcolnum; ++i)
+        sum += columnMethod->dcolname[i].dcolnlen > 0 ? uint32_t(columnMethod->dcolname[i].dcolnlen) : 0;
     return sum;
 }
 
 int sqluLoadParms::makeMethod(int16_t method, int32_t count) {
     sqluParmFree(&columnMethod);
     sqluParmFree(&columnData);
+    locations = nullptr;
+    m_columnDataSize = 0;
+    // The descriptor holds one entry at least (its first entry's place).
     const size_t entries = method == SQLU_METHOD_NAMES || method == SQLU_METHOD_POSITIONS ? size_t(count) : 0;
+    const size_t size = sizeof(sqldcol) + (entries > 1 ? entries - 1 : 0) * sizeof(sqldcoln);
     void* block = nullptr;
-    if (const int rc = sqluParmAlloc(pool(), sizeof(sqluColumnMethod) + entries * sizeof(sqluColumnEntry), &block,
-                                     __LINE__))
-        return rc;
-    memset(block, 0, sizeof(sqluColumnMethod) + entries * sizeof(sqluColumnEntry));
-    columnMethod = static_cast<sqluColumnMethod*>(block);
-    columnMethod->method = method;
-    columnMethod->count = int16_t(count);
-    columnMethod->entries = entries ? reinterpret_cast<sqluColumnEntry*>(columnMethod + 1) : nullptr;
+    if (const int rc = sqluParmAlloc(pool(), size, &block, __LINE__)) return rc;
+    memset(block, 0, size);
+    columnMethod = static_cast<sqldcol*>(block);
+    columnMethod->dcolmeth = method;
+    columnMethod->dcolnum = int16_t(count);
     methodCode = method;
     columnCount = count;
     return 0;
 }
 
 void sqluLoadParms::freeMethod() {
+    locations = nullptr;
+    m_columnDataSize = 0;
     sqluParmFree(&columnMethod);
     sqluParmFree(&columnData);
     sqluParmFree(&m_wireMethod);
@@ -479,7 +477,7 @@ bool readNewMethod(const sqle_kvtra* request, uint32_t base, NewMethod* m) {
     for (size_t i = 0; m->lengths && i < n; ++i) {
         uint32_t length = 0;
         memcpy(&length, m->lengths + i, 4);
-        if (length > 0xFFFF) return false;
+        if (length > 0x7FFF) return false;
         sum += length;
     }
     if (sum > SQLU_PARMS_MAX_COLUMN_DATA) return false;
@@ -511,27 +509,28 @@ int sqluLoadParms::buildMethodNew(const sqle_kvtra* request, uint32_t base, sqlc
     freeMethod();
     if (const int rc = makeMethod(m.method, m.count)) return rc;
     for (int32_t i = 0; m.method == SQLU_METHOD_NAMES && m.lengths && i < m.count; ++i)
-        columnMethod->entries[i].length = uint16_t(wordAt(m.lengths, size_t(i)));
+        columnMethod->dcolname[i].dcolnlen = int16_t(wordAt(m.lengths, size_t(i)));
     if (const uint32_t size = columnDataSize()) {
         void* block = nullptr;
         if (const int rc = sqluParmAlloc(pool(), size, &block, __LINE__)) return rc;
         memset(block, 0, size);
         columnData = static_cast<uint8_t*>(block);
+        m_columnDataSize = size;
     }
     const size_t n = size_t(m.count);
     if (m.method == SQLU_METHOD_LOCATIONS) {
-        columnMethod->locations = reinterpret_cast<uint16_t*>(columnData);
+        locations = reinterpret_cast<uint16_t*>(columnData);
         for (size_t i = 0; m.values && i < n; ++i) {
-            columnMethod->locations[2 * i] = uint16_t(wordAt(m.values, 2 * i));
-            columnMethod->locations[2 * i + 1] = uint16_t(wordAt(m.values, 2 * i + 1));
+            locations[2 * i] = uint16_t(wordAt(m.values, 2 * i));
+            locations[2 * i + 1] = uint16_t(wordAt(m.values, 2 * i + 1));
         }
     } else if (m.method == SQLU_METHOD_POSITIONS) {
-        for (size_t i = 0; m.values && i < n; ++i) columnMethod->entries[i].length = uint16_t(wordAt(m.values, i));
+        for (size_t i = 0; m.values && i < n; ++i) columnMethod->dcolname[i].dcolnlen = int16_t(wordAt(m.values, i));
     } else if (m.method == SQLU_METHOD_NAMES) {
         uint32_t at = 0;
         for (size_t i = 0; i < n; ++i) {
-            columnMethod->entries[i].name = reinterpret_cast<char*>(columnData) + at;
-            at += columnMethod->entries[i].length;
+            columnMethod->dcolname[i].dcolnptr = reinterpret_cast<char*>(columnData) + at;
+            at += uint32_t(columnMethod->dcolname[i].dcolnlen);
         }
         if (m.names && m.namesLength) memcpy(columnData, m.names, m.namesLength);
     }
@@ -546,39 +545,45 @@ int sqluLoadParms::buildMethodOld(const sqle_kvtra* request, uint32_t base, sqlc
         methodCode = 0;
         return 0;
     }
-    // The caller's descriptor in memory: {method, count}, then for 'L' the
-    // address of its pairs, for 'N' and 'P' one entry per column.
-    sqluColumnMethod caller{};
-    if (t->length < offsetof(sqluColumnMethod, entries)) return sqluParmRefuse("METHOD", ca);
-    memcpy(&caller, t->data, offsetof(sqluColumnMethod, entries));
-    const bool entries = caller.method == SQLU_METHOD_NAMES || caller.method == SQLU_METHOD_POSITIONS;
-    const size_t n = caller.count < 0 ? 0 : size_t(caller.count);
-    const auto* callerEntries =
-        reinterpret_cast<const sqluColumnEntry*>(static_cast<const uint8_t*>(t->data) + sizeof(sqluColumnMethod));
-    if (caller.count < 0 || (entries && t->length < sizeof(sqluColumnMethod) + n * sizeof(sqluColumnEntry)))
+    // The caller's descriptor in memory: {method, count}, then for 'N' and
+    // 'P' one entry per column, for 'L' the address of its pairs in the
+    // first entry's place.
+    constexpr size_t kHead = offsetof(sqldcol, dcolname);
+    if (t->length < sizeof(sqldcol)) return sqluParmRefuse("METHOD", ca);
+    const auto* caller = static_cast<const sqldcol*>(t->data);
+    const int16_t method = caller->dcolmeth;
+    const bool entries = method == SQLU_METHOD_NAMES || method == SQLU_METHOD_POSITIONS;
+    const size_t n = caller->dcolnum < 0 ? 0 : size_t(caller->dcolnum);
+    if (caller->dcolnum < 0 || (entries && t->length < kHead + n * sizeof(sqldcoln)))
         return sqluParmRefuse("METHOD", ca);
     uint64_t sum = 0;
-    for (size_t i = 0; caller.method == SQLU_METHOD_NAMES && i < n; ++i) sum += callerEntries[i].length;
+    for (size_t i = 0; method == SQLU_METHOD_NAMES && i < n; ++i) {
+        if (caller->dcolname[i].dcolnlen < 0) return sqluParmRefuse("METHOD", ca);
+        sum += uint64_t(caller->dcolname[i].dcolnlen);
+    }
     if (sum > SQLU_PARMS_MAX_COLUMN_DATA) return sqluParmRefuse("METHOD", ca);
     freeMethod();
-    if (const int rc = makeMethod(caller.method, caller.count)) return rc;
-    for (size_t i = 0; entries && i < n; ++i) columnMethod->entries[i].length = callerEntries[i].length;
+    if (const int rc = makeMethod(method, caller->dcolnum)) return rc;
+    for (size_t i = 0; entries && i < n; ++i) columnMethod->dcolname[i].dcolnlen = caller->dcolname[i].dcolnlen;
     if (const uint32_t size = columnDataSize()) {
         void* block = nullptr;
         if (const int rc = sqluParmAlloc(pool(), size, &block, __LINE__)) return rc;
         memset(block, 0, size);
         columnData = static_cast<uint8_t*>(block);
+        m_columnDataSize = size;
     }
-    if (caller.method == SQLU_METHOD_LOCATIONS) {
-        columnMethod->locations = reinterpret_cast<uint16_t*>(columnData);
-        if (caller.locations && n) memcpy(columnData, caller.locations, n * 4);
-    } else if (caller.method == SQLU_METHOD_NAMES) {
+    if (method == SQLU_METHOD_LOCATIONS) {
+        const void* pairs = nullptr;
+        memcpy(&pairs, static_cast<const uint8_t*>(t->data) + kHead, sizeof pairs);
+        locations = reinterpret_cast<uint16_t*>(columnData);
+        if (pairs && n) memcpy(columnData, pairs, n * 4);
+    } else if (method == SQLU_METHOD_NAMES) {
         uint32_t at = 0;
         for (size_t i = 0; i < n; ++i) {
-            sqluColumnEntry& e = columnMethod->entries[i];
-            e.name = reinterpret_cast<char*>(columnData) + at;
-            if (callerEntries[i].name && e.length) memcpy(e.name, callerEntries[i].name, e.length);
-            at += e.length;
+            sqldcoln& e = columnMethod->dcolname[i];
+            e.dcolnptr = reinterpret_cast<char*>(columnData) + at;
+            if (caller->dcolname[i].dcolnptr && e.dcolnlen) memcpy(e.dcolnptr, caller->dcolname[i].dcolnptr, size_t(e.dcolnlen));
+            at += uint32_t(e.dcolnlen);
         }
     }
     return 0;

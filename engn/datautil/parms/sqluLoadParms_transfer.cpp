@@ -11,13 +11,9 @@
 namespace {
 
 bool sending(uint32_t flags) { return (flags & SQLU_CHANNEL_SEND) != 0; }
-uint32_t textSize(const uint8_t* text) { return text ? uint32_t(sqluParmTextLen(text)) + 4 : 0; }
+uint32_t textSize(const sqlchar* text) { return text ? uint32_t(text->length) + 4 : 0; }
 bool sizeFits(uint32_t size) { return size == 0 || (size >= 4 && size <= SQLU_PARMS_MAX_TEXT); }
-bool lengthFits(const uint8_t* text, uint32_t size) {
-    if (!text || size == 0) return true;
-    const int16_t length = sqluParmTextLen(text);
-    return length >= 0 && uint32_t(length) + 4 <= size;
-}
+bool lengthFits(const sqlchar* text, uint32_t size) { return !text || size == 0 || uint32_t(text->length) + 4 <= size; }
 
 constexpr uint32_t kWireEntry = 8;
 constexpr uint32_t kWireHeader = 4;
@@ -64,8 +60,8 @@ int sqluLoadParms::iBeforePart1(uint32_t flags) {
     modifierTextSize = textSize(modifierText);
     insertColumnListSize = textSize(insertColumnList);
     text3Size = textSize(text3);
-    columnCount = columnMethod ? columnMethod->count : 0;
-    methodCode = columnMethod ? columnMethod->method : 0;
+    columnCount = columnMethod ? columnMethod->dcolnum : 0;
+    methodCode = columnMethod ? columnMethod->dcolmeth : 0;
     if (!words) wordCount = 0;
     return 0;
 }
@@ -105,14 +101,15 @@ int sqluLoadParms::iAfterPart1(uint32_t flags) {
 }
 
 int sqluLoadParms::iBeforePart2(uint32_t flags) {
-    if (!sending(flags) || !columnMethod || columnMethod->count <= 0) return 0;
+    if (!sending(flags) || !columnMethod || columnMethod->dcolnum <= 0) return 0;
     // The method in the request's form: {method, count}, then per column
     // {16-bit length or position, 2 bytes, a zero address word}.
     if (const int rc = allocInto(pool(), methodWireSize(), &m_wireMethod)) return rc;
-    memcpy(m_wireMethod, &columnMethod->method, 2);
-    memcpy(m_wireMethod + 2, &columnMethod->count, 2);
-    for (int16_t i = 0; columnMethod->entries && i < columnMethod->count; ++i)
-        memcpy(m_wireMethod + kWireHeader + kWireEntry * uint32_t(i), &columnMethod->entries[i].length, 2);
+    memcpy(m_wireMethod, &columnMethod->dcolmeth, 2);
+    memcpy(m_wireMethod + 2, &columnMethod->dcolnum, 2);
+    const bool entries = columnMethod->dcolmeth == SQLU_METHOD_NAMES || columnMethod->dcolmeth == SQLU_METHOD_POSITIONS;
+    for (int16_t i = 0; entries && i < columnMethod->dcolnum; ++i)
+        memcpy(m_wireMethod + kWireHeader + kWireEntry * uint32_t(i), &columnMethod->dcolname[i].dcolnlen, 2);
     return 0;
 }
 
@@ -140,41 +137,58 @@ int sqluLoadParms::iPreparePart3(uint32_t) {
         int16_t method = 0, count = 0;
         memcpy(&method, m_wireMethod, 2);
         memcpy(&count, m_wireMethod + 2, 2);
-        if (method != columnMethod->method || count != columnMethod->count) return SQLU_SQLCODE_BAD_PARAMETER;
-        for (int16_t i = 0; columnMethod->entries && i < count; ++i)
-            memcpy(&columnMethod->entries[i].length, m_wireMethod + kWireHeader + kWireEntry * uint32_t(i), 2);
+        if (method != columnMethod->dcolmeth || count != columnMethod->dcolnum) return SQLU_SQLCODE_BAD_PARAMETER;
+        const bool entries = method == SQLU_METHOD_NAMES || method == SQLU_METHOD_POSITIONS;
+        for (int16_t i = 0; entries && i < count; ++i) {
+            sqldcoln& e = columnMethod->dcolname[i];
+            memcpy(&e.dcolnlen, m_wireMethod + kWireHeader + kWireEntry * uint32_t(i), 2);
+            if (method == SQLU_METHOD_NAMES && e.dcolnlen < 0) return SQLU_SQLCODE_BAD_PARAMETER;
+        }
     }
     const uint32_t size = columnDataSize();
     if (size > SQLU_PARMS_MAX_COLUMN_DATA) return SQLU_SQLCODE_BAD_PARAMETER;
+    m_columnDataSize = size;
     return allocInto(pool(), size, &columnData);
 }
 
 int sqluLoadParms::iBeforePart3(uint32_t flags) {
     if (!sending(flags) || !columnMethod) return 0;
     const uint32_t size = columnDataSize();
-    if (size == 0) return 0;
-    uint8_t* data = columnData;
-    if (!data) {
-        void* block = nullptr;
-        if (const int rc = sqluParmAlloc(pool(), size, &block, __LINE__)) return rc;
-        data = static_cast<uint8_t*>(block);
-    }
-    // The pairs or names gathered end to end; a copy onto itself is skipped.
-    if (columnMethod->method == SQLU_METHOD_LOCATIONS) {
-        if (columnMethod->locations && reinterpret_cast<uint8_t*>(columnMethod->locations) != data)
-            memmove(data, columnMethod->locations, size);
-        columnMethod->locations = reinterpret_cast<uint16_t*>(data);
+    if (size == 0 || gathered()) return 0;
+    // The pairs or names gathered end to end into a fresh buffer: they may
+    // lie elsewhere (a conversion moved the names) or have grown.
+    void* block = nullptr;
+    if (const int rc = sqluParmAlloc(pool(), size, &block, __LINE__)) return rc;
+    auto* data = static_cast<uint8_t*>(block);
+    if (columnMethod->dcolmeth == SQLU_METHOD_LOCATIONS) {
+        if (locations) memcpy(data, locations, size);
+        locations = reinterpret_cast<uint16_t*>(data);
     } else {
         uint32_t at = 0;
-        for (int16_t i = 0; i < columnMethod->count; ++i) {
-            sqluColumnEntry& e = columnMethod->entries[i];
-            if (e.name && e.length && e.name != reinterpret_cast<char*>(data + at)) memmove(data + at, e.name, e.length);
-            e.name = reinterpret_cast<char*>(data + at);
-            at += e.length;
+        for (int16_t i = 0; i < columnMethod->dcolnum; ++i) {
+            sqldcoln& e = columnMethod->dcolname[i];
+            const size_t n = e.dcolnlen > 0 ? size_t(e.dcolnlen) : 0;
+            if (e.dcolnptr && n) memcpy(data + at, e.dcolnptr, n);
+            e.dcolnptr = reinterpret_cast<char*>(data + at);
+            at += uint32_t(n);
         }
     }
+    sqluParmFree(&columnData);
     columnData = data;
+    m_columnDataSize = size;
     return 0;
+}
+
+bool sqluLoadParms::gathered() const {
+    if (!columnData) return false;
+    if (columnMethod->dcolmeth == SQLU_METHOD_LOCATIONS) return reinterpret_cast<uint8_t*>(locations) == columnData;
+    uint32_t at = 0;
+    for (int16_t i = 0; i < columnMethod->dcolnum; ++i) {
+        const sqldcoln& e = columnMethod->dcolname[i];
+        if (e.dcolnlen > 0 && e.dcolnptr != reinterpret_cast<char*>(columnData) + at) return false;
+        at += e.dcolnlen > 0 ? uint32_t(e.dcolnlen) : 0;
+    }
+    return at <= m_columnDataSize;
 }
 
 int sqluLoadParms::iAddPart3(sqluSectionEntryList* l) {
@@ -183,15 +197,15 @@ int sqluLoadParms::iAddPart3(sqluSectionEntryList* l) {
 }
 
 int sqluLoadParms::iAfterPart3(uint32_t flags) {
-    if (sending(flags) || !columnMethod || !columnData || columnMethod->count <= 0) return 0;
-    if (columnMethod->method == SQLU_METHOD_LOCATIONS) {
-        columnMethod->locations = reinterpret_cast<uint16_t*>(columnData);
+    if (sending(flags) || !columnMethod || !columnData || columnMethod->dcolnum <= 0) return 0;
+    if (columnMethod->dcolmeth == SQLU_METHOD_LOCATIONS) {
+        locations = reinterpret_cast<uint16_t*>(columnData);
         return 0;
     }
     uint32_t at = 0;
-    for (int16_t i = 0; columnMethod->method == SQLU_METHOD_NAMES && i < columnMethod->count; ++i) {
-        columnMethod->entries[i].name = reinterpret_cast<char*>(columnData) + at;
-        at += columnMethod->entries[i].length;
+    for (int16_t i = 0; columnMethod->dcolmeth == SQLU_METHOD_NAMES && i < columnMethod->dcolnum; ++i) {
+        columnMethod->dcolname[i].dcolnptr = reinterpret_cast<char*>(columnData) + at;
+        at += columnMethod->dcolname[i].dcolnlen;
     }
     return 0;
 }

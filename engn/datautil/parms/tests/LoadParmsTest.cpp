@@ -66,8 +66,8 @@ void fillFullRequest(Request& r) {
 
 std::vector<std::string> names(const sqluLoadParms* p) {
     std::vector<std::string> out;
-    for (int16_t i = 0; p->columnMethod && i < p->columnMethod->count; ++i)
-        out.emplace_back(p->columnMethod->entries[i].name, p->columnMethod->entries[i].length);
+    for (int16_t i = 0; p->columnMethod && i < p->columnMethod->dcolnum; ++i)
+        out.emplace_back(p->columnMethod->dcolname[i].dcolnptr, p->columnMethod->dcolname[i].dcolnlen);
     return out;
 }
 
@@ -88,8 +88,8 @@ void expectSame(const sqluLoadParms* a, const sqluLoadParms* b) {
     EXPECT_EQ(names(a), names(b));
     ASSERT_EQ(a->columnMethod != nullptr, b->columnMethod != nullptr);
     if (a->columnMethod) {
-        EXPECT_EQ(a->columnMethod->method, b->columnMethod->method);
-        EXPECT_EQ(a->columnMethod->count, b->columnMethod->count);
+        EXPECT_EQ(a->columnMethod->dcolmeth, b->columnMethod->dcolmeth);
+        EXPECT_EQ(a->columnMethod->dcolnum, b->columnMethod->dcolnum);
     }
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -178,7 +178,7 @@ TEST(LoadParms, ALoadRequestSurvivesBuildPackUnpack) {
     expectSame(built, received);
     // The received tree is the receiver's own: its names point into its data.
     EXPECT_NE(received->columnData, built->columnData);
-    EXPECT_EQ(received->columnMethod->entries[2].name, reinterpret_cast<char*>(received->columnData) + 3);
+    EXPECT_EQ(received->columnMethod->dcolname[2].dcolnptr, reinterpret_cast<char*>(received->columnData) + 3);
     // A second trip of the received tree gives the same bytes.
     MemoryChannel again = sendTree(received);
     EXPECT_EQ(again.flat(), flat);
@@ -267,11 +267,11 @@ TEST(LoadParms, TheColumnMethodsForms) {
         sqluLoadParms* parms = p.make();
         ASSERT_EQ(parms->build(r.get(), kLoadBase, 0, 1252, 1252, 0, 0, nullptr), 0);
         ASSERT_NE(parms->columnMethod, nullptr);
-        EXPECT_EQ(parms->columnMethod->method, 'N');
+        EXPECT_EQ(parms->columnMethod->dcolmeth, 'N');
         const char* base = reinterpret_cast<char*>(parms->columnData);
-        EXPECT_EQ(parms->columnMethod->entries[0].name - base, 0);
-        EXPECT_EQ(parms->columnMethod->entries[1].name - base, 3);
-        EXPECT_EQ(parms->columnMethod->entries[2].name - base, 3);
+        EXPECT_EQ(parms->columnMethod->dcolname[0].dcolnptr - base, 0);
+        EXPECT_EQ(parms->columnMethod->dcolname[1].dcolnptr - base, 3);
+        EXPECT_EQ(parms->columnMethod->dcolname[2].dcolnptr - base, 3);
         MemoryChannel ch = sendTree(parms);
         const auto data = ch.dataSent();
         ASSERT_GE(data.size(), 3u);
@@ -290,14 +290,14 @@ TEST(LoadParms, TheColumnMethodsForms) {
         sqluLoadParms* parms = p.make();
         ASSERT_EQ(parms->build(r.get(), kLoadBase, 0, 1252, 1252, 0, 0, nullptr), 0);
         const uint16_t expected[4] = {1, 10, 11, 20};
-        EXPECT_EQ(std::memcmp(parms->columnMethod->locations, expected, 8), 0);
+        EXPECT_EQ(std::memcmp(parms->locations, expected, 8), 0);
         MemoryChannel ch = sendTree(parms);
         EXPECT_EQ(ch.dataSent().back().size(), 8u);
         sqluLoadParms* received = p.make();
         const auto flat = ch.flat();
         ASSERT_EQ(received->unpack(flat.data(), flat.size()), 0);
-        EXPECT_EQ(std::memcmp(received->columnMethod->locations, expected, 8), 0);
-        EXPECT_EQ(received->columnMethod->locations, reinterpret_cast<uint16_t*>(received->columnData));
+        EXPECT_EQ(std::memcmp(received->locations, expected, 8), 0);
+        EXPECT_EQ(received->locations, reinterpret_cast<uint16_t*>(received->columnData));
         releaseSection(received);
         releaseSection(parms);
     }
@@ -305,21 +305,21 @@ TEST(LoadParms, TheColumnMethodsForms) {
     {
         Request r(120);
         struct {
-            sqluColumnMethod head;
-            sqluColumnEntry entries[2];
+            sqldcol head;
+            sqldcoln more[1];
         } caller{};
-        caller.head.method = 'P';
-        caller.head.count = 2;
-        caller.entries[0].length = 4;
-        caller.entries[1].length = 2;
+        caller.head.dcolmeth = 'P';
+        caller.head.dcolnum = 2;
+        caller.head.dcolname[0].dcolnlen = 4;
+        caller.more[0].dcolnlen = 2;
         r.bytes(49, &caller, sizeof caller);
         r.value<uint32_t>(112, 'N');  // a new-request member: not read
         sqluLoadParms* parms = p.make();
         ASSERT_EQ(parms->build(r.get(), kLoadBase, 0, 1252, 1252, 0, 0, nullptr), 0);
         ASSERT_NE(parms->columnMethod, nullptr);
-        EXPECT_EQ(parms->columnMethod->method, 'P');
-        EXPECT_EQ(parms->columnMethod->entries[1].length, 2);
-        EXPECT_EQ(parms->columnMethod->entries[1].name, nullptr);
+        EXPECT_EQ(parms->columnMethod->dcolmeth, 'P');
+        EXPECT_EQ(parms->columnMethod->dcolname[1].dcolnlen, 2);
+        EXPECT_EQ(parms->columnMethod->dcolname[1].dcolnptr, nullptr);
         EXPECT_EQ(parms->columnData, nullptr);
         releaseSection(parms);
     }

@@ -109,8 +109,6 @@ inline sectiontest::MemoryChannel sendTree(sqluCSection* sender) {
 
 inline sqluLoadParms* Pool::make() { return makeSection<sqluLoadParms>(pool); }
 
-inline std::string text(const uint8_t* t) {
-    return t ? std::string(reinterpret_cast<const char*>(t) + 2, size_t(sqluParmTextLen(t))) : std::string("<none>");
-}
+inline std::string text(const sqlchar* t) { return t ? std::string(t->data, t->length) : std::string("<none>"); }
 
 }  // namespace parmtest
