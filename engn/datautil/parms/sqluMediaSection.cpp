@@ -110,9 +110,11 @@ int allocEntries(sqluMediaSection* s, int32_t count) {
     // A 'Q' list holds one statement whatever its count says.
     const bool statement = s->mediaType == 'Q';
     if (!stride || (count <= 0 && !statement)) return 0;
-    const size_t n = statement ? 1 : size_t(count);
+    // The statement entry is held in memory as {length, address} at the
+    // host's widths.
+    const size_t bytes = statement ? sizeof(sqluMediaStatement) : size_t(count) * stride;
     void* block = nullptr;
-    if (const int rc = sqlogmblk(s->pool(), n * stride, SQLO_MEM_CLEAR, &block)) return rc;
+    if (const int rc = sqlogmblk(s->pool(), bytes, SQLO_MEM_CLEAR, &block)) return rc;
     s->entries = static_cast<uint8_t*>(block);
     return 0;
 }
