@@ -274,8 +274,15 @@ TEST(LoadParms, TheColumnMethodsForms) {
         EXPECT_EQ(parms->columnMethod->dcolname[2].dcolnptr - base, 3);
         MemoryChannel ch = sendTree(parms);
         const auto data = ch.dataSent();
-        ASSERT_GE(data.size(), 3u);
-        // Pass 2 of the object: the method in the request's form (28 bytes) among its records.
+        // Two shape levels, then the passes: pass 2 is the method alone in
+        // the request's form (4 + 3 x 8 bytes, lengths 3, 0, 5, no address).
+        ASSERT_EQ(data.size(), 5u);
+        ASSERT_EQ(data[3].size(), 28u);
+        EXPECT_EQ(data[3][0], 'N');
+        EXPECT_EQ(data[3][2], 3);
+        EXPECT_EQ(data[3][4], 3);
+        EXPECT_EQ(data[3][20], 5);
+        EXPECT_EQ(std::vector<unsigned char>(data[3].begin() + 8, data[3].begin() + 12), std::vector<unsigned char>(4, 0));
         const std::vector<unsigned char>& pass3 = data.back();
         EXPECT_EQ(std::string(pass3.begin(), pass3.end()), "abcdefgh");
         releaseSection(parms);
@@ -292,6 +299,8 @@ TEST(LoadParms, TheColumnMethodsForms) {
         const uint16_t expected[4] = {1, 10, 11, 20};
         EXPECT_EQ(std::memcmp(parms->locations, expected, 8), 0);
         MemoryChannel ch = sendTree(parms);
+        ASSERT_EQ(ch.dataSent().size(), 5u);
+        EXPECT_EQ(ch.dataSent()[3].size(), 12u);
         EXPECT_EQ(ch.dataSent().back().size(), 8u);
         sqluLoadParms* received = p.make();
         const auto flat = ch.flat();
