@@ -22,6 +22,7 @@ using sectiontest::MemoryChannel;
 // A new load request with a member for every part of the object.
 void fillFullRequest(Request& r) {
     r.text(0, "SHORT");
+    r.media(10, 'P', 1, mediaEntries(260, {"/run/pipe"}));
     r.value<int16_t>(1, 2);
     r.value<int16_t>(2, 3);
     r.text(3, "/tmp/loadwork");
@@ -419,7 +420,12 @@ TEST(LoadParms, EveryFailedAllocationOfBuildAndReceiptEndsCleanly) {
         ASSERT_LT(n, 400u);
     }
     EXPECT_GT(failures, 10);
-    EXPECT_NE(diag.all().find("sqluLoadParms"), std::string::npos);
+    // The buffers' diagnostic names the header; the children's name the child.
+    const std::string log = diag.all();
+    for (const char* text : {"Detected in file: sqluLoadParms,", "Error allocating mpp load input object.",
+                             "Error allocating section info object.", "Error allocating mpp load output object.",
+                             "Error unpacking mpp load input triplets.", "Fail to allocate memory for pipe handle array"})
+        EXPECT_NE(log.find(text), std::string::npos) << text;
 
     sqluLoadParms* sender = p.make();
     ASSERT_EQ(sender->build(r.get(), kLoadBase, 1, 1252, 1252, 0, 0, nullptr), 0);
