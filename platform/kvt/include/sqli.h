@@ -246,10 +246,14 @@ int kvtIndexCheck(SQLI_IXCB* index, KVT_INDEX_REPORT report, void* context, uint
 int kvtIndexRowCheck(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, const uint8_t* record,
                      uint32_t length, uint32_t rid);
 // After a row change: the old row's entries out (a null record: an insert),
-// the new row's in (null: a delete), index by index.
+// the new row's in (null: a delete), index by index. An insert that a
+// unique index refuses (SQLI_DUPLICATE_KEY) leaves every index as it was.
 int kvtIndexRowChange(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, const uint8_t* oldRecord,
                       uint32_t oldLength, uint32_t oldRid, const uint8_t* newRecord, uint32_t newLength,
                       uint32_t newRid);
+// Tells the index manager that a rollback or a restart put page images
+// back: what an open index scan read ahead of its position is read again.
+void kvtIndexPagesRestored(void);
 // A row call's scope on this thread (the data manager's, around one row's
 // check and change): the table's index blocks are loaded once for both.
 // The index definitions must not change inside it.

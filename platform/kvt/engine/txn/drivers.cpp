@@ -10,6 +10,7 @@
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
+#include "sqli.h"
 #include "table.h"
 #include "txnlog.h"
 
@@ -92,6 +93,7 @@ void reloadTables(Unit& unit) {
 int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst) {
     // By object and kind: a table's data and index pages go back to their own objects.
     std::map<uint64_t, SQLB_OBJECT_DESC> objects;
+    if (!newestFirst.empty()) kvtIndexPagesRestored();  // entries an index scan kept may be gone
     for (const JournalEntry& e : newestFirst) {
         const uint64_t key = uint64_t(objectKey(e.poolId, e.objectId)) << 8 | e.kind;
         auto it = objects.find(key);
