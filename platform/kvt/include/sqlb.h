@@ -220,6 +220,9 @@ typedef struct SQLB_STORAGE_STATS {
 int kvtStorageCreate(const char* databaseFolder);
 int kvtStorageOpen(const char* databaseFolder, SQLB_GLOBALS** globals);
 int kvtStorageClose(SQLB_GLOBALS* globals);
+// Frees the database as a killed process leaves it: no dirty page written,
+// nothing synced (a test's crash).
+int kvtStorageAbandon(SQLB_GLOBALS* globals);
 // Makes a pool and its containers (durably, before the pool table names
 // it); `poolId` gets its id. Relative container paths may not climb out of
 // the database folder. Drop removes the pool from the table, then its

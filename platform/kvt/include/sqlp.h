@@ -159,6 +159,9 @@ int kvtAgentDatabase(const struct sqle_agent_privatecb* agent, char* folder, siz
 // and closes it (a unit still open is rolled back at the next restart).
 int kvtLogOpen(struct SQLD_DATABASE* db);
 int kvtLogClose(struct SQLD_DATABASE* db);
+// Closes the log as a killed process leaves it: nothing of the cache
+// written, the control file not marked (a test's crash).
+int kvtLogAbandon(struct SQLD_DATABASE* db);
 // The next record position as the writer keeps it: two 64-bit words, the
 // first all ones while the second is rewritten; the reader retries as a
 // reader of those words must, so it never gets half a position.

@@ -88,6 +88,20 @@ extern "C" KVT_EXPORT int sqlpdlsn(SQLP_LSN* out, const SQLP_LSN* lsn, uint64_t 
 
 extern "C" KVT_EXPORT int kvtLogOpen(struct SQLD_DATABASE* db) { return openLog(db, false); }
 
+extern "C" KVT_EXPORT int kvtLogAbandon(struct SQLD_DATABASE* db) {
+    std::unique_ptr<LogDatabase> ldb;
+    {
+        std::lock_guard<std::mutex> g(logs().mutex);
+        auto it = logs().byDatabase.find(db);
+        if (it == logs().byDatabase.end()) return SQLP_LOG_NOT_OPEN;
+        ldb = std::move(it->second);
+        logs().byDatabase.erase(it);
+    }
+    detachHooks(*ldb);
+    abandonUnits(*ldb);
+    return 0;
+}
+
 extern "C" KVT_EXPORT int kvtLogClose(struct SQLD_DATABASE* db) {
     std::unique_ptr<LogDatabase> ldb;
     {
