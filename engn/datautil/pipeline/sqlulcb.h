@@ -28,6 +28,8 @@ struct sqle_dbcb;
 struct SQLD_TCB;
 struct SQLU_TBUF;
 struct SQLR_TSTAT;
+struct sqluCodePageBlock;
+struct sqluFileTModOptions;
 #ifdef __cplusplus
 class sqlulCtrlFileMgr;
 #else
@@ -338,6 +340,11 @@ typedef struct sqlulacb {
     uint32_t numProcessors;          // 0: the system's
     SQLO_WAITPOST_AREA* frmWaitPost;  // per-formatter slots of a cursor input with LOB locators
     int32_t cursorHasLocators;
+    // The input readers' fields.
+    uint32_t inputFileCount;         // row ids carry the file number when 2 or more
+    int32_t inputsNotEnded;          // inputs not yet read to their end, under inputsLatch
+    SQLO_LATCH inputsLatch;
+    int32_t appRecordFlag;           // set by an 'S' application record of length 111
 } sqlulacb;
 
 // ---------------------------------------------------- the common area
@@ -406,6 +413,11 @@ typedef struct sqlucacb {
     uint16_t engineWord;             // the engine control block's word of an initiate
     uint16_t dbWord;                 // the database control block's word of an initiate
     const char* dbPath;              // copied into each initiate
+    // The input readers' fields: the load's code pages, its file type
+    // modifiers and the table's column count.
+    struct sqluCodePageBlock* codePages;
+    const struct sqluFileTModOptions* fileTypeMods;
+    uint16_t tableColumnCount;
 } sqlucacb;
 
 // The parameter block every spawned EDU gets by value.

@@ -261,6 +261,10 @@ typedef struct sqle_agent_privatecb {
 // of the database first.
 int kvtDatabaseOpen(const char* folder, const char* alias, sqle_instancecb* instance, sqle_dbcb* db);
 int kvtDatabaseClose(sqle_dbcb* db);
+// Drops the open database as a killed process would (nothing flushed, the
+// log not marked consistent), so that the next open restarts it from disk;
+// SQLO_SHARING_VIOLATION while agents of it remain.
+int kvtDatabaseAbandon(sqle_dbcb* db);
 // A parameter of a catalogued database's db.cfg by its token (the parameter
 // table's; 101 the code page), the database found by its name (trailing
 // blanks dropped) in the local database directory of the process's node,
