@@ -1,0 +1,139 @@
+// The services of backup and restore that need an engine: subagents of an
+// agent on the embedded engine (threads, each an agent of the same
+// database, joined by Cleanup), the configuration calls over a database's
+// db.cfg (an image's block written whole or refused), the log writer
+// closed and reopened around a restore, and the recovery check.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "KvtEngineHarness.h"
+#include "ScratchFolder.h"
+#include "cfgfile.h"
+#include "forkedchildren.h"
+#include "kvtfault.h"
+#include "sqlescoord.h"
+#include "sqlf.h"
+#include "sqlp.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Ran {
+    std::mutex mutex;
+    std::set<uint32_t> indexes;
+    std::atomic<int> ownAgent{0};
+    sqle_agent_privatecb* parent = nullptr;
+    std::atomic<int> sameDatabase{0};
+    sqle_dbcb* database = nullptr;
+};
+
+void subagentEntry(sqle_agent_privatecb* sub, uint32_t index, void* context) {
+    auto* ran = static_cast<Ran*>(context);
+    if (sub && sub->database == ran->database) ++ran->sameDatabase;
+    std::lock_guard<std::mutex> lock(ran->mutex);
+    ran->indexes.insert(index);
+    if (sub && sub != ran->parent) ++ran->ownAgent;
+}
+
+class EngineBackupServicesAgent : public ::testing::Test {
+protected:
+    void SetUp() override { kvtFaultReset(); }
+    zqtest::ScratchFolder scratch_{"enginebackupagent"};
+    zqtest::KvtEngineHarness harness_{scratch_.folder("engine")};
+    std::string db_ = scratch_.path().string() + "/engine/NODE0000";
+};
+
+TEST_F(EngineBackupServicesAgent, SubagentsRunAsAgentsOfTheSameDatabaseAndCleanupJoinsThem) {
+    ASSERT_EQ(harness_.openCode(), 0);
+    Ran ran;
+    ran.database = &harness_.database();
+    harness_.run([&](sqle_agent_privatecb* agent) {
+        ran.parent = agent;
+        SQLE_SCOORD_CB* handle = nullptr;
+        ASSERT_EQ(sqleInitScoordCB(agent, subagentEntry, &ran, &handle), 0);
+        sqeScoordCB cb(handle);
+        EXPECT_EQ(cb.AsyncGetScoords(1, 0x12345678), SQLO_CALL_FAILED);
+        ASSERT_EQ(cb.AsyncGetScoords(3, SQLE_SCOORD_REQUEST_BACKUP), 0);
+        ASSERT_EQ(cb.AsyncGetScoords(1, SQLE_SCOORD_REQUEST_BACKUP), 0);
+        EXPECT_EQ(cb.Cleanup(), 0);
+        EXPECT_EQ(sqleTermScoordCB(handle), 0);
+    });
+    EXPECT_EQ(ran.indexes, (std::set<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(ran.ownAgent.load(), 4);  // each with an agent block of its own
+    EXPECT_EQ(ran.sameDatabase.load(), 4);
+}
+
+TEST_F(EngineBackupServicesAgent, TheLogWriterClosesAndReopensAroundARestore) {
+    ASSERT_EQ(harness_.openCode(), 0);
+    harness_.run([&](sqle_agent_privatecb* agent) {
+        std::vector<uint8_t> header(SQLP_LOG_CONTROL_SIZE);
+        ASSERT_EQ(sqlpblfh(agent, 0, header.data()), 0);
+        // While the writer runs, the control cannot be replaced.
+        EXPECT_NE(sqlprlfh(db_.c_str(), "", header.data(), nullptr, nullptr, 0, 0), 0);
+        ASSERT_EQ(sqlpEndDPSbyRestore(agent), 0);
+        ASSERT_EQ(sqlprlfh(db_.c_str(), "", header.data(), nullptr, nullptr, 0, 0), 0);
+        uint32_t flags = 0;
+        EXPECT_EQ(sqlpglhu(db_.c_str(), SQLP_GLHU_READ, &flags), 0);
+        EXPECT_EQ(sqlprchk(db_.c_str(), SQLP_GLHU_UPDATE, harness_.database().globals), 0);
+        ASSERT_EQ(sqlpRestartDPSbyRestore(agent, 0), 0);
+        SQLP_LSN head{};
+        EXPECT_EQ(sqlpGetHeadLSN(agent, &head), 0);
+        uint32_t chain = 0;
+        EXPECT_EQ(sqlpGetCId(agent, &chain), 0);
+        uint8_t marker[12];
+        ASSERT_EQ(sqlpGetStartMarker(agent, marker), 0);
+        EXPECT_EQ(sqlpValidateBackupCid(db_.c_str(), 0, marker), 0);
+        EXPECT_EQ(sqlpSplitImageStandby(agent), 0);
+        EXPECT_EQ(sqlpgrml("", "", 0, 0, nullptr, 4, 0, ""), 0);
+        EXPECT_EQ(sqlpRemoveRetrievedLogFiles("", 0, 0), 0);
+        sqlca ca{};
+        EXPECT_EQ(sqlpngsca(agent, SQLP_RESTORE_PENDING, "sqlufrol", &ca), -1119);
+        EXPECT_EQ(std::string(ca.sqlerrp, 8), "sqlufrol");
+        EXPECT_EQ(sqlprLoadCopy(agent, nullptr, nullptr, &ca), SQLO_CALL_FAILED);  // no utility library
+        EXPECT_EQ(sqlpRfwdQuery(agent, 33, "", "", 0, nullptr, &ca), 0);
+        EXPECT_EQ(ca.sqlcode, 0);
+    });
+}
+
+TEST_F(EngineBackupServicesAgent, AnImagesConfigurationBlockIsWrittenWholeOrRefused) {
+    ASSERT_EQ(harness_.openCode(), 0);
+    const std::string path = db_ + "/db.cfg";
+    ASSERT_EQ(kvt::inst::writeDefaultConfig(path, kvt::inst::ConfigScope::Database), 0);
+    const std::string before = readFile(path);
+    ASSERT_EQ(before.size(), size_t(SQLF_CFG_BLOCK_SIZE));
+    // An update the engine makes of its own.
+    const int32_t value = 4321;
+    ASSERT_EQ(sqlfIntUpdateDbCfg(db_.c_str(), kvt::inst::SQLF_DBTN_DB_LOG_VALUE, &value, sizeof value), 0);
+    const std::string updated = readFile(path);
+    EXPECT_NE(updated, before);
+    // An image's block: a flipped byte or a short block is refused, the file stays.
+    std::string bad = before;
+    bad[200] ^= 1;
+    EXPECT_EQ(sqlf_restore(db_.c_str(), bad.data(), uint32_t(bad.size())), SQLF_CFG_NOT_VALID);
+    EXPECT_EQ(sqlf_restore(db_.c_str(), before.data(), 100), SQLF_CFG_NOT_VALID);
+    EXPECT_EQ(readFile(path), updated);
+    ASSERT_EQ(sqlf_restore(db_.c_str(), before.data(), uint32_t(before.size())), 0);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(sqlfmigr(db_.c_str(), SQLF_CFG_LEVEL_CURRENT), 0);
+    EXPECT_EQ(sqlfmigr(db_.c_str(), 60), SQLF_CFG_NOT_VALID);
+    std::string block(SQLF_CFG_BLOCK_SIZE, '\0');
+    EXPECT_NE(sqlfgdbc("NOSUCHDB", block.data(), uint32_t(block.size())), 0);
+    EXPECT_EQ(sqlfgdbc("NOSUCHDB", block.data(), 10), SQLO_AREA_TOO_SMALL);
+    // A kill at the write leaves the old block or the new.
+    EXPECT_EQ(zqtest::inChild([&] {
+                  kvtKillPointSet("restore.dbcfg", 1);
+                  return sqlf_restore(db_.c_str(), updated.data(), uint32_t(updated.size())) == 0 ? 2 : 3;
+              }),
+              KVT_KILLPOINT_STATUS);
+    EXPECT_EQ(readFile(path), before);
+}
+
+}  // namespace
