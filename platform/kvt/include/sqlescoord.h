@@ -29,6 +29,16 @@ int sqleAsyncGetScoords(SQLE_SCOORD_CB* coordinator, uint32_t count, uint32_t re
 int sqleScoordCleanup(SQLE_SCOORD_CB* coordinator);
 int sqleTermScoordCB(SQLE_SCOORD_CB* coordinator);
 
+// A utility's exclusive use of its database (engine/subagent/exclusive.cpp):
+// mode SQLE_EXCLUSIVE_DATABASE answers 0 when no agent of another
+// application is connected to the agent's database, else -1035 (the
+// database is in use); another mode SQLO_CALL_FAILED.
+#define SQLE_EXCLUSIVE_DATABASE 2
+int sqleUpgradeToExclusiveMode(struct sqle_agent_privatecb* agent, uint32_t mode);
+// Compares two release levels (0x01010106 and the like): negative, 0 or
+// positive as the first is older, the same or newer.
+int sqleCompareIrelno(uint32_t first, uint32_t second);
+
 #ifdef __cplusplus
 }  // extern "C"
 

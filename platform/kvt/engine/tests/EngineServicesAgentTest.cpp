@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -134,6 +137,51 @@ TEST_F(EngineBackupServicesAgent, AnImagesConfigurationBlockIsWrittenWholeOrRefu
               }),
               KVT_KILLPOINT_STATUS);
     EXPECT_EQ(readFile(path), before);
+}
+
+TEST_F(EngineBackupServicesAgent, ExclusiveModeIsRefusedWhileAnotherApplicationIsConnected) {
+    ASSERT_EQ(harness_.openCode(), 0);
+    harness_.run([&](sqle_agent_privatecb* agent) {
+        EXPECT_EQ(sqleUpgradeToExclusiveMode(agent, SQLE_EXCLUSIVE_DATABASE), 0);
+        EXPECT_EQ(sqleUpgradeToExclusiveMode(agent, 1), SQLO_CALL_FAILED);
+        // A second application's agent on a thread of its own.
+        sqle_appcb other = harness_.application();
+        other.handle = 77;
+        std::mutex m;
+        std::condition_variable cv;
+        int phase = 0;
+        std::thread t([&] {
+            uint32_t edu = 0;
+            kvtEduAdoptThread("kvtother", &edu);
+            sqle_agent_privatecb* b = nullptr;
+            const int rc = kvtAgentCreate(&harness_.database(), &other, &b);
+            {
+                std::lock_guard<std::mutex> g(m);
+                phase = rc == 0 ? 1 : -1;
+            }
+            cv.notify_all();
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait_for(lock, std::chrono::seconds(30), [&] { return phase == 2; });
+            if (b) kvtAgentDestroy(b);
+            lock.unlock();
+            kvtEduReleaseThread();
+        });
+        {
+            std::unique_lock<std::mutex> lock(m);
+            ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return phase != 0; }));
+        }
+        EXPECT_EQ(phase, 1);
+        EXPECT_EQ(sqleUpgradeToExclusiveMode(agent, SQLE_EXCLUSIVE_DATABASE), -1035);
+        {
+            std::lock_guard<std::mutex> g(m);
+            phase = 2;
+        }
+        cv.notify_all();
+        t.join();
+        EXPECT_EQ(sqleUpgradeToExclusiveMode(agent, SQLE_EXCLUSIVE_DATABASE), 0);
+        EXPECT_LT(sqleCompareIrelno(0x01010105, 0x01010106), 0);
+        EXPECT_EQ(sqleCompareIrelno(0x01010106, 0x01010106), 0);
+    });
 }
 
 }  // namespace
