@@ -542,8 +542,8 @@ int sqlbpfCloseFileHandles(struct sqle_agent_privatecb* agent);
 // definition (a backup's BACKUP_IN_PROGRESS left out), its missing
 // containers are made (SMS folders, DMS files of their recorded size) and
 // the pool table written; a container that cannot be made answers
-// SQLB_CONTAINERS_NOT_AVAILABLE, the definition kept (the caller may
-// tolerate it).
+// SQLB_CONTAINERS_NOT_AVAILABLE with nothing written (the caller may
+// tolerate it and go on with the other pools).
 int sqlbOpenPoolRestore(SQLB_GLOBALS* globals, uint32_t online, uint32_t mode, uint32_t tolerate,
                         uint32_t rollForward, uint32_t value);
 int sqlbRestorePoolDef(SQLB_GLOBALS* globals, uint32_t position, const void* block, uint32_t length);

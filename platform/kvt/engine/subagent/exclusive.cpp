@@ -1,5 +1,5 @@
 // A utility's exclusive use of its database, and release levels compared.
-#include "agent/agentregistry.h"
+#include "agentregistry.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
