@@ -217,4 +217,101 @@ TEST_F(EngineBackupServicesTool, AnInstalledLogControlReadsBackFieldByFieldAndAK
     EXPECT_EQ(loghead(target), installed);
 }
 
+// The image of a table space as a backup takes it: its pool block and
+// every object of its object map, page by page.
+struct PoolImage {
+    std::string block;
+    struct Object {
+        SQLB_OBJECT_DESC desc;
+        std::vector<uint8_t> pages;
+    };
+    std::vector<Object> objects;
+};
+
+PoolImage imageOf(SQLB_GLOBALS* g, uint16_t pool) {
+    PoolImage image;
+    SQLB_PTF_HANDLE* h = nullptr;
+    EXPECT_EQ(sqlbOpenPTF(1, 0, g, &h), 0);
+    image.block.assign(SQLB_POOL_BLOCK_SIZE, '\0');
+    EXPECT_EQ(sqlbReadPoolAsBlk(h, uint64_t(pool) * SQLB_POOL_BLOCK_SIZE, SQLB_POOL_BLOCK_SIZE, image.block.data()), 0);
+    sqlbClosePTF(h);
+    std::vector<uint8_t> map(SQLB_OBJECT_MAP_SIZE);
+    EXPECT_EQ(sqlbGetObjectMap(g, pool, map.data()), 0);
+    for (uint32_t id = 1; id < 0xFFFE; ++id) {
+        if (!(map[id / 8] & (0x80 >> (id % 8)))) continue;
+        for (uint8_t kind : {SQLB_OBJ_DATA, SQLB_OBJ_INDEX, SQLB_OBJ_LONG, SQLB_OBJ_LOB, SQLB_OBJ_LOB_ALLOC}) {
+            SQLB_OBJECT_DESC d{};
+            d.poolId = d.tablePoolId = pool;
+            d.objectId = d.tableObjectId = uint16_t(id);
+            d.kind = kind;
+            sqlbSetupObjDesc(&d, g);
+            uint32_t pages = 0;
+            if (sqlbGetObjSize(g, &d, d.pageSize, &pages) != 0 || pages == 0) continue;
+            SQLB_PAGE* slot = nullptr;
+            kvtStorageAllocPages(pages, d.pageSize, &slot);
+            SQLB_DIRECT_IO_CB r{&d, SQLB_ADDR_OBJECT, pages, 0, 0, SQLB_UNIT_PAGES, slot, g, 0, 0};
+            EXPECT_EQ(sqlbpfParallelDirectIO(nullptr, SQLB_PIO_READ, &r, 0, 0), 0);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(slot);
+            image.objects.push_back({d, std::vector<uint8_t>(bytes, bytes + size_t(pages) * d.pageSize)});
+            kvtStorageFreePages(slot);
+        }
+    }
+    return image;
+}
+
+int restoreImage(SQLB_GLOBALS* g, uint16_t pool, PoolImage& image) {
+    if (int rc = sqlbOpenPoolRestore(g, 0, SQLB_RESTORE_TABLESPACE, 0, 0, 0)) return rc;
+    int rc = sqlbRestorePoolDef(g, pool, image.block.data(), SQLB_POOL_BLOCK_SIZE);
+    sqlbClosePoolRestore(g, rc == 0, 1);
+    if (rc || (rc = sqlbStartPoolRestore(g, pool, 1))) return rc;
+    for (PoolImage::Object& o : image.objects) {
+        const uint32_t pages = uint32_t(o.pages.size() / o.desc.pageSize);
+        // The object as the image holds it: cut to its size, then written.
+        if ((rc = sqlbTruncateObject(&o.desc, pages, g, 1))) return rc;
+        SQLB_PAGE* slot = nullptr;
+        kvtStorageAllocPages(pages, o.desc.pageSize, &slot);
+        std::memcpy(slot, o.pages.data(), o.pages.size());
+        SQLB_DIRECT_IO_CB w{&o.desc, SQLB_ADDR_OBJECT, pages, 0, 0, SQLB_UNIT_PAGES, slot, g, SQLB_IO_WRITE_THROUGH, 0};
+        rc = sqlbpfParallelDirectIO(nullptr, SQLB_PIO_WRITE, &w, 0, 0);
+        if (rc == 0) rc = sqlbFlushObject(&o.desc, SQLB_FLUSH_WRITE, g);
+        kvtStorageFreePages(slot);
+        if (rc) return rc;
+    }
+    return sqlbEndPoolRestore(g, &pool, 1, 0);
+}
+
+TEST_F(EngineBackupServicesTool, EngineRestoreServicesATableSpaceRestoredFromItsImageDumpsItsRowsAndChecks) {
+    makeDatabase(db_);
+    constexpr uint16_t kData1 = 4;
+    const zqtest::ProgramEnd rows = kvteng({"dump", db_, "APP.T", "--canonical-csv"});
+    ASSERT_EQ(rows.status, 0) << rows.err;
+    PoolImage image;
+    {
+        SQLB_GLOBALS* g = nullptr;
+        ASSERT_EQ(kvtStorageOpen(db_.c_str(), &g), 0);
+        image = imageOf(g, kData1);
+        ASSERT_EQ(kvtStorageClose(g), 0);
+    }
+    ASSERT_FALSE(image.objects.empty());
+    // Changed after the image: rows touched and rows added.
+    ok({"touch", db_, "APP.T", "20"});
+    const std::string more = scratch_.file("more");
+    std::ofstream(more) << "1000,\"late\"\n1001,\"later\"\n";
+    ok({"load-rows", db_, "APP.T", more});
+    ASSERT_NE(kvteng({"dump", db_, "APP.T", "--canonical-csv"}).out, rows.out);
+    {
+        SQLB_GLOBALS* g = nullptr;
+        ASSERT_EQ(kvtStorageOpen(db_.c_str(), &g), 0);
+        ASSERT_EQ(restoreImage(g, kData1, image), 0);
+        // The pages read back are the image's.
+        const PoolImage again = imageOf(g, kData1);
+        ASSERT_EQ(again.objects.size(), image.objects.size());
+        for (size_t i = 0; i < image.objects.size(); ++i) EXPECT_TRUE(again.objects[i].pages == image.objects[i].pages);
+        ASSERT_EQ(kvtStorageClose(g), 0);
+    }
+    EXPECT_EQ(kvteng({"dump", db_, "APP.T", "--canonical-csv"}).out, rows.out);
+    const zqtest::ProgramEnd check = kvteng({"check", db_});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
 }  // namespace
