@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <thread>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -86,7 +87,13 @@ TEST_F(EngineBackupServicesAgent, TheLogWriterClosesAndReopensAroundARestore) {
         uint32_t flags = 0;
         EXPECT_EQ(sqlpglhu(db_.c_str(), SQLP_GLHU_READ, &flags), 0);
         EXPECT_EQ(sqlprchk(db_.c_str(), SQLP_GLHU_UPDATE, harness_.database().globals), 0);
+        // An image brings no log files: the log folder may lack the current one.
+        for (const auto& f : std::filesystem::directory_iterator(db_ + "/log"))
+            if (f.path().extension() == ".LOG") std::filesystem::remove(f.path());
         ASSERT_EQ(sqlpRestartDPSbyRestore(agent, 0), 0);
+        int logFiles = 0;
+        for (const auto& f : std::filesystem::directory_iterator(db_ + "/log")) logFiles += f.path().extension() == ".LOG";
+        EXPECT_GT(logFiles, 0);  // made again at the installed position
         SQLP_LSN head{};
         EXPECT_EQ(sqlpGetHeadLSN(agent, &head), 0);
         uint32_t chain = 0;
