@@ -464,6 +464,8 @@ int sqlbSetPoolsLogAtBkp(SQLB_GLOBALS* globals, uint16_t poolId, const SQLP_LSN*
 // also while a backup runs, so the next backup sees the change. Another
 // value: SQLB_REQUEST_NOT_VALID.
 int sqlbSetTbspaceFlagsForBackup(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t value);
+// The pool's state word (poolstates.def), as the restore's messages show it.
+int sqlbGetPoolState(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t* state);
 
 // A pool's figures for a backup's size estimate.
 typedef struct SQLB_POOL_STATS {

@@ -13,12 +13,13 @@
 
 #include <stdint.h>
 
+#include "kvtnumbers.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 struct sqle_agent_privatecb;
-#define SQLE_SCOORD_REQUEST_BACKUP 0x80000053u
 
 typedef void (*SQLE_SUBAGENT_ENTRY)(struct sqle_agent_privatecb* subagent, uint32_t index, void* context);
 typedef struct SQLE_SCOORD_CB SQLE_SCOORD_CB;
@@ -33,7 +34,6 @@ int sqleTermScoordCB(SQLE_SCOORD_CB* coordinator);
 // mode SQLE_EXCLUSIVE_DATABASE answers 0 when no agent of another
 // application is connected to the agent's database, else -1035 (the
 // database is in use); another mode SQLO_CALL_FAILED.
-#define SQLE_EXCLUSIVE_DATABASE 2
 int sqleUpgradeToExclusiveMode(struct sqle_agent_privatecb* agent, uint32_t mode);
 // Compares two release levels (0x01010106 and the like): negative, 0 or
 // positive as the first is older, the same or newer.

@@ -13,6 +13,8 @@
 // libkvtsys.so's.
 #pragma once
 #include <stdint.h>
+
+#include "kvtnumbers.h"
 #include "sqlca.h"
 #ifdef __cplusplus
 extern "C" {
@@ -69,7 +71,6 @@ int kvtCfgGet(int32_t version, struct kvtCfgRequest* request, struct sqlca* ca);
 // SQLF_CFG_NOT_VALID and the file stays. db.cfg holds no enciphered field
 // (sqlf_encrypt: 0), and its block is of the current level
 // (sqlfmigr: SQLF_CFG_LEVEL_CURRENT answers 0, another level SQLF_CFG_NOT_VALID).
-#define SQLF_CFG_LEVEL_CURRENT 89
 int sqlfgdbc(const char* alias, void* block, uint32_t size);
 int sqlfGetDbmCfg(uint32_t token, void* value, uint32_t size);
 int sqlfIntUpdateDbCfg(const char* databaseFolder, uint32_t token, const void* value, uint32_t size);

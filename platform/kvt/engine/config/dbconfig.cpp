@@ -94,5 +94,5 @@ extern "C" KVT_EXPORT int sqlf_encrypt(void*, uint32_t) { return 0; }  // db.cfg
 
 extern "C" KVT_EXPORT int sqlfmigr(const char* databaseFolder, uint32_t level) {
     if (!databaseFolder) return SQLO_CALL_FAILED;
-    return level == SQLF_CFG_LEVEL_CURRENT ? 0 : SQLF_CFG_NOT_VALID;  // the block of this release is current
+    return level == uint32_t(SQLF_CFG_LEVEL_CURRENT) ? 0 : SQLF_CFG_NOT_VALID;  // the block of this release is current
 }

@@ -10,7 +10,7 @@ constexpr int kDatabaseInUse = -1035;
 }
 
 extern "C" KVT_EXPORT int sqleUpgradeToExclusiveMode(sqle_agent_privatecb* agent, uint32_t mode) {
-    if (!agent || !agent->database || mode != SQLE_EXCLUSIVE_DATABASE) return SQLO_CALL_FAILED;
+    if (!agent || !agent->database || mode != uint32_t(SQLE_EXCLUSIVE_DATABASE)) return SQLO_CALL_FAILED;
     int others = 0;
     kvt::agent::forEachAgent([&](sqle_agent_privatecb* a) {
         if (a->database == agent->database && a->application != agent->application) ++others;

@@ -60,7 +60,7 @@ extern "C" KVT_EXPORT int sqleInitScoordCB(sqle_agent_privatecb* agent, SQLE_SUB
 }
 
 extern "C" KVT_EXPORT int sqleAsyncGetScoords(SQLE_SCOORD_CB* cb, uint32_t count, uint32_t request) {
-    if (!cb || request != SQLE_SCOORD_REQUEST_BACKUP) return SQLO_CALL_FAILED;
+    if (!cb || request != uint32_t(SQLE_SCOORD_REQUEST_BACKUP)) return SQLO_CALL_FAILED;
     for (uint32_t i = 0; i < count; ++i) {
         Start start{cb, 0};
         {

@@ -114,6 +114,8 @@ TEST(EngineBackupServices, ContractCallsWithoutADatabaseAnswerACode) {
     EXPECT_EQ(sqleAsyncGetScoords(nullptr, 1, SQLE_SCOORD_REQUEST_BACKUP), SQLO_CALL_FAILED);
     EXPECT_EQ(sqleScoordCleanup(nullptr), SQLO_CALL_FAILED);
     EXPECT_EQ(sqleTermScoordCB(nullptr), SQLO_CALL_FAILED);
+    EXPECT_EQ(sqldDelTCBsInPool(nullptr, SQLD_ALL_POOLS), refused);
+    EXPECT_EQ(sqlbGetPoolState(nullptr, 0, &word), refused);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "sqlescoord.h"
+#include "sqld.h"
 #include "sqlf.h"
 #include "sqlp.h"
 
@@ -187,6 +188,8 @@ TEST_F(EngineBackupServicesAgent, ExclusiveModeIsRefusedWhileAnotherApplicationI
         t.join();
         EXPECT_EQ(sqleUpgradeToExclusiveMode(agent, SQLE_EXCLUSIVE_DATABASE), 0);
         EXPECT_LT(sqleCompareIrelno(0x01010105, 0x01010106), 0);
+        EXPECT_EQ(sqldDelTCBsInPool(agent, SQLD_ALL_POOLS), 0);
+        EXPECT_EQ(sqldDelTCBsInPool(agent, 0), 0);
         EXPECT_EQ(sqleCompareIrelno(0x01010106, 0x01010106), 0);
     });
 }
