@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "kvtexport.h"
 #include "kvtnumbers.h"
@@ -21,6 +22,7 @@ struct SQLE_SCOORD_CB {
     uint32_t running = 0;
     uint32_t started = 0;
     int firstFailure = 0;
+    std::vector<uint32_t> edus;  // to join at the clean-up
 };
 
 namespace {
@@ -79,14 +81,23 @@ extern "C" KVT_EXPORT int sqleAsyncGetScoords(SQLE_SCOORD_CB* cb, uint32_t count
             cb->ended.notify_all();
             return rc;
         }
+        std::lock_guard<std::mutex> lock(cb->mutex);
+        cb->edus.push_back(edu);
     }
     return 0;
 }
 
 extern "C" KVT_EXPORT int sqleScoordCleanup(SQLE_SCOORD_CB* cb) {
     if (!cb) return SQLO_CALL_FAILED;
-    std::unique_lock<std::mutex> lock(cb->mutex);
-    cb->ended.wait(lock, [cb] { return cb->running == 0; });
+    std::vector<uint32_t> edus;
+    {
+        std::unique_lock<std::mutex> lock(cb->mutex);
+        cb->ended.wait(lock, [cb] { return cb->running == 0; });
+        edus.swap(cb->edus);
+    }
+    // Their bodies have returned: the threads are joined before the caller goes on.
+    for (uint32_t edu : edus) kvtEduJoin(edu);
+    std::lock_guard<std::mutex> lock(cb->mutex);
     return cb->firstFailure;
 }
 
