@@ -90,9 +90,25 @@ int containersOf(PoolStore& store, const PoolDef& def, const std::string& folder
     return store.create() == 0 ? 0 : SQLB_CONTAINERS_NOT_AVAILABLE;
 }
 
-// A pool the database lacks, or whose storage differs: a new one of the definition.
+bool sharesContainers(const PoolDef& a, const PoolDef& b) {
+    for (const ContainerDef& x : a.containers)
+        for (const ContainerDef& y : b.containers)
+            if (x.path == y.path) return true;
+    return false;
+}
+
+// A pool the database lacks, or whose storage differs: a new one of the
+// definition. Its containers are made before the old pool goes, so that a
+// container that cannot be made leaves the database as it was; only when
+// the two share a container path must the old one go first.
 int replacePool(SQLB_GLOBALS* db, std::shared_ptr<Pool> old, PoolDef def) {
-    if (old)
+    PoolDef oldDef;
+    if (old) {
+        std::lock_guard<std::mutex> lock(db->tableMutex);
+        oldDef = old->def;
+    }
+    const bool dropFirst = old && sharesContainers(oldDef, def);
+    if (dropFirst)
         if (int rc = kvtStorageDropPool(db, old->id)) return rc;
     auto pool = std::make_shared<Pool>(def);
     pool->cache = cacheOf(db, pool->def);
@@ -102,6 +118,11 @@ int replacePool(SQLB_GLOBALS* db, std::shared_ptr<Pool> old, PoolDef def) {
         logFailure(kLogPool, 31, "the containers of restored pool " + def.name + " cannot be made", rc);
         return rc;
     }
+    if (old && !dropFirst)
+        if (int rc = kvtStorageDropPool(db, old->id)) {
+            pool->store->destroy();
+            return rc;
+        }
     pool->pageWritten = (pool->def.flags & SQLB_TRACK_PAGE_WRITTEN) != 0;
     std::unique_lock<std::shared_mutex> places(db->poolsMutex);
     std::lock_guard<std::mutex> lock(db->tableMutex);

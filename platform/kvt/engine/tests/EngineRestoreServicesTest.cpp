@@ -234,4 +234,32 @@ TEST_F(EngineRestoreServices, AKillAtEachRestoreKillPointLeavesTheOldFileOrTheNe
     ASSERT_EQ(kvtStorageClose(target), 0);
 }
 
+TEST_F(EngineRestoreServices, APoolOfOtherStorageIsReplacedOnlyOnceTheNewContainersAreMade) {
+    // The image's pool of this id was a DMS pool; the database's is SMS now.
+    std::string b = block(dms_);
+    const std::string data = pages(db_, dms_, highWater(db_, dms_));
+    const std::string source = objectPages(db_, dms_, 5);
+    ASSERT_EQ(kvtStorageDropPool(db_, dms_), 0);
+    SQLB_POOL_DEF other = smsPool("OTHER1");
+    other.poolId = dms_;
+    ASSERT_EQ(createPool(other), dms_);
+    const std::string tableBefore = readFile(dbFile("pools.tbl"));
+    // A container that cannot be made: the SMS pool stays, pools.tbl too.
+    std::filesystem::create_directories(dbFile("DMS1.c0"));  // a folder where the file must go
+    EXPECT_NE(restore(db_, dms_, b, data), 0);
+    EXPECT_TRUE(readFile(dbFile("pools.tbl")) == tableBefore);
+    char name[19];
+    ASSERT_EQ(sqlbGetPoolName(dms_, name, db_), 0);
+    EXPECT_STREQ(name, "OTHER1");
+    std::filesystem::remove(dbFile("DMS1.c0"));
+    // Made, the old pool goes and the image's takes its id.
+    rename(b, "DMS1");
+    ASSERT_EQ(restore(db_, dms_, b, data), 0);
+    ASSERT_EQ(sqlbGetPoolName(dms_, name, db_), 0);
+    EXPECT_STREQ(name, "DMS1");
+    EXPECT_FALSE(std::filesystem::exists(dbFile("OTHER1.c0")));
+    EXPECT_TRUE(objectPages(db_, dms_, 5) == source);
+    ASSERT_EQ(reopen(), 0);
+}
+
 }  // namespace
