@@ -45,7 +45,7 @@ struct Database {
         std::strcpy(sms.containers[0].path, "sms.c0");
         sms.containers[0].pages = 0;
         if (kvtStorageCreatePool(db, &dms, &dmsPool) || kvtStorageCreatePool(db, &sms, &smsPool)) std::abort();
-        fill(dmsPool, kDmsPages - 3 * 32);
+        fill(dmsPool, (kDmsPages - 3 * 32) / kSlotPages * kSlotPages);  // the container less its tag and object table
         fill(smsPool, kSmsPages);
         uint32_t hwm = 0;
         sqlbHighWaterMark(db, dmsPool, &hwm);
