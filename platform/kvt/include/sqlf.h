@@ -77,6 +77,13 @@ int sqlfIntUpdateDbCfg(const char* databaseFolder, uint32_t token, const void* v
 int sqlf_restore(const char* databaseFolder, const void* block, uint32_t size);
 int sqlf_encrypt(void* block, uint32_t size);
 int sqlfmigr(const char* databaseFolder, uint32_t level);
+// The storage manager's texts of a database's db.cfg for a vendor library's
+// start, into an area of at least SQLF_VENDOR_AREA_SIZE bytes (the part of
+// the vendor block from its byte 171 on): KWF_MGMTCLASS at
+// SQLF_VENDOR_MGMTCLASS, KWF_NODENAME at SQLF_VENDOR_NODENAME, KWF_OWNER at
+// SQLF_VENDOR_OWNER, each zero-terminated; the password's place
+// (SQLF_VENDOR_PASSWORD) stays empty: db.cfg never gives its password back.
+int sqlfixdb(const char* databaseFolder, void* area, uint32_t size);
 
 // Sets the sqlca's SQL code to `sqlcode` with the one token `identifier`
 // (the identifier of the message that explains the failure, as "KVT1002E";

@@ -2,6 +2,7 @@
 // (a parameter, or the block whole for a backup image), the instance's
 // dbm.cfg, the engine's own updates, and a restore's write of an image's
 // block. Blocks are written whole through the safe writer.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -95,4 +96,31 @@ extern "C" KVT_EXPORT int sqlf_encrypt(void*, uint32_t) { return 0; }  // db.cfg
 extern "C" KVT_EXPORT int sqlfmigr(const char* databaseFolder, uint32_t level) {
     if (!databaseFolder) return SQLO_CALL_FAILED;
     return level == uint32_t(SQLF_CFG_LEVEL_CURRENT) ? 0 : SQLF_CFG_NOT_VALID;  // the block of this release is current
+}
+
+// The storage manager's texts of a database for a vendor library's start:
+// the management class, node name and owner of its db.cfg at their places
+// in the area, each zero-terminated; the password's place stays empty, as
+// db.cfg never gives its password back.
+extern "C" KVT_EXPORT int sqlfixdb(const char* databaseFolder, void* area, uint32_t size) {
+    if (!databaseFolder || !area || size < SQLF_VENDOR_AREA_SIZE) return SQLO_AREA_TOO_SMALL;
+    ConfigBlock block(ConfigScope::Database);
+    if (int32_t rc = readBlock(dbCfgOfFolder(databaseFolder), ConfigScope::Database, block)) return rc;
+    auto* out = static_cast<char*>(area);
+    std::memset(out, 0, SQLF_VENDOR_AREA_SIZE);
+    const struct {
+        int token;
+        uint32_t at;
+        uint32_t room;
+    } texts[] = {
+        {SQLF_DBTN_KWF_MGMTCLASS, SQLF_VENDOR_MGMTCLASS, SQLF_VENDOR_NODENAME - SQLF_VENDOR_MGMTCLASS},
+        {SQLF_DBTN_KWF_NODENAME, SQLF_VENDOR_NODENAME, SQLF_VENDOR_OWNER - SQLF_VENDOR_NODENAME},
+        {SQLF_DBTN_KWF_OWNER, SQLF_VENDOR_OWNER, SQLF_VENDOR_PASSWORD - SQLF_VENDOR_OWNER},
+    };
+    for (const auto& t : texts) {
+        std::string value;
+        if (int32_t rc = block.get(t.token, value)) return rc;
+        std::memcpy(out + t.at, value.data(), std::min<size_t>(value.size(), t.room - 1));
+    }
+    return 0;
 }

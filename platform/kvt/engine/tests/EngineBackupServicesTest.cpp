@@ -60,7 +60,9 @@ protected:
         EXPECT_EQ(tracking(pool), incremental ? 0x200u : 0x100u);
         if (writeDuring) writePages(pool, 4, SQLB_OBJ_DATA, 0, 1, 5000);
         const uint32_t started = incremental ? 0x200u : 0x100u;
-        if (tracking(pool) == started) ASSERT_EQ(sqlbSetTbspaceFlagsForBackup(db_, pool, incremental ? 128 : 0), 0);
+        if (tracking(pool) == started) {
+            ASSERT_EQ(sqlbSetTbspaceFlagsForBackup(db_, pool, incremental ? 128 : 0), 0);
+        }
     }
 
     uint16_t sms_ = 0, dms_ = 0;

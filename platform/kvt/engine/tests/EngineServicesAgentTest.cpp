@@ -135,6 +135,21 @@ TEST_F(EngineBackupServicesAgent, AnImagesConfigurationBlockIsWrittenWholeOrRefu
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(sqlfmigr(db_.c_str(), SQLF_CFG_LEVEL_CURRENT), 0);
     EXPECT_EQ(sqlfmigr(db_.c_str(), 60), SQLF_CFG_NOT_VALID);
+    // The storage manager's texts for a vendor library; its password never comes back.
+    ASSERT_EQ(kvt::inst::updateConfig(path, kvt::inst::ConfigScope::Database, [](kvt::inst::ConfigBlock& b) {
+                  if (int32_t rc = b.set(kvt::inst::SQLF_DBTN_KWF_OWNER, "owner1")) return rc;
+                  if (int32_t rc = b.set(kvt::inst::SQLF_DBTN_KWF_NODENAME, "node7")) return rc;
+                  return b.set(kvt::inst::SQLF_DBTN_KWF_PASSWORD, "secret");
+              }),
+              0);
+    std::string area(SQLF_VENDOR_AREA_SIZE, 'x');
+    ASSERT_EQ(sqlfixdb(db_.c_str(), area.data(), uint32_t(area.size())), 0);
+    EXPECT_STREQ(area.data() + SQLF_VENDOR_OWNER, "owner1");
+    EXPECT_STREQ(area.data() + SQLF_VENDOR_NODENAME, "node7");
+    EXPECT_STREQ(area.data() + SQLF_VENDOR_MGMTCLASS, "");
+    EXPECT_EQ(area.find("secret"), std::string::npos);
+    EXPECT_EQ(sqlfixdb(db_.c_str(), area.data(), 10), SQLO_AREA_TOO_SMALL);
+    ASSERT_EQ(sqlf_restore(db_.c_str(), before.data(), uint32_t(before.size())), 0);
     std::string block(SQLF_CFG_BLOCK_SIZE, '\0');
     EXPECT_NE(sqlfgdbc("NOSUCHDB", block.data(), uint32_t(block.size())), 0);
     EXPECT_EQ(sqlfgdbc("NOSUCHDB", block.data(), 10), SQLO_AREA_TOO_SMALL);
