@@ -5,6 +5,13 @@
 // runs in groups while there are more runs than the memory has read buffers
 // for. Runs keep their input order, so the merge, which prefers the earlier
 // run among equal rows, keeps the sort stable.
+//
+// A run in memory is sorted as records of (prefix, row): the prefix is a
+// number whose order is the first key part's order where it tells two rows
+// apart (an integer, or eight bytes of a text). A stable radix sort orders
+// the records by it; rows of equal prefix are ordered by the text's next
+// eight bytes in the same way, and by the full key order only where no
+// prefix tells them apart.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +47,24 @@ public:
     bool opened() const { return opened_; }
     // Three-way order of two memory rows: negative, 0, positive.
     int order(const uint8_t* a, const uint8_t* b) const;
-    uint64_t prefixOf(const uint8_t* row) const;
+    // The first key part's prefix of a row (0 for all when the part makes none).
+    uint64_t prefixOf(const uint8_t* row) const { return prefixKind_ ? prefixAt(row, 0, nullptr) : 0; }
     void sortMemory();
+    const std::vector<int32_t>& fixedBytes() const { return fixed_; }
+    size_t longestRow() const { return longestRow_; }
 
 private:
+    struct MemoryRow {
+        uint64_t prefix;
+        const uint8_t* row;
+    };
+    // The prefix of the first part's bytes from 8 x chunk on; *state gets
+    // 1 for a null, 2 for a value with bytes past the chunk, else 0.
+    uint64_t prefixAt(const uint8_t* row, uint32_t chunk, int* state) const;
+    void sortRows(MemoryRow* rows, size_t n, uint32_t chunk);
+    void settleTies(MemoryRow* rows, size_t n, uint32_t chunk);
+    void radixSort(MemoryRow* rows, size_t n);
+
     uint8_t* allocate(size_t bytes);
     void clearMemory();
     int spill();
@@ -57,17 +78,17 @@ private:
     size_t memoryBytes_;
     std::string spillFolder_;
 
-    // The run in memory: chunks and the rows in them.
-    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
-    size_t chunkSize_, chunkUsed_ = 0, memoryUsed_ = 0;
-    // A row in memory with the order-keeping prefix of its first key part
-    // (0 for all when the part has none): most comparisons end on it.
-    struct MemoryRow {
-        uint64_t prefix;
-        const uint8_t* row;
-    };
-    std::vector<MemoryRow> rows_;
+    std::vector<int32_t> fixed_;  // fixedBytesOf(fields_)
+    uint32_t keyColumns_ = 0;     // the columns a key comparison views
+    size_t longestRow_ = 0;       // the longest row the fields make
+
+    // The run in memory: chunks (kept from run to run) and the rows in them;
+    // a row longer than a chunk has one of its own until the run spills.
+    std::vector<std::unique_ptr<uint8_t[]>> chunks_, ownChunks_;
+    size_t chunkSize_, chunkAt_ = 0, chunkUsed_ = 0, memoryUsed_ = 0;
+    std::vector<MemoryRow> rows_, scratch_;
     int prefixKind_ = 0;  // how the first part makes a prefix (enginesort.cpp), 0 none
+    bool prefixNullable_ = false;
     size_t memoryNext_ = 0;
 
     std::vector<std::unique_ptr<SpillFile>> runs_;  // spilled, oldest first

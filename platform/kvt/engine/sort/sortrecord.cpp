@@ -1,7 +1,5 @@
-// Sort rows between the values given, the memory form and the spill form.
+// Sort rows between the values given and their one stored form.
 #include "sortrecord.h"
-
-#include <cstring>
 
 #include "kvtnumbers.h"
 #include "rowtypes.h"
@@ -26,13 +24,19 @@ int32_t valueBytes(uint16_t type, int16_t length) {
     return -1;
 }
 
+std::vector<int32_t> fixedBytesOf(const std::vector<SQLS_FIELD>& fields) {
+    std::vector<int32_t> out;
+    for (const SQLS_FIELD& f : fields) out.push_back(isVarying(f.type) ? -1 : valueBytes(f.type, f.length));
+    return out;
+}
+
 namespace {
 
-bool isNull(const sqlz_value& v) { return (v.flags & 1) != 0; }
+bool isNull(uint16_t flags) { return (flags & 1) != 0; }
 
 // The bytes a value holds, checked against its field: -1 when it does not fit.
 int32_t checkedBytes(const SQLS_FIELD& field, const sqlz_value& v) {
-    if (isNull(v)) return (field.flags & SQLS_FIELD_NULLABLE) ? 0 : -1;
+    if (isNull(v.flags)) return (field.flags & SQLS_FIELD_NULLABLE) ? 0 : -1;
     if (isVarying(field.type)) return v.length >= 0 && v.length <= field.length && (v.length == 0 || v.data) ? v.length : -1;
     const int32_t n = valueBytes(field.type, field.length);
     return n >= 0 && v.data ? n : -1;
@@ -53,84 +57,56 @@ int measureRow(const std::vector<SQLS_FIELD>& fields, SQLD_VALUE* const* values,
 }
 
 void buildRow(const std::vector<SQLS_FIELD>& fields, SQLD_VALUE* const* values, uint8_t* row) {
-    auto* headers = reinterpret_cast<sqlz_value*>(row);
-    uint8_t* data = row + fields.size() * sizeof(sqlz_value);
+    uint8_t* words = row + 4;
+    uint8_t* data = words + 4 * fields.size();
     for (size_t i = 0; i < fields.size(); ++i) {
         const sqlz_value& v = values[i]->value;
-        sqlz_value& h = headers[i];
-        h.type = fields[i].type;
-        h.codepage = 0;
-        h.flags = v.flags & 1;
-        h.length = isVarying(fields[i].type) && !isNull(v) ? v.length : fields[i].length;
-        h.data = data;
-        if (isNull(v)) continue;
-        const int32_t n = isVarying(fields[i].type) ? v.length : valueBytes(fields[i].type, fields[i].length);
+        const bool null = isNull(v.flags), varying = isVarying(fields[i].type);
+        const int16_t length = varying && !null ? v.length : fields[i].length;
+        const uint16_t flags = v.flags & 1;
+        std::memcpy(words + 4 * i, &length, 2);
+        std::memcpy(words + 4 * i + 2, &flags, 2);
+        if (null) continue;
+        const int32_t n = varying ? v.length : valueBytes(fields[i].type, fields[i].length);
         if (n > 0) std::memcpy(data, v.data, size_t(n));
         data += n;
     }
+    const uint32_t body = uint32_t(data - words);
+    std::memcpy(row, &body, 4);
 }
 
-size_t encodedSize(uint32_t columns, const uint8_t* row) {
-    const sqlz_value* h = valuesOf(row);
-    size_t n = 4 + 4 * size_t(columns);
-    for (uint32_t i = 0; i < columns; ++i)
-        if (!isNull(h[i])) n += size_t(valueBytes(h[i].type, h[i].length));
-    return n;
-}
-
-void encodeRow(uint32_t columns, const uint8_t* row, std::vector<uint8_t>& out) {
-    const sqlz_value* h = valuesOf(row);
-    const size_t at = out.size(), size = encodedSize(columns, row);
-    out.resize(at + size);
-    uint8_t* p = out.data() + at;
-    const uint32_t body = uint32_t(size - 4);
-    std::memcpy(p, &body, 4);
-    p += 4;
-    for (uint32_t i = 0; i < columns; ++i) {
-        std::memcpy(p, &h[i].length, 2);
-        std::memcpy(p + 2, &h[i].flags, 2);
-        p += 4;
-    }
-    for (uint32_t i = 0; i < columns; ++i) {
-        if (isNull(h[i])) continue;
-        const size_t n = size_t(valueBytes(h[i].type, h[i].length));
-        std::memcpy(p, h[i].data, n);
-        p += n;
-    }
-}
-
-bool decodeRow(const std::vector<SQLS_FIELD>& fields, const uint8_t* bytes, size_t length, std::vector<uint8_t>& row) {
-    const size_t columns = fields.size();
-    if (length < 4 * columns) return false;
+bool checkRow(const std::vector<SQLS_FIELD>& fields, const uint8_t* row) {
+    const size_t columns = fields.size(), body = rowBody(row);
+    if (body < 4 * columns) return false;
     size_t dataBytes = 0;
     for (size_t i = 0; i < columns; ++i) {
-        int16_t len;
+        int16_t length;
         uint16_t flags;
-        std::memcpy(&len, bytes + 4 * i, 2);
-        std::memcpy(&flags, bytes + 4 * i + 2, 2);
-        if (flags & 1) continue;
-        const int32_t n = valueBytes(fields[i].type, len);
+        std::memcpy(&length, row + 4 + 4 * i, 2);
+        std::memcpy(&flags, row + 4 + 4 * i + 2, 2);
+        if (isNull(flags)) continue;
+        const bool varying = isVarying(fields[i].type);
+        if (varying ? length < 0 || length > fields[i].length : length != fields[i].length) return false;
+        const int32_t n = valueBytes(fields[i].type, length);
         if (n < 0) return false;
         dataBytes += size_t(n);
     }
-    if (4 * columns + dataBytes != length) return false;
-    row.resize(memoryRowSize(uint32_t(columns), dataBytes));
-    auto* h = reinterpret_cast<sqlz_value*>(row.data());
-    uint8_t* data = row.data() + columns * sizeof(sqlz_value);
-    const uint8_t* src = bytes + 4 * columns;
-    for (size_t i = 0; i < columns; ++i) {
-        h[i].type = fields[i].type;
-        h[i].codepage = 0;
-        std::memcpy(&h[i].length, bytes + 4 * i, 2);
-        std::memcpy(&h[i].flags, bytes + 4 * i + 2, 2);
-        h[i].data = data;
-        if (h[i].flags & 1) continue;
-        const size_t n = size_t(valueBytes(fields[i].type, h[i].length));
-        std::memcpy(data, src, n);
-        data += n;
-        src += n;
+    return 4 * columns + dataBytes == body;
+}
+
+void viewRow(const SQLS_FIELD* fields, const int32_t* fixedBytes, uint32_t columns, const uint8_t* row,
+             uint32_t count, sqlz_value* out) {
+    const uint8_t* words = row + 4;
+    const uint8_t* data = words + 4 * size_t(columns);
+    for (uint32_t i = 0; i < count; ++i) {
+        sqlz_value& v = out[i];
+        v.type = fields[i].type;
+        std::memcpy(&v.length, words + 4 * i, 2);
+        std::memcpy(&v.flags, words + 4 * i + 2, 2);
+        v.codepage = 0;
+        v.data = const_cast<uint8_t*>(data);
+        if (!isNull(v.flags)) data += fixedBytes[i] >= 0 ? fixedBytes[i] : v.length;
     }
-    return true;
 }
 
 }  // namespace kvt::sort

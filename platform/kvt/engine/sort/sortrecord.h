@@ -1,13 +1,13 @@
-// A sort row in memory and in a spill file. In memory a row is its value
-// headers (one sqlz_value a column, the data addresses pointing behind
-// them) and then the values' bytes, so that two rows compare by
-// sqlvKeyCompareParts without decoding. In a spill file a row is its length
-// (u32), a length word and flags word (16 bits each) a column, then the
-// bytes; reading it back makes the memory form again.
+// A sort row, one form in memory and in a spill file: its body's length
+// (u32), a length word and a flags word (16 bits each) a column, then the
+// non-null values' bytes in column order. Spilling a run writes its rows as
+// they are and the merge reads them back the same way; two rows compare by
+// sqlvKeyCompareParts over views of their key columns (viewRow).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "sqls.h"
@@ -23,26 +23,32 @@ int32_t valueBytes(uint16_t type, int16_t length);
 // Whether values of the type carry their length in their length word.
 bool isVarying(uint16_t type);
 
-// The memory form's size of a row whose values hold `dataBytes` bytes.
-inline size_t memoryRowSize(uint32_t columns, size_t dataBytes) {
-    return (columns * sizeof(sqlz_value) + dataBytes + 7) & ~size_t(7);
+// The bytes of each column's non-null value when they do not vary with the
+// value (-1 for the varying types).
+std::vector<int32_t> fixedBytesOf(const std::vector<SQLS_FIELD>& fields);
+
+inline uint32_t rowBody(const uint8_t* row) {
+    uint32_t n;
+    std::memcpy(&n, row, 4);
+    return n;
 }
+// A row's bytes, its length word included.
+inline size_t rowBytes(const uint8_t* row) { return 4 + size_t(rowBody(row)); }
+// The bytes a row whose values hold `dataBytes` bytes takes.
+inline size_t rowSize(uint32_t columns, size_t dataBytes) { return 4 + 4 * size_t(columns) + dataBytes; }
 
 // Checks the values against the fields and answers the bytes their data
 // take (0 nothing wrong), or SQLS_REQUEST_NOT_VALID.
 int measureRow(const std::vector<SQLS_FIELD>& fields, SQLD_VALUE* const* values, size_t* dataBytes);
-// Writes the memory form of the values into `row` (memoryRowSize bytes).
+// Writes the row of the values into `row` (rowSize bytes).
 void buildRow(const std::vector<SQLS_FIELD>& fields, SQLD_VALUE* const* values, uint8_t* row);
-
-// The spill form of a memory row appended to `out`.
-void encodeRow(uint32_t columns, const uint8_t* row, std::vector<uint8_t>& out);
-// The spill form's size of a memory row.
-size_t encodedSize(uint32_t columns, const uint8_t* row);
-// A row of the spill form (`length` bytes after its length word) made
-// memory form in `row` (resized): false when the bytes do not add up.
-bool decodeRow(const std::vector<SQLS_FIELD>& fields, const uint8_t* bytes, size_t length,
-               std::vector<uint8_t>& row);
-
-inline const sqlz_value* valuesOf(const uint8_t* row) { return reinterpret_cast<const sqlz_value*>(row); }
+// Whether a row read from a spill file (rowBytes of it at hand) is one of
+// these fields: each length word that of its field's values, the bytes
+// adding up to the body.
+bool checkRow(const std::vector<SQLS_FIELD>& fields, const uint8_t* row);
+// The values of the first `count` of the row's `columns` columns, their
+// data pointing into the row.
+void viewRow(const SQLS_FIELD* fields, const int32_t* fixedBytes, uint32_t columns, const uint8_t* row,
+             uint32_t count, sqlz_value* out);
 
 }  // namespace kvt::sort

@@ -24,6 +24,7 @@ struct Shape {
     const char* name;
     std::vector<SQLS_FIELD> fields;  // the last is the row's sequence number
     std::vector<std::pair<uint16_t, bool>> parts;
+    bool stems = false;  // texts with long shared stems (RowMaker::stems)
 };
 
 std::vector<Shape> shapes() {
@@ -42,6 +43,13 @@ std::vector<Shape> shapes() {
         {"bytes first", {{SQLV_TYPE_CHAR, 6, 0}, {SQLV_TYPE_DATE, 4, 0}, {SQLV_TYPE_INTEGER, 4, 0}},
          {{0, false}, {1, true}}},
         {"big integers descending", {{SQLV_TYPE_BIGINT, 8, 0}, {SQLV_TYPE_INTEGER, 4, 0}}, {{0, true}}},
+        // Long stems: rows tie on their first eight bytes and more, the
+        // next eight decide, down to the text's end.
+        {"stemmed texts", {{SQLV_TYPE_VARCHAR, 30, 0}, {SQLV_TYPE_CHAR, 20, 0}, {SQLV_TYPE_INTEGER, 4, 0}},
+         {{0, false}, {1, true}}, true},
+        {"stemmed text alone, descending", {{SQLV_TYPE_VARCHAR, 30, 0}, {SQLV_TYPE_INTEGER, 4, 0}}, {{0, true}}, true},
+        {"stemmed bytes alone", {{SQLV_TYPE_CHAR, 20, 0}, {SQLV_TYPE_INTEGER, 4, 0}}, {{0, false}}, true},
+        {"stemmed nullable text", {{SQLV_TYPE_VARCHAR, 30, kNullable}, {SQLV_TYPE_INTEGER, 4, 0}}, {{0, false}}, true},
     };
 }
 
@@ -93,6 +101,7 @@ TEST_F(KvtSortTest, OrderEqualsStableSortForEveryKeyType) {
         for (uint32_t pages : {4096u, 16u}) {
             SCOPED_TRACE(std::string(shape.name) + " in " + std::to_string(pages) + " pages");
             RowMaker maker(pages + uint32_t(shape.fields.size()));
+            maker.stems = shape.stems;
             std::vector<Row> rows;
             for (int32_t i = 0; i < 20000; ++i) {
                 rows.push_back(maker.row(shape.fields));

@@ -59,9 +59,10 @@ public:
             t[9] = uint8_t(pick(0, 3));
             return t;
         }
-        case SQLV_TYPE_CHAR: return text(size_t(f.length), true);
+        case SQLV_TYPE_CHAR: return stems ? stemmed(size_t(f.length)) : text(size_t(f.length), true);
         case SQLV_TYPE_VARCHAR: {
-            std::vector<uint8_t> t = text(size_t(pick(0, std::min<int>(f.length, 6))), false);
+            std::vector<uint8_t> t = stems ? stemmed(size_t(pick(0, f.length)))
+                                           : text(size_t(pick(0, std::min<int>(f.length, 6))), false);
             *length = int16_t(t.size());
             return t;
         }
@@ -88,6 +89,10 @@ public:
 
     int64_t pick(int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random_); }
 
+    // Texts share long stems: most keys agree in their first 8 or 16 bytes
+    // and differ, if at all, in a short tail (or in their blanks).
+    bool stems = false;
+
 private:
     template <class T>
     static std::vector<uint8_t> number(T n) {
@@ -101,6 +106,18 @@ private:
         std::vector<uint8_t> out(n, ' ');
         const size_t used = pad ? size_t(pick(0, int64_t(n))) : n;
         for (size_t i = 0; i < used; ++i) out[i] = uint8_t(alphabet[pick(0, 4)]);
+        return out;
+    }
+
+    // Up to n bytes: a stem of "key-" repeated, cut at 6 to 20 bytes, then
+    // at most three letters, blanks or tabs.
+    std::vector<uint8_t> stemmed(size_t n) {
+        static const char alphabet[] = "ab \tz";
+        std::vector<uint8_t> out;
+        const size_t stem = size_t(pick(6, 20));
+        for (size_t i = 0; i < stem && out.size() < n; ++i) out.push_back(uint8_t("key-"[i % 4]));
+        for (int64_t i = pick(0, 3); i > 0 && out.size() < n; --i) out.push_back(uint8_t(alphabet[pick(0, 4)]));
+        out.resize(n, ' ');
         return out;
     }
 
