@@ -163,7 +163,7 @@ struct Chunk {
 // The character at the file's position converted on its own, reading one
 // byte more each time up to kLongestChar: its bytes into `out`, the file
 // past it. False when no such read converts.
-int convertOneChar(Chunk& k, char* out, uint32_t* length, bool* converted) {
+int convertOneChar(Chunk& k, char* out, uint32_t* length, bool* converted, bool* ended) {
     char in[kLongestChar];
     *converted = false;
     const uint64_t fileLeft = k.fileLength - *k.bytesRead;
@@ -180,7 +180,10 @@ int convertOneChar(Chunk& k, char* out, uint32_t* length, bool* converted) {
             return 0;
         }
         if (const int rc = seekBack(k.file, got)) return rc;
-        if (got < n) break;
+        if (got < n) {
+            *ended = true;
+            break;
+        }
     }
     return 0;
 }
@@ -200,14 +203,16 @@ extern "C" int sqluReadConvertChunk(const sqllf_cso* value, char* out, char* scr
     memmove(carry, carry + produced, *carryCount - produced);
     *carryCount -= produced;
     const bool none = sqluConversionKind(k.s, k.t) == SQLU_CONVERT_NONE;
+    bool fileEnded = false;  // the file holds fewer bytes than the value
     while (produced < room) {
         const uint32_t left = room - produced;
         const uint64_t fileLeft = k.fileLength > *bytesRead ? k.fileLength - *bytesRead : 0;
         if (fileLeft == 0) break;
         size_t got = 0;
         if (none) {
-            if (const int rc = readFile(file, out + produced, size_t(std::min<uint64_t>(left, fileLeft)), &got))
-                return rc;
+            const size_t want = size_t(std::min<uint64_t>(left, fileLeft));
+            if (const int rc = readFile(file, out + produced, want, &got)) return rc;
+            fileEnded = got < want;
             if (got == 0) break;
             produced += uint32_t(got);
             *bytesRead += got;
@@ -215,6 +220,7 @@ extern "C" int sqluReadConvertChunk(const sqllf_cso* value, char* out, char* scr
         }
         const uint32_t want = uint32_t(std::min<uint64_t>(readSize(k.s, k.t, left, true), fileLeft));
         if (const int rc = readFile(file, scratch, want, &got)) return rc;
+        fileEnded = got < want;
         if (got == 0) break;
         const Converted c = convert(k.s, k.t, scratch, got, out + produced, left, shift, *bytesRead + got < k.fileLength);
         if (!tolerated(c.rc) && !cut(c.rc)) return SQLO_CP_BAD_INPUT;
@@ -229,7 +235,7 @@ extern "C" int sqluReadConvertChunk(const sqllf_cso* value, char* out, char* scr
         char one[kCharRoom];
         uint32_t length = 0;
         bool converted = false;
-        if (const int rc = convertOneChar(k, one, &length, &converted)) return rc;
+        if (const int rc = convertOneChar(k, one, &length, &converted, &fileEnded)) return rc;
         if (!converted) break;  // cut by the end of the value
         const uint32_t fits = std::min(length, left);
         memcpy(out + produced, one, fits);
@@ -241,7 +247,7 @@ extern "C" int sqluReadConvertChunk(const sqllf_cso* value, char* out, char* scr
             return 0;
         }
     }
-    if (produced < room && lastChunk) {
+    if (produced < room && lastChunk && !fileEnded) {
         // The value ends inside its last character (or short of its total):
         // the rest is the substitution character, as the length was reckoned.
         fillSubstitution(k.t, out + produced, room - produced);

@@ -148,8 +148,10 @@ int32_t mapStoreAnswer(int32_t rc) {
 uint64_t lobLimit(const SQLD_TCB& table, uint32_t column) {
     const uint16_t type = table.columns[column].type;
     if (type == SQLV_TYPE_LONG_VARCHAR || type == SQLV_TYPE_LONG_VARGRAPHIC) return SQLU_LONG_FIELD_LIMIT;
-    const uint64_t max = table.lobColumns ? table.lobColumns[column].maxLength : SQLD_LOB_MAX_LENGTH;
-    return type == SQLV_TYPE_DBCLOB ? 2 * max : max;
+    // The descriptor keeps a DBCLOB's maximum in bytes already: twice its
+    // declared double-byte characters.
+    (void)type;
+    return table.lobColumns ? table.lobColumns[column].maxLength : SQLD_LOB_MAX_LENGTH;
 }
 
 }  // namespace sqlurow
