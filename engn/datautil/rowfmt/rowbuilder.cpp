@@ -147,6 +147,13 @@ private:
                 if (*stored) memcpy(dest, v.data, *stored);
                 return 0;
             }
+            // A shorter VARGRAPHIC keeps its own length as VARCHAR does (the
+            // data manager's builders copy it too).
+            if (c.type == SQLV_TYPE_VARGRAPHIC && v.length < c.length) {
+                *stored = uint32_t(v.length);
+                if (*stored) memcpy(dest, v.data, *stored);
+                return 0;
+            }
             if (c.type == SQLV_TYPE_CHAR || c.type == SQLV_TYPE_VARCHAR) {
                 if (v.length > c.length) return SQLD_VALUE_TOO_LONG;
                 if (v.length) memcpy(dest, v.data, size_t(v.length));
