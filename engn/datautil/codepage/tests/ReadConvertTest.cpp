@@ -100,7 +100,7 @@ TEST_F(ReadConvertTest, DoubleByteCharacterSplitAcrossChunks) {
     } cases[] = {
         {943, "CP932", "a\x82\xA0\x82\xA2" "b\x88\x9F"},
         {954, "EUC-JP", "a\xA4\xA2\xA4\xA4" "b\x8F\xB0\xA1"},
-        {1390, "IBM930", "a\x0E\x44\x5A\x44\x5B\x0F" "b\x0E\x45\x41\x0F"},
+        {930, "IBM930", "a\x0E\x44\x5A\x44\x5B\x0F" "b\x0E\x45\x41\x0F"},
     };
     for (const Case& c : cases) {
         std::string data;
