@@ -194,6 +194,51 @@ TEST_F(FormatRecordFixture, CharLengthsAndRefusals) {
     EXPECT_EQ(build(t, past, true).rc, SQLD_RECORD_TOO_LONG);
 }
 
+// The other fixed, varying, LOB and long-field types: BIGINT, REAL, DOUBLE
+// compressed, DATE, TIME and TIMESTAMP missing, GRAPHIC(2), VARGRAPHIC(4),
+// CLOB, DBCLOB and LONG VARGRAPHIC missing.
+TEST(FormatRecordTypes, EveryOtherTypeByteForByte) {
+    Table t({{SQLV_TYPE_BIGINT, 8, SQLD_COLUMN_NOT_NULL, 0},
+             {SQLV_TYPE_REAL, 4, SQLD_COLUMN_NULLABLE, 0},
+             {SQLV_TYPE_DOUBLE, 8, SQLD_COLUMN_NOT_NULL | SQLD_COLUMN_COMPRESS_DEFAULT, 0},
+             {SQLV_TYPE_DATE, 4, SQLD_COLUMN_NULLABLE, 0},
+             {SQLV_TYPE_TIME, 3, SQLD_COLUMN_NOT_NULL, 0},
+             {SQLV_TYPE_TIMESTAMP, 10, SQLD_COLUMN_NOT_NULL, 0},
+             {SQLV_TYPE_GRAPHIC, 4, SQLD_COLUMN_NOT_NULL, 0},
+             {SQLV_TYPE_VARGRAPHIC, 8, SQLD_COLUMN_NULLABLE, 0},
+             {SQLV_TYPE_CLOB, SQLD_LOB_DESCRIPTOR_SIZE, SQLD_COLUMN_NOT_NULL, 0},
+             {SQLV_TYPE_DBCLOB, SQLD_LOB_DESCRIPTOR_SIZE, SQLD_COLUMN_NULLABLE, 0},
+             {SQLV_TYPE_LONG_VARGRAPHIC, SQLD_LONG_DESCRIPTOR_SIZE, SQLD_COLUMN_NOT_NULL, 0}},
+            400);
+    Row r;
+    r.add(0, SQLV_TYPE_BIGINT, 8, le(1, 8)).null(1, SQLV_TYPE_REAL).add(2, SQLV_TYPE_DOUBLE, 8, le(0, 8));
+    r.add(6, SQLV_TYPE_GRAPHIC, 4, {0x00, 'A', 0x00, 'B'}).add(7, SQLV_TYPE_VARGRAPHIC, 2, {0x00, 'C'});
+    const Built a = build(t, r, false), b = build(t, r, true);
+    ASSERT_EQ(a.rc, 0);
+    ASSERT_EQ(b.rc, 0);
+    EXPECT_EQ(hex(a.record.data(), a.record.size()),
+              "01003d00"                            // the fixed part of 61 bytes
+              "0100000000000000"                    // BIGINT 1
+              "0000000001"                          // REAL null
+              "0000000000000000"                    // DOUBLE 0
+              "0000000001"                          // DATE missing: null
+              "000000"                              // TIME missing: 00.00.00
+              "00010101000000000000"                // TIMESTAMP missing: 0001-01-01-00.00.00
+              "00410042"                            // GRAPHIC
+              "3d00020000"                          // VARGRAPHIC at 61, 2 bytes
+              "3f001800"                            // CLOB missing: the empty descriptor at 63
+              "0000000001"                          // DBCLOB missing: null
+              "57001400"                            // LONG VARGRAPHIC missing at 87
+              "0043" + kLobDefault + kLongDefault);
+    EXPECT_EQ(hex(b.record.data(), b.record.size()),
+              "02000b00"                                                    // 11 columns
+              "1800" "2080" "2180" "2280" "2300" "2600" "3000" "3400" "3680" "3780" "3880" "3900"
+              "0100000000000000" "01" "80" "01" "000000" "00010101000000000000" "00410042" "0043" "80" "01" "80");
+    // The same bytes as the data manager's builders.
+    EXPECT_EQ(a.record, build(t, r, false, true).record);
+    EXPECT_EQ(b.record, build(t, r, true, true).record);
+}
+
 TEST(FormatRecordLength, ExactlyTheMaximumAndOneMore) {
     for (bool packed : {false, true}) {
         // A VARCHAR(100) and a table whose maximum leaves 50 bytes for it.
