@@ -162,7 +162,7 @@ extern "C" int sqluReqCodepageConvert(uint32_t source, uint32_t target, char** t
         // Room for the terminator, and for the padding when asked.
         const size_t extra = 1 + (pad > room ? pad - room : 0);
         char* block = nullptr;
-        if (const int st = convertToBlock(source, target, old, length, room, 0, extra + 4 * length + 2, SIZE_MAX,
+        if (const int st = convertToBlock(source, target, old, length, room, 0, extra, SIZE_MAX,
                                           pool, kArrayRoutine, ca, &block, &written))
             return st;
         if (freeOld) (void)sqlofmblkEx(old);
