@@ -114,10 +114,11 @@ private:
     // writes the data; the null indicator is the builder's.
     int placeByFormatter(const sqlz_value& v, uint32_t props) {
         const uint32_t size = packed_ ? (nullable(col()) ? 1u : 0u) | 4u : slotSize();
+        // A standard slot holds the data's offset, its length and the null byte.
+        if (!packed_)
+            if (const int src = slotHolds(4 + (nullable(col()) ? 1 : 0))) return src;
         int rc = 0;
         if (props & (SQLU_PROP_LONG | SQLU_PROP_LOB)) {
-            if (!packed_)
-                if (const int src = slotHolds(4 + (nullable(col()) ? 1 : 0))) return src;
             rc = sqldFmtL(agent_, nullptr, rec_, &t_, column_, size, &running_, &warning_, col().offset,
                           &recordLength_, &v);
         } else if (col().type == SQLV_TYPE_STRUCTURED) {
