@@ -4,10 +4,12 @@
 
 #include <string.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "kvtnumbers.h"
+#include "sectiontestclasses.h"
 #include "sqlnls.h"
 #include "sqlu.h"
 #include "sqluCodePageSection.h"
@@ -130,6 +132,31 @@ TEST_F(LoadCodePageSectionTest, ColumnCodepages) {
     EXPECT_EQ(sqluColumn::getCodepage(&section, 0, 0, SQLV_TYPE_GRAPHIC), 1200u);
     EXPECT_EQ(sqluColumn::getCodepage(&section, 0, 0, SQLV_TYPE_DATALINK), 1208u);
     EXPECT_EQ(sqluColumn::getCodepage(&section, 1, 1, SQLV_TYPE_INTEGER), 0u);
+}
+
+TEST_F(LoadCodePageSectionTest, TwentyOneMembersTravelInPhaseOneInOrder) {
+    ASSERT_EQ(section.setFromCodepages(nullptr, 943, 0), 0);
+    section.setMember(SQLU_CP_CONVERT, 1);
+    section.setMember(SQLU_CP_EXPANSION_TARGET, 3);
+    sectiontest::MemoryChannel out;
+    ASSERT_EQ(section.transfer(&out, SQLU_TRANSFER_SEND_DATA), 0);
+    const std::deque<std::vector<unsigned char>> sent = out.dataSent();
+    ASSERT_FALSE(sent.empty());
+    const std::vector<unsigned char>& members = sent.back();
+    ASSERT_EQ(members.size(), 21u * 4) << "the data pass is the 21 members";
+    for (int m = 0; m < SQLU_CP_MEMBERS; ++m) {
+        int32_t v = 0;
+        memcpy(&v, members.data() + 4 * m, 4);
+        EXPECT_EQ(v, section.member(sqluCodePageMember(m))) << m;
+    }
+    // Read back from the flat form into a fresh section.
+    sqluCodePageSection copy;
+    ASSERT_EQ(copy.init(nullptr), 0);
+    const std::vector<unsigned char> flat = out.flat();
+    ASSERT_EQ(copy.unpack(flat.data(), flat.size()), 0);
+    for (int m = 0; m < SQLU_CP_MEMBERS; ++m)
+        EXPECT_EQ(copy.member(sqluCodePageMember(m)), section.member(sqluCodePageMember(m))) << m;
+    (void)copy.term();
 }
 
 // ------------------------------------------------------ request texts
