@@ -189,6 +189,46 @@ TEST_F(LobColumnsTest, CreateLobFromCsoMemoryValuesStoredAndReadBackAfterARestar
     }
 }
 
+// A piece list of several in-memory pieces, each behind its own address.
+struct PieceList {
+    std::vector<std::string> parts;
+    std::vector<unsigned char> bytes;
+    explicit PieceList(std::vector<std::string> p) : parts(std::move(p)) {
+        bytes.assign(SQLLF_CSO_PIECES + parts.size() * (SQLLF_CSO_HEADER_SIZE + sizeof(void*)), 0);
+        auto* cso = reinterpret_cast<sqllf_cso*>(bytes.data());
+        cso->count = int32_t(parts.size());
+        sqllf_cso_piece* piece = sqllfFirstPiece(cso);
+        for (const std::string& part : parts) {
+            piece->extra = sizeof(void*);
+            piece->length = uint32_t(part.size());
+            piece->kind = SQLLF_CSO_MEMORY;
+            const char* address = part.data();
+            memcpy(sqllfPieceExtra(piece), &address, sizeof address);
+            piece = sqllfNextPiece(piece);
+        }
+    }
+    PieceList(const PieceList&) = delete;
+    sqllf_cso* cso() { return reinterpret_cast<sqllf_cso*>(bytes.data()); }
+};
+
+TEST_F(LobColumnsTest, CreateLobFromCsoPiecesMaterialisedInOrder) {
+    // Three pieces across the 131072-byte chunks: one create and appends.
+    PieceList body({pattern(70000), std::string(80000, 'Q'), pattern(20000)});
+    PieceList note({"a long ", "field in ", "three pieces"});
+    const SQLD_VALUE values[3] = {value(1, SQLV_TYPE_CLOB, 0, body.cso()),
+                                  value(3, SQLV_TYPE_LONG_VARCHAR, 0, note.cso()),
+                                  value(4, SQLV_TYPE_VARCHAR, 1, "p")};
+    ASSERT_EQ(build({values[0], values[1], values[2]}), 0);
+    const Bytes record = fetch(insert());
+    EXPECT_TRUE(columnBytes(record, 1) == body.parts[0] + body.parts[1] + body.parts[2]);
+    EXPECT_EQ(columnBytes(record, 3), "a long field in three pieces");
+    // One piece that asks to be materialised goes through sqlrimso too.
+    PieceList one({"abc"});
+    sqllfFirstPiece(one.cso())->options = SQLLF_CSO_MATERIALIZE;
+    ASSERT_EQ(build({value(1, SQLV_TYPE_CLOB, 0, one.cso()), values[2]}), 0);
+    EXPECT_EQ(columnBytes(fetch(insert()), 1), "abc");
+}
+
 TEST_F(LobColumnsTest, CreateLobFromCsoLobFileConvertedInChunks) {
     // 1252 into the 1208 column: every other byte becomes two.
     std::string data;
