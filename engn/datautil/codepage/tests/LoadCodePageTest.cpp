@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "KvtEngineHarness.h"
+#include "ScratchFolder.h"
 #include "kvtnumbers.h"
 #include "sectiontestclasses.h"
 #include "sqlnls.h"
@@ -157,6 +159,39 @@ TEST_F(LoadCodePageSectionTest, TwentyOneMembersTravelInPhaseOneInOrder) {
     for (int m = 0; m < SQLU_CP_MEMBERS; ++m)
         EXPECT_EQ(copy.member(sqluCodePageMember(m)), section.member(sqluCodePageMember(m))) << m;
     (void)copy.term();
+}
+
+TEST(LoadCodePageNls, TargetEnvironmentInstalledOnARealAgentAndRestored) {
+    zqtest::ScratchFolder scratch{"cpagenls"};
+    zqtest::KvtEngineHarness harness(scratch.folder("db"));
+    ASSERT_EQ(harness.openCode(), 0);
+    harness.run([&](sqle_agent_privatecb* agent) {
+        const uint32_t dbPage = agent->database->nls.codepage;
+        for (uint32_t target : {dbPage, 1252u}) {
+            SCOPED_TRACE(target);
+            sqluCodePageSection section;
+            ASSERT_EQ(section.setFromCodepages(nullptr, target, 0), 0);
+            SQLU_LOAD_NLS common{};
+            ASSERT_EQ(sqluInstallNlsEnv(&section, &common, agent), 0);
+            // The database's environment for its own page, else the alternate Unicode one.
+            if (target == dbPage) {
+                EXPECT_EQ(agent->nls, &agent->database->nls);
+            } else {
+                ASSERT_NE(agent->altUnicodeNls, nullptr);
+                EXPECT_EQ(agent->nls, agent->altUnicodeNls);
+                EXPECT_EQ(agent->altUnicodeNls->codepage, 1208u);
+            }
+            uint32_t described = 0;
+            memcpy(&described, common.description, 4);
+            EXPECT_EQ(described, agent->nls->codepage);
+            ASSERT_NE(common.collatingSequence, nullptr);
+            EXPECT_EQ(memcmp(common.collatingSequence, agent->nls->weights, 256), 0);
+            (void)sqlofmblkEx(common.collatingSequence);
+            EXPECT_EQ(sqluRestoreDbNlsEnv(&section, agent), 0);
+            EXPECT_EQ(agent->nls, &agent->database->nls);
+            (void)section.term();
+        }
+    });
 }
 
 // ------------------------------------------------------ request texts
