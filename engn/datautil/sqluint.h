@@ -806,6 +806,40 @@ void sqluSetErrToken(int32_t index, const char* text, SQLU_ERR_REC* record);
 // Appends the name of device n of the media list to sqlerrmc (68 bytes in all).
 void sqluAddDeviceToken(SQLU_ERR_REC* record, int32_t device, const void* mediaList);
 
+
+// ------------------------------------------------------- the load pipeline
+
+struct sqlucacb;
+// Codes and internal results the pipeline's threads share.
+#define SQLU_SQLCODE_QUEUE (-2044)          // a queue failed; one-character reason token
+#define SQLU_SQLCODE_SPAWN (-2043)          // an EDU could not be started
+#define SQLU_SQLCODE_WRITE_FAILED (-3007)   // a message-file record could not be written
+#define SQLU_RC_STOPPED (-3530)             // stopped by the agent without an error (terminate reason 2)
+#define SQLU_RC_ABORTED (-3531)             // interrupted or terminated (reason 3, an interrupted set)
+#define SQLU_RC_CP_DEFERRED (-3533)         // a terminate deferred to the end of a consistency point
+#define SQLU_SYNC_INTERRUPT_CODE ((int32_t)0x800F0003)  // a set interrupted after a failure
+#define SQLU_TERM_REASON_STOP 2
+#define SQLU_TERM_REASON_ABORT 3
+// The tokens of -2044.
+#define SQLU_QTOKEN_CREATE "1"
+#define SQLU_QTOKEN_READ "2"
+#define SQLU_QTOKEN_WRITE "3"
+#define SQLU_QTOKEN_UNEXPECTED "4"
+
+// Builds a message and, with a common area and the write flag, appends it
+// to the load's message file; an error goes into `ca`, a warning (or a
+// missing `ca`) into a scratch sqlca. 0 or the write's failure.
+int sqlulumw(struct sqlucacb* cacb, int32_t sqlcode, int32_t count, const uint16_t* lengths, const char* const* tokens,
+             const char* probe, struct sqlca* ca, int32_t writeFlag);
+// Appends one 136-byte record (sqlofica first) under the latch: 0 or -3007.
+int sqlulWriteMsgRecord(SQLO_FHANDLE handle, SQLO_LATCH* latch, struct sqlca* ca);
+// Maps a reason code into `ca` and writes the message; the stop codes
+// -3530, -3531 and -3533 pass unreported. The resulting sqlcode.
+int32_t sqlulErrToSqlca(struct sqlucacb* cacb, struct sqlca* ca, const char* probe, int32_t code);
+// -27992 when the data begins with a partition-file header ("===PDB===" up
+// to "Key:"), else 0.
+#define SQLU_SQLCODE_UNEXPECTED_HEADER (-27992)
+int sqlu_header_parse(const void* data, int32_t length);
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -46,7 +46,10 @@ extern "C" {
 // "alloc:N:code=CODE" (the failed allocation answers CODE, a number such as
 // 0x870F0035, instead of SQLO_NO_MEMORY; both options may be given),
 // "write:N", "write:N:short", "write:N:eio", "write:N:enospc" (short is the
-// default), "fsync:N", "move:N" (the Nth sqlomove), "qwrite:N" or "qread:N" (the Nth write or read of
+// default), "fsync:N", "move:N" (the Nth sqlomove),
+// "spawn:N" (the Nth sqloSpawnEDU fails as the thread start would: nothing
+// is registered and the EDU id stays 0), "qcreate:N" (the Nth sqloique
+// answers SQLO_NO_MEMORY and makes nothing), "qwrite:N" or "qread:N" (the Nth write or read of
 // any queue), each of these two optionally with ":CODE" (the answer, a
 // number such as 0x870F0035; SQLO_CALL_FAILED when none is given),
 // "load:N", "load:N:memory" or "load:N:room" (the Nth library load; memory
@@ -78,6 +81,10 @@ void kvtFaultFailSync(unsigned n);
 void kvtFaultFailOpen(unsigned n, int error);
 // Fails the Nth sqlomove: it answers SQLO_ACCESS_DENIED and moves nothing.
 void kvtFaultFailMove(unsigned n);
+// Fails the Nth sqloSpawnEDU with SQLO_NO_RESOURCES, as a refused thread start.
+void kvtFaultFailSpawn(unsigned n);
+// Fails the Nth sqloique with SQLO_NO_MEMORY.
+void kvtFaultFailQueueCreate(unsigned n);
 // Fails the Nth write or read (KVT_FAULT_QUEUE_*) of the queue named `name`
 // (null: of any queue) with `code` (0: SQLO_CALL_FAILED); the call does
 // nothing else. One hook per operation.
@@ -118,6 +125,9 @@ int kvtFaultSync(void);
 // 0, or the errno that this file open must fail with.
 int kvtFaultOpen(void);
 int kvtFaultMove(void);
+// Non-zero when this EDU spawn, or this queue creation, must fail.
+int kvtFaultSpawn(void);
+int kvtFaultQueueCreate(void);
 // 0, or the code that this write or read of queue `name` must answer.
 int kvtFaultQueue(const char* name, int operation);
 // 0, or the KVT_FAULT_LOAD_* of this library load.

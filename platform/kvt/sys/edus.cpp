@@ -211,6 +211,7 @@ extern "C" KVT_EXPORT int sqloSpawnEDU(SQLO_EDU_ENTRY entry, const void* paramet
     if (!entry || !attributes || !eduId || (parameterSize != 0 && !parameterBlock)) return SQLO_CALL_FAILED;
     *eduId = 0;
     reapEnded();
+    if (kvtFaultSpawn()) return SQLO_NO_RESOURCES;
     if (kvtFaultAllocation(nullptr, sizeof(Edu) + parameterSize)) return SQLO_NO_MEMORY;
     auto e = std::unique_ptr<Edu>(new (std::nothrow) Edu);
     if (!e) return SQLO_NO_MEMORY;

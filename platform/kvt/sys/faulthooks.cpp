@@ -71,6 +71,8 @@ struct Hooks {
     CountHook load;
     CountHook open;  // `how`: the errno the open fails with
     CountHook move;
+    CountHook spawn;        // the Nth sqloSpawnEDU
+    CountHook queueCreate;  // the Nth sqloique
     CliHook cli;
     CountHook region;  // `how`: the fault code
     CountHook tape;    // `how`: the tape call's answer
@@ -334,6 +336,14 @@ bool parseHook(std::string_view hook, Hooks& into) {
         into.move = {*n, 0, 0};
         return true;
     }
+    if (parts[0] == "spawn" && parts.size() == 2) {
+        into.spawn = {*n, 0, 0};
+        return true;
+    }
+    if (parts[0] == "qcreate" && parts.size() == 2) {
+        into.queueCreate = {*n, 0, 0};
+        return true;
+    }
     return false;
 }
 
@@ -360,6 +370,8 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.load.n) h.load = parsed.load;
     if (parsed.open.n) h.open = parsed.open;
     if (parsed.move.n) h.move = parsed.move;
+    if (parsed.spawn.n) h.spawn = parsed.spawn;
+    if (parsed.queueCreate.n) h.queueCreate = parsed.queueCreate;
     if (parsed.cli.n) h.cli = parsed.cli;
     if (parsed.region.n) h.region = parsed.region;
     if (parsed.tape.n) h.tape = parsed.tape;
@@ -416,6 +428,30 @@ extern "C" KVT_EXPORT int kvtFaultMove(void) {
     return fires(h.move.n, h.move.seen);
 }
 
+extern "C" KVT_EXPORT void kvtFaultFailSpawn(unsigned n) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.spawn = {n, 0, 0};
+}
+
+extern "C" KVT_EXPORT int kvtFaultSpawn(void) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    return fires(h.spawn.n, h.spawn.seen);
+}
+
+extern "C" KVT_EXPORT void kvtFaultFailQueueCreate(unsigned n) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.queueCreate = {n, 0, 0};
+}
+
+extern "C" KVT_EXPORT int kvtFaultQueueCreate(void) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    return fires(h.queueCreate.n, h.queueCreate.seen);
+}
+
 extern "C" KVT_EXPORT void kvtFaultFailLoad(unsigned n, int how) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
@@ -434,6 +470,8 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.load = {};
         h.open = {};
         h.move = {};
+        h.spawn = {};
+        h.queueCreate = {};
         h.cli = {};
         h.region = {};
         h.tape = {};

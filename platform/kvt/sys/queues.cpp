@@ -298,7 +298,7 @@ int createNamed(SQLO_QUE_DESC* queue, const std::string& name) {
 extern "C" KVT_EXPORT int sqloique(SQLO_QUE_DESC* queue, char* name, uint32_t) {
     if (!queue || !name) return SQLO_CALL_FAILED;
     if (name[0] != '\0') return createNamed(queue, std::string(name, strnlen(name, kvt::kMaxQueueName + 1)));
-    if (kvtFaultAllocation(nullptr, sizeof(LocalQueue))) return SQLO_NO_MEMORY;
+    if (kvtFaultQueueCreate() || kvtFaultAllocation(nullptr, sizeof(LocalQueue))) return SQLO_NO_MEMORY;
     Table& t = table();
     std::lock_guard lock(t.mutex);
     char made[SQLO_QUEUE_NAME_SIZE];

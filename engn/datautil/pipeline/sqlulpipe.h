@@ -1,0 +1,98 @@
+// The load pipeline's routines: queues and EDU tables, the EDUs' creation
+// and initiation, the EDUs as database agents, the synchronisation sets and
+// the parallelism, and the agent's end of the pipeline. The message-file
+// writer and the shared codes are in sqluint.h.
+#pragma once
+
+#include "sqluint.h"
+#include "sqlulcb.h"
+#include "sqlulmsgs.h"
+#include "sqlultbuf.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+// The dumps of a queue failure, "commacb" and "loadacb".
+void sqlulDumpLoadBlocks(const sqlucacb* cacb, size_t length);
+
+// Queues and EDU tables (the agent's set-up).
+int sqluCreateMsgQueue(sqlucacb* cacb, SQLU_QUEUE_REC* queue, int32_t typeOrClass);
+int sqluAllocQAndEduInfo(sqlucacb* cacb);
+int sqlulCreateQueues(sqlucacb* cacb);
+int sqluSetupAgentInfo(sqlucacb* cacb);
+// The agent's end of the pipeline: interrupts the sets, sends every queue a
+// terminate, waits for every EDU that runs, deletes the queues and frees
+// the buffers, the sets and the tables.
+int sqlulWaitForEDUs(sqlucacb* cacb);
+int sqlulDeleteQueues(sqlucacb* cacb);
+// The synchronisation set of an index (SQLU_SYNC_*), or null.
+SQLO_SYNC_OBJ** sqlulSyncSet(sqlulacb* acb, int32_t index);
+// The members of a set for the load's counts.
+uint32_t sqlulSyncMembers(const sqlucacb* cacb, int32_t index);
+
+// The EDUs' entry routines by kind. The real routines enter this table as
+// they are built; until then each kind runs sqlulStandInEntry. Tests put
+// scripted entries here.
+#define SQLU_ENTRY_FORMATTER 0
+#define SQLU_ENTRY_MR 1
+#define SQLU_ENTRY_RIDDER 2
+#define SQLU_ENTRY_BM 3
+#define SQLU_ENTRY_MW 4
+#define SQLU_ENTRY_TSCAN 5
+#define SQLU_ENTRY_LFSCAN 6
+#define SQLU_ENTRY_LBSCAN 7
+#define SQLU_ENTRY_COUNT 8
+extern SQLO_EDU_ENTRY sqluEduEntries[SQLU_ENTRY_COUNT];
+// The stand-in body: becomes an agent, waits on its queue for its initiate
+// and a terminate, leaves its sets, ends its agent state and sends
+// SQLU_END_OF_LOAD_MSG to the agent.
+void sqlulStandInEntry(void* parameterBlock, uint32_t parameterSize);
+// Puts every kind back to the stand-in.
+void sqlulResetEduEntries(void);
+
+// EDU creation and initiation.
+int sqlulCreateQAndEDU(sqlucacb* cacb, SQLU_REQ_STATE* reqState);
+int sqlulInitOneEDU(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* entry, SQLU_EDU_PARMS* parms, const char* name,
+                    SQLO_EDU_SPAWN_ATTRS* attrs, int32_t eduType, SQLO_EDU_ENTRY routine, struct sqlca* ca);
+int sqlulInitNFormatters(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PARMS* parms, SQLO_EDU_SPAWN_ATTRS* attrs,
+                         int32_t* count, struct sqlca* ca);
+int sqlulInitNBM(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PARMS* parms, SQLO_EDU_SPAWN_ATTRS* attrs,
+                 int32_t* count, struct sqlca* ca);
+int sqlulInitNMW(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PARMS* parms, SQLO_EDU_SPAWN_ATTRS* attrs,
+                 int32_t* count, struct sqlca* ca);
+int sqlulInitSetUp(sqlucacb* cacb, SQLU_REQ_STATE* reqState);
+int sqlulSndInitMMsg(sqlucacb* cacb, int32_t kind, int32_t value, int32_t deviceIndex, SQLU_LOAD_EDU_ENTRY* entry,
+                     char* nameBuffer);
+int sqlulSndInitMWMsg(sqlucacb* cacb, int32_t target, SQLU_LOAD_EDU_ENTRY* entry);
+void sqlulGetMediaName(const SQLU_MEDIA_LIST* media, int32_t index, char* name);
+int sqlulLogMediaName(sqlucacb* cacb, const char* name);
+int sqlulSetupMRQNames(sqlucacb* cacb);
+// 1 when the load needs a media reader (the control file's bits 31/32, the action, the restart phase).
+int sqlulNeedMediaReader(const sqlucacb* cacb, const SQLU_REQ_STATE* reqState);
+
+// EDUs as database agents.
+#define SQLU_AGENT_OPT_LOGGING 0x01
+#define SQLU_AGENT_OPT_BUFFERPOOL 0x02
+#define SQLU_AGENT_OPT_DM 0x08
+#define SQLU_AGENT_OPT_SQY 0x10
+#define SQLU_AGENT_OPT_RELATIONAL 0x20
+#define SQLU_AGENT_OPTS_LOAD 11
+#define SQLU_AGENT_OPTS_ENGINE 59
+int sqluEDUAgentInit(struct sqle_agent_privatecb* parent, struct sqle_agent_privatecb** agent, const char* name,
+                     void* appHandle, sqlucacb* cacb, SQLO_MEM_POOL pool, uint32_t options);
+int sqluTermLoadEDU(struct sqle_agent_privatecb* agent);
+int sqlulInitEDUSync(sqlucacb* cacb);
+int sqlulInterruptEDUSync(sqlucacb* cacb, int32_t result);
+int sqlulTermEDUSync(sqlucacb* cacb);
+int sqlulLeaveEDUSync(int32_t* leftFlags, SQLO_SYNC_OBJ* set, int32_t index);
+int sqlulSetParallelism(sqlucacb* cacb, int32_t withoutCopy);
+int sqlulSetNumFormatters(sqlucacb* cacb, int32_t* count);
+int sqlulSetNumBMs(sqlucacb* cacb, int32_t* count);
+int sqlulCountContainers(int32_t* count, sqlucacb* cacb);
+int sqlulFitParallelism(sqlucacb* cacb);
+int sqlulInitStatsOptions(struct sqle_agent_privatecb* agent, void* reserved, sqlucacb* cacb);
+
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
