@@ -95,18 +95,24 @@ void BM_CreateDropTable(benchmark::State& state) {
     Engine engine;
     Sqlite sqlite;
     const std::string body = columns();
+    // A round of five pairs: one pair's few milliseconds of syncs are at the mercy of one busy moment.
+    constexpr int kPairs = 5;
     auto system = [&] {
-        engine.run("CREATE TABLE T " + body);
-        engine.run("DROP TABLE T");
+        for (int i = 0; i < kPairs; ++i) {
+            engine.run("CREATE TABLE T " + body);
+            engine.run("DROP TABLE T");
+        }
     };
     auto baseline = [&] {
-        sqlite.exec("CREATE TABLE T " + body);
-        sqlite.exec("DROP TABLE T");
+        for (int i = 0; i < kPairs; ++i) {
+            sqlite.exec("CREATE TABLE T " + body);
+            sqlite.exec("DROP TABLE T");
+        }
     };
     zqtest::warmUp(std::chrono::milliseconds(200), system, baseline);
-    zqtest::alternateRounds(state, 1, system, baseline);
+    zqtest::alternateRounds(state, kPairs, system, baseline);
 }
-BENCHMARK(BM_CreateDropTable)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDropTable)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_FixCachedTable(benchmark::State& state) {
     Engine engine;
@@ -147,8 +153,8 @@ int main(int argc, char** argv) {
     return zqtest::runWithRatios(
         argc, argv,
         {{"CREATE TABLE of 20 columns and DROP TABLE, durable, beside SQLite's with synchronous=FULL (goal: at least 0.5)",
-          {"BM_CreateDropTable/iterations:40/real_time", "class_per_s"},
-          {"BM_CreateDropTable/iterations:40/real_time", "raw_per_s"},
+          {"BM_CreateDropTable/iterations:20/real_time", "class_per_s"},
+          {"BM_CreateDropTable/iterations:20/real_time", "raw_per_s"},
           0.5},
          {"sqldFixTCB and sqldUnfixTCB of a cached table beside an std::unordered_map lookup",
           {"BM_FixCachedTable/iterations:20/real_time", "class_per_s"},

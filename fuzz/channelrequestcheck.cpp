@@ -1,6 +1,7 @@
 #include "channelrequestcheck.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "requestframe.h"
@@ -75,7 +76,7 @@ ChannelRequestCheck checkDatabaseBody(unsigned which, const std::uint8_t* data, 
     ChannelRequestCheck r;
     std::vector<std::uint8_t> again;
     char alias[9];
-    const char* first = nullptr;
+    std::string first;  // a copy: the requests end with their branches
     if (which == 0) {
         kvt::agent::CreateDbRequest request;
         if (kvt::agent::readCreateDb(data, size, request) != 0) return r;
@@ -102,7 +103,7 @@ ChannelRequestCheck checkDatabaseBody(unsigned which, const std::uint8_t* data, 
         if (request.flags > 3) r.failure = "quiesce flags outside immediate and force";
     }
     r.accepted = true;
-    const std::size_t n = std::strlen(first);
+    const std::size_t n = first.size();
     if (n == 0 || n > 8) r.failure = "a name outside 1 to 8 bytes";
     if (again != std::vector<std::uint8_t>(data, data + size)) r.failure = "a body written again differs from its bytes";
     return r;

@@ -131,6 +131,9 @@ IndexPageCheck checkIndexPageInput(const std::uint8_t* data, std::size_t size) {
     if (sqlbfix(&fix)) return {false, "the page could not be fixed"};
     std::memcpy(reinterpret_cast<uint8_t*>(fix.page) + kBody, input.data() + kBody, kPage - kBody);
     sqlbufix(&fix, SQLB_UNFIX_DIRTY, SQLB_UNFIX_RELEASE);
+    // Written out and dropped from the cache: the readers meet the page as
+    // a damaged page on disk, read and checked as any page read.
+    if (sqlbPurgeObject(&object, 0, db.globals)) return {false, "the page could not be written"};
 
     uint64_t entries = 0;
     const int faults = kvtIndexCheck(&index, nullptr, nullptr, &entries);

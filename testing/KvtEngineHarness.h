@@ -7,8 +7,9 @@
 // EDU. run(fn) makes a database agent on the node's thread for the node's
 // application, runs fn on it and answers the agent's sqlca; utility() builds
 // a request block from triplets and drives its route-in through the
-// datautil hook table, as a node does for a UTILITY frame. Every wait is
-// bounded: a node that does not answer fails the test.
+// datautil hook table, as a node does for a UTILITY frame; crash() drops
+// every node's database as a killed process would and opens it again from
+// disk. Every wait is bounded: a node that does not answer fails the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -101,6 +102,28 @@ public:
         return ca;
     }
 
+    // Drops every node's database without a flush (no dirty page, log cache
+    // or control record written: the files as a killed process leaves them),
+    // runs `whileDown` with the nodes down, then opens each database again
+    // from disk, its restart included (openCode() tells how that went).
+    void crash(const std::function<void()>& whileDown = {}) {
+        for (auto& node : nodes_) {
+            Node& n = *node;
+            n.call([&n] {
+                if (n.opened == 0) EXPECT_EQ(kvtDatabaseAbandon(&n.db), 0);
+                n.db = sqle_dbcb{};
+            });
+        }
+        if (whileDown) whileDown();
+        for (auto& node : nodes_) {
+            Node& n = *node;
+            n.call([&n] {
+                n.opened = kvtDatabaseOpen(n.folder.c_str(), "HARNESS", nullptr, &n.db);
+                n.app.database = &n.db;
+            });
+        }
+    }
+
     // Loads the library at `path` (a test datautil) and makes its exports
     // the process's hook table: 0 or the loader's code.
     int registerDatautil(const std::string& path) {
@@ -123,7 +146,7 @@ private:
     }
 
     struct Node {
-        Node(const std::string& folder, int number, const std::string& owner) : thread([this] { serve(); }) {
+        Node(const std::string& at, int number, const std::string& owner) : folder(at), thread([this] { serve(); }) {
             kvtKrcbInit(&krcb);
             kvtKrcbSetNode(&krcb, number);
             krcb.instanceType = SQLZ_INSTANCE_SERVER;
@@ -185,6 +208,7 @@ private:
             kvtEduReleaseThread();
         }
 
+        const std::string folder;
         SQLZ_KRCB krcb{};
         sqle_dbcb db{};
         sqle_appcb app{};

@@ -17,6 +17,9 @@
 #include "sqlo.h"
 #include "sqloedu.h"
 #include "sqlofile.h"
+#include "sqlolatch.h"
+#include "sqlomem.h"
+#include "sqloque.h"
 #include "sqlp.h"
 
 #ifdef __cplusplus
@@ -840,6 +843,87 @@ int32_t sqlulErrToSqlca(struct sqlucacb* cacb, struct sqlca* ca, const char* pro
 // to "Key:"), else 0.
 #define SQLU_SQLCODE_UNEXPECTED_HEADER (-27992)
 int sqlu_header_parse(const void* data, int32_t length);
+
+// ------------------------------------------- input readers of the load
+
+// The load's code-page information: the input and database code pages with
+// their parts (a double-byte part of 0: none), the two expansion factors
+// whose product bounds the growth of single-byte text, the character-length
+// kind of sqluCharLength and the input code page's class (below 6 ASCII
+// based, 6 or more EBCDIC).
+typedef struct sqluCodePageBlock {
+    uint32_t inputCodePage;
+    uint32_t inputSingleByte;
+    uint32_t inputDoubleByte;
+    uint32_t inputGraphic;
+    uint32_t databaseCodePage;
+    uint32_t databaseSingleByte;
+    uint32_t databaseDoubleByte;
+    int32_t expansionFactor1;
+    int32_t expansionFactor2;
+    int32_t charLengthKind;
+    int32_t inputClass;
+} sqluCodePageBlock;
+// Composes the input code page of an IXF file from its two parts; when
+// they do not compose and the double-byte part is 1200 the single-byte part
+// is taken. Sets the input code page, its parts, kind and class: 0 or the
+// composition's code (the block then unchanged).
+int sqluGetFileCodepage(sqluCodePageBlock* info, uint32_t singleByte, uint32_t doubleByte);
+
+// Puts raw tokens into an sqlca: each followed by 0xFF while the whole
+// stays within 69 bytes; the length leaves out the last separator.
+void sqluPutSqlcaTokens(struct sqlca* ca, int32_t count, const uint16_t* lengths, const char* const* tokens);
+
+// The double-byte blank of a code page (after its equivalent), with the
+// partner code page deciding 1200's.
+void sqluGetDbcsBlank(unsigned char* blank, uint32_t codepage, uint32_t partner);
+
+// ------------------------------------------------ field conversion helpers
+
+// Decimal text into packed decimal (at most 16 bytes): 0, or the codes below.
+#define SQLU_RC_DECIMAL_NOT_NUMBER ((int32_t)0x8016000A)
+#define SQLU_RC_DECIMAL_TOO_LONG ((int32_t)0x80160047)
+#define SQLU_RC_DECIMAL_EXPONENT_TEXT ((int32_t)0x8016004D)
+#define SQLU_DECIMAL_MAX_DIGITS 31
+#define SQLU_DECIMAL_MAX_TEXT 64
+#define SQLU_DECIMAL_MAX_EXPONENT_TEXT 30
+int sqluDecimalFromText(const char* text, int32_t length, uint8_t* packed, int16_t* precision, int16_t* scale);
+// A negative zero of `bytes` packed bytes gets the positive sign.
+void sqluDecimalZeroSign(int32_t bytes, uint8_t* packed);
+// A failed conversion as a load message: 0 (not an error), -332 or -334.
+int sqluCpcvError(uint32_t sourceCodePage, uint32_t targetCodePage, size_t maxLength, const void* data,
+                  size_t dataLength, struct sqlucacb* cb, const char* routine, int32_t result, struct sqlca* ca);
+// The length of `data` without its trailing pad, by the code page's class.
+int32_t sqluTrailingPadLength(const char* data, int32_t length, uint32_t codepage, int32_t padIsNul,
+                              int32_t charLengthKind, int32_t cpClass);
+
+// A date (kind 1), time (2) or timestamp (3) field in the layout of its
+// parsed format into the standard text (10, 8 or 26 characters and a NUL):
+// 0, or 3191 with the output unwritten.
+struct sqluDateTimeFormat;
+int32_t sqluConvertDateTime(char* output, const char* start, const char* end, const struct sqluDateTimeFormat* format,
+                            char pad, uint32_t databaseCodePage, uint32_t inputCodePage, int32_t kind);
+// The field numbers of positional input checked (1 to 1024 for file type
+// '1', else 1 to 1012) and sorted with their indexes: 0, or -3045 with the
+// first bad value.
+int32_t sqluiccp(const int16_t* entries, int32_t count, int16_t* sorted, int16_t* indexes, int16_t* badValue,
+                 char fileType);
+// The characters of a numeric text as the delimited reader's state keeps
+// them, and the translation into the database code page (null: none).
+typedef struct sqluNumericChars {
+    char decimalPoint;
+    char plus;
+    char minus;
+    char exponent[2];       // the first is the one written
+    char canonicalPoint;
+    unsigned char zero;     // the codes of '0' and '9'
+    unsigned char nine;
+    const unsigned char* translate;
+} sqluNumericChars;
+// Checks a numeric field and rewrites it in place: 496 integer, 484
+// decimal, 480 floating, -1 invalid.
+int32_t sqluClassifyNumericText(char* text, const sqluNumericChars* chars);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -99,11 +99,10 @@ int sqluCodePageSection::checkFileCodepage(char fileType, const sqluFileTModOpti
 }
 
 int sqluGetFileCodepage(sqluCodePageSection* section, uint32_t singleByte, uint32_t doubleByte) {
-    uint32_t composed = 0;
-    if (const int rc = sqlnlsComposeCP(singleByte, doubleByte, &composed)) {
-        if (doubleByte != 1200) return rc;
-        composed = singleByte;
-    }
+    // The composition (and its 1200 rule) of the load's code-page block.
+    sqluCodePageBlock block{};
+    if (const int rc = sqluGetFileCodepage(&block, singleByte, doubleByte)) return rc;
+    const uint32_t composed = block.inputCodePage;
     section->setTriple(SQLU_CP_DATA, composed, singleByte, doubleByte);
     section->setTriple(SQLU_CP_FILE, composed, singleByte, doubleByte);
     section->describeFile(composed);

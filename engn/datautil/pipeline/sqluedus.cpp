@@ -209,3 +209,214 @@ extern "C" int sqlulCountContainers(int32_t* count, sqlucacb* c) {
     *count = containers;
     return 0;
 }
+
+// ------------------------------------------------------ EDUs as agents
+
+namespace {
+
+struct AgentStep {
+    int step;
+    uint32_t option;    // the option bits that ask for it
+    const char* text;   // the diagnostic of its failure
+};
+
+// In set-up order; an option's steps run only after those before them succeeded.
+const AgentStep kAgentSteps[] = {
+    {KVT_AGENT_STEP_LOGGING, SQLU_AGENT_OPT_LOGGING | SQLU_AGENT_OPT_BUFFERPOOL, "DPS init error: "},
+    {KVT_AGENT_STEP_BUFFERPOOL, SQLU_AGENT_OPT_LOGGING | SQLU_AGENT_OPT_BUFFERPOOL, "BPS init error: "},
+    {KVT_AGENT_STEP_MONITOR, SQLU_AGENT_OPT_LOGGING | SQLU_AGENT_OPT_BUFFERPOOL, "DB monitor init error: "},
+    {KVT_AGENT_STEP_DATA_MANAGER, SQLU_AGENT_OPT_DM, "DMS init agent error: "},
+    {KVT_AGENT_STEP_STRUCTURED, SQLU_AGENT_OPT_SQY, "SQY init error:"},
+    {KVT_AGENT_STEP_RELATIONAL, SQLU_AGENT_OPT_RELATIONAL, "sqlrr_agent_init:"},
+};
+
+// The sqlca of a failed step: -3011 for an engine memory code, else the mapped code.
+int32_t failedStep(sqle_agent_privatecb* agent, sqlucacb* c, const char* text, int32_t code) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s%d", text, code);
+    sqluReportErrToDiag(line, code, 0, __LINE__, kModule);
+    struct sqlca ca;
+    sqloinca(&ca);
+    sqluMapReasonCode(agent, &ca, "SQLUEDUS", code);
+    if (ca.sqlcode == 0) (void)sqlulers(&ca, "SQLUEDUS", code);
+    if (c && c->pSqlca && c->pSqlca->sqlcode >= 0 && ca.sqlcode < 0) *c->pSqlca = ca;
+    return ca.sqlcode < 0 ? ca.sqlcode : SQLU_SQLCODE_INTERNAL;
+}
+
+}  // namespace
+
+extern "C" int sqluEDUAgentInit(sqle_agent_privatecb* parent, sqle_agent_privatecb** out, const char* name,
+                                void* appHandle, sqlucacb* c, SQLO_MEM_POOL pool, uint32_t options) {
+    (void)name;
+    (void)appHandle;
+    *out = nullptr;
+    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+    if (sd == nullptr || parent == nullptr) return SQLO_CALL_FAILED;
+    std::memset(sd->agentWorkArea, 0xED, sizeof sd->agentWorkArea);
+    void* block = nullptr;
+    if (const int rc = sqlogmblk(pool, sizeof(sqle_agent_privatecb), SQLO_MEM_CLEAR, &block)) {
+        char line[80];
+        std::snprintf(line, sizeof line, "Cannot allocate SQLE_AGENT_PRIVATECB: %d", rc);
+        sqluReportErrToDiag(line, rc, 0, __LINE__, kModule);
+        return SQLU_SQLCODE_NO_MEMORY;
+    }
+    auto* agent = new (block) sqle_agent_privatecb{};
+    if (const int rc = kvtAgentAttach(parent->database, parent->application, agent)) {
+        agent->~sqle_agent_privatecb();
+        (void)sqlofmblkEx(block);
+        return failedStep(parent, c, "agent attach: ", rc);
+    }
+    agent->flags |= SQLE_AGENT_FLAG_EDU;
+    agent->nls = parent->nls;
+    if (c) std::memcpy(sd->applicationId, c->applicationId, sizeof sd->applicationId);
+    int rc = kvtAgentStepUp(agent, KVT_AGENT_STEP_UC);
+    const char* text = "Error during UC setup for EDU.";
+    for (const AgentStep& s : kAgentSteps) {
+        if (rc != 0) break;
+        if ((options & s.option) == 0) continue;
+        text = s.text;
+        rc = kvtAgentStepUp(agent, s.step);
+    }
+    if (rc != 0) {
+        const int32_t sqlcode = failedStep(agent, c, text, rc);
+        (void)sqluTermLoadEDU(agent);
+        return sqlcode;
+    }
+    *out = agent;
+    return 0;
+}
+
+extern "C" int sqluTermLoadEDU(sqle_agent_privatecb* agent) {
+    if (agent == nullptr) return 0;
+    // Reverse order by the progress bits; a failure is logged and the undo goes on.
+    for (int step = KVT_AGENT_STEP_COUNT - 1; step >= 0; --step) {
+        const int rc = kvtAgentStepDown(agent, step);
+        if (rc != 0) sqluReportErrToDiag("agent step end failed", rc, step, __LINE__, kModule);
+    }
+    (void)kvtAgentDetach(agent);
+    agent->~sqle_agent_privatecb();
+    (void)sqlofmblkEx(agent);
+    return 0;
+}
+
+// ------------------------------------------------------------ parallelism
+
+extern "C" int sqluGetRowSizes(int32_t* lobs, int32_t* longFields, int32_t* datalinks, const SQLD_TCB* tcb) {
+    *lobs = tcb && tcb->lobColumnCount ? 1 : 0;
+    *longFields = tcb && tcb->longColumnCount ? 1 : 0;
+    *datalinks = tcb && tcb->datalinkColumnCount ? 1 : 0;
+    return 0;
+}
+
+namespace {
+
+uint32_t processors(const sqlulacb* acb) {
+    if (acb->numProcessors) return acb->numProcessors;
+    const unsigned n = std::thread::hardware_concurrency();
+    return n ? n : 1;
+}
+
+}  // namespace
+
+extern "C" int sqlulFitParallelism(sqlucacb* c) {
+    sqlulacb* acb = c->pLoadACB;
+    const int32_t before = acb->cpuParallelism;
+    if (before < 2) return 0;
+    const int32_t block = int32_t(sqlulTbufBlockAccount(c));
+    const int64_t budget = sqlulGetTbufBudget(c);
+    auto need = [&](int32_t p) {
+        c->queueTable->numFormatters = p;
+        int32_t cd = 0, cp = 0, cr = 0;
+        int64_t bytes = 0;
+        (void)sqlulComputeTbufCounts(c, block, &cd, &cp, &cr, &bytes);
+        return bytes;
+    };
+    int32_t p = before;
+    int64_t bytes = need(p);
+    if (budget < bytes) {
+        p = std::max<int32_t>(1, int32_t(int64_t(p) * budget / bytes));
+        bytes = need(p);
+        while (budget < bytes && p > 1) bytes = need(--p);
+    }
+    acb->cpuParallelism = p;
+    int32_t n = 0;
+    (void)sqlulSetNumFormatters(c, &n);
+    if (p != before) {
+        char token[16];
+        std::snprintf(token, sizeof token, "%ld", long(p));
+        const char* t[1] = {token};
+        (void)sqlulumw(c, 3039, 1, nullptr, t, "sqluedus", c->pSqlca, 1);
+    }
+    return 0;
+}
+
+extern "C" int sqlulSetParallelism(sqlucacb* c, int32_t withoutCopy) {
+    sqlulacb* acb = c->pLoadACB;
+    acb->cpuParallelism = 1;
+    if (c->tableTCB)
+        (void)sqluGetRowSizes(&acb->tableHasLobs, &acb->tableHasLongFields, &acb->tableHasDatalinks, c->tableTCB);
+    const int16_t requested = c->pOptions ? c->pOptions->cpuParallelism : 0;
+    const int32_t action = c->pReqState ? c->pReqState->action : 0;
+    int32_t p = 1;
+    if (acb->tableHasLobs || acb->tableHasLongFields || acb->tableHasDatalinks) {
+        p = 1;
+    } else if (action == 13 || acb->loadMode == ' ' || acb->loadMode == 'T') {
+        p = 1;
+    } else if (requested > 0) {
+        p = requested;
+    } else {
+        const uint32_t cpus = processors(acb);
+        p = int32_t(cpus > 5 ? cpus - 1 : cpus);
+    }
+    p = std::min(p, 30);
+    acb->cpuParallelism = p;
+    int32_t n = 0;
+    (void)sqlulSetNumFormatters(c, &n);
+    if (const int rc = sqlulFitParallelism(c)) {
+        sqluReportErrToDiag("sqlulFitParallelism", rc, 0, __LINE__, kModule);
+        acb->cpuParallelism = 1;
+        (void)sqlulSetNumFormatters(c, &n);
+    }
+    if (requested > 0 && requested != acb->cpuParallelism && action != 13) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Load parallelism reduced from %d to %d.", int(requested),
+                      int(acb->cpuParallelism));
+        sqluLogLoadInfo(SQLU_COMPONENT, SQLU_FN_REPLAY_LINE, 3, text, nullptr, 0, SQLT_LEVEL_INFO);
+    }
+    int32_t bms = 0;
+    (void)sqlulSetNumBMs(c, &bms);
+    const SQLU_COPY_TARGETS* copy = c->pOptions ? c->pOptions->copy : nullptr;
+    if (copy && !withoutCopy) {
+        c->queueTable->numMediaWriters = copy->sessions;
+        acb->copyRequested = 1;
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------- statistics
+
+extern "C" int sqlulInitStatsOptions(sqle_agent_privatecb* agent, void* reserved, sqlucacb* c) {
+    (void)agent;
+    (void)reserved;
+    SQLU_LOAD_OPTIONS* o = c->pOptions;
+    if (o == nullptr) return 0;
+    uint8_t mask = 0;
+    switch (o->statsLetter) {
+    case 'A': mask = 15; break;
+    case 'B': mask = 3; break;
+    case 'D': mask = 5; break;
+    case 'E': mask = 7; break;
+    case 'I': mask = 3; break;
+    case 'T': mask = 1; break;
+    case 'X': mask = 11; break;
+    case 'Y': mask = 11; break;
+    default: mask = 0; break;
+    }
+    if ((mask & (0x02 | 0x08)) && o->indexMode == 3) {
+        mask &= uint8_t(~(0x02 | 0x08));
+        sqluLogLoadInfo(SQLU_COMPONENT, SQLU_FN_REPLAY_LINE, 4,
+                        "Indexing mode deferred, index stats will not be colleceted", nullptr, 0, SQLT_LEVEL_INFO);
+    }
+    o->statsMask = mask;
+    return 0;
+}

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ctllayout.h"
 #include "kvtnumbers.h"
+#include "sqlulCtrlFileMgr.h"
 #include "sqlt.h"
 #include "sqlulpipe.h"
 #include "sqlz.h"
@@ -76,7 +78,7 @@ void unexpected(int32_t rc, int32_t kind) {
     char text[96];
     std::snprintf(text, sizeof text, "unexpected msg. kind %" PRId32, kind);
     sqluReportErrToDiag(text, rc, kind, __LINE__, kModule);
-    sqltError(SQLU_COMPONENT, __LINE__, sizeof kind, &kind);
+    if (SQLT_WANTS_ERROR(SQLU_COMPONENT)) sqltError(SQLU_COMPONENT, __LINE__, sizeof kind, &kind);
 }
 
 bool isReaderQueue(const sqlucacb* c, const SQLU_QUEUE_REC* q) {
@@ -111,6 +113,11 @@ extern "C" uint8_t* sqlulTbufAlignedData(SQLU_TBUF* buf) {
 
 extern "C" uint8_t* sqlulTbufPlainData(SQLU_TBUF* buf) { return reinterpret_cast<uint8_t*>(buf) + sizeof(SQLU_TBUF); }
 
+extern "C" int sqlulCtlBit(const sqlulacb* acb, int n) {
+    if (acb->ctlFileMgr) return sqlulCtlTestBit(acb->ctlFileMgr->image(), n);
+    return n >= 0 && n < 64 ? int((acb->ctlBits >> n) & 1) : 0;
+}
+
 extern "C" int sqlulAgentReads(const sqlucacb* c) {
     const sqlulacb* acb = c->pLoadACB;
     if (acb && acb->remoteLoadCB) return 1;
@@ -135,6 +142,11 @@ extern "C" int sqlulComputeTbufCounts(sqlucacb* c, int32_t a, int32_t* cd, int32
     *cr = int32_t(5 * n);
     *needed = bytes;
     return 0;
+}
+
+extern "C" int64_t sqlulTbufBlockAccount(const sqlucacb* c) {
+    const int32_t size = c->pLoadACB && c->pLoadACB->pageBufSize > 0 ? c->pLoadACB->pageBufSize : c->tbufSize;
+    return int64_t(size > 0 ? size : 0) + 100;
 }
 
 extern "C" int64_t sqlulGetTbufBudget(sqlucacb* c) {
@@ -167,7 +179,8 @@ extern "C" int sqlulRegisterTbuf(sqlucacb* c, SQLU_TBUF* buf, int32_t option) {
         return SQLU_SQLCODE_NO_MEMORY;
     }
     r.array[r.count++] = buf;
-    if (option == SQLU_TBUF_REG_ON_DEMAND && c->pLoadACB) ++c->pLoadACB->tbufOnDemandCount;
+    if (option == SQLU_TBUF_REG_ON_DEMAND && c->pLoadACB)
+        __atomic_add_fetch(&c->pLoadACB->tbufOnDemandCount, 1, __ATOMIC_RELEASE);
     return 0;
 }
 
@@ -176,7 +189,7 @@ extern "C" int sqlulFreeTbufs(sqlucacb* c) {
     if (r.array == nullptr) return 0;
     for (int32_t i = r.count - 1; i >= 0; --i) {
         if (r.array[i] == nullptr) continue;
-        sqltData(SQLU_COMPONENT, 1, sizeof(void*), &r.array[i]);  // "freeing TBUFS" with the address
+        if (SQLT_WANTS_DATA(SQLU_COMPONENT)) sqltData(SQLU_COMPONENT, 1, sizeof(void*), &r.array[i]);  // "freeing TBUFS"
         (void)sqlofmblkEx(r.array[i]);
         r.array[i] = nullptr;
         --r.count;
@@ -323,11 +336,9 @@ extern "C" int getBuf2(sqlucacb* c, SQLU_TBUF** out, SQLU_QUEUE_REC* q, void* ar
     SQLU_MSG_AREA* area = static_cast<SQLU_MSG_AREA*>(areaBytes);
     *out = nullptr;
     area->capacity = SQLU_MSG_AREA_SIZE;
-    int32_t onDemand = 0;
-    {
-        RegistryLock lock(c);
-        onDemand = c->pLoadACB->tbufOnDemandCount;
-    }
+    // The count changes under the registry latch; an atomic read sees a
+    // value the latch's holder wrote, as a read under the latch would.
+    const int32_t onDemand = __atomic_load_n(&c->pLoadACB->tbufOnDemandCount, __ATOMIC_ACQUIRE);
     const int32_t pageSize = c->pLoadACB->pageBufSize;
     SQLU_TBUF* buf = nullptr;
     bool wait = true;
@@ -353,7 +364,8 @@ extern "C" int getBuf2(sqlucacb* c, SQLU_TBUF** out, SQLU_QUEUE_REC* q, void* ar
             return rc;
         }
     } else {
-        sqltData(SQLU_COMPONENT, 3, 0, nullptr);  // "Max buffers already allocated getBuf2"
+        // "Max buffers already allocated getBuf2"
+        if (SQLT_WANTS_DATA(SQLU_COMPONENT)) sqltData(SQLU_COMPONENT, 3, 0, nullptr);
     }
     if (wait) {
         area->capacity = SQLU_MSG_AREA_SIZE;
@@ -429,6 +441,11 @@ extern "C" int sqlulGetBuff(sqlucacb* c, SQLU_TBUF** out, SQLU_QUEUE_REC* q, str
         } else {
             area.capacity = SQLU_MSG_AREA_SIZE;
             rc = sqlorque2(&q->desc, &area, SQLU_MSG_READ_OPTION, -1);
+        }
+        if (rc == SQLO_QUEUE_GONE) {
+            // A record longer than the area: refused as unexpected, its body unread.
+            unexpected(rc, int32_t(area.head.kind));
+            return SQLU_SQLCODE_QUEUE;
         }
         if (rc != 0) {
             unexpected(rc, -1);
@@ -533,7 +550,7 @@ extern "C" int sqlulPutBuff(sqlucacb* c, SQLU_TBUF* buf, SQLU_QUEUE_REC* q, int3
     }
     if (buf->writeToCopy) (void)sqlulRaisePageLsns(c, buf);
     SQLU_QUEUE_REC* target = q;
-    if (c->mdcTable && q == t->bmQ && !c->pLoadACB->ctlBit18) {
+    if (c->mdcTable && q == t->bmQ && !sqlulCtlBit(c->pLoadACB, 18)) {
         // The block's high-water page and the private queue of the
         // buffer manipulator that holds the block.
         const int32_t pages = c->pLoadACB->pageBufSize > 0 ? buf->usedSize / c->pLoadACB->pageBufSize : 0;

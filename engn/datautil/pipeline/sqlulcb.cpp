@@ -55,7 +55,10 @@ extern "C" int sqluAllocQAndEduInfo(sqlucacb* c) {
     std::memset(block, 0, bytes);
     auto* queues = static_cast<SQLU_QUEUE_REC*>(block);
     auto* eduQueues = queues + nq;
-    auto* entries = reinterpret_cast<SQLU_LOAD_EDU_ENTRY*>(eduQueues + ne);
+    // The entries hold pointers: they start on their own alignment.
+    const uintptr_t after = reinterpret_cast<uintptr_t>(eduQueues + ne);
+    const uintptr_t aligned = (after + alignof(SQLU_LOAD_EDU_ENTRY) - 1) & ~uintptr_t(alignof(SQLU_LOAD_EDU_ENTRY) - 1);
+    auto* entries = reinterpret_cast<SQLU_LOAD_EDU_ENTRY*>(aligned);
     for (int32_t i = 0; i < nq + ne; ++i) {
         queues[i].type = SQLU_QCLASS_RETURN;
         queues[i].state = SQLU_QSTATE_NOT_CREATED;

@@ -28,6 +28,8 @@ struct sqle_dbcb;
 struct SQLD_TCB;
 struct SQLU_TBUF;
 struct SQLR_TSTAT;
+struct sqluCodePageBlock;
+struct sqluFileTModOptions;
 #ifdef __cplusplus
 class sqlulCtrlFileMgr;
 #else
@@ -320,7 +322,7 @@ typedef struct sqlulacb {
     void* genDataCache;
     int32_t (*genDataFill)(struct sqlulacb* acb, int32_t formatter, const void* data, int32_t length,
                            int32_t count, struct sqlca* ca);
-    int32_t ctlBit18;                // the control file's bit 18 when no manager is there
+    uint64_t ctlBits;                // the control file's state bits when no manager is there
     int32_t numBMsComputed;          // sqlulSetNumBMs computed once
     uint32_t stats2[2];              // the two summary words of the statistics handle
     int32_t haveIndexStatsResult;
@@ -330,6 +332,11 @@ typedef struct sqlulacb {
     uint32_t numProcessors;          // 0: the system's
     SQLO_WAITPOST_AREA* frmWaitPost;  // per-formatter slots of a cursor input with LOB locators
     int32_t cursorHasLocators;
+    // The input readers' fields.
+    uint32_t inputFileCount;         // row ids carry the file number when 2 or more
+    int32_t inputsNotEnded;          // inputs not yet read to their end, under inputsLatch
+    SQLO_LATCH inputsLatch;
+    int32_t appRecordFlag;           // set by an 'S' application record of length 111
 } sqlulacb;
 
 // ---------------------------------------------------- the common area
@@ -386,6 +393,11 @@ typedef struct sqlucacb {
     void* partHeaderCheck;
     struct SQLR_TSTAT* statsHandle;
     struct sqlca* statsSqlca;
+    void* statsValues;               // the value descriptors of one row (sqlz_value[statsColumns])
+    uint32_t statsColumns;
+    // The catalog update of the statistics (null: the engine's, through sqluUpdateCatalogStats).
+    int (*updateCatalogStats)(struct sqle_agent_privatecb* agent, struct SQLR_TSTAT* handle, const struct SQLD_TCB* tcb,
+                              uint8_t options, struct sqlca* ca);
     char applicationId[SQLU_APPL_ID_SIZE];
     void* identityWaitPost;          // the identity manager's wait/post area, or null
     uint32_t memSet[4];              // the database's memory-set identity
@@ -393,6 +405,11 @@ typedef struct sqlucacb {
     uint16_t engineWord;             // the engine control block's word of an initiate
     uint16_t dbWord;                 // the database control block's word of an initiate
     const char* dbPath;              // copied into each initiate
+    // The input readers' fields: the load's code pages, its file type
+    // modifiers and the table's column count.
+    struct sqluCodePageBlock* codePages;
+    const struct sqluFileTModOptions* fileTypeMods;
+    uint16_t tableColumnCount;
 } sqlucacb;
 
 // The parameter block every spawned EDU gets by value.

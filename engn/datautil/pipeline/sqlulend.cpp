@@ -23,6 +23,7 @@ void deleteQueue(SQLU_QUEUE_REC* q) {
     if (!created(q)) return;
     (void)sqlodque(&q->desc);
     q->state = SQLU_QSTATE_ENDED;
+    q->name[0] = '\0';
 }
 
 }  // namespace

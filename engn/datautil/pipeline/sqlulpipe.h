@@ -31,7 +31,7 @@ SQLO_SYNC_OBJ** sqlulSyncSet(sqlulacb* acb, int32_t index);
 uint32_t sqlulSyncMembers(const sqlucacb* cacb, int32_t index);
 
 // The EDUs' entry routines by kind. The real routines enter this table as
-// they are built; until then each kind runs sqlulStandInEntry. Tests put
+// they are built; until then each kind runs its stand-in. Tests put
 // scripted entries here.
 #define SQLU_ENTRY_FORMATTER 0
 #define SQLU_ENTRY_MR 1
@@ -43,11 +43,18 @@ uint32_t sqlulSyncMembers(const sqlucacb* cacb, int32_t index);
 #define SQLU_ENTRY_LBSCAN 7
 #define SQLU_ENTRY_COUNT 8
 extern SQLO_EDU_ENTRY sqluEduEntries[SQLU_ENTRY_COUNT];
-// The stand-in body: becomes an agent, waits on its queue for its initiate
-// and a terminate, leaves its sets, ends its agent state and sends
-// SQLU_END_OF_LOAD_MSG to the agent.
-void sqlulStandInEntry(void* parameterBlock, uint32_t parameterSize);
-// Puts every kind back to the stand-in.
+// The stand-in bodies, one per kind: each becomes an agent, waits on its
+// queue for its initiate and a terminate, leaves its sets, ends its agent
+// state and sends SQLU_END_OF_LOAD_MSG to the agent.
+void sqlulStandInFormatter(void* parameterBlock, uint32_t parameterSize);
+void sqlulStandInRidder(void* parameterBlock, uint32_t parameterSize);
+void sqlulStandInBM(void* parameterBlock, uint32_t parameterSize);
+void sqlulStandInScanner(void* parameterBlock, uint32_t parameterSize);
+// The same for the media reader and the media writers (no agent of their own).
+void sqlulStandInMediaEntry(void* parameterBlock, uint32_t parameterSize);
+// The transfer buffers' data size for the load's table.
+int32_t sqluuBufferSize(sqlucacb* cacb);
+// Puts every kind back to its stand-in.
 void sqlulResetEduEntries(void);
 
 // EDU creation and initiation.
@@ -91,6 +98,22 @@ int sqlulSetNumBMs(sqlucacb* cacb, int32_t* count);
 int sqlulCountContainers(int32_t* count, sqlucacb* cacb);
 int sqlulFitParallelism(sqlucacb* cacb);
 int sqlulInitStatsOptions(struct sqle_agent_privatecb* agent, void* reserved, sqlucacb* cacb);
+// Load statistics: the handle made by the placing EDU, one row at a time,
+// summed up at the index build, written to the catalog at the end.
+int sqlulStartStats(struct sqle_agent_privatecb* agent, sqlucacb* cacb, uint8_t options);
+int sqlulRowStatsValues(sqlucacb* cacb, const uint8_t* record, uint32_t length);
+int sqlulRowStats(sqlucacb* cacb);
+int sqlulSummarizeStats(sqlucacb* cacb);
+int sqlustat(sqlucacb* cacb, char mode, struct sqlca* ca);
+// Writes the statistics of the handle to the catalog rows of the table.
+int sqluUpdateCatalogStats(struct sqle_agent_privatecb* agent, struct SQLR_TSTAT* handle, const struct SQLD_TCB* tcb,
+                           uint8_t options, struct sqlca* ca);
+// The SQL type code (plus 1 when nullable) and length by which the
+// partition-file header names a column of engine type `engineType`; 0 and
+// 0 for a type the header does not carry.
+void sqluPartColumnType(uint16_t engineType, int32_t nullable, int32_t declared, int32_t* sqlType, int32_t* length);
+// The table's LOB, long-field and DATALINK indicators.
+int sqluGetRowSizes(int32_t* lobs, int32_t* longFields, int32_t* datalinks, const struct SQLD_TCB* tcb);
 
 
 #ifdef __cplusplus

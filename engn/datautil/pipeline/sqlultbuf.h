@@ -75,6 +75,8 @@ uint8_t* sqlulTbufPlainData(SQLU_TBUF* buf);
 // they need; `blockSize` is the page-buffer size + 100.
 int sqlulComputeTbufCounts(sqlucacb* cacb, int32_t blockSize, int32_t* cd, int32_t* cp, int32_t* cr,
                            int64_t* needed);
+// The page-buffer block size the counts take: the page buffers' size + 100.
+int64_t sqlulTbufBlockAccount(const sqlucacb* cacb);
 // The byte budget of the utility memory for the buffers; 0 when it cannot be read.
 int64_t sqlulGetTbufBudget(sqlucacb* cacb);
 // Makes the registry and the three families and sends each buffer to its first home.
@@ -106,6 +108,8 @@ int sqlulRaisePageLsns(sqlucacb* cacb, SQLU_TBUF* buf);
 void sqlulDumpTbufHeader(const SQLU_TBUF* buf);
 // Writes the dump's text into `out` (at least 500 bytes); its length.
 size_t sqlulFormatTbufHeader(const SQLU_TBUF* buf, char* out, size_t size);
+// State bit n of the load's control file (the manager's, else the block's copy).
+int sqlulCtlBit(const sqlulacb* acb, int n);
 // True when the data is read by the agent itself (client files, a cursor the agent fetches).
 int sqlulAgentReads(const sqlucacb* cacb);
 

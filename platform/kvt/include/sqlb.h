@@ -220,6 +220,9 @@ typedef struct SQLB_STORAGE_STATS {
 int kvtStorageCreate(const char* databaseFolder);
 int kvtStorageOpen(const char* databaseFolder, SQLB_GLOBALS** globals);
 int kvtStorageClose(SQLB_GLOBALS* globals);
+// Frees the database as a killed process leaves it: no dirty page written,
+// nothing synced (a test's crash).
+int kvtStorageAbandon(SQLB_GLOBALS* globals);
 // Makes a pool and its containers (durably, before the pool table names
 // it); `poolId` gets its id. Relative container paths may not climb out of
 // the database folder. Drop removes the pool from the table, then its
@@ -256,6 +259,9 @@ void sqlbTermEDU(void);
 
 // Pools.
 int sqlbQryPool(SQLB_GLOBALS* globals, uint16_t poolId, SQLB_POOL_INFO* info);
+// The pool's prefetch size in pages alone: unlike sqlbQryPool it counts no
+// pages of the pool's objects (a scan's open asks it).
+int kvtStoragePoolPrefetchSize(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t* pages);
 // Every pool in id order; `count` gets their number, at most `capacity` are written.
 int sqlbQryPools(SQLB_GLOBALS* globals, SQLB_POOL_INFO* pools, uint32_t capacity, uint32_t* count);
 // The name into `name` (19 bytes: at most 18 characters and a zero).

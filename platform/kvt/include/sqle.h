@@ -644,11 +644,13 @@ int sqleLdapRefreshCLI(struct sqlca* ca);
 // configured, every code is SQLE_RC_LDAP_NOT_ENABLED.
 int sqleLdapMapErrorToSqlcode(int32_t code, struct sqlca* ca);
 
-// The audit record of an operation: one line appended to the current
-// instance's log/kvtaudit.log (0640, never through a link) with the time,
-// the event, the SQL code and the process's user, nothing of the
-// operation's values. *result gets SQLEX_AUDIT_FAILED when the line could
-// not be written; without a current instance nothing is recorded.
+// The audit record of an operation: one line with the time, the event, the
+// SQL code and the process's user, nothing of the operation's values,
+// appended (never through a link) on a database agent to the database's
+// <db>/audit.log (0600, with the application's authorization id), elsewhere
+// to the current instance's log/kvtaudit.log (0640). *result gets
+// SQLEX_AUDIT_FAILED when the line could not be written; off an agent and
+// without a current instance nothing is recorded.
 #define SQLEX_AUDIT_FAILED 0x40000000u
 int sqlex_aud_rec_func(int32_t kind, int32_t sqlcode, uint32_t flags, int32_t event, const void* data,
                        uint32_t* result, struct sqlca* ca);

@@ -270,6 +270,10 @@ typedef struct sqle_agent_privatecb {
 // of the database first.
 int kvtDatabaseOpen(const char* folder, const char* alias, sqle_instancecb* instance, sqle_dbcb* db);
 int kvtDatabaseClose(sqle_dbcb* db);
+// Drops the open database as a killed process would (nothing flushed, the
+// log not marked consistent), so that the next open restarts it from disk;
+// SQLO_SHARING_VIOLATION while agents of it remain.
+int kvtDatabaseAbandon(sqle_dbcb* db);
 // A parameter of a catalogued database's db.cfg by its token (the parameter
 // table's; 101 the code page), the database found by its name (trailing
 // blanks dropped) in the local database directory of the process's node,
@@ -303,6 +307,19 @@ int kvtAgentCreate(sqle_dbcb* db, sqle_appcb* application, sqle_agent_privatecb*
 // the static data's agent slot and chain head cleared. Answers 0 or the
 // first failure.
 int kvtAgentDestroy(sqle_agent_privatecb* agent);
+// The same in steps, for a caller that owns the agent block (an EDU of a
+// utility, from its own pool): kvtAgentAttach fills the zeroed block and
+// the calling EDU's static data and lists the agent (0, or
+// SQLO_CALL_FAILED as kvtAgentCreate); kvtAgentStepUp runs one step's
+// set-up (KVT_AGENT_STEP_*, an injected failure first) and sets its
+// progress bit (0, or the step's reason code, logged); kvtAgentStepDown
+// runs the end of a step whose bit is set and clears it (0, or the end's
+// code, logged); kvtAgentDetach takes the agent off the list and out of
+// the static data. The caller frees the block.
+int kvtAgentAttach(sqle_dbcb* db, sqle_appcb* application, sqle_agent_privatecb* agent);
+int kvtAgentStepUp(sqle_agent_privatecb* agent, int step);
+int kvtAgentStepDown(sqle_agent_privatecb* agent, int step);
+int kvtAgentDetach(sqle_agent_privatecb* agent);
 // The agent of the calling thread (null: none).
 sqle_agent_privatecb* kvtAgentOfThread(void);
 

@@ -187,6 +187,32 @@ void kvtIndexSetBuildHooks(SQLI_SEND_BUFFER sendBuffer, SQLI_DIRECT_READ_IX_PG d
 // The load's common area the send and read hooks get (the block's).
 int kvtIndexSetBuildCommonArea(SQLI_CRIDX_CB* block, void* commonArea);
 
+// Statistics of one index: sqliInitStatsStruct starts them, each entry in
+// the index's order goes through sqliProcessColStats (as a build or a scan
+// meets it), sqliPostProcessStats adds the tree's shape and ends them.
+// firstKeyCard counts distinct first parts, fullKeyCard distinct keys over
+// the ordering parts; clusterRatio is the percentage of entries (after the
+// first) whose row lies on the page of the entry before or after it, -1
+// with fewer than two entries or before the post-processing.
+typedef struct SQLI_STATS {
+    uint16_t indexId;
+    uint16_t partCount;
+    uint32_t leafPages;
+    uint32_t levels;
+    int32_t clusterRatio;
+    uint64_t keys;
+    uint64_t firstKeyCard;
+    uint64_t fullKeyCard;
+    uint64_t clusteredSteps;
+    struct SQLI_STATS_STATE* state;  // between the start and the post-processing
+} SQLI_STATS;
+int sqliInitStatsStruct(const SQLI_IXCB* index, SQLI_STATS* stats);
+int sqliProcessColStats(SQLI_STATS* stats, const sqlz_value* key, uint32_t rid);
+int sqliPostProcessStats(struct sqle_agent_privatecb* agent, SQLI_IXCB* index, SQLI_STATS* stats);
+// All three over a scan of the whole index (the statistics of an index
+// that is there already).
+int kvtIndexCollectStats(struct sqle_agent_privatecb* agent, SQLI_IXCB* index, SQLI_STATS* stats);
+
 // Checks one index: every page reached is sound, entries in key order
 // across the leaves (and unique ones unique), separators bounding their
 // children, the sibling chain whole both ways, every page of the tree in
@@ -203,10 +229,14 @@ int kvtIndexCheck(SQLI_IXCB* index, KVT_INDEX_REPORT report, void* context, uint
 int kvtIndexRowCheck(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, const uint8_t* record,
                      uint32_t length, uint32_t rid);
 // After a row change: the old row's entries out (a null record: an insert),
-// the new row's in (null: a delete), index by index.
+// the new row's in (null: a delete), index by index. An insert that a
+// unique index refuses (SQLI_DUPLICATE_KEY) leaves every index as it was.
 int kvtIndexRowChange(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, const uint8_t* oldRecord,
                       uint32_t oldLength, uint32_t oldRid, const uint8_t* newRecord, uint32_t newLength,
                       uint32_t newRid);
+// Tells the index manager that a rollback or a restart put page images
+// back: what an open index scan read ahead of its position is read again.
+void kvtIndexPagesRestored(void);
 // A row call's scope on this thread (the data manager's, around one row's
 // check and change): the table's index blocks are loaded once for both.
 // The index definitions must not change inside it.

@@ -159,10 +159,17 @@ int kvtAgentDatabase(const struct sqle_agent_privatecb* agent, char* folder, siz
 // and closes it (a unit still open is rolled back at the next restart).
 int kvtLogOpen(struct SQLD_DATABASE* db);
 int kvtLogClose(struct SQLD_DATABASE* db);
+// Closes the log as a killed process leaves it: nothing of the cache
+// written, the control file not marked (a test's crash).
+int kvtLogAbandon(struct SQLD_DATABASE* db);
 // The next record position as the writer keeps it: two 64-bit words, the
 // first all ones while the second is rewritten; the reader retries as a
 // reader of those words must, so it never gets half a position.
 uint64_t kvtLogNextPosition(struct SQLD_DATABASE* db);
+// Waits until the journals of the units that ended are removed (the log's
+// own thread removes them, off the committers' way); 0, or the failure of
+// a removal. Tests call it before they look at <db>/jrnl.
+int kvtLogSettleRemovals(struct SQLD_DATABASE* db);
 // Restarts the database: mode 1 (restart recovery) makes every unit of
 // work all or nothing and marks the log consistent; each step is
 // repeatable, so a crash in a restart is met by the next.
@@ -312,6 +319,22 @@ typedef struct SQLB_POOL_ID_LIST {
 int sqlpForwardRecoveryTblSpace(struct sqle_agent_privatecb* agent, uint32_t action, int64_t stopTime,
                                 const char* overflowPath, int32_t* outcome, int64_t* first, int64_t* last,
                                 uint32_t* units, const SQLB_POOL_ID_LIST* pools, uint32_t mode);
+// The partitioned roll-forward's coordinator, on an instance of one
+// partition (node 0): a node bitmap (125 bytes, node n at bit n % 8 of
+// byte n / 8; null: every node) that names another node answers
+// SQLP_RFW_NOT_MODELLED; actions 1 (roll forward) and 3 (and stop) run the
+// thin roll-forward of the database, or of `pools` with the table-space
+// flag, to the end of the logs; other actions (stop, cancel, query) replay
+// nothing. `replies` gets 1 and the node information's first 16-bit word
+// node 0; a failure fills the sqlca (probe "sqlprfwr"). The changed log
+// paths, count, node-list kind and count, dropped table, export folder,
+// filter, load-copy position and option bits are taken as given.
+int sqlprfwr(struct sqle_agent_privatecb* agent, uint16_t action, int32_t version, uint16_t tableSpaceFlag,
+             int32_t online, int64_t stopTime, const char* overflowPath, uint16_t changedLogPaths,
+             const void* logPaths, int32_t count, const SQLB_POOL_ID_LIST* pools, uint16_t nodeListKind,
+             uint16_t nodeCount, const uint8_t* nodeBitmap, const char* droppedTable, const char* exportFolder,
+             const char* filter, void* loadCopyPosition, int32_t* replies, void* nodeInfo, uint32_t options,
+             struct sqlca* ca);
 
 // The log control block's part that the recovery history reads at the end
 // of a database rollforward: the two times (seconds since 1970, UTC) the

@@ -187,6 +187,66 @@ int sqlrLoadGetIndexInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* des
 // when there is none.
 int sqlrLoadTablespaceNameToID(struct sqle_agent_privatecb* agent, const char* name, int32_t length, uint16_t* id,
                                struct sqlca* ca);
+
+struct sqlo_mem_pool;
+
+// The generated columns of a table as the load's generated-column section
+// keeps them. A reference (188 bytes) is a column that an expression reads;
+// a column entry (204 bytes) is a generated column. The records keep the
+// offsets the load reads; on this 64-bit platform the entry's two pointers
+// are 8 bytes wide: the expression text at 0 and the list of reference
+// pairs at 16 (a 32-bit layout had the list at 4).
+typedef struct sqluGenColInfoRef {
+    uint32_t reserved0;
+    uint32_t flags;        // 4: SQLR_COLUMN_IDENTITY when the column is the identity column
+    int32_t maxLength;     // 8: the declared length (DECIMAL: the precision)
+    int32_t attrA;         // 12: the column's number, as sqlrLoadGetColumnInfo's attrA
+    int32_t scale;         // 16
+    int32_t reserved20;
+    int32_t type;          // 24: valuetypes.def
+    int32_t attrB;         // 28: the column's slot offset, as sqlrLoadGetColumnInfo's attrB
+    uint8_t reserved32[16];
+    int32_t position;      // 48: its place in the partitioning key from 1; 0 none
+    int32_t columnIndex;   // 52: the table column's index
+    char name[132];        // 56: NUL-terminated
+} sqluGenColInfoRef;
+
+// Entries follow each other every 204 bytes: 4-byte packing keeps the size.
+#pragma pack(push, 4)
+typedef struct sqluGenColInfoCol {
+    char* expression;          // 0: the expression's text (not NUL-terminated), from the call's pool
+    int32_t expressionLength;  // 8
+    int32_t pairCount;         // 12
+    int32_t* pairs;            // 16: pairCount pairs {table column index, index in the references}, from the pool
+    int32_t outputLength;      // 24: the column's declared length
+    int32_t reserved28;
+    uint8_t outputScale;       // 32
+    uint8_t reserved33[7];
+    int32_t outputType;        // 40: valuetypes.def
+    uint8_t reserved44[20];
+    int32_t partitioningKey;   // 64: > 0 when the partitioning key needs the column
+    int32_t columnIndex;       // 68
+    char name[132];            // 72: NUL-terminated
+} sqluGenColInfoCol;
+#pragma pack(pop)
+
+typedef struct sqluCGenColDefs {
+    sqluGenColInfoRef* refs;
+    sqluGenColInfoCol* columns;
+    int32_t refCount;     // in: the entries `refs` has room for; out: the references made
+    int32_t columnCount;  // in: the entries of `columns`; out: the generated columns filled
+} sqluCGenColDefs;
+
+// Fills `defs` with the generated (not identity) columns of a descriptor's
+// table, in column order, at most `count`: each column's expression as the
+// catalog keeps it (its parsed tree's canonical text), the columns it reads
+// as references (each once, in the order first read) and its pairs. The
+// expression texts and pair lists are blocks of `pool` (sqlofmblkEx frees
+// them). SQLO_AREA_TOO_SMALL when the references outgrow `defs->refCount`;
+// -204 in the sqlca for a table the catalog lacks.
+int sqlrLoadGetGenColInfo(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+                          int32_t count, struct sqlo_mem_pool* pool, const sqlrg_pd* tableDesc,
+                          sqluCGenColDefs* defs, struct sqlca* ca);
 // The authorization-id information of the agent's application (64 bytes):
 // the authorization id (upper-cased) and a buffer of the caller's with its
 // length, which the load carries with it.

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -196,6 +197,28 @@ SQLRETURN failWith(Handle* h, const char* state, const std::string& message, SQL
     return SQL_ERROR;
 }
 
+namespace {
+
+// How long the driver looks for an answer without sleeping: most answers
+// of the node come within it, and the wake-up of a sleeping thread costs
+// about as much as the exchange itself.
+constexpr auto kAnswerSpin = std::chrono::microseconds(50);
+
+int receiveAnswer(Connection* c, uint32_t& kind, uint32_t& length, int32_t wait) {
+    const auto end = std::chrono::steady_clock::now() + kAnswerSpin;
+    const auto room = static_cast<uint32_t>(c->frame.size());
+    for (;;) {
+        const int rc = kvtChannelReceive(c->channel, &kind, c->frame.data(), room, &length, 0);
+        if (rc != SQLO_TIMED_OUT || std::chrono::steady_clock::now() >= end) {
+            if (rc != SQLO_TIMED_OUT) return rc;
+            break;
+        }
+    }
+    return kvtChannelReceive(c->channel, &kind, c->frame.data(), room, &length, wait);
+}
+
+}  // namespace
+
 bool exchange(Connection* c, Handle* h, uint32_t kind, const std::vector<uint8_t>& request,
               std::vector<uint8_t>& answer) {
     std::lock_guard<std::mutex> guard(c->channelMutex);
@@ -213,16 +236,15 @@ bool exchange(Connection* c, Handle* h, uint32_t kind, const std::vector<uint8_t
         failWith(h, "08S01", "the node cannot be reached", kForced);
         return false;
     }
-    answer.resize(KVT_CHANNEL_MAX_BODY);
+    // One frame's room, kept by the connection: no allocation or clearing per exchange.
+    c->frame.resize(KVT_CHANNEL_MAX_BODY);
     uint32_t got = 0, length = 0;
     // A query time-out interrupts the statement in the node, whose answer then comes.
     const SQLUINTEGER timeout = h->type == SQL_HANDLE_STMT ? static_cast<Statement*>(h)->queryTimeout : 0;
-    int rc = kvtChannelReceive(c->channel, &got, answer.data(), static_cast<uint32_t>(answer.size()), &length,
-                               timeout ? int32_t(timeout * 1000) : KVT_CHANNEL_WAIT_FOREVER);
+    int rc = receiveAnswer(c, got, length, timeout ? int32_t(timeout * 1000) : KVT_CHANNEL_WAIT_FOREVER);
     if (rc == SQLO_TIMED_OUT) {
         kvtChannelSend(c->channel, KVT_CHANNEL_INTERRUPT, nullptr, 0);
-        rc = kvtChannelReceive(c->channel, &got, answer.data(), static_cast<uint32_t>(answer.size()), &length,
-                               KVT_CHANNEL_WAIT_FOREVER);
+        rc = receiveAnswer(c, got, length, KVT_CHANNEL_WAIT_FOREVER);
     }
     if (rc != 0 || got == KVT_CHANNEL_FORCED || got != kind) {
         endConnection(c);
@@ -232,7 +254,7 @@ bool exchange(Connection* c, Handle* h, uint32_t kind, const std::vector<uint8_t
                  kForced);
         return false;
     }
-    answer.resize(length);
+    answer.assign(c->frame.begin(), c->frame.begin() + length);
     return true;
 }
 

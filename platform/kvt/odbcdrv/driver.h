@@ -55,6 +55,7 @@ struct Connection : Handle {
     Environment* env;
     std::mutex channelMutex;   // one exchange at a time; SQLCancel sends beside it
     int channel = -1;          // the node's channel while connected
+    std::vector<uint8_t> frame;  // the room of an answer, under channelMutex
     bool forced = false;       // the node ended the connection
     SQLUINTEGER autocommit = SQL_AUTOCOMMIT_ON;
     SQLUINTEGER isolation = SQL_TXN_READ_COMMITTED;

@@ -17,6 +17,8 @@ namespace sf = kvt::sqlframe;
 namespace {
 
 constexpr uint32_t kRowsPerFetch = 256;
+// A piece of a long statement's text: a frame less PREPARE's header.
+constexpr std::size_t kTextPiece = KVT_CHANNEL_MAX_BODY - 8;
 
 Statement* statementOf(SQLHSTMT handle) {
     auto* h = static_cast<Handle*>(handle);
@@ -45,9 +47,15 @@ SQLRETURN prepareText(Statement* s, const std::string& text) {
     s->prepared = false;
     s->parameters.clear();
     s->columns.clear();
-    if (text.size() > KVT_CHANNEL_MAX_BODY - 8) return failWith(s, "54001", "the statement is too long", -101);
+    // A text longer than a frame goes ahead in pieces (TEXT); its PREPARE carries the last.
+    std::size_t at = 0;
+    for (; text.size() - at > kTextPiece; at += kTextPiece) {
+        std::vector<uint8_t> piece;
+        sf::write(sf::PrepareRequest{s->id, text.substr(at, kTextPiece)}, piece);
+        if (const SQLRETURN rc = simple(s, KVT_CHANNEL_TEXT, piece); !SQL_SUCCEEDED(rc)) return rc;
+    }
     std::vector<uint8_t> request, answer;
-    sf::write(sf::PrepareRequest{s->id, text}, request);
+    sf::write(sf::PrepareRequest{s->id, text.substr(at)}, request);
     if (!exchange(s->dbc, s, KVT_CHANNEL_PREPARE, request, answer)) return SQL_ERROR;
     sf::PrepareAnswer out;
     if (!sf::read(answer.data(), answer.size(), out)) return failWith(s, "08S01", "the node's answer is not one");

@@ -1,6 +1,9 @@
 #include "sqlframes.h"
 
+#include <sqlext.h>
+
 #include "kvtchannel.h"
+#include "kvtnumbers.h"
 
 namespace kvt::sqlframe {
 
@@ -341,6 +344,30 @@ bool readEndTran(const uint8_t* body, std::size_t length, uint16_t& action) {
 bool readSqlca(const uint8_t* body, std::size_t length, sqlca& ca) {
     Reader in(body, length);
     return in.ca(ca) && in.done();
+}
+
+int16_t odbcTypeOf(uint16_t type) {
+    switch (type) {
+    case SQLV_TYPE_SMALLINT: return SQL_SMALLINT;
+    case SQLV_TYPE_INTEGER: return SQL_INTEGER;
+    case SQLV_TYPE_BIGINT: return SQL_BIGINT;
+    case SQLV_TYPE_DOUBLE: return SQL_DOUBLE;
+    case SQLV_TYPE_REAL: return SQL_REAL;
+    case SQLV_TYPE_DECIMAL: return SQL_DECIMAL;
+    case SQLV_TYPE_CHAR: return SQL_CHAR;
+    case SQLV_TYPE_VARCHAR: return SQL_VARCHAR;
+    case SQLV_TYPE_LONG_VARCHAR:
+    case SQLV_TYPE_CLOB: return SQL_LONGVARCHAR;
+    case SQLV_TYPE_DATE: return SQL_TYPE_DATE;
+    case SQLV_TYPE_TIME: return SQL_TYPE_TIME;
+    case SQLV_TYPE_TIMESTAMP: return SQL_TYPE_TIMESTAMP;
+    case SQLV_TYPE_BLOB: return SQL_LONGVARBINARY;
+    case SQLV_TYPE_GRAPHIC: return SQL_WCHAR;
+    case SQLV_TYPE_VARGRAPHIC: return SQL_WVARCHAR;
+    case SQLV_TYPE_DBCLOB:
+    case SQLV_TYPE_LONG_VARGRAPHIC: return SQL_WLONGVARCHAR;
+    default: return SQL_VARCHAR;
+    }
 }
 
 }  // namespace kvt::sqlframe

@@ -1,4 +1,4 @@
-// The SQL frames of a node's channel (kinds 11 to 18 of channelkinds.def):
+// The SQL frames of a node's channel (kinds 11 to 18 and 25 of channelkinds.def):
 // their bodies written and read field by field, little-endian, by the ODBC
 // driver (requests out, answers in) and by the node (requests in, answers
 // out). Pure code of the static library kvt_sqlframes.
@@ -36,6 +36,10 @@ inline constexpr uint16_t kCommit = 0, kRollback = 1;
 inline constexpr uint16_t kCatalogTables = 0, kCatalogColumns = 1, kCatalogStatistics = 2, kCatalogPrimaryKeys = 3;
 // The bytes of a long value that a row carries; the rest is read by GETDATA.
 inline constexpr uint32_t kLongPiece = 16384;
+
+// The ODBC SQL type (sqlext.h's SQL_INTEGER, ...) that an engine value type
+// is described as: the driver's descriptions and the node's catalog rows.
+int16_t odbcTypeOf(uint16_t type);
 
 // A parameter of EXECUTE: a value in the engine's form of its type, a null,
 // or the value sent before by PUTDATA.

@@ -65,11 +65,14 @@ protected:
     std::string folder() const { return m_install.layout().databaseFolder(0, 1); }
 
     // isql on the data source with the statements on its standard input.
-    ProgramRun isql(const std::string& statements, const std::vector<std::string>& logOn = {}) {
+    // `statements` one a line; with `multiLine`, statements that end with ';'
+    // and may span lines (isql reads a line in pieces of 9,000 bytes).
+    ProgramRun isql(const std::string& statements, const std::vector<std::string>& logOn = {}, bool multiLine = false) {
         const std::string input = m_scratch.write("isql.in", statements);
         std::vector<std::string> args = {"isql", "SAMPLE"};
         args.insert(args.end(), logOn.begin(), logOn.end());
         for (const char* option : {"-b", "-v", "-d|", "-c", "-L200000"}) args.push_back(option);
+        if (multiLine) args.push_back("-n");
         win::ChildOptions child;
         if (*ZQ_HOST_PRELOAD)
             child.environment = {{"LD_PRELOAD", ZQ_HOST_PRELOAD},
@@ -95,12 +98,16 @@ protected:
 
 TEST_F(KvtOdbcDriver, IsqlCreatesFillsAndReadsATable) {
     const std::string big(100000, 'x');
+    // The long value as literals of 5,000 characters a line: one statement
+    // text longer than a frame.
+    std::string literal = "'" + big.substr(0, 5000) + "'";
+    for (std::size_t at = 5000; at < big.size(); at += 5000) literal += "\n || '" + big.substr(at, 5000) + "'";
     const ProgramRun made = isql(
-        "CREATE TABLE T (K INTEGER NOT NULL, NAME VARCHAR(20), DOC CLOB(1M))\n"
-        "CREATE UNIQUE INDEX TK ON T (K)\n"
-        "INSERT INTO T VALUES (1, 'one', 'first')\n"
-        "INSERT INTO T VALUES (2, 'two', NULL)\n"
-        "INSERT INTO T VALUES (3, 'three', replace(hex(zeroblob(50000)), '00', 'xx'))\n");
+        "CREATE TABLE T (K INTEGER NOT NULL, NAME VARCHAR(20), DOC CLOB(1M));\n"
+        "CREATE UNIQUE INDEX TK ON T (K);\n"
+        "INSERT INTO T VALUES (1, 'one', 'first');\n"
+        "INSERT INTO T VALUES (2, 'two', NULL);\n"
+        "INSERT INTO T VALUES (3, 'three', " + literal + ");\n", {}, true);
     EXPECT_EQ(made.status, 0) << made.output << made.errors;
     const ProgramRun byKey = isql("SELECT K, NAME FROM T WHERE K = 2\n");
     EXPECT_EQ(byKey.status, 0) << byKey.output << byKey.errors;
@@ -182,6 +189,25 @@ private:
     SQLHDBC m_dbc = SQL_NULL_HANDLE;
     SQLHSTMT m_stmt = SQL_NULL_HANDLE;
 };
+
+// A statement longer than a frame travels in pieces; one longer than the
+// node takes is -101 and leaves the connection serving.
+TEST_F(KvtOdbcDriver, LongStatementTextsTravelInPieces) {
+    Client client;
+    ASSERT_TRUE(SQL_SUCCEEDED(client.connect())) << client.dbcDiagnostic();
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE T (K INTEGER NOT NULL, DOC CLOB(1M))"))) << client.stmtDiagnostic();
+    struct Case {
+        std::size_t characters;
+        const char* outcome;
+    };
+    for (const Case& c : {Case{65530, "ok"}, Case{200000, "ok"}, Case{2100000, "54001 -101"}}) {
+        const std::string text = "INSERT INTO T VALUES (" + std::to_string(c.characters) + ", '" +
+                                 std::string(c.characters, 'q') + "')";
+        const SQLRETURN rc = client.exec(text);
+        EXPECT_EQ(SQL_SUCCEEDED(rc) ? std::string("ok") : client.stmtDiagnostic(), c.outcome) << c.characters;
+    }
+    EXPECT_EQ(client.rows("SELECT K, LENGTH(DOC) FROM T ORDER BY K"), "65530|65530\n200000|200000\n");
+}
 
 TEST_F(KvtOdbcDriver, ParametersLongValuesAndBuffersThroughTheDriverManager) {
     Client client;
@@ -341,6 +367,7 @@ TEST_F(KvtOdbcDriver, CatalogFunctionsListTablesColumnsAndIndexes) {
     ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE LISTED (K INTEGER NOT NULL, NAME VARCHAR(20))")));
     ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE OTHER (X INTEGER)")));
     ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE UNIQUE INDEX LISTED_K ON LISTED (K)")));
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE INDEX LISTED_NK ON LISTED (NAME DESC, K)")));
     SQLHSTMT s = client.stmt();
     auto column = [&](SQLUSMALLINT n) {
         char value[256] = {};
@@ -359,11 +386,26 @@ TEST_F(KvtOdbcDriver, CatalogFunctionsListTablesColumnsAndIndexes) {
     };
     SQLFreeStmt(s, SQL_CLOSE);
     EXPECT_EQ(rows(SQLTables(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LIST%", SQL_NTS, nullptr, 0), {3, 4}), "LISTED TABLE\n");
-    EXPECT_EQ(rows(SQLColumns(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LISTED", SQL_NTS, nullptr, 0), {4, 5, 8}),
-              "K INTEGER 0\nNAME VARCHAR 1\n");
+    // The columns ODBC gives SQLColumns, in its order: name, DATA_TYPE, TYPE_NAME, COLUMN_SIZE,
+    // NULLABLE, ORDINAL_POSITION, IS_NULLABLE.
+    EXPECT_EQ(rows(SQLColumns(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LISTED", SQL_NTS, nullptr, 0), {4, 5, 6, 7, 11, 17, 18}),
+              "K 4 INTEGER 10 0 1 NO\nNAME 12 VARCHAR 20 1 2 YES\n");
+    // One row per key column: NON_UNIQUE, INDEX_NAME, ORDINAL_POSITION, COLUMN_NAME, ASC_OR_DESC.
     EXPECT_EQ(rows(SQLStatistics(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LISTED", SQL_NTS, SQL_INDEX_ALL, SQL_QUICK),
-                   {4, 6, 7}),
-              "0 LISTED_K +K\n");
+                   {4, 6, 8, 9, 10}),
+              "0 LISTED_K 1 K A\n1 LISTED_NK 1 NAME D\n1 LISTED_NK 2 K A\n");
+    // The page store makes no primary keys: none listed, in ODBC's columns.
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLPrimaryKeys(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"LISTED", SQL_NTS)));
+    std::string labels;
+    for (SQLUSMALLINT n = 1; n <= 6; ++n) {
+        SQLCHAR label[64] = {};
+        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeCol(s, n, label, sizeof label, &length, &type, &size, &digits, &nullable);
+        labels += std::string(reinterpret_cast<char*>(label)) + " ";
+    }
+    EXPECT_EQ(labels, "TABLE_CAT TABLE_SCHEM TABLE_NAME COLUMN_NAME KEY_SEQ PK_NAME ");
+    EXPECT_EQ(rows(SQL_SUCCESS, {4}), "");
     EXPECT_EQ(rows(SQLTables(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"NO'SUCH", SQL_NTS, nullptr, 0), {3}), "");
 }
 
@@ -469,14 +511,18 @@ TEST_F(KvtOdbcDriver, EveryKillPointOfAnInsertAndCommitRestartsToBeforeOrAfter) 
             restartWith("KVT_KILLPOINT", point + ":" + std::to_string(pass));
             ASSERT_EQ(unit(), "");
             // The node ended at the point; the next start restarts the database on activation.
-            ASSERT_TRUE(zqtest::waitUntil(
+            // The unit's disconnect is answered once the database closed, so a node that still
+            // serves did not pass the point this time (a pool's high water, say, is written
+            // at the close only when it moved): it is started again without the point.
+            const bool ended = zqtest::waitUntil(
                 [&] {
                     int fd = -1;
                     if (kvtChannelConnect("KVTT", 0, &fd) != 0) return true;
                     kvtChannelClose(fd);
                     return false;
                 },
-                "the node's end at the kill point"));
+                "the node's end at the kill point", std::chrono::milliseconds(5000));
+            if (!ended) restartWith("KVT_KILLPOINT_TRACE", m_scratch.file("unpassed.trace"));
             const ProgramRun started = run("kvtstart", {"NOMSG"});
             ASSERT_TRUE(started.status == 0 || started.code == -1026) << started.errors;
             sqlca ca{};

@@ -74,22 +74,21 @@ size_t formatToken(const sqluv_sqlca_token& token, char* out, size_t room) {
     return n < 0 ? 0 : static_cast<size_t>(n);
 }
 
-// Joins the tokens, each followed by 0xFF, while the total stays within 69
-// bytes; the length leaves out the last separator.
+// Formats the tokens and joins them by the library's token rule.
 void putTokens(int32_t count, const sqluv_sqlca_token* tokens, sqlca* ca) {
-    char joined[SQLU_TOKEN_ROOM + 1];
-    size_t total = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        char text[512];
-        size_t length = formatToken(tokens[i], text, sizeof text);
-        if (length >= sizeof text || total + length + 1 > SQLU_TOKEN_ROOM) break;
-        std::memcpy(joined + total, text, length);
-        total += length;
-        joined[total++] = SQLCA_TOKEN_SEPARATOR;
+    char texts[SQLU_TOKEN_ROOM][SQLU_TOKEN_ROOM + 1];
+    const char* pointers[SQLU_TOKEN_ROOM];
+    uint16_t lengths[SQLU_TOKEN_ROOM];
+    int32_t taken = 0;
+    for (; taken < count && taken < SQLU_TOKEN_ROOM; ++taken) {
+        size_t length = formatToken(tokens[taken], texts[taken], sizeof texts[taken]);
+        // A token longer than the whole room ends the list, as one that
+        // does not fit behind the others does.
+        if (length >= sizeof texts[taken]) break;
+        pointers[taken] = texts[taken];
+        lengths[taken] = static_cast<uint16_t>(length);
     }
-    std::memset(ca->sqlerrmc, 0, sizeof ca->sqlerrmc);
-    std::memcpy(ca->sqlerrmc, joined, total);
-    ca->sqlerrml = static_cast<int16_t>(total ? total - 1 : 0);
+    sqluPutSqlcaTokens(ca, taken, lengths, pointers);
 }
 
 }  // namespace

@@ -214,6 +214,20 @@ TEST_F(TransferBufferGet, AnswersByKindAndQueue) {
     }
 }
 
+TEST_F(TransferBufferGet, ARecordLongerThanTheAreaIsRefusedAndTheQueueGoesOn) {
+    squeduinfo& t = b.table;
+    std::vector<uint8_t> big(4000, 0);
+    const uint32_t length = uint32_t(big.size() - 4), kind = sqluKind::SQLU_BUFADDR_MSG;
+    std::memcpy(big.data(), &length, 4);
+    std::memcpy(big.data() + 4, &kind, 4);
+    ASSERT_EQ(sqlowque(&t.ridQ->desc, big.data(), SQLU_MSG_PRIORITY_CONTROL), 0);
+    LoadBlocks::sendCtl(t.ridQ, sqluKind::SQLU_END_OF_DATA_MSG);
+    SQLU_TBUF* got = nullptr;
+    EXPECT_EQ(sqlulGetBuff(&b.cacb, &got, t.ridQ, &b.ca), -2044);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(sqlulGetBuff(&b.cacb, &got, t.ridQ, &b.ca), 8);
+}
+
 TEST_F(TransferBufferGet, EmptyBuffersComeBackOnlyWhereTheyMay) {
     squeduinfo& t = b.table;
     SQLU_TBUF* page = takeFree();
@@ -392,6 +406,25 @@ TEST_F(TransferBufferGet, TheLsnRaiseLiftsOnlyLowerPagesOfPageObjects) {
         EXPECT_EQ(std::memcmp(p0 + 10, k.raised ? loadLsn : low, 6), 0) << int(k.type) << "/" << int(k.mark);
         EXPECT_EQ(std::memcmp(p1 + 10, high, 6), 0) << "a higher LSN stays";
         EXPECT_EQ(LoadBlocks::take(t.bmQ), sqluKind::SQLU_BUFADDR_MSG);
+    }
+}
+
+TEST(TransferBuffers, PartitioningColumnsByTheirEngineTypes) {
+    const struct {
+        uint16_t engine;
+        int32_t nullable, declared, sqlType, length;
+    } cases[] = {
+        {0, 0, 0, 500, 2},   {1, 1, 0, 497, 4},     {2, 0, 7, 484, 7},     {3, 0, 0, 480, 8},
+        {4, 1, 0, 481, 4},   {5, 0, 0, 492, 8},     {256, 0, 30, 452, 30}, {257, 1, 99, 449, 99},
+        {260, 0, 0, 456, 32702}, {261, 0, 0, 384, 10}, {262, 0, 0, 388, 8}, {263, 1, 0, 393, 26},
+        {264, 0, 0, 404, 0}, {270, 0, 0, 396, 0},   {512, 0, 4, 468, 4},   {514, 0, 0, 472, 32702},
+        {515, 1, 0, 413, 0}, {516, 0, 0, 400, 0},   {999, 1, 8, 0, 0},
+    };
+    for (const auto& k : cases) {
+        int32_t type = -1, length = -1;
+        sqluPartColumnType(k.engine, k.nullable, k.declared, &type, &length);
+        EXPECT_EQ(type, k.sqlType) << k.engine;
+        EXPECT_EQ(length, k.length) << k.engine;
     }
 }
 

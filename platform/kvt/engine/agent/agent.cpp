@@ -115,6 +115,54 @@ extern "C" KVT_EXPORT int kvtAgentCreate(sqle_dbcb* db, sqle_appcb* application,
     return 0;
 }
 
+extern "C" KVT_EXPORT int kvtAgentAttach(sqle_dbcb* db, sqle_appcb* application, sqle_agent_privatecb* agent) {
+    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+    if (!sd || !db || !application || !agent || sd->agent) return SQLO_CALL_FAILED;
+    agent->application = application;
+    agent->database = db;
+    agent->instance = db->instance;
+    agent->eduId = kvtEduCurrentId();
+    agent->threadId = uint64_t(pthread_self());
+    agent->statement = -1;
+    agent->nls = &db->nls;
+    agent->flags |= SQLE_AGENT_FLAG_ACTIVE;
+    fillStaticData(sd, agent, application);
+    addAgent(agent);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtAgentStepUp(sqle_agent_privatecb* agent, int step) {
+    if (!agent || step < 0 || step >= kStepCount) return SQLO_CALL_FAILED;
+    const Step& s = steps()[step];
+    if (hasProgress(agent, s.progress)) return 0;
+    if (int rc = setUpStep(s, agent)) {
+        logAgentError(kCreateFunction, uint32_t(10 + step), s.setUpFailure, rc);
+        return rc;
+    }
+    markProgress(agent, s.progress, true);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtAgentStepDown(sqle_agent_privatecb* agent, int step) {
+    if (!agent || step < 0 || step >= kStepCount) return SQLO_CALL_FAILED;
+    const Step& s = steps()[step];
+    if (!hasProgress(agent, s.progress)) return 0;
+    const int rc = endStep(s, agent);
+    if (rc) logAgentError(kDestroyFunction, uint32_t(10 + step), s.endFailure, rc);
+    markProgress(agent, s.progress, false);
+    return rc;
+}
+
+extern "C" KVT_EXPORT int kvtAgentDetach(sqle_agent_privatecb* agent) {
+    if (!agent) return SQLO_CALL_FAILED;
+    removeAgent(agent);
+    if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->agent == agent) {
+        sd->agent = nullptr;
+        sd->callbackChainHead = nullptr;
+    }
+    return 0;
+}
+
 extern "C" KVT_EXPORT int kvtAgentDestroy(sqle_agent_privatecb* agent) {
     if (!agent) return SQLO_CALL_FAILED;
     int first = 0;

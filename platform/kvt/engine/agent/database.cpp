@@ -108,6 +108,21 @@ extern "C" KVT_EXPORT int kvtDatabaseOpen(const char* folder, const char* alias,
     return rc;
 }
 
+extern "C" KVT_EXPORT int kvtDatabaseAbandon(sqle_dbcb* db) {
+    if (!db) return SQLO_CALL_FAILED;
+    if (kvt::agent::agentsOfDatabase(db)) return SQLO_SHARING_VIOLATION;
+    if (db->catalog) (void)kvtCatalogClose(db->catalog);
+    if (db->dm) {
+        (void)kvtLogAbandon(db->dm);
+        (void)sqldCloseDatabase(db->dm);
+    }
+    if (db->globals) (void)kvtStorageAbandon(db->globals);
+    db->catalog = nullptr;
+    db->dm = nullptr;
+    db->globals = nullptr;
+    return 0;
+}
+
 extern "C" KVT_EXPORT int kvtDatabaseClose(sqle_dbcb* db) {
     if (!db) return SQLO_CALL_FAILED;
     // Its agents must end first: their steps' ends need the database.

@@ -16,6 +16,9 @@
 #include "kvtnumbers.h"
 #include "sqleagent.h"
 #include "sqle.h"
+#include "sqldbmap.h"
+#include "sqldlob.h"
+#include "sqli.h"
 #include "sqloinst.h"
 #include "sqlomod.h"
 #include "sqlp.h"
@@ -64,6 +67,32 @@ KVT_TXN_HOOKS txnHooksOf(const KVT_DATAUTIL_HOOKS& h) {
         reinterpret_cast<decltype(t.redoLoadStartCompensation)>(h.sqluRedoLoadStartCompensationLR);
     t.undoLoadLoc = reinterpret_cast<decltype(t.undoLoadLoc)>(h.sqluUndoLoadLocLR);
     return t;
+}
+
+template <typename Slot>
+Slot as(void* address) {
+    return reinterpret_cast<Slot>(address);
+}
+
+// The load's routines that the long-field and LOB managers, the MDC block
+// map and the index build call: their slots take the table's exports (an
+// export missing leaves its slot empty, which its caller answers).
+void handToManagers(const KVT_DATAUTIL_HOOKS& h) {
+    KVT_LOB_LOAD_CALLBACKS lob{};
+    lob.writeLongField = as<decltype(lob.writeLongField)>(h.sqlul_load_write_lf);
+    lob.addSegment = as<decltype(lob.addSegment)>(h.sqlullfb);
+    lob.nextAllocPage = as<decltype(lob.nextAllocPage)>(h.sqlulNextAllocPg);
+    lob.writeLob = as<decltype(lob.writeLob)>(h.sqlul_load_write_lob);
+    lob.readAllocPage = as<decltype(lob.readAllocPage)>(h.sqlul_load_read_apg);
+    lob.popAllocPage = as<decltype(lob.popAllocPage)>(h.sqlul_load_pop_apg);
+    kvtLobSetLoadCallbacks(&lob);
+    KVT_BLOCKMAP_LOAD_CALLBACKS map{};
+    map.initBlock = as<decltype(map.initBlock)>(h.sqluMDCInitBlock);
+    map.modifyBlockMap = as<decltype(map.modifyBlockMap)>(h.sqluModifyBlockMap);
+    map.setFullBit = as<decltype(map.setFullBit)>(h.sqluMDCSetFullBit);
+    kvtBlockMapSetLoadCallbacks(&map);
+    kvtIndexSetBuildHooks(as<SQLI_SEND_BUFFER>(h.sqlulSendBuffer), as<SQLI_DIRECT_READ_IX_PG>(h.sqlulDirectReadIxPg),
+                          nullptr);
 }
 
 // The route-in of a request type and its export's name; null for a type
@@ -125,6 +154,7 @@ extern "C" KVT_EXPORT void kvtDatautilRegister(const KVT_DATAUTIL_HOOKS* hooks) 
     }
     const KVT_TXN_HOOKS txn = txnHooksOf(copy);
     kvtTxnSetHooks(&txn);
+    handToManagers(copy);
 }
 
 extern "C" KVT_EXPORT const KVT_DATAUTIL_HOOKS* kvtDatautilHooks(void) { return &table().hooks; }

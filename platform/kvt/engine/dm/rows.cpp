@@ -273,6 +273,33 @@ int removeOverflow(SQLD_TCB& t, uint32_t home, uint32_t target) {
     return freed(t, pageOf(target), free);
 }
 
+namespace {
+
+// Removes the row at `rid`: its record, or the pointer there and the
+// overflow record it names.
+int removeRow(SQLD_TCB& t, uint32_t rid) {
+    uint32_t away = kNoRid, free = 0;
+    {
+        PageFix f(t, pageOf(rid), true);
+        Record r;
+        if (int rc = recordAt(t, f, slotOf(rid), &r)) return rc;
+        if (r.kind() == SQLD_RECORD_POINTER)
+            away = get32(r.payload());
+        else if (r.kind() != SQLD_RECORD_ROW)
+            return SQLD_RECORD_NOT_FOUND;
+        DataPage d(f.bytes(), f.size());
+        d.remove(slotOf(rid), t.minRecordLength);
+        noteOwnFree(f.bytes(), f.size(), pageOf(rid), d);
+        if (int rc = f.changed()) return rc;
+        free = d.usableFree();
+    }
+    if (away != kNoRid)
+        if (int rc = removeOverflow(t, rid, away)) return rc;
+    return freed(t, pageOf(rid), free);
+}
+
+}  // namespace
+
 int buildRow(SQLD_TCB& t, SQLD_VALUE* const* values, uint32_t count, uint8_t* out, uint32_t* length) {
     const uint32_t room = t.maxRecordLength + SQLD_ROW_HEADER_SIZE;
     return t.flags & SQLD_TCB_VALUE_COMPRESSION ? sqldFastFormatValCompress(&t, values, count, out, room, length)
@@ -386,15 +413,20 @@ extern "C" KVT_EXPORT int sqldRowInsert(struct sqle_agent_privatecb* agent, SQLD
     std::vector<uint8_t>& row = buffer(0);
     uint32_t length = 0;
     if (int rc = buildRow(*table, values, count, row.data(), &length)) return rc;
-    // A unique index refuses the row before anything changes; the indexes
-    // take its keys once it has its row id.
+    // The indexes take the row's keys once it has its row id; a unique
+    // index that refuses one (its insert finds the key in the same descent)
+    // has taken none of them back, and the row goes again: a refused row
+    // leaves the table as it was.
     const IndexRowScope indexes(table);
-    if (int rc = kvtIndexRowCheck(agent, table, row.data(), length, SQLD_NO_RID)) return rc;
     RecordParts parts;
     parts.row = row.data();
     parts.rowLength = length;
     if (int rc = placeRecord(*table, parts, rid)) return rc;
-    return kvtIndexRowChange(agent, table, nullptr, 0, 0, row.data(), length, *rid);
+    const int rc = kvtIndexRowChange(agent, table, nullptr, 0, 0, row.data(), length, *rid);
+    if (rc == 0) return 0;
+    if (int removed = removeRow(*table, *rid)) return removed;
+    *rid = SQLD_NO_RID;
+    return rc;
 }
 
 extern "C" KVT_EXPORT int sqldFetchDirect(struct sqle_agent_privatecb*, SQLD_TCB* table, uint32_t rid,
@@ -459,23 +491,6 @@ extern "C" KVT_EXPORT int sqldDeleteRow(struct sqle_agent_privatecb* agent, SQLD
         if (int rc = readRow(t, rid, old.data(), uint32_t(old.size()), &beforeLength, &ignored)) return rc;
         before.assign(old.data(), old.data() + beforeLength);
     }
-    uint32_t away = kNoRid, free = 0;
-    {
-        PageFix f(t, pageOf(rid), true);
-        Record r;
-        if (int rc = recordAt(t, f, slotOf(rid), &r)) return rc;
-        if (r.kind() == SQLD_RECORD_POINTER)
-            away = get32(r.payload());
-        else if (r.kind() != SQLD_RECORD_ROW)
-            return SQLD_RECORD_NOT_FOUND;
-        DataPage d(f.bytes(), f.size());
-        d.remove(slotOf(rid), t.minRecordLength);
-        noteOwnFree(f.bytes(), f.size(), pageOf(rid), d);
-        if (int rc = f.changed()) return rc;
-        free = d.usableFree();
-    }
-    if (away != kNoRid)
-        if (int rc = removeOverflow(t, rid, away)) return rc;
-    if (int rc = freed(t, pageOf(rid), free)) return rc;
+    if (int rc = removeRow(t, rid)) return rc;
     return t.indexCount ? kvtIndexRowChange(agent, table, before.data(), beforeLength, rid, nullptr, 0, 0) : 0;
 }

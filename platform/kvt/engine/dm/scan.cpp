@@ -118,9 +118,8 @@ extern "C" KVT_EXPORT int sqldScanOpen(struct sqle_agent_privatecb* agent, SQLD_
     if (int rc = lockForScan(agent, *table, intent)) return rc;
     auto* s = new SQLD_SCAN;
     s->table = table;
-    SQLB_POOL_INFO pool{};
-    if (sqlbQryPool(table->state->globals, uint16_t(table->dataObject.poolId), &pool) == 0)
-        s->prefetchSize = pool.prefetchSize;
+    if (kvtStoragePoolPrefetchSize(table->state->globals, uint16_t(table->dataObject.poolId), &s->prefetchSize))
+        s->prefetchSize = 0;
     if (startRid != kNoRid && pageOf(startRid) > 0) {
         s->page = pageOf(startRid);
         s->slot = slotOf(startRid);

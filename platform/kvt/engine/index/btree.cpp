@@ -492,6 +492,14 @@ int Tree::entryFrom(Position& at, std::vector<uint8_t>& entry, const SQLP_LSN* u
             const uint8_t* e = node::entry(b, at.slot);
             entry.assign(e, e + node::entrySize(node::keyLength(e), false));
             at.lsn = lsnOf(b);
+            if (rest_) {
+                rest_->clear();
+                for (uint32_t i = at.slot + 1; i < node::count(b); ++i) {
+                    const uint8_t* r = node::entry(b, i);
+                    rest_->bytes.insert(rest_->bytes.end(), r, r + node::entrySize(node::keyLength(r), false));
+                    rest_->ends.push_back(uint32_t(rest_->bytes.size()));
+                }
+            }
             return 0;
         }
         const uint32_t right = node::field32(b, node::kRight);

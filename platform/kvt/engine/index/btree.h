@@ -24,6 +24,17 @@ struct Position {
     SQLP_LSN lsn{};
 };
 
+// The entries of a leaf after the one a scan's step read, copied in the
+// same fix: entry i is bytes [ends[i - 1], ends[i]) (from 0 for the first).
+struct LeafRest {
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> ends;
+    void clear() {
+        bytes.clear();
+        ends.clear();
+    }
+};
+
 class Tree {
 public:
     Tree(const Access& access, SQLI_IXCB& index);
@@ -52,6 +63,9 @@ public:
     // since `at` was taken: kLeafChanged (nothing read) when it has changed.
     static constexpr int kLeafChanged = 1;
     int entryAfter(Position& at, std::vector<uint8_t>& entry);
+    // Where given, the steps above also copy the entries after the one
+    // they read in its leaf.
+    void keepRest(LeafRest* rest) { rest_ = rest; }
     // The faults of the tree, one line each; the leaf entries counted.
     int check(std::vector<std::string>& faults, uint64_t* entries);
 
@@ -80,6 +94,7 @@ private:
     const Access& access_;
     SQLI_IXCB& index_;
     KeyCodec codec_;
+    LeafRest* rest_ = nullptr;
     uint32_t pages_ = 0;  // the object's high-water mark, for the page checks
     bool stalePages_ = false;  // pages_ as a scan's earlier step knew it
 };

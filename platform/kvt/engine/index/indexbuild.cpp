@@ -332,7 +332,7 @@ extern "C" KVT_EXPORT int sqlicri(struct sqle_agent_privatecb* agent, SQLI_IXCB*
     if (!index || !block || !request) return SQLS_REQUEST_NOT_VALID;
     if (int rc = accessOf(index->globals, index->object, access)) return rc;
     if (block->pageSize != access.pageSize) return SQLS_REQUEST_NOT_VALID;
-    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    WriteLatch latch(access);
     {
         uint32_t pages = 0;
         if (int rc = highWater(access, &pages)) return rc;
@@ -354,7 +354,7 @@ extern "C" KVT_EXPORT int sqliLoadFinishUp(struct sqle_agent_privatecb*, SQLB_GL
                                            SQLB_OBJECT_DESC* object, SQLI_CRIDX_CB*) {
     Access access;
     if (int rc = accessOf(globals, object, access)) return rc;
-    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    WriteLatch latch(access);
     // Pages the load wrote past the cache are read afresh from here on.
     if (int rc = sqlbPurgeObject(&access.object, 0, globals)) return rc;
     if (int rc = setInvalid(access, false)) return rc;

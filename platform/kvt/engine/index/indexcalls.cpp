@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <shared_mutex>
 
 #include "btree.h"
@@ -52,7 +53,7 @@ extern "C" KVT_EXPORT int kvtIndexFormatObject(SQLB_GLOBALS* globals, SQLB_OBJEC
                                                const SQLP_LSN* creationLSN) {
     Access access;
     if (int rc = accessOf(globals, object, access)) return rc;
-    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    WriteLatch latch(access);
     return formatObject(access, creationLSN);
 }
 
@@ -78,7 +79,7 @@ extern "C" KVT_EXPORT int sqliakn(struct sqle_agent_privatecb*, SQLB_GLOBALS* gl
                                   uint16_t indexId, uint32_t rootPage) {
     Access access;
     if (int rc = accessOf(globals, object, access)) return rc;
-    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    WriteLatch latch(access);
     return metaInsert(access, indexId, rootPage);
 }
 
@@ -96,7 +97,7 @@ extern "C" KVT_EXPORT int kvtIndexCreate(struct sqle_agent_privatecb* agent, SQL
     if (int rc = accessOfBlock(index, access)) return rc;
     auto scope = scopeOf(agent, index);
     if (scope && scope->rc()) return scope->rc();
-    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    WriteLatch latch(access);
     uint32_t existing = 0;
     const int found = metaFind(access, index->indexId, &existing);
     if (found == 0) return SQLI_DUPLICATE_KEY;
@@ -122,7 +123,7 @@ extern "C" KVT_EXPORT int kvtIndexDrop(struct sqle_agent_privatecb* agent, SQLI_
     if (int rc = accessOfBlock(index, access)) return rc;
     auto scope = scopeOf(agent, index);
     if (scope && scope->rc()) return scope->rc();
-    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    WriteLatch latch(access);
     Tree tree(access, *index);
     if (int rc = tree.freeAll()) return rc;
     return metaRemove(access, index->indexId);
@@ -154,7 +155,7 @@ extern "C" KVT_EXPORT int sqliaddk(struct sqle_agent_privatecb* agent, SQLI_IXCB
     if (int rc = accessOfBlock(index, access)) return rc;
     auto scope = scopeOf(agent, index);
     if (scope && scope->rc()) return scope->rc();
-    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    WriteLatch latch(access);
     return Tree(access, *index).insert(key, rid);
 }
 
@@ -165,7 +166,7 @@ extern "C" KVT_EXPORT int sqlidelk(struct sqle_agent_privatecb* agent, SQLI_IXCB
     if (int rc = accessOfBlock(index, access)) return rc;
     auto scope = scopeOf(agent, index);
     if (scope && scope->rc()) return scope->rc();
-    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    WriteLatch latch(access);
     return Tree(access, *index).remove(key, rid);
 }
 
@@ -180,6 +181,15 @@ struct KVT_INDEX_SCAN {
     uint32_t pages = 0;         // the index's high-water mark as the last step knew it
     std::vector<uint8_t> last;  // the last entry given
     std::vector<uint8_t> current;
+    // The entries after `at` in its leaf, read with it: given without a fix
+    // while no change of the object and no put-back images came since.
+    kvt::index::ObjectLatch* latch = nullptr;
+    kvt::index::LeafRest rest;
+    size_t restNext = 0;
+    uint64_t restChanges = 0, restRestores = 0;
+    bool restWithinStop = false;  // the rest's last entry is within the stop bound: so is every one
+    std::optional<kvt::index::KeyCodec> codec, boundCodec;
+    sqlz_value stopValues[SQLI_MAX_KEY_PARTS];  // the stop bound's, pointing into `stop`
 };
 
 namespace {
@@ -238,30 +248,65 @@ extern "C" KVT_EXPORT int kvtIndexScanOpen(struct sqle_agent_privatecb*, SQLI_IX
 extern "C" KVT_EXPORT int kvtIndexScanNext(KVT_INDEX_SCAN* s, sqlz_value* key, uint32_t* rid) {
     if (!s || !rid) return SQLS_REQUEST_NOT_VALID;
     if (s->done) return SQLD_NO_MORE_ROWS;
-    std::shared_lock<std::shared_mutex> latch(latchOf(s->access));
-    SQLI_IXCB bounds = *s->index;
-    bounds.keyColumnCount = s->index->partCount;
-    Tree tree(s->access, *s->index);
-    tree.knownPages(s->pages);
-    const KeyCodec boundCodec(bounds);
-    const int rc = scanStep(s, tree, boundCodec);
-    s->pages = tree.pages();
+    if (!s->latch) s->latch = &objectLatchOf(s->access);
+    if (!s->codec) {
+        // Made once: the bounds' codec has only the ordering parts.
+        SQLI_IXCB bounds = *s->index;
+        bounds.keyColumnCount = s->index->partCount;
+        s->codec.emplace(*s->index);
+        s->boundCodec.emplace(bounds);
+        if (s->hasStop && !s->boundCodec->decode(s->stop.data(), uint32_t(s->stop.size()), s->stopValues))
+            return SQLS_REQUEST_NOT_VALID;
+    }
+    // A change takes the latch and counts itself before it changes a page:
+    // while the counts stand, the leaf is as the last step read it, and the
+    // entries read ahead need no latch.
+    const uint64_t changes = s->latch->changes.load(std::memory_order_acquire);
+    const uint64_t restores = pagesRestored().load(std::memory_order_acquire);
+    int rc = 0;
+    bool withinStop = false;
+    if (s->positioned && s->restNext < s->rest.ends.size() && changes == s->restChanges &&
+        restores == s->restRestores) {
+        // The leaf's next entry, in place.
+        const uint32_t from = s->restNext ? s->rest.ends[s->restNext - 1] : 0;
+        s->current.assign(s->rest.bytes.begin() + from, s->rest.bytes.begin() + s->rest.ends[s->restNext]);
+        ++s->restNext;
+        ++s->at.slot;
+        withinStop = s->restWithinStop;
+    } else {
+        std::shared_lock<std::shared_mutex> latch(s->latch->mutex);
+        Tree tree(s->access, *s->index);
+        tree.knownPages(s->pages);
+        // Counted again under the latch: no change runs while it is held.
+        s->restNext = 0;
+        s->restChanges = s->latch->changes.load(std::memory_order_acquire);
+        s->restRestores = pagesRestored().load(std::memory_order_acquire);
+        tree.keepRest(&s->rest);
+        rc = scanStep(s, tree, *s->boundCodec);
+        if (rc) s->rest.clear();
+        s->pages = tree.pages();
+        s->restWithinStop = false;
+        if (rc == 0 && s->hasStop && !s->rest.ends.empty()) {
+            const uint32_t from = s->rest.ends.size() > 1 ? s->rest.ends[s->rest.ends.size() - 2] : 0;
+            bool bad = false;
+            const int c = s->codec->compareEntryKey(s->stopValues, s->rest.bytes.data() + from, &bad);
+            s->restWithinStop = !bad && (c > 0 || (c == 0 && s->stopInclusive));
+        }
+    }
     if (rc == SQLD_NO_MORE_ROWS) s->done = true;
     if (rc) return rc;
     const uint8_t* e = s->current.data();
-    if (s->hasStop) {
-        sqlz_value stop[SQLI_MAX_KEY_PARTS];
+    if (s->hasStop && !withinStop) {
         bool bad = false;
-        if (!boundCodec.decode(s->stop.data(), uint32_t(s->stop.size()), stop)) return SQLS_REQUEST_NOT_VALID;
-        const int c = tree.codec().compareEntryKey(stop, e, &bad);
+        const int c = s->codec->compareEntryKey(s->stopValues, e, &bad);
         if (c < 0 || (c == 0 && !s->stopInclusive)) {
             s->done = true;
             return SQLD_NO_MORE_ROWS;
         }
     }
-    s->last = s->current;
+    s->last.swap(s->current);
     *rid = node::rid(s->last.data());
-    if (key && !tree.codec().decode(node::keyBytes(s->last.data()), node::keyLength(s->last.data()), key))
+    if (key && !s->codec->decode(node::keyBytes(s->last.data()), node::keyLength(s->last.data()), key))
         return badPage(s->access, s->at.leaf, "an entry holds no key of the index");
     return 0;
 }
@@ -274,8 +319,12 @@ extern "C" KVT_EXPORT int kvtIndexScanClose(KVT_INDEX_SCAN* scan) {
 extern "C" KVT_EXPORT int sqldmRestartIndexScan(KVT_INDEX_SCAN* scan) {
     if (!scan) return SQLS_REQUEST_NOT_VALID;
     scan->positioned = scan->done = false;
+    scan->rest.clear();
+    scan->restNext = 0;
     return 0;
 }
+
+extern "C" KVT_EXPORT void kvtIndexPagesRestored(void) { pagesRestored().fetch_add(1, std::memory_order_acq_rel); }
 
 extern "C" KVT_EXPORT int sqliGetObjectSize(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, uint32_t* pages) {
     Access access;
@@ -287,7 +336,7 @@ extern "C" KVT_EXPORT int sqliGetObjectSize(SQLB_GLOBALS* globals, SQLB_OBJECT_D
 extern "C" KVT_EXPORT int kvtIndexSetInvalid(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, int invalid) {
     Access access;
     if (int rc = accessOf(globals, object, access)) return rc;
-    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    WriteLatch latch(access);
     return setInvalid(access, invalid != 0);
 }
 

@@ -35,14 +35,19 @@ int accessOf(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, Access& out)
     return out.pageSize >= 4096 ? 0 : SQLB_REQUEST_NOT_VALID;
 }
 
-std::shared_mutex& latchOf(const Access& access) {
+ObjectLatch& objectLatchOf(const Access& access) {
     using Key = std::tuple<const void*, uint16_t, uint16_t, uint8_t>;
     static std::mutex mutex;
-    static auto* latches = new std::map<Key, std::unique_ptr<std::shared_mutex>>;  // outlives every object
+    static auto* latches = new std::map<Key, std::unique_ptr<ObjectLatch>>;  // outlives every object
     std::lock_guard<std::mutex> g(mutex);
     auto& latch = (*latches)[Key{access.globals, access.object.poolId, access.object.objectId, access.object.kind}];
-    if (!latch) latch = std::make_unique<std::shared_mutex>();
+    if (!latch) latch = std::make_unique<ObjectLatch>();
     return *latch;
+}
+
+std::atomic<uint64_t>& pagesRestored() {
+    static std::atomic<uint64_t> count{0};
+    return count;
 }
 
 IndexPage::IndexPage(const Access& access, uint32_t page, bool exclusive, Check check, uint32_t pages)

@@ -4,7 +4,9 @@
 // free-page map's allocation and release of pages, and the meta-index.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 
@@ -24,8 +26,31 @@ struct Access {
 int accessOf(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, Access& out);
 
 // The latch of an index object: one per object and process; changes take
-// it exclusively, reads shared, each for one call.
-std::shared_mutex& latchOf(const Access& access);
+// it exclusively (through WriteLatch), reads shared, each for one call.
+// `changes` counts the exclusive holds: a reader that kept entries of a
+// page past its call knows them current while the count stands.
+struct ObjectLatch {
+    std::shared_mutex mutex;
+    std::atomic<uint64_t> changes{0};
+};
+ObjectLatch& objectLatchOf(const Access& access);
+inline std::shared_mutex& latchOf(const Access& access) { return objectLatchOf(access).mutex; }
+
+// The object's latch held exclusively for a change, counted.
+class WriteLatch {
+public:
+    explicit WriteLatch(const Access& access) : latch_(objectLatchOf(access)), hold_(latch_.mutex) {
+        latch_.changes.fetch_add(1, std::memory_order_acq_rel);
+    }
+
+private:
+    ObjectLatch& latch_;
+    std::unique_lock<std::shared_mutex> hold_;
+};
+
+// Counts the times a unit's rollback or a restart put page images back:
+// pages of any index object may have changed without its latch.
+std::atomic<uint64_t>& pagesRestored();
 
 // A page of the object fixed for the scope. `check` (for pages of the
 // trees) checks the page's structure against the object's high-water

@@ -78,8 +78,8 @@ bool KeyCodec::decode(const uint8_t* bytes, uint32_t length, sqlz_value* out) co
     return at == length;
 }
 
-int KeyCodec::compareKeys(const sqlz_value* a, const sqlz_value* b) const {
-    const int rc = sqlvKeyCompareParts(nls_, order_, parts_, a, b);
+int KeyCodec::compareKeys(const sqlz_value* a, const sqlz_value* b, uint32_t parts) const {
+    const int rc = sqlvKeyCompareParts(nls_, order_, parts && parts < parts_ ? parts : parts_, a, b);
     return rc == SQLV_EQUAL ? 0 : rc == SQLV_LESS ? -1 : 1;
 }
 

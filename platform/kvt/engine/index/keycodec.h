@@ -22,8 +22,8 @@ public:
     // The values of a key's bytes (keyColumnCount of them, pointing into the
     // bytes): false when the bytes do not make a key of this index.
     bool decode(const uint8_t* bytes, uint32_t length, sqlz_value* out) const;
-    // -1, 0 or 1 over the ordering parts.
-    int compareKeys(const sqlz_value* a, const sqlz_value* b) const;
+    // -1, 0 or 1 over the ordering parts (the first `parts` of them when given).
+    int compareKeys(const sqlz_value* a, const sqlz_value* b, uint32_t parts = 0) const;
     // (key, rid) against an entry's: -1, 0 or 1; a key that does not decode
     // sets *bad and orders as 0.
     int compareEntry(const sqlz_value* key, uint32_t rid, const uint8_t* entry, bool* bad) const;

@@ -231,7 +231,19 @@ extern "C" KVT_EXPORT int kvtIndexRowChange(struct sqle_agent_privatecb* agent, 
     std::vector<std::unique_ptr<TableIndex>> own, *indexes = nullptr;
     if (int rc = rowIndexes(*table, own, &indexes)) return rc;
     std::vector<sqlz_value> oldRow, newRow;
-    for (auto& ti : *indexes) {
+    // An index that refuses a new row: the keys the indexes before it took
+    // go again, so a refused insert leaves every index as it was.
+    auto refuse = [&](size_t refusing, int rc) {
+        for (size_t i = 0; i < refusing; ++i) {
+            TableIndex& done = *(*indexes)[i];
+            sqlz_value key[SQLI_MAX_KEY_PARTS];
+            if (keyOf(*table, done.block, newRecord, newLength, newRow, key) == 0)
+                sqlidelk(agent, &done.block, key, newRid, 0);
+        }
+        return rc;
+    };
+    for (size_t i = 0; i < indexes->size(); ++i) {
+        auto& ti = (*indexes)[i];
         sqlz_value oldKey[SQLI_MAX_KEY_PARTS], newKey[SQLI_MAX_KEY_PARTS];
         if (oldRecord)
             if (int rc = keyOf(*table, ti->block, oldRecord, oldLength, oldRow, oldKey)) return rc;
@@ -247,7 +259,7 @@ extern "C" KVT_EXPORT int kvtIndexRowChange(struct sqle_agent_privatecb* agent, 
             if (rc != 0 && rc != SQLI_KEY_NOT_FOUND) return rc;
         }
         if (newRecord)
-            if (int rc = sqliaddk(agent, &ti->block, newKey, newRid, 0)) return rc;
+            if (int rc = sqliaddk(agent, &ti->block, newKey, newRid, 0)) return oldRecord ? rc : refuse(i, rc);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "sqlz.h"
 #include "txnlog.h"
 
 namespace kvt::txn {
@@ -87,6 +88,20 @@ extern "C" KVT_EXPORT int sqlpdlsn(SQLP_LSN* out, const SQLP_LSN* lsn, uint64_t 
 
 extern "C" KVT_EXPORT int kvtLogOpen(struct SQLD_DATABASE* db) { return openLog(db, false); }
 
+extern "C" KVT_EXPORT int kvtLogAbandon(struct SQLD_DATABASE* db) {
+    std::unique_ptr<LogDatabase> ldb;
+    {
+        std::lock_guard<std::mutex> g(logs().mutex);
+        auto it = logs().byDatabase.find(db);
+        if (it == logs().byDatabase.end()) return SQLP_LOG_NOT_OPEN;
+        ldb = std::move(it->second);
+        logs().byDatabase.erase(it);
+    }
+    detachHooks(*ldb);
+    abandonUnits(*ldb);
+    return 0;
+}
+
 extern "C" KVT_EXPORT int kvtLogClose(struct SQLD_DATABASE* db) {
     std::unique_ptr<LogDatabase> ldb;
     {
@@ -117,6 +132,11 @@ extern "C" KVT_EXPORT int kvtLogClose(struct SQLD_DATABASE* db) {
 extern "C" KVT_EXPORT uint64_t kvtLogNextPosition(struct SQLD_DATABASE* db) {
     LogDatabase* ldb = logOf(db);
     return ldb ? ldb->log->nextPosition() : 0;
+}
+
+extern "C" KVT_EXPORT int kvtLogSettleRemovals(struct SQLD_DATABASE* db) {
+    LogDatabase* ldb = logOf(db);
+    return ldb ? ldb->log->drainRemovals() : SQLP_LOG_NOT_OPEN;
 }
 
 extern "C" KVT_EXPORT int kvtRestartDatabase(struct SQLD_DATABASE* db, uint32_t mode) {
@@ -288,4 +308,28 @@ extern "C" KVT_EXPORT int sqlpSetDbState(const char* databaseFolder, uint32_t st
             if (db->folder == databaseFolder) return ldb->log->setState(state);
     }
     return kvt::log::setControlState(databaseFolder, state);
+}
+
+extern "C" KVT_EXPORT int sqlprfwr(struct sqle_agent_privatecb* agent, uint16_t action, int32_t, uint16_t tableSpaceFlag,
+                                   int32_t, int64_t stopTime, const char* overflowPath, uint16_t, const void*, int32_t,
+                                   const SQLB_POOL_ID_LIST* pools, uint16_t, uint16_t, const uint8_t* nodeBitmap,
+                                   const char*, const char*, const char*, void*, int32_t* replies, void* nodeInfo,
+                                   uint32_t, struct sqlca* ca) {
+    int rc = 0;
+    // This instance has node 0 alone.
+    if (nodeBitmap)
+        for (int i = 0; i < 125 && rc == 0; ++i)
+            if (nodeBitmap[i] & (i == 0 ? 0xFE : 0xFF)) rc = SQLP_RFW_NOT_MODELLED;
+    if (rc) logError(kLogCalls, 40, "A roll-forward names a node other than node 0, the only one of this instance");
+    int32_t outcome = 0;
+    int64_t first = 0, last = 0;
+    uint32_t units = 0;
+    if (rc == 0 && (action == 1 || action == 3))
+        rc = tableSpaceFlag ? sqlpForwardRecoveryTblSpace(agent, action, stopTime, overflowPath, &outcome, &first,
+                                                          &last, &units, pools, 1)
+                            : sqlpForwardRecovery(agent, action, overflowPath, &outcome, &first, &last, &units, 1);
+    if (replies) *replies = 1;
+    if (nodeInfo) std::memset(nodeInfo, 0, sizeof(uint16_t));
+    if (rc && ca) sqlzerdm(agent, ca, "sqlprfwr", rc);
+    return rc;
 }

@@ -1,5 +1,6 @@
 #include "logpages.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "crc32c.h"
@@ -82,12 +83,21 @@ RecordHeader decodeHeader(const uint8_t* in) {
     return h;
 }
 
+constexpr uint64_t kNumberMask = (uint64_t(1) << 48) - 1;
+
 void sealPage(uint8_t* page, uint64_t number, uint16_t used, uint16_t firstRecord) {
-    put64(page, number);
+    put64(page, (number & kNumberMask) | uint64_t(kFlushMark) << 48);
     put16(page + 8, used);
     put16(page + 10, firstRecord);
     put32(page + kPage - 4, crc(page, kPage - 4));
 }
+
+void stampFlush(uint8_t* page, uint16_t place) {
+    put16(page + 6, uint16_t(kFlushMark | place));
+    put32(page + kPage - 4, crc(page, kPage - 4));
+}
+
+uint16_t flushMark(const uint8_t* page) { return uint16_t(get16(page + 6)); }
 
 uint16_t pageUsed(const uint8_t* page) { return uint16_t(get16(page + 8)); }
 
@@ -95,7 +105,9 @@ PageState checkPage(const uint8_t* page, uint64_t number) {
     if (get32(page + kPage - 4) != crc(page, kPage - 4)) return PageState::Broken;
     const uint32_t used = get16(page + 8), first = get16(page + 10);
     if (used > kPageData || (first != kNoRecord && first >= used)) return PageState::Broken;
-    return get64(page) == number ? PageState::Sound : PageState::Other;
+    const uint16_t mark = flushMark(page);
+    if (mark != 0 && (!(mark & kFlushMark) || (mark & ~kFlushMark) >= kFlushRun)) return PageState::Broken;
+    return (get64(page) & kNumberMask) == number ? PageState::Sound : PageState::Other;
 }
 
 namespace {
@@ -135,6 +147,7 @@ public:
         return true;
     }
     bool between() const { return bytes_.empty(); }
+    void dropPartial() { bytes_.clear(); }
 
 private:
     const std::function<bool(const Record&)>& onRecord_;
@@ -142,6 +155,31 @@ private:
     uint64_t start_ = 0;
     Record record_;
 };
+
+// Whether a flush later than the one of page `broken` wrote a page after
+// it: that flush came after the sync of the broken page's one. A flush
+// writes at most kFlushRun pages, so the pages of the broken page's flush
+// lie within kFlushRun of it. `staleTo` gets the page after the last sound
+// one of that flush.
+bool laterFlush(uint64_t broken, const std::function<bool(uint64_t, uint8_t*)>& readPage, std::vector<uint8_t>& page,
+                uint64_t* staleTo) {
+    uint64_t limit = broken + kFlushRun;
+    for (uint64_t p = broken + 1; p < limit; ++p) {
+        if (!readPage(p, page.data())) break;
+        if (checkPage(page.data(), p) != PageState::Sound) continue;
+        const uint16_t mark = flushMark(page.data());
+        // An older log's page tells no flush: a sound next page is damage, as it was there.
+        if (mark == 0) {
+            if (p == broken + 1) return true;
+            continue;
+        }
+        const uint64_t flushStart = p - (mark & ~kFlushMark);
+        if (flushStart > broken) return true;
+        limit = std::min(limit, flushStart + kFlushRun);
+        *staleTo = p + 1;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -156,15 +194,19 @@ ScanResult scanRecords(uint64_t start, uint64_t knownEnd, const std::function<bo
     for (;; ++number, offset = 0) {
         const bool present = readPage(number, page.data());
         if (!present || checkPage(page.data(), number) != PageState::Sound) {
-            const bool chainGoesOn = readPage(number + 1, next.data()) &&
-                                     checkPage(next.data(), number + 1) == PageState::Sound;
-            if (chainGoesOn || (number + 1) * kPageData <= knownEnd) {
+            uint64_t staleTo = 0;
+            if (laterFlush(number, readPage, next, &staleTo) || (number + 1) * kPageData <= knownEnd) {
                 result.damaged = true;
                 result.why = "log page " + std::to_string(number) + " fails its checks before the end of the log";
             }
             result.end = number * kPageData;
+            result.staleTo = staleTo;
             return result;
         }
+        // No record runs from one flush into the next: the part of one before
+        // the first page of a flush was cut by a crash (a torn flush the
+        // restart ended the log in; its unit never committed).
+        if (flushMark(page.data()) == kFlushMark) assembler.dropPartial();
         const uint32_t used = pageUsed(page.data());
         if (offset > used) {
             result.damaged = true;

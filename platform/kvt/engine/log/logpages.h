@@ -41,9 +41,20 @@ struct RecordHeader {
 void encodeHeader(const RecordHeader& h, uint8_t* out);
 RecordHeader decodeHeader(const uint8_t* in);
 
+// The header's first eight bytes: the page number in the low 48 bits, and
+// above it the flush mark, 0x8000 | the page's place among the pages one
+// flush wrote (pages of older logs have none). A flush writes at most
+// kFlushRun pages before its sync, so that a reader can tell the pages of a
+// flush torn at the end of the log from those of an earlier, synced one.
+inline constexpr uint32_t kFlushRun = 256;
+inline constexpr uint16_t kFlushMark = 0x8000;
 // Writes page number, used bytes and first record offset into the header
-// and the CRC into the trailer.
+// (the page the first of its flush) and the CRC into the trailer.
 void sealPage(uint8_t* page, uint64_t number, uint16_t used, uint16_t firstRecord);
+// Sets a sealed page's place in its flush (below kFlushRun) and its CRC again.
+void stampFlush(uint8_t* page, uint16_t place);
+// The flush mark of a page: 0 on a page of an older log.
+uint16_t flushMark(const uint8_t* page);
 enum class PageState { Sound, Broken, Other };
 // Sound: checksum and fields hold and it is page `number`; Other: sound but
 // another page (a file reused); Broken: anything else (torn, damaged, never written).
@@ -59,14 +70,20 @@ struct Record {
 // Reads the record stream from `start` (a record's position) page by page:
 // `readPage` fills a page by its number and answers false where the log has
 // none. The log ends at the first page that is missing, broken or another's
-// (its units are losers), unless the page after it is sound and next in the
-// chain, or the page lies before `knownEnd`: that is damage, and the scan
-// fails with a text in `why`. A record's length must fit the page chain and
-// its kind be known. `end` gets the position the writer goes on from.
+// (its units are losers) when that page belongs to the last flush: the
+// pages after it that pass their checks were written by the same flush (a
+// flush torn by a crash). A page after it that a later flush wrote (or, in
+// an older log, a sound next page), or a page before `knownEnd`, makes it
+// damage, and the scan fails with a text in `why`. A record's length must
+// fit the page chain and its kind be known. `end` gets the position the
+// writer goes on from; `staleTo` the page after the last one past the end
+// that passes its checks (0: none), which the writer wipes before it goes
+// on, so that no later scan takes them for its own.
 struct ScanResult {
     bool damaged = false;
     std::string why;
     uint64_t end = 0;
+    uint64_t staleTo = 0;
 };
 ScanResult scanRecords(uint64_t start, uint64_t knownEnd, const std::function<bool(uint64_t, uint8_t*)>& readPage,
                        const std::function<bool(const Record&)>& onRecord);

@@ -151,7 +151,47 @@ int Log::open(const std::string& dbFolder, std::unique_ptr<Log>& out) {
     return 0;
 }
 
-Log::~Log() = default;
+Log::~Log() {
+    {
+        std::unique_lock<std::mutex> g(removalMutex_);
+        stopRemovals_ = true;
+    }
+    removalWork_.notify_all();
+    if (remover_.joinable()) remover_.join();
+}
+
+void Log::removeLater(std::string path) {
+    {
+        std::lock_guard<std::mutex> g(removalMutex_);
+        removals_.push_back(std::move(path));
+        if (!remover_.joinable()) remover_ = std::thread([this] { removeFiles(); });
+    }
+    removalWork_.notify_one();
+}
+
+void Log::removeFiles() {
+    std::unique_lock<std::mutex> g(removalMutex_);
+    for (;;) {
+        removalWork_.wait(g, [&] { return stopRemovals_ || !removals_.empty(); });
+        // What is asked before the log closes is removed before it closes.
+        if (removals_.empty()) return;
+        const std::string path = std::move(removals_.front());
+        removals_.pop_front();
+        removing_ = true;
+        g.unlock();
+        const int rc = sqlodelete(path.c_str(), 0);
+        g.lock();
+        removing_ = false;
+        if (rc != 0 && rc != SQLO_NOT_FOUND && !removalFailed_) removalFailed_ = rc;
+        removalDone_.notify_all();
+    }
+}
+
+int Log::drainRemovals() {
+    std::unique_lock<std::mutex> g(removalMutex_);
+    removalDone_.wait(g, [&] { return removals_.empty() && !removing_; });
+    return removalFailed_;
+}
 
 std::string Log::fileName(uint32_t number) const {
     char name[16];
@@ -276,24 +316,48 @@ int Log::flushBefore(uint64_t position) {
     return rc;
 }
 
-int Log::writePages(uint64_t first, const std::vector<uint8_t>& pages) {
+int Log::writePages(uint64_t first, std::vector<uint8_t>& pages) {
     const uint64_t count = pages.size() / kPage;
-    std::vector<std::shared_ptr<kvt::storage::DataFile>> touched;
-    for (uint64_t i = 0; i < count;) {
-        const uint32_t file = uint32_t((first + i) / fileSize_);
-        const uint64_t inFile = std::min<uint64_t>(count - i, uint64_t(file + 1) * fileSize_ - (first + i));
-        std::shared_ptr<kvt::storage::DataFile> f;
-        if (int rc = fileFor(file, f)) return rc;
-        bool direct = false;
-        if (int rc = f->write(pages.data() + i * kPage, inFile * kPage, ((first + i) % fileSize_) * kPage, false, direct))
-            return rc;
-        touched.push_back(f);
-        i += inFile;
+    // At most kFlushRun pages go out before a sync, each marked with its
+    // place among them: a reader then tells a run torn by a crash (the end
+    // of the log) from an earlier run that was synced.
+    for (uint64_t run = 0; run < count; run += kFlushRun) {
+        const uint64_t runEnd = std::min<uint64_t>(count, run + kFlushRun);
+        for (uint64_t i = run + 1; i < runEnd; ++i) stampFlush(pages.data() + i * kPage, uint16_t(i - run));
+        std::vector<std::shared_ptr<kvt::storage::DataFile>> touched;
+        for (uint64_t i = run; i < runEnd;) {
+            const uint32_t file = uint32_t((first + i) / fileSize_);
+            const uint64_t inFile = std::min<uint64_t>(runEnd - i, uint64_t(file + 1) * fileSize_ - (first + i));
+            std::shared_ptr<kvt::storage::DataFile> f;
+            if (int rc = fileFor(file, f)) return rc;
+            bool direct = false;
+            if (int rc = f->write(pages.data() + i * kPage, inFile * kPage, ((first + i) % fileSize_) * kPage, false,
+                                  direct))
+                return rc;
+            touched.push_back(f);
+            i += inFile;
+        }
+        KVT_KILLPOINT("log.flush");
+        for (auto& f : touched)
+            if (int rc = f->sync()) return rc;
     }
-    KVT_KILLPOINT("log.flush");
+    return count ? closeFilesBefore(uint32_t((first + count - 1) / fileSize_)) : 0;
+}
+
+int Log::wipe(uint64_t from, uint64_t to) {
+    if (to <= from) return 0;
+    const std::vector<uint8_t> zeros(kPage, 0);
+    std::set<std::shared_ptr<kvt::storage::DataFile>> touched;
+    for (uint64_t n = from; n < to; ++n) {
+        std::shared_ptr<kvt::storage::DataFile> f;
+        if (int rc = fileFor(uint32_t(n / fileSize_), f)) return rc;
+        bool direct = false;
+        if (int rc = f->write(zeros.data(), kPage, (n % fileSize_) * kPage, false, direct)) return rc;
+        touched.insert(f);
+    }
     for (auto& f : touched)
         if (int rc = f->sync()) return rc;
-    return count ? closeFilesBefore(uint32_t((first + count - 1) / fileSize_)) : 0;
+    return 0;
 }
 
 void Log::notePools(const std::vector<uint16_t>& pools) {
@@ -448,6 +512,7 @@ int Log::setState(uint32_t state) {
 int Log::writeControl(uint32_t flags) {
     std::lock_guard<std::mutex> cg(controlMutex_);
     // The journals removed so far stay removed before the head passes their units.
+    if (int rc = drainRemovals()) return rc;
     if (int rc = sqlofsyncFolder((folder_.substr(0, folder_.rfind('/')) + "/jrnl").c_str());
         rc != 0 && rc != SQLO_NOT_FOUND && rc != SQLO_PATH_NOT_FOUND)
         return rc;

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datafile.h"
@@ -48,6 +50,9 @@ public:
     bool readPage(uint64_t number, uint8_t* page) const;
     // The writer goes on at `position` (a page boundary).
     void start(uint64_t position);
+    // Writes zeros over the stream's pages [from, to) and syncs them: the
+    // pages a torn flush left past the end, before the writer goes on.
+    int wipe(uint64_t from, uint64_t to);
     // Makes the current log file and the next one, so that no commit waits for one.
     int prepareFiles();
 
@@ -76,12 +81,18 @@ public:
     void currentControl(uint8_t* copy);
     // Sets the control's database state word and writes it.
     int setState(uint32_t state);
+    // Removes a file (an ended unit's journal) on the log's own thread, off
+    // the committer's way. writeControl waits for the removals asked before
+    // it syncs the journals' folder, so none outlives the head passing its
+    // unit; a removal that failed fails that write.
+    void removeLater(std::string path);
+    int drainRemovals();
 
 private:
     Log() = default;
     void publish(uint64_t position);
     void closePage();
-    int writePages(uint64_t first, const std::vector<uint8_t>& pages);
+    int writePages(uint64_t first, std::vector<uint8_t>& pages);
     int closeFilesBefore(uint32_t file);
     int fileFor(uint32_t number, std::shared_ptr<kvt::storage::DataFile>& file);
     int makeFile(uint32_t number);
@@ -112,6 +123,15 @@ private:
     std::map<uint32_t, std::set<uint16_t>> filePools_;  // per log file: the pools changed in it
     uint32_t historyUpTo_ = 0;                           // the files before it are in the history
     std::mutex historyMutex_;
+
+    void removeFiles();
+    std::mutex removalMutex_;
+    std::condition_variable removalWork_, removalDone_;
+    std::deque<std::string> removals_;
+    bool removing_ = false;
+    bool stopRemovals_ = false;
+    int removalFailed_ = 0;
+    std::thread remover_;
 
     mutable std::mutex filesMutex_;
     std::map<uint32_t, std::shared_ptr<kvt::storage::DataFile>> files_;

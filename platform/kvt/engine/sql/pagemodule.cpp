@@ -189,8 +189,7 @@ int advance(PageCursor& c) {
                 c.length = row.length;
             }
         } else {
-            sqlz_value key[SQLI_MAX_KEY_PARTS];
-            rc = kvtIndexScanNext(c.indexScan, key, &c.rid);
+            rc = kvtIndexScanNext(c.indexScan, nullptr, &c.rid);  // the row gives the values
             if (rc == 0) {
                 c.record.resize(std::max<uint32_t>(t.tcb->maxRecordLength + 64, 256));
                 rc = sqldFetchDirect(t.session->agent(), t.tcb, c.rid, c.record.data(), uint32_t(c.record.size()),

@@ -62,7 +62,30 @@ bool unaryAt(const std::string& text, size_t at) {
 
 }  // namespace
 
+namespace {
+
+int fill(sqlca* ca, int32_t code, const std::vector<std::string>& tokens);
+
+}  // namespace
+
 int answer(sqlca* ca, int32_t code, const std::vector<std::string>& tokens) {
+    if (code == 0 && tokens.empty()) {
+        // Every success answers the same area (a row fetched answers one
+        // each): made once.
+        static const sqlca success = [] {
+            sqlca s;
+            fill(&s, 0, {});
+            return s;
+        }();
+        if (ca) *ca = success;
+        return 0;
+    }
+    return fill(ca, code, tokens);
+}
+
+namespace {
+
+int fill(sqlca* ca, int32_t code, const std::vector<std::string>& tokens) {
     int32_t sqlcode = code, severity = 0, reason = 0;
     if (isReason(code)) sqlzGetZRCInfo(code, &severity, &reason, &sqlcode, nullptr);
     if (!ca) return sqlcode;
@@ -82,6 +105,8 @@ int answer(sqlca* ca, int32_t code, const std::vector<std::string>& tokens) {
     sqlofica(ca);
     return sqlcode;
 }
+
+}  // namespace
 
 int32_t bridgeCodeOf(int sqliteRc, const char* message) {
     struct Row {

@@ -29,8 +29,8 @@ extern "C" KVT_EXPORT int sqlbfix(SQLB_FIX_REQUEST* request) {
     TraceCall trace(SQLB_TRACE_FIX);
     SQLB_GLOBALS* db = request ? globalsOf(request->globals) : nullptr;
     if (!db) return trace.end(SQLB_REQUEST_NOT_VALID);
-    std::shared_ptr<Pool> pool = poolOf(db, request->poolId);
-    if (!pool) return trace.end(SQLB_POOL_NOT_FOUND);
+    PageCache* cache = db->poolCaches.get(request->poolId);
+    if (!cache) return trace.end(SQLB_POOL_NOT_FOUND);
     const uint32_t mode = request->mode & 0xFF;
     if (mode != SQLB_FIX_SHARED && mode != SQLB_FIX_EXCLUSIVE) return trace.end(SQLB_REQUEST_NOT_VALID);
     if (request->objectPage > uint32_t(SQLB_MAX_POOL_PAGE)) return trace.end(SQLD_MAX_PAGE_REACHED);
@@ -38,7 +38,7 @@ extern "C" KVT_EXPORT int sqlbfix(SQLB_FIX_REQUEST* request) {
                       request->objectPage};
     uint8_t* data = nullptr;
     void* frame = nullptr;
-    int rc = pool->cache->fix(key, mode == SQLB_FIX_EXCLUSIVE, request->option, request->poolPage, data, frame);
+    int rc = cache->fix(key, mode == SQLB_FIX_EXCLUSIVE, request->option, request->poolPage, data, frame);
     if (rc == 0) {
         request->page = reinterpret_cast<SQLB_PAGE*>(data);
         request->frame = frame;

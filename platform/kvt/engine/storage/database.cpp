@@ -120,6 +120,7 @@ int openPools(SQLB_GLOBALS* db) {
         pool->pageWritten = (def->flags & SQLB_TRACK_PAGE_WRITTEN) != 0;
         pool->store = PoolStore::make(*def, db->folder);
         if (int rc = pool->store->open()) return rc;
+        db->poolCaches.set(uint16_t(db->pools.size()), pool->cache);
         db->pools.push_back(pool);
     }
     for (const auto& pool : db->pools)
@@ -495,6 +496,16 @@ extern "C" KVT_EXPORT int kvtStorageClose(SQLB_GLOBALS* db) {
     return first;
 }
 
+extern "C" KVT_EXPORT int kvtStorageAbandon(SQLB_GLOBALS* db) {
+    if (!db) return SQLB_REQUEST_NOT_VALID;
+    db->readAhead.stop();
+    forgetBufferedWrites(db);
+    if (t_globals == db) t_globals = nullptr;
+    sqloclose(db->lock);
+    delete db;
+    return 0;
+}
+
 extern "C" KVT_EXPORT int kvtStorageCreatePool(SQLB_GLOBALS* db, const SQLB_POOL_DEF* given, uint16_t* poolId) {
     if (!db || !given) return SQLB_REQUEST_NOT_VALID;
     PoolDef def;
@@ -524,6 +535,7 @@ extern "C" KVT_EXPORT int kvtStorageCreatePool(SQLB_GLOBALS* db, const SQLB_POOL
         db->pools[id] = pool;
         rc = savePoolTable(db);
         if (rc) db->pools[id] = nullptr;
+        db->poolCaches.set(id, rc ? nullptr : pool->cache);
     }
     if (rc) {
         pool->store->destroy();
@@ -572,6 +584,7 @@ extern "C" KVT_EXPORT int kvtStorageDropPool(SQLB_GLOBALS* db, uint16_t poolId) 
             db->pools[poolId] = pool;
             return rc;
         }
+        db->poolCaches.set(poolId, nullptr);
     }
     return pool->store->destroy();
 }

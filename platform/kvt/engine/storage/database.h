@@ -20,6 +20,7 @@
 
 #include "bufferpoolfile.h"
 #include "pagecache.h"
+#include "poolcaches.h"
 #include "pooldef.h"
 #include "poolstore.h"
 #include "sqlb.h"
@@ -85,6 +86,7 @@ struct SQLB_GLOBALS : kvt::storage::PageIO {
     std::mutex tableMutex;
     std::shared_mutex poolsMutex;  // the pools' places: exclusive to create or drop one
     std::vector<std::shared_ptr<kvt::storage::Pool>> pools;  // by id
+    kvt::storage::PoolCaches poolCaches;  // each pool's cache by id, set with its place in `pools`
 
     std::mutex bufferPoolsMutex;  // the buffer pools' list: a new one may come while pages move
     std::vector<kvt::storage::BufferPoolDef> bufferPools;

@@ -90,7 +90,7 @@ int DataFile::resize(uint64_t bytes) {
     return sync();
 }
 
-int DataFile::allocate(uint64_t bytes) {
+int DataFile::allocate(uint64_t bytes, bool synced) {
     // The blocks are taken now, so that a full disk shows here and not at a
     // later page write; where the file system cannot, the size alone is set.
     int error = posix_fallocate(cached_, 0, static_cast<off_t>(bytes));
@@ -98,7 +98,7 @@ int DataFile::allocate(uint64_t bytes) {
     if (error == ENOSPC || error == EDQUOT) return SQLO_DEVICE_FULL;
     if (error != 0) return SQLO_NOT_OPENABLE;
     unsynced_.store(true, std::memory_order_release);
-    return sync();
+    return synced ? sync() : 0;
 }
 
 int DataFile::punchHole(uint64_t offset, uint64_t length, bool& punched) {

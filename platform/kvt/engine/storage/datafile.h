@@ -39,9 +39,10 @@ public:
     // Starts the write-back of what was written, without waiting.
     void startWriteBack();
     int size(uint64_t& bytes) const;
-    // Sets the size: cut, or made (allocated) up to `bytes`; synced.
+    // Sets the size: cut, or made (allocated) up to `bytes`; synced
+    // (allocate without `synced`: by the file's next sync).
     int resize(uint64_t bytes);
-    int allocate(uint64_t bytes);
+    int allocate(uint64_t bytes, bool synced = true);
     // Sparse files: gives the blocks of [offset, offset + length) back to
     // the file system (they read as zeros; false in `punched` where the
     // file system cannot), and finds the next data (or hole) at or after

@@ -68,7 +68,7 @@ uint8_t* threadScratch(Scratch which, size_t bytes) {
 
 PageCache::PageCache(uint32_t pageSize, uint32_t frames, PageIO& io)
     : pageSize_(pageSize), frameCount_(frames), runPages_(std::max<uint32_t>(1, kRunBytes / pageSize)), io_(io),
-      frames_(frames) {}
+      frames_(frames), map_(frames) {}
 
 PageCache::~PageCache() {
     if (memory_) sqlofmblkEx(memory_);
@@ -145,8 +145,7 @@ void PageCache::unpin(Frame& f, bool oldest) {
 
 void PageCache::unmap(Frame& f) {
     if (!f.mapped) return;
-    auto it = map_.find(f.key);
-    if (it != map_.end() && it->second == &f) map_.erase(it);
+    map_.erase(f.key, &f);
     f.mapped = false;
 }
 
@@ -180,8 +179,8 @@ int PageCache::fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t
             continue;
         }
         Frame* f = nullptr;
-        if (auto it = map_.find(key); it != map_.end()) {
-            f = it->second;
+        if (Frame* mapped = map_.find(key)) {
+            f = mapped;
             pin(*f);
             while (f->loading) await(lock);
             if (!f->valid) {
@@ -228,7 +227,7 @@ int PageCache::loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t o
     f.loading = true;
     f.fixes = 1;
     f.exclusiveFixes = exclusive ? 1 : 0;
-    map_[key] = &f;
+    map_.put(key, &f);
     f.mapped = true;
     lock.unlock();
     const int rc = io_.readPage(key, option, poolPage, f.data);
@@ -264,7 +263,7 @@ void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBe
         for (uint32_t i = 0; i < count; ++i) {
             PageKey key = first;
             key.page += i;
-            if (map_.count(key) || (!directWrites_.empty() && announced(key))) continue;
+            if (map_.contains(key) || (!directWrites_.empty() && announced(key))) continue;
             Frame* f = victim();
             if (!f) break;
             if (f->dirty) break;  // lruOldest_: it stays where it is
@@ -279,7 +278,7 @@ void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBe
             f->loading = true;
             f->fixes = 1;
             f->exclusiveFixes = 0;
-            map_[key] = f;
+            map_.put(key, f);
             f->mapped = true;
             claimed[i] = f;
             any = true;
@@ -411,9 +410,8 @@ int PageCache::writeBack(Frame& f, const PageSelection* selection) {
 PageCache::Frame* PageCache::follower(const PageKey& key, const PageSelection* selection) {
     if (selection && !selection->covers(key)) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = map_.find(key);
-    if (it == map_.end()) return nullptr;
-    Frame* g = it->second;
+    Frame* g = map_.find(key);
+    if (!g) return nullptr;
     if (!g->valid || !g->dirty || g->writing || g->loading || g->exclusiveFixes > 0) return nullptr;
     if (selection && g->pageLsn > selection->maxLsn) return nullptr;
     pin(*g);
@@ -487,9 +485,8 @@ std::vector<PageCache::Frame*> PageCache::cachedOf(const PageSelection& selectio
     if (!selection.anyObject && pages <= frameCount_) {
         // A few pages: each looked up by its key.
         for (uint64_t p = selection.first; p <= selection.last; ++p)
-            if (auto it = map_.find({selection.pool, selection.object, selection.kind, static_cast<uint32_t>(p)});
-                it != map_.end())
-                found.push_back(it->second);
+            if (Frame* g = map_.find({selection.pool, selection.object, selection.kind, static_cast<uint32_t>(p)}))
+                found.push_back(g);
         return found;
     }
     for (Frame& f : frames_)

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
+#include "frametable.h"
 #include "sqlb.h"
 #include "sqlolatch.h"
 
@@ -167,7 +167,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;  // a load ended, a fix was released, a direct write ended
     std::atomic<int> waiters_{0};      // changed under the mutex
-    std::unordered_map<PageKey, Frame*, PageKeyHash> map_;
+    FrameTable<PageKey, Frame, PageKeyHash> map_;
     Frame* lruNewest_ = nullptr;
     Frame* lruOldest_ = nullptr;
     std::vector<Frame*> free_;

@@ -157,6 +157,14 @@ extern "C" KVT_EXPORT int sqlbQryPool(SQLB_GLOBALS* db, uint16_t poolId, SQLB_PO
     return queried(db, *pool, *info);
 }
 
+extern "C" KVT_EXPORT int kvtStoragePoolPrefetchSize(SQLB_GLOBALS* db, uint16_t poolId, uint32_t* pages) {
+    if (!pages) return SQLB_REQUEST_NOT_VALID;
+    return readDef(db, poolId, [pages](const PoolDef& d) {
+        *pages = d.prefetchSize;
+        return 0;
+    });
+}
+
 extern "C" KVT_EXPORT int sqlbQryPools(SQLB_GLOBALS* db, SQLB_POOL_INFO* pools, uint32_t capacity, uint32_t* count) {
     if (!db || !count || (capacity > 0 && !pools)) return SQLB_REQUEST_NOT_VALID;
     const auto all = poolsOf(db);

@@ -157,7 +157,9 @@ int SmsStore::readTable() {
         return rc;
     }
     // The files are the objects: a record without a file is dropped (a
-    // delete cut by a crash), a file without one gets a record.
+    // delete cut by a crash, or one that left objects.tbl as it was), a
+    // file without one gets the plain record. objects.tbl stays as it is:
+    // every open reads it so, and a change that needs it writes it.
     ObjectTable table;
     table.sequence = read.sequence;
     for (const auto& [s, path] : paths_) {
@@ -166,7 +168,8 @@ int SmsStore::readTable() {
         table.insert(entry ? *entry : recordOf(key));
     }
     table_ = table;
-    return table.entries == read.entries && rc == 0 ? 0 : saveTable(table);
+    saved_ = read;
+    return 0;
 }
 
 int SmsStore::open() {
@@ -188,7 +191,7 @@ int SmsStore::saveTable(const ObjectTable& table) {
     ++next.sequence;
     const std::vector<uint8_t> bytes = encodeObjectTable(next, SIZE_MAX);
     int rc = kvtSafeWrite((folders_[0] + "/" + kTableFile).c_str(), bytes.data(), bytes.size(), 0640);
-    if (rc == 0) table_ = std::move(next);
+    if (rc == 0) saved_ = table_ = std::move(next);
     return rc;
 }
 
@@ -214,15 +217,28 @@ int SmsStore::createObject(ObjectKey key, uint32_t pages, const ObjectEntry& rec
     std::shared_ptr<DataFile> file;
     if (int rc = DataFile::create(path, file)) return rc;
     KVT_KILLPOINT("storage.create");
-    int rc = sqlofsyncFolder(folderOf(path).c_str());
-    if (rc == 0 && pages > 0) rc = file->allocate(uint64_t(pages) * pageSize_);
     ObjectTable table = table_;
     ObjectEntry entry = record;
     entry.object = key.object;
     entry.kind = key.kind;
     entry.extents.clear();
     table.insert(entry);
-    if (rc == 0) rc = saveTable(table);
+    // The files are the objects, and an open gives a file without a record
+    // the plain one: a plain record that objects.tbl does not contradict
+    // needs no write of the table. The table's write syncs its own folder
+    // after its rename, so a file in that folder needs no sync before it.
+    const bool write = !(entry == recordOf(key)) || [&] {
+        const ObjectEntry* written = saved_.find(key.object, key.kind);
+        return written && !(*written == entry);
+    }();
+    int rc = write && folderOf(path) == folders_[0] ? 0 : sqlofsyncFolder(folderOf(path).c_str());
+    // The pages are taken now (a full disk shows here) and made durable by
+    // the object's first flush, which its maker's pages need anyway.
+    if (rc == 0 && pages > 0) rc = file->allocate(uint64_t(pages) * pageSize_, false);
+    if (rc == 0) {
+        if (write) rc = saveTable(table);
+        else table_ = std::move(table);
+    }
     if (rc != 0) {
         file.reset();
         sqlodelete(path.c_str(), 0);
@@ -239,8 +255,10 @@ int SmsStore::deleteObject(ObjectKey key) {
     LatchHold hold(latch_, true);
     auto path = paths_.find(slot(key));
     if (path == paths_.end()) return SQLO_NOT_FOUND;
-    // The file goes first: a crash after it leaves a record without a
-    // file, which the next open drops.
+    // The file goes, durably: its record, left in objects.tbl until the
+    // table's next write, is dropped by the next open (a record without a
+    // file), and an object made again under the key writes the table when
+    // that record differs from its own.
     if (int rc = sqlodelete(path->second.c_str(), 0)) return rc;
     int rc = sqlofsyncFolder(folderOf(path->second).c_str());
     paths_.erase(path);
@@ -248,10 +266,8 @@ int SmsStore::deleteObject(ObjectKey key) {
         std::lock_guard<std::mutex> lock(filesMutex_);
         files_.erase(slot(key));
     }
-    ObjectTable table = table_;
-    table.erase(key.object, key.kind);
-    int saved = saveTable(table);
-    return rc ? rc : saved;
+    table_.erase(key.object, key.kind);
+    return rc;
 }
 
 int SmsStore::truncateObject(ObjectKey key, uint32_t pages, bool) {

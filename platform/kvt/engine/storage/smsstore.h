@@ -53,6 +53,7 @@ private:
     std::map<uint32_t, std::string> paths_;
     std::mutex filesMutex_;
     std::map<uint32_t, std::shared_ptr<DataFile>> files_;
+    ObjectTable saved_;  // under the latch: the table as objects.tbl holds it
 };
 
 }  // namespace kvt::storage

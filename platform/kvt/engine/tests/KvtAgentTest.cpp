@@ -1,6 +1,7 @@
 // Database agents: the set-up steps and their ends (each failing in turn),
 // the static data of the agent's thread, interrupt, force and the callback
-// chain, the alternate Unicode environment, and the panic.
+// chain, the alternate Unicode environment, the hook table's exports
+// handed to the managers, and the panic.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include "kvtfault.h"
 #include "kvtinterrupt.h"
 #include "kvtnumbers.h"
+#include "sqldbmap.h"
 #include "sqlt.h"
 
 namespace {
@@ -182,6 +184,28 @@ TEST_F(KvtAgentTest, CallbackChainRunsOnceWhenTheRequestIsTornDown) {
 
 // The death test's child runs this test afresh: it makes nothing of its
 // own (an abort would leave it behind) and works in the first one's folder.
+int initBlockOfTest(SQLD_TCB*, SQLB_GLOBALS*, SQLP_LSN*, uint32_t, int) { return 0; }
+int setFullBitOfTest(void*, SQLD_TCB*, void*, uint32_t) { return 0; }
+
+// The hook table hands its exports to the managers' slots: the MDC block
+// map's here (an export the table lacks leaves its slot empty), and a table
+// registered empty empties them.
+TEST(KvtAgentHooks, RegisteredExportsReachTheManagersSlots) {
+    KVT_DATAUTIL_HOOKS hooks{};
+    hooks.sqluMDCInitBlock = reinterpret_cast<void*>(&initBlockOfTest);
+    hooks.sqluMDCSetFullBit = reinterpret_cast<void*>(&setFullBitOfTest);
+    kvtDatautilRegister(&hooks);
+    KVT_BLOCKMAP_LOAD_CALLBACKS slots{};
+    kvtBlockMapLoadCallbacks(&slots);
+    EXPECT_EQ(slots.initBlock, &initBlockOfTest);
+    EXPECT_EQ(slots.setFullBit, &setFullBitOfTest);
+    EXPECT_EQ(slots.modifyBlockMap, nullptr);
+    kvtDatautilRegister(nullptr);
+    kvtBlockMapLoadCallbacks(&slots);
+    EXPECT_EQ(slots.initBlock, nullptr);
+    EXPECT_EQ(slots.setFullBit, nullptr);
+}
+
 TEST(KvtAgentPanicDeathTest, PanicEndsTheProcessWithOneSevereEntry) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr const char* kFolder = "KVTAGENT_PANIC_FOLDER";

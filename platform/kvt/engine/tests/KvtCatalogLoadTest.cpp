@@ -10,6 +10,7 @@
 #include "boundedwait.h"
 #include "cfgfile.h"
 #include "kvtclock.h"
+#include "sqlomem.h"
 #include "sqlr.h"
 
 namespace {
@@ -124,6 +125,56 @@ TEST_F(KvtCatalogLoad, TheServicesAnswerColumnsIndexesAndTableSpacesInTheLoadsRe
     EXPECT_EQ(objects[1].objectId, 0);  // no index object
     EXPECT_EQ(sqldLoadTableName(agent(0), tcb), 0);
     sqldUnfixTCB(agent(0), tcb);
+    sqlrLoadFreeTableInfo(pd);
+}
+
+// The generated columns' definitions: each expression as the catalog keeps
+// it, the columns it reads once each in the order first read, the pairs
+// naming them, the identity column among them flagged.
+TEST_F(KvtCatalogLoad, TheGeneratedColumnsComeWithTheirExpressionsAndTheColumnsTheyRead) {
+    ok("CREATE TABLE APP.G (ID INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY, Q INTEGER, R DECIMAL(9,2), "
+       "SUM1 INTEGER GENERATED ALWAYS AS (Q + ID), N VARCHAR(10), "
+       "MIX DECIMAL(11,2) GENERATED ALWAYS AS (CASE WHEN Q > 0 THEN R * Q ELSE R END), PLAIN INTEGER)");
+    sqlca ca{};
+    sqlchar table = name("G"), schema = name("APP");
+    sqlrg_pd* pd = nullptr;
+    int32_t length = 0, pool = 0, object = 0;
+    char kind = 0, kind2 = 0;
+    ASSERT_EQ(sqlrLoadGetTableInfo(agent(0), &table, &schema, 9, 3, &pd, &length, &pool, &object, &kind, &kind2, &ca), 0);
+    std::vector<sqluGenColInfoCol> columns(2);
+    std::vector<sqluGenColInfoRef> refs(7);
+    sqluCGenColDefs defs{refs.data(), columns.data(), int32_t(refs.size()), int32_t(columns.size())};
+    ASSERT_EQ(sqlrLoadGetGenColInfo(agent(0), &table, &schema, 2, nullptr, pd, &defs, &ca), 0);
+    ASSERT_EQ(defs.columnCount, 2);
+    ASSERT_EQ(defs.refCount, 3);
+    const struct {
+        const char* name;
+        int32_t index;
+        std::vector<std::string> reads;
+    } expected[] = {{"SUM1", 3, {"Q", "ID"}}, {"MIX", 5, {"Q", "R"}}};
+    for (int i = 0; i < 2; ++i) {
+        const sqluGenColInfoCol& c = columns[size_t(i)];
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_STREQ(c.name, expected[i].name);
+        EXPECT_EQ(c.columnIndex, expected[i].index);
+        EXPECT_EQ(c.outputType, int32_t(i == 0 ? SQLV_TYPE_INTEGER : SQLV_TYPE_DECIMAL));
+        const std::string text(c.expression, size_t(c.expressionLength));
+        EXPECT_NE(text.find('"' + expected[i].reads[0] + '"'), std::string::npos) << text;
+        ASSERT_EQ(size_t(c.pairCount), expected[i].reads.size());
+        for (int32_t p = 0; p < c.pairCount; ++p) {
+            const sqluGenColInfoRef& ref = refs[size_t(c.pairs[2 * p + 1])];
+            EXPECT_EQ(std::string(ref.name), expected[i].reads[size_t(p)]);
+            EXPECT_EQ(c.pairs[2 * p], ref.columnIndex);
+            EXPECT_EQ(ref.flags, ref.columnIndex == 0 ? uint32_t(SQLR_COLUMN_IDENTITY) : 0u);
+        }
+        sqlofmblkEx(c.expression);
+        sqlofmblkEx(c.pairs);
+    }
+    EXPECT_EQ(refs[2].type, int32_t(SQLV_TYPE_DECIMAL));
+    EXPECT_EQ(refs[2].scale, 2);
+    // References past the room given are refused.
+    defs = {refs.data(), columns.data(), 1, 2};
+    EXPECT_EQ(sqlrLoadGetGenColInfo(agent(0), &table, &schema, 2, nullptr, pd, &defs, &ca), SQLO_AREA_TOO_SMALL);
     sqlrLoadFreeTableInfo(pd);
 }
 

@@ -7,6 +7,7 @@
 #include "CatalogTestSupport.h"
 #include "DmTestSupport.h"
 #include "forkedchildren.h"
+#include "sqli.h"
 
 namespace {
 
@@ -194,6 +195,36 @@ TEST_F(KvtDdlUnit, ARollbackTakesBackEveryObjectOfAMadeTable) {
     ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
     EXPECT_FALSE(fs::exists(stem + ".DAT"));
     EXPECT_FALSE(fs::exists(stem + ".INX"));
+    EXPECT_EQ(check(), 0);
+}
+
+TEST_F(KvtDdlUnit, ARowTheSecondUniqueIndexRefusesLeavesTheFirstIndexAndTheTableAsTheyWere) {
+    ASSERT_EQ(inUnit("CREATE TABLE T (A INTEGER NOT NULL, B INTEGER NOT NULL)"), 0);
+    ASSERT_EQ(inUnit("CREATE UNIQUE INDEX TA ON T (A)"), 0);
+    ASSERT_EQ(inUnit("CREATE UNIQUE INDEX TB ON T (B)"), 0);
+    uint16_t pool = 0, table = 0;
+    ASSERT_EQ(sees(0, "T", &pool, &table), 0);
+    SQLD_TCB* t = nullptr;
+    ASSERT_EQ(sqldFixTCB(agent(0), pool, table, 0, 8, &t), 0);
+    auto insert2 = [&](int32_t a, int32_t b) {
+        dmtest::Values v;
+        v.integer(0, a).integer(1, b);
+        std::vector<SQLD_VALUE*> p = v.pointers();
+        uint32_t rid = 0;
+        return sqldRowInsert(agent(0), t, p.data(), uint32_t(p.size()), &rid);
+    };
+    ASSERT_EQ(insert2(1, 1), 0);
+    // TA takes A = 2 before TB refuses B = 1: the refusal takes it back, and
+    // the row goes with it.
+    EXPECT_EQ(insert2(2, 1), SQLI_DUPLICATE_KEY);
+    EXPECT_EQ(insert2(1, 3), SQLI_DUPLICATE_KEY);
+    EXPECT_EQ(rows(t), 1u);
+    EXPECT_EQ(kvtIndexCheckTable(agent(0), t, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(insert2(2, 2), 0) << "A = 2 is free again in TA";
+    EXPECT_EQ(rows(t), 2u);
+    EXPECT_EQ(kvtIndexCheckTable(agent(0), t, 0, nullptr, nullptr), 0);
+    sqldUnfixTCB(agent(0), t);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
     EXPECT_EQ(check(), 0);
 }
 

@@ -2,19 +2,25 @@
 // datautil answers its route-in on a database agent of the embedded
 // harness with its outputs and sqlca, a missing export answers -901 naming
 // it, an interrupt or a force ends a route-in that waits, and a library of
-// the name outside the install's lib folder is never taken.
+// the name outside the install's lib folder is never taken; a crash of the
+// harness leaves the files as a kill does and the next open restarts them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstring>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "KvtEngineHarness.h"
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
 #include "boundedwait.h"
 #include "kvtnumbers.h"
+#include "kvtsql.h"
+#include "sqle.h"
 #include "probedatautil.h"
 #include <dlfcn.h>
 #include "sqlt.h"
@@ -162,6 +168,82 @@ TEST(KvtHarnessNodes, EachNodeRunsOnItsOwnKernelBlockAndDatabase) {
     zqtest::KvtEngineHarness again(scratch.file("db"), 2);
     EXPECT_EQ(again.openCode(0), 0);
     EXPECT_EQ(again.openCode(1), 0);
+    sqltSetDiagPath(nullptr);
+}
+
+// A crash drops the database with nothing written (the log not marked
+// consistent): the next open restarts it, the committed row is there and
+// the row of a unit rolled back is not; the nodes are down meanwhile.
+TEST(KvtHarnessCrash, CommittedRowsComeBackFromTheLogAfterACrash) {
+    zqtest::ScratchFolder scratch("kvtharnesscrash");
+    sqltSetDiagPath(scratch.path().c_str());
+    zqtest::KvtEngineHarness harness(scratch.file("db"));
+    ASSERT_EQ(harness.openCode(), 0);
+    auto sql = [&](const std::vector<std::string>& statements, bool commit) {
+        int32_t failed = 0;
+        harness.run([&](sqle_agent_privatecb* agent) {
+            KVT_SQL_SESSION* session = nullptr;
+            ASSERT_EQ(kvtSqlSessionOpen(harness.database().catalog, agent, "KVTOWNER", &session), 0);
+            sqlca ca{};
+            for (const std::string& s : statements)
+                if (kvtSqlExecute(session, s.c_str(), &ca) < 0 && !failed) failed = ca.sqlcode;
+            if (commit) kvtSqlCommit(session, &ca);
+            kvtSqlSessionClose(session);
+        });
+        return failed;
+    };
+    ASSERT_EQ(sql({"CREATE TABLE KEPT (K INTEGER, TAG VARCHAR(40))"}, true), 0);
+    ASSERT_EQ(sql({"INSERT INTO KEPT VALUES (1, 'CRASHPROOF-ROW-7Q')"}, true), 0);
+    ASSERT_EQ(sql({"INSERT INTO KEPT VALUES (2, 'ROLLED-BACK-ROW-7Q')"}, false), 0);
+    bool down = false;
+    harness.crash([&] { down = harness.database().catalog == nullptr; });
+    EXPECT_TRUE(down);
+    ASSERT_EQ(harness.openCode(), 0);
+    std::string rows;
+    harness.run([&](sqle_agent_privatecb* agent) {
+        KVT_SQL_SESSION* session = nullptr;
+        ASSERT_EQ(kvtSqlSessionOpen(harness.database().catalog, agent, "KVTOWNER", &session), 0);
+        sqlca ca{};
+        KVT_SQL_STMT* st = nullptr;
+        const std::string text = "SELECT K, TAG FROM KEPT ORDER BY K";
+        ASSERT_EQ(kvtSqlPrepare(session, text.c_str(), uint32_t(text.size()), &st, &ca), 0) << ca.sqlcode;
+        while (kvtSqlStep(st, &ca) == 0) {
+            char value[64];
+            uint32_t length = 0;
+            kvtSqlColumnCanonical(st, 1, value, sizeof value, &length);
+            rows += std::string(value, length) + " ";
+        }
+        kvtSqlFinalize(st);
+        kvtSqlSessionClose(session);
+    });
+    EXPECT_EQ(rows, "\"CRASHPROOF-ROW-7Q\" ");
+    sqltSetDiagPath(nullptr);
+}
+
+// On a database agent an audit record goes to the database's own
+// audit.log, made 0600, with the application's user.
+TEST(KvtHarnessAudit, RecordsOfAnAgentGoToItsDatabasesAuditLog) {
+    zqtest::ScratchFolder scratch("kvtharnessaudit");
+    sqltSetDiagPath(scratch.path().c_str());
+    zqtest::KvtEngineHarness harness(scratch.file("db"));
+    ASSERT_EQ(harness.openCode(), 0);
+    uint32_t status = 1;
+    harness.run([&](sqle_agent_privatecb*) {
+        sqlca ca{};
+        EXPECT_EQ(sqlex_aud_rec_func(0, -2554, 0, 7, nullptr, &status, &ca), 0);
+    });
+    EXPECT_EQ(status, 0u);
+    const std::string file = std::string(harness.database().path) + "/audit.log";
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::ifstream in(file);
+    std::string line, more;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_FALSE(std::getline(in, more)) << "one record";
+    EXPECT_NE(line.find("event=7 "), std::string::npos) << line;
+    EXPECT_NE(line.find("sqlcode=-2554 "), std::string::npos) << line;
+    EXPECT_NE(line.find("authid=KVTOWNER"), std::string::npos) << line;
     sqltSetDiagPath(nullptr);
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numeric>
+#include <random>
+#include <set>
 
 #include "IndexTestSupport.h"
 
@@ -234,6 +237,72 @@ TEST_F(KvtIndexBuildTest, AnIndexThatIsNotEmptyIsNotBuilt) {
     ASSERT_EQ(sqliaddk(agent(0), &index, rs[0].values.data(), 0x100, 0), 0);
     EXPECT_EQ(build(index, rs, columns), SQLS_REQUEST_NOT_VALID);
     EXPECT_EQ(indexEntries(index).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Index statistics of a built index and of one whose rows lie scattered:
+// entries, distinct first parts and keys against the rows' own count, the
+// levels and leaf pages of the tree, and the clustering of the rows.
+TEST_F(KvtIndexBuildTest, StatisticsCountKeysTheTreeAndTheClustering) {
+    const std::vector<Column> columns = {{SQLV_TYPE_INTEGER, 4, 0}, {SQLV_TYPE_SMALLINT, 2, 0}};
+    std::vector<Row> rs;
+    std::set<std::pair<int32_t, int16_t>> keys;
+    std::set<int32_t> firsts;
+    for (int32_t i = 0; i < 20000; ++i) {
+        const int32_t a = i / 40;
+        const int16_t b = int16_t(i % 7);
+        Row r;
+        r.bytes = {std::vector<uint8_t>(4), std::vector<uint8_t>(2)};
+        std::memcpy(r.bytes[0].data(), &a, 4);
+        std::memcpy(r.bytes[1].data(), &b, 2);
+        r.values = {{SQLV_TYPE_INTEGER, 4, 0, 0, r.bytes[0].data()}, {SQLV_TYPE_SMALLINT, 2, 0, 0, r.bytes[1].data()}};
+        rs.push_back(std::move(r));
+        keys.insert({a, b});
+        firsts.insert(a);
+    }
+    SQLI_IXCB clustered = makeIndex(1, columns, false), scattered = makeIndex(2, columns, false);
+    ASSERT_EQ(build(clustered, rs, columns), 0);
+    std::vector<size_t> order(rs.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::shuffle(order.begin(), order.end(), std::mt19937(5));
+    for (size_t i = 0; i < rs.size(); ++i)
+        ASSERT_EQ(sqliaddk(agent(0), &scattered, rs[i].values.data(), ridOf(order[i]), 0), 0);
+
+    SQLI_STATS c{}, s{};
+    ASSERT_EQ(kvtIndexCollectStats(agent(0), &clustered, &c), 0);
+    ASSERT_EQ(kvtIndexCollectStats(agent(0), &scattered, &s), 0);
+    for (const SQLI_STATS* st : {&c, &s}) {
+        EXPECT_EQ(st->keys, rs.size());
+        EXPECT_EQ(st->firstKeyCard, firsts.size());
+        EXPECT_EQ(st->fullKeyCard, keys.size());
+        EXPECT_EQ(st->state, nullptr);
+    }
+    EXPECT_EQ(c.levels, clustered.levels);
+    EXPECT_GT(c.levels, 1u);
+    EXPECT_LT(c.leafPages, pagesBuilt_);  // the interior pages are the rest
+    EXPECT_GT(c.leafPages, pagesBuilt_ * 9 / 10);
+    EXPECT_GE(c.clusterRatio, 95);
+    EXPECT_LE(s.clusterRatio, 10);
+    EXPECT_GE(s.leafPages, c.leafPages) << "leaves split by inserts hold no more than full ones";
+
+    // Keys out of the index's order are refused; an index of one entry has
+    // a root leaf and no clustering to speak of.
+    SQLI_STATS one{};
+    ASSERT_EQ(sqliInitStatsStruct(&clustered, &one), 0);
+    EXPECT_EQ(sqliProcessColStats(&one, rs[100].values.data(), ridOf(100)), 0);
+    EXPECT_EQ(sqliProcessColStats(&one, rs[0].values.data(), ridOf(0)), SQLS_REQUEST_NOT_VALID);
+    SQLI_IXCB single = makeIndex(3, columns, false);
+    ASSERT_EQ(sqliaddk(agent(0), &single, rs[0].values.data(), ridOf(0), 0), 0);
+    ASSERT_EQ(sqliPostProcessStats(agent(0), &single, &one), 0);
+    EXPECT_EQ(one.levels, 1u);
+    EXPECT_EQ(one.leafPages, 1u);
+    SQLI_STATS lone{};
+    ASSERT_EQ(kvtIndexCollectStats(agent(0), &single, &lone), 0);
+    EXPECT_EQ(lone.keys, 1u);
+    EXPECT_EQ(lone.clusterRatio, -1);
 }
 
 }  // namespace

@@ -212,6 +212,39 @@ TEST_F(KvtIndexTest, ScanGoesOnAfterTheLeavesChange) {
     EXPECT_EQ(kvtIndexScanClose(scan), 0);
 }
 
+// A scan reads a leaf's later entries with the one it gives: a change of
+// the leaf after that is still seen by the next steps.
+TEST_F(KvtIndexTest, AScanSeesChangesOfTheLeafItReadAhead) {
+    const std::vector<Column> columns = {{SQLV_TYPE_INTEGER, 4, 0}};
+    SQLI_IXCB index = makeIndex(1, columns, false);
+    int32_t n = 0;
+    sqlz_value key{SQLV_TYPE_INTEGER, 4, 0, 0, &n};
+    for (n = 0; n < 40; n += 4) ASSERT_EQ(sqliaddk(agent(0), &index, &key, 0x100, 0), 0);  // one leaf
+    KVT_INDEX_SCAN* scan = nullptr;
+    ASSERT_EQ(kvtIndexScanOpen(agent(0), &index, nullptr, 1, nullptr, 1, &scan), 0);
+    sqlz_value out[1];
+    uint32_t rid;
+    std::vector<int32_t> seen;
+    auto next = [&] {
+        const int rc = kvtIndexScanNext(scan, out, &rid);
+        if (rc == 0) seen.push_back(dmtest::integerOf(out[0]));
+        return rc;
+    };
+    ASSERT_EQ(next(), 0);
+    ASSERT_EQ(next(), 0);  // 0, 4: the rest of the leaf read ahead
+    n = 8;
+    ASSERT_EQ(sqlidelk(agent(0), &index, &key, 0x100, 0), 0);
+    n = 10;
+    ASSERT_EQ(sqliaddk(agent(0), &index, &key, 0x100, 0), 0);
+    ASSERT_EQ(next(), 0);
+    n = 38;
+    ASSERT_EQ(sqliaddk(agent(0), &index, &key, 0x100, 0), 0);
+    while (next() == 0) {
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 4, 10, 12, 16, 20, 24, 28, 32, 36, 38}));
+    EXPECT_EQ(kvtIndexScanClose(scan), 0);
+}
+
 // Two indexes in one object, a restart between: the meta-index finds their
 // roots, the blocks load from them, the entries are there; a dropped index
 // gives its pages back and leaves the other whole.

@@ -152,13 +152,16 @@ TEST_F(KvtLogWriter, ATornLastPageEndsTheLogAndItsUnitsAreLosers) {
 
 TEST_F(KvtLogWriter, ADamagedPageBeforeTheEndStopsRestartWithAnEntry) {
     const int before = diagEntries();
-    // The child's unit fills pages past the log's head; one in the middle is damaged.
+    // The child's unit fills pages past the log's head in one flush, and a
+    // later flush follows; a page in the middle of the first is damaged.
     EXPECT_EQ(inLoggedChild(
                   [&](SQLD_DATABASE* d) {
                       const uint64_t head = kvtLogNextPosition(d) / 4080;
                       for (int i = 0; i < 40; ++i)
                           if (writeRecord(0, SQLP_LR_LOAD_START_COMPENSATION, std::string(900, 'd'))) return 1;
                       if (sqlpflog(agent(0), nullptr)) return 2;
+                      if (writeRecord(0, SQLP_LR_LOAD_START_COMPENSATION, "later") || sqlpflog(agent(0), nullptr))
+                          return 3;
                       damagePage(head + 2);
                       return 0;
                   },
@@ -166,6 +169,44 @@ TEST_F(KvtLogWriter, ADamagedPageBeforeTheEndStopsRestartWithAnEntry) {
               0);
     EXPECT_GT(diagEntries(), before);
     EXPECT_NE(diagLog().find("fails its checks before the end of the log"), std::string::npos);
+}
+
+// A crash during the last flush can leave any of its pages unwritten: a
+// page of it that fails its checks ends the log there, whatever of that
+// flush landed after it, and those pages are wiped before the writer goes
+// on, so that no later scan takes them for its own.
+TEST_F(KvtLogWriter, AFlushTornAtTheEndEndsTheLogThoughItsLaterPagesLanded) {
+    auto& t = makeTable(dmtest::peopleTable());
+    ASSERT_EQ(insert(t, 1, "durable"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    for (const uint64_t torn : {0, 1, 4}) {
+        SCOPED_TRACE(torn);
+        recording().taken();
+        const uint64_t first = kvtLogNextPosition(dm_) / 4080;
+        EXPECT_EQ(inLoggedChild([&](SQLD_DATABASE* d) {
+                      if (kvtLogNextPosition(d) != first * 4080) return 4;
+                      for (int i = 0; i < 40; ++i)
+                          if (writeRecord(0, SQLP_LR_LOAD_LOC, std::string(900, 't'))) return 1;
+                      if (sqlrr_commit(agent(0), nullptr)) return 2;
+                      if (kvtLogNextPosition(d) / 4080 < first + 8) return 3;  // one flush of many pages
+                      damagePage(first + torn, 40);
+                      return 0;
+                  }),
+                  0);
+        // The unit never committed: what of it came before the torn page is undone.
+        for (const std::string& call : recording().taken()) EXPECT_EQ(call, "undo 107 tttt");
+        ASSERT_EQ(insert(t, int32_t(2 + torn), "after"), 0);
+        ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+        std::vector<kvt::log::Record> records;
+        const kvt::log::ScanResult r = scan(&records);
+        ASSERT_FALSE(r.damaged) << r.why;
+        for (const auto& record : records) {
+            if (record.body.size() != 900) continue;
+            EXPECT_LT(record.position, (first + torn) * 4080) << "a record past the torn page";
+        }
+    }
+    restartAll();
+    EXPECT_EQ(people(t), (Calls{"1:durable", "2:after", "3:after", "6:after"}));
 }
 
 // A sync of the log that fails fails the flush and every later record:

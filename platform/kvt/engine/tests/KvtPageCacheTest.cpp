@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -16,10 +17,43 @@
 #include "StorageTestSupport.h"
 #include "boundedwait.h"
 #include "forkedchildren.h"
+#include "frametable.h"
 
 namespace {
 
 using namespace kvtstoragetest;
+
+// The cache's page map against a std::map through random puts and
+// erasures, with a hash that piles keys into long runs that wrap around the
+// table's end: every key finds its value, erased keys none.
+TEST(KvtFrameTable, AgreesWithAMapThroughPutsAndErasuresOfCollidingKeys) {
+    struct Piling {
+        size_t operator()(int key) const { return size_t(key % 7) + 12; }
+    };
+    constexpr int kValues = 10;
+    kvt::storage::FrameTable<int, int, Piling> table(kValues);  // 32 slots
+    int values[kValues];
+    std::map<int, int*> expected;
+    std::mt19937 random(5);
+    for (int step = 0; step < 20000; ++step) {
+        const int key = int(random() % 40);
+        auto it = expected.find(key);
+        if (it != expected.end()) {
+            table.erase(key, it->second == &values[0] ? &values[1] : &values[0]);  // another value: kept
+            ASSERT_EQ(table.find(key), it->second) << step;
+            table.erase(key, it->second);
+            expected.erase(it);
+        } else if (expected.size() < size_t(kValues)) {
+            int* v = &values[random() % kValues];
+            table.put(key, v);
+            expected[key] = v;
+        }
+        for (int k = 0; k < 40; ++k) {
+            auto e = expected.find(k);
+            ASSERT_EQ(table.find(k), e == expected.end() ? nullptr : e->second) << "key " << k << " at step " << step;
+        }
+    }
+}
 
 class KvtPageCacheTest : public StorageTest {
 protected:

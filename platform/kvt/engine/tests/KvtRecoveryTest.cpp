@@ -246,4 +246,34 @@ TEST_F(KvtRecoveryRollForward, ReplaysQuiesceBackupAndArchiveRecordsThroughTheir
               SQLP_RFW_NOT_MODELLED);
 }
 
+// The coordinator on this instance of one partition: the same replay for
+// node 0, a request naming another node refused in the sqlca.
+TEST_F(KvtRecoveryRollForward, TheCoordinatorRunsTheRollForwardOfNodeZero) {
+    ASSERT_EQ(writeRecord(0, SQLP_LR_QUIESCE, std::string(20, 'q')), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    recording().taken();
+    uint8_t nodes[125] = {0x01};
+    int32_t replies = 0;
+    uint16_t info[8] = {0xFFFF};
+    sqlca ca{};
+    const uint16_t pools[] = {uint16_t(pool_)};
+    SQLB_POOL_ID_LIST list{1, pools};
+    auto run = [&](uint16_t action, uint16_t tableSpaces) {
+        return sqlprfwr(agent(0), action, 6, tableSpaces, 0, -1, "", 0, nullptr, 0, &list, 0, 1, nodes, nullptr, nullptr,
+                        nullptr, nullptr, &replies, info, 0, &ca);
+    };
+    for (const uint16_t tableSpaces : {0, 1}) {
+        ASSERT_EQ(run(3, tableSpaces), 0);
+        EXPECT_EQ(recording().taken(), (Calls{"redo 80 " + std::string(20, 'q')}));
+        EXPECT_EQ(replies, 1);
+        EXPECT_EQ(info[0], 0);
+    }
+    EXPECT_EQ(run(2, 0), 0) << "a stop replays nothing";
+    EXPECT_TRUE(recording().taken().empty());
+    nodes[1] = 0x04;  // node 10
+    EXPECT_EQ(run(1, 0), SQLP_RFW_NOT_MODELLED);
+    EXPECT_NE(ca.sqlcode, 0);
+    EXPECT_TRUE(recording().taken().empty());
+}
+
 }  // namespace

@@ -247,7 +247,11 @@ protected:
     static int queue(int who, uint32_t kind, const std::string& entry) {
         return sqlpwpen(agent(who), entry.data(), kind, uint32_t(entry.size()));
     }
+    // The journals left (those of the units that ended removed first).
     std::vector<std::string> journals() const {
+        if (logOpen_) {
+            EXPECT_EQ(kvtLogSettleRemovals(dm_), 0);
+        }
         std::vector<std::string> names;
         std::error_code ec;
         for (const auto& f : std::filesystem::directory_iterator(dbFolder_ + "/jrnl", ec))

@@ -77,6 +77,10 @@ int image(void* context, const SQLB_FIX_REQUEST* request, uint32_t pageSize) {
     e.generation = unit->generation;
     e.objectPage = request->objectPage;
     const auto* bytes = reinterpret_cast<const uint8_t*>(request->page);
+    if (!first && !unit->spareImages.empty()) {
+        e.page = std::move(unit->spareImages.back());
+        unit->spareImages.pop_back();
+    }
     e.page.assign(bytes, bytes + pageSize);
     if (!first) {
         // A restart or a rollback of the whole unit puts back the first image;

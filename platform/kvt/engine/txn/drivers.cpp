@@ -2,6 +2,7 @@
 // a savepoint's rollback and restart.
 #include <algorithm>
 #include <cstring>
+#include <future>
 
 #include "datapage.h"
 #include "ddllog.h"
@@ -9,6 +10,7 @@
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
+#include "sqli.h"
 #include "table.h"
 #include "txnlog.h"
 
@@ -91,6 +93,7 @@ void reloadTables(Unit& unit) {
 int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst) {
     // By object and kind: a table's data and index pages go back to their own objects.
     std::map<uint64_t, SQLB_OBJECT_DESC> objects;
+    if (!newestFirst.empty()) kvtIndexPagesRestored();  // entries an index scan kept may be gone
     for (const JournalEntry& e : newestFirst) {
         const uint64_t key = uint64_t(objectKey(e.poolId, e.objectId)) << 8 | e.kind;
         auto it = objects.find(key);
@@ -135,6 +138,35 @@ int runPending(LogDatabase& ldb, sqle_agent_privatecb* agent, uint32_t unit, uin
     return flushThrough(ldb, at);
 }
 
+// Forces the unit's objects before its commit record: the cached ones
+// (their journal synced before any page goes out) and the tables' other
+// objects it changed. LOB data is written past the cache into space that
+// the journaled allocation pages give it, so nothing orders it after the
+// journal: a thread beside forces it while the rest goes out.
+int forceObjects(LogDatabase& ldb, Unit& unit) {
+    auto isData = [](const SQLB_OBJECT_DESC& object) { return (object.kind & SQLB_OBJ_KIND_MASK) == SQLB_OBJ_LOB; };
+    auto force = [&ldb](const SQLB_OBJECT_DESC& object) {
+        return sqlbFlushObject(&object, SQLB_FLUSH_WRITE, ldb.db->globals);
+    };
+    const size_t data = size_t(std::count_if(unit.forced.begin(), unit.forced.end(), isData));
+    const bool side = data > 0 && (data < unit.forced.size() || !unit.objects.empty());
+    std::future<int> beside;
+    if (side)
+        beside = std::async(std::launch::async, [&] {
+            for (const SQLB_OBJECT_DESC& object : unit.forced)
+                if (isData(object))
+                    if (int rc = force(object)) return rc;
+            return 0;
+        });
+    int rc = 0;
+    for (auto& [key, changed] : unit.objects)
+        if (rc == 0) rc = force(changed.object);
+    for (const SQLB_OBJECT_DESC& object : unit.forced)
+        if (rc == 0 && !(side && isData(object))) rc = force(object);
+    const int besideRc = side ? beside.get() : 0;  // joined on every path: it uses the unit
+    return rc ? rc : besideRc;
+}
+
 // The callbacks settle the unit of the calling thread's agent (they ask
 // the thread for it): a unit of another agent that an agent's thread ends,
 // such as the catalog's own, is none of theirs.
@@ -156,10 +188,7 @@ extern "C" KVT_EXPORT int sqlrr_commit(struct sqle_agent_privatecb* agent, uint3
     if (const auto callback = hooks().commitCallback; callback && callbackApplies(agent))
         if (int rc = callback()) logError(kCommit, 10, "The commit callback answered " + std::to_string(rc));
     if (unit->id) {
-        for (auto& [key, changed] : unit->objects)
-            if (int rc = sqlbFlushObject(&changed.object, SQLB_FLUSH_WRITE, ldb->db->globals)) return rc;
-        for (const SQLB_OBJECT_DESC& object : unit->forced)
-            if (int rc = sqlbFlushObject(&object, SQLB_FLUSH_WRITE, ldb->db->globals)) return rc;
+        if (int rc = forceObjects(*ldb, *unit)) return rc;
         KVT_KILLPOINT("uow.forced");
         const std::vector<uint8_t> body = commitBody(unit->pending);
         uint64_t commitLsn = 0;

@@ -83,7 +83,7 @@ int Journal::entries(std::vector<JournalEntry>* out) {
     return read(path_, &unit, out);
 }
 
-int Journal::drop() {
+int Journal::drop(kvt::log::Log* log) {
     std::lock_guard<std::mutex> g(mutex_);
     if (handle_ < 0) return 0;
     sqloclose(handle_);
@@ -91,9 +91,12 @@ int Journal::drop() {
     unsynced_ = false;
     failed_ = 0;
     // The removal is made durable before the log's head can pass the unit's
-    // end record (the log syncs the folder before it moves its head): until
-    // then a journal that a crash brings back meets its unit's end in the log.
-    int rc = sqlodelete(path_.c_str(), 0);
+    // end record (the log removes what it was asked to and syncs the folder
+    // before it moves its head): until then a journal that a crash brings
+    // back meets its unit's end in the log.
+    int rc = 0;
+    if (log) log->removeLater(path_);
+    else rc = sqlodelete(path_.c_str(), 0);
     KVT_KILLPOINT("uow.dropjournal");
     return rc == SQLO_NOT_FOUND ? 0 : rc;
 }

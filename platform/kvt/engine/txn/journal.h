@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "journalformat.h"
+#include "logwriter.h"
 #include "sqlofile.h"
 
 namespace kvt::txn {
@@ -26,7 +27,8 @@ public:
     int sync();
     // The entries written, oldest first.
     int entries(std::vector<JournalEntry>* out);
-    int drop();
+    // Closes and removes the file: on the log's thread when `log` is given.
+    int drop(kvt::log::Log* log = nullptr);
     // Closes the file and leaves it for the next restart.
     void close();
     // Reads a journal file from disk.

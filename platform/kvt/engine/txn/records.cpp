@@ -158,7 +158,12 @@ void dropUnneededImages(Unit& unit) {
     uint32_t from = UINT32_MAX;
     for (const auto* sp : {&unit.savepoint, &unit.statementSavepoint})
         if (*sp) from = std::min(from, (*sp)->journalEntries);
-    std::erase_if(unit.savepointImages, [&](const JournalEntry& e) { return e.sequence < from; });
+    constexpr size_t kSpareImages = 16;
+    std::erase_if(unit.savepointImages, [&](JournalEntry& e) {
+        if (e.sequence >= from) return false;
+        if (unit.spareImages.size() < kSpareImages) unit.spareImages.push_back(std::move(e.page));
+        return true;
+    });
 }
 
 }  // namespace

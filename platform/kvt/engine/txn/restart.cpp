@@ -242,6 +242,7 @@ int restartSteps(LogDatabase& ldb) {
         logError(kRestart, 10, "Restart stops: " + (t.why.empty() ? scan.why : t.why));
         return SQLP_LOG_DAMAGED;
     }
+    if (int rc = log.wipe(scan.end / kvt::log::kPageData, scan.staleTo)) return rc;
     log.start(scan.end);
     if (int rc = undoLosers(ldb, t)) return rc;
     KVT_KILLPOINT("restart.step");

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dmdatabase.h"
@@ -75,13 +76,16 @@ struct Unit {
     std::optional<Savepoint> savepoint;           // the utilities' (kind 2)
     std::optional<Savepoint> statementSavepoint;  // the SQL bridge's, one statement's (kind 3)
     uint16_t generation = 0;  // of the savepoints requested: a page is imaged again in a new one
-    std::map<uint64_t, uint16_t> imaged;  // pool << 48 | object << 32 | kind << 24 | page: the generation of its last image
+    std::unordered_map<uint64_t, uint16_t> imaged;  // pool << 48 | object << 32 | kind << 24 | page: the generation of its last image
     std::map<uint32_t, uint16_t> made;  // objects (object 0: table spaces) its DDL made: the generation then
     uint32_t journalEntries = 0;
     Journal journal;  // the first image of each page: what a rollback of the whole unit or a restart puts back
     // Later images, which only a rollback to a savepoint needs: kept in
     // memory, oldest first, while a savepoint requested before them stands.
     std::vector<JournalEntry> savepointImages;
+    // Page buffers of images no savepoint needs any more, for the next ones:
+    // a statement's savepoint images the same few pages again each time.
+    std::vector<std::vector<uint8_t>> spareImages;
     std::map<uint32_t, ChangedObject> objects;
     std::vector<SQLB_OBJECT_DESC> forced;  // the tables' other objects it changed (long fields, LOBs, block maps)
     bool inBulkInsert = false;

@@ -133,7 +133,7 @@ uint64_t unitIdOf(const void* agent) {
 
 int finishUnit(Unit& unit) {
     releaseOwnership(unit);
-    int rc = unit.journal.drop();
+    int rc = unit.journal.drop(unit.ldb ? unit.ldb->log.get() : nullptr);
     if (unit.ldb && unit.id) unit.ldb->log->unitEnded(unit.beganAt);
     const SQLP_TENTRY keep = unit.entry;
     sqle_agent_privatecb* agent = unit.agent;

@@ -1,6 +1,7 @@
 #include "nodeserver.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -55,48 +56,6 @@ void sqlcaOf(int32_t sqlcode, sqlca& ca) {
     sqlofica(&ca);
 }
 
-// The SQL code of a reason code (an SQL code passes as it is).
-int32_t sqlcodeOf(int32_t code) {
-    if (code >= -999999 && code <= 999999) return code;
-    sqlca ca{};
-    sqlzRcToSqlca(code, &ca);
-    return ca.sqlcode < 0 ? ca.sqlcode : SQLZ_GENERIC_SQLCODE;
-}
-
-// A UTILITY request on an agent of the pool: the block read from the frame,
-// the peer's database and application, and the server told of its end.
-struct UtilityJob {
-    NodeServer* server;
-    int fd;
-    sqle_dbcb* database;
-    sqle_appcb* application;
-    sqle_kvtra* request;
-};
-
-void runUtility(void* argument) {
-    std::unique_ptr<UtilityJob> job(static_cast<UtilityJob*>(argument));
-    auto* ca = static_cast<sqlca*>(job->request->triplet[0].data);
-    sqloinca(ca);
-    sqle_agent_privatecb* agent = nullptr;
-    if (const int rc = kvtAgentCreate(job->database, job->application, &agent)) {
-        sqlegsca(rc, 0, nullptr, nullptr, ca);
-    } else {
-        (void)kvtDatautilRouteIn(job->request);
-        (void)kvtAgentDestroy(agent);
-    }
-    sqlofica(ca);
-    // The answer's room: the outputs', the sqlca's included (checked at the frame's read).
-    size_t room = 0;
-    for (uint16_t k = 0; k < job->request->count; ++k)
-        if (job->request->triplet[k].kind & SQLE_KVTRA_OUTPUT) room += job->request->triplet[k].length;
-    std::vector<unsigned char> answer(room);
-    uint32_t length = 0;
-    if (kvtRequestAnswerToFrame(job->request, answer.data(), uint32_t(answer.size()), &length) != 0) length = 0;
-    answer.resize(length);
-    kvtRequestFree(job->request);
-    job->server->requestEnded(job->fd, KVT_CHANNEL_UTILITY, std::move(answer));
-}
-
 // The user a connection runs for: the one it logged on as, else the peer's
 // own account (the channel serves only this process's user).
 std::string authidOf(const std::string& user) {
@@ -125,65 +84,81 @@ NodeServer::~NodeServer() {
     for (const auto& [fd, peer] : m_peers) kvtChannelClose(fd);
     if (m_listener >= 0) kvtChannelUnlisten(m_instance.c_str(), m_node, m_listener);
     if (m_wake >= 0) close(m_wake);
-    if (m_ended >= 0) close(m_ended);
+    if (m_handed >= 0) close(m_handed);
+    if (m_epoll >= 0) close(m_epoll);
 }
 
 int32_t NodeServer::open() {
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    m_ended = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wake < 0 || m_ended < 0) return SQLO_NO_RESOURCES;
-    return kvtChannelListen(m_instance.c_str(), m_node, &m_listener);
+    m_handed = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_epoll = epoll_create1(EPOLL_CLOEXEC);
+    if (m_wake < 0 || m_handed < 0 || m_epoll < 0) return SQLO_NO_RESOURCES;
+    if (const int32_t rc = kvtChannelListen(m_instance.c_str(), m_node, &m_listener)) return rc;
+    for (int fd : {m_wake, m_listener, m_handed}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) return SQLO_NO_RESOURCES;
+    }
+    return 0;
 }
 
-void NodeServer::requestEnded(int fd, uint32_t kind, std::vector<unsigned char> answer) {
+void NodeServer::watch(int fd, bool on) {
+    Peer& peer = m_peers[fd];
+    if (peer.watched == on) return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    (void)epoll_ctl(m_epoll, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, fd, &event);
+    peer.watched = on;
+}
+
+void NodeServer::handedBack(int fd, uint32_t kind, std::vector<unsigned char> body) {
     {
-        std::lock_guard<std::mutex> g(m_endedMutex);
-        m_endedRequests.push_back({fd, kind, std::move(answer)});
+        std::lock_guard<std::mutex> g(m_handedMutex);
+        m_handedBack.push_back({fd, kind, std::move(body)});
     }
     const uint64_t one = 1;
-    (void)!write(m_ended, &one, sizeof one);
+    (void)!write(m_handed, &one, sizeof one);
 }
 
-void NodeServer::takeEndedRequests() {
+void NodeServer::takeHandBacks() {
     uint64_t count = 0;
-    (void)!read(m_ended, &count, sizeof count);
-    std::vector<Ended> ended;
+    (void)!read(m_handed, &count, sizeof count);
+    std::vector<HandedBack> handed;
     {
-        std::lock_guard<std::mutex> g(m_endedMutex);
-        ended.swap(m_endedRequests);
+        std::lock_guard<std::mutex> g(m_handedMutex);
+        handed.swap(m_handedBack);
     }
-    for (auto& [fd, kind, answer] : ended) {
-        const auto it = m_peers.find(fd);
-        if (it == m_peers.end()) continue;
-        it->second.busy = false;
-        // An SQL frame that does not hold what it announces ends its peer.
-        if (answer.empty() && kind != KVT_CHANNEL_UTILITY && !it->second.closing) {
-            logRefusal("An SQL frame of process " + std::to_string(it->second.pid) + " does not hold what it announces");
+    for (auto& [fd, kind, body] : handed) {
+        if (m_peers.count(fd) == 0) continue;
+        if (kind == ConnectionAgent::kChannelEnded) {
             closePeer(fd);
             continue;
         }
-        // An answer is one frame: one that would not fit is none.
-        if (answer.empty() || answer.size() > KVT_CHANNEL_MAX_BODY) sendSqlca(fd, kind, kSqlUnknownRequest);
-        else if (!it->second.closing || it->second.forced)
-            kvtChannelSend(fd, kind, answer.data(), uint32_t(answer.size()));
-        if (it->second.forced) forceOff(fd);
-        else if (it->second.closing) closePeer(fd);
+        const Outcome outcome = answer(fd, kind, body.data(), uint32_t(body.size()));
+        if (outcome == Outcome::Close) closePeer(fd);
+        if (outcome == Outcome::Stop) m_stopping = true;
+        // The agent reads the peer's frames again.
+        if (const auto it = m_peers.find(fd); it != m_peers.end() && it->second.agent) it->second.agent->resume();
     }
 }
 
-// A stop ends only once every agent has sent its answer: the connections
+// A stop ends only once every agent's request has ended: the connections
 // the agents write to stay open until then.
 void NodeServer::waitForRequests() {
     const auto deadline = std::chrono::steady_clock::now() + kRequestEndBound;
-    auto busy = [&] {
+    auto anyBusy = [&] {
         for (const auto& [fd, peer] : m_peers)
-            if (peer.busy) return true;
+            if (busy(peer)) return true;
         return false;
     };
-    while (busy() && std::chrono::steady_clock::now() < deadline) {
-        pollfd ended{m_ended, POLLIN, 0};
-        if (poll(&ended, 1, 100) > 0) takeEndedRequests();
+    while (anyBusy() && std::chrono::steady_clock::now() < deadline) {
+        pollfd handed{m_handed, POLLIN, 0};
+        if (poll(&handed, 1, 100) > 0) takeHandBacks();
     }
+    // The ends handed back by the requests that ended.
+    takeHandBacks();
 }
 
 void NodeServer::requestStop(bool force) {
@@ -211,26 +186,25 @@ bool NodeServer::takeStopRequest(StopKind& kind) {
 
 NodeServer::StopKind NodeServer::serve() {
     std::vector<unsigned char> body(KVT_CHANNEL_MAX_BODY);
+    epoll_event events[32];
     while (!m_stopping) {
-        std::vector<pollfd> fds = {{m_wake, POLLIN, 0}, {m_listener, POLLIN, 0}, {m_ended, POLLIN, 0}};
-        for (const auto& [fd, peer] : m_peers)
-            if (!peer.closing) fds.push_back({fd, POLLIN, 0});
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        const int ready = epoll_wait(m_epoll, events, 32, -1);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (fds[0].revents && takeStopRequest(m_stop)) break;
-        if (fds[1].revents) acceptPeer();
-        if (fds[2].revents) takeEndedRequests();
-        for (std::size_t i = 3; i < fds.size() && !m_stopping; ++i) {
-            const int fd = fds[i].fd;
-            // A peer that a FORCE of this round ended is gone already.
-            if (!fds[i].revents || m_peers.count(fd) == 0 || m_peers[fd].closing) continue;
-            uint32_t kind = 0, length = 0;
-            const int32_t rc = kvtChannelReceive(fd, &kind, body.data(), body.size(), &length, 0);
-            const Outcome outcome = rc == 0 ? answer(fd, kind, body.data(), length) : Outcome::Close;
-            if (outcome == Outcome::Close) closePeer(fd);
-            if (outcome == Outcome::Stop) m_stopping = true;
+        for (int i = 0; i < ready && !m_stopping; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == m_wake) {
+                if (takeStopRequest(m_stop)) m_stopping = true;
+            } else if (fd == m_listener) {
+                acceptPeer();
+            } else if (fd == m_handed) {
+                takeHandBacks();
+            } else if (m_peers.count(fd) && !m_peers[fd].closing) {
+                // A peer that a FORCE of this round ended is gone already.
+                readPeer(fd, body.data(), uint32_t(body.size()));
+            }
         }
     }
     if (m_stop == StopKind::Forced) {
@@ -241,12 +215,12 @@ NodeServer::StopKind NodeServer::serve() {
     waitForRequests();
     while (!m_peers.empty()) {
         auto it = m_peers.begin();
-        if (it->second.busy) {
+        if (busy(it->second)) {
             // An agent that did not end in time keeps its blocks and its
             // connection: the pool's stop waits for it, the process's end closes them.
             logRefusal("A request of process " + std::to_string(it->second.pid) + " did not end with the node");
             (void)it->second.application.release();
-            (void)it->second.sql.release();  // its agent still runs: nothing waits for it
+            (void)it->second.agent.release();  // it still runs: nothing waits for it
             m_peers.erase(it);
             continue;
         }
@@ -259,7 +233,32 @@ void NodeServer::acceptPeer() {
     int fd = -1;
     int32_t pid = 0;
     // A peer of another user is refused and logged by the channel.
-    if (kvtChannelAccept(m_listener, 0, &fd, &pid) == 0) m_peers[fd].pid = pid;
+    if (kvtChannelAccept(m_listener, 0, &fd, &pid) == 0) {
+        m_peers[fd].pid = pid;
+        watch(fd, true);
+    }
+}
+
+void NodeServer::readPeer(int fd, unsigned char* body, uint32_t size) {
+    Peer& peer = m_peers[fd];
+    uint32_t kind = 0, length = 0;
+    Outcome outcome = Outcome::Keep;
+    if (peer.agent) {
+        // Its agent runs a request: the socket is the serving thread's to
+        // read only as long as the request runs.
+        switch (peer.agent->readWhileRunning(body, size, kind, length)) {
+        case ConnectionAgent::Read::NotRunning:
+        case ConnectionAgent::Read::Interrupted: return;
+        case ConnectionAgent::Read::Ended: outcome = Outcome::Close; break;
+        case ConnectionAgent::Read::Frame: outcome = answer(fd, kind, body, length); break;
+        }
+    } else {
+        const int32_t rc = kvtChannelReceive(fd, &kind, body, size, &length, 0);
+        if (rc == SQLO_TIMED_OUT) return;
+        outcome = rc == 0 ? answer(fd, kind, body, length) : Outcome::Close;
+    }
+    if (outcome == Outcome::Close) closePeer(fd);
+    if (outcome == Outcome::Stop) m_stopping = true;
 }
 
 NodeServer::Outcome NodeServer::answer(int fd, uint32_t kind, unsigned char* body, uint32_t length) {
@@ -277,14 +276,14 @@ NodeServer::Outcome NodeServer::answer(int fd, uint32_t kind, unsigned char* bod
         sendSqlca(fd, KVT_CHANNEL_DETACH, 0);
         return Outcome::Keep;
     case KVT_CHANNEL_INTERRUPT:
-        if (Peer& peer = m_peers[fd]; peer.busy) kvtAgentInterrupt(peer.application.get());
+        // A running request's INTERRUPT is its agent's (readWhileRunning): here nothing runs.
         return Outcome::Keep;
     case KVT_CHANNEL_CONNECT:
         return connectFrame(fd, body, length);
     case KVT_CHANNEL_DISCONNECT:
         return disconnectFrame(fd);
     case KVT_CHANNEL_UTILITY:
-        return utilityFrame(fd, body, length);
+        return requestFrame(fd, kind, body, length);
     case KVT_CHANNEL_STOP:
         return stopFrame(fd, body, length);
     case KVT_CHANNEL_STATE: {
@@ -314,7 +313,8 @@ NodeServer::Outcome NodeServer::answer(int fd, uint32_t kind, unsigned char* bod
     case KVT_CHANNEL_CLOSE:
     case KVT_CHANNEL_ENDTRAN:
     case KVT_CHANNEL_CATALOG:
-        return sqlFrame(fd, kind, body, length);
+    case KVT_CHANNEL_TEXT:
+        return requestFrame(fd, kind, body, length);
     default:
         sendSqlca(fd, kind, kSqlUnknownRequest);
         return Outcome::Close;
@@ -368,15 +368,14 @@ NodeServer::Outcome NodeServer::connectFrame(int fd, unsigned char* body, uint32
         return Outcome::Close;
     }
     Peer& peer = m_peers[fd];
-    int32_t result = peer.busy ? kSqlUnknownRequest : checkLogon(request.user, request.password);
+    int32_t result = busy(peer) ? kSqlUnknownRequest : checkLogon(request.user, request.password);
     kvt::agent::wipePassword(request);
     if (result == 0) result = quiesceRefusal(m_instance, request.user);
     if (result == 0) result = databaseQuiesceRefusal(m_databases.folderOf(request.alias), authidOf(request.user));
     sqle_dbcb* db = nullptr;
     if (result == 0) {
         // A new CONNECT replaces the connection the peer has.
-        disconnect(peer);
-        result = m_databases.connect(request.alias, db);
+        result = disconnect(fd, peer) ? m_databases.connect(request.alias, db) : kSqlUnknownRequest;
     }
     if (result == 0) {
         if (peer.attachment == 0) {
@@ -399,44 +398,37 @@ NodeServer::Outcome NodeServer::connectFrame(int fd, unsigned char* body, uint32
 
 NodeServer::Outcome NodeServer::disconnectFrame(int fd) {
     Peer& peer = m_peers[fd];
-    if (peer.busy) {
+    const bool connected = peer.database != nullptr;
+    if (busy(peer) || !disconnect(fd, peer)) {
         sendSqlca(fd, KVT_CHANNEL_DISCONNECT, kSqlUnknownRequest);
         return Outcome::Keep;
     }
-    const bool connected = peer.database != nullptr;
-    disconnect(peer);
     // An attachment that the CONNECT made ends with it.
     if (peer.attachedByConnect) detach(fd);
     sendSqlca(fd, KVT_CHANNEL_DISCONNECT, connected ? 0 : kSqlNoConnection);
     return Outcome::Keep;
 }
 
-NodeServer::Outcome NodeServer::utilityFrame(int fd, const unsigned char* body, uint32_t length) {
+// A UTILITY or SQL frame of a peer with no request running: its first
+// starts the connection's agent with it, which reads the next ones itself.
+NodeServer::Outcome NodeServer::requestFrame(int fd, uint32_t kind, const unsigned char* body, uint32_t length) {
     Peer& peer = m_peers[fd];
-    if (!peer.database || peer.busy) {
-        sendSqlca(fd, KVT_CHANNEL_UTILITY, peer.busy ? kSqlUnknownRequest : kSqlNoConnection);
+    if (!peer.database || peer.agent) {
+        // An agent that holds the peer reads its requests: one that came to
+        // the serving thread came while another ran.
+        sendSqlca(fd, kind, peer.agent ? kSqlUnknownRequest : kSqlNoConnection);
         return Outcome::Keep;
     }
-    sqle_kvtra* request = nullptr;
-    const int32_t rc = kvtRequestFromFrame(body, length, &request);
-    if (rc == SQLE_REQUEST_NOT_VALID) {
-        // A peer whose counts or lengths lie is not answered further.
-        logRefusal("A UTILITY frame of process " + std::to_string(peer.pid) + " does not hold what it announces");
-        return Outcome::Close;
-    }
-    if (rc) {
-        sendSqlca(fd, KVT_CHANNEL_UTILITY, sqlcodeOf(rc));
+    auto agent = std::make_unique<ConnectionAgent>(
+        fd, m_epoll, peer.database, peer.application.get(), peer.authid, peer.pid,
+        [this, fd](uint32_t handed, std::vector<unsigned char> frame) { handedBack(fd, handed, std::move(frame)); });
+    watch(fd, false);
+    if (const int32_t started = agent->start(kind, body, length)) {
+        watch(fd, true);
+        sendSqlca(fd, kind, started);
         return Outcome::Keep;
     }
-    peer.application->interrupted = 0;
-    auto* job = new UtilityJob{this, fd, peer.database, peer.application.get(), request};
-    peer.busy = true;
-    if (const int started = kvtAgentRunJob(runUtility, job)) {
-        peer.busy = false;
-        delete job;
-        kvtRequestFree(request);
-        sendSqlca(fd, KVT_CHANNEL_UTILITY, sqlcodeOf(started));
-    }
+    peer.agent = std::move(agent);
     return Outcome::Keep;
 }
 
@@ -547,37 +539,22 @@ NodeServer::Outcome NodeServer::quiesceFrame(int fd, const unsigned char* body, 
     return Outcome::Keep;
 }
 
-NodeServer::Outcome NodeServer::sqlFrame(int fd, uint32_t kind, const unsigned char* body, uint32_t length) {
-    Peer& peer = m_peers[fd];
-    if (!peer.database || peer.busy) {
-        sendSqlca(fd, kind, peer.busy ? kSqlUnknownRequest : kSqlNoConnection);
-        return Outcome::Keep;
-    }
-    if (!peer.sql) {
-        auto worker = std::make_unique<SqlWorker>(
-            peer.database, peer.application.get(), peer.authid,
-            [this, fd](uint32_t done, std::vector<unsigned char> answer) { requestEnded(fd, done, std::move(answer)); });
-        if (const int32_t started = worker->start()) {
-            sendSqlca(fd, kind, started);
-            return Outcome::Keep;
+bool NodeServer::disconnect(int fd, Peer& peer) {
+    // The connection's agent ends first: it must be gone before the
+    // database may close. The serving thread reads the peer again.
+    if (peer.agent) {
+        if (!peer.agent->stopOrEnd(false)) {
+            peer.closing = true;
+            return false;
         }
-        peer.sql = std::move(worker);
+        peer.agent.reset();
+        watch(fd, true);
     }
-    peer.application->interrupted = 0;
-    peer.busy = true;
-    peer.sql->submit(kind, std::vector<unsigned char>(body, body + length));
-    return Outcome::Keep;
-}
-
-void NodeServer::disconnect(Peer& peer) {
-    // The connection's SQL ends first: its agent must be gone before the
-    // database may close.
-    if (peer.sql) peer.sql->stop();
-    peer.sql.reset();
-    if (!peer.database) return;
+    if (!peer.database) return true;
     m_databases.disconnect(peer.database);
     peer.database = nullptr;
     peer.application.reset();
+    return true;
 }
 
 void NodeServer::attach(int fd, uint32_t number) {
@@ -606,10 +583,10 @@ void NodeServer::forceOff(int fd) {
     const auto it = m_peers.find(fd);
     if (it == m_peers.end()) return;
     Peer& peer = it->second;
-    if (peer.busy) {
-        // Its answer and FORCED follow once its route-in has ended.
+    if (peer.closing) return;
+    if (peer.agent && !peer.agent->stopOrEnd(true)) {
+        // Its answer and FORCED follow once its request has ended.
         peer.forced = peer.closing = true;
-        kvtAgentForce(peer.application.get());
         return;
     }
     if (peer.attachment != 0) sendSqlca(fd, KVT_CHANNEL_FORCED, kSqlForced);
@@ -618,13 +595,11 @@ void NodeServer::forceOff(int fd) {
 
 void NodeServer::closePeer(int fd) {
     const auto it = m_peers.find(fd);
-    if (it != m_peers.end() && it->second.busy) {
-        // A peer gone while its request runs: the request is torn down.
-        it->second.closing = true;
-        kvtAgentForce(it->second.application.get());
-        return;
-    }
-    if (it != m_peers.end()) disconnect(it->second);
+    if (it == m_peers.end()) return;
+    // A peer gone while its request runs: the request is torn down, and
+    // its agent hands the end back.
+    if (!disconnect(fd, it->second)) return;
+    watch(fd, false);
     detach(fd);
     m_peers.erase(fd);
     kvtChannelClose(fd);

@@ -9,10 +9,12 @@
 //
 // A CONNECT attaches the peer (when it is not) and connects it to a
 // database with an application block of its own; its UTILITY requests run
-// one at a time on agents of the pool, made database agents for the
-// request, and its SQL frames on the connection's own agent (SqlWorker); the serving thread sends the answer once the agent has ended
-// (every send of a connection is the serving thread's). INTERRUPT interrupts the
-// running request; a FORCE or a forced stop forces its agent off (the
+// and its SQL frames one at a time on the connection's agent
+// (ConnectionAgent), a pool agent made a database agent from the
+// connection's first request to its end, which reads the connection's
+// frames itself while it waits for work and sends each answer: the serving
+// thread answers every other frame (handed back to it). INTERRUPT interrupts
+// the running request; a FORCE or a forced stop forces its agent off (the
 // route-in answers -1224), and the peer is closed once the request ended.
 #pragma once
 
@@ -26,7 +28,7 @@
 #include <vector>
 
 #include "nodedatabases.h"
-#include "sqlworker.h"
+#include "connectionagent.h"
 
 namespace kvtinstd {
 
@@ -55,10 +57,9 @@ public:
     void requestStop(bool force);
     // The attachments open now.
     std::size_t attachments() const { return m_attached.load(); }
-    // From an agent: the request of `kind` (UTILITY or an SQL frame) of the
-    // peer on `fd` has ended with this answer (empty: none could be
-    // written, or the frame was not valid).
-    void requestEnded(int fd, uint32_t kind, std::vector<unsigned char> answer);
+    // From a connection's agent: a frame of the peer on `fd` for the
+    // serving thread, or the end of its channel (ConnectionAgent::kChannelEnded).
+    void handedBack(int fd, uint32_t kind, std::vector<unsigned char> body);
 
 private:
     struct Peer {
@@ -68,8 +69,8 @@ private:
         std::unique_ptr<sqle_appcb> application;  // while connected
         sqle_dbcb* database = nullptr;
         std::string authid;  // the user it connected as
-        std::unique_ptr<SqlWorker> sql;  // its SQL's agent, from its first SQL frame on
-        bool busy = false;     // a UTILITY request runs on an agent
+        std::unique_ptr<ConnectionAgent> agent;  // from its first request on, while connected
+        bool watched = false;  // in the serving thread's epoll set
         bool closing = false;  // closed once the request has ended
         bool forced = false;   // FORCED is sent once the request has ended
     };
@@ -81,16 +82,20 @@ private:
     Outcome forceFrame(int fd, const unsigned char* body, uint32_t length);
     Outcome connectFrame(int fd, unsigned char* body, uint32_t length);
     Outcome disconnectFrame(int fd);
-    Outcome utilityFrame(int fd, const unsigned char* body, uint32_t length);
+    Outcome requestFrame(int fd, uint32_t kind, const unsigned char* body, uint32_t length);
     Outcome createDbFrame(int fd, const unsigned char* body, uint32_t length);
     Outcome dropDbFrame(int fd, const unsigned char* body, uint32_t length);
     Outcome databaseStateFrame(int fd, uint32_t kind, unsigned char* body, uint32_t length);
     Outcome quiesceFrame(int fd, const unsigned char* body, uint32_t length);
-    Outcome sqlFrame(int fd, uint32_t kind, const unsigned char* body, uint32_t length);
     // SQLE_RC_QUIESCED when the database of `folder` is quiesced for `authid`.
     int32_t databaseQuiesceRefusal(const std::string& folder, const std::string& authid) const;
-    void disconnect(Peer& peer);
-    void takeEndedRequests();
+    // False when a request of the peer's agent still runs: it is forced to
+    // end, and the peer closes then.
+    bool disconnect(int fd, Peer& peer);
+    bool busy(const Peer& peer) const { return peer.agent && peer.agent->running(); }
+    void watch(int fd, bool on);
+    void readPeer(int fd, unsigned char* body, uint32_t size);
+    void takeHandBacks();
     void waitForRequests();
     void attach(int fd, uint32_t number);
     void detach(int fd);
@@ -105,14 +110,15 @@ private:
     const std::function<void()> m_onRefused;
     int m_listener = -1;
     int m_wake = -1;  // an eventfd: a stop request waits there
-    int m_ended = -1;  // an eventfd: an agent's request has ended
-    std::mutex m_endedMutex;
-    struct Ended {
+    int m_epoll = -1;  // the sockets the serving thread waits on
+    int m_handed = -1;  // an eventfd: an agent has handed a frame back
+    std::mutex m_handedMutex;
+    struct HandedBack {
         int fd;
         uint32_t kind;
-        std::vector<unsigned char> answer;
+        std::vector<unsigned char> body;
     };
-    std::vector<Ended> m_endedRequests;  // under m_endedMutex
+    std::vector<HandedBack> m_handedBack;  // under m_handedMutex
     NodeDatabases m_databases;
     std::map<int, Peer> m_peers;
     uint32_t m_nextAttachment = 1;

@@ -1,4 +1,6 @@
-#include "sqlworker.h"
+#include "sqlsession.h"
+
+#include <sqlext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +24,8 @@ constexpr int32_t kSqlParameterCount = -313;
 constexpr int32_t kSqlCursorNotOpen = -501;
 constexpr int32_t kSqlLocatorNotValid = -423;
 constexpr int32_t kSqlTooLong = -101;
+// The longest statement text, its pieces (TEXT) and the PREPARE that ends it together.
+constexpr std::size_t kStatementLimit = 2097152;
 constexpr int32_t kSqlSystemError = -901;
 // What a value sent in pieces may grow to: the longest LOB a column holds.
 constexpr std::size_t kPutDataLimit = std::size_t(2) << 30;
@@ -135,78 +139,29 @@ int cellOf(KVT_SQL_STMT* st, int column, uint16_t described, sf::Cell& cell, std
 
 }  // namespace
 
-SqlWorker::SqlWorker(sqle_dbcb* db, sqle_appcb* application, std::string authid, Answered answered)
-    : m_db(db), m_application(application), m_authid(std::move(authid)), m_answered(std::move(answered)) {}
+SqlSession::SqlSession(sqle_dbcb* db, sqle_agent_privatecb* agent, std::string authid)
+    : m_db(db), m_agent(agent), m_authid(std::move(authid)) {}
 
-SqlWorker::~SqlWorker() { stop(); }
-
-int32_t SqlWorker::start() {
-    if (const int rc = kvtAgentRunJob(&SqlWorker::job, this)) {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_ended = true;
-        return sqlcodeOf(rc);
-    }
-    std::unique_lock<std::mutex> g(m_mutex);
-    m_wake.wait(g, [&] { return m_started || m_ended; });
-    return m_startCode;
-}
-
-void SqlWorker::submit(uint32_t kind, std::vector<unsigned char> body) {
-    {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_frames.emplace_back(kind, std::move(body));
-    }
-    m_wake.notify_all();
-}
-
-void SqlWorker::stop() {
-    std::unique_lock<std::mutex> g(m_mutex);
-    m_stopping = true;
-    m_wake.notify_all();
-    m_wake.wait(g, [&] { return m_ended; });
-}
-
-void SqlWorker::job(void* self) { static_cast<SqlWorker*>(self)->run(); }
-
-void SqlWorker::run() {
-    int rc = kvtAgentCreate(m_db, m_application, &m_agent);
-    if (rc == 0) {
-        rc = kvtSqlSessionOpen(m_db->catalog, m_agent, m_authid.c_str(), &m_session);
-        if (rc) kvtAgentDestroy(m_agent);
-        else kvtSqlSessionWatchInterrupts(m_session);  // INTERRUPT and FORCE end a running statement
-    }
-    {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_startCode = rc ? sqlcodeOf(rc) : 0;
-        m_started = rc == 0;
-        m_ended = rc != 0;
-    }
-    m_wake.notify_all();
-    if (rc) return;
-    for (;;) {
-        std::pair<uint32_t, std::vector<unsigned char>> frame;
-        {
-            std::unique_lock<std::mutex> g(m_mutex);
-            m_wake.wait(g, [&] { return m_stopping || !m_frames.empty(); });
-            if (m_frames.empty()) break;
-            frame = std::move(m_frames.front());
-            m_frames.pop_front();
-        }
-        m_answered(frame.first, answer(frame.first, frame.second));
-    }
+SqlSession::~SqlSession() {
     for (auto& [id, s] : m_statements) kvtSqlFinalize(s.handle);
     m_statements.clear();
-    kvtSqlSessionClose(m_session);
-    kvtAgentDestroy(m_agent);
-    // The last touch of this object on the agent: stop() may free it at once.
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_ended = true;
-    m_wake.notify_all();
+    if (m_session) kvtSqlSessionClose(m_session);
 }
 
-std::vector<unsigned char> SqlWorker::answer(uint32_t kind, const std::vector<unsigned char>& body) {
+int32_t SqlSession::open() {
+    if (const int rc = kvtSqlSessionOpen(m_db->catalog, m_agent, m_authid.c_str(), &m_session)) {
+        m_session = nullptr;
+        return sqlcodeOf(rc);
+    }
+    kvtSqlSessionWatchInterrupts(m_session);  // INTERRUPT and FORCE end a running statement
+    return 0;
+}
+
+std::vector<unsigned char> SqlSession::answer(uint32_t kind, const unsigned char* data, std::size_t length) {
+    const Body body{data, length};
     switch (kind) {
     case KVT_CHANNEL_PREPARE: return prepare(body);
+    case KVT_CHANNEL_TEXT: return textPiece(body);
     case KVT_CHANNEL_EXECUTE: return execute(body);
     case KVT_CHANNEL_FETCH: return fetch(body);
     case KVT_CHANNEL_GETDATA: return getData(body);
@@ -218,12 +173,12 @@ std::vector<unsigned char> SqlWorker::answer(uint32_t kind, const std::vector<un
     }
 }
 
-SqlWorker::Statement* SqlWorker::find(uint32_t id) {
+SqlSession::Statement* SqlSession::find(uint32_t id) {
     const auto it = m_statements.find(id);
     return it == m_statements.end() ? nullptr : &it->second;
 }
 
-void SqlWorker::drop(uint32_t id) {
+void SqlSession::drop(uint32_t id) {
     if (Statement* s = find(id)) {
         kvtSqlFinalize(s->handle);
         m_statements.erase(id);
@@ -233,7 +188,7 @@ void SqlWorker::drop(uint32_t id) {
 // The cursor's end: a unit that ends with the cursor is committed. The long
 // values of the rows sent last stay (copies) until the next frame of the
 // statement.
-void SqlWorker::endCursor(Statement& s) {
+void SqlSession::endCursor(Statement& s) {
     if (s.step == 0 || s.step == 100) kvtSqlReset(s.handle);
     s.step = 100;
     if (s.autocommit) {
@@ -243,7 +198,7 @@ void SqlWorker::endCursor(Statement& s) {
     }
 }
 
-std::vector<unsigned char> SqlWorker::prepared(uint32_t id, const std::string& text) {
+std::vector<unsigned char> SqlSession::prepared(uint32_t id, const std::string& text) {
     drop(id);
     sf::PrepareAnswer out;
     KVT_SQL_STMT* handle = nullptr;
@@ -279,15 +234,40 @@ std::vector<unsigned char> SqlWorker::prepared(uint32_t id, const std::string& t
     return bytes;
 }
 
-std::vector<unsigned char> SqlWorker::prepare(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::prepare(Body body) {
     sf::PrepareRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
-    return prepared(request.statement, request.text);
+    if (!sf::read(body.first, body.second, request)) return {};
+    const auto pending = m_pendingText.find(request.statement);
+    if (pending == m_pendingText.end()) return prepared(request.statement, request.text);
+    std::string text = std::move(pending->second);
+    m_pendingText.erase(pending);
+    if (text.size() + request.text.size() > kStatementLimit) {
+        drop(request.statement);
+        sf::PrepareAnswer out;
+        out.ca = sqlcaOf(kSqlTooLong);
+        std::vector<unsigned char> bytes;
+        sf::write(out, bytes);
+        return bytes;
+    }
+    return prepared(request.statement, text + request.text);
 }
 
-std::vector<unsigned char> SqlWorker::execute(const std::vector<unsigned char>& body) {
+// A piece of a long statement's text: the frame has PREPARE's layout.
+std::vector<unsigned char> SqlSession::textPiece(Body body) {
+    sf::PrepareRequest request;
+    if (!sf::read(body.first, body.second, request)) return {};
+    std::string& text = m_pendingText[request.statement];
+    if (text.size() + request.text.size() > kStatementLimit) {
+        m_pendingText.erase(request.statement);
+        return sqlcaAnswer(sqlcaOf(kSqlTooLong));
+    }
+    text += request.text;
+    return sqlcaAnswer(sqlcaOf(0));
+}
+
+std::vector<unsigned char> SqlSession::execute(Body body) {
     sf::ExecuteRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     sf::ExecuteAnswer out;
     std::vector<unsigned char> bytes;
     Statement* s = find(request.statement);
@@ -340,9 +320,9 @@ std::vector<unsigned char> SqlWorker::execute(const std::vector<unsigned char>& 
     return bytes;
 }
 
-std::vector<unsigned char> SqlWorker::fetch(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::fetch(Body body) {
     sf::FetchRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     sf::FetchAnswer out;
     std::vector<unsigned char> bytes;
     Statement* s = find(request.statement);
@@ -358,7 +338,7 @@ std::vector<unsigned char> SqlWorker::fetch(const std::vector<unsigned char>& bo
     return bytes;
 }
 
-void SqlWorker::fetchRows(Statement& statement, uint32_t wanted, std::size_t budget, sf::FetchAnswer& out) {
+void SqlSession::fetchRows(Statement& statement, uint32_t wanted, std::size_t budget, sf::FetchAnswer& out) {
     Statement* s = &statement;
     out.columns = static_cast<uint16_t>(s->columns.size());
     out.ca = sqlcaOf(0);
@@ -426,9 +406,9 @@ void SqlWorker::fetchRows(Statement& statement, uint32_t wanted, std::size_t bud
     }
 }
 
-std::vector<unsigned char> SqlWorker::getData(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::getData(Body body) {
     sf::GetDataRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     sf::GetDataAnswer out;
     Statement* s = find(request.statement);
     const auto it = s ? s->locators.find(request.locator) : decltype(s->locators.end()){};
@@ -446,9 +426,9 @@ std::vector<unsigned char> SqlWorker::getData(const std::vector<unsigned char>& 
     return bytes;
 }
 
-std::vector<unsigned char> SqlWorker::putData(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::putData(Body body) {
     sf::PutDataRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     Statement* s = find(request.statement);
     if (!s) return sqlcaAnswer(sqlcaOf(kSqlNoStatement, {std::to_string(request.statement), "KVTODBC"}));
     std::string& value = s->putData[request.parameter];
@@ -460,9 +440,9 @@ std::vector<unsigned char> SqlWorker::putData(const std::vector<unsigned char>& 
     return sqlcaAnswer(sqlcaOf(0));
 }
 
-std::vector<unsigned char> SqlWorker::close(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::close(Body body) {
     sf::CloseRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     if (Statement* s = find(request.statement)) {
         endCursor(*s);
         if (request.mode == sf::kCloseStatement) drop(request.statement);
@@ -470,9 +450,9 @@ std::vector<unsigned char> SqlWorker::close(const std::vector<unsigned char>& bo
     return sqlcaAnswer(sqlcaOf(0));
 }
 
-std::vector<unsigned char> SqlWorker::endTran(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::endTran(Body body) {
     uint16_t action = 0;
-    if (!sf::readEndTran(body.data(), body.size(), action)) return {};
+    if (!sf::readEndTran(body.first, body.second, action)) return {};
     // The unit's end closes its cursors.
     for (auto& [id, s] : m_statements) {
         s.autocommit = false;
@@ -517,6 +497,63 @@ struct CatalogRows {
     std::string order;
 };
 
+constexpr const char* kNull = "NULL";
+
+// The columns of an index key "+A-B" with their directions.
+std::vector<std::pair<char, std::string>> keyColumnsOf(const std::string& names) {
+    std::vector<std::pair<char, std::string>> keys;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t next = names.find_first_of("+-", at + 1);
+        const std::size_t end = next == std::string::npos ? names.size() : next;
+        if (names[at] == '+' || names[at] == '-') keys.emplace_back(names[at], names.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    return keys;
+}
+
+// ODBC's COLUMN_SIZE and BUFFER_LENGTH of a column: digits and bytes of the
+// fixed types, the declared length of the others.
+std::pair<int64_t, int64_t> sizesOf(const KVT_CATALOG_COLUMN_INFO& column) {
+    switch (column.type) {
+    case SQLV_TYPE_SMALLINT: return {5, 2};
+    case SQLV_TYPE_INTEGER: return {10, 4};
+    case SQLV_TYPE_BIGINT: return {19, 8};
+    case SQLV_TYPE_REAL: return {7, 4};
+    case SQLV_TYPE_DOUBLE: return {15, 8};
+    case SQLV_TYPE_DECIMAL: return {column.length, column.length + 2};
+    case SQLV_TYPE_DATE: return {10, 6};
+    case SQLV_TYPE_TIME: return {8, 6};
+    case SQLV_TYPE_TIMESTAMP: return {26, 16};
+    default: return {column.length, column.length};
+    }
+}
+
+// A column's row of SQLColumns after its table's names, as ODBC orders it.
+std::vector<std::string> columnRow(const KVT_CATALOG_COLUMN_INFO& column, int position) {
+    const int16_t odbc = sf::odbcTypeOf(column.type);
+    const bool numeric = column.type == SQLV_TYPE_SMALLINT || column.type == SQLV_TYPE_INTEGER ||
+                         column.type == SQLV_TYPE_BIGINT || column.type == SQLV_TYPE_DECIMAL ||
+                         column.type == SQLV_TYPE_DOUBLE || column.type == SQLV_TYPE_REAL;
+    const bool datetime = odbc == SQL_TYPE_DATE || odbc == SQL_TYPE_TIME || odbc == SQL_TYPE_TIMESTAMP;
+    const auto [size, bytes] = sizesOf(column);
+    const std::string length = std::to_string(column.length);
+    return {literal(column.name),
+            std::to_string(odbc),
+            literal(typeNameOf(column.type)),
+            std::to_string(size),
+            std::to_string(bytes),
+            numeric || datetime ? std::to_string(column.scale) : kNull,
+            numeric ? "10" : kNull,
+            std::to_string(column.nullable),
+            kNull,
+            kNull,
+            datetime ? std::to_string(SQL_DATETIME) : std::to_string(odbc),
+            datetime ? std::to_string(odbc - SQL_DATETIME * 10) : kNull,
+            numeric || datetime ? kNull : length,
+            std::to_string(position),
+            column.nullable ? "'YES'" : "'NO'"};
+}
+
 std::string queryOf(const CatalogRows& r) {
     std::string values;
     for (const auto& row : r.rows) {
@@ -539,9 +576,9 @@ std::string queryOf(const CatalogRows& r) {
 
 }  // namespace
 
-std::vector<unsigned char> SqlWorker::catalog(const std::vector<unsigned char>& body) {
+std::vector<unsigned char> SqlSession::catalog(Body body) {
     sf::CatalogRequest request;
-    if (!sf::read(body.data(), body.size(), request)) return {};
+    if (!sf::read(body.first, body.second, request)) return {};
     KVT_CATALOG_SNAPSHOT* snapshot = nullptr;
     if (kvtCatalogSnapshotOfAgent(m_db->catalog, m_agent, &snapshot) != 0) {
         sf::PrepareAnswer out;
@@ -552,7 +589,6 @@ std::vector<unsigned char> SqlWorker::catalog(const std::vector<unsigned char>& 
     }
     CatalogRows r;
     int patterns = 2;
-    const std::string null = "NULL";
     switch (request.kind) {
     case sf::kCatalogTables:
         r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"};
@@ -560,43 +596,54 @@ std::vector<unsigned char> SqlWorker::catalog(const std::vector<unsigned char>& 
         r.order = "2, 3";
         break;
     case sf::kCatalogColumns:
-        r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "TYPE_NAME", "COLUMN_SIZE",
-                    "DECIMAL_DIGITS", "NULLABLE", "ORDINAL_POSITION"};
+        r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
+                    "COLUMN_SIZE", "BUFFER_LENGTH", "DECIMAL_DIGITS", "NUM_PREC_RADIX", "NULLABLE", "REMARKS",
+                    "COLUMN_DEF", "SQL_DATA_TYPE", "SQL_DATETIME_SUB", "CHAR_OCTET_LENGTH", "ORDINAL_POSITION",
+                    "IS_NULLABLE"};
         r.filter = "TABLE_SCHEM LIKE ? AND TABLE_NAME LIKE ? AND COLUMN_NAME LIKE ?";
-        r.order = "2, 3, 9";
+        r.order = "2, 3, 17";
         patterns = 3;
         break;
     case sf::kCatalogStatistics:
-        r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_QUALIFIER", "INDEX_NAME",
-                    "COLUMN_NAMES"};
+        r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_QUALIFIER", "INDEX_NAME", "TYPE",
+                    "ORDINAL_POSITION", "COLUMN_NAME", "ASC_OR_DESC", "CARDINALITY", "PAGES", "FILTER_CONDITION"};
         r.filter = "TABLE_SCHEM LIKE ? AND TABLE_NAME LIKE ?";
-        r.order = "4, 5, 6";
+        r.order = "4, 7, 5, 6, 8";
         break;
     default:
-        r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "PK_NAME", "COLUMN_NAMES"};
+        r.labels = {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"};
         r.filter = "TABLE_SCHEM LIKE ? AND TABLE_NAME LIKE ?";
-        r.order = "2, 3";
+        r.order = "2, 3, 5";
         break;
     }
     KVT_CATALOG_TABLE_INFO table{};
     for (uint32_t t = 0; kvtCatalogSnapshotTableAt(snapshot, t, &table) == 0; ++t) {
-        const std::string schema = literal(table.schema), name = literal(table.name);
-        if (request.kind == sf::kCatalogTables) r.rows.push_back({null, schema, name, "'TABLE'", null});
+        const std::vector<std::string> names = {kNull, literal(table.schema), literal(table.name)};
+        auto row = [&](std::vector<std::string> rest) {
+            std::vector<std::string> all = names;
+            all.insert(all.end(), rest.begin(), rest.end());
+            r.rows.push_back(std::move(all));
+        };
+        if (request.kind == sf::kCatalogTables) row({"'TABLE'", kNull});
         for (uint16_t c = 0; request.kind == sf::kCatalogColumns && c < table.columns; ++c) {
             KVT_CATALOG_COLUMN_INFO column{};
-            if (kvtCatalogSnapshotColumnAt(snapshot, t, c, &column) != 0) continue;
-            r.rows.push_back({null, schema, name, literal(column.name), literal(typeNameOf(column.type)),
-                              std::to_string(column.length), std::to_string(column.scale),
-                              std::to_string(column.nullable), std::to_string(c + 1)});
+            if (kvtCatalogSnapshotColumnAt(snapshot, t, c, &column) == 0) row(columnRow(column, c + 1));
         }
         for (uint16_t i = 0; request.kind >= sf::kCatalogStatistics && i < table.indexes; ++i) {
             KVT_CATALOG_INDEX_INFO index{};
             if (kvtCatalogSnapshotIndexAt(snapshot, t, i, &index) != 0) continue;
-            if (request.kind == sf::kCatalogStatistics)
-                r.rows.push_back({null, schema, name, index.uniqueRule == 'D' ? "1" : "0", literal(index.schema),
-                                  literal(index.name), literal(index.columnNames)});
-            else if (index.uniqueRule == 'P')
-                r.rows.push_back({null, schema, name, literal(index.name), literal(index.columnNames)});
+            if (request.kind == sf::kCatalogPrimaryKeys && index.uniqueRule != 'P') continue;
+            // One row per key column, in the key's order.
+            const std::vector<std::pair<char, std::string>> keys = keyColumnsOf(index.columnNames);
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const std::string place = std::to_string(k + 1), column = literal(keys[k].second);
+                if (request.kind == sf::kCatalogStatistics)
+                    row({index.uniqueRule == 'D' ? "1" : "0", literal(index.schema), literal(index.name),
+                         std::to_string(SQL_INDEX_OTHER), place, column, keys[k].first == '-' ? "'D'" : "'A'", kNull,
+                         kNull, kNull});
+                else
+                    row({column, place, literal(index.name)});
+            }
         }
     }
     kvtCatalogSnapshotRelease(snapshot);

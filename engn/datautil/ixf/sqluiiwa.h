@@ -1,0 +1,202 @@
+// The IXF reader's work area (Uiiwa, one per formatter) and its column
+// descriptions (IxfColumn), with the routines of the IXF input that read
+// the front of a file and fetch its records.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "sqlulpipe.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SQLU_IXF_MAX_COLUMNS 1024
+#define SQLU_IXF_NAME_SIZE 256
+#define SQLU_IXF_COLUMN_WORK_AREA 255
+// The carry-over area: the longest record part a reader asks for (a
+// version-2 table record, 1610 bytes) and the 1716 examined bytes of an
+// application record behind its length field.
+#define SQLU_IXF_CARRY_SIZE 1723
+// The data blocks of the data areas and column buffers.
+#define SQLU_IXF_BLOCK_LIMIT 64000
+
+// One IXF column, in the order of the column records.
+typedef struct IxfColumn {
+    uint16_t nameLength;                // 0: no name
+    char name[SQLU_IXF_NAME_SIZE];
+    int16_t nullable;                   // 0 no, 1 yes, 2 not nullable with a default
+    int16_t typeCode;                   // after 804-813 are renumbered
+    uint32_t singleByteCodePage;
+    uint32_t doubleByteCodePage;
+    uint16_t length;                    // by type; the precision of a DECIMAL
+    uint16_t scale;
+    uint16_t dataRecordNumber;          // from 1
+    uint32_t position;                  // in the data record's data part, from 1
+    int16_t notLoadable;                // 0, or -1
+    char* workArea;                     // SQLU_IXF_COLUMN_WORK_AREA bytes
+} IxfColumn;
+
+// One data record of a row: the column that ends it, its area.
+typedef struct UiiwaDataRecord {
+    uint16_t lastColumn;                // 0-based column index
+    uint32_t areaLength;
+    uint8_t* area;
+} UiiwaDataRecord;
+
+// A conversion of a copied value: copy, IXF column and target column.
+typedef struct UiiwaConversion {
+    int32_t copyIndex;
+    int32_t ixfColumn;
+    int32_t targetColumn;
+} UiiwaConversion;
+
+// The formatter's own block (the readers' fields): its input number, the
+// row-id-with-file-number flag, and the queues its full buffers arrive on
+// and its used ones go back to.
+typedef struct sqluFormatterCB {
+    int32_t inputFileNumber;
+    int32_t rowIdWithFileNumber;
+    SQLU_QUEUE_REC* inputQueue;
+    SQLU_QUEUE_REC* returnQueue;
+} sqluFormatterCB;
+
+// One selected column of the front reading: its number, buffer size and buffer.
+typedef struct UiiwaSelected {
+    uint16_t columnNumber;
+    uint32_t bufferSize;
+    uint8_t* buffer;
+} UiiwaSelected;
+
+// The reading of LOB values from files; its fields belong to that reader.
+typedef struct UiiwaLobFileState {
+    SQLO_FHANDLE file;
+    int32_t open;
+    char name[SQLU_NAME_SIZE];
+} UiiwaLobFileState;
+
+typedef struct Uiiwa {
+    int32_t rowsRead;
+    int16_t endOfInput;                 // the end-of-data flag
+    int16_t version;                    // 1 or 2
+    struct sqlca* sqlca;
+    int32_t acceptCodePages;            // FORCEIN
+    uint8_t nullArea[8];
+    void* dlDefaults;
+    uint32_t fileSingleByteCodePage;
+    uint32_t fileDoubleByteCodePage;
+    int32_t ixfColumnCount;
+    int16_t ixfColumnCount16;
+    IxfColumn* columns;
+    int32_t dataRecordCount;
+    UiiwaDataRecord* dataRecords;
+    int32_t lengthFixCount;
+    int32_t lengthFixColumns[SQLU_IXF_MAX_COLUMNS];
+    int32_t graphicFixCount;
+    int16_t** graphicFixNull;
+    uint16_t** graphicFixLength;
+    int32_t* graphicFixKind;
+    int32_t columnUses[SQLU_IXF_MAX_COLUMNS];
+    int32_t copyCount;
+    int16_t** copyNull;
+    uint8_t** copySource;
+    uint8_t** copyTarget;
+    int32_t* copyLength;
+    int32_t conversionCount;
+    UiiwaConversion* conversions;
+    uint32_t* conversionCodePage;
+    sqlucacb* loadCommon;
+    sqluFormatterCB* formatter;
+    int32_t writtenByProduct;
+    int32_t appRecordFlag;
+    UiiwaLobFileState lobFileState;
+    SQLU_TBUF* buffer;
+    uint8_t* bufferPos;
+    // Per target column: max(IXF columns, table columns) entries.
+    int32_t* prefixSize;
+    int16_t** nullIndicator;
+    void** lobDescriptor;
+    int32_t* sourceLength;
+    int32_t* presetLength;
+    int32_t* targetMaxLength;
+    // The front of the file.
+    int32_t headingRecordCount;
+    char fileDate[8];
+    char fileTime[6];
+    // The record fetch: the input the buffers carry, the file count of a
+    // continued file, and the carry-over area.
+    uint32_t inputNumber;
+    uint32_t fileNumber;
+    uint8_t carry[SQLU_IXF_CARRY_SIZE];
+    int32_t carryLength;                // bytes of a record in hand in the carry-over area
+    // The column records: where a read resumed after -5 goes on.
+    int32_t columnIndex;
+    int32_t currentDataRecord;
+    uint32_t lastPosition;
+    // The front reading's context: its pool and the blocks taken for it
+    // (a chain, freed with the context).
+    SQLO_MEM_POOL pool;
+    void* blocks;
+    int32_t tableColumnCount;
+    int32_t selectedCount;
+    UiiwaSelected* selected;
+    int32_t created;
+} Uiiwa;
+
+// The record fetch: the next record other than an application record, with
+// its prefix and `wanted` - 1 further bytes contiguous at *record. 0, 100
+// (end of data) or a negative code.
+#define SQLU_IXF_END_OF_DATA 100
+int sqluiign(Uiiwa* wa, uint8_t** record, int32_t wanted);
+// An application record (its prefix at `record`, the read position behind
+// it): 0, 100 or a negative code. The fetch passes mode 1.
+int sqluiira(Uiiwa* wa, uint8_t* record, int32_t mode);
+// The header and table records.
+int sqluiirh(Uiiwa* wa);
+#define SQLU_IXF_RESUME_TABLE (-2)
+int sqluiirt(Uiiwa* wa);
+// The column records; -5 when the fetch answered -3180.
+#define SQLU_IXF_RESUME_COLUMNS (-5)
+int sqluiirc(Uiiwa* wa, int32_t resume);
+// The code the buffer source gives when the reader is to be called again
+// later; the front readers answer it with their resume values.
+#define SQLU_IXF_CALL_AGAIN (-3180)
+// Hands the current buffer on and takes the next: 0, SQLU_IXF_END_OF_DATA
+// at the end of the buffers or when another input begins (unless
+// `newInputAllowed`; the new buffer then stays current), or the buffer
+// calls' code (*getFailed set when the get gave it).
+int sqluIxfNextBuffer(Uiiwa* wa, int newInputAllowed, int* getFailed);
+// Appends input to the carry-over area until it holds `upTo` bytes: 0, 100
+// or the buffer calls' code (what was appended stays counted).
+int sqluIxfFillCarry(Uiiwa* wa, size_t upTo, int* getFailed);
+// The next `count` bytes of the input copied to `out` (null: passed over),
+// across buffers: 0, 100 when the input ends inside them (or another input
+// begins), or a buffer call's code.
+int sqluIxfReadPart(Uiiwa* wa, uint8_t* out, size_t count);
+// Bytes left in the current buffer from the read position.
+size_t sqluIxfRemaining(const Uiiwa* wa);
+
+// The per-column arrays (all of them with `allArrays`, else only
+// nullIndicator): 0 or -3011.
+int sqluiirpAlloc(Uiiwa* wa, SQLO_MEM_POOL pool, int32_t allArrays, struct sqlca* ca);
+// The data records' areas: the status given when negative, else it or -3011.
+int sqluiirpColumns(Uiiwa* wa, int32_t status, int32_t areaSets, SQLO_MEM_POOL pool);
+// The area a data record needs for the column that ends it.
+uint32_t sqluIxfAreaLength(const IxfColumn* column);
+// The size of a type's value in the data part (412: 2 x length + 4).
+uint32_t sqluIxfValueSize(int32_t typeCode, uint32_t length);
+
+// The front of an IXF file: the first file (the context made and filled)
+// or a later one (the data areas rebuilt). `step` resumes the first file's
+// sequence: 0 fresh, -2 the table record, -3 to -5 the column records.
+int sqluiirp(sqlucacb* cb, sqluFormatterCB* formatter, Uiiwa** context, SQLO_MEM_POOL pool, int32_t step,
+             struct sqlca* ca, int32_t firstFile);
+// Frees the context with its arrays and blocks.
+void sqluiirpFree(Uiiwa* wa);
+// Frees the arrays and blocks taken for a work area (the work area stays).
+void sqluIxfFreeBlocks(Uiiwa* wa);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

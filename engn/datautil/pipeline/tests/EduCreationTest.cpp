@@ -1,0 +1,357 @@
+// EDU creation and initiation: the EDUs in their order with their names,
+// attributes and parameter blocks, the media-reader decision, the initiate
+// bodies at their offsets, a spawn failed midway, a failed queue creation,
+// and the common end that leaves no thread, queue or buffer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DatautilTestSupport.h"
+#include "PipelineTestSupport.h"
+#include "kvtfault.h"
+#include "kvtnumbers.h"
+
+namespace {
+
+using pipetest::AdoptedThread;
+using pipetest::LoadBlocks;
+
+// What a scripted EDU saw: its name, attributes, parameter block and the
+// messages on its own queue up to the terminate.
+struct Seen {
+    std::string name;
+    SQLO_EDU_SPAWN_ATTRS attrs{};
+    SQLU_EDU_PARMS parms{};
+    std::vector<std::vector<uint8_t>> messages;
+};
+
+struct Script {
+    std::mutex mutex;
+    std::vector<Seen> seen;
+    static Script& get() {
+        static Script s;
+        return s;
+    }
+};
+
+void scripted(void* block, uint32_t size) {
+    Seen s;
+    EXPECT_EQ(size, sizeof(SQLU_EDU_PARMS));
+    std::memcpy(&s.parms, block, sizeof s.parms);
+    KVT_EDU_INFO info{};
+    if (kvtEduGetInfo(kvtEduCurrentId(), &info) == 0) {
+        s.name = info.name;
+        s.attrs = info.attributes;
+    }
+    SQLO_QUE_DESC q{};
+    const int rc = sqloOpenQue(0, &q, s.parms.queueName, SQLO_QUE_OPEN_READ);
+    if (rc == 0 || rc == SQLO_QUEUE_OPEN) {
+        SQLU_MSG_AREA area;
+        for (;;) {
+            area.capacity = SQLU_MSG_AREA_SIZE;
+            if (sqlorque2(&q, &area, SQLU_MSG_READ_OPTION, -1) != 0) break;
+            s.messages.emplace_back(area.bytes, area.bytes + area.head.length + 4);
+            if (area.head.kind == sqluKind::SQLU_INITIATE_MSG && area.init.dbPathCopy) {
+                s.messages.back().insert(s.messages.back().end(), area.init.dbPathCopy,
+                                         area.init.dbPathCopy + std::strlen(area.init.dbPathCopy));
+                (void)sqlofmblkEx(area.init.dbPathCopy);
+            }
+            if (area.head.kind == sqluKind::SQLU_TERMINATE_MSG) break;
+        }
+        (void)sqlocque(&q);
+    }
+    std::lock_guard lock(Script::get().mutex);
+    Script::get().seen.push_back(std::move(s));
+}
+
+class EduCreation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kvtFaultReset();
+        Script::get().seen.clear();
+        for (auto& e : sqluEduEntries) e = scripted;
+        baseline_ = kvtEduCount();
+    }
+    void TearDown() override {
+        sqlulResetEduEntries();
+        kvtFaultReset();
+    }
+    // Creates the blocks without queues (the creation makes them).
+    void make(int32_t formatters, int32_t bms, int32_t writers) {
+        blocks_ = std::make_unique<LoadBlocks>(LoadBlocks::Counts{formatters, bms, writers}, false);
+        LoadBlocks& b = *blocks_;
+        b.acb.cpuParallelism = formatters;
+        b.acb.numBMsComputed = 1;  // the counts the test gives
+        std::memset(b.acb.mrMediaArea, 'M', sizeof b.acb.mrMediaArea);
+        std::memset(b.acb.callerBlock, 'C', sizeof b.acb.callerBlock);
+        b.cacb.dbPath = "/db/KVTDB";
+        b.cacb.engineWord = 0x1234;
+        b.cacb.dbWord = 0x5678;
+        b.options.media.mediaType = 'S';
+        std::memset(paths_, 0, sizeof paths_);
+        std::strcpy(paths_, "/data/first.del");
+        std::strcpy(paths_ + 260, "/data/second.del");
+        b.options.media.entries = paths_;
+        b.options.media.count = 2;
+        b.options.dataBufferPages = 1;
+    }
+    // The common end: wakes and waits for every EDU, then frees everything.
+    void end() {
+        LoadBlocks& b = *blocks_;
+        EXPECT_EQ(sqlulWaitForEDUs(&b.cacb), 0);
+        EXPECT_EQ(kvtEduCount(), baseline_) << "a thread of the load still runs";
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < b.table.numQueues; ++i)
+            if (b.table.queues[i].name[0]) names.emplace_back(b.table.queues[i].name);
+        for (int32_t i = 0; i < b.table.numAll; ++i)
+            if (b.table.entries[i].ownsQueue) names.emplace_back(b.table.entries[i].queue->name);
+        if (b.table.pAgentEDU) names.emplace_back(b.table.pAgentEDU->queue->name);
+        EXPECT_EQ(sqlulDeleteQueues(&b.cacb), 0);
+        for (const std::string& n : names) EXPECT_NE(sqloDoesQueExist(0, n.c_str()), 0) << "queue " << n << " left";
+        EXPECT_EQ(sqlulFreeTbufs(&b.cacb), 0);
+        EXPECT_EQ(b.cacb.tbufRegistry.count, 0);
+        EXPECT_EQ(sqlulTermEDUSync(&b.cacb), 0);
+    }
+    const Seen* seen(const std::string& name) {
+        for (const Seen& s : Script::get().seen)
+            if (s.name == name) return &s;
+        return nullptr;
+    }
+    AdoptedThread thread_;
+    std::unique_ptr<LoadBlocks> blocks_;
+    char paths_[520];
+    int baseline_ = 0;
+};
+
+TEST_F(EduCreation, OneFormatterGivesNoRidderAndItsQueueNameToTheMediaReader) {
+    make(1, 2, 0);
+    LoadBlocks& b = *blocks_;
+    ASSERT_EQ(sqlulInitEDUSync(&b.cacb), 0);
+    ASSERT_EQ(sqlulCreateQAndEDU(&b.cacb, &b.req), 0);
+    squeduinfo& t = b.table;
+    EXPECT_EQ(t.numEDUsSpawned, 4);  // formatter, media reader, two buffer manipulators
+    EXPECT_EQ(t.numRidder, 0);
+    EXPECT_EQ(t.pRidderEDU->eduId, 0u);
+    EXPECT_EQ(t.numMR, 1);
+    EXPECT_EQ(t.activeBMs, 2);
+    EXPECT_EQ(t.activeMediaWriters, 0);
+    EXPECT_STREQ(b.acb.pMRParm->frmQName, t.frmInQ[0].name);
+    EXPECT_EQ(b.acb.pMRParm->ordered, 0);
+    EXPECT_EQ(b.acb.pMRParm->severalFormatters, 0);
+    EXPECT_EQ(b.acb.pMRParm->bufHeaderSize, 0x11000u);
+    EXPECT_STREQ(b.acb.pMRParm->agentQName, t.pAgentEDU->queue->name);
+    // The buffer manipulators share the queue; the formatter and the media reader own theirs.
+    EXPECT_EQ(t.pBMEDU[1].ownsQueue, 0);
+    EXPECT_STREQ(t.pBMEDU[1].queue->name, t.bmQ->name);
+    EXPECT_EQ(t.pBMEDU[1].queue->state, SQLU_QSTATE_USABLE);
+    EXPECT_EQ(t.pFrmEDU[0].ownsQueue, 1);
+    EXPECT_EQ(t.pMREDU->queue->type, SQLU_EDU_MR);
+    end();
+    struct Want {
+        const char* name;
+        uint32_t stack, flag, eduClass;
+        int32_t index;
+        bool commonArea;
+    } wants[] = {
+        {"kvtlfrm0", 153600, 1, 32, 0, true},
+        {"kvtlmr", 51200, 0, 33, -1, false},
+        {"kvtlbm0", 51200, 1, 34, 0, true},
+        {"kvtlbm1", 51200, 1, 34, 1, true},
+    };
+    for (const Want& w : wants) {
+        const Seen* s = seen(w.name);
+        ASSERT_NE(s, nullptr) << w.name;
+        EXPECT_EQ(s->attrs.stackWord, w.stack) << w.name;
+        EXPECT_EQ(s->attrs.secondWord, 978710u);
+        EXPECT_EQ(s->attrs.flagWord, w.flag) << w.name;
+        EXPECT_EQ(s->attrs.eduClass, w.eduClass) << w.name;
+        if (w.index >= 0) {
+            EXPECT_EQ(s->parms.index, w.index) << w.name;
+        }
+        EXPECT_EQ(s->parms.context == &b.cacb, w.commonArea) << w.name;
+    }
+}
+
+TEST_F(EduCreation, TwoFormattersGiveARidderAndTheMediaReaderTheirNames) {
+    make(2, 1, 0);
+    LoadBlocks& b = *blocks_;
+    b.options.fileType = '3';
+    ASSERT_EQ(sqlulInitEDUSync(&b.cacb), 0);
+    ASSERT_EQ(sqlulCreateQAndEDU(&b.cacb, &b.req), 0);
+    squeduinfo& t = b.table;
+    EXPECT_EQ(t.numRidder, 1);
+    EXPECT_NE(t.pRidderEDU->eduId, 0u);
+    EXPECT_STREQ(t.pRidderEDU->queue->name, t.ridQ->name);
+    ASSERT_NE(b.acb.pMRParm->frmQNames, nullptr);
+    EXPECT_STREQ(b.acb.pMRParm->frmQNames, t.frmInQ[0].name);
+    EXPECT_STREQ(b.acb.pMRParm->frmQNames + 17, t.frmInQ[1].name);
+    EXPECT_EQ(b.acb.pMRParm->ordered, 1);
+    EXPECT_EQ(b.acb.pMRParm->severalFormatters, 1);
+    end();
+    ASSERT_NE(seen("kvtlrid"), nullptr);
+    EXPECT_EQ(seen("kvtlrid")->attrs.eduClass, 32u);
+}
+
+TEST_F(EduCreation, RestartInTheBuildOrDeletePhaseHasNoMediaReader) {
+    for (char phase : {'B', 'D'}) {
+        Script::get().seen.clear();
+        make(1, 1, 0);
+        LoadBlocks& b = *blocks_;
+        b.req.action = 5;
+        b.req.restartPhase = phase;
+        ASSERT_EQ(sqlulInitEDUSync(&b.cacb), 0);
+        ASSERT_EQ(sqlulCreateQAndEDU(&b.cacb, &b.req), 0);
+        EXPECT_EQ(b.table.numMR, 0);
+        EXPECT_EQ(b.table.pMREDU->queue->type, 4);
+        EXPECT_EQ(b.table.pMREDU->queue->state, 5);
+        end();
+        EXPECT_EQ(seen("kvtlmr"), nullptr);
+    }
+    // A build started and not finished: only a RESTART of the load phase reads media.
+    make(1, 1, 0);
+    blocks_->acb.ctlBits = uint64_t(1) << 31;
+    blocks_->req.action = 0;
+    EXPECT_EQ(sqlulNeedMediaReader(&blocks_->cacb, &blocks_->req), 0);
+    blocks_->req.action = 5;
+    blocks_->req.restartPhase = 'L';
+    EXPECT_EQ(sqlulNeedMediaReader(&blocks_->cacb, &blocks_->req), 1);
+    blocks_.reset();
+}
+
+TEST_F(EduCreation, WithoutCopyTheMediaReaderIsInitiatedAtOnceWithItsBody) {
+    make(1, 1, 0);
+    LoadBlocks& b = *blocks_;
+    b.openMessageFile();
+    ASSERT_EQ(sqlulInitEDUSync(&b.cacb), 0);
+    ASSERT_EQ(sqlulCreateQAndEDU(&b.cacb, &b.req), 0);
+    ASSERT_EQ(sqlulInitSetUp(&b.cacb, &b.req), 0);
+    EXPECT_EQ(b.table.bmQ->state, SQLU_QSTATE_USABLE);
+    const int32_t size = b.cacb.tbufSize;
+    EXPECT_EQ(size % 4096, 0);
+    end();
+    const Seen* mr = seen("kvtlmr");
+    ASSERT_NE(mr, nullptr);
+    ASSERT_GE(mr->messages.size(), 1u);
+    const std::vector<uint8_t>& m = mr->messages[0];
+    ASSERT_GE(m.size(), size_t(SQLU_INIT_TOTAL));
+    auto word = [&](size_t at) {
+        int32_t v;
+        std::memcpy(&v, m.data() + at, 4);
+        return v;
+    };
+    auto half = [&](size_t at) {
+        uint16_t v;
+        std::memcpy(&v, m.data() + at, 2);
+        return v;
+    };
+    EXPECT_EQ(word(0), 1620);
+    EXPECT_EQ(word(4), int32_t(sqluKind::SQLU_INITIATE_MSG));
+    EXPECT_EQ(word(8), 2);
+    EXPECT_EQ(uint32_t(word(12)), thread_.id);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data() + 16), 512), std::string(512, 'M'));
+    EXPECT_EQ(word(536), 0);
+    EXPECT_EQ(word(544), 2);
+    EXPECT_EQ(word(548), size);
+    EXPECT_EQ(word(552), 0);
+    EXPECT_EQ(m[556], 'S');
+    EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + 557), "/data/first.del");
+    EXPECT_EQ(half(1612), 0x1234);
+    EXPECT_EQ(half(1614), 0x5678);
+    // The path copy's bytes follow the record in what the script kept.
+    EXPECT_EQ(std::string(m.begin() + SQLU_INIT_TOTAL, m.end()), "/db/KVTDB");
+    const auto records = b.messages();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().sqlcode, 3109);
+    EXPECT_EQ(std::string(records.back().sqlerrmc, size_t(records.back().sqlerrml)), "/data/first.del");
+}
+
+TEST_F(EduCreation, MediaWritersGetTheirInitiateAndTheMediaReaderWaits) {
+    make(1, 1, 2);
+    LoadBlocks& b = *blocks_;
+    SQLU_COPY_TARGETS copy{};
+    copy.type = 'S';
+    copy.sessions = 2;
+    std::strcpy(copy.path, "/copies/");
+    b.options.copy = &copy;
+    ASSERT_EQ(sqlulInitEDUSync(&b.cacb), 0);
+    ASSERT_EQ(sqlulCreateQAndEDU(&b.cacb, &b.req), 0);
+    EXPECT_EQ(b.table.activeMediaWriters, 2);
+    EXPECT_EQ(b.cacb.numMWSpawned, 2);
+    ASSERT_EQ(sqlulInitSetUp(&b.cacb, &b.req), 0);
+    end();
+    for (const char* name : {"kvtlmw0", "kvtlmw1"}) {
+        const Seen* mw = seen(name);
+        ASSERT_NE(mw, nullptr) << name;
+        EXPECT_EQ(mw->attrs.eduClass, 35u);
+        EXPECT_EQ(mw->attrs.flagWord, 0u);
+        ASSERT_GE(mw->messages.size(), 1u);
+        const auto& m = mw->messages[0];
+        int32_t kindAt536, startAt544;
+        std::memcpy(&kindAt536, m.data() + 536, 4);
+        std::memcpy(&startAt544, m.data() + 544, 4);
+        EXPECT_EQ(kindAt536, 4);
+        EXPECT_EQ(startAt544, 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data() + 16), 512), std::string(512, 'C'));
+        EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + 557), "/copies/LOAD_COPY");
+    }
+    // No media writer confirmed: the media reader got only the terminate.
+    const Seen* mr = seen("kvtlmr");
+    ASSERT_NE(mr, nullptr);
+    for (const auto& m : mr->messages) {
+        int32_t kind;
+        std::memcpy(&kind, m.data() + 4, 4);
+        EXPECT_NE(kind, int32_t(sqluKind::SQLU_INITIATE_MSG));
+    }
+}
+
+TEST_F(EduCreation, StatementNamesLongerThan69AreCut) {
+    const std::string s69(69, 'x'), s70(70, 'y');
+    for (const std::string& text : {s69, s70}) {
+        SQLU_MEDIA_LIST media{};
+        media.mediaType = 'Q';
+        media.entries = text.data();
+        media.statementLength = int32_t(text.size());
+        char name[SQLU_INIT_MEDIA_NAME_SIZE];
+        sqlulGetMediaName(&media, 0, name);
+        EXPECT_EQ(std::string(name), text.size() > 69 ? std::string(66, 'y') + "..." : text);
+    }
+}
+
+TEST_F(EduCreation, AThirdBufferManipulatorThatCannotStartLeavesTwoAndTheEndCleansUp) {
+    make(1, 3, 0);
+    LoadBlocks& b = *blocks_;
+    ASSERT_EQ(sqlulInitEDUSync(&b.cacb), 0);
+    const uint64_t used = b.poolUsed();
+    (void)used;
+    // One formatter, the media reader, then the buffer manipulators: the fifth spawn.
+    ASSERT_EQ(kvtFaultSet("spawn:5"), 0);
+    EXPECT_EQ(sqlulCreateQAndEDU(&b.cacb, &b.req), -2043);
+    EXPECT_EQ(b.table.activeBMs, 2);
+    EXPECT_EQ(b.table.numEDUsSpawned, 4);
+    EXPECT_EQ(b.table.pBMEDU[2].eduId, 0u);
+    EXPECT_EQ(b.ca.sqlcode, -2043);
+    end();
+    EXPECT_EQ(Script::get().seen.size(), 4u);
+}
+
+TEST_F(EduCreation, AFailedQueueCreationGivesTheCreateTokenAndBothDumps) {
+    datautiltest::DiagCapture diag;
+    make(2, 1, 0);
+    LoadBlocks& b = *blocks_;
+    ASSERT_EQ(kvtFaultSet("qcreate:3"), 0);
+    EXPECT_EQ(sqlulCreateQAndEDU(&b.cacb, &b.req), -2044);
+    EXPECT_EQ(b.ca.sqlcode, -2044);
+    EXPECT_EQ(std::string(b.ca.sqlerrmc, size_t(b.ca.sqlerrml)), "1");
+    const std::string log = diag.all();
+    EXPECT_NE(log.find("commacb"), std::string::npos);
+    EXPECT_NE(log.find("loadacb"), std::string::npos);
+    EXPECT_EQ(b.table.numEDUsSpawned, 0);
+    end();
+}
+
+}  // namespace
