@@ -133,11 +133,13 @@ int sqlulCtlFile::transfer(uint32_t flags, const sqluSectionEntryList* list, sql
     }
     memset(block, 0, (size_t)size);
     const bool writing = (flags & SQLU_CHANNEL_SEND) != 0;
-    if (writing)
-        if (const int rc = sqlusCopyOut(list, size, block)) return rc;
+    int rc = writing ? sqlusCopyOut(list, size, block) : 0;
     sqlulCtlJob job{.operation = writing ? SQLUL_CTL_OP_WRITE : SQLUL_CTL_OP_READ, .kind = SQLUL_CTL_SECTIONS,
                     .origin = 0, .offset = m_position, .buffer = block, .length = (uint32_t)size, .transferred = 0};
-    if (const int rc = singleUpdate(&job)) return rc;
-    m_position += size;
-    return writing ? 0 : sqlusCopyIn(list, size, block);
+    if (rc == 0) rc = singleUpdate(&job);
+    if (rc == 0) m_position += size;
+    if (rc == 0 && !writing) rc = sqlusCopyIn(list, size, block);
+    // The block serves the next message of the transfer.
+    (void)blocks->put(block);
+    return rc;
 }

@@ -31,10 +31,12 @@ inline int32_t tableColumns(const sqlucacb* cb) { return cb->tableColumnCount; }
 inline void setAppRecordFlag(Uiiwa* wa) {
     if (wa->loadCommon && wa->loadCommon->pLoadACB) wa->loadCommon->pLoadACB->appRecordFlag = 1;
 }
-// The load is told, under its latch, that one of its inputs ended.
+// The load is told, under its latch, that one of its inputs ended (once
+// for the input, whichever reader saw its end).
 inline void inputEnded(Uiiwa* wa) {
     sqlulacb* agent = wa->loadCommon ? wa->loadCommon->pLoadACB : nullptr;
-    if (!agent) return;
+    if (!agent || wa->endCounted) return;
+    wa->endCounted = 1;
     (void)sqloxltcEx(&agent->inputsLatch);
     if (agent->inputsNotEnded > 0) --agent->inputsNotEnded;
     (void)sqloxultEx(&agent->inputsLatch);

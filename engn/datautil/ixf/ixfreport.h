@@ -15,7 +15,8 @@ namespace ixf {
 inline constexpr uint32_t traceId(uint32_t function) { return (uint32_t(SQLU_COMPONENT) << 16) | function; }
 inline constexpr uint32_t kTraceFetch = traceId(1901), kTraceApp = traceId(1902), kTraceHeader = traceId(1903),
                           kTraceTable = traceId(1904), kTraceColumns = traceId(1905), kTraceFront = traceId(1906),
-                          kTraceAlloc = traceId(1907), kTraceAreas = traceId(1908);
+                          kTraceAlloc = traceId(1907), kTraceAreas = traceId(1908),
+                          kTraceRows = traceId(1909), kTraceEnd = traceId(1910);
 
 // One routine's messages and trace.
 class Reporter {

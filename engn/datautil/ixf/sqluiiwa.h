@@ -130,6 +130,7 @@ typedef struct Uiiwa {
     uint32_t fileNumber;
     uint8_t carry[SQLU_IXF_CARRY_SIZE];
     int32_t carryLength;                // bytes of a record in hand in the carry-over area
+    int32_t endCounted;                 // the load was told that this input ended
     // The column records: where a read resumed after -5 goes on.
     int32_t columnIndex;
     int32_t currentDataRecord;
@@ -192,6 +193,15 @@ uint32_t sqluIxfValueSize(int32_t typeCode, uint32_t length);
 // sequence: 0 fresh, -2 the table record, -3 to -5 the column records.
 int sqluiirp(sqlucacb* cb, sqluFormatterCB* formatter, Uiiwa** context, SQLO_MEM_POOL pool, int32_t step,
              struct sqlca* ca, int32_t firstFile);
+// One row: its data records into the data areas (in skip mode only
+// passed over) and its values made ready as the work area's plan says: 0,
+// 100 (no row; the input ended), or a code (a negative one ends the load).
+struct sqlz_value;
+int sqluiirr(Uiiwa* wa, int32_t skip, struct sqlz_value* values, int32_t count);
+// The end of the IXF input: 3181 for a file of this product family without
+// its 'S' record, -3005 when interrupted, and 3110 with the rows read.
+int sqluiire(Uiiwa* wa);
+
 // Frees the context with its arrays and blocks.
 void sqluiirpFree(Uiiwa* wa);
 // Frees the arrays and blocks taken for a work area (the work area stays).

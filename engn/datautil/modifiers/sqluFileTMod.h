@@ -142,6 +142,40 @@ void sqluApplyDelPriorityEnv(sqluFileTModOptions* options);
 int32_t sqluCheckDumpFileAccess(const sqluFileTModOptions* options, int32_t hasSelect, uint32_t* openFlags,
                                 uint32_t* mode, struct sqlca* ca);
 
+// ------------------------------------------ delimiters of delimited files
+
+// Results of sqluvunlParseOptions besides 0.
+#define SQLU_SQLCODE_BAD_DELIMITER (-3017)     // a forbidden or clashing delimiter
+#define SQLU_SQLCODE_CHARDEL_PERIOD (-3018)    // the character delimiter is the period
+#define SQLU_SQLCODE_NO_DELIMITER (-3320)      // a keyword without its value
+#define SQLU_WARN_KEYWORD_NOT_SEPARATE 3183    // a keyword directly after another character
+#define SQLU_WARN_DELIMITER_CODEPAGE 3528      // a delimiter character may change in conversion
+#define SQLU_DLDEL_DEFAULT 0x3B
+
+// The three format texts a delimiter must not occur in (date, time and
+// time stamp); a null text or a length of 0 is none.
+typedef struct sqluDelimFormats {
+    const char* text[3];
+    int32_t length[3];
+} sqluDelimFormats;
+
+// The delimiters of a delimited file: the defaults of code-page class
+// `cpClass`, then COLDEL, CHARDEL, NOCHARDEL, DECPT, DLDEL, DECPLUSBLANK and
+// DATESISO from the modifier text (keywords inside a double-quoted string
+// are not keywords), each checked against the class, the other delimiters
+// and the format texts. Delimiters are written in code page `cpA` and
+// compared with the formats in `cpB`; `cpC`'s single-byte part is compared
+// with `cpB`'s. `radix` gets the C run time's radix character under the
+// thread's current locale. 0, a warning (3183, 3528) or the first negative
+// result (-3017, -3018, -3318, -3320, or the code-page split's code).
+int32_t sqluvunlParseOptions(const sqluModText* text, char* colDel, char* charDel, char* decPt, char* radix,
+                             char* dlDel, int32_t* decPlusBlank, int32_t* datesIso, char* period, int32_t cpClass,
+                             uint32_t cpA, uint32_t cpB, uint32_t cpC, const sqluDelimFormats* formats);
+// The format string of a compiled format: the text between the quotes of
+// its modifier in `text` (none when the format was not given).
+void sqluFormatStringOf(const sqluModText* text, const sqluDateTimeFormat* format, const char** string,
+                        int32_t* length);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -216,6 +216,14 @@ typedef struct SQLU_LOAD_OPTIONS {
     int32_t indexMode;         // 1 REBUILD, 2 INCREMENTAL, 3 DEFERRED
 } SQLU_LOAD_OPTIONS;
 
+// A growable media list (the statistics buffers): the media type, the
+// entry count and the address of the first entry, the entries behind.
+typedef struct SQLU_MEDIA_LIST_HDR {
+    char type;
+    int32_t count;
+    uint8_t* entries;
+} SQLU_MEDIA_LIST_HDR;
+
 // The phase request of load control: the action and the restart phase.
 typedef struct SQLU_REQ_STATE {
     int32_t action;            // 0, 3, 4, 5, 13 load; 5 RESTART; 4 TERMINATE

@@ -483,6 +483,17 @@ extern "C" int sqlulSndInitMMsg(sqlucacb* c, int32_t kind, int32_t value, int32_
     entry->deviceIndex = deviceIndex;
     entry->queue->state = SQLU_QSTATE_CREATED;
     (void)sqlulLogMediaName(c, name);
+    if (acb->pInStats) {
+        char record[520];
+        std::memset(record, 0, sizeof record);
+        std::memcpy(record, name, std::min(sizeof record, size_t(SQLU_INIT_MEDIA_NAME_SIZE)));
+        const int32_t needed = static_cast<SQLU_MEDIA_LIST_HDR*>(acb->pInStats)->count + 1;
+        if (sqluuAddMediaEntry(record, &acb->pInStats, &acb->inStatsCap, needed, c->tbufPool) != 0) {
+            sqluLogErrData("pCommCB", c, sizeof *c, SQLT_LEVEL_ERROR);
+            (void)sqlulumw(c, SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, "sqlulSndInitMMsg", c->pSqlca, 1);
+            return SQLU_SQLCODE_NO_MEMORY;
+        }
+    }
     return 0;
 }
 

@@ -54,6 +54,9 @@ void sqlulStandInScanner(void* parameterBlock, uint32_t parameterSize);
 void sqlulStandInMediaEntry(void* parameterBlock, uint32_t parameterSize);
 // The transfer buffers' data size for the load's table.
 int32_t sqluuBufferSize(sqlucacb* cacb);
+// Appends a 520-byte media name record to a media list, growing it by
+// doubling until `needed` entries fit: 0, or -3011 with the list as it was.
+int sqluuAddMediaEntry(const char* record, void** list, int32_t* capacity, int32_t needed, SQLO_MEM_POOL pool);
 // Puts every kind back to its stand-in.
 void sqlulResetEduEntries(void);
 

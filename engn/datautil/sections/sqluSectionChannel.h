@@ -29,6 +29,9 @@ struct sqluSectionEntryList {
 class sqluBlockSource {
 public:
     virtual int get(size_t size, void** block) = 0;
+    // Hands a block back for reuse before the transfer ends: 0, or a code
+    // for a block the source did not give out.
+    virtual int put(void*) { return 0; }
 
 protected:
     ~sqluBlockSource() = default;

@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "sqluCSection.h"
-#include "sqluPoolBlockCache.h"
+#include "sqluBlockCache.h"
 
 struct sqluTransferDriver {
     sqluCSection* root;
@@ -137,7 +137,7 @@ struct sqluTransferDriver {
 };
 
 int sqluCSection::transfer(sqluSectionChannel* channel, uint32_t flags) {
-    sqluPoolBlockCache cache(m_pool);
+    sqluBlockCache cache(m_pool);
     sqluTransferDriver d{.root = this, .channel = channel, .flags = flags};
     int rc = d.initLists(m_pool);
     bool begun = false;

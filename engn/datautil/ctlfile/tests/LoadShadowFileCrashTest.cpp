@@ -71,6 +71,8 @@ protected:
         seen.lsn = ctlGet64(mgr.image(), ctlfield::lsn);
         if (action == "sections") {
             seen.whole = loadTestTree(mgr, &seen.after);
+        } else if (action == "loadparms") {
+            seen.whole = loadLoadParms(mgr, &seen.after);
         } else if (action == "cp") {
             const uint32_t rows = rowsRead(mgr.image());
             std::vector<uint8_t> dat(kPageSize);
@@ -106,7 +108,7 @@ protected:
         EXPECT_TRUE(first.whole) << what;
         EXPECT_TRUE(second.whole) << what;
         // Reading sections back is an update of its own, which moves the LSN on.
-        if (action != "sections") {
+        if (action != "sections" && action != "loadparms") {
             EXPECT_EQ(first.lsn, second.lsn) << what;
         }
         EXPECT_EQ(first.after, second.after) << what;
@@ -175,5 +177,9 @@ TEST_F(LoadShadowFileCrash, AConsistencyPointWithEachWriteAndSyncFailing) { fail
 TEST_F(LoadShadowFileCrash, ASavedAllocationPageWithEachWriteAndSyncFailing) { failEveryWriteAndSync("apg"); }
 
 TEST_F(LoadShadowFileCrash, ASectionTreeSavedWithEachWriteAndSyncFailing) { failEveryWriteAndSync("sections"); }
+
+TEST_F(LoadShadowFileCrash, LoadParmsSavedEndedAtEachKillPoint) { crashAtEveryPoint("loadparms"); }
+
+TEST_F(LoadShadowFileCrash, LoadParmsSavedWithEachWriteAndSyncFailing) { failEveryWriteAndSync("loadparms"); }
 
 }  // namespace

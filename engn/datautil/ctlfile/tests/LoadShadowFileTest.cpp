@@ -10,6 +10,7 @@
 #include "ScratchFolder.h"
 #include "ctltestfiles.h"
 #include "kvtfault.h"
+#include "sqluBlockCache.h"
 #include "sectiontestclasses.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 using namespace ctltest;
 
 class LoadShadowFile : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         kvtFaultReset();
         names = namesIn(scratch.path().string());
@@ -176,10 +177,12 @@ struct VectorBlocks final : sqluBlockSource {
     }
 };
 
-TEST_F(LoadShadowFile, TheSectionStreamWritesAndReadsBufferLists) {
-    createFile(true);
+// The stream's messages through a block source: the test's own buffer, or
+// the block cache that a section transfer hands the stream.
+void streamWritesAndReadsBufferLists(LoadShadowFile& t, sqluBlockSource& blocks) {
+    sqlulCtrlFileMgr& mgr = t.mgr;
+    t.createFile(true);
     sqlulCtlFile* stream = mgr.ctlFile();
-    VectorBlocks blocks;
     // An empty stream: its length is 0.
     ASSERT_EQ(stream->transfer(SQLU_CHANNEL_BEGIN | SQLU_CHANNEL_SEND, nullptr, nullptr), 0);
     ASSERT_EQ(stream->transfer(SQLU_CHANNEL_END | SQLU_CHANNEL_SEND, nullptr, nullptr), 0);
@@ -199,7 +202,7 @@ TEST_F(LoadShadowFile, TheSectionStreamWritesAndReadsBufferLists) {
     mgr.term();
 
     sqlulCtrlFileMgr m;
-    ASSERT_EQ(reopen(m), 0);
+    ASSERT_EQ(t.reopen(m), 0);
     const uint64_t lsn = ctlGet64(m.image(), ctlfield::lsn);
     std::vector<uint8_t> back1(100), back2(33);
     sqluSectionEntry in[2] = {{.data = back1.data(), .length = 100}, {.data = back2.data(), .length = 33}};
@@ -216,6 +219,20 @@ TEST_F(LoadShadowFile, TheSectionStreamWritesAndReadsBufferLists) {
     EXPECT_EQ(reader->transfer(SQLU_CHANNEL_RECEIVE, &inList, &blocks), SQLUL_CTL_RC_READ);
     m.close();
     m.term();
+}
+
+TEST_F(LoadShadowFile, TheSectionStreamWritesAndReadsBufferLists) {
+    VectorBlocks blocks;
+    streamWritesAndReadsBufferLists(*this, blocks);
+}
+
+TEST_F(LoadShadowFile, TheSectionStreamRunsOverTheBlockCache) {
+    sqluBlockCache cache(nullptr);
+    streamWritesAndReadsBufferLists(*this, cache);
+    // Every message's block went back. Five messages of 133 bytes took two
+    // blocks: the second found free bytes only equal to its size.
+    EXPECT_EQ(cache.usedBytes(), 0u);
+    EXPECT_EQ(cache.blockCount(), 2u);
 }
 
 // A container of two sections that writes itself into the stream (flags 5)

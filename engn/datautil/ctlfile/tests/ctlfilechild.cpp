@@ -5,6 +5,7 @@
 //   ctlfile_child <folder> apg   a saved long field allocation page 0x66
 //   ctlfile_child <folder> sections   the test sections' tree (ctltestfiles.h)
 //                                     saved and its extent recorded
+//   ctlfile_child <folder> loadparms  a load parameter object saved so
 // Exits 0 when the update was made, 2 when it failed (the code on stderr).
 #include <stdio.h>
 #include <string.h>
@@ -17,7 +18,7 @@ using namespace ctltest;
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "usage: ctlfile_child <folder> cp|apg|sections\n");
+        fprintf(stderr, "usage: ctlfile_child <folder> cp|apg|sections|loadparms\n");
         return 1;
     }
     const Names names = namesIn(argv[1]);
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
         rc = mgr.writeConsistencyPoint(dat.data(), nullptr, nullptr, 2, 0, block.data(), 1, 0);
     } else if (rc == 0 && strcmp(argv[2], "sections") == 0) {
         rc = saveTestTree(mgr);
+    } else if (rc == 0 && strcmp(argv[2], "loadparms") == 0) {
+        rc = saveLoadParms(mgr);
     } else if (rc == 0) {
         rc = mgr.enableAPgTracking();
         std::vector<uint8_t> apg = page(0x66, 20, 3, 2);

@@ -1,8 +1,11 @@
 // Test support of the control file's tests.
 #include "ctltestfiles.h"
 
+#include "requestbuilder.h"
 #include "sectiontestclasses.h"
+#include "sqluLoadParms.h"
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <iterator>
@@ -109,6 +112,112 @@ bool loadTestTree(sqlulCtrlFileMgr& mgr, bool* saved) {
         (void)back.term();
     }
     (void)sqloGetPoolInfo(pool, &limit, &after);
+    (void)sqlofpol(pool);
+    return whole && after == before;
+}
+
+namespace {
+
+// A load request of 166 triplets and the object built from it.
+struct LoadRequest {
+    sectiontest::RequestBuilder b{166};
+    std::vector<std::vector<uint8_t>> values;
+    void set(uint32_t n, const void* data, size_t length) {
+        values.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+        b.set(45 + n, values.back().data(), uint32_t(length));
+    }
+    LoadRequest() {
+        values.reserve(32);
+        const char type = 'C';
+        const int32_t files = 2;
+        std::vector<uint8_t> entries(520, 0);
+        std::memcpy(entries.data() + 4, "/data/one.del", 13);
+        std::memcpy(entries.data() + 264, "/data/two.del", 13);
+        set(4, &type, 1);
+        set(5, &files, 4);
+        set(6, entries.data(), entries.size());
+        const uint8_t modifiers[] = {7, 0, 'c', 'o', 'l', 'd', 'e', 'l', ';'};
+        set(47, modifiers, sizeof modifiers);
+        const uint64_t restart = 9;
+        set(18, &restart, 8);
+        const uint32_t method = 'N', columns = 2, lengths[2] = {2, 4};
+        set(112, &method, 4);
+        set(113, &columns, 4);
+        set(115, "C1NAME", 6);
+        set(116, lengths, sizeof lengths);
+    }
+};
+
+template <class S>
+S* makeSection(SQLO_MEM_POOL pool) {
+    int rc = 0;
+    void* storage = sqluAllocSection(sizeof(S), pool, &rc);
+    if (!storage) return nullptr;
+    S* s = new (storage) S();
+    if (s->init(pool) != 0) {
+        (void)s->term();
+        (void)sqlofmblkEx(storage);
+        return nullptr;
+    }
+    s->iResetMembers();
+    return s;
+}
+
+void endSection(sqluCSection* s) {
+    if (!s) return;
+    (void)s->term();
+    (void)sqlofmblkEx(s);
+}
+
+std::vector<unsigned char> flatOf(sqluCSection* s) {
+    sectiontest::MemoryChannel ch;
+    return s->transfer(&ch, SQLU_TRANSFER_SEND_DATA) == 0 ? ch.flat() : std::vector<unsigned char>();
+}
+
+// The object of the request, built on `pool`: null when it could not be.
+sqluLoadParms* builtParms(SQLO_MEM_POOL pool, LoadRequest& request) {
+    sqluLoadParms* p = makeSection<sqluLoadParms>(pool);
+    if (p && p->build(request.b.request(), 45, 1, 1252, 1252, 0, 0, nullptr) != 0) {
+        endSection(p);
+        return nullptr;
+    }
+    return p;
+}
+
+}  // namespace
+
+int saveLoadParms(sqlulCtrlFileMgr& mgr) {
+    SQLO_MEM_POOL pool = nullptr;
+    if (int rc = sqlogmpol2(nullptr, 82, -1, 0, 0, 0, &pool)) return rc;
+    LoadRequest request;
+    sqluLoadParms* p = builtParms(pool, request);
+    int rc = p ? 0 : -1;
+    TreeContainer out(p);
+    if (rc == 0) rc = mgr.saveSections(&out);
+    if (rc == 0) rc = mgr.writeRecord(SQLUL_CTL_PHASE);
+    endSection(p);
+    (void)sqlofpol(pool);
+    return rc;
+}
+
+bool loadLoadParms(sqlulCtrlFileMgr& mgr, bool* saved) {
+    SQLO_MEM_POOL pool = nullptr;
+    if (sqlogmpol2(nullptr, 83, -1, 0, 0, 0, &pool) != 0) return false;
+    uint64_t limit = 0, before = 0, after = 0;
+    LoadRequest request;
+    sqluLoadParms* expected = builtParms(pool, request);
+    const std::vector<unsigned char> want = expected ? flatOf(expected) : std::vector<unsigned char>();
+    (void)sqloGetPoolInfo(pool, &limit, &before);
+    bool whole = false;
+    if (sqluLoadParms* back = makeSection<sqluLoadParms>(pool)) {
+        TreeContainer in(back);
+        const int rc = mgr.loadSections(&in);
+        *saved = rc == 0;
+        whole = rc == SQLUL_CTL_RC_READ || (rc == 0 && !want.empty() && flatOf(back) == want);
+        endSection(back);
+    }
+    (void)sqloGetPoolInfo(pool, &limit, &after);
+    endSection(expected);
     (void)sqlofpol(pool);
     return whole && after == before;
 }

@@ -64,5 +64,10 @@ int saveTestTree(sqlulCtrlFileMgr& mgr);
 // and in the result when what was read is the saved tree whole (or nothing
 // was saved) and the ended tree left nothing in its pool.
 bool loadTestTree(sqlulCtrlFileMgr& mgr, bool* saved);
+// The same for a load parameter object built from a load request with
+// media lists, texts, a column method and partitioned-load options: whole
+// when the object read back sends the bytes a freshly built one sends.
+int saveLoadParms(sqlulCtrlFileMgr& mgr);
+bool loadLoadParms(sqlulCtrlFileMgr& mgr, bool* saved);
 
 }  // namespace ctltest

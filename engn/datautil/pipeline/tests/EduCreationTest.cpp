@@ -227,6 +227,14 @@ TEST_F(EduCreation, WithoutCopyTheMediaReaderIsInitiatedAtOnceWithItsBody) {
     make(1, 1, 0);
     LoadBlocks& b = *blocks_;
     b.openMessageFile();
+    void* stats = nullptr;
+    ASSERT_EQ(sqlogmblk(b.pool, sizeof(SQLU_MEDIA_LIST_HDR) + 260, SQLO_MEM_CLEAR, &stats), 0);
+    auto* statsHead = static_cast<SQLU_MEDIA_LIST_HDR*>(stats);
+    statsHead->type = 'S';
+    statsHead->count = 0;
+    statsHead->entries = reinterpret_cast<uint8_t*>(statsHead + 1);
+    b.acb.pInStats = stats;
+    b.acb.inStatsCap = 1;
     ASSERT_EQ(sqlulInitEDUSync(&b.cacb), 0);
     ASSERT_EQ(sqlulCreateQAndEDU(&b.cacb, &b.req), 0);
     ASSERT_EQ(sqlulInitSetUp(&b.cacb, &b.req), 0);
@@ -264,6 +272,9 @@ TEST_F(EduCreation, WithoutCopyTheMediaReaderIsInitiatedAtOnceWithItsBody) {
     EXPECT_EQ(half(1614), 0x5678);
     // The path copy's bytes follow the record in what the script kept.
     EXPECT_EQ(std::string(m.begin() + SQLU_INIT_TOTAL, m.end()), "/db/KVTDB");
+    auto* list = static_cast<SQLU_MEDIA_LIST_HDR*>(b.acb.pInStats);
+    ASSERT_EQ(list->count, 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(list->entries + 4), "/data/first.del");
     const auto records = b.messages();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().sqlcode, 3109);
@@ -307,6 +318,52 @@ TEST_F(EduCreation, MediaWritersGetTheirInitiateAndTheMediaReaderWaits) {
         std::memcpy(&kind, m.data() + 4, 4);
         EXPECT_NE(kind, int32_t(sqluKind::SQLU_INITIATE_MSG));
     }
+}
+
+TEST_F(EduCreation, MediaListsGrowByDoublingAndKeepTheirEntries) {
+    LoadBlocks b({1, 1, 0}, false);
+    auto newList = [&](char type, int32_t cap) {
+        void* block = nullptr;
+        EXPECT_EQ(sqlogmblk(b.pool, sizeof(SQLU_MEDIA_LIST_HDR) + size_t(cap) * 260, SQLO_MEM_CLEAR, &block), 0);
+        auto* h = static_cast<SQLU_MEDIA_LIST_HDR*>(block);
+        h->type = type;
+        h->count = 0;
+        h->entries = reinterpret_cast<uint8_t*>(h + 1);
+        return block;
+    };
+    void* list = newList('S', 4);
+    int32_t cap = 4;
+    for (int i = 0; i < 5; ++i) {
+        char record[520] = {};
+        std::snprintf(record, sizeof record, "/data/file%d.del", i);
+        ASSERT_EQ(sqluuAddMediaEntry(record, &list, &cap, i + 1, b.pool), 0);
+    }
+    auto* h = static_cast<SQLU_MEDIA_LIST_HDR*>(list);
+    EXPECT_EQ(cap, 8);
+    ASSERT_EQ(h->count, 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(h->entries + size_t(i) * 260 + 4)),
+                  "/data/file" + std::to_string(i) + ".del");
+    // A growth that cannot be made leaves the list as it was.
+    const char other[520] = "x";
+    for (int i = 5; i < 8; ++i) ASSERT_EQ(sqluuAddMediaEntry(other, &list, &cap, i + 1, b.pool), 0);
+    kvtFaultFailAllocation(1, b.pool, 0);
+    EXPECT_EQ(sqluuAddMediaEntry(other, &list, &cap, 9, b.pool), -3011);
+    kvtFaultReset();
+    EXPECT_EQ(cap, 8);
+    EXPECT_EQ(static_cast<SQLU_MEDIA_LIST_HDR*>(list)->count, 8);
+    // A statement list holds one text, replaced by each append.
+    void* q = newList('Q', 1);
+    int32_t qcap = 1;
+    const char first[520] = "SELECT 1", second[520] = "SELECT 22";
+    ASSERT_EQ(sqluuAddMediaEntry(first, &q, &qcap, 1, b.pool), 0);
+    ASSERT_EQ(sqluuAddMediaEntry(second, &q, &qcap, 2, b.pool), 0);
+    auto* qh = static_cast<SQLU_MEDIA_LIST_HDR*>(q);
+    EXPECT_EQ(qh->count, 1);
+    uint32_t length = 0;
+    std::memcpy(&length, qh->entries, 4);
+    EXPECT_EQ(length, 9u);
+    EXPECT_STREQ(reinterpret_cast<char*>(qh->entries + 4), "SELECT 22");
 }
 
 TEST_F(EduCreation, StatementNamesLongerThan69AreCut) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "PipelineTestSupport.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 
 namespace {
@@ -136,6 +137,30 @@ TEST(TransferBuffers, PageBuffersAreCappedAt3995) {
     EXPECT_EQ(b.acb.pageBufCount, 3995);
 }
 
+TEST(TransferBuffers, AnAllocationFailingMidwayFreesEveryBufferMade) {
+    AdoptedThread thread;
+    for (unsigned n : {1u, 5u, 12u}) {
+        LoadBlocks b({1, 1, 0});
+        b.options.dataBufferPages = 1;
+        b.openMessageFile();
+        const uint64_t before = b.poolUsed();
+        kvtFaultFailAllocation(n, b.pool, 30000);  // the Nth buffer
+        int32_t made = -1;
+        EXPECT_EQ(sqlulInitTbufs(&b.cacb, &made, 34816), -3011) << n;
+        kvtFaultReset();
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(b.cacb.tbufRegistry.count, 0);
+        EXPECT_EQ(b.cacb.tbufRegistry.array, nullptr);
+        EXPECT_EQ(b.poolUsed(), before) << n;
+        const auto records = b.messages();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].sqlcode, -3011);
+        EXPECT_EQ(std::string(records[0].sqlerrp, 8), "SQLULBUF");
+        // The buffers sent before the failure are addresses of freed blocks: the
+        // load's end deletes the queues without reading them.
+    }
+}
+
 TEST(TransferBuffers, DataBuffersOfAnAgentReadInputWaitOnTheAgentsSpareList) {
     AdoptedThread thread;
     LoadBlocks b({1, 1, 0});
@@ -165,7 +190,7 @@ TEST(TransferBuffers, ARegistrationBeyondTheCapacityIsRefused) {
 }
 
 // A load with its families made and a message file.
-class TransferBufferGet : public ::testing::Test {
+class TransferBuffersGet : public ::testing::Test {
 protected:
     void SetUp() override {
         b.options.dataBufferPages = 1;
@@ -182,7 +207,7 @@ protected:
     LoadBlocks b{LoadBlocks::Counts{1, 1, 0}};
 };
 
-TEST_F(TransferBufferGet, AnswersByKindAndQueue) {
+TEST_F(TransferBuffersGet, AnswersByKindAndQueue) {
     struct Case {
         const char* what;
         SQLU_QUEUE_REC* queue;
@@ -214,7 +239,7 @@ TEST_F(TransferBufferGet, AnswersByKindAndQueue) {
     }
 }
 
-TEST_F(TransferBufferGet, ARecordLongerThanTheAreaIsRefusedAndTheQueueGoesOn) {
+TEST_F(TransferBuffersGet, ARecordLongerThanTheAreaIsRefusedAndTheQueueGoesOn) {
     squeduinfo& t = b.table;
     std::vector<uint8_t> big(4000, 0);
     const uint32_t length = uint32_t(big.size() - 4), kind = sqluKind::SQLU_BUFADDR_MSG;
@@ -228,7 +253,7 @@ TEST_F(TransferBufferGet, ARecordLongerThanTheAreaIsRefusedAndTheQueueGoesOn) {
     EXPECT_EQ(sqlulGetBuff(&b.cacb, &got, t.ridQ, &b.ca), 8);
 }
 
-TEST_F(TransferBufferGet, EmptyBuffersComeBackOnlyWhereTheyMay) {
+TEST_F(TransferBuffersGet, EmptyBuffersComeBackOnlyWhereTheyMay) {
     squeduinfo& t = b.table;
     SQLU_TBUF* page = takeFree();
     ASSERT_NE(page, nullptr);
@@ -244,7 +269,7 @@ TEST_F(TransferBufferGet, EmptyBuffersComeBackOnlyWhereTheyMay) {
     EXPECT_EQ(got, page);
 }
 
-TEST_F(TransferBufferGet, TheOnDemandLimitMakesTheNextGetWaitForAReturnedBuffer) {
+TEST_F(TransferBuffersGet, TheOnDemandLimitMakesTheNextGetWaitForAReturnedBuffer) {
     squeduinfo& t = b.table;
     std::vector<SQLU_TBUF*> held;
     for (int i = 0; i < 4 + 10; ++i) held.push_back(takeFree());  // the four made at start, ten on demand
@@ -268,7 +293,36 @@ TEST_F(TransferBufferGet, TheOnDemandLimitMakesTheNextGetWaitForAReturnedBuffer)
     EXPECT_EQ(b.cacb.tbufRegistry.count, registered);
 }
 
-TEST_F(TransferBufferGet, AStopDuringAConsistencyPointIsAbsorbedOnTheFreeBufferQueue) {
+TEST_F(TransferBuffersGet, AnOnDemandBufferThatCannotBeMadeWaitsForAReturnedOne) {
+    squeduinfo& t = b.table;
+    std::vector<SQLU_TBUF*> held;
+    for (int i = 0; i < 4; ++i) held.push_back(takeFree());
+    const int32_t registered = b.cacb.tbufRegistry.count;
+    ASSERT_EQ(sqlulPutBuff(&b.cacb, held[2], t.freeQ, nullptr), 0);
+    kvtFaultFailAllocation(1, b.pool, 30000);
+    // The queue is looked at first: the returned buffer is taken, nothing made.
+    SQLU_TBUF* got = nullptr;
+    EXPECT_EQ(sqlulGetBuff(&b.cacb, &got, t.freeQ, &b.ca), 0);
+    EXPECT_EQ(got, held[2]);
+    auto waiter = std::async(std::launch::async, [&] {
+        AdoptedThread own;
+        struct sqlca ca;
+        sqloinca(&ca);
+        SQLU_TBUF* other = nullptr;
+        const int rc = sqlulGetBuff(&b.cacb, &other, t.freeQ, &ca);
+        return rc == 0 ? other : nullptr;
+    });
+    ASSERT_EQ(sqlulPutBuff(&b.cacb, held[1], t.freeQ, nullptr), 0);
+    ASSERT_EQ(waiter.wait_for(kBound), std::future_status::ready);
+    SQLU_TBUF* second = waiter.get();
+    kvtFaultReset();
+    // Either the allocation failed and the get waited for the returned buffer,
+    // or the buffer came back before the queue was looked at.
+    EXPECT_EQ(second, held[1]);
+    EXPECT_EQ(b.cacb.tbufRegistry.count, registered);
+}
+
+TEST_F(TransferBuffersGet, AStopDuringAConsistencyPointIsAbsorbedOnTheFreeBufferQueue) {
     squeduinfo& t = b.table;
     std::vector<SQLU_TBUF*> held;
     for (int i = 0; i < 4; ++i) held.push_back(takeFree());
@@ -289,7 +343,7 @@ TEST_F(TransferBufferGet, AStopDuringAConsistencyPointIsAbsorbedOnTheFreeBufferQ
     EXPECT_EQ(sqlulGetBuff(&b.cacb, &got, t.freeQ, &b.ca), -3530);
 }
 
-TEST_F(TransferBufferGet, AnAbortReadOnTheFreeBufferQueueIsWrittenBackForTheNextWaiter) {
+TEST_F(TransferBuffersGet, AnAbortReadOnTheFreeBufferQueueIsWrittenBackForTheNextWaiter) {
     squeduinfo& t = b.table;
     for (int i = 0; i < 4; ++i) (void)takeFree();
     b.acb.tbufOnDemandCount = 10;
@@ -308,7 +362,7 @@ TEST_F(TransferBufferGet, AnAbortReadOnTheFreeBufferQueueIsWrittenBackForTheNext
     EXPECT_EQ(LoadBlocks::waiting(t.freeQ), 1u);
 }
 
-TEST_F(TransferBufferGet, WarningsAndNewDevicesOnAFormattersInputGoToTheMessageFile) {
+TEST_F(TransferBuffersGet, WarningsAndNewDevicesOnAFormattersInputGoToTheMessageFile) {
     squeduinfo& t = b.table;
     SQLU_WARNING_MSG w;
     std::memset(&w, 0, sizeof w);
@@ -336,7 +390,7 @@ TEST_F(TransferBufferGet, WarningsAndNewDevicesOnAFormattersInputGoToTheMessageF
     EXPECT_EQ(std::string(records[1].sqlerrp, 8), "SQLULPUT");
 }
 
-TEST_F(TransferBufferGet, AFileHeaderAtTheStartOfAnInputIsRefusedUnlessIgnored) {
+TEST_F(TransferBuffersGet, AFileHeaderAtTheStartOfAnInputIsRefusedUnlessIgnored) {
     squeduinfo& t = b.table;
     for (int ignore : {0, 1}) {
         b.options.ignoreHeader = ignore;
@@ -352,7 +406,7 @@ TEST_F(TransferBufferGet, AFileHeaderAtTheStartOfAnInputIsRefusedUnlessIgnored) 
     }
 }
 
-TEST_F(TransferBufferGet, ABufferBackToTheReaderAsksForDataInRoundRobinMode) {
+TEST_F(TransferBuffersGet, ABufferBackToTheReaderAsksForDataInRoundRobinMode) {
     LoadBlocks two({2, 1, 0});
     two.options.dataBufferPages = 1;
     int32_t made = 0;
@@ -374,7 +428,7 @@ TEST_F(TransferBufferGet, ABufferBackToTheReaderAsksForDataInRoundRobinMode) {
     EXPECT_EQ(toReader, 0);
 }
 
-TEST_F(TransferBufferGet, TheLsnRaiseLiftsOnlyLowerPagesOfPageObjects) {
+TEST_F(TransferBuffersGet, TheLsnRaiseLiftsOnlyLowerPagesOfPageObjects) {
     squeduinfo& t = b.table;
     const uint8_t loadLsn[6] = {0, 0, 0, 5, 0, 0};
     std::memcpy(b.acb.loadLSN, loadLsn, 6);

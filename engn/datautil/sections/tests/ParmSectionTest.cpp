@@ -5,9 +5,10 @@
 
 #include <vector>
 
+#include "requestbuilder.h"
 #include "sectiontestclasses.h"
 #include "sectiontestpool.h"
-#include "sqluPoolBlockCache.h"
+#include "sqluBlockCache.h"
 #include "sqluReqDescSection.h"
 #include "sqluRequestBlock.h"
 
@@ -23,7 +24,7 @@ TEST(ParmSection, EntriesOfNoLengthOrAddressAddNothing) {
     int32_t value = 1;
     // Outside a transfer there is no block source.
     EXPECT_EQ(leaf.addEntry(&list, 4, &value), SQLU_SECTION_RC_NO_NODE);
-    sqluPoolBlockCache cache(p.pool);
+    sqluBlockCache cache(p.pool);
     MemoryChannel ch;
     // Inside one, entries land in the root's list.
     struct Probe final : sqluCSection {
@@ -105,20 +106,6 @@ TEST(ParmSection, PreparedFlagsClearOnInitAndReset) {
     (void)t.term();
     (void)sender.term();
 }
-
-// Builds request blocks of the engine's layout, triplet by index.
-class RequestBuilder {
-public:
-    explicit RequestBuilder(uint16_t count)
-        : m_storage((SQLE_KVTRA_HEADER_SIZE + sizeof(sqle_kvtra_triplet) * (count + 1)) / 8 + 2) {
-        kvtRequestInit(request(), 1, count);
-    }
-    sqle_kvtra* request() { return reinterpret_cast<sqle_kvtra*>(m_storage.data()); }
-    void set(uint32_t k, void* data, uint32_t length) { request()->triplet[k] = {length, SQLE_KVTRA_U32_IN, data}; }
-
-private:
-    std::vector<uint64_t> m_storage;
-};
 
 TEST(ParmSection, RequestTripletsAndTheOldAndNewForms) {
     uint64_t counter = 0x0000000500000007ull;
