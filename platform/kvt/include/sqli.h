@@ -187,6 +187,23 @@ void kvtIndexSetBuildHooks(SQLI_SEND_BUFFER sendBuffer, SQLI_DIRECT_READ_IX_PG d
 // The load's common area the send and read hooks get (the block's).
 int kvtIndexSetBuildCommonArea(SQLI_CRIDX_CB* block, void* commonArea);
 
+// The index object's pseudo-insert LSN (the LSN from which a load's keys
+// go in one by one), in page 0's object header (the object's LSN words),
+// of the shadow object too when one is given, flushed; the flag and the
+// index-copy switch are taken as the load passes them.
+int sqliWritePILSN(struct sqle_agent_privatecb* agent, SQLB_OBJECT_DESC* object, SQLB_OBJECT_DESC* shadow,
+                   uint32_t flag, int indexCopy, const SQLP_LSN* lsn);
+int kvtIndexReadPILSN(struct sqle_agent_privatecb* agent, SQLB_OBJECT_DESC* object, SQLP_LSN* lsn);
+// Ends the incremental indexing of a terminated load (the LSN it began at
+// taken as passed): the keys it added cannot be told from the others, so
+// the table's indexes get the invalid flag (they are rebuilt) and the
+// pseudo-insert LSN is zero again. 0 for a table without indexes.
+int sqliTerminateIncIndexing(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, const SQLP_LSN* lsn);
+// Copies every page the table's index object has used (the free-page map,
+// the meta-index and the trees) into `target`, an object of the same page
+// size in the index-copy table space, and flushes it.
+int sqliCopyIndexes(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, SQLB_OBJECT_DESC* target);
+
 // Statistics of one index: sqliInitStatsStruct starts them, each entry in
 // the index's order goes through sqliProcessColStats (as a build or a scan
 // meets it), sqliPostProcessStats adds the tree's shape and ends them.

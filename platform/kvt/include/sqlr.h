@@ -183,6 +183,11 @@ int sqlrLoadGetColumnInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* de
 // check examines the index); `numIndexes` gets their count.
 int sqlrLoadGetIndexInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, SQLD_IDEF* indexDefs,
                          int32_t* indexAttr, uint32_t capacity, int32_t* numIndexes, struct sqlca* ca);
+// The catalog's free space (PCTFREE) and MINPCTUSED of index `indexId` of
+// the descriptor's table, and the free space of its interior pages: -1,
+// as its leaves' (the catalog keeps none apart). SQLI_INDEX_NOT_FOUND.
+int sqlrl_find_index_pd(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, uint16_t indexId,
+                        int32_t* pctFree, int32_t* level2PctFree, int32_t* minPctUsed);
 // The id of a table space; SQL code 100 in the sqlca (and SQLB_POOL_NOT_FOUND)
 // when there is none.
 int sqlrLoadTablespaceNameToID(struct sqle_agent_privatecb* agent, const char* name, int32_t length, uint16_t* id,

@@ -12,6 +12,8 @@
 
 #include <fcntl.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -318,6 +320,33 @@ TEST_F(KvtOdbcDriver, QueryTimeOutInterruptsTheStatement) {
     EXPECT_EQ(rc, SQL_ERROR);
     EXPECT_EQ(client.stmtDiagnostic(), "57014 -952");
     SQLSetStmtAttr(client.stmt(), SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)0, 0);
+    EXPECT_EQ(client.rows("VALUES (7)"), "7\n");
+}
+
+// SQLCancel from another thread of the application reaches the running
+// statement (an INTERRUPT read beside the connection's agent); one sent
+// while nothing runs changes nothing, and the connection serves on.
+TEST_F(KvtOdbcDriver, CancelFromAnotherThreadEndsTheRunningStatement) {
+    Client client;
+    ASSERT_TRUE(SQL_SUCCEEDED(client.connect())) << client.dbcDiagnostic();
+    SQLHSTMT s = client.stmt();
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLCancel(s)));
+    EXPECT_EQ(client.rows("VALUES (5)"), "5\n");
+    std::atomic<bool> done{false};
+    std::thread canceller([&] {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done && std::chrono::steady_clock::now() < bound) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!done) SQLCancel(s);
+        }
+    });
+    const SQLRETURN rc = SQLExecDirect(
+        s, (SQLCHAR*)"WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 2000000000) SELECT COUNT(*) FROM C",
+        SQL_NTS);
+    done = true;
+    canceller.join();
+    EXPECT_EQ(rc, SQL_ERROR);
+    EXPECT_EQ(client.stmtDiagnostic(), "57014 -952");
     EXPECT_EQ(client.rows("VALUES (7)"), "7\n");
 }
 

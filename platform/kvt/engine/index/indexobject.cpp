@@ -17,13 +17,18 @@ namespace {
 constexpr uint32_t kComponent = 9;  // the index manager's diagnostic entries
 constexpr uint32_t kReadPage = 1;
 
-// The object header's words of an LSN: the low four bytes and the high two.
+}  // namespace
+
 void putLsn(uint8_t* at, const SQLP_LSN& lsn) {
     put32(at, uint32_t(lsn.bytes[2]) << 24 | uint32_t(lsn.bytes[3]) << 16 | uint32_t(lsn.bytes[4]) << 8 | lsn.bytes[5]);
     put16(at + 4, uint32_t(lsn.bytes[0]) << 8 | lsn.bytes[1]);
 }
 
-}  // namespace
+SQLP_LSN getLsn(const uint8_t* at) {
+    const uint32_t low = get32(at), high = get16(at + 4);
+    return SQLP_LSN{{uint8_t(high >> 8), uint8_t(high), uint8_t(low >> 24), uint8_t(low >> 16), uint8_t(low >> 8),
+                     uint8_t(low)}};
+}
 
 int accessOf(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, Access& out) {
     if (!globals || !object) return SQLB_REQUEST_NOT_VALID;

@@ -86,6 +86,11 @@ private:
     bool fixed_ = false;
 };
 
+// The object header's words of an LSN (page 0): the low four bytes at
+// `at`, the high two after them.
+void putLsn(uint8_t* at, const SQLP_LSN& lsn);
+SQLP_LSN getLsn(const uint8_t* at);
+
 // A bad page: the diagnostic entry, SQLI_BAD_INDEX_PAGE.
 int badPage(const Access& access, uint32_t page, const std::string& why);
 

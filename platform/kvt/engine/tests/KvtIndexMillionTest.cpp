@@ -18,7 +18,13 @@ namespace {
 using namespace indextest;
 using dmtest::agent;
 
+// The test runs on one thread: under ThreadSanitizer a fifth of the keys
+// (still spilling and several levels deep) keeps it inside the suite's time.
+#if defined(__SANITIZE_THREAD__)
+constexpr size_t kKeys = 200000;
+#else
 constexpr size_t kKeys = 1000000;
+#endif
 
 const std::vector<Column> kColumns = {{SQLV_TYPE_INTEGER, 4, 0},
                                       {SQLV_TYPE_DECIMAL, 15 | 2 << 8, 0},

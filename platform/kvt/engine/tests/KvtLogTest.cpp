@@ -6,6 +6,7 @@
 
 #include "LogScanSupport.h"
 #include "LogTestSupport.h"
+#include "crc32c.h"
 #include "logpages.h"
 
 namespace {
@@ -36,6 +37,54 @@ TEST(KvtLogLsn, APositionsLsnCountsThePageHeadersAndTrailersBeforeIt) {
     ASSERT_EQ(sqlpalsn(&out, &from, 100), 0);
     EXPECT_EQ(value(out), 4100 + 16 + 12u);
     for (uint64_t p = 0; p < 3 * 4080; p += 7) ASSERT_EQ(kvtLogPositionOfLsn(kvtLogLsnOfPosition(p)), p);
+}
+
+// The reader's rule at a page that fails its checks, over pages built in
+// memory: the end of the log when only pages of its own flush follow it, a
+// later flush's page after it damage; pages without the flush mark (an
+// older writer's) damage only when the next page is sound.
+TEST(KvtLogReader, APageThatFailsEndsTheLogOnlyWithinTheLastFlush) {
+    using kvt::log::kPage;
+    // Each page: 'S' sound and the first of its flush, 'F' sound and of the
+    // flush of the last 'S' before it, 'O' sound without the mark, '-' broken.
+    const struct {
+        const char* pages;
+        bool damaged;
+        uint64_t end, staleTo;
+    } cases[] = {
+        {"SS-", false, 2, 0},  {"S-FF", false, 1, 4}, {"S--F", false, 1, 4}, {"S-S", true, 1, 0},
+        {"SF-S", true, 2, 0},  {"O-O", true, 1, 0},   {"O--O", false, 1, 0}, {"S-", false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages);
+        const size_t count = std::strlen(c.pages);
+        std::vector<uint8_t> pages(count * kPage, 0);
+        size_t flushStart = 0;
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t* page = pages.data() + i * kPage;
+            if (c.pages[i] == 'S') flushStart = i;
+            if (c.pages[i] == '-') continue;
+            kvt::log::sealPage(page, i, 0, kvt::log::kNoRecord);
+            if (c.pages[i] == 'F') kvt::log::stampFlush(page, uint16_t(i - flushStart));
+            if (c.pages[i] == 'O') {  // an older writer's page: no mark, its CRC over that
+                std::memset(page + 6, 0, 2);
+                const uint32_t crc = kvt::storage::crc32c(0, page, kPage - 4);
+                std::memcpy(page + kPage - 4, &crc, 4);
+            }
+        }
+        const kvt::log::ScanResult r = kvt::log::scanRecords(
+            0, 0,
+            [&](uint64_t n, uint8_t* page) {
+                if (n >= count) return false;
+                std::memcpy(page, pages.data() + n * kPage, kPage);
+                return true;
+            },
+            [](const kvt::log::Record&) { return true; });
+        EXPECT_EQ(r.damaged, c.damaged) << r.why;
+        if (c.damaged) continue;
+        EXPECT_EQ(r.end, c.end * kvt::log::kPageData);
+        EXPECT_EQ(r.staleTo, c.staleTo);
+    }
 }
 
 class KvtLogWriter : public LogTest {
