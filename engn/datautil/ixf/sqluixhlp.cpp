@@ -1,6 +1,7 @@
 // The helpers the field converters and the IXF readers share: decimal text
 // into packed decimal, a failed code-page conversion as a load message, the
 // length of a field without its trailing pad, and the double-byte blank.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint8_t kPositive = 0x0C, kNegative = 0x0D;
 constexpr int32_t kNoConversion = -332, kConversionFailed = -334;
+constexpr long kExponentClamp = 10000;
 
 // The digits of a decimal text as the parser collects them.
 struct Digits {
@@ -94,7 +96,10 @@ extern "C" int sqluDecimalFromText(const char* text, int32_t length, uint8_t* pa
         std::memcpy(rest, text + i, static_cast<size_t>(restLength));
         rest[restLength] = '\0';
         char* end = nullptr;
-        const long e = std::strtol(rest, &end, 10);
+        // An exponent far outside what 31 digits can take is clamped, so that
+        // the digit arithmetic below cannot overflow; it still gives "too many
+        // digits" or zero as it would.
+        const long e = std::clamp(std::strtol(rest, &end, 10), -kExponentClamp, kExponentClamp);
         if (end == rest) return SQLU_RC_DECIMAL_NOT_NUMBER;
         for (; *end; ++end)
             if (*end != ' ') return SQLU_RC_DECIMAL_NOT_NUMBER;

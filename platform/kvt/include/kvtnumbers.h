@@ -62,6 +62,9 @@
 #define KVT_TYPENAME_FORM_LOB 1
 #define KVT_TYPENAME(text, type, form, length, scale, meaning) \
     static_assert(KVT_TYPENAME_FORM_##form == 1 && (type) >= 0 && sizeof(text) > 1, text ": a length form");
+#define KVT_BACKUP_SERVICE(name, header, library, arguments, results, callers)
+#include "backupservices.def"
+#undef KVT_BACKUP_SERVICE
 #include "ccsid.def"
 #include "channelkinds.def"
 #include "commresults.def"

@@ -439,6 +439,131 @@ int sqldCompleteAsyncWrite(struct sqle_agent_privatecb* agent, void* transaction
 struct sqlca;
 int sqlbtcq(struct sqlca* ca, uint32_t tableSpaceId, uint32_t* containerCount, void** containers);
 
+// ---------------------------------------------------------------------------
+// Services of backup and restore (storage/backupstate.cpp, pooltablefile.cpp,
+// backupio.cpp, poolrestore.cpp); tables/backupservices.def lists them with
+// their callers' arguments.
+
+// The backup identities of a pool, kept in its block of pools.tbl (the
+// times at +1148 and +1152, the positions beside them): the position
+// (6 bytes) and the time of its last full backup, and of its last backup of
+// any kind. The sets write the pool table before they answer.
+int sqlbGetFullBackupID(SQLB_GLOBALS* globals, uint16_t poolId, SQLP_LSN* position, uint32_t* time);
+int sqlbGetLastBackupID(SQLB_GLOBALS* globals, uint16_t poolId, SQLP_LSN* position, uint32_t* time);
+int sqlbSetFullBackupID(SQLB_GLOBALS* globals, uint16_t poolId, const SQLP_LSN* position, uint32_t time);
+int sqlbSetLastBackupID(SQLB_GLOBALS* globals, uint16_t poolId, const SQLP_LSN* position, uint32_t time);
+// The pool's backup position (the log position its backup read it from)
+// and the backup counter: a backup stores its position, and counts itself.
+int sqlbGetPoolBackupLSN(SQLB_GLOBALS* globals, uint16_t poolId, SQLP_LSN* position, uint32_t* count);
+int sqlbSetPoolBackupLSN(SQLB_GLOBALS* globals, uint16_t poolId, const SQLP_LSN* position, uint32_t count);
+// The time of the pool's last backup and its mode (SQLB_BACKUP_ONLINE or
+// SQLB_BACKUP_OFFLINE).
+int sqlbSetPoolBackupTimes(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t time, uint32_t mode);
+// The log position at the pool's last backup and three values kept with
+// it (-1: none).
+int sqlbSetPoolsLogAtBkp(SQLB_GLOBALS* globals, uint16_t poolId, const SQLP_LSN* position, int32_t first,
+                         int32_t second, int32_t third);
+// The tracking bits (flags & SQLB_TRACK_MASK) for a backup: 256 a full
+// backup begins (they become 0x100), 512 an incremental or delta one
+// (0x200), 0 a full one ended (0), 128 an incremental one ended (0x80:
+// changed since the last full backup only). Every page write sets 0x40,
+// also while a backup runs, so the next backup sees the change. Another
+// value: SQLB_REQUEST_NOT_VALID.
+int sqlbSetTbspaceFlagsForBackup(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t value);
+// The pool's state word (poolstates.def), as the restore's messages show it.
+int sqlbGetPoolState(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t* state);
+
+// A pool's figures for a backup's size estimate.
+typedef struct SQLB_POOL_STATS {
+    uint32_t usedPages;    // pages its objects hold (DMS: extents in use, in pages)
+    uint32_t highWater;    // sqlbHighWaterMark
+    uint32_t totalPages;   // pages its containers hold
+    uint32_t usablePages;  // DMS: pages past the tag and object table extents; SMS: as used
+    uint32_t freePages;    // usable less used
+} SQLB_POOL_STATS;
+int sqlbGetPoolStats(SQLB_GLOBALS* globals, uint16_t poolId, SQLB_POOL_STATS* stats);
+// Writes the pool's block (its definition as it stands) durably.
+int sqlbWritePool(SQLB_GLOBALS* globals, uint16_t poolId);
+// A backup's quiesce of a pool's objects that are being made or dropped:
+// the page store makes and drops objects whole under the pool's latch, so
+// there are none to wait for; the pool must exist.
+int sqlbAcquirePhantomQuiesce(SQLB_GLOBALS* globals, uint16_t poolId);
+// There is no rebalancer: containers are never added to a pool in use, so
+// the state is never 1 (running), every command (2 pause, 8 resume, 16
+// restore) answers 0 for a pool that exists, and destroying the
+// database's rebalancers has nothing to do.
+int sqlbTriggerRebalancer(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t command);
+int sqlbGetRebalancerState(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t* state);
+int sqlbDestroyRebalancers(SQLB_GLOBALS* globals);
+
+// The pool table pools.tbl read as blocks: the open takes the file as it
+// stands (it is only ever replaced whole, so the open file is one version
+// however long the reads take); sqlb_counts gives the highest pool id it
+// holds (one SQLB_POOL_BLOCK_SIZE block per id from 0); the reads give its
+// bytes unchanged (SQLO_END_OF_FILE past its end).
+typedef struct SQLB_PTF_HANDLE SQLB_PTF_HANDLE;
+int sqlbOpenPTF(uint32_t mode, uint32_t flags, SQLB_GLOBALS* globals, SQLB_PTF_HANDLE** handle);
+int sqlb_counts(SQLB_PTF_HANDLE* handle, uint32_t* highestPoolId);
+int sqlbReadPoolAsBlk(SQLB_PTF_HANDLE* handle, uint64_t offset, uint32_t length, void* buffer);
+int sqlbClosePTF(SQLB_PTF_HANDLE* handle);
+// The buffer pool file bufpool.bpf of a database folder read or written as
+// blocks. Mode SQLB_BPF_WRITE opens it for writing: the pieces go into a
+// new file that replaces the old one (synced, with its folder) only at the
+// close, and only when the new bytes hold a sound buffer pool file
+// (SQLB_POOL_TABLE_NOT_VALID otherwise: the old file stays). The kind
+// (1 or 2) is taken as given. A read gives the bytes on disk unchanged.
+typedef struct SQLB_BPF_HANDLE SQLB_BPF_HANDLE;
+int sqlbOpenBPF(uint32_t mode, uint32_t kind, const char* databaseFolder, SQLB_BPF_HANDLE** handle);
+int sqlbGetBPFSize(SQLB_BPF_HANDLE* handle, uint32_t* size);
+int sqlbReadBPFAsBlk(SQLB_BPF_HANDLE* handle, uint32_t offset, uint32_t length, void* buffer);
+int sqlbWriteBPFAsBlk(SQLB_BPF_HANDLE* handle, uint32_t offset, uint32_t length, const void* buffer);
+int sqlbCloseBPF(SQLB_BPF_HANDLE* handle);
+
+// A backup's reads and a restore's writes. sqlbpfParallelDirectIO runs one
+// request on the calling thread: mode SQLB_PIO_READ as sqlbDirectRead,
+// SQLB_PIO_WRITE as sqlbDirectWrite (the handle and the two values are
+// taken). sqlbDirectReadBlock reads `pages` pool pages of a DMS pool from
+// `firstPage` into `buffer` (the descriptor names the pool); `firstRead`
+// and `pagesRead` get what was read, fewer pages at the pool's end.
+int sqlbpfParallelDirectIO(void* handle, uint32_t mode, SQLB_DIRECT_IO_CB* request, uint32_t first, uint32_t second);
+int sqlbDirectReadBlock(SQLB_OBJECT_DESC* object, uint32_t firstPage, uint32_t pages, void* buffer, void* handle,
+                        uint32_t* firstRead, uint32_t* pagesRead, SQLB_GLOBALS* globals);
+// The extents of a DMS pool that long-field and LOB objects (kinds 2, 3, 4)
+// own: one bit per extent up to the high-water mark, the most significant
+// bit of a byte first. `map` gets a block of sqlogmblk (freed with
+// sqlofmblkEx), `length` its bytes; an SMS pool has none (null, 0).
+int sqlbMapLongObjectExtents(SQLB_GLOBALS* globals, uint16_t poolId, uint8_t** map, uint32_t* length);
+// The agent's table-space file handles: the page store keeps its files with
+// the pools, none per agent, so nothing is left open by an agent (0).
+int sqlbCloseAllFiles(struct sqle_agent_privatecb* agent);
+int sqlbpfCloseFileHandles(struct sqle_agent_privatecb* agent);
+
+// A restore of pool definitions from an image's pool table, one at a time
+// per database: opened (the online flag, SQLB_RESTORE_TABLESPACE or
+// SQLB_RESTORE_DATABASE, whether missing containers are tolerated, whether
+// a roll-forward follows, a value of the caller's), then one block per
+// position, then closed (success, the blocks handed). A block is outside
+// input: its checksum, its id (the position), its name and its container
+// paths (under the database folder) are checked, and one that fails
+// answers SQLB_POOL_TABLE_NOT_VALID with nothing written. A sound block of
+// an empty id is passed over. Otherwise the pool takes the block's
+// definition (a backup's BACKUP_IN_PROGRESS left out), its missing
+// containers are made (SMS folders, DMS files of their recorded size) and
+// the pool table written; a container that cannot be made answers
+// SQLB_CONTAINERS_NOT_AVAILABLE with nothing written (the caller may
+// tolerate it and go on with the other pools).
+int sqlbOpenPoolRestore(SQLB_GLOBALS* globals, uint32_t online, uint32_t mode, uint32_t tolerate,
+                        uint32_t rollForward, uint32_t value);
+int sqlbRestorePoolDef(SQLB_GLOBALS* globals, uint32_t position, const void* block, uint32_t length);
+int sqlbClosePoolRestore(SQLB_GLOBALS* globals, uint32_t success, uint32_t blocks);
+// The data of a pool's restore: the start (mode 0 or 1) sets
+// RESTORE_IN_PROGRESS and lets writes reach every page of its containers
+// (a DMS pool's tags and object table among them); the end clears it for
+// each pool of the list, reads the restored object table back and writes
+// the pool table (the value is taken).
+int sqlbStartPoolRestore(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t mode);
+int sqlbEndPoolRestore(SQLB_GLOBALS* globals, const uint16_t* poolIds, uint32_t count, uint32_t value);
+
 #undef SQLB_LAYOUT
 #ifdef __cplusplus
 }  // extern "C"

@@ -269,6 +269,10 @@ int sqldMarkObjInErr(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32
 int sqldChangeLifeLSN(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t kind, const SQLP_LSN* lsn,
                       uint32_t option);
 
+// A restore's drop of the cached table control blocks of a pool (every
+// pool with SQLD_ALL_POOLS): the next fix of each reads the table anew.
+int sqldDelTCBsInPool(struct sqle_agent_privatecb* agent, uint16_t poolId);
+
 // Table descriptors, built from the catalog of the agent's database (it
 // must be open: kvtcatalog.h). Fix answers the table's descriptor, shared
 // and cached, fixed until its unfix: 0, or SQLD_TCB_NOT_FOUND when the

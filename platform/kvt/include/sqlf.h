@@ -13,6 +13,8 @@
 // libkvtsys.so's.
 #pragma once
 #include <stdint.h>
+
+#include "kvtnumbers.h"
 #include "sqlca.h"
 #ifdef __cplusplus
 extern "C" {
@@ -56,6 +58,32 @@ struct kvtCfgRequest {
     char* dbname;
 };
 int kvtCfgGet(int32_t version, struct kvtCfgRequest* request, struct sqlca* ca);
+
+// The engine's configuration calls (libkvteng.so, config/dbconfig.cpp):
+// sqlfgdbc reads a database's db.cfg whole (SQLF_CFG_BLOCK_SIZE bytes, as
+// a backup image carries it) by the database's alias in the local database
+// directory; sqlfGetDbmCfg one parameter of the instance's dbm.cfg (as
+// sqlfGetDbCfg does of a db.cfg, sqleagent.h); sqlfIntUpdateDbCfg the
+// engine's own update of one parameter of the db.cfg of a database folder
+// (read-only ones too). sqlf_restore writes an image's block as the
+// folder's db.cfg through the safe writer: a block that a database would
+// not read (size, mark, CRC, a value no update stores) answers
+// SQLF_CFG_NOT_VALID and the file stays. db.cfg holds no enciphered field
+// (sqlf_encrypt: 0), and its block is of the current level
+// (sqlfmigr: SQLF_CFG_LEVEL_CURRENT answers 0, another level SQLF_CFG_NOT_VALID).
+int sqlfgdbc(const char* alias, void* block, uint32_t size);
+int sqlfGetDbmCfg(uint32_t token, void* value, uint32_t size);
+int sqlfIntUpdateDbCfg(const char* databaseFolder, uint32_t token, const void* value, uint32_t size);
+int sqlf_restore(const char* databaseFolder, const void* block, uint32_t size);
+int sqlf_encrypt(void* block, uint32_t size);
+int sqlfmigr(const char* databaseFolder, uint32_t level);
+// The storage manager's texts of a database's db.cfg for a vendor library's
+// start, into an area of at least SQLF_VENDOR_AREA_SIZE bytes (the part of
+// the vendor block from its byte 171 on): KWF_MGMTCLASS at
+// SQLF_VENDOR_MGMTCLASS, KWF_NODENAME at SQLF_VENDOR_NODENAME, KWF_OWNER at
+// SQLF_VENDOR_OWNER, each zero-terminated; the password's place
+// (SQLF_VENDOR_PASSWORD) stays empty: db.cfg never gives its password back.
+int sqlfixdb(const char* databaseFolder, void* area, uint32_t size);
 
 // Sets the sqlca's SQL code to `sqlcode` with the one token `identifier`
 // (the identifier of the message that explains the failure, as "KVT1002E";

@@ -32,6 +32,7 @@ extern "C" {
 #endif
 
 struct sqle_agent_privatecb;
+struct sqlca;
 
 // A lock request: the name, the mode, duration and attributes asked for,
 // the time-out, and on the way back the mode the agent holds.
@@ -368,6 +369,52 @@ int sqlpSetDbState(const char* databaseFolder, uint32_t state);
 // no mirror log, so its header, the target and the path kind are taken.
 int sqlprlfh(const char* databaseFolder, const char* logPath, const void* header, void* agentFields,
              const void* mirrorHeader, uint32_t target, uint32_t pathKind);
+
+// ---------------------------------------------------------------------------
+// The log around a backup and a restore (log/restorelog.cpp,
+// tables/backupservices.def). The start marker of a backup is the control's
+// bytes 4 to 15: the mark, the database's creation time and the log chain,
+// three 32-bit little-endian words; sqlpGetCId gives the chain.
+int sqlpGetCId(struct sqle_agent_privatecb* agent, uint32_t* chain);
+int sqlpGetStartMarker(struct sqle_agent_privatecb* agent, void* marker);
+// 0 when the 12-byte start marker is the database's (its creation time and
+// chain), else SQLP_CHAIN_NOT_VALID; the offline flag is taken.
+int sqlpValidateBackupCid(const char* databaseFolder, uint32_t offline, const void* marker);
+// Clears the backup-pending flag (0x04 of DB_STATUS_FLAGS, db.cfg) of the
+// agent's database; a split mirror is never a standby image here (0).
+int sqlpResetBackupPending(struct sqle_agent_privatecb* agent);
+int sqlpSplitImageStandby(struct sqle_agent_privatecb* agent);
+// A restore closes the agent's database's log writer before it installs an
+// image's log control (sqlprlfh), and opens it again afterwards at the
+// installed position (restart makes the current log file when the log
+// folder lacks it); the check flags are taken.
+int sqlpEndDPSbyRestore(struct sqle_agent_privatecb* agent);
+int sqlpRestartDPSbyRestore(struct sqle_agent_privatecb* agent, uint32_t checkFlags);
+// The log control of a database folder: SQLP_GLHU_READ gives its flags,
+// SQLP_GLHU_UPDATE writes it again (state and flags as they are) and gives them.
+int sqlpglhu(const char* databaseFolder, uint32_t function, uint32_t* flags);
+// Retrieving an image's log files: an image carries none here, so nothing
+// is retrieved (0) and nothing retrieved is removed (0).
+int sqlpgrml(const char* logPath, const char* overflowPath, uint32_t pathKind, uint32_t logNumber, char* logPathArea,
+             uint32_t mode, uint32_t reserved, const char* name);
+int sqlpRemoveRetrievedLogFiles(const char* logPath, uint32_t fromLogNumber, uint32_t headerWord);
+// The recovery check after a restore: every pool's recovery position at or
+// after the log's head lies in a log file the log folder holds, else
+// SQLP_LOG_GAP (positions before the head need no log). The function is taken.
+int sqlprchk(const char* databaseFolder, uint32_t function, SQLB_GLOBALS* globals);
+// The roll-forward's restore of a load copy: sqludcpy of the utility
+// library (the hook table) with caller action SQLP_LOAD_COPY_START; without
+// it SQLO_CALL_FAILED, set in the sqlca.
+int sqlprLoadCopy(struct sqle_agent_privatecb* agent, void* lrscb, void* recoveryInfo, struct sqlca* ca);
+// An sqlca from an engine code with a probe name (sqlzerdm); sqlpngsca
+// starts from a cleared sqlca. Both answer the sqlca's SQL code.
+int sqlpMapRc(struct sqle_agent_privatecb* agent, int32_t code, const char* probe, struct sqlca* ca);
+int sqlpngsca(struct sqle_agent_privatecb* agent, int32_t code, const char* probe, struct sqlca* ca);
+// The roll-forward's status: the thin roll-forward keeps nothing pending
+// between calls, so the sqlca is cleared (the action, texts, count and node
+// information are taken).
+int sqlpRfwdQuery(struct sqle_agent_privatecb* agent, uint32_t action, const char* statusText,
+                  const char* overflowPath, uint32_t poolCount, void* nodeInfo, struct sqlca* ca);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -45,11 +45,14 @@ ZQRC ZQScheduler::Start(int initialMode) {
     static constexpr const char* kMethod = "ZQScheduler::Start";
     KernelTrace trace(kMethod);
     std::unique_lock life(lifeMutex);
-    overdueHandled = initialMode;
     if (isRunning) return ZQRC();
     // A thread that Stop asked to end may still finish its last iteration:
     // two threads never serve the list.
     lifeChanged.wait(life, [this] { return liveThreads == 0; });
+    // Set only now: a thread that Stop ended before it began marks the
+    // overdue editions handled on its way, and the mode of this start must
+    // not be overwritten by it.
+    overdueHandled = initialMode;
     ZQRC rc = reload();
     if (rc != 0) {
         logQMDError(rc, kMethod, srvcode::kScheduledNotLoaded, ZQSTRING(), 0);

@@ -48,6 +48,8 @@ TEST(DecimalFromText, Table) {
         {"1E40", SQLU_RC_DECIMAL_TOO_LONG, "", 0, 0},
         {"1.000000000000000000000000000001E5", SQLU_RC_DECIMAL_EXPONENT_TEXT, "", 0, 0},
         {std::string(65, '1'), SQLU_RC_DECIMAL_TOO_LONG, "", 0, 0},
+        {"111E9961111111111", SQLU_RC_DECIMAL_TOO_LONG, "", 0, 0},
+        {"-04E-88888888888888888", 0, "0000000000000000000000000000000C", 31, 31},
     };
     for (const Case& c : cases) {
         uint8_t packed[16];

@@ -13,6 +13,7 @@
 
 #include "DatautilTestSupport.h"
 #include "PipelineTestSupport.h"
+#include "ctltestfiles.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 
@@ -221,6 +222,37 @@ TEST_F(EduCreation, RestartInTheBuildOrDeletePhaseHasNoMediaReader) {
     blocks_->req.restartPhase = 'L';
     EXPECT_EQ(sqlulNeedMediaReader(&blocks_->cacb, &blocks_->req), 1);
     blocks_.reset();
+}
+
+TEST_F(EduCreation, TheControlFilesBuildBitsDecideTheMediaReader) {
+    zqtest::ScratchFolder scratch("pipectl");
+    const ctltest::Names names = ctltest::namesIn(scratch.path().string());
+    sqlulCtrlFileMgr mgr;
+    ASSERT_EQ(mgr.init(nullptr, ctltest::pageObjects(), names.prefix.c_str(), 0, names.min.c_str()), 0);
+    ASSERT_EQ(mgr.create(1, ctltest::kPool, ctltest::kObject, 'I', ctltest::kPageSize, 0, nullptr, nullptr, "in.del"), 0);
+    make(1, 1, 0);
+    LoadBlocks& b = *blocks_;
+    b.acb.ctlFileMgr = &mgr;
+    const struct {
+        bool started, finished;
+        int32_t action;
+        char phase;
+        int expected;
+    } cases[] = {
+        {false, false, 0, 'L', 1}, {false, false, 4, 'L', 0}, {false, false, 5, 'L', 1}, {false, false, 5, 'B', 0},
+        {true, false, 0, 'L', 0},  {true, false, 3, 'L', 0},  {true, false, 5, 'L', 1},  {true, false, 5, 'D', 0},
+        {true, true, 0, 'L', 1},
+    };
+    for (const auto& k : cases) {
+        ASSERT_EQ(mgr.setFlag(31, 1, k.started ? 1 : 0), 0);
+        ASSERT_EQ(mgr.setFlag(32, 1, k.finished ? 1 : 0), 0);
+        b.req.action = k.action;
+        b.req.restartPhase = k.phase;
+        EXPECT_EQ(sqlulNeedMediaReader(&b.cacb, &b.req), k.expected)
+            << k.started << k.finished << " action " << k.action << " " << k.phase;
+    }
+    blocks_.reset();
+    EXPECT_EQ(mgr.term(), 0);
 }
 
 TEST_F(EduCreation, WithoutCopyTheMediaReaderIsInitiatedAtOnceWithItsBody) {

@@ -69,27 +69,6 @@ extern "C" KVT_EXPORT sqle_instancecb* kvtInstanceBlock(void) {
     return &block;
 }
 
-extern "C" KVT_EXPORT int sqlfGetDbCfg(const char* name, uint32_t token, void* value, uint32_t size) {
-    if (!name || !value) return SQLO_CALL_FAILED;
-    std::string key(name);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    std::optional<kvt::inst::InstanceLayout> layout;
-    if (int32_t rc = kvt::inst::InstanceLayout::named("", layout)) return rc;
-    const int node = kvtKrcbOfProcess()->nodeNumber;
-    kvt::inst::DirEntry entry;
-    if (int32_t rc = kvt::inst::findEntry(layout->localDatabaseDirectoryFile(node),
-                                          kvt::inst::DirectoryKind::LocalDatabase, key, entry))
-        return rc;
-    // The internal name "DB00001": the database's number on the node.
-    const std::string internal = entry.get("internalName");
-    if (internal.size() < 3 || internal.find_first_not_of("0123456789", 2) != std::string::npos)
-        return SQLO_CALL_FAILED;
-    const std::string cfg = layout->dbCfg(node, std::stoi(internal.substr(2)));
-    kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::Database);
-    if (int32_t rc = kvt::inst::readConfig(cfg, kvt::inst::ConfigScope::Database, block)) return rc;
-    return block.getBinary(int(token), value, size);
-}
-
 extern "C" KVT_EXPORT int kvtDatabaseOpen(const char* folder, const char* alias, sqle_instancecb* instance,
                                           sqle_dbcb* db) {
     if (!folder || !db || std::strlen(folder) >= sizeof db->path) return SQLO_CALL_FAILED;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "kvtexport.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqlz.h"
 #include "txnlog.h"
@@ -41,7 +42,9 @@ int openLog(SQLD_DATABASE* db, bool forceRestart) {
     }
     const uint32_t flags = opened->log->flags();
     int rc = 0;
-    if (forceRestart || !(flags & SQLP_LFH_CONSISTENT) || (flags & SQLP_LFH_BAD)) rc = restart(*opened);
+    // A database restore has begun and has not installed its image's log control.
+    if (opened->log->control().backupPending == SQLP_DB_STATE_RESTORE_PENDING) rc = SQLP_RESTORE_PENDING;
+    else if (forceRestart || !(flags & SQLP_LFH_CONSISTENT) || (flags & SQLP_LFH_BAD)) rc = restart(*opened);
     else opened->log->start(opened->log->control().nextPosition);
     if (rc == 0) rc = opened->log->prepareFiles();
     // In use: a crash from now on is met by a restart.
@@ -265,6 +268,7 @@ extern "C" KVT_EXPORT int sqlprlfh(const char* databaseFolder, const char*, cons
         for (auto& [db, ldb] : logs().byDatabase)
             if (db->folder == databaseFolder) return SQLP_LOG_RECORD_NOT_VALID;  // a restore replaces a closed database
     }
+    KVT_KILLPOINT("restore.loghead");
     if (int rc = kvt::log::installControl(databaseFolder, static_cast<const uint8_t*>(header))) return rc;
     if (agentFields) std::memcpy(agentFields, header, kvt::log::kControlSize);
     return 0;

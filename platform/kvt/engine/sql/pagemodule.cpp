@@ -426,11 +426,12 @@ int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowi
         ++t.session->counters().rowsDeleted;
         return SQLITE_OK;
     }
-    std::vector<EngineValue> held;
-    std::vector<SQLD_VALUE> values;
+    std::vector<EngineValue>& held = t.scratch.held;
+    std::vector<SQLD_VALUE>& values = t.scratch.values;
     if (int rc = valuesOf(t, argc, argv, !insert, held, values)) return rc;
     if (int rc = generateColumns(t, insert, old, held, values)) return refuse(t, rc);
-    std::vector<SQLD_VALUE*> p;
+    std::vector<SQLD_VALUE*>& p = t.scratch.pointers;
+    p.clear();
     for (SQLD_VALUE& d : values) p.push_back(&d);
     if (insert) {
         uint32_t rid = 0;

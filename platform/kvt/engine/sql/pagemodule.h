@@ -27,6 +27,12 @@ struct PageTable {
     bool identityAlways = false; // GENERATED ALWAYS: a value given is replaced
     int32_t sequence = 0;        // its sequence
     int64_t rows = 0;            // the estimate the plans are costed by
+    // A changed row's values, kept from row to row (no allocations per row).
+    struct {
+        std::vector<EngineValue> held;
+        std::vector<SQLD_VALUE> values;
+        std::vector<SQLD_VALUE*> pointers;
+    } scratch;
 };
 
 // The module's methods.

@@ -102,6 +102,25 @@ int reclaimTokens(SQLB_GLOBALS* db, Pool& pool) {
     });
 }
 
+// No backup outlives the process that ran it: BACKUP_IN_PROGRESS left by
+// one that ended without its clean-up goes at the open, named in one
+// diagnostic entry. The restore states stay: they mark half-restored pools.
+int endBackups(SQLB_GLOBALS* db) {
+    std::string found;
+    for (const auto& pool : db->pools) {
+        if (!pool || !(pool->def.state & SQLB_POOL_BACKUP_IN_PROGRESS)) continue;
+        if (int rc = changePool(db, *pool, [](PoolDef& d) {
+                d.state &= ~uint32_t(SQLB_POOL_BACKUP_IN_PROGRESS);
+                return 0;
+            }))
+            return rc;
+        found += (found.empty() ? "" : ", ") + std::to_string(pool->id);
+    }
+    if (!found.empty())
+        logFailure(kLogOpen, 4, "BACKUP_IN_PROGRESS of a backup that ended without its clean-up is cleared on pools " + found, 0);
+    return 0;
+}
+
 int openPools(SQLB_GLOBALS* db) {
     std::vector<std::optional<PoolDef>> defs;
     if (int rc = readPoolTable(db, defs)) return rc;
@@ -126,7 +145,7 @@ int openPools(SQLB_GLOBALS* db) {
     for (const auto& pool : db->pools)
         if (pool)
             if (int rc = reclaimTokens(db, *pool)) return rc;
-    return 0;
+    return endBackups(db);
 }
 
 // A new pool's definition from the caller's.

@@ -304,7 +304,7 @@ int DmsStore::mapPoolPages(uint32_t first, uint32_t count, bool forWrite, std::v
     const uint64_t end = std::min<uint64_t>(uint64_t(first) + count, uint64_t(totalExtents_) * extentSize_);
     for (uint64_t page = first; page < end;) {
         const uint32_t extent = static_cast<uint32_t>(page / extentSize_);
-        if (forWrite && reserved(extent)) return SQLB_REQUEST_NOT_VALID;  // the tags and the object table are the store's
+        if (forWrite && reserved(extent) && !restoring()) return SQLB_REQUEST_NOT_VALID;  // the tags and the object table are the store's
         const Container& c = containerOf(extent);
         const uint64_t containerEnd = (uint64_t(c.firstExtent) + c.pages / extentSize_) * extentSize_;
         const uint32_t pages = static_cast<uint32_t>(std::min(end, containerEnd) - page);

@@ -160,6 +160,15 @@ void encodePoolBlock(const PoolDef& pool, uint8_t* block) {
     kvtPut32(block, kBlock, SQLBF_pool_image_pages, pool.imagePages);
     kvtPut32(block, kBlock, SQLBF_pool_last_full_backup, pool.lastFullBackup);
     kvtPut32(block, kBlock, SQLBF_pool_last_backup, pool.lastBackup);
+    writeLsn(place(block, SQLBF_pool_full_backup_lsn), pool.fullBackupLsn);
+    writeLsn(place(block, SQLBF_pool_last_backup_lsn), pool.lastBackupLsn);
+    writeLsn(place(block, SQLBF_pool_backup_lsn), pool.backupLsn);
+    kvtPut32(block, kBlock, SQLBF_pool_backup_count, pool.backupCount);
+    kvtPut32(block, kBlock, SQLBF_pool_backup_time, pool.backupTime);
+    kvtPut32(block, kBlock, SQLBF_pool_backup_mode, pool.backupMode);
+    writeLsn(place(block, SQLBF_pool_log_at_backup_lsn), pool.logAtBackupLsn);
+    for (uint32_t i = 0; i < 3; ++i)
+        kvtPut32(block, kBlock, {SQLBF_pool_log_at_backup.offset + i * 4, 4}, static_cast<uint32_t>(pool.logAtBackup[i]));
     seal(block);
 }
 
@@ -208,6 +217,15 @@ PoolDef fieldsOf(const uint8_t* block) {
     pool.imagePages = get32(block, SQLBF_pool_image_pages);
     pool.lastFullBackup = get32(block, SQLBF_pool_last_full_backup);
     pool.lastBackup = get32(block, SQLBF_pool_last_backup);
+    pool.fullBackupLsn = readLsn(place(block, SQLBF_pool_full_backup_lsn));
+    pool.lastBackupLsn = readLsn(place(block, SQLBF_pool_last_backup_lsn));
+    pool.backupLsn = readLsn(place(block, SQLBF_pool_backup_lsn));
+    pool.backupCount = get32(block, SQLBF_pool_backup_count);
+    pool.backupTime = get32(block, SQLBF_pool_backup_time);
+    pool.backupMode = get32(block, SQLBF_pool_backup_mode);
+    pool.logAtBackupLsn = readLsn(place(block, SQLBF_pool_log_at_backup_lsn));
+    for (uint32_t i = 0; i < 3; ++i)
+        pool.logAtBackup[i] = static_cast<int32_t>(get32(block, {SQLBF_pool_log_at_backup.offset + i * 4, 4}));
     return pool;
 }
 

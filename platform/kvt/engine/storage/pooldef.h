@@ -40,6 +40,15 @@ struct PoolDef {
     uint32_t imagePages = 0;
     uint32_t lastFullBackup = 0;
     uint32_t lastBackup = 0;
+    // What the backup services keep of the pool (backupstate.cpp).
+    SQLP_LSN fullBackupLsn{};
+    SQLP_LSN lastBackupLsn{};
+    SQLP_LSN backupLsn{};
+    uint32_t backupCount = 0;
+    uint32_t backupTime = 0;
+    uint32_t backupMode = 0;
+    SQLP_LSN logAtBackupLsn{};
+    int32_t logAtBackup[3] = {0, 0, 0};
 };
 
 // The block of a pool, or of an id without one (a hole in the ids).

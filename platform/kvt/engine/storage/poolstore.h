@@ -5,6 +5,7 @@
 // frame, and its callers purge the cache before they cut or drop objects.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,8 +78,14 @@ public:
     virtual void startWriteBack(ObjectKey key) = 0;
     // Puts the shadow's pages in the original's place (both of this pool).
     virtual int switchVersion(ObjectKey original, ObjectKey shadow) = 0;
+    // While a restore writes the pool back, its writes may reach every page
+    // of the containers (a DMS pool's tags and object table among them);
+    // open() then reads what it wrote.
+    void setRestoring(bool restoring) { restoring_.store(restoring, std::memory_order_release); }
+    bool restoring() const { return restoring_.load(std::memory_order_acquire); }
 
 protected:
+    std::atomic<bool> restoring_{false};
     SQLO_LATCH latch_{};
     ObjectTable table_;  // under the latch
 };

@@ -10,7 +10,11 @@
 //   kvteng runstats <db> <schema.table>             the table's statistics into the catalog
 //   kvteng check <db>                               pages and catalog, one line a fault
 //   kvteng check-index <db> <schema.table> [index]  a table's indexes against its rows
-//   kvteng pools <db>                               the table spaces and their states
+//   kvteng pools <db> [--backup]                    the table spaces and their states;
+//                                                   --backup: identities, times, tracking bits
+//   kvteng touch <db> <schema.table> <n> [--seed s] n rows updated in place, one unit of work
+//   kvteng checksum <db> [--pages]                  SHA-256 of every file, sorted by path
+//   kvteng loghead <db>                             the log control, field by field
 //   kvteng grant <db> <user> <authority>            a grant of the database
 //   kvteng recover <db>                             restart (also run by every
 //                                                   command that opens the database)
@@ -35,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "backuptools.h"
 #include "canonicalcsv.h"
 #include "sqlrstats.h"
 #include "kvtcatalog.h"
@@ -57,7 +62,10 @@ int usage() {
         "       kvteng runstats <db> <schema.table>\n"
         "       kvteng check <db>\n"
         "       kvteng check-index <db> <schema.table> [index]\n"
-        "       kvteng pools <db>\n"
+        "       kvteng pools <db> [--backup]\n"
+        "       kvteng touch <db> <schema.table> <n> [--seed s]\n"
+        "       kvteng checksum <db> [--pages]\n"
+        "       kvteng loghead <db>\n"
         "       kvteng grant <db> <user> <authority>\n"
         "       kvteng recover <db>\n",
         stderr);
@@ -546,6 +554,57 @@ int pools(Database& db) {
     return 0;
 }
 
+// The LSN of every page of the object as its file holds it.
+std::vector<std::string> pageLsns(Database& db, SQLB_OBJECT_DESC object) {
+    std::vector<std::string> lsns;
+    uint32_t pages = 0;
+    if (sqlbGetObjSize(db.globals(), &object, object.pageSize, &pages) != 0 || pages == 0) return lsns;
+    SQLB_PAGE* buffer = nullptr;
+    if (kvtStorageAllocPages(pages, object.pageSize, &buffer) != 0) return lsns;
+    SQLB_DIRECT_IO_CB read{&object, SQLB_ADDR_OBJECT, pages, 0, 0, SQLB_UNIT_PAGES, buffer, db.globals(), 0, 0};
+    sqlbDirectRead(&read);
+    for (uint32_t p = 0; p < read.done; ++p)
+        lsns.emplace_back(reinterpret_cast<const char*>(buffer) + size_t(p) * object.pageSize + 10, 6);
+    kvtStorageFreePages(buffer);
+    return lsns;
+}
+
+// Updates `n` rows in place, each with the values it has: their pages get
+// new LSNs and their pool's tracking bits mark the change. The rows are
+// those from the seed's place in row-id order on, wrapping; the data
+// object's pages whose LSN moved are listed.
+int touch(Database& db, const std::string& table, uint32_t n, uint32_t seed) {
+    FixedTable t(db, table);
+    if (!t.tcb()) return failed("no table " + table, t.rc());
+    SQLD_SCAN* scan = nullptr;
+    if (int rc = sqldScanOpen(db.agent(), t.tcb(), SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan))
+        return failed("the table does not scan", rc);
+    std::vector<uint32_t> rids;
+    SQLD_ROW row;
+    int rc = 0;
+    while ((rc = sqldRowFetch(scan, &row)) == 0) rids.push_back(row.rid);
+    sqldmclo(scan);
+    if (rc != SQLD_NO_MORE_ROWS) return failed("the table's rows do not read", rc);
+    if (n > rids.size()) return failed(table + " has " + std::to_string(rids.size()) + " rows, fewer than " + std::to_string(n));
+    const std::vector<std::string> before = pageLsns(db, t.tcb()->dataObject);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t rid = rids[(seed + i) % rids.size()];
+        if ((rc = sqldRowUpdate(db.agent(), t.tcb(), rid, nullptr, 0))) {
+            sqlrr_rollback(db.agent(), nullptr);
+            return failed("row " + std::to_string(rid) + " does not update; nothing is changed", rc);
+        }
+    }
+    if ((rc = sqlrr_commit(db.agent(), nullptr))) return failed("the changes are not on disk", rc);
+    const std::vector<std::string> after = pageLsns(db, t.tcb()->dataObject);
+    std::vector<uint32_t> pages;
+    for (uint32_t p = 0; p < after.size(); ++p)
+        if (p >= before.size() || after[p] != before[p]) pages.push_back(p);
+    std::printf("kvteng: touched %u row%s of %s on page%s", n, n == 1 ? "" : "s", table.c_str(), pages.size() == 1 ? "" : "s");
+    for (uint32_t p : pages) std::printf(" %u", p);
+    std::printf("\n");
+    return 0;
+}
+
 int grant(const std::string& folder, const std::string& user, const std::string& authority) {
     if (int rc = kvtGrantWrite(folder.c_str(), user.c_str(), authority.c_str()))
         return failed("the grant is not written", rc);
@@ -568,6 +627,9 @@ int main(int argc, char** argv) {
     ToolLock lock(folder);
     if (!lock.held()) return failed("the database in " + folder + " is in use by an engine process (or another kvteng)");
     if (command == "check") return a.size() == 3 ? check(folder) : usage();
+    if (command == "checksum")
+        return a.size() == 3 || (a.size() == 4 && a[3] == "--pages") ? kvt::tools::checksum(folder, a.size() == 4) : usage();
+    if (command == "loghead") return a.size() == 3 ? kvt::tools::loghead(folder) : usage();
     if (command == "grant") return a.size() == 5 ? grant(folder, a[3], a[4]) : usage();
     if (command == "recover") {
         if (a.size() != 3) return usage();
@@ -587,7 +649,9 @@ int main(int argc, char** argv) {
     }
     const bool known = sqlArgs || (command == "ddl" && a.size() == 4) || (command == "load-rows" && a.size() == 5) ||
                        (command == "dump" && a.size() == 5 && a[4] == "--canonical-csv") ||
-                       (command == "pools" && a.size() == 3) || (command == "runstats" && a.size() == 4) ||
+                       (command == "pools" && (a.size() == 3 || (a.size() == 4 && a[3] == "--backup"))) ||
+                       (command == "touch" && (a.size() == 5 || (a.size() == 7 && a[5] == "--seed"))) ||
+                       (command == "runstats" && a.size() == 4) ||
                        (command == "check-index" && (a.size() == 4 || a.size() == 5));
     if (!known) return usage();
     Database db;
@@ -598,5 +662,13 @@ int main(int argc, char** argv) {
     if (command == "dump") return dump(db, a[3]);
     if (command == "check-index") return checkIndex(db, a[3], a.size() == 5 ? a[4] : "");
     if (command == "runstats") return runstats(db, a[3]);
+    if (command == "touch") {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(a[4].c_str(), &end, 10);
+        const unsigned long seed = a.size() == 7 ? std::strtoul(a[6].c_str(), nullptr, 10) : 0;
+        if (*end || a[4].empty() || n > 0xFFFFFFFFul) return usage();
+        return touch(db, a[3], uint32_t(n), uint32_t(seed));
+    }
+    if (command == "pools" && a.size() == 4) return kvt::tools::backupState(db.globals());
     return pools(db);
 }
