@@ -58,7 +58,13 @@ private:
     void page(const Checked& t, const SQLB_OBJECT_DESC& d, uint32_t number, uint32_t* counted) {
         SQLB_FIX_REQUEST r{};
         r.mode = SQLB_FIX_SHARED;
-        r.option = SQLB_FIX_READ | SQLB_FIX_VERIFY;
+        // A DMS object's size counts the whole extents it owns, and the pages
+        // of them no row has reached yet are zeros in the container: those
+        // come back empty, as the data manager reads them (every page asked
+        // for lies within the object, so nothing is allocated). A written
+        // page is checked all the same. An SMS file ends at its last written
+        // page, so a page there that reads short or blank stays a fault.
+        r.option = SQLB_FIX_READ | SQLB_FIX_VERIFY | (d.poolType == SQLB_POOL_DMS ? SQLB_FIX_NEW_OK : 0u);
         r.objectPage = number;
         r.poolPage = SQLB_NO_PAGE;
         r.poolId = d.poolId;

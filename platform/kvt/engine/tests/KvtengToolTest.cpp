@@ -21,18 +21,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every scalar type of the page store, in one table of its own table space.
-constexpr const char* kAllTypes =
-    "-- a table space of its own and a table of every scalar type\n"
-    "CREATE TABLESPACE DATA1 MANAGED BY SYSTEM USING ('data1');\n"
-    "CREATE TABLE APP.ALLTYPES (S SMALLINT, I INTEGER NOT NULL, B BIGINT, D DECIMAL(9,2), R REAL, F DOUBLE,\n"
-    "  C CHAR(5), V VARCHAR(20), DT DATE, TM TIME, TS TIMESTAMP, G GRAPHIC(3), VG VARGRAPHIC(10)) IN DATA1;\n";
+// Every scalar type of the page store, in one table of its own table space
+// (SMS unless told).
+std::string allTypes(const std::string& managedBy = "MANAGED BY SYSTEM USING ('data1')") {
+    return "-- a table space of its own and a table of every scalar type\n"
+           "CREATE TABLESPACE DATA1 " + managedBy + ";\n"
+           "CREATE TABLE APP.ALLTYPES (S SMALLINT, I INTEGER NOT NULL, B BIGINT, D DECIMAL(9,2), R REAL, F DOUBLE,\n"
+           "  C CHAR(5), V VARCHAR(20), DT DATE, TM TIME, TS TIMESTAMP, G GRAPHIC(3), VG VARGRAPHIC(10)) IN DATA1;\n";
+}
 
 constexpr const char* kRows =
     "1,2,3,4.50,1.5,0.1,\"ab   \",\"x\"\"y, z\",2026-12-28,07:30:00,2026-12-28 07:30:00.123456,\"\xC3\xA4" "b \",\"\xE6\x97\xA5\xE6\x9C\xAC\"\n"
     ",0,,,,,,,,,,,\n"
     "-32768,-2147483648,-9223372036854775808,-1234567.89,3.4028235e+38,1e-300,\"     \",\"\",0001-01-01,23:59:59,"
     "9999-12-31 23:59:59.999999,\"   \",\"\"\n";
+
+// The id of the page store's table space of that name; 0 when there is none.
+uint16_t poolNamed(SQLB_GLOBALS* g, const std::string& name) {
+    uint32_t count = 0;
+    if (sqlbQryPools(g, nullptr, 0, &count)) return 0;
+    std::vector<SQLB_POOL_INFO> pools(count);
+    if (sqlbQryPools(g, pools.data(), count, &count)) return 0;
+    for (const SQLB_POOL_INFO& p : pools)
+        if (std::string(p.name) == name) return p.poolId;
+    return 0;
+}
+
+// Flips one byte of a file in place (twice puts it back).
+void flipByte(const std::string& file, uint64_t offset) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.good()) << file;
+    char b = 0;
+    f.seekg(std::streamoff(offset));
+    f.read(&b, 1);
+    f.seekp(std::streamoff(offset));
+    b = char(b ^ 0x5A);
+    f.write(&b, 1);
+    ASSERT_TRUE(f.good()) << file;
+}
 
 class KvtengTool : public ::testing::Test {
 protected:
@@ -50,9 +76,9 @@ protected:
         const zqtest::ProgramEnd end = kvteng(args, input);
         ASSERT_EQ(end.status, 0) << end.err;
     }
-    void makeAllTypes() {
+    void makeAllTypes(const std::string& ddl = allTypes()) {
         ok({"create", db_});
-        ok({"ddl", db_, "@input"}, kAllTypes);
+        ok({"ddl", db_, "@input"}, ddl);
     }
     // The data object file of the first table of DATA1.
     std::string dataFile() const { return db_ + "/data1/O00001.DAT"; }
@@ -92,6 +118,64 @@ TEST_F(KvtengTool, AFlippedByteOnADataPageFailsTheCheckNamingThePage) {
     EXPECT_NE(check.out.find("APP.ALLTYPES: page 1 "), std::string::npos) << check.out;
     EXPECT_NE(check.err.find("1 fault"), std::string::npos) << check.err;
     EXPECT_EQ(kvteng({"dump", db_, "APP.ALLTYPES", "--canonical-csv"}).status, 2);
+}
+
+// A DMS table space gives a table whole extents: the pages of its extent no
+// row has reached yet are on disk as zeros, which the check takes as the
+// empty pages the data manager reads them as, while a written page that is
+// damaged, or a never-written one that holds anything, is still a fault.
+TEST_F(KvtengTool, ADmsTableChecksCleanAfterALoadAndANamedPageFailsWhenDamaged) {
+    makeAllTypes(allTypes("MANAGED BY DATABASE USING (FILE 'data1.dat' 256)"));
+    ok({"load-rows", db_, "APP.ALLTYPES", "@input"}, kRows);
+    const zqtest::ProgramEnd clean = kvteng({"check", db_});
+    ASSERT_EQ(clean.status, 0) << clean.out << clean.err;
+    const zqtest::ProgramEnd dump = kvteng({"dump", db_, "APP.ALLTYPES", "--canonical-csv"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(dump.out, kRows);
+
+    // Where the table's pages lie in the container: page 1 holds the rows,
+    // page 5 of the same extent was never written.
+    const uint32_t pages[] = {1, 5};
+    std::vector<uint64_t> offsets;
+    {
+        SQLB_GLOBALS* g = nullptr;
+        ASSERT_EQ(kvtStorageOpen(db_.c_str(), &g), 0);
+        SQLB_OBJECT_DESC o{};
+        o.poolId = o.tablePoolId = poolNamed(g, "DATA1");
+        o.objectId = o.tableObjectId = 1;
+        o.kind = SQLB_OBJ_DATA;
+        ASSERT_NE(o.poolId, 0);
+        ASSERT_EQ(sqlbSetupObjDesc(&o, g), 0);
+        for (uint32_t page : pages) {
+            SQLB_FIX_REQUEST r{};
+            r.mode = SQLB_FIX_SHARED;
+            r.option = SQLB_FIX_READ | SQLB_FIX_NEW_OK;
+            r.objectPage = page;
+            r.poolPage = SQLB_NO_PAGE;
+            r.poolId = o.poolId;
+            r.objectId = o.objectId;
+            r.kind = o.kind;
+            r.object = o;
+            r.globals = g;
+            ASSERT_EQ(sqlbfix(&r), 0);
+            offsets.push_back(uint64_t(r.poolPage) * o.pageSize + 600);
+            ASSERT_EQ(sqlbufix(&r, 0, SQLB_UNFIX_RELEASE), 0);
+        }
+        ASSERT_EQ(kvtStorageClose(g), 0);
+    }
+    const std::string container = db_ + "/data1.dat";
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(pages[i]));
+        flipByte(container, offsets[i]);
+        const zqtest::ProgramEnd check = kvteng({"check", db_});
+        EXPECT_EQ(check.status, 2) << check.out << check.err;
+        EXPECT_NE(check.out.find("APP.ALLTYPES: page " + std::to_string(pages[i]) + " "), std::string::npos)
+            << check.out;
+        EXPECT_NE(check.err.find("1 fault"), std::string::npos) << check.err;
+        flipByte(container, offsets[i]);
+    }
+    const zqtest::ProgramEnd restored = kvteng({"check", db_});
+    EXPECT_EQ(restored.status, 0) << restored.out << restored.err;
 }
 
 TEST_F(KvtengTool, ALineThatIsNotCanonicalLoadsNothingOfItsFile) {
@@ -200,13 +284,7 @@ TEST_F(KvtengTool, TheCheckNamesFreeSpaceEntriesOfWrongValue) {
     {
         SQLB_GLOBALS* g = nullptr;
         ASSERT_EQ(kvtStorageOpen(db_.c_str(), &g), 0);
-        uint32_t count = 0;
-        ASSERT_EQ(sqlbQryPools(g, nullptr, 0, &count), 0);
-        std::vector<SQLB_POOL_INFO> pools(count);
-        ASSERT_EQ(sqlbQryPools(g, pools.data(), count, &count), 0);
-        uint16_t pool = 0;
-        for (const SQLB_POOL_INFO& p : pools)
-            if (std::string(p.name) == "DATA1") pool = p.poolId;
+        const uint16_t pool = poolNamed(g, "DATA1");
         ASSERT_NE(pool, 0);
         SQLB_FIX_REQUEST r{};
         r.mode = SQLB_FIX_EXCLUSIVE;
