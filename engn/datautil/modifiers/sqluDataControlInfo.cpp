@@ -1,6 +1,8 @@
 // The data control info: defaults, options and transfer.
 #include "sqluDataControlInfo.h"
 
+#include "sqluCodePageSection.h"
+
 namespace {
 
 // The characters in member order with their ASCII and EBCDIC values (the
@@ -58,6 +60,12 @@ int32_t sqluDataControlInfo::applyOptions(const sqluModText* text, int32_t cpCla
                                             cpC, formats);
     optionPointer = &m_datesIso;
     return rc;
+}
+
+int32_t sqluDataControlInfo::applyOptions(const sqluModText* text, const sqluCodePageSection* cp,
+                                          const sqluDelimFormats* formats) {
+    return applyOptions(text, cp->member(SQLU_CP_FILE_CLASS), uint32_t(cp->member(SQLU_CP_FILE)),
+                        uint32_t(cp->member(SQLU_CP_TARGET)), uint32_t(cp->member(SQLU_CP_DATA)), formats);
 }
 
 int sqluDataControlInfo::memberTriplets(sqluSectionEntryList* l) {

@@ -9,6 +9,8 @@
 #include "sqluCSection.h"
 #include "sqluFileTMod.h"
 
+class sqluCodePageSection;
+
 #define SQLU_DATA_CONTROL_CHARACTERS 18
 
 class sqluDataControlInfo final : public sqluCSection {
@@ -20,6 +22,11 @@ public:
     // EBCDIC values first when the data's class is above 5, then the
     // delimiter options of the modifier text: the parse's result.
     int32_t applyOptions(const sqluModText* text, int32_t cpClass, uint32_t cpA, uint32_t cpB, uint32_t cpC,
+                         const sqluDelimFormats* formats);
+    // The same with the class and code pages of a load's code-page
+    // section: the delimiters are written in the file's code page and
+    // checked against the formats in the target's.
+    int32_t applyOptions(const sqluModText* text, const sqluCodePageSection* codePages,
                          const sqluDelimFormats* formats);
     // The eighteen characters, the option word and the pointer's place (4
     // zero bytes: no address leaves the process).

@@ -9,6 +9,7 @@
 #include "kvtnumbers.h"
 #include "sqlnls.h"
 #include "sqlofile.h"
+#include "sqluCodePageSection.h"
 #include "sqluSectionLinks.h"
 #include "sqluint.h"
 #include "sqlzkrcb.h"
@@ -140,6 +141,11 @@ int32_t sqluModifierSection::checkCodepage(uint32_t fileCodePage, uint32_t datab
         delimiter = uint8_t(delimiter + 64);
     if (mode == 0 && cpClass > 5) delimiter = kEbcdicDelimiter;
     return result;
+}
+
+int32_t sqluModifierSection::checkCodepage(const sqluCodePageSection* cp) {
+    return checkCodepage(uint32_t(cp->member(SQLU_CP_FILE)), uint32_t(cp->member(SQLU_CP_TARGET)),
+                         cp->member(SQLU_CP_FILE_CLASS));
 }
 
 void sqluModifierSection::applySizeRule(const uint16_t* rowCount, float factor) {

@@ -11,6 +11,8 @@
 #include "sqluCSection.h"
 #include "sqluFileTMod.h"
 
+class sqluCodePageSection;
+
 #define SQLU_SQLCODE_BAD_PART_FILE (-2036)
 #define SQLU_MODIFIER_NAME 32
 // The kinds of partition files.
@@ -47,6 +49,9 @@ public:
     // File code page 1208 sets the Unicode flag; the delimiter is brought
     // into the database's code page of class `cpClass`: 0 or 3528.
     int32_t checkCodepage(uint32_t fileCodePage, uint32_t databaseCodePage, int32_t cpClass);
+    // The same from a load's code-page section: its file and target code
+    // pages and its class.
+    int32_t checkCodepage(const sqluCodePageSection* codePages);
     // While unset, the size setting becomes the row block's count × 0.01 ×
     // factor, truncated.
     void applySizeRule(const uint16_t* rowCount, float factor);

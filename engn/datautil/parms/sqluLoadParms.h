@@ -113,6 +113,11 @@ public:
     // the parameter.
     int build(const sqle_kvtra* request, uint32_t base, int32_t flag, uint32_t codePage1, uint32_t codePage2,
               uint32_t mediaValue1, uint32_t mediaValue2, struct sqlca* ca);
+    // The modifier text, the insert column list, text 3, the names of
+    // method 'N' and the USE table-space name (then normalised) converted
+    // from `from` to `to` in the object's pool: 0 or the converter's code
+    // (`ca` set, a diagnostic entry).
+    int convertCodepage(uint32_t from, uint32_t to, struct sqlca* ca);
     // Fills a media list from triplets t (letter), t + 1 (count), t + 2
     // (entries) and, for 'Q', the statement triplet (-1: none).
     static int setMedia(sqluMediaSection* section, SQLO_MEM_POOL pool, const sqle_kvtra* request, uint32_t t,
@@ -193,6 +198,9 @@ private:
     void freeMethod();
     // The column data lies end to end in its buffer already.
     bool gathered() const;
+    // The names or pairs gathered end to end into a fresh buffer: 0 or -3011.
+    int gatherColumnData();
+    int convertNames(uint32_t from, uint32_t to, struct sqlca* ca);
     uint32_t m_columnDataSize = 0;    // the column data buffer's size
     uint8_t* m_wireMethod = nullptr;  // the column method as it travels
     uint32_t m_wordCapacity = 0;      // words the array holds

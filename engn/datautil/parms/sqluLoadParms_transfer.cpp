@@ -152,11 +152,14 @@ int sqluLoadParms::iPreparePart3(uint32_t) {
 }
 
 int sqluLoadParms::iBeforePart3(uint32_t flags) {
-    if (!sending(flags) || !columnMethod) return 0;
+    if (!sending(flags) || !columnMethod || columnDataSize() == 0 || gathered()) return 0;
+    return gatherColumnData();
+}
+
+int sqluLoadParms::gatherColumnData() {
+    // The pairs or names may lie elsewhere (a conversion moved the names)
+    // or have grown.
     const uint32_t size = columnDataSize();
-    if (size == 0 || gathered()) return 0;
-    // The pairs or names gathered end to end into a fresh buffer: they may
-    // lie elsewhere (a conversion moved the names) or have grown.
     void* block = nullptr;
     if (const int rc = sqluParmAlloc(pool(), size, &block, __LINE__)) return rc;
     auto* data = static_cast<uint8_t*>(block);

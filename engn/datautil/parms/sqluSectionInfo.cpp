@@ -7,6 +7,7 @@
 #include "kvtnumbers.h"
 #include "parmutil.h"
 #include "sqlocp.h"
+#include "sqlucodepage.h"
 #include "sqluRequestBlock.h"
 #include "sqluint.h"
 
@@ -28,7 +29,7 @@ int16_t copyInto(char* field, size_t width, const sqle_kvtra_triplet* t) {
 }
 
 // The triplet's text converted into the field: its length is the room the
-// conversion used. 0 or the converter's code (the sqlca set).
+// conversion used. 0, or the status of a conversion error (the sqlca set).
 int convertInto(char* field, size_t width, const sqle_kvtra_triplet* t, uint32_t from, uint32_t to,
                 int16_t* length, sqlca* ca) {
     memset(field, ' ', width);
@@ -37,11 +38,9 @@ int convertInto(char* field, size_t width, const sqle_kvtra_triplet* t, uint32_t
     out.target = field;
     out.room = width;
     const int rc = sqlocpcv(&source, t->length, from, to, 0, &out, nullptr);
-    if (rc != 0 && rc != SQLO_CP_SUBSTITUTED) {
-        const sqluv_sqlca_token token{.value = "sqluCSection::iSetOneFromTriplet", .type = SQLUV_TOKEN_TEXT};
-        sqluv_update_sqlca(rc, SQLU_PARMS_PROBE, 1, &token, ca);
-        return rc;
-    }
+    if (const int status =
+            sqluReqCodepageError(from, to, width, t->data, t->length, "sqluCSection::iSetOneFromTriplet", rc, ca))
+        return status;
     *length = int16_t(width - out.room);
     return 0;
 }

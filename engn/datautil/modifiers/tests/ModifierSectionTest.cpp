@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "sqluCodePageSection.h"
 #include "modtestutil.h"
 #include "sectiontestclasses.h"
 #include "sectiontestpool.h"
@@ -252,6 +253,33 @@ TEST(DataControlInfo, EveryMemberSurvivesPackAndUnpackWithoutItsPointer) {
     EXPECT_EQ(got->optionPointer, nullptr);
     release(got);
     release(d);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModifierSection, TheCodePageSectionGivesThePagesAndTheClass) {
+    SectionPool p;
+    sqluCodePageSection cp;
+    ASSERT_EQ(cp.init(p.pool), 0);
+    cp.setMember(SQLU_CP_FILE, 1208);
+    cp.setMember(SQLU_CP_TARGET, 500);
+    cp.setMember(SQLU_CP_DATA, 500);
+    cp.setMember(SQLU_CP_FILE_CLASS, 6);
+    auto* s = make<sqluModifierSection>(p.pool);
+    ASSERT_EQ(s->unpack(p.pool), 0);
+    s->options.nullIndChar = 'Y';
+    EXPECT_EQ(s->checkCodepage(&cp), 0);
+    EXPECT_EQ(s->options.noCheckLengths, 1);
+    EXPECT_EQ(uint8_t(s->options.nullIndChar), 0xE8);
+    auto* d = make<sqluDataControlInfo>(p.pool);
+    std::vector<char> none = modText("");
+    EXPECT_EQ(d->applyOptions(reinterpret_cast<sqluModText*>(none.data()), &cp, nullptr), 0);
+    EXPECT_EQ(uint8_t(d->columnDelimiter), 107);
+    release(d);
+    release(s);
+    (void)cp.term();
 }
 
 }  // namespace

@@ -520,3 +520,83 @@ TEST(OptionWords, WordsAndThePairFromTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request with texts, names and a USE table-space name in code page 1252.
+void fillConvertibleRequest(Request& r) {
+    r.lengthText(47, "coldel\xA7 dumpfile=/tmp/\xE9t\xE9");
+    r.lengthText(50, "(\xC9T\xC9, B)");
+    r.lengthText(59, "\xFC");
+    r.text(104, "ts\xE9");
+    r.value<uint32_t>(112, 'N');
+    r.value<uint32_t>(113, 3);
+    r.bytes(115, "\xE9" "abc", 4);
+    const uint32_t lengths[3] = {1, 0, 3};
+    r.bytes(116, lengths, sizeof lengths);
+}
+
+TEST(LoadParms, TextsNamesAndTheTableSpaceNameAreConverted) {
+    Pool p;
+    Request r(166);
+    fillConvertibleRequest(r);
+    sqluLoadParms* parms = p.make();
+    ASSERT_EQ(parms->build(r.get(), kLoadBase, 1, 1252, 1252, 0, 0, nullptr), 0);
+    sqlca ca{};
+    ASSERT_EQ(parms->convertCodepage(1252, 1208, &ca), 0) << ca.sqlcode;
+    EXPECT_EQ(text(parms->modifierText), "coldel\xC2\xA7 dumpfile=/tmp/\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(text(parms->insertColumnList), "(\xC3\x89T\xC3\x89, B)");
+    EXPECT_EQ(text(parms->text3), "\xC3\xBC");
+    EXPECT_EQ(names(parms), (std::vector<std::string>{"\xC3\xA9", "", "abc"}));
+    // The names lie end to end in the object's own column data again.
+    EXPECT_EQ(parms->columnMethod->dcolname[0].dcolnptr, reinterpret_cast<char*>(parms->columnData));
+    EXPECT_EQ(parms->columnMethod->dcolname[2].dcolnptr, reinterpret_cast<char*>(parms->columnData) + 2);
+    ASSERT_NE(parms->options->h.useTablespace, nullptr);
+    EXPECT_EQ(std::string(parms->options->h.useTablespace, 2), "TS");
+    EXPECT_EQ(parms->options->h.useTablespaceLength, std::strlen(parms->options->h.useTablespace) + 1);
+    // The converted object travels whole.
+    const auto flat = sendTree(parms).flat();
+    sqluLoadParms* received = p.make();
+    ASSERT_EQ(received->unpack(flat.data(), flat.size()), 0);
+    expectSame(parms, received);
+    releaseSection(received);
+    // Equal code pages change nothing.
+    ASSERT_EQ(parms->convertCodepage(1208, 1208, &ca), 0);
+    EXPECT_EQ(text(parms->text3), "\xC3\xBC");
+    releaseSection(parms);
+}
+
+TEST(LoadParms, AConversionThatFailsGivesItsStatusAndEveryAllocationFailureEndsCleanly) {
+    datautiltest::DiagCapture diag;
+    Pool p;
+    Request r(166);
+    fillConvertibleRequest(r);
+    {
+        sqluLoadParms* parms = p.make();
+        ASSERT_EQ(parms->build(r.get(), kLoadBase, 1, 1252, 1252, 0, 0, nullptr), 0);
+        sqlca ca{};
+        EXPECT_EQ(parms->convertCodepage(1252, 99999, &ca), 0x20040);
+        EXPECT_EQ(ca.sqlcode, -332);
+        EXPECT_NE(diag.all().find("sqluLoadParms_server"), std::string::npos);
+        releaseSection(parms);
+    }
+    const uint64_t before = p.used();
+    int failures = 0;
+    for (unsigned n = 1;; ++n) {
+        sqluLoadParms* parms = p.make();
+        ASSERT_EQ(parms->build(r.get(), kLoadBase, 1, 1252, 1252, 0, 0, nullptr), 0);
+        sqlca ca{};
+        kvtFaultFailAllocation(n, p.pool, 0);
+        const int rc = parms->convertCodepage(1252, 1208, &ca);
+        kvtFaultReset();
+        EXPECT_TRUE(rc == 0 || rc == 0x20040 || rc == -3011 || rc == SQLO_NO_MEMORY) << n << ": " << rc;
+        releaseSection(parms);
+        EXPECT_EQ(p.used(), before) << n;
+        if (rc == 0) break;
+        ++failures;
+        ASSERT_LT(n, 100u);
+    }
+    EXPECT_GT(failures, 3);
+}
+
+}  // namespace
