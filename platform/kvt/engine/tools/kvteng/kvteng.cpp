@@ -41,6 +41,7 @@
 
 #include "backuptools.h"
 #include "canonicalcsv.h"
+#include "longvalues.h"
 #include "sqlrstats.h"
 #include "kvtcatalog.h"
 #include "kvtsql.h"
@@ -312,14 +313,19 @@ int dump(Database& db, const std::string& table) {
     std::vector<sqlz_value> values(t.tcb()->columnCount);
     SQLD_ROW row;
     int rc = 0;
-    std::string line, field;
+    std::string line, field, whole;
+    kvt::tools::LongValueReader longValues(db.agent(), t.tcb());
     while ((rc = sqldRowFetch(scan, &row)) == 0) {
         if ((rc = sqldRowToValues(t.tcb(), row.record, row.length, values.data(), uint32_t(values.size())))) break;
         line.clear();
-        for (size_t c = 0; c < values.size(); ++c) {
-            if (!kvt::tools::writeCanonicalField(t.tcb()->columns[c], values[c], field)) {
+        for (size_t c = 0; c < values.size() && rc == 0; ++c) {
+            const SQLD_COLUMN& column = t.tcb()->columns[c];
+            const sqlz_value& v = values[c];
+            if (!kvt::tools::isLongValueType(column.type) || (v.flags & SQLZ_VALUE_NULL)) {
+                if (!kvt::tools::writeCanonicalField(column, v, field)) rc = SQLD_BAD_DATA_PAGE;
+            } else if ((rc = longValues.read(column.type, v.data, uint32_t(std::max<int16_t>(v.length, 0)), whole)) == 0 &&
+                       !kvt::tools::writeCanonicalLongValue(column, whole, field)) {
                 rc = SQLD_BAD_DATA_PAGE;
-                break;
             }
             line += (c ? "," : "") + field;
         }
