@@ -44,11 +44,11 @@ bool readCanonicalCsv(std::string_view text, const std::vector<SQLD_COLUMN>& col
 // A value as its canonical field; false for bytes that do not read.
 bool writeCanonicalField(const SQLD_COLUMN& column, const sqlz_value& value, std::string& out);
 
-// A LOB or long-field column's whole value (read through its descriptor)
-// as its canonical field: CLOB and LONG VARCHAR quoted as character data,
-// DBCLOB and LONG VARGRAPHIC (UTF-16BE) likewise in UTF-8, BLOB as
-// X'hex'; false for a column of another type or graphic data that does not
-// convert.
-bool writeCanonicalLongValue(const SQLD_COLUMN& column, std::string_view value, std::string& out);
+// A LOB or long-field column's whole value (read through its manager from
+// the row's descriptor) as its canonical field: CLOB and LONG VARCHAR
+// quoted as character data, DBCLOB and LONG VARGRAPHIC (UTF-16BE) likewise
+// in UTF-8, BLOB as X'hex'; false for a column of another type or graphic
+// data that does not convert.
+bool writeCanonicalLongField(const SQLD_COLUMN& column, const std::string& bytes, std::string& out);
 
 }  // namespace kvt::tools

@@ -404,7 +404,7 @@ int Statement::canonical(int column, std::string& out) {
     if (d.tableColumn && isLob(d.type)) {
         // SQLite holds the whole value, graphic data already in UTF-8.
         const SQLD_COLUMN c{uint16_t(d.type == SQLV_TYPE_BLOB ? SQLV_TYPE_BLOB : SQLV_TYPE_CLOB), 0, 0, 0};
-        return kvt::tools::writeCanonicalLongValue(c, bytes, out) ? 0 : SQLD_BAD_DATA_PAGE;
+        return kvt::tools::writeCanonicalLongField(c, bytes, out) ? 0 : SQLD_BAD_DATA_PAGE;
     }
     if (!d.tableColumn && v.type == SQLV_TYPE_VARCHAR) {
         out = quotedField(bytes);

@@ -96,7 +96,7 @@ TEST(KvtengToolCsv, LobAndLongFieldValuesHaveTheirCharacterOrHexadecimalForm) {
     };
     for (const auto& c : cases) {
         std::string out;
-        const bool written = kvt::tools::writeCanonicalLongValue(column(c.type, 0), c.value, out);
+        const bool written = kvt::tools::writeCanonicalLongField(column(c.type, 0), c.value, out);
         EXPECT_EQ(written, c.field != nullptr) << c.type << " " << out;
         if (c.field && written) {
             EXPECT_EQ(out, c.field) << c.type;

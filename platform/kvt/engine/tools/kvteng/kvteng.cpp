@@ -45,6 +45,7 @@
 #include "sqlrstats.h"
 #include "kvtcatalog.h"
 #include "kvtsql.h"
+#include "sqldlob.h"
 #include "sqli.h"
 #include "sqlp.h"
 #include "sqlidentifier.h"
@@ -324,7 +325,7 @@ int dump(Database& db, const std::string& table) {
             if (!kvt::tools::isLongValueType(column.type) || (v.flags & SQLZ_VALUE_NULL)) {
                 if (!kvt::tools::writeCanonicalField(column, v, field)) rc = SQLD_BAD_DATA_PAGE;
             } else if ((rc = longValues.read(column.type, v.data, uint32_t(std::max<int16_t>(v.length, 0)), whole)) == 0 &&
-                       !kvt::tools::writeCanonicalLongValue(column, whole, field)) {
+                       !kvt::tools::writeCanonicalLongField(column, whole, field)) {
                 rc = SQLD_BAD_DATA_PAGE;
             }
             line += (c ? "," : "") + field;
