@@ -285,7 +285,6 @@ bool writeCanonicalField(const SQLD_COLUMN& column, const sqlz_value& v, std::st
 bool writeCanonicalLongField(const SQLD_COLUMN& column, const std::string& bytes, std::string& out) {
     out.clear();
     switch (column.type) {
-        case SQLV_TYPE_BLOB:
         case SQLV_TYPE_CLOB:
         case SQLV_TYPE_LONG_VARCHAR: out = quoted(bytes); return true;
         case SQLV_TYPE_DBCLOB:
@@ -293,6 +292,14 @@ bool writeCanonicalLongField(const SQLD_COLUMN& column, const std::string& bytes
             std::string utf8;
             if (!convertText(bytes, SQLNLS_CP_UTF16BE, SQLNLS_CP_UTF8, utf8)) return false;
             out = quoted(utf8);
+            return true;
+        }
+        case SQLV_TYPE_BLOB: {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out.reserve(bytes.size() * 2 + 3);
+            out = "X'";
+            for (const unsigned char c : bytes) out += kHex[c >> 4], out += kHex[c & 15];
+            out += '\'';
             return true;
         }
         default: return false;

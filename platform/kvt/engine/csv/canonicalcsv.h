@@ -6,6 +6,7 @@
 // that reads back to the same number; DATE yyyy-mm-dd, TIME hh:mm:ss,
 // TIMESTAMP yyyy-mm-dd hh:mm:ss.ffffff; character and graphic data in
 // double quotes with a quote doubled (CHAR and GRAPHIC with their padding);
+// BLOB as X'..' with two upper-case hexadecimal digits a byte (X'' empty);
 // NULL an empty field without quotes. Anything else is not canonical and
 // is refused, with its line.
 #pragma once
@@ -42,10 +43,12 @@ bool readCanonicalCsv(std::string_view text, const std::vector<SQLD_COLUMN>& col
 
 // A value as its canonical field; false for bytes that do not read.
 bool writeCanonicalField(const SQLD_COLUMN& column, const sqlz_value& value, std::string& out);
-// The whole value of a long-field or LOB column (its bytes read through
-// its manager) as its field: CLOB, LONG VARCHAR and BLOB in double quotes
-// as their bytes stand, DBCLOB and LONG VARGRAPHIC (UTF-16BE) as UTF-8
-// text; false for another type or graphic data that does not read.
+
+// A LOB or long-field column's whole value (read through its manager from
+// the row's descriptor) as its canonical field: CLOB and LONG VARCHAR
+// quoted as character data, DBCLOB and LONG VARGRAPHIC (UTF-16BE) likewise
+// in UTF-8, BLOB as X'hex'; false for a column of another type or graphic
+// data that does not convert.
 bool writeCanonicalLongField(const SQLD_COLUMN& column, const std::string& bytes, std::string& out);
 
 }  // namespace kvt::tools

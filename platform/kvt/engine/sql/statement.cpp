@@ -402,15 +402,9 @@ int Statement::canonical(int column, std::string& out) {
     const KVT_SQL_COLUMN& d = columns_[size_t(column)];
     const std::string& bytes = values_[size_t(column)].bytes;
     if (d.tableColumn && isLob(d.type)) {
-        if (d.type != SQLV_TYPE_BLOB) {
-            out = quotedField(bytes);
-            return 0;
-        }
-        static const char* hex = "0123456789ABCDEF";
-        out = "X'";
-        for (const unsigned char c : bytes) out += hex[c >> 4], out += hex[c & 15];
-        out += "'";
-        return 0;
+        // SQLite holds the whole value, graphic data already in UTF-8.
+        const SQLD_COLUMN c{uint16_t(d.type == SQLV_TYPE_BLOB ? SQLV_TYPE_BLOB : SQLV_TYPE_CLOB), 0, 0, 0};
+        return kvt::tools::writeCanonicalLongField(c, bytes, out) ? 0 : SQLD_BAD_DATA_PAGE;
     }
     if (!d.tableColumn && v.type == SQLV_TYPE_VARCHAR) {
         out = quotedField(bytes);

@@ -77,6 +77,33 @@ TEST(KvtengToolCsv, EachTypeHasOneSpelling) {
     }
 }
 
+TEST(KvtengToolCsv, LobAndLongFieldValuesHaveTheirCharacterOrHexadecimalForm) {
+    using namespace std::string_literals;
+    const struct {
+        uint16_t type;
+        std::string value;
+        const char* field;  // nullptr: refused
+    } cases[] = {
+        {SQLV_TYPE_CLOB, "", "\"\""},
+        {SQLV_TYPE_CLOB, "a \"b\"\n", "\"a \"\"b\"\"\n\""},
+        {SQLV_TYPE_LONG_VARCHAR, "x,y", "\"x,y\""},
+        {SQLV_TYPE_BLOB, "", "X''"},
+        {SQLV_TYPE_BLOB, "\x00\x0A\x22\xAB\xFF"s, "X'000A22ABFF'"},
+        {SQLV_TYPE_DBCLOB, "\x00\x61\x65\xE5"s, "\"a\xE6\x97\xA5\""},
+        {SQLV_TYPE_LONG_VARGRAPHIC, "\x00\x22"s, "\"\"\"\""},
+        {SQLV_TYPE_DBCLOB, "\xD8\x00"s, nullptr},  // a lone surrogate
+        {SQLV_TYPE_INTEGER, "\x01\x00\x00\x00"s, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        const bool written = kvt::tools::writeCanonicalLongField(column(c.type, 0), c.value, out);
+        EXPECT_EQ(written, c.field != nullptr) << c.type << " " << out;
+        if (c.field && written) {
+            EXPECT_EQ(out, c.field) << c.type;
+        }
+    }
+}
+
 TEST(KvtengToolCsv, ARefusalNamesItsLineAndANullItsColumn) {
     const std::vector<SQLD_COLUMN> columns = {column(SQLV_TYPE_INTEGER, 4, false), column(SQLV_TYPE_VARCHAR, 4)};
     std::vector<std::vector<CsvValue>> rows;

@@ -14,6 +14,8 @@
 #include "KvtTestInstall.h"
 #include "kvtcatalog.h"
 #include "programrun.h"
+#include "sqldlob.h"
+#include "sqlp.h"
 #include "tablepages.h"
 #include "targetpaths.h"
 
@@ -333,6 +335,121 @@ TEST_F(KvtStatsTool, RunstatsKeepsATablesStatisticsInTheCatalog) {
         << stats.out;
     EXPECT_EQ(kvteng({"runstats", db_, "APP.NONE"}).status, 2);
     EXPECT_EQ(kvteng({"runstats", db_}).status, 1);
+    const zqtest::ProgramEnd check = kvteng({"check", db_});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+// LOB and long-field columns dumped as their users see them: rows stored
+// in-process through the managers and sqldRowInsert, then dumped by the
+// tool as a process of its own.
+class KvtengToolLobs : public KvtengTool {
+protected:
+    // The rows inserted in one unit of work into APP.DOCS, the database
+    // opened as the tool opens it and closed again.
+    void insertRows(const std::vector<std::vector<std::pair<uint16_t, std::string>>>& rows) {
+        SQLB_GLOBALS* globals = nullptr;
+        SQLD_DATABASE* dm = nullptr;
+        KVT_CATALOG* catalog = nullptr;
+        char token = 0;
+        auto* agent = reinterpret_cast<sqle_agent_privatecb*>(&token);
+        ASSERT_EQ(kvtStorageOpen(db_.c_str(), &globals), 0);
+        ASSERT_EQ(sqldOpenDatabase(db_.c_str(), globals, &dm), 0);
+        ASSERT_EQ(sqldInitAgent(agent, dm), 0);
+        ASSERT_EQ(kvtLogOpen(dm), 0);
+        ASSERT_EQ(kvtCatalogOpen(dm, &catalog), 0);
+        KVT_CATALOG_SNAPSHOT* snapshot = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(catalog, &snapshot), 0);
+        uint16_t pool = 0, table = 0;
+        const int found = kvtCatalogSnapshotFind(snapshot, "APP", "DOCS", &pool, &table);
+        kvtCatalogSnapshotRelease(snapshot);
+        ASSERT_EQ(found, 0);
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, pool, table, 0, 8, &tcb), 0);
+        SQLDX_LOB_WORKAREA lobs{};
+        SQLD_LF_WORKAREA longs{};
+        ASSERT_EQ(sqldxInitWorkArea(agent, tcb, 0, &lobs), 0);
+        ASSERT_EQ(sqldlInitWorkArea(agent, tcb, 0, &longs), 0);
+        for (const auto& row : rows) {
+            // Columns a row leaves out are null.
+            std::vector<std::string> held;
+            held.reserve(row.size());
+            std::vector<SQLD_VALUE> values;
+            for (const auto& [column, bytes] : row) {
+                const uint16_t type = tcb->columns[column].type;
+                std::string& h = held.emplace_back(bytes);
+                if (type == SQLV_TYPE_LONG_VARCHAR) {
+                    h.assign(SQLD_LONG_DESCRIPTOR_SIZE, '\0');
+                    ASSERT_EQ(sqldlInsertData(&longs, SQLD_STORE_NEW, column, uint32_t(bytes.size()), bytes.data(), h.data()), 0);
+                } else if (type != SQLV_TYPE_INTEGER) {
+                    h.assign(SQLD_LOB_DESCRIPTOR_SIZE, '\0');
+                    ASSERT_EQ(sqldxCreateLob(&lobs, SQLD_STORE_NEW, column, uint32_t(bytes.size()), uint32_t(bytes.size()),
+                                             bytes.data(), tcb->lobColumns[column].options, h.data()),
+                              0);
+                }
+                SQLD_VALUE v{};
+                v.column = column;
+                v.value = {type, int16_t(h.size()), 0, 0, h.data()};
+                values.push_back(v);
+            }
+            std::vector<SQLD_VALUE*> p;
+            for (SQLD_VALUE& v : values) p.push_back(&v);
+            uint32_t rid = 0;
+            ASSERT_EQ(sqldRowInsert(agent, tcb, p.data(), uint32_t(p.size()), &rid), 0);
+        }
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+        sqldxTermWorkArea(&lobs);
+        sqldlTermWorkArea(&longs);
+        sqldUnfixTCB(agent, tcb);
+        kvtCatalogClose(catalog);
+        kvtLogClose(dm);
+        sqldTermAgent(agent);
+        sqldCloseDatabase(dm);
+        kvtStorageClose(globals);
+    }
+
+    static std::string integer(int32_t n) { return std::string(reinterpret_cast<const char*>(&n), sizeof n); }
+    static std::string quotedText(const std::string& text) {
+        std::string out = "\"";
+        for (char c : text) out += c == '"' ? "\"\"" : std::string(1, c);
+        return out + "\"";
+    }
+    static std::string hexBlob(const std::string& bytes) {
+        std::string out = "X'";
+        char two[3];
+        for (unsigned char c : bytes) std::snprintf(two, sizeof two, "%02X", c), out += two;
+        return out + "'";
+    }
+};
+
+TEST_F(KvtengToolLobs, LobAndLongFieldValuesAreDumpedWholeInTheirCanonicalForm) {
+    ok({"create", db_});
+    ok({"ddl", db_, "@input"},
+       "CREATE TABLE APP.DOCS (ID INTEGER NOT NULL, BODY CLOB(1M), PICTURE BLOB(1M), NOTE LONG VARCHAR, "
+       "WIDE DBCLOB(10K));\n");
+    // Several hundred KB with a quote now and then, every byte value, a
+    // text with quotes and a line feed, empty values, nulls.
+    std::string big(400000, 'x');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = i % 997 == 0 ? '"' : char('a' + i % 26);
+    std::string picture(300000, '\0');
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = char((i * 7) & 0xFF);
+    const std::string quotes = "say \"hi\",\nthen \"\"go\"";
+    const std::string wide("\x00\x61\x00\x22\x65\xE5", 6);  // a, ", U+65E5 in UTF-16BE
+    insertRows({{{0, integer(1)}, {1, big}, {2, picture}},
+                {{0, integer(2)}, {1, quotes}, {2, std::string("\x00\x22\x0A\xFF", 4)},
+                 {3, quotes}, {4, wide}},
+                {{0, integer(3)}},
+                {{0, integer(4)}, {1, ""}, {2, ""}}});
+    const std::string expected = "1," + quotedText(big) + "," + hexBlob(picture) + ",,\n" +
+                                 "2," + quotedText(quotes) + ",X'00220AFF'," + quotedText(quotes) +
+                                 ",\"a\"\"\xE6\x97\xA5\"\n" +
+                                 "3,,,,\n" +
+                                 "4,\"\",X'',,\n";
+    for (int run = 0; run < 2; ++run) {
+        const zqtest::ProgramEnd dump = kvteng({"dump", db_, "APP.DOCS", "--canonical-csv"});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        ASSERT_EQ(dump.out.size(), expected.size());
+        EXPECT_TRUE(dump.out == expected) << "the dump differs from the rows stored";
+    }
     const zqtest::ProgramEnd check = kvteng({"check", db_});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
