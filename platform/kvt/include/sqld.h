@@ -127,6 +127,7 @@ typedef struct SQLD_TCB {
     SQLB_OBJECT_DESC lobAllocDesc;
     SQLB_OBJECT_DESC blockMapDesc;
     uint8_t defaultArea[SQLD_SYSTEM_DEFAULT_SIZE];  // 616: the system default area the catalog fills
+    uint16_t codepage;                    // 1232: the code page of its character data (0: the database's, 1208)
 } SQLD_TCB;
 
 #ifdef __cplusplus

@@ -179,6 +179,64 @@ int sqldxDescriptorLength(const void* descriptor, uint32_t* length, int* empty);
 // of data and holes (a region of real zeros is data).
 int sqldx_read_LOB_file(struct sqle_agent_privatecb* agent, SQLD_TCB* table, int64_t* start, int64_t* length);
 
+// The piece list of a LOB or long-field value that a row is given instead
+// of its bytes (sqllf_cso): a count, the code page the value is wanted in
+// (A), then the pieces one after the other, each a 40-byte header and its
+// `extra` bytes. The first piece's header names the value's source: its
+// code page (B), the partition that holds it, its kind and options; its
+// extra bytes hold the data's address (SQLLF_CSO_MEMORY*), the data itself
+// (SQLLF_CSO_INLINE) or a LOB file's object address and the 64-bit offset
+// of the value in the file (SQLLF_CSO_FILE). A piece's data lies `offset`
+// bytes into its data area.
+#define SQLLF_CSO_MEMORY 1
+#define SQLLF_CSO_FILE 3
+#define SQLLF_CSO_INLINE 5
+#define SQLLF_CSO_MEMORY7 7
+#define SQLLF_CSO_MEMORY8 8
+#define SQLLF_CSO_MATERIALIZE 0x01  // options: the data must be materialised (sqlrimso)
+#define SQLLF_CSO_HEADER_SIZE 40
+typedef struct sqllf_cso_piece {
+    uint32_t fileLength;   // 0: the value's length in its file (first piece: the whole value's)
+    uint32_t extra;        // 4: bytes after the header
+    uint32_t reserved8;
+    uint32_t length;       // 12: the piece's length (first piece of a LOB file value: its converted length)
+    uint32_t offset;       // 16: where the piece's data begins in its data area
+    uint8_t reserved20[8];
+    uint16_t codepage;     // 28: first piece: the code page of the data (B)
+    int16_t partition;     // 30: first piece: the partition where the data lies
+    uint8_t kind;          // 32: first piece: SQLLF_CSO_*
+    uint8_t reserved33;
+    uint8_t options;       // 34: first piece: SQLLF_CSO_MATERIALIZE
+    uint8_t reserved35[5];
+} sqllf_cso_piece;
+typedef struct sqllf_cso {
+    int32_t count;         // 0: pieces; 0 or less: an empty value
+    uint16_t codepage;     // 4: the code page the value is wanted in (A)
+    uint16_t reserved6;
+    // 8: the pieces
+} sqllf_cso;
+// A LOB file as a piece list names it: the file's name 12 bytes in.
+typedef struct sqllf_lob_file {
+    uint8_t reserved[12];
+    char name[256];
+} sqllf_lob_file;
+#define SQLLF_CSO_PIECES 8
+SQLD_LAYOUT(sizeof(sqllf_cso_piece) == SQLLF_CSO_HEADER_SIZE && offsetof(sqllf_cso_piece, length) == 12 &&
+                offsetof(sqllf_cso_piece, codepage) == 28 && offsetof(sqllf_cso_piece, kind) == 32 &&
+                offsetof(sqllf_cso_piece, options) == 34 && sizeof(sqllf_cso) == SQLLF_CSO_PIECES,
+            "a piece list: its count and code page, then 40-byte piece headers");
+// The first piece of a piece list, and the piece after `piece`.
+static inline sqllf_cso_piece* sqllfFirstPiece(const sqllf_cso* cso) {
+    return (sqllf_cso_piece*)((char*)cso + SQLLF_CSO_PIECES);
+}
+static inline sqllf_cso_piece* sqllfNextPiece(const sqllf_cso_piece* piece) {
+    return (sqllf_cso_piece*)((char*)piece + SQLLF_CSO_HEADER_SIZE + piece->extra);
+}
+// The extra bytes of a piece.
+static inline unsigned char* sqllfPieceExtra(const sqllf_cso_piece* piece) {
+    return (unsigned char*)piece + SQLLF_CSO_HEADER_SIZE;
+}
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -251,7 +251,16 @@ typedef struct sqle_agent_privatecb {
     sqle_instancecb* instance;
     void* datautilArea;                 // the data utilities' area of the agent (the history's scan slots) ...
     void (*datautilAreaFree)(void*);    // ... and how it is freed when the agent ends (null: never made)
+    // The data manager's part that the row formatting of a load uses: the
+    // long-field and LOB work areas of the table the agent stores values
+    // for (set by whoever formats the rows, null: none), and the size word
+    // that bounds one allocation of the agent's heap (0: the data manager's
+    // default, SQLE_AGENT_DM_HEAP_SIZE).
+    struct SQLD_LF_WORKAREA* lfWorkArea;
+    struct SQLDX_LOB_WORKAREA* lobWorkArea;
+    uint32_t dmHeapSize;
 } sqle_agent_privatecb;
+#define SQLE_AGENT_DM_HEAP_SIZE (1024u * 1024u)
 
 // ------------------------------------------------------------ database agents
 

@@ -435,6 +435,21 @@ int sqlrh_return_value(void* relational, uint32_t handle, sqlz_value* value, uin
                        uint32_t zero);
 int sqlrh_free_handle(void* relational, uint32_t handle, uint32_t zero, void* scratch, uint32_t zero2);
 
+// LOB materialisation: copies `*length` bytes (out: the bytes copied; fewer
+// when the value ends first) of the value that the piece list `cso` stands
+// for, from byte `offset` of the value on, into `buffer`; `mode` (2), the
+// column type and the last word (0) are taken as the callers pass them.
+// This engine keeps every piece a load hands it in memory (kinds
+// SQLLF_CSO_MEMORY, SQLLF_CSO_INLINE, SQLLF_CSO_MEMORY7, SQLLF_CSO_MEMORY8):
+// SQLO_CALL_FAILED answers a piece of another kind or a null argument.
+// `*position` is the caller's read position (null at first): it remembers
+// where the last call ended, so that a value read in order is walked once;
+// sqlriFreeMatPos frees it, also after a failure, and sets it to null.
+struct sqllf_cso;
+int sqlrimso(void* relational, const struct sqllf_cso* cso, void* buffer, uint32_t* length, uint64_t offset,
+             uint32_t mode, uint16_t columnType, void** position, uint32_t reserved);
+int sqlriFreeMatPos(void* relational, void** position);
+
 // A column's default value (column number from 0) as a row that lacks the
 // column gets it (sqldGetMissingZValue): 0, or SQLD_INTERNAL_ERROR for a
 // column past the table's.

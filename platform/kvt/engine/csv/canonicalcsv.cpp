@@ -282,4 +282,21 @@ bool writeCanonicalField(const SQLD_COLUMN& column, const sqlz_value& v, std::st
     }
 }
 
+bool writeCanonicalLongField(const SQLD_COLUMN& column, const std::string& bytes, std::string& out) {
+    out.clear();
+    switch (column.type) {
+        case SQLV_TYPE_BLOB:
+        case SQLV_TYPE_CLOB:
+        case SQLV_TYPE_LONG_VARCHAR: out = quoted(bytes); return true;
+        case SQLV_TYPE_DBCLOB:
+        case SQLV_TYPE_LONG_VARGRAPHIC: {
+            std::string utf8;
+            if (!convertText(bytes, SQLNLS_CP_UTF16BE, SQLNLS_CP_UTF8, utf8)) return false;
+            out = quoted(utf8);
+            return true;
+        }
+        default: return false;
+    }
+}
+
 }  // namespace kvt::tools

@@ -42,5 +42,10 @@ bool readCanonicalCsv(std::string_view text, const std::vector<SQLD_COLUMN>& col
 
 // A value as its canonical field; false for bytes that do not read.
 bool writeCanonicalField(const SQLD_COLUMN& column, const sqlz_value& value, std::string& out);
+// The whole value of a long-field or LOB column (its bytes read through
+// its manager) as its field: CLOB, LONG VARCHAR and BLOB in double quotes
+// as their bytes stand, DBCLOB and LONG VARGRAPHIC (UTF-16BE) as UTF-8
+// text; false for another type or graphic data that does not read.
+bool writeCanonicalLongField(const SQLD_COLUMN& column, const std::string& bytes, std::string& out);
 
 }  // namespace kvt::tools

@@ -44,6 +44,7 @@
 #include "sqlrstats.h"
 #include "kvtcatalog.h"
 #include "kvtsql.h"
+#include "sqldlob.h"
 #include "sqli.h"
 #include "sqlp.h"
 #include "sqlidentifier.h"
@@ -303,9 +304,50 @@ int loadRows(Database& db, const std::string& table, const std::string& path) {
     return 0;
 }
 
+// A long-field or LOB column's whole value, read through its manager.
+bool isLongOrLob(uint16_t type) {
+    return type == SQLV_TYPE_LONG_VARCHAR || type == SQLV_TYPE_LONG_VARGRAPHIC || type == SQLV_TYPE_BLOB ||
+           type == SQLV_TYPE_CLOB || type == SQLV_TYPE_DBCLOB;
+}
+
+struct LongReader {
+    SQLD_LF_WORKAREA longs{};
+    SQLDX_LOB_WORKAREA lobs{};
+    bool longOpen = false, lobOpen = false;
+    ~LongReader() {
+        if (longOpen) sqldlTermWorkArea(&longs);
+        if (lobOpen) sqldxTermWorkArea(&lobs);
+    }
+    int open(Database& db, SQLD_TCB* tcb) {
+        if (tcb->longColumnCount) {
+            if (int rc = sqldlInitWorkArea(db.agent(), tcb, 0, &longs)) return rc;
+            longOpen = true;
+        }
+        if (tcb->lobColumnCount) {
+            if (int rc = sqldxInitWorkArea(db.agent(), tcb, 0, &lobs)) return rc;
+            lobOpen = true;
+        }
+        return 0;
+    }
+    int read(uint16_t type, const void* descriptor, std::string& bytes) {
+        uint32_t length = 0;
+        if (type == SQLV_TYPE_LONG_VARCHAR || type == SQLV_TYPE_LONG_VARGRAPHIC) {
+            bytes.assign(SQLD_LF_MAX_LENGTH, '\0');
+            if (int rc = sqldlReadData(&longs, descriptor, bytes.data(), uint32_t(bytes.size()), &length)) return rc;
+            bytes.resize(length);
+            return 0;
+        }
+        if (int rc = sqldxDescriptorLength(descriptor, &length, nullptr)) return rc;
+        bytes.assign(length, '\0');
+        return length ? sqldxReadLob(&lobs, descriptor, 0, length, bytes.data()) : 0;
+    }
+};
+
 int dump(Database& db, const std::string& table) {
     FixedTable t(db, table);
     if (!t.tcb()) return failed("no table " + table, t.rc());
+    LongReader longs;
+    if (int rc = longs.open(db, t.tcb())) return failed("the long-field and LOB objects do not open", rc);
     SQLD_SCAN* scan = nullptr;
     if (int rc = sqldScanOpen(db.agent(), t.tcb(), SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan))
         return failed("the table does not scan", rc);
@@ -317,7 +359,16 @@ int dump(Database& db, const std::string& table) {
         if ((rc = sqldRowToValues(t.tcb(), row.record, row.length, values.data(), uint32_t(values.size())))) break;
         line.clear();
         for (size_t c = 0; c < values.size(); ++c) {
-            if (!kvt::tools::writeCanonicalField(t.tcb()->columns[c], values[c], field)) {
+            const SQLD_COLUMN& column = t.tcb()->columns[c];
+            bool written = false;
+            if (isLongOrLob(column.type) && !(values[c].flags & SQLZ_VALUE_NULL)) {
+                std::string bytes;
+                if ((rc = longs.read(column.type, values[c].data, bytes))) break;
+                written = kvt::tools::writeCanonicalLongField(column, bytes, field);
+            } else {
+                written = kvt::tools::writeCanonicalField(column, values[c], field);
+            }
+            if (!written) {
                 rc = SQLD_BAD_DATA_PAGE;
                 break;
             }
