@@ -10,6 +10,7 @@
 #include "sqluDataControlInfo.h"
 #include "sqluLoadParms.h"
 #include "sqluModifierSection.h"
+#include "sqluSectionLinks.h"
 #include "sqloedu.h"
 #include "sqlomem.h"
 #include "sqluint.h"
@@ -24,19 +25,11 @@ bool allowed(int rc) {
            rc == -1390 || rc == -1393;
 }
 
+// A section of the class made in the pool as a holder makes its child.
 template <class S>
 S* make(SQLO_MEM_POOL pool) {
-    int rc = 0;
-    void* storage = sqluAllocSection(sizeof(S), pool, &rc);
-    if (!storage) return nullptr;
-    S* s = new (storage) S();
-    if (s->init(pool) != 0) {
-        (void)s->term();
-        (void)sqlofmblkEx(storage);
-        return nullptr;
-    }
-    s->iResetMembers();
-    return s;
+    S* s = nullptr;
+    return sqluCreateChild(pool, &s) == 0 ? s : nullptr;
 }
 
 template <class S>

@@ -4,6 +4,7 @@
 #include "requestbuilder.h"
 #include "sectiontestclasses.h"
 #include "sqluLoadParms.h"
+#include "sqluSectionLinks.h"
 
 #include <cstring>
 #include <fstream>
@@ -148,19 +149,11 @@ struct LoadRequest {
     }
 };
 
+// A section of the class made in the pool as a holder makes its child.
 template <class S>
 S* makeSection(SQLO_MEM_POOL pool) {
-    int rc = 0;
-    void* storage = sqluAllocSection(sizeof(S), pool, &rc);
-    if (!storage) return nullptr;
-    S* s = new (storage) S();
-    if (s->init(pool) != 0) {
-        (void)s->term();
-        (void)sqlofmblkEx(storage);
-        return nullptr;
-    }
-    s->iResetMembers();
-    return s;
+    S* s = nullptr;
+    return sqluCreateChild(pool, &s) == 0 ? s : nullptr;
 }
 
 void endSection(sqluCSection* s) {

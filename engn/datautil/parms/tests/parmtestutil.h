@@ -18,6 +18,7 @@
 #include "sqluMediaSection.h"
 #include "sqluMppLoad.h"
 #include "sqluSectionInfo.h"
+#include "sqluSectionLinks.h"
 #include "sqluint.h"
 
 namespace parmtest {
@@ -78,19 +79,11 @@ inline std::vector<uint8_t> mediaEntries(uint32_t stride, const std::vector<std:
     return out;
 }
 
+// A section of the class made in the pool as a holder makes its child.
 template <class S>
 S* makeSection(SQLO_MEM_POOL pool) {
-    int rc = 0;
-    void* storage = sqluAllocSection(sizeof(S), pool, &rc);
-    if (!storage) return nullptr;
-    S* s = new (storage) S();
-    if (s->init(pool) != 0) {
-        (void)s->term();
-        (void)sqlofmblkEx(storage);
-        return nullptr;
-    }
-    s->iResetMembers();
-    return s;
+    S* s = nullptr;
+    return sqluCreateChild(pool, &s) == 0 ? s : nullptr;
 }
 
 template <class S>
