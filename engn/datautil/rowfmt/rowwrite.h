@@ -8,6 +8,7 @@
 #include <array>
 
 #include "kvtnumbers.h"
+#include "kvtvaluetypes.h"
 #include "sqlurowfmt.h"
 
 namespace sqlurow {
@@ -61,22 +62,6 @@ inline constexpr std::array<int8_t, kCodes> kIndex = [] {
     return index;
 }();
 
-// The stored width of a fixed type, from valuetypes.def (0: its declared length).
-constexpr uint32_t typeWidth(uint16_t type) {
-    switch (type) {
-#define KVT_VALUETYPE(name, code, text, sqltype, storage, bytes, compare, nullableCompare, meaning) \
-    case code:                                                                                     \
-        return bytes;
-#define KVT_TYPENAME(...)
-#define KVT_NUMBER(...)
-#include "valuetypes.def"
-#undef KVT_VALUETYPE
-#undef KVT_TYPENAME
-#undef KVT_NUMBER
-    }
-    return 0;
-}
-
 }  // namespace detail
 
 // Looked up per column and row: inline, without a search.
@@ -100,7 +85,7 @@ inline bool nullable(const SQLD_COLUMN& c) { return (c.flags & SQLD_COLUMN_NULLA
 inline uint32_t fixedWidth(const SQLD_COLUMN& c) {
     if (c.type == SQLV_TYPE_DECIMAL) return uint32_t(sqlzPackedLength(c.length & 0xFF));
     if (c.type == SQLV_TYPE_CHAR || c.type == SQLV_TYPE_GRAPHIC) return c.length > 0 ? uint32_t(c.length) : 0;
-    const uint32_t width = detail::typeWidth(c.type);
+    const uint32_t width = kvtValueTypeBytes(c.type);
     return width ? width : (c.length > 0 ? uint32_t(c.length) : 0);
 }
 // The column's system default and its length; false for a type without one.

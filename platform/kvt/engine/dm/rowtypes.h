@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kvtnumbers.h"
+#include "kvtvaluetypes.h"
 #include "sqlz.h"
 
 namespace kvt::dm {
@@ -30,20 +31,7 @@ struct TypeInfo {
 
 namespace detail {
 
-constexpr uint8_t fixedWidth(uint16_t type) {
-    switch (type) {
-#define KVT_VALUETYPE(name, code, text, sqltype, storage, bytes, compare, nullableCompare, meaning) \
-    case code:                                                                                     \
-        return bytes;
-#define KVT_TYPENAME(...)
-#define KVT_NUMBER(...)
-#include "valuetypes.def"
-#undef KVT_VALUETYPE
-#undef KVT_TYPENAME
-#undef KVT_NUMBER
-    }
-    return 0;
-}
+constexpr uint8_t fixedWidth(uint16_t type) { return uint8_t(kvtValueTypeBytes(type)); }
 
 constexpr TypeInfo describe(uint16_t type) {
     const uint8_t w = fixedWidth(type);
