@@ -864,6 +864,17 @@ typedef struct sqluCodePageBlock {
     int32_t charLengthKind;
     int32_t inputClass;
 } sqluCodePageBlock;
+// The load's flags of a table column (the matcher adds NOT_READ) and the
+// column's single- and double-byte code pages (0 for binary data).
+#define SQLU_COLUMN_OMITTABLE 0x01   // may be left out of the input, or the load generates it
+#define SQLU_COLUMN_NOT_READ 0x08    // no reader takes it from the input
+#define SQLU_COLUMN_NULLABLE 0x20    // may be null
+typedef struct sqluColumnFlags {
+    uint32_t flags;
+    uint32_t singleByteCodePage;
+    uint32_t doubleByteCodePage;
+} sqluColumnFlags;
+
 // Composes the input code page of an IXF file from its two parts; when
 // they do not compose and the double-byte part is 1200 the single-byte part
 // is taken. Sets the input code page, its parts, kind and class: 0 or the

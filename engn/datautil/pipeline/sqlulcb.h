@@ -30,6 +30,7 @@ struct SQLU_TBUF;
 struct SQLR_TSTAT;
 struct sqluCodePageBlock;
 struct sqluFileTModOptions;
+struct sqluColumnFlags;
 #ifdef __cplusplus
 class sqlulCtrlFileMgr;
 #else
@@ -418,6 +419,11 @@ typedef struct sqlucacb {
     struct sqluCodePageBlock* codePages;
     const struct sqluFileTModOptions* fileTypeMods;
     uint16_t tableColumnCount;
+    // Per table column its load flags and code pages (null: none given),
+    // and the load's list of large-object paths.
+    struct sqluColumnFlags* columnFlags;
+    const char* const* lobPaths;
+    int32_t lobPathCount;
 } sqlucacb;
 
 // The parameter block every spawned EDU gets by value.
