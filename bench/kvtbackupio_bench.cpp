@@ -141,9 +141,13 @@ template <class Read>
 void rounds(benchmark::State& state, const std::string& file, double bytes, Read read) {
     SQLB_PAGE* slot = nullptr;
     kvtStorageAllocPages(kSlotPages, kPage, &slot);
+    // One untimed turn of each first: the files' first read after the
+    // database was made pays for the device's write-back of the fill.
+    auto system = [&] { read(slot); };
+    auto baseline = [&] { dd(file); };
+    zqtest::warmUp(std::chrono::milliseconds(0), system, baseline);
     dropCache(file);
-    zqtest::alternateRounds(
-        state, bytes, [&] { read(slot); }, [&] { dd(file); }, [&] { dropCache(file); });
+    zqtest::alternateRounds(state, bytes, system, baseline, [&] { dropCache(file); });
     kvtStorageFreePages(slot);
 }
 

@@ -23,6 +23,9 @@ namespace {
 constexpr const char* kLockFile = "storage.lck";
 constexpr size_t kPoolTableLimit = size_t(1024) * SQLB_POOL_BLOCK_SIZE;
 constexpr size_t kBufferPoolFileLimit = 65536;
+// A direct read of at least this many bytes of one file is a scan's (a
+// backup's slot): it streams through the system's read-ahead.
+constexpr uint64_t kStreamingRead = 256 * 1024;
 
 thread_local SQLB_GLOBALS* t_globals = nullptr;
 
@@ -319,7 +322,10 @@ int transferRuns(SQLB_GLOBALS* db, const std::vector<Run>& runs, uint32_t pageSi
                 moved += to - from;
             } else {
                 size_t got = 0;
-                if (int rc = run.file->read(at, to - from, offset, got)) return rc;
+                const bool streaming = allowDirect && to - from >= kStreamingRead;
+                const int rc = streaming ? run.file->readStreaming(at, to - from, offset, got)
+                                         : run.file->read(at, to - from, offset, got);
+                if (rc) return rc;
                 moved += got;
                 if (got < to - from) return 0;  // the end of the file
             }

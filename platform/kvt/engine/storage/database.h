@@ -130,8 +130,10 @@ int notePageWrite(SQLB_GLOBALS* db, Pool& pool);
 // that `runs` hold, the first of which is byte `base` of its object (or
 // pool). Writes go past the system's cache where `allowDirect` and the
 // transfer allow (counted), each followed by the kill point
-// "storage.write"; `moved` counts the bytes moved, fewer for a read that
-// met the end of a file.
+// "storage.write"; reads of the direct path (`allowDirect`) of 256 KB or
+// more of one file are a scan's and stream (DataFile::readStreaming).
+// `moved` counts the bytes moved, fewer for a read that met the end of a
+// file.
 int transferRuns(SQLB_GLOBALS* db, const std::vector<Run>& runs, uint32_t pageSize, uint64_t base, uint64_t start,
                  uint64_t length, uint8_t* buffer, bool write, bool allowDirect, uint64_t& moved);
 // The cache's selections: an object's pages, a pool's, and the pool pages

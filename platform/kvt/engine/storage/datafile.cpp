@@ -51,6 +51,17 @@ int DataFile::read(void* buffer, size_t length, uint64_t offset, size_t& count) 
     return rc == SQLO_END_OF_FILE ? 0 : rc;
 }
 
+int DataFile::readStreaming(void* buffer, size_t length, uint64_t offset, size_t& count) const {
+    count = 0;
+    const int rc = kvtReadAt(cached_, buffer, length, offset, &count);
+    // The scan's next slot is asked for now, so that the device works on it
+    // while the caller handles this one; what was read goes from the cache.
+    if (count == length)
+        (void)posix_fadvise(cached_, off_t(offset + length), off_t(length), POSIX_FADV_WILLNEED);
+    if (count > 0) (void)posix_fadvise(cached_, off_t(offset), off_t(count), POSIX_FADV_DONTNEED);
+    return rc == SQLO_END_OF_FILE ? 0 : rc;
+}
+
 int DataFile::write(const void* buffer, size_t length, uint64_t offset, bool allowDirect, bool& direct) {
     direct = allowDirect && direct_ >= 0 && alignedTransfer(buffer, length, offset);
     size_t written = 0;

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "StorageTestSupport.h"
 #include "forkedchildren.h"
@@ -185,6 +187,42 @@ TEST_F(KvtDirectIOTest, AlignedWritesGoPastTheSystemsCacheWhereTheFileSystemHasD
     ASSERT_EQ(reopen(), 0);
     object_ = object(db_, pool_, 14);
     EXPECT_EQ(diskFill(3), 0x36);
+}
+
+// The pages of [first, first + count) of a file that the system's cache holds.
+uint32_t residentPages(const std::string& path, uint32_t first, uint32_t count) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ~0u;
+    void* map = mmap(nullptr, size_t(first + count) * kPage, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return ~0u;
+    std::vector<unsigned char> in(first + count);
+    const int rc = mincore(map, in.size() * kPage, in.data());
+    munmap(map, in.size() * kPage);
+    if (rc != 0) return ~0u;
+    uint32_t resident = 0;
+    for (uint32_t i = first; i < first + count; ++i) resident += in[i] & 1;
+    return resident;
+}
+
+// A scan's large read (a backup's slot) goes through the system's cache for
+// its read-ahead: it reads what the direct path and the cached one wrote,
+// and leaves none of what it read in that cache.
+TEST_F(KvtDirectIOTest, AScansLargeReadSeesEveryWriteAndLeavesTheSystemsCacheAsItWas) {
+    makeObject();
+    constexpr uint32_t kScan = 256;  // 1 MB
+    ASSERT_EQ(writePages(0, kScan, 0x10), 0);
+    std::string sector(512, 'c');
+    SQLB_DIRECT_IO_CB w = request(sector.data(), 200 * 8 + 3, 1, SQLB_UNIT_SECTORS);
+    ASSERT_EQ(sqlbDirectWrite(&w), 0);  // unaligned: through the system's cache, not yet synced
+    Pages pages(kScan, kPage);
+    SQLB_DIRECT_IO_CB r = request(pages.data(), 0, kScan);
+    ASSERT_EQ(sqlbDirectRead(&r), 0);
+    EXPECT_EQ(r.done, kScan);
+    for (uint32_t i : {0u, 1u, 127u, 255u}) EXPECT_EQ(pages.data(i)[SQLB_PAGE_HEADER_SIZE], uint8_t(0x10 + i)) << i;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pages.data(200)) + 3 * 512, 512), sector);
+    if (!takesDirectIO(dbFolder_)) GTEST_SKIP() << "on this file system the system's cache is the file";
+    EXPECT_EQ(residentPages(dbFile("DIRECT.c0/O00014.DAT"), 0, 128), 0u) << "the pages read were dropped behind";
 }
 
 TEST(KvtDirectIOTmpfs, OnTmpfsThePagesGoWhereverItsKernelLetsThemAndReadBackTheSame) {
