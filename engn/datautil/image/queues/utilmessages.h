@@ -61,7 +61,8 @@ struct SQLU_END_MSG {
 struct SQLU_INITIATE_MSG {
     SQLU_MSG_HEAD head;
     uint8_t mediaHeader[KVT_IMG_MEDIA_HEADER_WRITTEN];  // +16 the image's header template
-    uint8_t reserved1[12];
+    uint8_t reserved1[8];
+    uint32_t vendorSessions;   // +528 handed to the vendor library
     uint32_t vendorValue;      // +532 handed to the vendor library
     uint32_t vendorInfo[2];    // +536, +540 OR-ed into the vendor information record
     uint32_t tailDetection;    // +544 2 disables tail detection on read
@@ -70,7 +71,16 @@ struct SQLU_INITIATE_MSG {
     char deviceClass;          // +556
     char deviceName[520];      // +557
     char vendorLibrary[256];   // +1077 (the device name + 520)
-    char vendorText[291];      // +1333 (the device name + 776)
+    char vendorText[256];      // +1333 (the device name + 776): the vendor's file name
+    uint8_t reserved3[3];
+    const char* vendorOptions; // +1592 the request's options text for the library (in process)
+    uint8_t reserved4[4];
+    uint32_t database;         // +1604 the database the operation works on
+    uint8_t reserved5[4];
+    int16_t node;              // +1612 the node the image file name carries
+    int16_t catalogNode;       // +1614 the catalog node of the image file name
+    int16_t vendorPriority;    // +1616 handed to the vendor library
+    uint8_t reserved6[6];
 };
 
 // The agent's next device for a media controller: up to 1780 bytes.
@@ -142,7 +152,10 @@ static_assert(sizeof(SQLU_INITIATE_MSG) == 1624 && offsetof(SQLU_INITIATE_MSG, v
               offsetof(SQLU_INITIATE_MSG, tailDetection) == 544 && offsetof(SQLU_INITIATE_MSG, bufferSize) == 548 &&
               offsetof(SQLU_INITIATE_MSG, deviceClass) == 556 && offsetof(SQLU_INITIATE_MSG, deviceName) == 557 &&
               offsetof(SQLU_INITIATE_MSG, vendorLibrary) == 557 + 520 &&
-              offsetof(SQLU_INITIATE_MSG, vendorText) == 557 + 776);
+              offsetof(SQLU_INITIATE_MSG, vendorText) == 557 + 776 &&
+              offsetof(SQLU_INITIATE_MSG, vendorSessions) == 528 && offsetof(SQLU_INITIATE_MSG, vendorOptions) == 1592 &&
+              offsetof(SQLU_INITIATE_MSG, database) == 1604 && offsetof(SQLU_INITIATE_MSG, node) == 1612 &&
+              offsetof(SQLU_INITIATE_MSG, vendorPriority) == 1616);
 static_assert(sizeof(SQLU_NEW_DEVICE_MSG) == 1780 && offsetof(SQLU_NEW_DEVICE_MSG, deviceName) == 557);
 static_assert(sizeof(SQLU_DEVICE_MSG) == 276 && offsetof(SQLU_DEVICE_MSG, sequence) == 18 &&
               offsetof(SQLU_DEVICE_MSG, deviceName) == 20);
