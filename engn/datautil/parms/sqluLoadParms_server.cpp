@@ -35,21 +35,6 @@ constexpr uint32_t kWireHeader = 4;   // its method and count
 constexpr uint32_t kWireShort = 12;   // 'L', 'D' and no columns
 constexpr int32_t kFirstText3Request = 105;
 
-// A fresh child in `*slot`: an earlier one the link owns is ended and
-// freed, then a new one made and owned by the link, so that releasing the
-// object frees its whole tree.
-template <class Child>
-int freshChild(SQLO_MEM_POOL pool, sqluCSectionLink* link, Child** slot) {
-    if (*slot && (link->flags() & SQLU_LINK_OWNS_CHILD)) {
-        (void)(*slot)->term();
-        (void)sqlofmblkEx(*slot);
-    }
-    *slot = nullptr;
-    if (const int rc = sqluCreateChild(pool, slot)) return rc;
-    link->setFlags(link->flags() | SQLU_LINK_OWNS_CHILD);
-    return 0;
-}
-
 // A length-prefixed text of the request into a pool buffer of length + 4
 // bytes. The caller's length must lie within its triplet.
 int copyText(const sqle_kvtra* request, uint32_t base, uint32_t n, SQLO_MEM_POOL pool, sqlchar** text,
@@ -246,33 +231,16 @@ int sqluInOutPairSection::iAddPart1(sqluSectionEntryList* l) {
 
 // ------------------------------------------------------------------ object
 
-namespace {
-
-template <class Child>
-int link(sqluCSection* owner, SQLO_MEM_POOL pool, Child** slot, sqluCSectionLink** out) {
-    void* storage = nullptr;
-    if (const int rc = sqlogmblk(pool, sizeof(sqluChildLink<Child>), 0, &storage)) return rc;
-    auto* l = new (storage) sqluChildLink<Child>(pool, slot);
-    if (const int rc = owner->addMember(l)) {
-        (void)sqlofmblkEx(storage);
-        return rc;
-    }
-    *out = l;
-    return 0;
-}
-
-}  // namespace
-
 int sqluLoadParms::iInitMembers(SQLO_MEM_POOL p) {
     int rc = 0;
-    for (int i = 0; i < 4 && rc == 0; ++i) rc = link(this, p, &media[i], &m_links[kMedia1 + i]);
-    if (rc == 0) rc = link(this, p, &options, &m_links[kOptions]);
-    if (rc == 0) rc = link(this, p, &optionWords, &m_links[kOptionWords]);
-    if (rc == 0) rc = link(this, p, &rowCounts, &m_links[kRowCounts]);
-    if (rc == 0) rc = link(this, p, &inOutPair, &m_links[kInOutPair]);
-    if (rc == 0) rc = link(this, p, &sectionInfo, &m_links[kSectionInfo]);
-    if (rc == 0) rc = link(this, p, &mppInput, &m_links[kMppInput]);
-    if (rc == 0) rc = link(this, p, &mppOutput, &m_links[kMppOutput]);
+    for (int i = 0; i < 4 && rc == 0; ++i) rc = sqluAddChildLink(this, p, &media[i], &m_links[kMedia1 + i]);
+    if (rc == 0) rc = sqluAddChildLink(this, p, &options, &m_links[kOptions]);
+    if (rc == 0) rc = sqluAddChildLink(this, p, &optionWords, &m_links[kOptionWords]);
+    if (rc == 0) rc = sqluAddChildLink(this, p, &rowCounts, &m_links[kRowCounts]);
+    if (rc == 0) rc = sqluAddChildLink(this, p, &inOutPair, &m_links[kInOutPair]);
+    if (rc == 0) rc = sqluAddChildLink(this, p, &sectionInfo, &m_links[kSectionInfo]);
+    if (rc == 0) rc = sqluAddChildLink(this, p, &mppInput, &m_links[kMppInput]);
+    if (rc == 0) rc = sqluAddChildLink(this, p, &mppOutput, &m_links[kMppOutput]);
     return rc;
 }
 
@@ -292,16 +260,16 @@ int sqluLoadParms::build(const sqle_kvtra* request, uint32_t base, int32_t flag,
     fileType = 0;
     (void)sqluParmValue(request, base, 48, &fileType, 1);
     if (const int rc = buildMedia(request, base, mediaValue1, mediaValue2, ca)) return rc;
-    if (const int rc = freshChild(pool(), m_links[kOptions], &options)) return rc;
+    if (const int rc = sqluFreshChild(pool(), m_links[kOptions], &options)) return rc;
     if (const int rc = options->setFromRequest(base, request)) return rc;
     if (sqluRequestParm(request, base, 27) && !optionWords) {
-        if (const int rc = freshChild(pool(), m_links[kOptionWords], &optionWords)) return rc;
+        if (const int rc = sqluFreshChild(pool(), m_links[kOptionWords], &optionWords)) return rc;
         (void)optionWords->setFromRequest(pool(), request, base);
     }
-    if (const int rc = freshChild(pool(), m_links[kRowCounts], &rowCounts)) return rc;
+    if (const int rc = sqluFreshChild(pool(), m_links[kRowCounts], &rowCounts)) return rc;
     (void)rowCounts->setFromRequest(pool(), request, base);
     if (sqluRequestParm(request, base, 43) && !inOutPair) {
-        if (const int rc = freshChild(pool(), m_links[kInOutPair], &inOutPair)) return rc;
+        if (const int rc = sqluFreshChild(pool(), m_links[kInOutPair], &inOutPair)) return rc;
         (void)inOutPair->setFromRequest(pool(), request, base);
     }
     if (const int rc = buildWords(request, base, ca)) return rc;
@@ -318,7 +286,7 @@ int sqluLoadParms::buildMedia(const sqle_kvtra* request, uint32_t base, uint32_t
     for (int i = 0; i < 4; ++i) {
         const MediaList& m = kMedia[i];
         if (!sqluRequestParm(request, base, m.first) || media[i]) continue;
-        if (const int rc = freshChild(pool(), m_links[kMedia1 + i], &media[i])) return rc;
+        if (const int rc = sqluFreshChild(pool(), m_links[kMedia1 + i], &media[i])) return rc;
         const int64_t statement = m.statement < 0 ? -1 : int64_t(base) + m.statement;
         if (const int rc = setMedia(media[i], pool(), request, base + m.first, v1, v2, m.colonCheck, m.oneEntry,
                                     statement, ca))
@@ -363,7 +331,7 @@ int sqluLoadParms::buildTexts(const sqle_kvtra* request, uint32_t base, int32_t 
 }
 
 int sqluLoadParms::buildChildren(const sqle_kvtra* request, uint32_t base, uint32_t cp1, uint32_t cp2, sqlca* ca) {
-    if (const int rc = freshChild(pool(), m_links[kMppInput], &mppInput)) {
+    if (const int rc = sqluFreshChild(pool(), m_links[kMppInput], &mppInput)) {
         (void)sqluReportErrToDiag("Error allocating mpp load input object.", rc, 0, __LINE__, SQLU_PARMS_MODULE);
         return rc;
     }
@@ -373,7 +341,7 @@ int sqluLoadParms::buildChildren(const sqle_kvtra* request, uint32_t base, uint3
         return rc;
     }
     if (!sqluRequestIsNew(request)) return 0;
-    if (const int rc = freshChild(pool(), m_links[kSectionInfo], &sectionInfo)) {
+    if (const int rc = sqluFreshChild(pool(), m_links[kSectionInfo], &sectionInfo)) {
         (void)sqluReportErrToDiag("Error allocating section info object.", rc, 0, __LINE__, SQLU_PARMS_MODULE);
         return rc;
     }
@@ -382,7 +350,7 @@ int sqluLoadParms::buildChildren(const sqle_kvtra* request, uint32_t base, uint3
         return rc;
     }
     if (!(mppInput->optionBits & SQLU_MPP_OPTIONS_GIVEN)) return 0;
-    if (const int rc = freshChild(pool(), m_links[kMppOutput], &mppOutput)) {
+    if (const int rc = sqluFreshChild(pool(), m_links[kMppOutput], &mppOutput)) {
         (void)sqluReportErrToDiag("Error allocating mpp load output object.", rc, 0, __LINE__, SQLU_PARMS_MODULE);
         return rc;
     }

@@ -39,6 +39,45 @@ private:
     Child** m_slot;
 };
 
+// A child link to `*slot` made from `pool` and registered with `owner`;
+// `*out` gets it: 0 or a code.
+template <class Child>
+int sqluAddChildLink(sqluCSection* owner, SQLO_MEM_POOL pool, Child** slot, sqluCSectionLink** out) {
+    void* storage = nullptr;
+    if (const int rc = sqlogmblk(pool, sizeof(sqluChildLink<Child>), 0, &storage)) return rc;
+    auto* l = new (storage) sqluChildLink<Child>(pool, slot);
+    if (const int rc = owner->addMember(l)) {
+        (void)sqlofmblkEx(storage);
+        return rc;
+    }
+    *out = l;
+    return 0;
+}
+
+// The holder's own child: made when absent and owned by its link, so that
+// ending the holder frees the whole tree. 0 or the creation's code.
+template <class Child>
+int sqluOwnedChild(SQLO_MEM_POOL pool, sqluCSectionLink* link, Child** slot) {
+    if (*slot) return 0;
+    if (const int rc = sqluCreateChild(pool, slot)) return rc;
+    link->setFlags(link->flags() | SQLU_LINK_OWNS_CHILD);
+    return 0;
+}
+
+// A fresh child in `*slot`: an earlier one the link owns is ended and
+// freed (one its maker owns is left to it), then a new one made and owned
+// by the link. 0, the old child's `term` code (the old child stays), or
+// the creation's code.
+template <class Child>
+int sqluFreshChild(SQLO_MEM_POOL pool, sqluCSectionLink* link, Child** slot) {
+    if (*slot && (link->flags() & SQLU_LINK_OWNS_CHILD)) {
+        if (const int rc = (*slot)->term()) return rc;
+        (void)sqlofmblkEx(*slot);
+    }
+    *slot = nullptr;
+    return sqluOwnedChild(pool, link, slot);
+}
+
 // An array of children, through the holder's pointer and count. A receiver
 // creates it whole from the received count, which the class bounds: a count
 // above `limit` ends the transfer with `limitCode`.

@@ -88,11 +88,13 @@ int sqlrxcon2(const struct SQLRXNLS* nls, const sqlz_value* source, sqlz_value* 
 // a refusal, sets the sqlca (-204 for a table or table space that does not
 // exist, -911 for a catalog row locked past the lock time-out).
 
-// A name record: a 16-bit length and the name's bytes (132 bytes).
-typedef struct sqlchar {
+// A name record: a counted text (a 16-bit length and the name's bytes, the
+// form of sqlu.h's sqlchar) with room for 130 bytes, 132 in all; its own
+// type, so that both headers can be included together.
+typedef struct sqlr_name {
     uint16_t length;
     char data[130];
-} sqlchar;
+} sqlr_name;
 
 // The lock name of a catalog row (16 bytes): kind 'R' (SQLP_KIND_ROW), the
 // catalog's pool and TABLES' table id, the row's id.
@@ -149,33 +151,33 @@ typedef struct sqlrl_table_parms {
 // The table of `schema`.`table` as the page store knows it (it has no
 // aliases: the real names are the names given, when the table exists).
 int sqlrLoadResolveTableAlias(struct sqle_agent_privatecb* agent, const char* table, int32_t tableLength,
-                              const char* schema, int16_t schemaLength, sqlchar* realTable, sqlchar* realSchema,
+                              const char* schema, int16_t schemaLength, sqlr_name* realTable, sqlr_name* realSchema,
                               struct sqlca* ca);
 // The table's packed descriptor, pool and object id. A catalog row that
 // DDL holds locked is waited for as the lock manager waits (the request's
 // time-out: the database's LOCKTIMEOUT of engine time), then answers
 // SQLP_LOCK_TIMEOUT (0x80100044) with -911 in the sqlca. `option1` and
 // `option2` are taken as the load passes them (9 and 3).
-int sqlrLoadGetTableInfo(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+int sqlrLoadGetTableInfo(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
                          int32_t option1, int32_t option2, sqlrg_pd** descriptor, int32_t* descriptorLength,
                          int32_t* poolId, int32_t* objectId, char* tableKind, char* tableKind2, struct sqlca* ca);
 void sqlrLoadFreeTableInfo(sqlrg_pd* descriptor);
 // The lock name of the table's catalog row, which DDL of the table holds X.
-int sqlrLoadGetSysTablesLockName(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+int sqlrLoadGetSysTablesLockName(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
                                  SQLP_LOCKNAME* name);
-int sqlrl_get_tspace_name(struct sqle_agent_privatecb* agent, const sqlchar* schema, const sqlchar* table,
+int sqlrl_get_tspace_name(struct sqle_agent_privatecb* agent, const sqlr_name* schema, const sqlr_name* table,
                           sqlrl_table_parms* parms, struct sqlca* ca);
 // The constraint status word of the table (SQLR_CONSTRAINT_*).
-int sqlrlgcpld(struct sqle_agent_privatecb* agent, const sqlchar* schema, const sqlchar* table, char tableKind,
+int sqlrlgcpld(struct sqle_agent_privatecb* agent, const sqlr_name* schema, const sqlr_name* table, char tableKind,
                const sqlrg_pd* descriptor, int32_t* constraintStatus, struct sqlca* ca);
 // The columns of a descriptor's table into arrays of descriptor->columnCount
-// entries: the names (sqlchar records), types, declared lengths (DECIMAL:
+// entries: the names (sqlr_name records), types, declared lengths (DECIMAL:
 // the precision in the low byte, the scale in the high one), flags
 // (SQLR_COLUMN_*); attrA is the column's number, attrB its slot offset,
 // attrC its stored width (0 for a varying column); identityRef gets the
 // sequence id of its identity column, 0 when it has none.
 int sqlrLoadGetColumnInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, int32_t* attrA,
-                          int32_t* attrB, int32_t* flags, sqlchar* names, int16_t* types, uint16_t* lengths,
+                          int32_t* attrB, int32_t* flags, sqlr_name* names, int16_t* types, uint16_t* lengths,
                           int32_t* attrC, int32_t* numColumns, int32_t* numGenColumns, int32_t* identityRef,
                           struct sqlca* ca);
 // The index definitions of a descriptor's table into `capacity` entries
@@ -249,7 +251,7 @@ typedef struct sqluCGenColDefs {
 // expression texts and pair lists are blocks of `pool` (sqlofmblkEx frees
 // them). SQLO_AREA_TOO_SMALL when the references outgrow `defs->refCount`;
 // -204 in the sqlca for a table the catalog lacks.
-int sqlrLoadGetGenColInfo(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+int sqlrLoadGetGenColInfo(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
                           int32_t count, struct sqlo_mem_pool* pool, const sqlrg_pd* tableDesc,
                           sqluCGenColDefs* defs, struct sqlca* ca);
 // The authorization-id information of the agent's application (64 bytes):
@@ -268,7 +270,7 @@ typedef struct sqlr_aainfo2 {
 // every one. `result` gets 0 when it holds, else -551 (also in the sqlca,
 // with the user, "LOAD" and the table). The other arguments are taken as
 // the load passes them.
-int sqlr_check_load_auth(struct sqle_agent_privatecb* agent, const sqlchar* schema, const sqlchar* table,
+int sqlr_check_load_auth(struct sqle_agent_privatecb* agent, const sqlr_name* schema, const sqlr_name* table,
                          int32_t word1, int32_t word2, char action, char state, int32_t option, int32_t* result,
                          struct sqlca* ca);
 // The authority check of the engine's utilities (quiesce, restore, log
@@ -291,23 +293,44 @@ int sqlra_get_authid_info(struct sqle_agent_privatecb* agent, int32_t kind, sqlr
 // the load options' two constraint words are taken as the load passes
 // them. -204 in the sqlca for a table that does not exist. The state
 // outlasts the load's unit.
-int sqlr_turnoff_constr(struct sqle_agent_privatecb* agent, const sqlchar* userName, const sqlchar* schema,
-                        const sqlchar* table, char action, uint16_t word1, uint16_t word2, struct sqlca* ca);
+int sqlr_turnoff_constr(struct sqle_agent_privatecb* agent, const sqlr_name* userName, const sqlr_name* schema,
+                        const sqlr_name* table, char action, uint16_t word1, uint16_t word2, struct sqlca* ca);
 // Marks the table's generated columns checked in TABLES.CONST_CHECKED.
-int sqlrLoadSetConstCheckedGen(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+int sqlrLoadSetConstCheckedGen(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
                                char tableKind2);
 
 // The partitioning of a table, as a database of one partition (node 0)
 // answers it: a map of SQLR_PARTITION_MAP_ENTRIES entries, every one node
 // 0, map id 0; the table's nodes, node 0; no partitioning key columns.
 #define SQLR_PARTITION_MAP_ENTRIES 4096
-int sqlrLoadGetPartitionMap(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+int sqlrLoadGetPartitionMap(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
                             const sqlrg_pd* descriptor, int16_t* map, int16_t* mapId, int32_t* mapBytes,
                             struct sqlca* ca);
 int sqlrLoadGetNodeInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, int16_t mapId,
                         int16_t* nodes, uint32_t capacity, int32_t* count, struct sqlca* ca);
-int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
                            const sqlrg_pd* descriptor, uint16_t* count, struct sqlca* ca);
+
+// A table id of a table space's contents.
+typedef struct sqlr_tid {
+    uint16_t poolId;
+    uint16_t tableId;
+} sqlr_tid;
+// The tables that have an object (data, index or long data) in the table
+// space `tableSpaceId` (`name`, `length` bytes, names it for messages), in
+// pool and table order, into a new list (sqlrl_free_ts_contents; null for
+// none) and its count. -204 in the sqlca for a table space that does not
+// exist.
+int sqlrl_get_ts_contents(struct sqle_agent_privatecb* agent, const char* name, int32_t length,
+                          uint16_t tableSpaceId, sqlr_tid** list, int32_t* count, struct sqlca* ca);
+void sqlrl_free_ts_contents(sqlr_tid* list);
+
+// The partitions of the application that have failed: their count and a
+// 125-byte mask (node n is bit 0x80 >> (n % 8) of byte n / 8). A database
+// of one partition has none; kvtSetNodeFailureInfo makes the answer a
+// test's (a null mask: none again).
+int sqleGetNodeFailureInfo(struct sqle_agent_privatecb* agent, int32_t* count, uint8_t* mask);
+void kvtSetNodeFailureInfo(int32_t count, const uint8_t* mask);
 
 // ------------------------------------------------------------------------
 // Internal SQL through the UC interface (libkvteng.so, over kvtsql.h): the

@@ -141,8 +141,8 @@ int fillColumn(const TableInfo& t, const sqlrg_pd* pd, int32_t column, SQLO_MEM_
 
 using namespace kvt::catalog;
 
-extern "C" KVT_EXPORT int sqlrLoadGetGenColInfo(struct sqle_agent_privatecb* agent, const sqlchar* table,
-                                                const sqlchar* schema, int32_t count, struct sqlo_mem_pool* pool,
+extern "C" KVT_EXPORT int sqlrLoadGetGenColInfo(struct sqle_agent_privatecb* agent, const sqlr_name* table,
+                                                const sqlr_name* schema, int32_t count, struct sqlo_mem_pool* pool,
                                                 const sqlrg_pd* tableDesc, sqluCGenColDefs* defs, struct sqlca* ca) {
     if (!defs || !tableDesc || count < 0 || (count > 0 && !defs->columns) || (defs->refCount > 0 && !defs->refs))
         return SQLB_REQUEST_NOT_VALID;

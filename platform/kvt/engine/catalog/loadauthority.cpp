@@ -57,8 +57,8 @@ extern "C" KVT_EXPORT int kvtAgentSetAuthid(struct sqle_agent_privatecb* agent, 
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqlr_check_load_auth(struct sqle_agent_privatecb* agent, const sqlchar* schema,
-                                               const sqlchar* table, int32_t, int32_t, char action, char, int32_t,
+extern "C" KVT_EXPORT int sqlr_check_load_auth(struct sqle_agent_privatecb* agent, const sqlr_name* schema,
+                                               const sqlr_name* table, int32_t, int32_t, char action, char, int32_t,
                                                int32_t* result, struct sqlca* ca) {
     kvt::catalog::Catalog* c = kvt::catalog::catalogOfAgent(agent);
     if (!c || !result) return SQLB_REQUEST_NOT_VALID;

@@ -13,7 +13,7 @@ namespace kvt::catalog {
 
 namespace {
 
-std::string textOf(const sqlchar* s) {
+std::string textOf(const sqlr_name* s) {
     return s ? std::string(s->data, std::min<size_t>(s->length, sizeof s->data)) : std::string();
 }
 
@@ -58,8 +58,8 @@ int changeConstraints(sqle_agent_privatecb* agent, const std::string& schema, co
 
 using namespace kvt::catalog;
 
-extern "C" KVT_EXPORT int sqlr_turnoff_constr(struct sqle_agent_privatecb* agent, const sqlchar*,
-                                              const sqlchar* schema, const sqlchar* table, char, uint16_t, uint16_t,
+extern "C" KVT_EXPORT int sqlr_turnoff_constr(struct sqle_agent_privatecb* agent, const sqlr_name*,
+                                              const sqlr_name* schema, const sqlr_name* table, char, uint16_t, uint16_t,
                                               struct sqlca* ca) {
     if (!schema || !table) return SQLB_REQUEST_NOT_VALID;
     return changeConstraints(agent, textOf(schema), textOf(table), ca,
@@ -74,8 +74,8 @@ extern "C" KVT_EXPORT int sqlr_turnoff_constr(struct sqle_agent_privatecb* agent
                              });
 }
 
-extern "C" KVT_EXPORT int sqlrLoadSetConstCheckedGen(struct sqle_agent_privatecb* agent, const sqlchar* table,
-                                                     const sqlchar* schema, char) {
+extern "C" KVT_EXPORT int sqlrLoadSetConstCheckedGen(struct sqle_agent_privatecb* agent, const sqlr_name* table,
+                                                     const sqlr_name* schema, char) {
     if (!schema || !table) return SQLB_REQUEST_NOT_VALID;
     return changeConstraints(agent, textOf(schema), textOf(table), nullptr,
                              [](const TableInfo&, const PageTable& t, Row& row) {

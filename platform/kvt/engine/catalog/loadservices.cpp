@@ -16,12 +16,12 @@ namespace kvt::catalog {
 
 namespace {
 
-std::string textOf(const sqlchar* s) {
+std::string textOf(const sqlr_name* s) {
     return s ? std::string(s->data, std::min<size_t>(s->length, sizeof s->data)) : std::string();
 }
 
-void setName(sqlchar& out, const std::string& name) {
-    out = sqlchar{};
+void setName(sqlr_name& out, const std::string& name) {
+    out = sqlr_name{};
     out.length = uint16_t(std::min(name.size(), sizeof out.data));
     std::memcpy(out.data, name.data(), out.length);
 }
@@ -79,7 +79,7 @@ using namespace kvt::catalog;
 
 extern "C" KVT_EXPORT int sqlrLoadResolveTableAlias(struct sqle_agent_privatecb* agent, const char* table,
                                                     int32_t tableLength, const char* schema, int16_t schemaLength,
-                                                    sqlchar* realTable, sqlchar* realSchema, struct sqlca* ca) {
+                                                    sqlr_name* realTable, sqlr_name* realSchema, struct sqlca* ca) {
     if (!table || !schema || !realTable || !realSchema || tableLength < 0 || schemaLength < 0)
         return SQLB_REQUEST_NOT_VALID;
     const std::string s(schema, size_t(schemaLength)), t(table, size_t(tableLength));
@@ -89,8 +89,8 @@ extern "C" KVT_EXPORT int sqlrLoadResolveTableAlias(struct sqle_agent_privatecb*
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqlrLoadGetSysTablesLockName(struct sqle_agent_privatecb* agent, const sqlchar* table,
-                                                       const sqlchar* schema, SQLP_LOCKNAME* name) {
+extern "C" KVT_EXPORT int sqlrLoadGetSysTablesLockName(struct sqle_agent_privatecb* agent, const sqlr_name* table,
+                                                       const sqlr_name* schema, SQLP_LOCKNAME* name) {
     if (!name) return SQLB_REQUEST_NOT_VALID;
     const Found f = findTable(agent, textOf(schema), textOf(table));
     if (!f.table) return SQLD_TCB_NOT_FOUND;
@@ -103,8 +103,8 @@ extern "C" KVT_EXPORT int sqlrLoadGetSysTablesLockName(struct sqle_agent_private
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqlrLoadGetTableInfo(struct sqle_agent_privatecb* agent, const sqlchar* table,
-                                               const sqlchar* schema, int32_t, int32_t, sqlrg_pd** descriptor,
+extern "C" KVT_EXPORT int sqlrLoadGetTableInfo(struct sqle_agent_privatecb* agent, const sqlr_name* table,
+                                               const sqlr_name* schema, int32_t, int32_t, sqlrg_pd** descriptor,
                                                int32_t* descriptorLength, int32_t* poolId, int32_t* objectId,
                                                char* tableKind, char* tableKind2, struct sqlca* ca) {
     if (!descriptor) return SQLB_REQUEST_NOT_VALID;
@@ -150,8 +150,8 @@ extern "C" KVT_EXPORT int sqlrLoadGetTableInfo(struct sqle_agent_privatecb* agen
 
 extern "C" KVT_EXPORT void sqlrLoadFreeTableInfo(sqlrg_pd* descriptor) { std::free(descriptor); }
 
-extern "C" KVT_EXPORT int sqlrl_get_tspace_name(struct sqle_agent_privatecb* agent, const sqlchar* schema,
-                                                const sqlchar* table, sqlrl_table_parms* parms, struct sqlca* ca) {
+extern "C" KVT_EXPORT int sqlrl_get_tspace_name(struct sqle_agent_privatecb* agent, const sqlr_name* schema,
+                                                const sqlr_name* table, sqlrl_table_parms* parms, struct sqlca* ca) {
     if (!parms) return SQLB_REQUEST_NOT_VALID;
     const Found f = findTable(agent, textOf(schema), textOf(table));
     if (!f.table) return notFound(ca, textOf(schema) + "." + textOf(table), "TABLE");
@@ -167,7 +167,7 @@ extern "C" KVT_EXPORT int sqlrl_get_tspace_name(struct sqle_agent_privatecb* age
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqlrlgcpld(struct sqle_agent_privatecb* agent, const sqlchar* schema, const sqlchar* table,
+extern "C" KVT_EXPORT int sqlrlgcpld(struct sqle_agent_privatecb* agent, const sqlr_name* schema, const sqlr_name* table,
                                      char, const sqlrg_pd*, int32_t* constraintStatus, struct sqlca* ca) {
     if (!constraintStatus) return SQLB_REQUEST_NOT_VALID;
     const Found f = findTable(agent, textOf(schema), textOf(table));
@@ -179,7 +179,7 @@ extern "C" KVT_EXPORT int sqlrlgcpld(struct sqle_agent_privatecb* agent, const s
 }
 
 extern "C" KVT_EXPORT int sqlrLoadGetColumnInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor,
-                                                int32_t* attrA, int32_t* attrB, int32_t* flags, sqlchar* names,
+                                                int32_t* attrA, int32_t* attrB, int32_t* flags, sqlr_name* names,
                                                 int16_t* types, uint16_t* lengths, int32_t* attrC,
                                                 int32_t* numColumns, int32_t* numGenColumns, int32_t* identityRef,
                                                 struct sqlca* ca) {
@@ -262,8 +262,8 @@ extern "C" KVT_EXPORT int sqlrLoadTablespaceNameToID(struct sqle_agent_privatecb
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqlrLoadGetPartitionMap(struct sqle_agent_privatecb* agent, const sqlchar* table,
-                                                  const sqlchar* schema, const sqlrg_pd*, int16_t* map,
+extern "C" KVT_EXPORT int sqlrLoadGetPartitionMap(struct sqle_agent_privatecb* agent, const sqlr_name* table,
+                                                  const sqlr_name* schema, const sqlrg_pd*, int16_t* map,
                                                   int16_t* mapId, int32_t* mapBytes, struct sqlca* ca) {
     if (!map || !mapId || !mapBytes) return SQLB_REQUEST_NOT_VALID;
     if (!findTable(agent, textOf(schema), textOf(table)).table)
@@ -284,8 +284,8 @@ extern "C" KVT_EXPORT int sqlrLoadGetNodeInfo(struct sqle_agent_privatecb* agent
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* agent, const sqlchar* table,
-                                                 const sqlchar* schema, const sqlrg_pd*, uint16_t* count,
+extern "C" KVT_EXPORT int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* agent, const sqlr_name* table,
+                                                 const sqlr_name* schema, const sqlrg_pd*, uint16_t* count,
                                                  struct sqlca* ca) {
     if (!count) return SQLB_REQUEST_NOT_VALID;
     if (!findTable(agent, textOf(schema), textOf(table)).table)

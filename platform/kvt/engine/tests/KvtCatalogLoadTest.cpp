@@ -23,13 +23,13 @@ protected:
         kvtClockReset();
         CatalogTest::TearDown();
     }
-    static sqlchar name(const std::string& text) {
-        sqlchar n{};
+    static sqlr_name name(const std::string& text) {
+        sqlr_name n{};
         n.length = uint16_t(text.size());
         std::memcpy(n.data, text.data(), text.size());
         return n;
     }
-    static std::string text(const sqlchar& n) { return std::string(n.data, n.length); }
+    static std::string text(const sqlr_name& n) { return std::string(n.data, n.length); }
 };
 
 TEST_F(KvtCatalogLoad, TheServicesAnswerColumnsIndexesAndTableSpacesInTheLoadsRecords) {
@@ -38,7 +38,7 @@ TEST_F(KvtCatalogLoad, TheServicesAnswerColumnsIndexesAndTableSpacesInTheLoadsRe
     ok("CREATE TABLE APP.T (ID INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY, Q INTEGER, "
        "TWICE INTEGER GENERATED ALWAYS AS (Q * 2), D DECIMAL(9,2), N VARCHAR(10)) IN DATA1 INDEX IN IDX1 LONG IN LONG1");
     sqlca ca{};
-    sqlchar table{}, schema{};
+    sqlr_name table{}, schema{};
     ASSERT_EQ(sqlrLoadResolveTableAlias(agent(0), "T", 1, "APP", 3, &table, &schema, &ca), 0);
     EXPECT_EQ(text(table), "T");
     EXPECT_EQ(sqlrLoadResolveTableAlias(agent(0), "NONE", 4, "APP", 3, &table, &schema, &ca), SQLD_TCB_NOT_FOUND);
@@ -68,11 +68,11 @@ TEST_F(KvtCatalogLoad, TheServicesAnswerColumnsIndexesAndTableSpacesInTheLoadsRe
     }
 
     std::vector<int32_t> a(5), b(5), flags(5), c(5);
-    std::vector<sqlchar> names(5);
+    std::vector<sqlr_name> names(5);
     std::vector<int16_t> types(5);
     std::vector<uint16_t> lengths(5);
     int32_t columns = 0, generated = 0, identity = 0;
-    ASSERT_EQ(sizeof(sqlchar), 132u);
+    ASSERT_EQ(sizeof(sqlr_name), 132u);
     ASSERT_EQ(sqlrLoadGetColumnInfo(agent(0), pd, a.data(), b.data(), flags.data(), names.data(), types.data(),
                                     lengths.data(), c.data(), &columns, &generated, &identity, &ca), 0);
     EXPECT_EQ(columns, 5);
@@ -136,7 +136,7 @@ TEST_F(KvtCatalogLoad, TheGeneratedColumnsComeWithTheirExpressionsAndTheColumnsT
        "SUM1 INTEGER GENERATED ALWAYS AS (Q + ID), N VARCHAR(10), "
        "MIX DECIMAL(11,2) GENERATED ALWAYS AS (CASE WHEN Q > 0 THEN R * Q ELSE R END), PLAIN INTEGER)");
     sqlca ca{};
-    sqlchar table = name("G"), schema = name("APP");
+    sqlr_name table = name("G"), schema = name("APP");
     sqlrg_pd* pd = nullptr;
     int32_t length = 0, pool = 0, object = 0;
     char kind = 0, kind2 = 0;
@@ -185,7 +185,7 @@ TEST_F(KvtCatalogLoad, ACatalogRowThatDdlHoldsIsWaitedForUntilTheLockTimeOut) {
     ASSERT_EQ(kvt::inst::writeConfig(folder_ + "/db.cfg", cfg), 0);
     open();
     ok("CREATE TABLE BUSY (A INTEGER)");
-    sqlchar table = name("BUSY"), schema = name("TESTER");
+    sqlr_name table = name("BUSY"), schema = name("TESTER");
     // Agent 1 holds the row as a DDL of the table does.
     SQLP_LOCKNAME lock{};
     ASSERT_EQ(sqlrLoadGetSysTablesLockName(agent(1), &table, &schema, &lock), 0);
@@ -223,7 +223,7 @@ TEST_F(KvtCatalogLoad, ACatalogRowThatDdlHoldsIsWaitedForUntilTheLockTimeOut) {
 TEST_F(KvtCatalogLoad, TheLoadAuthorityComesFromTheDatabasesGrants) {
     ok("CREATE TABLE T (A INTEGER)");
     static_assert(sizeof(sqlr_aainfo2) == 64, "the authorization-id information is 64 bytes");
-    sqlchar table = name("T"), schema = name("TESTER");
+    sqlr_name table = name("T"), schema = name("TESTER");
     sqlca ca{};
     int32_t result = -1;
     // The process's user owns the database: it holds every authority.
@@ -278,7 +278,7 @@ TEST_F(KvtCatalogLoad, TheUtilitiesAuthorityIsDbadmOfTheGrantsOrTheInstanceOwner
 TEST_F(KvtCatalogLoad, CheckPendingAndTheGeneratedColumnsCheckOutlastARestart) {
     ok("CREATE TABLE G (A INTEGER, B INTEGER GENERATED ALWAYS AS (A + 1))");
     ok("CREATE TABLE P (A INTEGER)");
-    const sqlchar schema = name("TESTER"), g = name("G"), p = name("P"), missing = name("NOSUCH");
+    const sqlr_name schema = name("TESTER"), g = name("G"), p = name("P"), missing = name("NOSUCH");
     auto state = [&](const char* table) {
         KVT_CATALOG_SNAPSHOT* s = nullptr;
         EXPECT_EQ(kvtCatalogSnapshotTake(catalog_, &s), 0);

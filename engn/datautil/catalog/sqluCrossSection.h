@@ -1,0 +1,54 @@
+// The column map of a load from a cursor or through the CLI onto its target
+// table, one section of the request: the longest transfer row, the LOB
+// columns that travel as locators, the statement, per mapped column its
+// fixed transfer length, its copy flag, its source position and its index,
+// and the node the cursor runs on. Two passes: the seven words, then the
+// statement and the arrays (the copy flags stay on the building side).
+// This slice holds the members and their transfer; `init`, the map built
+// from the cursor, comes with the load from a cursor.
+#pragma once
+
+#include <stdint.h>
+
+#include "sqlca.h"
+#include "sqluCSection.h"
+
+class sqluNodeArray;
+class LdReqDesc;
+struct sqle_agent_privatecb;
+
+// What a receiver takes: the table's columns, a statement up to 2 MiB.
+#define SQLU_CROSS_MAX_COLUMNS 1012
+#define SQLU_CROSS_MAX_STATEMENT (2 << 20)
+
+class sqluCrossSection final : public sqluCTwoPartSection {
+public:
+    using sqluCTwoPartSection::init;
+    // Builds the map for the load's cursor: -901 with the probe in `ca`
+    // until the load from a cursor builds it.
+    int init(SQLO_MEM_POOL pool, LdReqDesc* request, struct sqle_agent_privatecb* agent, struct sqlca* ca);
+    // The node array child, made when absent: 0 or the pool's code.
+    int ensureNodeArray();
+
+    int iInitMembers(SQLO_MEM_POOL pool) override;
+    void iResetMembers() override;
+    int iTermMembers() override;
+    int iAddPart1(sqluSectionEntryList* list) override;
+    int iPreparePart2(uint32_t flags) override;
+    int iAddPart2(sqluSectionEntryList* list) override;
+    int iAfterPart2(uint32_t flags) override;
+
+    int32_t rowLength = 0;
+    int32_t locatorColumns = 0;
+    int32_t locatorBuffer = 0;
+    int32_t columnCount = 0;
+    int32_t statementLength = 0;
+    int32_t tableSpaceId = 0;
+    int32_t tableId = 0;
+    char* statement = nullptr;
+    int32_t* fixedLengths = nullptr;
+    int32_t* copyFlags = nullptr;
+    int32_t* sourcePositions = nullptr;
+    int32_t* columnIndexes = nullptr;
+    sqluNodeArray* nodeArray = nullptr;
+};
