@@ -64,15 +64,15 @@ LogReaderCheck checkControl(const std::uint8_t* data, std::size_t size) {
 
 LogReaderCheck checkJournal(const std::uint8_t* data, std::size_t size) {
     LogReaderCheck r;
-    std::uint64_t unit = 0;
+    kvt::txn::JournalHead head;
     std::vector<kvt::txn::JournalEntry> entries;
     std::string why;
-    if (!kvt::txn::decodeJournal(data, size, &unit, &entries, &why)) return r;
+    if (!kvt::txn::decodeJournal(data, size, &head, &entries, &why)) return r;
     r.accepted = !entries.empty();
     std::vector<std::uint8_t> bytes(kvt::txn::kJournalHead);
-    kvt::txn::encodeJournalHead(unit, bytes.data());
+    kvt::txn::encodeJournalHead(head, bytes.data());
     for (const auto& e : entries) {
-        const std::vector<std::uint8_t> one = kvt::txn::encodeJournalEntry(e);
+        const std::vector<std::uint8_t> one = kvt::txn::encodeJournalEntry(e, bytes.data());
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
     if (bytes.size() > size || std::memcmp(bytes.data(), data, bytes.size()) != 0)

@@ -182,9 +182,9 @@ int kvtLogDatabaseBad(struct SQLD_DATABASE* db);
 
 // ---------------------------------------------------------------------------
 // Units of work (engine/txn/): one per agent, begun by its first change.
-// A data-manager page gets its before image in <db>/jrnl/U<unit>.JNL at its
-// first change in the unit and at its first change after a savepoint
-// request; the image is synced (and the log flushed to the page's LSN)
+// A data-manager page gets its before image in the agent's journal
+// <db>/jrnl/U<unit>.JNL (kept from unit to unit) at its first change in the
+// unit and at its first change after a savepoint request; the image is synced (and the log flushed to the page's LSN)
 // before the changed page may reach its object. The first change of a
 // table by a unit takes the table's ownership lock (kind 'o', X) until the
 // unit ends: writers of one table wait for each other until commit.

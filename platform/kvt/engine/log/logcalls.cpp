@@ -101,7 +101,7 @@ extern "C" KVT_EXPORT int kvtLogAbandon(struct SQLD_DATABASE* db) {
         logs().byDatabase.erase(it);
     }
     detachHooks(*ldb);
-    abandonUnits(*ldb);
+    abandonUnits(*ldb, true);
     return 0;
 }
 

@@ -469,9 +469,11 @@ uint64_t Log::headLocked() const {
     return units_.empty() ? next : std::min(next, *units_.begin());
 }
 
-void Log::unitBegan(uint64_t position) {
+uint64_t Log::unitBegins() {
     std::lock_guard<std::mutex> g(mutex_);
+    const uint64_t position = pageNumber_ * kPageData + used_;
     units_.insert(position);
+    return position;
 }
 
 void Log::unitEnded(uint64_t position) {

@@ -65,9 +65,10 @@ public:
     // The next position, read as the readers of the two words read it.
     uint64_t nextPosition() const;
 
-    // Units register where they began: the head of the log stays at or
-    // before the oldest, and no file they need is reused.
-    void unitBegan(uint64_t position);
+    // Units register where they began (the next position, taken and
+    // registered at once): the head of the log stays at or before the
+    // oldest, and no file they need is reused.
+    uint64_t unitBegins();
     void unitEnded(uint64_t position);
     uint64_t newUnitId();
     void seeUnit(uint64_t unit);

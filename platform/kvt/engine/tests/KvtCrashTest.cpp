@@ -86,8 +86,9 @@ TEST_F(KvtCrash, EveryKillPointOfTheSequenceLeavesEachUnitAllOrNothing) {
     for (std::string line; std::getline(in, line);) trace.push_back(line);
     const auto passes = passesOf(trace);
     RecordProperty("kills", int(passes.size()));
-    for (const char* name : {"log.write", "log.flush", "log.newfile", "journal.write", "journal.sync", "uow.forced",
-                             "uow.commit", "uow.pendingdone", "uow.dropjournal", "uow.rollback", "storage.write"})
+    for (const char* name : {"log.write", "log.flush", "log.newfile", "journal.write", "journal.reuse", "journal.sync",
+                             "uow.forced", "uow.commit", "uow.pendingdone", "uow.dropjournal", "uow.rollback",
+                             "storage.write"})
         EXPECT_TRUE(std::any_of(passes.begin(), passes.end(), [&](const auto& p) { return p.first == name; }))
             << name << " was never passed";
     const std::vector<std::vector<std::string>> states{stateAfter(0), stateAfter(1), stateAfter(2)};

@@ -2,9 +2,11 @@
 // and the order of their calls, pending entries, savepoint 2, the
 // before-image journal and the ownership of changed tables.
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "LogTestSupport.h"
+#include "journalformat.h"
 
 namespace {
 
@@ -201,6 +203,162 @@ TEST_F(KvtJournal, UnitsOfFourThreadsOnTheirOwnTablesCommitTogether) {
     restartAll();
     for (auto* table : tables) EXPECT_EQ(people(*table).size(), 16u);
     for (int a = 1; a <= 4; ++a) sqldTermAgent(agent(a));
+}
+
+
+// The journal's bytes as a unit that reuses a file leaves them: its head,
+// its entries, then what earlier units left.
+TEST(KvtJournalFormat, EntriesBelongToTheHeadTheyFollow) {
+    using namespace kvt::txn;
+    auto head = [](uint64_t unit) {
+        std::vector<uint8_t> h(kJournalHead);
+        encodeJournalHead(JournalHead{unit, unit * 4096}, h.data());
+        return h;
+    };
+    auto entry = [](const std::vector<uint8_t>& under, uint32_t page) {
+        JournalEntry e;
+        e.sequence = page;
+        e.objectPage = page;
+        e.page.assign(512, uint8_t(page));
+        return encodeJournalEntry(e, under.data());
+    };
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const std::vector<uint8_t> mine = head(9), older = head(8), idle = head(0);
+    std::vector<uint8_t> brokenHead = mine;
+    brokenHead[12] ^= 1;
+    std::vector<uint8_t> torn = entry(mine, 2);
+    torn.resize(torn.size() - 9);
+    std::vector<uint8_t> flipped = entry(mine, 2);
+    flipped[40] ^= 0x80;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool read;
+        size_t entries;
+    } cases[] = {
+        {"its own entries", join({mine, entry(mine, 1), entry(mine, 2)}), true, 2},
+        {"an earlier unit's entries past its own", join({mine, entry(mine, 1), entry(older, 2), entry(older, 3)}), true, 1},
+        {"a head between units over an earlier unit's entries", join({idle, entry(older, 1), entry(older, 2)}), true, 0},
+        {"a torn last entry", join({mine, entry(mine, 1), torn}), true, 1},
+        {"its own sound entry behind a broken one", join({mine, entry(mine, 1), flipped, entry(mine, 3)}), false, 0},
+        {"a head whose check fails", join({brokenHead, entry(mine, 1)}), false, 0},
+        {"a short head", std::vector<uint8_t>(mine.begin(), mine.begin() + 20), false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JournalHead h;
+        std::vector<JournalEntry> entries;
+        std::string why;
+        EXPECT_EQ(decodeJournal(c.bytes.data(), c.bytes.size(), &h, &entries, &why), c.read) << why;
+        if (!c.read) continue;
+        EXPECT_EQ(entries.size(), c.entries);
+        if (c.entries) EXPECT_EQ(h.unit, 9u);
+    }
+}
+
+// One agent's units take turns in one journal file: a unit writes its head
+// over the last one's and its entries from the top, so neither its rollback
+// nor a restart after it died puts back the images an earlier unit left
+// further on in the file.
+TEST_F(KvtJournal, AnAgentsUnitsShareOneFileAndPutBackOnlyTheirOwnImages) {
+    auto& t = makeTable(dmtest::peopleTable());
+    std::vector<std::string> want;
+    auto commitRows = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            ASSERT_EQ(insert(t, i, "committed"), 0);
+            want.push_back(std::to_string(i) + ":committed");
+        }
+        ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+        std::sort(want.begin(), want.end());
+    };
+    commitRows(0, 2000);
+    const std::vector<std::string> files = journalFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(journals().empty()) << "the file kept between units names a unit";
+    const auto bytes = std::filesystem::file_size(dbFolder_ + "/jrnl/" + files[0]);
+    EXPECT_GT(bytes, 8u * 4096) << "the first unit imaged too few pages to leave entries behind";
+    ASSERT_EQ(insert(t, 5000, "rolled back"), 0);
+    EXPECT_EQ(journalFiles(), files);
+    EXPECT_EQ(journals(), files);
+    ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    EXPECT_EQ(people(t), want);
+    EXPECT_EQ(std::filesystem::file_size(dbFolder_ + "/jrnl/" + files[0]), bytes);
+    // In a child: a large unit committed, a small one's pages written, then the child dies.
+    closeAll();
+    ASSERT_EQ(childOverClosedDatabase([&](SQLD_DATABASE*) {
+                  for (int i = 2000; i < 4000; ++i)
+                      if (insert(t, i, "committed")) return 1;
+                  if (sqlrr_commit(agent(0), nullptr)) return 2;
+                  for (int i = 6000; i < 6100; ++i)
+                      if (insert(t, i, "lost")) return 3;
+                  return sqldFlushTable(&t.tcb) ? 4 : 0;
+              }),
+              0);
+    openAll();
+    for (int i = 2000; i < 4000; ++i) want.push_back(std::to_string(i) + ":committed");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(people(t), want);
+    EXPECT_TRUE(journalFiles().empty()) << "restart leaves the journals it read";
+}
+
+// A head that still names a unit that ended (the mark "between units" is
+// never synced, so a crash may leave the unit's own head): restart passes
+// it over, whether the unit's commit is in the log it reads or the log's
+// head has moved past where the unit began.
+TEST_F(KvtJournal, AJournalLeftNamingAnEndedUnitIsPassedOverAtRestart) {
+    auto& t = makeTable(dmtest::peopleTable());
+    std::vector<std::string> want;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(insert(t, i, "first"), 0);
+        want.push_back(std::to_string(i) + ":first");
+    }
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    const std::string stale = scratch_.file("stale.jnl");
+    for (const bool headPassed : {false, true}) {
+        SCOPED_TRACE(headPassed ? "the log's head passed the unit" : "the unit's commit in the log");
+        const int from = headPassed ? 3000 : 1000;
+        closeAll();
+        // The child's unit changes many pages and commits; its journal as it
+        // was inside the unit is put back over the file kept after it.
+        ASSERT_EQ(childOverClosedDatabase([&](SQLD_DATABASE* d) {
+                      for (int i = from; i < from + 1500; ++i)
+                          if (insert(t, i, "second")) return 1;
+                      std::error_code ec;
+                      std::string journal;
+                      for (const auto& f : std::filesystem::directory_iterator(dbFolder_ + "/jrnl", ec))
+                          journal = f.path().string();
+                      if (journal.empty() || !std::filesystem::copy_file(journal, stale,
+                                                                         std::filesystem::copy_options::overwrite_existing))
+                          return 2;
+                      if (sqlrr_commit(agent(0), nullptr)) return 3;
+                      if (headPassed) {
+                          // Closed and opened again: the control's head is past the unit.
+                          for (dmtest::RowTable& r : tables_) sqldTableClose(&r.tcb);
+                          if (kvtLogClose(d) || kvtLogOpen(d)) return 4;
+                          for (dmtest::RowTable& r : tables_)
+                              if (sqldTableOpen(d, &r.tcb)) return 5;
+                      }
+                      std::filesystem::copy_file(stale, journal, std::filesystem::copy_options::overwrite_existing, ec);
+                      if (ec) return 6;
+                      // Another agent's unit (the first agent's would write its own head over the file).
+                      if (sqldInitAgent(agent(1), d) || insert(t, from + 2000, "third", 1) ||
+                          sqlrr_commit(agent(1), nullptr))
+                          return 7;
+                      // The child dies with the stale head on disk and the log not closed.
+                      return 0;
+                  }),
+                  0);
+        openAll();
+        for (int i = from; i < from + 1500; ++i) want.push_back(std::to_string(i) + ":second");
+        want.push_back(std::to_string(from + 2000) + ":third");
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(people(t), want);
+        EXPECT_TRUE(journalFiles().empty());
+    }
 }
 
 }  // namespace

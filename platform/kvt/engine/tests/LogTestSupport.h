@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -247,7 +249,9 @@ protected:
     static int queue(int who, uint32_t kind, const std::string& entry) {
         return sqlpwpen(agent(who), entry.data(), kind, uint32_t(entry.size()));
     }
-    // The journals left (those of the units that ended removed first).
+    // The journals of units left (those removed at units' ends settled
+    // first); a file kept for an agent's next unit, its head's unit id 0,
+    // is none.
     std::vector<std::string> journals() const {
         if (logOpen_) {
             EXPECT_EQ(kvtLogSettleRemovals(dm_), 0);
@@ -255,7 +259,23 @@ protected:
         std::vector<std::string> names;
         std::error_code ec;
         for (const auto& f : std::filesystem::directory_iterator(dbFolder_ + "/jrnl", ec))
+            if (!isKeptJournal(f.path().string())) names.push_back(f.path().filename().string());
+        return names;
+    }
+    // Whether the journal file's head is that of one kept between units.
+    static bool isKeptJournal(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        char head[16] = {};
+        if (!in.read(head, sizeof head)) return false;
+        return std::string(head, 8) == "KVTJRNL2" && std::all_of(head + 8, head + 16, [](char c) { return c == 0; });
+    }
+    // Every journal file in the folder, kept ones too.
+    std::vector<std::string> journalFiles() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(dbFolder_ + "/jrnl", ec))
             names.push_back(f.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 

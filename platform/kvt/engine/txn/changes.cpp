@@ -86,7 +86,7 @@ int image(void* context, const SQLB_FIX_REQUEST* request, uint32_t pageSize) {
         // A restart or a rollback of the whole unit puts back the first image;
         // this one serves only a rollback to a savepoint within this process.
         unit->savepointImages.push_back(std::move(e));
-    } else if (int rc = unit->journal.add(unit->ldb->db->folder, unit->id, e)) {
+    } else if (int rc = unit->journal.add(unit->ldb, unit->ldb->db->folder, JournalHead{unit->id, unit->beganAt}, e)) {
         return rc;
     }
     unit->imaged[key] = unit->generation;

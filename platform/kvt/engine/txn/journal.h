@@ -1,7 +1,12 @@
-// A unit's before-image journal <db>/jrnl/U<unit>.JNL: made at the unit's
-// first image (0600, never through a link), appended to, synced (at the
-// first sync with its folder) before a page it holds may be written
-// changed, and removed once the unit has ended.
+// A unit's before-image journal in <db>/jrnl/U<unit>.JNL (named after the
+// first unit it served): made at an agent's first image (0600, never through
+// a link), appended to, synced (at the first sync with its folder) before a
+// page it holds may be written changed. When the unit ends the file stays
+// open for the agent's next unit, its head marked "between units": the next
+// unit writes its own head over it and its entries from the top, so a
+// commit neither makes nor removes a file nor syncs the folder. A head left
+// naming an ended unit (the mark is not synced) is told apart at restart:
+// that unit's end is in the log or the log's head has passed where it began.
 #pragma once
 
 #include <cstdint>
@@ -21,26 +26,40 @@ public:
     static std::string folderOf(const std::string& dbFolder) { return dbFolder + "/jrnl"; }
     static std::string pathOf(const std::string& dbFolder, uint64_t unit);
     bool exists() const { return handle_ >= 0; }
-    // Appends an entry (made at the first); synced only by sync().
-    int add(const std::string& dbFolder, uint64_t unit, const JournalEntry& entry);
+    // Appends an entry of the unit (the unit's head written at its first,
+    // over the file kept from an earlier unit of `owner` or in a new one);
+    // synced only by sync().
+    int add(const void* owner, const std::string& dbFolder, const JournalHead& unit, const JournalEntry& entry);
     // Syncs what was added; a sync that failed fails every later one.
     int sync();
-    // The entries written, oldest first.
+    // The entries the unit wrote, oldest first.
     int entries(std::vector<JournalEntry>* out);
-    // Closes and removes the file: on the log's thread when `log` is given.
+    // The unit ended: the file is kept for the owner's next unit, its head
+    // marked between units; a file that grew large or whose sync failed is
+    // closed and removed (on the log's thread when `log` is given).
     int drop(kvt::log::Log* log = nullptr);
     // Closes the file and leaves it for the next restart.
     void close();
+    // Closes a file kept between units for `owner` (its log closes or
+    // restarts), removed when `remove`; true when there was one.
+    bool discardIdle(const void* owner, kvt::log::Log* log, bool remove);
     // Reads a journal file from disk.
-    static int read(const std::string& path, uint64_t* unit, std::vector<JournalEntry>* entries);
+    static int read(const std::string& path, JournalHead* head, std::vector<JournalEntry>* entries);
+    static int readHead(const std::string& path, JournalHead* head);
     // Removes a journal file and syncs its folder.
     static int remove(const std::string& path);
 
 private:
+    void closeAndRemove(kvt::log::Log* log);
+
     std::mutex mutex_;
     SQLO_FHANDLE handle_ = -1;
     std::string path_;
-    uint64_t size_ = 0;
+    const void* owner_ = nullptr;  // the database log whose units the file serves
+    bool idle_ = false;            // kept between two units
+    uint8_t head_[kJournalHead] = {};
+    uint64_t size_ = 0;     // the current unit's bytes
+    uint64_t written_ = 0;  // the file's length, stale entries of earlier units included
     bool unsynced_ = false;
     bool folderSynced_ = false;
     int failed_ = 0;  // a sync that failed: what it covered may be lost, so every later sync fails too

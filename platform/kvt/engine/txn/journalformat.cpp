@@ -14,15 +14,18 @@ using kvt::dm::put32;
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'V', 'T', 'J', 'R', 'N', 'L', '1'};
+constexpr char kMagic[8] = {'K', 'V', 'T', 'J', 'R', 'N', 'L', '2'};
 constexpr uint32_t kLargestPage = 32768;
+constexpr uint32_t kHeadCrcAt = kJournalHead - 4;
 
-// The entry at `at` when it is whole and sound: its length, else 0.
-uint32_t soundEntry(const uint8_t* p, size_t room, JournalEntry* e) {
+uint32_t seedOf(const uint8_t* head) { return get32(head + kHeadCrcAt); }
+
+// The entry at `p` when it is whole and sound under `seed`: its length, else 0.
+uint32_t soundEntry(const uint8_t* p, size_t room, uint32_t seed, JournalEntry* e) {
     if (room < kEntryHead + 4) return 0;
     const uint32_t length = get32(p), pageSize = get32(p + 20);
     if (pageSize == 0 || pageSize > kLargestPage || length != kEntryHead + pageSize + 4 || length > room) return 0;
-    if (get32(p + length - 4) != kvt::storage::crc32c(0, p, length - 4)) return 0;
+    if (get32(p + length - 4) != kvt::storage::crc32c(seed, p, length - 4)) return 0;
     e->sequence = get32(p + 4);
     e->poolId = uint16_t(get16(p + 8));
     e->objectId = uint16_t(get16(p + 10));
@@ -35,13 +38,25 @@ uint32_t soundEntry(const uint8_t* p, size_t room, JournalEntry* e) {
 
 }  // namespace
 
-void encodeJournalHead(uint64_t unit, uint8_t* out) {
+void encodeJournalHead(const JournalHead& head, uint8_t* out) {
+    std::memset(out, 0, kJournalHead);
     std::memcpy(out, kMagic, sizeof kMagic);
-    put32(out + 8, uint32_t(unit));
-    put32(out + 12, uint32_t(unit >> 32));
+    put32(out + 8, uint32_t(head.unit));
+    put32(out + 12, uint32_t(head.unit >> 32));
+    put32(out + 16, uint32_t(head.beganAt));
+    put32(out + 20, uint32_t(head.beganAt >> 32));
+    put32(out + kHeadCrcAt, kvt::storage::crc32c(0, out, kHeadCrcAt));
 }
 
-std::vector<uint8_t> encodeJournalEntry(const JournalEntry& e) {
+bool decodeJournalHead(const uint8_t* bytes, size_t size, JournalHead* head) {
+    if (size < kJournalHead || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return false;
+    if (get32(bytes + 24) != 0 || seedOf(bytes) != kvt::storage::crc32c(0, bytes, kHeadCrcAt)) return false;
+    head->unit = uint64_t(get32(bytes + 8)) | uint64_t(get32(bytes + 12)) << 32;
+    head->beganAt = uint64_t(get32(bytes + 16)) | uint64_t(get32(bytes + 20)) << 32;
+    return true;
+}
+
+std::vector<uint8_t> encodeJournalEntry(const JournalEntry& e, const uint8_t* head) {
     const uint32_t length = kEntryHead + uint32_t(e.page.size()) + 4;
     std::vector<uint8_t> out(length, 0);
     uint8_t* p = out.data();
@@ -54,30 +69,30 @@ std::vector<uint8_t> encodeJournalEntry(const JournalEntry& e) {
     put32(p + 16, e.objectPage);
     put32(p + 20, uint32_t(e.page.size()));
     std::memcpy(p + kEntryHead, e.page.data(), e.page.size());
-    put32(p + length - 4, kvt::storage::crc32c(0, p, length - 4));
+    put32(p + length - 4, kvt::storage::crc32c(seedOf(head), p, length - 4));
     return out;
 }
 
-bool decodeJournal(const uint8_t* bytes, size_t size, uint64_t* unit, std::vector<JournalEntry>* entries,
+bool decodeJournal(const uint8_t* bytes, size_t size, JournalHead* head, std::vector<JournalEntry>* entries,
                    std::string* why) {
     entries->clear();
-    if (size < kJournalHead || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
+    if (!decodeJournalHead(bytes, size, head)) {
         *why = "its head is not a journal's";
         return false;
     }
-    *unit = uint64_t(get32(bytes + 8)) | uint64_t(get32(bytes + 12)) << 32;
+    const uint32_t seed = seedOf(bytes);
     size_t at = kJournalHead;
     JournalEntry e;
     while (at < size) {
-        const uint32_t length = soundEntry(bytes + at, size - at, &e);
+        const uint32_t length = soundEntry(bytes + at, size - at, seed, &e);
         if (length == 0) break;
         entries->push_back(e);
         at += length;
     }
     if (at == size) return true;
-    // A torn end is the last entry; one sound entry further on is damage.
+    // A torn end is the last entry of this head's; one sound entry of it further on is damage.
     for (size_t probe = at + 1; probe + kEntryHead + 4 <= size; ++probe)
-        if (soundEntry(bytes + probe, size - probe, &e)) {
+        if (soundEntry(bytes + probe, size - probe, seed, &e)) {
             *why = "an entry at byte " + std::to_string(at) + " is broken before sound ones";
             return false;
         }

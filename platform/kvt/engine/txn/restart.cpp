@@ -116,7 +116,11 @@ int undoUnit(LogDatabase& ldb, uint32_t id, UnitTrace& u, SQLD_RECOV_INFO* recov
 }
 
 // (a) Units that did not commit: their pages back, their records undone.
-int undoLosers(LogDatabase& ldb, LogTrace& t) {
+// A journal whose head names a unit that ended is one kept for its agent's
+// next unit: that unit's end is in the log read from `head`, or it began
+// before `head` (the head never passes a unit that has not ended). Only a
+// loser's journal is read past its head.
+int undoLosers(LogDatabase& ldb, LogTrace& t, uint64_t head) {
     const std::string folder = Journal::folderOf(ldb.db->folder);
     std::error_code ec;
     std::vector<std::string> journals;
@@ -126,15 +130,19 @@ int undoLosers(LogDatabase& ldb, LogTrace& t) {
     }
     std::sort(journals.begin(), journals.end());
     for (const std::string& path : journals) {
-        uint64_t id = 0;
-        std::vector<JournalEntry> entries;
-        if (int rc = Journal::read(path, &id, &entries)) return rc;
-        ldb.log->seeUnit(id);
-        UnitTrace& u = t.units[uint32_t(id)];
-        if (!u.committed && !u.aborted) {
+        JournalHead unit;
+        if (int rc = Journal::readHead(path, &unit)) return rc;
+        if (unit.unit) ldb.log->seeUnit(unit.unit);
+        auto it = t.units.find(uint32_t(unit.unit));
+        const bool ended = !unit.unit || unit.beganAt < head ||
+                           (it != t.units.end() && (it->second.committed || it->second.aborted));
+        if (!ended) {
+            std::vector<JournalEntry> entries;
+            if (int rc = Journal::read(path, &unit, &entries)) return rc;
+            UnitTrace& u = t.units[uint32_t(unit.unit)];
             std::reverse(entries.begin(), entries.end());
             if (int rc = restoreImages(ldb, withoutMade(std::move(entries), madeBy(u.records, 0)))) return rc;
-            if (int rc = undoUnit(ldb, uint32_t(id), u, &t.recovery)) return rc;
+            if (int rc = undoUnit(ldb, uint32_t(unit.unit), u, &t.recovery)) return rc;
         }
         if (int rc = Journal::remove(path)) return rc;
     }
@@ -244,7 +252,7 @@ int restartSteps(LogDatabase& ldb) {
     }
     if (int rc = log.wipe(scan.end / kvt::log::kPageData, scan.staleTo)) return rc;
     log.start(scan.end);
-    if (int rc = undoLosers(ldb, t)) return rc;
+    if (int rc = undoLosers(ldb, t, c.headPosition)) return rc;
     KVT_KILLPOINT("restart.step");
     redoCommitted(t);
     if (int rc = redoDrops(ldb, t)) return rc;
@@ -261,6 +269,7 @@ int restartSteps(LogDatabase& ldb) {
 int restart(LogDatabase& ldb) {
     // The hooks' records (an undo's compensation) go to this database's log.
     if (int rc = sqldInitAgent(restartAgent(), ldb.db)) return rc;
+    discardIdleJournals(ldb);
     t_recoveryMode = SQLP_REC_MODE_RESTART;
     ldb.recoveryMode = SQLP_REC_MODE_RESTART;
     const int rc = restartSteps(ldb);

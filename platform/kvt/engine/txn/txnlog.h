@@ -94,8 +94,12 @@ struct Unit {
 // The agent's unit (made when `make`; null otherwise when it has none).
 Unit* unitOf(const void* agent, bool make);
 void forgetUnit(const void* agent);
-// Forgets the units of a log that closes (the next restart takes them back).
-void abandonUnits(LogDatabase& ldb);
+// Forgets the units of a log that closes (the next restart takes them back)
+// and the journals kept between units (removed, but `asACrash`).
+void abandonUnits(LogDatabase& ldb, bool asACrash = false);
+// Closes and removes the journals kept between units for the log's units
+// (a restart reads and removes what is in the folder).
+void discardIdleJournals(LogDatabase& ldb);
 // Begins the unit on its database's log (its id, where it began).
 int beginUnit(Unit& unit);
 // Writes a record of the unit (its previous LSN chained); `lsn` its LSN.

@@ -49,11 +49,12 @@ void forgetUnit(const void* agent) {
     u.byAgent.erase(agent);
 }
 
-void abandonUnits(LogDatabase& ldb) {
+void abandonUnits(LogDatabase& ldb, bool asACrash) {
     Units& u = units();
     std::lock_guard<std::mutex> g(u.mutex);
     for (auto& [agent, unit] : u.byAgent) {
-        if (unit->ldb != &ldb) continue;
+        // A crash leaves the journals kept between units (restart passes them over).
+        if (unit->journal.discardIdle(&ldb, ldb.log.get(), !asACrash) || unit->ldb != &ldb) continue;
         // The journal and the log keep what the next restart needs of it.
         unit->journal.close();
         auto fresh = std::make_unique<Unit>();
@@ -70,9 +71,8 @@ int beginUnit(Unit& unit) {
     if (ldb->bad) return SQLP_DATABASE_BAD;
     unit.ldb = ldb;
     unit.id = ldb->log->newUnitId();
-    unit.beganAt = ldb->log->nextPosition();
+    unit.beganAt = ldb->log->unitBegins();
     unit.entry.unitId = uint32_t(unit.id);
-    ldb->log->unitBegan(unit.beganAt);
     return 0;
 }
 
@@ -155,6 +155,12 @@ int finishUnit(Unit& unit) {
     unit.entry.utility = keep.utility;
     unit.agent = agent;
     return rc;
+}
+
+void discardIdleJournals(LogDatabase& ldb) {
+    Units& u = units();
+    std::lock_guard<std::mutex> g(u.mutex);
+    for (auto& [agent, unit] : u.byAgent) unit->journal.discardIdle(&ldb, ldb.log.get(), true);
 }
 
 const KVT_TXN_HOOKS& hooks() { return units().hooks; }
