@@ -875,6 +875,19 @@ typedef struct sqluColumnFlags {
     uint32_t doubleByteCodePage;
 } sqluColumnFlags;
 
+// The column selection of a load request: the method ('D' default, 'P'
+// positions, 'N' names, 'L' locations; either case), the entry count, and
+// per entry a position (from 1) or a name's length with its bytes.
+typedef struct sqluColumnSelectionEntry {
+    int16_t value;
+    const char* name;
+} sqluColumnSelectionEntry;
+typedef struct sqluColumnSelection {
+    uint16_t method;
+    int16_t count;
+    const sqluColumnSelectionEntry* entries;
+} sqluColumnSelection;
+
 // Composes the input code page of an IXF file from its two parts; when
 // they do not compose and the double-byte part is 1200 the single-byte part
 // is taken. Sets the input code page, its parts, kind and class: 0 or the

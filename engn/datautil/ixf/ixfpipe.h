@@ -23,6 +23,9 @@ inline int putBuffer(Uiiwa* wa, SQLU_TBUF* buffer) {
 }
 
 inline sqluCodePageBlock* codePages(const Uiiwa* wa) { return wa->loadCommon->codePages; }
+// The bound on the growth of single-byte text in conversion: the product
+// of the load's two factors, or the pair's own when the load derived none.
+int64_t expansion(const sqluCodePageBlock* cp);
 inline bool interrupted(const Uiiwa* wa) { return wa->loadCommon->interrupted == 1; }
 inline bool forceIn(const sqlucacb* cb) { return cb->fileTypeMods && cb->fileTypeMods->forceIn; }
 inline int32_t tableColumns(const sqlucacb* cb) { return cb->tableColumnCount; }

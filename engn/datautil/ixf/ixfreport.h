@@ -30,7 +30,12 @@ public:
     // A message without tokens, or with texts of the given lengths.
     void say(int32_t code) { say(code, 0, nullptr, nullptr); }
     void say(int32_t code, int32_t count, const uint16_t* lengths, const char* const* tokens) {
-        lastWrite_ = sqlulumw(wa_->loadCommon, code, count, lengths, tokens, routine_, wa_->sqlca, 1);
+        sayWith(1, code, count, lengths, tokens);
+    }
+    // With the write flag given (a row warning passes the load's
+    // row-warnings setting).
+    void sayWith(int32_t writeFlag, int32_t code, int32_t count, const uint16_t* lengths, const char* const* tokens) {
+        lastWrite_ = sqlulumw(wa_->loadCommon, code, count, lengths, tokens, routine_, wa_->sqlca, writeFlag);
     }
     // One text token of `length` bytes.
     void say1(int32_t code, const void* token, size_t length) {

@@ -77,6 +77,8 @@ int32_t targetColumns(const Uiiwa* wa) { return std::max(wa->ixfColumnCount, wa-
 
 }  // namespace
 
+extern "C" void* sqluIxfBlock(Uiiwa* wa, size_t size) { return cleared(wa, wa->pool, size); }
+
 extern "C" uint32_t sqluIxfValueSize(int32_t typeCode, uint32_t length) {
     switch (typeCode) {
         case 500: return 2;

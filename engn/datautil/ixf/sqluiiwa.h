@@ -43,6 +43,7 @@ typedef struct UiiwaDataRecord {
     uint16_t lastColumn;                // 0-based column index
     uint32_t areaLength;
     uint8_t* area;
+    uint32_t delivered;                 // bytes of the area the current row's record filled
 } UiiwaDataRecord;
 
 // A conversion of a copied value: copy, IXF column and target column.
@@ -74,6 +75,7 @@ typedef struct UiiwaLobFileState {
     SQLO_FHANDLE file;
     int32_t open;
     char name[SQLU_NAME_SIZE];
+    int32_t firstPath;                  // the LOB path tried first (the last that held a file)
 } UiiwaLobFileState;
 
 typedef struct Uiiwa {
@@ -120,6 +122,11 @@ typedef struct Uiiwa {
     int32_t* sourceLength;
     int32_t* presetLength;
     int32_t* targetMaxLength;
+    // The matcher's plan beyond the arrays above: per target column its IXF
+    // column (-1: loaded as null), per copy the bytes its buffer holds.
+    int32_t* sourceColumn;
+    int32_t* copyRoom;
+    uint8_t* lobHeaded;                 // per target column: its value is behind a header of kind 1
     // The front of the file.
     int32_t headingRecordCount;
     char fileDate[8];
@@ -201,6 +208,27 @@ int sqluiirr(Uiiwa* wa, int32_t skip, struct sqlz_value* values, int32_t count);
 // The end of the IXF input: 3181 for a file of this product family without
 // its 'S' record, -3005 when interrupted, and 3110 with the rows read.
 int sqluiire(Uiiwa* wa);
+
+// A zero-filled block of the work area's pool, freed with the work area;
+// null when the pool has no room.
+void* sqluIxfBlock(Uiiwa* wa, size_t size);
+
+// The column matching: every target column's IXF column, compatibility
+// and plan (copies, conversions, prefixes, lengths, large-object headers)
+// in the work area and the values: 0, a warning, or a negative code.
+struct SQLD_TCB;
+struct sqluColumnSelection;
+int sqluiirb(const struct SQLD_TCB* table, struct sqlz_value* values, const struct sqluColumnSelection* selection,
+             const uint32_t* targetSingle, const uint32_t* targetDouble, Uiiwa* wa, void* dlDefaults,
+             SQLO_MEM_POOL pool, int32_t count, struct sqlca* ca, int32_t report);
+// Fills a large-object header for IXF column `ixfColumn` into a target of
+// `type` with the target code pages: kind 1 takes the data address from
+// *dataSlot and puts the header there; kind 3 names the LOB file record
+// behind the header. *lengthSlot (when given) becomes 48. 0.
+struct sqllf_cso;
+int sqluiirbSetLobHeader(Uiiwa* wa, int32_t ixfColumn, struct sqllf_cso* header, void** dataSlot,
+                         int16_t* lengthSlot, uint32_t targetSingle, uint32_t targetDouble, int32_t kind,
+                         int32_t type);
 
 // Frees the context with its arrays and blocks.
 void sqluiirpFree(Uiiwa* wa);

@@ -92,7 +92,23 @@ int sqluiare(sqluTextReaderCommon* state);
 // names it).
 #define SQLU_LOB_HEADER_SIZE 48
 #define SQLU_LOB_FILE_SLOT 584
+struct sqllf_cso;
 struct sqllf_lob_file* sqluSlotLobFile(void* slot);
+
+// LOB file references. sqluLobFileLocate resolves a field (its bytes may
+// be rewritten) naming the file of a LOB value, 'name' or, in the load's
+// location mode, 'name.offset.length/' (a length of -1: null), directly or
+// under the load's LOB paths (tried round robin from *firstPath, which
+// keeps the path that held the file), and fills the header's file record,
+// offset and length; *valueLength gets the name's length. Not found is no
+// error: *found stays 0. 3408 is written for a name too long for its path
+// and for a value cut to the column's maximum.
+void sqluLobFileLocate(sqlucacb* cb, char* fieldData, struct sqllf_cso* header, int32_t fieldLength, uint8_t* found,
+                       uint8_t* nullLocation, int16_t* valueLength, int32_t columnPosition, int32_t targetColumn,
+                       int32_t* firstPath, int32_t skipLengthCheck);
+// Opens a regular file read-only (no link followed): *found, *size; the
+// first failure of the size or the close.
+int sqluLobFileSize(const char* name, int64_t* size, uint8_t* found);
 
 #ifdef __cplusplus
 }  // extern "C"

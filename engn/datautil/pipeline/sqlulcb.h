@@ -424,6 +424,8 @@ typedef struct sqlucacb {
     struct sqluColumnFlags* columnFlags;
     const char* const* lobPaths;
     int32_t lobPathCount;
+    int32_t lobLocationMode;         // LOB fields may be location specifiers ('name.offset.length/')
+    int32_t lobTryNameFirst;         // with LOB paths: a name is tried as given first
 } sqlucacb;
 
 // The parameter block every spawned EDU gets by value.

@@ -1,0 +1,465 @@
+// The values of a complete IXF row made ready by the column matcher's plan:
+// every value checked against the bytes its record delivered, preset
+// lengths and null flags, character counts made byte counts, copies and
+// code-page conversions, graphic fixes, then per column its large-object
+// header or LOB file, prefix, float zero, packed sign, over-long text and
+// DATALINK; a rejected row is put back as it was.
+#include "ixfvalues.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "ixfpipe.h"
+#include "kvtnumbers.h"
+#include "sqldlob.h"
+#include "sqldz.h"
+#include "sqlnls.h"
+#include "sqlocp.h"
+#include "sqlucodepage.h"
+#include "sqluitext.h"
+#include "sqlutext.h"
+#include "sqlz.h"
+
+namespace ixf {
+namespace {
+
+constexpr int32_t kRejected = 3108, kCut = 3125, kOddGraphic = 3330, kLobNull = 3511, kLobMissing = 3512,
+                  kDatalinkNull = 3133, kDatalinkRefused = 3134, kTooLong = -433, kDamaged = -3091;
+constexpr size_t kLocationRecord = 268;
+
+uint32_t get16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
+uint32_t get32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
+void put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+void put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+int16_t indicatorAt(const int16_t* p) {
+    int16_t v = 0;
+    if (p) std::memcpy(&v, p, sizeof v);
+    return v;
+}
+bool isLargeObject(uint32_t t) { return t == 264 || t == 265 || t == 515; }
+
+// What one row's work needs: the work area, the values, the row id and
+// the row-warnings flag, the result so far.
+struct Row {
+    Uiiwa* wa;
+    Reporter& report;
+    sqlz_value* values;
+    int32_t count;
+    int result = 0;
+    char id[48] = {};
+
+    bool rejected() const { return result == kRejected || result < 0; }
+    void keep(int rc) {
+        if (rc < 0 || rc == kRejected) result = rc;
+        else if (rc > 0 && result == 0) result = rc;
+    }
+    int32_t rowWarnings() const {
+        const sqluFileTModOptions* m = wa->loadCommon ? wa->loadCommon->fileTypeMods : nullptr;
+        return m ? m->rowWarnings : 1;
+    }
+    // A row message: its tokens the row id (or an empty text) and the column.
+    void say(int32_t code, bool withRowId, int32_t column) {
+        char number[16];
+        const uint16_t lengths[2] = {uint16_t(withRowId ? std::strlen(id) : 0),
+                                     uint16_t(std::snprintf(number, sizeof number, "%d", column + 1))};
+        const char* tokens[2] = {withRowId ? id : "", number};
+        report.sayWith(code > 0 ? rowWarnings() : 1, code, 2, lengths, tokens);
+    }
+};
+
+// The row id: the row number, with the input's number when the load has
+// several inputs.
+void rowId(Row& row) {
+    Uiiwa* wa = row.wa;
+    const sqlulacb* agent = wa->loadCommon ? wa->loadCommon->pLoadACB : nullptr;
+    const uint64_t n = uint64_t(uint32_t(wa->rowsRead));
+    if (agent && agent->inputFileCount >= 2 && wa->formatter) {
+        wa->formatter->rowIdWithFileNumber = 1;
+        std::snprintf(row.id, sizeof row.id, "F%ld-%" PRIu64, long(wa->formatter->inputFileNumber), n);
+    } else {
+        std::snprintf(row.id, sizeof row.id, "%" PRIu64, n);
+    }
+}
+
+// The bytes a value takes in its record: the indicator, the prefix and the
+// bytes the prefix counts. False when they do not end within what the
+// record delivered, or a prefix counts more than the column holds.
+bool valueDelivered(const Uiiwa* wa, const IxfColumn& col) {
+    const UiiwaDataRecord& rec = wa->dataRecords[col.dataRecordNumber - 1];
+    const uint64_t at = col.position - 1;
+    const uint64_t end = std::min<uint64_t>(rec.delivered, rec.areaLength);
+    uint64_t p = at;
+    if (col.nullable == 1) {
+        if (p + 2 > end) return false;
+        if (indicatorAt(reinterpret_cast<const int16_t*>(rec.area + p)) == -1) return true;
+        p += 2;
+    }
+    const int32_t type = col.typeCode & ~1;
+    uint32_t prefix = 0, unit = 1;
+    switch (type) {
+    case 448: case 456: case 396: prefix = 2; break;
+    case 464: case 472: prefix = 2, unit = 2; break;
+    case 404: case 408: prefix = 4; break;
+    case 412: prefix = 4, unit = 2; break;
+    default: {
+        // A file or locator value is text of the column's length.
+        const uint64_t size = sqluIxfValueSize(type, col.length);
+        return p + (type >= 916 ? std::min<uint64_t>(size, col.length) : size) <= end;
+    }
+    }
+    if (p + prefix > end) return false;
+    const uint64_t n = prefix == 2 ? get16(rec.area + p) : get32(rec.area + p);
+    return n <= col.length && p + prefix + n * unit <= end;
+}
+
+int checkDelivered(Row& row) {
+    Uiiwa* wa = row.wa;
+    if (!wa->sourceColumn) return 0;
+    for (int32_t b = 0; b < row.count; ++b) {
+        const int32_t c = wa->sourceColumn[b];
+        if (c < 0 || valueDelivered(wa, wa->columns[c])) continue;
+        char text[128];
+        std::snprintf(text, sizeof text, "IXF value outside its data record: row %s, column %d", row.id, b + 1);
+        (void)sqluReportErrToDiag(text, kDamaged, intptr_t(c), __LINE__, "sqluiirr");
+        row.report.say(kDamaged);
+        return kDamaged;
+    }
+    return 0;
+}
+
+// Steps 1 to 3: preset lengths and null flags, character counts of
+// double-byte large objects made byte counts, the copies.
+void presetAndCopy(Row& row) {
+    Uiiwa* wa = row.wa;
+    for (int32_t b = 0; b < row.count; ++b) {
+        sqlz_value& v = row.values[b];
+        if (wa->presetLength) v.length = int16_t(wa->presetLength[b]);
+        if (const int16_t* indicator = wa->nullIndicator ? wa->nullIndicator[b] : nullptr)
+            v.flags = uint16_t(indicatorAt(indicator) == -1 ? (v.flags | SQLZ_VALUE_NULL) : (v.flags & ~SQLZ_VALUE_NULL));
+    }
+    const sqluCodePageBlock* cp = codePages(wa);
+    if (cp && cp->databaseDoubleByte) {
+        for (int32_t i = 0; i < wa->lengthFixCount; ++i) {
+            const IxfColumn& col = wa->columns[wa->lengthFixColumns[i]];
+            uint8_t* at = wa->dataRecords[col.dataRecordNumber - 1].area + col.position - 1 + (col.nullable == 1 ? 2 : 0);
+            put32(at, uint32_t(std::min<uint64_t>(2ull * get32(at), UINT32_MAX)));
+        }
+    }
+    for (int32_t k = 0; k < wa->copyCount; ++k)
+        if (indicatorAt(wa->copyNull ? wa->copyNull[k] : nullptr) != -1)
+            std::memcpy(wa->copyTarget[k], wa->copySource[k], size_t(wa->copyLength[k]));
+}
+
+// One conversion of copy k into target b (step 4): 0, 3125, or a rejection.
+int convert(Row& row, const UiiwaConversion& e, uint32_t sourceCodePage) {
+    Uiiwa* wa = row.wa;
+    const IxfColumn& col = wa->columns[e.ixfColumn];
+    const int32_t type = col.typeCode & ~1;
+    const sqluCodePageBlock* cp = codePages(wa);
+    const uint8_t* src = wa->copySource[e.copyIndex];
+    uint8_t* dst = wa->copyTarget[e.copyIndex];
+    uint32_t prefix = 0;
+    uint64_t length = 0;
+    switch (type) {
+    case 448: case 456: case 396: prefix = 2, length = get16(src); break;
+    case 464: case 472: prefix = 2, length = 2ull * get16(src); break;
+    case 408: case 412: prefix = 4, length = get32(src); break;
+    case 468: length = 2ull * col.length; break;
+    default: length = col.length; break;
+    }
+    const bool graphic = type == 468 || type == 464 || type == 472 || type == 412;
+    const uint32_t from = graphic ? (cp ? cp->inputDoubleByte : 0) : sourceCodePage;
+    const uint32_t to = graphic ? (cp ? cp->databaseDoubleByte : 0) : (cp ? cp->databaseCodePage : 0);
+    const uint64_t maxLength = uint64_t(std::max(wa->targetMaxLength[e.targetColumn], 0));
+    uint64_t room;
+    if (graphic) {
+        room = std::min<uint64_t>(length * ((to == 13488 || to == 1200) ? 2 : 1), 2 * maxLength);
+    } else {
+        room = std::min<uint64_t>(length * uint64_t(expansion(cp)), maxLength);
+    }
+    // Never past the private buffer.
+    room = std::min<uint64_t>(room, uint64_t(std::max<int64_t>(wa->copyRoom[e.copyIndex] - int64_t(prefix), 0)));
+    length = std::min<uint64_t>(length, uint64_t(std::max<int64_t>(wa->copyLength[e.copyIndex] - int64_t(prefix), 0)));
+    sqlz_value& v = row.values[e.targetColumn];
+    uint64_t produced = 0;
+    int rc = 0;
+    if (from == 0 || from == to) {
+        produced = std::min(room, length);
+        std::memmove(dst + prefix, src + prefix, size_t(produced));
+        if (room < length) {
+            row.say(kCut, true, e.targetColumn);
+            rc = kCut;
+        }
+    } else {
+        SQLO_CPCV_OUTPUT out{};
+        out.target = reinterpret_cast<char*>(dst + prefix);
+        out.room = size_t(room);
+        out.option24 = out.option25 = out.option26 = 1;
+        const char* in = reinterpret_cast<const char*>(src + prefix);
+        const int cv = (to == 13488 && (from == 954 || from == 964))
+                           ? sqlnls_char2graph(&in, size_t(length), from, &out, nullptr)
+                           : sqlocpcv(&in, size_t(length), from, to, 0, &out, nullptr);
+        produced = room - out.room;
+        if (sqluCpcvError(from, to, size_t(room), src + prefix, size_t(length), wa->loadCommon, "SQLUIIRR", cv,
+                          wa->sqlca) != 0)
+            return kRejected;
+    }
+    v.length = int16_t(std::min<uint64_t>(produced, INT16_MAX));
+    switch (type) {
+    case 448: case 456: case 396: put16(dst, uint32_t(produced)); break;
+    case 464: case 472: put16(dst, uint32_t(produced / 2)); break;
+    case 408: case 412: put32(dst, uint32_t(produced)); break;
+    case 468: {
+        unsigned char blank[2] = {0x00, 0x20};
+        sqluGetDbcsBlank(blank, to, cp ? cp->databaseCodePage : 0);
+        const uint64_t want = std::min<uint64_t>(2ull * col.length, room);
+        for (; produced + 2 <= want; produced += 2) std::memcpy(dst + produced, blank, 2);
+        v.length = int16_t(std::min<uint64_t>(produced, INT16_MAX));
+        break;
+    }
+    default: break;
+    }
+    return rc;
+}
+
+void conversions(Row& row) {
+    Uiiwa* wa = row.wa;
+    for (int32_t n = 0; n < wa->conversionCount && !row.rejected(); ++n) {
+        const UiiwaConversion& e = wa->conversions[n];
+        if (indicatorAt(wa->copyNull ? wa->copyNull[e.copyIndex] : nullptr) == -1) continue;
+        row.keep(convert(row, e, wa->conversionCodePage[n]));
+    }
+}
+
+// Step 5: varying double-byte lengths between bytes and characters.
+void graphicFixes(Row& row) {
+    Uiiwa* wa = row.wa;
+    const sqluCodePageBlock* cp = codePages(wa);
+    if (!cp || !cp->databaseDoubleByte) return;
+    for (int32_t g = 0; g < wa->graphicFixCount && !row.rejected(); ++g) {
+        if (indicatorAt(wa->graphicFixNull[g]) == -1) continue;
+        uint8_t* at = reinterpret_cast<uint8_t*>(wa->graphicFixLength[g]);
+        const uint32_t n = get16(at);
+        if (wa->graphicFixKind[g] == 1) {
+            if (n % 2) {
+                const uint16_t length = uint16_t(std::strlen(row.id));
+                const char* token = row.id;
+                row.report.sayWith(row.rowWarnings(), kOddGraphic, 1, &length, &token);
+                row.keep(kRejected);
+                return;
+            }
+            put16(at, n / 2);
+        } else {
+            put16(at, std::min<uint32_t>(2 * n, 0xFFFF));
+        }
+    }
+}
+
+bool mayBeNull(const Uiiwa* wa, int32_t b) {
+    const sqluColumnFlags* f = wa->loadCommon ? wa->loadCommon->columnFlags : nullptr;
+    return f && (f[b].flags & SQLU_COLUMN_NULLABLE);
+}
+
+// The value behind a large-object header: its length from its prefix,
+// cut to the target's maximum.
+void headerFromPrefix(Row& row, int32_t b, sqlz_value& v) {
+    Uiiwa* wa = row.wa;
+    sqllf_cso* cso = static_cast<sqllf_cso*>(v.data);
+    sqllf_cso_piece* piece = sqllfFirstPiece(cso);
+    uint8_t* data = nullptr;
+    std::memcpy(&data, sqllfPieceExtra(piece), sizeof data);
+    const int32_t prefix = wa->prefixSize[b];
+    uint64_t n = prefix == 2 ? get16(data) : get32(data);
+    if (prefix == 2 && (v.type == 514 || v.type == 515)) n *= 2;
+    const uint32_t target = row.values[b].type;
+    const uint64_t max = uint64_t(std::max(wa->targetMaxLength[b], 0)) * (target == 515 ? 2 : 1);
+    if (isLargeObject(target) && n > max) {
+        row.say(kCut, false, b);
+        row.keep(kCut);
+        n = max;
+    }
+    piece->length = uint32_t(n);
+    piece->fileLength = 0;
+    data += prefix;
+    std::memcpy(sqllfPieceExtra(piece), &data, sizeof data);
+}
+
+// The value names a file: the spare header takes the value's place, the
+// LOB file reader fills it.
+int lobFile(Row& row, int32_t b, sqlz_value& v) {
+    Uiiwa* wa = row.wa;
+    std::swap(v.data, wa->lobDescriptor[b]);
+    const char* text = static_cast<const char*>(wa->lobDescriptor[b]);
+    const int32_t c = wa->sourceColumn ? wa->sourceColumn[b] : -1;
+    size_t length = std::min<size_t>(c >= 0 ? wa->columns[c].length : 0, kLocationRecord - 1);
+    // The location fills its column: the blanks after it are no part of it.
+    while (length > 0 && text[length - 1] == ' ') --length;
+    char field[kLocationRecord] = {};
+    std::memcpy(field, text, length);
+    uint8_t found = 0, nullLocation = 0;
+    int16_t valueLength = 0;
+    sqluLobFileLocate(wa->loadCommon, field, static_cast<sqllf_cso*>(v.data), int32_t(length), &found,
+                      &nullLocation, &valueLength, b, b, &wa->lobFileState.firstPath, 0);
+    if (nullLocation && wa->loadCommon && wa->loadCommon->lobPathCount > 0) {
+        v.flags = uint16_t(v.flags | SQLZ_VALUE_NULL);
+        return 0;
+    }
+    if (!found) {
+        if (mayBeNull(wa, b)) {
+            v.flags = uint16_t(v.flags | SQLZ_VALUE_NULL);
+            row.say(kLobNull, true, b);
+            return kLobNull;
+        }
+        row.say(kLobMissing, true, b);
+        return kRejected;
+    }
+    v.length = SQLU_LOB_HEADER_SIZE;
+    sqllf_cso* cso = static_cast<sqllf_cso*>(v.data);
+    sqllf_cso_piece* piece = sqllfFirstPiece(cso);
+    if (cso->codepage && piece->codepage && cso->codepage != piece->codepage) {
+        if (const int rc = sqluFixCSOSize(cso, 0, nullptr, wa->pool)) {
+            sqlca ca{};
+            return sqlulErrToSqlca(wa->loadCommon, wa->sqlca ? wa->sqlca : &ca, "SQLUIIRR", rc);
+        }
+    }
+    const uint64_t max = uint64_t(std::max(wa->targetMaxLength[b], 0)) * (v.type == 515 ? 2 : 1);
+    if (piece->length > max) {
+        row.say(kCut, false, b);
+        piece->length = uint32_t(max);
+        return kCut;
+    }
+    return 0;
+}
+
+// A CHAR or VARCHAR value longer than its column: blanks beyond the column
+// are cut, anything else rejects the row.
+void overLong(Row& row, int32_t b, sqlz_value& v) {
+    Uiiwa* wa = row.wa;
+    const int32_t limit = wa->targetMaxLength ? wa->targetMaxLength[b] : 0;
+    if (v.length <= limit || limit <= 0) return;
+    const char* p = static_cast<const char*>(v.data);
+    const sqluCodePageBlock* cp = codePages(wa);
+    const int32_t kind = cp ? cp->charLengthKind : 0;
+    int32_t end = 0;
+    for (int32_t i = 0; i < v.length;) {
+        const int32_t w = std::clamp<int32_t>(sqluCharLength(p + i, kind), 1, v.length - i);
+        if (!(w == 1 && p[i] == ' ')) end = i + w;
+        i += w;
+    }
+    if (end <= limit) {
+        v.length = int16_t(limit);
+        return;
+    }
+    const uint16_t n = uint16_t(std::min<int32_t>(v.length, SQLU_TOKEN_ROOM));
+    row.report.say1(kTooLong, p, n);
+    row.keep(kRejected);
+}
+
+// How a value was moved in step 6, for its undo.
+enum Moved : uint8_t { kNotMoved, kPrefix, kHeader, kSpare };
+
+// Step 6 for one column; the prefix moved over is undone on rejection.
+void column(Row& row, int32_t b, uint8_t* moved) {
+    Uiiwa* wa = row.wa;
+    sqlz_value& v = row.values[b];
+    const bool isNull = (v.flags & SQLZ_VALUE_NULL) != 0;
+    const int32_t prefix = wa->prefixSize ? wa->prefixSize[b] : 0;
+    const bool spare = wa->lobDescriptor && wa->lobDescriptor[b];
+    if ((prefix || spare) && !isNull) {
+        if (spare) {
+            *moved = kSpare;
+            row.keep(lobFile(row, b, v));
+        } else if (wa->lobHeaded && wa->lobHeaded[b]) {
+            *moved = kHeader;
+            headerFromPrefix(row, b, v);
+        } else {
+            uint8_t* at = static_cast<uint8_t*>(v.data);
+            uint32_t n = prefix == 2 ? get16(at) : get32(at);
+            if ((prefix == 2 && (v.type == 513 || v.type == 514)) || (prefix == 4 && v.type == 515)) n *= 2;
+            v.length = int16_t(std::min<uint32_t>(n, INT16_MAX));
+            v.data = at + prefix;
+            *moved = kPrefix;
+        }
+    }
+    if (isNull || row.rejected()) return;
+    if (v.type == SQLV_TYPE_DOUBLE) {
+        double d;
+        std::memcpy(&d, v.data, sizeof d);
+        if (d == 0.0) std::memset(v.data, 0, sizeof d);
+    } else if (v.type == SQLV_TYPE_REAL) {
+        float f;
+        std::memcpy(&f, v.data, sizeof f);
+        if (f == 0.0f) std::memset(v.data, 0, sizeof f);
+    } else if (v.type == SQLV_TYPE_DECIMAL) {
+        const int32_t bytes = ((v.length & 0xFF) + 2) / 2;
+        uint8_t* p = static_cast<uint8_t*>(v.data);
+        uint8_t& last = p[bytes - 1];
+        const uint8_t sign = last & 0x0F;
+        if (sign == 0x0A || sign == 0x0C || sign == 0x0E || sign == 0x0F) {
+            last = uint8_t((last & 0xF0) | 0x0C);
+        } else if (sign == 0x0B || sign == 0x0D) {
+            last = uint8_t((last & 0xF0) | 0x0D);
+            bool zero = (last & 0xF0) == 0;
+            for (int32_t i = 0; zero && i < bytes - 1; ++i) zero = p[i] == 0;
+            if (zero) last = 0x0C;
+        }
+    }
+    if (!prefix && wa->sourceLength && wa->sourceLength[b]) v.length = int16_t(wa->sourceLength[b]);
+    if (v.type == SQLV_TYPE_CHAR || v.type == SQLV_TYPE_VARCHAR) overLong(row, b, v);
+    if (v.type == SQLV_TYPE_DATALINK) {
+        const auto* defaults = static_cast<const uint8_t*>(wa->dlDefaults);
+        if (sqldziurl_load_bindin(v.data, &v.length, v.data, 0, 0, 0, defaults ? defaults + 16 * b : nullptr, '3')) {
+            if (mayBeNull(wa, b)) {
+                v.flags = uint16_t(v.flags | SQLZ_VALUE_NULL);
+                row.say(kDatalinkNull, true, b);
+                row.keep(kDatalinkNull);
+            } else {
+                row.say(kDatalinkRefused, true, b);
+                row.keep(kRejected);
+            }
+        }
+    }
+}
+
+// Step 7: the values of a rejected row back over their prefixes and
+// headers, the spare descriptors back in their slots.
+void undo(Row& row, int32_t last, const uint8_t* moved) {
+    Uiiwa* wa = row.wa;
+    for (int32_t b = 0; b <= last && b < row.count; ++b) {
+        sqlz_value& v = row.values[b];
+        if (moved[b] == kNotMoved) continue;
+        if (moved[b] == kSpare) {
+            std::swap(v.data, wa->lobDescriptor[b]);
+        } else if (moved[b] == kHeader) {
+            sqllf_cso_piece* piece = sqllfFirstPiece(static_cast<sqllf_cso*>(v.data));
+            uint8_t* data = nullptr;
+            std::memcpy(&data, sqllfPieceExtra(piece), sizeof data);
+            data -= wa->prefixSize[b];
+            std::memcpy(sqllfPieceExtra(piece), &data, sizeof data);
+        } else {
+            v.data = static_cast<uint8_t*>(v.data) - wa->prefixSize[b];
+        }
+    }
+}
+
+}  // namespace
+
+int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {
+    Row row{wa, report, values, count};
+    rowId(row);
+    if (const int rc = checkDelivered(row)) return rc;
+    presetAndCopy(row);
+    conversions(row);
+    if (!row.rejected()) graphicFixes(row);
+    if (row.rejected()) return row.result;
+    uint8_t moved[SQLU_IXF_MAX_COLUMNS] = {};
+    count = std::min<int32_t>(count, SQLU_IXF_MAX_COLUMNS);
+    int32_t b = 0;
+    for (; b < count && !row.rejected() && !wa->endOfInput; ++b) column(row, b, &moved[b]);
+    if (row.result == kRejected) undo(row, b - 1, moved);
+    return row.result;
+}
+
+}  // namespace ixf
