@@ -83,6 +83,15 @@ public:
         return result;
     }
 
+    // Ends the node's application as a connection's end does
+    // (kvtApplicationEnd on an agent of it): answers its result. The
+    // harness ends every application this way before its databases close.
+    int endApplication(int node = 0) {
+        int ended = 0;
+        run([&](sqle_agent_privatecb* agent) { ended = kvtApplicationEnd(agent); }, node);
+        return ended;
+    }
+
     // Drives the route-in of `requestType` on a database agent of the node
     // with triplet 0 the sqlca and then `triplets`; their outputs come back
     // in place. Answers the request's sqlca; `reply` gets the route-in's flags.
@@ -166,6 +175,15 @@ private:
         }
         ~Node() { stop(); }
 
+        // A utility conversation the application left open is ended with it.
+        void endApplication() {
+            if (!app.utilityBlock) return;
+            sqle_agent_privatecb* agent = nullptr;
+            if (kvtAgentCreate(&db, &app, &agent) != 0) return;
+            (void)kvtApplicationEnd(agent);
+            EXPECT_EQ(kvtAgentDestroy(agent), 0);
+        }
+
         // Runs `job` on the node's thread and waits for it.
         void call(const std::function<void()>& job) {
             std::unique_lock<std::mutex> lock(mutex);
@@ -181,7 +199,11 @@ private:
         }
         void stop() {
             if (!thread.joinable()) return;
-            if (opened == 0) call([this] { EXPECT_EQ(kvtDatabaseClose(&db), 0); });
+            if (opened == 0)
+                call([this] {
+                    endApplication();
+                    EXPECT_EQ(kvtDatabaseClose(&db), 0);
+                });
             {
                 std::lock_guard<std::mutex> g(mutex);
                 stopping = true;

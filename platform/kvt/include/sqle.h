@@ -430,6 +430,36 @@ int sqledgde(uint16_t handle, const char* alias, struct sqledinfo** entry, struc
 int sqledcls(uint16_t handle, struct sqlca* ca);
 int sqledcls_dx(uint16_t handle, struct sqlca* ca);
 
+// The update of a database's entry in the local database directory on its
+// path, as the end of a database restore makes it. sqleUCckdb checks that
+// the database `name` is there (its entry, and a database in the folder the
+// entry names): SQLE_RC_ALIAS_NOT_FOUND. sqlederd reads that directory
+// whole, mode SQLE_DIRREAD_SHARED ('s'), every entry checked: their count,
+// or SQLE_RC_DB_DIR_MISSING. sqledeop opens it for update under a handle
+// (the scans' handles), mode SQLE_DIROPEN_UPDATE ('U') or
+// SQLE_DIROPEN_SECOND ('1', a second pass over the same entry: the file is
+// written whole under a lock, so there is no other copy to bring up to
+// date). sqledhsh SQLE_DIRENTRY_FETCH ('F') gives the entry of `name` as a
+// scan gives it; SQLE_DIRENTRY_UPDATE ('U') takes the fields of `entry`
+// that a restore may change (comment, code page, type text,
+// authentication, catalog node, node number) for the entry fetched of
+// that name, whose alias, name and internal name it must keep. sqledecl
+// SQLE_DIRCLOSE_NORMAL ('N') writes the updated entries (each in place,
+// under the directory's lock) and closes; SQLE_DIRCLOSE_CANCEL ('C')
+// closes without writing. Nothing is written before the close.
+#define SQLE_DIRREAD_SHARED 's'
+#define SQLE_DIROPEN_UPDATE 'U'
+#define SQLE_DIROPEN_SECOND '1'
+#define SQLE_DIRENTRY_FETCH 'F'
+#define SQLE_DIRENTRY_UPDATE 'U'
+#define SQLE_DIRCLOSE_NORMAL 'N'
+#define SQLE_DIRCLOSE_CANCEL 'C'
+int sqleUCckdb(const char* name, const char* path, struct sqlca* ca);
+int sqlederd(const char* path, char mode, uint16_t* count, struct sqlca* ca);
+int sqledeop(const char* path, char mode, uint16_t* handle, struct sqlca* ca);
+int sqledhsh(uint16_t handle, char function, const char* name, struct sqledinfo* entry, struct sqlca* ca);
+int sqledecl(uint16_t handle, char mode, struct sqlca* ca);
+
 // -------------------------------------------------------------- DCS directory
 
 #define SQLE_DCS_STRUCT_ID 0x0100

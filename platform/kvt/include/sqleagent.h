@@ -226,6 +226,12 @@ typedef struct sqle_appcb {
     void* holdCursors;                     // its WITH HOLD cursors
     sqle_dbcb* database;
     SQLE_APP_SQL_SLOT sqlSlots[SQLE_APP_SQL_SLOTS];
+    // The utility slot: the agent control block of a backup or restore that
+    // lives between the calls of its conversation (null: none), and the
+    // request type of its route-in. Set and cleared by that route-in; the
+    // application's end hands a block left there back to it (kvtApplicationEnd).
+    void* utilityBlock;
+    uint16_t utilityRequest;
 } sqle_appcb;
 
 // The agent's control block.
@@ -279,6 +285,10 @@ int kvtDatabaseAbandon(sqle_dbcb* db);
 // blanks dropped) in the local database directory of the process's node,
 // into `value` of `size` bytes: 0, or the directory's or the file's code.
 int sqlfGetDbCfg(const char* name, uint32_t token, void* value, uint32_t size);
+// Records the time of a backup of the agent's database (its 14-digit
+// timestamp) in the database's db.cfg (LAST_BACKUP): 0, SQLO_CALL_FAILED
+// for no database or a timestamp that is not 14 digits, or the update's code.
+int sqlebutm(sqle_agent_privatecb* agent, const char* timestamp);
 // The instance block of this process: partitioned and parallel flags from
 // the calling thread's kernel control block, DATALINK support off.
 sqle_instancecb* kvtInstanceBlock(void);
@@ -364,6 +374,16 @@ int kvtAgentForce(sqle_appcb* application);
 // (the head's function with the head) and clears the head: the callback's
 // answer, 0 without a chain.
 int kvtAgentRunCallbacks(sqle_agent_privatecb* agent);
+// The end of the agent's application (DISCONNECT, its channel closed, a
+// FORCE), called on its last agent before that agent goes: when the
+// application's utility slot still holds a backup's or restore's control
+// block (a conversation paused between calls), the route-in of its request
+// type runs once more, on this agent, as a follow-up call with caller
+// action SQLE_UTILITY_ABORT_ACTION, so that it releases the backup latch,
+// the table-space states and the threads it holds; a diagnostic entry
+// names the application. The slot is empty afterwards. Answers 0, or the
+// route-in's negative SQL code.
+int kvtApplicationEnd(sqle_agent_privatecb* agent);
 
 // Ends the engine process on an internal inconsistency: one severe
 // diagnostic entry with `text`, the caller's thread dump, then abort().

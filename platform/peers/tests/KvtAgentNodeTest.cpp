@@ -2,11 +2,14 @@
 // kvteng and catalogued in the test instance, CONNECT, UTILITY requests run
 // by the test datautil (libdatautil.so of the install) on the node's
 // agents with their outputs and sqlca back byte-exact, DISCONNECT, an
-// INTERRUPT and a FORCE of a running request, and a UTILITY frame that
-// lies, which closes its connection and no other.
+// INTERRUPT and a FORCE of a running request, a UTILITY frame that lies,
+// which closes its connection and no other, and a paused backup that ends
+// with its application (DISCONNECT, a closed channel, FORCE).
 #include <signal.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -158,6 +161,68 @@ TEST_F(KvtAgentNode, ForceEndsTheRunningRequestWith1224) {
     EXPECT_EQ(client.receiveSqlca(KVT_CHANNEL_FORCED), -1224);
     EXPECT_TRUE(client.closedByNode());
     EXPECT_EQ(admin.state().second, 1u);
+}
+
+// A backup's follow-up call with its caller action: the test datautil
+// leaves the conversation paused, its block in the application's slot.
+std::vector<unsigned char> pausedBackupFrame() {
+    sqlca ca{};
+    uint32_t zero = 0, status = 0;
+    std::vector<uint64_t> memory(16);
+    auto* request = reinterpret_cast<sqle_kvtra*>(memory.data());
+    kvtRequestInit(request, SQLE_REQUEST_BACKUP_NEXT, 5);
+    request->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
+    request->triplet[1] = {4, SQLE_KVTRA_U32_IN, &zero};
+    request->triplet[2] = {4, SQLE_KVTRA_U32_IN, &zero};
+    request->triplet[3] = {4, SQLE_KVTRA_U32_OUT, &status};
+    request->triplet[4] = {4, SQLE_KVTRA_U32_IN, &zero};
+    std::vector<unsigned char> frame(KVT_CHANNEL_MAX_BODY);
+    uint32_t length = 0;
+    EXPECT_EQ(kvtRequestToFrame(request, frame.data(), uint32_t(frame.size()), &length), 0);
+    frame.resize(length);
+    return frame;
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// However the application of a paused backup ends (DISCONNECT, its channel
+// closed, a FORCE), its node ends the backup with the abort action.
+class EngineBackupServicesNode : public KvtAgentNode {};
+
+TEST_F(EngineBackupServicesNode, APausedBackupEndsWithItsApplicationHoweverItEnds) {
+    const std::string aborted = "ended with caller action 0x9999, SQL code 0";
+    ChannelClient admin("KVTT", 0);
+    ASSERT_EQ(admin.attach("", ""), 0);
+    const std::vector<unsigned char> everyOther = {0xFF, 0xFF, 0xFF, 0xFF};
+    struct Way {
+        const char* name;
+        std::function<void(std::optional<ChannelClient>&)> end;
+    };
+    const Way ways[] = {
+        {"DISCONNECT", [](std::optional<ChannelClient>& c) { EXPECT_EQ(c->request(KVT_CHANNEL_DISCONNECT, {}), 0); }},
+        {"the channel closed", [](std::optional<ChannelClient>& c) { c.reset(); }},
+        {"FORCE", [&](std::optional<ChannelClient>& c) {
+             EXPECT_EQ(admin.request(KVT_CHANNEL_FORCE, everyOther), 0);
+             EXPECT_EQ(c->receiveSqlca(KVT_CHANNEL_FORCED), -1224);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::optional<ChannelClient> client;
+        client.emplace("KVTT", 0);
+        ASSERT_EQ(client->request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
+        ASSERT_EQ(utility(*client, pausedBackupFrame()).sqlcode, 0);
+        const size_t before = countOf(diagLog(), aborted);
+        way.end(client);
+        EXPECT_TRUE(zqtest::waitUntil([&] { return countOf(diagLog(), aborted) == before + 1; }, "the backup's abort"))
+            << diagLog();
+    }
+    EXPECT_EQ(admin.request(KVT_CHANNEL_DETACH, {}), 0);
+    EXPECT_EQ(run("kvtstop", {"NOMSG"}).status, 0) << "nothing holds the database";
 }
 
 TEST_F(KvtAgentNode, LyingUtilityFrameClosesItsConnectionOnly) {

@@ -21,6 +21,8 @@ namespace {
 
 using namespace kvt::inst;
 
+constexpr size_t kBackupTimeDigits = 14;  // yyyymmddhhmmss
+
 // The db.cfg of a database of the local database directory of this node.
 int32_t dbCfgOfAlias(const char* alias, std::string& path) {
     if (!alias) return SQLO_CALL_FAILED;
@@ -79,6 +81,14 @@ extern "C" KVT_EXPORT int sqlfIntUpdateDbCfg(const char* databaseFolder, uint32_
     if (!databaseFolder || !value) return SQLO_CALL_FAILED;
     return updateConfig(dbCfgOfFolder(databaseFolder), ConfigScope::Database,
                         [&](ConfigBlock& block) { return block.setBinary(int(token), value, size, true); });
+}
+
+extern "C" KVT_EXPORT int sqlebutm(sqle_agent_privatecb* agent, const char* timestamp) {
+    if (!agent || !agent->database || !timestamp) return SQLO_CALL_FAILED;
+    const std::string time(timestamp, strnlen(timestamp, kBackupTimeDigits + 1));
+    if (time.size() != kBackupTimeDigits || time.find_first_not_of("0123456789") != std::string::npos)
+        return SQLO_CALL_FAILED;
+    return sqlfIntUpdateDbCfg(agent->database->path, SQLF_DBTN_LAST_BACKUP, time.c_str(), uint32_t(time.size() + 1));
 }
 
 extern "C" KVT_EXPORT int sqlf_restore(const char* databaseFolder, const void* block, uint32_t size) {

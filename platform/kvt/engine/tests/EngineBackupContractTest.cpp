@@ -116,6 +116,20 @@ TEST(EngineBackupServices, ContractCallsWithoutADatabaseAnswerACode) {
     EXPECT_EQ(sqleTermScoordCB(nullptr), SQLO_CALL_FAILED);
     EXPECT_EQ(sqldDelTCBsInPool(nullptr, SQLD_ALL_POOLS), refused);
     EXPECT_EQ(sqlbGetPoolState(nullptr, 0, &word), refused);
+    EXPECT_EQ(sqlebutm(nullptr, "20261229120000"), SQLO_CALL_FAILED);
+    sqlca ca{};
+    uint16_t handle = 0;
+    sqledinfo entry{};
+    EXPECT_EQ(sqledhsh(0, SQLE_DIRENTRY_FETCH, "SALES", &entry, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_BAD_SCAN_HANDLE);
+    EXPECT_EQ(sqledecl(0, SQLE_DIRCLOSE_NORMAL, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_BAD_SCAN_HANDLE);
+    EXPECT_EQ(sqledeop(nullptr, SQLE_DIROPEN_UPDATE, &handle, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_PARAMETER_NOT_VALID);
+    EXPECT_EQ(sqlederd(nullptr, SQLE_DIRREAD_SHARED, &handle, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_PARAMETER_NOT_VALID);
+    EXPECT_EQ(sqleUCckdb("SALES", nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_PARAMETER_NOT_VALID);
 }
 
 }  // namespace

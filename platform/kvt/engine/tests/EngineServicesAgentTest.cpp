@@ -162,6 +162,30 @@ TEST_F(EngineBackupServicesAgent, AnImagesConfigurationBlockIsWrittenWholeOrRefu
     EXPECT_EQ(readFile(path), before);
 }
 
+// A finished backup's time goes into its database's db.cfg; a timestamp
+// that is not one changes nothing.
+TEST_F(EngineBackupServicesAgent, TheBackupTimeIsRecordedInTheDatabasesConfiguration) {
+    ASSERT_EQ(harness_.openCode(), 0);
+    const std::string path = db_ + "/db.cfg";
+    ASSERT_EQ(kvt::inst::writeDefaultConfig(path, kvt::inst::ConfigScope::Database), 0);
+    const auto lastBackup = [&] {
+        kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::Database);
+        std::string time;
+        EXPECT_EQ(kvt::inst::readConfig(path, kvt::inst::ConfigScope::Database, block), 0);
+        EXPECT_EQ(block.get(kvt::inst::SQLF_DBTN_LAST_BACKUP, time), 0);
+        return time;
+    };
+    EXPECT_EQ(lastBackup(), "");
+    harness_.run([&](sqle_agent_privatecb* agent) {
+        EXPECT_EQ(sqlebutm(agent, "20261229123456"), 0);
+        for (const char* bad : {"2026122912345", "2026122912345X", "202612291234567", ""})
+            EXPECT_EQ(sqlebutm(agent, bad), SQLO_CALL_FAILED) << bad;
+        EXPECT_EQ(sqlebutm(agent, nullptr), SQLO_CALL_FAILED);
+    });
+    EXPECT_EQ(sqlebutm(nullptr, "20261229123456"), SQLO_CALL_FAILED);
+    EXPECT_EQ(lastBackup(), "20261229123456");
+}
+
 TEST_F(EngineBackupServicesAgent, ExclusiveModeIsRefusedWhileAnotherApplicationIsConnected) {
     ASSERT_EQ(harness_.openCode(), 0);
     harness_.run([&](sqle_agent_privatecb* agent) {

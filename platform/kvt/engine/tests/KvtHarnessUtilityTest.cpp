@@ -3,7 +3,9 @@
 // harness with its outputs and sqlca, a missing export answers -901 naming
 // it, an interrupt or a force ends a route-in that waits, and a library of
 // the name outside the install's lib folder is never taken; a crash of the
-// harness leaves the files as a kill does and the next open restarts them.
+// harness leaves the files as a kill does and the next open restarts them;
+// a backup or restore paused in the application's utility slot is ended
+// with caller action 0x9999 when the application ends.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "KvtEngineHarness.h"
 #include "KvtTestInstall.h"
@@ -140,6 +143,60 @@ TEST_F(KvtHarnessUtility, InterruptOrForceEndsAWaitingRouteIn) {
         caller.join("the end of the interrupted route-in");
         EXPECT_EQ(ca.sqlcode, c.sqlcode);
     }
+}
+
+// A backup or restore paused between the calls of its conversation keeps
+// its control block in the application's utility slot: the application's
+// end hands it back to the utility's route-in with the abort action, once;
+// an application without one calls no route-in.
+class EngineBackupServicesApplicationEnd : public KvtHarnessUtility {
+protected:
+    // A follow-up call of a conversation with its caller action.
+    std::vector<KvtTriplet> followUp(uint32_t action) {
+        return {{SQLE_KVTRA_U32_IN, wordOf(0)},
+                {SQLE_KVTRA_U32_IN, wordOf(0)},
+                {SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(4)},
+                {SQLE_KVTRA_U32_IN, wordOf(int32_t(action))}};
+    }
+    std::string readDiag() const {
+        std::ifstream in(scratch_.file("kvtdiag.log"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(EngineBackupServicesApplicationEnd, APausedConversationIsAbortedWhenItsApplicationEnds) {
+    for (uint16_t type : {uint16_t(SQLE_REQUEST_BACKUP_NEXT), uint16_t(SQLE_REQUEST_RESTORE)}) {
+        SCOPED_TRACE(type);
+        std::vector<KvtTriplet> t = followUp(0);
+        ASSERT_EQ(harness_->utility(type, t).sqlcode, 0);
+        ASSERT_NE(harness_->application().utilityBlock, nullptr) << "the conversation is paused";
+        EXPECT_EQ(harness_->application().utilityRequest, type);
+        // Later calls of the application find it still there.
+        t = followUp(1);
+        ASSERT_EQ(harness_->utility(type, t).sqlcode, 0);
+        ASSERT_NE(harness_->application().utilityBlock, nullptr);
+        const int aborts = probeCount(PROBE_COUNT_ABORTS), routeIns = probeCount(PROBE_COUNT_ROUTE_INS);
+        EXPECT_EQ(harness_->endApplication(), 0);
+        EXPECT_EQ(probeCount(PROBE_COUNT_ABORTS), aborts + 1);
+        EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+        EXPECT_EQ(harness_->endApplication(), 0);
+        EXPECT_EQ(probeCount(PROBE_COUNT_ROUTE_INS), routeIns + 1) << "the second end finds nothing to end";
+    }
+    EXPECT_NE(readDiag().find("ended with caller action 0x9999, SQL code 0"), std::string::npos) << readDiag();
+}
+
+// A conversation left open when the engine goes (the harness's end, as a
+// node's stop) is ended before its database closes.
+TEST_F(EngineBackupServicesApplicationEnd, AConversationLeftOpenIsEndedBeforeTheDatabaseCloses) {
+    std::vector<KvtTriplet> t = followUp(0);
+    ASSERT_EQ(harness_->utility(SQLE_REQUEST_BACKUP, t).sqlcode, 0);
+    const int aborts = probeCount(PROBE_COUNT_ABORTS);
+    // Held loaded here: the harness unloads it as it goes.
+    void* held = dlopen(PROBE_DATAUTIL, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(held, nullptr);
+    harness_.reset();
+    EXPECT_EQ(probeCount(PROBE_COUNT_ABORTS), aborts + 1);
+    dlclose(held);
 }
 
 // Each node runs on its own thread, kernel control block and database.

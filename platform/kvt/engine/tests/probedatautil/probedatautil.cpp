@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "kvtexport.h"
 #include "kvtinterrupt.h"
+#include "kvtnumbers.h"
 #include "sqle.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-std::atomic<int> g_counts[3];
+std::atomic<int> g_counts[4];
 
 void fail(sqlca* ca, int32_t sqlcode, const char* token) {
     const uint16_t length = uint16_t(std::strlen(token));
@@ -58,16 +60,21 @@ void echo(sqle_kvtra* request) {
     }
 }
 
+// The calling thread's agent; null (the sqlca says so) off one.
+sqle_agent_privatecb* callingAgent(sqlca* ca) {
+    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+    auto* agent = sd ? static_cast<sqle_agent_privatecb*>(sd->agent) : nullptr;
+    if (agent && agent == kvtAgentOfThread()) return agent;
+    fail(ca, PROBE_SQL_NOT_AN_AGENT, "not on a database agent");
+    return nullptr;
+}
+
 uint32_t routeIn(sqle_kvtra* request) {
     g_counts[PROBE_COUNT_ROUTE_INS]++;
     if (!request || request->count == 0) return SQLE_REPLY_FAILED;
     auto* ca = static_cast<sqlca*>(request->triplet[0].data);
-    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-    auto* agent = sd ? static_cast<sqle_agent_privatecb*>(sd->agent) : nullptr;
-    if (!agent || agent != kvtAgentOfThread()) {
-        fail(ca, PROBE_SQL_NOT_AN_AGENT, "not on a database agent");
-        return SQLE_REPLY_FAILED;
-    }
+    sqle_agent_privatecb* agent = callingAgent(ca);
+    if (!agent) return SQLE_REPLY_FAILED;
     int32_t code = 0;
     if (request->count > 1 && request->triplet[1].kind == SQLE_KVTRA_U32_IN && request->triplet[1].length == 4)
         std::memcpy(&code, request->triplet[1].data, 4);
@@ -85,6 +92,29 @@ uint32_t routeIn(sqle_kvtra* request) {
     return code < 0 ? SQLE_REPLY_ERROR : 0;
 }
 
+// A backup's or restore's call: paused with a block in the slot, or aborted.
+uint32_t conversation(sqle_kvtra* request) {
+    g_counts[PROBE_COUNT_ROUTE_INS]++;
+    if (!request || request->count == 0) return SQLE_REPLY_FAILED;
+    sqle_agent_privatecb* agent = callingAgent(static_cast<sqlca*>(request->triplet[0].data));
+    if (!agent || !agent->application) return SQLE_REPLY_FAILED;
+    uint32_t action = 0;
+    if (request->count > 4 && request->triplet[4].kind == SQLE_KVTRA_U32_IN && request->triplet[4].length == 4)
+        std::memcpy(&action, request->triplet[4].data, 4);
+    sqle_appcb* application = agent->application;
+    if (action == SQLE_UTILITY_ABORT_ACTION) {
+        if (!application->utilityBlock) return 0;
+        std::free(application->utilityBlock);
+        application->utilityBlock = nullptr;
+        application->utilityRequest = 0;
+        g_counts[PROBE_COUNT_ABORTS]++;
+        return 0;
+    }
+    if (!application->utilityBlock) application->utilityBlock = std::calloc(1, 64);
+    application->utilityRequest = request->requestType;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca*) { return routeIn(request); }
@@ -97,4 +127,6 @@ extern "C" KVT_EXPORT int sqluRollBackCallBack(void) {
     g_counts[PROBE_COUNT_ROLLBACKS]++;
     return 0;
 }
-extern "C" KVT_EXPORT int probeCount(int which) { return which >= 0 && which < 3 ? g_counts[which].load() : 0; }
+extern "C" KVT_EXPORT uint32_t sqlubcka_route_in(sqle_kvtra* request) { return conversation(request); }
+extern "C" KVT_EXPORT uint32_t sqludrsa_route_in(sqle_kvtra* request) { return conversation(request); }
+extern "C" KVT_EXPORT int probeCount(int which) { return which >= 0 && which < 4 ? g_counts[which].load() : 0; }

@@ -11,6 +11,12 @@
 // until the agent is interrupted (SQL code -952) or forced (-1224);
 // PROBE_MARK_BAD marks the agent's database bad (sqleMarkDBad), so that its
 // commit answers -1034.
+//
+// Its sqlubcka_route_in and sqludrsa_route_in keep a conversation: a call
+// whose caller action (triplet 4, a 4-byte input) is not the abort leaves a
+// control block of the probe's own in the application's utility slot, as a
+// paused backup or restore does; the abort (SQLE_UTILITY_ABORT_ACTION)
+// frees the block the slot holds, empties the slot and is counted.
 #pragma once
 
 #include <stdint.h>
@@ -28,3 +34,4 @@
 #define PROBE_COUNT_ROUTE_INS 0
 #define PROBE_COUNT_COMMITS 1
 #define PROBE_COUNT_ROLLBACKS 2
+#define PROBE_COUNT_ABORTS 3

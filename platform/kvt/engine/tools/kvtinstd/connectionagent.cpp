@@ -116,6 +116,9 @@ void ConnectionAgent::run() {
     }
     (void)epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_fd, nullptr);
     m_sql.reset();
+    // The connection's application ends with its agent (DISCONNECT, the
+    // channel closed, FORCE): a backup or restore it left paused is ended.
+    (void)kvtApplicationEnd(m_agent);
     (void)kvtAgentDestroy(m_agent);
     // The last touch of this object on the agent: stopOrEnd() may free it at once.
     std::lock_guard<std::mutex> g(m_mutex);
