@@ -177,15 +177,20 @@ sf::Parameter integer(int32_t value) {
 
 // SELECT NAME FROM KEYED WHERE ID = ?: the key, and the row with the answer.
 Exchange selectExchange() {
-    sf::ExecuteAnswer answer{.rows = -1, .columns = 1, .hasFirst = 1};
-    answer.first = {.columns = 1, .rows = {{sf::Cell{.bytes = "name number 4321"}}}, .end = 1};
+    sf::ExecuteAnswer answer;
+    answer.rows = -1;
+    answer.columns = answer.first.columns = 1;
+    answer.hasFirst = answer.first.end = 1;
+    answer.first.rows = {{sf::Cell{.bytes = "name number 4321"}}};
     return Exchange({.statement = 2, .flags = sf::kPrefetch, .parameters = {integer(4321)}}, answer);
 }
 
 // INSERT INTO ROWS VALUES (?, ?): the row, and the count answered.
 Exchange insertExchange() {
     const sf::Parameter name{SQLV_TYPE_VARCHAR, sf::kValue, "name number 54321"};
-    return Exchange({.statement = 3, .parameters = {integer(54321), name}}, sf::ExecuteAnswer{.rows = 1});
+    sf::ExecuteAnswer answer;
+    answer.rows = 1;
+    return Exchange({.statement = 3, .parameters = {integer(54321), name}}, answer);
 }
 
 struct Paths {
