@@ -4,24 +4,30 @@
 //   on a node's channel (kvtinstd of a test instance: the frame read into a
 //   request block, a pool agent made a database agent, the route-in through
 //   the hook table, its commit, the answer) beside a raw SOCK_SEQPACKET
-//   ping-pong of the same bytes with an echoing thread;
+//   ping-pong of the same bytes with an echoing thread. Both sides wait for
+//   a frame as the channel's peers do (kvtChannelReceiveSoon: a short look
+//   without sleeping, then a sleep), and both run where the other runs: the
+//   node's process and the echoing thread on one processor, the calling
+//   thread on the next (zqtest::PinnedScope), so that neither side gains by
+//   where the scheduler happens to place it;
 // - run(fn) of the embedded harness (an agent made and ended on the node's
 //   thread around the call) beside a mutex and condition-variable hand-off
 //   of the same call to a waiting thread.
 #include <benchmark/benchmark.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "KvtEngineHarness.h"
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
+#include "benchpin.h"
 #include "benchratio.h"
+#include "channelecho.h"
 #include "instancecontrol.h"
 #include "kvtchannel.h"
 #include "kvtnumbers.h"
@@ -58,14 +64,15 @@ std::vector<unsigned char> connectBody(const std::string& alias) {
     return body;
 }
 
-// The raw side: answers each packet with one of `answer` bytes.
-void echo(int socket, size_t answer) {
-    std::vector<unsigned char> packet(KVT_CHANNEL_HEADER_SIZE + KVT_CHANNEL_MAX_BODY);
-    while (recv(socket, packet.data(), packet.size(), 0) > 0) send(socket, packet.data(), answer, MSG_NOSIGNAL);
-    close(socket);
-}
+// Where the threads run, as positions in the processors the program was
+// started with: the serving ends (the node's process, the echoing thread)
+// on one, the calling thread on the next.
+constexpr int kServing = 0;
+constexpr int kCalling = 1;
 
 void BM_UtilityRoundTrips(benchmark::State& state) {
+    // The node and the echoing thread start on the serving processor.
+    std::optional<zqtest::PinnedScope> serving(std::in_place, kServing);
     zqtest::KvtTestInstall install(1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL}, {KVT_SYS_LIBRARY});
     install.linkLibrary(PROBE_DATAUTIL, "libdatautil.so");
     const std::string folder = install.layout().databaseFolder(0, 1);
@@ -87,31 +94,24 @@ void BM_UtilityRoundTrips(benchmark::State& state) {
         return;
     }
     const std::vector<unsigned char> frame = requestFrame();
-    const size_t answer = KVT_CHANNEL_HEADER_SIZE + KVT_SQLCA_SIZE + 16;
-    int pair[2];
-    socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair);
-    std::thread raw(echo, pair[1], answer);
-    std::vector<unsigned char> packet(KVT_CHANNEL_HEADER_SIZE + frame.size());
-    std::memcpy(packet.data() + KVT_CHANNEL_HEADER_SIZE, frame.data(), frame.size());
+    // The answer of the route-in: its sqlca and its 16-byte output.
+    zqtest::ChannelEcho raw(KVT_SQLCA_SIZE + 16);
+    serving.reset();
+    const zqtest::PinnedScope calling(kCalling);
 
     const auto utilityRound = [&] {
         for (int i = 0; i < kRoundTrips; ++i) {
             kvtChannelSend(client, KVT_CHANNEL_UTILITY, frame.data(), uint32_t(frame.size()));
-            kvtChannelReceive(client, &kind, body.data(), body.size(), &length, KVT_CHANNEL_WAIT_FOREVER);
+            zqtest::ChannelEcho::receiveSoon(client, body);
         }
     };
     const auto rawRound = [&] {
-        for (int i = 0; i < kRoundTrips; ++i) {
-            send(pair[0], packet.data(), packet.size(), MSG_NOSIGNAL);
-            recv(pair[0], body.data(), body.size(), 0);
-        }
+        for (int i = 0; i < kRoundTrips; ++i) raw.roundTrip(KVT_CHANNEL_UTILITY, frame);
     };
     zqtest::warmUp(std::chrono::milliseconds(200), utilityRound, rawRound);
     zqtest::alternateRounds(state, kRoundTrips, utilityRound, rawRound);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRoundTrips);
     kvtChannelClose(client);
-    close(pair[0]);
-    raw.join();
     kvt::inst::stopInstance(install.layout(), {.force = true}, ca);
 }
 

@@ -2,7 +2,15 @@
 // beside the SQLite3 ODBC driver on a file with synchronous=FULL, both
 // through unixODBC, in alternating rounds: single-row SELECTs by a unique
 // key over 10,000 rows, and 100,000 prepared INSERTs with one commit. The
-// ratios are printed at the end (goal: at least 0.5 each).
+// ratios are printed at the end (goal: at least 0.5 each). Beside them, the
+// ceiling of a statement that takes one exchange with the node: the bare
+// round trip of the same statement's frames (an EXECUTE and its answer, on
+// a SOCK_SEQPACKET pair with an echoing thread, zqtest::ChannelEcho)
+// beside the SQLite3 driver's whole statement; no node and no SQL work can
+// make the page store's share higher than that. The node's
+// process runs on one processor and the benchmark's thread on the next
+// (zqtest::PinnedScope), so that the driver and the node's agent, which
+// both look for their frames a while before they sleep, never share one.
 //
 //   build/release/bench/bench_kvtodbc
 #include <benchmark/benchmark.h>
@@ -17,9 +25,14 @@
 
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
+#include "benchpin.h"
 #include "benchratio.h"
+#include "channelecho.h"
+#include "kvtchannel.h"
+#include "kvtnumbers.h"
 #include "sqle.h"
 #include "sqloenv.h"
+#include "sqlframes.h"
 #include "targetpaths.h"
 
 namespace {
@@ -137,26 +150,81 @@ struct Fixture {
     zqtest::KvtTestInstall install{1, {KVT_INSTD, ZQ_SERVICE_TOOL}, {KVT_SYS_LIBRARY, KVT_ODBC_DRIVER, KVT_ODBC_SETUP}};
 };
 
+namespace sf = kvt::sqlframe;
+
+// The frames of a statement as the driver and the node exchange them, and
+// an echo that answers the request with as many bytes as the node's answer.
+struct Exchange {
+    Exchange(const sf::ExecuteRequest& request, const sf::ExecuteAnswer& answer) : echo(sizeOf(answer)) {
+        sf::write(request, frame);
+    }
+    static uint32_t sizeOf(const sf::ExecuteAnswer& answer) {
+        std::vector<uint8_t> bytes;
+        sf::write(answer, bytes);
+        return uint32_t(bytes.size());
+    }
+    std::vector<uint8_t> frame;
+    zqtest::ChannelEcho echo;
+    int roundTrips(int count) {
+        for (int i = 0; i < count; ++i) echo.roundTrip(KVT_CHANNEL_EXECUTE, frame);
+        return count;
+    }
+};
+
+sf::Parameter integer(int32_t value) {
+    return {SQLV_TYPE_INTEGER, sf::kValue, std::string(reinterpret_cast<const char*>(&value), sizeof value)};
+}
+
+// SELECT NAME FROM KEYED WHERE ID = ?: the key, and the row with the answer.
+Exchange selectExchange() {
+    sf::ExecuteAnswer answer;
+    answer.rows = -1;
+    answer.columns = answer.first.columns = 1;
+    answer.hasFirst = answer.first.end = 1;
+    answer.first.rows = {{sf::Cell{.bytes = "name number 4321"}}};
+    return Exchange({.statement = 2, .flags = sf::kPrefetch, .parameters = {integer(4321)}}, answer);
+}
+
+// INSERT INTO ROWS VALUES (?, ?): the row, and the count answered.
+Exchange insertExchange() {
+    const sf::Parameter name{SQLV_TYPE_VARCHAR, sf::kValue, "name number 54321"};
+    sf::ExecuteAnswer answer;
+    answer.rows = 1;
+    return Exchange({.statement = 3, .parameters = {integer(54321), name}}, answer);
+}
+
 struct Paths {
     Fixture fixture;
     Source page{"BENCH", false};
     Source lite{"LITEBENCH", true};
+    Exchange select = selectExchange();
+    Exchange insert = insertExchange();
 };
+
+// Where the threads run, as positions in the processors the program was
+// started with: the node's process on one, the benchmark's thread on the next.
+constexpr int kServing = 0;
+constexpr int kCalling = 1;
 
 Paths* made = nullptr;
 
 Paths& paths() {
-    if (!made) made = new Paths();  // lives to the end of the runs
+    if (!made) {
+        const zqtest::PinnedScope serving(kServing);  // the node starts there
+        made = new Paths();  // lives to the end of the runs
+    }
     return *made;
 }
 
 void BM_PointSelect(benchmark::State& state) {
     Paths& p = paths();
+    const zqtest::PinnedScope calling(kCalling);
     zqtest::alternateRounds(state, kSelects, [&] { p.page.selects(); }, [&] { p.lite.selects(); });
 }
 
 void BM_PreparedInserts(benchmark::State& state) {
     Paths& p = paths();
+    const zqtest::PinnedScope calling(kCalling);
     zqtest::alternateRounds(
         state, kInserts, [&] { p.page.inserts(); }, [&] { p.lite.inserts(); },
         [&] {
@@ -165,8 +233,25 @@ void BM_PreparedInserts(benchmark::State& state) {
         });
 }
 
+// The ceilings: the bare round trips of the statements' frames beside the
+// SQLite3 driver's statements.
+void BM_SelectCeiling(benchmark::State& state) {
+    Paths& p = paths();
+    const zqtest::PinnedScope calling(kCalling);
+    zqtest::alternateRounds(state, kSelects, [&] { p.select.roundTrips(kSelects); }, [&] { p.lite.selects(); });
+}
+
+void BM_InsertCeiling(benchmark::State& state) {
+    Paths& p = paths();
+    const zqtest::PinnedScope calling(kCalling);
+    zqtest::alternateRounds(
+        state, kInserts, [&] { p.insert.roundTrips(kInserts); }, [&] { p.lite.inserts(); }, [&] { p.lite.empty(); });
+}
+
 BENCHMARK(BM_PointSelect)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SelectCeiling)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InsertCeiling)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -175,7 +260,11 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"SELECT by a unique key", {"BM_PointSelect/iterations:5", "class_per_s"}, {"BM_PointSelect/iterations:5", "raw_per_s"}, 0.5},
          {"100,000 prepared INSERTs", {"BM_PreparedInserts/iterations:3", "class_per_s"},
-          {"BM_PreparedInserts/iterations:3", "raw_per_s"}, 0.5}});
+          {"BM_PreparedInserts/iterations:3", "raw_per_s"}, 0.5},
+         {"ceiling of a SELECT of one exchange (its frames' bare round trip)",
+          {"BM_SelectCeiling/iterations:5", "class_per_s"}, {"BM_SelectCeiling/iterations:5", "raw_per_s"}},
+         {"ceiling of an INSERT of one exchange (its frames' bare round trip)",
+          {"BM_InsertCeiling/iterations:3", "class_per_s"}, {"BM_InsertCeiling/iterations:3", "raw_per_s"}}});
     // The test instance's node is stopped and its folders go.
     delete made;
     return rc;

@@ -70,6 +70,18 @@ int kvtChannelSend(int connection, uint32_t kind, const void* body, uint32_t len
 int kvtChannelReceive(int connection, uint32_t* kind, void* body, uint32_t size, uint32_t* length,
                       int32_t wait);
 
+// How long a peer that expects a frame at once (the answer to its request,
+// the next request after an answer) looks for it without sleeping: most
+// come within it, and waking a sleeping thread costs about as much as the
+// exchange itself.
+#define KVT_CHANNEL_SPIN_MICROSECONDS 50
+
+// kvtChannelReceive of a frame expected at once: looks for it for up to
+// `spin` microseconds of processor time without sleeping, then waits as
+// kvtChannelReceive does (`wait` 0: answers SQLO_TIMED_OUT after the look).
+int kvtChannelReceiveSoon(int connection, uint32_t* kind, void* body, uint32_t size, uint32_t* length,
+                          int32_t wait, uint32_t spin);
+
 int kvtChannelClose(int connection);
 
 // The sqlca as its 136 bytes, field by field, little-endian, and back.

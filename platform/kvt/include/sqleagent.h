@@ -130,8 +130,15 @@ typedef struct SQLE_UC_INTERFACE {
     unsigned char request[428];  //  44: the request area
 } SQLE_UC_INTERFACE;
 
-// The agent's UC function block: the 20 calls of its internal SQL.
+// The agent's UC function block: the 20 calls of its internal SQL. Two
+// entries are known by their place: the error handling (the first) and the
+// array input (the fourteenth), which a load fed by an application's array
+// inserts redirects in a copy of the block for its span and puts back at its
+// end. The agent starts with every entry empty: no routine of its internal
+// SQL is reached through the block yet.
 #define SQLE_UC_FUNCTION_COUNT 20
+#define SQLE_UC_FUNCTION_ERROR 0
+#define SQLE_UC_FUNCTION_ARRAY_INPUT 13
 typedef struct SQLE_UC_FUNCTIONS {
     void (*entry[SQLE_UC_FUNCTION_COUNT])(void);
 } SQLE_UC_FUNCTIONS;

@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -199,22 +198,10 @@ SQLRETURN failWith(Handle* h, const char* state, const std::string& message, SQL
 
 namespace {
 
-// How long the driver looks for an answer without sleeping: most answers
-// of the node come within it, and the wake-up of a sleeping thread costs
-// about as much as the exchange itself.
-constexpr auto kAnswerSpin = std::chrono::microseconds(50);
-
+// The node's answer, looked for a while without sleeping: most come within it.
 int receiveAnswer(Connection* c, uint32_t& kind, uint32_t& length, int32_t wait) {
-    const auto end = std::chrono::steady_clock::now() + kAnswerSpin;
-    const auto room = static_cast<uint32_t>(c->frame.size());
-    for (;;) {
-        const int rc = kvtChannelReceive(c->channel, &kind, c->frame.data(), room, &length, 0);
-        if (rc != SQLO_TIMED_OUT || std::chrono::steady_clock::now() >= end) {
-            if (rc != SQLO_TIMED_OUT) return rc;
-            break;
-        }
-    }
-    return kvtChannelReceive(c->channel, &kind, c->frame.data(), room, &length, wait);
+    return kvtChannelReceiveSoon(c->channel, &kind, c->frame.data(), static_cast<uint32_t>(c->frame.size()), &length,
+                                 wait, KVT_CHANNEL_SPIN_MICROSECONDS);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -250,6 +251,17 @@ extern "C" KVT_EXPORT int kvtChannelReceive(int connection, uint32_t* kind, void
     *kind = getU32(header + 4);
     *length = announced;
     return 0;
+}
+
+extern "C" KVT_EXPORT int kvtChannelReceiveSoon(int connection, uint32_t* kind, void* body, uint32_t size,
+                                                uint32_t* length, int32_t wait, uint32_t spin) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(spin);
+    for (;;) {
+        const int rc = kvtChannelReceive(connection, kind, body, size, length, 0);
+        if (rc != SQLO_TIMED_OUT) return rc;
+        if (std::chrono::steady_clock::now() >= end) break;
+    }
+    return wait == 0 ? SQLO_TIMED_OUT : kvtChannelReceive(connection, kind, body, size, length, wait);
 }
 
 extern "C" KVT_EXPORT int kvtChannelClose(int connection) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
 #include "kvtchannel.h"
 #include "kvtnumbers.h"
@@ -25,8 +24,6 @@ constexpr uint32_t kComponent = 1;
 constexpr uint32_t kAgentFunction = 11;
 constexpr int32_t kSqlSystemError = -901;
 constexpr int32_t kSqlForced = -1224;
-// How long the agent looks for the next request after an answer before it sleeps.
-constexpr auto kAnswerSpin = std::chrono::microseconds(50);
 
 void logRefusal(const std::string& text) {
     sqlt_logerr_str(kComponent, kAgentFunction, 1, text.c_str(), nullptr, 0, SQLT_LEVEL_WARNING);
@@ -92,6 +89,14 @@ void ConnectionAgent::job(void* self) { static_cast<ConnectionAgent*>(self)->run
 
 void ConnectionAgent::run() {
     const int rc = kvtAgentCreate(m_db, m_application, &m_agent);
+    if (rc == 0) {
+        // In the serving thread's set from here to the end, armed only while
+        // a long request runs; its hang-up is reported all the same.
+        epoll_event event{};
+        event.events = EPOLLONESHOT;
+        event.data.fd = m_fd;
+        (void)epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_fd, &event);
+    }
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_startCode = rc ? sqlcodeOf(rc) : 0;
@@ -101,11 +106,6 @@ void ConnectionAgent::run() {
     }
     m_changed.notify_all();
     if (rc) return;
-    // In the serving thread's set from here to the end, armed while a request runs.
-    epoll_event event{};
-    event.events = EPOLLONESHOT;
-    event.data.fd = m_fd;
-    (void)epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_fd, &event);
     while (nextFrame()) {
         if (m_kind == KVT_CHANNEL_UTILITY || isSqlFrame(m_kind)) {
             runRequest(m_kind);
@@ -134,12 +134,10 @@ bool ConnectionAgent::nextFrame() {
     // Right after an answer the peer's next request is likely a few
     // microseconds away: a short bounded look without sleeping takes it
     // without a wake-up of this thread.
-    const auto spinEnd = std::chrono::steady_clock::now() + kAnswerSpin;
-    while (m_answered && !m_stopRequested.load(std::memory_order_relaxed)) {
-        const int rc = kvtChannelReceive(m_fd, &m_kind, m_frame.data(), uint32_t(m_frame.size()), &m_length, 0);
-        if (rc == 0) return true;
-        if (rc != SQLO_TIMED_OUT || std::chrono::steady_clock::now() >= spinEnd) break;
-    }
+    if (m_answered && !m_stopRequested.load(std::memory_order_relaxed) &&
+        kvtChannelReceiveSoon(m_fd, &m_kind, m_frame.data(), uint32_t(m_frame.size()), &m_length, 0,
+                              KVT_CHANNEL_SPIN_MICROSECONDS) == 0)
+        return true;
     m_answered = false;
     for (;;) {
         {
@@ -182,6 +180,20 @@ void ConnectionAgent::resume() {
     m_changed.notify_all();
 }
 
+void ConnectionAgent::watchLongRequest() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (!m_running || !m_started || m_ended) {
+        m_seenRunning = false;
+        return;
+    }
+    if (m_seenRunning && m_seenNumber == m_requestNumber && !m_watched) {
+        watch(true);
+        m_watched = true;
+    }
+    m_seenRunning = true;
+    m_seenNumber = m_requestNumber;
+}
+
 void ConnectionAgent::watch(bool on) {
     // Armed, the socket wakes the serving thread once for a frame; disarmed
     // only its hang-up does (once), which the agent sees itself as well.
@@ -206,8 +218,8 @@ void ConnectionAgent::runRequest(uint32_t kind) {
             // An INTERRUPT counts for the request that runs when it comes.
             m_application->interrupted = 0;
         }
+        ++m_requestNumber;
     }
-    watch(true);
     bool lies = false;
     std::vector<unsigned char> answer;
     if (kind == KVT_CHANNEL_UTILITY) {
@@ -231,16 +243,20 @@ void ConnectionAgent::runRequest(uint32_t kind) {
             kvtSqlcaToBytes(&ca, answer.data());
         }
     }
-    bool closing = false, forced = false;
+    bool closing = false, forced = false, watched = false;
     {
-        // Out of the running state before the answer goes: the next frame is the agent's to read.
+        // Out of the running state before the answer goes: the next frame is
+        // the agent's to read, and the serving thread arms the socket no more.
         std::lock_guard<std::mutex> g(m_mutex);
         m_running = false;
         closing = m_closing;
         forced = m_forced;
+        watched = m_watched;
+        m_watched = false;
     }
-    // Unwatched before the answer goes: the next frame wakes only the agent.
-    watch(false);
+    // A socket armed for a long request is disarmed before the answer goes:
+    // the next frame wakes only the agent.
+    if (watched) watch(false);
     if (!closing && !lies) sendAnswer(kind, answer);
     m_answered = !closing && !lies;
     if (lies && !closing) {

@@ -7,11 +7,13 @@
 // channel, goes back to the serving thread (HandBack), and the agent waits
 // until the serving thread resumes or stops it.
 //
-// While a request runs, the peer's socket is in the serving thread's epoll
-// set (one-shot), so that an INTERRUPT, a hang-up or a stray frame is seen
-// there; the serving thread reads it only while the request still runs
-// (readWhileRunning, under the agent's mutex), so no frame of the next
-// request is ever taken from the agent. A request that is forced or whose
+// A request that still runs when the serving thread looks a second time
+// (watchLongRequest, every few milliseconds) gets the peer's socket armed
+// in the serving thread's epoll set (one-shot), so that an INTERRUPT, a
+// hang-up or a stray frame is seen there; a quick request costs no epoll
+// change on its road. The serving thread reads the socket only while the
+// request still runs (readWhileRunning, under the agent's mutex), so no
+// frame of the next request is ever taken from the agent. A request that is forced or whose
 // peer went away ends with the closing path: the answer and FORCED when it
 // was forced, then the end handed back.
 #pragma once
@@ -67,6 +69,9 @@ public:
     bool stopOrEnd(bool forced);
     // After a frame handed back: the agent reads the peer's frames again.
     void resume();
+    // The serving thread's regular look: a request that ran at the last look
+    // and runs still gets its socket watched (armed for one frame).
+    void watchLongRequest();
 
 private:
     static void job(void* self);
@@ -93,6 +98,11 @@ private:
     bool m_started = false, m_ended = true, m_stopping = false;    // under m_mutex
     bool m_running = false, m_closing = false, m_forced = false;   // under m_mutex
     bool m_handedBack = false;                                     // under m_mutex
+    uint64_t m_requestNumber = 0;  // under m_mutex: counts the requests run
+    bool m_watched = false;        // under m_mutex: the socket is armed for this request
+    // The serving thread's own: the request seen running at its last look.
+    bool m_seenRunning = false;
+    uint64_t m_seenNumber = 0;
     std::atomic<bool> m_stopRequested{false};  // m_stopping, for the agent's look without the mutex
     int32_t m_startCode = 0;
 

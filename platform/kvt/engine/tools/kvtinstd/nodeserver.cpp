@@ -48,6 +48,9 @@ uint32_t getU32(const unsigned char* at) {
 }
 
 constexpr auto kRequestEndBound = std::chrono::seconds(30);
+// How often the serving thread looks for requests that run long: a request
+// is watched for INTERRUPT and hang-up after one to two of these.
+constexpr int kWatchTickMs = 5;
 
 // The sqlca of an SQL code, as the channel sends it.
 void sqlcaOf(int32_t sqlcode, sqlca& ca) {
@@ -144,6 +147,20 @@ void NodeServer::takeHandBacks() {
     }
 }
 
+bool NodeServer::anyAgent() const {
+    for (const auto& [fd, peer] : m_peers)
+        if (peer.agent) return true;
+    return false;
+}
+
+void NodeServer::watchLongRequests() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextWatch) return;
+    m_nextWatch = now + std::chrono::milliseconds(kWatchTickMs);
+    for (auto& [fd, peer] : m_peers)
+        if (peer.agent && !peer.closing) peer.agent->watchLongRequest();
+}
+
 // A stop ends only once every agent's request has ended: the connections
 // the agents write to stay open until then.
 void NodeServer::waitForRequests() {
@@ -188,11 +205,12 @@ NodeServer::StopKind NodeServer::serve() {
     std::vector<unsigned char> body(KVT_CHANNEL_MAX_BODY);
     epoll_event events[32];
     while (!m_stopping) {
-        const int ready = epoll_wait(m_epoll, events, 32, -1);
+        const int ready = epoll_wait(m_epoll, events, 32, anyAgent() ? kWatchTickMs : -1);
         if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        watchLongRequests();
         for (int i = 0; i < ready && !m_stopping; ++i) {
             const int fd = events[i].data.fd;
             if (fd == m_wake) {

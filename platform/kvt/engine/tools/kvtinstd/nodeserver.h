@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -94,6 +95,9 @@ private:
     bool disconnect(int fd, Peer& peer);
     bool busy(const Peer& peer) const { return peer.agent && peer.agent->running(); }
     void watch(int fd, bool on);
+    bool anyAgent() const;
+    // Every few milliseconds: the requests that run long get their sockets watched.
+    void watchLongRequests();
     void readPeer(int fd, unsigned char* body, uint32_t size);
     void takeHandBacks();
     void waitForRequests();
@@ -126,6 +130,7 @@ private:
     std::atomic<int> m_request{0};  // 0 none, 1 normal, 2 forced
     StopKind m_stop = StopKind::Normal;
     bool m_stopping = false;
+    std::chrono::steady_clock::time_point m_nextWatch{};
 };
 
 }  // namespace kvtinstd
