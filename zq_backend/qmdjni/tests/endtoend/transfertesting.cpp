@@ -101,14 +101,15 @@ HubDatabase::HubDatabase(zqtest::Backend backend, const zqtest::ScratchFolder& f
     passwordFile_ = secretFile(folder, name + ".pw", password());
     if (backend == zqtest::Backend::PostgreSQL)  // the schema that code 15 would make
         zqtest::runStatements(dataSource(), user(), password(), {"CREATE SCHEMA " + prefix()});
-    const zqtest::ScratchFolder reports("hubsetup");
+    // One log folder for every database of the folder: the set-up stores it in the configuration.
+    const std::string reports = folder.folder("hubsetup");
     WatchedRun setup(folder, "hubsetup-" + name, {password()});
     for (const char* code : {"6", "7"}) {
         const RunEnd end = setup.run({ZQ_HUBSETUP, code, dataSource(), prefix(), user(), "", "NULL"},
-                                     {{"ZQ_PASSWORD_FILE", passwordFile_}, {"ZQS_LOGGING", reports.path().string()}});
+                                     {{"ZQ_PASSWORD_FILE", passwordFile_}, {"ZQS_LOGGING", reports}});
         if (end.status != 0 || !end.shownSecret.empty()) {
             failure_ = "hubsetup " + std::string(code) + ": " + end.describe() + "\n" +
-                       reports.read("RZT2RG" + std::string(code) + ".LOG");
+                       fileText(reports + "/RZT2RG" + std::string(code) + ".LOG");
             return;
         }
     }
