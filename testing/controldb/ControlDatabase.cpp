@@ -15,7 +15,9 @@ std::atomic<int> g_databases{0};
 
 }  // namespace
 
-ControlDatabase::ControlDatabase(Layout layout) : backend_(testBackend()) {
+ControlDatabase::ControlDatabase(Layout layout) : ControlDatabase(testBackend(), layout) {}
+
+ControlDatabase::ControlDatabase(Backend backend, Layout layout) : backend_(backend) {
     const int n = ++g_databases;
     const std::string name = "ZQCTL" + std::to_string(n);
     dataSource_ = ZQSTRING(name);

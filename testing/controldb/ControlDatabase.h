@@ -33,8 +33,13 @@ public:
     // as the services under scripts/run use it. PostgreSQL has no file: both are the same there.
     enum class Layout { ControlFile, SchemaFolder };
 
-    // Throws std::runtime_error when the back end cannot be set up.
+    // On the back end that ZQ_TEST_DB chooses. Throws std::runtime_error when
+    // the back end cannot be set up.
     explicit ControlDatabase(Layout layout = Layout::ControlFile);
+    // On the back end given, whatever ZQ_TEST_DB says: a test may hold an
+    // SQLite and a PostgreSQL database at once (PostgreSQL needs the server
+    // of scripts/pg all the same).
+    explicit ControlDatabase(Backend backend, Layout layout = Layout::ControlFile);
     ~ControlDatabase();
     ControlDatabase(const ControlDatabase&) = delete;
     ControlDatabase& operator=(const ControlDatabase&) = delete;

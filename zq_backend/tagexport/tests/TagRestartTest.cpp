@@ -19,25 +19,12 @@
 
 #include "Process.h"
 #include "boundedwait.h"
+#include "importlog.h"
 #include "tagprogramtesting.h"
 
 namespace {
 
 using namespace tagprogramtest;
-
-// The last checkpoint that an import log shows committed: its read line
-// followed by the commit's line.
-long long lastCommitted(const std::string& log) {
-    static const std::regex read(R"(^:COMMIT\.CHKPID\((\d+)\) read)");
-    long long readLast = -1, last = -1;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, read)) readLast = std::stoll(m[1]);
-        else if (line.starts_with("Metadata has been validated and commited")) last = readLast;
-    }
-    return last;
-}
 
 // The definitions of the import's fixture, as a control file names them.
 const Lines kAllTypes = {"<IR>",  "SRC",         "WH",     "<PROC>",     "Load sales", "Report sales",
@@ -154,8 +141,9 @@ TEST_F(TagRestartAnyCheckpoint, AnImportKilledMidRunCompletesOnRestart) {
     ASSERT_EQ(fcntl(writer, F_SETFL, flags & ~O_NONBLOCK), 0);
     const std::string part = exported_.substr(0, midway);
     ASSERT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
-    const bool reached = zqtest::waitUntil([&] { return lastCommitted(folder.read("killed.log")) == committed; },
-                                           "checkpoint " + std::to_string(committed) + " committed");
+    const bool reached =
+        zqtest::waitUntil([&] { return zqtest::lastCommittedCheckpoint(folder.read("killed.log")) == committed; },
+                          "checkpoint " + std::to_string(committed) + " committed");
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     EXPECT_EQ(waitImport(pid).status, -1) << "ended by the signal";
     close(writer);
