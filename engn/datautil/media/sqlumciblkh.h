@@ -147,6 +147,7 @@ struct sqlumciblkh {
     int32_t action = 0;                   // "Action type"
     int32_t notABuffer = 0;
     int32_t pollFirst = 0;
+    int32_t returnFirst = 0;              // the next hand-off goes ahead of what is queued
 
     // 9. Message areas, the reader's header message, the counters.
     alignas(8) uint8_t areaB[SQLUM_AREA_B] = {};

@@ -198,6 +198,7 @@ int32_t sqlumMCWriteAndHandOn(sqlumciblkh* b) {
         (void)sqlumPutBuffer(b, buffer, &b->queues.empty);
         return 0;
     }
+    b->returnFirst = 1;  // ahead of the buffers behind it: the image keeps its order
     (void)sqlumPutBuffer(b, buffer, b->currentFull);
     return rc;
 }

@@ -31,13 +31,13 @@ bool releaseLoadCopyBuffer(SQLU_XFER_BUFFER* buffer) {
     return free;
 }
 
-int32_t sendAddress(sqlumciblkh* b, SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* queue) {
+int32_t sendAddress(sqlumciblkh* b, SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* queue, bool first = false) {
     buffer->taken = 0;
     buffer->mediaSequence = int32_t(b->restoreMediaSeq);
     SQLU_BUF_ADDR_MSG m{};
     m.head = {sizeof m, sqluKind::SQLU_BUFADDR_MSG, b->action, b->eduId};
     m.buffer = buffer;
-    const int32_t rc = sqluWriteBufAddr(queue, &m, &b->bufferStats);
+    const int32_t rc = first ? sqluReturnBufAddr(queue, &m, &b->bufferStats) : sqluWriteBufAddr(queue, &m, &b->bufferStats);
     if (rc == 0) {
         ++b->buffersProcessed;
         return 0;
@@ -98,6 +98,8 @@ int32_t sqlumGetBufferAddress(sqlumciblkh* b, SQLU_XFER_BUFFER** out, SQLO_QUE_D
 }
 
 int32_t sqlumPutBuffer(sqlumciblkh* b, SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* queue) {
+    const bool first = b->returnFirst != 0;
+    b->returnFirst = 0;
     const bool receiver = !sameQueue(queue, b->returnQueue);
     const bool loadReader = b->action == SQLU_ACTION_LOAD && !b->writer;
     if (b->action == SQLU_ACTION_LOAD && b->writer && !releaseLoadCopyBuffer(buffer)) return 0;
@@ -105,7 +107,7 @@ int32_t sqlumPutBuffer(sqlumciblkh* b, SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* 
         const int32_t step = loadReaderSteps(b, buffer, receiver);
         if (step) return step < 0 ? step : 0;
     }
-    if (int32_t rc = sendAddress(b, buffer, queue)) return rc;
+    if (int32_t rc = sendAddress(b, buffer, queue, first)) return rc;
     if (loadReader && b->rr.mode == SQLU_RR_WAITING && b->queues.fullCount > 1 && b->buffersProcessed >= 1 && receiver) {
         SQLU_END_MSG kept{};
         return sqluRoundRobinSignal(&b->rr, &b->queues.empty, &kept, &b->bufferStats);
