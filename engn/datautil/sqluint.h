@@ -948,6 +948,32 @@ typedef struct sqluNumericChars {
 // decimal, 480 floating, -1 invalid.
 int32_t sqluClassifyNumericText(char* text, const sqluNumericChars* chars);
 
+// ---------------------------------- what the media controllers call of the load
+// First slices: each answers -2038 with its name as token (into the trace)
+// until the load's IXF pre-parser, the partition header calls and socket
+// media replace them, each in a file of its own.
+struct SQLU_XFER_BUFFER;
+struct sqlumciblkh;
+// The pre-parse state of a load reader.
+typedef struct sqlumPreparseState {
+    int32_t endOfData;   // the data has ended: no further buffer goes on
+    uint32_t counter;
+} sqlumPreparseState;
+#define SQLU_PREPARSE_DATA_ENDED (-3090)
+#define SQLU_PREPARSE_DATA_ENDED_2 (-3091)
+int sqlulppParse(int32_t mode, uint8_t settingByte, uint32_t settingValue, int32_t headerOnly,
+                 struct SQLU_XFER_BUFFER* buffer, uint8_t* work, uint32_t* counter, sqlumPreparseState* state,
+                 int32_t* keepReceiver);
+// Takes a partition header at the start of the buffer out of its data (the
+// header's length into *length), and puts one of that length back.
+int sqlu_header_skip(struct SQLU_XFER_BUFFER* buffer, uint32_t* length);
+int sqlu_header_alloc(struct SQLU_XFER_BUFFER* buffer, uint32_t length);
+// Socket media of a load's reader.
+int sqlusInitSocketMedia(struct sqlumciblkh* block, void* socket);
+int sqlusSocketMediaRead(struct sqlumciblkh* block, void* data, uint32_t* length, int32_t* result);
+int sqlusSocketMediaClose(void* initOutput, int32_t* result);
+int sqlumCarryPartialRecord(struct sqlumciblkh* block, struct SQLU_XFER_BUFFER* buffer, uint32_t* length);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -61,6 +61,8 @@ struct sqlumMCParms {
     // The load reader's values.
     int32_t oneReceiver = 0;      // keep one receiver (round-robin mode 0)
     char preparse = 0;            // '1': pre-parse the data
+    uint8_t preparseByte = 0;     // the pre-parser's settings
+    uint32_t preparseValue = 0;
     int32_t headerOnly = 0;       // a first buffer of a partition header only goes back
     int32_t returnToAgent = 0;    // empty buffers go to the agent queue
     int32_t socket = 0;           // the input comes through a socket
@@ -145,6 +147,7 @@ struct sqlumciblkh {
     int32_t action = 0;                   // "Action type"
     int32_t notABuffer = 0;
     int32_t pollFirst = 0;
+    int32_t returnFirst = 0;              // the next hand-off goes ahead of what is queued
 
     // 9. Message areas, the reader's header message, the counters.
     alignas(8) uint8_t areaB[SQLUM_AREA_B] = {};
@@ -157,6 +160,8 @@ struct sqlumciblkh {
     // 10. The load reader.
     int32_t headerOnly = 0;
     char preparse = 0;
+    uint8_t preparseByte = 0;
+    uint32_t preparseValue = 0;
     sqlumPreparseState* preparseState = nullptr;
     int32_t returnToAgent = 0;
     SQLO_QUE_DESC* returnQueue = nullptr;

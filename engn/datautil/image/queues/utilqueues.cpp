@@ -63,19 +63,32 @@ void sqluDestroyQueueSet(SQLU_EDU_ENTRY* list, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) (void)sqluDestroyQueue(&list[i].queue.handle);
 }
 
-int sqluWriteMsg(SQLO_QUE_DESC* queue, SQLU_MSG_HEAD* record, SQLU_QUEUE_STATS* stats) {
+namespace {
+
+int writeAt(SQLO_QUE_DESC* queue, SQLU_MSG_HEAD* record, SQLU_QUEUE_STATS* stats, uint32_t priority) {
     if (!record) return -1;
     const uint32_t length = record->length;
     record->length = length - 4;  // the layer's length word counts the bytes after it
-    const int rc = sqlowque(queue, record, kPriority);
+    const int rc = sqlowque(queue, record, priority);
     record->length = length;
     count(stats, rc == 0 ? &SQLU_QUEUE_STATS::writes : &SQLU_QUEUE_STATS::writeFailures);
     return logged(rc, 50, "sqlowque");
 }
 
+}  // namespace
+
+int sqluWriteMsg(SQLO_QUE_DESC* queue, SQLU_MSG_HEAD* record, SQLU_QUEUE_STATS* stats) {
+    return writeAt(queue, record, stats, kPriority);
+}
+
 int sqluWriteBufAddr(SQLO_QUE_DESC* queue, SQLU_BUF_ADDR_MSG* record, SQLU_QUEUE_STATS* stats) {
     record->head.length = sizeof *record;
     return sqluWriteMsg(queue, &record->head, stats);
+}
+
+int sqluReturnBufAddr(SQLO_QUE_DESC* queue, SQLU_BUF_ADDR_MSG* record, SQLU_QUEUE_STATS* stats) {
+    record->head.length = sizeof *record;
+    return writeAt(queue, &record->head, stats, kPriority + 1);
 }
 
 int sqluReadMsg(SQLO_QUE_DESC* queue, SQLU_MSG_HEAD* record, uint32_t options, int32_t timeout,

@@ -75,6 +75,9 @@ int sqluDestroyQueue(SQLO_QUE_DESC* handle);
 int sqluWriteMsg(SQLO_QUE_DESC* queue, SQLU_MSG_HEAD* record, SQLU_QUEUE_STATS* stats);
 // Writes a buffer-address record; the caller fills kind 19 and the address.
 int sqluWriteBufAddr(SQLO_QUE_DESC* queue, SQLU_BUF_ADDR_MSG* record, SQLU_QUEUE_STATS* stats);
+// Hands a buffer back ahead of what is queued (a buffer whose write failed
+// keeps its place before the buffers and the end message behind it).
+int sqluReturnBufAddr(SQLO_QUE_DESC* queue, SQLU_BUF_ADDR_MSG* record, SQLU_QUEUE_STATS* stats);
 // Reads the next message into `record`, whose length word holds its
 // capacity. Options OR 0x18 and the time-out (seconds of engine time, -1
 // no limit) go to the layer. 0 with the record's length word counting the

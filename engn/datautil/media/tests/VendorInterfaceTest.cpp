@@ -208,6 +208,7 @@ TEST_F(VendorInterface, OpeningAnswersAndTheStorageManagersReasonRule) {
 TEST_F(VendorInterface, ASignalInsideTheLibraryFailsTheOperationAndTheLibraryIsNotCalledAgain) {
     auto b = writer("fault=segv:sqluvput");
     ASSERT_EQ(sqlumInitVendorDevice(b.get()), 0);
+    void* session = b->vendorHandle;
     std::vector<uint8_t> data(4096, 1);
     uint32_t length = uint32_t(data.size());
     EXPECT_EQ(sqlumVendorWrite(b.get(), b->vendorHandle, data.data(), &length), SQLUM_VENDOR_FAILED);
@@ -218,6 +219,9 @@ TEST_F(VendorInterface, ASignalInsideTheLibraryFailsTheOperationAndTheLibraryIsN
     EXPECT_EQ(sqlumVendorWrite(b.get(), b->vendorHandle, data.data(), &length), SQLUM_VENDOR_FAILED);
     EXPECT_EQ(sqlumInitVendorDevice(b.get()), SQLUM_VENDOR_FAILED);
     EXPECT_EQ(env_.calls().size(), callsBefore) << "the library is never called after a signal";
+    // The test ends the library's session itself, so that it leaks nothing.
+    SQLU_VENDOR_RETURN rc{};
+    EXPECT_EQ(b->vend(SQLU_VENDOR_END_ABANDON, session, nullptr, &rc), 0);
     sqlumUnloadVendor(b.get());
 }
 
