@@ -234,6 +234,17 @@ int buildIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& de
     return rc;
 }
 
+uint16_t unusedIndexId(SQLD_TCB& table, uint16_t from) {
+    if (!table.state) return from;
+    SQLB_OBJECT_DESC object = indexObjectOf(table);
+    object.kind = SQLB_OBJ_INDEX;
+    uint16_t id = from;
+    uint32_t root = 0;
+    // A table without an index object yet answers other than 0: every id is free.
+    while (id < UINT16_MAX && kvtIndexFindRoot(table.state->globals, &object, id, &root) == 0) ++id;
+    return id;
+}
+
 int dropIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& def) {
     TableIndex ti;
     if (int rc = blockOf(table, def, ti.object, ti.block, true)) return rc;
