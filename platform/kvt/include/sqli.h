@@ -254,11 +254,10 @@ int kvtIndexRowChange(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table
 // Tells the index manager that a rollback or a restart put page images
 // back: what an open index scan read ahead of its position is read again.
 void kvtIndexPagesRestored(void);
-// A row call's scope on this thread (the data manager's, around one row's
-// check and change): the table's index blocks are loaded once for both.
-// The index definitions must not change inside it.
-void kvtIndexRowScopeBegin(struct SQLD_TCB* table);
-void kvtIndexRowScopeEnd(void);
+// Tells the index manager that index objects may have changed without it
+// (a database opened or closed): index blocks kept from earlier row calls
+// are loaded again.
+void kvtIndexForgetBlocks(void);
 // Checks the table's indexes (all with id 0, else the one): each index's
 // tree (kvtIndexCheck), and one entry per row whose key is the row's, none
 // without a row. One line a fault to `report`; answers the faults counted,

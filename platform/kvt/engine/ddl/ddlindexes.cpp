@@ -71,9 +71,12 @@ void createIndex(Unit& u, const CreateIndex& s) {
     lockTable(u, *t);
     uint16_t id = 1;
     for (const catalog::IndexInfo& i : t->indexes) id = std::max<uint16_t>(id, uint16_t(i.indexId + 1));
+    FixedTable fixed(u, *t);
+    // An index dropped in this unit keeps its pages until the commit: its
+    // id is still taken in the index object.
+    id = index::unusedIndexId(*fixed.tcb, id);
     def.indexId = id;
     def.flags = s.unique ? SQLD_IDEF_UNIQUE : 0;
-    FixedTable fixed(u, *t);
     const int rc = index::buildIndex(u.catalog.agent(), *fixed.tcb, def, s.percentFree.value_or(-1),
                                      s.minPercentUsed.value_or(0));
     if (rc == SQLI_DUPLICATE_KEY) refuse(KVT_STORE_DUPLICATE_KEYS, {schema + "." + s.index.name});
@@ -136,7 +139,11 @@ void dropIndex(Unit& u, const ObjectName& n) {
     u.afterPublish.push_back([&catalog = u.catalog, pool, table, def] {
         SQLD_TCB* tcb = nullptr;
         if (int rc = sqldFixTCB(catalog.agent(), pool, table, 0, 0, &tcb)) return rc;
-        const int rc = index::dropIndex(catalog.agent(), *tcb, def);
+        // After the commit, outside any unit (the pages are flushed at once):
+        // a unit of the catalog's agent would hold the table's ownership
+        // with nothing to end it, and the next row change of the table
+        // would wait for it.
+        const int rc = index::dropIndex(nullptr, *tcb, def);
         sqldUnfixTCB(catalog.agent(), tcb);
         return rc;
     });

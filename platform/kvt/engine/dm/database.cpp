@@ -12,6 +12,7 @@
 #include "dmlog.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "sqli.h"
 #include "sqls.h"
 
 namespace kvt::dm {
@@ -128,6 +129,7 @@ extern "C" KVT_EXPORT int sqldOpenDatabase(const char* folder, SQLB_GLOBALS* glo
     db->globals = globals;
     db->locks = std::make_unique<kvt::lock::LockTable>(db->folder, lockTimeoutOf(db->folder));
     kvtSortRemoveSpillFiles(folder, 0);  // the runs of sorts whose process ended
+    kvtIndexForgetBlocks();              // another process may have changed the indexes since
     if (globals) {
         {
             std::lock_guard<std::mutex> g(registry().mutex);
@@ -147,6 +149,7 @@ extern "C" KVT_EXPORT int sqldOpenDatabase(const char* folder, SQLB_GLOBALS* glo
 
 extern "C" KVT_EXPORT int sqldCloseDatabase(SQLD_DATABASE* db) {
     if (!db) return SQLB_REQUEST_NOT_VALID;
+    kvtIndexForgetBlocks();
     std::vector<const void*> agents;
     {
         std::lock_guard<std::mutex> g(registry().mutex);

@@ -388,16 +388,6 @@ int updateMoving(SQLD_TCB& t, uint32_t rid, uint32_t away, const uint8_t* row, u
     return freed(t, pageOf(rid), free);
 }
 
-// One row call's scope for the table's index blocks (loaded once for the
-// check and the change).
-class IndexRowScope {
-public:
-    explicit IndexRowScope(SQLD_TCB* table) { kvtIndexRowScopeBegin(table); }
-    ~IndexRowScope() { kvtIndexRowScopeEnd(); }
-    IndexRowScope(const IndexRowScope&) = delete;
-    IndexRowScope& operator=(const IndexRowScope&) = delete;
-};
-
 }  // namespace
 
 }  // namespace kvt::dm
@@ -417,7 +407,6 @@ extern "C" KVT_EXPORT int sqldRowInsert(struct sqle_agent_privatecb* agent, SQLD
     // index that refuses one (its insert finds the key in the same descent)
     // has taken none of them back, and the row goes again: a refused row
     // leaves the table as it was.
-    const IndexRowScope indexes(table);
     RecordParts parts;
     parts.row = row.data();
     parts.rowLength = length;
@@ -463,7 +452,6 @@ extern "C" KVT_EXPORT int sqldRowUpdate(struct sqle_agent_privatecb* agent, SQLD
     std::vector<uint8_t>& row = buffer(0);
     uint32_t length = 0;
     if (int rc = buildRow(t, all.data(), uint32_t(all.size()), row.data(), &length)) return rc;
-    const IndexRowScope indexes(table);
     if (int rc = kvtIndexRowCheck(agent, table, row.data(), length, rid)) return rc;
     const std::vector<uint8_t> before = t.indexCount ? std::vector<uint8_t>(old.data(), old.data() + oldLength)
                                                      : std::vector<uint8_t>();

@@ -33,15 +33,37 @@ PageFix::PageFix(SQLD_TCB& table, uint32_t page, bool exclusive)
     if (hooks.image && (rc_ = hooks.image(hooks.context, &request_, size_))) release();
 }
 
+namespace {
+
+// The outermost scope standing on this thread: the agent and the table.
+thread_local const sqle_agent_privatecb* t_scopeAgent = nullptr;
+thread_local const SQLD_TCB* t_scopeTable = nullptr;
+
+}  // namespace
+
 ChangeScope::ChangeScope(sqle_agent_privatecb* agent, SQLD_TCB& table) {
     if (!table.state || (table.flags & SQLD_TCB_TEMPORARY)) return;
+    // Inside a row call's own scope (the index manager's calls for the
+    // row's keys) the unit already knows of the change; its end must not
+    // end the outer scope either.
+    if (agent == t_scopeAgent && &table == t_scopeTable) return;
     const ChangeHooks& hooks = table.state->db->changes;
     if (!hooks.enter) return;
     rc_ = hooks.enter(hooks.context, agent, &table);
-    if (rc_ == 0) hooks_ = &hooks;
+    if (rc_ != 0) return;
+    hooks_ = &hooks;
+    if (!t_scopeTable) {
+        t_scopeAgent = agent;
+        t_scopeTable = &table;
+        outermost_ = true;
+    }
 }
 
 ChangeScope::~ChangeScope() {
+    if (outermost_) {
+        t_scopeAgent = nullptr;
+        t_scopeTable = nullptr;
+    }
     if (hooks_ && hooks_->leave) hooks_->leave(hooks_->context);
 }
 

@@ -54,7 +54,8 @@ private:
 };
 
 // A row call's change of the table, for the scope: the units of work
-// learn of it (ChangeHooks::enter and leave).
+// learn of it (ChangeHooks::enter and leave). A scope for the same agent
+// and table inside it does nothing.
 class ChangeScope {
 public:
     ChangeScope(sqle_agent_privatecb* agent, SQLD_TCB& table);
@@ -66,6 +67,7 @@ public:
 private:
     const ChangeHooks* hooks_ = nullptr;
     int rc_ = 0;
+    bool outermost_ = false;
 };
 
 // Reads the table's page count and append hint from page 0 again, after a

@@ -60,7 +60,7 @@ int Tree::refresh() {
 }
 
 int Tree::entryBytes(const sqlz_value* key, uint32_t rid, std::vector<uint8_t>& out) {
-    std::vector<uint8_t> bytes;
+    thread_local std::vector<uint8_t> bytes;  // the key's, copied into `out` at once
     if (int rc = codec_.encode(key, bytes)) return rc;
     if (node::entrySize(uint32_t(bytes.size()), true) > longestEntry(access_.pageSize)) return SQLI_KEY_TOO_LONG;
     out.resize(node::entrySize(uint32_t(bytes.size()), false));
@@ -163,7 +163,7 @@ std::optional<bool> Tree::keyBeside(const uint8_t* leaf, uint32_t slot, const sq
 }
 
 int Tree::insert(const sqlz_value* key, uint32_t rid) {
-    std::vector<uint8_t> entry;
+    thread_local std::vector<uint8_t> entry;  // kept for the thread's next insert; nothing below inserts again
     if (int rc = entryBytes(key, rid, entry)) return rc;
     if (int rc = refresh()) return rc;
     bool uniqueChecked = !(index_.flags & SQLI_IXCB_UNIQUE);

@@ -74,9 +74,27 @@ public:
 private:
     int entryFrom(Position& at, std::vector<uint8_t>& entry, const SQLP_LSN* unchangedSince);
     std::optional<bool> keyBeside(const uint8_t* leaf, uint32_t slot, const sqlz_value* key);
+    // Up to SQLI_MAX_LEVELS values kept in place: a descent per key change
+    // allocates nothing.
+    template <class T>
+    class Levels {
+    public:
+        void push_back(T v) { values_[size_++] = v; }
+        size_t size() const { return size_; }
+        T& back() { return values_[size_ - 1]; }
+        const T& back() const { return values_[size_ - 1]; }
+        T& operator[](size_t i) { return values_[i]; }
+        const T& operator[](size_t i) const { return values_[i]; }
+        const T* begin() const { return values_; }
+        const T* end() const { return values_ + size_; }
+
+    private:
+        T values_[SQLI_MAX_LEVELS];
+        size_t size_ = 0;
+    };
     struct Path {
-        std::vector<uint32_t> pages;
-        std::vector<int32_t> childIndex;  // per page: its entry in the parent, -1 the first child
+        Levels<uint32_t> pages;
+        Levels<int32_t> childIndex;  // per page: its entry in the parent, -1 the first child
     };
     int refresh();
     int descend(const sqlz_value* key, uint32_t rid, Path& path);

@@ -18,10 +18,17 @@ using namespace kvt::index;
 namespace {
 
 // The change scope of the block's table, when it has an open one.
-std::unique_ptr<kvt::dm::ChangeScope> scopeOf(sqle_agent_privatecb* agent, SQLI_IXCB* index) {
-    if (!agent || !index->table || !index->table->state) return nullptr;
-    return std::make_unique<kvt::dm::ChangeScope>(agent, *index->table);
-}
+// The change scope of the index's table when an agent changes it.
+class TableScope {
+public:
+    TableScope(sqle_agent_privatecb* agent, SQLI_IXCB* index) {
+        if (agent && index->table && index->table->state) scope_.emplace(agent, *index->table);
+    }
+    int rc() const { return scope_ ? scope_->rc() : 0; }
+
+private:
+    std::optional<kvt::dm::ChangeScope> scope_;
+};
 
 int accessOfBlock(const SQLI_IXCB* index, Access& access) {
     if (!index || index->keyColumnCount == 0 || index->keyColumnCount > SQLI_MAX_KEY_PARTS ||
@@ -95,8 +102,8 @@ extern "C" KVT_EXPORT int kvtIndexFindRoot(SQLB_GLOBALS* globals, SQLB_OBJECT_DE
 extern "C" KVT_EXPORT int kvtIndexCreate(struct sqle_agent_privatecb* agent, SQLI_IXCB* index) {
     Access access;
     if (int rc = accessOfBlock(index, access)) return rc;
-    auto scope = scopeOf(agent, index);
-    if (scope && scope->rc()) return scope->rc();
+    const TableScope scope(agent, index);
+    if (scope.rc()) return scope.rc();
     WriteLatch latch(access);
     uint32_t existing = 0;
     const int found = metaFind(access, index->indexId, &existing);
@@ -121,8 +128,8 @@ extern "C" KVT_EXPORT int kvtIndexCreate(struct sqle_agent_privatecb* agent, SQL
 extern "C" KVT_EXPORT int kvtIndexDrop(struct sqle_agent_privatecb* agent, SQLI_IXCB* index) {
     Access access;
     if (int rc = accessOfBlock(index, access)) return rc;
-    auto scope = scopeOf(agent, index);
-    if (scope && scope->rc()) return scope->rc();
+    const TableScope scope(agent, index);
+    if (scope.rc()) return scope.rc();
     WriteLatch latch(access);
     Tree tree(access, *index);
     if (int rc = tree.freeAll()) return rc;
@@ -153,8 +160,8 @@ extern "C" KVT_EXPORT int sqliaddk(struct sqle_agent_privatecb* agent, SQLI_IXCB
     Access access;
     if (!key) return SQLS_REQUEST_NOT_VALID;
     if (int rc = accessOfBlock(index, access)) return rc;
-    auto scope = scopeOf(agent, index);
-    if (scope && scope->rc()) return scope->rc();
+    const TableScope scope(agent, index);
+    if (scope.rc()) return scope.rc();
     WriteLatch latch(access);
     return Tree(access, *index).insert(key, rid);
 }
@@ -164,8 +171,8 @@ extern "C" KVT_EXPORT int sqlidelk(struct sqle_agent_privatecb* agent, SQLI_IXCB
     Access access;
     if (!key) return SQLS_REQUEST_NOT_VALID;
     if (int rc = accessOfBlock(index, access)) return rc;
-    auto scope = scopeOf(agent, index);
-    if (scope && scope->rc()) return scope->rc();
+    const TableScope scope(agent, index);
+    if (scope.rc()) return scope.rc();
     WriteLatch latch(access);
     return Tree(access, *index).remove(key, rid);
 }
@@ -324,7 +331,10 @@ extern "C" KVT_EXPORT int sqldmRestartIndexScan(KVT_INDEX_SCAN* scan) {
     return 0;
 }
 
-extern "C" KVT_EXPORT void kvtIndexPagesRestored(void) { pagesRestored().fetch_add(1, std::memory_order_acq_rel); }
+extern "C" KVT_EXPORT void kvtIndexPagesRestored(void) {
+    pagesRestored().fetch_add(1, std::memory_order_acq_rel);
+    blockGeneration().fetch_add(1, std::memory_order_acq_rel);
+}
 
 extern "C" KVT_EXPORT int sqliGetObjectSize(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, uint32_t* pages) {
     Access access;

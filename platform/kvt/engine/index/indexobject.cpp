@@ -55,6 +55,15 @@ std::atomic<uint64_t>& pagesRestored() {
     return count;
 }
 
+std::atomic<uint64_t>& blockGeneration() {
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
+
+namespace {
+void blocksChanged() { blockGeneration().fetch_add(1, std::memory_order_acq_rel); }
+}  // namespace
+
 IndexPage::IndexPage(const Access& access, uint32_t page, bool exclusive, Check check, uint32_t pages)
     : access_(access) {
     request_.mode = exclusive ? SQLB_FIX_EXCLUSIVE : SQLB_FIX_SHARED;
@@ -268,6 +277,7 @@ int metaInsert(const Access& access, uint16_t indexId, uint32_t root) {
     e[3] = uint8_t(indexId);
     put32(e + 4, root);
     if (!node::insert(fix->bytes(), i, e, sizeof e)) return SQLI_BAD_INDEX_CHAIN;  // more indexes than the page holds
+    blocksChanged();
     return fix->changed();
 }
 
@@ -278,10 +288,12 @@ int metaRemove(const Access& access, uint16_t indexId) {
     const uint32_t i = metaSlot(fix->bytes(), indexId, &found);
     if (!found) return SQLI_INDEX_NOT_FOUND;
     node::remove(fix->bytes(), access.pageSize, i);
+    blocksChanged();
     return fix->changed();
 }
 
 int formatObject(const Access& access, const SQLP_LSN* creationLSN) {
+    blocksChanged();
     {
         IndexPage p(access, SQLI_MAP_PAGE, true, IndexPage::Check::None);
         if (p.rc()) return p.rc();

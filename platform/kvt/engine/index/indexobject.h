@@ -51,6 +51,11 @@ private:
 // Counts the times a unit's rollback or a restart put page images back:
 // pages of any index object may have changed without its latch.
 std::atomic<uint64_t>& pagesRestored();
+// Bumped whenever what a control block loads from the meta page or a root
+// may change: an index made or dropped, an object formatted, pages put back
+// by a rollback or a restart, a database opened or closed. Blocks kept
+// across row calls are loaded again after a bump.
+std::atomic<uint64_t>& blockGeneration();
 
 // A page of the object fixed for the scope. `check` (for pages of the
 // trees) checks the page's structure against the object's high-water

@@ -21,6 +21,8 @@ KeyCodec::KeyCodec(const SQLI_IXCB& index)
         const int32_t n = valueBytes(fields_[i].type, fields_[i].length);
         longest_ += uint32_t(nullable) + (isVarying(fields_[i].type) ? 2 : 0) + uint32_t(n > 0 ? n : 0);
     }
+    int32Key_ = columns_ == 1 && parts_ == 1 && order_[0].order == 0 && order_[0].compareType == SQLV_COMPARE_INT32 &&
+                !(fields_[0].flags & SQLS_FIELD_NULLABLE) && valueBytes(fields_[0].type, fields_[0].length) == 4;
 }
 
 int KeyCodec::encode(const sqlz_value* key, std::vector<uint8_t>& out) const {
@@ -84,6 +86,18 @@ int KeyCodec::compareKeys(const sqlz_value* a, const sqlz_value* b, uint32_t par
 }
 
 int KeyCodec::compareEntryKey(const sqlz_value* key, const uint8_t* entry, bool* bad) const {
+    if (int32Key_) {
+        // The commonest key, one ascending INTEGER that takes no null: its
+        // four native bytes are the entry's whole key.
+        if (node::keyLength(entry) != 4) {
+            *bad = true;
+            return 0;
+        }
+        int32_t a, b;
+        std::memcpy(&a, key[0].data, 4);
+        std::memcpy(&b, node::keyBytes(entry), 4);
+        return (a > b) - (a < b);
+    }
     sqlz_value other[SQLI_MAX_KEY_PARTS];
     if (!decode(node::keyBytes(entry), node::keyLength(entry), other)) {
         *bad = true;

@@ -34,6 +34,7 @@ public:
 
 private:
     uint32_t columns_, parts_, longest_ = 0;
+    bool int32Key_ = false;  // one ascending non-null 32-bit integer part: compared without decoding
     SQLI_KEY_PART fields_[SQLI_MAX_KEY_PARTS];
     SQLV_KEY_PART order_[SQLI_MAX_KEY_PARTS];
     const SQLRXNLS* nls_;

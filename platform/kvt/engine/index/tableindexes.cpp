@@ -2,6 +2,7 @@
 // their upkeep on row changes, a new index's build, the check against rows.
 #include "tableindexes.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,27 +45,80 @@ int indexesOf(SQLD_TCB& table, std::vector<std::unique_ptr<TableIndex>>& out) {
     return 0;
 }
 
-// The index blocks of the row call in scope on this thread.
-struct RowScope {
+// The index blocks of recently changed tables, kept on this thread across
+// row calls. A block holds what the meta page and the root give (the root
+// page, the root's vector), which change only when an index is made or
+// dropped, its object formatted or its pages put back: each of those bumps
+// blockGeneration(), and a kept entry of an older generation is loaded
+// again. The table's own definitions (its index list, the key columns'
+// types, its index object) are compared at every use, so a descriptor
+// rebuilt at the same address for other definitions is never served stale
+// blocks.
+struct KeptBlocks {
     const SQLD_TCB* table = nullptr;
-    bool loaded = false;
-    std::vector<std::unique_ptr<TableIndex>> indexes;
+    uint64_t generation = 0;
+    std::shared_ptr<std::vector<std::unique_ptr<TableIndex>>> indexes;
 };
-thread_local RowScope t_rowScope;
+constexpr size_t kKeptTables = 4;
+thread_local KeptBlocks t_kept[kKeptTables];
+thread_local size_t t_nextKept = 0;
 
-// The table's index blocks: the scope's, loaded at its first use, or `own`
-// loaded now.
-int rowIndexes(SQLD_TCB& table, std::vector<std::unique_ptr<TableIndex>>& own,
-               std::vector<std::unique_ptr<TableIndex>>** out) {
-    if (t_rowScope.table != &table) {
-        *out = &own;
-        return indexesOf(table, own);
+const SQLB_OBJECT_DESC& indexObjectOf(const SQLD_TCB& table) {
+    return table.indexObject ? *table.indexObject : table.dataObject;
+}
+
+// Whether a kept block's copy of the index object is the table's object
+// now (the copy's kind is set to the index's).
+bool sameObject(const SQLB_OBJECT_DESC& kept, const SQLB_OBJECT_DESC& now) {
+    SQLB_OBJECT_DESC object = now;
+    object.kind = SQLB_OBJ_INDEX;
+    return std::memcmp(&kept, &object, sizeof object) == 0;
+}
+
+// Whether the kept blocks still describe the table's indexes as its
+// descriptor defines them now.
+bool stillFits(const SQLD_TCB& table, const std::vector<std::unique_ptr<TableIndex>>& kept) {
+    if (kept.size() != table.indexCount || !table.state) return false;
+    for (uint32_t i = 0; i < table.indexCount; ++i) {
+        const SQLD_IDEF& def = table.indexDefs[i];
+        const SQLI_IXCB& block = kept[i]->block;
+        if (block.globals != table.state->globals || block.indexId != def.indexId ||
+            block.keyColumnCount != def.keyCount ||
+            ((def.flags & SQLD_IDEF_UNIQUE) != 0) != ((block.flags & SQLI_IXCB_UNIQUE) != 0) ||
+            !sameObject(kept[i]->object, indexObjectOf(table)))
+            return false;
+        for (uint32_t k = 0; k < def.keyCount; ++k) {
+            const SQLI_KEY_PART& part = block.parts[k];
+            const SQLD_IDEF_KEY& key = def.keys[k];
+            if (key.column != part.column || key.column >= table.columnCount) return false;
+            const SQLD_COLUMN& c = table.columns[key.column];
+            if (part.order != ((key.flags & SQLD_IDEF_KEY_DESCENDING) ? 1 : 0) || part.type != c.type ||
+                part.length != c.length ||
+                part.flags != uint16_t((c.flags & SQLD_COLUMN_NULLABLE) ? SQLS_FIELD_NULLABLE : 0))
+                return false;
+        }
     }
-    if (!t_rowScope.loaded) {
-        if (int rc = indexesOf(table, t_rowScope.indexes)) return rc;
-        t_rowScope.loaded = true;
-    }
-    *out = &t_rowScope.indexes;
+    return true;
+}
+
+// The table's index blocks: kept ones that still fit, else loaded now and
+// kept. The caller holds its own reference, so a later call for another
+// table that reuses the entry never pulls blocks from under it.
+int rowIndexes(SQLD_TCB& table, std::shared_ptr<std::vector<std::unique_ptr<TableIndex>>>& out) {
+    const uint64_t generation = blockGeneration().load(std::memory_order_acquire);
+    for (KeptBlocks& kept : t_kept)
+        if (kept.table == &table && kept.generation == generation && stillFits(table, *kept.indexes)) {
+            out = kept.indexes;
+            return 0;
+        }
+    auto loaded = std::make_shared<std::vector<std::unique_ptr<TableIndex>>>();
+    if (int rc = indexesOf(table, *loaded)) return rc;
+    KeptBlocks* slot = nullptr;
+    for (KeptBlocks& kept : t_kept)
+        if (kept.table == &table) slot = &kept;
+    if (!slot) slot = &t_kept[t_nextKept++ % kKeptTables];
+    *slot = KeptBlocks{&table, generation, loaded};
+    out = std::move(loaded);
     return 0;
 }
 
@@ -72,7 +126,7 @@ int rowIndexes(SQLD_TCB& table, std::vector<std::unique_ptr<TableIndex>>& own,
 
 int blockOf(SQLD_TCB& table, const SQLD_IDEF& def, SQLB_OBJECT_DESC& object, SQLI_IXCB& block, bool root) {
     if (!table.state || def.keyCount == 0 || def.keyCount > SQLI_MAX_KEY_PARTS) return SQLS_REQUEST_NOT_VALID;
-    object = table.indexObject ? *table.indexObject : table.dataObject;
+    object = indexObjectOf(table);
     object.kind = SQLB_OBJ_INDEX;
     block = SQLI_IXCB{};
     block.object = &object;
@@ -180,6 +234,17 @@ int buildIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& de
     return rc;
 }
 
+uint16_t unusedIndexId(SQLD_TCB& table, uint16_t from) {
+    if (!table.state) return from;
+    SQLB_OBJECT_DESC object = indexObjectOf(table);
+    object.kind = SQLB_OBJ_INDEX;
+    uint16_t id = from;
+    uint32_t root = 0;
+    // A table without an index object yet answers other than 0: every id is free.
+    while (id < UINT16_MAX && kvtIndexFindRoot(table.state->globals, &object, id, &root) == 0) ++id;
+    return id;
+}
+
 int dropIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& def) {
     TableIndex ti;
     if (int rc = blockOf(table, def, ti.object, ti.block, true)) return rc;
@@ -191,23 +256,13 @@ int dropIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& def
 
 using namespace kvt::index;
 
-extern "C" KVT_EXPORT void kvtIndexRowScopeBegin(SQLD_TCB* table) {
-    t_rowScope.table = table;
-    t_rowScope.loaded = false;
-    t_rowScope.indexes.clear();
-}
-
-extern "C" KVT_EXPORT void kvtIndexRowScopeEnd() {
-    t_rowScope.table = nullptr;
-    t_rowScope.loaded = false;
-    t_rowScope.indexes.clear();
-}
+extern "C" KVT_EXPORT void kvtIndexForgetBlocks(void) { blockGeneration().fetch_add(1, std::memory_order_acq_rel); }
 
 extern "C" KVT_EXPORT int kvtIndexRowCheck(struct sqle_agent_privatecb*, SQLD_TCB* table, const uint8_t* record,
                                            uint32_t length, uint32_t rid) {
     if (!table || !table->indexCount) return 0;
-    std::vector<std::unique_ptr<TableIndex>> own, *indexes = nullptr;
-    if (int rc = rowIndexes(*table, own, &indexes)) return rc;
+    std::shared_ptr<std::vector<std::unique_ptr<TableIndex>>> indexes;
+    if (int rc = rowIndexes(*table, indexes)) return rc;
     std::vector<sqlz_value> row;
     for (auto& ti : *indexes) {
         if (!(ti->block.flags & SQLI_IXCB_UNIQUE)) continue;
@@ -228,9 +283,9 @@ extern "C" KVT_EXPORT int kvtIndexRowChange(struct sqle_agent_privatecb* agent, 
                                             const uint8_t* oldRecord, uint32_t oldLength, uint32_t oldRid,
                                             const uint8_t* newRecord, uint32_t newLength, uint32_t newRid) {
     if (!table || !table->indexCount) return 0;
-    std::vector<std::unique_ptr<TableIndex>> own, *indexes = nullptr;
-    if (int rc = rowIndexes(*table, own, &indexes)) return rc;
-    std::vector<sqlz_value> oldRow, newRow;
+    std::shared_ptr<std::vector<std::unique_ptr<TableIndex>>> indexes;
+    if (int rc = rowIndexes(*table, indexes)) return rc;
+    thread_local std::vector<sqlz_value> oldRow, newRow;  // the rows' values, kept for the thread's next call
     // An index that refuses a new row: the keys the indexes before it took
     // go again, so a refused insert leaves every index as it was.
     auto refuse = [&](size_t refusing, int rc) {

@@ -25,6 +25,9 @@ int blockOf(SQLD_TCB& table, const SQLD_IDEF& def, SQLB_OBJECT_DESC& object, SQL
 // equal keys answers SQLI_DUPLICATE_KEY; any failure leaves no index.
 int buildIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& def, int32_t pctFree,
                int32_t minPctUsed);
+// `from` or the first id above it that the table's index object does not
+// hold (an index dropped in a unit keeps its id there until the commit).
+uint16_t unusedIndexId(SQLD_TCB& table, uint16_t from);
 // Drops index `indexId` of the table's index object (its pages freed).
 int dropIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& def);
 

@@ -82,7 +82,13 @@ int Session::refreshSchemas(sqlca* ca) {
     return -904;
 }
 
+void Session::holdTransaction() {
+    if (sqlite3_get_autocommit(db_)) run("BEGIN");  // failing, each statement runs in its own as before
+}
+
 int Session::buildSchemas(std::shared_ptr<const kvt::catalog::Snapshot> now) {
+    // Databases attach and detach outside a transaction.
+    if (!sqlite3_get_autocommit(db_) && run("COMMIT") != SQLITE_OK) return 1;
     // The old virtual tables go (their descriptors are unfixed), then one
     // in-memory database per schema with the tables of the snapshot.
     for (const std::string& a : attached_)

@@ -45,6 +45,12 @@ public:
     // The snapshot the agent sees now, and the schemas rebuilt for it when
     // it is not the one they were built from: 0 or an SQL code.
     int refreshSchemas(sqlca* ca);
+    // Keeps one transaction of the session's own in-memory databases open
+    // from statement to statement (they hold only the schemas' virtual
+    // tables): a statement then pays no begin and commit of its own there.
+    // The engine's unit of work is apart from it. Begun again whenever
+    // SQLite ended it.
+    void holdTransaction();
     // The snapshot the virtual tables were built from.
     const kvt::catalog::Snapshot* snapshot() const { return built_.get(); }
     // The table behind schema `database` (SQLite's name: main is the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "sqlr.h"
 #include "sqlv.h"
@@ -79,6 +80,30 @@ std::string declarationOf(const ColumnType& c) {
     }
 }
 
+namespace {
+
+// An integer into an integer column it fits, stored at once (the commonest
+// value of a row); false for every other case, which the conversion routine
+// answers, overflow among them.
+template <class T>
+bool storeIf(int64_t i, void* at) {
+    if (i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max()) return false;
+    const T n = T(i);
+    std::memcpy(at, &n, sizeof n);
+    return true;
+}
+
+bool storeInteger(uint16_t type, int64_t i, void* at) {
+    switch (type) {
+    case SQLV_TYPE_SMALLINT: return storeIf<int16_t>(i, at);
+    case SQLV_TYPE_INTEGER: return storeIf<int32_t>(i, at);
+    case SQLV_TYPE_BIGINT: return storeIf<int64_t>(i, at);
+    default: return false;
+    }
+}
+
+}  // namespace
+
 int toEngine(sqlite3_value* v, const ColumnType& c, EngineValue& out) {
     out.bytes.assign(std::max<size_t>(roomOf(c), 1), '\0');
     const bool fixed = c.type != SQLV_TYPE_DECIMAL && !isCharacter(c.type) && !isGraphic(c.type);
@@ -94,6 +119,7 @@ int toEngine(sqlite3_value* v, const ColumnType& c, EngineValue& out) {
         break;
     case SQLITE_INTEGER:
         i = sqlite3_value_int64(v);
+        if (storeInteger(c.type, i, out.bytes.data())) return 0;
         source = {SQLV_TYPE_BIGINT, 8, 0, 0, &i};
         break;
     case SQLITE_FLOAT:

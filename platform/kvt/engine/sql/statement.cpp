@@ -307,6 +307,7 @@ int Statement::step(sqlca* ca) {
         if (int rc = sqlpSpReq(agent, SQLP_SAVEPOINT_STATEMENT)) return answer(ca, rc);
         inSavepoint_ = true;
     }
+    session_.holdTransaction();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return answer(ca, 0);
     if (rc != SQLITE_DONE) return fail(rc, ca);

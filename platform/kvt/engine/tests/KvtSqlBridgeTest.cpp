@@ -258,6 +258,34 @@ TEST_F(KvtSqlBridge, ALongUnitJournalsEachPageOnceAndAFailedStatementTakesBackOn
     checked();
 }
 
+// One session inserts between index changes of its table: every row call
+// after a change uses the indexes the table has then, never the ones it
+// had (a dropped index, an index whose making was rolled back).
+TEST_F(KvtSqlBridge, IndexesMadeDroppedAndRolledBackBetweenInsertsOfOneSessionStayTrue) {
+    create();
+    const zqtest::ProgramEnd end = sql(std::string(kTable) +
+                                       "INSERT INTO S.T VALUES (1, 'a', 1), (2, 'b', 2);\n"
+                                       "COMMIT;\n"
+                                       "DROP INDEX S.TI;\n"
+                                       "INSERT INTO S.T VALUES (3, 'c', 3);\n"
+                                       "CREATE INDEX S.TJ ON S.T (C2);\n"
+                                       "CREATE UNIQUE INDEX S.TI ON S.T (C1);\n"
+                                       "INSERT INTO S.T VALUES (4, 'd', 4);\n"
+                                       "COMMIT;\n"
+                                       "CREATE INDEX S.TK ON S.T (C3);\n"
+                                       "INSERT INTO S.T VALUES (5, 'e', 5);\n"
+                                       "ROLLBACK;\n"
+                                       "INSERT INTO S.T VALUES (6, 'f', 6);\n"
+                                       "COMMIT;\n"
+                                       "INSERT INTO S.T VALUES (4, 'again', 0);\n",
+                                       {"--continue"});
+    EXPECT_NE(end.err.find("SQLCODE -803"), std::string::npos) << end.out << end.err;
+    const zqtest::ProgramEnd range = sql("SELECT C1, C2 FROM S.T WHERE C1 >= 2 ORDER BY C1;", {"--counters"});
+    EXPECT_EQ(range.out, "C1,C2\n2,\"b\"\n3,\"c\"\n4,\"d\"\n6,\"f\"\n") << range.err;
+    EXPECT_NE(range.err.find("index scans 1"), std::string::npos) << range.err;
+    checked();
+}
+
 // The generated-column evaluator behind INSERT and UPDATE.
 class KvtGenColEval : public KvtSqlBridge {};
 
