@@ -36,6 +36,13 @@
 namespace {
 
 constexpr int kRoundTrips = 200;
+// The channel's rounds: kSlices turns of kSliceTrips round trips on each
+// side (zqtest::slicedRounds). A busy neighbour on a pinned processor takes
+// it for a few milliseconds at a time; a round of many slices well under a
+// millisecond each, some tens of milliseconds in all, meets such stalls on
+// both sides alike.
+constexpr int kSlices = 40;
+constexpr int kSliceTrips = 50;
 
 // A load request asking the route-in for SQL code 0, with a text and an output.
 std::vector<unsigned char> requestFrame() {
@@ -99,18 +106,18 @@ void BM_UtilityRoundTrips(benchmark::State& state) {
     serving.reset();
     const zqtest::PinnedScope calling(kCalling);
 
-    const auto utilityRound = [&] {
-        for (int i = 0; i < kRoundTrips; ++i) {
+    const auto utilitySlice = [&] {
+        for (int i = 0; i < kSliceTrips; ++i) {
             kvtChannelSend(client, KVT_CHANNEL_UTILITY, frame.data(), uint32_t(frame.size()));
             zqtest::ChannelEcho::receiveSoon(client, body);
         }
     };
-    const auto rawRound = [&] {
-        for (int i = 0; i < kRoundTrips; ++i) raw.roundTrip(KVT_CHANNEL_UTILITY, frame);
+    const auto rawSlice = [&] {
+        for (int i = 0; i < kSliceTrips; ++i) raw.roundTrip(KVT_CHANNEL_UTILITY, frame);
     };
-    zqtest::warmUp(std::chrono::milliseconds(200), utilityRound, rawRound);
-    zqtest::alternateRounds(state, kRoundTrips, utilityRound, rawRound);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRoundTrips);
+    zqtest::warmUp(std::chrono::milliseconds(200), utilitySlice, rawSlice);
+    zqtest::slicedRounds(state, kSliceTrips, kSlices, utilitySlice, rawSlice, [] {});
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSlices * kSliceTrips);
     kvtChannelClose(client);
     kvt::inst::stopInstance(install.layout(), {.force = true}, ca);
 }
