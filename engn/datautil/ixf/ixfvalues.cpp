@@ -271,8 +271,9 @@ void headerFromPrefix(Row& row, int32_t b, sqlz_value& v) {
     uint8_t* data = nullptr;
     std::memcpy(&data, sqllfPieceExtra(piece), sizeof data);
     const int32_t prefix = wa->prefixSize[b];
+    // A 2-byte count of characters was made a byte count by its graphic
+    // fix; a 4-byte one of a DBCLOB by the length fix.
     uint64_t n = prefix == 2 ? get16(data) : get32(data);
-    if (prefix == 2 && (v.type == 514 || v.type == 515)) n *= 2;
     const uint32_t target = row.values[b].type;
     const uint64_t max = uint64_t(std::max(wa->targetMaxLength[b], 0)) * (target == 515 ? 2 : 1);
     if (isLargeObject(target) && n > max) {
@@ -407,7 +408,8 @@ void column(Row& row, int32_t b, uint8_t* moved) {
         }
     }
     if (!prefix && wa->sourceLength && wa->sourceLength[b]) v.length = int16_t(wa->sourceLength[b]);
-    if (v.type == SQLV_TYPE_CHAR || v.type == SQLV_TYPE_VARCHAR) overLong(row, b, v);
+    const uint16_t target = wa->targetType ? wa->targetType[b] : v.type;
+    if (target == SQLV_TYPE_CHAR || target == SQLV_TYPE_VARCHAR) overLong(row, b, v);
     if (v.type == SQLV_TYPE_DATALINK) {
         const auto* defaults = static_cast<const uint8_t*>(wa->dlDefaults);
         if (sqldziurl_load_bindin(v.data, &v.length, v.data, 0, 0, 0, defaults ? defaults + 16 * b : nullptr, '3')) {
