@@ -94,7 +94,9 @@ std::string touch(const std::vector<sqlz_value>& values) {
         if (!v.data) return "a value without data";
         if (v.length < 0) return "a negative length";
         const auto* p = static_cast<const uint8_t*>(v.data);
-        for (int32_t i = 0; i < v.length; ++i) sink = uint8_t(sink + p[i]);
+        // A DECIMAL's length holds its precision and scale.
+        const int32_t bytes = v.type == SQLV_TYPE_DECIMAL ? ((v.length & 0xFF) + 2) / 2 : v.length;
+        for (int32_t i = 0; i < bytes; ++i) sink = uint8_t(sink + p[i]);
     }
     return {};
 }
