@@ -135,8 +135,15 @@ struct Reading {
     int last = 0;
     int32_t rowsRead = 0;
 };
-Reading readAll(const kvtgen::TableModel& model, const kvtgen::Generated& g, size_t bufferSize) {
+Reading readAll(const kvtgen::TableModel& model, const kvtgen::Generated& g, size_t bufferSize,
+                const std::string& lobFolder = "") {
     ixftest::Matched m(targetsOf(model));
+    const char* paths[] = {lobFolder.c_str()};
+    if (!lobFolder.empty()) {
+        m.f.feed.cb.lobPaths = paths;
+        m.f.feed.cb.lobPathCount = 1;
+        m.f.feed.cb.lobLocationMode = 1;
+    }
     m.f.feed.agent.inputFileCount = uint32_t(g.files.size());
     for (size_t i = 0; i < g.files.size(); ++i) m.f.feed.addInput(g.files[i], bufferSize);
     m.f.feed.end();
@@ -186,6 +193,41 @@ TEST(IxfInterop, EveryTypeGivesTheOraclesRows) {
             ASSERT_EQ(r.lines.size(), oracle.size());
             for (size_t i = 0; i < oracle.size(); ++i) EXPECT_EQ(r.lines[i], oracle[i]) << "row " << i + 1;
         }
+    }
+}
+
+// LOB values held in files, named by plain names and by locations in
+// shared files (nulls of length -1 among them), written by the kvtgen
+// program beside its IXF file.
+TEST(IxfInterop, LobFilesGiveTheOraclesValues) {
+    zqtest::ScratchFolder folder("ixflobfiles");
+    const std::string schema = folder.file("t.sql");
+    std::ofstream(schema) << kAllTypes;
+    const std::string stem = folder.file("lobs");
+    zqtest::ProgramRun run(folder, "kvtgen");
+    const auto end = run.run({KVTGEN_PROGRAM, "--schema", schema, "--seed", "31", "--rows", "40", "--format", "ixf",
+                              "--lob-files", "--out", stem}, {});
+    ASSERT_EQ(end.status, 0) << end.err;
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    kvtgen::Generated g;
+    g.files = {slurp(stem + ".ixf")};
+    const auto oracle = linesOf(slurp(stem + ".oracle.csv"));
+    // The program wrote what the generator names.
+    kvtgen::GenOptions options{.seed = 31, .rows = 40, .lobFiles = true};
+    kvtgen::Generated made;
+    std::string why;
+    ASSERT_TRUE(kvtgen::generate(allTypes(), options, made, why)) << why;
+    ASSERT_GT(made.lobFiles.size(), 4u);
+    for (const auto& [name, bytes] : made.lobFiles) EXPECT_EQ(slurp(folder.file(name)), bytes) << name;
+    for (size_t size : {size_t(65536), size_t(4096), size_t(61)}) {
+        SCOPED_TRACE("buffers of " + std::to_string(size));
+        const Reading r = readAll(allTypes(), g, size, folder.file(""));
+        EXPECT_EQ(r.last, 100);
+        ASSERT_EQ(r.lines.size(), oracle.size());
+        for (size_t i = 0; i < oracle.size(); ++i) EXPECT_EQ(r.lines[i], oracle[i]) << "row " << i + 1;
     }
 }
 
