@@ -176,4 +176,25 @@ TEST(IxfDataReader, LobValuesFromFiles) {
     }
 }
 
+// DATALINK values: linked files are off in this engine, so every value is
+// refused: a nullable column is null with 3133, another rejects its row
+// with 3134; a value made null in one row starts the next one not null.
+TEST(IxfDataReader, DatalinkValuesRefused) {
+    for (bool nullable : {true, false}) {
+        Matched m({{SQLV_TYPE_DATALINK, 200, nullable ? SQLU_COLUMN_NULLABLE : 0u}, {SQLV_TYPE_INTEGER, 4}});
+        const auto spec = fileOf({{.name = "D", .type = 396, .length = 200, .singleByteCp = 1208},
+                                  {.name = "N", .type = 496}});
+        ASSERT_EQ(m.match(fileWith(spec, {{varying("http://host/a"), {false, kvtgen::le32(1)}},
+                                          {varying("http://host/b"), {false, kvtgen::le32(2)}}})),
+                  0);
+        EXPECT_EQ(m.row(), nullable ? 3133 : 3108);
+        if (nullable) {
+            EXPECT_TRUE(m.isNull(0));
+        }
+        EXPECT_EQ(rowCodes(m), std::vector<int32_t>{nullable ? 3133 : 3134});
+        EXPECT_EQ(m.row(), nullable ? 3133 : 3108);
+        EXPECT_EQ(m.row(), 100);
+    }
+}
+
 }  // namespace
