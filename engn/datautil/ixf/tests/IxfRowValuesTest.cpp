@@ -110,6 +110,19 @@ TEST(IxfDataReader, ConversionIntoTheDatabaseCodePage) {
     EXPECT_EQ(m.text(1), "\xC3\xA9t\xC3\xA9");
 }
 
+// Mixed double-byte input: 943 (its parts 897 and 301 in the header) into
+// a UTF-8 database.
+TEST(IxfDataReader, MixedCodePageIntoUtf8) {
+    Matched m({{SQLV_TYPE_VARCHAR, 30}});
+    const auto spec = fileOf({{.name = "V", .type = 448, .length = 10, .singleByteCp = 897, .doubleByteCp = 301}},
+                             897, 301);
+    // Hiragana A (0x82A0) and 'x'.
+    ASSERT_EQ(m.match(fileWith(spec, {{varying("\x82\xA0x")}})), 0);
+    EXPECT_EQ(m.f.feed.codePages.inputCodePage, 943u);
+    ASSERT_EQ(m.row(), 0);
+    EXPECT_EQ(m.text(0), "\xE3\x81\x82x");
+}
+
 // Varying character data read into a graphic column of a Unicode database:
 // the byte count becomes a character count; an odd one rejects the row.
 TEST(IxfDataReader, GraphicLengthFixes) {
