@@ -5,8 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include <stdlib.h>
+
+#include "sqldlob.h"
+#include "sqlucodepage.h"
 #include "sqluFileTMod.h"
 #include "sqluint.h"
+#include "sqluitext.h"
 
 namespace {
 
@@ -82,14 +87,59 @@ std::string decimal(const std::uint8_t* text, std::size_t n, bool& accepted) {
     return {};
 }
 
+// A LOB file location in the location mode, under one LOB path that is an
+// empty folder: nothing is found, a null location clears its field, and
+// nothing is written past the field or the header.
+std::string lobLocation(const std::uint8_t* text, std::size_t n, bool& accepted) {
+    static const std::string folder = [] {
+        char name[] = "/tmp/fieldtextXXXXXX";
+        const char* made = mkdtemp(name);
+        return std::string(made ? made : "/nonexistent-lob-folder");
+    }();
+    const char* paths[] = {folder.c_str()};
+    sqlucacb cb{};
+    cb.blankChar = ' ';
+    cb.lobPaths = paths;
+    cb.lobPathCount = 1;
+    cb.lobLocationMode = 1;
+    std::vector<char> field(text, text + n);
+    std::vector<uint8_t> slot(SQLU_LOB_FILE_SLOT, 0);
+    auto* header = reinterpret_cast<sqllf_cso*>(slot.data());
+    header->count = 1;
+    sqllf_cso_piece* piece = sqllfFirstPiece(header);
+    piece->kind = SQLLF_CSO_FILE;
+    piece->extra = 16;
+    sqllf_lob_file* record = sqluSlotLobFile(slot.data());
+    std::memcpy(sqllfPieceExtra(piece), &record, sizeof record);
+    uint8_t found = 0, null = 0;
+    int16_t length = 0;
+    int32_t first = 0;
+    sqluLobFileLocate(&cb, field.empty() ? nullptr : field.data(), header, int32_t(n), &found, &null, &length, 0, 0,
+                      &first, 0);
+    if (found) return "found in an empty folder";
+    if (first != 0) return "first path moved";
+    if (null) {
+        for (char c : field)
+            if (c != 0) return "a null location kept its field";
+    }
+    if (std::memchr(record->name, 0, sizeof record->name) == nullptr) return "name without its end";
+    accepted = null != 0;
+    return {};
+}
+
 }  // namespace
 
 FieldTextCheck checkFieldTextInput(const std::uint8_t* data, std::size_t size) {
     FieldTextCheck check;
     if (size < 2) return check;
-    check.reader = data[0] % 4;
+    // Bytes from 0xF0 pick the LOB location; below, the reader is the byte modulo 4.
+    check.reader = data[0] >= 0xF0 ? 4 : data[0] % 4;
     const std::uint8_t* rest = data + 1;
     const std::size_t n = size - 1;
+    if (check.reader == 4) {
+        check.failure = lobLocation(rest, n, check.accepted);
+        return check;
+    }
     if (check.reader == 2) {
         check.failure = classify(rest, n, check.accepted);
         return check;

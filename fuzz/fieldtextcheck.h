@@ -5,7 +5,8 @@
 // kind, 1 to 3; then the format text up to a NUL, compiled by the modifier
 // parser, and the field); 1 the same field with a format record made of the
 // input's bytes, as one that came from another partition; 2 the numeric
-// classifier; 3 decimal text into packed decimal. Each text stands alone in
+// classifier; 3 decimal text into packed decimal; a byte from 0xF0 a LOB
+// file location ('name.offset.length/') resolved under an empty LOB path. Each text stands alone in
 // a buffer of exactly its length, so that a read past it is caught.
 #pragma once
 

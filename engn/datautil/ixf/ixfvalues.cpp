@@ -50,6 +50,9 @@ struct Row {
     int result = 0;
     char id[48] = {};
 
+    // The row id, made when a message first needs it.
+    const char* rowId();
+
     bool rejected() const { return result == kRejected || result < 0; }
     void keep(int rc) {
         if (rc < 0 || rc == kRejected) result = rc;
@@ -62,25 +65,27 @@ struct Row {
     // A row message: its tokens the row id (or an empty text) and the column.
     void say(int32_t code, bool withRowId, int32_t column) {
         char number[16];
-        const uint16_t lengths[2] = {uint16_t(withRowId ? std::strlen(id) : 0),
+        const char* rid = withRowId ? rowId() : "";
+        const uint16_t lengths[2] = {uint16_t(std::strlen(rid)),
                                      uint16_t(std::snprintf(number, sizeof number, "%d", column + 1))};
-        const char* tokens[2] = {withRowId ? id : "", number};
+        const char* tokens[2] = {rid, number};
         report.sayWith(code > 0 ? rowWarnings() : 1, code, 2, lengths, tokens);
     }
 };
 
 // The row id: the row number, with the input's number when the load has
 // several inputs.
-void rowId(Row& row) {
-    Uiiwa* wa = row.wa;
+const char* Row::rowId() {
+    if (id[0]) return id;
     const sqlulacb* agent = wa->loadCommon ? wa->loadCommon->pLoadACB : nullptr;
     const uint64_t n = uint64_t(uint32_t(wa->rowsRead));
     if (agent && agent->inputFileCount >= 2 && wa->formatter) {
         wa->formatter->rowIdWithFileNumber = 1;
-        std::snprintf(row.id, sizeof row.id, "F%ld-%" PRIu64, long(wa->formatter->inputFileNumber), n);
+        std::snprintf(id, sizeof id, "F%ld-%" PRIu64, long(wa->formatter->inputFileNumber), n);
     } else {
-        std::snprintf(row.id, sizeof row.id, "%" PRIu64, n);
+        std::snprintf(id, sizeof id, "%" PRIu64, n);
     }
+    return id;
 }
 
 // The bytes a value takes in its record: the indicator, the prefix and the
@@ -121,7 +126,7 @@ int checkDelivered(Row& row) {
         const int32_t c = wa->sourceColumn[b];
         if (c < 0 || valueDelivered(wa, wa->columns[c])) continue;
         char text[128];
-        std::snprintf(text, sizeof text, "IXF value outside its data record: row %s, column %d", row.id, b + 1);
+        std::snprintf(text, sizeof text, "IXF value outside its data record: row %s, column %d", row.rowId(), b + 1);
         (void)sqluReportErrToDiag(text, kDamaged, intptr_t(c), __LINE__, "sqluiirr");
         row.report.say(kDamaged);
         return kDamaged;
@@ -138,6 +143,10 @@ void presetAndCopy(Row& row) {
         if (wa->presetLength) v.length = int16_t(wa->presetLength[b]);
         if (const int16_t* indicator = wa->nullIndicator ? wa->nullIndicator[b] : nullptr)
             v.flags = uint16_t(indicatorAt(indicator) == -1 ? (v.flags | SQLZ_VALUE_NULL) : (v.flags & ~SQLZ_VALUE_NULL));
+        else if (wa->sourceColumn && wa->sourceColumn[b] >= 0)
+            // A value an earlier row made null (its LOB file, its DATALINK)
+            // starts this row not null.
+            v.flags = uint16_t(v.flags & ~SQLZ_VALUE_NULL);
     }
     const sqluCodePageBlock* cp = codePages(wa);
     if (cp && cp->databaseDoubleByte) {
@@ -244,8 +253,8 @@ void graphicFixes(Row& row) {
         const uint32_t n = get16(at);
         if (wa->graphicFixKind[g] == 1) {
             if (n % 2) {
-                const uint16_t length = uint16_t(std::strlen(row.id));
-                const char* token = row.id;
+                const char* token = row.rowId();
+                const uint16_t length = uint16_t(std::strlen(token));
                 row.report.sayWith(row.rowWarnings(), kOddGraphic, 1, &length, &token);
                 row.keep(kRejected);
                 return;
@@ -271,8 +280,9 @@ void headerFromPrefix(Row& row, int32_t b, sqlz_value& v) {
     uint8_t* data = nullptr;
     std::memcpy(&data, sqllfPieceExtra(piece), sizeof data);
     const int32_t prefix = wa->prefixSize[b];
+    // A 2-byte count of characters was made a byte count by its graphic
+    // fix; a 4-byte one of a DBCLOB by the length fix.
     uint64_t n = prefix == 2 ? get16(data) : get32(data);
-    if (prefix == 2 && (v.type == 514 || v.type == 515)) n *= 2;
     const uint32_t target = row.values[b].type;
     const uint64_t max = uint64_t(std::max(wa->targetMaxLength[b], 0)) * (target == 515 ? 2 : 1);
     if (isLargeObject(target) && n > max) {
@@ -407,7 +417,8 @@ void column(Row& row, int32_t b, uint8_t* moved) {
         }
     }
     if (!prefix && wa->sourceLength && wa->sourceLength[b]) v.length = int16_t(wa->sourceLength[b]);
-    if (v.type == SQLV_TYPE_CHAR || v.type == SQLV_TYPE_VARCHAR) overLong(row, b, v);
+    const uint16_t target = wa->targetType ? wa->targetType[b] : v.type;
+    if (target == SQLV_TYPE_CHAR || target == SQLV_TYPE_VARCHAR) overLong(row, b, v);
     if (v.type == SQLV_TYPE_DATALINK) {
         const auto* defaults = static_cast<const uint8_t*>(wa->dlDefaults);
         if (sqldziurl_load_bindin(v.data, &v.length, v.data, 0, 0, 0, defaults ? defaults + 16 * b : nullptr, '3')) {
@@ -448,14 +459,14 @@ void undo(Row& row, int32_t last, const uint8_t* moved) {
 
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {
     Row row{wa, report, values, count};
-    rowId(row);
     if (const int rc = checkDelivered(row)) return rc;
     presetAndCopy(row);
     conversions(row);
     if (!row.rejected()) graphicFixes(row);
     if (row.rejected()) return row.result;
-    uint8_t moved[SQLU_IXF_MAX_COLUMNS] = {};
+    uint8_t moved[SQLU_IXF_MAX_COLUMNS];
     count = std::min<int32_t>(count, SQLU_IXF_MAX_COLUMNS);
+    std::memset(moved, 0, size_t(std::max(count, 0)));
     int32_t b = 0;
     for (; b < count && !row.rejected() && !wa->endOfInput; ++b) column(row, b, &moved[b]);
     if (row.result == kRejected) undo(row, b - 1, moved);

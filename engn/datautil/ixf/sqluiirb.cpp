@@ -290,6 +290,7 @@ private:
         sqlz_value& v = values_[b];
         if (report_) ++wa_->columnUses[c];
         wa_->sourceColumn[b] = c;
+        wa_->targetType[b] = uint16_t(t.type);
         const bool copy = (report_ && wa_->columnUses[c] > 1) || convert;
         const bool nullable = col.nullable == 1;
         uint8_t* place = wa_->dataRecords[col.dataRecordNumber - 1].area + col.position - 1;
@@ -558,7 +559,8 @@ extern "C" int sqluiirb(const SQLD_TCB* table, sqlz_value* values, const sqluCol
     wa->sourceColumn = static_cast<int32_t*>(sqluIxfBlock(wa, slots * sizeof(int32_t)));
     wa->copyRoom = static_cast<int32_t*>(sqluIxfBlock(wa, slots * sizeof(int32_t)));
     wa->lobHeaded = static_cast<uint8_t*>(sqluIxfBlock(wa, slots));
-    if (!wa->sourceColumn || !wa->copyRoom || !wa->lobHeaded) {
+    wa->targetType = static_cast<uint16_t*>(sqluIxfBlock(wa, slots * sizeof(uint16_t)));
+    if (!wa->sourceColumn || !wa->copyRoom || !wa->lobHeaded || !wa->targetType) {
         say.say(kNoMemory);
         return say.finish(kNoMemory);
     }

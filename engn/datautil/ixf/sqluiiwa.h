@@ -127,6 +127,7 @@ typedef struct Uiiwa {
     int32_t* sourceColumn;
     int32_t* copyRoom;
     uint8_t* lobHeaded;                 // per target column: its value is behind a header of kind 1
+    uint16_t* targetType;               // per target column: its internal type
     // The front of the file.
     int32_t headingRecordCount;
     char fileDate[8];

@@ -36,6 +36,8 @@ private:
 
 constexpr uint32_t kUnicodeGraphic = 1200;
 constexpr int32_t kMaxLengthField = 32767;  // the column record's 5-digit length
+constexpr int32_t kLobLocationLength = 60;  // the location text of a value held in a LOB file
+constexpr int32_t kValuesPerLobFile = 5;    // values that share one file in the location form
 constexpr int32_t kLongVarcharLength = 32700, kLongVargraphicLength = 16350;
 
 int32_t ixfTypeOf(int32_t valueType) {
@@ -107,7 +109,10 @@ Value makeValue(const ColumnModel& c, const IxfColumnSpec& spec, Random& r) {
         for (char ch : s) out += std::string{'\0', ch};
         return out;
     };
-    const int64_t shortMax = std::min<int64_t>(spec.length, 40);
+    // A value held in a LOB file keeps to its column's length, not to the
+    // length of the location that names it.
+    const bool inFile = spec.type == 916 || spec.type == 920 || spec.type == 924;
+    const int64_t shortMax = std::min<int64_t>(inFile ? c.length : spec.length, 40);
     switch (c.valueType) {
         case SQLV_TYPE_SMALLINT: {
             const uint16_t n = uint16_t(r.next());
@@ -270,6 +275,7 @@ IxfFileSpec fileSpecOf(const TableModel& table, const GenOptions& options) {
         IxfColumnSpec s;
         s.name = c.name;
         s.type = ixfTypeOf(c.valueType);
+        const bool inFile = options.lobFiles && (s.type == 404 || s.type == 408 || s.type == 412);
         s.nullable = c.nullable;
         s.withDefault = c.withDefault;
         if (c.valueType == SQLV_TYPE_DOUBLE) s.length = 8;
@@ -280,6 +286,15 @@ IxfFileSpec fileSpecOf(const TableModel& table, const GenOptions& options) {
         // The long types have no declared length: their largest.
         if (s.type == 456 && s.length == 0) s.length = kLongVarcharLength;
         if (s.type == 472 && s.length == 0) s.length = kLongVargraphicLength;
+        if (inFile) {
+            // The value names its file: a location text of at most 60 bytes.
+            s.type = s.type == 404 ? 916 : s.type == 408 ? 920 : 924;
+            s.length = kLobLocationLength;
+            if (s.type == 924) s.doubleByteCp = kUnicodeGraphic;
+            else if (s.type == 920) s.singleByteCp = f.singleByteCp;
+            f.columns.push_back(s);
+            continue;
+        }
         if (graphicType(s.type)) s.doubleByteCp = kUnicodeGraphic;
         else if (s.type == 404 || c.forBitData) s.singleByteCp = 0;
         else if (s.type >= 448 && s.type <= 456) s.singleByteCp = f.singleByteCp;
@@ -289,6 +304,50 @@ IxfFileSpec fileSpecOf(const TableModel& table, const GenOptions& options) {
     placeColumns(f.columns, options.maxRecord);
     return f;
 }
+
+namespace {
+
+// The LOB files of a generation: the shared file in hand and the count of
+// values named so far.
+struct LobFiles {
+    int64_t named = 0;
+    int64_t sharedIndex = -1;
+    size_t sharedAt = 0;  // the shared file's entry in Generated::lobFiles
+};
+
+// A value of a LOB column turned into the location of its file: a plain
+// name for a file of its own, or 'name.offset.length/' into a shared file;
+// a tenth of the shared ones are nulls of length -1. `ixf` gets the
+// location padded to its column; `v` stays the value the oracle writes.
+std::string lobLocation(Value& v, Generated& out, LobFiles& files, Random& r) {
+    char name[64];
+    std::string text;
+    if (files.named++ % 2 == 1) {
+        std::snprintf(name, sizeof name, "lob.%06lld", static_cast<long long>(files.named));
+        out.lobFiles.emplace_back(name, v.engine);
+        text = name;
+    } else {
+        if (files.sharedIndex < 0 || files.named % (2 * kValuesPerLobFile) == 1) {
+            ++files.sharedIndex;
+            std::snprintf(name, sizeof name, "lobs.%03lld", static_cast<long long>(files.sharedIndex));
+            files.sharedAt = out.lobFiles.size();
+            out.lobFiles.emplace_back(name, std::string());
+        }
+        std::string& shared = out.lobFiles[files.sharedAt].second;
+        std::snprintf(name, sizeof name, "lobs.%03lld", static_cast<long long>(files.sharedIndex));
+        if (r.below(10) == 0) {
+            v.null = true;
+            text = std::string(name) + ".0.-1/";
+        } else {
+            text = std::string(name) + "." + std::to_string(shared.size()) + "." + std::to_string(v.engine.size()) + "/";
+            shared += v.engine;
+        }
+    }
+    text.resize(size_t(kLobLocationLength), ' ');
+    return text;
+}
+
+}  // namespace
 
 bool generate(const TableModel& table, const GenOptions& options, Generated& out, std::string& why) {
     out = Generated{};
@@ -303,6 +362,7 @@ bool generate(const TableModel& table, const GenOptions& options, Generated& out
     for (const IxfColumnSpec& c : f.columns) *file += columnRecord(f, c);
     if (options.appRecords) *file += appRecord(f.product, 'S', f, "", 111);
     bool ended = false;
+    LobFiles lobs;
     for (int64_t row = 1; row <= options.rows; ++row) {
         // The file changes at the even shares of the rows.
         const int32_t target = int32_t((row - 1) * files / std::max<int64_t>(options.rows, 1));
@@ -316,7 +376,13 @@ bool generate(const TableModel& table, const GenOptions& options, Generated& out
         std::vector<Value> generated;
         for (size_t i = 0; i < table.columns.size(); ++i) {
             Value v = makeValue(table.columns[i], f.columns[i], random);
-            values.push_back(IxfValue{v.null, v.ixf});
+            const int32_t type = f.columns[i].type;
+            if (!v.null && (type == 916 || type == 920 || type == 924)) {
+                const std::string location = lobLocation(v, out, lobs, random);
+                values.push_back(IxfValue{false, location});
+            } else {
+                values.push_back(IxfValue{v.null, v.ixf});
+            }
             generated.push_back(std::move(v));
         }
         std::vector<std::string> records = dataRecords(f, values);

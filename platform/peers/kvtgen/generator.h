@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ixfwriter.h"
@@ -21,6 +22,11 @@ struct GenOptions {
     bool appRecords = false;   // application records between the records, 'S' and 'E'
     int32_t splitFiles = 1;    // the data continued over this many files ('C' records)
     bool longRecords = false;  // header, table and column records longer than their fixed part
+    // BLOB, CLOB and DBCLOB values held in LOB files (IXF types 916, 920,
+    // 924): each value names its file, alternately as a plain name (a file
+    // of its own) and as a location 'name.offset.length/' in files shared
+    // by several values; some nulls as a location of length -1.
+    bool lobFiles = false;
 };
 
 // One column of the table as the generator sees it.
@@ -51,6 +57,9 @@ struct Generated {
     std::vector<std::string> files;  // one, or splitFiles continued files
     std::string oracle;              // the good rows, canonical CSV
     std::string bad;                 // "row code" lines
+    // With lobFiles: the LOB files the values name (names without a folder)
+    // and their bytes.
+    std::vector<std::pair<std::string, std::string>> lobFiles;
 };
 
 // Everything in memory: false with the reason when a value has no canonical form.

@@ -1,10 +1,11 @@
 // kvtgen: seeded load input from a table definition.
 //   kvtgen --schema <file> --seed <n> --rows <n> --format ixf [--bad-rate <p>]
 //          [--ixf-version 1|2] [--max-record <n>] [--app-records]
-//          [--split-files <n>] [--long-records] --out <stem>
+//          [--split-files <n>] [--long-records] [--lob-files] --out <stem>
 // Writes <stem>.ixf (or <stem>.001.ixf ... with --split-files), and beside
 // it <stem>.oracle.csv (the good rows, canonical CSV) and <stem>.bad (the
-// rows made wrong and the code the reader must give). Exit status 0, 1 for
+// rows made wrong and the code the reader must give), with --lob-files the
+// LOB files the values name beside it. Exit status 0, 1 for
 // a usage error, 2 for a failure (the reason on standard error).
 #include <cerrno>
 #include <cstdio>
@@ -22,7 +23,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "kvtgen: %s\nusage: kvtgen --schema <file> --seed <n> --rows <n> --format ixf [--bad-rate <p>]\n"
                  "       [--ixf-version 1|2] [--max-record <n>] [--app-records] [--split-files <n>]\n"
-                 "       [--long-records] --out <stem>\n",
+                 "       [--long-records] [--lob-files] --out <stem>\n",
                  why);
     return 1;
 }
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         long long v = 0;
         if (a == "--app-records") options.appRecords = true;
+        else if (a == "--lob-files") options.lobFiles = true;
         else if (a == "--long-records") options.longRecords = true;
         else if (!hasValue) return usage(("a value is missing after " + a).c_str());
         else if (a == "--schema") schemaFile = argv[++i];
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
         }
     }
     ok = ok && writeFile(stem + ".oracle.csv", generated.oracle) && writeFile(stem + ".bad", generated.bad);
+    // The LOB files beside the stem, in its folder.
+    const size_t slash = stem.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : stem.substr(0, slash + 1);
+    for (const auto& [name, bytes] : generated.lobFiles) ok = ok && writeFile(folder + name, bytes);
     if (!ok) return std::fprintf(stderr, "kvtgen: cannot write the files of %s\n", stem.c_str()), 2;
     return 0;
 }

@@ -143,6 +143,19 @@ TEST(IxfColumnMatch, Plans) {
         EXPECT_EQ(m.values[0].type, SQLV_TYPE_VARCHAR);
     }
     {
+        SCOPED_TRACE("a DBCLOB used twice: its copy takes 4 + 2 x length bytes");
+        Matched m({{SQLV_TYPE_DBCLOB, 0, SQLU_COLUMN_NULLABLE, 0, 1200, 200}, {SQLV_TYPE_DBCLOB, 0, SQLU_COLUMN_NULLABLE, 0, 1200, 200}});
+        const std::vector<sqluColumnSelectionEntry> entries{{1, nullptr}, {1, nullptr}};
+        sqluColumnSelection selection{'P', 2, entries.data()};
+        ASSERT_EQ(m.match(ixftest::front(fileOf({{.name = "Q", .type = 412, .length = 100, .doubleByteCp = 1200}}, 1200)),
+                          65536, &selection),
+                  0);
+        ASSERT_EQ(m.f.wa->copyCount, 1);
+        EXPECT_EQ(m.f.wa->copyLength[0], 4 + 2 * 100);
+        EXPECT_GE(m.f.wa->copyRoom[0], 4 + 2 * 100);
+        EXPECT_EQ(m.values[1].type, SQLV_TYPE_DBCLOB);
+    }
+    {
         SCOPED_TRACE("a long VARCHAR into a CLOB: behind a header of kind 1");
         Matched m({{SQLV_TYPE_CLOB, 0, SQLU_COLUMN_NULLABLE, 1208, 0, 100000}});
         ASSERT_EQ(m.match(ixftest::front(fileOf({{.name = "L", .type = 456, .length = 32700, .singleByteCp = 1208}}))), 0);

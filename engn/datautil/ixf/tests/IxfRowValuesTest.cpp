@@ -110,6 +110,19 @@ TEST(IxfDataReader, ConversionIntoTheDatabaseCodePage) {
     EXPECT_EQ(m.text(1), "\xC3\xA9t\xC3\xA9");
 }
 
+// Mixed double-byte input: 943 (its parts 897 and 301 in the header) into
+// a UTF-8 database.
+TEST(IxfDataReader, MixedCodePageIntoUtf8) {
+    Matched m({{SQLV_TYPE_VARCHAR, 30}});
+    const auto spec = fileOf({{.name = "V", .type = 448, .length = 10, .singleByteCp = 897, .doubleByteCp = 301}},
+                             897, 301);
+    // Hiragana A (0x82A0) and 'x'.
+    ASSERT_EQ(m.match(fileWith(spec, {{varying("\x82\xA0x")}})), 0);
+    EXPECT_EQ(m.f.feed.codePages.inputCodePage, 943u);
+    ASSERT_EQ(m.row(), 0);
+    EXPECT_EQ(m.text(0), "\xE3\x81\x82x");
+}
+
 // Varying character data read into a graphic column of a Unicode database:
 // the byte count becomes a character count; an odd one rejects the row.
 TEST(IxfDataReader, GraphicLengthFixes) {
@@ -172,6 +185,27 @@ TEST(IxfDataReader, LobValuesFromFiles) {
         EXPECT_EQ(rowCodes(m), std::vector<int32_t>{nullable ? 3511 : 3512});
         EXPECT_EQ(m.row(), 0);
         EXPECT_TRUE(m.isNull(0));
+        EXPECT_EQ(m.row(), 100);
+    }
+}
+
+// DATALINK values: linked files are off in this engine, so every value is
+// refused: a nullable column is null with 3133, another rejects its row
+// with 3134; a value made null in one row starts the next one not null.
+TEST(IxfDataReader, DatalinkValuesRefused) {
+    for (bool nullable : {true, false}) {
+        Matched m({{SQLV_TYPE_DATALINK, 200, nullable ? SQLU_COLUMN_NULLABLE : 0u}, {SQLV_TYPE_INTEGER, 4}});
+        const auto spec = fileOf({{.name = "D", .type = 396, .length = 200, .singleByteCp = 1208},
+                                  {.name = "N", .type = 496}});
+        ASSERT_EQ(m.match(fileWith(spec, {{varying("http://host/a"), {false, kvtgen::le32(1)}},
+                                          {varying("http://host/b"), {false, kvtgen::le32(2)}}})),
+                  0);
+        EXPECT_EQ(m.row(), nullable ? 3133 : 3108);
+        if (nullable) {
+            EXPECT_TRUE(m.isNull(0));
+        }
+        EXPECT_EQ(rowCodes(m), std::vector<int32_t>{nullable ? 3133 : 3134});
+        EXPECT_EQ(m.row(), nullable ? 3133 : 3108);
         EXPECT_EQ(m.row(), 100);
     }
 }
