@@ -7,8 +7,13 @@
 // spawnChild and waitpid of it called directly, and launch draining 100 MB
 // of a child's output beside cat writing the same bytes to /dev/null; and
 // QMDDataResource.getAttributeList of a stored table of 10,000 columns (a
-// control database on SQLite) beside the same collection walked in C++.
-// Alternating rounds; the ratios at the end.
+// control database on SQLite) beside the same collection walked in C++;
+// and the warehouse of the end-to-end test, built by WarehouseBuilder's
+// "build" through the natives (objects created per second) beside the same
+// objects made by C++ calls of the same members (qmdjniwarehouse.h), each
+// round rolled back. Alternating rounds; the ratios at the end. Then the
+// wall time of one transfer of that warehouse, tagexport and tagimport as
+// processes into a second control database, printed, not judged.
 #include <benchmark/benchmark.h>
 
 #include <jni.h>
@@ -28,8 +33,15 @@
 #include "TestDataSources.h"
 #include "ScratchFolder.h"
 #include "benchratio.h"
+#include "ProgType.h"
+#include "UserFunction.h"
 #include "childprocess.h"
+#include "qmdjniwarehouse.h"
 #include "targetpaths.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
 
 namespace {
 
@@ -240,20 +252,112 @@ void BM_AttributeList(benchmark::State& state) {
     env->DeleteLocalRef(idText);
 }
 
+// The secrets of the build, in the variables the Java builder reads.
+const qmdjnibench::WarehouseSecrets kSecrets{"bench-site", "bench-conn", "bench-parm"};
+constexpr int kWarehouseObjects = 45;
+
+// What the build takes from the set-up's catalogue: the granted right and the program type.
+bool storeBuildPrerequisites(qmdtest::QmdDatabase& db) {
+    UserFunction right;
+    ProgType type;
+    return right.setName("UFOperations") == 0 && right.create(1) == 0 && type.setName("rollup") == 0 &&
+           type.setProgNum(4) == 0 && type.create(1) == 0 && db.connection().commit() == 0;
+}
+
+void BM_WarehouseBuild(benchmark::State& state) {
+    qmdtest::QmdDatabase db{qmdtest::QmdDatabase::Schema::Complete};
+    std::string settings;
+    (void)db.withoutDiskWaits(settings);
+    if (!storeBuildPrerequisites(db)) {
+        state.SkipWithError("the build's prerequisites could not be stored");
+        return;
+    }
+    jclass builder = env->FindClass("WarehouseBuilder");
+    check("FindClass WarehouseBuilder");
+    const jmethodID build = env->GetStaticMethodID(builder, "buildRolledBack", "()V");
+    check("WarehouseBuilder.buildRolledBack");
+    const auto system = [&] {
+        env->CallStaticVoidMethod(builder, build);
+        check("buildRolledBack");
+    };
+    const auto baseline = [&] {
+        if (qmdjnibench::buildWarehouse(kSecrets) != kWarehouseObjects) state.SkipWithError("the C++ build failed");
+        if (db.connection().rollback() != 0) state.SkipWithError("the rollback failed");
+    };
+    zqtest::warmUp(std::chrono::milliseconds(300), system, baseline);
+    zqtest::alternateRounds(state, kWarehouseObjects, system, baseline);
+    env->DeleteLocalRef(builder);
+}
+
+// One run of a program with the password file in its environment; its exit status.
+int runProgram(const std::vector<std::string>& args, const std::string& passwordFile) {
+    win::ChildOptions options;
+    options.environment = {{"ZQ_PASSWORD_FILE", passwordFile}};
+    options.output = win::ChildStream::null();
+    return spawnAndWait(args, options);
+}
+
+// The warehouse committed on a fresh database, exported by tagexport and
+// imported by tagimport into a second one that the set-up made: the
+// transfer's wall time.
+void printTransferTime() {
+    const zqtest::ScratchFolder folder("qmdjnitransfer");
+    qmdtest::QmdDatabase a{qmdtest::QmdDatabase::Schema::Complete};
+    if (!storeBuildPrerequisites(a) || qmdjnibench::buildWarehouse(kSecrets) != kWarehouseObjects ||
+        a.connection().commit() != 0) {
+        std::printf("transfer: the warehouse could not be stored\n");
+        return;
+    }
+    const zqtest::ControlDatabase b;
+    const auto passwordOf = [&](const zqtest::ControlDatabase& d, const char* name) {
+        const std::string file = folder.write(name, d.password().toAscii() + "\n");
+        chmod(file.c_str(), 0600);
+        return file;
+    };
+    const std::string aPassword = passwordOf(a.database(), "a.pw"), bPassword = passwordOf(b, "b.pw");
+    const std::vector<std::string> bLogOn = {b.dataSource().toAscii(), b.prefix().toAscii(), b.userId().toAscii(), ""};
+    for (const char* code : {"6", "7"})
+        if (runProgram({QMDJNI_HUBSETUP, code, bLogOn[0], bLogOn[1], bLogOn[2], "", "NULL"}, bPassword) != 0) {
+            std::printf("transfer: hubsetup %s failed\n", code);
+            return;
+        }
+    const std::string control = folder.write(
+        "transfer.lst", "<IR>\nSales (EU)\nWarehouse\n<PROC>\nLoad (sales)\nReport sales\n<SCHEMA>\nSales star\n"
+                        "<UDP>\nRollups (daily)\n");
+    const auto started = std::chrono::steady_clock::now();
+    const int exported = runProgram({QMDJNI_TAGEXPORT, control, a.database().dataSource().toAscii(),
+                                     a.database().userId().toAscii(), "", "prefix=" + a.prefix().toAscii(), "/s"},
+                                    aPassword);
+    const auto between = std::chrono::steady_clock::now();
+    const int imported = runProgram({QMDJNI_TAGIMPORT, folder.file("transfer.tag"), folder.path().string(), bLogOn[0],
+                                     bLogOn[2], "", "prefix=" + bLogOn[1]},
+                                    bPassword);
+    const auto ended = std::chrono::steady_clock::now();
+    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::printf("transfer of the warehouse (%d objects): tagexport %.0f ms (status %d), tagimport %.0f ms (status %d), "
+                "%.0f ms in all\n",
+                kWarehouseObjects, ms(between - started), exported, ms(ended - between), imported, ms(ended - started));
+}
+
 BENCHMARK(BM_ZqrcNative)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorResult)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchTrue)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drain100MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeList)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarehouseBuild)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The builder's secrets, read by the machine from its environment.
+    setenv("WAREHOUSE_SITE_PASSWORD", kSecrets.site.toAscii().c_str(), 1);
+    setenv("WAREHOUSE_CONNECT_PASSWORD", kSecrets.connect.toAscii().c_str(), 1);
+    setenv("WAREHOUSE_PARM_PASSWORD", kSecrets.parameter.toAscii().c_str(), 1);
     startMachine();
     const auto both = [](const char* label, const char* run) {
         return zqtest::Comparison{label, {run, "class_per_s"}, {run, "raw_per_s"}};
     };
-    return zqtest::runWithRatios(
+    const int status = zqtest::runWithRatios(
         argc, argv,
         {both("a kind-R native from a Java loop, against an empty static native", "BM_ZqrcNative/real_time"),
          both("a Vector result of 10,000 borrowed wrappers, against Java filling a Vector with 10,000 new objects",
@@ -262,5 +366,10 @@ int main(int argc, char** argv) {
          both("launch draining 100 MB of a child's output, against cat of the same bytes to /dev/null",
               "BM_Drain100MB/real_time"),
          both("QMDDataResource.getAttributeList of a table of 10,000 columns, against the same collection walked in C++",
-              "BM_AttributeList/real_time")});
+              "BM_AttributeList/real_time"),
+         both("the end-to-end warehouse built through the natives, objects per second, against the same objects made in "
+              "C++",
+              "BM_WarehouseBuild/real_time")});
+    printTransferTime();
+    return status;
 }

@@ -103,6 +103,10 @@ private:
         ZQOdbcCursor cursor;
         cursor.connection = &db.connection();
         check(cursor.prepare("SELECT * FROM " + db.table(table) + " WHERE 1 = 0"));
+        // Run before its columns are asked for: the PostgreSQL driver answers a
+        // statement that has not run by describing it in a result of its own,
+        // which it never frees.
+        check(cursor.execute());
         SQLSMALLINT count = 0;
         SQLNumResultCols(cursor.hstmt, &count);
         std::vector<std::string> columns;

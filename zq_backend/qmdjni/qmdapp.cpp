@@ -11,6 +11,7 @@
 #include "kinds.h"
 #include "kvt_zq_qmd_QMDApp.h"
 #include "launch.h"
+#include "peers.h"
 #include "qmdjnitrace.h"
 
 namespace {
@@ -30,6 +31,10 @@ constexpr auto commitWork = [] { return ZQOdbc::getEnv()->connections[0].commit(
 constexpr auto rollbackWork = [] { return ZQOdbc::getEnv()->connections[0].rollback(); };
 
 constexpr auto executeCount = [] { return static_cast<std::int32_t>(ZQOdbcCursor::executeCount.load()); };
+// The handles of the binding's table that name a live object: what wrappers
+// can still reach (0 once every owner is finalised and every borrowed
+// object's owner freed).
+constexpr auto liveHandles = [] { return static_cast<std::int32_t>(qmdjni::peers().size()); };
 
 // The heap as the allocator reports it, in 64 bits: in use (small blocks
 // and mapped ones), and all it holds, free blocks included.
@@ -81,6 +86,9 @@ JNIEXPORT jlong JNICALL Java_kvt_1zq_1qmd_QMDApp_getMemUsage(JNIEnv* env, jclass
 }
 JNIEXPORT jlong JNICALL Java_kvt_1zq_1qmd_QMDApp_getMemTotal(JNIEnv* env, jclass cls) {
     return qmdjni::value<QMDApp, memTotal>(env, cls);
+}
+JNIEXPORT jint JNICALL Java_kvt_1zq_1qmd_QMDApp_getLiveHandles(JNIEnv* env, jclass cls) {
+    return qmdjni::value<QMDApp, liveHandles>(env, cls);
 }
 
 }  // extern "C"

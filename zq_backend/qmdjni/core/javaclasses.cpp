@@ -40,6 +40,7 @@ const WrapperIds& WrapperClass::ids(JNIEnv* env) {
         ids.cls = globalClass(env, name_);
         ids.peer = found(env, env->GetFieldID(ids.cls, "peer", "I"));
         ids.flags = found(env, env->GetFieldID(ids.cls, "flags", "I"));
+        ids.init = found(env, env->GetMethodID(ids.cls, "<init>", "()V"));
         return ids;
     });
 }

@@ -19,6 +19,7 @@ struct WrapperIds {
     jclass cls = nullptr;
     jfieldID peer = nullptr;
     jfieldID flags = nullptr;
+    jmethodID init = nullptr;  // the no-argument constructor, for owning results (wrappers.h)
 };
 
 // The ids of one wrapper class, found by its JNI name at the first use.

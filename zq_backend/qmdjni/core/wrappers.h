@@ -1,7 +1,8 @@
 // Wrappers in and out: the native object behind a wrapper passed in, found
-// through its handle, and new wrappers made as the natives make them
-// (AllocObject: no constructor, no peerInitialize; "peer" and "flags" set
-// here). A handle that is 0, forged, stale or of another class finds null.
+// through its handle, and new wrappers made as the natives make them (no
+// peerInitialize; "peer" and "flags" set here; an owning one through the
+// class's empty no-argument constructor, so that the machine finalises it).
+// A handle that is 0, forged, stale or of another class finds null.
 #pragma once
 
 #include <jni.h>

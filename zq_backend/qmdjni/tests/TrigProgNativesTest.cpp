@@ -262,20 +262,17 @@ TEST_F(QmdjniTrigProg, TheStepsOnSuccessAndFailureAndTheTriggeredProgramsOfADefi
     EXPECT_EQ(linkedParms(kTrigRelation, trigger), 0);
 }
 
-// The related-object natives answer "none" with "peer" 0, which the sweep
-// takes for a fault: the tests above cover them.
-const std::vector<std::string> kPeerZero{"getBusinessView", "getProgFunc", "getProgTypeObj", "getUDPGrouping"};
 
 TEST_F(QmdjniTrigProg, Sweep) {
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDTrigFunc", "kvt_zq_qmd.QMDUDPInstance"},
-                                         {.skipped = kPeerZero}),
+                                         {.skipped = qmdjnitest::kInstancePeerZero}),
                 IsEmpty());
 }
 
 TEST_F(QmdjniTrigProg, SweepWithoutALogOn) {
     ZQOdbc::free();
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDTrigFunc", "kvt_zq_qmd.QMDUDPInstance"},
-                                         {.skipped = kPeerZero}),
+                                         {.skipped = qmdjnitest::kInstancePeerZero}),
                 IsEmpty());
 }
 

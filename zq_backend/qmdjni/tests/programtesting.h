@@ -13,6 +13,11 @@
 
 namespace qmdjnitest {
 
+// The related-object natives of a program instance answer "none" with
+// "peer" 0, which the sweep takes for a fault (QmdjniTrigProg tests them).
+inline const std::vector<std::string> kInstancePeerZero{"getBusinessView", "getProgFunc", "getProgTypeObj",
+                                                        "getUDPGrouping"};
+
 class ProgramNativesTest : public StepNativesTest {
 protected:
     void TearDown() override;

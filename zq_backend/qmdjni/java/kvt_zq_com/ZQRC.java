@@ -18,6 +18,12 @@ public class ZQRC {
     public native void peerInitialize();
     /** Frees the record this object owns; "peer" becomes 0. */
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
 
     public native int getCode();
     public native void setCode(int code);

@@ -17,6 +17,12 @@ public class ZQResolveMessage {
     /** The same for the named catalogue ("kvttkl.mo" for "" and "RZT2MSG.DLL"). */
     public native void peerInitialize(String catalogue);
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
 
     /** The message text of the record; "" for none (and for a null record). */
     public native String ResolveZQMessage(ZQRC rc);

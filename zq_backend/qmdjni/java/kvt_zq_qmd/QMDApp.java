@@ -31,4 +31,6 @@ public class QMDApp {
     public static native int getSQLExecuteCount();
     public static native long getMemUsage();
     public static native long getMemTotal();
+    /** The live handles of the binding's table: the native objects that wrappers can still reach. */
+    public static native int getLiveHandles();
 }

@@ -16,4 +16,10 @@ public class QMDBVBuffer {
 
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
 }

@@ -19,6 +19,12 @@ public class QMDDIRBase {
     /** Makes this object the owner of a new, bare DIRBase. */
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
 
     public native String getName();
     public native ZQRC setName(String name);

@@ -18,6 +18,12 @@ public class QMDDIRId {
     /** The same with the id of the text. */
     public native void peerInitialize(String value);
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
 
     public native String getValue();
     public native void setValue(String value);

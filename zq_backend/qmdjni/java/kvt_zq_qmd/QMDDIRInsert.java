@@ -18,6 +18,12 @@ public class QMDDIRInsert {
 
     public native void peerInitialize(String tableName);
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
 
     public native ZQRC add(String colName, int fParamType, int fCType, int fSqlType, int cbColDef, int ibScale,
                            int rgbValue, long cbValueMax, long pcbValue);

@@ -20,6 +20,12 @@ public class QMDDIRSelect {
 
     public native void peerInitialize(String tableName, String whereClause);
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
 
     public native ZQRC addCol(String colName, int fCType, int rgbValue, long cbValueMax, long pcbValue);
     public native ZQRC addParm(int ipar, int fParamType, int fCType, int fSqlType, int cbColDef, int ibScale,

@@ -18,6 +18,12 @@ public class QMDDIRString {
 
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
 
     public native void setName(String name);
     public native void setOwner(QMDDIRBase owner);

@@ -16,6 +16,12 @@ public class QMDFindAttributeKVT {
 
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
     public native ZQRC create(boolean isNew);
     public native ZQRC update();
     public native ZQRC retrieve(String IqmdClass, String name);

@@ -17,6 +17,12 @@ public class QMDFindObject {
     /** Makes this object the owner of a new, empty cache. */
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
     /** The process's cache, borrowed ("flags" 0), read on first use (its outcome in rc). */
     public static native QMDFindObject getInstance(ZQRC rc);
     /** An owning copy of the entry; an empty one, and the reason in rc, when there is none. */

@@ -18,6 +18,12 @@ public class QMDODBCCompatible {
 
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
     public static native QMDODBCCompatible getInstance();
     public native ZQRC initialization();
     /** True when the built-in list holds the pair (a, b): b is compatible with a. Not symmetric. */

@@ -18,6 +18,12 @@ public class QMDRelationCollectionBase {
     public native void peerInitialize(QMDDIRBase s, String name, boolean reverse, int tType, boolean uFlag);
     /** Frees an owned collection with its elements and the objects they loaded. */
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
     public native ZQRC load();
     public native void unload();
     public native void dump();

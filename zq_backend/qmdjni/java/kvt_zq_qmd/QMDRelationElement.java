@@ -20,6 +20,12 @@ public class QMDRelationElement {
     /** An element linked to the object (null allowed) in the collection (null allowed). */
     public native void peerInitialize(QMDDIRBase target, QMDRelationCollectionBase parentParm);
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
     /** An owning copy of the related object's id. */
     public native QMDDIRId getId();
     /** The related object, loaded by id on first use and borrowed; null on a failure (in rc). */

@@ -16,6 +16,12 @@ public class QMDSearchCriteria {
 
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
 
     public native String getAttributeName();
     public native ZQRC setAttributeName(String newname);

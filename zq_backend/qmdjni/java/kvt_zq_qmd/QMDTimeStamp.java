@@ -15,6 +15,12 @@ public class QMDTimeStamp {
     /** Makes this object the owner of a new stamp set to now. */
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
     public native void timeStamp();
     /** The count of seconds, unsigned. */
     public native long get_Stamp();

@@ -14,6 +14,12 @@ public class QMDconvrIterator {
 
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
     public native int getListIndex();
     public native void setListIndex(int index);
     public native int getRangelimit();

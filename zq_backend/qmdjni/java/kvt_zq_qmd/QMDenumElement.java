@@ -16,4 +16,10 @@ public class QMDenumElement {
     /** A row of the low 32 bits of the first three; symbol and third text from symbol (null: ""). */
     public native void peerInitialize(long domain, long value, long resourceId, long unused, String text, String symbol);
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
 }

@@ -17,6 +17,12 @@ public class QMDenumTable {
     /** Makes this object the owner of a new table: no rows, not loaded. */
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
     /** The process's table, borrowed ("flags" 0); null when it cannot be built. */
     public static native QMDenumTable getInstance();
     public native ZQRC createKVTTable();

@@ -14,6 +14,12 @@ public class QMDfindElement {
 
     public native void peerInitialize();
     public native void peerFinalize();
+    /** The machine's collection of this wrapper frees the object it owns, as peerFinalize does. */
+    @Override
+    @SuppressWarnings("deprecation")
+    protected void finalize() {
+        peerFinalize();
+    }
     public native String getAttributeName();
     public native String getColumnName();
     public native String getqmdClass();

@@ -132,6 +132,15 @@ public final class WarehouseBuilder {
         }
     }
 
+    /**
+     * The build on the process's control connection, rolled back: the binding's benchmark calls it
+     * in its own virtual machine, beside the same objects made in C++.
+     */
+    static void buildRolledBack() {
+        new Build().run();
+        ok("rollback", QMDApp.rollback());
+    }
+
     // --- change ------------------------------------------------------------------------------------
 
     static void change() {
