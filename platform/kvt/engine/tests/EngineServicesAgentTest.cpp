@@ -85,6 +85,7 @@ TEST_F(EngineBackupServicesAgent, TheLogWriterClosesAndReopensAroundARestore) {
         EXPECT_NE(sqlprlfh(db_.c_str(), "", header.data(), nullptr, nullptr, 0, 0), 0);
         ASSERT_EQ(sqlpEndDPSbyRestore(agent), 0);
         ASSERT_EQ(sqlprlfh(db_.c_str(), "", header.data(), nullptr, nullptr, 0, 0), 0);
+        EXPECT_FALSE(std::filesystem::exists(db_ + "/log/displaced.1")) << "its own log's files stay";
         uint32_t flags = 0;
         EXPECT_EQ(sqlpglhu(db_.c_str(), SQLP_GLHU_READ, &flags), 0);
         EXPECT_EQ(sqlprchk(db_.c_str(), SQLP_GLHU_UPDATE, harness_.database().globals), 0);
