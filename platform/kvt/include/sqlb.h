@@ -495,6 +495,11 @@ int sqlbAcquirePhantomQuiesce(SQLB_GLOBALS* globals, uint16_t poolId);
 int sqlbTriggerRebalancer(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t command);
 int sqlbGetRebalancerState(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t* state);
 int sqlbDestroyRebalancers(SQLB_GLOBALS* globals);
+// The end of a restore that does not roll forward clears the pools'
+// skip-container flag: the page store never skips a container (a pool
+// opens with all of its containers or not at all), so there is none to
+// clear; the database must be open.
+int sqlbUnsetPoolSkipContainerFlag(SQLB_GLOBALS* globals);
 
 // The pool table pools.tbl read as blocks: the open takes the file as it
 // stands (it is only ever replaced whole, so the open file is one version

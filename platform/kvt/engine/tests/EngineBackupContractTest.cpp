@@ -83,6 +83,7 @@ TEST(EngineBackupServices, ContractCallsWithoutADatabaseAnswerACode) {
     EXPECT_EQ(sqlbAcquirePhantomQuiesce(nullptr, 0), refused);
     EXPECT_EQ(sqlbTriggerRebalancer(nullptr, 0, 2), refused);
     EXPECT_EQ(sqlbDestroyRebalancers(nullptr), refused);
+    EXPECT_EQ(sqlbUnsetPoolSkipContainerFlag(nullptr), refused);
     EXPECT_EQ(sqlbOpenPTF(1, 0, nullptr, &ptf), refused);
     EXPECT_EQ(sqlb_counts(nullptr, &word), refused);
     EXPECT_EQ(sqlbReadPoolAsBlk(nullptr, 0, 16384, block), refused);

@@ -165,6 +165,7 @@ TEST_F(EngineBackupServices, PoolStatsAndTheRebalancerThatIsNone) {
     EXPECT_EQ(sqlbTriggerRebalancer(db_, dms_, 3), SQLB_REQUEST_NOT_VALID);
     EXPECT_EQ(sqlbTriggerRebalancer(db_, 99, 2), SQLB_POOL_NOT_FOUND);
     EXPECT_EQ(sqlbDestroyRebalancers(db_), 0);
+    EXPECT_EQ(sqlbUnsetPoolSkipContainerFlag(db_), 0);
     EXPECT_EQ(sqlbAcquirePhantomQuiesce(db_, dms_), 0);
     EXPECT_EQ(sqlbWritePool(db_, dms_), 0);
 }
