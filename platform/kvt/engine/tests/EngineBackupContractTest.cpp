@@ -84,6 +84,8 @@ TEST(EngineBackupServices, ContractCallsWithoutADatabaseAnswerACode) {
     EXPECT_EQ(sqlbTriggerRebalancer(nullptr, 0, 2), refused);
     EXPECT_EQ(sqlbDestroyRebalancers(nullptr), refused);
     EXPECT_EQ(sqlbUnsetPoolSkipContainerFlag(nullptr), refused);
+    EXPECT_EQ(sqlbQuiesceBPS(nullptr), refused);
+    EXPECT_EQ(sqlbUnquiesceBPS(nullptr), refused);
     EXPECT_EQ(sqlbOpenPTF(1, 0, nullptr, &ptf), refused);
     EXPECT_EQ(sqlb_counts(nullptr, &word), refused);
     EXPECT_EQ(sqlbReadPoolAsBlk(nullptr, 0, 16384, block), refused);
