@@ -113,6 +113,16 @@ extern "C" KVT_EXPORT int sqlpRemoveRetrievedLogFiles(const char*, uint32_t, uin
     return 0;  // nothing was retrieved, so nothing is removed
 }
 
+extern "C" KVT_EXPORT int sqlpMigrate(uint32_t kind, const void* header, uint32_t, const char*) {
+    if (kind != SQLP_MIGRATE_RESTORE || !header) return SQLP_LOG_RECORD_NOT_VALID;
+    Control c;
+    return kvt::log::decodeControl(static_cast<const uint8_t*>(header), &c) ? 0 : SQLP_LOG_DAMAGED;
+}
+
+extern "C" KVT_EXPORT int sqlpMirrorlogpathFromV6V7LFH(const void* header, void* configuration) {
+    return header && configuration ? 0 : SQLP_LOG_RECORD_NOT_VALID;  // no mirror log path to carry
+}
+
 extern "C" KVT_EXPORT int sqlprchk(const char* databaseFolder, uint32_t, SQLB_GLOBALS* globals) {
     Control c;
     if (int rc = controlOf(databaseFolder, c)) return rc;
