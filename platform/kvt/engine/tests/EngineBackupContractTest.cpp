@@ -18,6 +18,7 @@
 #include "sqlescoord.h"
 #include "sqlf.h"
 #include "sqlp.h"
+#include "sqlr.h"
 #include "targetpaths.h"
 
 namespace {
