@@ -495,6 +495,20 @@ int sqlbAcquirePhantomQuiesce(SQLB_GLOBALS* globals, uint16_t poolId);
 int sqlbTriggerRebalancer(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t command);
 int sqlbGetRebalancerState(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t* state);
 int sqlbDestroyRebalancers(SQLB_GLOBALS* globals);
+// The end of a restore that does not roll forward clears the pools'
+// skip-container flag: the page store never skips a container (a pool
+// opens with all of its containers or not at all), so there is none to
+// clear; the database must be open.
+int sqlbUnsetPoolSkipContainerFlag(SQLB_GLOBALS* globals);
+// The buffer pool services quiesced while the end of a restore closes and
+// replaces the log: the page store has no writer of its own (a changed page
+// goes back at a flush, or when a fix needs its frame), and the restore
+// holds its database alone, so the quiesce writes every changed page of
+// every pool back (synced; the first failure, after trying all), leaving
+// none to be written while the log is away; the unquiesce has nothing to
+// resume.
+int sqlbQuiesceBPS(SQLB_GLOBALS* globals);
+int sqlbUnquiesceBPS(SQLB_GLOBALS* globals);
 
 // The pool table pools.tbl read as blocks: the open takes the file as it
 // stands (it is only ever replaced whole, so the open file is one version

@@ -398,6 +398,14 @@ int sqlpglhu(const char* databaseFolder, uint32_t function, uint32_t* flags);
 int sqlpgrml(const char* logPath, const char* overflowPath, uint32_t pathKind, uint32_t logNumber, char* logPathArea,
              uint32_t mode, uint32_t reserved, const char* name);
 int sqlpRemoveRetrievedLogFiles(const char* logPath, uint32_t fromLogNumber, uint32_t headerWord);
+// The log of an image of an older level, as the end of its restore asks:
+// the log control has one format at every level this engine wrote, so an
+// older image's control (kind SQLP_MIGRATE_RESTORE, 12288 bytes) needs no
+// conversion and is only checked (0, or SQLP_LOG_DAMAGED), and its log
+// keeps no mirror log path to carry into a configuration of level 0x900
+// (0, the configuration untouched).
+int sqlpMigrate(uint32_t kind, const void* header, uint32_t imageLevel, const char* logPath);
+int sqlpMirrorlogpathFromV6V7LFH(const void* header, void* configuration);
 // The recovery check after a restore: every pool's recovery position at or
 // after the log's head lies in a log file the log folder holds, else
 // SQLP_LOG_GAP (positions before the head need no log). The function is taken.

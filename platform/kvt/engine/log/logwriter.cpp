@@ -6,9 +6,11 @@
 // call: what it wrote may be lost, so the log takes nothing more.
 #include "logwriter.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -99,6 +101,49 @@ int setControlState(const std::string& dbFolder, uint32_t state) {
     return kvtSafeWrite(path.c_str(), bytes.data(), bytes.size(), 0640);
 }
 
+std::set<uint32_t> logFileNumbers(const std::string& logFolder) {
+    std::set<uint32_t> numbers;
+    if (DIR* d = opendir(logFolder.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            unsigned n = 0;
+            char tail[8] = {};
+            if (std::strlen(e->d_name) == 12 && std::sscanf(e->d_name, "S%7u.%3s", &n, tail) == 2 &&
+                std::strcmp(tail, "LOG") == 0)
+                numbers.insert(n);
+        }
+        closedir(d);
+    }
+    return numbers;
+}
+
+namespace {
+
+std::string logFileName(uint32_t number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%07u.LOG", number);
+    return name;
+}
+
+// Moves the log folder's log files into a new folder "displaced.<n>" of it.
+int displaceLogFiles(const std::string& folder, const std::set<uint32_t>& files) {
+    std::string aside;
+    for (uint32_t n = 1;; ++n) {
+        aside = folder + "/displaced." + std::to_string(n);
+        if (::mkdir(aside.c_str(), 0750) == 0) break;
+        if (errno != EEXIST || n == 9999) return SQLO_CALL_FAILED;
+    }
+    for (uint32_t number : files) {
+        const std::string name = logFileName(number);
+        if (::rename((folder + "/" + name).c_str(), (aside + "/" + name).c_str()) != 0) return SQLO_CALL_FAILED;
+    }
+    if (int rc = sqlofsyncFolder(aside.c_str())) return rc;
+    return sqlofsyncFolder(folder.c_str());
+}
+
+bool sameLog(const Control& a, const Control& b) { return std::equal(a.marker, a.marker + 3, b.marker); }
+
+}  // namespace
+
 int installControl(const std::string& dbFolder, const uint8_t* copy) {
     Control c;
     if (!decodeControl(copy, &c)) return SQLP_LOG_DAMAGED;
@@ -107,9 +152,14 @@ int installControl(const std::string& dbFolder, const uint8_t* copy) {
     const std::string path = folder + "/SQLOGCTL.LFH";
     std::string bytes;
     Control old;
-    if (readSmallFile(path.c_str(), 2 * kControlSize, bytes) == 0 &&
-        readControl(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &old))
-        c.sequence = std::max(c.sequence, old.sequence + 1);
+    const bool known = readSmallFile(path.c_str(), 2 * kControlSize, bytes) == 0 &&
+                       readControl(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &old);
+    if (known) c.sequence = std::max(c.sequence, old.sequence + 1);
+    // Moved before the control changes: a crash between the two leaves the
+    // old control over no files of another log, never the new one over them.
+    const std::set<uint32_t> files = logFileNumbers(folder);
+    if (!files.empty() && !(known && sameLog(old, c)))
+        if (int rc = displaceLogFiles(folder, files)) return rc;
     bytes.assign(2 * kControlSize, '\0');
     // Both copies: the database's own older copy must not outlive the install.
     encodeControl(c, reinterpret_cast<uint8_t*>(bytes.data()));
@@ -193,11 +243,7 @@ int Log::drainRemovals() {
     return removalFailed_;
 }
 
-std::string Log::fileName(uint32_t number) const {
-    char name[16];
-    std::snprintf(name, sizeof name, "S%07u.LOG", number);
-    return folder_ + "/" + name;
-}
+std::string Log::fileName(uint32_t number) const { return folder_ + "/" + logFileName(number); }
 
 bool Log::readPage(uint64_t number, uint8_t* page) const {
     const uint32_t file = uint32_t(number / fileSize_);
@@ -384,9 +430,7 @@ int Log::closeFilesBefore(uint32_t file) {
             auto it = filePools_.find(done);
             if (it != filePools_.end()) pools.swap(it->second), filePools_.erase(it);
         }
-        char name[16];
-        std::snprintf(name, sizeof name, "S%07u.LOG", done);
-        lines += std::string(name) + " " + stamp;
+        lines += logFileName(done) + " " + stamp;
         const char* separator = " ";
         for (uint16_t pool : pools) lines += separator + std::to_string(pool), separator = ",";
         lines += "\n";

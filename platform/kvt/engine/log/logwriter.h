@@ -30,9 +30,17 @@ int appendHistory(const std::string& dbFolder, const std::string& lines);
 int pruneHistory(const std::string& dbFolder, const std::string& stamp);
 // Sets the database state word of a closed database's control file.
 int setControlState(const std::string& dbFolder, uint32_t state);
-// Writes a control copy (kControlSize bytes, its CRC checked) as the newer
-// copy of the folder's control file, making the log folder when needed.
+// Writes a control copy (kControlSize bytes, its CRC checked) as both
+// copies of the folder's control file, making the log folder when needed.
+// Log pages carry no mark of their log: when the copy is of another log
+// (its start marker is not that of the control in the folder, or the
+// folder has none it can read), the log files there hold another log's
+// records at the positions the copy's restart would read, so they are moved
+// first into a folder "displaced.<n>" of the log folder (kept, never
+// replayed), both folders synced.
 int installControl(const std::string& dbFolder, const uint8_t* copy);
+// The numbers of the log files S%07u.LOG that a log folder holds.
+std::set<uint32_t> logFileNumbers(const std::string& logFolder);
 
 class Log {
 public:

@@ -3,8 +3,6 @@
 // install of an image's log control, the log control's state, the recovery
 // check of restored pools, the log files an image would bring (none), the
 // roll-forward's load copies and status, and sqlcas from engine codes.
-#include <dirent.h>
-
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -13,6 +11,7 @@
 #include "instlayout.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "logwriter.h"
 #include "safewriter.h"
 #include "sqlz.h"
 #include "sqleagent.h"
@@ -36,22 +35,6 @@ uint32_t word(const void* bytes, size_t at) {
     uint32_t v = 0;
     std::memcpy(&v, static_cast<const uint8_t*>(bytes) + at, 4);
     return v;  // the marker's words are little-endian, as the control keeps them
-}
-
-// The numbers of the log files S%07u.LOG the log folder holds.
-std::set<uint32_t> logFiles(const std::string& folder) {
-    std::set<uint32_t> numbers;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            unsigned n = 0;
-            char tail[8] = {};
-            if (std::strlen(e->d_name) == 12 && std::sscanf(e->d_name, "S%7u.%3s", &n, tail) == 2 &&
-                std::strcmp(tail, "LOG") == 0)
-                numbers.insert(n);
-        }
-        closedir(d);
-    }
-    return numbers;
 }
 
 }  // namespace
@@ -130,11 +113,21 @@ extern "C" KVT_EXPORT int sqlpRemoveRetrievedLogFiles(const char*, uint32_t, uin
     return 0;  // nothing was retrieved, so nothing is removed
 }
 
+extern "C" KVT_EXPORT int sqlpMigrate(uint32_t kind, const void* header, uint32_t, const char*) {
+    if (kind != SQLP_MIGRATE_RESTORE || !header) return SQLP_LOG_RECORD_NOT_VALID;
+    Control c;
+    return kvt::log::decodeControl(static_cast<const uint8_t*>(header), &c) ? 0 : SQLP_LOG_DAMAGED;
+}
+
+extern "C" KVT_EXPORT int sqlpMirrorlogpathFromV6V7LFH(const void* header, void* configuration) {
+    return header && configuration ? 0 : SQLP_LOG_RECORD_NOT_VALID;  // no mirror log path to carry
+}
+
 extern "C" KVT_EXPORT int sqlprchk(const char* databaseFolder, uint32_t, SQLB_GLOBALS* globals) {
     Control c;
     if (int rc = controlOf(databaseFolder, c)) return rc;
     if (!globals) return 0;
-    const std::set<uint32_t> files = logFiles(std::string(databaseFolder) + "/log");
+    const std::set<uint32_t> files = kvt::log::logFileNumbers(std::string(databaseFolder) + "/log");
     const uint64_t fileBytes = uint64_t(c.fileSize) * kvt::log::kPageData;
     uint32_t count = 0;
     sqlbQryPools(globals, nullptr, 0, &count);

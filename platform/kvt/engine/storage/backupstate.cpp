@@ -186,6 +186,8 @@ extern "C" KVT_EXPORT int sqlbGetRebalancerState(SQLB_GLOBALS* db, uint16_t pool
 
 extern "C" KVT_EXPORT int sqlbDestroyRebalancers(SQLB_GLOBALS* db) { return db ? 0 : SQLB_REQUEST_NOT_VALID; }
 
+extern "C" KVT_EXPORT int sqlbUnsetPoolSkipContainerFlag(SQLB_GLOBALS* db) { return db ? 0 : SQLB_REQUEST_NOT_VALID; }
+
 extern "C" KVT_EXPORT int sqlbGetPoolState(SQLB_GLOBALS* db, uint16_t poolId, uint32_t* state) {
     if (!state) return SQLB_REQUEST_NOT_VALID;
     return readPool(db, poolId, [&](const PoolDef& d) { *state = d.state; });

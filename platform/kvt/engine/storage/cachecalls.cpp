@@ -1,5 +1,6 @@
 // The page cache's calls: fixes and their release, flushes and purges.
 #include <algorithm>
+#include <vector>
 
 #include "database.h"
 #include "kvtexport.h"
@@ -137,6 +138,21 @@ extern "C" KVT_EXPORT int sqlbFlushPool(SQLB_GLOBALS* globals, uint16_t poolId, 
     if (rc == 0) rc = synced(db, *pool, {}, true);
     return trace.end(rc);
 }
+
+extern "C" KVT_EXPORT int sqlbQuiesceBPS(SQLB_GLOBALS* globals) {
+    SQLB_GLOBALS* db = globalsOf(globals);
+    if (!db) return SQLB_REQUEST_NOT_VALID;
+    uint32_t count = 0;
+    if (int rc = sqlbQryPools(db, nullptr, 0, &count)) return rc;
+    std::vector<SQLB_POOL_INFO> pools(count);
+    if (int rc = sqlbQryPools(db, pools.data(), count, &count)) return rc;
+    int first = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (int rc = sqlbFlushPool(db, pools[i].poolId, SQLB_FLUSH_WRITE); rc && !first) first = rc;
+    return first;
+}
+
+extern "C" KVT_EXPORT int sqlbUnquiesceBPS(SQLB_GLOBALS* globals) { return globalsOf(globals) ? 0 : SQLB_REQUEST_NOT_VALID; }
 
 extern "C" KVT_EXPORT int sqlbPurgePool(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t option) {
     SQLB_GLOBALS* db = globalsOf(globals);

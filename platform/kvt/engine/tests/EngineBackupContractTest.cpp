@@ -18,6 +18,7 @@
 #include "sqlescoord.h"
 #include "sqlf.h"
 #include "sqlp.h"
+#include "sqlr.h"
 #include "targetpaths.h"
 
 namespace {
@@ -83,6 +84,9 @@ TEST(EngineBackupServices, ContractCallsWithoutADatabaseAnswerACode) {
     EXPECT_EQ(sqlbAcquirePhantomQuiesce(nullptr, 0), refused);
     EXPECT_EQ(sqlbTriggerRebalancer(nullptr, 0, 2), refused);
     EXPECT_EQ(sqlbDestroyRebalancers(nullptr), refused);
+    EXPECT_EQ(sqlbUnsetPoolSkipContainerFlag(nullptr), refused);
+    EXPECT_EQ(sqlbQuiesceBPS(nullptr), refused);
+    EXPECT_EQ(sqlbUnquiesceBPS(nullptr), refused);
     EXPECT_EQ(sqlbOpenPTF(1, 0, nullptr, &ptf), refused);
     EXPECT_EQ(sqlb_counts(nullptr, &word), refused);
     EXPECT_EQ(sqlbReadPoolAsBlk(nullptr, 0, 16384, block), refused);

@@ -6,7 +6,9 @@
 // open that ends a backup left behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "StorageTestSupport.h"
 #include "bufferpoolfile.h"
@@ -67,6 +69,31 @@ protected:
 
     uint16_t sms_ = 0, dms_ = 0;
 };
+
+// The end of a restore quiesces the buffer pool services before the log
+// closes: every changed page of every pool is on disk then.
+TEST_F(EngineBackupServices, TheQuiesceWritesEveryChangedPageOfEveryPoolBack) {
+    std::vector<SQLB_OBJECT_DESC> objects;
+    for (uint16_t pool : {sms_, dms_}) {
+        SQLB_OBJECT_DESC o = object(db_, pool, 7);
+        ASSERT_EQ(sqlbCreateObject(&o, 0, db_), 0);
+        SQLB_FIX_REQUEST r = fixRequest(db_, o, 0, SQLB_FIX_EXCLUSIVE, SQLB_FIX_READ | SQLB_FIX_NEW_OK);
+        ASSERT_EQ(sqlbfix(&r), 0);
+        std::memset(bytes(r.page) + SQLB_PAGE_HEADER_SIZE, 0x5A, kPage - SQLB_PAGE_HEADER_SIZE);
+        ASSERT_EQ(sqlbufix(&r, SQLB_UNFIX_DIRTY, SQLB_UNFIX_RELEASE), 0);
+        objects.push_back(o);
+    }
+    // What the disk holds of the page: a direct read passes the cache.
+    const auto onDisk = [&](SQLB_OBJECT_DESC& o) {
+        Pages page(1, kPage);
+        SQLB_DIRECT_IO_CB r{&o, SQLB_ADDR_OBJECT, 1, 0, 0, SQLB_UNIT_PAGES, page.data(), db_, 0, 0};
+        return sqlbDirectRead(&r) == 0 ? int(page.data(0)[SQLB_PAGE_HEADER_SIZE]) : -1;
+    };
+    for (SQLB_OBJECT_DESC& o : objects) EXPECT_NE(onDisk(o), 0x5A) << "still only in the cache";
+    ASSERT_EQ(sqlbQuiesceBPS(db_), 0);
+    for (SQLB_OBJECT_DESC& o : objects) EXPECT_EQ(onDisk(o), 0x5A) << o.poolId;
+    EXPECT_EQ(sqlbUnquiesceBPS(db_), 0);
+}
 
 TEST_F(EngineBackupServices, TrackingBitsFollowFullIncrementalAndDeltaBackups) {
     writePages(sms_, 4, SQLB_OBJ_DATA, 0, 2, 100);
@@ -165,6 +192,7 @@ TEST_F(EngineBackupServices, PoolStatsAndTheRebalancerThatIsNone) {
     EXPECT_EQ(sqlbTriggerRebalancer(db_, dms_, 3), SQLB_REQUEST_NOT_VALID);
     EXPECT_EQ(sqlbTriggerRebalancer(db_, 99, 2), SQLB_POOL_NOT_FOUND);
     EXPECT_EQ(sqlbDestroyRebalancers(db_), 0);
+    EXPECT_EQ(sqlbUnsetPoolSkipContainerFlag(db_), 0);
     EXPECT_EQ(sqlbAcquirePhantomQuiesce(db_, dms_), 0);
     EXPECT_EQ(sqlbWritePool(db_, dms_), 0);
 }

@@ -7,12 +7,14 @@
 // no connection.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "KvtTestInstall.h"
+#include "boundedwait.h"
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "logpages.h"
@@ -171,9 +173,21 @@ TEST_F(EngineBackupServicesTool, AnInstalledLogControlReadsBackFieldByFieldAndAK
     ASSERT_TRUE(kvt::log::decodeControl(header.data(), &c));
     EXPECT_EQ(c.marker[2], chain);
     const std::string target = install_.layout().databaseFolder(0, 2);
+    // A log is known by its creation second and chain: the target's is made
+    // in a later second than the source's, so that it is another log.
+    ASSERT_TRUE(zqtest::waitUntil([&] { return uint32_t(std::time(nullptr)) > c.marker[1]; }, "the next second"));
     ok({"create", target});
     ok({"recover", target});  // its log made
     const std::string old = loghead(target);
+    const auto logFiles = [](const std::string& folder) {
+        std::set<std::string> names;
+        if (std::filesystem::is_directory(folder))
+            for (const auto& f : std::filesystem::directory_iterator(folder))
+                if (f.path().extension() == ".LOG") names.insert(f.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> own = logFiles(target + "/log");
+    ASSERT_FALSE(own.empty());
 
     // Killed at the install: the target's control is its own still.
     EXPECT_EQ(zqtest::inChild([&] {
@@ -182,6 +196,7 @@ TEST_F(EngineBackupServicesTool, AnInstalledLogControlReadsBackFieldByFieldAndAK
               }),
               KVT_KILLPOINT_STATUS);
     EXPECT_EQ(loghead(target), old);
+    EXPECT_EQ(logFiles(target + "/log"), own);
 
     // A restore has begun: no connection until the image's control is in.
     ASSERT_EQ(sqlpSetDbState(target.c_str(), SQLP_DB_STATE_RESTORE_PENDING), 0);
@@ -195,6 +210,10 @@ TEST_F(EngineBackupServicesTool, AnInstalledLogControlReadsBackFieldByFieldAndAK
     std::vector<uint8_t> fields(SQLP_LOG_CONTROL_SIZE);
     ASSERT_EQ(sqlprlfh(target.c_str(), "", header.data(), fields.data(), nullptr, 0, 0), 0);
     EXPECT_EQ(fields, header);
+    // The target's own log files hold another log's records where the
+    // installed control's restart would read: they are kept aside, not replayed.
+    EXPECT_TRUE(logFiles(target + "/log").empty());
+    EXPECT_EQ(logFiles(target + "/log/displaced.1"), own);
     const std::string installed = loghead(target);
     EXPECT_EQ(loghead(target), installed);  // read twice, the same
     for (const std::string& line :

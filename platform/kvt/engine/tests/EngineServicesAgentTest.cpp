@@ -85,6 +85,7 @@ TEST_F(EngineBackupServicesAgent, TheLogWriterClosesAndReopensAroundARestore) {
         EXPECT_NE(sqlprlfh(db_.c_str(), "", header.data(), nullptr, nullptr, 0, 0), 0);
         ASSERT_EQ(sqlpEndDPSbyRestore(agent), 0);
         ASSERT_EQ(sqlprlfh(db_.c_str(), "", header.data(), nullptr, nullptr, 0, 0), 0);
+        EXPECT_FALSE(std::filesystem::exists(db_ + "/log/displaced.1")) << "its own log's files stay";
         uint32_t flags = 0;
         EXPECT_EQ(sqlpglhu(db_.c_str(), SQLP_GLHU_READ, &flags), 0);
         EXPECT_EQ(sqlprchk(db_.c_str(), SQLP_GLHU_UPDATE, harness_.database().globals), 0);
@@ -105,6 +106,15 @@ TEST_F(EngineBackupServicesAgent, TheLogWriterClosesAndReopensAroundARestore) {
         EXPECT_EQ(sqlpSplitImageStandby(agent), 0);
         EXPECT_EQ(sqlpgrml("", "", 0, 0, nullptr, 4, 0, ""), 0);
         EXPECT_EQ(sqlpRemoveRetrievedLogFiles("", 0, 0), 0);
+        // An older image's log control needs no conversion: it is only checked.
+        EXPECT_EQ(sqlpMigrate(SQLP_MIGRATE_RESTORE, header.data(), 0x900, ""), 0);
+        std::vector<uint8_t> damaged = header;
+        damaged[64] ^= 1;
+        EXPECT_EQ(sqlpMigrate(SQLP_MIGRATE_RESTORE, damaged.data(), 0x900, ""), SQLP_LOG_DAMAGED);
+        EXPECT_EQ(sqlpMigrate(3, header.data(), 0x900, ""), SQLP_LOG_RECORD_NOT_VALID);
+        std::vector<uint8_t> configuration(SQLF_CFG_BLOCK_SIZE, 0x11);
+        EXPECT_EQ(sqlpMirrorlogpathFromV6V7LFH(header.data(), configuration.data()), 0);
+        EXPECT_EQ(configuration, std::vector<uint8_t>(SQLF_CFG_BLOCK_SIZE, 0x11));
         sqlca ca{};
         EXPECT_EQ(sqlpngsca(agent, SQLP_RESTORE_PENDING, "sqlufrol", &ca), -1119);
         EXPECT_EQ(std::string(ca.sqlerrp, 8), "sqlufrol");
