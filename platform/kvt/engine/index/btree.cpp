@@ -88,16 +88,20 @@ int Tree::lowerBound(const uint8_t* page, uint32_t pageNumber, const sqlz_value*
 }
 
 // The path from the root to the leaf whose range holds (key, rid); no key:
-// the leftmost leaf.
-int Tree::descend(const sqlz_value* key, uint32_t rid, Path& path) {
+// the leftmost leaf. With `leaf`, the leaf stays fixed there, exclusively:
+// below an interior page of level 1 it is fixed so at once.
+int Tree::descend(const sqlz_value* key, uint32_t rid, Path& path, std::optional<IndexPage>* leaf) {
     path = {};
     uint32_t page = index_.rootPage;
     int32_t childIndex = -1;
     int32_t expectLevel = -1;
     for (;;) {
-        IndexPage p(access_, page, false, Check::Node, pages_);
-        if (p.rc()) return p.rc();
-        const uint8_t* b = p.bytes();
+        std::optional<IndexPage> passing;
+        const bool exclusive = leaf && expectLevel == 0;
+        std::optional<IndexPage>& p = exclusive ? *leaf : passing;
+        p.emplace(access_, page, exclusive, Check::Node, pages_);
+        if (p->rc()) return p->rc();
+        const uint8_t* b = p->bytes();
         if (node::kind(b) == SQLI_PAGE_META || node::field16(b, node::kIndexId) != index_.indexId)
             return badPage(access_, page, "not a page of index " + std::to_string(index_.indexId));
         if (expectLevel >= 0 && node::level(b) != expectLevel)
@@ -105,7 +109,13 @@ int Tree::descend(const sqlz_value* key, uint32_t rid, Path& path) {
                                               std::to_string(expectLevel + 1));
         path.pages.push_back(page);
         path.childIndex.push_back(childIndex);
-        if (node::isLeaf(b)) return 0;
+        if (node::isLeaf(b)) {
+            if (!leaf || exclusive) return 0;
+            // A root that is a leaf, read shared: fixed again to change.
+            passing.reset();
+            leaf->emplace(access_, page, true, Check::Node, pages_);
+            return (*leaf)->rc();
+        }
         if (path.pages.size() >= SQLI_MAX_LEVELS) return badPage(access_, page, "a tree deeper than it can be");
         uint32_t upper = 0;  // the first separator above (key, rid)
         if (key) {
@@ -165,14 +175,14 @@ std::optional<bool> Tree::keyBeside(const uint8_t* leaf, uint32_t slot, const sq
 int Tree::insert(const sqlz_value* key, uint32_t rid) {
     thread_local std::vector<uint8_t> entry;  // kept for the thread's next insert; nothing below inserts again
     if (int rc = entryBytes(key, rid, entry)) return rc;
-    if (int rc = refresh()) return rc;
+    pages_ = kPagesWhenChecked;  // most inserts find every page checked in the cache
     bool uniqueChecked = !(index_.flags & SQLI_IXCB_UNIQUE);
     for (;;) {  // a split changes the tree: the next round finds the leaf again
         Path path;
-        if (int rc = descend(key, rid, path)) return rc;
+        std::optional<IndexPage> fixedLeaf;
+        if (int rc = descend(key, rid, path, &fixedLeaf)) return rc;
         {
-            IndexPage leaf(access_, path.pages.back(), true, Check::Node, pages_);
-            if (leaf.rc()) return leaf.rc();
+            IndexPage& leaf = *fixedLeaf;
             uint32_t slot = 0;
             if (int rc = lowerBound(leaf.bytes(), leaf.number(), key, rid, false, &slot)) return rc;
             if (!uniqueChecked) {
@@ -194,6 +204,8 @@ int Tree::insert(const sqlz_value* key, uint32_t rid) {
                 return SQLI_DUPLICATE_KEY;  // the same key and row id once only
             if (node::insert(leaf.bytes(), slot, entry.data(), uint32_t(entry.size()))) return leaf.changed();
         }
+        fixedLeaf.reset();  // the split fixes the leaf again
+        if (int rc = refresh()) return rc;
         if (int rc = split(path, path.pages.size() - 1)) return rc;
         if (int rc = refresh()) return rc;
     }

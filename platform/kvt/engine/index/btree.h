@@ -97,7 +97,7 @@ private:
         Levels<int32_t> childIndex;  // per page: its entry in the parent, -1 the first child
     };
     int refresh();
-    int descend(const sqlz_value* key, uint32_t rid, Path& path);
+    int descend(const sqlz_value* key, uint32_t rid, Path& path, std::optional<IndexPage>* leaf = nullptr);
     int lowerBound(const uint8_t* page, uint32_t pageNumber, const sqlz_value* key, uint32_t rid, bool strict,
                    uint32_t* slot);
     int entryBytes(const sqlz_value* key, uint32_t rid, std::vector<uint8_t>& out);

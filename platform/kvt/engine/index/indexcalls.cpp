@@ -241,7 +241,13 @@ extern "C" KVT_EXPORT int kvtIndexScanOpen(struct sqle_agent_privatecb*, SQLI_IX
     if (int rc = accessOfBlock(index, s->access)) return rc;
     s->index = index;
     // Bounds give only their ordering parts; the include columns are blank.
-    SQLI_IXCB bounds = *index;
+    // The block is copied under the object's latch: an insert that splits
+    // the root writes its level count there.
+    SQLI_IXCB bounds;
+    {
+        std::shared_lock<std::shared_mutex> latch(latchOf(s->access));
+        bounds = *index;
+    }
     bounds.keyColumnCount = index->partCount;
     const KeyCodec codec(bounds);
     if (start && (s->hasStart = true) && codec.encode(start, s->start)) return SQLS_REQUEST_NOT_VALID;

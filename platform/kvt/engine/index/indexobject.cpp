@@ -81,6 +81,11 @@ IndexPage::IndexPage(const Access& access, uint32_t page, bool exclusive, Check 
     // A node is checked once after each read from disk: in memory only this
     // manager changes it (and a rollback puts back its own earlier bytes).
     if (check != Check::None && !checked()) {
+        if (pages == kPagesWhenChecked)
+            if ((rc_ = highWater(access, &pages))) {
+                release();
+                return;
+            }
         const std::string why = node::check(bytes(), access.pageSize, pages);
         if (!why.empty()) {
             rc_ = check == Check::Node ? badPage(access, page, why) : SQLI_BAD_INDEX_PAGE;

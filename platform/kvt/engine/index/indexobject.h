@@ -61,6 +61,11 @@ std::atomic<uint64_t>& blockGeneration();
 // trees) checks the page's structure against the object's high-water
 // mark; a page that fails answers SQLI_BAD_INDEX_PAGE with a diagnostic
 // entry.
+// A page count that the page's check asks for only when it checks: the
+// object's high-water mark read then (a page read from disk), never for a
+// page the cache holds checked. Not for a caller that holds page 0.
+constexpr uint32_t kPagesWhenChecked = UINT32_MAX;
+
 class IndexPage {
 public:
     // Node: a page read from disk is checked as a node, a failure logged;
