@@ -166,7 +166,9 @@ TEST_F(MediaController, ADrainWritesWhatIsQueuedAndAFailedWriteStopsItWithoutAnE
             ASSERT_EQ(agent.replyKind(), sqluKind::SQLU_WARNING_MSG);
             EXPECT_EQ(agent.lastAs<SQLU_WARNING_MSG>().ca.sqlcode, SQLUM_IO_ERROR);
             EXPECT_EQ(agent.replyKind(1), 0xFFFFu) << "no end message after a failed drain";
-            ASSERT_NE(agent.bufferFrom(agent.full(), 1), nullptr) << "the buffer is back on the full-buffer queue";
+            SQLU_XFER_BUFFER* back = agent.bufferFrom(agent.full());
+            ASSERT_NE(back, nullptr) << "the buffer is back on the full-buffer queue";
+            EXPECT_EQ(back, &buffers[1]) << "ahead of the buffers behind it";
         }
         kvtFaultReset();
     }
