@@ -143,17 +143,18 @@ TEST_F(MediaController, ADrainWritesWhatIsQueuedAndAFailedWriteStopsItWithoutAnE
         agent.start(sqlumMCMain);
         const std::string root = env_.folder(failing ? "failing" : "draining");
         SQLU_INITIATE_MSG init = initiateFor(SQLU_ACTION_BACKUP, 'L', root, s);
-        ASSERT_TRUE(openWriter(agent, init));
         Buffers buffers(s);
-        if (failing) {
-            ASSERT_EQ(kvtFaultSet("write:2:eio"), 0);
-        }
-        for (size_t i = 0; i < buffers.size(); ++i) agent.buffer(&buffers[i], agent.full());
-        // The agent's last word overtakes the buffers queued: the drain
-        // writes them.
-        SQLU_END_MSG drain{};
-        drain.head = {sizeof drain - 4, sqluKind::SQLU_END_BKUP_W_READ_MSG, 0, agent.id()};
-        ASSERT_EQ(sqlowque(agent.full(), &drain, SQLO_QUE_PRIORITY_CONTROL), 0);
+        // Everything is queued before the medium starts; the agent's last
+        // word overtakes the buffers, so the drain writes them all.
+        ASSERT_TRUE(openWriter(agent, init, [&] {
+            for (size_t i = 0; i < buffers.size(); ++i) agent.buffer(&buffers[i], agent.full());
+            SQLU_END_MSG drain{};
+            drain.head = {sizeof drain - 4, sqluKind::SQLU_END_BKUP_W_READ_MSG, 0, agent.id()};
+            ASSERT_EQ(sqlowque(agent.full(), &drain, SQLO_QUE_PRIORITY_CONTROL), 0);
+            if (failing) {
+                ASSERT_EQ(kvtFaultSet("write:3:eio"), 0);  // the header, the first buffer, then the second
+            }
+        }));
         if (!failing) {
             for (size_t i = 0; i < buffers.size(); ++i) ASSERT_NE(agent.bufferFrom(agent.empty()), nullptr) << i;
             ASSERT_EQ(agent.replyKind(), sqluKind::SQLU_END_OF_BACKUP_MSG);
