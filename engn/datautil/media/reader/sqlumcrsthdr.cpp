@@ -85,9 +85,13 @@ int32_t checkHeader(sqlumciblkh* b, const uint8_t* block, uint32_t got) {
 
 }  // namespace
 
+// The reader takes a power-of-two count of the image's buffers that fits the
+// default (so a default of 3 image buffers reads 2 at a time), at least one.
 uint32_t sqlumChooseTransferSize(uint32_t given, uint32_t image) {
-    if (given >= image) return given % image == 0 ? given : image * (given / image);
-    return image;
+    if (given < image) return image;
+    uint32_t count = 1;
+    while (count <= (given / image) / 2) count *= 2;
+    return image * count;
 }
 
 int32_t sqlumMRHeaderTokens(sqlumciblkh* b, int32_t code, const char* device, const char*, size_t, char* tokens) {

@@ -143,17 +143,18 @@ TEST_F(MediaController, ADrainWritesWhatIsQueuedAndAFailedWriteStopsItWithoutAnE
         agent.start(sqlumMCMain);
         const std::string root = env_.folder(failing ? "failing" : "draining");
         SQLU_INITIATE_MSG init = initiateFor(SQLU_ACTION_BACKUP, 'L', root, s);
-        ASSERT_TRUE(openWriter(agent, init));
         Buffers buffers(s);
-        if (failing) {
-            ASSERT_EQ(kvtFaultSet("write:2:eio"), 0);
-        }
-        for (size_t i = 0; i < buffers.size(); ++i) agent.buffer(&buffers[i], agent.full());
-        // The agent's last word overtakes the buffers queued: the drain
-        // writes them.
-        SQLU_END_MSG drain{};
-        drain.head = {sizeof drain - 4, sqluKind::SQLU_END_BKUP_W_READ_MSG, 0, agent.id()};
-        ASSERT_EQ(sqlowque(agent.full(), &drain, SQLO_QUE_PRIORITY_CONTROL), 0);
+        // Everything is queued before the medium starts; the agent's last
+        // word overtakes the buffers, so the drain writes them all.
+        ASSERT_TRUE(openWriter(agent, init, [&] {
+            for (size_t i = 0; i < buffers.size(); ++i) agent.buffer(&buffers[i], agent.full());
+            SQLU_END_MSG drain{};
+            drain.head = {sizeof drain - 4, sqluKind::SQLU_END_BKUP_W_READ_MSG, 0, agent.id()};
+            ASSERT_EQ(sqlowque(agent.full(), &drain, SQLO_QUE_PRIORITY_CONTROL), 0);
+            if (failing) {
+                ASSERT_EQ(kvtFaultSet("write:3:eio"), 0);  // the header, the first buffer, then the second
+            }
+        }));
         if (!failing) {
             for (size_t i = 0; i < buffers.size(); ++i) ASSERT_NE(agent.bufferFrom(agent.empty()), nullptr) << i;
             ASSERT_EQ(agent.replyKind(), sqluKind::SQLU_END_OF_BACKUP_MSG);
@@ -166,7 +167,9 @@ TEST_F(MediaController, ADrainWritesWhatIsQueuedAndAFailedWriteStopsItWithoutAnE
             ASSERT_EQ(agent.replyKind(), sqluKind::SQLU_WARNING_MSG);
             EXPECT_EQ(agent.lastAs<SQLU_WARNING_MSG>().ca.sqlcode, SQLUM_IO_ERROR);
             EXPECT_EQ(agent.replyKind(1), 0xFFFFu) << "no end message after a failed drain";
-            ASSERT_NE(agent.bufferFrom(agent.full(), 1), nullptr) << "the buffer is back on the full-buffer queue";
+            SQLU_XFER_BUFFER* back = agent.bufferFrom(agent.full());
+            ASSERT_NE(back, nullptr) << "the buffer is back on the full-buffer queue";
+            EXPECT_EQ(back, &buffers[1]) << "ahead of the buffers behind it";
         }
         kvtFaultReset();
     }

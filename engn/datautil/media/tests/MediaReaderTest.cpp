@@ -109,6 +109,33 @@ TEST_F(MediaReader, ARestoreReadsAVendorImageBack) {
     EXPECT_EQ(r.endWarning, SQLUM_NO_FILE_LEFT);
 }
 
+TEST_F(MediaReader, AnImageOfOneMegabyteBuffersIsReadInWholeNumbersOfThem) {
+    const Stream s = imageStream(1u << 20, 4);
+    const std::string root = env_.folder("large");
+    writeStream(env_, s, 'L', root, "", "", SQLU_ACTION_BACKUP);
+    struct Case {
+        uint32_t given, chosen;
+        bool logged;
+    } cases[] = {{4u << 20, 4u << 20, false}, {3u << 20, 2u << 20, true}, {512u << 10, 1u << 20, true}};
+    for (const Case& c : cases) {
+        sqluInitSeqShared(&env_.shared());
+        ScriptedAgent agent(&env_.shared());
+        SQLU_INITIATE_MSG init = initiateFor(SQLU_ACTION_RESTORE, 'L', root, s);
+        init.tailDetection = 1;
+        init.bufferSize = c.given;
+        ASSERT_TRUE(openReader(agent, init));
+        agent.control(sqluKind::SQLU_CONTINUE_MSG);
+        ASSERT_EQ(agent.replyKind(), sqluKind::SQLU_MEDIA_HEADER_MSG);
+        EXPECT_EQ(agent.lastAs<SQLU_MEDIA_HEADER_MSG>().bufferSize, c.chosen) << c.given;
+        const std::string line = "Transfer buffer size was changed from " + std::to_string(c.given) + " to " +
+                                 std::to_string(c.chosen);
+        EXPECT_EQ(env_.diagLog().find(line) != std::string::npos, c.logged) << line;
+        agent.control(sqluKind::SQLU_TERMINATE_MSG);
+        EXPECT_TRUE(agent.waitEnded());
+    }
+    EXPECT_EQ(env_.diagLog().find("Transfer buffer size was changed from 4194304"), std::string::npos);
+}
+
 TEST_F(MediaReader, ALoadReadsItsInputFileIntoAlignedBuffers) {
     Bytes data(100000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 3);

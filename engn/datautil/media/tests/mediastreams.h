@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,11 +114,14 @@ inline SQLU_INITIATE_MSG initiateFor(int32_t action, char cls, const std::string
 
 // The writer's opening: INITIATE, PARMSOK, CONTINUE, MEDIA_TYPE, CONTINUE,
 // SEQUENCE_NO; false when a reply was not the expected one.
-inline bool openWriter(ScriptedAgent& agent, SQLU_INITIATE_MSG& init) {
+// `beforeMedia` runs before the medium is started (nothing is read from
+// the full-buffer queue before then).
+inline bool openWriter(ScriptedAgent& agent, SQLU_INITIATE_MSG& init, const std::function<void()>& beforeMedia = {}) {
     agent.initiate(init);
     if (agent.replyKind() != sqluKind::SQLU_PARMSOK_MSG) return false;
     agent.control(sqluKind::SQLU_CONTINUE_MSG);
     if (agent.replyKind() != sqluKind::SQLU_MEDIA_TYPE_MSG) return false;
+    if (beforeMedia) beforeMedia();
     agent.control(sqluKind::SQLU_CONTINUE_MSG);
     return agent.replyKind() == sqluKind::SQLU_SEQUENCE_NO_MSG;
 }

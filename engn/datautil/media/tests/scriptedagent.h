@@ -71,14 +71,17 @@ public:
         start_.childEntry = &list_[3];
         SQLO_EDU_SPAWN_ATTRS attrs{};
         std::snprintf(attrs.name, sizeof attrs.name, "%s", name);
-        uint32_t edu = 0;
-        ASSERT_EQ(sqloSpawnEDU(body, &start_, sizeof start_, &attrs, &edu), 0);
+        ASSERT_EQ(sqloSpawnEDU(body, &start_, sizeof start_, &attrs, &edu_), 0);
         running_ = true;
     }
-    // True when the controller's thread ended within the bound.
+    // True when the controller's thread ended within the bound; the thread
+    // is then joined, so that its entry may go.
     bool waitEnded(int32_t ms = 20000) {
         const bool ended = sqluEduWaitEnded(&list_[3].signals, ms) == 0;
-        if (ended) running_ = false;
+        if (ended) {
+            (void)kvtEduJoin(edu_);
+            running_ = false;
+        }
         return ended;
     }
 
@@ -142,6 +145,7 @@ private:
     sqlumMCParms parms_;
     sqlumMCStart start_;
     uint32_t agentId_ = 0;
+    uint32_t edu_ = 0;
     bool running_ = false;
 };
 
