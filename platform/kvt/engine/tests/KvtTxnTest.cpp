@@ -305,6 +305,24 @@ TEST_F(KvtJournal, AnAgentsUnitsShareOneFileAndPutBackOnlyTheirOwnImages) {
     EXPECT_TRUE(journalFiles().empty()) << "restart leaves the journals it read";
 }
 
+// A restart of the open database between units removes the files kept for
+// the agents' next units; the next unit makes its own, which a rollback and
+// a later restart read.
+TEST_F(KvtJournal, ARestartBetweenUnitsTakesTheKeptFilesAndTheNextUnitMakesItsOwn) {
+    auto& t = makeTable(dmtest::peopleTable());
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(insert(t, i, "kept"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    ASSERT_EQ(journalFiles().size(), 1u);
+    ASSERT_EQ(kvtRestartDatabase(dm_, SQLP_REC_MODE_RESTART), 0);
+    EXPECT_TRUE(journalFiles().empty());
+    for (int i = 500; i < 1500; ++i) ASSERT_EQ(insert(t, i, "rolled back"), 0);
+    EXPECT_EQ(journals().size(), 1u) << "the unit after the restart journals into no file in the folder";
+    ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    EXPECT_EQ(people(t).size(), 500u);
+    restartAll();
+    EXPECT_EQ(people(t).size(), 500u);
+}
+
 // A head that still names a unit that ended (the mark "between units" is
 // never synced, so a crash may leave the unit's own head): restart passes
 // it over, whether the unit's commit is in the log it reads or the log's

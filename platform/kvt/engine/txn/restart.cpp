@@ -131,7 +131,10 @@ int undoLosers(LogDatabase& ldb, LogTrace& t, uint64_t head) {
     std::sort(journals.begin(), journals.end());
     for (const std::string& path : journals) {
         JournalHead unit;
-        if (int rc = Journal::readHead(path, &unit)) return rc;
+        if (int rc = Journal::readHead(path, &unit)) {
+            if (rc == SQLO_NOT_FOUND) continue;  // a kept journal removed meanwhile
+            return rc;
+        }
         if (unit.unit) ldb.log->seeUnit(unit.unit);
         auto it = t.units.find(uint32_t(unit.unit));
         const bool ended = !unit.unit || unit.beganAt < head ||

@@ -160,7 +160,8 @@ int finishUnit(Unit& unit) {
 void discardIdleJournals(LogDatabase& ldb) {
     Units& u = units();
     std::lock_guard<std::mutex> g(u.mutex);
-    for (auto& [agent, unit] : u.byAgent) unit->journal.discardIdle(&ldb, ldb.log.get(), true);
+    // Removed at once: the restart that follows reads the folder.
+    for (auto& [agent, unit] : u.byAgent) unit->journal.discardIdle(&ldb, nullptr, true);
 }
 
 const KVT_TXN_HOOKS& hooks() { return units().hooks; }
