@@ -390,19 +390,16 @@ int updateMoving(SQLD_TCB& t, uint32_t rid, uint32_t away, const uint8_t* row, u
 
 }  // namespace
 
-}  // namespace kvt::dm
-
-using namespace kvt::dm;
-
-extern "C" KVT_EXPORT int sqldRowInsert(struct sqle_agent_privatecb* agent, SQLD_TCB* table, SQLD_VALUE* const* values,
-                                        uint32_t count, uint32_t* rid) {
-    if (int rc = usable(table)) return rc;
-    ChangeScope change(agent, *table);
+int insertRow(sqle_agent_privatecb* agent, SQLD_TCB& table, SQLD_VALUE* const* values, uint32_t count, uint32_t* rid,
+              bool* leftChanges) {
+    *leftChanges = false;
+    if (int rc = usable(&table)) return rc;
+    ChangeScope change(agent, table);
     if (change.rc()) return change.rc();
     if (!rid) return SQLB_REQUEST_NOT_VALID;
     std::vector<uint8_t>& row = buffer(0);
     uint32_t length = 0;
-    if (int rc = buildRow(*table, values, count, row.data(), &length)) return rc;
+    if (int rc = buildRow(table, values, count, row.data(), &length)) return rc;
     // The indexes take the row's keys once it has its row id; a unique
     // index that refuses one (its insert finds the key in the same descent)
     // has taken none of them back, and the row goes again: a refused row
@@ -410,12 +407,25 @@ extern "C" KVT_EXPORT int sqldRowInsert(struct sqle_agent_privatecb* agent, SQLD
     RecordParts parts;
     parts.row = row.data();
     parts.rowLength = length;
-    if (int rc = placeRecord(*table, parts, rid)) return rc;
-    const int rc = kvtIndexRowChange(agent, table, nullptr, 0, 0, row.data(), length, *rid);
+    *leftChanges = true;
+    if (int rc = placeRecord(table, parts, rid)) return rc;
+    const int rc = kvtIndexRowChange(agent, &table, nullptr, 0, 0, row.data(), length, *rid);
     if (rc == 0) return 0;
-    if (int removed = removeRow(*table, *rid)) return removed;
+    if (int removed = removeRow(table, *rid)) return removed;
     *rid = SQLD_NO_RID;
+    *leftChanges = rc != SQLI_DUPLICATE_KEY;  // another failure may have left its index half changed
     return rc;
+}
+
+}  // namespace kvt::dm
+
+using namespace kvt::dm;
+
+extern "C" KVT_EXPORT int sqldRowInsert(struct sqle_agent_privatecb* agent, SQLD_TCB* table, SQLD_VALUE* const* values,
+                                        uint32_t count, uint32_t* rid) {
+    if (!table) return SQLB_REQUEST_NOT_VALID;
+    bool leftChanges = false;
+    return insertRow(agent, *table, values, count, rid, &leftChanges);
 }
 
 extern "C" KVT_EXPORT int sqldFetchDirect(struct sqle_agent_privatecb*, SQLD_TCB* table, uint32_t rid,

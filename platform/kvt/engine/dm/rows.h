@@ -24,6 +24,11 @@ int readRow(SQLD_TCB& table, uint32_t rid, uint8_t* out, uint32_t room, uint32_t
 int readOverflow(SQLD_TCB& table, uint32_t home, uint32_t target, uint8_t* out, uint32_t room, uint32_t* length);
 // Frees the overflow record `target` of `home` when it is that row's.
 int removeOverflow(SQLD_TCB& table, uint32_t home, uint32_t target);
+// Inserts a row as sqldRowInsert does; `leftChanges` tells a failure that
+// may have left pages changed (a refusal before the row was placed, or a
+// unique index's whose keys and row were all taken back, left none).
+int insertRow(sqle_agent_privatecb* agent, SQLD_TCB& table, SQLD_VALUE* const* values, uint32_t count, uint32_t* rid,
+              bool* leftChanges);
 // The table's row of the values, in its format.
 int buildRow(SQLD_TCB& table, SQLD_VALUE* const* values, uint32_t count, uint8_t* out, uint32_t* length);
 

@@ -288,14 +288,18 @@ extern "C" KVT_EXPORT int kvtIndexRowChange(struct sqle_agent_privatecb* agent, 
     thread_local std::vector<sqlz_value> oldRow, newRow;  // the rows' values, kept for the thread's next call
     // An index that refuses a new row: the keys the indexes before it took
     // go again, so a refused insert leaves every index as it was.
+    // A key that cannot be taken back is the answer instead: the indexes
+    // are not as they were.
     auto refuse = [&](size_t refusing, int rc) {
+        int failed = 0;
         for (size_t i = 0; i < refusing; ++i) {
             TableIndex& done = *(*indexes)[i];
             sqlz_value key[SQLI_MAX_KEY_PARTS];
-            if (keyOf(*table, done.block, newRecord, newLength, newRow, key) == 0)
-                sqlidelk(agent, &done.block, key, newRid, 0);
+            int back = keyOf(*table, done.block, newRecord, newLength, newRow, key);
+            if (back == 0) back = sqlidelk(agent, &done.block, key, newRid, 0);
+            if (back && !failed) failed = back;
         }
-        return rc;
+        return failed ? failed : rc;
     };
     for (size_t i = 0; i < indexes->size(); ++i) {
         auto& ti = (*indexes)[i];

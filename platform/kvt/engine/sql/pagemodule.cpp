@@ -10,6 +10,7 @@
 #include "sqllobs.h"
 #include "sqlp.h"
 #include "sqlr.h"
+#include "rows.h"
 #include "tableindexes.h"
 
 namespace kvt::sql {
@@ -419,6 +420,14 @@ int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowi
     if (argc > 1 && !insert && sqlite3_value_type(argv[1]) != SQLITE_NULL &&
         uint32_t(sqlite3_value_int64(argv[1])) != old)
         return refuse(t, SQLR_NOT_CONVERTIBLE, {"ROWID"});  // a row id is the row's place, never set
+    // A statement's first insert of a row without LOB or long-field columns
+    // goes without the statement's savepoint (StatementChanges).
+    StatementChanges* changes = t.session->stepping();
+    bool withoutSavepoint = false;
+    if (changes)
+        if (int rc = changes->beforeChange(insert && !t.tcb->lobColumnCount && !t.tcb->longColumnCount,
+                                           &withoutSavepoint))
+            return refuse(t, rc);
     if (argc == 1) {
         if (int rc = sqldLockForWrite(agent, t.tcb, old, nullptr)) return refuse(t, rc);
         if (int rc = lobsOfRowGo(t, old)) return refuse(t, rc);
@@ -435,7 +444,12 @@ int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowi
     for (SQLD_VALUE& d : values) p.push_back(&d);
     if (insert) {
         uint32_t rid = 0;
-        if (int rc = sqldRowInsert(agent, t.tcb, p.data(), uint32_t(p.size()), &rid)) return refuse(t, rc);
+        bool leftChanges = false;
+        if (int rc = kvt::dm::insertRow(agent, *t.tcb, p.data(), uint32_t(p.size()), &rid, &leftChanges)) {
+            if (withoutSavepoint && leftChanges) changes->spoiled();
+            return refuse(t, rc);
+        }
+        if (withoutSavepoint) changes->inserted(t.tcb, rid);
         if (int rc = sqldLockForWrite(agent, t.tcb, rid, nullptr)) return refuse(t, rc);
         *rowid = rid;
         ++t.session->counters().rowsInserted;

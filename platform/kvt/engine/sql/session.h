@@ -17,6 +17,7 @@
 
 #include "catalog.h"
 #include "kvtsql.h"
+#include "statementchanges.h"
 
 namespace kvt::sql {
 
@@ -65,6 +66,19 @@ public:
         return e;
     }
     KVT_SQL_COUNTERS& counters() { return counters_; }
+    // The changes of the write statement SQLite runs now, for the virtual
+    // tables' row changes; null outside one.
+    StatementChanges* stepping() const { return stepping_; }
+    class Stepping {
+    public:
+        Stepping(Session& s, StatementChanges* changes) : session_(s) { s.stepping_ = changes; }
+        ~Stepping() { session_.stepping_ = nullptr; }
+        Stepping(const Stepping&) = delete;
+        Stepping& operator=(const Stepping&) = delete;
+
+    private:
+        Session& session_;
+    };
     // Set when a call of the session rolled the unit of work back on its
     // own (a lock time-out or a deadlock); the UC interface reports it.
     bool rolledBack = false;
@@ -83,6 +97,7 @@ private:
     std::optional<EngineError> error_;
     bool own_ = false;  // the session's own schema statements pass the authorizer
     KVT_SQL_COUNTERS counters_{};
+    StatementChanges* stepping_ = nullptr;
 };
 
 // The snapshot an agent sees: its unit's own while the unit runs DDL.

@@ -188,10 +188,7 @@ std::string exactNumerals(const std::string& text) {
 }
 
 Statement::~Statement() {
-    if (inSavepoint_) {
-        sqlpSpRb(session_.agent(), SQLP_SAVEPOINT_STATEMENT);
-        sqlpSpEnd(session_.agent(), SQLP_SAVEPOINT_STATEMENT, 0);
-    }
+    if (changes_.open()) changes_.rollBack();
     if (stmt_) sqlite3_finalize(stmt_);
 }
 
@@ -260,10 +257,12 @@ int Statement::fail(int sqliteRc, sqlca* ca) {
     const std::string message = sqlite3_errmsg(session_.db());
     std::optional<EngineError> e = session_.takeError();
     if (stmt_) sqlite3_reset(stmt_);
-    if (inSavepoint_) {
-        sqlpSpRb(agent, SQLP_SAVEPOINT_STATEMENT);
-        sqlpSpEnd(agent, SQLP_SAVEPOINT_STATEMENT, 0);
-        inSavepoint_ = false;
+    if (changes_.open() && changes_.rollBack()) {
+        // A change that failed half way without a savepoint: the unit went.
+        session_.rolledBack = true;
+        sqlt_logerr_str(kComponent, kFunction, 3,
+                        "The unit of work was rolled back: a failed statement had left a change half made.", nullptr, 0,
+                        3);
     }
     int32_t code = e ? (e->reason ? e->reason : e->sqlCode) : bridgeCodeOf(sqliteRc, message.c_str());
     std::vector<std::string> tokens = e ? e->tokens : std::vector<std::string>{};
@@ -303,19 +302,17 @@ int Statement::step(sqlca* ca) {
     case Kind::Sqlite:
         break;
     }
-    if (writes_ && !inSavepoint_) {
-        if (int rc = sqlpSpReq(agent, SQLP_SAVEPOINT_STATEMENT)) return answer(ca, rc);
-        inSavepoint_ = true;
-    }
+    if (writes_ && !changes_.open()) changes_.begin();
     session_.holdTransaction();
-    const int rc = sqlite3_step(stmt_);
+    int rc;
+    {
+        const Session::Stepping stepping(session_, changes_.open() ? &changes_ : nullptr);
+        rc = sqlite3_step(stmt_);
+    }
     if (rc == SQLITE_ROW) return answer(ca, 0);
     if (rc != SQLITE_DONE) return fail(rc, ca);
     changed_ = writes_ ? sqlite3_changes64(session_.db()) : 0;
-    if (inSavepoint_) {
-        sqlpSpEnd(agent, SQLP_SAVEPOINT_STATEMENT, 0);
-        inSavepoint_ = false;
-    }
+    if (changes_.open()) changes_.end();
     done_ = true;
     answer(ca, 100);
     if (ca) ca->sqlerrd[2] = int32_t(changed_);
@@ -323,10 +320,7 @@ int Statement::step(sqlca* ca) {
 }
 
 int Statement::reset() {
-    if (inSavepoint_) {
-        sqlpSpEnd(session_.agent(), SQLP_SAVEPOINT_STATEMENT, 0);
-        inSavepoint_ = false;
-    }
+    if (changes_.open()) changes_.end();
     done_ = false;
     changed_ = 0;
     if (stmt_) sqlite3_reset(stmt_);

@@ -2,8 +2,8 @@
 // where it runs. DDL goes to the catalog's executor inside the agent's unit
 // of work; SELECT, INSERT, UPDATE and DELETE to SQLite over the virtual
 // tables; COMMIT and ROLLBACK to the unit. A statement that changes rows
-// runs inside a savepoint of its own: when it fails, what it did is rolled
-// back and the unit goes on.
+// keeps its changes apart (StatementChanges): when it fails, what it did is
+// rolled back and the unit goes on.
 #pragma once
 
 #include <sqlite3.h>
@@ -50,7 +50,8 @@ private:
     Kind kind_ = Kind::Sqlite;
     std::string text_;
     sqlite3_stmt* stmt_ = nullptr;
-    bool writes_ = false, inSavepoint_ = false, done_ = false;
+    bool writes_ = false, done_ = false;
+    StatementChanges changes_{session_.agent()};
     int64_t changed_ = 0;
     std::vector<KVT_SQL_COLUMN> columns_;
     std::vector<ColumnType> types_;
