@@ -27,13 +27,19 @@ void freeBlock(T*& p) {
     p = nullptr;
 }
 
+// An entry's two buffers. The entries are packed to 4 bytes, so their
+// pointer members are read and written by value, never bound by reference.
+void freeEntry(sqluGenColInfoCol& c) {
+    if (c.expression) (void)sqlofmblkEx(c.expression);
+    if (c.pairs) (void)sqlofmblkEx(c.pairs);
+    c.expression = nullptr;
+    c.pairs = nullptr;
+}
+
 }  // namespace
 
 void sqluCGenColSection::freeLists() {
-    for (int32_t i = 0; defs.columns && i < m_allocatedColumns; ++i) {
-        freeBlock(defs.columns[i].expression);
-        freeBlock(defs.columns[i].pairs);
-    }
+    for (int32_t i = 0; defs.columns && i < m_allocatedColumns; ++i) freeEntry(defs.columns[i]);
     freeBlock(defs.columns);
     m_allocatedColumns = 0;
     freeBlock(defs.refs);
@@ -65,8 +71,7 @@ int sqluCGenColSection::setColumn(int32_t index, int32_t pairCount, int32_t expr
     if (!defs.columns || index < 0 || index >= m_allocatedColumns || pairCount < 0 || expressionLength < 0)
         return kNoMemory;
     sqluGenColInfoCol& c = defs.columns[index];
-    freeBlock(c.pairs);
-    freeBlock(c.expression);
+    freeEntry(c);
     void* pairs = nullptr;
     void* expression = nullptr;
     if (zeroBlock(pool(), 8 * size_t(pairCount), &pairs) != 0 ||
@@ -187,8 +192,10 @@ int sqluCGenColSection::iPreparePart3(uint32_t) {
 int sqluCGenColSection::iAfterPart2(uint32_t flags) {
     if (flags & SQLU_CHANNEL_SEND) return 0;
     for (int32_t i = 0; defs.columns && i < defs.columnCount; ++i) {
-        freeBlock(defs.columns[i].expression);
-        defs.columns[i].expressionLength = 0;
+        sqluGenColInfoCol& c = defs.columns[i];
+        if (c.expression) (void)sqlofmblkEx(c.expression);
+        c.expression = nullptr;
+        c.expressionLength = 0;
     }
     return 0;
 }
