@@ -311,7 +311,7 @@ int sqluGetCatalogInfo(sqluTableInfo* info, sqle_agent_privatecb* agent, const c
     if (rc == 0 && !engineGiven) {
         rc = columnsAndIndexes(info, agent, ca);
         if (rc == 0 && useTs && *useTs) rc = useTableSpace(info, agent, useTs, request, ca);
-        if (rc == 0 && sqluIsPartitioned(agent)) {
+        if (rc == 0 && sqluCatPartitionedInstance()) {
             rc = info->getPartitionMap(agent, ca);
             if (rc == 0) rc = info->getTableNodes(agent, ca);
             if (rc == 0 && partitioned) rc = info->getPartKeyInfo(agent, ca);

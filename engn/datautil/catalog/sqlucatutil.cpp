@@ -5,6 +5,7 @@
 
 #include "sqluint.h"
 #include "sqlz.h"
+#include "sqlzkrcb.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ int sqluCatSqlca(struct sqlca* ca, int32_t sqlcode, const char* probe, std::init
     setProbe(ca, probe);
     return sqlcode;
 }
+
+int sqluCatPartitionedInstance(void) { return sqlz_krcbp && sqlz_krcbp->instanceType == SQLZ_INSTANCE_PARTITIONED; }
 
 int sqluIsLongOrLobType(int32_t type) {
     return type == 260 || type == 514 || type == 264 || type == 265 || type == 515 || type == 517;

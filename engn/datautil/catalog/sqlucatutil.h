@@ -21,5 +21,7 @@ int sqluCatRule(struct sqle_agent_privatecb* agent, struct sqlca* ca, const char
 // An SQLCODE with its text tokens into `ca`, the probe (cut to 8, padded
 // with blanks) in its sqlerrp: the SQLCODE.
 int sqluCatSqlca(struct sqlca* ca, int32_t sqlcode, const char* probe, std::initializer_list<const char*> tokens);
+// 1 when the calling thread's kernel block is a partitioned instance's.
+int sqluCatPartitionedInstance(void);
 // 1 when the engine type is of the long (0x4) or large-object (0x8) class.
 int sqluIsLongOrLobType(int32_t type);

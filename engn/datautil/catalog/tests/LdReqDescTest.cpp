@@ -75,7 +75,9 @@ TEST(LdReqDesc, ALoadRequestBecomesTheDescriptorWithItsMediaAndLoadParameters) {
         ASSERT_NE(d->mediaB, nullptr);
         EXPECT_EQ(d->mediaB->mediaType, 'P');
         EXPECT_EQ(d->loadParms != nullptr, parms);
-        if (parms) EXPECT_STREQ(d->loadParms->tempPath, "/tmp/loadwork");
+        if (parms) {
+            EXPECT_STREQ(d->loadParms->tempPath, "/tmp/loadwork");
+        }
         int32_t rc = -1;
         EXPECT_EQ(d->release(&rc), 1);
         EXPECT_EQ(rc, 0);
@@ -117,16 +119,20 @@ TEST(LdReqDesc, AShortSchemaIsPaddedToEightOnlyBetweenDifferentCodePages) {
         int32_t code = 0;
         ASSERT_EQ(sqluLdReqDescBuild(d, req.r.get(), nullptr, nullptr, &code, p.pool, 0), 1);
         EXPECT_STREQ(d->schema, "APP");
-        // A schema as a caller gives it: 3 characters and the NUL.
+        // A schema as a caller gives it: 3 characters and the NUL, in 4
+        // bytes of the caller's.
+        (void)sqlofmblkEx(d->schema);
+        (void)sqlofmblkEx(d->table);
+        d->table = nullptr;
         char given[] = "ABC";
         d->schema = given;
-        const int32_t owned = d->namesOwned;
         d->namesOwned = 0;
-        struct sqlca ca {};
+        sqlca ca{};
         EXPECT_EQ(d->convertCodepage(c.from, c.to, &ca), 0);
         EXPECT_STREQ(d->schema, c.schema) << c.from << " " << c.to;
+        EXPECT_STREQ(given, "ABC");  // the caller's bytes stay as they were
+        EXPECT_EQ(d->namesOwned, d->schema != given);
         if (d->schema == given) d->schema = nullptr;
-        d->namesOwned = owned || d->namesOwned;
         p.drop(d);
     }
 }

@@ -148,7 +148,9 @@ TEST(PartKeyMap, KeyColumnsTakeTheirLoadPositionsOrAreRefusedWhenMissingAndNotNu
         EXPECT_EQ(positionOf(t, 0, SQLU_PARTCOL_POSITION), 1);
         EXPECT_EQ(positionOf(t, 0, SQLU_PARTCOL_SOURCE), 1);
         EXPECT_EQ(positionOf(t, 1, SQLU_PARTCOL_POSITION), -1);
-        if (c.rc) EXPECT_EQ(ca.sqlcode, c.rc);
+        if (c.rc) {
+            EXPECT_EQ(ca.sqlcode, c.rc);
+        }
         p.drop(t);
     }
     // A selection method other than D, L and P.
