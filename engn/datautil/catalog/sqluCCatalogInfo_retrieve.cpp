@@ -13,6 +13,7 @@
 #include "sqlocp.h"
 #include "sqlotime.h"
 #include "sqlp.h"
+#include "sqlrstats.h"
 #include "sqldseq.h"
 #include "sqluCGenColSection.h"
 #include "sqluCodePageSection.h"
@@ -181,7 +182,8 @@ int sqluTableInfo::getPartitionMap(sqle_agent_privatecb* agent, sqlca* ca) {
 }
 
 int sqluTableInfo::getTableNodes(sqle_agent_privatecb* agent, sqlca* ca) {
-    if (int rc = newTableNodes()) return rc;
+    if (newTableNodes() != 0)
+        return rule(agent, ca, SQLO_NO_MEMORY, "Catalog info: problem retrieving node list.", __LINE__);
     int16_t nodes[SQLU_MAX_NODES] = {};
     int32_t count = 0;
     const int rc = sqlrLoadGetNodeInfo(agent, tableDesc, partitionMapId, nodes, SQLU_MAX_NODES, &count, ca);
@@ -405,8 +407,7 @@ int sqluGetIdentityAndGenCols(sqluTableInfo* info, sqle_agent_privatecb* agent, 
         for (int32_t i = 0; i < info->numPartKeyColumns; ++i)
             if (word(info->partKey(i), SQLU_PARTCOL_FLAGS) & SQLR_COLUMN_IDENTITY) info->identityInPartKey = 1;
     }
-    if (int rc = info->newGenColSection()) return rc;
-    if (int rc = info->newPartGenColSection()) return rc;
+    if (info->newGenColSection() || info->newPartGenColSection()) return rule(agent, ca, SQLO_NO_MEMORY, "", __LINE__);
     if (info->numGenColumns > 0) {
         // Room for the references: every column of the table at most once.
         if (info->genColDefs->setCounts(info->numGenColumns, info->numColumns > 0 ? info->numColumns : 1) != 0)
@@ -420,7 +421,7 @@ int sqluGetIdentityAndGenCols(sqluTableInfo* info, sqle_agent_privatecb* agent, 
     }
     info->hasPartKeyGenCols = 0;
     if (partitioned && info->numPartKeyColumns > 0 && !info->noGenColProcessing) {
-        if (int rc = copyPartKeyGenCols(info)) return rc;
+        if (copyPartKeyGenCols(info) != 0) return rule(agent, ca, SQLO_NO_MEMORY, "", __LINE__);
     } else if (info->noGenColProcessing) {
         info->numPartColumnsTotal = info->numPartKeyColumns;
     }
@@ -454,6 +455,18 @@ int sqluPrepareGenColSections(sqluTableInfo* info, sqle_agent_privatecb* agent, 
         }
     }
     return 0;
+}
+
+// --------------------------------------------------------------- statistics
+
+int sqluUpdateCatalogStats(sqluTableInfo* info, sqle_agent_privatecb* agent, SQLR_TSTAT* stats,
+                           const void* indexStats, uint32_t flags, sqlca* ca) {
+    const bool indexes = (flags & 0x2) != 0;
+    const int rc = sqlr_update_catalogs(agent, info->realTableName, uint16_t(info->realTableNameLen), info->realSchema,
+                                        uint16_t(info->realSchemaLen), stats,
+                                        indexes ? uint32_t(info->numIndexes) : 0, indexes ? info->indexAttr : nullptr,
+                                        indexStats, info->tableDesc, ca, 1, 'C', nullptr);
+    return rc != 0 || ca->sqlcode < 0 ? rule(agent, ca, rc, "Error updating catalog with stats.", __LINE__) : 0;
 }
 
 // ---------------------------------------------------------- load authority

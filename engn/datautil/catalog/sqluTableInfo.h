@@ -238,6 +238,11 @@ int sqluGetIdentityAndGenCols(sqluTableInfo* info, sqle_agent_privatecb* agent, 
 // failing code.
 int sqluPrepareGenColSections(sqluTableInfo* info, sqle_agent_privatecb* agent, int32_t partitioned,
                               int32_t clientWord, const sqluCodePageSection* codePages, struct sqlca* ca);
+// The statistics a load gathered into the catalog (`stats` summed up;
+// the index count and words only with flag 0x2): 0 or the rule's result.
+struct SQLR_TSTAT;
+int sqluUpdateCatalogStats(sqluTableInfo* info, sqle_agent_privatecb* agent, SQLR_TSTAT* stats,
+                           const void* indexStats, uint32_t flags, struct sqlca* ca);
 // The table's restart state: 'R' when its load control file holds the
 // replace bit, else 'I'; -3508 in the sqlca when there is no control file.
 int sqluGetLoadRestartState(sqle_agent_privatecb* agent, int32_t pool, int32_t object, char* state,

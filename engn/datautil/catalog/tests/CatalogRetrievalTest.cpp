@@ -14,7 +14,9 @@
 #include "catalogdb.h"
 #include "kvtclock.h"
 #include "sqlotime.h"
+#include "kvtfault.h"
 #include "sqlp.h"
+#include "sqlrstats.h"
 #include "sqluCGenColSection.h"
 #include "sqluCodePageSection.h"
 #include "sqluLoadParms.h"
@@ -216,6 +218,57 @@ TEST_F(CatalogRetrieval, TheSpecialRegistersHoldTheUserInTheTargetCodePage) {
         EXPECT_EQ(ca.sqlcode, -2756);
         p.drop(cp);
         p.drop(t);
+    });
+}
+
+TEST_F(CatalogRetrieval, EveryFailedAllocationOfTheRetrievalGivesMinus3011AndLeavesNothing) {
+    makeFullTable();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Pool p;
+        const uint64_t before = p.used();
+        int failures = 0;
+        for (unsigned n = 1;; ++n) {
+            LdReqDesc* d = descriptor(p, "FULL1");
+            sqlca ca{};
+            kvtFaultFailAllocation(n, p.pool, 0);
+            int rc = d->tableInfo->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &ca);
+            if (rc == 0) rc = sqluGetCatalogInfo(d->tableInfo, agent, d->table, 0, 0, nullptr, d, &ca);
+            kvtFaultReset();
+            EXPECT_TRUE(rc == 0 || rc == -3011) << n << ": " << rc;
+            if (rc) {
+                EXPECT_EQ(ca.sqlcode, -3011) << n;
+            }
+            p.drop(d);
+            EXPECT_EQ(p.used(), before) << n;
+            if (rc == 0) break;
+            ++failures;
+            ASSERT_LT(n, 200u);
+        }
+        EXPECT_GT(failures, 10);
+    });
+}
+
+TEST_F(CatalogRetrieval, TheLoadsStatisticsReachTheCatalog) {
+    ddl("CREATE TABLE COUNTED (A INTEGER)");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Pool p;
+        LdReqDesc* d = descriptor(p, "COUNTED");
+        sqlca ca{};
+        ASSERT_EQ(d->tableInfo->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &ca), 0);
+        const SQLD_COLUMN column{SQLV_TYPE_INTEGER, 4, 0, 0};
+        SQLR_TSTAT* stats = nullptr;
+        ASSERT_EQ(sqlr_init_tstat(1, SQLR_TSTAT_TABLE, 0, 0, nullptr, &column, &stats, 0, 0), 0);
+        for (int32_t v : {5, 6, 7}) {
+            sqlz_value value{SQLV_TYPE_INTEGER, 4, 0, 0, &v};
+            ASSERT_EQ(sqldtcst(stats, &value), 0);
+        }
+        ASSERT_EQ(sqld_summarize_tstat(stats), 0);
+        EXPECT_EQ(sqluUpdateCatalogStats(d->tableInfo, agent, stats, nullptr, 0, &ca), 0) << ca.sqlcode;
+        sqlrFreeTstat(stats);
+        int64_t card = -1, npages = -1, fpages = -1;
+        ASSERT_EQ(sqlrGetTableStats(agent, "KVTOWNER", "COUNTED", &card, &npages, &fpages), 0);
+        EXPECT_EQ(card, 3);
+        p.drop(d);
     });
 }
 

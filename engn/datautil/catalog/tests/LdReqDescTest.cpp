@@ -192,6 +192,27 @@ TEST(LdReqDesc, TheWholeTreeTravelsAndAReceivedDescriptorWithoutNamesHoldsNone) 
     EXPECT_GE(p.used(), before);
 }
 
+TEST(LdReqDesc, EveryCutOfAStreamIsRefusedAndLeavesNothing) {
+    Pool p;
+    LoadRequest req(true);
+    auto* d = p.make<LdReqDesc>();
+    int32_t code = 0;
+    ASSERT_EQ(sqluLdReqDescBuild(d, req.r.get(), nullptr, nullptr, &code, p.pool, 0), 1);
+    ASSERT_EQ(d->createTableInfo(), 0);
+    cattest::fillTableInfo(d->tableInfo);
+    const std::vector<unsigned char> bytes = cattest::sent(d);
+    const uint64_t before = p.used();
+    const size_t step = bytes.size() / 300 + 1;
+    for (size_t cut = 0; cut < bytes.size(); cut += step) {
+        auto* r = p.make<LdReqDesc>();
+        EXPECT_NE(r->unpack(bytes.data(), cut), 0) << cut;
+        EXPECT_LE(r->readCursor(), cut);
+        p.drop(r);
+        EXPECT_EQ(p.used(), before) << cut;
+    }
+    p.drop(d);
+}
+
 TEST(LdReqDesc, EveryFailedAllocationOfTheBuildEndsWithTheSqlcaSetAndLeavesNothing) {
     datautiltest::DiagCapture diag;
     Pool p;
