@@ -221,6 +221,39 @@ TEST_F(CatalogRetrieval, TheSpecialRegistersHoldTheUserInTheTargetCodePage) {
     });
 }
 
+TEST_F(CatalogRetrieval, ARecoverableDatabaseListsTheTablesOfEachTableSpace) {
+    makeFullTable();
+    ddl("CREATE TABLE NEIGHBOUR (A INTEGER) IN DATA1");
+    reconfigure(-1, true);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        ASSERT_EQ(sqlpIsRfwRecoverable(agent), 1);
+        Pool p;
+        for (uint16_t contentsWord : {0, 1}) {
+            LdReqDesc* d = descriptor(p, "FULL1");
+            ASSERT_EQ(d->createLoadParms(), 0);
+            ASSERT_EQ(sqluCreateChild(p.pool, &d->loadParms->options), 0);
+            d->loadParms->options->h.contents = contentsWord;
+            sqluTableInfo* t = d->tableInfo;
+            sqlca ca{};
+            ASSERT_EQ(t->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &ca), 0);
+            ASSERT_EQ(sqluGetCatalogInfo(t, agent, d->table, 0, 0, nullptr, d, &ca), 0) << ca.sqlcode;
+            if (contentsWord == 1) {
+                for (const auto& c : t->tableSpaceContents) EXPECT_EQ(c.count, 0);
+            } else {
+                EXPECT_EQ(t->tableSpaceContents[0].count, 2);  // FULL1 and NEIGHBOUR in DATA1
+                EXPECT_EQ(t->tableSpaceContents[1].count, 1);  // FULL1's index
+                EXPECT_EQ(t->tableSpaceContents[2].count, 1);  // FULL1's long data
+                ASSERT_NE(t->tableSpaceContents[1].ids, nullptr);
+                EXPECT_EQ(t->tableSpaceContents[1].ids[0].tableId, t->objectId);
+            }
+            sqluLoadOptionsSection* options = d->loadParms->options;
+            d->loadParms->options = nullptr;
+            p.drop(options);
+            p.drop(d);
+        }
+    });
+}
+
 TEST_F(CatalogRetrieval, EveryFailedAllocationOfTheRetrievalGivesMinus3011AndLeavesNothing) {
     makeFullTable();
     harness_->run([&](sqle_agent_privatecb* agent) {

@@ -26,15 +26,19 @@ protected:
         ASSERT_EQ(kvtCatalogExecute(harness_->database().catalog, "KVTOWNER", statement.c_str(), &ca), 0)
             << statement << ": " << ca.sqlcode;
     }
-    // The database again with LOCKTIMEOUT `seconds` in its configuration.
-    void setLockTimeout(int seconds) {
+    // The database again with LOCKTIMEOUT `seconds` (and LOGRETAIN when
+    // `retain`) in its configuration.
+    void reconfigure(int seconds, bool retain = false) {
         harness_->crash([&] {
             kvt::inst::ConfigBlock cfg(kvt::inst::ConfigScope::Database);
             ASSERT_EQ(cfg.set("LOCKTIMEOUT", std::to_string(seconds)), 0);
+            const uint16_t logRetain = retain ? 1 : 0;
+            ASSERT_EQ(cfg.setBinary(kvt::inst::SQLF_DBTN_LOGRETAIN, &logRetain, sizeof logRetain), 0);
             ASSERT_EQ(kvt::inst::writeConfig(scratch_.path().string() + "/db/NODE0000/db.cfg", cfg), 0);
         });
         ASSERT_EQ(harness_->openCode(), 0);
     }
+    void setLockTimeout(int seconds) { reconfigure(seconds); }
     // A descriptor in `pool` with the table's names and an empty catalog
     // information.
     static LdReqDesc* descriptor(Pool& p, const char* table, const char* schema = "KVTOWNER") {
