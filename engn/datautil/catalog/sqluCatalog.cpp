@@ -213,12 +213,7 @@ int catalogSteps(sqle_agent_privatecb* agent, const Request& r, sqluCatalogConte
         if (code != 0) return code;
         if (left != 0) return left;
         context->retry = 0;
-        if (partitionedInstance && agent && agent->application) {
-            // A new unit of work for the next attempt; its number never wraps.
-            if (++agent->application->unitOfWorkNumber == 0) sqle_panic("unit of work number wrapped");
-            agent->unitOfWorkNumber = agent->application->unitOfWorkNumber;
-            agent->flags &= ~0x4u;
-        }
+        if (partitionedInstance && agent && agent->application) sqluNextUnitOfWork(agent);
     }
     if (int rc = sqluCheckLoadOptions(info, d, ca)) return rc;
     if (r.operation != SQLU_OPERATION_LOAD || context->engineTable) return 0;
@@ -244,6 +239,14 @@ int catalogSteps(sqle_agent_privatecb* agent, const Request& r, sqluCatalogConte
 }  // namespace
 
 int sqlusCoordCatalogSA(int32_t, sqluTableInfo*, void*) { return -901; }
+
+void sqluNextUnitOfWork(sqle_agent_privatecb* agent) {
+    // The numbers name the units of every partition: one that wrapped would
+    // name an earlier unit.
+    if (++agent->application->unitOfWorkNumber == 0) sqle_panic("unit of work number wrapped");
+    agent->unitOfWorkNumber = agent->application->unitOfWorkNumber;
+    agent->flags &= ~0x4u;
+}
 
 int sqluCatalog(sqle_agent_privatecb* agent, LdReqDesc* request, sqluCatalogContext* context,
                 sqluCatalogSubAgent subAgent, void* subAgentContext, sqluTableInfo* info, sqlca* constraintCa,

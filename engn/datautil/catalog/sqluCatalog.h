@@ -55,6 +55,10 @@ int sqluPublishCatalogResult(sqle_agent_privatecb* agent, LdReqDesc* request, sq
                              const sqluMppLoadInput* input, sqluCatalogContext* context, struct sqlca* ca);
 void sqluCopyNodeErrors(SQLU_AREA_SECTION* region, const sqluNodeArray* list);
 
+// The next unit of work of the agent's application, recorded in the agent
+// (its flag 0x4 cleared); a number that wraps to 0 ends the engine.
+void sqluNextUnitOfWork(sqle_agent_privatecb* agent);
+
 // The option checks: 0 or the SQLCODE of the first rule that fails.
 int sqluCheckLoadOptions(sqluTableInfo* info, LdReqDesc* request, struct sqlca* ca);
 int sqluCheckGenIdentModifiers(const sqluTableInfo* info, const sqluModifierSection* modifiers,

@@ -257,4 +257,19 @@ TEST_F(CatalogStep, TheSubAgentsAnswersEndTheStepOrRecoverWithoutTheFailedNode) 
     });
 }
 
+TEST(CatalogStepDeathTest, AUnitOfWorkNumberThatWrapsEndsTheEngine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    sqle_appcb app{};
+    sqle_agent_privatecb agent{};
+    agent.application = &app;
+    agent.flags = 0x5;
+    app.unitOfWorkNumber = 41;
+    sqluNextUnitOfWork(&agent);
+    EXPECT_EQ(app.unitOfWorkNumber, 42u);
+    EXPECT_EQ(agent.unitOfWorkNumber, 42u);
+    EXPECT_EQ(agent.flags, 0x1u);
+    app.unitOfWorkNumber = 0xFFFFFFFFu;
+    EXPECT_DEATH(sqluNextUnitOfWork(&agent), "");
+}
+
 }  // namespace

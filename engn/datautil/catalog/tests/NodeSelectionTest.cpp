@@ -181,3 +181,43 @@ TEST(NodeSelection, FailedPartitioningNodesLeaveAndNoneLeftIsMinus1229) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another load's job on the table makes its partitioning nodes busy.
+class NodeSelectionBusy : public cattest::CatalogDatabase {};
+
+TEST_F(NodeSelectionBusy, ABusyListedNodeIsSkippedUnlessRelaxed) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Instance instance;
+        Pool p;
+        uint16_t busy[] = {2};
+        SQLU_LOAD_JOB job{};
+        job.counts[1] = 1;
+        job.partitions[1] = busy;
+        ASSERT_EQ(sqlullstAddJob(agent, 3, 77, &job), 0);
+        for (uint16_t relaxed : {0, 1}) {
+            Selection s(p, {0, 1, 2, 3});
+            s.t->poolId = 3;
+            s.t->objectId = 77;
+            ASSERT_EQ(s.t->newLoadNodes(), 0);
+            s.t->loadNodes->append(0);
+            s.t->loadNodes->append(1);
+            auto* parms = p.make<sqluLoadParms>();
+            ASSERT_EQ(sqluCreateChild(p.pool, &parms->options), 0);
+            parms->options->h.relaxed = relaxed;
+            std::vector<uint16_t> list = {2, 3};
+            s.in->partitioningNodes = {list.data(), 2};
+            sqlca ca{};
+            EXPECT_EQ(sqluSetPartitioningNodes(agent, parms, s.t, s.in, s.mods, 0, &ca), 0);
+            EXPECT_EQ(s.nodes(s.t->partitioningNodes), relaxed ? (std::vector<int>{2, 3}) : (std::vector<int>{3}));
+            sqluLoadOptionsSection* options = parms->options;
+            parms->options = nullptr;
+            p.drop(options);
+            p.drop(parms);
+        }
+        sqlullstRemoveJob(agent, 3, 77);
+    });
+}
+
+}  // namespace
