@@ -37,6 +37,12 @@ int fail(const char* text, int rc, int line) {
     return rc;
 }
 
+// A request object that cannot be had: -3011 in the sqlca too.
+int noMemory(const char* text, sqlca* ca, int line) {
+    if (ca->sqlcode >= 0) (void)sqluCatSqlca(ca, -3011, kProbe, {});
+    return fail(text, -3011, line);
+}
+
 // What the step reads of the request.
 struct Request {
     LdReqDesc* d;
@@ -71,7 +77,7 @@ bool anyResult(const sqluNodeArray* list, bool nonzero) {
 int setUpObjects(sqle_agent_privatecb* agent, const Request& r, sqluTableInfo* info, sqlca* ca) {
     LdReqDesc* d = r.d;
     const SQLO_MEM_POOL pool = d->pool();
-    if (!d->modifiers && d->createModifiers() != 0) return fail("Error allocating filetmod object.", -3011, __LINE__);
+    if (!d->modifiers && d->createModifiers() != 0) return noMemory("Error allocating filetmod object.", ca, __LINE__);
     uint32_t appPage = 0;
     const int32_t kind = sqluGetCodePageKind(&appPage);
     const char fileType = r.parms ? r.parms->fileType : 0;
@@ -81,9 +87,9 @@ int setUpObjects(sqle_agent_privatecb* agent, const Request& r, sqluTableInfo* i
         return fail("Error initializing filetmod object.", rc, __LINE__);
     const uint32_t dbPage = agent && agent->database && agent->database->codepage ? agent->database->codepage : appPage;
     if ((!d->codePages && d->createCodePages() != 0) || d->codePages->setFromCodepages(pool, dbPage, 0) != 0)
-        return fail("Error setting  up codepage object.", -3011, __LINE__);
+        return noMemory("Error setting  up codepage object.", ca, __LINE__);
     d->codePages->setMember(SQLU_CP_REQUEST, int32_t(appPage));
-    if (!d->sort && d->createSort() != 0) return fail("Error allocating data control info object.", -3011, __LINE__);
+    if (!d->sort && d->createSort() != 0) return noMemory("Error allocating data control info object.", ca, __LINE__);
     SQLD_TCB* tcb = nullptr;
     if (agent && sqldFixTCB(agent, uint16_t(info->poolId), uint16_t(info->objectId), 0, 0, &tcb) != 0) tcb = nullptr;
     const int applied = d->codePages->checkFileCodepage(fileType, &d->modifiers->options, tcb, ca);
@@ -224,7 +230,7 @@ int catalogSteps(sqle_agent_privatecb* agent, const Request& r, sqluCatalogConte
         return fail("Error parsing tcolstrg.", rc, __LINE__);
     const char fileType = r.parms ? r.parms->fileType : 0;
     if ((fileType == '5' || fileType == '6') && d->action != 'T') {
-        if (!d->cross && d->createCross() != 0) return fail("Error allocating crossloader object.", -3011, __LINE__);
+        if (!d->cross && d->createCross() != 0) return noMemory("Error allocating crossloader object.", ca, __LINE__);
         const int rc = d->cross->init(d->pool(), d, agent, ca);
         if (rc != 0 || ca->sqlcode < 0)
             return fail("Error initializing crossloader object.", rc ? rc : ca->sqlcode, __LINE__);
