@@ -27,13 +27,19 @@ void freeBlock(T*& p) {
     p = nullptr;
 }
 
+// An entry's two buffers. The entries are packed to 4 bytes, so their
+// pointer members are read and written by value, never bound by reference.
+void freeEntry(sqluGenColInfoCol& c) {
+    if (c.expression) (void)sqlofmblkEx(c.expression);
+    if (c.pairs) (void)sqlofmblkEx(c.pairs);
+    c.expression = nullptr;
+    c.pairs = nullptr;
+}
+
 }  // namespace
 
 void sqluCGenColSection::freeLists() {
-    for (int32_t i = 0; defs.columns && i < m_allocatedColumns; ++i) {
-        freeBlock(defs.columns[i].expression);
-        freeBlock(defs.columns[i].pairs);
-    }
+    for (int32_t i = 0; defs.columns && i < m_allocatedColumns; ++i) freeEntry(defs.columns[i]);
     freeBlock(defs.columns);
     m_allocatedColumns = 0;
     freeBlock(defs.refs);
@@ -65,8 +71,7 @@ int sqluCGenColSection::setColumn(int32_t index, int32_t pairCount, int32_t expr
     if (!defs.columns || index < 0 || index >= m_allocatedColumns || pairCount < 0 || expressionLength < 0)
         return kNoMemory;
     sqluGenColInfoCol& c = defs.columns[index];
-    freeBlock(c.pairs);
-    freeBlock(c.expression);
+    freeEntry(c);
     void* pairs = nullptr;
     void* expression = nullptr;
     if (zeroBlock(pool(), 8 * size_t(pairCount), &pairs) != 0 ||
@@ -135,6 +140,15 @@ int sqluCGenColSection::iPreparePart2(uint32_t) {
     if (int rc = setCounts(columns, refs)) return rc;
     if (length > 0)
         if (int rc = allocText(length)) return rc;
+    // The entries arrive in a block of their own: their pointer slots hold
+    // the sender's addresses, which never reach the entries the section
+    // frees, even when the stream ends midway.
+    void* block = nullptr;
+    if (columns > 0) {
+        if (zeroBlock(pool(), sizeof(sqluGenColInfoCol) * size_t(columns), &block) != 0) return kNoMemory;
+        m_wire = static_cast<sqluGenColInfoCol*>(block);
+        m_wireCount = columns;
+    }
     allocatedForUnpack = 1;
     return 0;
 }
@@ -160,26 +174,29 @@ int sqluCGenColSection::iBeforePart2(uint32_t flags) {
 int sqluCGenColSection::iAddPart2(sqluSectionEntryList* l) {
     if (defs.refs)
         if (int rc = addTriplet(l, int32_t(sizeof(sqluGenColInfoRef)) * defs.refCount, defs.refs)) return rc;
-    // A sender sends its copy without pointers; a receiver takes the entries
-    // in place and clears their pointers afterwards.
-    sqluGenColInfoCol* columns = m_wire && m_wireCount == defs.columnCount ? m_wire : defs.columns;
+    // The entries travel through their copy without pointers, on both sides.
+    sqluGenColInfoCol* columns = m_wire && m_wireCount == defs.columnCount ? m_wire : nullptr;
     if (columns)
         if (int rc = addTriplet(l, int32_t(sizeof(sqluGenColInfoCol)) * defs.columnCount, columns)) return rc;
     return text ? addTriplet(l, textLength, text) : 0;
 }
 
 int sqluCGenColSection::iPreparePart3(uint32_t) {
-    // The entries just received: their pointer slots are the sender's.
-    for (int32_t i = 0; defs.columns && i < defs.columnCount; ++i) {
-        sqluGenColInfoCol& c = defs.columns[i];
+    // The entries just received, without the sender's pointers and without
+    // an expression text; each gets a pair list of its own.
+    for (int32_t i = 0; m_wire && defs.columns && i < defs.columnCount && i < m_wireCount; ++i) {
+        sqluGenColInfoCol c = m_wire[i];
+        const int32_t pairs = c.pairCount;
         c.expression = nullptr;
         c.pairs = nullptr;
-        const int32_t pairs = c.pairCount;
         c.pairCount = 0;
         c.expressionLength = 0;
+        defs.columns[i] = c;
         if (pairs < 0 || pairs > SQLU_GENCOL_MAX_ENTRIES) return SQLU_SECTION_RC_NO_NODE;
         if (int rc = setColumn(i, pairs, 0)) return rc;
     }
+    freeBlock(m_wire);
+    m_wireCount = 0;
     refListsAllocated = 1;
     return 0;
 }
@@ -187,8 +204,10 @@ int sqluCGenColSection::iPreparePart3(uint32_t) {
 int sqluCGenColSection::iAfterPart2(uint32_t flags) {
     if (flags & SQLU_CHANNEL_SEND) return 0;
     for (int32_t i = 0; defs.columns && i < defs.columnCount; ++i) {
-        freeBlock(defs.columns[i].expression);
-        defs.columns[i].expressionLength = 0;
+        sqluGenColInfoCol& c = defs.columns[i];
+        if (c.expression) (void)sqlofmblkEx(c.expression);
+        c.expression = nullptr;
+        c.expressionLength = 0;
     }
     return 0;
 }

@@ -74,9 +74,10 @@ uint16_t sqluNodeArray::membership(int32_t node) const { return inRange(node) ? 
 int sqluNodeArray::append(int32_t node) {
     if (!inRange(node) || count() >= SQLU_MAX_NODES) return -1;
     if (states[node] != 0) return 1;
-    nodes[count()] = int16_t(node);
+    const uint16_t at = count();
+    nodes[at] = int16_t(node);
     states[node] = 1;
-    ++words[0];
+    words[0] = uint16_t(at + 1);
     return 0;
 }
 

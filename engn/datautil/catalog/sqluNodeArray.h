@@ -55,7 +55,9 @@ public:
     int iPreparePart2(uint32_t flags) override;
     int iAddPart2(sqluSectionEntryList* list) override;
 
-    uint16_t count() const { return words[0]; }
+    // The count, never more than the arrays hold (a stream that failed may
+    // have left another partition's count behind).
+    uint16_t count() const { return words[0] <= SQLU_MAX_NODES ? words[0] : uint16_t(SQLU_MAX_NODES); }
     void setCount(uint16_t n) { words[0] = n <= SQLU_MAX_NODES ? n : SQLU_MAX_NODES; }
     // The node at `position`, or -1.
     int32_t nodeAt(int32_t position) const;

@@ -19,6 +19,9 @@
 #include "sqluNodeArray.h"
 
 class sqluCGenColSection;
+class LdReqDesc;
+struct sqlchar;
+struct sqluLoadContext;
 class sqluCodePageSection;
 class sqluModifierSection;
 class sqluLoadParms;
@@ -102,6 +105,30 @@ public:
     // none is left (status 2 with `setStatus`).
     int removeFailedFromMask(uint8_t* mask, int32_t setStatus);
     int removeFailedFromList(sqluNodeArray* list, int32_t setStatus);
+
+    // Retrieval from the engine's catalog: 0 or the rule's result (an
+    // SQLCODE, -3011), the sqlca set (probe "SQLUCATA" unless named).
+    int getBasicInfo(sqle_agent_privatecb* agent, const char* table, const char* schema, int32_t engineGiven,
+                     const sqluLoadContext* context, struct sqlca* ca);
+    int resolveTable(sqle_agent_privatecb* agent, const char* table, int32_t tableLength, const char* schema,
+                     int32_t schemaLength, struct sqlca* ca);
+    int getTableDescriptor(sqle_agent_privatecb* agent, struct sqlca* ca);
+    int reacquireTableInfo(sqle_agent_privatecb* agent, struct sqlca* ca);
+    int getTableSpaces(sqle_agent_privatecb* agent, struct sqlca* ca);
+    int getConstraintStatus(sqle_agent_privatecb* agent, struct sqlca* ca);
+    int getPartitionMap(sqle_agent_privatecb* agent, struct sqlca* ca);
+    int getTableNodes(sqle_agent_privatecb* agent, struct sqlca* ca);
+    int getPartKeyInfo(sqle_agent_privatecb* agent, struct sqlca* ca);
+    int checkLoadAuthority(sqle_agent_privatecb* agent, int32_t pool, int32_t object, char action,
+                           int32_t partitioned, const sqluLoadParms* parms, struct sqlca* ca);
+    // 0, -2756 (a conversion that failed) or the rule's result.
+    int setSpecialRegisters(sqle_agent_privatecb* agent, const sqluCodePageSection* codePages, struct sqlca* ca);
+    // The columns the load fills, in order (probe "SQLUPTCL"): 0, -107,
+    // -121, -206, -3526 or -3011.
+    int buildLoadColumnList(sqle_agent_privatecb* agent, const struct sqlchar* insertColumnList,
+                            const sqluModifierSection* modifiers, struct sqlca* ca);
+    // The partitioning key's positions in the input: 0, -6109 or -3010.
+    int mapPartKeysToSource(const LdReqDesc* request, uint8_t* keys, int32_t count, struct sqlca* ca);
 
     // A partitioning key column's record.
     uint8_t* partKey(int32_t i) const { return partKeyColumns + size_t(i) * SQLU_PART_KEY_RECORD; }
@@ -198,6 +225,28 @@ private:
 static_assert(sizeof(sqlr_aainfo2) == 64, "the authorisation record is 64 bytes");
 static_assert(sizeof(SQLP_LOCKNAME) == 16, "a lock name is 16 bytes");
 static_assert(sizeof(sqlrl_table_parms) == 172, "the table-space names are 172 bytes");
+
+// The rest of the catalog information after the basic information: 0 or
+// the rule's result; the table-space contents freed on failure.
+int sqluGetCatalogInfo(sqluTableInfo* info, sqle_agent_privatecb* agent, const char* table, int32_t engineGiven,
+                       int32_t partitioned, const char* useTableSpace, LdReqDesc* request, struct sqlca* ca);
+// The identity sequence and the generated columns (with the partitioning
+// key's copy): 0 or the rule's result.
+int sqluGetIdentityAndGenCols(sqluTableInfo* info, sqle_agent_privatecb* agent, int32_t partitioned,
+                              struct sqlca* ca);
+// The SELECTs of the generated-column sections built and prepared: 0 or the
+// failing code.
+int sqluPrepareGenColSections(sqluTableInfo* info, sqle_agent_privatecb* agent, int32_t partitioned,
+                              int32_t clientWord, const sqluCodePageSection* codePages, struct sqlca* ca);
+// The statistics a load gathered into the catalog (`stats` summed up;
+// the index count and words only with flag 0x2): 0 or the rule's result.
+struct SQLR_TSTAT;
+int sqluUpdateCatalogStats(sqluTableInfo* info, sqle_agent_privatecb* agent, SQLR_TSTAT* stats,
+                           const void* indexStats, uint32_t flags, struct sqlca* ca);
+// The table's restart state: 'R' when its load control file holds the
+// replace bit, else 'I'; -3508 in the sqlca when there is no control file.
+int sqluGetLoadRestartState(sqle_agent_privatecb* agent, int32_t pool, int32_t object, char* state,
+                            struct sqlca* ca);
 
 // Failed-node bookkeeping of a load: the engine's failure information (or
 // `mask`) into the failed-node mask and status; -1229 when a partitioning

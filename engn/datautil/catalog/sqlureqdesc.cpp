@@ -37,12 +37,14 @@ void freeBlock(T*& p) {
     p = nullptr;
 }
 
-// A copy of `length` bytes and a NUL from the pool: null when none.
-char* copyName(SQLO_MEM_POOL pool, const char* text, size_t length) {
+// A copy of `length` bytes in `room` + 1 zeroed bytes of the pool (room
+// at least the length): null when none can be had.
+char* copyName(SQLO_MEM_POOL pool, const char* text, size_t length, size_t room = 0) {
+    if (room < length) room = length;
     void* block = nullptr;
-    if (sqlogmblk(pool, length + 1, 0, &block) != 0 || !block) return nullptr;
+    if (sqlogmblk(pool, room + 1, 0, &block) != 0 || !block) return nullptr;
+    memset(block, 0, room + 1);
     memcpy(block, text, length);
-    static_cast<char*>(block)[length] = 0;
     return static_cast<char*>(block);
 }
 
@@ -205,16 +207,29 @@ int LdReqDesc::iAfterPart2(uint32_t flags) {
 
 int LdReqDesc::convertCodepage(uint32_t from, uint32_t to, struct sqlca* ca) {
     if (from != to) {
-        // The converter frees an old text only when it is the descriptor's.
-        if (table) {
-            const int rc = sqluReqCodepageConvert(from, to, &table, pool(), namesOwned, 0, ca);
-            if (rc != 0) return rc;
-        }
-        if (schema) {
-            const int rc = sqluReqCodepageConvert(from, to, &schema, pool(), namesOwned, 8, ca);
-            if (rc != 0) return rc;
+        // The names become the descriptor's own first: the converter frees
+        // or overwrites what it converts, and a schema converted in place is
+        // padded to 8, so it must sit in 9 bytes at least.
+        char** names[2] = {&table, &schema};
+        for (int i = 0; i < 2; ++i) {
+            char*& name = *names[i];
+            if (!name) continue;
+            const size_t length = strlen(name);
+            const size_t room = i == 1 && length < 8 ? 8 : length;
+            if (namesOwned && room == length) continue;
+            char* copy = copyName(pool(), name, length, room);
+            if (!copy) {
+                setTokenError(SQLO_AREA_TOO_SMALL, "TRANSLATECHARARRAY", ca);
+                return SQLU_STATUS_SQLCA_SET;
+            }
+            if (namesOwned) (void)sqlofmblkEx(name);
+            name = copy;
         }
         namesOwned = 1;
+        if (table)
+            if (const int rc = sqluReqCodepageConvert(from, to, &table, pool(), 1, 0, ca)) return rc;
+        if (schema)
+            if (const int rc = sqluReqCodepageConvert(from, to, &schema, pool(), 1, 8, ca)) return rc;
     }
     return loadParms ? loadParms->convertCodepage(from, to, ca) : 0;
 }

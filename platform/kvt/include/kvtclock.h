@@ -36,6 +36,11 @@ void kvtClockReset(void);
 // manual clock.
 int kvtClockSleepers(void);
 
+// How many sqlorest calls have begun since the process started: a test that
+// moves the manual clock for one sleeper waits for its next rest to begin,
+// as the sleeper count still holds a sleeper that an advance has woken.
+int64_t kvtClockRestsBegun(void);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -239,6 +239,7 @@ typedef struct sqle_appcb {
     // application's end hands a block left there back to it (kvtApplicationEnd).
     void* utilityBlock;
     uint16_t utilityRequest;
+    uint32_t unitOfWorkNumber;             // the number of its unit of work (0 is never used)
 } sqle_appcb;
 
 // The agent's control block.
@@ -272,6 +273,7 @@ typedef struct sqle_agent_privatecb {
     struct SQLD_LF_WORKAREA* lfWorkArea;
     struct SQLDX_LOB_WORKAREA* lobWorkArea;
     uint32_t dmHeapSize;
+    uint32_t unitOfWorkNumber;          // the application's unit of work this agent serves
 } sqle_agent_privatecb;
 #define SQLE_AGENT_DM_HEAP_SIZE (1024u * 1024u)
 

@@ -29,6 +29,7 @@ struct Clock {
     Steady::time_point anchorReal;
     int64_t manualNow = 0;
     int sleepers = 0;
+    int64_t restsBegun = 0;  // sqlorest calls so far
 
     Clock() { reset(); }
 
@@ -194,11 +195,18 @@ extern "C" KVT_EXPORT int kvtClockSleepers(void) {
     return c.sleepers + waits;
 }
 
+extern "C" KVT_EXPORT int64_t kvtClockRestsBegun(void) {
+    auto& c = theClock();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.restsBegun;
+}
+
 extern "C" KVT_EXPORT void sqlorest(uint32_t milliseconds) {
     auto& c = theClock();
     std::unique_lock<std::mutex> lock(c.mutex);
     const int64_t deadline = c.now() + static_cast<int64_t>(milliseconds) * 1000;
     ++c.sleepers;
+    ++c.restsBegun;
     while (c.now() < deadline) {
         // An advance, a reset or a new scale wakes it to look again.
         if (std::optional<std::chrono::steady_clock::time_point> real = c.realDeadline(deadline))

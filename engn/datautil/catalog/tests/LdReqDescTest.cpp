@@ -75,7 +75,9 @@ TEST(LdReqDesc, ALoadRequestBecomesTheDescriptorWithItsMediaAndLoadParameters) {
         ASSERT_NE(d->mediaB, nullptr);
         EXPECT_EQ(d->mediaB->mediaType, 'P');
         EXPECT_EQ(d->loadParms != nullptr, parms);
-        if (parms) EXPECT_STREQ(d->loadParms->tempPath, "/tmp/loadwork");
+        if (parms) {
+            EXPECT_STREQ(d->loadParms->tempPath, "/tmp/loadwork");
+        }
         int32_t rc = -1;
         EXPECT_EQ(d->release(&rc), 1);
         EXPECT_EQ(rc, 0);
@@ -117,16 +119,20 @@ TEST(LdReqDesc, AShortSchemaIsPaddedToEightOnlyBetweenDifferentCodePages) {
         int32_t code = 0;
         ASSERT_EQ(sqluLdReqDescBuild(d, req.r.get(), nullptr, nullptr, &code, p.pool, 0), 1);
         EXPECT_STREQ(d->schema, "APP");
-        // A schema as a caller gives it: 3 characters and the NUL.
+        // A schema as a caller gives it: 3 characters and the NUL, in 4
+        // bytes of the caller's.
+        (void)sqlofmblkEx(d->schema);
+        (void)sqlofmblkEx(d->table);
+        d->table = nullptr;
         char given[] = "ABC";
         d->schema = given;
-        const int32_t owned = d->namesOwned;
         d->namesOwned = 0;
-        struct sqlca ca {};
+        sqlca ca{};
         EXPECT_EQ(d->convertCodepage(c.from, c.to, &ca), 0);
         EXPECT_STREQ(d->schema, c.schema) << c.from << " " << c.to;
+        EXPECT_STREQ(given, "ABC");  // the caller's bytes stay as they were
+        EXPECT_EQ(d->namesOwned, d->schema != given);
         if (d->schema == given) d->schema = nullptr;
-        d->namesOwned = owned || d->namesOwned;
         p.drop(d);
     }
 }
@@ -184,6 +190,27 @@ TEST(LdReqDesc, TheWholeTreeTravelsAndAReceivedDescriptorWithoutNamesHoldsNone) 
     d->table = nullptr;
     p.drop(d);
     EXPECT_GE(p.used(), before);
+}
+
+TEST(LdReqDesc, EveryCutOfAStreamIsRefusedAndLeavesNothing) {
+    Pool p;
+    LoadRequest req(true);
+    auto* d = p.make<LdReqDesc>();
+    int32_t code = 0;
+    ASSERT_EQ(sqluLdReqDescBuild(d, req.r.get(), nullptr, nullptr, &code, p.pool, 0), 1);
+    ASSERT_EQ(d->createTableInfo(), 0);
+    cattest::fillTableInfo(d->tableInfo);
+    const std::vector<unsigned char> bytes = cattest::sent(d);
+    const uint64_t before = p.used();
+    const size_t step = bytes.size() / 300 + 1;
+    for (size_t cut = 0; cut < bytes.size(); cut += step) {
+        auto* r = p.make<LdReqDesc>();
+        EXPECT_NE(r->unpack(bytes.data(), cut), 0) << cut;
+        EXPECT_LE(r->readCursor(), cut);
+        p.drop(r);
+        EXPECT_EQ(p.used(), before) << cut;
+    }
+    p.drop(d);
 }
 
 TEST(LdReqDesc, EveryFailedAllocationOfTheBuildEndsWithTheSqlcaSetAndLeavesNothing) {

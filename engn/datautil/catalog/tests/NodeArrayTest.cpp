@@ -87,7 +87,9 @@ TEST(NodeArray, TravelsWithItsDetailsOnlyWhenTheyExist) {
         EXPECT_EQ(copy->nodeAt(2), 999);
         EXPECT_EQ(copy->ports[5], 5005);
         EXPECT_EQ(copy->hasDetails(), details);
-        if (details) EXPECT_EQ(copy->detail(999)->status, 'X');
+        if (details) {
+            EXPECT_EQ(copy->detail(999)->status, 'X');
+        }
         p.drop(copy);
         p.drop(list);
     }

@@ -28,7 +28,9 @@ TEST(TableInfoFuzzCorpus, TheSeedsAreAcceptedWhole) {
     for (const auto& seed : seeds) {
         const TableInfoCheck check = checkTableInfoInput(seed.data(), seed.size());
         EXPECT_EQ(check.failure, "") << check.mode;
-        if (check.mode != 2) EXPECT_TRUE(check.accepted) << check.mode;
+        if (check.mode != 2) {
+            EXPECT_TRUE(check.accepted) << check.mode;
+        }
     }
 }
 

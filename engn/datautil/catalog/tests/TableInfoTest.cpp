@@ -137,14 +137,15 @@ TEST(TableInfo, AnyPartitionMapIsReceivedIntoEightKilobytesAndNoneIntoNothing) {
 }
 
 // The stream offset of a fixed member: the first byte in which two sends
-// that differ only in that member differ.
+// that differ only in that member (0 and 1, within what the object holds)
+// differ.
 size_t offsetOf(Pool& p, const std::function<void(sqluTableInfo*, int)>& set) {
     auto* a = p.make<sqluTableInfo>();
     auto* b = p.make<sqluTableInfo>();
     cattest::fillTableInfo(a);
     cattest::fillTableInfo(b);
-    set(a, 1);
-    set(b, 2);
+    set(a, 0);
+    set(b, 1);
     const auto x = cattest::sent(a), y = cattest::sent(b);
     size_t at = 0;
     while (at < x.size() && at < y.size() && x[at] == y[at]) ++at;
