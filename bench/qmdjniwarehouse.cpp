@@ -34,6 +34,13 @@ namespace qmdjnibench {
 
 namespace {
 
+// Layout and statement bytes as the Java builder makes them.
+std::vector<unsigned char> bytes(int length, int step) {
+    std::vector<unsigned char> out(length);
+    for (int i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(i * step);
+    return out;
+}
+
 // Every object of the build, kept until the build ends as the Java program keeps its wrappers.
 class Kept {
 public:
@@ -282,7 +289,8 @@ private:
         OLAPCube& cube = kept_.make<OLAPCube>();
         return created(sum_->createBVAggreFunc(&aggregate, program_)) &&
                ok(sum_->createBVSchedule(&schedule(3, 6, 30))) && ok(cube.setName("Orders cube")) &&
-               created(cube.create(1)) && ok(sum_->insertOLAPCube(&cube)) && ok(sum_->update());
+               created(cube.create(1)) && ok(sum_->insertOLAPCube(&cube)) &&
+               ok(sum_->setBLOBDATA(256, bytes(256, 3).data())) && ok(sum_->update());
     }
 
     bool cascades() {
@@ -293,7 +301,7 @@ private:
             return false;
         load_->setGUIPositions("S:" + sum_->getDIRId().toString() + "10,20 D:" + fact_->getDIRId().toString() +
                                "30,40 ");
-        return ok(load_->update());
+        return ok(load_->setGraphicsData(300, bytes(300, 7).data())) && ok(load_->update());
     }
 
     bool starSchema() {

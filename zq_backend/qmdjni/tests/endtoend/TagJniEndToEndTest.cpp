@@ -154,6 +154,8 @@ TEST_F(TagJniEndToEnd, AWarehouseBuiltInTheJvmCrossesBackEndsAndComesBackChanged
 
     ASSERT_RAN(java(*a, "build"));
     ASSERT_RAN(exportTo(*a, "a"));
+    // The process's layout and the step's statement bytes go to side files.
+    EXPECT_EQ(sideFiles(folder.file("a/warehouse.tag")).size(), 2u);
     ASSERT_RAN(importInto(*b, "a", "b"));
     ASSERT_RAN(exportTo(*b, "b"));
     expectSameExports("a", "b");
@@ -161,6 +163,7 @@ TEST_F(TagJniEndToEnd, AWarehouseBuiltInTheJvmCrossesBackEndsAndComesBackChanged
     ASSERT_RAN(dump(*b, "b"));
     const std::string dumped = folder.read("a.dump");
     EXPECT_THAT(dumped, testing::HasSubstr("STEP Sum orders maps="));
+    EXPECT_THAT(dumped, testing::HasSubstr("STEP Sum orders statement bytes=256:"));
     EXPECT_EQ(firstDifference(dumped, folder.read("b.dump")), "") << "the dumps of A and B";
 
     if (b->backend() == Backend::PostgreSQL) {

@@ -462,6 +462,7 @@ public final class WarehouseBuilder {
             ok("cube name", cube.setName("Orders cube"));
             ok("cube create", cube.create(true));
             ok("cube step", sum.insertOLAPCube(cube));
+            ok("step statement bytes", sum.setBLOBDATA(256, bytes(256, 3)));
             ok("step update", sum.update());
         }
 
@@ -491,6 +492,7 @@ public final class WarehouseBuilder {
             // The modeler's positions of the process's steps and tables.
             // The modeler's positions of the process's steps and tables, by object id.
             load.setGUIPositions("S:" + idOf(sum) + "10,20 D:" + idOf(fact) + "30,40 ");
+            ok("process graphics", load.setGraphicsData(300, bytes(300, 7)));
             ok("process update", load.update());
         }
 
@@ -685,8 +687,11 @@ public final class WarehouseBuilder {
             ZQRC rc = newRc();
             String positions = p.getGUIPositions(rc);
             rc.peerFinalize();
+            ZQRC graphics = newRc();
+            String layout = digest(p.getGraphicsData(graphics));
+            graphics.peerFinalize();
             add("PROCESS " + p.getName() + " | subject=" + subject + " contact=" + p.getContact() + " type="
-                + p.getProcessType() + " | positions=" + positions(positions));
+                + p.getProcessType() + " | positions=" + positions(positions) + " graphics=" + layout);
             QMDDIRId id = p.getDIRId();
             QMDBusinessView s = new QMDBusinessView();
             s.peerInitialize();
@@ -783,6 +788,9 @@ public final class WarehouseBuilder {
                 + (src == null ? "-" : src.getName()) + " target=" + (tar == null ? "-" : tar.getName()) + " table="
                 + table(s.getTargetResource(c)) + " site=" + (site == null ? "-" : site.getName()));
             for (ZQRC rc : new ZQRC[] {a, b, c, d, e}) rc.peerFinalize();
+            ZQRC blob = newRc();
+            add(n + " statement bytes=" + digest(s.getBLOBDATA(blob)));
+            blob.peerFinalize();
             add(n + " inputs=" + tables(s.getInputDataResourceList()) + " program outputs="
                 + tables(s.getUDPManagedOutputDRList()));
             QMDDataResource hidden = new QMDDataResource();
@@ -851,6 +859,21 @@ public final class WarehouseBuilder {
                 l.peerFinalize();
             }
         }
+    }
+
+    // Layout and statement bytes, every value from 0 to 255 among them: the side files' contents.
+    static byte[] bytes(int length, int step) {
+        byte[] out = new byte[length];
+        for (int i = 0; i < length; ++i) out[i] = (byte) (i * step);
+        return out;
+    }
+
+    // The bytes' length and sum, for the dump.
+    static String digest(byte[] data) {
+        if (data == null) return "none";
+        long sum = 0;
+        for (byte b : data) sum = sum * 31 + (b & 0xff);
+        return data.length + ":" + Long.toHexString(sum);
     }
 
     static String idOf(kvt_zq_qmd.QMDDIRBase object) {
