@@ -139,6 +139,17 @@ TEST(IxfDataReader, GraphicLengthFixes) {
     ASSERT_EQ(m.row(), 0);
     EXPECT_EQ(m.text(0), std::string("\0c", 2));
 
+    // With several inputs the row id carries the input's number.
+    Matched several({{SQLV_TYPE_VARGRAPHIC, 20, SQLU_COLUMN_NULLABLE, 0, 1200}});
+    several.f.feed.agent.inputFileCount = 2;
+    several.f.feed.formatter.inputFileNumber = 3;
+    ASSERT_EQ(several.match(fileWith(spec, {{varying(std::string("\0a", 2))}, {varying(std::string("\0a\0", 3))}})), 0);
+    ASSERT_EQ(several.row(), 0);
+    EXPECT_EQ(several.f.feed.formatter.rowIdWithFileNumber, 0);
+    EXPECT_EQ(several.row(), 3108);
+    EXPECT_EQ(several.f.tokens(3330), std::vector<std::string>{"F3-2"});
+    EXPECT_EQ(several.f.feed.formatter.rowIdWithFileNumber, 1);
+
     // NOROWWARNINGS: the row is rejected all the same, without its message.
     Matched quiet({{SQLV_TYPE_VARGRAPHIC, 20, SQLU_COLUMN_NULLABLE, 0, 1200}});
     quiet.f.feed.options->rowWarnings = 0;
