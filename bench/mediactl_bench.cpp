@@ -21,6 +21,7 @@
 #include "imageformat.h"
 #include "kvtnumbers.h"
 #include "sqloedu.h"
+#include "sqlt.h"
 #include "sqlumedia.h"
 #include "targetpaths.h"
 
@@ -300,6 +301,7 @@ BENCHMARK(BM_ReadBesideCat)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRe
 }  // namespace
 
 int main(int argc, char** argv) {
+    sqltSetDiagLevel(SQLT_LEVEL_ERROR);  // the expected end-of-set warnings stay out of the report
     auto write = [](const char* label, const char* run) {
         return zqtest::Comparison{label, {run, "class_per_s"}, {run, "raw_per_s"}, 0.85};
     };

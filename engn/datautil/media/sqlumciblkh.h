@@ -57,6 +57,7 @@ struct sqlumMCParms {
     uint32_t agentEduId = 0;
     uint32_t vendorValue1 = 0, vendorValue2 = 0;
     SQLU_SEQ_SHARED* seq = nullptr;  // nextSeqNum, seqLatch and the media header slots
+    const char* databaseFolder = nullptr;  // the database's folder (its db.cfg), or none
     uint32_t loadValue = 0;
     // The load reader's values.
     int32_t oneReceiver = 0;      // keep one receiver (round-robin mode 0)

@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -111,10 +112,7 @@ static void tv_faults(tv_session* s, const char* options) {
 
 /* A fault the options ask of this entry point: 0 to go on, else its result. */
 static int tv_forced(tv_session* s, const char* entry) {
-    if (strcmp(s->segv, entry) == 0) {
-        volatile int* nowhere = NULL;
-        *nowhere = 1;
-    }
+    if (strcmp(s->segv, entry) == 0) raise(SIGSEGV);  /* as a fault inside the library would */
     if (strcmp(s->rcCall, entry) == 0) return s->rcResult;
     return 0;
 }

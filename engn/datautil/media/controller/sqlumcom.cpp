@@ -8,6 +8,7 @@
 #include <new>
 
 #include "imageformat.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqlomem.h"
 #include "sqlt.h"
@@ -194,6 +195,7 @@ int32_t sqlumMCWriteAndHandOn(sqlumciblkh* b) {
     const int32_t rc = sqlumWriteBuffer(b);
     b->buffer = nullptr;
     if (rc == 0) {
+        KVT_KILLPOINT("media.buffer.written");
         buffer->used = 0;
         (void)sqlumPutBuffer(b, buffer, &b->queues.empty);
         return 0;

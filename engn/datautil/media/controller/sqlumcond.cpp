@@ -25,7 +25,7 @@ void fillCa(sqlca& ca, int32_t sqlcode, const char* tokens) {
     ca.sqlcabc = sizeof ca;
     ca.sqlcode = sqlcode;
     const size_t n = tokens ? strnlen(tokens, sizeof ca.sqlerrmc) : 0;
-    std::memcpy(ca.sqlerrmc, tokens, n);
+    if (n) std::memcpy(ca.sqlerrmc, tokens, n);
     ca.sqlerrml = int16_t(n);
     std::memcpy(ca.sqlerrp, "sqlumcom", 8);
 }

@@ -116,7 +116,17 @@ int32_t sqlumMRStartMedia(sqlumciblkh* b) {
         uint32_t options = SQLO_OPEN_READ | SQLO_OPEN_FRESH;
         if (action == SQLU_ACTION_LOAD)
             options |= b->ioMode == 4 ? SQLO_OPEN_DIRECT : (SQLO_OPEN_DIRECT | SQLO_OPEN_DIRECT_OR_CACHED);
-        if ((rc = sqlumGetDeviceType(b)) == 0) rc = sqlumOpenDevice(b, options, 0);
+        if (b->returnToAgent) {
+            // The data comes from the load's remote side: wait for its start.
+            rc = sqlumMRWaitRemoteInit(b);
+            if (rc != 0 && rc != SQLUM_BAD_DEVICE) {
+                sqlumTraceCondition(b, kProbe + 23, "Media controller -- Problem waiting for remote load init");
+                b->state = SQLUM_ST_DONE;
+                return rc;
+            }
+        } else if ((rc = sqlumGetDeviceType(b)) == 0) {
+            rc = sqlumOpenDevice(b, options, 0);
+        }
         const bool sendType = action == SQLU_ACTION_RESTORE ||
                               (rc != SQLUM_BAD_DEVICE && rc != SQLUM_UNKNOWN_END && rc != SQLO_PATH_NOT_FOUND);
         if (sendType && sendMediaType(b, b->deviceType, -1) != 0) return 0;

@@ -135,6 +135,33 @@ TEST_F(MediaController, TheEndOfAVendorMediumIsAWarningAndTheNewDeviceOpensTheNe
     EXPECT_EQ(verify(objects), "");
 }
 
+TEST_F(MediaController, ALoadCopysTailCountsItsMediaAndEndsTheWriter) {
+    Stream s = imageStream(65536);
+    ScriptedAgent agent(&env_.shared());
+    agent.start(sqlumMCMain);
+    const std::string root = env_.folder("copy");
+    SQLU_INITIATE_MSG init = initiateFor(SQLU_ACTION_LOAD, 'L', root, s);
+    ASSERT_TRUE(openWriter(agent, init));
+    Buffers buffers(1, 65536);
+    agent.buffer(&buffers[0], agent.full());
+    ASSERT_NE(agent.bufferFrom(agent.empty()), nullptr);
+    agent.control(sqluKind::SQLU_END_LOAD_W_READ_MSG, agent.full());
+    ASSERT_EQ(agent.replyKind(), sqluKind::SQLU_END_LOAD_W_READ_MSG);
+    EXPECT_EQ(agent.last().size(), sizeof(SQLU_END_MSG));
+    EXPECT_TRUE(agent.waitEnded());
+    const auto files = filesUnder(root);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(files[0]), 4096u + 65536u + 4096u) << "header, buffer, tail block";
+    std::ifstream in(files[0], std::ios::binary);
+    in.seekg(4096 + 65536);
+    uint8_t tail[24] = {};
+    in.read(reinterpret_cast<char*>(tail), sizeof tail);
+    EXPECT_EQ(std::memcmp(tail, "SQLUBRCKTAIL ", 13), 0);
+    EXPECT_EQ(tail[13], 0);
+    EXPECT_EQ(tail[16], 24);
+    EXPECT_EQ(tail[20], 1) << "nextSeqNum - 1: one medium";
+}
+
 TEST_F(MediaController, ADrainWritesWhatIsQueuedAndAFailedWriteStopsItWithoutAnEnd) {
     const Stream s = imageStream(65536);
     for (const bool failing : {false, true}) {

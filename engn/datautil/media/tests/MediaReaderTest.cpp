@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kvtclock.h"
+#include "forkedchildren.h"
 #include "kvtfault.h"
 #include "mediastreams.h"
 
@@ -170,6 +171,33 @@ TEST_F(MediaReader, ALoadReadsItsInputFileIntoAlignedBuffers) {
     agent.control(sqluKind::SQLU_END_OF_LOAD_MSG);
     ASSERT_EQ(agent.replyKind(), sqluKind::SQLU_END_OF_LOAD_MSG);
     EXPECT_TRUE(agent.waitEnded());
+}
+
+TEST_F(MediaReader, AWriterKilledMidwayLeavesAMediumThatReadsBackAsIncomplete) {
+    const Stream s = imageStream(65536);
+    ASSERT_GE(s.buffers.size(), 3u);
+    const std::string root = env_.folder("killed");
+    const std::vector<int> status = zqtest::inChildren({[&] {
+        kvtKillPointSet("media.buffer.written", 2);
+        writeStream(env_, s, 'L', root, "", "", SQLU_ACTION_BACKUP);
+        return 0;
+    }});
+    ASSERT_EQ(status, std::vector<int>{KVT_KILLPOINT_STATUS}) << "the writer's process ends after its second buffer";
+    const auto files = filesUnder(root);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(verify(files).find("(-2538)"), std::string::npos) << "an image without its tail";
+    // A reader gives back what was written and reports no tail: the agent
+    // sees the image is incomplete; nothing hangs.
+    sqluInitSeqShared(&env_.shared());
+    ScriptedAgent agent(&env_.shared());
+    SQLU_INITIATE_MSG init = initiateFor(SQLU_ACTION_RESTORE, 'L', root, s);
+    init.tailDetection = 1;
+    const Restored r = restore(agent, init, 2);
+    ASSERT_EQ(r.buffers.size(), 2u);
+    EXPECT_EQ(r.buffers[0], s.buffers[0]);
+    EXPECT_EQ(r.buffers[1], s.buffers[1]);
+    EXPECT_EQ(r.tails, 0);
+    EXPECT_EQ(r.endWarning, SQLUM_NO_FILE_LEFT);
 }
 
 TEST_F(MediaReader, HeadersThatCannotBeTrustedAreReported) {

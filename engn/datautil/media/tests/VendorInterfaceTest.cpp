@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "cfgfile.h"
 #include "kvtnumbers.h"
 #include "mediatestenv.h"
 
@@ -222,6 +223,36 @@ TEST_F(VendorInterface, ASignalInsideTheLibraryFailsTheOperationAndTheLibraryIsN
     // The test ends the library's session itself, so that it leaks nothing.
     SQLU_VENDOR_RETURN rc{};
     EXPECT_EQ(b->vend(SQLU_VENDOR_END_ABANDON, session, nullptr, &rc), 0);
+    sqlumUnloadVendor(b.get());
+}
+
+TEST_F(VendorInterface, TheInformationRecordCarriesTheDatabasesStorageManagerTexts) {
+    const std::string db = env_.folder("db");
+    const std::string cfg = db + "/db.cfg";
+    ASSERT_EQ(kvt::inst::writeDefaultConfig(cfg, kvt::inst::ConfigScope::Database), 0);
+    ASSERT_EQ(kvt::inst::updateConfig(cfg, kvt::inst::ConfigScope::Database, [](kvt::inst::ConfigBlock& c) {
+                  if (int32_t rc = c.set(kvt::inst::SQLF_DBTN_KWF_MGMTCLASS, "standard")) return rc;
+                  if (int32_t rc = c.set(kvt::inst::SQLF_DBTN_KWF_OWNER, "owner1")) return rc;
+                  if (int32_t rc = c.set(kvt::inst::SQLF_DBTN_KWF_NODENAME, "node7")) return rc;
+                  return c.set(kvt::inst::SQLF_DBTN_KWF_PASSWORD, "secret");
+              }),
+              0);
+    sqlumMCParms parms;
+    parms.databaseFolder = db.c_str();
+    auto b = writer("", 1);
+    b->parms = &parms;
+    ASSERT_EQ(sqlumBuildVendorInfo(b.get()), 0);
+    const SQLU_VENDOR_INFO* info = b->vendorInfo;
+    EXPECT_STREQ(info->slot[SQLU_VSLOT_OWNER_1].text, "standard");
+    EXPECT_STREQ(info->slot[SQLU_VSLOT_OWNER_2].text, "node7");
+    EXPECT_STREQ(info->slot[SQLU_VSLOT_OWNER_3].text, "owner1");
+    EXPECT_STREQ(info->slot[SQLU_VSLOT_OWNER_4].text, "");
+    const std::string all(reinterpret_cast<const char*>(info), sizeof *info);
+    EXPECT_EQ(all.find("secret"), std::string::npos);
+    EXPECT_STREQ(info->slot[SQLU_VSLOT_LEVEL].text, "SQL08015") << "the record's own texts stay";
+    // A database whose configuration cannot be read fails the start.
+    parms.databaseFolder = "/nonexistent/db";
+    EXPECT_NE(sqlumBuildVendorInfo(b.get()), 0);
     sqlumUnloadVendor(b.get());
 }
 

@@ -1,11 +1,15 @@
 // The information record and init input of a vendor library's sqluvint:
 // the interface level, the direction, the image's identity from the media
 // header template of the INITIATE, the sequence number and the sizes.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "imageformat.h"
+#include "kvtnumbers.h"
+#include "sqlf.h"
+#include "sqlt.h"
 #include "sqlumedia.h"
 
 namespace {
@@ -30,6 +34,26 @@ private:
     SQLU_VENDOR_INFO* info_;
     size_t used_ = 0;
 };
+
+// The storage manager's texts of the database's configuration, at their
+// places in the record: the engine fills an area that stands for the
+// record from its byte 171 on; only its texts are copied, so that the
+// record's own slots stay as they are.
+int32_t fillDatabaseTexts(sqlumciblkh* b, SQLU_VENDOR_INFO* info) {
+    const char* folder = b->parms ? b->parms->databaseFolder : nullptr;
+    if (!folder) return 0;
+    char area[SQLF_VENDOR_AREA_SIZE];
+    if (int32_t rc = sqlfixdb(folder, area, sizeof area)) {
+        sqlt_logerr_zrc(SQLUM_COMPONENT, SQLUM_FN_VENDOR, 80, rc, SQLT_LEVEL_ERROR, 0);
+        return rc;
+    }
+    constexpr size_t kAreaStart = 171;
+    constexpr size_t kFirst = SQLU_VENDOR_INFO_OWNER_1 - kAreaStart;
+    static_assert(SQLU_VENDOR_INFO_OWNER_1 - kAreaStart == size_t(SQLF_VENDOR_MGMTCLASS) &&
+                  SQLU_VENDOR_INFO_OWNER_4 - kAreaStart == size_t(SQLF_VENDOR_PASSWORD));
+    std::memcpy(reinterpret_cast<char*>(info) + SQLU_VENDOR_INFO_OWNER_1, area + kFirst, sizeof area - kFirst);
+    return 0;
+}
 
 }  // namespace
 
@@ -68,10 +92,13 @@ int32_t sqlumBuildVendorInfo(sqlumciblkh* b) {
     std::snprintf(number, sizeof number, "%d", b->seq.seqNum);
     info->slot[SQLU_VSLOT_SEQUENCE].text = texts.put(number, sizeof number);
     info->slot[SQLU_VSLOT_BUFFER_SIZE].number = b->buffer ? b->buffer->size : init->bufferSize;
+    if (int32_t rc = fillDatabaseTexts(b, info)) return rc;
     const size_t owners[] = {SQLU_VENDOR_INFO_OWNER_1, SQLU_VENDOR_INFO_OWNER_2, SQLU_VENDOR_INFO_OWNER_3,
                              SQLU_VENDOR_INFO_OWNER_4};
     for (int i = 0; i < 4; ++i)
         info->slot[SQLU_VSLOT_OWNER_1 + i].text = reinterpret_cast<const char*>(info) + owners[i];
+    for (char* c = reinterpret_cast<char*>(info) + SQLU_VENDOR_INFO_OWNER_4; *c; ++c)
+        *c = char(std::toupper(static_cast<unsigned char>(*c)));
     info->slot[SQLU_VSLOT_NODE].number = uintptr_t(uint16_t(init->node));
 
     SQLU_VENDOR_INIT_IN* in = b->vendorIn;
