@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "sqluiiwa.h"
+#include "sqluitext.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,7 +18,6 @@ extern "C" {
 // The field buffer; the scanner stores a blank after a field's text, so a
 // caller passes its last byte as the buffer's end minus one.
 #define SQLU_DEL_FIELD_BUFFER 32701
-#define SQLU_DEL_NULL_AREA 8
 
 // The input's codes of the characters the readers look for, by the code
 // page's class (below 6 ASCII based, else EBCDIC).
@@ -27,10 +27,13 @@ typedef struct sqluTextCodes {
 } sqluTextCodes;
 
 typedef struct sqluDelState {
+    // The load common area, the formatter, the sqlca, the row number (records
+    // begun so far), the null area and the value slots: shared with the
+    // value area builder and the end routine.
+    sqluTextReaderCommon common;
     int16_t* columnMap;            // per map entry: the field (from 1) that feeds it
     int16_t* reverseMap;           // per map entry: the target column (from 0)
     int32_t mapCount;
-    struct sqlca* sqlca;
     SQLO_FHANDLE messageFile;
     char stringDelimiter;
     char columnDelimiter;
@@ -43,10 +46,7 @@ typedef struct sqluDelState {
     char radix;
     sqluTextCodes codes;
     unsigned char* translate;      // 256 bytes: input code of each character above to its ASCII code
-    sqlucacb* loadCommon;
-    sqluFormatterCB* formatter;
     int32_t recordStarted;         // the current record has yielded a byte
-    uint32_t rowNumber;            // records begun so far
     int32_t fieldNumber;           // fields begun in the current record
     int32_t recordEnded;
     int32_t inputEnded;
@@ -55,7 +55,6 @@ typedef struct sqluDelState {
     uint8_t* recordEndPos;         // the end of the record's text: where its delimiter stood
     uint8_t* outputPos;            // next byte of the output area
     uint8_t fieldBuffer[SQLU_DEL_FIELD_BUFFER];
-    uint8_t nullArea[SQLU_DEL_NULL_AREA];
     uint8_t* fieldEnd;             // end of the last field's text
     SQLU_TBUF* buffer;             // the transfer buffer being read (null when none)
     uint8_t* bufferPos;            // the read position in it

@@ -23,12 +23,12 @@ enum class Where { Plain, InString, PastString };
 // 3114 or 3115 with the row id, the field number and the first bytes of the text.
 int scanMessage(sqluDelState* s, int code, const uint8_t* first) {
     char row[delasc::kRowIdSize];
-    delasc::rowId(s->loadCommon, s->formatter, s->rowNumber, row);
+    delasc::rowId(s->common.loadCommon, s->common.formatter, s->common.rowNumber, row);
     const std::string field = std::to_string(s->fieldNumber);
     const size_t textLength = std::min<size_t>(size_t(s->outputPos - first), delasc::kTokenBytes);
     const char* tokens[] = {row, field.c_str(), reinterpret_cast<const char*>(first)};
     const uint16_t lengths[] = {uint16_t(std::strlen(row)), uint16_t(field.size()), uint16_t(textLength)};
-    return sqlulumw(s->loadCommon, code, 3, lengths, tokens, kRoutine, s->sqlca, delasc::rowWarnings(s->loadCommon));
+    return sqlulumw(s->common.loadCommon, code, 3, lengths, tokens, kRoutine, s->common.sqlca, delasc::rowWarnings(s->common.loadCommon));
 }
 
 // The keeping of the record's text when the scan leaves a buffer: the
@@ -36,7 +36,7 @@ int scanMessage(sqluDelState* s, int code, const uint8_t* first) {
 // at the kept buffer's start and the current buffer's bytes up to the read
 // position appended. True when the current buffer was kept (not handed on).
 bool keepRecordBytes(sqluDelState* s) {
-    sqluFormatterCB* f = s->formatter;
+    sqluFormatterCB* f = s->common.formatter;
     SQLU_TBUF* current = s->buffer;
     if (!f->keptBuffer) {
         f->keptBuffer = current;
@@ -73,12 +73,12 @@ extern "C" void sqluicgfNextBuffer(sqluDelState* s, uint8_t** lastByte, int* res
     const int32_t input = s->buffer ? s->buffer->inputNumber : -1;
     // A record that ended at its delimiter has it as the last kept byte.
     const bool endedAtDelimiter = s->recordEnded != 0;
-    const bool keeping = delasc::keepRecordText(s->loadCommon) && s->formatter;
+    const bool keeping = delasc::keepRecordText(s->common.loadCommon) && s->common.formatter;
     bool handedOn = false;
     if (s->buffer) {
         if (keeping && s->recordStarted && keepRecordBytes(s)) handedOn = true;
         if (!handedOn) {
-            const int rc = delasc::putBuffer(s->loadCommon, s->formatter, s->buffer);
+            const int rc = delasc::putBuffer(s->common.loadCommon, s->common.formatter, s->buffer);
             if (rc != 0) {
                 *result = rc;
                 *more = 0;
@@ -89,7 +89,7 @@ extern "C" void sqluicgfNextBuffer(sqluDelState* s, uint8_t** lastByte, int* res
     }
     // Empty buffers carry no bytes: they are handed back as they come.
     for (;;) {
-        const int rc = delasc::getBuffer(s->loadCommon, s->formatter, &s->buffer, s->sqlca);
+        const int rc = delasc::getBuffer(s->common.loadCommon, s->common.formatter, &s->buffer, s->common.sqlca);
         if (rc == SQLU_GET_END_OF_DATA) {
             s->buffer = nullptr;
             s->recordEnded = 1;
@@ -107,7 +107,7 @@ extern "C" void sqluicgfNextBuffer(sqluDelState* s, uint8_t** lastByte, int* res
             }
         }
         if (delasc::dataLength(s->buffer) > 0) break;
-        const int put = delasc::putBuffer(s->loadCommon, s->formatter, s->buffer);
+        const int put = delasc::putBuffer(s->common.loadCommon, s->common.formatter, s->buffer);
         s->buffer = nullptr;
         if (put != 0) {
             *result = put;
@@ -124,9 +124,9 @@ extern "C" void sqluicgfNextBuffer(sqluDelState* s, uint8_t** lastByte, int* res
             *more = 0;
         }
     }
-    if (s->recordEnded && keeping && s->formatter->keptBuffer) {
+    if (s->recordEnded && keeping && s->common.formatter->keptBuffer) {
         s->keptBufferInUse = 0;
-        SQLU_TBUF* kept = s->formatter->keptBuffer;
+        SQLU_TBUF* kept = s->common.formatter->keptBuffer;
         s->recordEndPos = delasc::dataStart(kept) + delasc::dataLength(kept) - (endedAtDelimiter ? 1 : 0);
     }
 }
@@ -178,7 +178,7 @@ extern "C" int sqluicgf(uint8_t* first, uint8_t* last, sqluDelState* s, uint8_t 
     s->fieldEnd = first;
     const char blank = char(s->codes.blank), cr = char(s->codes.carriageReturn), lf = char(s->codes.recordDelimiter);
     const char quote = s->stringDelimiter, comma = s->columnDelimiter;
-    const bool stringsHoldLf = delasc::stringsHoldRecordDelimiters(s->loadCommon);
+    const bool stringsHoldLf = delasc::stringsHoldRecordDelimiters(s->common.loadCommon);
     Cursor at(s);
     if (at.atEnd()) s->recordEnded = 1;
     if (!keepBlanks)

@@ -28,9 +28,9 @@ public:
         EXPECT_TRUE(feed.openMessageFile(folder_.file("load.msg")));
         feed.options->rowWarnings = 1;
         s = state_.get();
-        s->loadCommon = &feed.cb;
-        s->formatter = &feed.formatter;
-        s->sqlca = &feed.ca;
+        s->common.loadCommon = &feed.cb;
+        s->common.formatter = &feed.formatter;
+        s->common.sqlca = &feed.ca;
         s->stringDelimiter = '"';
         s->columnDelimiter = ',';
         sqluFillTextCodes(&s->codes, translate_, 0);
@@ -64,7 +64,7 @@ public:
         s->recordStarted = s->recordEnded = s->fieldNumber = 0;
         s->recordStart = s->bufferPos;
         if (s->inputEnded) return out;
-        ++s->rowNumber;
+        ++s->common.rowNumber;
         while (!s->recordEnded) {
             s->doubleDelimiterAllowed = doubling ? 1 : 0;
             const int rc = sqluicgf(s->fieldBuffer, s->fieldBuffer + room - 1, s, keepBlanks ? 1 : 0);
@@ -76,7 +76,7 @@ public:
             if (rc < 0) break;
         }
         if (s->inputEnded && out.size() == 1 && out[0].text.empty() && !s->recordStarted) {
-            --s->rowNumber;
+            --s->common.rowNumber;
             out.clear();
         }
         return out;
