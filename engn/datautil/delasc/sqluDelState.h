@@ -68,6 +68,12 @@ void sqluFillTextCodes(sqluTextCodes* codes, unsigned char* translate, int32_t c
 // 0, 3114 (junk after a closing string delimiter), 3115 (cut to the area)
 // or the code of a failed buffer call.
 int sqluicgf(uint8_t* first, uint8_t* last, sqluDelState* state, uint8_t keepBlanks);
+// The text of one field (from fieldStart to the state's outputPos) into
+// the value of target column `column` (its definition in `table`), the
+// value at `position` in the row: 0, a warning (the row is kept), 3108
+// (the row is rejected) or a negative code.
+int sqluiccf(uint8_t* fieldStart, int32_t position, int32_t column, const struct SQLD_TCB* table,
+             struct sqlz_value* value, sqluDelState* state);
 // Hands the current buffer on and takes the next: *lastByte, *result and
 // *more (0 when the scan cannot go on).
 void sqluicgfNextBuffer(sqluDelState* state, uint8_t** lastByte, int* result, int* more);
