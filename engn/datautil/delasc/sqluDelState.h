@@ -74,6 +74,21 @@ int sqluicgf(uint8_t* first, uint8_t* last, sqluDelState* state, uint8_t keepBla
 // (the row is rejected) or a negative code.
 int sqluiccf(uint8_t* fieldStart, int32_t position, int32_t column, const struct SQLD_TCB* table,
              struct sqlz_value* value, sqluDelState* state);
+// The reader's state built (column selection 'D' or 'P', the first buffer,
+// the value areas of `values`): 0, a warning or a negative code; *slot gets
+// the state (freed by sqluicrFree) even on failure.
+int sqluicrb(const struct SQLD_TCB* table, struct sqlz_value* values, const struct sqluColumnSelection* selection,
+             void* reserved1, void* reserved2, void* dlDefaults, SQLO_FHANDLE messageFile, sqluDelState** slot,
+             SQLO_MEM_POOL pool, void* reserved3, sqlucacb* cb, sqluFormatterCB* formatter, int32_t valueCount,
+             struct sqlca* ca);
+// One record into the values: 0, 100 (no more records), 3108 (rejected),
+// another warning or a negative code.
+int sqluicrr(const struct SQLD_TCB* table, struct sqlz_value* values, sqluDelState* state, int16_t common);
+// Passes over one record: 0 or a negative code.
+int sqluicgr(sqluDelState* state);
+// Hands back the state's buffer and frees the state with its areas.
+void sqluicrFree(sqluDelState* state);
+
 // Hands the current buffer on and takes the next: *lastByte, *result and
 // *more (0 when the scan cannot go on).
 void sqluicgfNextBuffer(sqluDelState* state, uint8_t** lastByte, int* result, int* more);

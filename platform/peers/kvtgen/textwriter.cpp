@@ -124,6 +124,10 @@ private:
         } else if (o_.delPriorityChar && !fixedCharType(c.valueType) && raw.size() > 1 && random_.below(3) == 0) {
             raw[size_t(random_.below(int64_t(raw.size())))] = '\n';
         }
+        // A BLOB field is scanned without doubled delimiters: its data holds none.
+        if (c.valueType == SQLV_TYPE_BLOB)
+            for (char& ch : raw)
+                if (ch == o_.charDel) ch = 'x';
         // sqlite3 reads an empty quoted field as it reads a null.
         if (o_.csvSubset && raw.empty()) raw = "x";
         if (fixedCharType(c.valueType)) raw = padded(raw, size_t(c.length));

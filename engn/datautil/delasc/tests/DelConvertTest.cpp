@@ -134,7 +134,9 @@ TEST(DelConvert, NumbersByClassColumnAndModifiers) {
         f.in.feed.options->fastParse = c.fastParse;
         f.in.feed.options->impliedDecimal = c.impliedDecimal;
         EXPECT_EQ(f.convert(c.text), c.rc);
-        if (!c.value.empty()) EXPECT_EQ(stored(f, c.type, c.length), c.value);
+        if (!c.value.empty()) {
+            EXPECT_EQ(stored(f, c.type, c.length), c.value);
+        }
         EXPECT_EQ(f.isNull(), c.nullable && c.value.empty());
         EXPECT_EQ(f.in.codes(), c.message ? std::vector<int32_t>{c.message} : std::vector<int32_t>{});
     }
@@ -180,7 +182,9 @@ TEST(DelConvert, CharacterAndDateFields) {
         f.in.feed.options->noCharDel = c.noCharDel;
         EXPECT_EQ(f.convert(c.text), c.rc);
         EXPECT_EQ(f.bytes(c.value.size()), c.value);
-        if (c.valueLength >= 0) EXPECT_EQ(f.value.length, c.valueLength);
+        if (c.valueLength >= 0) {
+            EXPECT_EQ(f.value.length, c.valueLength);
+        }
         EXPECT_FALSE(f.isNull());
     }
 }
