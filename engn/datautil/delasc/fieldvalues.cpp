@@ -125,7 +125,17 @@ int32_t adaptClass(char* text, int32_t cls, const SQLD_COLUMN& c, bool impliedDe
     return cls;
 }
 
-bool storeNumber(const char* text, int32_t cls, const SQLD_COLUMN& c, bool fastParse, sqlz_value* v) {
+// A 64-bit integer text: ossStrToSint64 with FASTPARSE, else sqlrxa2ll.
+static bool wideInteger(const char* text, uint32_t n, bool fastParse, int64_t* whole) {
+    if (!fastParse) return sqlrxa2ll(text, n, whole) == 0;
+    char* end = nullptr;
+    errno = 0;
+    *whole = ossStrToSint64(text, &end, 10);
+    return errno == 0 && end && end != text && !*end;
+}
+
+bool storeNumber(const char* text, int32_t cls, const SQLD_COLUMN& c, bool fastParse, sqlz_value* v,
+                 bool wideIntegers) {
     const uint32_t n = uint32_t(std::strlen(text));
     if (c.type == SQLV_TYPE_DECIMAL) {
         if (cls != 484 && cls != 480) return false;
@@ -144,19 +154,14 @@ bool storeNumber(const char* text, int32_t cls, const SQLD_COLUMN& c, bool fastP
     }
     int64_t whole = 0;
     double d = 0;
-    if (cls == 496) {
+    if (cls == 496 && wideIntegers) {
+        if (!wideInteger(text, n, fastParse, &whole)) return false;
+    } else if (cls == 496) {
         int32_t w = 0;
         if (fastParse ? !fastInteger(text, &whole) : sqlrxa2l(text, n, &w) != 0) return false;
         if (!fastParse) whole = w;
     } else if (cls == 492) {
-        if (fastParse) {
-            char* end = nullptr;
-            errno = 0;
-            whole = ossStrToSint64(text, &end, 10);
-            if (errno != 0 || !end || end == text || *end) return false;
-        } else if (sqlrxa2ll(text, n, &whole) != 0) {
-            return false;
-        }
+        if (!wideInteger(text, n, fastParse, &whole)) return false;
     } else if (cls == 480) {
         const bool real = floatingColumn(c) && realColumn(c);
         if (fastParse) {

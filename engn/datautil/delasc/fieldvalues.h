@@ -30,8 +30,10 @@ bool realColumn(const SQLD_COLUMN& c);
 int32_t adaptClass(char* text, int32_t cls, const SQLD_COLUMN& c, bool impliedDecimal);
 // The canonical text of that class parsed and stored into the value's area
 // (DECIMAL with its precision and scale in the value's length): false when
-// it is invalid or out of the column's range.
-bool storeNumber(const char* text, int32_t cls, const SQLD_COLUMN& c, bool fastParse, sqlz_value* v);
+// it is invalid or out of the column's range. With `wideIntegers` the
+// integer form is read in 64 bits for every integer column (positional input).
+bool storeNumber(const char* text, int32_t cls, const SQLD_COLUMN& c, bool fastParse, sqlz_value* v,
+                 bool wideIntegers = false);
 // The nullable code of an invalid number's pair (the rejecting one is one more).
 int32_t invalidNumberCode(uint16_t type);
 

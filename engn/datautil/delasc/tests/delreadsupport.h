@@ -22,6 +22,7 @@
 #include "kvtnumbers.h"
 #include "sqldlob.h"
 #include "sqlr.h"
+#include "sqluAscState.h"
 #include "sqluDelState.h"
 #include "sqluFileTMod.h"
 #include "sqluint.h"
@@ -188,6 +189,75 @@ public:
     std::unique_ptr<sqluDelState, FreeDelState> state;
     std::string rows;
     std::vector<uint32_t> rejected;
+
+private:
+    zqtest::ScratchFolder folder_;
+};
+
+struct FreeAscState {
+    void operator()(sqluAscState* s) const { sqluiarFree(s); }
+};
+
+// A whole positional input read through sqluiarb and sqluiarr.
+class AscRead {
+public:
+    explicit AscRead(const std::string& ddl) : table(ddl), folder_("ascread") {
+        EXPECT_TRUE(feed.openMessageFile(folder_.file("load.msg")));
+        feed.options->rowWarnings = 1;
+        feed.options->padChar = ' ';
+        feed.codePages.inputCodePage = 1208;
+        feed.codePages.inputClass = 5;
+        feed.cb.columnFlags = table.flags.data();
+        values.resize(table.columns.size());
+    }
+    void add(const std::string& bytes, size_t size) { feed.addInput(bytes, size); }
+    // Locations as (start, end) pairs and their null-indicator positions.
+    void locate(const std::vector<std::pair<int16_t, int16_t>>& pairs, std::vector<int32_t> nullPositions = {}) {
+        entries.clear();
+        for (const auto& p : pairs) entries.push_back({p.first, nullptr}), entries.push_back({p.second, nullptr});
+        selection = {'L', int16_t(pairs.size()), entries.data()};
+        nulls = std::move(nullPositions);
+    }
+    int build() {
+        feed.end();
+        sqluAscState* s = nullptr;
+        const int rc = sqluiarb(&feed.cb, &feed.formatter, &table.tcb, values.data(), nulls.empty() ? nullptr : nulls.data(),
+                                &selection, nullptr, nullptr, nullptr, -1, &s, nullptr, int32_t(values.size()), &feed.ca);
+        state.reset(s);
+        return rc;
+    }
+    int readAll() {
+        for (int guard = 0; guard < 10000000; ++guard) {
+            const int rc = sqluiarr(&table.tcb, values.data(), state.get(), 0);
+            if (rc == 100 || rc < 0) return rc;
+            results.push_back(rc);
+            if (rc == 3108) {
+                rejected.push_back(uint32_t(state->common.rowNumber));
+                continue;
+            }
+            std::string line;
+            for (size_t i = 0; i < values.size(); ++i)
+                line += (i ? "," : "") + canonicalField(table.model.columns[i], table.columns[i], values[i]);
+            rows += line + "\n";
+        }
+        return -1;
+    }
+    std::vector<int32_t> codes() const {
+        std::vector<int32_t> out;
+        for (const sqlca& m : feed.messages()) out.push_back(m.sqlcode);
+        return out;
+    }
+
+    zqtest::IxfFeed feed;
+    LoadTable table;
+    std::vector<sqlz_value> values;
+    std::vector<sqluColumnSelectionEntry> entries;
+    sqluColumnSelection selection{'L', 0, nullptr};
+    std::vector<int32_t> nulls;
+    std::unique_ptr<sqluAscState, FreeAscState> state;
+    std::string rows;
+    std::vector<uint32_t> rejected;
+    std::vector<int> results;
 
 private:
     zqtest::ScratchFolder folder_;
