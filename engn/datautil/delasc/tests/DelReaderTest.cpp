@@ -10,6 +10,8 @@
 
 #include "delreadsupport.h"
 #include "loadref.h"
+#include "programrun.h"
+#include "targetpaths.h"
 #include "textwriter.h"
 
 namespace {
@@ -191,6 +193,96 @@ TEST(DelReader, PassOverEndsAtAnotherInput) {
     EXPECT_EQ(sqluicgr(r.state.get()), 0);
     ASSERT_EQ(r.readAll(), 100);
     EXPECT_EQ(r.rows, "2\n3\n");
+}
+
+TEST(DelReader, EbcdicInputThroughTheCodePageConversion) {
+    DelRead r("CREATE TABLE T (A INTEGER, B VARCHAR(10), C DATE)");
+    r.feed.codePages.inputCodePage = 37;
+    r.feed.codePages.inputClass = 6;
+    // 12,"ab",20040212 and -3,"x""y",2004-02-12 in code page 037 (0x25 ends a line).
+    r.add(std::string("\xF1\xF2\x6B\x7F\x81\x82\x7F\x6B\xF2\xF0\xF0\xF4\xF0\xF2\xF1\xF2\x25\x60\xF3\x6B\x7F\xA7"
+                      "\x7F\x7F\xA8\x7F\x6B\xF2\xF0\xF0\xF4\x60\xF0\xF2\x60\xF1\xF2\x25"),
+          5);
+    ASSERT_EQ(r.build(), 0);
+    ASSERT_EQ(r.readAll(), 100);
+    EXPECT_EQ(r.rows, "12,\"ab\",2004-02-12\n-3,\"x\"\"y\",2004-02-12\n");
+}
+
+TEST(DelReader, ShiftJisGraphicIntoUnicodeGraphic) {
+    DelRead r("CREATE TABLE T (A INTEGER, G VARGRAPHIC(4))");
+    r.feed.codePages.inputCodePage = 943;
+    r.feed.codePages.inputClass = 1;
+    r.add("1,\"\x93\xFA\x96\x7B\"\n", 65536);
+    ASSERT_EQ(r.build(), 0);
+    ASSERT_EQ(sqluicrr(&r.table.tcb, r.values.data(), r.state.get(), 0), 0);
+    ASSERT_EQ(r.values[1].length, 4);
+    EXPECT_EQ(std::string(static_cast<const char*>(r.values[1].data), 4), std::string("\x65\xE5\x67\x2C", 4));
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The kvtgen program's files on disk, as a user makes them: two DEL input
+// files with bad lines read to the oracle, and the same file cut short in
+// the middle of a record read to the rows before the cut.
+TEST(KvtGenFiles, ProgramsDelFilesReadToTheOracleAndACutFileEndsCleanly) {
+    zqtest::ScratchFolder work("kvtgendel");
+    std::ofstream(work.file("t.sql")) << kAllTypes;
+    zqtest::ProgramRun gen(work, "kvtgen");
+    const zqtest::ProgramEnd g = gen.wait(gen.start({KVTGEN_PROGRAM, "--schema", work.file("t.sql"), "--seed", "4",
+                                                     "--rows", "500", "--format", "del", "--bad-rate", "0.04",
+                                                     "--split-files", "2", "--out", work.file("t")},
+                                                    {}));
+    ASSERT_EQ(g.status, 0) << g.err;
+    kvtgen::TextGenerated files;
+    files.files = {readFile(work.file("t.001.del")), readFile(work.file("t.002.del"))};
+    files.oracle = readFile(work.file("t.oracle.csv"));
+    files.bad = readFile(work.file("t.bad"));
+    DelRead r(kAllTypes);
+    r.feed.agent.inputFileCount = 2;
+    for (const std::string& f : files.files) r.add(f, 4096);
+    ASSERT_EQ(r.build(), 0);
+    ASSERT_EQ(r.readAll(), 100);
+    expectOracle(r, files);
+    // Cut inside the 101st record: the first 100 rows stand, the cut one is
+    // read as far as it goes (null or rejected), and the input ends.
+    const std::string& whole = files.files[0];
+    size_t at = 0;
+    for (int line = 0; line < 100; ++line) at = whole.find('\n', at) + 1;
+    DelRead cut(kAllTypes);
+    cut.add(whole.substr(0, at + 25), 61);
+    ASSERT_EQ(cut.build(), 0);
+    ASSERT_EQ(cut.readAll(), 100);
+    EXPECT_LE(cut.rows.size(), r.rows.size());
+    EXPECT_LE(std::count(cut.rows.begin(), cut.rows.end(), '\n') + long(cut.rejected.size()), 101);
+}
+
+TEST(KvtGenFiles, ProgramsAscFileReadsToTheOracle) {
+    zqtest::ScratchFolder work("kvtgenasc");
+    const char ddl[] = "CREATE TABLE T (I INTEGER NOT NULL, D DECIMAL(7,2), C CHAR(5), V VARCHAR(9), DT DATE)";
+    std::ofstream(work.file("t.sql")) << ddl;
+    zqtest::ProgramRun gen(work, "kvtgen");
+    const zqtest::ProgramEnd g = gen.wait(gen.start({KVTGEN_PROGRAM, "--schema", work.file("t.sql"), "--seed", "8",
+                                                     "--rows", "300", "--format", "asc", "--bad-rate", "0.05",
+                                                     "--reclen", "--packeddecimal", "--out", work.file("t")},
+                                                    {}));
+    ASSERT_EQ(g.status, 0) << g.err;
+    deltest::AscRead r(ddl);
+    std::istringstream places(readFile(work.file("t.pos")));
+    std::vector<std::pair<int16_t, int16_t>> pairs;
+    std::vector<int32_t> nulls;
+    int32_t start = 0, end = 0, indicator = 0;
+    while (places >> start >> end >> indicator) pairs.emplace_back(int16_t(start), int16_t(end)), nulls.push_back(indicator);
+    r.locate(pairs, nulls);
+    r.feed.options->recLen = std::max(end, indicator);
+    r.feed.options->packedDecimal = 1;
+    r.add(readFile(work.file("t.asc")), 4096);
+    ASSERT_EQ(r.build(), 0);
+    ASSERT_EQ(r.readAll(), 100);
+    const loadref::Comparison c = loadref::compareCanonical(readFile(work.file("t.oracle.csv")), r.rows, false);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
 }
 
 // CSV-subset files: the reader's canonical rows are the oracle's, and what
