@@ -143,8 +143,9 @@ double readFile() {
 
 void report(benchmark::State& state, size_t rows) {
     if (rows != size_t(kRows)) state.SkipWithError("the reader did not deliver every row");
-    state.counters["MB_per_s"] = benchmark::Counter(double(input().bytes.size()) / 1e6 * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    // The reader's rate in bytes of the file.
+    const double rowsPerSecond = state.counters["class_per_s"];
+    state.counters["MB_per_s"] = rowsPerSecond * double(input().bytes.size()) / double(kRows) / 1e6;
 }
 
 void BM_ReaderBesideSqliteImport(benchmark::State& state) {
