@@ -78,11 +78,14 @@ std::string rtrimmed(std::string text) {
 
 class DelLine {
 public:
-    DelLine(const TableModel& t, const DelOptions& o, RowSource& r) : table_(t), o_(o), random_(r) {}
+    DelLine(const TableModel& t, const DelOptions& o, RowSource& r, TextGenerated& out)
+        : table_(t), o_(o), random_(r), out_(out) {}
 
-    // The field text of value `i` (its oracle field may change with it).
-    std::string field(size_t i, std::string& oracle) {
+    // The field text of value `i` of `row` (its oracle field may change with it).
+    std::string field(int64_t row, size_t i, std::string& oracle) {
         const ColumnModel& c = table_.columns[i];
+        if (o_.lobsInFile && (c.valueType == SQLV_TYPE_CLOB || c.valueType == SQLV_TYPE_BLOB))
+            return lobReference(row, i, oracle);
         if (canonicalNull(oracle)) return "";
         if (numericType(c.valueType)) return number(c, oracle);
         if (dateTimeType(c.valueType)) return dateTime(c, oracle);
@@ -90,6 +93,27 @@ public:
     }
 
 private:
+    // A LOB value written to a file: its own, or a piece of the shared one.
+    std::string lobReference(int64_t row, size_t i, const std::string& oracle) {
+        const bool null = canonicalNull(oracle);
+        if (!o_.lobLocations) {
+            if (null) return "";
+            const std::string name = "lob." + std::to_string(row) + "." + std::to_string(i);
+            out_.lobFiles.emplace_back(name, unquoteCanonical(oracle));
+            return quoted(name);
+        }
+        if (out_.lobFiles.empty()) out_.lobFiles.emplace_back("lobs.dat", "");
+        std::string& shared = out_.lobFiles[0].second;
+        if (null) return quoted("lobs.dat.0.-1/");
+        const std::string bytes = unquoteCanonical(oracle);
+        const std::string name =
+            "lobs.dat." + std::to_string(shared.size()) + "." + std::to_string(bytes.size()) + "/";
+        shared += bytes;
+        return quoted(name);
+    }
+    std::string quoted(const std::string& text) const {
+        return o_.noCharDel ? text : std::string(1, o_.charDel) + text + o_.charDel;
+    }
     std::string number(const ColumnModel& c, const std::string& canonical) const {
         std::string text = canonical;
         if (o_.impliedDecimal && c.valueType == SQLV_TYPE_DECIMAL) {
@@ -144,6 +168,7 @@ private:
     const TableModel& table_;
     const DelOptions& o_;
     RowSource& random_;
+    TextGenerated& out_;
 };
 
 // A bad line: an invalid number, or a record without a field for a column that cannot be null.
@@ -206,14 +231,14 @@ bool generateDel(const TableModel& table, const GenOptions& options, const DelOp
     if (o.csvSubset) o.colDel = ',', o.charDel = '"', o.decPt = '.', o.noCharDel = false, o.delPriorityChar = false,
                      o.dateFormat.clear(), o.timeFormat.clear(), o.timestampFormat.clear();
     RowSource source(table, options);
-    DelLine line(table, o, source);
+    DelLine line(table, o, source, out);
     const int32_t files = std::max(1, options.splitFiles);
     out.files.assign(size_t(files), std::string());
     std::vector<std::string> fields;
     for (int64_t row = 1; row <= options.rows; ++row) {
         if (!source.next(fields, why)) return false;
         std::vector<std::string> texts;
-        for (size_t i = 0; i < fields.size(); ++i) texts.push_back(line.field(i, fields[i]));
+        for (size_t i = 0; i < fields.size(); ++i) texts.push_back(line.field(row, i, fields[i]));
         BadChoice bad;
         if (options.badRate > 0 && source.chance(options.badRate)) bad = chooseBad(table, source, true);
         size_t count = texts.size();

@@ -28,6 +28,8 @@ struct DelOptions {
     std::string dateFormat;       // a DATEFORMAT layout (YYYY MM DD), empty: ISO
     std::string timeFormat;       // a TIMEFORMAT layout (HH MM SS)
     std::string timestampFormat;  // a TIMESTAMPFORMAT layout (YYYY MM DD HH MM SS UUUUUU)
+    bool lobsInFile = false;      // CLOB and BLOB values in LOB files, the field naming the file
+    bool lobLocations = false;    // ... as 'name.offset.length/' in one shared file (a null: length -1)
 };
 
 struct AscOptions {
@@ -52,6 +54,7 @@ struct TextGenerated {
     std::string bad;                 // "row code" lines: odd codes null a value, even ones reject the row
     std::vector<AscPlace> places;    // ASC only
     int32_t recordLength = 0;        // ASC only: the bytes of a record without its line end
+    std::vector<std::pair<std::string, std::string>> lobFiles;  // DEL with LOBSINFILE: name and bytes
 };
 
 bool generateDel(const TableModel& table, const GenOptions& options, const DelOptions& del, TextGenerated& out,
