@@ -19,8 +19,8 @@ namespace {
 const std::set<int> kBuildCodes = {0,     3102,  3112,  3113,  3408,  3409,  -901,  -3011, -3045, -3046, -3047,
                                    -3048, -3049, -3400, -3402, -3403, -3404, -3405, -3406, -3407, -3410, -2038};
 // A record: the row and field codes of both readers.
-const std::set<int> kReadCodes = {0,    100,  3108, 3114, 3115, 3117, 3119, 3121, 3123, 3125, 3133, 3137,
-                                  3411, 3413, 3415, -2003, -3327, -2038, -3011, -332, -334, -901};
+const std::set<int> kReadCodes = {0,    100,  3108, 3114, 3115, 3117, 3119, 3121, 3123, 3125, 3133, 3137, 3411,
+                                  3413, 3415, 3511, -2003, -3327, -2038, -3011, -332, -334, -901, -3508};
 constexpr size_t kMaxRows = 1 << 20;
 constexpr size_t kHeader = 6;
 
@@ -88,6 +88,14 @@ void setOptions(sqluFileTModOptions* o, zqtest::IxfFeed& feed, uint8_t a, uint8_
     feed.cb.charDelimiter = o->noCharDel ? feed.cb.columnDelimiter : (b & 4) ? '\'' : '"';
     feed.codePages.inputCodePage = 1208;
     feed.codePages.inputClass = 5;
+    // LOBSINFILE under one LOB path that holds no file, names in both forms.
+    if (b & 0x80) {
+        static const char* const kPaths[] = {"/nonexistent/zq-fuzz-lobs"};
+        o->lobsInFile = 1;
+        feed.cb.lobPaths = kPaths;
+        feed.cb.lobPathCount = 1;
+        feed.cb.lobLocationMode = 1;
+    }
 }
 
 // Reads every record of the input: the rule broken, if any.

@@ -8,7 +8,8 @@
 // PACKEDDECIMAL, bit 7 ZONEDDECIMAL. Byte 1: bits 0-1 the column delimiter
 // (',', ';', '|', tab), bit 2 the quote as character delimiter, bit 3
 // STRIPTBLANKS, bit 4 STRIPTNULLS, bit 5 null indicators (ASC), bit 6 the
-// input cut into two files. Bytes 2-3 the transfer-buffer size (1 to
+// input cut into two files, bit 7 LOBSINFILE (location names, one LOB path
+// that holds no file). Bytes 2-3 the transfer-buffer size (1 to
 // 8192), byte 4 the cut (its share of 256), byte 5 the column count (1 to
 // 12); per column three bytes: the type (SMALLINT, INTEGER, BIGINT,
 // DECIMAL, DOUBLE, REAL, CHAR, VARCHAR, DATE, TIME, TIMESTAMP, GRAPHIC,

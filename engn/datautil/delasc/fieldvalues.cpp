@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +17,10 @@
 #include "sqlocp.h"
 #include "sqlotext.h"
 #include "sqlr.h"
+#include "rowid.h"
+#include "sqlucodepage.h"
 #include "sqluint.h"
+#include "sqluitext.h"
 
 namespace delasc {
 
@@ -226,6 +230,45 @@ void setLobLength(void* header, size_t length) {
 
 bool lobIsInline(const void* header) {
     return sqllfFirstPiece(static_cast<const sqllf_cso*>(header))->kind == SQLLF_CSO_INLINE;
+}
+
+LobFileResult locateLobFile(sqlucacb* cb, char* data, size_t length, void* header, uint16_t type, uint32_t maximum,
+                            int32_t position, int32_t column, int32_t* firstPath, struct sqlca* ca,
+                            const char* routine) {
+    LobFileResult r;
+    sqllf_cso* cso = static_cast<sqllf_cso*>(header);
+    const sqluCodePageBlock* pages = cb ? cb->codePages : nullptr;
+    // A DBCLOB from a 13488 graphic input skips the reader's length check.
+    const int32_t skip = type == SQLV_TYPE_DBCLOB && pages && pages->inputGraphic == 13488
+                             ? int32_t(pages->inputCodePage)
+                             : 0;
+    uint8_t found = 0, nullLocation = 0;
+    sqluLobFileLocate(cb, data, cso, int32_t(length), &found, &nullLocation, &r.nameLength, position, column, firstPath,
+                      skip);
+    if (nullLocation && cb && cb->lobLocationMode) {
+        r.outcome = LobFile::NullLocation;
+        return r;
+    }
+    if (!found) return r;
+    sqllf_cso_piece* piece = sqllfFirstPiece(cso);
+    if (cso->codepage && piece->codepage && cso->codepage != piece->codepage) {
+        const int rc = sqluFixCSOSize(cso, 0, nullptr, nullptr);
+        if (rc != 0) {
+            r.outcome = LobFile::Failed;
+            r.code = sqlulErrToSqlca(cb, ca, routine, rc);
+            return r;
+        }
+    }
+    if (piece->length > maximum) {
+        piece->length = maximum;
+        char number[16];
+        const uint16_t n = uint16_t(std::snprintf(number, sizeof number, "%d", position + 1));
+        const char* token = number;
+        const int32_t write = rowWarnings(cb);
+        (void)sqlulumw(cb, 3408, 1, &n, &token, routine, ca, write);
+    }
+    r.outcome = LobFile::Located;
+    return r;
 }
 
 bool eightDigitDate(const char* text, size_t length, unsigned char zero, char* out) {

@@ -53,6 +53,20 @@ char* lobInlineData(void* header, size_t* room);
 void setLobLength(void* header, size_t length);
 bool lobIsInline(const void* header);
 
+// A LOB value named by its field (LOBSINFILE): the LOB file reader resolves
+// the name into the header; a value whose code pages differ gets its
+// converted length (sqluFixCSOSize; its failure into `ca`), and one longer
+// than `maximum` is cut with 3408 (the value's position + 1).
+enum class LobFile { Located, NullLocation, NotFound, Failed };
+struct LobFileResult {
+    LobFile outcome = LobFile::NotFound;
+    int32_t code = 0;         // Failed: the sqlcode
+    int16_t nameLength = 0;   // Located: the file name's length
+};
+LobFileResult locateLobFile(sqlucacb* cb, char* data, size_t length, void* header, uint16_t type, uint32_t maximum,
+                            int32_t position, int32_t column, int32_t* firstPath, struct sqlca* ca,
+                            const char* routine);
+
 // The 8-digit date form (yyyymmdd, the month's first digit 0 or 1, the
 // day's 0 to 3, in the input's codes from `zero`) written as yyyy-mm-dd in
 // ASCII: false when the text is not of that form.

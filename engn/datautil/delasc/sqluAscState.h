@@ -36,6 +36,7 @@ typedef struct sqluAscState {
     SQLU_TBUF* buffer;              // the transfer buffer being read (null when none)
     uint8_t* bufferPos;
     SQLO_MEM_POOL pool;
+    int32_t lobFirstPath;           // the LOB path tried first (the last that held a file)
 } sqluAscState;
 
 // The reader's state built: column selection 'L' (locations, two entries a

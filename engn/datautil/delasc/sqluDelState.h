@@ -59,6 +59,7 @@ typedef struct sqluDelState {
     SQLU_TBUF* buffer;             // the transfer buffer being read (null when none)
     uint8_t* bufferPos;            // the read position in it
     SQLO_MEM_POOL pool;
+    int32_t lobFirstPath;          // the LOB path tried first (the last that held a file)
 } sqluDelState;
 
 // The codes of the class: ASCII-based below 6, EBCDIC from 6.

@@ -26,7 +26,7 @@ constexpr uint32_t kTraceConvert = (uint32_t(SQLU_COMPONENT) << 16) | 1939;
 constexpr char kRoutine[] = "SQLUIACF";
 constexpr int32_t kRejected = 3108, kEmptyNotNull = 3116, kInconsistent = -3327, kTooLong = -433;
 constexpr int32_t kJunk = 3114, kCut = 3125, kOddGraphic = 3411, kCpFailed = 3415, kDataLink = 3133,
-                  kBadFormat = 3191;
+                  kBadFormat = 3191, kLobNotFound = 3511;
 constexpr size_t kLongRoom = 32700, kNumberLimit = 50;
 
 struct AscField {
@@ -293,9 +293,18 @@ void dateTime(AscField& f, int32_t kind) {
 void lob(AscField& f) {
     void* header = f.v->data;
     if (!delasc::lobIsInline(header)) {
-        // LOB file references are read by the LOB file reader.
-        inconsistent(f, "SQLUIACF DATYPE", std::to_string(f.index + 1));
-        return;
+        const delasc::LobFileResult r =
+            delasc::locateLobFile(f.s->common.loadCommon, const_cast<char*>(f.data), f.length, header, f.column.type,
+                                  f.lobMaximum, f.index, f.index, &f.s->lobFirstPath, f.s->common.sqlca, kRoutine);
+        switch (r.outcome) {
+            case delasc::LobFile::Located: f.v->length = r.nameLength; return;
+            case delasc::LobFile::NullLocation:
+                if (f.nullableOrGenerated()) f.nulled = true;
+                else f.message = kEmptyNotNull, f.reject = true;
+                return;
+            case delasc::LobFile::NotFound: return f.fail(kLobNotFound);
+            case delasc::LobFile::Failed: f.result = r.code; return;
+        }
     }
     size_t room = 0;
     char* area = delasc::lobInlineData(header, &room);

@@ -16,13 +16,15 @@
 #include "sqluDelState.h"
 #include "sqluFileTMod.h"
 #include "sqluint.h"
+#include "sqluitext.h"
 
 namespace {
 
 constexpr uint32_t kTraceConvert = (uint32_t(SQLU_COMPONENT) << 16) | 1932;
 constexpr char kRoutine[] = "SQLUICCF";
 constexpr int32_t kRejected = 3108, kEmptyNotNull = 3116, kUnknownType = -2003;
-constexpr int32_t kJunk = 3114, kCut = 3125, kOddGraphic = 3411, kCpFailed = 3415, kDataLink = 3133;
+constexpr int32_t kJunk = 3114, kCut = 3125, kOddGraphic = 3411, kCpFailed = 3415, kDataLink = 3133,
+                  kLobNotFound = 3511;
 constexpr size_t kLongRoom = 32700;
 constexpr size_t kNumberLimit = 51;
 
@@ -30,6 +32,7 @@ constexpr size_t kNumberLimit = 51;
 struct Conversion {
     sqluDelState* s;
     sqlz_value* v;
+    const SQLD_TCB* table;
     const SQLD_COLUMN& column;
     uint32_t lobMaximum;
     int32_t position;
@@ -179,13 +182,30 @@ void convertDateTime(Conversion& c, int32_t kind) {
     (void)copyCharacter(c, area, kind == 1 ? 10 : kind == 2 ? 8 : 26, true);
 }
 
+// A LOB value in a file the field names: null for a null location, 3511
+// or 3512 when the file is not found.
+void lobFile(Conversion& c, void* header) {
+    const char* data = nullptr;
+    size_t length = 0;
+    dataOf(c, &data, &length);
+    const delasc::LobFileResult r =
+        delasc::locateLobFile(c.s->common.loadCommon, const_cast<char*>(data), length, header, c.column.type,
+                              c.lobMaximum, c.position, int32_t(&c.column - c.table->columns), &c.s->lobFirstPath,
+                              c.s->common.sqlca, kRoutine);
+    switch (r.outcome) {
+        case delasc::LobFile::Located: c.v->length = r.nameLength; return;
+        case delasc::LobFile::NullLocation:
+            if (c.nullableOrGenerated()) c.nulled = true;
+            else c.message = kEmptyNotNull, c.reject = true;
+            return;
+        case delasc::LobFile::NotFound: return c.fail(kLobNotFound);
+        case delasc::LobFile::Failed: c.result = r.code; return;
+    }
+}
+
 void convertLob(Conversion& c) {
     void* header = c.v->data;
-    if (!delasc::lobIsInline(header)) {
-        // LOB file references are read by the LOB file reader.
-        c.result = kUnknownType;
-        return;
-    }
+    if (!delasc::lobIsInline(header)) return lobFile(c, header);
     size_t room = 0;
     char* area = delasc::lobInlineData(header, &room);
     const uint16_t t = c.column.type;
@@ -274,6 +294,7 @@ extern "C" int sqluiccf(uint8_t* fieldStart, int32_t position, int32_t column, c
     static const sqluFileTModOptions kNoModifiers{};
     Conversion c{state,
                  value,
+                 table,
                  table->columns[column],
                  table->lobColumns ? table->lobColumns[column].maxLength : uint32_t(kLongRoom),
                  position,

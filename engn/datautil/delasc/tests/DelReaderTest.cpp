@@ -195,6 +195,47 @@ TEST(DelReader, PassOverEndsAtAnotherInput) {
     EXPECT_EQ(r.rows, "2\n3\n");
 }
 
+// LOBSINFILE: CLOB and BLOB values in their own files and as pieces of one
+// shared file ('name.offset.length/', a null as length -1), found under the
+// load's LOB path; a file that is missing nulls the value with 3511.
+TEST(DelReader, LobsInFileBothForms) {
+    const char ddl[] = "CREATE TABLE T (I INTEGER NOT NULL, L CLOB(200), B BLOB(50), V VARCHAR(10))";
+    for (bool locations : {false, true}) {
+        SCOPED_TRACE(locations);
+        kvtgen::DelOptions o;
+        o.lobsInFile = true, o.lobLocations = locations;
+        const kvtgen::TextGenerated g = makeDel(ddl, 12, 60, 0, 1, o);
+        zqtest::ScratchFolder lobs("dellobs");
+        for (const auto& [name, bytes] : g.lobFiles) std::ofstream(lobs.file(name), std::ios::binary) << bytes;
+        const std::string folder = lobs.path();
+        const char* paths[] = {folder.c_str()};
+        DelRead r(ddl);
+        r.feed.options->lobsInFile = 1;
+        r.feed.cb.lobPaths = paths;
+        r.feed.cb.lobPathCount = 1;
+        r.feed.cb.lobLocationMode = locations ? 1 : 0;
+        r.add(g.files[0], 61);
+        ASSERT_EQ(r.build(), 0);
+        ASSERT_EQ(r.readAll(), 100);
+        expectOracle(r, g);
+    }
+    // A missing file: the value is null, with 3511.
+    kvtgen::DelOptions o;
+    o.lobsInFile = true;
+    DelRead r(ddl);
+    zqtest::ScratchFolder empty("dellobsnone");
+    const std::string folder = empty.path();
+    const char* paths[] = {folder.c_str()};
+    r.feed.options->lobsInFile = 1;
+    r.feed.cb.lobPaths = paths;
+    r.feed.cb.lobPathCount = 1;
+    r.add("1,\"nofile.lob\",,\"x\"\n", 65536);
+    ASSERT_EQ(r.build(), 0);
+    ASSERT_EQ(r.readAll(), 100);
+    EXPECT_EQ(r.rows, "1,,,\"x\"\n");
+    EXPECT_EQ(r.codes(), (std::vector<int32_t>{3511}));
+}
+
 TEST(DelReader, EbcdicInputThroughTheCodePageConversion) {
     DelRead r("CREATE TABLE T (A INTEGER, B VARCHAR(10), C DATE)");
     r.feed.codePages.inputCodePage = 37;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -25,6 +27,7 @@
 #include "sqluAscState.h"
 #include "sqluDelState.h"
 #include "sqluFileTMod.h"
+#include "sqlucodepage.h"
 #include "sqluint.h"
 
 namespace deltest {
@@ -109,6 +112,16 @@ inline std::string canonicalField(const kvtgen::ColumnModel& c, const SQLD_COLUM
             return t;
         }
         default: break;
+    }
+    if (!delasc::lobIsInline(v.data)) {
+        // A LOB file value: its bytes from the file the header names.
+        const sqllf_cso* cso = static_cast<const sqllf_cso*>(v.data);
+        const char* name = sqluCsoFileName(cso);
+        std::ifstream in(name ? name : "", std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        const size_t offset = size_t(sqluCsoFileOffset(cso));
+        bytes = offset <= bytes.size() ? bytes.substr(offset, sqllfFirstPiece(cso)->length) : "?";
+        return field(uint16_t(SQLV_TYPE_VARCHAR), int16_t(bytes.size()), bytes.data());
     }
     size_t room = 0;
     const char* inline_ = delasc::lobInlineData(v.data, &room);
