@@ -276,6 +276,16 @@ TEST(DelConvert, GraphicFieldsOddLengthPaddingAndConversion) {
     }
 }
 
+TEST(DelConvert, DataLinkRefusedWithLinkedFilesOff) {
+    OneField nullable(SQLV_TYPE_DATALINK, 200, true);
+    EXPECT_EQ(nullable.convert("\"http://host/a\""), 3133);
+    EXPECT_TRUE(nullable.isNull());
+    EXPECT_EQ(nullable.in.tokens(3133), (std::vector<std::string>{"7", "2"}));
+    OneField notNull(SQLV_TYPE_DATALINK, 200, false);
+    EXPECT_EQ(notNull.convert("\"http://host/a\""), 3108);
+    EXPECT_EQ(notNull.in.codes(), (std::vector<int32_t>{3134}));
+}
+
 TEST(DelConvert, UnknownTypeStopsTheLoad) {
     OneField f(uint16_t(299), 4, false);
     EXPECT_EQ(f.convert("1"), -2003);
