@@ -14,16 +14,19 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <variant>
 
 #include "childprocess.h"
 #include "kvtnumbers.h"
+#include "sqlfront.h"
 #include "sqlz.h"
 
 namespace loadref {
 
 namespace {
 
-using kvtgen::ColumnModel;
+using ColumnModel = RefColumn;
+namespace sf = kvt::sqlfront;
 
 constexpr auto kProgramLimit = std::chrono::seconds(180);
 
@@ -71,8 +74,11 @@ Run runProgram(const std::vector<std::string>& args, const std::vector<std::pair
     return run;
 }
 
-bool parse(const std::string& schemaText, kvtgen::TableModel& table, std::string& why) {
-    return kvtgen::readSchema(schemaText, table, why);
+struct Table {
+    std::vector<RefColumn> columns;
+};
+bool parse(const std::string& schemaText, Table& table, std::string& why) {
+    return readColumns(schemaText, table.columns, why);
 }
 
 std::string quoteIdentifier(const std::string& name) {
@@ -150,6 +156,23 @@ std::string unescapeCopyText(const std::string& text) {
 
 }  // namespace
 
+bool readColumns(const std::string& ddl, std::vector<RefColumn>& columns, std::string& why) {
+    const sf::ParseResult parsed = sf::parseStatement(ddl);
+    if (!parsed) {
+        why = "the schema does not parse near \"" + parsed.error.token + "\"";
+        return false;
+    }
+    const auto* create = std::get_if<sf::CreateTable>(&*parsed.statement);
+    if (!create || create->columns.empty()) {
+        why = "the schema is no CREATE TABLE with columns";
+        return false;
+    }
+    columns.clear();
+    for (const sf::ColumnDefinition& d : create->columns)
+        columns.push_back({d.name, int32_t(d.type.valueType), int64_t(d.type.length), int32_t(d.type.scale)});
+    return true;
+}
+
 bool postgresAvailable() { return std::getenv("ZQ_PG_HOST") && std::getenv("ZQ_PG_PORT"); }
 
 std::string postgresType(const ColumnModel& c) {
@@ -173,7 +196,7 @@ std::string postgresType(const ColumnModel& c) {
 Result postgresCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                          const std::string& work) {
     Result r;
-    kvtgen::TableModel table;
+    Table table;
     if (!parse(schemaText, table, r.why)) return r;
     if (!postgresAvailable()) {
         r.why = "no PostgreSQL server is named (ZQ_PG_HOST)";
@@ -255,7 +278,7 @@ std::string sqliteType(const ColumnModel& c) {
 Result sqliteCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                        const std::string& work) {
     Result r;
-    kvtgen::TableModel table;
+    Table table;
     if (!parse(schemaText, table, r.why)) return r;
     if (dialect.colDel != ',' || dialect.charDel != '"') {
         r.why = "sqlite3 reads CSV with the comma and the double quote only";

@@ -11,12 +11,22 @@
 // argument or a quoted operand.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "generator.h"
 
 namespace loadref {
+
+// A column of the schema text, as the engines' tables take it.
+struct RefColumn {
+    std::string name;
+    int32_t valueType = 0;  // the engine's internal type code
+    int64_t length = 0;
+    int32_t scale = 0;
+};
+// The columns of a CREATE TABLE text (kvt_sqlfront's parse): false with the reason.
+bool readColumns(const std::string& ddl, std::vector<RefColumn>& columns, std::string& why);
 
 struct DelDialect {
     char colDel = ',';
@@ -41,8 +51,8 @@ Result sqliteCanonical(const std::string& schemaText, const std::string& delPath
                        const std::string& work);
 
 // The engines' type names of a column (exposed for the tests).
-std::string postgresType(const kvtgen::ColumnModel& column);
-std::string sqliteType(const kvtgen::ColumnModel& column);
+std::string postgresType(const RefColumn& column);
+std::string sqliteType(const RefColumn& column);
 
 struct Comparison {
     bool equal = false;
