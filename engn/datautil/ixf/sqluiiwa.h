@@ -55,12 +55,17 @@ typedef struct UiiwaConversion {
 
 // The formatter's own block (the readers' fields): its input number, the
 // row-id-with-file-number flag, and the queues its full buffers arrive on
-// and its used ones go back to.
+// and its used ones go back to; the supplied-values list (one byte per
+// target column, 1 before each row, 0 for a column that takes its default;
+// null when the formatter supplies no defaults) and, in record-keeping
+// mode, the buffer that holds the start of the current record's text.
 typedef struct sqluFormatterCB {
     int32_t inputFileNumber;
     int32_t rowIdWithFileNumber;
     SQLU_QUEUE_REC* inputQueue;
     SQLU_QUEUE_REC* returnQueue;
+    uint8_t* suppliedValues;
+    struct SQLU_TBUF* keptBuffer;
 } sqluFormatterCB;
 
 // One selected column of the front reading: its number, buffer size and buffer.

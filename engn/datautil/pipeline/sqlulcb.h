@@ -426,6 +426,18 @@ typedef struct sqlucacb {
     int32_t lobPathCount;
     int32_t lobLocationMode;         // LOB fields may be location specifiers ('name.offset.length/')
     int32_t lobTryNameFirst;         // with LOB paths: a name is tried as given first
+    // The delimited readers' settings: the character and column delimiters,
+    // the decimal point, the DATALINK delimiter, DECPLUSBLANK, DATESISO and
+    // the radix character, and the record-keeping mode (the text of each
+    // record is kept together for the formatter).
+    char charDelimiter;
+    char columnDelimiter;
+    char decimalPoint;
+    char dlDelimiter;
+    int32_t decPlusBlank;
+    int32_t datesIso;
+    char radix;
+    int32_t keepRecordText;
 } sqlucacb;
 
 // The parameter block every spawned EDU gets by value.

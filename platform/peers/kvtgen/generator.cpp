@@ -230,6 +230,35 @@ bool oracleField(const ColumnModel& c, const Value& v, std::string& out) {
 
 }  // namespace
 
+struct RowSource::State {
+    const TableModel& table;
+    IxfFileSpec spec;
+    Random random;
+};
+
+RowSource::RowSource(const TableModel& table, const GenOptions& options)
+    : state_(new State{table, fileSpecOf(table, options), Random(options.seed)}) {}
+RowSource::~RowSource() { delete state_; }
+uint64_t RowSource::draw() { return state_->random.next(); }
+int64_t RowSource::below(int64_t n) { return state_->random.below(n); }
+bool RowSource::chance(double p) { return state_->random.chance(p); }
+const IxfFileSpec& RowSource::spec() const { return state_->spec; }
+
+bool RowSource::next(std::vector<std::string>& fields, std::string& why) {
+    fields.clear();
+    for (size_t i = 0; i < state_->table.columns.size(); ++i) {
+        const ColumnModel& c = state_->table.columns[i];
+        const Value v = makeValue(c, state_->spec.columns[i], state_->random);
+        std::string text;
+        if (!oracleField(c, v, text)) {
+            why = "column " + c.name + ": a value without a canonical form";
+            return false;
+        }
+        fields.push_back(text);
+    }
+    return true;
+}
+
 bool readSchema(const std::string& ddl, TableModel& table, std::string& why) {
     const sf::ParseResult parsed = sf::parseStatement(ddl);
     if (!parsed) {

@@ -65,4 +65,24 @@ struct Generated {
 // Everything in memory: false with the reason when a value has no canonical form.
 bool generate(const TableModel& table, const GenOptions& options, Generated& out, std::string& why);
 
+// The rows of a table one at a time, from the same value model as the IXF
+// files: each value as its canonical field (an empty field is a null), and
+// further numbers of the same seeded stream for the writers' choices.
+class RowSource {
+public:
+    RowSource(const TableModel& table, const GenOptions& options);
+    ~RowSource();
+    RowSource(const RowSource&) = delete;
+    RowSource& operator=(const RowSource&) = delete;
+    bool next(std::vector<std::string>& fields, std::string& why);
+    uint64_t draw();
+    int64_t below(int64_t n);
+    bool chance(double p);
+    const IxfFileSpec& spec() const;
+
+private:
+    struct State;
+    State* state_;
+};
+
 }  // namespace kvtgen

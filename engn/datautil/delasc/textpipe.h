@@ -1,0 +1,27 @@
+// What the text readers use of the load pipeline: the formatter's buffer
+// get (end of data and end of buffers both mean that no buffer will come)
+// and put, and the load options they read.
+#pragma once
+
+#include "sqluFileTMod.h"
+#include "sqluiiwa.h"
+
+namespace delasc {
+
+inline int getBuffer(sqlucacb* cb, sqluFormatterCB* formatter, SQLU_TBUF** buffer, sqlca* ca) {
+    const int rc = sqlulGetBuff(cb, buffer, formatter->inputQueue, ca);
+    return rc == SQLU_GET_END_OF_DATA || rc == SQLU_GET_END_OF_BUFFERS ? SQLU_GET_END_OF_DATA : rc;
+}
+inline int putBuffer(sqlucacb* cb, sqluFormatterCB* formatter, SQLU_TBUF* buffer) {
+    return sqlulPutBuff(cb, buffer, formatter->returnQueue, nullptr);
+}
+inline uint8_t* dataStart(const SQLU_TBUF* b) { return b->ptrBuffer; }
+inline size_t dataLength(const SQLU_TBUF* b) { return b && b->usedSize > 0 ? size_t(b->usedSize) : 0; }
+
+inline const sqluFileTModOptions* mods(const sqlucacb* cb) { return cb ? cb->fileTypeMods : nullptr; }
+// A line feed inside a character string does not end the record.
+inline bool stringsHoldRecordDelimiters(const sqlucacb* cb) { return mods(cb) && mods(cb)->delPriorityChar; }
+inline bool keepRecordText(const sqlucacb* cb) { return cb && cb->keepRecordText; }
+inline bool interrupted(const sqlucacb* cb) { return cb && cb->interrupted == 1; }
+
+}  // namespace delasc

@@ -1,0 +1,65 @@
+// The load tests' reference harness: a delimited file loaded by engines of
+// their own, PostgreSQL (COPY ... FROM STDIN in CSV form, through psql) and
+// sqlite3 (.import in CSV mode), each table made from the same CREATE TABLE
+// text with the types mapped to the engine's, and read back as the
+// canonical CSV text of the engine's rows (kvteng's form: integers as
+// digits, DECIMAL with its scale, shortest round-trip floating numbers,
+// yyyy-mm-dd, hh:mm:ss, yyyy-mm-dd hh:mm:ss.ffffff, character data quoted,
+// a null empty). The comparer tells the first difference of two canonical
+// texts, row by row or as multisets. Programs are run from argument
+// vectors, never through a shell; a file name reaches an engine only as an
+// argument or a quoted operand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+
+namespace loadref {
+
+// A column of the schema text, as the engines' tables take it.
+struct RefColumn {
+    std::string name;
+    int32_t valueType = 0;  // the engine's internal type code
+    int64_t length = 0;
+    int32_t scale = 0;
+};
+// The columns of a CREATE TABLE text (kvt_sqlfront's parse): false with the reason.
+bool readColumns(const std::string& ddl, std::vector<RefColumn>& columns, std::string& why);
+
+struct DelDialect {
+    char colDel = ',';
+    char charDel = '"';
+};
+
+struct Result {
+    bool ok = false;
+    std::string canonical;  // the rows, one a line
+    std::string why;        // when not ok
+};
+
+// True when scripts/pg has named a server (ZQ_PG_HOST and the rest).
+bool postgresAvailable();
+
+// The table of `schemaText` made in the engine (a name of the harness's
+// own), the file loaded, the rows read back in file order, the table dropped.
+// `work` is a folder for the programs' output.
+Result postgresCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
+                         const std::string& work);
+Result sqliteCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
+                       const std::string& work);
+
+// The engines' type names of a column (exposed for the tests).
+std::string postgresType(const RefColumn& column);
+std::string sqliteType(const RefColumn& column);
+
+struct Comparison {
+    bool equal = false;
+    std::string firstDifference;  // empty when equal
+};
+// Line by line in order, or as multisets (the order of a parallel load is
+// not the file's).
+Comparison compareCanonical(const std::string& expected, const std::string& actual, bool multiset);
+
+}  // namespace loadref
