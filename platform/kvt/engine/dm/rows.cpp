@@ -94,11 +94,17 @@ int tryPage(SQLD_TCB& t, uint32_t page, const RecordParts& parts, uint32_t* rid,
     return 0;
 }
 
-// The pages whose entries promise room, from the append hint on.
+// The pages whose entries promise room, from the append hint on. The hint
+// moves on to the first page that could still take the smallest record:
+// the pages before it are full, and the next search passes them no more
+// (rows that refill the room a DELETE left would otherwise rescan every page
+// filled since, at each insert).
 int searchFree(SQLD_TCB& t, const RecordParts& parts, uint32_t* rid) {
     SQLD_TABLE_STATE& s = *t.state;
     const uint32_t need = spaceOf(parts.length(), t.minRecordLength) + 2;
+    const uint32_t least = spaceOf(0, t.minRecordLength) + 2;
     const uint32_t pages = s.pages, start = uint32_t(s.firstFree);
+    uint32_t firstRoom = 0;  // the first page of the search whose entry promises any room
     std::array<uint8_t, 2 * SQLD_FSCR_INTERVAL> entries;
     for (uint32_t group = fscrPageOf(start); group < pages; group += SQLD_FSCR_INTERVAL) {
         {
@@ -110,12 +116,16 @@ int searchFree(SQLD_TCB& t, const RecordParts& parts, uint32_t* rid) {
         }
         for (uint32_t i = group < start ? start - group : 0; i < SQLD_FSCR_INTERVAL && group + i < pages; ++i) {
             const uint32_t page = group + i;
-            if (page == 0 || get16(entries.data() + 2 * i) < need) continue;
+            if (page == 0) continue;
+            const uint32_t promised = get16(entries.data() + 2 * i);
+            if (promised >= least && !firstRoom) firstRoom = page;
+            if (promised < need) continue;
             uint32_t free = 0;
             const int rc = tryPage(t, page, parts, rid, &free);
             if (rc != 0 && rc != SQLD_NO_MORE_ROWS) return rc;
             if (int note = noteFree(t, page, free)) return note;  // a promise it broke is taken back
-            if (rc == 0) return 0;
+            if (firstRoom == page && free < least) firstRoom = 0;  // it is full now
+            if (rc == 0) return firstRoom > start || (!firstRoom && page > start) ? setHint(t, int32_t(firstRoom ? firstRoom : page)) : 0;
         }
     }
     return SQLD_NO_MORE_ROWS;
