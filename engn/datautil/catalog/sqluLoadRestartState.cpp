@@ -32,7 +32,8 @@ int sqluGetLoadRestartState(sqle_agent_privatecb* agent, int32_t pool, int32_t o
     sqlulCtrlFileMgr manager;
     int rc = manager.init(scratch, nullptr, prefix, 0, nullptr);
     uint32_t p = uint32_t(pool), o = uint32_t(object);
-    if (rc == 0) rc = manager.create(3, p, o, ' ', 0, 0, nullptr, nullptr, nullptr);
+    // Type 4 opens the two copies as they are, without the MIN file.
+    if (rc == 0) rc = manager.create(4, p, o, ' ', 0, 0, nullptr, nullptr, nullptr);
     int32_t sqlcode = 0;
     if (rc != 0) {
         (void)manager.reportError(rc, ca, &sqlcode);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "sqluCGenColSection.h"
 #include "sqluCodePageSection.h"
 #include "sqluLoadParms.h"
+#include "sqlulCtrlFileMgr.h"
 #include "tableinfofill.h"
 
 namespace {
@@ -251,6 +253,44 @@ TEST_F(CatalogRetrieval, ARecoverableDatabaseListsTheTablesOfEachTableSpace) {
             p.drop(options);
             p.drop(d);
         }
+    });
+}
+
+TEST_F(CatalogRetrieval, TheRestartStateFollowsTheControlFilesReplaceBit) {
+    ddl("CREATE TABLE RESTARTED (A INTEGER)");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Pool p;
+        LdReqDesc* d = descriptor(p, "RESTARTED");
+        sqluTableInfo* t = d->tableInfo;
+        sqlca ca{};
+        ASSERT_EQ(t->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &ca), 0);
+        // The control file of an earlier load of the table, as its load left it.
+        char prefix[SQLU_NAME_SIZE] = {};
+        sqluBuildLoadFileName(prefix, uint16_t(t->poolId), uint16_t(t->objectId), agent);
+        std::filesystem::create_directories(std::filesystem::path(prefix).parent_path());
+        for (int replace : {1, 0}) {
+            sqlulCtrlFileMgr mgr;
+            const std::string min = std::string(prefix) + ".min";
+            ASSERT_EQ(mgr.init(p.pool, nullptr, prefix, 0, min.c_str()), 0);
+            if (replace) {
+                ASSERT_EQ(mgr.create(SQLUL_CTL_CREATE_NEW, uint32_t(t->poolId), uint32_t(t->objectId), 'R', 4096, 0,
+                                     nullptr, nullptr, "in.del"),
+                          0);
+            } else {
+                ASSERT_EQ(mgr.create(2, uint32_t(t->poolId), uint32_t(t->objectId), 'R', 0, 0, nullptr, nullptr, nullptr),
+                          0);
+            }
+            ASSERT_EQ(mgr.setFlag(SQLUL_CTL_BIT_REPLACE, 1, replace), 0);
+            ASSERT_EQ(mgr.close(), 0);
+            ASSERT_EQ(mgr.term(), 0);
+            char state = 0;
+            sqlca rs{};
+            EXPECT_EQ(sqluGetLoadRestartState(agent, t->poolId, t->objectId, &state, &rs), 0) << rs.sqlcode;
+            EXPECT_EQ(state, replace ? 'R' : 'I');
+            // The authority check of a restart reads it.
+            EXPECT_EQ(t->checkLoadAuthority(agent, t->poolId, t->objectId, ' ', 0, nullptr, &ca), 0) << ca.sqlcode;
+        }
+        p.drop(d);
     });
 }
 
