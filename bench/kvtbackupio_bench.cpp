@@ -1,6 +1,6 @@
 // A backup's reads of table spaces beside dd: a 256 MB DMS container read
 // through sqlbDirectReadBlock and an SMS table's data object through
-// sqlbDirectRead, in 1 MB slots, against `dd bs=1M` of the same files to
+// sqlbDirectRead (SQLB_IO_SCAN, as a backup reads), in 1 MB slots, against `dd bs=1M` of the same files to
 // the null device, in alternating rounds, the page cache dropped for the
 // files (posix_fadvise) before each read; the ratios (goal: at least 0.9).
 #include <benchmark/benchmark.h>
@@ -131,7 +131,7 @@ void readSms(SQLB_PAGE* slot) {
     o.objectId = o.tableObjectId = 4;
     sqlbSetupObjDesc(&o, d.db);
     for (uint32_t first = 0; first < kSmsPages; first += kSlotPages) {
-        SQLB_DIRECT_IO_CB r{&o, SQLB_ADDR_OBJECT, kSlotPages, first, first, SQLB_UNIT_PAGES, slot, d.db, 0, 0};
+        SQLB_DIRECT_IO_CB r{&o, SQLB_ADDR_OBJECT, kSlotPages, first, first, SQLB_UNIT_PAGES, slot, d.db, SQLB_IO_SCAN, 0};
         if (sqlbDirectRead(&r)) std::abort();
         benchmark::DoNotOptimize(slot);
     }

@@ -112,7 +112,7 @@ typedef struct SQLB_DIRECT_IO_CB {
     uint32_t unit;             // SQLB_UNIT_PAGES, SQLB_UNIT_SECTORS or SQLB_UNIT_BLOCKS
     void* buffer;              // count units
     SQLB_GLOBALS* globals;     // null: the calling thread's
-    uint32_t ioFlags;          // writes: SQLB_IO_WRITE_THROUGH or SQLB_IO_BUFFERED
+    uint32_t ioFlags;          // writes: SQLB_IO_WRITE_THROUGH or SQLB_IO_BUFFERED; reads: SQLB_IO_SCAN or any other
     uint32_t done;             // out: the units moved
 } SQLB_DIRECT_IO_CB;
 
@@ -203,6 +203,7 @@ typedef int (*KVT_STORAGE_BEFORE_WRITE)(void* context, uint16_t poolId, uint16_t
 typedef struct SQLB_STORAGE_STATS {
     uint64_t directWrites;   // direct writes that went past the system's cache (O_DIRECT)
     uint64_t bufferedWrites; // direct writes through the system's cache
+    uint64_t scanReads;      // file reads of backup scans (SQLB_IO_SCAN) through the system's read-ahead
     uint64_t pageReads;      // pages the cache read from disk
     uint64_t pageWrites;     // pages the cache wrote back
     uint64_t evictions;      // pages the cache replaced

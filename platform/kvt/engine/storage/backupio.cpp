@@ -10,9 +10,23 @@
 
 using namespace kvt::storage;
 
+namespace {
+
+// A backup reads a file from its start to its end in large slots: its
+// reads stream through the system's read-ahead (SQLB_IO_SCAN).
+int scanRead(SQLB_DIRECT_IO_CB& request) {
+    const uint32_t mode = request.ioFlags;
+    request.ioFlags = SQLB_IO_SCAN;
+    const int rc = sqlbDirectRead(&request);
+    request.ioFlags = mode;
+    return rc;
+}
+
+}  // namespace
+
 extern "C" KVT_EXPORT int sqlbpfParallelDirectIO(void*, uint32_t mode, SQLB_DIRECT_IO_CB* request, uint32_t,
                                                  uint32_t) {
-    if (mode == SQLB_PIO_READ) return sqlbDirectRead(request);
+    if (mode == SQLB_PIO_READ) return request ? scanRead(*request) : SQLB_REQUEST_NOT_VALID;
     if (mode == SQLB_PIO_WRITE) return sqlbDirectWrite(request);
     return SQLB_REQUEST_NOT_VALID;
 }
@@ -32,7 +46,7 @@ extern "C" KVT_EXPORT int sqlbDirectReadBlock(SQLB_OBJECT_DESC* object, uint32_t
     cb.unit = SQLB_UNIT_PAGES;
     cb.buffer = buffer;
     cb.globals = globals;
-    const int rc = sqlbDirectRead(&cb);
+    const int rc = scanRead(cb);
     *pagesRead = cb.done;
     // The pool's end: what lay before it was read.
     return rc == SQLO_END_OF_FILE && cb.done > 0 ? 0 : rc;

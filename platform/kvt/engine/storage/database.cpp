@@ -23,9 +23,6 @@ namespace {
 constexpr const char* kLockFile = "storage.lck";
 constexpr size_t kPoolTableLimit = size_t(1024) * SQLB_POOL_BLOCK_SIZE;
 constexpr size_t kBufferPoolFileLimit = 65536;
-// A direct read of at least this many bytes of one file is a scan's (a
-// backup's slot): it streams through the system's read-ahead.
-constexpr uint64_t kStreamingRead = 256 * 1024;
 
 thread_local SQLB_GLOBALS* t_globals = nullptr;
 
@@ -305,7 +302,7 @@ std::vector<PageSelection> poolRangeSelections(Pool& pool, const SQLB_OBJECT_DES
 }
 
 int transferRuns(SQLB_GLOBALS* db, const std::vector<Run>& runs, uint32_t pageSize, uint64_t base, uint64_t start,
-                 uint64_t length, uint8_t* buffer, bool write, bool allowDirect, uint64_t& moved) {
+                 uint64_t length, uint8_t* buffer, bool write, bool allowDirect, bool scan, uint64_t& moved) {
     moved = 0;
     uint64_t runStart = base;
     for (const Run& run : runs) {
@@ -322,10 +319,10 @@ int transferRuns(SQLB_GLOBALS* db, const std::vector<Run>& runs, uint32_t pageSi
                 moved += to - from;
             } else {
                 size_t got = 0;
-                const bool streaming = allowDirect && to - from >= kStreamingRead;
-                const int rc = streaming ? run.file->readStreaming(at, to - from, offset, got)
-                                         : run.file->read(at, to - from, offset, got);
+                const int rc = scan ? run.file->readStreaming(at, to - from, offset, got)
+                                    : run.file->read(at, to - from, offset, got);
                 if (rc) return rc;
+                if (scan) db->scanReads.fetch_add(1, std::memory_order_relaxed);
                 moved += got;
                 if (got < to - from) return 0;  // the end of the file
             }
@@ -415,7 +412,7 @@ void SQLB_GLOBALS::readPages(const PageKey& first, uint32_t count, uint8_t* cons
     uint8_t* buffer = threadScratch(Scratch::ReadAhead, bytes);
     const uint64_t start = uint64_t(first.page) * pool->pageSize;
     uint64_t moved = 0;
-    if (transferRuns(this, runs, pool->pageSize, start, start, bytes, buffer, false, false, moved) != 0) return;
+    if (transferRuns(this, runs, pool->pageSize, start, start, bytes, buffer, false, false, false, moved) != 0) return;
     for (uint32_t i = 0; i < count && uint64_t(i + 1) * pool->pageSize <= moved; ++i) {
         if (!data[i]) continue;
         const uint8_t* page = buffer + size_t(i) * pool->pageSize;
@@ -465,7 +462,7 @@ int SQLB_GLOBALS::writePages(const PageKey& first, uint32_t count, uint8_t* data
     }
     const uint64_t at = uint64_t(first.page) * size;
     uint64_t moved = 0;
-    const int rc = transferRuns(this, runs, size, at, at, uint64_t(agreed) * size, data, true, true, moved);
+    const int rc = transferRuns(this, runs, size, at, at, uint64_t(agreed) * size, data, true, true, false, moved);
     written = uint32_t(moved / size);
     if (rc) return rc;
     if (int noted = notePageWrite(this, *pool)) return noted;
@@ -647,6 +644,7 @@ extern "C" KVT_EXPORT int kvtStorageGetStats(SQLB_GLOBALS* db, SQLB_STORAGE_STAT
     *stats = SQLB_STORAGE_STATS{};
     stats->directWrites = db->directWrites.load();
     stats->bufferedWrites = db->bufferedWrites.load();
+    stats->scanReads = db->scanReads.load();
     stats->syncs = db->syncs.load();
     for (PageCache* cache : cachesOf(db)) {
         stats->pageReads += cache->reads.load();

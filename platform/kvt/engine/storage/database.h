@@ -102,7 +102,7 @@ struct SQLB_GLOBALS : kvt::storage::PageIO {
     std::mutex versionsMutex;
     std::list<SQLB_VERSION_ENTRY> versions;
 
-    std::atomic<uint64_t> directWrites{0}, bufferedWrites{0}, syncs{0};
+    std::atomic<uint64_t> directWrites{0}, bufferedWrites{0}, scanReads{0}, syncs{0};
 
     kvt::storage::ReadAheadThread readAhead;
 
@@ -130,12 +130,12 @@ int notePageWrite(SQLB_GLOBALS* db, Pool& pool);
 // that `runs` hold, the first of which is byte `base` of its object (or
 // pool). Writes go past the system's cache where `allowDirect` and the
 // transfer allow (counted), each followed by the kill point
-// "storage.write"; reads of the direct path (`allowDirect`) of 256 KB or
-// more of one file are a scan's and stream (DataFile::readStreaming).
-// `moved` counts the bytes moved, fewer for a read that met the end of a
-// file.
+// "storage.write"; reads of a backup's sequential scan (`scan`) stream
+// through the system's read-ahead (DataFile::readStreaming, counted), every
+// other read takes the plain path. `moved` counts the bytes moved, fewer
+// for a read that met the end of a file.
 int transferRuns(SQLB_GLOBALS* db, const std::vector<Run>& runs, uint32_t pageSize, uint64_t base, uint64_t start,
-                 uint64_t length, uint8_t* buffer, bool write, bool allowDirect, uint64_t& moved);
+                 uint64_t length, uint8_t* buffer, bool write, bool allowDirect, bool scan, uint64_t& moved);
 // The cache's selections: an object's pages, a pool's, and the pool pages
 // first to last (in a DMS pool those of each extent's owner, in an SMS pool
 // the object's own pages of those numbers).

@@ -130,7 +130,7 @@ int directWrite(SQLB_DIRECT_IO_CB* cb) {
     uint64_t moved = 0;
     if (rc == 0)
         rc = transferRuns(t.db, runs, t.pool->pageSize, uint64_t(t.firstPage) * t.pool->pageSize, t.start, t.length,
-                          static_cast<uint8_t*>(cb->buffer), true, !bufferedMode, moved);
+                          static_cast<uint8_t*>(cb->buffer), true, !bufferedMode, false, moved);
     for (uint64_t ticket : tickets) t.pool->cache->endDirectWrite(ticket);
     if (rc) return rc;
     cb->done = cb->count;
@@ -147,9 +147,10 @@ int directRead(SQLB_DIRECT_IO_CB* cb) {
     cb->done = 0;
     std::vector<Run> runs;
     if (int rc = runsOf(cb, t, false, runs)) return rc;
+    const bool scan = cb->ioFlags == SQLB_IO_SCAN;
     uint64_t moved = 0;
     if (int rc = transferRuns(t.db, runs, t.pool->pageSize, uint64_t(t.firstPage) * t.pool->pageSize, t.start, t.length,
-                              static_cast<uint8_t*>(cb->buffer), false, true, moved))
+                              static_cast<uint8_t*>(cb->buffer), false, true, scan, moved))
         return rc;
     const uint32_t unit = static_cast<uint32_t>(t.length / cb->count);
     cb->done = static_cast<uint32_t>(moved / unit);

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,9 +206,9 @@ uint32_t residentPages(const std::string& path, uint32_t first, uint32_t count) 
     return resident;
 }
 
-// A scan's large read (a backup's slot) goes through the system's cache for
-// its read-ahead: it reads what the direct path and the cached one wrote,
-// and leaves none of what it read in that cache.
+// A backup's read (SQLB_IO_SCAN) goes through the system's cache for its
+// read-ahead: it reads what the direct path and the cached one wrote, and
+// leaves none of what it read in that cache.
 TEST_F(KvtDirectIOTest, AScansLargeReadSeesEveryWriteAndLeavesTheSystemsCacheAsItWas) {
     makeObject();
     constexpr uint32_t kScan = 256;  // 1 MB
@@ -216,13 +217,60 @@ TEST_F(KvtDirectIOTest, AScansLargeReadSeesEveryWriteAndLeavesTheSystemsCacheAsI
     SQLB_DIRECT_IO_CB w = request(sector.data(), 200 * 8 + 3, 1, SQLB_UNIT_SECTORS);
     ASSERT_EQ(sqlbDirectWrite(&w), 0);  // unaligned: through the system's cache, not yet synced
     Pages pages(kScan, kPage);
-    SQLB_DIRECT_IO_CB r = request(pages.data(), 0, kScan);
+    SQLB_DIRECT_IO_CB r = request(pages.data(), 0, kScan, SQLB_UNIT_PAGES, SQLB_ADDR_OBJECT, SQLB_IO_SCAN);
     ASSERT_EQ(sqlbDirectRead(&r), 0);
     EXPECT_EQ(r.done, kScan);
     for (uint32_t i : {0u, 1u, 127u, 255u}) EXPECT_EQ(pages.data(i)[SQLB_PAGE_HEADER_SIZE], uint8_t(0x10 + i)) << i;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(pages.data(200)) + 3 * 512, 512), sector);
     if (!takesDirectIO(dbFolder_)) GTEST_SKIP() << "on this file system the system's cache is the file";
     EXPECT_EQ(residentPages(dbFile("DIRECT.c0/O00014.DAT"), 0, 128), 0u) << "the pages read were dropped behind";
+}
+
+// Only a backup's reads stream: its block reads, its "parallel" reads and a
+// direct read that says SQLB_IO_SCAN. A direct read of 1 MB by any other
+// caller (the data manager's pages, the LOB manager's 1 KB blocks) keeps
+// the plain path, whatever its size.
+TEST_F(KvtDirectIOTest, OnlyABackupsReadsStreamWhateverTheirSize) {
+    makeObject();
+    constexpr uint32_t kSlot = 256;  // 1 MB
+    ASSERT_EQ(writePages(0, kSlot, 0x40), 0);
+    Pages pages(kSlot, kPage);
+    auto direct = [&](uint32_t unit, uint32_t count, uint32_t mode) {
+        SQLB_DIRECT_IO_CB r = request(pages.data(), 0, count, unit, SQLB_ADDR_OBJECT, mode);
+        return sqlbDirectRead(&r);
+    };
+    auto parallel = [&] {
+        SQLB_DIRECT_IO_CB r = request(pages.data(), 0, kSlot, SQLB_UNIT_PAGES, SQLB_ADDR_OBJECT, 0);
+        const int rc = sqlbpfParallelDirectIO(nullptr, SQLB_PIO_READ, &r, 0, 0);
+        EXPECT_EQ(r.ioFlags, 0u) << "the caller's request is given back as it came";
+        return rc;
+    };
+    auto block = [&] {
+        uint32_t first = 0, got = 0;
+        return sqlbDirectReadBlock(&object_, 0, kSlot, pages.data(), nullptr, &first, &got, db_);
+    };
+    const struct {
+        const char* reader;
+        std::function<int()> read;
+        bool scan;
+    } cases[] = {
+        {"pages, no mode", [&] { return direct(SQLB_UNIT_PAGES, kSlot, 0); }, false},
+        {"pages, a write's mode", [&] { return direct(SQLB_UNIT_PAGES, kSlot, SQLB_IO_WRITE_THROUGH); }, false},
+        {"1 KB blocks", [&] { return direct(SQLB_UNIT_BLOCKS, kSlot * 4, 0); }, false},
+        {"pages, SQLB_IO_SCAN", [&] { return direct(SQLB_UNIT_PAGES, kSlot, SQLB_IO_SCAN); }, true},
+        {"sqlbpfParallelDirectIO", parallel, true},
+        {"sqlbDirectReadBlock", block, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        std::memset(pages.data(), 0, size_t(kSlot) * kPage);
+        SQLB_STORAGE_STATS before{}, after{};
+        ASSERT_EQ(kvtStorageGetStats(db_, &before), 0);
+        ASSERT_EQ(c.read(), 0);
+        ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
+        EXPECT_EQ(after.scanReads - before.scanReads, c.scan ? 1u : 0u);
+        EXPECT_EQ(pages.data(kSlot - 1)[SQLB_PAGE_HEADER_SIZE], uint8_t(0x40 + kSlot - 1));
+    }
 }
 
 TEST(KvtDirectIOTmpfs, OnTmpfsThePagesGoWhereverItsKernelLetsThemAndReadBackTheSame) {

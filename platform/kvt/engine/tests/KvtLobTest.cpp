@@ -165,6 +165,18 @@ TEST_F(KvtLobTest, PiecesOfAnyLengthMakeOneValueAndAPartReadsAlone) {
     EXPECT_EQ(sqldxReadLob(&area, descriptor, uint32_t(value.size()) - 10, 11, part.data()), SQLD_LOB_PAST_LENGTH);
 }
 
+// However long a value, its read is the LOB manager's, not a backup's scan:
+// the plain direct path, never the system's read-ahead.
+TEST_F(KvtLobTest, AMegabyteValueReadsByThePlainDirectPath) {
+    const Bytes value = pattern(1 << 20, 3);
+    ASSERT_EQ(create(value), 0);
+    SQLB_STORAGE_STATS before{}, after{};
+    ASSERT_EQ(kvtStorageGetStats(db_, &before), 0);
+    EXPECT_TRUE(read() == value);
+    ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
+    EXPECT_EQ(after.scanReads, before.scanReads);
+}
+
 TEST_F(KvtLobTest, ADeletedValuesBlocksAreTakenAgainAndTheRestStaysIntact) {
     const Bytes a = pattern(10000, 1), b = pattern(20000, 2);
     ASSERT_EQ(create(a, SQLD_LOB_COMPACT), 0);
