@@ -269,7 +269,9 @@ extern "C" int sqluicrr(const SQLD_TCB* table, sqlz_value* values, sqluDelState*
         if (rc == kRejected) rejected = true;
         else keep(&result, rc);
     }
-    while (!s->recordEnded && result >= 0) keep(&result, scan(s, {}));
+    // Fields past the last target are dropped; a doubled delimiter in one is no junk.
+    const ScanRules dropped{!(m && m->noDoubleDel), false};
+    while (!s->recordEnded && result >= 0) keep(&result, scan(s, dropped));
     if (rejected && result >= 0 && result != kNoMoreRows) result = kRejected;
     if (SQLT_WANTS_EXIT(SQLU_COMPONENT)) sqltExit(kTraceRead, result);
     return result;

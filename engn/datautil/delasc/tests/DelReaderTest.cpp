@@ -170,6 +170,15 @@ TEST(DelReader, ShortRecordNullsOrRejectsWith3137) {
     EXPECT_EQ(supplied[2], 0);
 }
 
+TEST(DelReader, FieldsPastTheLastColumnAreDroppedQuietly) {
+    DelRead r("CREATE TABLE T (A INTEGER, B VARCHAR(5))");
+    r.add("1,\"x\",\"a\"\"b\",7\n2,\"y\"\n", 4);
+    ASSERT_EQ(r.build(), 0);
+    ASSERT_EQ(r.readAll(), 100);
+    EXPECT_EQ(r.rows, "1,\"x\"\n2,\"y\"\n");
+    EXPECT_TRUE(r.codes().empty());
+}
+
 TEST(DelReader, PassOverHonoursDelPriorityChar) {
     const char ddl[] = "CREATE TABLE T (A INTEGER, B VARCHAR(10))";
     for (bool priority : {false, true}) {
