@@ -52,9 +52,19 @@ std::string nameText(const LockName& n) {
 
 }  // namespace
 
+std::atomic<uint64_t>& lockChanges() {
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
+
+namespace {
+void noteLockChange() { lockChanges().fetch_add(1, std::memory_order_acq_rel); }
+}  // namespace
+
 LockTable::LockTable(std::string folder, int32_t lockTimeout) : folder_(std::move(folder)), lockTimeout_(lockTimeout) {}
 
 LockTable::~LockTable() {
+    noteLockChange();
     std::lock_guard<std::mutex> g(mutex_);
     for (auto& [name, file] : files_) {
         sqloNLCKUnlock(file.get());
@@ -148,6 +158,7 @@ void LockTable::forget(const LockName& name) {
 }
 
 void LockTable::removeHolder(const LockName& name, Lock& lock, const void* agent) {
+    noteLockChange();
     std::erase_if(lock.holders, [agent](const Holder& h) { return h.agent == agent; });
     auto it = byAgent_.find(agent);
     if (it == byAgent_.end()) return;
@@ -156,6 +167,7 @@ void LockTable::removeHolder(const LockName& name, Lock& lock, const void* agent
 }
 
 int LockTable::request(const void* agent, SQLP_LOCK_REQUEST& r, Ask ask) {
+    if (ask != Ask::Request) noteLockChange();
     if (!validMode(r.mode) || !validKind(r.kind)) return SQLP_LOCK_NOT_VALID;
     const LockName name = nameOf(r);
     const bool hold = ask == Ask::Hold || (r.duration == SQLP_DURATION_HELD && (r.attributes & SQLP_ATTR_HOLD));
@@ -229,6 +241,7 @@ int LockTable::release(const void* agent, const SQLP_LOCK_REQUEST& r) {
 }
 
 int LockTable::unhold(const void* agent, SQLP_LOCK_REQUEST& r) {
+    noteLockChange();
     const LockName name = nameOf(r);
     std::lock_guard<std::mutex> guard(mutex_);
     auto it = locks_.find(name);
@@ -240,6 +253,7 @@ int LockTable::unhold(const void* agent, SQLP_LOCK_REQUEST& r) {
 }
 
 int LockTable::downgrade(const void* agent, SQLP_LOCK_REQUEST& r) {
+    noteLockChange();
     const LockName name = nameOf(r);
     std::lock_guard<std::mutex> guard(mutex_);
     auto it = locks_.find(name);
@@ -261,6 +275,7 @@ int LockTable::downgrade(const void* agent, SQLP_LOCK_REQUEST& r) {
 }
 
 void LockTable::endUnitOfWork(const void* agent, bool all) {
+    noteLockChange();
     std::lock_guard<std::mutex> guard(mutex_);
     auto mine = byAgent_.find(agent);
     if (mine == byAgent_.end()) return;
@@ -352,11 +367,13 @@ std::unordered_map<const void*, LockTable*>& agents() {
 }  // namespace
 
 void bindAgent(const void* agent, LockTable* table) {
+    noteLockChange();
     std::lock_guard<std::mutex> g(g_agentsMutex);
     agents()[agent] = table;
 }
 
 void unbindAgent(const void* agent) {
+    noteLockChange();
     std::lock_guard<std::mutex> g(g_agentsMutex);
     agents().erase(agent);
 }

@@ -8,6 +8,7 @@
 // given back with the mode.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -101,6 +102,12 @@ private:
     std::unordered_map<const void*, std::vector<LockName>> byAgent_;
     std::unordered_map<LockName, std::unique_ptr<SQLO_NLCK>, LockNameHash> files_;
 };
+
+// Counts the changes that can take from what an agent holds or raise it
+// other than by a plain request: a release, a unit's end, a downgrade, an
+// unhold, an upgrade or hold, a table's end, an agent bound or unbound.
+// A caller that remembers a grant knows it stands while the count does.
+std::atomic<uint64_t>& lockChanges();
 
 // The lock table of an agent's database (sqldInitAgent binds it).
 void bindAgent(const void* agent, LockTable* table);
