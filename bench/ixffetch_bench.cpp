@@ -12,6 +12,7 @@
 #include "benchratio.h"
 #include "generator.h"
 #include "ixffeed.h"
+#include "ixfrecordwalk.h"
 #include "sqluixfmt.h"
 
 namespace {
@@ -66,46 +67,10 @@ double walkAll(size_t* records) {
     std::vector<std::string> buffers;
     for (size_t at = 0; at < bytes.size(); at += kBuffer) buffers.push_back(bytes.substr(at, kBuffer));
     const auto start = std::chrono::steady_clock::now();
-    std::vector<uint8_t> carry(64 * 1024);
-    size_t n = 0, carried = 0, need = 0;  // a split record's bytes in hand and its size (0: unknown yet)
-    auto recordSize = [](const uint8_t* at) {
-        int32_t length = 0;
-        (void)ixf::readRecordLength(at, &length);
-        return size_t(length) + 6;
-    };
-    for (const std::string& buffer : buffers) {
-        const auto* b = reinterpret_cast<const uint8_t*>(buffer.data());
-        const size_t size = buffer.size();
-        size_t pos = 0;
-        while (pos < size) {
-            if (carried) {
-                const size_t upTo = need ? need : 6;
-                const size_t take = std::min(upTo - carried, size - pos);
-                std::memcpy(carry.data() + carried, b + pos, take);
-                carried += take;
-                pos += take;
-                if (carried < upTo) continue;
-                if (!need) {
-                    need = recordSize(carry.data());
-                    continue;
-                }
-                if (carry[6] == 'D') ++n;
-                carried = need = 0;
-                continue;
-            }
-            const size_t left = size - pos;
-            const size_t total = left >= 6 ? recordSize(b + pos) : 0;
-            if (left >= 6 && total <= left) {
-                if (b[pos + 6] == 'D') ++n;
-                pos += total;
-                continue;
-            }
-            std::memcpy(carry.data(), b + pos, left);
-            carried = left;
-            need = total;
-            pos = size;
-        }
-    }
+    size_t n = 0;
+    benchixf::walkRecords(buffers, [&](const uint8_t* record, size_t) {
+        if (record[6] == 'D') ++n;
+    });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     *records = n;
     return seconds;

@@ -13,6 +13,7 @@
 #include "benchratio.h"
 #include "generator.h"
 #include "ixffeed.h"
+#include "ixfrecordwalk.h"
 #include "kvtnumbers.h"
 #include "sqluint.h"
 #include "sqluixfmt.h"
@@ -102,53 +103,14 @@ double copyAll(int64_t* rows) {
     std::vector<std::string> buffers;
     for (size_t at = 0; at < bytes.size(); at += kBuffer) buffers.push_back(bytes.substr(at, kBuffer));
     const auto start = std::chrono::steady_clock::now();
-    std::vector<uint8_t> carry(64 * 1024), area(64 * 1024);
+    std::vector<uint8_t> area(64 * 1024);
     int64_t n = 0;
-    size_t carried = 0, need = 0;
-    auto recordSize = [](const uint8_t* at) {
-        int32_t length = 0;
-        (void)ixf::readRecordLength(at, &length);
-        return size_t(length) + 6;
-    };
-    auto take = [&](const uint8_t* record, size_t total) {
+    benchixf::walkRecords(buffers, [&](const uint8_t* record, size_t total) {
         if (record[6] != 'D') return;
         // The data part: behind the length, the type, the number and 4 bytes.
         std::memcpy(area.data(), record + 14, total - 14);
         ++n;
-    };
-    for (const std::string& buffer : buffers) {
-        const auto* b = reinterpret_cast<const uint8_t*>(buffer.data());
-        const size_t size = buffer.size();
-        size_t pos = 0;
-        while (pos < size) {
-            if (carried) {
-                const size_t upTo = need ? need : 6;
-                const size_t t = std::min(upTo - carried, size - pos);
-                std::memcpy(carry.data() + carried, b + pos, t);
-                carried += t;
-                pos += t;
-                if (carried < upTo) continue;
-                if (!need) {
-                    need = recordSize(carry.data());
-                    continue;
-                }
-                take(carry.data(), need);
-                carried = need = 0;
-                continue;
-            }
-            const size_t left = size - pos;
-            const size_t total = left >= 6 ? recordSize(b + pos) : 0;
-            if (left >= 6 && total <= left) {
-                take(b + pos, total);
-                pos += total;
-                continue;
-            }
-            std::memcpy(carry.data(), b + pos, left);
-            carried = left;
-            need = total;
-            pos = size;
-        }
-    }
+    });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     *rows = n;
     return seconds;
