@@ -124,6 +124,11 @@ int32_t sqlumWriteBuffer(sqlumciblkh* b);
 // The block's set-up from the start record (writer 1 or 0); null when no
 // block could be had.
 sqlumciblkh* sqlumNewMCib(const sqlumMCStart* start, int32_t writer);
+// The start of a writer's or a reader's EDU: its start record read, its
+// creator told that it runs, its block made; null when there is no start
+// record, or when no block could be had (a diagnostic entry at `probe` of
+// `function`, the creator told that the EDU ended).
+sqlumciblkh* sqlumStartEdu(void* start, uint32_t size, int32_t writer, uint32_t function, uint32_t probe);
 void sqlumFreeMCib(sqlumciblkh* b);
 
 // ------------------------------------------------------ buffer hand-off

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "sqloedu.h"
+#include "sqlt.h"
 #include "sqluint.h"
 #include "sqlumedia.h"
 
@@ -41,6 +42,19 @@ sqlumciblkh* sqlumNewMCib(const sqlumMCStart* start, int32_t writer) {
     b->keepFlagWord = p->keepFlagWord;
     b->keepCount = p->keepCount;
     return b;
+}
+
+sqlumciblkh* sqlumStartEdu(void* start, uint32_t size, int32_t writer, uint32_t function, uint32_t probe) {
+    if (!start || size < sizeof(sqlumMCStart)) return nullptr;
+    sqlumMCStart record;
+    std::memcpy(&record, start, sizeof record);
+    if (record.childEntry) sqluEduPostStarted(&record.childEntry->signals);
+    sqlumciblkh* b = sqlumNewMCib(&record, writer);
+    if (b) return b;
+    sqlt_logerr_str(SQLUM_COMPONENT, function, probe, "Media controller -- Failed to get mem for pMCib", nullptr, 0,
+                    SQLT_LEVEL_ERROR);
+    if (record.childEntry) sqluEduPostEnded(&record.childEntry->signals);
+    return nullptr;
 }
 
 int32_t sqlumOpenQueues(sqlumciblkh* b) {

@@ -159,17 +159,8 @@ void sqlumMCStateMachine(sqlumciblkh* b) {
 }
 
 void sqlumMCMain(void* start, uint32_t size) {
-    if (!start || size < sizeof(sqlumMCStart)) return;
-    sqlumMCStart record;
-    std::memcpy(&record, start, sizeof record);
-    if (record.childEntry) sqluEduPostStarted(&record.childEntry->signals);
-    sqlumciblkh* b = sqlumNewMCib(&record, 1);
-    if (!b) {
-        sqlt_logerr_str(SQLUM_COMPONENT, SQLUM_FN_COMMON, kProbe + 20, "Media controller -- Failed to get mem for pMCib",
-                        nullptr, 0, SQLT_LEVEL_ERROR);
-        if (record.childEntry) sqluEduPostEnded(&record.childEntry->signals);
-        return;
-    }
+    sqlumciblkh* b = sqlumStartEdu(start, size, 1, SQLUM_FN_COMMON, kProbe + 20);
+    if (!b) return;
     sqlumHoldSigpipe();
     if (sqlumOpenQueues(b) != 0) {
         sqlumTraceCondition(b, kProbe + 21, "Media controller -- Failed to open msg queues");

@@ -180,17 +180,8 @@ void sqlumMRStateMachine(sqlumciblkh* b) {
 }
 
 void sqlumMRMain(void* start, uint32_t size) {
-    if (!start || size < sizeof(sqlumMCStart)) return;
-    sqlumMCStart record;
-    std::memcpy(&record, start, sizeof record);
-    if (record.childEntry) sqluEduPostStarted(&record.childEntry->signals);
-    sqlumciblkh* b = sqlumNewMCib(&record, 0);
-    if (!b) {
-        sqlt_logerr_str(SQLUM_COMPONENT, SQLUM_FN_READER, kProbe + 20, "Media controller -- Failed to get mem for pMCib",
-                        nullptr, 0, SQLT_LEVEL_ERROR);
-        if (record.childEntry) sqluEduPostEnded(&record.childEntry->signals);
-        return;
-    }
+    sqlumciblkh* b = sqlumStartEdu(start, size, 0, SQLUM_FN_READER, kProbe + 20);
+    if (!b) return;
     b->preparseState = new (std::nothrow) sqlumPreparseState{};
     if (!b->preparseState) {
         sqlt_logerr_str(SQLUM_COMPONENT, SQLUM_FN_READER, kProbe + 21,
