@@ -53,28 +53,9 @@ bool mayBeNull(const sqlucacb* cb, int32_t b) {
 }
 uint32_t flagsOf(const sqlucacb* cb, int32_t b) { return cb && cb->columnFlags ? cb->columnFlags[b].flags : 0; }
 
-int allocate(SQLO_MEM_POOL pool, size_t size, void** block) {
-    *block = nullptr;
-    return sqlogmblk(pool, size, SQLO_MEM_CLEAR, block) == 0 && *block ? 0 : kNoMemory;
-}
+using delasc::allocate;
 
-int firstBuffer(sqluAscState* s) {
-    SQLU_TBUF* b = nullptr;
-    const int rc = delasc::getBuffer(s->common.loadCommon, s->common.formatter, &b, s->common.sqlca);
-    if (rc < 0) {
-        s->buffer = b;
-        if (b) s->bufferPos = delasc::dataStart(b);
-        return rc;
-    }
-    if (rc == SQLU_GET_END_OF_DATA || !b || delasc::dataLength(b) == 0) {
-        if (b) (void)delasc::putBuffer(s->common.loadCommon, s->common.formatter, b);
-        s->endOfInput = 1;
-        return 0;
-    }
-    s->buffer = b;
-    s->bufferPos = delasc::dataStart(b);
-    return 0;
-}
+int firstBuffer(sqluAscState* s) { return delasc::firstBuffer(s, s->endOfInput); }
 
 // The locations of the selection, one pair a target column ((0, 0): none).
 int locationsOf(sqluAscState* s, const sqluColumnSelection* selection, int32_t count,

@@ -53,28 +53,9 @@ void copyDelimiters(sqluDelState* s, const sqlucacb* cb) {
 }
 
 // The first transfer buffer: 0 (the input may have ended), or the get's negative code.
-int firstBuffer(sqluDelState* s) {
-    SQLU_TBUF* b = nullptr;
-    const int rc = delasc::getBuffer(s->common.loadCommon, s->common.formatter, &b, s->common.sqlca);
-    if (rc < 0) {
-        s->buffer = b;
-        if (b) s->bufferPos = delasc::dataStart(b);
-        return rc;
-    }
-    if (rc == SQLU_GET_END_OF_DATA || !b || delasc::dataLength(b) == 0) {
-        if (b) (void)delasc::putBuffer(s->common.loadCommon, s->common.formatter, b);
-        s->inputEnded = 1;
-        return 0;
-    }
-    s->buffer = b;
-    s->bufferPos = delasc::dataStart(b);
-    return 0;
-}
+int firstBuffer(sqluDelState* s) { return delasc::firstBuffer(s, s->inputEnded); }
 
-int allocate(SQLO_MEM_POOL pool, size_t size, void** block) {
-    *block = nullptr;
-    return sqlogmblk(pool, size, SQLO_MEM_CLEAR, block) == 0 && *block ? 0 : kNoMemory;
-}
+using delasc::allocate;
 
 // The maps of the column selection: 0, a warning (3102, 3112) or an error.
 int buildMaps(sqluDelState* s, const sqluColumnSelection* selection, sqlz_value* values, int32_t count,
