@@ -767,6 +767,45 @@ void sqluSetPartitionLoadState(uint32_t value);
 // sqlca (parameter 0).
 uint32_t sqluvqdp_route_in(struct sqle_kvtra* request);
 
+// ------------------------------------------ include columns of index keys
+
+// The include columns of a load's index keys follow the key's prefix: 6
+// bytes, or 9 when the caller asks for the long prefix and the index
+// definition's flag bit 0 is clear.
+#define SQLU_KEY_PREFIX 6u
+#define SQLU_KEY_LONG_PREFIX 9u
+#define SQLU_IDEF_SHORT_PREFIX 0x1u
+// Key data read back: its bytes and their length, and the table whose
+// columns say which include columns may be null.
+typedef struct key_data_info {
+    const uint8_t* data;
+    uint32_t length;
+    const SQLD_TCB* table;
+} key_data_info;
+// Where the next include column is written: the offset in the key buffer,
+// the column being written, the buffer and its room.
+typedef struct sqluIncColsPos {
+    uint32_t offset;
+    uint32_t column;
+    uint8_t* buffer;
+    uint32_t room;
+} sqluIncColsPos;
+// With column -1 or 0, the include columns of the key into values[keys +
+// i] (type, length, null flag; the data copied into each value's buffer
+// unless null); any other column reads nothing. 0, or SQLO_AREA_TOO_SMALL
+// for key data shorter than its include columns (probe 336).
+int sqluGetIncColsFromKeydata(key_data_info* key, const SQLD_IDEF* def, int longPrefix, int column,
+                              sqlz_value* values);
+// Writes every include column of values[keys + i] after the prefix; the
+// first failure (SQLO_AREA_TOO_SMALL when the buffer's room is short)
+// ends it, reported with probe 336.
+struct sqlucacb;
+int sqluBuildIncColsKeydata(struct sqlucacb* cacb, sqluIncColsPos* pos, const sqlz_value* values,
+                            const SQLD_IDEF* def, int longPrefix);
+int sqluPutIncColValue(const SQLD_COLUMN* column, sqluIncColsPos* pos, const sqlz_value* value);
+// Sets the load block's include-columns flag when an index of the table has any.
+int sqluAnyIndexHasIncCols(struct sqlucacb* cacb, struct sqlca* ca);
+
 // ------------------------------------------------------- error record
 
 // The error record of a backup or restore thread.

@@ -346,6 +346,7 @@ typedef struct sqlulacb {
     int32_t inputsNotEnded;          // inputs not yet read to their end, under inputsLatch
     SQLO_LATCH inputsLatch;
     int32_t appRecordFlag;           // set by an 'S' application record of length 111
+    int32_t indexHasIncludeCols;     // an index of the table carries include columns (sqluAnyIndexHasIncCols)
 } sqlulacb;
 
 // ---------------------------------------------------- the common area
