@@ -77,7 +77,7 @@ void startMachine() {
     // unixODBC reads its folder at the process's first ODBC call.
     (void)zqtest::odbcFolder();
     JavaVM* vm = nullptr;
-    env = qmdjnitest::startJavaVm(&vm, {std::string("-Djava.class.path=") + QMDJNI_BENCH_CLASSPATH,
+    env = jni::startJavaVm(&vm, {std::string("-Djava.class.path=") + QMDJNI_BENCH_CLASSPATH,
                                         std::string("-Djava.library.path=") + QMDJNI_FOLDER, "-XX:-UsePerfData",
                                         "-Xmx512m"});
     if (!env || !registerProbeNatives(env)) {

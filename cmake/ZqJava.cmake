@@ -9,7 +9,7 @@
 # machine links), Java_JAVA_EXECUTABLE, add_jar (UseJava), and:
 #
 # zq_jni_natives(<library> JAR <jar target> JAVA <the jar's sources...> HEADERS <folder> EXPORTS <list>
-#                SOURCES <files...>)
+#                SOURCES <files...> [JAVA_ROOT <folder>])
 #   Checks the natives of a JNI library against the headers that javac wrote
 #   (add_jar's GENERATE_NATIVE_HEADERS) for its Java classes, when the jar is
 #   built: a source that defines a Java_ function includes the header that
@@ -18,7 +18,9 @@
 #   list holds every declared one. Then the program <library>_natives takes
 #   the address of every declared Java_ function and links against the
 #   library, so that a native the library does not export is a link error;
-#   run, it says how many there are.
+#   run, it says how many there are. JAVA_ROOT names the folder of the
+#   classes' package tree (a class's header is then named after its whole
+#   package); without it a class's package is the name of its folder.
 #
 # ZQ_JAVA_LAUNCHER_ENVIRONMENT: the variables under which the java launcher
 # loads the first family's libraries: none, but under the address sanitizer
@@ -61,7 +63,7 @@ include(UseJava)
 
 set(ZQ_JNI_NATIVES_CHECK ${CMAKE_CURRENT_LIST_DIR}/jninatives.py)
 function(zq_jni_natives library)
-  cmake_parse_arguments(N "" "JAR;HEADERS;EXPORTS" "SOURCES;JAVA" ${ARGN})
+  cmake_parse_arguments(N "" "JAR;HEADERS;EXPORTS;JAVA_ROOT" "SOURCES;JAVA" ${ARGN})
   # The headers of the jar's own classes (<package>_<class>.h): javac leaves
   # a header of a class that is gone in the folder, so the check reads only
   # these.
@@ -69,7 +71,14 @@ function(zq_jni_natives library)
   foreach(java IN LISTS N_JAVA)
     get_filename_component(class ${java} NAME_WE)
     get_filename_component(package ${java} DIRECTORY)
-    get_filename_component(package ${package} NAME)
+    if(N_JAVA_ROOT)
+      get_filename_component(package ${package} ABSOLUTE)
+      get_filename_component(root ${N_JAVA_ROOT} ABSOLUTE)
+      file(RELATIVE_PATH package ${root} ${package})
+      string(REPLACE "/" "_" package ${package})
+    else()
+      get_filename_component(package ${package} NAME)
+    endif()
     list(APPEND classes ${package}_${class}.h)
   endforeach()
   list(JOIN classes "," classes)

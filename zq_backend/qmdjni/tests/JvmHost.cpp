@@ -1,15 +1,10 @@
 #include "JvmHost.h"
 
-#include <unistd.h>
-
-#include <cstdarg>
-#include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 #include <vector>
 
-#include "JavaVm.h"
+#include "JvmTestHost.h"
 #include "PeerFields.h"
 #include "ProbeNatives.h"
 #include "ScratchFolder.h"
@@ -23,122 +18,25 @@ namespace qmdjnitest {
 
 namespace {
 
-JavaVM* theVm = nullptr;
-JNIEnv* theEnv = nullptr;
-int starts = 0;
-
-// The exit status of a program whose virtual machine aborted or exited.
-constexpr int kVmEnded = 3;
-
-std::mutex outputMutex;
-std::string output;    // everything printed
-std::string openLine;  // the line being printed, not yet ended
-
-std::string runningTest() {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    return test ? std::string(test->test_suite_name()) + "." + test->name() : "(no test)";
-}
-
-// The checks' reports: a bad call, a fatal error, and a native frame that
-// holds more local references than its capacity.
-bool isJniReport(const std::string& line) {
-    return line.find("WARNING in native method") != std::string::npos ||
-           line.find("FATAL ERROR") != std::string::npos || line.find("WARNING: JNI local refs") != std::string::npos;
-}
-
-// Keeps the text and fails the running test once per report line it ends.
-void capture(const std::string& text) {
-    std::vector<std::string> reports;
-    {
-        std::lock_guard<std::mutex> lock(outputMutex);
-        output += text;
-        openLine += text;
-        for (std::size_t end; (end = openLine.find('\n')) != std::string::npos; openLine.erase(0, end + 1))
-            if (isJniReport(openLine.substr(0, end))) reports.push_back(openLine.substr(0, end));
-    }
-    for (const std::string& report : reports) ADD_FAILURE() << "the virtual machine reported: " << report;
-}
-
-jint JNICALL onVmPrint(FILE* stream, const char* format, va_list args) {
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length < 0) return length;
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    // What the machine prints still goes where it was going.
-    std::fputs(text.c_str(), stream);
-    capture(text);
-    return length;
-}
-
-// The machine does not come back from either: the program ends here, the
-// running test failed, with the line that gtest would have printed.
-[[noreturn]] void endProgram(const char* why) {
-    ADD_FAILURE() << "the virtual machine " << why;
-    std::printf("[  FAILED  ] %s (the virtual machine %s)\n", runningTest().c_str(), why);
-    std::fflush(nullptr);
-    _exit(kVmEnded);
-}
-
-void JNICALL onVmAbort() { endProgram("aborted"); }
-
-void JNICALL onVmExit(jint status) {
-    endProgram(("exited with status " + std::to_string(status)).c_str());
-}
-
-class VmEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        if (theVm) return;  // a repeated run keeps the one machine a process can have
-        // Its variables are set before the machine's threads can read the environment.
-        zqtest::odbcFolder();
-        theEnv = startJavaVm(&theVm,
-                             {std::string("-Djava.class.path=") + ZQ_QMDJNI_CLASSPATH,
-                              std::string("-Djava.library.path=") + ZQ_QMDJNI_FOLDER, "-Xcheck:jni",
-                              // Small, as many test programs run at once; no performance file in /tmp.
-                              "-Xmx256m", "-XX:+UseSerialGC", "-XX:-UsePerfData"},
-                             {{const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&onVmPrint)},
-                              {const_cast<char*>("exit"), reinterpret_cast<void*>(&onVmExit)},
-                              {const_cast<char*>("abort"), reinterpret_cast<void*>(&onVmAbort)}});
-        ASSERT_NE(theEnv, nullptr) << "JNI_CreateJavaVM failed";
-        ++starts;
-        // The probe's natives, which the binding does not export.
-        ASSERT_TRUE(registerProbeNatives(theEnv)) << "the probe class QmdjniProbe cannot be bound";
-    }
-};
-
-[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new VmEnvironment);
+// The machine of libqmdjni.so's tests: its jar, the tests' jar and the
+// probe's on the class path, the library's folder as its library path,
+// started after the tests' ODBC folder is in place (unixODBC and the
+// machine's threads then find the environment as it stays), with the
+// probe's natives, which the binding does not export, registered.
+[[maybe_unused]] testing::Environment* const environment = jni::testhost::addJvmEnvironment({
+    .options = {std::string("-Djava.class.path=") + ZQ_QMDJNI_CLASSPATH,
+                std::string("-Djava.library.path=") + ZQ_QMDJNI_FOLDER},
+    .beforeStart = [] { zqtest::odbcFolder(); },
+    .afterStart = [](JNIEnv* env) { return registerProbeNatives(env); },
+    .afterStartFailure = "the probe class QmdjniProbe cannot be bound",
+});
 
 }  // namespace
 
-JavaVM* vm() { return theVm; }
-JNIEnv* env() { return theEnv; }
-int vmStarts() { return starts; }
-
-std::string vmOutput() {
-    std::lock_guard<std::mutex> lock(outputMutex);
-    return output;
-}
-
-void JvmTest::SetUp() {
-    ASSERT_NE(jenv, nullptr) << "no virtual machine";
-    ASSERT_EQ(jenv->PushLocalFrame(64), JNI_OK);
-}
-
-void JvmTest::TearDown() {
-    if (!jenv) return;
-    const std::string pending = takeException();
-    EXPECT_EQ(pending, "") << "a Java exception is pending at the test's end";
-    jenv->PopLocalFrame(nullptr);
-}
-
-jclass JvmTest::findClass(const char* name) {
-    jclass found = jenv->FindClass(name);
-    if (!found) ADD_FAILURE() << "no class " << name << ": " << takeException();
-    return found;
-}
+JavaVM* vm() { return jni::testhost::vm(); }
+JNIEnv* env() { return jni::testhost::env(); }
+int vmStarts() { return jni::testhost::vmStarts(); }
+std::string vmOutput() { return jni::testhost::vmOutput(); }
 
 jobject JvmTest::allocWrapper(const char* className) {
     jclass cls = findClass(className);
@@ -150,16 +48,6 @@ jobject JvmTest::allocWrapper(const char* className) {
 
 jint JvmTest::peerOf(jobject wrapper) { return jni::getPeer(jenv, wrapper); }
 jint JvmTest::flagsOf(jobject wrapper) { return jni::getFlags(jenv, wrapper); }
-
-jstring JvmTest::javaString(std::u16string_view units) {
-    return jenv->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
-}
-
-std::u16string JvmTest::unitsOf(jstring string) {
-    std::u16string units(static_cast<std::size_t>(jenv->GetStringLength(string)), u'\0');
-    jenv->GetStringRegion(string, 0, static_cast<jsize>(units.size()), reinterpret_cast<jchar*>(units.data()));
-    return units;
-}
 
 jobject JvmTest::textVector(const std::vector<std::u16string>& texts) {
     jclass vectorClass = findClass("java/util/Vector");
@@ -203,29 +91,6 @@ std::vector<std::u16string> JvmTest::textsOf(jobject vector) {
         jenv->DeleteLocalRef(element);
     }
     return texts;
-}
-
-std::string JvmTest::takeException() {
-    jthrowable thrown = jenv->ExceptionOccurred();
-    if (!thrown) return {};
-    jenv->ExceptionClear();
-    jclass cls = jenv->GetObjectClass(thrown);
-    jclass classClass = jenv->GetObjectClass(cls);
-    jmethodID getName = jenv->GetMethodID(classClass, "getName", "()Ljava/lang/String;");
-    auto name = static_cast<jstring>(jenv->CallObjectMethod(cls, getName));
-    std::string text = "?";
-    if (jenv->ExceptionCheck()) {
-        jenv->ExceptionClear();
-    } else {
-        const char* utf = jenv->GetStringUTFChars(name, nullptr);
-        if (utf) text = utf;
-        jenv->ReleaseStringUTFChars(name, utf);
-        jenv->DeleteLocalRef(name);
-    }
-    jenv->DeleteLocalRef(classClass);
-    jenv->DeleteLocalRef(cls);
-    jenv->DeleteLocalRef(thrown);
-    return text;
 }
 
 void JvmControlDbTest::SetUp() {

@@ -1,19 +1,15 @@
 // The real-JVM test host of the Java binding (qmdjni_add_jvm_test in
 // tests/CMakeLists.txt links it into a test program).
 //
-// Before the first test a global environment starts one virtual machine
-// for the process (JNI_CreateJavaVM, on the thread that runs the tests) with
-// the binding's jar, the tests' jar and the probe's (QmdjniProbe, whose
-// natives it registers: testing/qmdjni) on its class path, the folder of
+// Before the first test the JNI libraries' environment (JvmTestHost.h of
+// platform/jni) starts one virtual machine for the process with the
+// binding's jar, the tests' jar and the probe's (QmdjniProbe, whose natives
+// it registers: testing/qmdjni) on its class path, the folder of
 // libqmdjni.so as its library path and -Xcheck:jni, after the tests' ODBC
-// folder is in place (unixODBC and the machine's threads then find the
-// environment as it stays). Its vfprintf, exit and abort hooks capture what
-// it reports: a "WARNING in native method", a "FATAL ERROR" or a local frame
-// over its capacity ("WARNING: JNI local refs") fails the test that runs
-// when it comes, and a machine that aborts or exits ends the
-// program with that test failed. No death tests here: a test that must see
-// the machine fail runs a disabled test of this program in a child
-// (runHostChild).
+// folder is in place; a JNI report fails the running test, and a machine
+// that aborts or exits ends the program with that test failed. No death
+// tests here: a test that must see the machine fail runs a disabled test of
+// this program in a child (runHostChild).
 //
 // Natives are called through Java (the machine finds them by their JNI
 // names in libqmdjni.so) or directly, as extern "C" functions with env()
@@ -30,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "JvmTestHost.h"
 #include "QmdDatabase.h"
 
 namespace qmdjnitest {
@@ -42,33 +39,22 @@ int vmStarts();
 // All that the virtual machine printed through its vfprintf hook.
 std::string vmOutput();
 
-// A test of the host: its local references live in a frame of its own,
-// and a Java exception still pending at its end fails it.
-class JvmTest : public testing::Test {
+// A test of the host (the fixture of JvmTestHost.h: a frame of its own, no
+// exception left pending) with the binding's helpers.
+class JvmTest : public jni::testhost::JvmTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // The class; a missing one fails the test (null is returned).
-    jclass findClass(const char* name);
     // A wrapper as the natives make them (AllocObject: no constructor runs,
     // the class initialiser does, which loads libqmdjni.so).
     jobject allocWrapper(const char* className);
     // Its "peer" and "flags", read with GetIntField.
     jint peerOf(jobject wrapper);
     jint flagsOf(jobject wrapper);
-    jstring javaString(std::u16string_view units);
-    std::u16string unitsOf(jstring string);
     // A new java/util/Vector of new strings, and the texts of a Vector of
     // strings (a call that throws fails the test).
     jobject textVector(const std::vector<std::u16string>& texts);
     std::vector<std::u16string> textsOf(jobject vector);
     // Every text of a ZQRC record, one a line: for what must be in none (a password).
     std::string recordTexts(jobject rc);
-    // The class name of the pending exception, which is cleared; empty for none.
-    std::string takeException();
-
-    JNIEnv* const jenv = env();
 };
 
 // A test of the host beside a fresh control database with every control

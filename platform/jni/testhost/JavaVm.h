@@ -1,5 +1,5 @@
-// Test support: the start of a program's one Java virtual machine, for the
-// binding's test host and its benchmark. Each names its own options.
+// The start of a program's one Java virtual machine, for the JNI libraries'
+// test hosts and benchmarks. Each names its own options.
 #pragma once
 
 #include <jni.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qmdjnitest {
+namespace jni {
 
 // Starts the virtual machine on the calling thread with the options
 // ("-Djava.class.path=...", "-Xcheck:jni", ...) and the hooks (options whose
@@ -16,4 +16,4 @@ namespace qmdjnitest {
 JNIEnv* startJavaVm(JavaVM** vm, const std::vector<std::string>& options,
                     const std::vector<JavaVMOption>& hooks = {});
 
-}  // namespace qmdjnitest
+}  // namespace jni

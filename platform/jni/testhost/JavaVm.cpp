@@ -1,6 +1,6 @@
 #include "JavaVm.h"
 
-namespace qmdjnitest {
+namespace jni {
 
 JNIEnv* startJavaVm(JavaVM** vm, const std::vector<std::string>& options, const std::vector<JavaVMOption>& hooks) {
     std::vector<std::string> texts = options;
@@ -13,4 +13,4 @@ JNIEnv* startJavaVm(JavaVM** vm, const std::vector<std::string>& options, const 
     return env;
 }
 
-}  // namespace qmdjnitest
+}  // namespace jni
