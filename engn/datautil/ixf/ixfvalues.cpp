@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "ixfpipe.h"
+#include "ixfrowplan.h"
 #include "kvtnumbers.h"
 #include "sqldlob.h"
 #include "sqldz.h"
@@ -367,6 +368,34 @@ void overLong(Row& row, int32_t b, sqlz_value& v) {
     row.keep(kRejected);
 }
 
+// A floating zero of either sign becomes all zero bytes.
+void zeroDouble(sqlz_value& v) {
+    double d;
+    std::memcpy(&d, v.data, sizeof d);
+    if (d == 0.0) std::memset(v.data, 0, sizeof d);
+}
+void zeroReal(sqlz_value& v) {
+    float f;
+    std::memcpy(&f, v.data, sizeof f);
+    if (f == 0.0f) std::memset(v.data, 0, sizeof f);
+}
+
+// A packed value's sign made 0xC or 0xD, and a negative zero positive.
+void packedSign(sqlz_value& v) {
+    const int32_t bytes = ((v.length & 0xFF) + 2) / 2;
+    uint8_t* p = static_cast<uint8_t*>(v.data);
+    uint8_t& last = p[bytes - 1];
+    const uint8_t sign = last & 0x0F;
+    if (sign == 0x0A || sign == 0x0C || sign == 0x0E || sign == 0x0F) {
+        last = uint8_t((last & 0xF0) | 0x0C);
+    } else if (sign == 0x0B || sign == 0x0D) {
+        last = uint8_t((last & 0xF0) | 0x0D);
+        bool zero = (last & 0xF0) == 0;
+        for (int32_t i = 0; zero && i < bytes - 1; ++i) zero = p[i] == 0;
+        if (zero) last = 0x0C;
+    }
+}
+
 // How a value was moved in step 6, for its undo.
 enum Moved : uint8_t { kNotMoved, kPrefix, kHeader, kSpare };
 
@@ -394,28 +423,9 @@ void column(Row& row, int32_t b, uint8_t* moved) {
         }
     }
     if (isNull || row.rejected()) return;
-    if (v.type == SQLV_TYPE_DOUBLE) {
-        double d;
-        std::memcpy(&d, v.data, sizeof d);
-        if (d == 0.0) std::memset(v.data, 0, sizeof d);
-    } else if (v.type == SQLV_TYPE_REAL) {
-        float f;
-        std::memcpy(&f, v.data, sizeof f);
-        if (f == 0.0f) std::memset(v.data, 0, sizeof f);
-    } else if (v.type == SQLV_TYPE_DECIMAL) {
-        const int32_t bytes = ((v.length & 0xFF) + 2) / 2;
-        uint8_t* p = static_cast<uint8_t*>(v.data);
-        uint8_t& last = p[bytes - 1];
-        const uint8_t sign = last & 0x0F;
-        if (sign == 0x0A || sign == 0x0C || sign == 0x0E || sign == 0x0F) {
-            last = uint8_t((last & 0xF0) | 0x0C);
-        } else if (sign == 0x0B || sign == 0x0D) {
-            last = uint8_t((last & 0xF0) | 0x0D);
-            bool zero = (last & 0xF0) == 0;
-            for (int32_t i = 0; zero && i < bytes - 1; ++i) zero = p[i] == 0;
-            if (zero) last = 0x0C;
-        }
-    }
+    if (v.type == SQLV_TYPE_DOUBLE) zeroDouble(v);
+    else if (v.type == SQLV_TYPE_REAL) zeroReal(v);
+    else if (v.type == SQLV_TYPE_DECIMAL) packedSign(v);
     if (!prefix && wa->sourceLength && wa->sourceLength[b]) v.length = int16_t(wa->sourceLength[b]);
     const uint16_t target = wa->targetType ? wa->targetType[b] : v.type;
     if (target == SQLV_TYPE_CHAR || target == SQLV_TYPE_VARCHAR) overLong(row, b, v);
@@ -455,10 +465,119 @@ void undo(Row& row, int32_t last, const uint8_t* moved) {
     }
 }
 
+// Whether the quick plan serves this row: every value within what its
+// record delivered (as checkDelivered has it), its type the one planned,
+// a varying length within its column. Nulls fall at random, so the tests
+// are combined rather than branched on; every byte read lies inside the
+// data areas (the plan made sure of it).
+bool quickRowFits(const Uiiwa* wa, const IxfRowPlan& plan, const sqlz_value* values) {
+    bool ok = true;
+    for (int32_t b = 0; b < plan.count; ++b) {
+        const RowStep& s = plan.steps[b];
+        ok &= values[b].type == s.type;
+        if (s.kind == StepKind::Absent) continue;
+        const UiiwaDataRecord& rec = wa->dataRecords[s.record];
+        const uint32_t end = std::min(rec.delivered, rec.areaLength);
+        bool present = true;
+        if (s.indicator) {
+            ok &= s.valueAt <= end;
+            present = indicatorAt(s.indicator) != -1;
+        }
+        bool fits = s.valueEnd <= end;
+        if (s.kind == StepKind::Varying) {
+            const uint32_t n = get16(s.prefix);
+            fits &= (n <= s.varyingMax) & (s.valueEnd + n <= end);
+        }
+        ok &= fits | !present;
+    }
+    return ok;
+}
+
+// A rejected quick row's varying values back over their prefixes, up to
+// and with column `last`.
+void quickUndo(const IxfRowPlan& plan, sqlz_value* values, int32_t last) {
+    for (int32_t b = 0; b <= last; ++b) {
+        const RowStep& s = plan.steps[b];
+        if (s.kind == StepKind::Varying && !(s.indicator && indicatorAt(s.indicator) == -1))
+            values[b].data = static_cast<uint8_t*>(values[b].data) - 2;
+    }
+}
+
+// The sign nibble packedSign makes of each: 0xC for plus, 0xD for minus,
+// digits left alone.
+constexpr uint8_t kPackedSign[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xC, 0xD, 0xC, 0xD, 0xC, 0xC};
+
+// packedSign without branching on the sign; a null value's byte is
+// written back unchanged.
+inline void quickPackedSign(sqlz_value& v, bool present) {
+    const int32_t bytes = ((v.length & 0xFF) + 2) / 2;
+    uint8_t* p = static_cast<uint8_t*>(v.data);
+    const uint8_t last = p[bytes - 1];
+    const uint8_t sign = last & 0x0F;
+    uint8_t made = uint8_t((last & 0xF0) | kPackedSign[sign]);
+    if (((sign == 0x0B) | (sign == 0x0D)) & ((last & 0xF0) == 0) & present) {
+        bool zero = true;
+        for (int32_t i = 0; zero && i < bytes - 1; ++i) zero = p[i] == 0;
+        if (zero) made = 0x0C;
+    }
+    p[bytes - 1] = present ? made : last;
+}
+
+// The row's values by the quick plan: the same steps as the general path
+// for plain columns, without its per-column look-ups; a null value's
+// steps are computed and not kept, since branching on nulls costs more.
+int quickRow(Row& row, const IxfRowPlan& plan) {
+    const RowStep* steps = plan.steps;
+    sqlz_value* values = row.values;
+    const int32_t count = plan.count;
+    for (int32_t b = 0; b < count; ++b) {
+        const RowStep& s = steps[b];
+        sqlz_value& v = values[b];
+        v.length = s.preset;
+        if (s.kind == StepKind::Absent) continue;
+        const bool present = !(s.indicator && indicatorAt(s.indicator) == -1);
+        v.flags = uint16_t((v.flags & ~SQLZ_VALUE_NULL) | (present ? 0 : SQLZ_VALUE_NULL));
+        switch (s.kind) {
+        case StepKind::Varying: {
+            auto* at = static_cast<uint8_t*>(v.data);
+            const int16_t n = int16_t(std::min<uint32_t>(get16(at), INT16_MAX));
+            v.length = present ? n : v.length;
+            v.data = at + (present ? 2 : 0);
+            break;
+        }
+        case StepKind::Double: {
+            double d;
+            std::memcpy(&d, v.data, sizeof d);
+            if ((d == 0.0) & present) std::memset(v.data, 0, sizeof d);
+            break;
+        }
+        case StepKind::Real: {
+            float f;
+            std::memcpy(&f, v.data, sizeof f);
+            if ((f == 0.0f) & present) std::memset(v.data, 0, sizeof f);
+            break;
+        }
+        case StepKind::Decimal: quickPackedSign(v, present); break;
+        default: break;
+        }
+        if (s.sourceLength) v.length = present ? s.sourceLength : v.length;
+        if (s.text & present & (v.length > s.limit) & (s.limit > 0)) {
+            overLong(row, b, v);
+            if (row.rejected()) {
+                quickUndo(plan, values, b);
+                return row.result;
+            }
+        }
+    }
+    return row.result;
+}
+
 }  // namespace
 
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {
     Row row{wa, report, values, count};
+    const IxfRowPlan* plan = rowPlan(wa, values, count);
+    if (plan && plan->usable && quickRowFits(wa, *plan, values)) return quickRow(row, *plan);
     if (const int rc = checkDelivered(row)) return rc;
     presetAndCopy(row);
     conversions(row);

@@ -534,6 +534,7 @@ extern "C" int sqluiirb(const SQLD_TCB* table, sqlz_value* values, const sqluCol
     Reporter say(wa, kRoutine, kTraceMatch);
     (void)pool;  // the work area's blocks come from its own pool
     wa->dlDefaults = dlDefaults;
+    wa->rowPlan = nullptr;  // the rows' quick plan follows this matching
     const char method = selection ? char(selection->method) : 'D';
     int32_t entries = count;
     if (method != 'D' && method != 'd') {

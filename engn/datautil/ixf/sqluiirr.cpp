@@ -24,9 +24,47 @@ constexpr int32_t kDataMinLength = 9, kDataMaxLength = 32779;
 constexpr size_t kNumberAt = 7, kNumberWidth = 3;
 constexpr int32_t kFamilyFileWithoutS = 3181, kRowsRead = 3110;
 
+// Exactly `width` digits: their value, or -1 (the general parse decides).
+inline int32_t plainDigits(const uint8_t* p, size_t width) {
+    int32_t v = 0;
+    for (size_t i = 0; i < width; ++i) {
+        const uint32_t d = uint32_t(p[i]) - '0';
+        if (d > 9) return -1;
+        v = v * 10 + int32_t(d);
+    }
+    return v;
+}
+
+// The common case of readRecord: record `n` lies whole in the current
+// buffer with a plain length and number and passes every check; its data
+// part goes to its area and the read position behind it. False, with
+// nothing changed, for anything else: the general path then reads it and
+// says what is wrong. Traced runs always take the general path.
+bool wholeRecordInBuffer(Uiiwa* wa, int32_t n, bool skip) {
+    if (wa->carryLength != 0 || !wa->buffer || SQLT_WANTS_ENTRY(SQLU_COMPONENT) || SQLT_WANTS_EXIT(SQLU_COMPONENT))
+        return false;
+    const size_t left = sqluIxfRemaining(wa);
+    if (left < kPrefix + kDataFixedPart - 1) return false;
+    const uint8_t* r = wa->bufferPos;
+    if (r[kType] != 'D') return false;
+    const int32_t length = plainDigits(r + kLength, kLengthWidth);
+    if (length < kDataMinLength || length > kDataMaxLength || size_t(length) + kLengthWidth > left) return false;
+    if (plainDigits(r + kNumberAt, kNumberWidth) != n) return false;
+    const size_t data = size_t(length - kDataFixedPart);
+    UiiwaDataRecord& area = wa->dataRecords[n - 1];
+    const size_t copied = (skip || !area.area) ? 0 : std::min<size_t>(data, area.areaLength);
+    if (n == 1) ++wa->rowsRead;
+    const uint8_t* part = r + kLengthWidth + kDataFixedPart;
+    if (copied) std::memcpy(area.area, part, copied);
+    area.delivered = uint32_t(copied);
+    wa->bufferPos = const_cast<uint8_t*>(part) + data;
+    return true;
+}
+
 // One data record: its checks, then its data part into the area of
 // record `n` (what does not fit passed over), or passed over whole.
 int readRecord(Uiiwa* wa, Reporter& report, int32_t n, bool skip, uint8_t** record) {
+    if (wholeRecordInBuffer(wa, n, skip)) return 0;
     const int rc = sqluiign(wa, record, kDataFixedPart);
     if (rc != 0) return rc;
     if (n == 1) ++wa->rowsRead;

@@ -156,6 +156,9 @@ typedef struct Uiiwa {
     int32_t selectedCount;
     UiiwaSelected* selected;
     int32_t created;
+    // The quick plan of a row (ixfrowplan.h), made by the first row after
+    // the column matching.
+    struct IxfRowPlan* rowPlan;
 } Uiiwa;
 
 // The record fetch: the next record other than an application record, with

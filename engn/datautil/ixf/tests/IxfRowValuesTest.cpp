@@ -66,6 +66,26 @@ TEST(IxfDataReader, OverLongCharacterValues) {
     EXPECT_EQ(m.row(), 100);
 }
 
+// A row rejected on a later column puts an earlier varying value back
+// over its prefix, so the next row reads it from the same place.
+TEST(IxfDataReader, ARejectedRowPutsItsVaryingValuesBack) {
+    Matched m({{SQLV_TYPE_VARCHAR, 20}, {SQLV_TYPE_CHAR, 10}});
+    m.f.feed.options->noCheckLengths = 1;
+    const auto spec = fileOf({{.name = "V", .type = 448, .length = 20, .singleByteCp = 1208},
+                              {.name = "B", .type = 452, .length = 12, .singleByteCp = 1208}});
+    ASSERT_EQ(m.match(fileWith(spec, {{varying("one"), {false, "abcdefghij  "}},
+                                      {varying("two"), {false, "abcdefghijk "}},
+                                      {varying("three"), {false, "0123456789  "}}})),
+              0);
+    ASSERT_EQ(m.row(), 0);
+    EXPECT_EQ(m.text(0), "one");
+    EXPECT_EQ(m.row(), 3108);
+    ASSERT_EQ(m.row(), 0);
+    EXPECT_EQ(m.text(0), "three");
+    EXPECT_EQ(m.text(1), "0123456789");
+    EXPECT_EQ(m.row(), 100);
+}
+
 // A prefix that counts more than its column holds ends the load with
 // -3091, as a damaged record does; nothing is read past the record.
 TEST(IxfDataReader, DamagedPrefixEndsTheLoad) {

@@ -1,0 +1,106 @@
+// The quick plan of a row, worked out from the column matcher's arrays.
+#include "ixfrowplan.h"
+
+#include <algorithm>
+
+#include "ixfpipe.h"
+#include "sqlz.h"
+
+namespace ixf {
+namespace {
+
+bool varyingIxfType(int32_t t) { return t == 448 || t == 456; }
+// IXF types whose values the general path sizes, prefixes or hands to a
+// reader of their own.
+bool fixedIxfType(int32_t t) {
+    return t < 916 && !varyingIxfType(t) && t != 396 && t != 464 && t != 472 && t != 404 && t != 408 && t != 412;
+}
+
+StepKind kindOf(uint16_t type) {
+    switch (type) {
+    case SQLV_TYPE_DOUBLE: return StepKind::Double;
+    case SQLV_TYPE_REAL: return StepKind::Real;
+    case SQLV_TYPE_DECIMAL: return StepKind::Decimal;
+    default: return StepKind::Fixed;
+    }
+}
+
+bool plainValueType(uint16_t type) {
+    switch (type) {
+    case SQLV_TYPE_SMALLINT: case SQLV_TYPE_INTEGER: case SQLV_TYPE_BIGINT: case SQLV_TYPE_DECIMAL:
+    case SQLV_TYPE_DOUBLE: case SQLV_TYPE_REAL: case SQLV_TYPE_CHAR: case SQLV_TYPE_VARCHAR:
+    case SQLV_TYPE_LONG_VARCHAR: case SQLV_TYPE_DATE: case SQLV_TYPE_TIME: case SQLV_TYPE_TIMESTAMP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether any row of the matcher's plan needs a step the quick path leaves out.
+bool rowsArePlain(const Uiiwa* wa, int32_t count) {
+    const bool doubleByte = codePages(wa) && codePages(wa)->databaseDoubleByte;
+    return wa->sourceColumn && wa->presetLength && wa->prefixSize && wa->targetMaxLength && count >= 0 &&
+           count <= SQLU_IXF_MAX_COLUMNS && wa->copyCount == 0 && wa->conversionCount == 0 &&
+           !(doubleByte && (wa->graphicFixCount > 0 || wa->lengthFixCount > 0));
+}
+
+// One target column's step; false when the column needs the general path.
+bool makeStep(const Uiiwa* wa, const sqlz_value& v, int32_t b, RowStep* s) {
+    if ((wa->lobDescriptor && wa->lobDescriptor[b]) || (wa->lobHeaded && wa->lobHeaded[b])) return false;
+    *s = RowStep{};
+    s->type = v.type;
+    s->preset = int16_t(wa->presetLength[b]);
+    s->indicator = wa->nullIndicator ? wa->nullIndicator[b] : nullptr;
+    const int32_t c = wa->sourceColumn[b];
+    if (c < 0) {
+        s->kind = StepKind::Absent;
+        return wa->prefixSize[b] == 0 && !s->indicator;
+    }
+    if (!plainValueType(v.type)) return false;
+    const IxfColumn& col = wa->columns[c];
+    const int32_t t = col.typeCode & ~1;
+    s->record = uint16_t(col.dataRecordNumber - 1);
+    s->valueAt = col.position - 1 + (col.nullable == 1 ? 2 : 0);
+    if (wa->prefixSize[b] == 2 && varyingIxfType(t) && v.type != SQLV_TYPE_CHAR) {
+        s->kind = StepKind::Varying;
+        s->varyingMax = col.length;
+        s->prefix = wa->dataRecords[s->record].area + s->valueAt;
+        s->valueEnd = s->valueAt + 2;
+    } else if (wa->prefixSize[b] == 0 && fixedIxfType(t)) {
+        s->kind = kindOf(v.type);
+        s->sourceLength = int16_t(wa->sourceLength ? wa->sourceLength[b] : 0);
+        s->valueEnd = s->valueAt + sqluIxfValueSize(t, col.length);
+    } else {
+        return false;
+    }
+    // The quick path reads a value's bytes whether or not the row holds
+    // them, so they must lie inside the area.
+    const uint32_t reach = s->valueEnd + (s->kind == StepKind::Varying ? s->varyingMax : 0);
+    if (reach > wa->dataRecords[s->record].areaLength) return false;
+    // The indicator the matcher points at is the one in the data area.
+    if (col.nullable == 1 && s->indicator !=
+                                 reinterpret_cast<const int16_t*>(wa->dataRecords[s->record].area + s->valueAt - 2))
+        return false;
+    const uint16_t target = wa->targetType ? wa->targetType[b] : v.type;
+    s->text = target == SQLV_TYPE_CHAR || target == SQLV_TYPE_VARCHAR;
+    s->limit = wa->targetMaxLength[b];
+    return true;
+}
+
+}  // namespace
+
+const IxfRowPlan* buildRowPlan(Uiiwa* wa, const sqlz_value* values, int32_t count) {
+    auto* plan = static_cast<IxfRowPlan*>(sqluIxfBlock(wa, sizeof(IxfRowPlan)));
+    if (!plan) return nullptr;
+    plan->values = values;
+    plan->count = count;
+    if (rowsArePlain(wa, count)) {
+        plan->steps = static_cast<RowStep*>(sqluIxfBlock(wa, sizeof(RowStep) * size_t(std::max(count, 1))));
+        plan->usable = plan->steps != nullptr;
+        for (int32_t b = 0; plan->usable && b < count; ++b) plan->usable = makeStep(wa, values[b], b, &plan->steps[b]);
+    }
+    wa->rowPlan = plan;
+    return plan;
+}
+
+}  // namespace ixf

@@ -1,0 +1,56 @@
+// The quick plan of a row: what preparing a row does to each value, worked
+// out once from the column matcher's arrays so that rows of plain columns
+// (numbers, dates and times, CHAR and VARCHAR in the file's code page)
+// need no look at the IXF column records. Anything else (copies,
+// conversions, graphic or large-object values, DATALINKs) leaves the plan
+// unusable and every row takes the general path.
+#pragma once
+
+#include <stdint.h>
+
+#include "sqluiiwa.h"
+
+struct sqlz_value;
+
+namespace ixf {
+
+enum class StepKind : uint8_t { Absent, Fixed, Double, Real, Decimal, Varying };
+
+// One target column's step.
+struct RowStep {
+    StepKind kind;
+    uint16_t type;             // the value's type the step was made for
+    bool text;                 // a CHAR or VARCHAR target: the over-long check
+    int16_t preset;            // the length each row starts from
+    int16_t sourceLength;      // 0, or the length a fixed value is given
+    uint16_t varyingMax;       // a varying value's most characters
+    int32_t limit;             // the target's maximum length
+    uint16_t record;           // its data record (from 0)
+    uint32_t valueAt;          // where the value begins in that record's area, behind its indicator
+    uint32_t valueEnd;         // where a fixed value ends, or a varying value's prefix
+    const int16_t* indicator;  // the null indicator in its data area (null: not nullable)
+    const uint8_t* prefix;     // a varying value's length prefix in its data area
+};
+
+}  // namespace ixf
+
+// Built for one values array and column count; the matcher drops it.
+struct IxfRowPlan {
+    const sqlz_value* values;
+    int32_t count;
+    bool usable;
+    ixf::RowStep* steps;
+};
+
+namespace ixf {
+
+// The work area's plan for `values`, built when there is none for them;
+// null when no memory was left for it.
+const IxfRowPlan* buildRowPlan(Uiiwa* wa, const sqlz_value* values, int32_t count);
+inline const IxfRowPlan* rowPlan(Uiiwa* wa, const sqlz_value* values, int32_t count) {
+    const IxfRowPlan* plan = wa->rowPlan;
+    if (plan && plan->values == values && plan->count == count) return plan;
+    return buildRowPlan(wa, values, count);
+}
+
+}  // namespace ixf
