@@ -71,6 +71,15 @@ struct Alteration {
 
     const StoreDialect& d() const { return ex.dialect(); }
     std::string table() const { return d().table(next.schema, next.name); }
+    // A clause given twice (APPEND ON ... APPEND OFF) sets its column once,
+    // the later value winning: one UPDATE may assign a column only once.
+    void set(std::string_view column, StoreValue value) {
+        const auto at = std::find_if(options.begin(), options.end(), [&](const auto& o) { return o.first == column; });
+        if (at != options.end())
+            at->second = std::move(value);
+        else
+            options.emplace_back(column, std::move(value));
+    }
 
     void operator()(const AddColumn& a) {
         ColumnDefinition column = a.column;
@@ -129,16 +138,16 @@ struct Alteration {
         if (ex.onSqlite()) change.rebuild = true;
     }
     void operator()(const SetDataCapture& s) {
-        options.emplace_back("DATACAPTURE", std::string(s.capture == DataCapture::Changes                  ? "Y"
+        set("DATACAPTURE", std::string(s.capture == DataCapture::Changes                  ? "Y"
                                                         : s.capture == DataCapture::ChangesIncludeLongvar ? "L"
                                                                                                            : "N"));
     }
-    void operator()(const SetVolatile& s) { options.emplace_back("VOLATILE", std::string(s.isVolatile ? "C" : " ")); }
-    void operator()(const SetPercentFree& s) { options.emplace_back("PCTFREE", int64_t{s.percent}); }
-    void operator()(const SetAppend& s) { options.emplace_back("APPEND_MODE", std::string(s.on ? "Y" : "N")); }
-    void operator()(const SetLockSize& s) { options.emplace_back("LOCKSIZE", std::string(1, lockSizeCode(s.size))); }
+    void operator()(const SetVolatile& s) { set("VOLATILE", std::string(s.isVolatile ? "C" : " ")); }
+    void operator()(const SetPercentFree& s) { set("PCTFREE", int64_t{s.percent}); }
+    void operator()(const SetAppend& s) { set("APPEND_MODE", std::string(s.on ? "Y" : "N")); }
+    void operator()(const SetLockSize& s) { set("LOCKSIZE", std::string(1, lockSizeCode(s.size))); }
     void operator()(const ActivateNotLoggedInitially& a) {
-        options.emplace_back("LOG_ATTRIBUTE", std::string("1"));
+        set("LOG_ATTRIBUTE", std::string("1"));
         change.emptyTable = change.emptyTable || a.withEmptyTable;
     }
     void operator()(const SetSummary&) { notSupported("SET SUMMARY", d().storeName()); }
