@@ -9,10 +9,13 @@
 
 #include "imageformat.h"
 #include "sqlolatch.h"
+#include "sqlubapp.h"
+#include "sqlubcomprcb.h"
 #include "sqluint.h"
 
 struct sqle_agent_privatecb;
 struct SQLU_EDU_ENTRY;
+struct sqlumMCParms;
 
 // The identity of the image a backup writes or a restore reads, as the
 // image names and the history's locations use it.
@@ -48,6 +51,43 @@ struct sqluMediaTableEntry {
     char deviceType = 0;          // 'D' disk, 'K' diskette, 'T' tape, ...
 };
 
+// A table space of a backup. Its first fields are the image's
+// LIST.OF.DATA.POOLS entry.
+struct SQLU_TBSP_ENTRY {
+    char name[20] = {};           // zero-terminated; messages show 18 characters
+    uint16_t poolId = 0xFFFF;     // 0xFFFF until matched
+    uint32_t poolClass = 0;       // definition flags & 3: 1 file-system, 2 database managed
+    uint32_t contentFlags = 0;    // definition flags & 0xF0: 0x50 temporary
+    uint32_t lsnHigh = 0;         // the table space's identity log sequence number
+    uint16_t lsnLow = 0;
+    uint32_t pages = 0;           // the larger of the statistics' two counts
+    uint32_t value6 = 0;          // a further value of the definition
+    uint32_t backupCounter = 0;   // after this backup
+    uint8_t stateSet = 0;         // BACKUP_IN_PROGRESS was set by this backup
+    uint32_t usedPages = 0;       // a further statistics count
+    uint32_t pageSize = 0;
+    uint32_t extentSize = 0;      // a further definition value
+    uint64_t sizeBytes = 0;
+    uint8_t toBackUp = 0;
+    uint64_t logPosition = 0;     // of this backup (the buffer manipulator writes it)
+};
+
+// The ordered work list: the non-temporary entries, largest first, then a
+// null; the buffer manipulators take the next index under the latch.
+struct SQLU_WORK_LIST {
+    SQLU_TBSP_ENTRY** entries = nullptr;
+    uint32_t next = 0;
+    SQLO_LATCH latch = {};
+};
+
+// The media table's entries: local targets ('L', 'S') and vendor
+// libraries ('A', 'O', 'X').
+inline constexpr uint32_t SQLU_MEDIA_LOCAL_ENTRY = 220;
+inline constexpr uint32_t SQLU_MEDIA_VENDOR_ENTRY = 520;
+inline constexpr uint32_t SQLU_MEDIA_NAME_AT = 4;       // the target or library name
+inline constexpr uint32_t SQLU_MEDIA_TEXT_AT = 264;     // the vendor's second text
+inline constexpr uint32_t SQLU_MEDIA_NAME_SIZE = 256;
+
 struct SQLU_BAGT_CB {
     char eyecatcher[8] = {};      // "SQLUBAGT" or "SQLURAGT"
     char requestAlias[9] = {};    // the alias of the running backup's request
@@ -68,4 +108,69 @@ struct SQLU_BAGT_CB {
     int32_t mirrorFlagsSet = 0;   // the header's database flag bits 0x30 were set
     int32_t crossPlatform = 0;    // the image is restored across platforms
     SQLU_MEDIA_HEADER mediaHeader = {};  // the accepted header (backup: the template)
+
+    // The backup agent's own groups, filled by its set-up (sqlubaInit).
+    // The EDU list header.
+    uint32_t eduCount = 0;
+    uint32_t mcInitiated = 0;
+    uint32_t mcContinued = 0;
+    uint32_t bmToldToRead = 0;
+    uint32_t mcEnded = 0;
+    uint32_t bufManCount = 0;
+    SQLU_EDU_ENTRY* currentEdu = nullptr;  // the entry whose message is handled
+    // Table spaces.
+    uint32_t tbspCount = 0;
+    SQLU_TBSP_ENTRY* tbsp = nullptr;
+    SQLU_WORK_LIST workList;
+    // The history sessions, the backup's memory, the engine's blocks.
+    void* seqInfo = nullptr;
+    void* appBlock = nullptr;
+    void* dbcb = nullptr;
+    // Totals of the media controllers.
+    uint64_t bytesWritten = 0;
+    uint64_t buffersWritten = 0;
+    sqlumMCParms* mcParms = nullptr;
+    // Vendor options copy, parameters set, interrupt word, the restore's slots.
+    uint32_t vendorOptionsLength = 0;
+    uint8_t* vendorOptions = nullptr;
+    int32_t parmsSet = 0;
+    const int32_t* interrupt = nullptr;
+    char* mediaSlots = nullptr;   // 1001 entries when asked for
+    void* subagents = nullptr;
+    // The copy of the request (requestCopy points at it).
+    SQLU_BAPP_CB request;
+    int32_t state = 0;            // 0 running, 1 completed, 2 failed, 4 paused
+    char backupTimestamp[15] = {};
+    int32_t firstAction = 0;
+    // The order in which a table's objects are read.
+    uint8_t objectOrder[6] = {0, 1, 2, 16, 4, 6};
+    // Size hints of the vendor sessions, the PARMSOK count, the log header.
+    uint64_t firstSessionHint = 0;
+    uint64_t otherSessionHint = 0;
+    uint32_t parmsOkCount = 0;
+    void* logHeader = nullptr;
+    // Size figures.
+    uint64_t dataTotal = 0;
+    uint64_t estimatedSize = 0;
+    uint64_t fullEstimatedSize = 0;
+    // Paths, the time stamp's sequence, identities and flags.
+    char logPath[256] = {};
+    char dbPath[256] = {};
+    int32_t timestampSequence = 0;
+    int32_t callerAction = 0;
+    uint32_t tbspDefined = 0;
+    uint32_t backupId = 0;
+    uint32_t jobHandle = 0;
+    uint8_t* scratchPage = nullptr;   // 4096-aligned, inside the block's allocation
+    int32_t noValue = -1;
+    uint8_t trackModifications = 0;
+    uint8_t mcStarted = 0;            // an image may exist
+    uint8_t latchHeld = 0;
+    // The media table.
+    char mediaType = 0;
+    uint32_t sessions = 0;
+    uint32_t mediaEntrySize = 0;
+    uint8_t* mediaTable = nullptr;
+    // The compression library of the operation.
+    SQLU_COMPR_AGENT compression;
 };
