@@ -87,6 +87,16 @@ void sqluMapReasonCode(struct sqle_agent_privatecb* agent, struct sqlca* ca, con
 // mapped to an SQLCODE (a positive result becomes -2038 with the number as
 // token). Answers 0, or the SQLCODE it set.
 int32_t sqlulers(struct sqlca* ca, const char* probe, int32_t code);
+// The shared mapping step of a reason code Z (an sqlca already holding an
+// error is left and its sqlcode answered): the probe, word 0 := Z, word 1
+// := its reason value; severity 3 and -902 count as severe; a positive
+// sqlcode (or 0) becomes -2038 with that code (or Z) as token and in word
+// 0; severe codes and 997, -1614, -998 get the reason value as their one
+// token. The sqlcode, its token count, length and text (in `buffer`, at
+// least SQLU_ZRC_TOKEN_SIZE bytes) come back; each output may be null.
+#define SQLU_ZRC_TOKEN_SIZE 16
+int32_t sqlulZrcToSqlcode(struct sqlca* ca, const char* probe, int32_t code, int32_t* sqlcode, int32_t* count,
+                          uint16_t* length, const char** token, char* buffer);
 
 // The load's unique token: "%d.%s.%d (-1;-1)" (thread id, local time, node),
 // at most 70 bytes with its NUL, kept in the load control block that the
@@ -191,13 +201,14 @@ int sqlulOpenMsgfile(const char* name, SQLO_FHANDLE* handle, int32_t* opened, in
 
 // ------------------------------------------------- load pipeline numbers
 
-// The load control return of sqluvload (what the table driver's tables read).
-#define SQLU_LOAD_PHASE_DONE 0       // the load phase finished
-#define SQLU_LOAD_LATER_UOW 1        // finished, the rest runs in a later unit of work
-#define SQLU_LOAD_STOP_CLEANUP 2     // stop with clean-up
-#define SQLU_LOAD_WAIT_INPUT 3       // wait for more array input
-#define SQLU_LOAD_FIRST_DONE 5       // finished (first call)
-#define SQLU_LOAD_RUN_AGAIN 6        // run again
+// The result word `loadRc` of sqluvload, which load control's phase driver
+// acts on.
+#define SQLU_LOADRC_DONE 0           // the step is done
+#define SQLU_LOADRC_DONE_WARN 1      // done with a condition the caller treats as success
+#define SQLU_LOADRC_FAILED 2         // the step failed
+#define SQLU_LOADRC_WAIT 3           // waiting for the caller (media, client data, a prompt)
+#define SQLU_LOADRC_FAILED_EARLY 5   // failed before the pipeline ran (2 when load control terminates)
+#define SQLU_LOADRC_DELETE_DONE 6    // the delete phase is done: call again with action 13
 // The quiesce request word of the table-space-level load: mode 2 plus the
 // no-history flag 0x1000.
 #define SQLU_QUIESCE_NO_HISTORY 0x1000
@@ -364,7 +375,19 @@ typedef struct sqlu_loadapi_load_cb {
     uint32_t oldAppStatus;
     SQLE_CALLBACK_RECORD* arrayCallback;  // the saved callback record of an array-input load
     char uniqueToken[SQLU_UNIQUE_TOKEN_SIZE];
+    // The load agent's part (sqluvload): the common area while it is
+    // attached, the flags word (SQLU_LCA_*) and its saved copy, the
+    // remote-load and cross-load blocks, the header verification flag.
+    struct sqlucacb* commonArea;
+    uint32_t loadFlags;
+    uint32_t savedLoadFlags;
+    void* remoteLoad;
+    void* crossLoad;
+    int32_t verifyHeader;
 } sqlu_loadapi_load_cb;
+#define SQLU_LCA_MEDIA_CONTINUE 0x1
+#define SQLU_LCA_CLIENT_INPUT 0x2
+#define SQLU_LCA_DELETE_PENDING 0x4
 
 // The internal SQL request types.
 #define SQLU_REQ_OPEN 5
@@ -878,6 +901,32 @@ int sqlulWriteMsgRecord(SQLO_FHANDLE handle, SQLO_LATCH* latch, struct sqlca* ca
 // Maps a reason code into `ca` and writes the message; the stop codes
 // -3530, -3531 and -3533 pass unreported. The resulting sqlcode.
 int32_t sqlulErrToSqlca(struct sqlucacb* cacb, struct sqlca* ca, const char* probe, int32_t code);
+// The message-file part of a partitioned load's sub-agent block: its own
+// handle, file name and latch.
+typedef struct SQLU_SUBAGENT_MSGFILE {
+    int32_t open;
+    SQLO_FHANDLE handle;
+    char name[SQLU_NAME_SIZE];
+    SQLO_LATCH latch;
+} SQLU_SUBAGENT_MSGFILE;
+// sqlulumw for a sub-agent: the block's handle, name and latch (none: the
+// message only goes into the sqlca).
+int sqlulumwSA(int32_t sqlcode, int32_t count, const uint16_t* lengths, const char* const* tokens, const char* probe,
+               struct sqlca* ca, SQLU_SUBAGENT_MSGFILE* subAgent, int32_t writeFlag);
+// A data-manager failure into `ca` (when it holds no error): memory class
+// (but the invalid block) -3011 with the probe, else the engine's mapping,
+// else sqlulers. The sqlca's sqlcode.
+int32_t sqlulDmErrToSqlca(struct sqle_agent_privatecb* agent, struct sqlca* ca, int32_t code, const char* probe);
+// A sort failure: -3514 with the library indicator (2 outside, 1 own), the
+// return and reason codes, probe "ZORAREVEV" or "SQLULINI", written only
+// for the load's own sort; or the sort's own sqlca kept in the common area
+// into the file and the caller's sqlca (null: the RIDder's essentials'). 0.
+#define SQLU_SQLCODE_SORT (-3514)
+int sqlulSortSqlca(struct sqlucacb* cacb, int32_t sortRc, int32_t sortReason, struct sqlca* ca);
+// The engine agent's saved error area of the calling thread: the tokens a
+// later -358 report takes; forgetting it clears the last mapped code too.
+void sqlulSaveEngineTokens(int32_t count, uint16_t length, const char* tokens);
+void sqlulForgetSavedError(void);
 // -27992 when the data begins with a partition-file header ("===PDB===" up
 // to "Key:"), else 0.
 #define SQLU_SQLCODE_UNEXPECTED_HEADER (-27992)

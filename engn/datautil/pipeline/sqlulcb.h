@@ -215,6 +215,14 @@ typedef struct SQLU_LOAD_OPTIONS {
     char statsLetter;          // the statistics letter, a mask after sqlulInitStatsOptions
     uint8_t statsMask;
     int32_t indexMode;         // 1 REBUILD, 2 INCREMENTAL, 3 DEFERRED
+    // What the load agent's checks read of the options record.
+    int32_t saveCount;         // SAVECOUNT; 0: none
+    int32_t warningLimit;      // WARNINGCOUNT; 0: no limit
+    int32_t statistics;        // statistics are asked for
+    int32_t accessWord;        // 1: the alternate table space stays
+    const char* useTablespace; // the alternate table space (USE); null: none
+    int32_t fileOnServer;      // a 'C' medium is a file on the server
+    uint32_t optionFlags;      // bit value 2: a CLI input reads no client file
 } SQLU_LOAD_OPTIONS;
 
 // A growable media list (the statistics buffers): the media type, the
@@ -347,6 +355,32 @@ typedef struct sqlulacb {
     SQLO_LATCH inputsLatch;
     int32_t appRecordFlag;           // set by an 'S' application record of length 111
     int32_t indexHasIncludeCols;     // an index of the table carries include columns (sqluAnyIndexHasIncCols)
+    // The load agent's fields (sqluvload, sqlulGetCBMemory, sqlulInit).
+    struct SQLU_LOAD_LIST_ELEM* pListElt;  // the table's element of the load list
+    int32_t verifyFrequency;         // partition-verification frequency (default 100)
+    int16_t resumeReason;            // why the agent returned 3 (12: waiting for client data)
+    uint8_t dioFlags[6];             // direct I/O per object: data, index, alternate, long field, LOB, LOB allocation
+    int32_t keepFlag;                // partitioning: keep (1) unless registry variable 378 is true
+    int32_t isPartitionLoad;         // the request names partitions
+    int32_t isResumeAfterDelete;     // action 13
+    struct sqluFileTModOptions* modifierBlock;
+    char loadPath[256];              // the path of the load's files
+    char schema[129];
+    char tabName[129];
+    int32_t dumpFileInUse;
+    SQLO_FHANDLE dumpFileHandle;
+    int32_t mdcCount1;
+    int32_t mdcCount2;
+    char** sortWorkDirs;             // the working directories (sqlulSetupWorkDirs)
+    int32_t sortWorkDirCount;
+    void* genColCB;                  // the generated-column manager and its column block
+    void* pGenColMgr;
+    const void* pClient;             // the client description of the request
+    int32_t cursorMark;              // file type '5' with a cross-load block
+    uint8_t sortChoice;              // 1: the outside sort library is used
+    squeduessentials* ridderEssentials;  // the RIDder's essentials block
+    int32_t restartCounter;
+    int32_t mdcLoad;                 // the MDC load block exists
 } sqlulacb;
 
 // ---------------------------------------------------- the common area
@@ -439,6 +473,10 @@ typedef struct sqlucacb {
     int32_t datesIso;
     char radix;
     int32_t keepRecordText;
+    // The load agent's fields.
+    struct sqlca sortSqlca;          // the sort's own sqlca (its sqlcode 0: none kept)
+    SQLO_LATCH dumpFileLatch;
+    int32_t indexCount;              // indexes of the table
 } sqlucacb;
 
 // The parameter block every spawned EDU gets by value.

@@ -1,0 +1,598 @@
+// sqluvload: the engine-side entry of one table load. Load control's phase
+// driver calls it once per step with an action and acts on `loadRc`. A
+// load (actions 0, 3, 4, 5, 13) creates the load's pool and control
+// blocks, checks the request against the table, starts the pipeline and
+// runs its message loop; its common end writes the counters back, wakes
+// and waits for every thread, closes queues and files and frees all.
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "sqlnls.h"
+#include "sqloenv.h"
+#include "sqlt.h"
+#include "sqluFileTMod.h"
+#include "sqluLoadParms.h"
+#include "sqlulCtrlFileMgr.h"
+#include "sqluvld.h"
+
+namespace {
+
+constexpr const char* kModule = "sqluvld.C";
+constexpr const char* kProbe = "sqluvload";
+constexpr uint32_t kLoadPoolType = 59;
+constexpr int kCtlPlace = 277;
+constexpr int32_t kSchemaPad = 8;
+constexpr int32_t kSchemaMax = 30;
+
+// One call's state: what the steps share.
+struct Call {
+    const char* schema;
+    const char* table;
+    const uint8_t* logPosition;
+    uint8_t* callerBlock;
+    void** inStats;
+    void** copyStats;
+    SQLD_TCB* tcb;
+    char mode;
+    SQLU_LOAD_REQUEST* req;
+    SQLU_REQ_STATE* reqState;
+    struct sqlca* ca;
+    int32_t* loadRc;
+    sqle_agent_privatecb* agent;
+    sqlu_loadapi_load_cb* lca;
+    sqlucacb* c = nullptr;
+    int rc = 0;
+};
+
+void fail(struct sqlca* ca, int32_t sqlcode, const char* probe) {
+    if (ca->sqlcode < 0) return;
+    sqlegsca(sqlcode, 0, nullptr, nullptr, ca);
+    sqluCopyProbe(ca->sqlerrp, probe);
+}
+
+bool hasError(const struct sqlca* ca) { return ca->sqlcode < 0; }
+
+// The control file manager's failure: its report fills the caller's sqlca.
+int ctlFailed(sqlucacb* c, int rc, int probe) {
+    sqluReportErrToDiag("Load Control File Manager reports FILE error.", rc, probe, __LINE__, kModule);
+    int32_t code = 0;
+    if (c->pLoadACB->ctlFileMgr) (void)c->pLoadACB->ctlFileMgr->reportError(rc, c->pSqlca, &code);
+    if (c->pSqlca->sqlcode >= 0) fail(c->pSqlca, SQLU_SQLCODE_TEMP_FILE, "SQLUVLD");
+    (void)kCtlPlace;
+    return code < 0 ? code : SQLU_SQLCODE_TEMP_FILE;
+}
+
+// ------------------------------------------------------------ set-up
+
+int openControlFile(Call& k) {
+    sqlucacb* c = k.c;
+    sqlulacb* acb = c->pLoadACB;
+    void* block = nullptr;
+    if (sqlogmblk(acb->memPool, sizeof(sqlulCtrlFileMgr), SQLO_MEM_CLEAR, &block) != 0) {
+        (void)sqlulumw(c, SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, "SQLULDAT", k.ca, 1);
+        sqlulDumpLoadBlocks(c, sizeof *c);
+        return SQLU_SQLCODE_NO_MEMORY;
+    }
+    acb->ctlFileMgr = new (block) sqlulCtrlFileMgr();
+    char minName[SQLU_NAME_SIZE] = {};
+    sqluGetMinFileName(minName, k.req->poolId, k.req->tableId, k.agent);
+    (void)acb->ctlFileMgr->init(acb->memPool, nullptr, acb->loadPath, acb->loadMode == 'T', minName);
+    if (const int rc = acb->ctlFileMgr->create(3, k.req->poolId, k.req->tableId, acb->loadMode, 0, 0, nullptr,
+                                               nullptr, nullptr))
+        return ctlFailed(c, rc, 110);
+    return 0;
+}
+
+// RESTART: the interrupted load's counters come back from the control file.
+void restartCounters(Call& k) {
+    sqlulacb* acb = k.c->pLoadACB;
+    SQLU_LOAD_LIST_ELEM* e = acb->pListElt;
+    const uint8_t* image = acb->ctlFileMgr->image();
+    std::memcpy(e->progress, image + ctlfield::progress.offset, sizeof e->progress);
+    ++e->counter;
+    if (k.reqState->restartPhase == 'B' && k.reqState->action == SQLU_ACTION_RESTART) {
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, e->progress, sizeof a);
+        std::memcpy(&b, e->progress + 8, sizeof b);
+        e->word4 = uint32_t(a + b);
+    }
+}
+
+int stateBits(Call& k) {
+    sqlucacb* c = k.c;
+    sqlulacb* acb = c->pLoadACB;
+    sqlulCtrlFileMgr* mgr = acb->ctlFileMgr;
+    const char m = acb->loadMode;
+    const bool secondFlagByte = k.tcb && ((k.tcb->dataObject.flags >> 8) & 0xFF) != 0;
+    const bool emptyTable = k.tcb && k.tcb->highWaterPages == 0;
+    if (m != 'T' && m != ' ' && (secondFlagByte || emptyTable)) {
+        if (const int rc = mgr->setFlag(23, 1, 1)) return ctlFailed(c, rc, 113);
+    }
+    if (c->pOptions->statistics && m != 'T') {
+        if (const int rc = mgr->setFlag(8, 1, 1)) return ctlFailed(c, rc, 115);
+    }
+    if (k.reqState->action == SQLU_ACTION_TERMINATE && sqlulCtlTestBit(mgr->image(), 8)) c->pOptions->statistics = 1;
+    if (sqlulCtlTestBit(mgr->image(), 25)) acb->pListElt->word2 |= SQLU_LLST_BIT25;
+    return 0;
+}
+
+// The dump file of rejected rows: never followed through a link, a regular
+// file only, never inside the instance's database folders, created 0600
+// (0644 with DUMPFILEACCESSALL), closed on exec.
+bool insideDatabase(const sqlucacb* c, const char* path) {
+    if (c->pDbCB == nullptr || c->pDbCB->path[0] == '\0') return false;
+    char real[PATH_MAX], db[PATH_MAX];
+    if (::realpath(c->pDbCB->path, db) == nullptr) return false;
+    // The folder of the file (the file itself may not exist yet).
+    char folder[PATH_MAX];
+    std::snprintf(folder, sizeof folder, "%s", path);
+    char* slash = std::strrchr(folder, '/');
+    if (slash == nullptr) return false;
+    *slash = '\0';
+    if (::realpath(folder[0] ? folder : "/", real) == nullptr) return false;
+    const size_t n = std::strlen(db);
+    return std::strncmp(real, db, n) == 0 && (real[n] == '\0' || real[n] == '/');
+}
+
+int dumpFile(Call& k) {
+    sqlucacb* c = k.c;
+    sqlulacb* acb = c->pLoadACB;
+    sqluFileTModOptions* mods = acb->modifierBlock;
+    if (mods == nullptr || mods->dumpFile[0] == '\0') return 0;
+    uint32_t flags = 0, mode = 0;
+    if (sqluCheckDumpFileAccess(mods, k.req->hasSelect, &flags, &mode, k.ca) != 0) return SQLU_LOADRC_FAILED_EARLY;
+    sqluReportErrToDiag("About to open dumpfile", 0, 0, __LINE__, kModule);
+    const char* reason = nullptr;
+    SQLO_FHANDLE h = -1;
+    if (insideDatabase(c, mods->dumpFile)) {
+        reason = "1";
+    } else if (sqloopenp(mods->dumpFile, (flags | SQLO_OPEN_NO_LINK) & ~uint32_t(SQLO_OPEN_LOCK), mode, &h) != 0 &&
+               h < 0) {
+        reason = "1";
+    } else {
+        struct stat st{};
+        if (::fstat(h, &st) != 0 || !S_ISREG(st.st_mode))
+            reason = "1";
+        else if (sqlonewsize(h, 0, 0) != 0)
+            reason = "6";
+        if (reason) (void)sqloclose(h);
+    }
+    if (reason) {
+        if (!hasError(k.ca)) {
+            const char* t[3] = {"DUMPFILE", reason, mods->dumpFile};
+            sqlulAgentMsg(c, SQLU_SQLCODE_TEMP_FILE, 3, t, "SQLUVLD", k.ca);
+        }
+        sqluReportErrToDiag(mods->dumpFile, SQLU_SQLCODE_TEMP_FILE, k.ca->sqlcode, __LINE__, kModule);
+        return SQLU_LOADRC_FAILED_EARLY;
+    }
+    acb->dumpFileHandle = h;
+    acb->dumpFileInUse = 1;
+    return 0;
+}
+
+// NULLINDCHAR in the database's form, with 3528 where the conversion may change it.
+void nullIndicator(Call& k) {
+    sqluFileTModOptions* mods = k.c->pLoadACB->modifierBlock;
+    if (mods == nullptr) return;
+    const SQLU_LOAD_CLIENT& cl = k.req->client;
+    const bool ebcdic = cl.level >= 6;
+    unsigned char ch = static_cast<unsigned char>(mods->nullIndChar);
+    if (cl.codePageMode == 1 && cl.clientCodePage != cl.dbCodePage) {
+        if (ebcdic || ch >= 128) (void)sqlulumw(k.c, SQLU_WARN_NULLINDCHAR, 0, nullptr, nullptr, "SQLUVLD", k.ca, 1);
+        if (!ebcdic) {
+            char text[2] = {char(ch), '\0'};
+            (void)sqlnlstoup(1, cl.clientCodePage, text);
+            ch = static_cast<unsigned char>(text[0]);
+        } else if (ch >= 129 && ch <= 169) {
+            ch = static_cast<unsigned char>(ch + 64);
+        }
+    } else if (cl.codePageMode == 0 && ebcdic) {
+        ch = 232;  // EBCDIC 'Y'
+    }
+    mods->nullIndChar = char(ch);
+}
+
+int headerCheck(Call& k) {
+    if (k.req->instanceType != 4) return 0;
+    const sqluFileTModOptions* mods = k.c->pLoadACB->modifierBlock;
+    const bool noHeader = mods && mods->noHeader;
+    if (k.c->pOptions->media.mediaType == 'I') {
+        k.lca->verifyHeader = 0;
+    } else if (k.c->partitionMode != 1) {
+        if (noHeader) {
+            sqluReportErrToDiag("Init. Header Verf.", SQLU_SQLCODE_HEADER, 0, __LINE__, kModule);
+            (void)sqlulumw(k.c, SQLU_SQLCODE_HEADER, 0, nullptr, nullptr, "SQLUVLD", k.ca, 1);
+            return SQLU_LOADRC_FAILED_EARLY;
+        }
+        k.lca->verifyHeader = 1;
+    } else if (!noHeader) {
+        k.lca->verifyHeader = 1;
+    }
+    return 0;
+}
+
+int delimiters(Call& k) {
+    sqlucacb* c = k.c;
+    if (k.req->fileTypeOptions == nullptr) return 0;
+    char period = 0;
+    int32_t plus = 0, iso = 0;
+    const int32_t rc = sqluvunlParseOptions(k.req->fileTypeOptions, &c->columnDelimiter, &c->charDelimiter,
+                                            &c->decimalPoint, &c->radix, &c->dlDelimiter, &plus, &iso, &period,
+                                            k.req->client.level >= 6 ? 6 : 0, k.req->client.clientCodePage,
+                                            k.req->client.dbCodePage, k.req->client.dbCodePage, nullptr);
+    c->decPlusBlank = plus;
+    c->datesIso = iso;
+    c->fmtBytes[0] = c->columnDelimiter;
+    c->fmtBytes[1] = c->charDelimiter;
+    c->fmtBytes[2] = c->decimalPoint;
+    if (rc < 0) {
+        (void)sqlulumw(c, rc, 0, nullptr, nullptr, "SQLUVLD", k.ca, 1);
+        return SQLU_LOADRC_FAILED_EARLY;
+    }
+    return 0;
+}
+
+void terminators(Call& k) {
+    const bool ebcdic = k.req->client.level >= 6;
+    k.c->recDelim = ebcdic ? 37 : 10;
+    k.c->blankChar = ebcdic ? 64 : 32;
+    k.c->recDelim2 = 13;
+}
+
+// Steps 15 to 23 of a load: the request's modifiers against the table.
+int checks(Call& k) {
+    sqlucacb* c = k.c;
+    sqlulacb* acb = c->pLoadACB;
+    SQLU_LOAD_OPTIONS* o = c->pOptions;
+    acb->modifierBlock = k.req->modifiers;
+    sqluFileTModOptions* mods = acb->modifierBlock;
+    if (mods && (mods->identityOverride || mods->generatedOverride))
+        (void)sqlulumw(c, SQLU_WARN_OVERRIDE, 0, nullptr, nullptr, "SQLUVLD", nullptr, 1);
+    if (mods && mods->generatedIgnore) (void)sqlulumw(c, SQLU_WARN_GENERATED, 0, nullptr, nullptr, "SQLUVLD", nullptr, 1);
+    const bool cursor = o->fileType == SQLU_FILETYPE_CURSOR || o->fileType == SQLU_FILETYPE_CLI;
+    if (cursor && k.req->hasCrossLoad) {
+        (void)sqlulNotYetServed(c, k.ca, "sqlulxldOpen");
+        *k.loadRc = SQLU_LOADRC_FAILED;
+        return SQLU_SQLCODE_SYSTEM_ERROR;
+    }
+    if (cursor || c->mdcTable) acb->engineAgentMode = 1;
+    if (mods) {
+        if (k.req->client.clientCodePage == 1208) mods->noCheckLengths = 1;
+        if (mods->pageFreeSpace == -1 && k.tcb) {
+            const float percent = float(k.tcb->percentFree > 0 ? k.tcb->percentFree : 0);
+            mods->pageFreeSpace = int32_t(float(k.tcb->pageSize) * percent * 0.01f);
+        }
+        if (o->media.mediaType == 'I') mods->noHeader = 1;
+    }
+    if (const int rc = sqlulCheckOptions(c)) {
+        *k.loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return rc;
+    }
+    if (const int rc = dumpFile(k)) {
+        *k.loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return rc;
+    }
+    if (k.req->partitionCount > 0 && !k.req->onePartition) {
+        const char* keep = nullptr;
+        acb->keepFlag = sqloGetEnvInternal(SQLU_ENV_KEEP, &keep) == 0 && sqloStr2Flag(keep) ? 0 : 1;
+    }
+    nullIndicator(k);
+    if (const int rc = headerCheck(k)) {
+        *k.loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return rc;
+    }
+    if (const int rc = delimiters(k)) {
+        *k.loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return rc;
+    }
+    terminators(k);
+    return 0;
+}
+
+// The steps of a load up to the message loop; `true` when the common end runs.
+bool load(Call& k) {
+    int32_t& loadRc = *k.loadRc;
+    const int32_t action = k.reqState->action;
+    if (k.lca == nullptr || k.lca->commonArea != nullptr) {
+        sqluReportErrToDiag(k.lca ? "common area already attached" : "no load-control area", SQLU_SQLCODE_BAD_ACTION,
+                            0, __LINE__, kModule);
+        fail(k.ca, SQLU_SQLCODE_BAD_ACTION, kProbe);
+        loadRc = SQLU_LOADRC_FAILED_EARLY;
+        k.rc = SQLU_SQLCODE_BAD_ACTION;
+        return false;
+    }
+    SQLO_MEM_POOL pool = nullptr;
+    if (sqlogmpol2(nullptr, kLoadPoolType, SQLO_POOL_NO_LIMIT, 0, 0, 0, &pool) != 0) {
+        sqluReportErrToDiag("gpol", SQLU_SQLCODE_NO_MEMORY, 0, __LINE__, kModule);
+        (void)sqlulumw(nullptr, SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, "SQLULDAT", k.ca, 0);
+        loadRc = SQLU_LOADRC_FAILED_EARLY;
+        k.rc = SQLU_SQLCODE_NO_MEMORY;
+        return false;
+    }
+    k.req->action = action;
+    int32_t lobs = 0, longs = 0, datalinks = 0;
+    if (k.tcb) (void)sqluGetRowSizes(&lobs, &longs, &datalinks, k.tcb);
+    size_t size = 0;
+    if ((k.rc = sqlulGetCBMemory(&k.c, k.req, pool, &size, k.agent, k.tcb, datalinks, k.ca)) != 0) {
+        (void)sqlofpol(pool);
+        loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return false;
+    }
+    sqlucacb* c = k.c;
+    sqlulacb* acb = c->pLoadACB;
+    k.lca->commonArea = c;
+    c->pReqState = k.reqState;
+    acb->engineAgentMode = 0;
+    acb->verifyFrequency = sqlulGetVerifyFreq();
+    acb->mdcCount1 = acb->mdcCount2 = 0;
+    if (k.callerBlock) std::memcpy(acb->callerBlock, k.callerBlock, sizeof acb->callerBlock);
+    std::snprintf(acb->schema, sizeof acb->schema, "%.*s", int(k.req->schemaLength), k.req->schema ? k.req->schema : "");
+    std::snprintf(acb->tabName, sizeof acb->tabName, "%.*s", int(k.req->tableLength), k.req->table ? k.req->table : "");
+    acb->loadMode = action == SQLU_ACTION_RESTART ? ' ' : action == SQLU_ACTION_TERMINATE ? 'T' : k.mode;
+    acb->pClient = &k.req->client;
+    if ((k.rc = sqlulInit(k.reqState, c, sqlo_get_static_data())) != 0) {
+        loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return true;
+    }
+    if ((k.rc = openControlFile(k)) != 0) {
+        loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return true;
+    }
+    if (acb->loadMode == ' ') restartCounters(k);
+    if ((k.rc = stateBits(k)) != 0) {
+        loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return true;
+    }
+    if (action == SQLU_ACTION_RESUME && (k.rc = sqlulIndexCopyStart(c, "SQLULTSC")) < 0) {
+        loadRc = SQLU_LOADRC_FAILED;
+        return true;
+    }
+    if (k.logPosition) std::memcpy(acb->loadLSN, k.logPosition, sizeof acb->loadLSN);
+    if ((k.rc = sqlulInitStatsOptions(k.agent, nullptr, c)) != 0) {
+        loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return true;
+    }
+    sqlulSetObjIOFlags(c);
+    if (k.tcb && k.tcb->dimensionCount > 0) {
+        c->mdcTable = 1;
+        if ((k.rc = sqluMDCInitLoadCB(acb, "SQLUVLD")) != 0) {
+            (void)sqlulNotYetServed(c, k.ca, "SQLUVLD");
+            loadRc = SQLU_LOADRC_FAILED_EARLY;
+            return true;
+        }
+    }
+    if (action == SQLU_ACTION_TERMINATE || k.reqState->previousAction == SQLU_ACTION_TERMINATE ||
+        acb->loadMode == 'T') {
+        if (acb->tableHasDatalinks) {
+            const char* t[2] = {"TERMINATE", "DATALINK COLUMNS"};
+            sqlulAgentMsg(c, SQLU_SQLCODE_EXCLUSIVE_OPTIONS, 2, t, "SQLUVLD", k.ca);
+            loadRc = SQLU_LOADRC_FAILED_EARLY;
+            k.rc = SQLU_SQLCODE_EXCLUSIVE_OPTIONS;
+            return true;
+        }
+        if ((k.rc = sqlulPrepTerminate(c)) != 0) {
+            loadRc = SQLU_LOADRC_FAILED_EARLY;
+            return true;
+        }
+        const char* t = "0";
+        (void)sqlulumw(c, SQLU_WARN_TERMINATED, 1, nullptr, &t, "SQLUVLD", k.ca, 1);
+        return true;
+    }
+    if ((k.rc = checks(k)) != 0) return true;
+    if ((k.rc = sqlulCreateQAndEDU(c, k.reqState)) != 0) {
+        loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return true;
+    }
+    if ((k.rc = sqlulInitSetUp(c, k.reqState)) != 0) {
+        loadRc = SQLU_LOADRC_FAILED;
+        return true;
+    }
+    if (k.req->remoteReport) {
+        k.rc = sqlulNotYetServed(c, k.ca, "sqlulRemReportFile");
+        loadRc = SQLU_LOADRC_FAILED;
+        return true;
+    }
+    loadRc = sqlulPollMsg(c, k.reqState);
+    return true;
+}
+
+// ------------------------------------------------------------ common end
+
+void commonEnd(Call& k) {
+    sqlucacb* c = k.c;
+    sqlulacb* acb = c->pLoadACB;
+    int32_t& loadRc = *k.loadRc;
+    SQLU_LOAD_LIST_ELEM* e = acb->pListElt;
+    // 1. The counters back into the load parameters.
+    if (e) {
+        if (loadRc == SQLU_LOADRC_FAILED) e->word2 |= SQLU_LLST_FAILED;
+        if (k.req->parms) {
+            uint32_t values[6];
+            for (int i = 0; i < 6; ++i) {
+                uint64_t v = 0;
+                std::memcpy(&v, e->progress + 8 * i, sizeof v);
+                values[i] = uint32_t(v);
+            }
+            k.req->parms->setCounts(values);
+        }
+    } else if (k.req->parmsHeader) {
+        (void)sqluLoadParms::clearHeader(k.req->parmsHeader);
+    }
+    // 2. The load list element: kept when the phase request asks, else removed.
+    const bool alternate = k.reqState->action != SQLU_ACTION_RESUME && c->pOptions->useTablespace &&
+                           c->pOptions->useTablespace[0];
+    if (loadRc != SQLU_LOADRC_DONE_WARN && !alternate && c->pDbCB) {
+        SQLU_LOAD_LIST_ELEM* found = nullptr;
+        if (sqlullstFind(c->pDbCB, k.req->poolId, k.req->tableId, 0, &found) != 0)
+            sqluReportErrToDiag("find list element failed in sqluvld", 0, 0, __LINE__, kModule);
+        sqlullstRelease(c->pDbCB);
+        if (found) {
+            if (k.req->phaseFlags && (*k.req->phaseFlags & SQLU_PHASE_KEEP_ELEMENT))
+                found->word2 |= SQLU_LLST_DONE;
+            else if (sqlullstRemove(k.agent, found) != 0)
+                sqluReportErrToDiag("remove list element failed", 0, 0, __LINE__, kModule);
+            if (found == e) acb->pListElt = nullptr;
+        }
+    }
+    // 3-5. Wake every EDU, wait for them, end the sets, close the queues.
+    const int32_t code = k.ca->sqlcode;
+    (void)sqlulInterruptEDUSync(c, code == 0 || code == 1 ? 0 : SQLU_RC_ABORTED);
+    if (acb->loadMode != 'T') {
+        if (const int w = sqlulWaitForEDUs(c); w != 0 && !hasError(k.ca)) loadRc = SQLU_LOADRC_FAILED;
+    }
+    (void)sqlulTermEDUSync(c);
+    if (acb->loadMode != 'T' && sqlulDeleteQueues(c) != 0) loadRc = SQLU_LOADRC_FAILED;
+    // 6. The end-of-load report.
+    sqlulEndResult(c, loadRc, acb->loadMode, k.rc, k.ca);
+    // 7. The statistics buffers: the caller's unless the load failed.
+    const bool keep = !hasError(k.ca) && loadRc != SQLU_LOADRC_FAILED_EARLY;
+    if (keep && k.inStats) {
+        *k.inStats = acb->pInStats;
+        acb->pInStats = nullptr;
+    }
+    if (keep && k.copyStats && acb->pCopyStats) {
+        *k.copyStats = acb->pCopyStats;
+        acb->pCopyStats = nullptr;
+    }
+    // 9. The files.
+    if (acb->msgFileOpen) {
+        (void)sqloclose(acb->msgFileHandle);
+        acb->msgFileOpen = 0;
+    }
+    if (acb->dumpFileInUse) {
+        sqluReportErrToDiag("Close hdl", 0, 0, __LINE__, kModule);
+        (void)sqloclose(acb->dumpFileHandle);
+        acb->dumpFileInUse = 0;
+    }
+    // 10. The control file.
+    if (sqlulCtrlFileMgr* mgr = acb->ctlFileMgr) {
+        int rc = mgr->close();
+        if (const int t = mgr->term(); rc == 0) rc = t;
+        if (rc != 0) {
+            (void)ctlFailed(c, rc, 130);
+            loadRc = SQLU_LOADRC_FAILED;
+        }
+        mgr->~sqlulCtrlFileMgr();
+        (void)sqlofmblkEx(mgr);
+        acb->ctlFileMgr = nullptr;
+    }
+    // 12-13. The remote-load and cross-load words of the load-control area.
+    k.lca->remoteLoad = nullptr;
+    k.lca->crossLoad = nullptr;
+    // 14. The load's memory: what outlives the pool first, then the pool.
+    void* in = acb->pInStats;
+    void* copy = acb->pCopyStats;
+    if (in) (void)sqlofmblkEx(in);
+    if (copy) (void)sqlofmblkEx(copy);
+    if (const int rc = sqlulFreeLoadMem(c); rc < 0 && !hasError(k.ca)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", rc);
+        const char* t = number;
+        sqlulAgentMsg(nullptr, SQLU_SQLCODE_SYSTEM_ERROR, 1, &t, "SQLUVLD", k.ca);
+        sqluReportErrToDiag("Free load mem", rc, 0, __LINE__, kModule);
+        loadRc = SQLU_LOADRC_FAILED;
+    }
+    // 15. The common area is gone.
+    k.lca->commonArea = nullptr;
+    k.c = nullptr;
+}
+
+// ------------------------------------------------------------ other actions
+
+// The delete phase on its own: the schema blank-padded to 8 and cut to 30,
+// the table name, both as length-prefixed texts freed on every path.
+void deletePhase(Call& k) {
+    if (k.lca && (k.lca->loadFlags & SQLU_LCA_DELETE_PENDING)) {
+        k.lca->loadFlags &= ~uint32_t(SQLU_LCA_DELETE_PENDING);
+        k.lca->savedLoadFlags = k.lca->loadFlags;
+    }
+    auto make = [&](const char* text, int32_t pad, int32_t cut) -> SQLU_NAME_BLOCK* {
+        int32_t n = int32_t(std::strlen(text ? text : ""));
+        if (cut > 0 && n > cut) n = cut;
+        const int32_t length = n < pad ? pad : n;
+        void* block = nullptr;
+        if (sqlogmblk(nullptr, sizeof(uint16_t) + size_t(length) + 1, SQLO_MEM_CLEAR, &block) != 0) return nullptr;
+        auto* b = static_cast<SQLU_NAME_BLOCK*>(block);
+        b->length = uint16_t(length);
+        std::memset(b->text, ' ', size_t(length));
+        std::memcpy(b->text, text ? text : "", size_t(n));
+        b->text[length] = '\0';
+        return b;
+    };
+    SQLU_NAME_BLOCK* schema = make(k.schema, kSchemaPad, kSchemaMax);
+    SQLU_NAME_BLOCK* table = schema ? make(k.table, 0, 0) : nullptr;
+    if (schema == nullptr || table == nullptr) {
+        sqluReportErrToDiag("delete phase names", SQLU_SQLCODE_NO_MEMORY, 0, __LINE__, kModule);
+        fail(k.ca, SQLU_SQLCODE_NO_MEMORY, "SQLUVLD");
+        *k.loadRc = SQLU_LOADRC_FAILED;
+    } else {
+        *k.loadRc = sqlulDeletePhaseEntry(k.reqState, k.tcb, schema, table, k.agent, k.ca);
+    }
+    if (schema) (void)sqlofmblkEx(schema);
+    if (table) (void)sqlofmblkEx(table);
+}
+
+// Continue, user end and next device find the common area a load left attached.
+void resume(Call& k, int32_t action) {
+    int32_t& loadRc = *k.loadRc;
+    if (sqlulCheckCB(&k.c, k.loadRc) != 0) {
+        if (k.c == nullptr) {
+            fail(k.ca, SQLU_SQLCODE_INTERNAL, kProbe);
+            return;
+        }
+    } else {
+        k.c->pLoadACB->resumeReason = 0;
+        if (action == SQLU_ACTION_USER_END)
+            loadRc = sqlulUserTerm(k.c);
+        else
+            loadRc = sqlulPollMsg(k.c, k.reqState);
+    }
+    commonEnd(k);
+}
+
+}  // namespace
+
+extern "C" int sqluvload(const char* schema, const char* table, const uint8_t* logPosition, uint8_t* callerBlock,
+                         void** inStats, void** copyStats, SQLD_TCB* tcb, char mode, SQLU_LOAD_REQUEST* request,
+                         SQLU_REQ_STATE* reqState, struct sqlca* ca, int32_t* loadRc) {
+    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+    Call k{schema, table, logPosition, callerBlock, inStats, copyStats, tcb, mode, request, reqState, ca, loadRc,
+           sd ? static_cast<sqle_agent_privatecb*>(sd->agent) : nullptr,
+           sd ? static_cast<sqlu_loadapi_load_cb*>(sd->loadControl) : nullptr};
+    const int32_t action = reqState->action;
+    if (action == SQLU_ACTION_CONTINUE && k.lca) k.lca->savedLoadFlags = 0;
+    switch (action) {
+    case SQLU_ACTION_LOAD:
+    case SQLU_ACTION_LOAD2:
+    case SQLU_ACTION_TERMINATE:
+    case SQLU_ACTION_RESTART:
+    case SQLU_ACTION_RESUME:
+        if (load(k)) commonEnd(k);
+        break;
+    case SQLU_ACTION_CONTINUE:
+    case SQLU_ACTION_USER_END:
+    case SQLU_ACTION_NEXT_DEVICE:
+        resume(k, action);
+        break;
+    case SQLU_ACTION_DELETE:
+        deletePhase(k);
+        break;
+    default:
+        // Actions 7, 8, 10, 11, 12 and above 13 are no step of a load:
+        // nothing is allocated for them.
+        sqluReportErrToDiag("invalid action", action, 0, __LINE__, kModule);
+        fail(ca, SQLU_SQLCODE_BAD_ACTION, kProbe);
+        *loadRc = SQLU_LOADRC_FAILED;
+        k.rc = SQLU_SQLCODE_BAD_ACTION;
+        break;
+    }
+    // The final report of every path.
+    sqlulEndResult(nullptr, *loadRc, mode, k.rc, ca);
+    return k.rc;
+}
