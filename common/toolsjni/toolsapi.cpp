@@ -5,6 +5,9 @@
 
 #include "oss.h"
 #include "sqleapp.h"
+#include "sqlectx.h"
+#include "sqlo.h"
+#include "sqlz.h"
 
 namespace toolsjni {
 
@@ -21,6 +24,30 @@ int toolsInitApi(struct sqlca* ca) {
         ossOneTimeOnly();
     });
     return rc;
+}
+
+int toolsUseContext(void** ctx, bool create, struct sqlca* ca) {
+    if (!*ctx) {
+        if (!create) return -1;
+        sqleBeginCtx(ctx, SQL_CTX_CREATE_ONLY, nullptr, ca);
+    }
+    if (ca->sqlcode != 0) return ca->sqlcode;
+    void* current = nullptr;
+    sqleGetCurrentCtx(&current, nullptr, ca);
+    if (ca->sqlcode == 0) {
+        if (current == *ctx) return 0;
+        sqleDetachFromCtx(current, nullptr, ca);
+        if (ca->sqlcode != 0) return ca->sqlcode;
+    } else if (ca->sqlcode != SQLE_RC_NO_CURRENT_CTX) {
+        return ca->sqlcode;
+    }
+    sqleAttachToCtx(*ctx, nullptr, ca);
+    return ca->sqlcode;
+}
+
+void setSqlcode(struct sqlca* ca, int32_t sqlcode) {
+    sqlegsca(sqlcode, 0, nullptr, nullptr, ca);
+    sqlofica(ca);
 }
 
 }  // namespace toolsjni

@@ -1,5 +1,6 @@
 #include "ToolsJvm.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <sstream>
 
@@ -93,7 +94,14 @@ JavaRunEnd runJava(const zqtest::ScratchFolder& folder, const std::string& mainC
     std::stringstream launcher(ZQ_JAVA_LAUNCHER_ENVIRONMENT);
     for (std::string entry; std::getline(launcher, entry, '|');)
         if (const auto eq = entry.find('='); eq != std::string::npos) all.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
-    all.insert(all.end(), variables.begin(), variables.end());
+    for (const auto& [name, value] : variables) {
+        // A preload of the caller's comes after the launcher's (the sanitizer's runtime first).
+        auto same = std::find_if(all.begin(), all.end(), [&](const auto& entry) { return entry.first == name; });
+        if (name == "LD_PRELOAD" && same != all.end())
+            same->second += ":" + value;
+        else
+            all.emplace_back(name, value);
+    }
     std::vector<std::string> args = {ZQ_JAVA_LAUNCHER, "-Xcheck:jni", "-XX:-UsePerfData", "-Xmx128m",
                                      std::string("-Djava.library.path=") + TOOLSJNI_FOLDER, "-cp", TOOLSJNI_CLASSPATH,
                                      mainClass};

@@ -36,8 +36,8 @@ struct JavaRunEnd {
 };
 // Runs the tests' Java program `mainClass` under the java launcher as a
 // process of its own (-Xcheck:jni), with the arguments and the variables
-// added to its environment (and the launcher's own under a sanitizer), and
-// awaits its end (bounded).
+// added to its environment (and the launcher's own under a sanitizer; a
+// preload given comes after the launcher's), and awaits its end (bounded).
 JavaRunEnd runJava(const zqtest::ScratchFolder& folder, const std::string& mainClass,
                    const std::vector<std::string>& arguments,
                    const std::vector<std::pair<std::string, std::string>>& variables = {});

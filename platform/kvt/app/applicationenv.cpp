@@ -1,12 +1,16 @@
 // sqleInitApplicationEnvironment and sqleCommonInitializationForAPIs: the
 // environment that the administration calls read, checked at a program's
-// start and by the libraries that call the interface; sqlecdfr.
+// start and by the libraries that call the interface; sqlecdfr; the client
+// layer's application environment (sqleuApplicationInit).
+#include <mutex>
+
 #include "instlayout.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "outcome.h"
 #include "sqle.h"
 #include "sqleapp.h"
+#include "sqlectx.h"
 #include "sqlocp.h"
 #include "sqloenv.h"
 #include "sqloinst.h"
@@ -54,3 +58,18 @@ extern "C" KVT_EXPORT int sqleCommonInitializationForAPIs(struct sqlca* ca) {
 extern "C" KVT_EXPORT int sqlecdfr(void) { return 0; }
 
 extern "C" KVT_EXPORT int KVTSetCLPEnv_api(int32_t) { return 0; }
+
+extern "C" {
+KVT_EXPORT unsigned char cApplicationEnvironmentInited = 0;
+}
+
+extern "C" KVT_EXPORT uint16_t sqleuApplicationInit(uint16_t, int32_t*, void*) {
+    static std::once_flag prepared;
+    static uint16_t result = 0;
+    // Two first calls at once: one prepares, the other waits for it.
+    std::call_once(prepared, [] {
+        result = sqlo_create_init_app_data(0) == 0 ? 0 : 1;
+        if (result == 0) __atomic_store_n(&cApplicationEnvironmentInited, 1, __ATOMIC_RELEASE);
+    });
+    return result;
+}

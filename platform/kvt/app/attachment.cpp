@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <mutex>
 
+#include "contexts.h"
 #include "directories.h"
 #include "recordtext.h"
 #include "instancecontrol.h"
@@ -22,16 +24,6 @@ namespace {
 // the system's authentication.
 constexpr int32_t kReplyWait = 60000;
 
-struct Attachment {
-    std::mutex mutex;
-    std::string instance;
-    int connection = -1;
-};
-
-Attachment& attachment() {
-    static Attachment state;
-    return state;
-}
 
 void putU16(std::vector<unsigned char>& body, size_t value) {
     body.push_back(static_cast<unsigned char>(value & 0xFF));
@@ -49,13 +41,6 @@ std::string protocolName(const std::string& code) {
 }
 
 Outcome commError(const std::string& instance) { return Outcome(SQLE_RC_COMM_ERROR, {"LOCAL", instance}); }
-
-// Ends the attachment held now (the node detaches a peer that closes).
-void dropAttachment(Attachment& state) {
-    if (state.connection >= 0) kvtChannelClose(state.connection);
-    state.connection = -1;
-    state.instance.clear();
-}
 
 // The instance a node name names: a LOCAL entry of the current instance's
 // node directory, else an instance under the root of that name, whatever
@@ -103,19 +88,21 @@ Outcome attachBody(const char* user, const char* password, std::vector<unsigned 
 }
 
 Outcome attach(const char* node, const char* user, const char* password) {
+    const std::shared_ptr<ClientContext> context = currentContext();
     std::string instance;
     if (Outcome outcome = instanceOfNode(node, instance); outcome.code != 0) return outcome;
     std::vector<unsigned char> body;
     Outcome outcome = attachBody(user, password, body);
     int connection = -1;
-    if (!outcome.failed() && kvtChannelConnect(instance.c_str(), 0, &connection) != 0) outcome = Outcome(SQLE_RC_NOT_STARTED);
+    if (!outcome.failed() && kvtChannelConnect(instance.c_str(), context->attachNode(), &connection) != 0)
+        outcome = Outcome(SQLE_RC_NOT_STARTED);
     if (!outcome.failed()) outcome = exchange(connection, KVT_CHANNEL_ATTACH, body, instance);
     explicit_bzero(body.data(), body.size());
     if (outcome.failed()) {
         if (connection >= 0) kvtChannelClose(connection);
         return outcome;
     }
-    Attachment& state = attachment();
+    Attachment& state = context->attachment;
     std::lock_guard<std::mutex> lock(state.mutex);
     dropAttachment(state);
     state.connection = connection;
@@ -124,7 +111,8 @@ Outcome attach(const char* node, const char* user, const char* password) {
 }
 
 Outcome detach() {
-    Attachment& state = attachment();
+    const std::shared_ptr<ClientContext> context = currentContext();
+    Attachment& state = context->attachment;
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.connection < 0) return Outcome(SQLE_RC_NOT_ATTACHED);
     Outcome outcome = exchange(state.connection, KVT_CHANNEL_DETACH, {}, state.instance);
@@ -161,7 +149,8 @@ Outcome exchange(int connection, uint32_t kind, const std::vector<unsigned char>
 }
 
 std::string attachedInstance() {
-    Attachment& state = attachment();
+    const std::shared_ptr<ClientContext> context = currentContext();
+    Attachment& state = context->attachment;
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.instance;
 }
@@ -171,7 +160,8 @@ Outcome forceAttachments(int32_t count, const uint32_t* attachments) {
     std::vector<unsigned char> body;
     putU32(body, static_cast<uint32_t>(count));
     for (int32_t i = 0; i < count; ++i) putU32(body, attachments[i]);
-    Attachment& state = attachment();
+    const std::shared_ptr<ClientContext> context = currentContext();
+    Attachment& state = context->attachment;
     std::lock_guard<std::mutex> lock(state.mutex);
     std::optional<inst::InstanceLayout> layout;
     if (state.instance.empty() ? currentLayout(layout) : inst::InstanceLayout::named(state.instance, layout))

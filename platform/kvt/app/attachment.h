@@ -1,7 +1,9 @@
-// The process's attachment to an instance: the connection to the channel of
-// the instance's node 0 that an ATTACH opened, until a detach, a new attach
-// or the node's end. Requests on the attachment and on other nodes'
-// channels are sent and answered here.
+// The attachment to an instance of the calling thread's current context
+// (contexts.h; the process's default context on a thread without one): the
+// connection to the channel of the instance's node (0, or the context's
+// attach node setting) that an ATTACH opened, until a detach, a new attach,
+// the node's end or the context's end. Requests on the attachment and on
+// other nodes' channels are sent and answered here.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,7 @@ namespace kvt::app {
 Outcome exchange(int connection, uint32_t kind, const std::vector<unsigned char>& body, const std::string& instance,
                  std::vector<unsigned char>* extra = nullptr);
 
-// The attached instance's name; empty when there is none.
+// The current context's attached instance's name; empty when there is none.
 std::string attachedInstance();
 
 // Sends FORCE {count, numbers} to every node of the attached instance (on

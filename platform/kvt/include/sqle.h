@@ -210,7 +210,8 @@ int sqlestpd(struct sqlca* ca);
 // account; a user's password goes to the instance's node and nowhere else.
 // The sqlca is the node's answer: SQLE_RC_NOT_STARTED when node 0 does not
 // answer, SQLE_RC_LOGON_REFUSED, SQLE_RC_NODE_NOT_FOUND; a remote node gets
-// SQLE_RC_COMM_ERROR. One attachment per process: a new one replaces it.
+// SQLE_RC_COMM_ERROR. One attachment per context (sqlectx.h: the calling
+// thread's current one, else the process's default): a new one replaces it.
 int sqleatin_api(const char* node, const char* user, const char* password, struct sqlca* ca);
 int sqleatin(const char* node, const char* user, const char* password, struct sqlca* ca);
 // Attaches as sqleatin_api does and changes the user's password to

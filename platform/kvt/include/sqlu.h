@@ -28,6 +28,42 @@
 #include <assert.h>  // static_assert in C11
 #endif
 #include "sqlca.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The authorities of the calling process's user (sqluadau): 16-bit flags,
+// 1 when held. The user holds system administration when it owns the
+// instance (its folder), and an authority through a group when one of its
+// groups (getgrouplist) is the SYSADM_GROUP, SYSCTRL_GROUP or
+// SYSMAINT_GROUP of the attached, else the current instance's dbm.cfg
+// (names compared without case). The database authorities come from a
+// connected database's grants: 0 without a connection.
+struct sql_authorizations {
+    int16_t sql_authorizations_len;  //  0  the caller sets it: 58
+    int16_t sql_sysadm_auth;         //  2
+    int16_t sql_dbadm_auth;          //  4
+    int16_t sql_reserved6[3];        //  6  further database authorities
+    int16_t sql_sysadm_grp_auth;     // 12
+    int16_t sql_dbadm_grp_auth;      // 14
+    int16_t sql_reserved16[3];       // 16  further database authorities through a group
+    int16_t sql_sysctrl_auth;        // 22
+    int16_t sql_sysctrl_grp_auth;    // 24
+    int16_t sql_sysmaint_auth;       // 26
+    int16_t sql_sysmaint_grp_auth;   // 28
+    int16_t sql_reserved30[14];      // 30  further database authorities
+};
+#define SQL_AUTHORIZATIONS_SIZE 58
+static_assert(sizeof(struct sql_authorizations) == SQL_AUTHORIZATIONS_SIZE, "the authority record is 58 bytes");
+static_assert(offsetof(struct sql_authorizations, sql_sysmaint_grp_auth) == 28, "sql_sysmaint_grp_auth");
+// A record whose length is not 58 answers SQLE_RC_PARAMETER_NOT_VALID naming
+// "sql_authorizations_len"; no instance, SQLE_RC_NO_INSTANCE.
+int sqluadau(struct sql_authorizations* authorizations, struct sqlca* ca);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
 #ifdef __cplusplus
 extern "C" {
 #endif
