@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,15 @@ using namespace mediatest;
 // Engine time runs this much faster in the slow-writer test; the agent's
 // bounded waits grow by the same factor.
 constexpr int kScale = 100;
+
+// A feeder of a FIFO holds SIGPIPE back: a write to a reader that went
+// away fails instead.
+void holdSigpipe() {
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeOnly, nullptr);
+}
 
 struct ReadBack {
     std::vector<Bytes> buffers;
@@ -161,6 +172,7 @@ TEST_F(MediaReaderReadBack, EveryWrittenMediumReadsBackAsARestoreAndAsALoadInput
             std::thread feeder;
             if (std::string(c.medium) == "fifo")
                 feeder = std::thread([&] {
+                    holdSigpipe();  // a reader that ends early is the test's finding, not the process's end
                     std::ofstream out(device, std::ios::binary);
                     out.write(reinterpret_cast<const char*>(medium.data()), long(medium.size()));
                 });
@@ -182,6 +194,7 @@ TEST_F(MediaReaderReadBack, ARestoreFromAPipeWaitsOutASlowWriterAndEndsAtItsEnd)
     ASSERT_EQ(kvtClockSetScale(kScale), 0);
     bool waitedOut = false;
     std::thread writer([&] {
+        holdSigpipe();
         std::ofstream out(pipe, std::ios::binary);
         out.write(reinterpret_cast<const char*>(medium.data()), 4096 + 65536);  // the header and one buffer
         out.flush();
