@@ -97,7 +97,8 @@ int32_t sqlumMRInitiate(sqlumciblkh* b) {
     b->initiate()->deviceName[sizeof b->initiate()->deviceName - 1] = 0;
     // A client's file is named as the client knows it: nothing of this
     // system's file system tells its type.
-    const int32_t rc = b->remote ? (b->deviceType = SQLUM_DEV_DISK, 0) : sqlumGetDeviceType(b);
+    if (b->remote) b->deviceType = SQLUM_DEV_DISK;
+    const int32_t rc = b->remote ? 0 : sqlumGetDeviceType(b);
     if (rc == SQLUM_UNKNOWN_END) {
         char token[SQLUM_TOKENS_SIZE];
         sqlumTokenText(token, deviceName(b));
