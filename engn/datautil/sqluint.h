@@ -1038,8 +1038,8 @@ int32_t sqluClassifyNumericText(char* text, const sqluNumericChars* chars);
 
 // ---------------------------------- what the media controllers call of the load
 // First slices: each answers -2038 with its name as token (into the trace)
-// until the load's IXF pre-parser, the partition header calls and socket
-// media replace them, each in a file of its own.
+// until the load's IXF pre-parser, the partition header calls, socket
+// media and the client-data reader replace them, each in a file of its own.
 struct SQLU_XFER_BUFFER;
 struct sqlumciblkh;
 // The pre-parse state of a load reader.
@@ -1061,6 +1061,15 @@ int sqlusInitSocketMedia(struct sqlumciblkh* block, void* socket);
 int sqlusSocketMediaRead(struct sqlumciblkh* block, void* data, uint32_t* length, int32_t* result);
 int sqlusSocketMediaClose(void* initOutput, int32_t* result);
 int sqlumCarryPartialRecord(struct sqlumciblkh* block, struct SQLU_XFER_BUFFER* buffer, uint32_t* length);
+// The client-data reader of a load whose input comes from the client, as
+// its media reader calls it: the two queues opened at the reader's start
+// and closed at its end (closing always answers 0); each file begins with
+// sqlulRemNextFile (its flags); sqlulRemGetData copies up to `count` bytes
+// of the file into `destination` (`copied` of them), SQLO_END_OF_FILE at
+// its end.
+int sqlulRemOpenQueue(SQLU_REMLD_CB* cb);
+int sqlulRemCloseQueue(SQLU_REMLD_CB* cb);
+int sqlulRemGetData(SQLU_REMLD_CB* cb, uint32_t count, void* destination, uint32_t* copied);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -174,6 +174,7 @@ struct sqlumciblkh {
     uint32_t ioMode = 0;
     uint32_t localReadSize = 0;
     SQLU_REMLD_CB* remote = nullptr;
+    int32_t remoteOpen = 0;               // its queues are open
     SQLU_QUEUE_STATS bufferStats = {};
     SQLU_QUEUE_STATS agentStats = {};
     uint64_t bytesWritten = 0;

@@ -24,6 +24,12 @@ int sqloopenp(const char* name, uint32_t options, uint32_t mode, SQLO_FHANDLE* h
 // Reads up to `length` bytes, waiting for all of them: a count below the
 // length means end of file; nothing at all answers SQLO_END_OF_FILE.
 int sqloread(SQLO_FHANDLE handle, void* buffer, size_t length, size_t* count);
+// Reads what has arrived, up to `length` bytes, waiting up to `wait`
+// milliseconds of engine time (-1: without limit) for something: for a
+// reader of a pipe that must not wait for its writer forever.
+// SQLO_PIPE_NO_DATA when nothing came in time; SQLO_END_OF_FILE when the
+// writer has closed and nothing is left.
+int sqloReadWithin(SQLO_FHANDLE handle, void* buffer, size_t length, size_t* count, int32_t wait);
 // Writes all `length` bytes; a failure answers its code with the count of
 // the bytes that went out.
 int sqlowrite(SQLO_FHANDLE handle, const void* buffer, size_t length, size_t* count);

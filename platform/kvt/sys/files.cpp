@@ -1,5 +1,6 @@
 // Files by numbered open options (tables/openoptions.def).
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "clock.h"
 #include "fileio.h"
 #include "kvtexport.h"
 #include "kvtfault.h"
@@ -109,6 +111,25 @@ extern "C" KVT_EXPORT int sqloread(SQLO_FHANDLE handle, void* buffer, size_t len
     if (count) *count = got;
     if (rc == 0 && got == 0 && length > 0) return SQLO_END_OF_FILE;
     return rc;
+}
+
+extern "C" KVT_EXPORT int sqloReadWithin(SQLO_FHANDLE handle, void* buffer, size_t length, size_t* count,
+                                         int32_t wait) {
+    if (count) *count = 0;
+    if (!buffer || length == 0) return SQLO_CALL_FAILED;
+    pollfd p{handle, POLLIN, 0};
+    int ready;
+    while ((ready = kvt::pollOnClock(&p, 1, wait)) < 0 && errno == EINTR) {
+    }
+    if (ready < 0) return kvt::reasonOfError(errno);
+    if (ready == 0) return SQLO_PIPE_NO_DATA;
+    ssize_t n;
+    while ((n = ::read(handle, buffer, length)) < 0 && errno == EINTR) {
+    }
+    if (n < 0) return errno == EAGAIN ? SQLO_PIPE_NO_DATA : kvt::reasonOfError(errno);
+    if (n == 0) return SQLO_END_OF_FILE;
+    if (count) *count = static_cast<size_t>(n);
+    return 0;
 }
 
 extern "C" KVT_EXPORT int sqlowrite(SQLO_FHANDLE handle, const void* buffer, size_t length, size_t* count) {

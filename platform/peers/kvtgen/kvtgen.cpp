@@ -5,17 +5,19 @@
 //   DEL:   [--coldel <c>] [--chardel <c>] [--decpt <c>] [--nochardel] [--keepblanks]
 //          [--delprioritychar] [--crlf] [--implieddecimal] [--csv-subset]
 //          [--dateformat <layout>] [--timeformat <layout>] [--timestampformat <layout>]
-//          [--lobsinfile | --lob-locations]
+//          [--lobsinfile | --lob-locations] [--eof-chars]
 //   ASC:   [--reclen] [--crlf] [--binarynumerics] [--packeddecimal] [--zoneddecimal]
-//          [--striptblanks]
+//          [--striptblanks] [--lobsinfile] [--eof-chars]
 // Writes <stem>.ixf, <stem>.del or <stem>.asc (or <stem>.001.<kind> ...
 // with --split-files), and beside it <stem>.oracle.csv (the good rows,
 // canonical CSV) and <stem>.bad (the rows made wrong and the code the
 // reader must give); an ASC file also gets <stem>.pos (per column its
 // start, end and null-indicator position); with --lobsinfile the CLOB and
-// BLOB values go to LOB files in the stem's folder ("lob.<row>.<column>",
-// or the shared "lobs.dat" named as 'name.offset.length/'); with
-// --lob-files an IXF file's LOB values go to the LOB files they name.
+// BLOB values (ASC: also DBCLOB) go to LOB files in the stem's folder
+// ("lob.<row>.<column>", or for DEL the shared "lobs.dat" named as
+// 'name.offset.length/'); with --lob-files an IXF file's LOB values go to
+// the LOB files they name. --eof-chars puts end-of-file characters (26)
+// into character data, which the readers load as data.
 // Exit status 0, 1 for a usage error, 2 for a failure (the reason on
 // standard error).
 #include <cerrno>
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
         else if (a == "--crlf") del.crlf = asc.crlf = true;
         else if (a == "--implieddecimal") del.impliedDecimal = true;
         else if (a == "--csv-subset") del.csvSubset = true;
-        else if (a == "--lobsinfile") del.lobsInFile = true;
+        else if (a == "--lobsinfile") del.lobsInFile = asc.lobsInFile = true;
+        else if (a == "--eof-chars") del.eofChars = asc.eofChars = true;
         else if (a == "--lob-locations") del.lobsInFile = del.lobLocations = true;
         else if (a == "--reclen") asc.recLen = true;
         else if (a == "--binarynumerics") asc.binaryNumerics = true;

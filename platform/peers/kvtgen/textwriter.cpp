@@ -69,6 +69,17 @@ std::string trimmed(const std::string& text) {
     return text.substr(a, text.find_last_not_of(' ') - a + 1);
 }
 
+// The end-of-file character, which the readers take as data like any other.
+constexpr char kEofChar = 26;
+
+// Puts an end-of-file character into one value in four: at its end or in
+// place of one of its characters.
+void withEofChar(std::string& raw, RowSource& random, size_t room) {
+    if (random.below(4) != 0) return;
+    if (!raw.empty() && (raw.size() >= room || random.below(2) == 0)) raw[size_t(random.below(int64_t(raw.size())))] = kEofChar;
+    else if (raw.size() < room) raw += kEofChar;
+}
+
 std::string rtrimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -148,6 +159,7 @@ private:
         } else if (o_.delPriorityChar && !fixedCharType(c.valueType) && raw.size() > 1 && random_.below(3) == 0) {
             raw[size_t(random_.below(int64_t(raw.size())))] = '\n';
         }
+        if (o_.eofChars) withEofChar(raw, random_, size_t(std::max<int64_t>(c.length, 1)));
         // A BLOB field is scanned without doubled delimiters: its data holds none.
         if (c.valueType == SQLV_TYPE_BLOB)
             for (char& ch : raw)
@@ -262,8 +274,30 @@ namespace {
 
 struct AscColumn {
     int32_t width = 0;
-    enum Form { Text, Binary, Packed, Zoned } form = Text;
+    enum Form { Text, Binary, Packed, Zoned, LobFile } form = Text;
 };
+
+// The widest value the generator makes of a long or LOB column (in
+// characters: one byte each in the file, whose data is ASCII).
+constexpr int32_t kLongField = 40;
+// A LOB file's name: "lob.<row>.<column>" fits this, padded with blanks.
+constexpr int32_t kLobNameField = 32;
+
+bool lobType(int32_t t) { return t == SQLV_TYPE_CLOB || t == SQLV_TYPE_BLOB || t == SQLV_TYPE_DBCLOB; }
+bool graphicType(int32_t t) {
+    return t == SQLV_TYPE_GRAPHIC || t == SQLV_TYPE_VARGRAPHIC || t == SQLV_TYPE_LONG_VARGRAPHIC || t == SQLV_TYPE_DBCLOB;
+}
+// Graphic data in the file's graphic code page (the load's
+// USEGRAPHICCODEPAGE): UTF-16, most significant byte first.
+std::string utf16(const std::string& ascii) {
+    std::string out;
+    for (char ch : ascii) out += std::string{'\0', ch};
+    return out;
+}
+bool varyingType(int32_t t) {
+    return t == SQLV_TYPE_VARCHAR || t == SQLV_TYPE_LONG_VARCHAR || t == SQLV_TYPE_VARGRAPHIC ||
+           t == SQLV_TYPE_LONG_VARGRAPHIC || lobType(t);
+}
 
 bool ascColumnOf(const ColumnModel& c, const AscOptions& o, AscColumn& a, std::string& why) {
     const int32_t t = c.valueType;
@@ -284,6 +318,18 @@ bool ascColumnOf(const ColumnModel& c, const AscOptions& o, AscColumn& a, std::s
             else a.width = int32_t(c.length) + 2;
             return true;
         case SQLV_TYPE_CHAR: case SQLV_TYPE_VARCHAR: a.width = int32_t(c.length); return true;
+        case SQLV_TYPE_GRAPHIC: case SQLV_TYPE_VARGRAPHIC: a.width = 2 * int32_t(c.length); return true;
+        case SQLV_TYPE_LONG_VARCHAR: a.width = kLongField; return true;
+        case SQLV_TYPE_LONG_VARGRAPHIC: a.width = 2 * kLongField; return true;
+        case SQLV_TYPE_DBCLOB:
+            // The load takes every LOB column from a file then; a graphic file's code page is not modelled.
+            if (o.lobsInFile) return why = "column " + c.name + ": no DBCLOB in LOB files", false;
+            a.width = 2 * int32_t(std::min<int64_t>(c.length, kLongField));
+            return true;
+        case SQLV_TYPE_CLOB: case SQLV_TYPE_BLOB:
+            if (o.lobsInFile) a.form = AscColumn::LobFile, a.width = kLobNameField;
+            else a.width = int32_t(std::min<int64_t>(c.length, kLongField));
+            return true;
         case SQLV_TYPE_DATE: a.width = 10; return true;
         case SQLV_TYPE_TIME: a.width = 8; return true;
         case SQLV_TYPE_TIMESTAMP: a.width = 26; return true;
@@ -392,16 +438,27 @@ bool generateAsc(const TableModel& table, const GenOptions& options, const AscOp
             std::string& f = fields[i];
             const bool null = canonicalNull(f);
             std::string bytes;
-            if (null) bytes.assign(size_t(a.width), a.form == AscColumn::Text ? ' ' : '\0');
+            if (null) bytes.assign(size_t(a.width), a.form == AscColumn::Text || a.form == AscColumn::LobFile ? ' ' : '\0');
             else if (a.form == AscColumn::Binary) bytes = binaryNumber(c.valueType, f, a.width);
             else if (a.form == AscColumn::Packed) bytes = packed(f, a.width);
             else if (a.form == AscColumn::Zoned) bytes = zoned(f, a.width);
-            else if (c.valueType == SQLV_TYPE_TIMESTAMP) bytes = layoutOf(f, c.valueType, "YYYY-MM-DD-HH.MM.SS.UUUUUU");
-            else if (c.valueType == SQLV_TYPE_CHAR || c.valueType == SQLV_TYPE_VARCHAR) {
-                const std::string raw = unquoteCanonical(f);
-                bytes = padded(raw, size_t(a.width));
+            else if (a.form == AscColumn::LobFile) {
+                const std::string name = "lob." + std::to_string(row) + "." + std::to_string(i);
+                std::string raw = unquoteCanonical(f);
+                if (o.eofChars) withEofChar(raw, source, size_t(std::min<int64_t>(c.length, kLongField)));
+                out.lobFiles.emplace_back(name, raw);
+                f = quoteCanonical(raw);
+                bytes = name;
+            } else if (c.valueType == SQLV_TYPE_TIMESTAMP) bytes = layoutOf(f, c.valueType, "YYYY-MM-DD-HH.MM.SS.UUUUUU");
+            else if (!numericType(c.valueType) && !dateTimeType(c.valueType)) {
+                const bool graphic = graphicType(c.valueType);
+                const size_t characters = size_t(graphic ? a.width / 2 : a.width);
+                std::string raw = unquoteCanonical(f);
+                if (o.eofChars) withEofChar(raw, source, characters);
                 // The value is the field as read: padded, unless the load strips varying data.
-                f = quoteCanonical(c.valueType == SQLV_TYPE_VARCHAR && o.stripBlanks ? rtrimmed(raw) : bytes);
+                const std::string value = padded(raw, characters);
+                bytes = graphic ? utf16(value) : value;
+                f = quoteCanonical(varyingType(c.valueType) && o.stripBlanks ? rtrimmed(raw) : value);
             } else bytes = f;
             if (bad.code && int32_t(i) == bad.column) bytes = "x1", f.clear();
             record += padded(bytes, size_t(a.width));

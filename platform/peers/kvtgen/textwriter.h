@@ -1,7 +1,8 @@
 // kvtgen's writers of text input: delimited (DEL) lines with the
 // delimiters and modifiers they exercise, and positional (ASC) records at
-// fixed positions with null indicators and binary, packed and zoned
-// numbers. Each writes from the canonical fields of the generated rows
+// fixed positions with null indicators, binary, packed and zoned numbers,
+// graphic data in the graphic code page (UTF-16, most significant byte
+// first: the load's USEGRAPHICCODEPAGE) and LOB data inline or in files. Each writes from the canonical fields of the generated rows
 // alone and shares no code with the load's readers; beside the files it
 // gives the oracle: the rows the readers must deliver (canonical CSV) and
 // the rows made wrong with the code they must give.
@@ -30,6 +31,7 @@ struct DelOptions {
     std::string timestampFormat;  // a TIMESTAMPFORMAT layout (YYYY MM DD HH MM SS UUUUUU)
     bool lobsInFile = false;      // CLOB and BLOB values in LOB files, the field naming the file
     bool lobLocations = false;    // ... as 'name.offset.length/' in one shared file (a null: length -1)
+    bool eofChars = false;        // character data holds end-of-file characters (26): data to the readers
 };
 
 struct AscOptions {
@@ -39,6 +41,8 @@ struct AscOptions {
     bool packedDecimal = false;
     bool zonedDecimal = false;
     bool stripBlanks = false;     // the load strips trailing blanks of varying data
+    bool lobsInFile = false;      // CLOB, BLOB and DBCLOB fields name LOB files
+    bool eofChars = false;        // character data holds end-of-file characters (26)
 };
 
 // One column of an ASC record: positions from 1, the null indicator's (0: none).
@@ -54,7 +58,7 @@ struct TextGenerated {
     std::string bad;                 // "row code" lines: odd codes null a value, even ones reject the row
     std::vector<AscPlace> places;    // ASC only
     int32_t recordLength = 0;        // ASC only: the bytes of a record without its line end
-    std::vector<std::pair<std::string, std::string>> lobFiles;  // DEL with LOBSINFILE: name and bytes
+    std::vector<std::pair<std::string, std::string>> lobFiles;  // with LOBSINFILE: name and bytes
 };
 
 bool generateDel(const TableModel& table, const GenOptions& options, const DelOptions& del, TextGenerated& out,

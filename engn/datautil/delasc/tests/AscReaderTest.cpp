@@ -4,6 +4,8 @@
 // oracle, and the cases of the records, the null indicators and the fields.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <tuple>
 
 #include "delreadsupport.h"
@@ -18,9 +20,22 @@ const char kAscTypes[] =
     "CREATE TABLE APP.ASC (I INTEGER NOT NULL, S SMALLINT, B BIGINT, D DECIMAL(7,2), F DOUBLE, R REAL, "
     "C CHAR(6), V VARCHAR(12), DT DATE, TM TIME, TS TIMESTAMP)";
 
+// Graphic, long and LOB columns (inline or in LOB files), with character
+// data that may hold end-of-file characters.
+const char kAscWide[] =
+    "CREATE TABLE APP.ASCW (I INTEGER NOT NULL, G GRAPHIC(4), VG VARGRAPHIC(10), LVG LONG VARGRAPHIC, "
+    "L CLOB(200), LV LONG VARCHAR, DB DBCLOB(20), BL BLOB(50), C CHAR(6) NOT NULL, V VARCHAR(12))";
+
+// Long and LOB columns without graphic data, whose trailing blanks the
+// load strips.
+const char kAscLobs[] =
+    "CREATE TABLE APP.ASCL (I INTEGER NOT NULL, L CLOB(200), LV LONG VARCHAR, BL BLOB(50), C CHAR(6) NOT NULL, "
+    "V VARCHAR(12))";
+
 struct AscVariant {
     const char* name;
     kvtgen::AscOptions options;
+    const char* ddl = kAscTypes;
 };
 
 class AscReaderFiles : public testing::TestWithParam<std::tuple<size_t, size_t, int32_t>> {};
@@ -33,6 +48,11 @@ const std::vector<AscVariant>& variants() {
         {"BinaryPacked", {.recLen = true, .binaryNumerics = true, .packedDecimal = true}},
         {"Zoned", {.recLen = true, .zonedDecimal = true}},
         {"StripBlanks", {.stripBlanks = true}},
+        {"GraphicAndLobs", {}, kAscWide},
+        {"LobsStripped", {.crlf = true, .stripBlanks = true}, kAscLobs},
+        {"GraphicAndLobsRecLenEofChars", {.recLen = true, .eofChars = true}, kAscWide},
+        {"LobsInFilesEofChars", {.lobsInFile = true, .eofChars = true}, kAscLobs},
+        {"EofChars", {.eofChars = true}},
     };
     return v;
 }
@@ -43,13 +63,32 @@ TEST_P(AscReaderFiles, KvtGenFilesGiveTheOracle) {
     SCOPED_TRACE(variant.name);
     kvtgen::TableModel model;
     std::string why;
-    ASSERT_TRUE(kvtgen::readSchema(kAscTypes, model, why)) << why;
+    ASSERT_TRUE(kvtgen::readSchema(variant.ddl, model, why)) << why;
     kvtgen::GenOptions o;
     o.seed = 31 + which, o.rows = 300, o.badRate = 0.05, o.splitFiles = files;
     kvtgen::TextGenerated g;
     ASSERT_TRUE(kvtgen::generateAsc(model, o, variant.options, g, why)) << why;
-    AscRead r(kAscTypes);
+    AscRead r(variant.ddl);
     const kvtgen::AscOptions& a = variant.options;
+    zqtest::ScratchFolder lobs("asclobs");
+    const std::string lobFolder = lobs.path();
+    const char* paths[] = {lobFolder.c_str()};
+    // Graphic fields are in the file's graphic code page.
+    r.feed.options->useGraphicCodePage = 1;
+    r.feed.codePages.inputGraphic = 1200;
+    if (a.lobsInFile) {
+        ASSERT_FALSE(g.lobFiles.empty());
+        for (const auto& [name, bytes] : g.lobFiles) std::ofstream(lobs.file(name), std::ios::binary) << bytes;
+        r.feed.options->lobsInFile = 1;
+        r.feed.cb.lobPaths = paths;
+        r.feed.cb.lobPathCount = 1;
+    }
+    if (a.eofChars) {
+        std::string all;
+        for (const std::string& f : g.files) all += f;
+        for (const auto& lob : g.lobFiles) all += lob.second;
+        ASSERT_NE(all.find('\x1A'), std::string::npos) << "the files hold end-of-file characters";
+    }
     const bool recLen = a.recLen || a.binaryNumerics || a.packedDecimal || a.zonedDecimal;
     if (recLen) r.feed.options->recLen = g.recordLength;
     r.feed.options->binaryNumerics = a.binaryNumerics;
@@ -76,8 +115,61 @@ TEST_P(AscReaderFiles, KvtGenFilesGiveTheOracle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BuffersVariantsFiles, AscReaderFiles,
-                         testing::Combine(testing::Values(65536, 4096, 61), testing::Range<size_t>(0, 6),
+                         testing::Combine(testing::Values(65536, 4096, 61), testing::Range<size_t>(0, variants().size()),
                                           testing::Values(1, 2)));
+
+// Reads a generated ASC input with its places, graphic data in the file's
+// graphic code page and LOB files from `lobFolder` when given.
+std::unique_ptr<AscRead> readAsc(const char* ddl, const kvtgen::TextGenerated& g, const std::string& lobFolder = "") {
+    auto r = std::make_unique<AscRead>(ddl);
+    r->feed.options->useGraphicCodePage = 1;
+    r->feed.codePages.inputGraphic = 1200;
+    static thread_local std::string folder;
+    static thread_local const char* paths[1];
+    if (!lobFolder.empty()) {
+        folder = lobFolder, paths[0] = folder.c_str();
+        r->feed.options->lobsInFile = 1;
+        r->feed.cb.lobPaths = paths;
+        r->feed.cb.lobPathCount = 1;
+    }
+    std::vector<std::pair<int16_t, int16_t>> pairs;
+    std::vector<int32_t> nulls;
+    for (const kvtgen::AscPlace& p : g.places) pairs.emplace_back(int16_t(p.start), int16_t(p.end)), nulls.push_back(p.nullIndicator);
+    r->locate(pairs, nulls);
+    for (const std::string& f : g.files) r->add(f, 4096);
+    EXPECT_EQ(r->build(), 0);
+    EXPECT_EQ(r->readAll(), 100);
+    return r;
+}
+
+// The ASC reader's graphic, long and LOB values (with end-of-file
+// characters in them) are the oracle's, and the oracle's rows are what
+// sqlite3 and PostgreSQL read back of them: the canonical forms of those
+// types stand checked by two engines of their own.
+TEST(AscReaderVsEngines, GraphicAndLobValuesEqualWhatTheEnginesReadOfTheOracle) {
+    kvtgen::TableModel model;
+    std::string why;
+    ASSERT_TRUE(kvtgen::readSchema(kAscWide, model, why)) << why;
+    kvtgen::GenOptions o;
+    o.seed = 77, o.rows = 200;
+    kvtgen::TextGenerated g;
+    ASSERT_TRUE(kvtgen::generateAsc(model, o, {.eofChars = true}, g, why)) << why;
+    const auto r = readAsc(kAscWide, g);
+    const loadref::Comparison oracle = loadref::compareCanonical(g.oracle, r->rows, false);
+    EXPECT_TRUE(oracle.equal) << "oracle: " << oracle.firstDifference;
+    zqtest::ScratchFolder work("ascvsengines");
+    const std::string file = work.file("asc.oracle.csv");
+    std::ofstream(file, std::ios::binary) << g.oracle;
+    const loadref::Result lite = loadref::sqliteCanonical(kAscWide, file, {}, work.path());
+    ASSERT_TRUE(lite.ok) << lite.why;
+    const loadref::Comparison c = loadref::compareCanonical(lite.canonical, r->rows, false);
+    EXPECT_TRUE(c.equal) << "sqlite3: " << c.firstDifference;
+    if (!loadref::postgresAvailable()) return;
+    const loadref::Result pg = loadref::postgresCanonical(kAscWide, file, {}, work.path());
+    ASSERT_TRUE(pg.ok) << pg.why;
+    const loadref::Comparison p = loadref::compareCanonical(pg.canonical, r->rows, false);
+    EXPECT_TRUE(p.equal) << "PostgreSQL: " << p.firstDifference;
+}
 
 TEST(AscReader, LineEndsAndCarriageReturns) {
     AscRead r("CREATE TABLE T (A VARCHAR(10))");

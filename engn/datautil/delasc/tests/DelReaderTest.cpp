@@ -5,6 +5,7 @@
 // CSV-subset files whose rows the reader, sqlite3 and PostgreSQL read alike.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 
@@ -67,6 +68,35 @@ TEST_P(DelReaderFiles, KvtGenFilesGiveTheOracle) {
 
 INSTANTIATE_TEST_SUITE_P(BuffersKeepingFiles, DelReaderFiles,
                          testing::Combine(testing::Values(65536, 4096, 61), testing::Bool(), testing::Values(1, 2)));
+
+// End-of-file characters (26) are data to the reader, quoted or not, at a
+// value's end or inside it: every row after one still loads.
+TEST(DelReader, EndOfFileCharactersAreDataAndNothingEndsAtThem) {
+    kvtgen::DelOptions o;
+    o.eofChars = true;
+    const kvtgen::TextGenerated g = makeDel(kAllTypes, 29, 300, 0.05, 2, o);
+    ASSERT_NE((g.files[0] + g.files[1]).find('\x1A'), std::string::npos);
+    for (const size_t size : {size_t(65536), size_t(61)}) {
+        for (const bool keep : {false, true}) {
+            DelRead r(kAllTypes);
+            r.feed.cb.keepRecordText = keep ? 1 : 0;
+            r.feed.agent.inputFileCount = 2;
+            for (const std::string& f : g.files) r.add(f, size);
+            ASSERT_EQ(r.build(), 0);
+            ASSERT_EQ(r.readAll(), 100);
+            expectOracle(r, g);
+        }
+    }
+    // Unquoted: a field that starts or ends with one.
+    DelRead r("CREATE TABLE T (I INTEGER NOT NULL, V VARCHAR(5), C CHAR(3))");
+    r.feed.cb.charDelimiter = r.feed.cb.columnDelimiter;
+    r.feed.options->noCharDel = 1;
+    r.add("1,\x1A" "ab,c\x1A\n2,\x1A,\x1A\n\x1A", 4);
+    ASSERT_EQ(r.build(), 0);
+    ASSERT_EQ(r.readAll(), 100);
+    EXPECT_EQ(r.rows, "1,\"\x1A" "ab\",\"c\x1A \"\n2,\"\x1A\",\"\x1A  \"\n");
+    EXPECT_EQ(r.rejected, std::vector<uint32_t>{3}) << "a last record of one end-of-file character is a row like any";
+}
 
 TEST(DelReader, OtherDelimitersAndModifiers) {
     kvtgen::DelOptions o;
@@ -335,14 +365,51 @@ TEST(KvtGenFiles, ProgramsAscFileReadsToTheOracle) {
     EXPECT_TRUE(c.equal) << c.firstDifference;
 }
 
+TEST(KvtGenFiles, ProgramsAscFileWithGraphicAndLobFilesReadsToTheOracle) {
+    zqtest::ScratchFolder work("kvtgenascwide");
+    const char ddl[] = "CREATE TABLE T (I INTEGER NOT NULL, G GRAPHIC(3), VG VARGRAPHIC(8), L CLOB(100), B BLOB(30), "
+                       "LV LONG VARCHAR, V VARCHAR(9))";
+    std::ofstream(work.file("t.sql")) << ddl;
+    zqtest::ProgramRun gen(work, "kvtgen");
+    const zqtest::ProgramEnd g = gen.wait(gen.start({KVTGEN_PROGRAM, "--schema", work.file("t.sql"), "--seed", "5",
+                                                     "--rows", "200", "--format", "asc", "--lobsinfile",
+                                                     "--eof-chars", "--out", work.file("t")},
+                                                    {}));
+    ASSERT_EQ(g.status, 0) << g.err;
+    ASSERT_TRUE(std::filesystem::exists(work.file("lob.1.3"))) << "the LOB files beside the stem";
+    deltest::AscRead r(ddl);
+    std::istringstream places(readFile(work.file("t.pos")));
+    std::vector<std::pair<int16_t, int16_t>> pairs;
+    std::vector<int32_t> nulls;
+    int32_t start = 0, end = 0, indicator = 0;
+    while (places >> start >> end >> indicator) pairs.emplace_back(int16_t(start), int16_t(end)), nulls.push_back(indicator);
+    r.locate(pairs, nulls);
+    r.feed.options->useGraphicCodePage = 1;
+    r.feed.codePages.inputGraphic = 1200;
+    const std::string folder = work.path();
+    const char* paths[] = {folder.c_str()};
+    r.feed.options->lobsInFile = 1;
+    r.feed.cb.lobPaths = paths;
+    r.feed.cb.lobPathCount = 1;
+    const std::string data = readFile(work.file("t.asc"));
+    ASSERT_NE(data.find('\x1A'), std::string::npos);
+    r.add(data, 61);
+    ASSERT_EQ(r.build(), 0);
+    ASSERT_EQ(r.readAll(), 100);
+    const loadref::Comparison c = loadref::compareCanonical(readFile(work.file("t.oracle.csv")), r.rows, false);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
+}
+
 // CSV-subset files: the reader's canonical rows are the oracle's, and what
 // sqlite3 and PostgreSQL read from the same file.
 TEST(DelVsCsv, ReaderRowsEqualTheEnginesRows) {
     const char ddl[] =
         "CREATE TABLE APP.SUBSET (I INTEGER NOT NULL, S SMALLINT, B BIGINT, D DECIMAL(9,3), F DOUBLE, R REAL, "
         "C CHAR(6), V VARCHAR(30), G GRAPHIC(4), VG VARGRAPHIC(10), L CLOB(200), DT DATE, TM TIME, TS TIMESTAMP)";
+    for (const bool eofChars : {false, true}) {
+    SCOPED_TRACE(eofChars ? "with end-of-file characters in the data" : "plain");
     kvtgen::DelOptions o;
-    o.csvSubset = true;
+    o.csvSubset = true, o.eofChars = eofChars;
     const kvtgen::TextGenerated g = makeDel(ddl, 23, 300, 0, 1, o);
     DelRead r(ddl);
     r.add(g.files[0], 4096);
@@ -357,11 +424,12 @@ TEST(DelVsCsv, ReaderRowsEqualTheEnginesRows) {
     ASSERT_TRUE(lite.ok) << lite.why;
     const loadref::Comparison c = loadref::compareCanonical(lite.canonical, r.rows, false);
     EXPECT_TRUE(c.equal) << "sqlite3: " << c.firstDifference;
-    if (!loadref::postgresAvailable()) return;
+    if (!loadref::postgresAvailable()) continue;
     const loadref::Result pg = loadref::postgresCanonical(ddl, file, {}, work.path());
     ASSERT_TRUE(pg.ok) << pg.why;
     const loadref::Comparison p = loadref::compareCanonical(pg.canonical, r.rows, false);
     EXPECT_TRUE(p.equal) << "PostgreSQL: " << p.firstDifference;
+    }
 }
 
 }  // namespace

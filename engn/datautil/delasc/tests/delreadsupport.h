@@ -45,6 +45,7 @@ struct LoadTable {
             else if (c.valueType == SQLV_TYPE_DOUBLE) d.length = 8;
             else if (c.valueType == SQLV_TYPE_REAL) d.length = 4;
             else if (c.valueType == SQLV_TYPE_LONG_VARGRAPHIC) d.length = 16350;
+            else if (c.valueType == SQLV_TYPE_LONG_VARCHAR) d.length = 32700;
             else if (graphic) d.length = int16_t(std::min<int64_t>(c.length * 2, 32766));
             else d.length = int16_t(std::min<int64_t>(c.length, 32767));
             columns.push_back(d);

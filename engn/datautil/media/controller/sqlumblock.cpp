@@ -72,6 +72,8 @@ void sqlumFreeMCib(sqlumciblkh* b) {
     sqlumUnloadVendor(b);
     delete b->preparseState;
     b->preparseState = nullptr;
+    if (b->remoteOpen) (void)sqlulRemCloseQueue(b->remote);
+    b->remoteOpen = 0;
     if (b->devOpen) (void)sqlumCloseLocalDevice(b);
     sqluReleaseSeqLatch(&b->seq);
     if (b->childEntry) sqluEduPostEnded(&b->childEntry->signals);

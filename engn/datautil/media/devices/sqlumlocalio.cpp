@@ -8,12 +8,18 @@
 #include <string>
 
 #include "kvtnumbers.h"
+#include "sqlotime.h"
 #include "sqlt.h"
 #include "sqlumedia.h"
 
 namespace {
 
 constexpr uint32_t kProbeRead = 200, kProbeWrite = 220, kProbeSync = 240;
+// A restore's wait per pipe read (the pipe service's unit for it is a
+// second) and its rest after a wait that brought nothing, in milliseconds
+// of engine time.
+constexpr int32_t kRestorePipeWait = 30 * 1000;
+constexpr uint32_t kRestorePipeRest = 1000;
 
 // The end code of a device type.
 int32_t endCode(char type) {
@@ -41,15 +47,41 @@ void dropPendingSigpipe() {
     }
 }
 
+// A restore reads its pipe to the length asked, in waits of its own: a
+// writer that is slow to come or to write is waited for (a time-out or a
+// read of nothing rests one second of engine time and reads again), the
+// writer's end keeps what came, and any other failure ends the read.
+int32_t readRestorePipe(sqlumciblkh* b, uint8_t* buffer, uint32_t wanted, size_t& count) {
+    count = 0;
+    while (count < wanted) {
+        size_t got = 0;
+        const int32_t rc = sqloReadWithin(b->file, buffer + count, wanted - count, &got, kRestorePipeWait);
+        count += got;
+        if (rc == 0 && got > 0) continue;
+        if (rc == 0 || rc == SQLO_PIPE_NO_DATA) {
+            if (rc) sqlumTraceCondition(b, kProbeRead + 2, "Received TIMEOUT");
+            sqlorest(kRestorePipeRest);
+            continue;
+        }
+        if (rc == SQLO_END_OF_FILE || rc == SQLO_PIPE_ENDED) {
+            sqlumTraceCondition(b, kProbeRead, "Received EOF\n");
+            return SQLO_END_OF_FILE;
+        }
+        sqlumTraceCondition(b, kProbeRead + 3, "Received ERROR %.200s", b->targetPath);
+        return rc;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int32_t sqlumReadLocal(sqlumciblkh* b, void* buffer, uint32_t* length) {
     size_t count = 0;
-    int32_t rc = sqloread(b->file, buffer, *length, &count);
+    int32_t rc = b->deviceType == SQLUM_DEV_PIPE && b->action == SQLU_ACTION_RESTORE
+                     ? readRestorePipe(b, static_cast<uint8_t*>(buffer), *length, count)
+                     : sqloread(b->file, buffer, *length, &count);
     *length = uint32_t(count);
     if (rc == SQLO_PIPE_ENDED) rc = SQLO_END_OF_FILE;
-    if (rc == SQLO_END_OF_FILE && b->deviceType == SQLUM_DEV_PIPE && b->action == SQLU_ACTION_RESTORE)
-        sqlumTraceCondition(b, kProbeRead, "Received EOF\n");
     if ((rc == 0 && count == 0) || rc == SQLO_END_OF_FILE) return endCode(b->deviceType);
     if (rc == 0) return 0;
     b->reason = rc;

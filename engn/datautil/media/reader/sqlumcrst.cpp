@@ -63,12 +63,42 @@ void reportVendorStart(sqlumciblkh* b, int32_t rc) {
     (void)sqlumVendorEnd(b, b->vendorHandle, &b->vendorOut, SQLU_VENDOR_END_ABORT_OPEN);
 }
 
+// A load's input from the client: a disk file by the name the client gave,
+// begun with the file's flags.
+int32_t startClientFile(sqlumciblkh* b) {
+    b->deviceType = SQLUM_DEV_DISK;
+    std::snprintf(b->targetPath, sizeof b->targetPath, "%s", deviceName(b));
+    const int32_t rc = sqlulRemNextFile(b->remote);
+    if (rc == 0) return 0;
+    b->reason = rc;
+    return rc == SQLO_NOT_FOUND ? SQLUM_BAD_DEVICE : SQLUM_IO_ERROR;
+}
+
+// The next data of the client's file into the held buffer.
+int32_t fillFromClient(sqlumciblkh* b, SQLU_XFER_BUFFER* buffer, uint32_t length) {
+    uint32_t copied = 0;
+    const int32_t rc = sqlulRemGetData(b->remote, length, buffer->data, &copied);
+    buffer->used = copied < length ? copied : length;
+    if (rc == 0) return 0;
+    char token[SQLUM_TOKENS_SIZE];
+    sqlumTokenText(token, deviceName(b));
+    if (rc == SQLO_END_OF_FILE)
+        return sqlumReportWarning(b, kProbe + 24, SQLUM_END_OF_FILE, token,
+                                  "Media controller -- End of file encountered on %.200s", deviceName(b));
+    b->reason = rc;
+    return sqlumReportWarning(b, kProbe + 25, SQLUM_IO_ERROR, token, "Media controller -- Problem reading from %.200s",
+                              deviceName(b));
+}
+
 }  // namespace
 
 int32_t sqlumMRInitiate(sqlumciblkh* b) {
     b->action = b->initiate()->head.action;
     b->initiate()->deviceName[sizeof b->initiate()->deviceName - 1] = 0;
-    const int32_t rc = sqlumGetDeviceType(b);
+    // A client's file is named as the client knows it: nothing of this
+    // system's file system tells its type.
+    if (b->remote) b->deviceType = SQLUM_DEV_DISK;
+    const int32_t rc = b->remote ? 0 : sqlumGetDeviceType(b);
     if (rc == SQLUM_UNKNOWN_END) {
         char token[SQLUM_TOKENS_SIZE];
         sqlumTokenText(token, deviceName(b));
@@ -124,6 +154,8 @@ int32_t sqlumMRStartMedia(sqlumciblkh* b) {
                 b->state = SQLUM_ST_DONE;
                 return rc;
             }
+        } else if (b->remote) {
+            rc = startClientFile(b);
         } else if ((rc = sqlumGetDeviceType(b)) == 0) {
             rc = sqlumOpenDevice(b, options, 0);
         }
@@ -157,6 +189,7 @@ int32_t sqlumMRFillBuffer(sqlumciblkh* b) {
     SQLU_XFER_BUFFER* buffer = b->buffer;
     uint32_t length = b->headerMsg.bufferSize ? b->headerMsg.bufferSize : buffer->size;
     if (length > buffer->size) length = buffer->size;
+    if (b->action == SQLU_ACTION_LOAD && b->remote && !b->returnToAgent) return fillFromClient(b, buffer, length);
     if (b->action == SQLU_ACTION_LOAD && b->socket) {
         const int32_t rc = sqlumCarryPartialRecord(b, buffer, &length);
         if (rc < 0) buffer->used = 0;

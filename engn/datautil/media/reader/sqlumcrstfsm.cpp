@@ -193,6 +193,18 @@ void sqlumMRMain(void* start, uint32_t size) {
     b->isFirstBuf = 1;
     b->rr.mode = (b->fullNameCount < 2 || (b->parms && b->parms->oneReceiver)) ? SQLU_RR_WAITING : SQLU_RR_ROUND_ROBIN;
     if (b->preparse != '1') b->preparse = 0;
+    if (b->remote) {
+        const int32_t rc = sqlulRemOpenQueue(b->remote);
+        if (rc != 0) {
+            (void)sqlulRemCloseQueue(b->remote);
+            sqluReportErrToDiag("", rc, 0, __LINE__, "sqlumcrst");
+            const int32_t ended = SQLUM_IO_ERROR;  // the reader ends before its first message
+            sqltData(SQLUM_FN_READER, kProbe + 22, sizeof ended, &ended);
+            sqlumFreeMCib(b);
+            return;
+        }
+        b->remoteOpen = 1;
+    }
     sqlumMRStateMachine(b);
     sqlumFreeMCib(b);
 }

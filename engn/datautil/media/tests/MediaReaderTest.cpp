@@ -278,7 +278,15 @@ TEST_F(MediaReader, TwoReadersOfOneRestoreSetNeverClaimTheSameFile) {
             init.tailDetection = 1;
             if (!openReader(agent, init)) return;
             agent.control(sqluKind::SQLU_CONTINUE_MSG);
-            if (agent.replyKind() != sqluKind::SQLU_MEDIA_HEADER_MSG) return;
+            const uint32_t first = agent.replyKind();
+            if (first == sqluKind::SQLU_WARNING_MSG) {
+                // The other reader claimed every file first: none is left at the start.
+                endWarning[size_t(r)] = agent.lastAs<SQLU_WARNING_MSG>().ca.sqlcode;
+                agent.control(sqluKind::SQLU_END_OF_RESTORE_MSG);
+                EXPECT_TRUE(agent.waitEnded());
+                return;
+            }
+            if (first != sqluKind::SQLU_MEDIA_HEADER_MSG) return;
             Buffers empty(4 * (s.buffers.size() + 2), 65536);
             for (size_t i = 0; i < empty.size(); ++i) agent.buffer(&empty[i], agent.empty());
             agent.control(sqluKind::SQLU_CONTINUE_MSG);

@@ -175,7 +175,10 @@ int32_t sqlumVendorWrite(sqlumciblkh* b, void* handle, void* buffer, uint32_t* l
 
 int32_t sqlumVendorRead(sqlumciblkh* b, void* handle, void* buffer, uint32_t* length) {
     if (b->libUnsafe) return unsafe(b);
-    SQLU_VENDOR_DATA data{b->claimedSeq - 1, *length, 0, buffer};
+    // A load claims no sequence number: it reads the image's first object
+    // (an object number below 0 names none).
+    const int32_t chosen = b->claimedSeq > 0 ? b->claimedSeq : 1;
+    SQLU_VENDOR_DATA data{chosen - 1, *length, 0, buffer};
     SQLU_VENDOR_RETURN rc{};
     int result = sqlumCallSqluvget(b->vget, handle, &data, &rc);
     noteSignal(b);

@@ -216,6 +216,38 @@ TEST_F(KvtSysFileTest, ReadsAndWritesAreWholeAndEndOfFileIsACode) {
     EXPECT_EQ(sqloclose(h), 0);
 }
 
+TEST_F(KvtSysFileTest, AReadWithinAWaitTakesWhatHasArrivedAndTellsNothingFromTheEnd) {
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    char got[64] = {};
+    size_t n = 99;
+    EXPECT_EQ(sqloReadWithin(reader, got, sizeof got, &n, 0), SQLO_PIPE_NO_DATA);  // nothing yet
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(sqloReadWithin(reader, got, sizeof got, &n, 20), SQLO_PIPE_NO_DATA);
+    ASSERT_EQ(::write(writer, "abcdef", 6), 6);
+    EXPECT_EQ(sqloReadWithin(reader, got, 4, &n, -1), 0);
+    EXPECT_EQ(std::string(got, n), "abcd");
+    EXPECT_EQ(sqloReadWithin(reader, got, sizeof got, &n, 1000), 0);  // what has arrived, not the length
+    EXPECT_EQ(std::string(got, n), "ef");
+    ::close(writer);
+    EXPECT_EQ(sqloReadWithin(reader, got, sizeof got, &n, 1000), SQLO_END_OF_FILE);
+    EXPECT_EQ(n, 0u);
+    ::close(reader);
+    // A handle that cannot be read answers its code; a null buffer is refused.
+    const int folder = ::open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const int rc = sqloReadWithin(folder, got, sizeof got, &n, 1000);
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(rc, SQLO_PIPE_NO_DATA);
+    EXPECT_NE(rc, SQLO_END_OF_FILE);
+    EXPECT_EQ(sqloReadWithin(folder, nullptr, 1, &n, 0), SQLO_CALL_FAILED);
+    ::close(folder);
+}
+
 TEST_F(KvtSysFileTest, AFailedWriteAnswersItsCodeAndTheBytesThatWentOut) {
     struct Case {
         int how;
