@@ -767,6 +767,58 @@ void sqluSetPartitionLoadState(uint32_t value);
 // sqlca (parameter 0).
 uint32_t sqluvqdp_route_in(struct sqle_kvtra* request);
 
+// ------------------------------------------------- shadow index objects
+
+// A rebuilt index goes into a shadow object beside the original and
+// replaces it at commit (or in recovery). Page 0 of each carries an object
+// header after the page header: index objects u16 80, "FR", 0x01000210;
+// other objects u32 40, "FREE"; both the object's LSN at body offset 26
+// (low word) and 30 (high word) and the flags at 36; an index header the
+// creation LSN at 54 and 58. A header of another length keeps them at the
+// fallback offsets 4018, 4022 and 4028.
+#define SQLU_SHADOW_KIND_INDEX 2u
+#define SQLU_PAGE0_SMS_FLAG 0x1u       // new object in an SMS pool; an original once switched out
+#define SQLU_PAGE0_SWITCH_PENDING 0x40u  // a shadow prepared for its switch
+// The switch record (kind 1 of the control file's shadow records, 1136
+// bytes, little-endian): the shadow's descriptor head (12 bytes), words A
+// and B at 12 and 16, its LSN at 20/24, index values 1, 5, 3, 2 at 28-40
+// and 4 (16 bits) at 44, the flags at 48, page 0's object kind at 52.
+#define SQLU_SHADOW_RECORD_SIZE 1136u
+#define SQLU_SHADOW_HEAD_SIZE 72u
+#define SQLU_SHADOW_KEEP_OTR_LSN 0x1u  // record flag: in roll-forward the object table keeps its LSN, page 0 stays
+// The switch block of the delete phase (92 bytes): the five index values
+// and a copy of the shadow's descriptor.
+typedef struct SQLU_SHADOW_SWITCH_BLOCK {
+    uint32_t value1;
+    uint32_t value2;
+    uint32_t value3;
+    uint16_t value4;
+    uint16_t reserved14;
+    uint32_t value5;
+    SQLB_OBJECT_DESC shadow;
+    uint32_t reserved88;
+} SQLU_SHADOW_SWITCH_BLOCK;
+int sqluInitShadowObjectDescriptor(SQLB_OBJECT_DESC* shadow, const SQLB_OBJECT_DESC* original, uint16_t poolId,
+                                   uint16_t objectId, uint32_t wordA, uint32_t wordB, SQLB_GLOBALS* globals,
+                                   const SQLP_LSN* lsn);
+// A shadow in `poolId` (SQLB_NO_POOL_ID: the descriptor's own object id)
+// gets a file token of that pool, kept in the application's utility entry.
+int sqluCreateShadowObjectDescriptor(struct sqle_agent_privatecb* agent, SQLB_OBJECT_DESC* shadow,
+                                     const SQLP_LSN* pageLSN, const SQLP_LSN* creationLSN, uint16_t poolId,
+                                     SQLB_GLOBALS* globals, uint32_t kind);
+int sqluShadowInitPage0(SQLB_OBJECT_DESC* object, uint32_t kind, const SQLP_LSN* creationLSN, int systemManaged,
+                        const SQLP_LSN* pageLSN, SQLB_GLOBALS* globals);
+int sqluPrepareObjectSwitching(struct sqle_agent_privatecb* agent, SQLB_OBJECT_DESC* original,
+                               SQLB_OBJECT_DESC* shadow, SQLB_GLOBALS* globals);
+// The switch of a kind-1 record at `switchLSN`; every step tests first
+// whether an earlier run did it, so a replay writes nothing twice.
+int sqluSwitchShadowObject(const uint8_t* record, const SQLP_LSN* switchLSN, struct sqle_agent_privatecb* agent);
+int sqluInxRefreshTCB(struct sqle_agent_privatecb* agent, SQLD_TCB* tcb, uint32_t value1, unsigned long value2,
+                      unsigned long value3, uint16_t value4, uint32_t value5, int swapLists);
+// The delete phase's compensation records (75 and 98), each inside a savepoint.
+int sqlu_undo_delete_start_log_record(struct sqle_agent_privatecb* agent);
+int sqluUndoDeleteEndLogRecord(struct sqle_agent_privatecb* agent);
+
 // ------------------------------------------ include columns of index keys
 
 // The include columns of a load's index keys follow the key's prefix: 6
