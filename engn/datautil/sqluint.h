@@ -815,6 +815,21 @@ int sqluPrepareObjectSwitching(struct sqle_agent_privatecb* agent, SQLB_OBJECT_D
 int sqluSwitchShadowObject(const uint8_t* record, const SQLP_LSN* switchLSN, struct sqle_agent_privatecb* agent);
 int sqluInxRefreshTCB(struct sqle_agent_privatecb* agent, SQLD_TCB* tcb, uint32_t value1, unsigned long value2,
                       unsigned long value3, uint16_t value4, uint32_t value5, int swapLists);
+// The switch record in the load's control file. At the RID phase's end:
+// kind 1 read back through a manager of its own (its first 72 bytes into
+// `head`, the shadow's descriptor built, `found` 1), none found leaving
+// `found` 0; -3011 without memory, -3012 "SQLULINX" when the descriptor
+// cannot be built, else the manager's failure. In the delete phase: the
+// switch block made from it and hung on the load block (-3012 and "Info
+// missing for shadow index switch" without kind 1), and kind 1 written
+// back with the block's five values.
+struct sqlulacb;
+struct sqlucacb;
+int sqluShadowFromCtrlFile(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, SQLB_OBJECT_DESC* shadow,
+                           int* found, uint8_t* head, struct sqlca* ca);
+int sqluShadowSwitchPrepare(struct sqlulacb* acb, struct sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC* shadow,
+                            int* switchPending, struct sqlca* ca);
+int sqluShadowSwitchRecord(struct sqlulacb* acb, struct sqlucacb* cacb, struct sqlca* ca);
 // The delete phase's compensation records (75 and 98), each inside a savepoint.
 int sqlu_undo_delete_start_log_record(struct sqle_agent_privatecb* agent);
 int sqluUndoDeleteEndLogRecord(struct sqle_agent_privatecb* agent);

@@ -24,6 +24,8 @@
 #include "sqli.h"
 #include "targetpaths.h"
 #include "sqluint.h"
+#include "sqlulCtrlFileMgr.h"
+#include "sqlulcb.h"
 
 namespace {
 
@@ -400,5 +402,137 @@ TEST_P(ShadowIndex, TheDeletePhasesCompensationRecordsAreWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Pools, ShadowIndex, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Dms" : "Sms"; });
+
+// The switch record in a real control file: read back through a manager
+// of its own, made into the delete phase's switch block, written back with
+// the block's index values.
+class ShadowIndexRecord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness_ = std::make_unique<zqtest::KvtEngineHarness>(scratch_.folder("db"));
+        sqlca ca{};
+        KVT_CATALOG* catalog = harness_->database().catalog;
+        ASSERT_EQ(kvtCatalogExecute(catalog, "KVTOWNER", "CREATE TABLE R (C1 INTEGER NOT NULL)", &ca), 0);
+        ASSERT_EQ(kvtCatalogExecute(catalog, "KVTOWNER", "CREATE UNIQUE INDEX RX ON R (C1)", &ca), 0);
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "R", &pool_, &table_), 0);
+        kvtCatalogSnapshotRelease(snap);
+    }
+    void TearDown() override {
+        writer_.term();
+        harness_.reset();
+    }
+    // A control file of the table's load, with the record when given.
+    void writeControlFile(sqle_agent_privatecb* agent, const std::vector<uint8_t>* record) {
+        char minName[SQLU_NAME_SIZE] = {};
+        sqluGetMinFileName(minName, pool_, table_, agent);
+        fs::create_directories(fs::path(minName).parent_path());
+        const std::string prefix = (fs::path(minName).parent_path() / "load").string();
+        ASSERT_EQ(writer_.init(nullptr, nullptr, prefix.c_str(), 0, minName), 0);
+        ASSERT_EQ(writer_.create(1, pool_, table_, 'I', 4096, 4096, nullptr, nullptr, "in.del"), 0);
+        if (record) {
+            ASSERT_EQ(sqlulCtlSetShadowInfo(writer_.image(), 1, record->data()), 1);
+            ASSERT_EQ(writer_.writeRecord(SQLUL_CTL_PENDING), 0);
+        }
+        acb_.ctlFileMgr = &writer_;
+        cacb_.pLoadACB = &acb_;
+    }
+    std::vector<uint8_t> record(const SQLD_TCB* tcb) {
+        SQLB_OBJECT_DESC shadow = tcb->indexDesc;
+        shadow.objectId = 77;
+        shadow.kind |= SQLB_OBJ_SHADOW;
+        shadow.wordA = 0x1234;
+        shadow.wordB = 0x5678;
+        shadow.lifeLSN = SQLP_LSN{{0, 1, 0, 0, 0, 2}};
+        std::vector<uint8_t> r = switchRecord(shadow, 1);
+        const uint32_t values[] = {11, 55, 33, 22};  // at 28, 32, 36, 40
+        std::memcpy(r.data() + 28, values, sizeof values);
+        r[44] = 44;
+        return r;
+    }
+    zqtest::ScratchFolder scratch_{"shadowrecord"};
+    std::unique_ptr<zqtest::KvtEngineHarness> harness_;
+    uint16_t pool_ = 0, table_ = 0;
+    sqlulCtrlFileMgr writer_;
+    sqlulacb acb_{};
+    sqlucacb cacb_{};
+};
+
+TEST_F(ShadowIndexRecord, TheRecordIsReadBackMadeIntoTheSwitchBlockAndWrittenBack) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &tcb), 0);
+        cacb_.tableTCB = tcb;
+        const std::vector<uint8_t> r = record(tcb);
+        writeControlFile(agent, &r);
+        SQLB_OBJECT_DESC shadow{};
+        int found = 0;
+        uint8_t head[SQLU_SHADOW_HEAD_SIZE] = {};
+        sqlca ca{};
+        ASSERT_EQ(sqluShadowFromCtrlFile(&cacb_, agent, &shadow, &found, head, &ca), 0) << ca.sqlcode;
+        ASSERT_EQ(found, 1);
+        EXPECT_EQ(std::memcmp(head, r.data(), sizeof head), 0);
+        EXPECT_EQ(shadow.objectId, 77);
+        EXPECT_EQ(shadow.wordA, 0x1234u);
+        EXPECT_EQ(shadow.wordB, 0x5678u);
+        EXPECT_TRUE(shadow.kind & SQLB_OBJ_SHADOW);
+        EXPECT_EQ(std::memcmp(shadow.lifeLSN.bytes, "\0\1\0\0\0\2", 6), 0);
+
+        int pending = 0;
+        ASSERT_EQ(sqluShadowSwitchPrepare(&acb_, agent, &shadow, &pending, &ca), 0);
+        EXPECT_EQ(pending, 1);
+        ASSERT_NE(acb_.shadowSwitch, nullptr);
+        EXPECT_EQ(acb_.shadowSwitch->value1, 11u);
+        EXPECT_EQ(acb_.shadowSwitch->value5, 55u);
+        EXPECT_EQ(acb_.shadowSwitch->value3, 33u);
+        EXPECT_EQ(acb_.shadowSwitch->value2, 22u);
+        EXPECT_EQ(acb_.shadowSwitch->value4, 44);
+        EXPECT_EQ(acb_.shadowSwitch->shadow.objectId, 77);
+        acb_.shadowSwitch->value1 = 101;
+        acb_.shadowSwitch->value4 = 404;
+        ASSERT_EQ(sqluShadowSwitchRecord(&acb_, &cacb_, &ca), 0);
+        ASSERT_EQ(sqlofmblkEx(acb_.shadowSwitch), 0);
+        acb_.shadowSwitch = nullptr;
+        // What the file holds now, through a manager of its own again.
+        ASSERT_EQ(sqluShadowFromCtrlFile(&cacb_, agent, &shadow, &found, head, &ca), 0);
+        EXPECT_EQ(get32(head + 28), 101u);
+        EXPECT_EQ(head[44] | head[45] << 8, 404);
+        EXPECT_EQ(get32(head + 32), 55u);
+        EXPECT_EQ(get32(head + 48), 1u) << "the flags stay";
+        EXPECT_EQ(sqldUnfixTCB(agent, tcb), 0);
+    });
+}
+
+TEST_F(ShadowIndexRecord, WithoutTheRecordThereIsNoShadowAndTheDeletePhaseIsRefused) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &tcb), 0);
+        cacb_.tableTCB = tcb;
+        writeControlFile(agent, nullptr);
+        SQLB_OBJECT_DESC shadow{};
+        int found = 1;
+        uint8_t head[SQLU_SHADOW_HEAD_SIZE] = {};
+        sqlca ca{};
+        ASSERT_EQ(sqluShadowFromCtrlFile(&cacb_, agent, &shadow, &found, head, &ca), 0);
+        EXPECT_EQ(found, 0);
+        datautiltest::DiagCapture diag;
+        int pending = 0;
+        EXPECT_EQ(sqluShadowSwitchPrepare(&acb_, agent, &shadow, &pending, &ca), -3012);
+        EXPECT_EQ(ca.sqlcode, -3012);
+        EXPECT_EQ(pending, 0);
+        EXPECT_NE(diag.all().find("Info missing for shadow index switch"), std::string::npos);
+        sqlca again{};
+        EXPECT_EQ(sqluShadowSwitchRecord(&acb_, &cacb_, &again), -3012);
+        EXPECT_EQ(again.sqlcode, -3012);
+        // A control file that is not there: the manager's failure.
+        writer_.term();
+        for (const auto& e : fs::directory_iterator(fs::path(writer_.prefix()).parent_path())) fs::remove(e.path());
+        sqlca missing{};
+        EXPECT_NE(sqluShadowFromCtrlFile(&cacb_, agent, &shadow, &found, head, &missing), 0);
+        EXPECT_LT(missing.sqlcode, 0);
+        EXPECT_EQ(sqldUnfixTCB(agent, tcb), 0);
+    });
+}
 
 }  // namespace
