@@ -247,6 +247,36 @@ TEST_P(ShadowIndex, ThePreparationDeletesTheDmsOriginalOrMarksTheSmsShadow) {
     });
 }
 
+// A page 0 whose object header has another length keeps its flags at the
+// fallback offset: the preparation marks them there and nowhere else.
+TEST_P(ShadowIndex, APage0HeaderOfAnotherLengthUsesTheFallbackPositions) {
+    if (dms()) GTEST_SKIP() << "only an SMS shadow's page 0 is marked";
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLB_GLOBALS* globals = agent->database->globals;
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &tcb), 0);
+        SQLB_OBJECT_DESC original = tcb->indexDesc, shadow{};
+        ASSERT_EQ(sqldUnfixTCB(agent, tcb), 0);
+        const SQLP_LSN lsn{{0, 0, 0, 0, 0, 5}};
+        ASSERT_EQ(sqluInitShadowObjectDescriptor(&shadow, &original, SQLB_NO_POOL_ID, 0, 1, 2, globals, &lsn), 0);
+        ASSERT_EQ(sqluCreateShadowObjectDescriptor(agent, &shadow, &lsn, nullptr, pool_, globals, SQLU_SHADOW_KIND_INDEX), 0);
+        SQLB_PAGE* p = nullptr;
+        ASSERT_EQ(kvtStorageAllocPages(1, shadow.pageSize, &p), 0);
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
+        ASSERT_EQ(sqluDirectRead(globals, &shadow, p, 0, 1, SQLB_ADDR_OBJECT, 0, 0), 0);
+        bytes[kBody] = 0x34;  // neither 80 nor 40
+        bytes[kBody + 1] = 0x12;
+        bytes[kBody + 4028] = SQLU_PAGE0_SMS_FLAG;
+        ASSERT_EQ(sqluDirectWrite(globals, &shadow, p, 0, nullptr), 0);
+        ASSERT_EQ(sqluPrepareObjectSwitching(agent, &original, &shadow, globals), 0);
+        ASSERT_EQ(sqluDirectRead(globals, &shadow, p, 0, 1, SQLB_ADDR_OBJECT, 0, 0), 0);
+        EXPECT_EQ(get32(bytes + kBody + 4028), uint32_t(SQLU_PAGE0_SWITCH_PENDING));
+        EXPECT_EQ(get32(bytes + kBody + 36), uint32_t(SQLU_PAGE0_SMS_FLAG)) << "the usual offset is left alone";
+        kvtStorageFreePages(p);
+        ASSERT_EQ(sqlrr_rollback(agent, nullptr), 0);
+    });
+}
+
 TEST_P(ShadowIndex, ASwitchAtCommitLeavesTheShadowAsTheTablesIndex) {
     SQLB_OBJECT_DESC original{}, shadow{};
     harness_->run([&](sqle_agent_privatecb* agent) {
