@@ -649,6 +649,17 @@ int sqluInitialLoadCommit(struct sqle_agent_privatecb* agent, const SQLU_ROW_LOC
 // have them (read under their table-space latches, changed together).
 // 0 or the engine's code.
 int sqluResetPoolLoadState(struct sqle_agent_privatecb* agent, uint32_t count, const uint16_t* poolIds, uint32_t bits);
+// The table spaces of the load's table (the catalog information's list)
+// locked share, marked load in progress (each registered pool's flag set),
+// and put into backup pending where they are not yet, the tables with an
+// object in those locked share first. On failure the sqlca gets the code
+// (probe "SQLUVTL2"); a refused state names `actionToken` and the reason
+// (1 a conflicting state, 4 too many quiescers).
+#ifdef __cplusplus
+class sqluTableInfo;
+int sqluSetPoolsBackupPending(struct sqle_agent_privatecb* agent, const sqluTableInfo* info, int force,
+                              const char* actionToken, struct sqlca* ca);
+#endif
 // The steps of a load on its table. An interrupt of the agent between two
 // objects ends a flush or purge with SQLU_RC_INTERRUPTED.
 #define SQLU_RC_INTERRUPTED ((int32_t)0x80000003)

@@ -289,6 +289,7 @@ typedef struct sqlulacb {
     char callerBlock[SQLU_CALLER_BLOCK_SIZE];
     char mrMediaArea[SQLU_MEDIA_AREA_SIZE];
     sqlulCtrlFileMgr* ctlFileMgr;
+    struct SQLU_SHADOW_SWITCH_BLOCK* shadowSwitch;  // the delete phase's shadow index switch, or null
     void* pCopyStats;
     void* pInStats;
     int32_t copyStatsCap;
@@ -347,7 +348,6 @@ typedef struct sqlulacb {
     SQLO_LATCH inputsLatch;
     int32_t appRecordFlag;           // set by an 'S' application record of length 111
     int32_t indexHasIncludeCols;     // an index of the table carries include columns (sqluAnyIndexHasIncCols)
-    struct SQLU_SHADOW_SWITCH_BLOCK* shadowSwitch;  // the delete phase's shadow index switch, or null
 } sqlulacb;
 
 // ---------------------------------------------------- the common area
