@@ -672,6 +672,17 @@ int sqluInitialLoadCommit(struct sqle_agent_privatecb* agent, const SQLU_ROW_LOC
 // have them (read under their table-space latches, changed together).
 // 0 or the engine's code.
 int sqluResetPoolLoadState(struct sqle_agent_privatecb* agent, uint32_t count, const uint16_t* poolIds, uint32_t bits);
+// The table spaces of the load's table (the catalog information's list)
+// locked share, marked load in progress (each registered pool's flag set),
+// and put into backup pending where they are not yet, the tables with an
+// object in those locked share first. On failure the sqlca gets the code
+// (probe "SQLUVTL2"); a refused state names `actionToken` and the reason
+// (1 a conflicting state, 4 too many quiescers).
+#ifdef __cplusplus
+class sqluTableInfo;
+int sqluSetPoolsBackupPending(struct sqle_agent_privatecb* agent, const sqluTableInfo* info, int force,
+                              const char* actionToken, struct sqlca* ca);
+#endif
 // The steps of a load on its table. An interrupt of the agent between two
 // objects ends a flush or purge with SQLU_RC_INTERRUPTED.
 #define SQLU_RC_INTERRUPTED ((int32_t)0x80000003)
@@ -789,6 +800,73 @@ void sqluSetPartitionLoadState(uint32_t value);
 // The quiesce route-in (exported): request 22's parameters 3, 4, 5 and its
 // sqlca (parameter 0).
 uint32_t sqluvqdp_route_in(struct sqle_kvtra* request);
+
+// ------------------------------------------------- shadow index objects
+
+// A rebuilt index goes into a shadow object beside the original and
+// replaces it at commit (or in recovery). Page 0 of each carries an object
+// header after the page header: index objects u16 80, "FR", 0x01000210;
+// other objects u32 40, "FREE"; both the object's LSN at body offset 26
+// (low word) and 30 (high word) and the flags at 36; an index header the
+// creation LSN at 54 and 58. A header of another length keeps them at the
+// fallback offsets 4018, 4022 and 4028.
+#define SQLU_SHADOW_KIND_INDEX 2u
+#define SQLU_PAGE0_SMS_FLAG 0x1u       // new object in an SMS pool; an original once switched out
+#define SQLU_PAGE0_SWITCH_PENDING 0x40u  // a shadow prepared for its switch
+// The switch record (kind 1 of the control file's shadow records, 1136
+// bytes, little-endian): the shadow's descriptor head (12 bytes), words A
+// and B at 12 and 16, its LSN at 20/24, index values 1, 5, 3, 2 at 28-40
+// and 4 (16 bits) at 44, the flags at 48, page 0's object kind at 52.
+#define SQLU_SHADOW_RECORD_SIZE 1136u
+#define SQLU_SHADOW_HEAD_SIZE 72u
+#define SQLU_SHADOW_KEEP_OTR_LSN 0x1u  // record flag: in roll-forward the object table keeps its LSN, page 0 stays
+// The switch block of the delete phase (92 bytes): the five index values
+// and a copy of the shadow's descriptor.
+typedef struct SQLU_SHADOW_SWITCH_BLOCK {
+    uint32_t value1;
+    uint32_t value2;
+    uint32_t value3;
+    uint16_t value4;
+    uint16_t reserved14;
+    uint32_t value5;
+    SQLB_OBJECT_DESC shadow;
+    uint32_t reserved88;
+} SQLU_SHADOW_SWITCH_BLOCK;
+int sqluInitShadowObjectDescriptor(SQLB_OBJECT_DESC* shadow, const SQLB_OBJECT_DESC* original, uint16_t poolId,
+                                   uint16_t objectId, uint32_t wordA, uint32_t wordB, SQLB_GLOBALS* globals,
+                                   const SQLP_LSN* lsn);
+// A shadow in `poolId` (SQLB_NO_POOL_ID: the descriptor's own object id)
+// gets a file token of that pool, kept in the application's utility entry.
+int sqluCreateShadowObjectDescriptor(struct sqle_agent_privatecb* agent, SQLB_OBJECT_DESC* shadow,
+                                     const SQLP_LSN* pageLSN, const SQLP_LSN* creationLSN, uint16_t poolId,
+                                     SQLB_GLOBALS* globals, uint32_t kind);
+int sqluShadowInitPage0(SQLB_OBJECT_DESC* object, uint32_t kind, const SQLP_LSN* creationLSN, int systemManaged,
+                        const SQLP_LSN* pageLSN, SQLB_GLOBALS* globals);
+int sqluPrepareObjectSwitching(struct sqle_agent_privatecb* agent, SQLB_OBJECT_DESC* original,
+                               SQLB_OBJECT_DESC* shadow, SQLB_GLOBALS* globals);
+// The switch of a kind-1 record at `switchLSN`; every step tests first
+// whether an earlier run did it, so a replay writes nothing twice.
+int sqluSwitchShadowObject(const uint8_t* record, const SQLP_LSN* switchLSN, struct sqle_agent_privatecb* agent);
+int sqluInxRefreshTCB(struct sqle_agent_privatecb* agent, SQLD_TCB* tcb, uint32_t value1, unsigned long value2,
+                      unsigned long value3, uint16_t value4, uint32_t value5, int swapLists);
+// The switch record in the load's control file. At the RID phase's end:
+// kind 1 read back through a manager of its own (its first 72 bytes into
+// `head`, the shadow's descriptor built, `found` 1), none found leaving
+// `found` 0; -3011 without memory, -3012 "SQLULINX" when the descriptor
+// cannot be built, else the manager's failure. In the delete phase: the
+// switch block made from it and hung on the load block (-3012 and "Info
+// missing for shadow index switch" without kind 1), and kind 1 written
+// back with the block's five values.
+struct sqlulacb;
+struct sqlucacb;
+int sqluShadowFromCtrlFile(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, SQLB_OBJECT_DESC* shadow,
+                           int* found, uint8_t* head, struct sqlca* ca);
+int sqluShadowSwitchPrepare(struct sqlulacb* acb, struct sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC* shadow,
+                            int* switchPending, struct sqlca* ca);
+int sqluShadowSwitchRecord(struct sqlulacb* acb, struct sqlucacb* cacb, struct sqlca* ca);
+// The delete phase's compensation records (75 and 98), each inside a savepoint.
+int sqlu_undo_delete_start_log_record(struct sqle_agent_privatecb* agent);
+int sqluUndoDeleteEndLogRecord(struct sqle_agent_privatecb* agent);
 
 // ------------------------------------------ include columns of index keys
 

@@ -297,6 +297,7 @@ typedef struct sqlulacb {
     char callerBlock[SQLU_CALLER_BLOCK_SIZE];
     char mrMediaArea[SQLU_MEDIA_AREA_SIZE];
     sqlulCtrlFileMgr* ctlFileMgr;
+    struct SQLU_SHADOW_SWITCH_BLOCK* shadowSwitch;  // the delete phase's shadow index switch, or null
     void* pCopyStats;
     void* pInStats;
     int32_t copyStatsCap;

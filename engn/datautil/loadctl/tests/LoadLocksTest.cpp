@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "DatautilTestSupport.h"
 #include "KvtEngineHarness.h"
 #include "ScratchFolder.h"
 #include "sqloedu.h"
@@ -151,6 +152,37 @@ TEST_F(LoadLocks, HeldLocksOutlastACommitAndTheEndLeavesNone) {
                                                      {SQLP_KIND_POOL, 4, 0}})
                 EXPECT_EQ(heldMode(agent, kind, pool, object), 0u) << int(kind) << " " << pool;
             EXPECT_EQ(sqluUnholdLocks(agent), 0) << "nothing held: nothing to do";
+            sqluClearAppUtilityEntry(agent);
+        });
+    }
+}
+
+// The database's lock table as its dump writes it: every holder and waiter.
+std::string lockTable(sqle_agent_privatecb* agent) {
+    datautiltest::DiagCapture diag;
+    EXPECT_EQ(kvtLockDump(agent), 0);
+    for (const auto& e : diag.entries())
+        if (e.body.find("Lock table dump") != std::string::npos) return e.body;
+    ADD_FAILURE() << "no dump: " << diag.all();
+    return {};
+}
+
+TEST_F(LoadLocks, AfterTheEndCommitTheLockTableIsTheOneBeforeTheLoad) {
+    for (const uint32_t online : {0u, 1u}) {
+        SCOPED_TRACE(online);
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            const std::string before = lockTable(agent);
+            const uint16_t pools[] = {3, 4};
+            registerLoad(agent, online, 2, pools);
+            sqlca ca{};
+            ASSERT_EQ(sqlulckp(agent, pools, 2, SQLP_MODE_IX, 0, &ca), 0);
+            ASSERT_EQ(sqluHoldLocks(agent), 0);
+            uint32_t out = 0;
+            ASSERT_EQ(sqluv_commit(agent, &out, &ca, 0), 0);
+            EXPECT_NE(lockTable(agent), before) << "the load's locks outlast its first commit";
+            ASSERT_EQ(sqluUnholdLocks(agent), 0);
+            ASSERT_EQ(sqluv_commit(agent, &out, &ca, 0), 0);
+            EXPECT_EQ(lockTable(agent), before);
             sqluClearAppUtilityEntry(agent);
         });
     }
