@@ -7,6 +7,7 @@
 // alike.
 #include "storestatementclasscheck.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -19,6 +20,7 @@ namespace {
 using kvt::sqlfront::ClassifiedStatement;
 using kvt::sqlfront::StatementClass;
 using kvt::sqlfront::StoreKind;
+using kvt::sqlfront::CharCall;
 using kvt::sqlfront::WriteTarget;
 
 // What each byte of the text is to the back end.
@@ -171,6 +173,36 @@ bool among(const std::string& w, std::initializer_list<const char*> words) {
     return false;
 }
 
+// The calls of CHAR with one argument, by a stack of the open parentheses:
+// each closing one knows its opening one and whether a ',' stood on its
+// level.
+std::vector<CharCall> charCallsOf(const std::vector<Token>& tokens) {
+    struct Open {
+        size_t at;
+        bool comma;
+    };
+    std::vector<Open> open;
+    std::vector<CharCall> calls;
+    const auto sym = [&](size_t k, const char* s) { return tokens[k].kind == 's' && tokens[k].text == s; };
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        if (sym(k, "(")) {
+            open.push_back({k, false});
+        } else if (sym(k, ",") && !open.empty()) {
+            open.back().comma = true;
+        } else if (sym(k, ")") && !open.empty()) {
+            const Open o = open.back();
+            open.pop_back();
+            if (o.at == 0 || o.comma || k == o.at + 1) continue;
+            const Token& name = tokens[o.at - 1];
+            if (name.kind != 'w' || name.text != "CHAR") continue;
+            if (o.at >= 2 && (sym(o.at - 2, ".") || (tokens[o.at - 2].kind == 'w' && tokens[o.at - 2].text == "AS"))) continue;
+            calls.push_back({.nameAt = static_cast<uint32_t>(name.at), .closeAt = static_cast<uint32_t>(tokens[k].at)});
+        }
+    }
+    std::sort(calls.begin(), calls.end(), [](const CharCall& a, const CharCall& b) { return a.nameAt < b.nameAt; });
+    return calls;
+}
+
 ClassifiedStatement reference(std::string_view t, bool pg) {
     const std::vector<Token> tokens = tokensOf(t, pg);
     ClassifiedStatement out;
@@ -226,6 +258,7 @@ ClassifiedStatement reference(std::string_view t, bool pg) {
         }
         out.writes.push_back(std::move(w));
     }
+    if (out.kind == StatementClass::Passthrough) out.charCalls = charCallsOf(tokens);
     return out;
 }
 
@@ -233,6 +266,7 @@ std::string describe(const ClassifiedStatement& c) {
     std::string out = "class " + std::to_string(int(c.kind)) + " first '" + c.firstWord + "'@" + std::to_string(c.firstAt) +
                       (c.stacked ? " stacked@" + std::to_string(c.stackedAt) : "");
     for (const WriteTarget& w : c.writes) out += " write " + w.schema + "." + w.name + "@" + std::to_string(w.offset);
+    for (const CharCall& k : c.charCalls) out += " char@" + std::to_string(k.nameAt) + "-" + std::to_string(k.closeAt);
     return out;
 }
 
@@ -248,11 +282,26 @@ StoreStatementClassCheck checkStoreStatementClassInput(const std::uint8_t* data,
     const ClassifiedStatement got = kvt::sqlfront::classifyStatement(text, pg ? StoreKind::PostgreSQL : StoreKind::SQLite);
     out.stacked = got.stacked;
     out.writes = !got.writes.empty();
-    if (got.firstAt > text.size() || got.stackedAt > text.size()) return {got.stacked, out.writes, "an offset lies past the text"};
+    out.charCalls = !got.charCalls.empty();
+    if (got.firstAt > text.size() || got.stackedAt > text.size()) return {got.stacked, out.writes, out.charCalls, "an offset lies past the text"};
+    for (const CharCall& k : got.charCalls)
+        if (k.closeAt >= text.size() || k.nameAt + 4 > k.closeAt)
+            return {got.stacked, out.writes, out.charCalls, "a call's offsets lie past the text or out of order"};
     for (const WriteTarget& w : got.writes)
-        if (w.offset >= text.size()) return {got.stacked, out.writes, "a write target's offset lies past the text"};
+        if (w.offset >= text.size()) return {got.stacked, out.writes, out.charCalls, "a write target's offset lies past the text"};
     const ClassifiedStatement expected = reference(text, pg);
-    if (!(got == expected))
+    if (!(got == expected)) {
         out.failure = "the classifier gives " + describe(got) + ", the reference " + describe(expected);
+        return out;
+    }
+    // The back end's text has every call written out, and is of the same
+    // class and shape.
+    if (!got.charCalls.empty()) {
+        const std::string sent = kvt::sqlfront::backendQueryText(text, got);
+        const ClassifiedStatement again = kvt::sqlfront::classifyStatement(sent, pg ? StoreKind::PostgreSQL : StoreKind::SQLite);
+        if (!again.charCalls.empty() || again.kind != got.kind || again.stacked != got.stacked ||
+            again.writes.size() != got.writes.size())
+            out.failure = "the back end's text " + sent + " reads as " + describe(again);
+    }
     return out;
 }

@@ -5,8 +5,10 @@
 // the rest is a statement's text, handed over in a buffer of exactly its
 // size, so that a read past its end is a sanitizer's report. Whatever the
 // text, the classifier's class, first word, stacked statement and write
-// targets equal those of a reference scan written here, char by char, from
-// the back ends' lexical rules; its offsets lie within the text.
+// targets, and its calls of CHAR with one argument, equal those of a
+// reference scan written here, char by char, from the back ends' lexical
+// rules; its offsets lie within the text; and the text it writes for the
+// back end holds no such call and reads as the same kind of statement.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 struct StoreStatementClassCheck {
     bool stacked = false;
     bool writes = false;
+    bool charCalls = false;
     std::string failure;  // empty when every property held
 };
 

@@ -44,10 +44,14 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLPrepare(SQLHSTMT stmt, SQLCHAR* text, 
             statement.keepOwn({});
             return SQL_SUCCESS;
         }
-        const auto driver = [&] { return SQLPrepare(stmt, text, length); };
+        const auto driver = [&](std::string_view sent) {
+            if (sent.data() == sql.data()) return SQLPrepare(stmt, text, length);
+            std::string own(sent);
+            return SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(own.data()), static_cast<SQLINTEGER>(own.size()));
+        };
         if (std::optional<StoreConnection> store = statement.connection().store())
             return storePrepare(statement, *store, sql, driver);
-        return driver();
+        return driver(sql);
     });
 }
 
@@ -70,10 +74,14 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecDirect(SQLHSTMT stmt, SQLCHAR* tex
         record(statement, Call::ExecDirect, sql);
         if (isFreeLocator(sql)) return freeBoundLocator(statement);
         if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);
-        const auto driver = [&] { return SQLExecDirect(stmt, text, length); };
+        const auto driver = [&](std::string_view sent) {
+            if (sent.data() == sql.data()) return SQLExecDirect(stmt, text, length);
+            std::string own(sent);
+            return SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(own.data()), static_cast<SQLINTEGER>(own.size()));
+        };
         if (std::optional<StoreConnection> store = statement.connection().store())
             return storeExecDirect(statement, *store, sql, driver);
-        return driver();
+        return driver(sql);
     });
 }
 

@@ -105,10 +105,16 @@ SQLRETURN runDefinition(StatementRecord& statement, const StoreConnection& store
     return SQL_SUCCESS;
 }
 
+// A query or DML at the driver, in the text the back end reads.
+SQLRETURN passOn(std::string_view sql, const ClassifiedStatement& c, const DriverCall& driver) {
+    if (c.charCalls.empty()) return driver(sql);
+    return driver(sqlfront::backendQueryText(sql, c));
+}
+
 }  // namespace
 
 SQLRETURN storeExecDirect(StatementRecord& statement, const StoreConnection& store, std::string_view sql,
-                          const std::function<SQLRETURN()>& driver) {
+                          const DriverCall& driver) {
     statement.setRanByLibrary(false);
     const ClassifiedStatement c = sqlfront::classifyStatement(sql, store.kind);
     CliStoreSession session(statement.connection().handle(), store.kind, statement.connection().dataSource());
@@ -116,17 +122,17 @@ SQLRETURN storeExecDirect(StatementRecord& statement, const StoreConnection& sto
     switch (c.kind) {
         case StatementClass::Definition: return runDefinition(statement, store, sql);
         case StatementClass::EndUnitOfWork: return endUnitOfWork(statement, sql);
-        default: return driver();
+        default: return passOn(sql, c, driver);
     }
 }
 
 SQLRETURN storePrepare(StatementRecord& statement, const StoreConnection& store, std::string_view sql,
-                       const std::function<SQLRETURN()>& driver) {
+                       const DriverCall& driver) {
     statement.setPreparedDefinition(std::nullopt);
     const ClassifiedStatement c = sqlfront::classifyStatement(sql, store.kind);
     CliStoreSession session(statement.connection().handle(), store.kind, statement.connection().dataSource());
     if (std::optional<StoreOutcome> o = refusal(c, sql, session, store)) return refuse(statement, *o);
-    if (c.kind != StatementClass::Definition && c.kind != StatementClass::EndUnitOfWork) return driver();
+    if (c.kind != StatementClass::Definition && c.kind != StatementClass::EndUnitOfWork) return passOn(sql, c, driver);
     // The parser's verdict comes at the prepare, as the engine's would.
     const sqlfront::ParseResult r = sqlfront::parseStatement(sql);
     if (!r) {

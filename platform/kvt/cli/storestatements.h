@@ -16,14 +16,18 @@
 
 namespace kvt::cli {
 
+// Runs a text at the driver: the client's own, or the one the store wrote
+// for the back end from it.
+using DriverCall = std::function<SQLRETURN(std::string_view text)>;
+
 // What SQLExecDirect does with a store connection's text; `driver` runs it
 // at the driver when that is where it goes.
 SQLRETURN storeExecDirect(StatementRecord& statement, const StoreConnection& store, std::string_view sql,
-                          const std::function<SQLRETURN()>& driver);
+                          const DriverCall& driver);
 // What SQLPrepare does: a DDL text is kept for the execution (the driver
 // never sees it), a query or DML is prepared by `driver`.
 SQLRETURN storePrepare(StatementRecord& statement, const StoreConnection& store, std::string_view sql,
-                       const std::function<SQLRETURN()>& driver);
+                       const DriverCall& driver);
 // SQLExecute of a DDL text that storePrepare kept.
 SQLRETURN storeExecuteDefinition(StatementRecord& statement, const StoreConnection& store, const std::string& sql);
 

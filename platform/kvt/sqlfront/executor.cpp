@@ -54,9 +54,9 @@ void Executor::requireUserSchema(const std::string& schema) const {
     if (!m_storeItself && isCatalogSchema(schema)) refuse(KVT_STORE_CATALOG_READ_ONLY, {schema});
 }
 
-void Executor::ensureSchema(const std::string& schema, std::optional<bool> known) {
+void Executor::ensureSchema(const std::string& schema, std::optional<SchemaKnown> known) {
     requireUserSchema(schema);
-    if (!known.value_or(m_catalog.exists(CatalogTableId::CATALOG_SCHEMATA, {{"SCHEMANAME", schema}}))) {
+    if (!(known ? known->inCatalog : m_catalog.exists(CatalogTableId::CATALOG_SCHEMATA, {{"SCHEMANAME", schema}}))) {
         makeSchema(schema, kStoreDefiner, kStoreDefiner);
         return;
     }
@@ -67,7 +67,7 @@ void Executor::ensureSchema(const std::string& schema, std::optional<bool> known
         check(m_files.makeSchemaFile(schema));
         onFailure([this, schema] { m_files.removeSchemaFile(schema, false); });
         backend("PRAGMA " + m_dialect.name(schema) + ".user_version = 1");
-    } else {
+    } else if (!(known && known->onServer)) {
         backend("CREATE SCHEMA IF NOT EXISTS " + m_dialect.name(schema));
     }
 }
@@ -111,21 +111,26 @@ TableRow Executor::requireTable(const std::string& schema, const std::string& na
     return *t;
 }
 
-bool Executor::requireNewTableName(const std::string& schema, const std::string& name) {
+SchemaKnown Executor::requireNewTableName(const std::string& schema, const std::string& name) {
     const auto col = [&](std::string_view column) { return m_catalog.columnText(column); };
-    const StoreRows rows = m_catalog.query(
-        "SELECT 'T', " + col("TABNAME") + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_TABLES) + " WHERE " +
-            col("TABSCHEMA") + " = ? AND lower(" + col("TABNAME") + ") = lower(?) UNION ALL SELECT 'S', " +
-            col("SCHEMANAME") + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_SCHEMATA) + " WHERE " +
-            col("SCHEMANAME") + " = ?",
-        std::vector<StoreValue>{schema, name, schema});
-    bool schemaKnown = false;
-    for (const StoreRow& r : rows) {
-        if (textOf(r[0]) == "S") schemaKnown = true;
+    std::string sql = "SELECT 'T', " + col("TABNAME") + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_TABLES) +
+                      " WHERE " + col("TABSCHEMA") + " = ? AND lower(" + col("TABNAME") + ") = lower(?) UNION ALL SELECT 'S', " +
+                      col("SCHEMANAME") + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_SCHEMATA) + " WHERE " +
+                      col("SCHEMANAME") + " = ?";
+    std::vector<StoreValue> parameters{schema, name, schema};
+    // PostgreSQL: whether the server has the schema, in the same trip.
+    if (!onSqlite()) {
+        sql += " UNION ALL SELECT 'B', CAST(nspname AS TEXT) FROM pg_catalog.pg_namespace WHERE nspname = ?";
+        parameters.emplace_back(m_dialect.backendName(schema));
+    }
+    SchemaKnown known;
+    for (const StoreRow& r : m_catalog.query(sql, parameters)) {
+        if (textOf(r[0]) == "S") known.inCatalog = true;
+        else if (textOf(r[0]) == "B") known.onServer = true;
         else if (textOf(r[1]) == name || m_dialect.meet(textOf(r[1]), name))
             refuse(KVT_STORE_EXISTS, {schema + "." + textOf(r[1]), "TABLE"});
     }
-    return schemaKnown;
+    return known;
 }
 
 std::optional<TableSpaceRow> Executor::tableSpace(const std::string& name) {

@@ -26,6 +26,13 @@ inline bool isPageSize(int64_t bytes) { return bytes == 4096 || bytes == 8192 ||
 // Who the store itself is, as DEFINER and OWNER of what it makes by itself.
 inline constexpr const char* kStoreDefiner = "SYSJQZ";
 
+// What a query read of a schema: whether SCHEMATA holds it, and on
+// PostgreSQL whether the server has it.
+struct SchemaKnown {
+    bool inCatalog = false;
+    bool onServer = false;
+};
+
 // A table's, view's or alias's row of SYSCAT.TABLES.
 struct TableRow {
     std::string schema;
@@ -76,8 +83,8 @@ public:
     // Makes a schema that a new object names and that does not exist yet,
     // as the engine makes schemas implicitly (owner SYSJQZ); on SQLite its
     // file attached first.
-    // `known`: whether SCHEMATA holds it, when the caller has read that.
-    void ensureSchema(const std::string& schema, std::optional<bool> known = std::nullopt);
+    // `known`: what the caller has read of it already.
+    void ensureSchema(const std::string& schema, std::optional<SchemaKnown> known = std::nullopt);
     // Makes a schema: the back end's (SQLite: its file), its catalog row.
     void makeSchema(const std::string& schema, const std::string& owner, const std::string& definer);
 
@@ -85,9 +92,9 @@ public:
     // The table, view or alias, else -204.
     TableRow requireTable(const std::string& schema, const std::string& name);
     // A name for a new table or view: -601 when one of its schema has it,
-    // or one whose back-end name it meets. Answers whether SCHEMATA holds
-    // the schema (read in the same query).
-    bool requireNewTableName(const std::string& schema, const std::string& name);
+    // or one whose back-end name it meets. Answers what the same query
+    // read of the schema.
+    SchemaKnown requireNewTableName(const std::string& schema, const std::string& name);
 
     std::optional<TableSpaceRow> tableSpace(const std::string& name);
     TableSpaceRow requireTableSpace(const std::string& name);

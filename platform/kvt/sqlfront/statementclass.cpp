@@ -1,5 +1,6 @@
 #include "statementclass.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -175,7 +176,47 @@ bool isFiller(const std::string& word) {
            word == "ABORT" || word == "FAIL" || word == "IGNORE" || word == "REPLACE";
 }
 
+// The calls of CHAR with one argument: the word CHAR (not a type after AS,
+// not a qualified name) before '(', its ')' matched with no ',' on its own
+// level and something between.
+std::vector<CharCall> charCallsOf(const std::vector<Piece>& pieces) {
+    std::vector<CharCall> calls;
+    const auto symbol = [&](size_t i, char c) {
+        return i < pieces.size() && pieces[i].kind == Kind::Symbol && pieces[i].text[0] == c;
+    };
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        if (pieces[i].kind != Kind::Word || pieces[i].text != "CHAR" || !symbol(i + 1, '(')) continue;
+        if (i > 0 && (symbol(i - 1, '.') || (pieces[i - 1].kind == Kind::Word && pieces[i - 1].text == "AS"))) continue;
+        int depth = 0;
+        size_t close = 0;
+        for (size_t k = i + 1; k < pieces.size() && close == 0; ++k) {
+            if (symbol(k, '(')) ++depth;
+            else if (symbol(k, ')') && --depth == 0) close = k;
+            else if (symbol(k, ',') && depth == 1) break;
+        }
+        if (close > i + 2) calls.push_back({.nameAt = pieces[i].offset, .closeAt = pieces[close].offset});
+    }
+    return calls;
+}
+
 }  // namespace
+
+std::string backendQueryText(std::string_view text, const ClassifiedStatement& classified) {
+    if (classified.charCalls.empty()) return std::string(text);
+    // The edits from the end backwards, so that each offset still holds.
+    std::vector<std::pair<uint32_t, bool>> edits;  // (offset, true: the name, false: the close)
+    for (const CharCall& c : classified.charCalls) {
+        edits.emplace_back(c.nameAt, true);
+        edits.emplace_back(c.closeAt, false);
+    }
+    std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string out(text);
+    for (const auto& [at, name] : edits) {
+        if (name) out.replace(at, 4, "CAST");
+        else out.insert(at, " AS VARCHAR(254)");
+    }
+    return out;
+}
 
 ClassifiedStatement classifyStatement(std::string_view text, StoreKind store) {
     Scanner scanner(text, store);
@@ -226,6 +267,7 @@ ClassifiedStatement classifyStatement(std::string_view text, StoreKind store) {
         }
         out.writes.push_back(std::move(target));
     }
+    if (out.kind == StatementClass::Passthrough) out.charCalls = charCallsOf(pieces);
     return out;
 }
 

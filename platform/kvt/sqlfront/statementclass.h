@@ -35,6 +35,16 @@ struct WriteTarget {
     bool operator==(const WriteTarget&) const = default;
 };
 
+// A call of the engine's scalar function CHAR with one argument in a query
+// or DML text, which neither back end has under that name (SQLite's char()
+// makes characters of code points, PostgreSQL reads CHAR as a type): where
+// its name and its closing parenthesis stand.
+struct CharCall {
+    uint32_t nameAt = 0;
+    uint32_t closeAt = 0;
+    bool operator==(const CharCall&) const = default;
+};
+
 struct ClassifiedStatement {
     StatementClass kind = StatementClass::Empty;
     std::string firstWord;   // upper-cased; empty when the text begins with no word
@@ -42,9 +52,15 @@ struct ClassifiedStatement {
     bool stacked = false;    // a second statement after a ';' outside quotes and comments
     uint32_t stackedAt = 0;  // where it begins
     std::vector<WriteTarget> writes;  // in the order they stand
+    std::vector<CharCall> charCalls;  // Passthrough only, in the order they stand
     bool operator==(const ClassifiedStatement&) const = default;
 };
 
 ClassifiedStatement classifyStatement(std::string_view text, StoreKind store);
+
+// The text that goes to the back end for a query or DML: the client's, each
+// CHAR(expression) written as CAST(expression AS VARCHAR(254)), the
+// character form of its value that the engine's function gives.
+std::string backendQueryText(std::string_view text, const ClassifiedStatement& classified);
 
 }  // namespace kvt::sqlfront

@@ -35,6 +35,10 @@ bool isIdentity(const ColumnDefinition& c) { return c.options.generated && c.opt
 
 std::string columnDdl(Executor& ex, const PlannedTable& t, const ColumnDefinition& c) {
     const StoreDialect& d = ex.dialect();
+    // A datalink under file link control has its files linked by a file
+    // manager, which no store has; one without is a URL kept as text.
+    if (c.options.datalink && c.options.datalink->control == LinkControl::File)
+        notSupported("DATALINK ... FILE LINK CONTROL", d.storeName());
     // SQLite counts an identity only in the key that it spells INTEGER.
     const std::string type = isIdentity(c) && d.identityIsKey() ? "INTEGER" : d.columnType(c.type);
     std::string sql = d.name(c.name) + " " + type;

@@ -99,18 +99,49 @@ TEST(SqlFrontExecClass, OffsetsPointAtTheTokens) {
     EXPECT_EQ(text.substr(c.writes[0].offset, 3), "ADM");
 }
 
+// The engine's CHAR(expression), which neither back end reads so, goes to
+// the back end as the cast to a character string; its other forms, a
+// type, a delimited or qualified name, and anything in a string or a
+// comment stay as they are.
+TEST(SqlFrontExecClass, CharOfOneArgumentIsWrittenForTheBackend) {
+    const struct {
+        const char* text;
+        const char* sent;
+    } cases[] = {
+        {"SELECT DATATYPE, CHAR(OVERHEAD), CHAR(TRANSFERRATE) FROM SYSCAT.TABLESPACES WHERE TBSPACE='TS1'",
+         "SELECT DATATYPE, CAST(OVERHEAD AS VARCHAR(254)), CAST(TRANSFERRATE AS VARCHAR(254)) FROM SYSCAT.TABLESPACES "
+         "WHERE TBSPACE='TS1'"},
+        {"select char ( a + (b * 2) ) from t", "select CAST ( a + (b * 2)  AS VARCHAR(254)) from t"},
+        {"SELECT CHAR(CHAR(A)) FROM T", "SELECT CAST(CAST(A AS VARCHAR(254)) AS VARCHAR(254)) FROM T"},
+        {"INSERT INTO T VALUES (CHAR(1))", "INSERT INTO T VALUES (CAST(1 AS VARCHAR(254)))"},
+        {"SELECT CHAR(D, ISO), CHAR(), CHAR FROM T", "SELECT CHAR(D, ISO), CHAR(), CHAR FROM T"},
+        {"SELECT CHAR(F(A, B)) FROM T", "SELECT CAST(F(A, B) AS VARCHAR(254)) FROM T"},
+        {"SELECT CAST(A AS CHAR(10)), S.CHAR(A), \"CHAR\"(A) FROM T", "SELECT CAST(A AS CHAR(10)), S.CHAR(A), \"CHAR\"(A) FROM T"},
+        {"SELECT 'CHAR(A)' -- CHAR(B)\n FROM T", "SELECT 'CHAR(A)' -- CHAR(B)\n FROM T"},
+        {"SELECT CHAR(A FROM T", "SELECT CHAR(A FROM T"},
+    };
+    for (StoreKind store : {StoreKind::SQLite, StoreKind::PostgreSQL})
+        for (const auto& c : cases)
+            EXPECT_EQ(backendQueryText(c.text, classifyStatement(c.text, store)), c.sent) << c.text;
+    // DDL is the executor's, never rewritten.
+    const std::string ddl = "CREATE VIEW V AS SELECT CHAR(A) FROM T";
+    EXPECT_TRUE(classifyStatement(ddl, StoreKind::SQLite).charCalls.empty());
+}
+
 TEST(SqlFrontExecClassFuzzCorpus, EveryInputAgreesWithTheReferenceScan) {
-    int stacked = 0, writes = 0, inputs = 0;
+    int stacked = 0, writes = 0, calls = 0, inputs = 0;
     for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "storestatementclass")) {
         const StoreStatementClassCheck result = checkStoreStatementClassInput(input.data.data(), input.data.size());
         EXPECT_EQ(result.failure, "") << input.name;
         stacked += result.stacked;
         writes += result.writes;
+        calls += result.charCalls;
         ++inputs;
     }
     EXPECT_GT(inputs, 50);
     EXPECT_GT(stacked, 0);
     EXPECT_GT(writes, 0);
+    EXPECT_GT(calls, 0);
 }
 
 }  // namespace
