@@ -459,37 +459,42 @@ TEST_F(LoadAgentEntry, ExclusiveOptionsAndUnusableIndexes) {
 }
 
 TEST_F(LoadAgentEntry, ASetUpFailingAtEachAllocationLeavesNothing) {
-    harness_->run([&](sqle_agent_privatecb* agent) {
-        unsigned long total = 0;
-        {
-            Driver d;
-            d.prepare(agent);
-            sqlca ca;
-            sqloinca(&ca);
-            kvtFaultReset();
-            const unsigned long before = kvtFaultAllocationCount();
-            (void)d.call(SQLU_ACTION_TERMINATE, &ca);
-            total = kvtFaultAllocationCount() - before;
-            (void)sqlullstClear(agent->database);
-        }
-        ASSERT_GT(total, 3u);
-        for (unsigned long k = 1; k <= total; ++k) {
-            Driver d;
-            d.prepare(agent);
-            sqlca ca;
-            sqloinca(&ca);
-            kvtFaultReset();
-            kvtFaultFailAllocation(unsigned(k), nullptr, 0);
-            const int32_t loadRc = d.call(SQLU_ACTION_TERMINATE, &ca);
-            kvtFaultReset();
-            if (loadRc != SQLU_LOADRC_DONE) {
-                EXPECT_LT(ca.sqlcode, 0) << k;
+    // A TERMINATE (no pipeline) and a load (queues, EDUs, transfer buffers).
+    for (const int32_t action : {SQLU_ACTION_TERMINATE, SQLU_ACTION_LOAD}) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            unsigned long total = 0;
+            {
+                Driver d;
+                d.prepare(agent);
+                sqlca ca;
+                sqloinca(&ca);
+                kvtFaultReset();
+                const unsigned long before = kvtFaultAllocationCount();
+                (void)d.call(action, &ca);
+                total = kvtFaultAllocationCount() - before;
+                (void)sqlullstClear(agent->database);
             }
-            EXPECT_EQ(d.lca.commonArea, nullptr) << k;
-            EXPECT_EQ(d.dbPoolUsed(), 0u) << k;
-            (void)sqlullstClear(agent->database);
-        }
-    });
+            ASSERT_GT(total, 3u);
+            for (unsigned long k = 1; k <= total; ++k) {
+                Driver d;
+                d.prepare(agent);
+                sqlca ca;
+                sqloinca(&ca);
+                const int edus = kvtEduCount();
+                kvtFaultReset();
+                kvtFaultFailAllocation(unsigned(k), nullptr, 0);
+                const int32_t loadRc = d.call(action, &ca);
+                kvtFaultReset();
+                if (loadRc != SQLU_LOADRC_DONE) {
+                    EXPECT_LT(ca.sqlcode, 0) << action << " " << k;
+                }
+                EXPECT_EQ(d.lca.commonArea, nullptr) << action << " " << k;
+                EXPECT_EQ(d.dbPoolUsed(), 0u) << action << " " << k;
+                EXPECT_EQ(kvtEduCount(), edus) << action << " " << k;
+                (void)sqlullstClear(agent->database);
+            }
+        });
+    }
 }
 
 }  // namespace
