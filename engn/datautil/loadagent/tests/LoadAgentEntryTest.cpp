@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -329,6 +331,18 @@ TEST_F(LoadAgentEntry, AnUnopenableDumpFileGives3508) {
             (void)sqlullstClear(agent->database);
         }
     });
+    // A dump file among the database's own files is refused the same way.
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Driver d;
+        d.prepare(agent);
+        const std::string inside = std::string(agent->database->path) + "/rows.dump";
+        std::snprintf(d.mods.dumpFile, sizeof d.mods.dumpFile, "%s", inside.c_str());
+        sqlca ca;
+        sqloinca(&ca);
+        EXPECT_EQ(d.call(SQLU_ACTION_LOAD, &ca), SQLU_LOADRC_FAILED_EARLY);
+        EXPECT_EQ(tokensOf(ca), "DUMPFILE\xFF" "1\xFF" + inside + "\xFF");
+        EXPECT_FALSE(std::filesystem::exists(inside));
+    });
     // The link was not followed: its target is as it was.
     std::ifstream in(target);
     std::string content;
@@ -414,6 +428,43 @@ TEST_F(LoadAgentEntry, SaveCountWithoutALimitIsOneMoreWarningOfTheElement) {
         bool saw = false;
         for (const sqlca& r : d.messages()) saw = saw || (r.sqlcode == 1128 && tokensOf(r) == "2");
         EXPECT_TRUE(saw);
+    });
+}
+
+TEST_F(LoadAgentEntry, AMessageFileThatCannotBeOpenedGives3508) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Driver d;
+        d.prepare(agent);
+        sqlca ca;
+        sqloinca(&ca);
+        kvtFaultFailOpen(1, EACCES);  // the first file the load opens is its message file
+        EXPECT_EQ(d.call(SQLU_ACTION_LOAD, &ca), SQLU_LOADRC_FAILED_EARLY);
+        kvtFaultReset();
+        EXPECT_EQ(ca.sqlcode, -3508);
+        // The joined tokens are cut at the sqlca's 70 bytes.
+        const std::string whole = "TEMP_FILE\xFF" "1\xFF" + d.loadPath + ".msg\xFF";
+        EXPECT_EQ(tokensOf(ca), whole.substr(0, 70));
+        EXPECT_EQ(probeOf(ca), "SQLUVLD ");
+        EXPECT_EQ(d.lca.commonArea, nullptr);
+        EXPECT_EQ(d.dbPoolUsed(), 0u);
+    });
+}
+
+TEST_F(LoadAgentEntry, AnAlternateTableSpaceIsReported) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        for (const int32_t action : {SQLU_ACTION_LOAD, SQLU_ACTION_TERMINATE}) {
+            Driver d;
+            d.prepare(agent);
+            d.options.useTablespace = "TEMPSPACE2";
+            sqlca ca;
+            sqloinca(&ca);
+            (void)d.call(action, &ca);
+            bool saw = false;
+            for (const sqlca& r : d.messages())
+                saw = saw || (r.sqlcode == 3346 && tokensOf(r) == (action == SQLU_ACTION_TERMINATE ? "4" : "3"));
+            EXPECT_TRUE(saw) << action;
+            (void)sqlullstClear(agent->database);
+        }
     });
 }
 
