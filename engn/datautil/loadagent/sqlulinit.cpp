@@ -138,7 +138,8 @@ extern "C" int sqlulGetCBMemory(sqlucacb** out, SQLU_LOAD_REQUEST* req, SQLO_MEM
     if (rc == 0 && inputStats(acb, c->tbufPool, o, action) != 0) rc = noMemory(ca, "input statistics", __LINE__);
     if (rc == 0 && copyStats(acb, c->tbufPool, o) != 0) rc = noMemory(ca, "copy statistics", __LINE__);
     const bool cursor = o.fileType == SQLU_FILETYPE_CURSOR || o.fileType == SQLU_FILETYPE_CLI;
-    if (rc == 0 && cursor && action != SQLU_ACTION_TERMINATE)
+    const bool laterPhase = action == SQLU_ACTION_RESTART && req->restartPhase != 'L';
+    if (rc == 0 && cursor && action != SQLU_ACTION_TERMINATE && !laterPhase)
         rc = sqlulNotYetServed(c, ca, "sqlulxldAllocCB");  // the cross-load block
     if (rc == 0 && o.media.mediaType == 'C' && o.fileOnServer) req->options->media.mediaType = 'S';
     if (rc == 0 && action != SQLU_ACTION_RESUME &&

@@ -61,6 +61,9 @@ extern "C" int sqlulFreeLoadMem(sqlucacb* c) {
     if (c == nullptr) return 0;
     int rc = sqlulFreeTbufs(c);
     SQLO_MEM_POOL pool = c->pLoadACB->memPool;
+    // The blocks of the pool go back one by one: a block still in the pool
+    // when it is freed is one the load lost track of.
+    sqlulFreeCBMemory(c);
     if (const int f = sqlofpol(pool); f != 0 && rc == 0) rc = f;
     return rc;
 }

@@ -316,6 +316,7 @@ bool load(Call& k) {
         return false;
     }
     k.req->action = action;
+    k.req->restartPhase = k.reqState->restartPhase;
     int32_t lobs = 0, longs = 0, datalinks = 0;
     if (k.tcb) (void)sqluGetRowSizes(&lobs, &longs, &datalinks, k.tcb);
     size_t size = 0;
@@ -486,10 +487,6 @@ void commonEnd(Call& k) {
     k.lca->remoteLoad = nullptr;
     k.lca->crossLoad = nullptr;
     // 14. The load's memory: what outlives the pool first, then the pool.
-    void* in = acb->pInStats;
-    void* copy = acb->pCopyStats;
-    if (in) (void)sqlofmblkEx(in);
-    if (copy) (void)sqlofmblkEx(copy);
     if (const int rc = sqlulFreeLoadMem(c); rc < 0 && !hasError(k.ca)) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", rc);
@@ -566,6 +563,7 @@ extern "C" int sqluvload(const char* schema, const char* table, const uint8_t* l
            sd ? static_cast<sqle_agent_privatecb*>(sd->agent) : nullptr,
            sd ? static_cast<sqlu_loadapi_load_cb*>(sd->loadControl) : nullptr};
     const int32_t action = reqState->action;
+    *loadRc = SQLU_LOADRC_DONE;
     if (action == SQLU_ACTION_CONTINUE && k.lca) k.lca->savedLoadFlags = 0;
     switch (action) {
     case SQLU_ACTION_LOAD:

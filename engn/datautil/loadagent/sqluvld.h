@@ -101,6 +101,7 @@ typedef struct SQLU_LOAD_REQUEST {
     int32_t hasCrossLoad;      // a cursor input with a cross-load block
     int32_t remoteReport;      // the remote-load block's report flag
     int32_t action;            // the phase request's action, for the set-up of the blocks
+    char restartPhase;         // and its restart phase
     SQLO_MEM_POOL tbufPool;    // the database's pool of the statistics and transfer buffers
 } SQLU_LOAD_REQUEST;
 

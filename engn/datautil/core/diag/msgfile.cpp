@@ -11,6 +11,9 @@ constexpr const char* kModule = "sqlulmsg";
 constexpr uint32_t kOpenKeep = 0x7F;     // keeps what the file holds, created when missing
 constexpr uint32_t kOpenCreate = 0x5E;   // creates the file or replaces it
 constexpr uint32_t kOpenControl = 0x3C;  // an existing file, read and write
+// The files hold the load's messages (row values among their tokens) and
+// its state: they are the instance owner's alone.
+constexpr uint32_t kFileMode = 0600;
 
 uint32_t optionsOf(int32_t type) {
     switch (type) {
@@ -27,7 +30,7 @@ uint32_t optionsOf(int32_t type) {
 
 extern "C" KVT_EXPORT int sqlulOpenMsgfile(const char* name, SQLO_FHANDLE* handle, int32_t* opened, int32_t type) {
     if (*opened != 1) {
-        const int rc = sqloopenp(name, optionsOf(type), 0, handle);
+        const int rc = sqloopenp(name, optionsOf(type), kFileMode, handle);
         if (rc < 0) {
             (void)sqluReportErrToDiag("sqloopen() failed", rc, 0, __LINE__, kModule);
             return SQLU_SQLCODE_FILE_ERROR;

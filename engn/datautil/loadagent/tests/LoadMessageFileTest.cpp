@@ -5,6 +5,8 @@
 // over the real message file, control file, pools and fault hooks.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -569,6 +571,22 @@ TEST_F(LoadControlBlocks, QueueRecordsAndEntriesInTheirOrder) {
     for (int32_t i = 0; i < t.numQueues; ++i) EXPECT_EQ(t.queues[i].state, SQLU_QSTATE_CREATED) << i;
     EXPECT_EQ(t.pAgentEDU->status, SQLU_EDU_STATUS_AGENT);
     EXPECT_EQ(t.pAgentEDU->queue->state, SQLU_QSTATE_USABLE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoadMessageFileText, TheMessageFileIsTheOwnersAlone) {
+    zqtest::ScratchFolder folder("msgmode");
+    const std::string name = (folder.path() / "load.msg").string();
+    SQLO_FHANDLE h = -1;
+    int32_t open = 0;
+    ASSERT_EQ(sqlulOpenMsgfile(name.c_str(), &h, &open, SQLUL_OPEN_CREATE), 0);
+    (void)sqloclose(h);
+    struct stat st{};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace
