@@ -718,6 +718,9 @@ int sqluDirectWrite(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, SQLB_PAGE* 
 int sqluDirectRead(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, SQLB_PAGE* buffer, unsigned long firstPage,
                    int count, uint16_t addressing, uint32_t noVerifyOption, uint32_t tolerate);
 int sqluCbCompleteNoop(SQLE_UC_INTERFACE* uc, int value);
+// The end of an array-input load: its callback record out of the agent's
+// callback chain and freed, the whole control block cleared.
+void sqluLoadAPICBCleanup(sqlu_loadapi_load_cb* cb);
 // The exported callbacks of the engine's commit and rollback drivers, on
 // the agent that ends its unit of work: they settle the load the
 // application's entry registers (first commit, end commit, rollback).

@@ -136,6 +136,44 @@ TEST_F(LoadDirectIO, TheBufferPoolPathWritesOverACleanCachedPage) {
     EXPECT_EQ(sqlbufix(&fix, 0, 1), 0);
 }
 
+// The end of an array-input load takes its callback record out of the
+// agent's chain wherever it stands, frees it and clears the block.
+TEST_F(LoadDirectIO, TheArrayInputCleanupUnchainsTheLoadsCallbackRecordAndClearsTheBlock) {
+    harness_->run([&](sqle_agent_privatecb*) {
+        SQLO_STATIC_DATA* data = sqlo_get_static_data();
+        ASSERT_NE(data, nullptr);
+        void* const saved = data->callbackChainHead;
+        SQLE_CALLBACK_RECORD application{}, later{};
+        for (bool inFront : {false, true}) {
+            SCOPED_TRACE(inFront);
+            void* block = nullptr;
+            ASSERT_EQ(sqlogmblk(nullptr, sizeof(SQLE_CALLBACK_RECORD), 0, &block), 0);
+            auto* record = static_cast<SQLE_CALLBACK_RECORD*>(block);
+            *record = SQLE_CALLBACK_RECORD{};
+            record->next = &application;
+            later.next = record;
+            data->callbackChainHead = inFront ? static_cast<void*>(&later) : record;
+            sqlu_loadapi_load_cb cb{};
+            cb.arrayCallback = record;
+            cb.poolId = 3;
+            cb.uniqueToken[0] = 'L';
+            sqluLoadAPICBCleanup(&cb);
+            if (inFront) {
+                EXPECT_EQ(data->callbackChainHead, &later);
+                EXPECT_EQ(later.next, &application);
+            } else {
+                EXPECT_EQ(data->callbackChainHead, &application);
+            }
+            const sqlu_loadapi_load_cb cleared{};
+            EXPECT_EQ(std::memcmp(&cb, &cleared, sizeof cb), 0);
+        }
+        sqlu_loadapi_load_cb none{};
+        sqluLoadAPICBCleanup(&none);  // no record: only the clear
+        sqluLoadAPICBCleanup(nullptr);
+        data->callbackChainHead = saved;
+    });
+}
+
 using LoadDirectIODeathTest = LoadDirectIO;
 
 TEST_F(LoadDirectIODeathTest, OverwritingAChangedCachedPageStopsTheEngine) {
