@@ -294,13 +294,14 @@ StoreStatementClassCheck checkStoreStatementClassInput(const std::uint8_t* data,
         out.failure = "the classifier gives " + describe(got) + ", the reference " + describe(expected);
         return out;
     }
-    // The back end's text has every call written out, and is of the same
-    // class and shape.
+    // The back end's text has every call written out and is of the same
+    // class, one statement still. (Its write targets are not compared: the
+    // catalog-write check reads the client's text, and an AS written after
+    // a stray INSERT or UPDATE in an argument reads as a target.)
     if (!got.charCalls.empty()) {
         const std::string sent = kvt::sqlfront::backendQueryText(text, got);
         const ClassifiedStatement again = kvt::sqlfront::classifyStatement(sent, pg ? StoreKind::PostgreSQL : StoreKind::SQLite);
-        if (!again.charCalls.empty() || again.kind != got.kind || again.stacked != got.stacked ||
-            again.writes.size() != got.writes.size())
+        if (!again.charCalls.empty() || again.kind != got.kind || again.stacked != got.stacked)
             out.failure = "the back end's text " + sent + " reads as " + describe(again);
     }
     return out;

@@ -8,7 +8,8 @@
 // targets, and its calls of CHAR with one argument, equal those of a
 // reference scan written here, char by char, from the back ends' lexical
 // rules; its offsets lie within the text; and the text it writes for the
-// back end holds no such call and reads as the same kind of statement.
+// back end holds no such call and reads as the same kind of statement,
+// one statement still.
 #pragma once
 
 #include <cstddef>

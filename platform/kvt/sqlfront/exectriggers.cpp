@@ -61,7 +61,7 @@ public:
         if (word() != "ROW") refuse270("FOR EACH " + word());
         ++m_at;
         if (word() == "MODE") {
-            m_at += 2;  // MODE DB2SQL
+            m_at += 2;  // MODE KVTSQL
         }
         if (word() == "WHEN") {
             ++m_at;

@@ -4,6 +4,7 @@
 // the store refuses leaves the catalog, the back end and the unit of work
 // as they were.
 #include <filesystem>
+#include <fstream>
 
 #include "SqlStoreTesting.h"
 #include "kvtnumbers.h"
@@ -468,19 +469,48 @@ TEST_F(SqlFrontExec, SqliteHoldsEightSchemasOfItsOwn) {
     EXPECT_EQ(again.run("INSERT INTO S8.T VALUES (1)"), 0) << again.lastMessage();
 }
 
+// A schema file that another program keeps in write-ahead logging is
+// taken as it is: the store makes its objects there, leaves its mode, and
+// notes once in the diagnostic log that its DDL commits atomically with
+// the catalog only within that file.
+TEST_F(SqlFrontExec, ASchemaFileKeptInWriteAheadLoggingIsTakenAsItIs) {
+    if (!onSqlite()) GTEST_SKIP() << "PostgreSQL schemas have no files";
+    const std::string file = databaseFolder() + "/CTL.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE THEIRS (X INTEGER)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(m_session.run("CREATE SCHEMA CTL"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("CREATE TABLE CTL.MINE (A INTEGER)"), 0) << m_session.lastMessage();
+    StoreSession other;
+    ASSERT_TRUE(other.connect(kAlias));
+    ASSERT_EQ(other.run("CREATE TABLE CTL.MORE (A INTEGER)"), 0) << other.lastMessage();
+    EXPECT_EQ(other.run("INSERT INTO CTL.MINE VALUES (1)"), 0) << other.lastMessage();
+    EXPECT_EQ(journalMode("CTL.db"), "wal");
+    EXPECT_EQ(backendObjects("CTL"), "MINE:T MORE:T THEIRS:T");
+    EXPECT_EQ(m_session.rows("SELECT TABNAME FROM SYSCAT.TABLES WHERE TABSCHEMA = 'CTL' ORDER BY TABNAME"), "MINE\nMORE\n");
+    std::ifstream in(m_store.layout().logFolder() + "/kvtdiag.log", std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    size_t notes = 0;
+    for (size_t at = log.find(file); at != std::string::npos; at = log.find(file, at + 1))
+        if (log.compare(at + file.size(), 36, " is kept in write-ahead logging by a") == 0) ++notes;
+    EXPECT_EQ(notes, 1u) << log;
+}
+
 // Row triggers are made on the back end, fire there, and are recorded
 // with their text; what the store cannot fire is refused.
 TEST_F(SqlFrontExec, TriggersFireOnTheBackendAndAreRecorded) {
     ASSERT_EQ(m_session.run("CREATE TABLE ADM.T (ID INTEGER NOT NULL PRIMARY KEY, AMOUNT INTEGER)"), 0);
     ASSERT_EQ(m_session.run("CREATE TABLE ADM.LOG (ID INTEGER, WHAT VARCHAR(10))"), 0);
     const std::string logInsert = "CREATE TRIGGER ADM.TR1 AFTER INSERT ON ADM.T REFERENCING NEW AS N FOR EACH ROW MODE "
-                                  "DB2SQL INSERT INTO ADM.LOG VALUES (N.ID, 'ins')";
+                                  "KVTSQL INSERT INTO ADM.LOG VALUES (N.ID, 'ins')";
     ASSERT_EQ(m_session.run(logInsert), 0) << m_session.lastMessage();
     ASSERT_EQ(m_session.run("CREATE TRIGGER ADM.TR2 NO CASCADE BEFORE UPDATE OF AMOUNT ON ADM.T REFERENCING NEW AS N OLD "
-                            "AS O FOR EACH ROW MODE DB2SQL WHEN (N.AMOUNT < 0) SIGNAL SQLSTATE '75001' ('negative')"),
+                            "AS O FOR EACH ROW MODE KVTSQL WHEN (N.AMOUNT < 0) SIGNAL SQLSTATE '75001' ('negative')"),
               0)
         << m_session.lastMessage();
-    ASSERT_EQ(m_session.run("CREATE TRIGGER ADM.TR3 AFTER DELETE ON ADM.T REFERENCING OLD AS O FOR EACH ROW MODE DB2SQL "
+    ASSERT_EQ(m_session.run("CREATE TRIGGER ADM.TR3 AFTER DELETE ON ADM.T REFERENCING OLD AS O FOR EACH ROW MODE KVTSQL "
                             "BEGIN ATOMIC INSERT INTO ADM.LOG VALUES (O.ID, 'del1'); INSERT INTO ADM.LOG VALUES (O.ID, 'del2'); "
                             "END"),
               0)
@@ -508,16 +538,16 @@ TEST_F(SqlFrontExec, TriggersFireOnTheBackendAndAreRecorded) {
         const char* sql;
         int32_t code;
     } refused[] = {
-        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T FOR EACH STATEMENT MODE DB2SQL DELETE FROM ADM.LOG",
+        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T FOR EACH STATEMENT MODE KVTSQL DELETE FROM ADM.LOG",
          KVT_STORE_NOT_SUPPORTED},
-        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T REFERENCING NEW AS N FOR EACH ROW MODE DB2SQL VALUES (1)",
+        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T REFERENCING NEW AS N FOR EACH ROW MODE KVTSQL VALUES (1)",
          KVT_STORE_NOT_SUPPORTED},
-        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T REFERENCING NEW_TABLE AS NT FOR EACH ROW MODE DB2SQL DELETE FROM "
+        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T REFERENCING NEW_TABLE AS NT FOR EACH ROW MODE KVTSQL DELETE FROM "
          "ADM.LOG",
          KVT_STORE_NOT_SUPPORTED},
-        {"CREATE TRIGGER ADM.TR1 AFTER INSERT ON ADM.T FOR EACH ROW MODE DB2SQL DELETE FROM ADM.LOG", KVT_STORE_EXISTS},
-        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T FOR EACH ROW MODE DB2SQL DELETE FROM ADM.NOPE", KVT_STORE_NOT_FOUND},
-        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.NOPE FOR EACH ROW MODE DB2SQL DELETE FROM ADM.LOG", KVT_STORE_NOT_FOUND},
+        {"CREATE TRIGGER ADM.TR1 AFTER INSERT ON ADM.T FOR EACH ROW MODE KVTSQL DELETE FROM ADM.LOG", KVT_STORE_EXISTS},
+        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T FOR EACH ROW MODE KVTSQL DELETE FROM ADM.NOPE", KVT_STORE_NOT_FOUND},
+        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.NOPE FOR EACH ROW MODE KVTSQL DELETE FROM ADM.LOG", KVT_STORE_NOT_FOUND},
     };
     for (const auto& c : refused) EXPECT_EQ(m_session.run(c.sql), c.code) << c.sql << ": " << m_session.lastMessage();
     EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.TRIGGERS"), "3\n");
