@@ -235,7 +235,7 @@ KC_EXPORT int Compress(COMPR_HANDLE handle, const char* source, uint32_t sourceL
         uint32_t take = sourceLength;
         if (h->partial && page && h->ratio > 0) {
             /* Guess from the last frame how many whole pages fill the target. */
-            double guess = (double)targetLength * h->ratio * 0.95;
+            double guess = (double)targetLength * h->ratio * 0.85;
             if (guess < (double)sourceLength) take = guess < page ? page : (uint32_t)guess / page * page;
         }
         uint32_t n = kc_frame(h, source, take, target, targetLength);
