@@ -48,6 +48,7 @@ typedef struct kc_handle {
     int rcValue;
     int grow, r101zero, r100, flag2, produceOver;
     int64_t consume; /* -1: report what was consumed */
+    double ratio;    /* consumed / produced of the last frame: a partial call's first guess */
 #ifdef KC_ZLIB
     int unused;
 #else
@@ -232,6 +233,11 @@ KC_EXPORT int Compress(COMPR_HANDLE handle, const char* source, uint32_t sourceL
     if (rc < 0) {
         uint32_t page = pageP2 < 31 ? 1u << pageP2 : 0;
         uint32_t take = sourceLength;
+        if (h->partial && page && h->ratio > 0) {
+            /* Guess from the last frame how many whole pages fill the target. */
+            double guess = (double)targetLength * h->ratio * 0.85;
+            if (guess < (double)sourceLength) take = guess < page ? page : (uint32_t)guess / page * page;
+        }
         uint32_t n = kc_frame(h, source, take, target, targetLength);
         /* A partial library shrinks the source in whole pages until the frame fits. */
         while (n == 0 && h->partial && page && take > page) {
@@ -241,6 +247,7 @@ KC_EXPORT int Compress(COMPR_HANDLE handle, const char* source, uint32_t sourceL
             n = kc_frame(h, source, take, target, targetLength);
         }
         if (n == 0) return SQLUV_BUFFER_TOO_SMALL;
+        h->ratio = (double)take / n;
         *consumed = take;
         *produced = n;
         rc = take == sourceLength ? SQLUV_OK : SQLUV_PARTIAL_BUFFER;

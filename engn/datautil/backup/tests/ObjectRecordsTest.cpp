@@ -156,6 +156,28 @@ TEST(ObjectRecords, CompressedPiecesDecompressWithTheLibraryToTheSourcePages) {
     }
 }
 
+TEST(ObjectRecords, SixtyFourKilobytePagesAreConsumedInWholePagesOfExponent16) {
+    // A partial library consumes whole pages of the size the exponent names:
+    // any other exponent would cut a 65536-byte page (reason 20).
+    Env env(262144);
+    env.openBufManQueues();
+    env.addBuffers(16);
+    env.compress("", "partial=1");
+    ASSERT_EQ(sqlubComprSetup(&env.bm), 0);
+    EXPECT_EQ(sqlubPageExponent(65536), 16u);
+    const std::vector<uint8_t> source = halfRandomPages(12, 65536);
+    ASSERT_EQ(sqlubCompressPiece(&env.bm, source.data(), uint32_t(source.size()), 0, 65536, 65536), 0);
+    ASSERT_EQ(sqlubPassBuffer(&env.bm), 0);
+    COMPR_HANDLE d = nullptr;
+    ASSERT_EQ(sqlubInitDecompression(env.bm.compr.entry[SQLUB_COMPR_DINIT], &env.agent.compression.info, &d), 0);
+    COMPR_HANDLE compressing = env.bm.compr.handle;
+    env.bm.compr.handle = d;
+    uint32_t flagged = 0;
+    EXPECT_EQ(readBack(env, 16, &flagged), source);
+    EXPECT_EQ(sqlubTermDecompression(env.bm.compr.entry[SQLUB_COMPR_DTERM], d), 0);
+    env.bm.compr.handle = compressing;
+}
+
 TEST(ObjectRecords, AGrowingPieceIsStoredPlainUnlessTheLibraryKeepsItsOutput) {
     for (auto [options, flagged] : {std::pair{"fault=grow", false}, {"fault=grow;sizefirst=1", true}}) {
         SCOPED_TRACE(options);

@@ -69,6 +69,7 @@ struct SQLU_TBSP_ENTRY {
     uint32_t extentSize = 0;      // a further definition value
     uint64_t sizeBytes = 0;
     uint8_t toBackUp = 0;
+    uint8_t locked = 0;           // this backup holds the table space's lock
     uint64_t logPosition = 0;     // of this backup (the buffer manipulator writes it)
 };
 
@@ -159,6 +160,7 @@ struct SQLU_BAGT_CB {
     int32_t timestampSequence = 0;
     int32_t callerAction = 0;
     uint32_t tbspDefined = 0;
+    uint32_t releaseLevel = 0;        // the database manager's release level (configuration token 101)
     uint32_t backupId = 0;
     uint32_t jobHandle = 0;
     uint8_t* scratchPage = nullptr;   // 4096-aligned, inside the block's allocation

@@ -36,6 +36,8 @@ struct SQLU_EDU_ENTRY {
     SQLU_QUEUE_ENTRY queue;
     uint32_t eduId = 0;   // the thread's id once it runs
     int32_t alive = 0;    // the thread has come up
+    uint32_t expectedReply = 0;  // the message kind the agent waits for from it
+    uint32_t session = 0;        // a media controller's session, from 1
     SQLU_EDU_SIGNALS signals;
 };
 

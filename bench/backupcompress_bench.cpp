@@ -1,0 +1,270 @@
+// A backup's compression loop: 256 MB of half random, half text pages (4 KB
+// and 32 KB pages) through sqlubCompressPiece and the installation's
+// library libkvtcompr.so at levels 1 and 3 (with "partial=1": the library
+// fills each buffer's room with whole pages), in 1 MB work areas packed into
+// 1 MB transfer buffers that a second thread hands back as a media
+// controller would; beside direct ZSTD_compressCCtx calls over the same 1 MB
+// pieces, and beside `zstd -1` / `zstd -3` of the same bytes as a file. The
+// two sides alternate inside each round. The compression ratios (source
+// bytes over stored bytes) are printed as counters.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zstd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "benchratio.h"
+#include "sqloedu.h"
+#include "sqlt.h"
+#include "sqlubackup.h"
+#include "sqlubcompr.h"
+#include "targetpaths.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint64_t kTotal = 256ull << 20;
+constexpr uint32_t kArea = 1u << 20;  // one work area and one transfer buffer
+constexpr int kBuffers = 8;
+
+// The bytes of a table space: every other page random, the rest rows of text.
+const std::vector<uint8_t>& pages(uint32_t pageSize) {
+    static std::vector<uint8_t> data[2];
+    std::vector<uint8_t>& d = data[pageSize == 4096 ? 0 : 1];
+    if (d.empty()) {
+        d.resize(kTotal);
+        std::mt19937_64 random(pageSize);
+        const char row[] = "00042 SMITH      ENGINEERING   2026-12-29 ACTIVE  ";
+        for (size_t p = 0; p < kTotal / pageSize; ++p) {
+            uint8_t* page = d.data() + p * pageSize;
+            if (p % 2) {
+                for (size_t i = 0; i < pageSize; i += 8) {
+                    const uint64_t v = random();
+                    std::memcpy(page + i, &v, 8);
+                }
+            } else {
+                for (size_t i = 0; i < pageSize; ++i) page[i] = uint8_t(row[(i + p) % (sizeof row - 1)]);
+            }
+        }
+    }
+    return d;
+}
+
+// One buffer manipulator of a compressed backup with its queues, buffers
+// and the thread that plays the media controller.
+class Manipulator {
+public:
+    explicit Manipulator(int level) : edus_(5) {
+        if (sqluCreateQueueSet(edus_.data(), 1, 1, kvtEduCurrentId()) != 0) std::abort();
+        agent_.eduList = edus_.data();
+        agent_.requestCopy = &agent_.request;
+        agent_.request.compress = 1;
+        agent_.request.excludeLibrary = 1;
+        agent_.request.bufferPages = kArea / 4096;
+        std::snprintf(agent_.request.comprLibrary, sizeof agent_.request.comprLibrary, "%s", KVTCOMPR_LIBRARY);
+        options_ = "level=" + std::to_string(level) + ";partial=1";
+        agent_.request.comprOptions = options_.c_str();
+        agent_.request.comprOptionsLength = uint32_t(options_.size());
+        bm_.agent = &agent_;
+        bm_.eduId = kvtEduCurrentId();
+        bm_.eduEntry = &edus_[3];
+        bm_.bufferSize = kArea;
+        std::memcpy(bm_.agentQueue, edus_[0].queue.name, SQLO_QUEUE_NAME_SIZE);
+        std::memcpy(bm_.emptyQueue, edus_[1].queue.name, SQLO_QUEUE_NAME_SIZE);
+        std::memcpy(bm_.fullQueue, edus_[2].queue.name, SQLO_QUEUE_NAME_SIZE);
+        std::memcpy(bm_.listenQueue, edus_[3].queue.name, SQLO_QUEUE_NAME_SIZE);
+        sqluEduSignalsInit(&edus_[3].signals);
+        if (sqlubBufManInit(&bm_, 0) != 0) std::abort();
+        if (sqluOpenQueue(&empty_, edus_[1].queue.name, 1) || sqluOpenQueue(&full_, edus_[2].queue.name, 1) ||
+            sqluOpenQueue(&agentRead_, edus_[0].queue.name, 0))
+            std::abort();
+        for (int i = 0; i < kBuffers; ++i) {
+            storage_.emplace_back(new uint8_t[kArea]);
+            buffers_[i].size = kArea;
+            buffers_[i].data = storage_.back().get();
+            give(&buffers_[i]);
+        }
+        media_ = std::thread([this] { drain(); });
+    }
+    ~Manipulator() {
+        stop_ = true;
+        pass(&marker_);
+        media_.join();
+        (void)sqlubBufManTerm(&bm_);
+        for (SQLO_QUE_DESC* q : {&empty_, &full_, &agentRead_}) (void)sqluCloseQueue(q);
+        sqluEduSignalsTerm(&edus_[3].signals);
+        sqluDestroyQueueSet(edus_.data(), uint32_t(edus_.size()));
+        if (agent_.compression.options) (void)sqlofmblkEx(agent_.compression.options);
+    }
+    // The whole source through the loop, one work area at a time (as a
+    // reader fills it): the bytes stored.
+    uint64_t run(const std::vector<uint8_t>& source, uint32_t pageSize) {
+        stored_ = 0;
+        for (uint64_t at = 0; at < source.size(); at += kArea) {
+            // The piece is compressed where it lies, as the direct calls do.
+            if (sqlubCompressPiece(&bm_, source.data() + at, kArea, uint32_t(at / pageSize), pageSize, pageSize) != 0)
+                std::abort();
+        }
+        if (sqlubPassBuffer(&bm_) != 0) std::abort();
+        // The marker behind the last full buffer: once it is read, every
+        // buffer before it was counted.
+        marked_ = false;
+        pass(&marker_);
+        while (!marked_.load()) std::this_thread::yield();
+        return stored_.load();
+    }
+
+private:
+    void give(SQLU_XFER_BUFFER* b) {
+        SQLU_BUF_ADDR_MSG m{};
+        m.head = {sizeof m, sqluKind::SQLU_BUFADDR_MSG, 0, 0};
+        m.buffer = b;
+        if (sqluWriteBufAddr(&empty_, &m, nullptr) != 0) std::abort();
+    }
+    void pass(SQLU_XFER_BUFFER* b) {
+        SQLU_BUF_ADDR_MSG m{};
+        m.head = {sizeof m, sqluKind::SQLU_BUFADDR_MSG, 0, 0};
+        m.buffer = b;
+        if (sqluWriteBufAddr(&full_, &m, nullptr) != 0) std::abort();
+    }
+    // The media controller's part: full buffers counted and handed back.
+    void drain() {
+        for (;;) {
+            SQLU_BUF_ADDR_MSG m{};
+            m.head.length = sizeof m;
+            int32_t notBuffer = 0;
+            if (sqluReadBufAddr(&full_, &m, 0, 60, &notBuffer, nullptr) != 0 || !m.buffer) std::abort();
+            if (m.buffer == &marker_) {
+                if (stop_) return;
+                marked_ = true;
+                continue;
+            }
+            stored_ += m.buffer->used;
+            m.buffer->used = 0;
+            give(m.buffer);
+        }
+    }
+
+    std::vector<SQLU_EDU_ENTRY> edus_;
+    SQLU_BAGT_CB agent_;
+    SQLU_BUFMAN_CB bm_;
+    std::string options_;
+    SQLO_QUE_DESC empty_{}, full_{}, agentRead_{};
+    std::vector<std::unique_ptr<uint8_t[]>> storage_;
+    SQLU_XFER_BUFFER buffers_[kBuffers];
+    std::thread media_;
+    SQLU_XFER_BUFFER marker_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> marked_{false};
+    std::atomic<uint64_t> stored_{0};
+};
+
+// The baseline: the same 1 MB pieces through one zstd context.
+uint64_t direct(ZSTD_CCtx* c, const std::vector<uint8_t>& source, int level, std::vector<uint8_t>& target) {
+    uint64_t stored = 0;
+    for (uint64_t at = 0; at < source.size(); at += kArea) {
+        const size_t n = ZSTD_compressCCtx(c, target.data(), target.size(), source.data() + at, kArea, level);
+        if (ZSTD_isError(n)) std::abort();
+        stored += n;
+    }
+    return stored;
+}
+
+double runProgram(std::vector<std::string> args) {
+    const auto start = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <int Level, uint32_t PageSize>
+void BM_LoopBesideDirect(benchmark::State& state) {
+    const std::vector<uint8_t>& source = pages(PageSize);
+    Manipulator m(Level);
+    ZSTD_CCtx* c = ZSTD_createCCtx();
+    std::vector<uint8_t> target(ZSTD_compressBound(kArea));
+    uint64_t mine = 0, theirs = 0;
+    zqtest::alternateRounds(
+        state, double(kTotal), [&] { mine = m.run(source, PageSize); },
+        [&] { theirs = direct(c, source, Level, target); });
+    state.counters["loop_ratio"] = double(kTotal) / double(mine);
+    state.counters["direct_ratio"] = double(kTotal) / double(theirs);
+    ZSTD_freeCCtx(c);
+}
+
+template <int Level, uint32_t PageSize>
+void BM_LoopBesideZstdFile(benchmark::State& state) {
+    const std::vector<uint8_t>& source = pages(PageSize);
+    const std::string file = std::string(BACKUPCOMPRESS_FOLDER) + "/pages" + std::to_string(PageSize);
+    std::filesystem::create_directories(BACKUPCOMPRESS_FOLDER);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(source.data()), std::streamsize(kTotal));
+    Manipulator m(Level);
+    uint64_t mine = 0;
+    (void)runProgram({"cat", file});  // into the page cache
+    zqtest::alternateMeasuredRounds(
+        state, double(kTotal),
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            mine = m.run(source, PageSize);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        },
+        [&] { return runProgram({"zstd", "-q", "-" + std::to_string(Level), "-c", file}); }, [] {});
+    state.counters["loop_ratio"] = double(kTotal) / double(mine);
+    std::filesystem::remove(file);
+}
+
+BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 1, 4096)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 3, 4096)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 1, 32768)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 3, 32768)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LoopBesideZstdFile, 1, 4096)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LoopBesideZstdFile, 3, 4096)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sqltSetDiagLevel(SQLT_LEVEL_ERROR);
+    auto direct = [](const char* label, const char* run) {
+        return zqtest::Comparison{label, {run, "class_per_s"}, {run, "raw_per_s"}, 0.9};
+    };
+    auto file = [](const char* label, const char* run) {
+        return zqtest::Comparison{label, {run, "class_per_s"}, {run, "raw_per_s"}};
+    };
+    return zqtest::runWithRatios(
+        argc, argv,
+        {direct("level 1, 4 KB pages: the loop beside direct ZSTD_compressCCtx",
+                "BM_LoopBesideDirect<1, 4096>/iterations:5/real_time"),
+         direct("level 3, 4 KB pages: the loop beside direct ZSTD_compressCCtx",
+                "BM_LoopBesideDirect<3, 4096>/iterations:5/real_time"),
+         direct("level 1, 32 KB pages: the loop beside direct ZSTD_compressCCtx",
+                "BM_LoopBesideDirect<1, 32768>/iterations:5/real_time"),
+         direct("level 3, 32 KB pages: the loop beside direct ZSTD_compressCCtx",
+                "BM_LoopBesideDirect<3, 32768>/iterations:5/real_time"),
+         file("level 1, 4 KB pages: the loop beside zstd -1 of the file",
+              "BM_LoopBesideZstdFile<1, 4096>/iterations:3/real_time"),
+         file("level 3, 4 KB pages: the loop beside zstd -3 of the file",
+              "BM_LoopBesideZstdFile<3, 4096>/iterations:3/real_time")});
+}
