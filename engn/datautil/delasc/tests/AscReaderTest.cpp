@@ -4,6 +4,7 @@
 // oracle, and the cases of the records, the null indicators and the fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <tuple>
@@ -109,8 +110,14 @@ TEST_P(AscReaderFiles, KvtGenFilesGiveTheOracle) {
     const loadref::Comparison c = loadref::compareCanonical(g.oracle, r.rows, false);
     EXPECT_TRUE(c.equal) << c.firstDifference;
     std::vector<uint32_t> rejected;
-    for (const auto& [row, code] : deltest::badLines(g.bad))
+    const auto messages = r.messagesByRow();
+    for (const auto& [row, code] : deltest::badLines(g.bad)) {
         if (deltest::rejects(code)) rejected.push_back(row);
+        const auto found = messages.find(row);
+        ASSERT_NE(found, messages.end()) << "row " << row << " has no message";
+        EXPECT_NE(std::find(found->second.begin(), found->second.end(), code), found->second.end())
+            << "row " << row << " lacks " << code;
+    }
     EXPECT_EQ(r.rejected, rejected);
 }
 
