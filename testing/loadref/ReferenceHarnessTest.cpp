@@ -77,6 +77,40 @@ TEST(ReferenceHarness, PostgresTakesOtherDelimiters) {
     EXPECT_EQ(r.canonical, "1,\"a;'b\"\n2,\n");
 }
 
+// A small positional file with a null indicator, a CR LF line, blank
+// numbers and dates, an end-of-file character, and its canonical rows.
+struct FixedAsc {
+    const char* schema = "CREATE TABLE T (I INTEGER NOT NULL, D DECIMAL(5,2), C CHAR(4), V VARCHAR(6), B BLOB(4), "
+                         "DT DATE, TS TIMESTAMP)";
+    std::vector<loadref::AscPlace> places = {{1, 3, 0}, {4, 10, 11}, {12, 15, 0}, {16, 21, 22}, {23, 26, 27},
+                                             {28, 37, 38}, {39, 64, 0}};
+    std::string text = "  7 -12.5 Nab  x\x1A    Nzz  N2024-02-29N2024-02-29-13.45.07.000123\r\n"
+                       "100       Y\"q\"       Y    Y          Y2001-01-01 00:00:00.000000\n";
+    std::string canonical = "7,-12.50,\"ab  \",\"x\x1A    \",\"zz  \",2024-02-29,2024-02-29 13:45:07.000123\n"
+                            "100,,\"\"\"q\"\" \",,,,2001-01-01 00:00:00.000000\n";
+};
+
+TEST(ReferenceHarness, BothEnginesCutAPositionalFileIntoItsCanonicalRows) {
+    zqtest::ScratchFolder work("loadrefasc");
+    const FixedAsc f;
+    writeFile(work.file("t.asc"), f.text);
+    const loadref::Result lite = loadref::sqliteAscCanonical(f.schema, work.file("t.asc"), f.places, false, work.path());
+    ASSERT_TRUE(lite.ok) << lite.why;
+    EXPECT_EQ(lite.canonical, f.canonical);
+    // A graphic column, a layout of another size or a bad position is refused.
+    EXPECT_FALSE(loadref::sqliteAscCanonical("CREATE TABLE T (G GRAPHIC(2))", work.file("t.asc"), {{1, 4, 0}}, false,
+                                             work.path())
+                     .ok);
+    EXPECT_FALSE(loadref::sqliteAscCanonical(f.schema, work.file("t.asc"), {{1, 3, 0}}, false, work.path()).ok);
+    EXPECT_FALSE(loadref::sqliteAscCanonical("CREATE TABLE T (A INTEGER)", work.file("t.asc"), {{4, 2, 0}}, false,
+                                             work.path())
+                     .ok);
+    if (!loadref::postgresAvailable()) return;
+    const loadref::Result pg = loadref::postgresAscCanonical(f.schema, work.file("t.asc"), f.places, false, work.path());
+    ASSERT_TRUE(pg.ok) << pg.why;
+    EXPECT_EQ(pg.canonical, f.canonical);
+}
+
 TEST(ReferenceHarness, SqliteRefusesWhatItCannotRead) {
     zqtest::ScratchFolder work("loadref");
     EXPECT_FALSE(loadref::sqliteCanonical("CREATE TABLE T (A INTEGER)", kData + "/fixed.del", {';', '"'}, work.path()).ok);
@@ -103,6 +137,27 @@ TEST(ReferenceHarness, KvtrefProgramReadsAndCompares) {
     EXPECT_NE(c.err.find("row 1: expected"), std::string::npos) << c.err;
     zqtest::ProgramRun usage(work, "usage");
     EXPECT_EQ(usage.wait(usage.start({KVTREF_PROGRAM, "mysql"}, {})).status, 1);
+    // A positional file with its places, as kvtgen writes them.
+    const FixedAsc f;
+    writeFile(work.file("t.sql"), f.schema);
+    writeFile(work.file("t.asc"), f.text);
+    std::string places;
+    for (const loadref::AscPlace& p : f.places)
+        places += std::to_string(p.start) + " " + std::to_string(p.end) + " " + std::to_string(p.nullIndicator) + "\n";
+    writeFile(work.file("t.pos"), places);
+    zqtest::ProgramRun asc(work, "asc");
+    const zqtest::ProgramEnd a = asc.wait(asc.start({KVTREF_PROGRAM, "sqlite", "--schema", work.file("t.sql"), "--asc",
+                                                     work.file("t.asc"), "--pos", work.file("t.pos"), "--work",
+                                                     work.path()},
+                                                    {}));
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, f.canonical);
+    zqtest::ProgramRun noPlaces(work, "noplaces");
+    EXPECT_EQ(noPlaces.wait(noPlaces.start({KVTREF_PROGRAM, "sqlite", "--schema", work.file("t.sql"), "--asc",
+                                            work.file("t.asc")},
+                                           {}))
+                  .status,
+              1);
 }
 
 // Every type the three engines share, nulls and quotes, from kvtgen.

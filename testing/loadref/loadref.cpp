@@ -111,6 +111,69 @@ std::string joined(const std::vector<std::string>& parts, const std::string& bet
     return out;
 }
 
+// ------------------------------------------------------------ positional
+
+enum class Engine { Postgres, Sqlite };
+
+bool graphicType(int32_t t) {
+    return t == SQLV_TYPE_GRAPHIC || t == SQLV_TYPE_VARGRAPHIC || t == SQLV_TYPE_LONG_VARGRAPHIC ||
+           t == SQLV_TYPE_DBCLOB;
+}
+
+// The layout fits the table: one place per column, positions from 1, no
+// graphic column.
+bool ascLayoutFits(const std::vector<RefColumn>& columns, const std::vector<AscPlace>& places, std::string& why) {
+    if (places.size() != columns.size()) return why = "the layout has a place for each column", false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const AscPlace& p = places[i];
+        if (p.start < 1 || p.end < p.start || p.nullIndicator < 0)
+            return why = "column " + columns[i].name + ": its positions are not valid", false;
+        if (graphicType(columns[i].valueType))
+            return why = "column " + columns[i].name + ": graphic data is no text the engines read", false;
+    }
+    return true;
+}
+
+// The value of column `c` cut out of the record text `r` (the engine's SQL).
+std::string ascValue(const RefColumn& c, const AscPlace& p, bool stripBlanks, Engine e) {
+    const std::string field = "substr(r, " + std::to_string(p.start) + ", " + std::to_string(p.end - p.start + 1) + ")";
+    const std::string none = "NULL";
+    const std::string blankIsNone = "CASE WHEN trim(" + field + ") = '' THEN " + none + " ELSE ";
+    const bool pg = e == Engine::Postgres;
+    std::string value;
+    switch (c.valueType) {
+        case SQLV_TYPE_SMALLINT: case SQLV_TYPE_INTEGER: case SQLV_TYPE_BIGINT: case SQLV_TYPE_DECIMAL:
+        case SQLV_TYPE_DOUBLE: case SQLV_TYPE_REAL:
+            value = blankIsNone + (pg ? "CAST(trim(" + field + ") AS " + postgresType(c) + ")" : "trim(" + field + ")") +
+                    " END";
+            break;
+        case SQLV_TYPE_DATE:
+            value = blankIsNone + (pg ? "CAST(" + field + " AS date)" : field) + " END";
+            break;
+        case SQLV_TYPE_TIME: {
+            const std::string text = "replace(" + field + ", '.', ':')";
+            value = blankIsNone + (pg ? "CAST(" + text + " AS time(0))" : text) + " END";
+            break;
+        }
+        case SQLV_TYPE_TIMESTAMP: {
+            const std::string text = "substr(" + field + ", 1, 10) || ' ' || replace(substr(" + field +
+                                     ", 12, 8), '.', ':') || substr(" + field + ", 20)";
+            value = blankIsNone + (pg ? "CAST(" + text + " AS timestamp(6))" : text) + " END";
+            break;
+        }
+        default: {
+            const bool varying = c.valueType != SQLV_TYPE_CHAR;
+            std::string text = varying && stripBlanks ? "rtrim(" + field + ", ' ')" : field;
+            if (pg && c.valueType == SQLV_TYPE_BLOB) text = "convert_to(" + text + ", 'UTF8')";
+            value = text;
+            break;
+        }
+    }
+    if (p.nullIndicator == 0) return value;
+    return "CASE WHEN substr(r, " + std::to_string(p.nullIndicator) + ", 1) IN ('Y', 'y') THEN " + none + " ELSE " +
+           value + " END";
+}
+
 // ------------------------------------------------------------ PostgreSQL
 
 std::string postgresExpression(const ColumnModel& c) {
@@ -236,13 +299,78 @@ Result postgresCanonical(const std::string& schemaText, const std::string& delPa
     return r;
 }
 
+Result postgresAscCanonical(const std::string& schemaText, const std::string& ascPath,
+                            const std::vector<AscPlace>& places, bool stripBlanks, const std::string& work) {
+    Result r;
+    Table table;
+    if (!parse(schemaText, table, r.why) || !ascLayoutFits(table.columns, places, r.why)) return r;
+    if (!postgresAvailable()) {
+        r.why = "no PostgreSQL server is named (ZQ_PG_HOST)";
+        return r;
+    }
+    const std::string t = tableName(), raw = t + "_records";
+    std::vector<std::string> defs{"line bigserial"}, names, expressions, values;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const ColumnModel& c = table.columns[i];
+        defs.push_back(quoteIdentifier(c.name) + " " + postgresType(c));
+        names.push_back(quoteIdentifier(c.name));
+        expressions.push_back(postgresExpression(c));
+        values.push_back(ascValue(c, places[i], stripBlanks, Engine::Postgres));
+    }
+    const auto env = postgresEnvironment();
+    auto step = [&](const std::string& sql, const std::string& input, const std::string& name) {
+        Run run = runProgram(psql(sql), env, input, work, name);
+        if (run.status != 0) r.why = "psql " + name + ": " + run.err;
+        return run;
+    };
+    // The records as lines of text, each without the carriage return
+    // before its line feed (COPY wants one kind of line end): CSV with a
+    // delimiter and a quote that no record holds, so nothing in them is
+    // taken for either.
+    const std::string bytes = readAll(ascPath);
+    std::string lines;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) lines += bytes[i];
+    const std::string records = work + "/" + raw + ".lines";
+    if (!(std::ofstream(records, std::ios::binary) << lines)) {
+        r.why = "cannot write " + records;
+        return r;
+    }
+    if (step("CREATE TABLE " + t + " (" + joined(defs, ", ") + "); CREATE TABLE " + raw +
+                 " (line bigserial, record text)",
+             "", "pgcreate")
+            .status == 0 &&
+        step("COPY " + raw + " (record) FROM STDIN (FORMAT csv, DELIMITER E'\\x01', QUOTE E'\\x02', NULL E'\\x03')",
+             records, "pgcopyin")
+                .status == 0 &&
+        step("INSERT INTO " + t + " (" + joined(names, ", ") + ") SELECT " + joined(values, ", ") +
+                 " FROM (SELECT line, record AS r FROM " + raw + ") AS records ORDER BY line",
+             "", "pginsert")
+                .status == 0) {
+        Run read = step("COPY (SELECT " + joined(expressions, " || ',' || ") + " FROM " + t + " ORDER BY line) TO STDOUT",
+                        "", "pgcopyout");
+        if (read.status == 0) {
+            std::istringstream lines(read.out);
+            for (std::string line; std::getline(lines, line);) r.canonical += unescapeCopyText(line) + "\n";
+            r.ok = true;
+        }
+    }
+    const std::string why = r.why;
+    (void)step("DROP TABLE IF EXISTS " + t + "; DROP TABLE IF EXISTS " + raw, "", "pgdrop");
+    r.why = why;
+    return r;
+}
+
 // ---------------------------------------------------------------- sqlite3
 
 namespace {
 
-std::string sqliteExpression(const ColumnModel& c) {
+// The canonical text of a column. A table that .import filled holds an
+// empty text for a null; one filled with real nulls (`realNulls`) tells an
+// empty text apart.
+std::string sqliteExpression(const ColumnModel& c, bool realNulls = false) {
     const std::string n = quoteIdentifier(c.name);
-    const std::string empty = "CASE WHEN " + n + " = '' THEN '' ";
+    const std::string empty = "CASE WHEN " + n + (realNulls ? " IS NULL" : " = ''") + " THEN '' ";
     switch (c.valueType) {
         case SQLV_TYPE_SMALLINT: case SQLV_TYPE_INTEGER: case SQLV_TYPE_BIGINT:
             return empty + "ELSE CAST(" + n + " AS TEXT) END";
@@ -298,6 +426,44 @@ Result sqliteCanonical(const std::string& schemaText, const std::string& delPath
                                            "-cmd", ".import --csv '" + delPath + "' t",
                                            "SELECT " + joined(expressions, " || ',' || ") + " FROM t ORDER BY rowid"};
     Run run = runProgram(args, {}, "", work, "sqlite");
+    if (run.status != 0 || !run.err.empty()) {
+        r.why = "sqlite3: " + run.err;
+        return r;
+    }
+    r.canonical = run.out;
+    r.ok = true;
+    return r;
+}
+
+Result sqliteAscCanonical(const std::string& schemaText, const std::string& ascPath,
+                          const std::vector<AscPlace>& places, bool stripBlanks, const std::string& work) {
+    Result r;
+    Table table;
+    if (!parse(schemaText, table, r.why) || !ascLayoutFits(table.columns, places, r.why)) return r;
+    if (ascPath.find_first_of("'\n\r") != std::string::npos) {
+        r.why = "the file's name cannot be quoted for .import";
+        return r;
+    }
+    std::vector<std::string> defs, expressions, values;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const ColumnModel& c = table.columns[i];
+        defs.push_back(quoteIdentifier(c.name) + " " + sqliteType(c));
+        expressions.push_back(sqliteExpression(c, true));
+        values.push_back(ascValue(c, places[i], stripBlanks, Engine::Sqlite));
+    }
+    // ASCII mode reads the lines without any quoting; the unit separator
+    // (31) never stands in a record.
+    const std::vector<std::string> args = {
+        "sqlite3", "-batch", "-bail", "-list", ":memory:",
+        "-cmd", "CREATE TABLE t (" + joined(defs, ", ") + "); CREATE TABLE records (record TEXT)",
+        "-cmd", ".mode ascii",
+        "-cmd", ".separator \"\\037\" \"\\n\"",
+        "-cmd", ".import '" + ascPath + "' records",
+        "-cmd", ".mode list",
+        "-cmd", "INSERT INTO t SELECT " + joined(values, ", ") +
+                    " FROM (SELECT rowid AS line, rtrim(record, char(13)) AS r FROM records) ORDER BY line",
+        "SELECT " + joined(expressions, " || ',' || ") + " FROM t ORDER BY rowid"};
+    Run run = runProgram(args, {}, "", work, "sqliteasc");
     if (run.status != 0 || !run.err.empty()) {
         r.why = "sqlite3: " + run.err;
         return r;

@@ -50,6 +50,25 @@ Result postgresCanonical(const std::string& schemaText, const std::string& delPa
 Result sqliteCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                        const std::string& work);
 
+// A positional (ASC) file of line-end records: per column its 1-based start
+// and end and its null-indicator position (0: none; 'Y' or 'y' there is a
+// null). Each engine reads the lines as text and cuts the fields itself
+// with substr, as the positional layout gives them: numbers and dates from
+// their text (blank: null), timestamps as yyyy-mm-dd-hh.mm.ss.ffffff or in
+// ISO form, character and LOB data as they stand (with `stripBlanks` the
+// varying ones lose their trailing blanks), a carriage return before the
+// line feed dropped. Graphic columns are refused: their bytes are no text
+// the engines read.
+struct AscPlace {
+    int32_t start = 0;
+    int32_t end = 0;
+    int32_t nullIndicator = 0;
+};
+Result postgresAscCanonical(const std::string& schemaText, const std::string& ascPath,
+                            const std::vector<AscPlace>& places, bool stripBlanks, const std::string& work);
+Result sqliteAscCanonical(const std::string& schemaText, const std::string& ascPath,
+                          const std::vector<AscPlace>& places, bool stripBlanks, const std::string& work);
+
 // The engines' type names of a column (exposed for the tests).
 std::string postgresType(const RefColumn& column);
 std::string sqliteType(const RefColumn& column);

@@ -460,9 +460,11 @@ bool generateAsc(const TableModel& table, const GenOptions& options, const AscOp
                 bytes = graphic ? utf16(value) : value;
                 f = quoteCanonical(varyingType(c.valueType) && o.stripBlanks ? rtrimmed(raw) : value);
             } else bytes = f;
-            if (bad.code && int32_t(i) == bad.column) bytes = "x1", f.clear();
+            // A bad number stands in a field its indicator does not null, or the reader never sees it.
+            const bool badHere = bad.code && int32_t(i) == bad.column;
+            if (badHere) bytes = "x1", f.clear();
             record += padded(bytes, size_t(a.width));
-            if (c.nullable) record += null ? (source.below(4) == 0 ? 'y' : 'Y') : 'N';
+            if (c.nullable) record += null && !badHere ? (source.below(4) == 0 ? 'y' : 'Y') : 'N';
         }
         out.files[fileOfRow(row, options.rows, files)] += record + (o.recLen ? "" : o.crlf ? "\r\n" : "\n");
         if (bad.code) out.bad += std::to_string(row) + " " + std::to_string(bad.code) + "\n";

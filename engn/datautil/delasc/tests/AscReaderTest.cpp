@@ -4,6 +4,7 @@
 // oracle, and the cases of the records, the null indicators and the fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <tuple>
@@ -109,8 +110,14 @@ TEST_P(AscReaderFiles, KvtGenFilesGiveTheOracle) {
     const loadref::Comparison c = loadref::compareCanonical(g.oracle, r.rows, false);
     EXPECT_TRUE(c.equal) << c.firstDifference;
     std::vector<uint32_t> rejected;
-    for (const auto& [row, code] : deltest::badLines(g.bad))
+    const auto messages = r.messagesByRow();
+    for (const auto& [row, code] : deltest::badLines(g.bad)) {
         if (deltest::rejects(code)) rejected.push_back(row);
+        const auto found = messages.find(row);
+        ASSERT_NE(found, messages.end()) << "row " << row << " has no message";
+        EXPECT_NE(std::find(found->second.begin(), found->second.end(), code), found->second.end())
+            << "row " << row << " lacks " << code;
+    }
     EXPECT_EQ(r.rejected, rejected);
 }
 
@@ -169,6 +176,57 @@ TEST(AscReaderVsEngines, GraphicAndLobValuesEqualWhatTheEnginesReadOfTheOracle) 
     ASSERT_TRUE(pg.ok) << pg.why;
     const loadref::Comparison p = loadref::compareCanonical(pg.canonical, r->rows, false);
     EXPECT_TRUE(p.equal) << "PostgreSQL: " << p.firstDifference;
+}
+
+// Positional files that each engine cuts into fields itself (substr over
+// the file's lines): its rows are the ASC reader's, LOB and long columns
+// and end-of-file characters included.
+TEST(AscReaderVsEngines, PositionalFilesTheEnginesCutGiveTheReadersRows) {
+    const char ddl[] =
+        "CREATE TABLE APP.ASCR (I INTEGER NOT NULL, S SMALLINT, B BIGINT, D DECIMAL(7,2), F DOUBLE, R REAL, "
+        "C CHAR(6), V VARCHAR(12), L CLOB(200), LV LONG VARCHAR, BL BLOB(50), DT DATE, TM TIME, TS TIMESTAMP)";
+    struct Variant {
+        const char* name;
+        kvtgen::AscOptions options;
+    } variants[] = {{"LineEnds", {}}, {"CrLfStrippedEofChars", {.crlf = true, .stripBlanks = true, .eofChars = true}}};
+    kvtgen::TableModel model;
+    std::string why;
+    ASSERT_TRUE(kvtgen::readSchema(ddl, model, why)) << why;
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        kvtgen::GenOptions o;
+        o.seed = 91, o.rows = 250;
+        kvtgen::TextGenerated g;
+        ASSERT_TRUE(kvtgen::generateAsc(model, o, v.options, g, why)) << why;
+        AscRead r(ddl);
+        if (v.options.stripBlanks) r.feed.options->stripTrailing = 1;
+        std::vector<std::pair<int16_t, int16_t>> pairs;
+        std::vector<int32_t> nulls;
+        std::vector<loadref::AscPlace> places;
+        for (const kvtgen::AscPlace& p : g.places) {
+            pairs.emplace_back(int16_t(p.start), int16_t(p.end)), nulls.push_back(p.nullIndicator);
+            places.push_back({p.start, p.end, p.nullIndicator});
+        }
+        r.locate(pairs, nulls);
+        r.add(g.files[0], 4096);
+        ASSERT_EQ(r.build(), 0);
+        ASSERT_EQ(r.readAll(), 100);
+        const loadref::Comparison oracle = loadref::compareCanonical(g.oracle, r.rows, false);
+        EXPECT_TRUE(oracle.equal) << "oracle: " << oracle.firstDifference;
+        zqtest::ScratchFolder work("ascpositional");
+        const std::string file = work.file("t.asc");
+        std::ofstream(file, std::ios::binary) << g.files[0];
+        const bool strip = v.options.stripBlanks;
+        const loadref::Result lite = loadref::sqliteAscCanonical(ddl, file, places, strip, work.path());
+        ASSERT_TRUE(lite.ok) << lite.why;
+        const loadref::Comparison c = loadref::compareCanonical(lite.canonical, r.rows, false);
+        EXPECT_TRUE(c.equal) << "sqlite3: " << c.firstDifference;
+        if (!loadref::postgresAvailable()) continue;
+        const loadref::Result pg = loadref::postgresAscCanonical(ddl, file, places, strip, work.path());
+        ASSERT_TRUE(pg.ok) << pg.why;
+        const loadref::Comparison p = loadref::compareCanonical(pg.canonical, r.rows, false);
+        EXPECT_TRUE(p.equal) << "PostgreSQL: " << p.firstDifference;
+    }
 }
 
 TEST(AscReader, LineEndsAndCarriageReturns) {

@@ -131,6 +131,20 @@ inline std::string canonicalField(const kvtgen::ColumnModel& c, const SQLD_COLUM
     return field(graphic ? uint16_t(SQLV_TYPE_VARGRAPHIC) : uint16_t(SQLV_TYPE_VARCHAR), int16_t(length), inline_);
 }
 
+// The message codes of a read by row (from the row id token, "F<n>-" dropped).
+inline std::map<uint32_t, std::vector<int32_t>> messagesByRow(const zqtest::IxfFeed& feed) {
+    std::map<uint32_t, std::vector<int32_t>> out;
+    for (const sqlca& m : feed.messages()) {
+        std::string first;
+        for (int i = 0; i < m.sqlerrml && m.sqlerrmc[i] != char(0xFF); ++i) first += m.sqlerrmc[i];
+        const size_t dash = first.find('-');
+        if (!first.empty() && first[0] == 'F' && dash != std::string::npos) first = first.substr(dash + 1);
+        if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) continue;
+        out[uint32_t(std::stoul(first))].push_back(m.sqlcode);
+    }
+    return out;
+}
+
 struct FreeDelState {
     void operator()(sqluDelState* s) const { sqluicrFree(s); }
 };
@@ -178,19 +192,7 @@ public:
         }
         return -1;
     }
-    // The message codes by row (from the row id token, "F<n>-" dropped).
-    std::map<uint32_t, std::vector<int32_t>> messagesByRow() const {
-        std::map<uint32_t, std::vector<int32_t>> out;
-        for (const sqlca& m : feed.messages()) {
-            std::string first;
-            for (int i = 0; i < m.sqlerrml && m.sqlerrmc[i] != char(0xFF); ++i) first += m.sqlerrmc[i];
-            const size_t dash = first.find('-');
-            if (!first.empty() && first[0] == 'F' && dash != std::string::npos) first = first.substr(dash + 1);
-            if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) continue;
-            out[uint32_t(std::stoul(first))].push_back(m.sqlcode);
-        }
-        return out;
-    }
+    std::map<uint32_t, std::vector<int32_t>> messagesByRow() const { return deltest::messagesByRow(feed); }
     std::vector<int32_t> codes() const {
         std::vector<int32_t> out;
         for (const sqlca& m : feed.messages()) out.push_back(m.sqlcode);
@@ -261,6 +263,7 @@ public:
         for (const sqlca& m : feed.messages()) out.push_back(m.sqlcode);
         return out;
     }
+    std::map<uint32_t, std::vector<int32_t>> messagesByRow() const { return deltest::messagesByRow(feed); }
 
     zqtest::IxfFeed feed;
     LoadTable table;
