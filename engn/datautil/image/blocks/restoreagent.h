@@ -1,0 +1,95 @@
+// The restore's half of the agent control block: the target database, the
+// request values a restore keeps for its whole run, the state files
+// (".BRG", ".BRI") with their in-memory copies, the restore's table-space
+// list and the token maps of its table spaces. SQLU_BAGT_CB holds one.
+#pragma once
+
+#include <cstdint>
+
+#include "commonroutines.h"
+#include "sqlca.h"
+#include "sqlofile.h"
+#include "sqlolatch.h"
+
+struct SQLB_GLOBALS;
+
+inline constexpr uint32_t SQLUD_PATH_SIZE = 256;
+inline constexpr uint32_t SQLUD_BRI_TIMESTAMP = 14;
+
+// One 52-byte entry of the ".BRI" file in memory; `link` is the entry's
+// table space in the restore's list (0 in the file).
+struct SQLUD_BRI_ENTRY {
+    uint16_t poolId = 0;
+    uint32_t lsnLow = 0;      // the list's identity LSN, 32-bit part
+    uint16_t lsnHigh = 0;     // its 16-bit part
+    uint32_t fullBackupId = 0;
+    uint32_t lastBackupId = 0;
+    SQLU_POOL_LIST_ENTRY* link = nullptr;
+    uint32_t backupTime = 0;  // of the image last restored for the table space
+    uint32_t option = 0;      // that image's option value
+    uint8_t firstImage = 0;   // 1: the first image held the table space's data
+    uint32_t imageLsnLow = 0; // the LSN taken from the image last restored
+    uint16_t imageLsnHigh = 0;
+    uint32_t agentValues[3] = {};
+};
+
+// The ".BRI" header in memory.
+struct SQLUD_BRI_HEADER {
+    uint32_t restoreTime = 0;
+    char timestamp[SQLUD_BRI_TIMESTAMP] = {};  // 14 digits, no NUL
+    uint32_t options = 0;
+    uint32_t restoreType = 0;
+    uint32_t incremental = 0;
+    uint32_t furtherWord = 0;
+    sqlca lastCa = {};
+    uint32_t count = 0;
+};
+
+// A restored table space's details: its token map (which kinds of which
+// object ids the image brought back) under the details' latch.
+struct SQLUD_TABLESPACE_DETAILS {
+    SQLO_LATCH latch = {};
+    uint16_t poolId = 0;
+    uint32_t poolType = 0;        // SQLB_POOL_SMS, SQLB_POOL_DMS
+    uint8_t leaveAlone = 0;       // flagged: neither truncated nor kept
+    uint8_t* tokenMap = nullptr;  // one byte of kind bits per object id
+    uint32_t mapLength = 0;
+    uint32_t highestObjectId = 0; // the shared counter of restored ids
+    uint32_t previousHighest = 0; // the counter when the map was made
+    uint32_t objectsRestored = 0; // restored-object counters: complete when both agree
+    uint32_t objectsExpected = 0;
+};
+
+struct SQLUD_RESTORE_AGENT {
+    // The target database.
+    char dbPath[SQLUD_PATH_SIZE] = {};  // its folder, ending in a separator
+    char dbName[9] = {};
+    SQLB_GLOBALS* storage = nullptr;    // its page store
+    // Values of the request kept for the run.
+    int32_t callerAction = 0;
+    uint32_t restoreFlags = 0;          // the caller's restore flags word
+    uint32_t restoreTime = 0;           // seconds, at the start (a chain keeps the first)
+    uint32_t optionsWord = 0;
+    uint32_t furtherWord = 0;
+    uint32_t backupId = 0;              // the image's backup identifier
+    int32_t errorState = 0;             // 2: failed
+    // The state files.
+    char brgPath[SQLUD_PATH_SIZE] = {};
+    char briPath[SQLUD_PATH_SIZE] = {};
+    SQLO_FHANDLE briHandle = -1;
+    SQLUD_BRI_HEADER briHeader;
+    SQLUD_BRI_ENTRY* briEntries = nullptr;
+    uint32_t briCount = 0;
+    int32_t creating = 0;  // this image starts an incremental chain
+    int32_t found = 0;     // a ".BRI" existed at the start: the chain continues
+    int32_t complete = 0;  // this image completes the chain
+    // The restore's table-space list.
+    SQLU_POOL_LIST_ENTRY* pools = nullptr;
+    uint32_t poolCount = 0;
+    int32_t listGiven = 0;
+    int32_t catalogInvolved = 0;
+    // The token maps.
+    int32_t keepTokenMaps = 0;
+    SQLUD_TABLESPACE_DETAILS* details = nullptr;
+    uint32_t detailCount = 0;
+};
