@@ -10,6 +10,7 @@
 #include "sqlca.h"
 #include "sqlofile.h"
 #include "sqlolatch.h"
+#include "sqlowaitpost.h"
 
 struct SQLB_GLOBALS;
 
@@ -88,6 +89,20 @@ struct SQLUD_RESTORE_AGENT {
     uint32_t poolCount = 0;
     int32_t listGiven = 0;
     int32_t catalogInvolved = 0;
+    // The table-space list as the image's sections left it.
+    SQLU_POOL_LIST_ENTRY* savedPools = nullptr;
+    uint32_t savedCount = 0;
+    uint32_t savedWord = 0;
+    int32_t notAllRestored = 0;       // a named table space is not in the image
+    int32_t online = 0;               // an online restore
+    int32_t rollForward = 1;          // 0: the caller asked to restore without rolling forward
+    int32_t containersProblem = 0;    // containers of a restored definition were not available
+    char containersText[80] = {};
+    // The online-restore signal pair: the first buffer manipulator posts
+    // the first and waits on the second, which the agent answers 0 or 1.
+    SQLO_WAITPOST_AREA onlineSignal[2] = {};
+    int32_t onlineSignalsReady = 0;
+    int32_t onlinePosted = 0;
     // The token maps.
     int32_t keepTokenMaps = 0;
     SQLUD_TABLESPACE_DETAILS* details = nullptr;

@@ -342,8 +342,8 @@ TEST_F(RestoreObjects, WriteIntoAFullFileSystemIs2544) {
 
 TEST_F(RestoreObjects, AMessageOnTheListenQueueSetsTheNotABufferFlag) {
     ASSERT_EQ(kvtClockSetScale(1000), 0);  // the 20-second read of the full-buffer queue
-    SQLU_MSG_HEAD message{};
-    ASSERT_EQ(sqluSendCtlMsg(&bm_.rst.listen, &message, sqluKind::SQLU_CONTINUE_MSG, 1, 0, nullptr), 0);
+    SQLU_CTL_MSG message{};
+    ASSERT_EQ(sqluSendCtlMsg(&bm_.rst.listen, &message.head, sqluKind::SQLU_CONTINUE_MSG, 1, 0, nullptr), 0);
     ASSERT_EQ(sqludGetNextObject(&bm_), 0);
     EXPECT_EQ(bm_.rst.notABuffer, 1);
     EXPECT_EQ(bm_.buffer, nullptr);
