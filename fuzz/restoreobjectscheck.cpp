@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,15 +144,20 @@ void walkBuffers(const uint8_t* data, size_t size, RestoreObjectsCheck& out) {
 void readBri(const uint8_t* data, size_t size, RestoreObjectsCheck& out) {
     char folder[] = "/tmp/fuzzbriXXXXXX";
     if (!mkdtemp(folder)) {
-        out.failure = "no scratch folder";
+        out.failure = std::string("no scratch folder: ") + std::strerror(errno);
         return;
     }
     const std::string node = folder, dir = node + "/SQLDBDIR", path = dir + "/DB00001.BRI";
     (void)mkdir(dir.c_str(), 0700);
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (size > 1) (void)std::fwrite(data + 1, 1, size - 1, f);
-        std::fclose(f);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        out.failure = std::string("the .BRI could not be written: ") + std::strerror(errno);
+        (void)rmdir(dir.c_str());
+        (void)rmdir(folder);
+        return;
     }
+    if (size > 1) (void)std::fwrite(data + 1, 1, size - 1, f);
+    std::fclose(f);
     SQLU_BAGT_CB agent;
     std::snprintf(agent.rst.dbPath, sizeof agent.rst.dbPath, "%s/DB00001/", folder);
     const int32_t code = sqludReadBRIFile(&agent);

@@ -103,6 +103,18 @@ struct SQLUD_RESTORE_AGENT {
     SQLO_WAITPOST_AREA onlineSignal[2] = {};
     int32_t onlineSignalsReady = 0;
     int32_t onlinePosted = 0;
+    // The data restore's transfer buffers and the threads it talks to.
+    uint32_t bufferCount = 0;          // the request's buffer count
+    uint32_t imageBufferSize = 0;      // the image's buffer size (its first media header)
+    struct SQLU_XFER_BUFFER* buffers = nullptr;  // the descriptors
+    uint8_t** bufferAreas = nullptr;   // each buffer's allocation (size + 4103 bytes)
+    int32_t acceptedMedia = 0;         // the media controller whose header was accepted
+    uint32_t bufManCount = 0;          // buffer manipulators of the EDU list
+    int32_t dbStateSet = 0;            // the database was marked as being restored (state 4)
+    // The contents lock of a table space (the engine's SQL interface): 0 or
+    // an sqlcode; none: the pool lock alone.
+    int32_t (*lockContents)(void* context, const char* name, uint16_t poolId) = nullptr;
+    void* lockContentsContext = nullptr;
     // The token maps.
     int32_t keepTokenMaps = 0;
     SQLUD_TABLESPACE_DETAILS* details = nullptr;
