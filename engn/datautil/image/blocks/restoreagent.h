@@ -115,6 +115,16 @@ struct SQLUD_RESTORE_AGENT {
     // an sqlcode; none: the pool lock alone.
     int32_t (*lockContents)(void* context, const char* name, uint16_t poolId) = nullptr;
     void* lockContentsContext = nullptr;
+    // The end of a database restore.
+    uint32_t cfg809Value = 0;          // written to parameter 809 when that is 0
+    uint8_t* restoredConfig = nullptr; // the image's configuration block
+    uint32_t restoredConfigSize = 0;
+    const void* logFileHeader = nullptr;     // the image's log control
+    const void* mirrorLogHeader = nullptr;
+    uint32_t logHeaderFlags = 0;       // the flag word of the image's log control
+    uint8_t logFileHeaderFields[12288] = {};  // the installed copy
+    char logTarget[SQLUD_PATH_SIZE] = {};
+    uint32_t eduWaitSlices = 100000;   // slices of 1000 ms of engine time
     // The token maps.
     int32_t keepTokenMaps = 0;
     SQLUD_TABLESPACE_DETAILS* details = nullptr;
