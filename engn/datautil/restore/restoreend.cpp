@@ -146,12 +146,7 @@ int32_t sqludCheckTargetDb(SQLU_BAGT_CB* agent) {
 
 int32_t sqludUpdateDbDirEntry(SQLU_BAGT_CB* agent) {
     SQLUD_RESTORE_AGENT& r = agent->rst;
-    // The local database directory is the node folder's: the database folder's parent.
-    char node[SQLUD_PATH_SIZE];
-    std::snprintf(node, sizeof node, "%s", r.dbPath);
-    size_t n = std::strlen(node);
-    while (n > 1 && (node[n - 1] == '/' || node[n - 1] == '\\')) node[--n] = '\0';
-    while (n > 0 && node[n - 1] != '/' && node[n - 1] != '\\') node[--n] = '\0';
+    const char* node = r.localDirPath;  // the local database directory the initialisation found
     for (const char mode : {SQLE_DIROPEN_UPDATE, SQLE_DIROPEN_SECOND}) {
         sqlca ca{};
         uint16_t count = 0, handle = 0;

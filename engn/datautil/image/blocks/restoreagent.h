@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "commonroutines.h"
+#include "imageformat.h"
 #include "sqlca.h"
 #include "sqlofile.h"
 #include "sqlolatch.h"
@@ -84,6 +85,21 @@ struct SQLUD_RESTORE_AGENT {
     int32_t creating = 0;  // this image starts an incremental chain
     int32_t found = 0;     // a ".BRI" existed at the start: the chain continues
     int32_t complete = 0;  // this image completes the chain
+    // What the initialisation found.
+    char requestEyecatcher[8] = {};    // "SQLURACB"
+    char errorEyecatcher[8] = {};      // "SQLURAAC"
+    char instance[9] = {};
+    char dbComment[31] = {};
+    uint16_t dbCommentCodepage = 0;
+    char localName[9] = {};            // the database's subdirectory name
+    char localDirPath[SQLUD_PATH_SIZE] = {};  // the path of its local database directory
+    char localComment[31] = {};
+    uint16_t localCommentCodepage = 0;
+    uint32_t dbCodepage = 0;
+    uint32_t engineCodepage = 0;
+    uint32_t bufferPages = 0;          // the buffer size in 4 KB pages
+    uint32_t transferSize = 0;         // bufferPages × 4096
+    SQLU_MEDIA_HEADER expectedHeader = {};  // every medium is compared with it
     // The restore's table-space list.
     SQLU_POOL_LIST_ENTRY* pools = nullptr;
     uint32_t poolCount = 0;
