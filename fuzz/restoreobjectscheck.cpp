@@ -108,13 +108,13 @@ void walkBuffers(const uint8_t* data, size_t size, RestoreObjectsCheck& out) {
     SQLU_BAGT_CB agent;
     bm->agent = &agent;
     SQLUD_RESTORE_BUFMAN& r = bm->rst;
-    r.full = q.full, r.empty = q.empty, r.listen = q.listen;
+    bm->fullQ = q.full, bm->emptyQ = q.empty, bm->listenQ = q.listen;
     r.level = kLevels[choice & 3];
     r.imageTransferSize = perBuffer == 4 ? kTransfer : 0;
-    r.checksumFlag = (choice & 8) != 0;
+    bm->compr.checksumFlag = (choice & 8) != 0;
     auto work = std::make_unique<uint8_t[]>(kWorkSize);
-    r.work = work.get();
-    r.workSize = kWorkSize;
+    bm->compr.work = work.get();
+    bm->compr.workSize = kWorkSize;
     r.decompress = doubling;
     for (int steps = 0; steps < 10000; ++steps) {
         const int32_t code = sqludGetNextObject(bm.get());
@@ -130,7 +130,7 @@ void walkBuffers(const uint8_t* data, size_t size, RestoreObjectsCheck& out) {
         ++out.walked;
         const SQLU_XFER_BUFFER* b = bm->buffer;
         const bool inBuffer = b && r.data >= b->data && r.data + r.dataLength <= b->data + b->used;
-        const bool inWork = r.data >= r.work && r.data + r.dataLength <= r.work + r.workSize;
+        const bool inWork = r.data >= bm->compr.work && r.data + r.dataLength <= bm->compr.work + bm->compr.workSize;
         if (r.dataLength && !inBuffer && !inWork) {
             out.failure = "an object's data outside its buffer";
             break;
@@ -159,7 +159,7 @@ void readBri(const uint8_t* data, size_t size, RestoreObjectsCheck& out) {
     if (size > 1) (void)std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
     SQLU_BAGT_CB agent;
-    std::snprintf(agent.rst.dbPath, sizeof agent.rst.dbPath, "%s/DB00001/", folder);
+    std::snprintf(agent.dbPath, sizeof agent.dbPath, "%s/DB00001/", folder);
     const int32_t code = sqludReadBRIFile(&agent);
     const size_t length = size > 1 ? size - 1 : 0;
     if (code != 0 && code != -2024) out.failure = "a .BRI answer outside the codes: " + std::to_string(code);

@@ -128,7 +128,7 @@ extern "C" KVT_EXPORT int sqlubrde(void*, const char* dbPath) {
 int32_t sqludBuildBRGPath(SQLU_BAGT_CB* agent) {
     SQLUD_RESTORE_AGENT& r = agent->rst;
     if (r.brgPath[0]) return 0;
-    if (const int rc = sqludBuildRestoreFilePath(r.brgPath, ".BRG", r.dbPath)) {
+    if (const int rc = sqludBuildRestoreFilePath(r.brgPath, ".BRG", agent->dbPath)) {
         return sqludStateFileError(agent, kFnDelete, SQLUD_SQLCODE_STATE_FILE, rc, ".BRG");
     }
     return 0;

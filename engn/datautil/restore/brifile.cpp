@@ -146,7 +146,7 @@ void sqludGetBriEntries(const uint8_t* in, uint32_t count, SQLUD_BRI_ENTRY* entr
 int32_t sqludBuildBRIPath(SQLU_BAGT_CB* agent) {
     SQLUD_RESTORE_AGENT& r = agent->rst;
     if (r.briPath[0]) return 0;
-    if (const int rc = sqludBuildRestoreFilePath(r.briPath, ".BRI", r.dbPath))
+    if (const int rc = sqludBuildRestoreFilePath(r.briPath, ".BRI", agent->dbPath))
         return sqludStateFileError(agent, kFnOpen, SQLUD_SQLCODE_STATE_FILE, rc, ".BRI");
     return 0;
 }
@@ -177,7 +177,7 @@ int32_t sqludReadBRIFile(SQLU_BAGT_CB* agent) {
     if (opened == SQLO_NOT_FOUND || opened == SQLO_PATH_NOT_FOUND) return 0;
     if (opened == SQLUD_OS_BRI_DAMAGED) {
         (void)sqlt_logadmin(SQLU_COMPONENT, kFnRead, SQLUD_ADMIN_BRI_DAMAGED, nullptr, SQLT_LEVEL_ERROR);
-        r.errorState = 2;
+        agent->state = 2;
         return sqluSetErr(kFnRead, 10, 20, &agent->errorRecord, SQLUD_SQLCODE_BRI_DAMAGED);
     }
     if (opened != 0) return sqludStateFileError(agent, kFnOpen, SQLUD_SQLCODE_STATE_FILE, opened, ".BRI");
@@ -194,7 +194,7 @@ int32_t sqludReadBRIFile(SQLU_BAGT_CB* agent) {
     try {
         bytes.resize(low);
     } catch (const std::bad_alloc&) {
-        r.errorState = 2;
+        agent->state = 2;
         return sqluSetErr(kFnRead, 20, 30, &agent->errorRecord, kNoMemory);
     }
     size_t count = 0;
@@ -206,7 +206,7 @@ int32_t sqludReadBRIFile(SQLU_BAGT_CB* agent) {
         return sqludStateFileError(agent, kFnRead, SQLUD_SQLCODE_STATE_FILE, SQLO_NOT_OPENABLE, ".BRI");
     SQLUD_BRI_ENTRY* entries = allocEntries(header.count);
     if (!entries) {
-        r.errorState = 2;
+        agent->state = 2;
         return sqluSetErr(kFnRead, 30, 40, &agent->errorRecord, kNoMemory);
     }
     sqludGetBriEntries(bytes.data(), header.count, entries);
@@ -224,7 +224,7 @@ int32_t sqludCreateBRIFile(SQLU_BAGT_CB* agent) {
     for (uint32_t i = 0; i < r.poolCount; ++i) count += r.pools[i].notRestored ? 0 : 1;
     SQLUD_BRI_ENTRY* entries = allocEntries(count);
     if (!entries) {
-        r.errorState = 2;
+        agent->state = 2;
         return sqluSetErr(kFnCreate, 10, 20, &agent->errorRecord, kNoMemory);
     }
     SQLUD_BRI_HEADER& h = r.briHeader;
@@ -250,7 +250,7 @@ int32_t sqludCreateBRIFile(SQLU_BAGT_CB* agent) {
             (void)sqlbGetLastBackupID(r.storage, e.poolId, &position, &e.lastBackupId);
         }
         if (!p.state1) {  // the image holds its data
-            e.lastBackupId = r.backupId;
+            e.lastBackupId = agent->backupId;
             e.firstImage = 1;
         }
         e.link = &p;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kvtnumbers.h"
+#include "sqlubcompr.h"
 #include "sqlubufman.h"
 #include "sqluint.h"
 
@@ -40,7 +41,7 @@ int32_t sqludGetFullBuffer(SQLU_BUFMAN_CB* bm) {
         SQLU_BUF_ADDR_MSG record{};
         record.head.length = sizeof record;
         int32_t notABuffer = 0;
-        const int rc = sqluReadBufAddr(&r.full, &record, 1, 20, &notABuffer, &r.stats);
+        const int rc = sqluReadBufAddr(&bm->fullQ, &record, 1, 20, &notABuffer, &bm->queueStats);
         if (rc == 0 && record.buffer) {
             bm->buffer = record.buffer;
             bm->buffer->taken = 1;
@@ -48,7 +49,7 @@ int32_t sqludGetFullBuffer(SQLU_BUFMAN_CB* bm) {
             return 0;
         }
         const bool quiet = rc == SQLU_NOT_A_BUFFER || rc == int(SQLO_TIMED_OUT) || rc == 0;
-        if (quiet && sqluQueueHasMsgs(&r.listen)) {
+        if (quiet && sqluQueueHasMsgs(&bm->listenQ)) {
             r.notABuffer = 1;
             return 0;
         }
@@ -66,7 +67,7 @@ int32_t sqludReturnBuffer(SQLU_BUFMAN_CB* bm) {
     record.head.length = sizeof record;
     record.head.kind = sqluKind::SQLU_BUFADDR_MSG;
     record.buffer = buffer;
-    if (sqluWriteBufAddr(&rst(bm).empty, &record, &rst(bm).stats) != 0) {
+    if (sqluWriteBufAddr(&bm->emptyQ, &record, &bm->queueStats) != 0) {
         buffer->taken = 1;
         return sqluSetErrName(kFnReturnBuffer, 10, 20, &bm->errorRecord, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_WRITE);
     }
@@ -128,17 +129,24 @@ int32_t sqludGetNextObject(SQLU_BUFMAN_CB* bm) {
         r.dataLength = r.header.pieceLength;
         return 0;
     }
+    // The library's work buffer of one transfer size; a test may put a
+    // decompressor of its own in the library's place.
+    SQLU_COMPR_BM& c = bm->compr;
     uint32_t produced = 0, checksum = 0;
-    const int rc = r.decompress ? r.decompress(r.decompressContext, r.item.pieceData, r.header.pieceLength, r.work,
-                                               r.workSize, &produced, &checksum)
-                                : -1;
+    int rc = -1;
+    if (r.decompress)
+        rc = r.decompress(r.decompressContext, r.item.pieceData, r.header.pieceLength, c.work, c.workSize, &produced,
+                          &checksum);
+    else if (c.contextOpen)
+        rc = sqlubDecompress(c.entry[SQLUB_COMPR_DECOMPRESS], c.handle,
+                             reinterpret_cast<const char*>(r.item.pieceData), r.header.pieceLength,
+                             reinterpret_cast<char*>(c.work), c.workSize, &produced, &checksum);
     if (rc != 0)
-        return sqluSetErrTextULong(kFnGetObject, 10, 20, &bm->errorRecord, SQLUD_SQLCODE_DECOMPRESS, r.libraryName,
+        return sqluSetErrTextULong(kFnGetObject, 10, 20, &bm->errorRecord, SQLUD_SQLCODE_DECOMPRESS, c.module.name,
                                    (unsigned long)(uint32_t)rc);
-    if (produced != r.header.extraLength || produced > r.workSize ||
-        (r.checksumFlag && checksum != r.header.checkValue))
+    if (produced != r.header.extraLength || produced > c.workSize || (c.checksumFlag && checksum != r.header.checkValue))
         return sqluSetErr(kFnGetObject, 30, 40, &bm->errorRecord, SQLUD_SQLCODE_DAMAGED);
-    r.data = r.work;
+    r.data = c.work;
     r.dataLength = produced;
     return 0;
 }

@@ -23,7 +23,7 @@ constexpr uint32_t kFnBegin = 2361, kFnLock = 2362, kFnPoolLock = 2363;
 constexpr int32_t kInternal = -2038;
 
 int32_t failed(SQLU_BAGT_CB* agent, int32_t code) {
-    agent->rst.errorState = 2;
+    agent->state = 2;
     return code;
 }
 
@@ -55,8 +55,8 @@ int32_t sqludBeginDataRestore(SQLU_BAGT_CB* agent, SQLE_UC_INTERFACE* uc) {
     const bool database = agent->restore.restoreType == 0;
     if (database && !r.found) {
         uint32_t flags = 0;
-        int rc = sqlpSetDbState(r.dbPath, 4);
-        if (rc == 0) rc = sqlpglhu(r.dbPath, SQLP_GLHU_UPDATE, &flags);
+        int rc = sqlpSetDbState(agent->dbPath, 4);
+        if (rc == 0) rc = sqlpglhu(agent->dbPath, SQLP_GLHU_UPDATE, &flags);
         if (rc != 0) {
             int32_t reason = 0;
             sqlzGetZRCInfo(rc, nullptr, &reason, nullptr, nullptr);
@@ -67,7 +67,7 @@ int32_t sqludBeginDataRestore(SQLU_BAGT_CB* agent, SQLE_UC_INTERFACE* uc) {
     // The ".BRG" is on disk, synced, before anything of the database is overwritten.
     if (!r.found && !(agent->restore.restoreType == 4 && r.restoreFlags != 0)) {
         sqlca ca{};
-        if (const int rc = sqludCreateBRGFile(r.dbPath, r.dbName, &ca))
+        if (const int rc = sqludCreateBRGFile(agent->dbPath, r.dbName, &ca))
             return failed(agent, sqludStateFileError(agent, kFnBegin, SQLUD_SQLCODE_STATE_FILE, rc, ".BRG"));
     }
     if (const int32_t code = allocateBuffers(agent)) return failed(agent, code);
@@ -80,7 +80,7 @@ int32_t sqludBeginDataRestore(SQLU_BAGT_CB* agent, SQLE_UC_INTERFACE* uc) {
     if (sqluWriteBufAddr(queueOf(agent, 1), &first, nullptr) != 0)
         return failed(agent, sqluSetErrName(kFnBegin, 110, 120, &record, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_WRITE));
     SQLU_CTL_MSG goOn{};
-    if (sqluSendCtlMsg(queueOf(agent, 3 + r.bufManCount + uint32_t(r.acceptedMedia)), &goOn.head,
+    if (sqluSendCtlMsg(queueOf(agent, 3 + agent->bufManCount + uint32_t(r.acceptedMedia)), &goOn.head,
                        sqluKind::SQLU_CONTINUE_MSG, 1, 0, nullptr) != 0)
         return failed(agent, sqluSetErrName(kFnBegin, 130, 140, &record, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_WRITE));
     for (SQLO_WAITPOST_AREA& signal : r.onlineSignal)

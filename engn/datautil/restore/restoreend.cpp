@@ -45,7 +45,7 @@ int32_t setParameter809(SQLU_BAGT_CB* agent) {
     uint32_t current = 0;
     if (const int rc = sqlfGetDbCfg(r.dbName, kParam809, &current, sizeof current)) return rc;
     if (current != 0) return 0;
-    return sqlfIntUpdateDbCfg(r.dbPath, kParam809, &r.cfg809Value, sizeof r.cfg809Value);
+    return sqlfIntUpdateDbCfg(agent->dbPath, kParam809, &r.cfg809Value, sizeof r.cfg809Value);
 }
 
 int32_t installConfiguration(SQLU_BAGT_CB* agent, uint16_t level) {
@@ -54,7 +54,7 @@ int32_t installConfiguration(SQLU_BAGT_CB* agent, uint16_t level) {
     (void)level;
     if (const int rc = sqlf_encrypt(r.restoredConfig, r.restoredConfigSize)) return wrapped(agent, 10, rc);
     if (const int32_t rc = sqludUpdateDbDirEntry(agent)) return wrapped(agent, 20, rc);
-    const int rc = sqlf_restore(r.dbPath, r.restoredConfig, r.restoredConfigSize);
+    const int rc = sqlf_restore(agent->dbPath, r.restoredConfig, r.restoredConfigSize);
     if (rc != 0 && rc != 1111) return wrapped(agent, 30, rc);
     if ((r.restoreFlags & 0x84) == 0x84) {
         agent->errorRecord.warningAllowed = 1;
@@ -90,16 +90,16 @@ int32_t installLog(SQLU_BAGT_CB* agent, const sqluMediaHeaderFields& image, cons
     if (!r.rollForward && recoverable) checkFlags |= 1;
     if (!r.rollForward || !recoverable)
         if (const int rc = sqlbUnsetPoolSkipContainerFlag(g)) return wrapped(agent, 90, rc);
-    if (const int rc = sqlprlfh(r.dbPath, logPath, r.logFileHeader, r.logFileHeaderFields, r.mirrorLogHeader,
+    if (const int rc = sqlprlfh(agent->dbPath, logPath, r.logFileHeader, r.logFileHeaderFields, r.mirrorLogHeader,
                                 r.logTarget[0] ? 1u : 0u, 0))
         return mapped(agent, 100, rc);
     uint32_t flags = 0;
-    if (const int rc = sqlpglhu(r.dbPath, SQLP_GLHU_READ, &flags)) return mapped(agent, 110, rc);
+    if (const int rc = sqlpglhu(agent->dbPath, SQLP_GLHU_READ, &flags)) return mapped(agent, 110, rc);
     if (!(flags & 1) && !online && !(image.imageFlags & 0x10)) return wrapped(agent, 120, -2054);
     char area[SQLUD_PATH_SIZE] = {};
     const uint32_t mode = (r.restoreFlags & 0x84) == 0x84 && (flags & 0x30) ? 3 : 4;
     if (const int rc = sqlpgrml(logPath, "", 0, 0, area, mode, 0, "")) return mapped(agent, 130, rc);
-    if (const int rc = sqlprchk(r.dbPath, checkFlags, g)) return mapped(agent, 140, rc);
+    if (const int rc = sqlprchk(agent->dbPath, checkFlags, g)) return mapped(agent, 140, rc);
     if (const int rc = sqlpRestartDPSbyRestore(agent->engineAgent, checkFlags)) return mapped(agent, 150, rc);
     return 0;
 }
@@ -178,7 +178,7 @@ int32_t sqludImageCodepage(SQLU_BAGT_CB* agent, uint32_t* codepage) {
 int32_t sqludWaitBufferManipulators(SQLU_BAGT_CB* agent) {
     SQLUD_RESTORE_AGENT& r = agent->rst;
     uint32_t slices = 0, ended = 0;
-    const uint32_t total = r.bufManCount;
+    const uint32_t total = agent->bufManCount;
     for (uint32_t i = 0; i < total && agent->eduList; ++i) {
         SQLU_EDU_SIGNALS& s = agent->eduList[3 + i].signals;
         for (;;) {
@@ -208,7 +208,7 @@ int32_t sqludsfp(SQLU_BAGT_CB* agent) {
     const sqluMediaHeaderFields image = imageOf(agent);
     if (const int32_t code = installConfiguration(agent, image.level)) return code;
     char logPath[SQLUD_PATH_SIZE + 4];
-    std::snprintf(logPath, sizeof logPath, "%slog", r.dbPath);
+    std::snprintf(logPath, sizeof logPath, "%slog", agent->dbPath);
     if (const int32_t code = sqludWaitBufferManipulators(agent)) return code;
     if (const int rc = sqlbQuiesceBPS(r.storage)) return mapped(agent, 160, rc);
     const int32_t code = installLog(agent, image, logPath);

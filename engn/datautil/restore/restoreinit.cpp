@@ -29,7 +29,7 @@ constexpr int32_t kAuditEvent = 39;
 constexpr uint32_t kDefaultBufferPages = 1024;
 
 int32_t failed(SQLU_BAGT_CB* agent, int32_t code) {
-    agent->rst.errorState = 2;
+    agent->state = 2;
     return code;
 }
 
@@ -192,7 +192,7 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
         std::memcpy(r.errorEyecatcher, "SQLURAAC", 8);
         agent->restore.restoreType = q.restoreType;
         agent->restore.incrementalBits = q.incrementalBits;
-        r.callerAction = q.callerAction;
+        agent->callerAction = q.callerAction;
         r.restoreFlags = q.restoreFlags;
         if (q.restoreFlags != 0x80)
             if (const int32_t c = checkAuthority(agent)) return c;
@@ -215,7 +215,7 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
         r.bufferPages = q.bufferPages ? q.bufferPages : kDefaultBufferPages;
         if (agent->engineAgent && agent->engineAgent->database) {
             const sqle_dbcb* db = agent->engineAgent->database;
-            std::snprintf(r.dbPath, sizeof r.dbPath, "%s/", db->path);
+            std::snprintf(agent->dbPath, sizeof agent->dbPath, "%s/", db->path);
             r.storage = db->globals;
             r.dbCodepage = db->codepage;
         } else {
@@ -224,7 +224,7 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
             int node = 0;
             (void)sqloGetEnvNodeNum(&node);
             if (sqloInstancePath(SQLO_THIS_INSTANCE, folder) == 0)
-                std::snprintf(r.dbPath, sizeof r.dbPath, "%s/NODE%04d/%s/", folder, node, r.localName);
+                std::snprintf(agent->dbPath, sizeof agent->dbPath, "%s/NODE%04d/%s/", folder, node, r.localName);
         }
         sqluMediaHeaderFields expected;
         std::snprintf(expected.alias, sizeof expected.alias, "%s", q.sourceAlias ? q.sourceAlias : "");

@@ -259,7 +259,7 @@ int32_t sqludWriteRestoredFile(SQLU_BUFMAN_CB* bm) {
     SQLUD_RESTORE_BUFMAN& r = bm->rst;
     const char* name = r.header.name;
     if (!sqludRestorableFileName(name)) return damaged(bm, kFnRestoredFile, 10);
-    const char* folder = bm->agent ? bm->agent->rst.dbPath : "";
+    const char* folder = bm->agent ? bm->agent->dbPath : "";
     char path[600];
     const size_t length = std::strlen(folder);
     const char* separator = length && folder[length - 1] != '/' ? "/" : "";

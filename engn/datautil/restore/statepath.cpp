@@ -46,7 +46,7 @@ int32_t sqludStateFileError(SQLU_BAGT_CB* agent, uint32_t function, int32_t sqlc
                             const char* text) {
     int32_t reason = 0;
     sqlzGetZRCInfo(osCode, nullptr, &reason, nullptr, nullptr);
-    agent->rst.errorState = 2;
+    agent->state = 2;
     return sqluSetErrULongText(function, 10, 20, &agent->errorRecord, sqlcode, (unsigned long)(uint32_t)reason,
                                text);
 }

@@ -62,19 +62,18 @@ struct SQLUD_TABLESPACE_DETAILS {
     uint32_t objectsExpected = 0;
 };
 
+// The database path, the caller action, the backup identifier, the
+// buffer manipulators' count and the state word (2: failed) are the
+// agent block's own (dbPath, callerAction, backupId, bufManCount, state).
 struct SQLUD_RESTORE_AGENT {
     // The target database.
-    char dbPath[SQLUD_PATH_SIZE] = {};  // its folder, ending in a separator
     char dbName[9] = {};
     SQLB_GLOBALS* storage = nullptr;    // its page store
     // Values of the request kept for the run.
-    int32_t callerAction = 0;
     uint32_t restoreFlags = 0;          // the caller's restore flags word
     uint32_t restoreTime = 0;           // seconds, at the start (a chain keeps the first)
     uint32_t optionsWord = 0;
     uint32_t furtherWord = 0;
-    uint32_t backupId = 0;              // the image's backup identifier
-    int32_t errorState = 0;             // 2: failed
     // The state files.
     char brgPath[SQLUD_PATH_SIZE] = {};
     char briPath[SQLUD_PATH_SIZE] = {};
@@ -125,7 +124,6 @@ struct SQLUD_RESTORE_AGENT {
     struct SQLU_XFER_BUFFER* buffers = nullptr;  // the descriptors
     uint8_t** bufferAreas = nullptr;   // each buffer's allocation (size + 4103 bytes)
     int32_t acceptedMedia = 0;         // the media controller whose header was accepted
-    uint32_t bufManCount = 0;          // buffer manipulators of the EDU list
     int32_t dbStateSet = 0;            // the database was marked as being restored (state 4)
     // The contents lock of a table space (the engine's SQL interface): 0 or
     // an sqlcode; none: the pool lock alone.

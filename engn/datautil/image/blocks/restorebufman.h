@@ -1,7 +1,8 @@
-// The restore's half of a buffer manipulator's block: the queues it reads
-// and returns buffers through, the walk over the held buffer, the current
-// object header with the fields taken from it, the decompression it
-// calls, and the direct-I/O request of the writes. SQLU_BUFMAN_CB holds one.
+// The restore's half of a buffer manipulator's block: the walk over the
+// held buffer, the current object header with the fields taken from it,
+// and the direct-I/O request of the writes. The queues (listenQ, fullQ,
+// emptyQ) and the compression library with its work buffer (compr) are
+// the block's own. SQLU_BUFMAN_CB holds one.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,6 @@ using sqludDecompressFn = int (*)(void* context, const uint8_t* in, uint32_t len
                                   uint32_t* produced, uint32_t* checksum);
 
 struct SQLUD_RESTORE_BUFMAN {
-    SQLO_QUE_DESC listen = {};
-    SQLO_QUE_DESC full = {};
-    SQLO_QUE_DESC empty = {};
-    SQLU_QUEUE_STATS stats = {};
     // The image: its level word and transfer size, from its media header.
     uint16_t level = KVT_IMG_ENGINE_LEVEL;
     uint32_t imageTransferSize = 0;
@@ -36,13 +33,9 @@ struct SQLUD_RESTORE_BUFMAN {
     uint8_t kind = 0;        // 13 at the tail
     const uint8_t* data = nullptr;
     uint32_t dataLength = 0;
-    // Decompression.
+    // A decompressor in the library's place (tests).
     sqludDecompressFn decompress = nullptr;
     void* decompressContext = nullptr;
-    const char* libraryName = "";
-    uint8_t* work = nullptr;
-    uint32_t workSize = 0;
-    int32_t checksumFlag = 0;  // the image carries piece checksums
     // The writes.
     SQLB_OBJECT_DESC object = {};
     SQLB_DIRECT_IO_CB io = {};

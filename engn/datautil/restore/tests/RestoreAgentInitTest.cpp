@@ -79,7 +79,7 @@ TEST_F(RestoreAgentInit, AnEmptyAliasUsesTheTargetAlias) {
     EXPECT_STREQ(agent_.rst.dbName, "SAMPLE");
     EXPECT_STREQ(agent_.rst.localName, "DB00001");
     EXPECT_STREQ(agent_.rst.instance, "KVTT");
-    EXPECT_EQ(std::string(agent_.rst.dbPath), folder_ + "/");
+    EXPECT_EQ(std::string(agent_.dbPath), folder_ + "/");
     EXPECT_EQ(agent_.rst.transferSize, agent_.rst.bufferPages * 4096);
     sqluMediaHeaderFields expected;
     sqluGetMediaHeader(agent_.rst.expectedHeader, expected);
@@ -90,7 +90,7 @@ TEST_F(RestoreAgentInit, AnEmptyAliasUsesTheTargetAlias) {
 
 TEST_F(RestoreAgentInit, MissingDirectoryEntriesAre2418) {
     EXPECT_EQ(sqludaInit(&agent_, request("NOSUCH")), -2418);
-    EXPECT_EQ(agent_.rst.errorState, 2);
+    EXPECT_EQ(agent_.state, 2);
     // Catalogued in the system directory, missing from the local one.
     ASSERT_EQ(kvt::inst::removeEntry(directory_, kvt::inst::DirectoryKind::LocalDatabase, "SAMPLE"), 0);
     SQLU_BAGT_CB agent;

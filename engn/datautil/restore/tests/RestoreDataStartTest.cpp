@@ -50,12 +50,12 @@ protected:
         fs::create_directories(root + "/SQLDBDIR");
         harness_ = std::make_unique<zqtest::KvtEngineHarness>(root);
         SQLUD_RESTORE_AGENT& r = agent_.rst;
-        std::snprintf(r.dbPath, sizeof r.dbPath, "%s/", harness_->database().path);
+        std::snprintf(agent_.dbPath, sizeof agent_.dbPath, "%s/", harness_->database().path);
         std::strcpy(r.dbName, "SAMPLE");
         r.storage = harness_->database().globals;
         r.bufferCount = 3;
         r.imageBufferSize = 65536;
-        r.bufManCount = 1;
+        agent_.bufManCount = 1;
         list_.resize(5);
         ASSERT_EQ(sqluCreateQueueSet(list_.data(), 1, 1, 0), 0);
         agent_.eduList = list_.data();
@@ -79,7 +79,7 @@ TEST_F(RestoreDataStart, ADatabaseRestoreMarksTheDatabaseAndSendsTheFirstMessage
     EXPECT_EQ(agent_.rst.dbStateSet, 1);
     EXPECT_TRUE(fs::exists(brg_));
     uint32_t flag = 0;
-    ASSERT_EQ(sqlubrfg(nullptr, agent_.rst.dbPath, &flag), 0);
+    ASSERT_EQ(sqlubrfg(nullptr, agent_.dbPath, &flag), 0);
     EXPECT_EQ(flag, 2u);
     // The buffers: size + 4103 allocated, each start on a 4096 boundary.
     for (uint32_t i = 0; i < 3; ++i) {
@@ -123,6 +123,8 @@ TEST_F(RestoreDataStart, WhenTheBrgIsWritten) {
     for (const Case& c : cases) {
         SQLU_BAGT_CB agent;
         agent.rst = agent_.rst;
+        std::memcpy(agent.dbPath, agent_.dbPath, sizeof agent.dbPath);
+        agent.bufManCount = agent_.bufManCount;
         agent.eduList = list_.data();
         agent.restore.restoreType = c.restoreType;
         agent.rst.found = c.found;
@@ -145,7 +147,7 @@ TEST_F(RestoreDataStart, TooManyBuffersFailBeforeAnyAllocation) {
     agent_.rst.bufferCount = 42949673;
     EXPECT_EQ(sqludBeginDataRestore(&agent_, nullptr), -2009);
     EXPECT_EQ(agent_.rst.buffers, nullptr);
-    EXPECT_EQ(agent_.rst.errorState, 2);
+    EXPECT_EQ(agent_.state, 2);
     EXPECT_FALSE(queued(1));
 }
 

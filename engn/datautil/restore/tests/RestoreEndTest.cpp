@@ -118,7 +118,7 @@ protected:
         ASSERT_EQ(sqluCreateQueueSet(list_.data(), 1, 0, 0), 0);
         ASSERT_EQ(sqluEduSignalsInit(&list_[3].signals), 0);
         agent_.eduList = list_.data();
-        agent_.rst.bufManCount = 1;
+        agent_.bufManCount = 1;
     }
     void TearDown() override {
         kvtClockReset();

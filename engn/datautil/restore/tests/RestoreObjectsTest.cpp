@@ -69,22 +69,22 @@ protected:
         sms_ = makePool("ROSMS", SQLB_POOL_SMS);
         dms_ = makePool("RODMS", SQLB_POOL_DMS);
         agent_.rst.storage = globals_;
-        std::snprintf(agent_.rst.dbPath, sizeof agent_.rst.dbPath, "%s/", scratch_.folder("dbfolder").c_str());
+        std::snprintf(agent_.dbPath, sizeof agent_.dbPath, "%s/", scratch_.folder("dbfolder").c_str());
         bm_.agent = &agent_;
         SQLUD_RESTORE_BUFMAN& r = bm_.rst;
-        ASSERT_EQ(sqluCreateQueue(&r.full, fullName_), 0);
-        ASSERT_EQ(sqluCreateQueue(&r.empty, emptyName_), 0);
-        ASSERT_EQ(sqluCreateQueue(&r.listen, listenName_), 0);
-        r.work = work_.data();
-        r.workSize = uint32_t(work_.size());
+        ASSERT_EQ(sqluCreateQueue(&bm_.fullQ, fullName_), 0);
+        ASSERT_EQ(sqluCreateQueue(&bm_.emptyQ, emptyName_), 0);
+        ASSERT_EQ(sqluCreateQueue(&bm_.listenQ, listenName_), 0);
+        bm_.compr.work = work_.data();
+        bm_.compr.workSize = uint32_t(work_.size());
         r.decompress = doubling;
-        r.libraryName = "libtestcompr.so";
+        std::strcpy(bm_.compr.module.name, "libtestcompr.so");
     }
     void TearDown() override {
         SQLUD_RESTORE_BUFMAN& r = bm_.rst;
-        (void)sqluDestroyQueue(&r.full);
-        (void)sqluDestroyQueue(&r.empty);
-        (void)sqluDestroyQueue(&r.listen);
+        (void)sqluDestroyQueue(&bm_.fullQ);
+        (void)sqluDestroyQueue(&bm_.emptyQ);
+        (void)sqluDestroyQueue(&bm_.listenQ);
         kvtFaultReset();
         harness_.reset();
     }
@@ -122,7 +122,7 @@ protected:
             record.head.length = sizeof record;
             record.head.kind = sqluKind::SQLU_BUFADDR_MSG;
             record.buffer = buffer.get();
-            ASSERT_EQ(sqluWriteBufAddr(&bm_.rst.full, &record, nullptr), 0);
+            ASSERT_EQ(sqluWriteBufAddr(&bm_.fullQ, &record, nullptr), 0);
         }
     }
     // Gets and writes every object up to the tail: 0 or the first failure.
@@ -221,6 +221,10 @@ TEST_F(RestoreObjects, CasesOfTheWritesAndTheWalk) {
         SQLU_BUFMAN_CB bm;
         bm.agent = &agent_;
         bm.rst = bm_.rst;
+        bm.fullQ = bm_.fullQ, bm.emptyQ = bm_.emptyQ, bm.listenQ = bm_.listenQ;
+        bm.compr = bm_.compr;
+    bm.fullQ = bm_.fullQ, bm.emptyQ = bm_.emptyQ, bm.listenQ = bm_.listenQ;
+    bm.compr = bm_.compr;
         std::swap(bm, bm_);
         feed(imagefixture::pieceBuffers(32768, c.pieces), 32768);
         EXPECT_EQ(restoreAll(), c.code) << c.what;
@@ -285,7 +289,7 @@ TEST_F(RestoreObjects, CompressedPiecesAreDecompressedAndChecked) {
     const Bytes half = pattern(2 * 4096, 5);
     Bytes whole(4 * 4096);
     for (size_t i = 0; i < whole.size(); ++i) whole[i] = half[i / 2];
-    bm_.rst.checksumFlag = 1;
+    bm_.compr.checksumFlag = 1;
     feed(imagefixture::pieceBuffers(65536, {{.type = 0, .name = "C", .number = 10, .pool = sms_, .size = 4,
                                              .data = half, .flags = 0x10, .extra = 4 * 4096,
                                              .check = (4 * 4096) ^ 0x5A5A}}),
@@ -297,6 +301,8 @@ TEST_F(RestoreObjects, CompressedPiecesAreDecompressedAndChecked) {
     SQLU_BUFMAN_CB bm;
     bm.agent = &agent_;
     bm.rst = bm_.rst;
+    bm.fullQ = bm_.fullQ, bm.emptyQ = bm_.emptyQ, bm.listenQ = bm_.listenQ;
+    bm.compr = bm_.compr;
     std::swap(bm, bm_);
     feed(imagefixture::pieceBuffers(65536, {{.type = 0, .name = "C", .number = 10, .pool = sms_, .size = 4,
                                              .data = half, .flags = 0x10, .extra = 4 * 4096, .check = 1}}),
@@ -305,7 +311,7 @@ TEST_F(RestoreObjects, CompressedPiecesAreDecompressedAndChecked) {
     (void)sqludReturnBuffer(&bm_);
     std::swap(bm, bm_);
     bm_.errorRecord = SQLU_ERR_REC{};
-    bm_.rst.workSize = 4096;  // too small: the library answers 7
+    bm_.compr.workSize = 4096;  // too small: the library answers 7
     feed(imagefixture::pieceBuffers(65536, {{.type = 0, .name = "C", .number = 10, .pool = sms_, .size = 4,
                                              .data = half, .flags = 0x10, .extra = 4 * 4096}}),
          65536);
@@ -343,7 +349,7 @@ TEST_F(RestoreObjects, WriteIntoAFullFileSystemIs2544) {
 TEST_F(RestoreObjects, AMessageOnTheListenQueueSetsTheNotABufferFlag) {
     ASSERT_EQ(kvtClockSetScale(1000), 0);  // the 20-second read of the full-buffer queue
     SQLU_CTL_MSG message{};
-    ASSERT_EQ(sqluSendCtlMsg(&bm_.rst.listen, &message.head, sqluKind::SQLU_CONTINUE_MSG, 1, 0, nullptr), 0);
+    ASSERT_EQ(sqluSendCtlMsg(&bm_.listenQ, &message.head, sqluKind::SQLU_CONTINUE_MSG, 1, 0, nullptr), 0);
     ASSERT_EQ(sqludGetNextObject(&bm_), 0);
     EXPECT_EQ(bm_.rst.notABuffer, 1);
     EXPECT_EQ(bm_.buffer, nullptr);
@@ -361,7 +367,7 @@ TEST_F(RestoreObjects, ReturnedBuffersGoBackEmpty) {
     SQLU_BUF_ADDR_MSG record{};
     record.head.length = sizeof record;
     int32_t notABuffer = 0;
-    ASSERT_EQ(sqluReadBufAddr(&bm_.rst.empty, &record, 1, 5, &notABuffer, nullptr), 0);
+    ASSERT_EQ(sqluReadBufAddr(&bm_.emptyQ, &record, 1, 5, &notABuffer, nullptr), 0);
     EXPECT_EQ(record.buffer, held);
     EXPECT_EQ(held->used, 0u);
     EXPECT_EQ(held->taken, 0u);
@@ -444,7 +450,7 @@ TEST_F(RestoreObjects, RestoredFilesOnlyForAllowedNames) {
          32768);
     ASSERT_EQ(sqludGetNextObject(&bm_), 0);
     ASSERT_EQ(sqludWriteRestoredFile(&bm_), 0);
-    const std::string path = std::string(agent_.rst.dbPath) + "KVTTSCHG.HIS.RESTORED";
+    const std::string path = std::string(agent_.dbPath) + "KVTTSCHG.HIS.RESTORED";
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), text);
     struct stat st{};
@@ -455,7 +461,7 @@ TEST_F(RestoreObjects, RestoredFilesOnlyForAllowedNames) {
     // A link in the folder under an allowed name is not followed.
     bm_.errorRecord = SQLU_ERR_REC{};
     const std::string target = scratch_.path().string() + "/outside";
-    ASSERT_EQ(::symlink(target.c_str(), (std::string(agent_.rst.dbPath) + "kvtpath.cfg.RESTORED").c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), (std::string(agent_.dbPath) + "kvtpath.cfg.RESTORED").c_str()), 0);
     std::strcpy(bm_.rst.header.name, "kvtpath.cfg");
     EXPECT_EQ(sqludWriteRestoredFile(&bm_), -2048);
     EXPECT_FALSE(fs::exists(target));

@@ -38,9 +38,9 @@ protected:
         agent_.rst.storage = globals_;
         bm_.agent = &agent_;
         char a[SQLO_QUEUE_NAME_SIZE], b[SQLO_QUEUE_NAME_SIZE], c[SQLO_QUEUE_NAME_SIZE];
-        ASSERT_EQ(sqluCreateQueue(&bm_.rst.full, a), 0);
-        ASSERT_EQ(sqluCreateQueue(&bm_.rst.empty, b), 0);
-        ASSERT_EQ(sqluCreateQueue(&bm_.rst.listen, c), 0);
+        ASSERT_EQ(sqluCreateQueue(&bm_.fullQ, a), 0);
+        ASSERT_EQ(sqluCreateQueue(&bm_.emptyQ, b), 0);
+        ASSERT_EQ(sqluCreateQueue(&bm_.listenQ, c), 0);
         sqluMediaHeaderFields fields;
         sqluPutMediaHeader(fields, header_);
         bm_.mediaHeader = &header_;
@@ -49,9 +49,9 @@ protected:
         current_.assign(pools, pools + poolCount_);
     }
     void TearDown() override {
-        (void)sqluDestroyQueue(&bm_.rst.full);
-        (void)sqluDestroyQueue(&bm_.rst.empty);
-        (void)sqluDestroyQueue(&bm_.rst.listen);
+        (void)sqluDestroyQueue(&bm_.fullQ);
+        (void)sqluDestroyQueue(&bm_.emptyQ);
+        (void)sqluDestroyQueue(&bm_.listenQ);
         delete[] agent_.rst.pools;
         delete[] agent_.rst.savedPools;
         harness_.reset();
@@ -119,7 +119,7 @@ protected:
             record.head.length = sizeof record;
             record.head.kind = sqluKind::SQLU_BUFADDR_MSG;
             record.buffer = x.get();
-            ASSERT_EQ(sqluWriteBufAddr(&bm_.rst.full, &record, nullptr), 0);
+            ASSERT_EQ(sqluWriteBufAddr(&bm_.fullQ, &record, nullptr), 0);
         }
         bm_.rst.imageTransferSize = SQLB_POOL_BLOCK_SIZE + 4096;
     }
@@ -280,12 +280,14 @@ TEST_F(RestorePoolTable, AListOfAnotherKindOrNotWholeEntriesIsRefused) {
     record.head.length = sizeof record;
     record.head.kind = sqluKind::SQLU_BUFADDR_MSG;
     record.buffer = x.get();
-    ASSERT_EQ(sqluWriteBufAddr(&bm_.rst.full, &record, nullptr), 0);
+    ASSERT_EQ(sqluWriteBufAddr(&bm_.fullQ, &record, nullptr), 0);
     EXPECT_EQ(restoreList(), -2530);
     (void)sqludReturnBuffer(&bm_);
     SQLU_BUFMAN_CB other;
     other.agent = &agent_;
     other.rst = bm_.rst;
+    other.fullQ = bm_.fullQ, other.emptyQ = bm_.emptyQ, other.listenQ = bm_.listenQ;
+    other.compr = bm_.compr;
     std::swap(other, bm_);
     feed(Bytes(50), {});
     EXPECT_EQ(restoreList(), -2054) << "50 bytes are not whole entries";

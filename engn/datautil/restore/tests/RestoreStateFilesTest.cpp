@@ -47,7 +47,7 @@ protected:
         fs::create_directories(node_ + "/SQLDBDIR");
         db_ = node_ + "/DB00007/";
         fs::create_directories(db_);
-        std::strncpy(agent_.rst.dbPath, db_.c_str(), sizeof agent_.rst.dbPath - 1);
+        std::strncpy(agent_.dbPath, db_.c_str(), sizeof agent_.dbPath - 1);
     }
     void TearDown() override {
         (void)sqludCloseBRIFile(&agent_);
@@ -67,7 +67,7 @@ protected:
         pools_[2].notRestored = 1;
         agent_.rst.pools = pools_.data();
         agent_.rst.poolCount = 3;
-        agent_.rst.backupId = 1798454700;
+        agent_.backupId = 1798454700;
         std::memcpy(agent_.identity.timestamp, "20261228104500", 15);
     }
     zqtest::ScratchFolder scratch_{"restorestate"};
@@ -103,7 +103,7 @@ TEST_F(RestoreStateFiles, TheAgentBuildsItsPathsOnceAndReusesThem) {
     ASSERT_EQ(sqludBuildBRIPath(&agent_), 0);
     EXPECT_EQ(std::string(agent_.rst.brgPath), brg());
     EXPECT_EQ(std::string(agent_.rst.briPath), bri());
-    std::strcpy(agent_.rst.dbPath, "/elsewhere/NODE0000/DB00001/");
+    std::strcpy(agent_.dbPath, "/elsewhere/NODE0000/DB00001/");
     ASSERT_EQ(sqludBuildBRGPath(&agent_), 0);
     EXPECT_EQ(std::string(agent_.rst.brgPath), brg());
 }
@@ -219,7 +219,7 @@ TEST_F(RestoreStateFiles, BriIsCreatedUpdatedAndReadBackFieldByField) {
     EXPECT_EQ(u32At(bytes, 176 + 0x28), 11u);
 
     SQLU_BAGT_CB reader;
-    std::strcpy(reader.rst.dbPath, agent_.rst.dbPath);
+    std::strcpy(reader.dbPath, agent_.dbPath);
     ASSERT_EQ(sqludReadBRIFile(&reader), 0);
     EXPECT_EQ(reader.rst.found, 1);
     ASSERT_EQ(reader.rst.briCount, 2u);
@@ -251,13 +251,13 @@ TEST_F(RestoreStateFiles, BriWhoseCountPassesItsSizeIsAReadFailure) {
     };
     for (const Case& c : cases) {
         SQLU_BAGT_CB agent;
-        std::strcpy(agent.rst.dbPath, db_.c_str());
+        std::strcpy(agent.dbPath, db_.c_str());
         std::vector<uint8_t> bytes(c.size);
         if (c.size >= 176)
             for (int i = 0; i < 4; ++i) bytes[0xAC + i] = uint8_t(c.count >> (8 * i));
         writeAll(bri(), bytes);
         EXPECT_EQ(sqludReadBRIFile(&agent), -2024) << c.what;
-        EXPECT_EQ(agent.rst.errorState, 2) << c.what;
+        EXPECT_EQ(agent.state, 2) << c.what;
         EXPECT_NE(tokens(agent.errorRecord.ca).find(".BRI"), std::string::npos) << c.what;
         EXPECT_EQ(agent.rst.briEntries, nullptr) << c.what;
         (void)sqludCloseBRIFile(&agent);
@@ -332,7 +332,7 @@ TEST_F(RestoreStateFiles, KilledDuringABriUpdateLeavesTheLastWholeFile) {
     ASSERT_EQ(ended.at(0), KVT_KILLPOINT_STATUS);
     EXPECT_EQ(readAll(bri()), before);
     SQLU_BAGT_CB next;
-    std::strcpy(next.rst.dbPath, db_.c_str());
+    std::strcpy(next.dbPath, db_.c_str());
     ASSERT_EQ(sqludReadBRIFile(&next), 0);
     EXPECT_EQ(next.rst.found, 1);
     EXPECT_EQ(next.rst.briCount, 2u);
