@@ -20,7 +20,9 @@
 #include "imagefixture.h"
 #include "kvtclock.h"
 #include "kvtfault.h"
+#include "forkedchildren.h"
 #include "restorebuffer.h"
+#include "restorefiles.h"
 #include "sqlb.h"
 #include "sqlt.h"
 #include "sqlubufman.h"
@@ -485,6 +487,67 @@ TEST_F(RestoreObjects, DatalinkSectionAbsentOrSkipped) {
     ASSERT_EQ(sqludGetNextObject(&bm_), 0);
     EXPECT_EQ(bm_.rst.kind, 0);
     (void)sqludReturnBuffer(&bm_);
+}
+
+}  // namespace
+
+namespace {
+
+// A restore killed between two object writes: the next run sees the
+// database marked as being restored.
+TEST(RestoreObjectsKilled, BetweenTwoObjectWritesTheBrgStays) {
+    zqtest::ScratchFolder scratch{"restorekilled"};
+    const std::string node = scratch.folder("NODE0000");
+    fs::create_directories(node + "/SQLDBDIR");
+    const std::string db = node + "/DB00001/";
+    fs::create_directories(db);
+    const std::vector<int> ended = zqtest::inChildren({[&] {
+        SQLB_GLOBALS* g = nullptr;
+        if (kvtStorageCreate(db.c_str()) != 0 || kvtStorageOpen(db.c_str(), &g) != 0) return 1;
+        SQLB_POOL_DEF def{};
+        def.poolId = SQLB_NO_POOL_ID;
+        std::strcpy(def.name, "KSMS");
+        def.kind = SQLB_POOL_SMS;
+        def.pageSize = 4096;
+        def.containerCount = 1;
+        std::strcpy(def.containers[0].path, "ksms");
+        uint16_t pool = 0;
+        if (kvtStorageCreatePool(g, &def, &pool) != 0) return 2;
+        sqlca ca{};
+        if (sqludCreateBRGFile(db.c_str(), "SAMPLE", &ca) != 0) return 3;
+        auto bm = std::make_unique<SQLU_BUFMAN_CB>();
+        SQLU_BAGT_CB agent;
+        agent.rst.storage = g;
+        bm->agent = &agent;
+        char a[SQLO_QUEUE_NAME_SIZE], b[SQLO_QUEUE_NAME_SIZE], c[SQLO_QUEUE_NAME_SIZE];
+        if (sqluCreateQueue(&bm->fullQ, a) || sqluCreateQueue(&bm->emptyQ, b) || sqluCreateQueue(&bm->listenQ, c)) return 4;
+        std::vector<Piece> pieces;
+        for (uint16_t id = 4; id < 8; ++id)
+            pieces.push_back({.type = 0, .name = "T", .number = id, .pool = pool, .size = 1, .data = pattern(4096, uint8_t(id))});
+        Bytes area = imagefixture::pieceBuffers(65536, pieces).at(0);
+        SQLU_XFER_BUFFER buffer;
+        buffer.size = buffer.used = uint32_t(area.size());
+        buffer.data = area.data();
+        SQLU_BUF_ADDR_MSG record{};
+        record.head.length = sizeof record;
+        record.head.kind = sqluKind::SQLU_BUFADDR_MSG;
+        record.buffer = &buffer;
+        if (sqluWriteBufAddr(&bm->fullQ, &record, nullptr) != 0) return 5;
+        bm->rst.imageTransferSize = uint32_t(area.size());
+        kvtKillPointSet("restore.object", 2);
+        for (;;) {
+            if (sqludGetNextObject(bm.get()) != 0 || bm->rst.kind == SQLUD_KIND_TAIL) return 6;
+            if (sqludWriteObject(bm.get()) != 0) return 7;
+        }
+    }});
+    ASSERT_EQ(ended.at(0), KVT_KILLPOINT_STATUS);
+    uint32_t flag = 0;
+    ASSERT_EQ(sqlubrfg(nullptr, db.c_str(), &flag), 0);
+    EXPECT_EQ(flag & 2, 2u) << "a half-restored database stays marked";
+    // The folder opens again: the page store of a killed restore is sound.
+    SQLB_GLOBALS* g = nullptr;
+    ASSERT_EQ(kvtStorageOpen(db.c_str(), &g), 0);
+    EXPECT_EQ(kvtStorageClose(g), 0);
 }
 
 }  // namespace
