@@ -168,8 +168,10 @@ TEST_F(RestoreDataStart, OnlineRestoreLocksTheTableSpacesWhileTheBufferManipulat
         agent_.errorRecord = SQLU_ERR_REC{};
         int32_t answer = -1;
         std::thread bufman([&] {
-            // The first buffer manipulator: it waits until the agent has set up the pair.
-            for (int i = 0; i < 2000 && !agent_.rst.onlineSignalsReady; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The first buffer manipulator starts on its INITIATE, sent once the pair is set up.
+            SQLU_BUFMAN_INITIATE_MSG initiate{};
+            initiate.head.length = sizeof initiate;
+            ASSERT_EQ(sqluReadMsg(&list_[3].queue.handle, &initiate.head, 1, 10, nullptr), 0);
             ASSERT_EQ(sqloPostIPCWaitPost(&agent_.rst.onlineSignal[0], 0), 0);
             ASSERT_EQ(sqloWaitIPCWaitPost(&agent_.rst.onlineSignal[1], &answer, 10000, 0), 0);
         });
