@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <vector>
 
 #include "commonroutines.h"
 #include "kvtnumbers.h"
 #include "restorebuffer.h"
+#include "restorefiles.h"
 #include "restorepools.h"
 #include "sqlb.h"
 #include "sqlubufman.h"
@@ -87,6 +89,46 @@ int32_t handleBlock(SQLU_BUFMAN_CB* bm, uint8_t* block, const BlockLayout& l, ui
     return sqluSetErrZrc(kFnTable, 70, 80, &bm->errorRecord, rc);
 }
 
+// A chain in progress: every ".BRI" entry this image does not hold gets a
+// list entry of the target's current table space, handled through the
+// chain, so that the file keeps all table spaces of the chain.
+int32_t appendChainEntries(SQLU_BUFMAN_CB* bm) {
+    SQLUD_RESTORE_AGENT& a = bm->agent->rst;
+    std::vector<SQLU_POOL_LIST_ENTRY> list(a.pools, a.pools + a.poolCount);
+    for (uint32_t k = 0; k < a.briCount; ++k) {
+        SQLUD_BRI_ENTRY& chain = a.briEntries[k];
+        if (chain.link) continue;
+        SQLU_POOL_LIST_ENTRY e{};
+        SQLB_POOL_INFO info{};
+        SQLP_LSN lsn{};
+        if (sqlbQryPool(a.storage, chain.poolId, &info) == 0) std::memcpy(e.name, info.name, sizeof e.name);
+        (void)sqlbGetPoolLifeLSN(a.storage, chain.poolId, &lsn);
+        uint32_t high = 0;
+        uint16_t low = 0;
+        sqludLsnParts(lsn.bytes, &high, &low);
+        e.poolId = int16_t(chain.poolId);
+        e.value3 = high;
+        e.value4 = int16_t(low);
+        e.notRestored = 1;
+        e.state2 = 1;
+        e.state3 = chain.firstImage;
+        e.chainEntry = &chain;
+        list.push_back(e);
+    }
+    if (list.size() == a.poolCount) return 0;
+    auto* grown = new (std::nothrow) SQLU_POOL_LIST_ENTRY[list.size()];
+    if (!grown) return sqluSetErr(kFnTable, 310, 320, &bm->errorRecord, SQLUD_SQLCODE_NO_MEMORY);
+    for (size_t i = 0; i < list.size(); ++i) {
+        grown[i] = list[i];
+        // The links of the chain's entries follow the list to its new place.
+        if (auto* chain = static_cast<SQLUD_BRI_ENTRY*>(grown[i].chainEntry)) chain->link = &grown[i];
+    }
+    delete[] a.pools;
+    a.pools = grown;
+    a.poolCount = uint32_t(list.size());
+    return 0;
+}
+
 // After the last block: the checks and the lists that follow from them.
 int32_t finishTable(SQLU_BUFMAN_CB* bm, TableState& t) {
     SQLU_BAGT_CB* agent = bm->agent;
@@ -104,6 +146,8 @@ int32_t finishTable(SQLU_BUFMAN_CB* bm, TableState& t) {
                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
         return sqluSetErr2Text(kFnTable, 110, 120, &bm->errorRecord, SQLUD_SQLCODE_HISTORY_MISMATCH, name, when);
     }
+    if (a.found)
+        if (const int32_t code = appendChainEntries(bm)) return code;
     const sqluMediaHeaderFields image = [&] {
         sqluMediaHeaderFields f;
         if (bm->mediaHeader) sqluGetMediaHeader(*bm->mediaHeader, f);

@@ -14,6 +14,7 @@
 #include "ScratchFolder.h"
 #include "imagefixture.h"
 #include "restorebuffer.h"
+#include "restorefiles.h"
 #include "restorepools.h"
 #include "sqlb.h"
 #include "sqlubufman.h"
@@ -293,6 +294,44 @@ TEST_F(RestorePoolTable, AListOfAnotherKindOrNotWholeEntriesIsRefused) {
     EXPECT_EQ(restoreList(), -2054) << "50 bytes are not whole entries";
     (void)sqludReturnBuffer(&bm_);
     std::swap(other, bm_);
+}
+
+TEST_F(RestorePoolTable, AChainInProgressKeepsEveryTableSpaceOfTheChain) {
+    // The ".BRI" names the SMS and the DMS table space; this incremental
+    // table-space image holds the DMS one.
+    agent_.restore.restoreType = 4;
+    agent_.restore.incrementalBits = 0x10;
+    agent_.rst.found = 1;
+    SQLUD_BRI_ENTRY* chain = new SQLUD_BRI_ENTRY[2];
+    for (int i = 0; i < 2; ++i) {
+        const uint16_t id = i == 0 ? sms_ : dms_;
+        chain[i].poolId = id;
+        SQLP_LSN lsn{};
+        ASSERT_EQ(sqlbGetPoolLifeLSN(globals_, id, &lsn), 0);
+        sqludLsnParts(lsn.bytes, &chain[i].lsnLow, &chain[i].lsnHigh);
+        chain[i].firstImage = 1;
+    }
+    agent_.rst.briEntries = chain;
+    agent_.rst.briCount = 2;
+    agent_.rst.briHeader.restoreTime = 1798000000;
+    feed(listOf({dms_}), allBlocks());
+    ASSERT_EQ(restoreList(), 0) << bm_.errorRecord.ca.sqlcode;
+    EXPECT_EQ(agent_.rst.restoreTime, 1798000000u) << "the chain's restore time is taken over";
+    ASSERT_EQ(restoreTable(), 0) << bm_.errorRecord.ca.sqlcode;
+    const SQLU_POOL_LIST_ENTRY* kept = entryOf(sms_);
+    ASSERT_NE(kept, nullptr) << "the chain's other table space is listed";
+    EXPECT_EQ(kept->notRestored, 1);
+    EXPECT_EQ(kept->state2, 1) << "handled through the chain";
+    EXPECT_STREQ(kept->name, "RPSMS");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(chain[i].link, nullptr);
+        EXPECT_EQ(uint16_t(chain[i].link->poolId), chain[i].poolId) << "linked both ways";
+        EXPECT_EQ(chain[i].link->chainEntry, &chain[i]);
+    }
+    agent_.rst.briEntries = nullptr;
+    agent_.rst.briCount = 0;
+    delete[] chain;
+    (void)sqludReturnBuffer(&bm_);
 }
 
 }  // namespace
