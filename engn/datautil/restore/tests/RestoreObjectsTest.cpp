@@ -348,6 +348,19 @@ TEST_F(RestoreObjects, WriteIntoAFullFileSystemIs2544) {
     (void)sqludReturnBuffer(&bm_);
 }
 
+TEST_F(RestoreObjects, AFailedWriteIs2025WithTheEngineCodeAndTheTableSpaceName) {
+    ASSERT_EQ(kvtFaultSet("write:1:eio"), 0);
+    feed(imagefixture::pieceBuffers(65536, {{.type = 0, .name = "F", .number = 13, .pool = sms_, .size = 2,
+                                             .data = pattern(2 * 4096, 1)}}),
+         65536);
+    EXPECT_EQ(restoreAll(), -2025);
+    const sqlca& ca = bm_.errorRecord.ca;
+    const std::string t(ca.sqlerrmc, size_t(ca.sqlerrml));
+    EXPECT_NE(t.find("\xFFROSMS"), std::string::npos) << t;
+    EXPECT_NE(bm_.rst.engineResult, 0) << "the failing result is kept";
+    (void)sqludReturnBuffer(&bm_);
+}
+
 TEST_F(RestoreObjects, AMessageOnTheListenQueueSetsTheNotABufferFlag) {
     ASSERT_EQ(kvtClockSetScale(1000), 0);  // the 20-second read of the full-buffer queue
     SQLU_CTL_MSG message{};
