@@ -3,10 +3,6 @@
 // LOB and long-field objects as zeros, table-space pages with the
 // incremental range check, the rebalance wait of a load copy's restore,
 // and the files of the database folder an image carries.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +12,7 @@
 #include "kvtnumbers.h"
 #include "restorebuffer.h"
 #include "sqlb.h"
+#include "sqlofile.h"
 #include "sqlotime.h"
 #include "sqlt.h"
 #include "sqlubufman.h"
@@ -28,6 +25,7 @@ constexpr uint32_t kFnWriteObject = 2341, kFnWriteData = 2342, kFnWriteGap = 234
                    kFnPageRange = 2345, kFnRebalance = 2346, kFnRestoredFile = 2347, kFnDatalink = 2348;
 constexpr int32_t kPageNotAvailable = int32_t(0x85020021);
 constexpr uint32_t kPoolRebalancing = 0x10000000;
+constexpr uint32_t kRestoredOpen = 79;  // create or open, read and write, keep
 
 alignas(4096) const uint8_t kZeros[SQLUD_GAP_AREA] = {};
 
@@ -269,22 +267,19 @@ int32_t sqludWriteRestoredFile(SQLU_BUFMAN_CB* bm) {
     };
     // The name came from image bytes: the file is made only in the folder,
     // without following a link, for the owner alone.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(1);
+    SQLO_FHANDLE handle = -1;
+    const int opened = sqloopenp(path, kRestoredOpen | SQLO_OPEN_NO_LINK, 0600, &handle);
+    if (opened != 0 && opened != SQLO_FILE_EXISTED) return fail(1);
     int32_t code = 0;
-    if (::lseek(fd, off_t(r.header.position), SEEK_SET) < 0) code = fail(3);
-    size_t done = 0;
-    while (code == 0 && done < r.dataLength) {
-        const ssize_t n = ::write(fd, r.data + done, r.dataLength - done);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) continue;
-            code = fail(4);
-            break;
-        }
-        done += size_t(n);
-    }
-    if (code == 0 && ::fsync(fd) != 0) code = fail(4);
-    ::close(fd);
+    size_t written = 0;
+    // The object's first piece starts the file anew: an older, longer file
+    // leaves no tail behind it.
+    if ((r.header.position == 0 && sqlonewsize(handle, 0, 0) != 0) ||
+        sqlochgfileptr(handle, r.header.position, 0, 0, nullptr) != 0)
+        code = fail(3);
+    else if (sqlowrite(handle, r.data, r.dataLength, &written) != 0 || written != r.dataLength || sqlofsync(handle) != 0)
+        code = fail(4);
+    (void)sqloclose(handle);
     return code;
 }
 

@@ -463,9 +463,11 @@ TEST_F(RestoreObjects, RestoredFilesOnlyForAllowedNames) {
     feed(imagefixture::pieceBuffers(32768, {{.type = 21, .name = "KVTTSCHG.HIS", .size = 700, .data = text},
                                             {.type = 21, .name = "../evil", .size = 3, .data = Bytes(3, 'x')}}),
          32768);
+    const std::string path = std::string(agent_.dbPath) + "KVTTSCHG.HIS.RESTORED";
+    std::ofstream(path) << std::string(5000, 'o');  // an older, longer file of a restore before
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_EQ(sqludGetNextObject(&bm_), 0);
     ASSERT_EQ(sqludWriteRestoredFile(&bm_), 0);
-    const std::string path = std::string(agent_.dbPath) + "KVTTSCHG.HIS.RESTORED";
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), text);
     struct stat st{};
