@@ -50,7 +50,7 @@ public:
 
     // One piece: its slot and data, in the current buffer or a fresh one.
     void piece(const Object& o, uint32_t position, const uint8_t* data, uint32_t stored, uint16_t flags = 0,
-               uint32_t extra = 0) {
+               uint32_t extra = 0, uint32_t check = 0) {
         if (size_ - used_ < 512 + stored) handOn();
         if (size_ < 512 + stored) throw std::logic_error("piece larger than a buffer");
         uint8_t* s = current_.data() + used_;
@@ -65,6 +65,7 @@ public:
         put32(s, 296, position);
         put32(s, 300, o.pool);
         put32(s, 304, extra);
+        put32(s, 308, check);
         if (stored) std::memcpy(s + 512, data, stored);
         used_ += 512 + stored;
     }
@@ -313,6 +314,17 @@ std::vector<std::string> writeMedia(const std::string& stem, const std::vector<B
         paths.push_back(path);
     }
     return paths;
+}
+
+std::vector<Bytes> pieceBuffers(uint32_t transferSize, const std::vector<Piece>& pieces, bool tail) {
+    Builder b(transferSize);
+    for (const Piece& p : pieces) {
+        const Object o{p.type, p.name, p.number, p.pool, p.size, 0};
+        b.piece(o, p.position, p.data.data(), uint32_t(p.data.size()), p.flags, p.extra, p.check);
+    }
+    if (tail) b.tail(1);
+    b.handOn();
+    return b.buffers();
 }
 
 }  // namespace imagefixture

@@ -68,4 +68,24 @@ Landmarks landmarksOf(const std::vector<Bytes>& media);
 // Writes each medium as a file "<stem>.001", ".002", ...; answers the paths.
 std::vector<std::string> writeMedia(const std::string& stem, const std::vector<Bytes>& media);
 
+// One piece of an object as a restore reads it: its header fields and
+// the bytes stored after its slot.
+struct Piece {
+    uint8_t type = 0;
+    std::string name;
+    uint16_t number = 0;
+    uint32_t pool = 0;
+    uint32_t size = 0;      // the whole object's size in its unit
+    uint32_t position = 0;  // the piece's position in that unit
+    Bytes data;             // the stored bytes
+    uint16_t flags = 0;     // 0x10: compressed
+    uint32_t extra = 0;     // the uncompressed length, or a gap's size
+    uint32_t check = 0;     // the piece's check value
+};
+
+// Transfer buffers of `transferSize` bytes holding the pieces in order (a
+// piece that does not fit goes to the next buffer), then the tail record
+// when `tail` is set.
+std::vector<Bytes> pieceBuffers(uint32_t transferSize, const std::vector<Piece>& pieces, bool tail = true);
+
 }  // namespace imagefixture

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "imageformat.h"
+#include "restoreagent.h"
 #include "sqlolatch.h"
 #include "sqlubapp.h"
 #include "sqlubcomprcb.h"
@@ -175,4 +176,6 @@ struct SQLU_BAGT_CB {
     uint8_t* mediaTable = nullptr;
     // The compression library of the operation.
     SQLU_COMPR_AGENT compression;
+    // A restore's own fields.
+    SQLUD_RESTORE_AGENT rst;
 };

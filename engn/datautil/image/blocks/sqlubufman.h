@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "imageformat.h"
+#include "restorebufman.h"
 #include "sqlubagt.h"
 #include "sqlubcomprcb.h"
 #include "sqluint.h"
@@ -83,6 +84,8 @@ struct SQLU_BUFMAN_CB {
     uint8_t* slotData = nullptr;          // its data area right behind it
     sqluboh object;                       // name, id, kind, size word, pool, flags, extra
     uint8_t boundCheck = 0;               // sqlubCompressPiece: ask the bound first this round
+    // A restore's own fields.
+    SQLUD_RESTORE_BUFMAN rst;
 };
 
 // Fills the block from its agent before the buffer manipulator starts its

@@ -43,10 +43,12 @@ struct SQLU_POOL_LIST_ENTRY {
     uint32_t value5;  // page count
     uint32_t value6;  // a further value, copied as it comes
     SQLO_LATCH latch;
-    uint8_t state1;
-    uint8_t state2;
-    uint8_t state3;
+    uint8_t state1;         // absent: a current table space the image does not hold
+    uint8_t state2;         // handled through the incremental chain
+    uint8_t state3;         // first image: the chain's first image held its data
     uint32_t pagesInImage;  // filled by the restore
+    uint8_t notRestored;    // the skip mark: this image does not restore it
+    void* chainEntry;       // its entry of the ".BRI" (SQLUD_BRI_ENTRY), or none
 };
 static_assert(offsetof(SQLU_POOL_LIST_ENTRY, poolId) == 20 && offsetof(SQLU_POOL_LIST_ENTRY, value1) == 24 &&
               offsetof(SQLU_POOL_LIST_ENTRY, value4) == 36 && offsetof(SQLU_POOL_LIST_ENTRY, value6) == 44 &&
