@@ -55,9 +55,9 @@ public:
             return;
         }
         if (spins_)
-            for (int i = 0; i < kvt::kSyncSpinLooks && round_.load(std::memory_order_acquire) == round; ++i)
+            for (int i = 0; i < KVT_SYNC_SPIN_LOOKS && round_.load(std::memory_order_acquire) == round; ++i)
                 __builtin_ia32_pause();
-        for (int i = 0; i < kvt::kSyncYieldLooks && round_.load(std::memory_order_acquire) == round; ++i)
+        for (int i = 0; i < KVT_SYNC_YIELD_LOOKS && round_.load(std::memory_order_acquire) == round; ++i)
             sched_yield();
         if (round_.load(std::memory_order_acquire) != round) return;
         sleepers_.fetch_add(1, std::memory_order_seq_cst);

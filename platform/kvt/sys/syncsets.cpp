@@ -25,8 +25,8 @@ constexpr uint32_t kInterrupted = 1;
 constexpr uint32_t kEnded = 2;
 // In the waiters' word: the set's end waits for them to leave.
 constexpr uint32_t kEndingMark = 1u << 31;
-using kvt::kSyncSpinLooks;
-using kvt::kSyncYieldLooks;
+constexpr int kSyncSpinLooks = KVT_SYNC_SPIN_LOOKS;
+constexpr int kSyncYieldLooks = KVT_SYNC_YIELD_LOOKS;
 
 std::atomic<uint32_t> g_incarnations{0};
 
