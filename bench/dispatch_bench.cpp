@@ -103,7 +103,7 @@ public:
             for (const auto& [edition, at] : due)
                 if (!first.count({"LOAD", edition})) return false;
             return true;
-        }, "a request for every edition", std::chrono::seconds(120));
+        }, "a request for every edition", std::chrono::seconds(120), [&] { return editionTable(); });
         await([&] {
             return fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("edition") +
                          " WHERE businessview = 'LOAD' AND status <> 4") == 0;
@@ -112,6 +112,26 @@ public:
     }
 
 private:
+    // On a failure: every edition without a request yet, with its status
+    // and its due time's distance from now, and the statuses' counts.
+    std::string editionTable() {
+        const auto first = zqtest::firstRequests(*server);
+        const auto now = WallClock::now();
+        std::map<long long, int> byStatus;
+        std::string t = "\nedition  status  due (s from now)  requested";
+        for (const auto& [edition, at] : due) {
+            const long long status = fresh("SELECT status FROM " + ServerDatabase::table("edition") +
+                                           " WHERE businessview = 'LOAD' AND editionnumber = " + std::to_string(edition));
+            ++byStatus[status];
+            if (first.count({"LOAD", edition})) continue;
+            t += "\n" + std::to_string(edition) + "  " + std::to_string(status) + "  " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(at - now).count()) + "  no";
+        }
+        t += "\neditions by status:";
+        for (const auto& [status, count] : byStatus) t += " " + std::to_string(status) + ": " + std::to_string(count);
+        return t + "\n" + dump();
+    }
+
     ZQAgentMessage connect(long long edition) const {
         ZQAgentMessage m;
         m.SetSubCommand(AGENT_CONNECT_TO_TARGET);
