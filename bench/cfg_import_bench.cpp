@@ -2,21 +2,24 @@
 // profile of N NODE sections and N DB sections (each database at its own
 // node), in system-only mode, so that the import's own work is measured
 // (the sections read, the entries built, the session's caches searched and
-// kept in step) without the directory files, beside N rows inserted into
-// SQLite in autocommit mode (one statement, one transaction each), with
-// synchronous = OFF so that neither side waits for the disk. Before
-// each round the caches are emptied and the SQLite table dropped. N is
-// 1,000 and 10,000; the ratios and the import's scaling are printed at the
-// end.
+// kept in step) without the directory files, beside the same work done the
+// plain way: the same file read and split into its sections and entries,
+// each section's entry built and looked up by name in a hash map of its
+// kind before it goes in. Before each round the caches and the maps are
+// emptied. N is 1,000 and 10,000; the ratios and the import's scaling are
+// printed at the end.
 //
 //   build/release/bench/bench_cfg_import
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
@@ -58,27 +61,59 @@ void emptyCaches(cfgSession& s) {
     s.dcsList = cfgList<cfgDCS>::create();
 }
 
-void sqliteCheck(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-        std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : "no database");
-        std::abort();
+// The baseline's entries: a section's name and its key=value lines, in
+// maps by name for the nodes and the databases.
+struct PlainEntry {
+    std::vector<std::pair<std::string, std::string>> values;
+};
+struct PlainCatalog {
+    std::unordered_map<std::string, PlainEntry> nodes, databases;
+    void clear() {
+        nodes.clear();
+        databases.clear();
     }
-}
+};
 
-// N rows, each its own transaction, as an autocommit connection runs them.
-void insertRows(sqlite3* db, int rows) {
-    sqlite3_stmt* insert = nullptr;
-    sqliteCheck(sqlite3_prepare_v2(db, "INSERT INTO entries (name, host, port) VALUES (?, ?, ?)", -1, &insert, nullptr),
-                db, "prepare");
-    for (int i = 0; i < rows; ++i) {
-        const std::string name = "N" + std::to_string(i), host = "db" + std::to_string(i) + ".example";
-        sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, host.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 3, 50000);
-        sqliteCheck(sqlite3_step(insert), db, "insert");
-        sqlite3_reset(insert);
+// The profile read and split the plain way: headers "[KIND>name]", then
+// "key=value" lines; a section goes into its kind's map unless its name is
+// there already. The number of sections kept.
+int plainImport(const std::string& path, PlainCatalog& catalog) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unordered_map<std::string, PlainEntry>* kind = nullptr;
+    std::string name;
+    PlainEntry entry;
+    int kept = 0;
+    const auto close = [&] {
+        if (kind && kind->find(name) == kind->end()) {
+            kind->emplace(name, std::move(entry));
+            ++kept;
+        }
+        entry = {};
+        kind = nullptr;
+    };
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            close();
+            const size_t arrow = line.find('>');
+            if (arrow == std::string_view::npos || line.back() != ']') continue;
+            const std::string_view head = line.substr(1, arrow - 1);
+            name.assign(line.substr(arrow + 1, line.size() - arrow - 2));
+            kind = head == "NODE" ? &catalog.nodes : head == "DB" ? &catalog.databases : nullptr;
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (kind && equals != std::string_view::npos)
+            entry.values.emplace_back(std::string(line.substr(0, equals)), std::string(line.substr(equals + 1)));
     }
-    sqlite3_finalize(insert);
+    close();
+    return kept;
 }
 
 void BM_ImportThroughCode48(benchmark::State& state) {
@@ -95,22 +130,19 @@ void BM_ImportThroughCode48(benchmark::State& state) {
     run(4, &profile);
     cfgSession& session = *cfga::currentSession();
     emptyCaches(session);
-    sqlite3* db = nullptr;
-    sqliteCheck(sqlite3_open(folder.file("baseline.db").c_str(), &db), db, "open");
-    sqliteCheck(sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr), db, "pragma");
-    const char* create = "CREATE TABLE entries (name TEXT, host TEXT, port INTEGER)";
-    sqliteCheck(sqlite3_exec(db, create, nullptr, nullptr, nullptr), db, "create");
+    PlainCatalog catalog;
     zqtest::alternateRounds(
         state, 2.0 * sections,
         [&] {
             if (run(48) != 0) std::abort();  // every step held
         },
-        [&] { insertRows(db, 2 * sections); },
+        [&] {
+            if (plainImport(path, catalog) != 2 * sections) std::abort();
+        },
         [&] {
             emptyCaches(session);
-            sqliteCheck(sqlite3_exec(db, "DELETE FROM entries", nullptr, nullptr, nullptr), db, "delete");
+            catalog.clear();
         });
-    sqlite3_close(db);
     run(1);
 }
 
@@ -121,10 +153,10 @@ BENCHMARK(BM_ImportThroughCode48)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilli
 int main(int argc, char** argv) {
     return zqtest::runWithRatios(
         argc, argv,
-        {{"code 48 of 1,000 NODE and 1,000 DB sections against as many SQLite autocommit inserts, sections",
+        {{"code 48 of 1,000 NODE and 1,000 DB sections against the plain read, split and keep of the same file, sections",
           {"BM_ImportThroughCode48/1000/iterations:4/real_time", "class_per_s"},
           {"BM_ImportThroughCode48/1000/iterations:4/real_time", "raw_per_s"}},
-         {"code 48 of 10,000 NODE and 10,000 DB sections against as many SQLite autocommit inserts, sections",
+         {"code 48 of 10,000 NODE and 10,000 DB sections against the plain read, split and keep of the same file, sections",
           {"BM_ImportThroughCode48/10000/iterations:4/real_time", "class_per_s"},
           {"BM_ImportThroughCode48/10000/iterations:4/real_time", "raw_per_s"}},
          {"code 48: sections per second at 10,000 against at 1,000 (1 is linear)",

@@ -1,9 +1,10 @@
 // The text forms of the configuration class library: a node list of 10,000
 // TCP/IP entries written with cfgToString (task 62) and read back with
-// cfgToObjectList into new node records, beside the same text split with
-// memchr into preallocated plain records of the same fields. Each
-// iteration runs both, in alternating order. The ratio of the two rates is
-// printed at the end.
+// cfgToObjectList into new node records, beside the same work done the
+// plain way: plain records of the same fields written to the same text
+// (each field and its separator appended) and split back with memchr into
+// preallocated plain records. Each iteration runs both, in alternating
+// order. The ratio of the two rates is printed at the end.
 //
 //   build/release/bench/bench_cfg_text_forms
 #include <benchmark/benchmark.h>
@@ -75,12 +76,36 @@ size_t splitNodes(const std::string& text, std::vector<PlainNode>& nodes) {
     return n;
 }
 
+// The records written as the text form has them: the count, then each
+// field followed by the separator.
+void formatNodes(const std::vector<PlainNode>& nodes, size_t n, std::string& text) {
+    text.clear();
+    const auto field = [&text](const char* value) {
+        text += value;
+        text += CFG_FIELD_SEPARATOR;
+    };
+    field(std::to_string(n).c_str());
+    for (size_t i = 0; i < n; ++i) {
+        const PlainNode& node = nodes[i];
+        for (const char* value : {node.name, node.comment, node.protocol, node.host, node.service, node.security,
+                                  node.instance, node.system, node.platform, node.nodeType, node.ldap})
+            field(value);
+    }
+}
+
 void BM_NodeList(benchmark::State& state) {
     cfgList<cfgNode>* nodes = makeNodes();
     cfgString sample;
     if (cfgToString(62, &nodes, sample) != 0) std::abort();
     const std::string text(sample.text(), sample.length());
-    std::vector<PlainNode> plain(kNodes);
+    std::vector<PlainNode> plain(kNodes), back(kNodes);
+    if (splitNodes(text, plain) != kNodes) std::abort();
+    std::string plainText;
+    formatNodes(plain, kNodes, plainText);
+    if (plainText != text) {
+        std::fprintf(stderr, "the plain records do not write the class's text\n");
+        std::abort();
+    }
     size_t read = 0, split = 0;
     zqtest::alternateRounds(
         state, kNodes,
@@ -93,7 +118,10 @@ void BM_NodeList(benchmark::State& state) {
             read += back->count;
             cfgList<cfgNode>::release(back);
         },
-        [&] { split += splitNodes(text, plain); });
+        [&] {
+            formatNodes(plain, kNodes, plainText);
+            split += splitNodes(plainText, back);
+        });
     if (read != split) {
         std::fprintf(stderr, "the class read %zu nodes, the split %zu\n", read, split);
         std::abort();
@@ -108,7 +136,7 @@ BENCHMARK(BM_NodeList)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTi
 int main(int argc, char** argv) {
     return zqtest::runWithRatios(
         argc, argv,
-        {{"10,000 nodes to text and back against a memchr split of the same text into plain records, nodes",
+        {{"10,000 nodes to text and back against plain records written to the same text and split back, nodes",
           {"BM_NodeList/iterations:50/real_time", "class_per_s"},
           {"BM_NodeList/iterations:50/real_time", "raw_per_s"}}});
 }

@@ -10,8 +10,8 @@
 // to the target), as the agent's journal stamps it. The baseline, a second
 // after each due time, between two of the server's runs, starts
 // zqtestagent itself, waits for its start notice and sends it the same
-// connect. Median, 99th percentile and maximum of both, and their ratio
-// (aim: the server's median within 3 times the baseline's).
+// connect. Median, 99th percentile and maximum of both, and their ratios
+// (goal: the server's median within 2 times the baseline's).
 //
 //   build/release/bench/bench_dispatch          (about 3.5 minutes)
 //   ZQ_BENCH_EDITIONS=10 build/release/bench/bench_dispatch
@@ -42,7 +42,7 @@ constexpr long kSpacingSeconds = 2;
 constexpr long kLeadSeconds = 15;
 // The baseline's connects name editions from here on, apart from the server's.
 constexpr long long kBaselineEditions = 1000000;
-constexpr double kAim = 3;  // the server's median within 3 times the baseline's
+constexpr double kAim = 2;  // the server's median within 2 times the baseline's
 
 long editionCount() {
     const char* text = std::getenv("ZQ_BENCH_EDITIONS");
@@ -103,7 +103,7 @@ public:
             for (const auto& [edition, at] : due)
                 if (!first.count({"LOAD", edition})) return false;
             return true;
-        }, "a request for every edition", std::chrono::seconds(120));
+        }, "a request for every edition", std::chrono::seconds(120), [&] { return editionTable(); });
         await([&] {
             return fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("edition") +
                          " WHERE businessview = 'LOAD' AND status <> 4") == 0;
@@ -112,6 +112,26 @@ public:
     }
 
 private:
+    // On a failure: every edition without a request yet, with its status
+    // and its due time's distance from now, and the statuses' counts.
+    std::string editionTable() {
+        const auto first = zqtest::firstRequests(*server);
+        const auto now = WallClock::now();
+        std::map<long long, int> byStatus;
+        std::string t = "\nedition  status  due (s from now)  requested";
+        for (const auto& [edition, at] : due) {
+            const long long status = fresh("SELECT status FROM " + ServerDatabase::table("edition") +
+                                           " WHERE businessview = 'LOAD' AND editionnumber = " + std::to_string(edition));
+            ++byStatus[status];
+            if (first.count({"LOAD", edition})) continue;
+            t += "\n" + std::to_string(edition) + "  " + std::to_string(status) + "  " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(at - now).count()) + "  no";
+        }
+        t += "\neditions by status:";
+        for (const auto& [status, count] : byStatus) t += " " + std::to_string(status) + ": " + std::to_string(count);
+        return t + "\n" + dump();
+    }
+
     ZQAgentMessage connect(long long edition) const {
         ZQAgentMessage m;
         m.SetSubCommand(AGENT_CONNECT_TO_TARGET);
@@ -158,10 +178,11 @@ void BM_ScheduledToFirstRequest(benchmark::State& state) {
         server.print("server");
         direct.print("baseline");
         zqtest::printMedianRatio("scheduled time to the agent's first request", server, direct, kAim);
-        // The aim is on the medians: their share stands for all three.
+        // The goal is on the medians of all the editions: their share
+        // stands for all three.
         const double share = server.median() > 0 ? direct.median() / server.median() : 0;
         zqtest::printPath("a scheduled step to its agent's first request, beside starting the agent",
-                          {share, share, share}, 1 / kAim);
+                          {share, share, share, server.millis.size()}, 1 / kAim);
     }
 }
 BENCHMARK(BM_ScheduledToFirstRequest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,8 +1,9 @@
 // The export list's offers against a bare hash set: 100,000 offers of 50,000
 // column maps (every map once, half of them twice more, in random order)
 // through Tag_ExpList::addElem, which builds each map's key list, looks it
-// up and appends the new ones, beside the same offers' key texts, made
-// beforehand, inserted into a std::unordered_set. Each iteration runs both,
+// up and appends the new ones, beside the same offers' key lists made and
+// turned into texts (inside the timed loop, as addElem makes its own) and
+// inserted into a std::unordered_set. Each iteration runs both,
 // in alternating order, on an empty list and set. The ratio of the two
 // rates is printed at the end.
 //
@@ -30,7 +31,6 @@ constexpr int kOffers = 100000;
 struct Offers {
     std::vector<std::unique_ptr<Map>> maps;
     std::vector<Map*> offers;
-    std::vector<std::u16string> keyTexts;  // of each offer, in offer order
 };
 
 const Offers& offers() {
@@ -46,11 +46,6 @@ const Offers& offers() {
         }
         std::shuffle(o->offers.begin(), o->offers.end(), std::mt19937(118));
         o->offers.resize(kOffers);
-        for (Map* map : o->offers) {
-            Euit_ParmList keys;
-            Tag_ExpList::getKeys(map, keys);
-            o->keyTexts.push_back(keys.toString());
-        }
         return o;
     }();
     return *made;
@@ -68,7 +63,11 @@ void BM_Offers(benchmark::State& state) {
             for (Map* map : o.offers) listed += list->addElem(map, keys) == 0;
         },
         [&] {
-            for (const std::u16string& text : o.keyTexts) inSet += set.insert(text).second;
+            Euit_ParmList keys;
+            for (Map* map : o.offers) {
+                Tag_ExpList::getKeys(map, keys);
+                inSet += set.insert(keys.toString()).second;
+            }
         },
         [&] {
             list = std::make_unique<Tag_ExpList>();
@@ -86,7 +85,7 @@ BENCHMARK(BM_Offers)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime
 
 int main(int argc, char** argv) {
     return zqtest::runWithRatios(argc, argv,
-                                 {{"Tag_ExpList::addElem against a bare unordered_set of the key texts, offers",
+                                 {{"Tag_ExpList::addElem against key lists made and kept in a bare unordered_set, offers",
                                    {"BM_Offers/iterations:10/real_time", "class_per_s"},
                                    {"BM_Offers/iterations:10/real_time", "raw_per_s"}}});
 }

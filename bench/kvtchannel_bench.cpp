@@ -87,7 +87,7 @@ BENCHMARK(BM_StateRoundTrips)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return zqtest::runWithRatios(argc, argv,
-                                 {{"STATE round trips on the channel (goal: at least 0.8 of the raw rate)",
+                                 {{"STATE round trips on the channel beside raw sends and receives",
                                    {"BM_StateRoundTrips", "class_per_s"},
-                                   {"BM_StateRoundTrips", "raw_per_s"}}});
+                                   {"BM_StateRoundTrips", "raw_per_s"}, 0.8}});
 }

@@ -1,7 +1,13 @@
 // The layer's memory pools beside malloc and free: batches of 32 blocks of
 // 64 bytes, 1 KB and 16 KB taken and given back, by 1 thread and by 4
-// threads sharing one pool, in alternating rounds; the ratios.
+// threads sharing one pool, in alternating rounds; the ratios. malloc runs
+// with heap trimming held off (M_TRIM_THRESHOLD), as a long-running server
+// would tune it: with glibc's default, a batch of 16 KB blocks freed at the
+// top of the heap gives its pages back and the next batch faults them in
+// again, which measures the kernel rather than the allocator. The 16 KB
+// sizes are also measured against malloc that trims, labelled apart.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -35,9 +41,15 @@ void batches(size_t size, Take take, Give give) {
     }
 }
 
+// glibc's default trim threshold, and one that no batch here reaches.
+constexpr int kDefaultTrim = 128 * 1024;
+constexpr int kNoTrim = 256 * 1024 * 1024;
+
 void BM_PoolBlocks(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));
     const int threads = static_cast<int>(state.range(1));
+    const bool trims = state.range(2) != 0;
+    mallopt(M_TRIM_THRESHOLD, trims ? kDefaultTrim : kNoTrim);
     SQLO_MEM_POOL pool = nullptr;
     if (sqlogmpol2(nullptr, 1, SQLO_POOL_NO_LIMIT, 0, 0, 0, &pool) != 0) {
         state.SkipWithError("no pool");
@@ -69,14 +81,23 @@ void BM_PoolBlocks(benchmark::State& state) {
     sqlofpol(pool);
 }
 
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int threads : {1, 4}) {
+        for (int bytes : {64, 1024, 16384}) b->Args({bytes, threads, 0});
+        b->Args({16384, threads, 1});
+    }
+}
+
+// About 15 rounds a run, so that the spread of the shares means something.
 BENCHMARK(BM_PoolBlocks)
-    ->ArgsProduct({{64, 1024, 16384}, {1, 4}})
-    ->ArgNames({"bytes", "threads"})
+    ->Apply(sizes)
+    ->ArgNames({"bytes", "threads", "trims"})
+    ->Iterations(15)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-zqtest::Comparison comparison(const char* label, const std::string& run) {
-    return {label, {run, "class_per_s"}, {run, "raw_per_s"}, 0.8};
+zqtest::Comparison comparison(const char* label, const std::string& run, double goal = 0.8) {
+    return {label, {run, "class_per_s"}, {run, "raw_per_s"}, goal};
 }
 
 }  // namespace
@@ -84,15 +105,20 @@ zqtest::Comparison comparison(const char* label, const std::string& run) {
 int main(int argc, char** argv) {
     return zqtest::runWithRatios(
         argc, argv,
-        {comparison("memory pool blocks of 64 B, 1 thread, against malloc", "BM_PoolBlocks/bytes:64/threads:1/real_time"),
+        {comparison("memory pool blocks of 64 B, 1 thread, against malloc",
+                    "BM_PoolBlocks/bytes:64/threads:1/trims:0/iterations:15/real_time"),
          comparison("memory pool blocks of 1 KB, 1 thread, against malloc",
-                    "BM_PoolBlocks/bytes:1024/threads:1/real_time"),
+                    "BM_PoolBlocks/bytes:1024/threads:1/trims:0/iterations:15/real_time"),
          comparison("memory pool blocks of 16 KB, 1 thread, against malloc",
-                    "BM_PoolBlocks/bytes:16384/threads:1/real_time"),
+                    "BM_PoolBlocks/bytes:16384/threads:1/trims:0/iterations:15/real_time"),
          comparison("memory pool blocks of 64 B, 4 threads, against malloc",
-                    "BM_PoolBlocks/bytes:64/threads:4/real_time"),
+                    "BM_PoolBlocks/bytes:64/threads:4/trims:0/iterations:15/real_time"),
          comparison("memory pool blocks of 1 KB, 4 threads, against malloc",
-                    "BM_PoolBlocks/bytes:1024/threads:4/real_time"),
+                    "BM_PoolBlocks/bytes:1024/threads:4/trims:0/iterations:15/real_time"),
          comparison("memory pool blocks of 16 KB, 4 threads, against malloc",
-                    "BM_PoolBlocks/bytes:16384/threads:4/real_time")});
+                    "BM_PoolBlocks/bytes:16384/threads:4/trims:0/iterations:15/real_time"),
+         comparison("memory pool blocks of 16 KB, 1 thread, against malloc that trims",
+                    "BM_PoolBlocks/bytes:16384/threads:1/trims:1/iterations:15/real_time", 0),
+         comparison("memory pool blocks of 16 KB, 4 threads, against malloc that trims",
+                    "BM_PoolBlocks/bytes:16384/threads:4/trims:1/iterations:15/real_time", 0)});
 }

@@ -2,8 +2,10 @@
 // runtime's client to a hublogger process, counted from the first send until
 // the last row is in the log table; beside the same rows inserted directly
 // through the logger's prepared insert (one statement, re-bound and
-// re-executed) in this process, with one commit per row as the logger
-// commits, and again with one commit per 100 rows. The two run in rounds
+// re-executed) in this process, with one commit per row, and again with
+// one commit per 100 rows; and, like for like, beside the rows stored as
+// the logger stores them, in batches of 100 through LogTable::insertRows
+// (multi-row inserts) with one commit a batch. The two run in rounds
 // that alternate which goes first, each round on a fresh control database,
 // so that a change in the machine's load meets both alike. Prints rows per
 // second of both and their ratio, overall and round by round. Every message must be stored exactly once: a round
@@ -90,7 +92,40 @@ double loggerSeconds(LoggerHarness& h) {
     return seconds;
 }
 
-double directSeconds(LoggerHarness& h, int commitEvery) {
+// The rows in batches of commitEvery through insertRows, a commit a batch.
+double batchedSeconds(LoggerHarness& h, int commitEvery) {
+    emptyLogTable(h);
+    ZQResolveMessage resolver{ZQSTRING()};
+    LogKinds kinds(resolver);
+    LogTable table(h.connection, h.db.prefix());
+    table.next = 1;
+    if (table.prepareInsert() != 0) fail("the insert does not prepare");
+    if (table.beginWork() != 0) fail("no unit of work");
+    std::vector<LogRow> rows(static_cast<size_t>(commitEvery));
+    std::vector<const LogRow*> batch;
+    const auto start = Clock::now();
+    const auto flush = [&] {
+        const char* point = nullptr;
+        if (table.insertRows(batch, table.next, point) != 0) fail(std::string("insert failed at ") + (point ? point : "?"));
+        if (table.commit() != 0) fail("commit failed");
+        table.next += static_cast<std::uint32_t>(batch.size());
+        batch.clear();
+    };
+    for (int i = 0; i < kMessages; ++i) {
+        LogRow& row = rows[batch.size()];
+        if (kinds.ExtractLogAttrs(benchMessage(i % kSenders, i / kSenders), row) != 0) fail("extract failed");
+        batch.push_back(&row);
+        if (static_cast<int>(batch.size()) == commitEvery) flush();
+    }
+    if (!batch.empty()) flush();
+    if (table.endWork(true) != 0) fail("commit failed");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    checkStoredOnce(h, "the batched inserts");
+    return seconds;
+}
+
+double directSeconds(LoggerHarness& h, int commitEvery, bool batched) {
+    if (batched) return batchedSeconds(h, commitEvery);
     emptyLogTable(h);
     ZQResolveMessage resolver{ZQSTRING()};
     LogKinds kinds(resolver);
@@ -128,6 +163,7 @@ void reportRound(int round, double loggerSeconds, double directSeconds) {
 // side's rows per commit.
 void BM_LoggerBesideDirectInserts(benchmark::State& state) {
     const int commitEvery = static_cast<int>(state.range(0));
+    const bool batched = state.range(1) != 0;
     for (auto _ : state) {
         double logger = 0;
         double direct = 0;
@@ -138,9 +174,9 @@ void BM_LoggerBesideDirectInserts(benchmark::State& state) {
             double loggerRound = 0, directRound = 0;
             if (round % 2 == 0) {
                 loggerRound = loggerSeconds(h);
-                directRound = directSeconds(h, commitEvery);
+                directRound = directSeconds(h, commitEvery, batched);
             } else {
-                directRound = directSeconds(h, commitEvery);
+                directRound = directSeconds(h, commitEvery, batched);
                 loggerRound = loggerSeconds(h);
             }
             reportRound(round, loggerRound, directRound);
@@ -155,9 +191,10 @@ void BM_LoggerBesideDirectInserts(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoggerBesideDirectInserts)
-    ->Arg(1)
-    ->Arg(100)
-    ->ArgName("commit_every")
+    ->Args({1, 0})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->ArgNames({"commit_every", "batched"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
@@ -165,9 +202,9 @@ BENCHMARK(BM_LoggerBesideDirectInserts)
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto comparison = [](int commitEvery, const char* commits) {
-        const std::string run =
-            "BM_LoggerBesideDirectInserts/commit_every:" + std::to_string(commitEvery) + "/iterations:1/real_time";
+    const auto comparison = [](int commitEvery, bool batched, const char* commits) {
+        const std::string run = "BM_LoggerBesideDirectInserts/commit_every:" + std::to_string(commitEvery) +
+                                "/batched:" + (batched ? "1" : "0") + "/iterations:1/real_time";
         return zqtest::Comparison{"logger against direct prepared inserts with " + std::string(commits) +
                                       ", rows of " + std::to_string(kMessages) + " messages from " +
                                       std::to_string(kSenders) + " senders, " + std::to_string(kRounds) +
@@ -176,5 +213,7 @@ int main(int argc, char** argv) {
                                   {run, "direct_rows_per_s"}};
     };
     return zqtest::runWithRatios(argc, argv,
-                                 {comparison(1, "one commit per row"), comparison(100, "one commit per 100 rows")});
+                                 {comparison(1, false, "one commit per row"),
+                                  comparison(100, false, "one commit per 100 rows"),
+                                  comparison(100, true, "batches of 100 rows in multi-row inserts, as the logger stores them")});
 }

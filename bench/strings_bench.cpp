@@ -21,11 +21,15 @@ const std::string kMixed = [] {
     return s;
 }();
 
-// Valid UTF-8 of one to three bytes a character into units.
+// Valid UTF-8 of one to three bytes a character into units; the leading
+// 7-bit run widened in one go, as ZQSTRING does it.
 std::u16string bareFromUtf8(const std::string& in) {
-    std::u16string out;
+    std::size_t ascii = 0;
+    while (ascii < in.size() && static_cast<unsigned char>(in[ascii]) < 0x80) ++ascii;
+    std::u16string out(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(ascii));
+    if (ascii == in.size()) return out;
     out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size();) {
+    for (std::size_t i = ascii; i < in.size();) {
         const auto b = static_cast<unsigned char>(in[i]);
         if (b < 0x80) {
             out += static_cast<char16_t>(b);

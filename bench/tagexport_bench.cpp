@@ -15,7 +15,8 @@
 // direct reads of it.
 //
 // BM_TagFileLines: the last export's tag file written again line by line
-// through Tag_File (one write per line, as the export writes it) beside
+// through Tag_File (lines gathered and written in 64 KiB pieces and at
+// checkpoints, as the export writes them) beside
 // one buffered write of the same bytes; lines per second.
 //
 // Each iteration runs both, in alternating order. The ratios are printed at

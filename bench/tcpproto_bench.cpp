@@ -3,13 +3,14 @@
 // modes 141 (one length-prefixed message), 142 (reads of what comes) and
 // 144 (a DSS chain), beside a plain send and recv loop on its own
 // connection to the same echo peer, in alternating rounds; and the DSS
-// tracker over a chain beside memcpy of it. Goal: at least 0.9 of the
-// plain loop's transfer rate.
+// tracker over a chain beside a plain walk of its frame headers. Goal for
+// the round trips: at least 0.9 of the plain loop's transfer rate.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -134,23 +135,46 @@ void BM_RoundTrips(benchmark::State& state) {
     close(raw);
 }
 
+// The DSS tracker over a chain in 64 KiB reads, beside a plain loop that
+// walks the same frame headers (each segment's two length bytes, split
+// across reads where they fall, then a hop over the segment).
 void BM_DssTracker(benchmark::State& state) {
     const std::string chain = payload(SQLCC_MODE_DSS_CHAIN, 1 << 20);
-    std::string copy(chain.size(), '\0');
+    const auto* bytes = reinterpret_cast<const uint8_t*>(chain.data());
     sqlcc_comm_cb cb;
     std::memset(&cb, 0, sizeof cb);
+    // A chain is walked in well under a microsecond: a round walks it
+    // kChainWalks times, so that the clock measures the walks.
+    constexpr int kChainWalks = 4096;
     const auto trackerRound = [&] {
         int more = 0;
-        // A chain of a MiB in 64 KiB reads, as receives bring it.
-        for (size_t at = 0; at < chain.size(); at += 65536)
-            sqlcctcpdsstrack(&cb, reinterpret_cast<const uint8_t*>(chain.data() + at), 65536, &more);
+        for (int walk = 0; walk < kChainWalks; ++walk)
+            for (size_t at = 0; at < chain.size(); at += 65536) sqlcctcpdsstrack(&cb, bytes + at, 65536, &more);
         benchmark::DoNotOptimize(more);
     };
-    const auto copyRound = [&] {
-        std::memcpy(copy.data(), chain.data(), chain.size());
-        benchmark::DoNotOptimize(copy.data());
+    const auto walkRound = [&] {
+        uint32_t left = 0, lengthBytes = 0, length = 0, segments = 0;
+        for (int walk = 0; walk < kChainWalks; ++walk) {
+            for (size_t at = 0; at < chain.size(); at += 65536) {
+                const uint8_t* p = bytes + at;
+                const uint8_t* const end = p + 65536;
+                while (p < end) {
+                    if (left == 0) {
+                        while (lengthBytes < 2 && p < end) length = (length << 8) | *p++, ++lengthBytes;
+                        if (lengthBytes < 2) break;
+                        left = (length & 0x7FFF) - 2;
+                        lengthBytes = length = 0;
+                        ++segments;
+                    }
+                    const uint32_t taken = std::min<uint32_t>(left, uint32_t(end - p));
+                    p += taken;
+                    left -= taken;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(segments);
     };
-    zqtest::alternateRounds(state, static_cast<double>(chain.size()), trackerRound, copyRound);
+    zqtest::alternateRounds(state, static_cast<double>(chain.size()) * kChainWalks, trackerRound, walkRound);
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
@@ -167,10 +191,11 @@ std::vector<zqtest::Comparison> comparisons() {
         for (int size : {1024, 4096, 16384, 65536}) {
             const std::string run = "BM_RoundTrips/" + std::to_string(mode) + "/" + std::to_string(size);
             list.push_back({"mode " + std::to_string(mode) + ", " + std::to_string(size / 1024) +
-                                " KiB round trips, bytes (goal: at least 0.9)",
-                            {run, "class_per_s"}, {run, "raw_per_s"}});
+                                " KiB round trips, bytes",
+                            {run, "class_per_s"}, {run, "raw_per_s"}, 0.9});
         }
-    list.push_back({"DSS tracker over a 1 MiB chain beside memcpy, bytes", {"BM_DssTracker", "class_per_s"},
+    list.push_back({"DSS tracker over a 1 MiB chain beside a plain walk of its frame headers, bytes",
+                    {"BM_DssTracker", "class_per_s"},
                     {"BM_DssTracker", "raw_per_s"}});
     return list;
 }

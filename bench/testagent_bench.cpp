@@ -126,5 +126,6 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"100,000 rows through zqtestagent (select, fetch and insert, commit) against INSERT ... SELECT",
           {"BM_MoveRows/iterations:6/real_time", "class_per_s"},
-          {"BM_MoveRows/iterations:6/real_time", "raw_per_s"}}});
+          {"BM_MoveRows/iterations:6/real_time", "raw_per_s"},
+          0.5}});
 }

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
         {{"the diamond of steps through hubserver and our agent, rows per second into A's target beside one "
           "INSERT ... SELECT per step",
           {"BM_DiamondRows/iterations:3/real_time", "class_per_s"},
-          {"BM_DiamondRows/iterations:3/real_time", "raw_per_s"}}});
+          {"BM_DiamondRows/iterations:3/real_time", "raw_per_s"},
+          0.5}});
     diamond = nullptr;
     d.down();
     return code;

@@ -3,7 +3,8 @@
 // one by one through ZQUser::retrieveByUserID and through a raw prepared
 // SELECT of the same columns by user id. Each iteration runs both, in
 // alternating order, so that both meet the same caches; the ratio of the
-// two rates is printed at the end.
+// two rates is printed at the end, with the goal of the other persistence
+// classes (0.67).
 //
 //   build/release/bench/bench_zquser
 #include <benchmark/benchmark.h>
@@ -119,5 +120,6 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"ZQUser::retrieveByUserID against a raw prepared select, one user among 10,000 by user id",
           {"BM_RetrieveByUserID/iterations:4/real_time", "class_per_s"},
-          {"BM_RetrieveByUserID/iterations:4/real_time", "raw_per_s"}}});
+          {"BM_RetrieveByUserID/iterations:4/real_time", "raw_per_s"},
+          0.67}});
 }

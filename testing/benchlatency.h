@@ -36,7 +36,8 @@ inline void printMedianRatio(const char* label, const Latencies& system, const L
         return;
     }
     std::printf("%s: the system's median is %.2f times the baseline's", label, system.median() / baseline.median());
-    if (aim > 0) std::printf(" (aim: at most %.2f)", aim);
+    if (baseline.at(0.99) > 0) std::printf(", its p99 %.2f times", system.at(0.99) / baseline.at(0.99));
+    if (aim > 0) std::printf(" (aim: a median at most %.2f)", aim);
     std::printf("\n");
 }
 

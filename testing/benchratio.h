@@ -47,6 +47,7 @@ struct Comparison {
 inline const char* const kRatioMin = "ratio_min";
 inline const char* const kRatioMedian = "ratio_median";
 inline const char* const kRatioMax = "ratio_max";
+inline const char* const kRatioRounds = "ratio_rounds";
 
 // Records the shares of rounds (system rate / baseline rate) as the counters above.
 inline void recordRatios(benchmark::State& state, std::vector<double> shares) {
@@ -55,6 +56,7 @@ inline void recordRatios(benchmark::State& state, std::vector<double> shares) {
     state.counters[kRatioMin] = s.low;
     state.counters[kRatioMedian] = s.middle;
     state.counters[kRatioMax] = s.high;
+    state.counters[kRatioRounds] = double(s.rounds);
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -78,14 +80,19 @@ public:
             }
             std::printf("%s: %.0f against %.0f per second, %.3g%% of the baseline's rate, %.2f times its time",
                         c.label.c_str(), system, baseline, 100 * system / baseline, baseline / system);
-            Spread s{value(c.system.run, kRatioMin), value(c.system.run, kRatioMedian),
-                     value(c.system.run, kRatioMax)};
+            // Round shares belong to a run that alternated the two sides;
+            // a comparison of two runs has none of its own.
+            Spread s;
+            if (c.system.run == c.baseline.run)
+                s = {value(c.system.run, kRatioMin), value(c.system.run, kRatioMedian), value(c.system.run, kRatioMax),
+                     size_t(value(c.system.run, kRatioRounds))};
             const bool perRound = s.middle > 0;
             if (perRound) std::printf("; by round %.2f / %.2f / %.2f (min / median / max)", s.low, s.middle, s.high);
             std::printf("\n");
             if (c.goal > 0) {
-                // A comparison without rounds has its overall share as all three.
-                if (!perRound) s = {system / baseline, system / baseline, system / baseline};
+                // A comparison without rounds has its overall share as all
+                // three, and is measured in one round.
+                if (!perRound) s = {system / baseline, system / baseline, system / baseline, 1};
                 printPath(c.label, s, c.goal);
             }
         }

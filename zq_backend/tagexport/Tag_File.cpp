@@ -39,11 +39,34 @@ int createSideFile(const std::string& path) {
 }  // namespace
 
 Tag_File::~Tag_File() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) {
+        (void)writeBuffered();
+        close(fd_);
+    }
+}
+
+bool Tag_File::writeBuffered() {
+    const bool written = buffer_.empty() || writeAll(fd_, buffer_.data(), buffer_.size());
+    // Lines that could not be written are not tried again: the run fails.
+    buffer_.clear();
+    return written;
+}
+
+void Tag_File::flushOrThrow(const char* method) {
+    if (!writeBuffered()) throw fileFailure(method, name_);
+}
+
+ZQRC Tag_File::flush() {
+    if (fd_ < 0) return ZQRC();
+    return writeBuffered() ? ZQRC() : fileFailure("Tag_File::flush", name_);
 }
 
 ZQRC Tag_File::init(const std::string& tagfile) {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) {
+        (void)writeBuffered();
+        close(fd_);
+    }
+    buffer_.clear();
     name_.clear();
     fd_ = open(tagfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) return fileFailure("Tag_File::init", tagfile);
@@ -52,9 +75,10 @@ ZQRC Tag_File::init(const std::string& tagfile) {
 }
 
 void Tag_File::write_line(const ZQSTRING& line) {
-    std::string bytes = line.toAscii();
-    bytes += "\r\n";
-    if (fd_ < 0 || !writeAll(fd_, bytes.data(), bytes.size())) throw fileFailure("Tag_File::write_line", name_);
+    if (fd_ < 0) throw fileFailure("Tag_File::write_line", name_);
+    buffer_ += line.toAscii();
+    buffer_ += "\r\n";
+    if (buffer_.size() >= kBufferBytes) flushOrThrow("Tag_File::write_line");
 }
 
 void Tag_File::write_parm(std::u16string_view name, const ZQSTRING& value) {
@@ -67,6 +91,9 @@ void Tag_File::write_parm(std::u16string_view name, const ZQSTRING& value) {
 void Tag_File::write_chkpid() {
     chkpid_ += 10;
     write_line(ZQSTRING(":COMMIT.CHKPID(" + std::to_string(chkpid_) + ")"));
+    // A checkpoint is where an import may start again: the file holds
+    // everything up to it.
+    flushOrThrow("Tag_File::write_line");
 }
 
 const char* Tag_File::next_blob_filename() {
@@ -86,7 +113,8 @@ std::uint64_t Tag_File::write_side_file(std::span<const std::byte> bytes) {
 
 ZQRC Tag_File::clean_up() {
     if (fd_ < 0) return ZQRC();
-    const int result = close(fd_);
+    const bool written = writeBuffered();
+    const int result = close(fd_) == 0 && written ? 0 : -1;
     fd_ = -1;
     const std::string name = std::move(name_);
     name_.clear();

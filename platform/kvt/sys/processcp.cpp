@@ -3,10 +3,14 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "codepages.h"
 #include "kvtexport.h"
@@ -30,16 +34,8 @@ constexpr Territory kTerritories[] = {
 
 // The environment's locale (LC_ALL, LC_CTYPE, LANG), without changing the
 // process's own: its code page and its territory's number.
-sqlnls_countrycode environmentLocale() {
+sqlnls_countrycode readEnvironmentLocale(const std::string& name) {
     sqlnls_countrycode info{.country = SQLNLS_TERRITORY_US, .codepage = 0};
-    std::string name;
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            name = value;
-            break;
-        }
-    }
     std::string codeset = "ANSI_X3.4-1968";
     if (locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr)) {
         codeset = nl_langinfo_l(CODESET, locale);
@@ -60,6 +56,26 @@ sqlnls_countrycode environmentLocale() {
             if (territory == t.code) info.country = t.number;
     }
     return info;
+}
+
+// The same, kept for the locale variables' values it was read under: a
+// locale is loaded from its files each time, and callers ask per line of
+// output; a changed variable is read again.
+sqlnls_countrycode environmentLocale() {
+    std::array<std::string, 3> values;
+    std::string name;
+    int i = 0;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr) values[static_cast<size_t>(i)] = value;
+        if (name.empty() && value != nullptr && *value != '\0') name = value;
+        ++i;
+    }
+    static std::mutex mutex;
+    static std::optional<std::pair<std::array<std::string, 3>, sqlnls_countrycode>> kept;
+    std::lock_guard lock(mutex);
+    if (!kept || kept->first != values) kept.emplace(values, readEnvironmentLocale(name));
+    return kept->second;
 }
 
 }  // namespace

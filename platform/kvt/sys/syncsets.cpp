@@ -13,6 +13,7 @@
 
 #include "wordlock.h"
 #include "kvtexport.h"
+#include "kvtsyncbudget.h"
 #include "kvtnumbers.h"
 #include "sqlosync.h"
 
@@ -24,11 +25,8 @@ constexpr uint32_t kInterrupted = 1;
 constexpr uint32_t kEnded = 2;
 // In the waiters' word: the set's end waits for them to leave.
 constexpr uint32_t kEndingMark = 1u << 31;
-// How often a waiter of a spinning set looks at the round before it sleeps:
-// a short while, which pays when the members run on processors of their own
-// and costs little when they do not.
-constexpr int kSpinLooks = 20;
-constexpr int kYieldLooks = 16;
+constexpr int kSyncSpinLooks = KVT_SYNC_SPIN_LOOKS;
+constexpr int kSyncYieldLooks = KVT_SYNC_YIELD_LOOKS;
 
 std::atomic<uint32_t> g_incarnations{0};
 
@@ -82,8 +80,8 @@ void pause() {
 // waker a system call for every sleeper.
 void awaitRound(SQLO_SYNC_OBJ* set, uint32_t round) {
     if (set->kind == static_cast<uint32_t>(SQLO_SYNC_SPIN))
-        for (int i = 0; i < kSpinLooks && word(set->round).load(std::memory_order_acquire) == round; ++i) pause();
-    for (int i = 0; i < kYieldLooks && word(set->round).load(std::memory_order_acquire) == round; ++i)
+        for (int i = 0; i < kSyncSpinLooks && word(set->round).load(std::memory_order_acquire) == round; ++i) pause();
+    for (int i = 0; i < kSyncYieldLooks && word(set->round).load(std::memory_order_acquire) == round; ++i)
         sched_yield();
     if (word(set->round).load(std::memory_order_acquire) != round) return;
     // Counted before the round is looked at again (both in one order with

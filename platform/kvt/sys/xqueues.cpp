@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -36,6 +37,31 @@ uint32_t firstWord(const void* bytes) {
     uint32_t word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
+}
+
+// A long element whose end is zero bytes (a fixed record with a short text)
+// goes without them: its length word carries kZeroTail and the reader puts
+// the zeros back. Length words are far below the flag.
+constexpr uint32_t kZeroTail = 0x80000000u;
+constexpr size_t kZeroTailFrom = 4096;
+static_assert(kMaxProcessElement < kZeroTail);
+
+// The bytes of an element up to its last non-zero one (the length word at
+// the least), looked at from the end in blocks of 64.
+size_t withoutZeroTail(const unsigned char* bytes, size_t size) {
+    size_t end = size;
+    while (end >= 64 + sizeof(uint32_t)) {
+        uint64_t any = 0;
+        for (size_t i = 0; i < 64; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + end - 64 + i, sizeof word);
+            any |= word;
+        }
+        if (any) break;
+        end -= 64;
+    }
+    while (end > sizeof(uint32_t) && bytes[end - 1] == 0) --end;
+    return end;
 }
 
 bool isQueueName(const std::string& name) {
@@ -176,15 +202,25 @@ public:
         const size_t element = kind_ == QueueKind::EngineRequests ? bytes : firstWord(message);
         if (element < sizeof(uint32_t) || element > kMaxProcessElement) return SQLO_CALL_FAILED;
         if (closed_.load()) return SQLO_QUEUE_NO_HANDLE;
-        ssize_t n;
-        if (creator_) {  // the creator writes to its own queue through its path
-            sockaddr_un address = addressOf(path_);
-            n = sendto(fd_, message, element, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
-                       sizeof address);
-        } else {
-            n = ::send(fd_, message, element, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const auto* start = static_cast<const unsigned char*>(message);
+        size_t sent = element;
+        uint32_t head = firstWord(message);
+        if (kind_ != QueueKind::EngineRequests && element >= kZeroTailFrom) {
+            sent = withoutZeroTail(start, element);
+            if (sent < element) head |= kZeroTail;
         }
-        return n == static_cast<ssize_t>(element) ? 0 : sendError(n < 0 ? errno : EMSGSIZE);
+        iovec pieces[2] = {{&head, sizeof head}, {const_cast<unsigned char*>(start) + sizeof head, sent - sizeof head}};
+        msghdr out{};
+        out.msg_iov = pieces;
+        out.msg_iovlen = 2;
+        sockaddr_un address{};
+        if (creator_) {  // the creator writes to its own queue through its path
+            address = addressOf(path_);
+            out.msg_name = &address;
+            out.msg_namelen = sizeof address;
+        }
+        const ssize_t n = sendmsg(fd_, &out, MSG_DONTWAIT | MSG_NOSIGNAL);
+        return n == static_cast<ssize_t>(sent) ? 0 : sendError(n < 0 ? errno : EMSGSIZE);
     }
 
     // The area's first word gives its size; `timeout` counts seconds of the
@@ -207,6 +243,9 @@ public:
             int32_t rc = receive(area, capacity, length, request);
             if (rc == SQLO_QUEUE_EMPTY) continue;  // dropped, or another reader took it
             if (rc != 0) return rc;
+            if (!request && length >= sizeof(uint32_t) && (firstWord(area) & kZeroTail) &&
+                !putZeroTailBack(area, capacity, length))
+                continue;
             if (!request && (length < sizeof(uint32_t) || firstWord(area) != length)) {
                 // The receive gives the element's real size: a length word
                 // that says otherwise would have the reader trust bytes
@@ -240,6 +279,24 @@ public:
     uint32_t node = 0;
 
 private:
+    // An element sent without its zero tail, whole in the area: the length
+    // word without its flag, the zeros after the bytes that came, `length`
+    // the element's own. False (dropped) when the word claims less than
+    // came or more than an element may hold.
+    bool putZeroTailBack(void* area, size_t capacity, size_t& length) {
+        const uint32_t element = firstWord(area) & ~kZeroTail;
+        if (element < length || element > kMaxProcessElement) {
+            drops_.dropped(name_, "an element of " + std::to_string(length) + " bytes whose length word is not its size");
+            return false;
+        }
+        std::memcpy(area, &element, sizeof element);
+        // What came fills the area when it is longer than the area.
+        const size_t end = std::min<size_t>(element, capacity);
+        if (length < end) std::memset(static_cast<unsigned char*>(area) + length, 0, end - length);
+        length = element;
+        return true;
+    }
+
     // Takes one datagram into the area (what fits); `length` its whole
     // length, `request` whether an engine queue's writer sent it (a fixed
     // request, whose first word is no length). SQLO_QUEUE_EMPTY when there

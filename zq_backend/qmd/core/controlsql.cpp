@@ -28,7 +28,27 @@ ZQSTRING prefixedTable(const char* table) {
 }
 
 ZQRC controlTable(const ZQOdbcConnect& connection, const char* table, ZQSTRING& sql) {
-    return connection.dialect().qualify(ZQConfiguration::getPrefix(), table, sql);
+    // Every statement of the classes names its tables so: the quoted forms
+    // are kept per dialect, table and prefix (a few dozen tables at most).
+    struct Entry {
+        int dialect = -1;  // the dialect's kind: its rules, whichever connection has it
+        std::string table;
+        ZQSTRING prefix, qualified;
+    };
+    static constexpr unsigned kEntries = 32;
+    static thread_local Entry entries[kEntries];
+    static thread_local unsigned next = 0;
+    const SqlDialect& dialect = connection.dialect();
+    const int kind = static_cast<int>(dialect.kind());
+    const ZQSTRING prefix = ZQConfiguration::getPrefix();
+    for (const Entry& e : entries)
+        if (e.dialect == kind && e.table == table && e.prefix == prefix) {
+            sql = e.qualified;
+            return ZQRC();
+        }
+    ZQRC rc = dialect.qualify(prefix, table, sql);
+    if (rc == 0) entries[next++ % kEntries] = {kind, table, prefix, sql};
+    return rc;
 }
 
 ZQRC checkedTable(const ZQOdbcConnect& connection, const ZQSTRING& table, ZQSTRING& sql,

@@ -55,12 +55,23 @@ private:
 
 class ExportWriteFault : public zqtest::TagFileTest {};
 
-TEST_F(ExportWriteFault, ATagFileOnAFullDeviceFailsAtTheFirstLine) {
+// Lines are buffered: the first checkpoint writes them, and fails; what
+// could not be written is not tried again at the end.
+TEST_F(ExportWriteFault, ATagFileOnAFullDeviceFailsAtTheFirstCheckpoint) {
     Tag_File file;
     ASSERT_EQ(file.init("/dev/full"), 0);
-    expectWriteFailure([&] { export_header(file, "CTLDB"); }, "/dev/full", "Tag_File::write_line");
+    export_header(file, "CTLDB");
+    expectWriteFailure([&] { file.write_chkpid(); }, "/dev/full", "Tag_File::write_line");
     expectWriteFailure([&] { file.write_chkpid(); }, "/dev/full", "Tag_File::write_line");
     EXPECT_EQ(file.clean_up(), 0);
+}
+
+TEST_F(ExportWriteFault, LinesThatCannotBeWrittenAtTheEndFailTheCleanUp) {
+    Tag_File file;
+    ASSERT_EQ(file.init("/dev/full"), 0);
+    export_header(file, "CTLDB");
+    const ZQRC rc = file.clean_up();
+    expectFileFailure(rc, "/dev/full", "Tag_File::clean_up");
 }
 
 TEST_F(ExportWriteFault, WritingWithoutATagFileFails) {
@@ -86,7 +97,19 @@ TEST_F(ExportWriteFault, ASideFileThatCannotBeCreatedFails) {
 TEST_F(ExportWriteFault, ATagFileThatCannotGrowFails) {
     const FileSizeLimit limit(100);
     file_.write_line(std::string(60, 'a'));
-    expectWriteFailure([&] { file_.write_line(std::string(60, 'b')); }, path_, "Tag_File::write_line");
+    file_.write_line(std::string(60, 'b'));
+    expectWriteFailure([&] { file_.write_chkpid(); }, path_, "Tag_File::write_line");
+}
+
+// The buffer goes to the file when it fills, without waiting for a
+// checkpoint, and a checkpoint leaves nothing behind in it.
+TEST_F(ExportWriteFault, TheBufferIsWrittenWhenFullAndAtEachCheckpoint) {
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 70; ++i) file_.write_line(line);
+    EXPECT_GE(std::filesystem::file_size(path_), 64u * 1024);
+    EXPECT_LT(std::filesystem::file_size(path_), 70u * 1002);
+    file_.write_chkpid();
+    EXPECT_EQ(std::filesystem::file_size(path_), 70u * 1002 + std::string(":COMMIT.CHKPID(10)\r\n").size());
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ TEST_F(TagWriter, FramesNameRelationKindsAndNoneForUnknownNumbers) {
         ASSERT_EQ(file.init(folder.file("f.tag")), 0);
         export_objHeader(file, c.type);
         export_objFooter(file, c.type);
+        ASSERT_EQ(file.flush(), 0);
         const std::string text = folder.read("f.tag");
         EXPECT_NE(text.find(":COMMENT.  Begin " + c.name + " Instance\r\n"), std::string::npos) << c.type;
         EXPECT_NE(text.find(":OBJECT.TYPE(" + c.name + ")\r\n"), std::string::npos) << c.type;

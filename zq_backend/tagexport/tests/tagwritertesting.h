@@ -17,7 +17,10 @@ protected:
     void SetUp() override { ASSERT_EQ(file_.init(path_), 0) << path_; }
 
     // The tag file as written so far, byte for byte.
-    std::string written() const { return folder_.read("exp.tag"); }
+    std::string written() {
+        EXPECT_EQ(file_.flush(), 0);
+        return folder_.read("exp.tag");
+    }
     // The tag file closed, then read by the import's reader.
     TagFileRun readBack() {
         EXPECT_EQ(file_.clean_up(), 0);

@@ -317,6 +317,18 @@ TEST(KvtCodePageTest, TheProcessCodePageAndCountryComeFromTheLocale) {
         EXPECT_EQ(info.codepage, 954) << "read from the name when the locale is not installed";
         EXPECT_EQ(info.country, SQLNLS_TERRITORY_JP);
     }
+    // The locale is kept between calls, and read again when a variable
+    // changes, back and forth.
+    for (const char* lang : {"ja_JP.eucJP", "C.UTF-8", "ja_JP.eucJP"}) {
+        EnvScope scope("LANG", lang);
+        const bool japanese = std::string(lang) != "C.UTF-8";
+        for (int call = 0; call < 2; ++call) {
+            EXPECT_EQ(sqloGetACP(), japanese ? 954u : 1208u) << lang;
+            sqlnls_countrycode info{};
+            EXPECT_EQ(sqlogetcpcc(&info, nullptr), 0);
+            EXPECT_EQ(info.country, japanese ? SQLNLS_TERRITORY_JP : SQLNLS_TERRITORY_US) << lang;
+        }
+    }
 }
 
 TEST(KvtCodePageTest, ShortCodesetNames) {

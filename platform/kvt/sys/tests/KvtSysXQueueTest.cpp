@@ -261,6 +261,72 @@ bool sendRaw(const std::string& path, const void* bytes, size_t size) {
     return sent;
 }
 
+// Long elements that end in zero bytes (a fixed record with a short text)
+// travel without them and are read back whole; other shapes as they are.
+TEST_F(KvtXQueueTest, AnElementsZeroTailTravelsAsItsLengthAndIsPutBack) {
+    char name[SQLO_QUEUE_NAME_SIZE] = "O33tail";
+    SQLO_QUE_DESC queue{};
+    ASSERT_EQ(sqloique(&queue, name, SQLO_QUE_CREATE_DEFAULT), 0);
+    const auto shaped = [](uint32_t size, uint32_t textEnd, bool lastByte) {
+        std::vector<char> e(size, 0);
+        std::memcpy(e.data(), &size, sizeof size);
+        for (uint32_t k = 4; k < textEnd; ++k) e[k] = static_cast<char>('a' + k % 26);
+        if (lastByte) e[size - 1] = 'z';
+        return e;
+    };
+    struct Case {
+        uint32_t size, textEnd;
+        bool lastByte;
+    } cases[] = {{65552, 40, false}, {65552, 4, false}, {65552, 40, true}, {4097, 4000, false},
+                 {kElement, 70000, false}, {100, 10, false}, {65552, 65552, false}};
+    for (const Case& c : cases) {
+        const std::vector<char> sent = shaped(c.size, c.textEnd, c.lastByte);
+        ASSERT_EQ(sqlowque(&queue, sent.data(), 0), 0) << c.size << " " << c.textEnd;
+        std::vector<char> area(kElement, 'x');
+        ASSERT_EQ(readInto(&queue, area, 5), 0) << c.size << " " << c.textEnd;
+        EXPECT_TRUE(std::equal(sent.begin(), sent.end(), area.begin())) << c.size << " " << c.textEnd;
+    }
+    // Read into an area shorter than the element: what fits, zeros put back.
+    const std::vector<char> sent = shaped(65552, 40, false);
+    ASSERT_EQ(sqlowque(&queue, sent.data(), 0), 0);
+    std::vector<char> small(1000, 'x');
+    EXPECT_EQ(readInto(&queue, small, 5), SQLO_QUEUE_GONE);
+    EXPECT_TRUE(std::equal(small.begin() + 4, small.end(), sent.begin() + 4));
+    EXPECT_EQ(sqlodque(&queue), 0);
+}
+
+// The wire form: a writer's datagram of a zero-tailed element is as long as
+// its bytes up to the last non-zero one, its length word flagged.
+TEST_F(KvtXQueueTest, AZeroTailedElementsDatagramIsShort) {
+    char made[SQLO_QUEUE_NAME_SIZE] = "O33runs";  // the run folder, as the layer makes it
+    SQLO_QUE_DESC own{};
+    ASSERT_EQ(sqloique(&own, made, SQLO_QUE_CREATE_DEFAULT), 0);
+    const std::string path = run("O33wire.que");
+    const int reader = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(reader, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    SQLO_QUE_DESC queue{};
+    ASSERT_EQ(sqloOpenQue(0, &queue, "O33wire", SQLO_QUE_OPEN_WRITE), 0);
+    std::vector<char> e(65552, 0);
+    const uint32_t size = 65552;
+    std::memcpy(e.data(), &size, sizeof size);
+    std::memcpy(e.data() + 16, "a row", 5);
+    ASSERT_EQ(sqlowque(&queue, e.data(), 0), 0);
+    std::vector<char> got(70000);
+    const ssize_t n = recv(reader, got.data(), got.size(), 0);
+    EXPECT_EQ(n, 21);
+    uint32_t word = 0;
+    std::memcpy(&word, got.data(), sizeof word);
+    EXPECT_EQ(word, size | 0x80000000u);
+    EXPECT_EQ(sqlocque(&queue), 0);
+    close(reader);
+    unlink(path.c_str());
+    EXPECT_EQ(sqlodque(&own), 0);
+}
+
 class ReliabilityMendsQueues : public KvtXQueueTest {
 protected:
     void SetUp() override {
@@ -291,16 +357,18 @@ TEST_F(ReliabilityMendsQueues, ADatagramWhoseLengthWordLiesIsDropped) {
     const uint32_t claimsAll[2] = {0xFFFFFFFFu, 0};  // 8 bytes that claim 4,294,967,295
     const uint32_t claimsLess[4] = {8, 1, 2, 3};     // 16 bytes that claim 8
     const char tooShort[2] = {2, 0};                 // no room for a length word
+    const uint32_t tailLies[4] = {8 | 0x80000000u, 1, 2, 3};  // a zero tail shorter than what came
     ASSERT_TRUE(sendRaw(path, claimsAll, sizeof claimsAll));
     ASSERT_TRUE(sendRaw(path, claimsLess, sizeof claimsLess));
     ASSERT_TRUE(sendRaw(path, tooShort, sizeof tooShort));
+    ASSERT_TRUE(sendRaw(path, tailLies, sizeof tailLies));
     const std::vector<char> own = element(16, 1);
     ASSERT_EQ(sqlowque(&queue, own.data(), 0), 0);
     std::vector<char> area(64);
     ASSERT_EQ(readInto(&queue, area, 5), 0);
     EXPECT_TRUE(std::equal(own.begin(), own.end(), area.begin())) << "a lying element was read";
     EXPECT_EQ(readInto(&queue, area, 0), SQLO_QUEUE_EMPTY);
-    EXPECT_EQ(dropEntries(), 1u) << "three drops at once make one entry";
+    EXPECT_EQ(dropEntries(), 1u) << "four drops at once make one entry";
     EXPECT_EQ(sqlodque(&queue), 0);
 }
 
