@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolsJvm.h"
+#include "kvtnumbers.h"
 #include "targetpaths.h"
 
 namespace toolsjnitest {
@@ -56,6 +57,26 @@ TEST_F(JavaNativeLibs, EveryClassWithNativesInitialises) {
         // Its static initialiser (System.loadLibrary) runs at the first object.
         EXPECT_NE(newObject(name), nullptr) << name;
     }
+}
+
+// The plain export for other native components: UTF-8 into the process's
+// code page (UTF-8 here: the converter's status for the same code page),
+// no terminator added, never past the room.
+TEST_F(JavaNativeLibs, ConvertStringForCcpConvertsIntoTheRoomGiven) {
+    const std::string file = std::string(TOOLSJNI_FOLDER) + "/libtoolsjni.so";
+    void* handle = dlopen(file.c_str(), RTLD_NOW);
+    ASSERT_NE(handle, nullptr);
+    using Convert = int (*)(const char*, char*, int);
+    auto convert = reinterpret_cast<Convert>(dlsym(handle, "convertStringForCCP"));
+    ASSERT_NE(convert, nullptr);
+    char area[16] = {};
+    const int status = convert("h\xC3\xA9llo", area, sizeof area);
+    EXPECT_TRUE(status == 0 || status == static_cast<int>(SQLO_CP_SUBSTITUTED)) << status;
+    EXPECT_STREQ(area, "h\xC3\xA9llo");
+    char small[4] = {};
+    EXPECT_EQ(convert("h\xC3\xA9llo", small, 3), static_cast<int>(SQLO_CP_TRUNCATED));
+    EXPECT_EQ(std::string(small, 4), std::string("h\xC3\xA9\0", 4));
+    dlclose(handle);
 }
 
 }  // namespace
