@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "JavaText.h"
 #include "jdbcstate.h"
 #include "kvtcli.h"
 #include "kvtnumbers.h"
@@ -16,6 +17,9 @@ namespace {
 
 // The Java side's code page: UTF-16, big-endian, surrogate pairs and all.
 constexpr uint32_t kJavaSide = kUtf16BigEndian;
+// A text of at most this many units (UTF-8 bytes) converts between UTF-8 and
+// UTF-16 in an area on the stack: the names and short texts of a connection.
+constexpr std::size_t kShortText = 256;
 
 void throwSqlException(JNIEnv* env, const char* message) {
     const LibraryState& state = libraryState(env);
@@ -67,6 +71,24 @@ std::size_t roomFor(const char* source, std::size_t length, uint32_t from, uint3
     return std::max(least, out.needed);
 }
 
+// The UTF-8 form of the units in a CLI block, zero-terminated (null with
+// the exception pending when the block cannot be had).
+char* utf8Block(JNIEnv* env, std::u16string_view units) {
+    Block output(3 * units.size() + 1);
+    if (!output.data()) {
+        throwSqlException(env, "Not enough memory, in jdbcConvertFromUCS2, outBuf");
+        return nullptr;
+    }
+    output.data()[jni::encodeUtf8(units, output.data())] = '\0';
+    return output.release();
+}
+
+// The Java string of `made` units; *count (may be null) gets their bytes, at most 0xFFFF.
+jstring utf16String(JNIEnv* env, const char16_t* units, std::size_t made, uint32_t* count) {
+    if (count) *count = static_cast<uint32_t>(std::min<std::size_t>(2 * made, 0xFFFF));
+    return env->NewString(reinterpret_cast<const jchar*>(units), static_cast<jsize>(made));
+}
+
 }  // namespace
 
 void jdbcCheckConversion(JNIEnv* env, int status) {
@@ -79,10 +101,22 @@ char* jdbcConvertFromUCS2(JNIEnv* env, jstring string, uint32_t targetCodePage) 
     const jsize units = env->GetStringLength(string);
     if (units <= 0) return nullptr;  // an empty Java string converts to no text at all
     const std::size_t bytes = 2 * static_cast<std::size_t>(units);
+    if (targetCodePage == kUtf8 && static_cast<std::size_t>(units) <= kShortText) {
+        // A short text's units need no block of their own.
+        char16_t chars[kShortText];
+        env->GetStringRegion(string, 0, units, reinterpret_cast<jchar*>(chars));
+        return utf8Block(env, std::u16string_view(chars, static_cast<std::size_t>(units)));
+    }
     Block input(bytes);
     if (!input.data()) {
         throwSqlException(env, "Not enough memory, in jdbcConvertFromUCS2, inputBuf");
         return nullptr;
+    }
+    if (targetCodePage == kUtf8) {
+        // UTF-16 to UTF-8 needs no table: straight from the string's units, at most 3 bytes each.
+        auto* chars = reinterpret_cast<char16_t*>(input.data());
+        env->GetStringRegion(string, 0, units, reinterpret_cast<jchar*>(chars));
+        return utf8Block(env, std::u16string_view(chars, static_cast<std::size_t>(units)));
     }
     std::vector<jchar> chars(static_cast<std::size_t>(units));
     env->GetStringRegion(string, 0, units, chars.data());
@@ -106,6 +140,21 @@ char* jdbcConvertFromUCS2(JNIEnv* env, jstring string, uint32_t targetCodePage) 
 jstring jdbcConvertToUCS2(JNIEnv* env, const char* text, uint16_t length, uint32_t sourceCodePage, uint32_t,
                           uint32_t* count) {
     if (length == 0) return env->NewString(nullptr, 0);
+    if (sourceCodePage == kUtf8) {
+        // UTF-8 to UTF-16 needs no table: at most one unit a byte.
+        const std::string_view utf8(text, length);
+        if (length <= kShortText) {
+            char16_t units[kShortText];
+            return utf16String(env, units, jni::decodeUtf8(utf8, units), count);
+        }
+        Block area(2 * static_cast<std::size_t>(length));
+        if (!area.data()) {
+            throwSqlException(env, "Not enough memory, in jdbcConvertToUCS2, inputBuf");
+            return nullptr;
+        }
+        auto* units = reinterpret_cast<char16_t*>(area.data());
+        return utf16String(env, units, jni::decodeUtf8(utf8, units), count);
+    }
     const std::size_t room = roomFor(text, length, sourceCodePage, kJavaSide, 2 * static_cast<std::size_t>(length));
     Block area(room);
     if (!area.data()) {

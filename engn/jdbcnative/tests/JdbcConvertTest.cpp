@@ -103,17 +103,30 @@ TEST_F(JdbcConvert, ACodePageWithoutTablesLeavesTheExceptionPending) {
 TEST_F(JdbcConvert, MemoryShortageThrowsTheMessageOfTheAreaThatFailed) {
     // Once first, so that the library's state and the CLI's pool stand and
     // the counted allocations are the conversion's own.
-    EXPECT_EQ(fromJava("warm"), "warm");
-    EXPECT_NE(jdbcConvertToUCS2(jenv, "warm", 4, kUtf8, 0, nullptr), nullptr);
+    for (const uint32_t codepage : {kUtf8, 819u}) {
+        EXPECT_EQ(fromJava("warm", codepage), "warm");
+        EXPECT_NE(jdbcConvertToUCS2(jenv, "warm", 4, codepage, 0, nullptr), nullptr);
+    }
+    // Texts longer than the ones converted on the stack, to UTF-8 and to another code page.
+    const std::string longer(1000, 'x');
+    for (const uint32_t codepage : {kUtf8, 819u}) {
+        kvtFaultFailAllocation(1, nullptr, 0);
+        EXPECT_EQ(fromJava(longer, codepage), "(null)");
+        EXPECT_EQ(pendingMessage(), "Not enough memory, in jdbcConvertFromUCS2, inputBuf");
+        kvtFaultFailAllocation(2, nullptr, 0);
+        EXPECT_EQ(fromJava(longer, codepage), "(null)");
+        EXPECT_EQ(pendingMessage(), "Not enough memory, in jdbcConvertFromUCS2, outBuf");
+    }
+    // A short text's output block still comes from the allocator.
     kvtFaultFailAllocation(1, nullptr, 0);
-    EXPECT_EQ(fromJava("abc"), "(null)");
-    EXPECT_EQ(pendingMessage(), "Not enough memory, in jdbcConvertFromUCS2, inputBuf");
-    kvtFaultFailAllocation(2, nullptr, 0);
     EXPECT_EQ(fromJava("abc"), "(null)");
     EXPECT_EQ(pendingMessage(), "Not enough memory, in jdbcConvertFromUCS2, outBuf");
-    kvtFaultFailAllocation(1, nullptr, 0);
-    EXPECT_EQ(jdbcConvertToUCS2(jenv, "abc", 3, kUtf8, 0, nullptr), nullptr);
-    EXPECT_EQ(pendingMessage(), "Not enough memory, in jdbcConvertToUCS2, inputBuf");
+    for (const uint32_t codepage : {kUtf8, 819u}) {
+        kvtFaultFailAllocation(1, nullptr, 0);
+        EXPECT_EQ(jdbcConvertToUCS2(jenv, longer.data(), static_cast<uint16_t>(longer.size()), codepage, 0, nullptr),
+                  nullptr);
+        EXPECT_EQ(pendingMessage(), "Not enough memory, in jdbcConvertToUCS2, inputBuf");
+    }
 }
 
 TEST_F(JdbcConvert, BufferConversionSwapsUtf16AndBoundsItsRoom) {
