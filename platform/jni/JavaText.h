@@ -23,6 +23,10 @@ jstring createJavaString(JNIEnv* env, std::string_view utf8);
 // sequence becomes U+FFFD.
 std::string utf8FromUnits(std::u16string_view units);
 std::u16string unitsFromUtf8(std::string_view utf8);
+// The same into a caller's area: `out` has room for 3 bytes a unit (for 1
+// unit a byte); the bytes (units) written.
+std::size_t encodeUtf8(std::u16string_view units, char* out);
+std::size_t decodeUtf8(std::string_view utf8, char16_t* out);
 
 // The length of the longest start of `text` of at most `limit` bytes that
 // ends on a character boundary.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "ToolsJvm.h"
 #include "sqle.h"
 #include "sqlectx.h"
+#include "sqlt.h"
 #include "targetpaths.h"
 #include "toolsapi.h"
 
@@ -167,6 +169,30 @@ TEST_F(ToolsAttachment, NodeNumberSetsBothNodesAndMinusOneSkipsTheSettings) {
     jobject closed = newObject(kExceptionClass);
     close(elsewhere, closed);
     EXPECT_EQ(codeOf(closed), SQLE_RC_NOT_ATTACHED);
+}
+
+// Under the library's trace word (412 / 4) the attach records its entry,
+// the sqlca after the settings (probe 20) and after the attach (probe 30),
+// and its exit, under the function id 0x1B38002E.
+TEST_F(ToolsAttachment, TheTraceWordRecordsTheAttachsSteps) {
+    sqltSetTraceFlags(412 / 4, SQLT_TRACE_ENTRY | SQLT_TRACE_EXIT | SQLT_TRACE_DATA);
+    jobject exception = newObject(kExceptionClass);
+    const jlong context = open(nullptr, nullptr, 0, 0, false, exception);
+    sqltSetTraceFlags(412 / 4, 0);
+    EXPECT_EQ(codeOf(exception), 0);
+    close(context, newObject(kExceptionClass));
+    char folder[SQLT_DIAG_PATH_SIZE] = {};
+    ASSERT_EQ(sqltGetDiagPath(folder, 1), 0);
+    std::ifstream trace(std::string(folder) + "/kvttrace." + std::to_string(getpid()) + ".trc");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(trace, line);)
+        if (line.find("1b38002e") != std::string::npos || line.find("1B38002E") != std::string::npos)
+            lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << "entry, probes 20 and 30, exit";
+    EXPECT_NE(lines[0].find(" entry"), std::string::npos) << lines[0].substr(0, 120);
+    EXPECT_NE(lines[1].find("data probe:20 [136]"), std::string::npos) << lines[1].substr(0, 120);
+    EXPECT_NE(lines[2].find("data probe:30 [136]"), std::string::npos) << lines[2].substr(0, 120);
+    EXPECT_NE(lines[3].find(" exit"), std::string::npos) << lines[3].substr(0, 120);
 }
 
 // The sqlerrmc walk: one token per 0xFF, one more after the last when

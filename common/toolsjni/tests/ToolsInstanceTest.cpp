@@ -39,6 +39,17 @@ TEST_F(ToolsInstance, FoldersAreTheInstallAndTheInstancesOwn) {
               install_.layout().folder());
 }
 
+using ToolsInstanceNone = ToolsJvmTest;
+
+// Without an instance the request fails and sets nothing: the node type is 0,
+// the instance folder empty.
+TEST_F(ToolsInstanceNone, NoInstanceGivesNodeTypeZeroAndNoFolder) {
+    jobject instance = newObject(kInstanceClass);
+    EXPECT_EQ(callInt(instance, kInstanceClass, "getNodeTypeFromCfg", "()I"), 0);
+    jobject client = newObject(kClientClass);
+    EXPECT_EQ(textOf(callObject(client, kClientClass, "getKVTInstancePath", "()Ljava/lang/String;")), "");
+}
+
 TEST(ToolsInstanceRun, FromTheJavaLauncher) {
     const zqtest::KvtTestInstall install(1, {}, {}, "inst1");
     const zqtest::ScratchFolder folder("toolsinstance");

@@ -14,7 +14,7 @@ namespace {
 
 [[maybe_unused]] testing::Environment* const environment = jni::testhost::addJvmEnvironment({
     .options = {std::string("-Djava.class.path=") + TOOLSJNI_CLASSPATH,
-                std::string("-Djava.library.path=") + TOOLSJNI_FOLDER},
+                std::string("-Djava.library.path=") + TOOLSJNI_FOLDER + ":" + JDBCNATIVE_FOLDER},
 });
 
 jmethodID methodOf(JNIEnv* env, jobject object, jclass cls, const char* method, const char* signature) {

@@ -14,6 +14,14 @@ extern "C" {
 // never the native code, which the caller keeps beside it.
 int kvtcliNormaliseSqlCode(const char* sqlstate, long native_error, const char* message);
 
+// The memory blocks of the JDBC natives' converted texts, from a pool of
+// the CLI's in the layer's allocator: CLI_memAllocJDBC sets *block to a
+// block of `size` bytes (at least 1) and answers 0, or sets it to null and
+// answers 1 when there is no memory; CLI_memFreeJDBC gives back the block
+// *block names (null: nothing) and sets *block to null.
+unsigned short CLI_memAllocJDBC(void** block, unsigned long size);
+void CLI_memFreeJDBC(void** block);
+
 struct sqlca;
 // Makes the catalog of a new, empty SQL-store database (SYSCAT, SYSJQZ and
 // their rows, the default buffer pool and table spaces, the creator's

@@ -86,6 +86,9 @@ public:
     // lock of sqloflock, held until unlock or close.
     int lock(uint32_t kind, uint32_t wait);
     int unlock();
+    // The user id that owns the open file (for a file in a folder that
+    // others may write: another user's file is refused by its caller).
+    int ownerId(uint32_t* uid) const;
 
 private:
     int m_fd;

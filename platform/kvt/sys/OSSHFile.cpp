@@ -1,5 +1,7 @@
 // OSSHFile: a file opened through the layer's file calls, with the lock of
 // sqloflock; and ossFileDelete.
+#include <sys/stat.h>
+
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "oss.h"
@@ -47,6 +49,14 @@ KVT_EXPORT int OSSHFile::lock(uint32_t kind, uint32_t wait) {
     if (kind != static_cast<uint32_t>(OSS_LOCK_EXCLUSIVE) || wait != static_cast<uint32_t>(OSS_LOCK_IMMEDIATE))
         return SQLO_CALL_FAILED;
     return sqloflock(m_fd, 1, 0);
+}
+
+KVT_EXPORT int OSSHFile::ownerId(uint32_t* uid) const {
+    struct stat st;
+    if (m_fd < 0 || !uid) return SQLO_BAD_HANDLE;
+    if (fstat(m_fd, &st) != 0) return SQLO_CALL_FAILED;
+    *uid = st.st_uid;
+    return 0;
 }
 
 KVT_EXPORT int OSSHFile::unlock() { return m_fd < 0 ? SQLO_BAD_HANDLE : sqloflock(m_fd, 3, 0); }

@@ -45,8 +45,12 @@ TEST(OssFileTest, ANewFileIsTheOwnersOnlyAndALinkAtThePathIsNotFollowed) {
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    uint32_t owner = 0;
+    EXPECT_EQ(file.ownerId(&owner), 0);
+    EXPECT_EQ(owner, geteuid());
     EXPECT_EQ(file.close(), 0);
     EXPECT_EQ(file.close(), SQLO_BAD_HANDLE);
+    EXPECT_EQ(file.ownerId(&owner), SQLO_BAD_HANDLE);
     std::string target = folder.write("elsewhere", "keep");
     std::string planted = folder.file("planted.lck");
     std::filesystem::create_symlink(target, planted);
