@@ -33,14 +33,25 @@ TableElem* findIn(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId) {
     return nullptr;
 }
 
-// The table's element with its own latch in `mode`, the resource latch
-// released again (null when the table has none).
+// The table's element with its own latch in `mode` (null when the table
+// has none). The resource latch stays held shared until releaseElem: the
+// release of an element's latch still touches it after another thread may
+// have taken it, so no element is freed (which takes the resource latch
+// exclusively) while a holder is still inside that release.
 TableElem* findLatched(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, uint32_t mode) {
     latchTable(anchor, false);
     TableElem* t = findIn(anchor, poolId, tableId);
-    if (t) (void)sqloltchInternal(&t->latch, mode);
-    unlatchTable(anchor);
+    if (t)
+        (void)sqloltchInternal(&t->latch, mode);
+    else
+        unlatchTable(anchor);
     return t;
+}
+
+// The element's latch released, then the resource latch its finder kept.
+void releaseElem(SQLU_LOAD_ANCHOR* anchor, TableElem* t) {
+    (void)sqloulatInternal(&t->latch);
+    unlatchTable(anchor);
 }
 
 void freeJob(SQLU_LOAD_JOB* job) {
@@ -89,8 +100,11 @@ int tableForJob(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, Tab
             (void)sqluReportErrToDiag("Failed to allocate resouce table element", rc, 0, __LINE__, kModule);
         }
     }
-    if (t) (void)sqloltchInternal(&t->latch, SQLO_LATCH_EXCLUSIVE);
-    unlatchTable(anchor);
+    // Kept exclusive until releaseElem, as a finder keeps it shared.
+    if (t)
+        (void)sqloltchInternal(&t->latch, SQLO_LATCH_EXCLUSIVE);
+    else
+        unlatchTable(anchor);
     *out = t;
     return rc;
 }
@@ -120,7 +134,7 @@ extern "C" int sqlullstAddJob(sqle_agent_privatecb* agent, uint32_t poolId, uint
         t->jobs = copy;
         ++t->jobCount;
     }
-    (void)sqloulatInternal(&t->latch);
+    releaseElem(anchor, t);
     if (rc == 0) {
         SQLE_APP_UTILITY_ENTRY& e = agent->application->utility;
         (void)sqloxltcEx(&e.latch);
@@ -152,14 +166,14 @@ extern "C" void sqlullstRemoveJob(sqle_agent_privatecb* agent, uint32_t poolId, 
         (void)sqluReportErrToDiag("Unable to find job in the table element", int32_t(poolId), intptr_t(tableId),
                                   __LINE__, kModule);
         (void)sqluReportErrToDiag("Number of job in the table element", int32_t(t->jobCount), 0, __LINE__, kModule);
-        (void)sqloulatInternal(&t->latch);
+        releaseElem(anchor, t);
         return;
     }
     SQLU_LOAD_JOB* gone = *link;
     *link = gone->next;
     freeJob(gone);
     const bool last = --t->jobCount == 0;
-    (void)sqloulatInternal(&t->latch);
+    releaseElem(anchor, t);
     if (!last) return;
     // Found again by its ids (another remover may have freed it meanwhile);
     // it goes only when no job came between the two latches.
@@ -195,6 +209,6 @@ extern "C" int sqlullstGetEntry(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint3
                 if (n < SQLU_MAX_PARTITIONS) summary->sets[k][n / 8] |= uint8_t(0x80 >> (n % 8));
             }
         }
-    (void)sqloulatInternal(&t->latch);
+    releaseElem(anchor, t);
     return 0;
 }
