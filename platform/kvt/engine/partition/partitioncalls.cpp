@@ -1,4 +1,4 @@
-// The partitioning hash and the send completion of a one-partition
+// The partitioning hash of a one-partition
 // database (sqlk.h). The bucket is a 64-bit FNV-1a hash of the key's
 // canonical bytes, folded to the bucket count, so equal keys always meet.
 #include "sqlk.h"
@@ -49,4 +49,3 @@ extern "C" KVT_EXPORT int sqlkbptn(struct sqle_agent_privatecb*, uint32_t count,
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqlkd_snd_complete(void*) { return 0; }
