@@ -23,7 +23,10 @@
 // conversation ended, broke or lied before the call had what it needed:
 // the node is then in the application's node-failure information).
 //
-// Hash: a key's bucket among SQLK_BUCKETS over its canonical bytes.
+// Hash. A key's bucket is zlib crc32(0, key, n) & 0xFFF over the key's
+// canonical bytes, the concatenation of each key column's canonical form
+// in key order ("Partitioning hash" in platform/kvt/README.md gives the
+// rule, which a reader can compute without this code).
 #pragma once
 
 #include <stddef.h>
@@ -186,8 +189,10 @@ int kvtPartNodeStop(void* node, int kill);
 
 // ------------------------------------------------------------ the hash
 
-// A key column as the hash takes it: the value's address, its canonical
-// type and length word (sqlkbcan).
+// A key column as the hash takes it: the address of the engine's value
+// (sqlz_value of sqlz.h: type, length word, flags with SQLZ_VALUE_NULL,
+// code page, data address; a row value's lies 16 bytes into its
+// SQLD_VALUE), the column's canonical type and length word (sqlkbcan).
 typedef struct SQLK_KEY_COLUMN {
     const void* value;
     uint16_t type;
@@ -195,17 +200,33 @@ typedef struct SQLK_KEY_COLUMN {
 } SQLK_KEY_COLUMN;
 
 // The canonical type and length word of a key column of internal type
-// `type` with length word `length` (a DECIMAL's holds its precision in the
-// low byte and its scale in the high one): the type and length as they are.
-// SQLS_REQUEST_NOT_VALID for a type no key holds.
+// `type` with length word `length` (a DECIMAL's: precision in the low
+// byte, scale in the high one): SMALLINT and INTEGER are INTEGER of 4
+// bytes, BIGINT 8, DOUBLE and REAL DOUBLE of 8, DECIMAL keeps its word,
+// CHAR and VARCHAR are VARCHAR, GRAPHIC and VARGRAPHIC VARGRAPHIC of their
+// length, DATE, TIME and TIMESTAMP 4, 3 and 10. SQLS_REQUEST_NOT_VALID for
+// a type no key holds (LONG VARCHAR, LONG VARGRAPHIC, the LOBs, DATALINK)
+// and a DECIMAL word of no valid shape.
 int sqlkbcan(uint16_t type, uint16_t length, uint16_t* canonicalType, uint16_t* canonicalLength);
 // The key of `count` columns: with `bytesOnly` 0 its bucket (0 to
-// SQLK_BUCKETS - 1) in *bucket; with 1 its canonical bytes (the columns'
-// bytes in order, a DECIMAL's (precision + 2) / 2 of them) in `work` and
-// their length in *keyLength, which the bucket call also sets. `work` holds
-// the canonical lengths' sum.
+// SQLK_BUCKETS - 1) in *bucket; with 1 its canonical bytes in `work` and
+// their length in *keyLength, which the bucket call also sets. `work`
+// holds at least the sum of the canonical lengths (a DECIMAL's (precision
+// + 2) / 2). SQLS_REQUEST_NOT_VALID for a value that is no key (a NaN, a
+// packed decimal that is not one, a DECIMAL of another shape than its
+// column's, an odd-length graphic value).
 int sqlkbptn(struct sqle_agent_privatecb* agent, uint32_t count, const SQLK_KEY_COLUMN* columns, uint8_t* work,
              uint32_t bytesOnly, uint32_t* bucket, uint32_t* keyLength);
+// The bucket of canonical key bytes: crc32(0, bytes, length) & 0xFFF.
+uint32_t sqlkbhsh(const uint8_t* bytes, uint32_t length);
+// A packed DECIMAL of length word `lengthWord` as its canonical bytes
+// ((precision + 2) / 2; the sign nibble 0xC, or 0xD for a negative value
+// other than zero): 0 or SQLS_REQUEST_NOT_VALID. `canonical` may be `packed`.
+int sqlkbcnd(const uint8_t* packed, uint16_t lengthWord, uint8_t* canonical);
+// The canonical bytes of a non-null value of internal type `type` (its
+// stored form; `length` its bytes, a DECIMAL's length word) into `out`:
+// their number, or -1 for a value that is no key.
+int32_t sqlkbenc(uint16_t type, const uint8_t* value, uint32_t length, uint8_t* out);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "KvtCommandRun.h"
+#include "PartHashOracle.h"
 #include "PartTestSupport.h"
 #include "boundedwait.h"
 #include "instancecontrol.h"
@@ -75,6 +76,24 @@ TEST_F(KvtMultiNodeProcess, InterruptNamesTheDeadNodeInBAndNotInA) {
 TEST_F(KvtMultiNodeProcess, NodeKilledBeforeItsReplyFailsAndAfterItFailsNothing) {
     Requester r(&m_agent, &m_krcb);
     parttest::checkKilledBeforeAndAfterReply(r, m_go, [&](int n) { killNode(n); });
+}
+
+// Every node process hashes generated keys of every type to the buckets
+// of the documented rule (zlib's CRC-32 of the bytes, computed here).
+TEST_F(KvtMultiNodeProcess, EveryNodeProcessHashesKeysByTheDocumentedRule) {
+    const std::vector<parthash::KeyValue> keys = parthash::generatedKeys(11);
+    std::vector<uint8_t> records;
+    std::vector<uint32_t> expected;
+    for (const parthash::KeyValue& k : keys) {
+        const uint16_t head[4] = {k.type, k.length, uint16_t(k.null ? SQLZ_VALUE_NULL : 0), uint16_t(k.stored.size())};
+        const auto* h = reinterpret_cast<const uint8_t*>(head);
+        records.insert(records.end(), h, h + 8);
+        records.insert(records.end(), k.stored.begin(), k.stored.end());
+        expected.push_back(parthash::bucketOf(k.documented));
+    }
+    Requester r(&m_agent, &m_krcb);
+    for (int node = 0; node < 3; ++node)
+        EXPECT_EQ(r.bucketsOnNode(node, records, uint32_t(keys.size())), expected) << "node " << node;
 }
 
 // A peer that names another instance is closed unanswered; the node serves on.

@@ -81,15 +81,10 @@ public:
     // elements of 3 bytes, 70,000 bytes and the rest, and the go folder.
     int dispatch(const std::vector<int>& nodes, uint32_t type, const std::vector<uint8_t>& payload = {},
                  const std::string& folder = "") {
-        m_header = header(SQLKD_REQUEST_LOAD_SUBAGENT);
-        m_mask.assign(SQLK_NODE_MASK_BYTES, 0);
-        for (int n : nodes) setNode(m_mask.data(), n);
-        m_type = type;
-        std::memset(m_loadId, 'L', sizeof m_loadId);
         m_count = uint32_t(payload.size());
         std::memset(m_folder, 0, sizeof m_folder);
         std::strncpy(m_folder, folder.c_str(), sizeof m_folder - 1);
-        std::vector<SQLKD_DATA_ELEMENT> elements = {{4, &m_type}, {70, m_loadId}};
+        std::vector<SQLKD_DATA_ELEMENT> elements;
         if (type == PROBE_ROUTE_ECHO) {
             elements.push_back({4, &m_count});
             elements.push_back({sizeof m_folder, m_folder});
@@ -99,6 +94,18 @@ public:
             elements.push_back({b, p + a});
             elements.push_back({m_count - a - b, p + a + b});
         }
+        return dispatchWith(nodes, type, elements);
+    }
+
+    // Dispatches router work of `type` with further request data.
+    int dispatchWith(const std::vector<int>& nodes, uint32_t type, const std::vector<SQLKD_DATA_ELEMENT>& data) {
+        m_header = header(SQLKD_REQUEST_LOAD_SUBAGENT);
+        m_mask.assign(SQLK_NODE_MASK_BYTES, 0);
+        for (int n : nodes) setNode(m_mask.data(), n);
+        m_type = type;
+        std::memset(m_loadId, 'L', sizeof m_loadId);
+        std::vector<SQLKD_DATA_ELEMENT> elements = {{4, &m_type}, {70, m_loadId}};
+        elements.insert(elements.end(), data.begin(), data.end());
         Array array(elements);
         sqlkdRqstRplyFmt f{};
         f.completion = 1;
@@ -114,6 +121,28 @@ public:
             EXPECT_EQ(sqlkd_snd_complete(m_block), 0);
         }
         return rc;
+    }
+
+    // The buckets that node `node` computes for the key records.
+    std::vector<uint32_t> bucketsOnNode(int node, const std::vector<uint8_t>& records, uint32_t count) {
+        uint32_t n = uint32_t(records.size());
+        if (dispatchWith({node}, PROBE_ROUTE_HASH, {{4, &n}, {n, const_cast<uint8_t*>(records.data())}}) != 0)
+            return {};
+        uint8_t header[SQLKD_REPLY_HEADER_SIZE] = {};
+        uint32_t state = 0, got = 0;
+        std::vector<uint32_t> buckets(count);
+        Array array({{4, &state}, {4, &got}, {4 * count, buckets.data()}});
+        sqlkdRqstRplyFmt f{};
+        f.targetKind = SQLKD_TARGET_NODE;
+        f.transport = m_block;
+        f.header = header;
+        f.data = array.array();
+        EXPECT_EQ(sqlkdReceiveReply(&f), 0);
+        EXPECT_EQ(got, count);
+        uint16_t from = 0xFFFF;
+        std::memcpy(&from, header + SQLKD_REPLY_NODE_OFFSET, 2);
+        EXPECT_EQ(from, node);
+        return buckets;
     }
 
     // The next reply of the nodes of `outstanding` (any of them); the

@@ -56,11 +56,15 @@ int32_t nextFrame(Block& block, Conversation& c, InboundStream::Event& event, in
     if (c.broken || c.fd < 0) return SQLKD_NODE_FAILURE;
     if (!c.frame) c.frame = std::make_unique<uint8_t[]>(kMaxBody);
     int32_t waited = 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (block.agent && sqleqint2(block.agent)) return SQLKD_INTERRUPTED;
         uint32_t kind = 0, length = 0;
         const int32_t slice = waitMs >= 0 && waitMs - waited < kSliceMs ? waitMs - waited : kSliceMs;
-        const int rc = kvtChannelReceive(c.fd, &kind, c.frame.get(), kMaxBody, &length, slice);
+        // The peer's next frame mostly comes at once: looked for without
+        // sleeping first, as the channel does.
+        const int rc = first ? kvtChannelReceiveSoon(c.fd, &kind, c.frame.get(), kMaxBody, &length, slice,
+                                                     KVT_CHANNEL_SPIN_MICROSECONDS)
+                             : kvtChannelReceive(c.fd, &kind, c.frame.get(), kMaxBody, &length, slice);
         if (rc == SQLO_TIMED_OUT) {
             waited += slice;
             if (waitMs >= 0 && waited >= waitMs) return SQLO_TIMED_OUT;

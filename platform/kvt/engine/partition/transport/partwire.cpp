@@ -72,7 +72,8 @@ bool readRequest(const uint8_t* body, uint32_t length, Request& request) {
 }
 
 InboundStream::Event InboundStream::take(uint32_t kind, const uint8_t* body, uint32_t length) {
-    if (m_bad || length > kMaxBody) return Event::Bad;
+    if (length > kMaxBody) m_bad = true;  // no frame is longer: the stream is not one of ours
+    if (m_bad) return Event::Bad;
     const Event e = m_side == Side::Node ? takeNode(kind, body, length) : takeRequester(kind, body, length);
     if (e == Event::Bad) m_bad = true;
     return e;

@@ -15,6 +15,7 @@
 #include "sqlca.h"
 #include "sqleagent.h"
 #include "sqlk.h"
+#include "sqlz.h"
 #include "sqlzkrcb.h"
 
 namespace {
@@ -101,6 +102,33 @@ int echo(sqle_agent_privatecb* agent, void* transport, int node) {
     }
 }
 
+// Hashes each key record of the request as a key of one column.
+int hash(sqle_agent_privatecb* agent, void* transport, int node) {
+    uint32_t n = 0;
+    if (receive(transport, {{4, &n}}) || n > (1u << 20)) return reply(transport, -902, node, {});
+    std::vector<uint8_t> records(n);
+    if (receive(transport, {{n, records.data()}})) return reply(transport, -902, node, {});
+    std::vector<uint32_t> buckets;
+    for (size_t at = 0; at + 8 <= records.size() && buckets.size() < PROBE_ROUTE_MAX_KEYS;) {
+        uint16_t head[4];
+        std::memcpy(head, records.data() + at, 8);
+        at += 8;
+        if (records.size() - at < head[3]) break;
+        const sqlz_value value = {head[0], int16_t(head[1]), head[2], 0, records.data() + at};
+        at += head[3];
+        uint16_t type = 0, length = 0;
+        uint8_t work[256];
+        uint32_t bucket = 0xFFFFFFFFu;
+        if (sqlkbcan(head[0], head[1], &type, &length) == 0) {
+            const SQLK_KEY_COLUMN c = {&value, type, length};
+            if (sqlkbptn(agent, 1, &c, work, 0, &bucket, nullptr) != 0) bucket = 0xFFFFFFFFu;
+        }
+        buckets.push_back(bucket);
+    }
+    uint32_t state = 1, count = uint32_t(buckets.size());
+    return reply(transport, 0, node, {{4, &state}, {4, &count}, {4 * count, buckets.data()}});
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t) {
@@ -113,6 +141,7 @@ extern "C" KVT_EXPORT int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint3
     if (const int rc = receive(transport, {{4, &type}, {kLoadIdSize, loadId}}))
         return reply(transport, rc == SQLKD_INTERRUPTED ? -952 : -902, node, {{4, &state}});
     if (type == PROBE_ROUTE_ECHO) return echo(agent, transport, node);
+    if (type == PROBE_ROUTE_HASH) return hash(agent, transport, node);
     if (type == PROBE_ROUTE_WAIT) {
         uint32_t never = 0;
         const int rc = receive(transport, {{4, &never}}, true);

@@ -14,11 +14,17 @@
 // - PROBE_ROUTE_WAIT: waits in a receive the requester never feeds and
 //   replies with SQL code -952 when that receive answered SQLKD_INTERRUPTED
 //   (else the receive's code as the SQL code).
+// - PROBE_ROUTE_HASH: receives {u32 n, n bytes of key records {u16 type,
+//   u16 length word, u16 flags, u16 bytes, the bytes}}, hashes each record
+//   as a key of one column on this node (sqlkbcan, sqlkbptn) and replies
+//   {u32 1, u32 count, count x u32 bucket (0xFFFFFFFF when refused)}.
 // - any other type: an error reply with SQL code -901. A head that cannot
 //   be received is answered with -952 when the receive was interrupted, else -902.
 #pragma once
 
 #define PROBE_ROUTE_ECHO 1
 #define PROBE_ROUTE_WAIT 2
+#define PROBE_ROUTE_HASH 3
+#define PROBE_ROUTE_MAX_KEYS 4096
 #define PROBE_ROUTE_FOLDER_SIZE 256
 #define PROBE_ROUTE_SQLCODE(node) (-(700 + (node)))
