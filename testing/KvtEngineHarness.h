@@ -10,6 +10,12 @@
 // datautil hook table, as a node does for a UTILITY frame; crash() drops
 // every node's database as a killed process would and opens it again from
 // disk. Every wait is bounded: a node that does not answer fails the test.
+// servePartitions() has every node listen on the transport of sqlk.h
+// (run/node%04d.part of $KVTINSTANCE, whose node file should name the
+// harness's nodes), its requests running on agents of the pool on the
+// node's kernel control block and database; killNode(n) closes every
+// socket of that node at once and forces its agents off, as a killed node
+// process would leave them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +36,7 @@
 #include "kvtcatalog.h"
 #include "sqle.h"
 #include "sqleagent.h"
+#include "sqlk.h"
 #include "sqloedu.h"
 #include "sqlomod.h"
 #include "sqlzkrcb.h"
@@ -46,7 +53,8 @@ struct KvtTriplet {
 class KvtEngineHarness {
 public:
     explicit KvtEngineHarness(const std::string& folder, int nodes = 1, const std::string& owner = "KVTOWNER") {
-        for (int n = 0; n < nodes; ++n) nodes_.push_back(std::make_unique<Node>(nodeFolder(folder, n), n, owner));
+        for (int n = 0; n < nodes; ++n)
+            nodes_.push_back(std::make_unique<Node>(nodeFolder(folder, n), n, nodes, owner));
     }
     ~KvtEngineHarness() {
         for (auto& node : nodes_) node->stop();
@@ -133,6 +141,17 @@ public:
         }
     }
 
+    // Every node listens on the transport: 0 or the first node's code.
+    int servePartitions() {
+        for (auto& node : nodes_)
+            if (const int rc = node->serveTransport()) return rc;
+        return 0;
+    }
+    // The node's transport ends as a killed node's does: every socket at
+    // once, its agents forced off; it stays down.
+    void killNode(int node) { nodes_.at(node)->stopTransport(true); }
+    SQLZ_KRCB& krcb(int node = 0) { return nodes_.at(node)->krcb; }
+
     // Loads the library at `path` (a test datautil) and makes its exports
     // the process's hook table: 0 or the loader's code.
     int registerDatautil(const std::string& path) {
@@ -155,10 +174,15 @@ private:
     }
 
     struct Node {
-        Node(const std::string& at, int number, const std::string& owner) : folder(at), thread([this] { serve(); }) {
+        Node(const std::string& at, int number, int count, const std::string& owner)
+            : folder(at), thread([this] { serve(); }) {
             kvtKrcbInit(&krcb);
             kvtKrcbSetNode(&krcb, number);
             krcb.instanceType = SQLZ_INSTANCE_SERVER;
+            krcb.nodeCount = uint16_t(count);
+            krcb.maxNodeNumber = uint16_t(count - 1);
+            for (int n = 0; n < count; ++n) krcb.nodeList[n] = int16_t(n);
+            krcb.nodeList[count] = -1;
             app.handle = uint32_t(number + 1);
             app.node = app.catalogNode = int16_t(number);
             std::snprintf(app.applicationId, sizeof app.applicationId, "*LOCAL.HARN%04d", number);
@@ -197,7 +221,23 @@ private:
             cv.notify_all();
             if (!cv.wait_for(lock, kWaitBound, [&] { return done; })) failStuck("a job of the harness's node");
         }
+        int serveTransport() {
+            static const auto open = [](void* context, const char*, sqle_dbcb** db) -> int {
+                Node* n = static_cast<Node*>(context);
+                *db = n->opened == 0 ? &n->db : nullptr;
+                return n->opened;
+            };
+            const KVT_PART_DATABASES databases{this, open, nullptr};
+            return transport ? 0 : kvtPartNodeStart(&krcb, &databases, &transport);
+        }
+        void stopTransport(bool kill) {
+            if (transport) {
+                EXPECT_EQ(kvtPartNodeStop(transport, kill ? 1 : 0), 0);
+            }
+            transport = nullptr;
+        }
         void stop() {
+            stopTransport(false);
             if (!thread.joinable()) return;
             if (opened == 0)
                 call([this] {
@@ -235,6 +275,7 @@ private:
         sqle_dbcb db{};
         sqle_appcb app{};
         int opened = 0;
+        void* transport = nullptr;  // the node's transport listener while it serves one
         std::mutex mutex;
         std::condition_variable cv;
         std::deque<std::function<void()>> jobs;

@@ -80,19 +80,24 @@ public:
     void linkLibrary(const std::string& file, const std::string& name) const {
         std::filesystem::create_symlink(file, std::filesystem::path(m_scratch.folder("install/lib")) / name);
     }
-    // Catalogues page-store database `number` of node 0 (the folder
-    // layout().databaseFolder(0, number), which `kvteng create` makes)
-    // under `alias`: an indirect entry of the system database directory and
-    // a local entry of type "PAGE STORE". Answers 0 or the directory's code.
-    int32_t catalogPageStore(const std::string& alias, int number) const {
+    // Catalogues page-store database `number` of `node` (the folder
+    // layout().databaseFolder(node, number), which `kvteng create` makes)
+    // under `alias`: an indirect entry of the system database directory
+    // (made with node 0's) and a local entry of type "PAGE STORE" in the
+    // node's local directory. Answers 0 or the directory's code.
+    int32_t catalogPageStore(const std::string& alias, int number, int node = 0) const {
         char internal[16];
         std::snprintf(internal, sizeof internal, "DB%05d", number);
         const kvt::inst::DirEntry system{{"alias", alias}, {"database", alias}, {"type", "0"}};
         const kvt::inst::DirEntry local{
             {"alias", alias}, {"database", alias}, {"internalName", internal}, {"type", "0"}, {"dbType", "PAGE STORE"}};
-        if (int32_t rc = kvt::inst::addEntry(layout().databaseDirectory(), kvt::inst::DirectoryKind::Database, system))
-            return rc;
-        return kvt::inst::addEntry(layout().localDatabaseDirectory(0) + "/databases.dir",
+        // Another node's local directory is made with its first database.
+        std::error_code made;
+        std::filesystem::create_directories(layout().localDatabaseDirectory(node), made);
+        if (node == 0)
+            if (int32_t rc = kvt::inst::addEntry(layout().databaseDirectory(), kvt::inst::DirectoryKind::Database, system))
+                return rc;
+        return kvt::inst::addEntry(layout().localDatabaseDirectory(node) + "/databases.dir",
                                    kvt::inst::DirectoryKind::LocalDatabase, local);
     }
     // An installed program's path.

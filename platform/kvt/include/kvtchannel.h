@@ -84,6 +84,15 @@ int kvtChannelReceiveSoon(int connection, uint32_t* kind, void* body, uint32_t s
 
 int kvtChannelClose(int connection);
 
+// The same for another socket of the node beside its channel,
+// run/node%04d.<suffix> (1 to 7 lower-case letters; the channel's is
+// "sock"): its path, listener (a socket left by a killed owner replaced
+// only when nothing answers), removal and connect, with the same checks.
+int kvtChannelPathNamed(const char* instance, int node, const char* suffix, char* path);
+int kvtChannelListenNamed(const char* instance, int node, const char* suffix, int* listener);
+int kvtChannelUnlistenNamed(const char* instance, int node, const char* suffix, int listener);
+int kvtChannelConnectNamed(const char* instance, int node, const char* suffix, int* connection);
+
 // The sqlca as its 136 bytes, field by field, little-endian, and back.
 void kvtSqlcaToBytes(const struct sqlca* ca, unsigned char* bytes);
 void kvtSqlcaFromBytes(const unsigned char* bytes, struct sqlca* ca);

@@ -81,6 +81,7 @@
 #include "ossoptions.def"
 #include "parameters.def"
 #include "parsecodes.def"
+#include "partframes.def"
 #include "poolstates.def"
 #include "processes.def"
 #include "queueoptions.def"

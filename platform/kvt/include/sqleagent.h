@@ -240,6 +240,13 @@ typedef struct sqle_appcb {
     void* utilityBlock;
     uint16_t utilityRequest;
     uint32_t unitOfWorkNumber;             // the number of its unit of work (0 is never used)
+    // Its partitions, as its master block on the node it connected to
+    // keeps them (sqlk.h): the nodes its requests went to and the nodes
+    // that failed a call of it, 125-byte masks under their latch.
+    SQLO_LATCH nodesLatch;
+    uint8_t nodesInUse[125];
+    uint8_t failedNodes[125];
+    uint32_t failedCount;
 } sqle_appcb;
 
 // The agent's control block.
@@ -274,6 +281,7 @@ typedef struct sqle_agent_privatecb {
     struct SQLDX_LOB_WORKAREA* lobWorkArea;
     uint32_t dmHeapSize;
     uint32_t unitOfWorkNumber;          // the application's unit of work this agent serves
+    void* partTransport;                // the transport block of the inter-partition request it serves (sqlk.h)
 } sqle_agent_privatecb;
 #define SQLE_AGENT_DM_HEAP_SIZE (1024u * 1024u)
 

@@ -325,10 +325,11 @@ int sqlrl_get_ts_contents(struct sqle_agent_privatecb* agent, const char* name, 
                           uint16_t tableSpaceId, sqlr_tid** list, int32_t* count, struct sqlca* ca);
 void sqlrl_free_ts_contents(sqlr_tid* list);
 
-// The partitions of the application that have failed: their count and a
-// 125-byte mask (node n is bit 0x80 >> (n % 8) of byte n / 8). A database
-// of one partition has none; kvtSetNodeFailureInfo makes the answer a
-// test's (a null mask: none again).
+// The partitions of the agent's application that have failed: their count
+// and a 125-byte mask (node n is bit 0x80 >> (n % 8) of byte n / 8): the
+// nodes that failed a transport call of the application (sqlk.h), and the
+// nodes of the mask kvtSetNodeFailureInfo gives (a test's; null: none
+// again; the count is the mask's).
 int sqleGetNodeFailureInfo(struct sqle_agent_privatecb* agent, int32_t* count, uint8_t* mask);
 void kvtSetNodeFailureInfo(int32_t count, const uint8_t* mask);
 

@@ -120,12 +120,28 @@ int32_t awaitReadable(int socket, int32_t wait) {
 
 }  // namespace
 
+namespace {
+
+bool suffixValid(const char* suffix) {
+    const size_t n = suffix ? std::strlen(suffix) : 0;
+    if (n < 1 || n > 7) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (suffix[i] < 'a' || suffix[i] > 'z') return false;
+    return true;
+}
+
+}  // namespace
+
 extern "C" KVT_EXPORT int kvtChannelPath(const char* instance, int node, char* path) {
-    if (!instance || !path || node < 0 || node > 999) return SQLO_CALL_FAILED;
+    return kvtChannelPathNamed(instance, node, "sock", path);
+}
+
+extern "C" KVT_EXPORT int kvtChannelPathNamed(const char* instance, int node, const char* suffix, char* path) {
+    if (!instance || !path || node < 0 || node > 999 || !suffixValid(suffix)) return SQLO_CALL_FAILED;
     std::string folder;
     if (const int32_t rc = kvt::runFolderOfInstance(instance, folder)) return rc;
-    char name[16];
-    std::snprintf(name, sizeof name, "/node%04d.sock", node);
+    char name[24];
+    std::snprintf(name, sizeof name, "/node%04d.%s", node, suffix);
     const std::string full = folder + name;
     if (full.size() >= SQLO_PATH_SIZE) return SQLO_PATH_NOT_VALID;
     std::memcpy(path, full.c_str(), full.size() + 1);
@@ -133,16 +149,24 @@ extern "C" KVT_EXPORT int kvtChannelPath(const char* instance, int node, char* p
 }
 
 extern "C" KVT_EXPORT int kvtChannelListen(const char* instance, int node, int* listener) {
+    return kvtChannelListenNamed(instance, node, "sock", listener);
+}
+
+extern "C" KVT_EXPORT int kvtChannelListenNamed(const char* instance, int node, const char* suffix, int* listener) {
     if (!listener) return SQLO_CALL_FAILED;
     char path[SQLO_PATH_SIZE];
-    if (const int32_t rc = kvtChannelPath(instance, node, path)) return rc;
+    if (const int32_t rc = kvtChannelPathNamed(instance, node, suffix, path)) return rc;
     if (const int32_t rc = clearStaleSocket(path)) return rc;
     return bindListener(path, *listener);
 }
 
 extern "C" KVT_EXPORT int kvtChannelUnlisten(const char* instance, int node, int listener) {
+    return kvtChannelUnlistenNamed(instance, node, "sock", listener);
+}
+
+extern "C" KVT_EXPORT int kvtChannelUnlistenNamed(const char* instance, int node, const char* suffix, int listener) {
     char path[SQLO_PATH_SIZE];
-    const int32_t rc = kvtChannelPath(instance, node, path);
+    const int32_t rc = kvtChannelPathNamed(instance, node, suffix, path);
     if (rc == 0) unlink(path);
     close(listener);
     return rc;
@@ -190,6 +214,13 @@ extern "C" KVT_EXPORT int kvtChannelConnect(const char* instance, int node, int*
     if (!connection) return SQLO_CALL_FAILED;
     char path[SQLO_PATH_SIZE];
     if (const int32_t rc = kvtChannelPath(instance, node, path)) return rc;
+    return connectAt(path, connection);
+}
+
+extern "C" KVT_EXPORT int kvtChannelConnectNamed(const char* instance, int node, const char* suffix, int* connection) {
+    if (!connection) return SQLO_CALL_FAILED;
+    char path[SQLO_PATH_SIZE];
+    if (const int32_t rc = kvtChannelPathNamed(instance, node, suffix, path)) return rc;
     return connectAt(path, connection);
 }
 

@@ -1,6 +1,6 @@
 // The load's partition services beside its catalog services: the tables a
-// table space holds, and the failed partitions of an application, which a
-// database of one partition never has unless a test says so.
+// table space holds, and the failed partitions of an application: those
+// that failed its transport calls (sqlk.h), and those a test names.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -9,12 +9,13 @@
 
 #include "catalog.h"
 #include "kvtexport.h"
+#include "sqleagent.h"
+#include "sqlolatch.h"
 #include "sqlr.h"
 
 namespace {
 
 std::mutex g_failureLatch;
-int32_t g_failedCount = 0;
 uint8_t g_failedMask[125] = {};
 
 uint16_t poolOf(const kvt::catalog::Snapshot& s, const std::string& name, uint16_t otherwise) {
@@ -65,17 +66,26 @@ extern "C" KVT_EXPORT int sqlrl_get_ts_contents(struct sqle_agent_privatecb* age
 
 extern "C" KVT_EXPORT void sqlrl_free_ts_contents(sqlr_tid* list) { std::free(list); }
 
-extern "C" KVT_EXPORT int sqleGetNodeFailureInfo(struct sqle_agent_privatecb*, int32_t* count, uint8_t* mask) {
+extern "C" KVT_EXPORT int sqleGetNodeFailureInfo(struct sqle_agent_privatecb* agent, int32_t* count, uint8_t* mask) {
     if (!count || !mask) return SQLB_REQUEST_NOT_VALID;
-    std::lock_guard<std::mutex> hold(g_failureLatch);
-    *count = g_failedCount;
-    std::memcpy(mask, g_failedMask, sizeof g_failedMask);
+    {
+        std::lock_guard<std::mutex> hold(g_failureLatch);
+        std::memcpy(mask, g_failedMask, sizeof g_failedMask);
+    }
+    // The nodes that failed a transport call of the agent's application.
+    if (sqle_appcb* app = agent ? agent->application : nullptr) {
+        sqloxltcEx(&app->nodesLatch);
+        for (size_t i = 0; i < sizeof g_failedMask; ++i) mask[i] |= app->failedNodes[i];
+        sqloxultEx(&app->nodesLatch);
+    }
+    int32_t n = 0;
+    for (size_t i = 0; i < sizeof g_failedMask; ++i) n += __builtin_popcount(mask[i]);
+    *count = n;
     return 0;
 }
 
-extern "C" KVT_EXPORT void kvtSetNodeFailureInfo(int32_t count, const uint8_t* mask) {
+extern "C" KVT_EXPORT void kvtSetNodeFailureInfo(int32_t, const uint8_t* mask) {
     std::lock_guard<std::mutex> hold(g_failureLatch);
-    g_failedCount = mask ? count : 0;
     if (mask)
         std::memcpy(g_failedMask, mask, sizeof g_failedMask);
     else

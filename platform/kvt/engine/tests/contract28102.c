@@ -159,7 +159,8 @@ static int sortAndOthers(struct kvtContract28102Args* a) {
     uint16_t type = 0, length = 0;
     uint32_t bucket = 0, keyLength = 0;
     rc |= sqlkbcan(SQLV_TYPE_DECIMAL, 15 | 2 << 8, &type, &length);
-    const SQLK_KEY_COLUMN column = {bytes, type, length};
+    const sqlz_value key = {SQLV_TYPE_DECIMAL, 15 | 2 << 8, 0, 0, bytes};
+    const SQLK_KEY_COLUMN column = {&key, type, length};
     uint8_t work[16];
     rc |= sqlkbptn(a->agent, 1, &column, work, 0, &bucket, &keyLength);
     rc |= sqlkd_snd_complete(NULL);

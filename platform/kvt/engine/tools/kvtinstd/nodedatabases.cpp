@@ -47,6 +47,7 @@ bool isWritableFolder(const std::string& path) {
 }  // namespace
 
 NodeDatabases::~NodeDatabases() {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
     for (auto& [folder, open] : m_open) kvtDatabaseClose(&open->db);
 }
 
@@ -108,6 +109,7 @@ void NodeDatabases::closeWhenUnused(const std::string& folder) {
 }
 
 int32_t NodeDatabases::connect(const std::string& alias, sqle_dbcb*& db) {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
     const std::string folder = folderOf(alias);
     if (folder.empty()) return kSqlAliasNotFound;
     Open* open = nullptr;
@@ -118,6 +120,7 @@ int32_t NodeDatabases::connect(const std::string& alias, sqle_dbcb*& db) {
 }
 
 void NodeDatabases::disconnect(sqle_dbcb* db) {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
     const std::string folder = folderOf(db);
     if (folder.empty()) return;
     --m_open[folder]->connections;
@@ -125,12 +128,14 @@ void NodeDatabases::disconnect(sqle_dbcb* db) {
 }
 
 std::string NodeDatabases::folderOf(const sqle_dbcb* db) const {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
     for (const auto& [folder, open] : m_open)
         if (&open->db == db) return folder;
     return {};
 }
 
 int32_t NodeDatabases::activate(const std::string& alias) {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
     const std::string folder = folderOf(alias);
     if (folder.empty()) return kSqlAliasNotFound;
     Open* open = nullptr;
@@ -140,6 +145,7 @@ int32_t NodeDatabases::activate(const std::string& alias) {
 }
 
 int32_t NodeDatabases::deactivate(const std::string& alias) {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
     const std::string folder = folderOf(alias);
     if (folder.empty()) return kSqlAliasNotFound;
     if (const auto it = m_open.find(folder); it != m_open.end()) it->second->active = false;
@@ -148,6 +154,7 @@ int32_t NodeDatabases::deactivate(const std::string& alias) {
 }
 
 int32_t NodeDatabases::restart(const std::string& alias) {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
     const std::string folder = folderOf(alias);
     if (folder.empty()) return kSqlAliasNotFound;
     if (m_open.count(folder)) return 0;
@@ -178,11 +185,13 @@ int32_t NodeDatabases::create(const std::string& path, const std::string& codeSe
 }
 
 sqle_dbcb* NodeDatabases::openAt(const std::string& folder) {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
     const auto it = m_open.find(folder);
     return it == m_open.end() ? nullptr : &it->second->db;
 }
 
 bool NodeDatabases::closeForDrop(const std::string& folder) {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
     const auto it = m_open.find(folder);
     if (it == m_open.end()) return true;
     if (it->second->connections > 0 || kvtDatabaseClose(&it->second->db) != 0) return false;

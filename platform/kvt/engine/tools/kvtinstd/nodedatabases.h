@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,7 +78,10 @@ private:
 
     const std::string m_instance;
     const int m_node;
-    std::map<std::string, std::unique_ptr<Open>> m_open;  // by folder
+    // The serving thread and the transport's agents (a request naming a
+    // database) share the open databases.
+    mutable std::recursive_mutex m_mutex;
+    std::map<std::string, std::unique_ptr<Open>> m_open;  // by folder, under m_mutex
 };
 
 }  // namespace kvtinstd

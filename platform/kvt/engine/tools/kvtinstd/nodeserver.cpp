@@ -19,6 +19,8 @@
 #include "quiescefile.h"
 #include "requestframe.h"
 #include "sqle.h"
+#include "sqlk.h"
+#include "sqlzkrcb.h"
 #include "sqlo.h"
 #include "sqlt.h"
 #include "sqlz.h"
@@ -84,6 +86,7 @@ NodeServer::NodeServer(std::string instance, int node, std::function<void()> onR
       m_databases(m_instance, m_node) {}
 
 NodeServer::~NodeServer() {
+    stopTransport();
     for (const auto& [fd, peer] : m_peers) kvtChannelClose(fd);
     if (m_listener >= 0) kvtChannelUnlisten(m_instance.c_str(), m_node, m_listener);
     if (m_wake >= 0) close(m_wake);
@@ -103,7 +106,21 @@ int32_t NodeServer::open() {
         event.data.fd = fd;
         if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) return SQLO_NO_RESOURCES;
     }
-    return 0;
+    // Beside the channel, the transport from the other nodes: its requests
+    // name databases of this node, which the connections share.
+    static const auto openDatabase = [](void* context, const char* name, sqle_dbcb** db) -> int {
+        return static_cast<NodeDatabases*>(context)->connect(name, *db);
+    };
+    static const auto releaseDatabase = [](void* context, sqle_dbcb* db) {
+        static_cast<NodeDatabases*>(context)->disconnect(db);
+    };
+    const KVT_PART_DATABASES databases{&m_databases, openDatabase, releaseDatabase};
+    return kvtPartNodeStart(kvtKrcbOfProcess(), &databases, &m_transport);
+}
+
+void NodeServer::stopTransport() {
+    if (m_transport) kvtPartNodeStop(m_transport, 0);
+    m_transport = nullptr;
 }
 
 void NodeServer::watch(int fd, bool on) {
@@ -230,6 +247,7 @@ NodeServer::StopKind NodeServer::serve() {
         for (const auto& [fd, peer] : m_peers) fds.push_back(fd);
         for (int fd : fds) forceOff(fd);
     }
+    stopTransport();
     waitForRequests();
     while (!m_peers.empty()) {
         auto it = m_peers.begin();

@@ -16,6 +16,10 @@
 // thread answers every other frame (handed back to it). INTERRUPT interrupts
 // the running request; a FORCE or a forced stop forces its agent off (the
 // route-in answers -1224), and the peer is closed once the request ended.
+//
+// Beside the channel the node listens for the transport of the other nodes
+// (sqlk.h, kvtPartNodeStart): the databases its requests name are this
+// node's open databases, counted as connections while a request runs.
 #pragma once
 
 #include <atomic>
@@ -108,11 +112,14 @@ private:
     void closePeer(int fd);
     std::size_t othersAttached(int fd) const;
     bool takeStopRequest(StopKind& kind);
+    // Ends the transport listener and the requests it runs.
+    void stopTransport();
 
     const std::string m_instance;
     const int m_node;
     const std::function<void()> m_onRefused;
     int m_listener = -1;
+    void* m_transport = nullptr;  // the transport listener (sqlk.h)
     int m_wake = -1;  // an eventfd: a stop request waits there
     int m_epoll = -1;  // the sockets the serving thread waits on
     int m_handed = -1;  // an eventfd: an agent has handed a frame back

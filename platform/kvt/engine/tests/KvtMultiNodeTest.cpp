@@ -1,0 +1,86 @@
+// The transport between nodes in one process: three nodes of the harness,
+// each on its own kernel control block and database, listening on
+// run/node%04d.part of a test instance whose node file names them; the
+// test datautil's router answers on each node; the requester is a database
+// agent of node 0. killNode ends a node as a killed process would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "KvtEngineHarness.h"
+#include "KvtTestInstall.h"
+#include "PartTestSupport.h"
+#include "ScratchFolder.h"
+#include "targetpaths.h"
+
+namespace {
+
+using parttest::Requester;
+
+class KvtMultiNode : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(harness.registerDatautil(PROBE_DATAUTIL), 0);
+        ASSERT_EQ(harness.servePartitions(), 0);
+    }
+    // Runs fn as a requester on an agent of node 0.
+    void onNode0(const std::function<void(Requester&)>& fn) {
+        harness.run(
+            [&](sqle_agent_privatecb* agent) {
+                Requester r(agent, &harness.krcb(0));
+                fn(r);
+            },
+            0);
+    }
+    zqtest::KvtTestInstall install{3, {}, {}};
+    zqtest::ScratchFolder scratch{"kvtmultinode"};
+    zqtest::KvtEngineHarness harness{scratch.folder("db"), 3};
+    std::string goFolder = scratch.folder("go");
+};
+
+TEST_F(KvtMultiNode, MaskRepliesArriveInTheOrderTheNodesAnswer) {
+    onNode0([&](Requester& r) { parttest::checkRepliesInOrderOfAnswers(r, goFolder); });
+}
+
+TEST_F(KvtMultiNode, InterruptNamesTheDeadNodeInBAndNotInA) {
+    onNode0([&](Requester& r) { parttest::checkInterruptWithDeadNode(r, 2, [&] { harness.killNode(2); }); });
+}
+
+TEST_F(KvtMultiNode, NodeKilledBeforeItsReplyFailsAndAfterItFailsNothing) {
+    onNode0([&](Requester& r) {
+        parttest::checkKilledBeforeAndAfterReply(r, goFolder, [&](int n) { harness.killNode(n); });
+        // The requesting agent's application sees the failure as its interrupt state.
+        uint32_t code = 0;
+        EXPECT_EQ(sqleQueryInterrupt(1, 0x80000000u, 1, &code), 0);
+        EXPECT_EQ(code, SQLE_INTERRUPT_NODE_FAILED);
+    });
+}
+
+TEST_F(KvtMultiNode, UnknownRequestCodeGetsAnErrorReply) {
+    onNode0([&](Requester& r) {
+        std::vector<uint8_t> header = r.header(0x80000099u);
+        std::vector<uint8_t> mask = parttest::maskOf({1});
+        sqlkdRqstRplyFmt f{};
+        void* block = nullptr;
+        ASSERT_EQ(sqlkdini(&block, &harness.krcb(0), kvtAgentOfThread()), 0);
+        f.targetKind = SQLKD_TARGET_NODE;
+        f.targetNode = 1;
+        f.transport = block;
+        f.header = header.data();
+        ASSERT_EQ(sqlkdDispatchRequest(&f, nullptr), 0);
+        uint8_t reply[SQLKD_REPLY_HEADER_SIZE] = {};
+        uint32_t state = 7;
+        parttest::Array data({{4, &state}});
+        f.header = reply;
+        f.data = data.array();
+        ASSERT_EQ(sqlkdReceiveReply(&f), 0);
+        sqlca ca{};
+        std::memcpy(&ca, reply + SQLKD_REPLY_SQLCA_OFFSET, sizeof ca);
+        EXPECT_EQ(ca.sqlcode, -901);
+        EXPECT_EQ(state, 0u) << "the error reply's state word";
+        EXPECT_EQ(sqlkdtrm(&block, 1), 0);
+    });
+}
+
+}  // namespace
