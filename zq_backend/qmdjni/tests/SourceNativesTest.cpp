@@ -80,7 +80,7 @@ protected:
     // the program reads S2.
     void makeFixture() {
         s1 = stored("ZQJNI S1", false, "H1", "DB1");
-        s2 = stored("ZQJNI S2", false, "H2", "DB2");
+        s2 = stored("ZQJNI S2", false, "H2", "DBS");
         t1 = stored("ZQJNI T1", true, "H1", "DBT");
         ASSERT_EQ(group.setName("ZQJNI group"), 0);
         ASSERT_EQ(group.create(1), 0);
@@ -323,7 +323,7 @@ TEST_F(QmdjniSource, TextListsAreEmptyNotNull) {
     makeFixture();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_THAT(textsOf(Java_kvt_1zq_1qmd_QMDInformationResource_getZQDefinedDatabaseNames(jenv, cls, rc)),
-                ElementsAre(u"DB1", u"DB2", u"DBT"));
+                ElementsAre(u"DB1", u"DBS", u"DBT"));
 }
 
 TEST_F(QmdjniSource, CheckUserAccessIsTrueOnlyForTheLibrarysOne) {
