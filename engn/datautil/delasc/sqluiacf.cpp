@@ -325,9 +325,30 @@ bool strippable(uint16_t t) {
            t == SQLV_TYPE_LONG_VARGRAPHIC;
 }
 
+// A field of graphic characters in the graphic code page (a LOB file's name is not).
+bool graphicData(const AscField& f) {
+    const uint16_t t = f.column.type;
+    if (!f.mods->useGraphicCodePage || !f.pages || f.pages->inputGraphic == 0) return false;
+    if (t == SQLV_TYPE_GRAPHIC || t == SQLV_TYPE_VARGRAPHIC) return true;
+    return (t == SQLV_TYPE_LONG_VARGRAPHIC || t == SQLV_TYPE_DBCLOB) && delasc::lobIsInline(f.v->data);
+}
+
+// Under USEGRAPHICCODEPAGE a graphic field holds 2-byte characters of the
+// graphic code page, so its pad is dropped a whole character at a time
+// (that code page's blank, or two NULs): a byte of a character is no pad.
+void stripGraphic(AscField& f) {
+    unsigned char pad[2] = {0, 0};
+    if (f.mods->padChar != '\0') sqluGetDbcsBlank(pad, f.pages->inputGraphic, 0);
+    if (f.length % 2) return;  // an odd field is 3411 as it stands
+    while (f.length >= 2 && uint8_t(f.data[f.length - 2]) == pad[0] && uint8_t(f.data[f.length - 1]) == pad[1])
+        f.length -= 2;
+}
+
 void byType(AscField& f) {
     const uint16_t t = f.column.type;
-    if (f.mods->stripTrailing && strippable(t)) {
+    if (f.mods->stripTrailing && graphicData(f)) {
+        stripGraphic(f);
+    } else if (f.mods->stripTrailing && strippable(t)) {
         const sqluCodePageBlock* p = f.pages;
         f.length = size_t(std::max(0, sqluTrailingPadLength(f.data, int32_t(f.length), p ? p->inputCodePage : 0,
                                                              f.mods->padChar == '\0', p ? p->charLengthKind : 0,

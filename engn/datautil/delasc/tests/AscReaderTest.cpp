@@ -329,7 +329,9 @@ struct FieldCase {
     const char* name;
     const char* ddl;
     std::string field;
-    int mods;  // 1 BINARYNUMERICS, 2 PACKEDDECIMAL, 4 ZONEDDECIMAL, 8 STRIPTNULLS, 16 STRIPTBLANKS, 32 NOCHECKLENGTHS
+    // 1 BINARYNUMERICS, 2 PACKEDDECIMAL, 4 ZONEDDECIMAL, 8 STRIPTNULLS, 16 STRIPTBLANKS, 32 NOCHECKLENGTHS,
+    // 64 USEGRAPHICCODEPAGE with graphic code page 1200
+    int mods;
     int rc;
     std::string row;
     std::vector<int32_t> codes;
@@ -356,6 +358,15 @@ TEST(AscConvert, FieldsByForm) {
         {"CharTooLong", "CREATE TABLE T (A CHAR(3))", "abcd  ", 32, 3108, "", {-433}},
         {"StripNulls", "CREATE TABLE T (A VARCHAR(6))", std::string("ab\0\0", 4), 8, 0, "\"ab\"\n", {}},
         {"StripBlanksToEmpty", "CREATE TABLE T (A VARCHAR(6))", "    ", 16, 0, "\"\"\n", {}},
+        // UTF-16 graphic data is stripped in whole characters: U+4E20's low byte is no blank.
+        {"StripGraphicBlanks", "CREATE TABLE T (A VARGRAPHIC(4))", std::string("\x4E\x20\x00\x20\x00\x20", 6), 16 | 64,
+         0, "\"\xE4\xB8\xA0\"\n", {}},
+        {"StripGraphicNoBlanks", "CREATE TABLE T (A VARGRAPHIC(4))", std::string("\x4E\x20\x4E\x20", 4), 16 | 64, 0,
+         "\"\xE4\xB8\xA0\xE4\xB8\xA0\"\n", {}},
+        {"StripGraphicNulls", "CREATE TABLE T (A VARGRAPHIC(4))", std::string("\x4E\x00\x00\x00", 4), 8 | 64, 0,
+         "\"\xE4\xB8\x80\"\n", {}},
+        {"StripGraphicIntoFixed", "CREATE TABLE T (A GRAPHIC(2))", std::string("\x4E\x20\x00\x20", 4), 16 | 64, 0,
+         "\"\xE4\xB8\xA0 \"\n", {}},
         {"BlankDateNotNull", "CREATE TABLE T (A DATE NOT NULL)", "          ", 0, 3108, "", {3116}},
         {"BlankDateNullable", "CREATE TABLE T (A DATE)", "          ", 0, 0, "\n", {}},
         {"DateCopied", "CREATE TABLE T (A DATE)", "2004-02-12", 0, 0, "2004-02-12\n", {}},
@@ -370,6 +381,7 @@ TEST(AscConvert, FieldsByForm) {
         if (c.mods & 8) r.feed.options->stripTrailing = 1, r.feed.options->padChar = '\0';
         if (c.mods & 16) r.feed.options->stripTrailing = 1;
         r.feed.options->noCheckLengths = (c.mods & 32) != 0;
+        if (c.mods & 64) r.feed.options->useGraphicCodePage = 1, r.feed.codePages.inputGraphic = 1200;
         r.locate({{1, int16_t(c.field.size())}});
         r.add(c.field, 65536);
         ASSERT_EQ(r.build(), 0);
