@@ -22,14 +22,6 @@ extern "C" int sqlulNotYetServed(sqlucacb* c, struct sqlca* ca, const char* prob
     return SQLU_SQLCODE_SYSTEM_ERROR;
 }
 
-extern "C" int32_t sqlulPollMsg(sqlucacb* c, SQLU_REQ_STATE* req) {
-    // The message loop is not there yet: the data phase cannot run, which
-    // the load reports as a failure rather than as an empty success.
-    (void)req;
-    (void)sqlulNotYetServed(c, c->pSqlca, "sqlulPollMsg");
-    return SQLU_LOADRC_FAILED;
-}
-
 extern "C" int sqlulCheckCB(sqlucacb** out, int32_t* loadRc) {
     SQLO_STATIC_DATA* sd = sqlo_get_static_data();
     auto* lca = sd ? static_cast<sqlu_loadapi_load_cb*>(sd->loadControl) : nullptr;
