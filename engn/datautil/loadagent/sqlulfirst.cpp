@@ -66,3 +66,11 @@ extern "C" int sqluIdentityPost(void* mgr, int32_t code) {
     (void)code;
     return SQLU_SQLCODE_INTERNAL;
 }
+extern "C" int sqlulKernelFlag(const sqlucacb* c) {
+    (void)c;  // the engine of this build keeps no such flag
+    return 0;
+}
+extern "C" int32_t sqlulPortReply(sqlucacb* c, SQLU_MSG_AREA* a) {
+    (void)a;
+    return notThere(c, "sqlulPortReply");
+}

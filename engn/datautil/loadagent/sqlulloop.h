@@ -26,6 +26,15 @@ struct sqle_agent_privatecb;
 #define SQLU_RESUME_REASON_WAITING 12      // suspended: new media, a client file, a prompt
 #define SQLU_WARN_END 3532                 // the load's end warning
 #define SQLU_SQLCODE_NEXT_DEVICE 2535
+#define SQLU_WARN_PROMPT 3534              // the load waits for the user (new media)
+#define SQLU_WARN_MEDIA_EMPTY 2060
+#define SQLU_WARN_MEDIA_CHANGE 2031
+#define SQLU_SQLCODE_TEMP_FILE (-3508)
+#define SQLU_SQLCODE_DEVICE_ERROR (-2062)
+#define SQLU_SQLCODE_MEDIA_ERROR (-2035)
+#define SQLU_SQLCODE_BAD_HEADER (-3517)
+// The utility flag the agent sets when it suspends the load for new media.
+#define SQLE_AGENT_UTILITY_PROMPT 0x1
 // The utility flag of an agent that has more client work queued.
 #define SQLE_AGENT_UTILITY_MORE_CLIENT 0x2
 
@@ -43,6 +52,12 @@ typedef struct SQLU_INIT_SHORT_MSG {
     int32_t tbufSize;
     int32_t zero2;
 } SQLU_INIT_SHORT_MSG;
+
+// One media controller that confirmed its media.
+typedef struct SQLU_CONFIRMED_NODE {
+    uint32_t eduId;
+    struct SQLU_CONFIRMED_NODE* next;
+} SQLU_CONFIRMED_NODE;
 
 // A response routine: (common area, sender's entry, receive area, kind).
 typedef int32_t (*SQLU_RESPONSE_FN)(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* sender, SQLU_MSG_AREA* area, int32_t* kind);
@@ -95,6 +110,11 @@ int sqlulMChkIn(int32_t mode, int32_t medium, sqlucacb* cacb);
 int32_t sqlulPrcMedTypeMsg(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* sender, SQLU_MSG_AREA* area);
 int32_t sqlulReadNextDevice(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* reader, int32_t code);
 int32_t squRegisterMCMediaConfirmed(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* sender, int32_t type);
+int sqlulAllMCConfirmed(const sqlucacb* cacb);
+void sqlulFreeConfirmed(sqlucacb* cacb);
+// A media reader's warning written in data order: directly while media
+// controllers have still to confirm, else through the first formatter.
+int32_t squWriteUserMsgInSequence(sqlucacb* cacb, SQLU_MSG_AREA* area);
 int32_t sqlulPrcMWWarning(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* sender, SQLU_MSG_AREA* area);
 
 // Termination and warnings.
@@ -120,6 +140,10 @@ int sqlulxldLobReset(sqlucacb* cacb);
 int sqlulTSC(sqlucacb* cacb, int32_t scanLimit, int32_t scannerOnly);
 int sqluIdentityServe(void* manager, struct sqle_agent_privatecb* agent, int32_t formatter, struct sqlca* ca);
 int sqluIdentityPost(void* manager, int32_t code);
+// The engine's kernel flag that turns a failed medium into -6555.
+int sqlulKernelFlag(const sqlucacb* cacb);
+// The port reply of a partitioned load's media reader.
+int32_t sqlulPortReply(sqlucacb* cacb, SQLU_MSG_AREA* area);
 
 #ifdef __cplusplus
 }  // extern "C"

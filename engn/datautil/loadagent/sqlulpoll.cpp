@@ -339,9 +339,9 @@ extern "C" SQLU_LOAD_EDU_ENTRY* sqlulFindEDU(sqlucacb* c, uint32_t id) {
 }
 
 extern "C" int sqlulInterruptPending(const sqle_agent_privatecb* a) {
-    if (a == nullptr) return 0;
-    const sqle_appcb* app = a->application;
-    return a->forced || (app && (app->interrupted || app->forced)) ? 1 : 0;
+    // The marks are set by other threads: read them through the engine's tests.
+    auto* agent = const_cast<sqle_agent_privatecb*>(a);
+    return a && (sqleqfrc(agent) || sqleqint2(agent)) ? 1 : 0;
 }
 
 extern "C" int sqlulReadQ(sqlucacb* c, SQLU_QUEUE_REC* q, SQLU_MSG_AREA* area, uint32_t flags, int32_t timeout,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sqlt.h"
+#include "sqlulloop.h"
 #include "sqluvld.h"
 
 namespace {
@@ -51,6 +52,8 @@ extern "C" void sqlulEndResult(sqlucacb* c, int32_t loadRc, char mode, int32_t l
 
 extern "C" int sqlulFreeLoadMem(sqlucacb* c) {
     if (c == nullptr) return 0;
+    sqlulFreeEarlyMsgs(c->pLoadACB);
+    sqlulFreeConfirmed(c);
     int rc = sqlulFreeTbufs(c);
     SQLO_MEM_POOL pool = c->pLoadACB->memPool;
     // The blocks of the pool go back one by one: a block still in the pool

@@ -76,7 +76,8 @@ extern "C" void sqlulPrcErrMsg(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* sender, SQLU_MS
 }
 
 extern "C" int sqlulSndTermMsg(SQLU_QUEUE_REC* q, sqlucacb* c, int32_t reason) {
-    if (q == nullptr) return 0;
+    // A queue that was never made (or is gone) has no reader to tell.
+    if (q == nullptr || q->state == SQLU_QSTATE_NOT_CREATED || q->name[0] == '\0') return 0;
     if (!sqlulQueueUsable(q) && q->type != SQLU_QCLASS_RETURN && q->type != SQLU_QCLASS_INPUT) return 0;
     SQLU_CTL_MSG m;
     sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_TERMINATE_MSG, sqlulAgentId(c));
@@ -263,5 +264,24 @@ extern "C" int sqlulSndWarnMsg(SQLU_QUEUE_REC* q, SQLU_LOAD_EDU_ENTRY* sender, s
 extern "C" int32_t sqlulPrcMWWarning(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* s, SQLU_MSG_AREA* a) {
     if (s) s->lastWarning = a->warning.warningClass;
     sqlulPrcErrMsg(c, s, a, sqluKind::SQLU_WARNING_MSG, 0);
+    return SQLU_LOADRC_FAILED;
+}
+
+extern "C" int32_t squWriteUserMsgInSequence(sqlucacb* c, SQLU_MSG_AREA* a) {
+    sqlulacb* acb = c->pLoadACB;
+    if (!sqlulAllMCConfirmed(c)) {
+        const int w = acb->msgFileOpen ? sqlulWriteMsgRecord(acb->msgFileHandle, &c->msgFileLatch, &a->warning.ca)
+                                       : SQLU_SQLCODE_WRITE_FAILED;
+        if (w != 0) sqluReportErrToDiag("Msg I/O. Disk may be full.", w, 0, __LINE__, kModule);
+        return w;
+    }
+    squeduinfo* t = c->queueTable;
+    SQLU_QUEUE_REC* q = t->frmInQ;
+    const int rc = q ? sqlowque(&q->desc, a, kBufferOption) : SQLO_QUEUE_NO_HANDLE;
+    if (rc == 0) return 0;
+    sqluReportErrToDiag("in-sequence message not passed on", rc, 0, __LINE__, kModule);
+    queueFailure(c, c->pSqlca, SQLU_QTOKEN_WRITE, "squWriteUserMsgInSequence", rc);
+    if (q) q->state = SQLU_QSTATE_FAILED;
+    agentState(c) = SQLU_AGENT_STATE_LEAVE;
     return SQLU_LOADRC_FAILED;
 }

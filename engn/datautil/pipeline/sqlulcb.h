@@ -397,6 +397,7 @@ typedef struct sqlulacb {
     int32_t ridFileCount;            // records in the RID file (the delete phase reads it)
     void* identityMgr;               // the identity manager (sqluIdentityMgr), or null
     volatile int32_t rowWarnings;    // warnings the formatters wrote to the message file
+    uint8_t mediaHeader[SQLU_MEDIA_AREA_SIZE];  // the first accepted media header
 } sqlulacb;
 
 // ---------------------------------------------------- the common area
@@ -493,6 +494,8 @@ typedef struct sqlucacb {
     struct sqlca sortSqlca;          // the sort's own sqlca (its sqlcode 0: none kept)
     SQLO_LATCH dumpFileLatch;
     int32_t indexCount;              // indexes of the table
+    // The media controllers that confirmed their media, each counted once.
+    struct SQLU_CONFIRMED_NODE* confirmedList;
 } sqlucacb;
 
 // The parameter block every spawned EDU gets by value.
