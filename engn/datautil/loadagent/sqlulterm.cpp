@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sqlt.h"
+#include "sqlulloop.h"
 #include "sqluvld.h"
 
 namespace {
@@ -20,14 +21,6 @@ extern "C" int sqlulNotYetServed(sqlucacb* c, struct sqlca* ca, const char* prob
     const char* t = number;
     if (ca && ca->sqlcode >= 0) (void)sqlulumw(c, SQLU_SQLCODE_SYSTEM_ERROR, 1, nullptr, &t, probe, ca, 1);
     return SQLU_SQLCODE_SYSTEM_ERROR;
-}
-
-extern "C" int32_t sqlulPollMsg(sqlucacb* c, SQLU_REQ_STATE* req) {
-    // The message loop is not there yet: the data phase cannot run, which
-    // the load reports as a failure rather than as an empty success.
-    (void)req;
-    (void)sqlulNotYetServed(c, c->pSqlca, "sqlulPollMsg");
-    return SQLU_LOADRC_FAILED;
 }
 
 extern "C" int sqlulCheckCB(sqlucacb** out, int32_t* loadRc) {
@@ -59,6 +52,8 @@ extern "C" void sqlulEndResult(sqlucacb* c, int32_t loadRc, char mode, int32_t l
 
 extern "C" int sqlulFreeLoadMem(sqlucacb* c) {
     if (c == nullptr) return 0;
+    sqlulFreeEarlyMsgs(c->pLoadACB);
+    sqlulFreeConfirmed(c);
     int rc = sqlulFreeTbufs(c);
     SQLO_MEM_POOL pool = c->pLoadACB->memPool;
     // The blocks of the pool go back one by one: a block still in the pool

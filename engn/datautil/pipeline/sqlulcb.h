@@ -116,6 +116,7 @@ typedef struct SQLU_LOAD_EDU_ENTRY {
     uint8_t lastMsg;
     uint8_t mediaType;
     int32_t lastWarning;
+    uint32_t endedId;   // the id of an EDU marked ended (id 0) whose thread is still to be joined
 } SQLU_LOAD_EDU_ENTRY;
 
 // The EDU table.
@@ -382,6 +383,21 @@ typedef struct sqlulacb {
     squeduessentials* ridderEssentials;  // the RIDder's essentials block
     int32_t restartCounter;
     int32_t mdcLoad;                 // the MDC load block exists
+    // The message loop's fields (sqlulPollMsg).
+    int32_t dataRequestWait;         // 1 while filled client data waits for the next data request
+    int32_t clientFileOpen;          // client-file input: a client file is open
+    int32_t clientRunsFree;          // the receivers said how they take client data
+    int32_t cursorAllFetched;        // cursor input: every row was fetched
+    struct SQLU_EARLY_MSG* earlyMsgs;  // messages of the start phase kept for the main call, oldest first
+    // The responses' fields: the end warning, the media check-in, the RID-file count.
+    int32_t endWarning;              // 1: the load ends with warning 3532
+    int32_t tailInfo;                // media to check in (known once the reader's tail came), at most 1000
+    int32_t allMediaCheckedIn;
+    char mediaCheckIn[SQLU_STATUS_SIZE];  // one byte per medium from 1; '3' checked in
+    int32_t ridFileCount;            // records in the RID file (the delete phase reads it)
+    void* identityMgr;               // the identity manager (sqluIdentityMgr), or null
+    volatile int32_t rowWarnings;    // warnings the formatters wrote to the message file
+    uint8_t mediaHeader[SQLU_MEDIA_AREA_SIZE];  // the first accepted media header
 } sqlulacb;
 
 // ---------------------------------------------------- the common area
@@ -478,6 +494,8 @@ typedef struct sqlucacb {
     struct sqlca sortSqlca;          // the sort's own sqlca (its sqlcode 0: none kept)
     SQLO_LATCH dumpFileLatch;
     int32_t indexCount;              // indexes of the table
+    // The media controllers that confirmed their media, each counted once.
+    struct SQLU_CONFIRMED_NODE* confirmedList;
 } sqlucacb;
 
 // The parameter block every spawned EDU gets by value.

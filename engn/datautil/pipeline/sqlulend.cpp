@@ -47,13 +47,16 @@ extern "C" int sqlulWaitForEDUs(sqlucacb* c) {
     int first = 0;
     for (int32_t i = 0; i < all; ++i) {
         SQLU_LOAD_EDU_ENTRY& e = t->entries[i];
-        if (e.eduId == 0) continue;
-        const int rc = kvtEduJoin(e.eduId);
+        // An EDU the loop marked ended may still be on its way out.
+        const uint32_t id = e.eduId ? e.eduId : e.endedId;
+        if (id == 0) continue;
+        const int rc = kvtEduJoin(id);
         if (rc != 0) {
-            sqluReportErrToDiag("EDU wait failed", rc, e.eduId, __LINE__, kModule);
+            sqluReportErrToDiag("EDU wait failed", rc, id, __LINE__, kModule);
             if (first == 0) first = rc;
         }
         e.eduId = 0;
+        e.endedId = 0;
     }
     t->activeFormatters = t->activeBMs = t->activeMediaWriters = 0;
     return first;

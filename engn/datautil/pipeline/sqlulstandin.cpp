@@ -13,14 +13,30 @@ constexpr const char* kModule = "sqlulstandin.C";
 
 bool opened(int rc) { return rc == 0 || rc == SQLO_QUEUE_OPEN; }
 
+// A media EDU without its body tells the agent at its initiate, so that
+// the load ends with an error instead of waiting for data that never comes.
+void reportNoBody(const char* agentQueue) {
+    SQLO_QUE_DESC q{};
+    if (!opened(sqloOpenQue(0, &q, agentQueue, SQLO_QUE_OPEN_WRITE))) return;
+    SQLU_ERROR_MSG m;
+    std::memset(&m, 0, sizeof m);
+    sqlulMsgHeader(reinterpret_cast<SQLU_MSG_HEAD*>(&m), sizeof m, sqluKind::SQLU_ERROR_MSG, kvtEduCurrentId());
+    sqloinca(&m.ca);
+    m.ca.sqlcode = SQLU_SQLCODE_SYSTEM_ERROR;
+    std::memcpy(m.ca.sqlerrp, "SQLULSTD", 8);
+    (void)sqlowque(&q, &m, SQLU_MSG_PRIORITY_CONTROL);
+    (void)sqlocque(&q);
+}
+
 // Reads the queue until a terminate (or, for a media EDU, the agent's end of load).
-void waitForTerminate(SQLO_QUE_DESC* q, bool media) {
+void waitForTerminate(SQLO_QUE_DESC* q, bool media, const char* agentQueue = nullptr) {
     SQLU_MSG_AREA area;
     for (;;) {
         area.capacity = SQLU_MSG_AREA_SIZE;
         if (sqlorque2(q, &area, SQLU_MSG_READ_OPTION, -1) != 0) return;
-        if (area.head.kind == sqluKind::SQLU_INITIATE_MSG && area.init.dbPathCopy) {
-            (void)sqlofmblkEx(area.init.dbPathCopy);  // the receiver frees the path copy
+        if (area.head.kind == sqluKind::SQLU_INITIATE_MSG) {
+            if (area.init.dbPathCopy) (void)sqlofmblkEx(area.init.dbPathCopy);  // the receiver frees the path copy
+            if (media && agentQueue) reportNoBody(agentQueue);
             continue;
         }
         if (area.head.kind == sqluKind::SQLU_TERMINATE_MSG) return;
@@ -69,6 +85,8 @@ void standIn(void* block, uint32_t size, int32_t type) {
         const int rc = sqluEDUAgentInit(c->pAgentCB, &agent, nullptr, nullptr, c, c->pLoadACB->memPool, options);
         if (rc != 0) sqluReportErrToDiag("stand-in EDU agent", rc, type, __LINE__, kModule);
     }
+    // Without its body the EDU cannot take part: it says so at once.
+    reportNoBody(c->queueTable->pAgentEDU->queue->name);
     SQLO_QUE_DESC own{};
     if (opened(sqloOpenQue(0, &own, p->queueName, SQLO_QUE_OPEN_READ))) {
         waitForTerminate(&own, false);
@@ -95,7 +113,7 @@ extern "C" void sqlulStandInMediaEntry(void* block, uint32_t size) {
     std::memcpy(agentName, agentQueue, sizeof agentName);
     SQLO_QUE_DESC own{};
     if (opened(sqloOpenQue(0, &own, p->queueName, SQLO_QUE_OPEN_READ))) {
-        waitForTerminate(&own, true);
+        waitForTerminate(&own, true, agentName);
         (void)sqlocque(&own);
     }
     reportEnd(agentName, sqluKind::SQLU_END_OF_LOAD_MSG);

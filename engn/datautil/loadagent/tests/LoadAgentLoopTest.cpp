@@ -1,0 +1,203 @@
+// The agent's message loop against scripted peer EDUs on real queues: the
+// queue read and its failures, unknown senders and EDU types, interrupts,
+// the liveness scan, the start phase, and the end of a load by the
+// responses of every stage.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "LoadPipelineHarness.h"
+#include "kvtclock.h"
+#include "kvtnumbers.h"
+#include "sqleagent.h"
+
+namespace {
+
+using looptest::Pipeline;
+using looptest::Step;
+using Counts = pipetest::LoadBlocks::Counts;
+
+constexpr uint32_t kEnd = sqluKind::SQLU_END_OF_LOAD_MSG;
+
+// Engine time runs fast so that the loop's three-second reads take milliseconds.
+struct FastClock {
+    FastClock() { (void)kvtClockSetScale(1000); }
+    ~FastClock() { kvtClockReset(); }
+};
+
+TEST(LoadAgentLoop, AMessageFromAnUnknownSenderGivesToken4) {
+    Pipeline p(Counts{});
+    SQLU_QUEUE_REC* agentQ = p.blocks.table.pAgentEDU->queue;
+    SQLU_CTL_MSG m;
+    sqlulMsgHeader(&m.head, sizeof m, kEnd, 0xBEEF);
+    ASSERT_EQ(sqlowque(&agentQ->desc, &m, 15), 0);
+    EXPECT_EQ(p.poll(), SQLU_LOADRC_FAILED);
+    EXPECT_EQ(p.blocks.req.action, SQLU_AGENT_STATE_LEAVE);
+    const auto r = p.blocks.messages();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].sqlcode, -2044);
+    EXPECT_EQ(Pipeline::tokens(r[0]), "4");
+    EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqlulRea");
+}
+
+TEST(LoadAgentLoop, ReadQFailuresByQueueState) {
+    Pipeline p(Counts{});
+    SQLU_QUEUE_REC* agentQ = p.blocks.table.pAgentEDU->queue;
+    SQLU_MSG_AREA a;
+    SQLU_LOAD_EDU_ENTRY* sender = nullptr;
+    int32_t kind = -1;
+    // Nothing waiting: the engine's empty code comes back as it is.
+    EXPECT_EQ(sqlulReadQ(&p.blocks.cacb, agentQ, &a, 0x16, 0, &sender, &kind, &p.blocks.ca), int(SQLO_QUEUE_EMPTY));
+    // The agent's own message names the agent's entry.
+    pipetest::LoadBlocks::sendCtl(agentQ, kEnd);
+    EXPECT_EQ(sqlulReadQ(&p.blocks.cacb, agentQ, &a, 0x16, 0, &sender, &kind, &p.blocks.ca), 0);
+    EXPECT_EQ(sender, p.blocks.table.pAgentEDU);
+    EXPECT_EQ(kind, int32_t(kEnd));
+    // States 2, 3 and 5 are not read: token "7".
+    for (int32_t state : {SQLU_QSTATE_ENDED, SQLU_QSTATE_FAILED, SQLU_QSTATE_NOT_CREATED}) {
+        agentQ->state = state;
+        EXPECT_EQ(sqlulReadQ(&p.blocks.cacb, agentQ, &a, 0x16, 0, &sender, &kind, &p.blocks.ca), -2044);
+    }
+    agentQ->state = SQLU_QSTATE_CREATED;
+    const auto r = p.blocks.messages();
+    ASSERT_EQ(r.size(), 3u);
+    for (const auto& m : r) EXPECT_EQ(Pipeline::tokens(m), "7");
+    EXPECT_EQ(sqlulQueueUsable(agentQ), 1);
+}
+
+TEST(LoadAgentLoop, AFailingQueueReadGivesToken2AndState3) {
+    Pipeline p(Counts{});
+    SQLU_QUEUE_REC* agentQ = p.blocks.table.pAgentEDU->queue;
+    SQLO_QUE_DESC keep = agentQ->desc;
+    (void)sqlodque(&agentQ->desc);  // the handle is stale now
+    EXPECT_EQ(p.poll(), SQLU_LOADRC_FAILED);
+    EXPECT_EQ(agentQ->state, SQLU_QSTATE_FAILED);
+    const auto r = p.blocks.messages();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(Pipeline::tokens(r[0]), "2");
+    agentQ->desc = keep;
+    agentQ->name[0] = '\0';  // already gone: nothing to delete at the end
+}
+
+TEST(LoadAgentLoop, AnUnexpectedEduTypeGivesToken4) {
+    Pipeline p(Counts{});
+    // A peer on the scanner entry whose queue record claims type 6.
+    SQLU_LOAD_EDU_ENTRY* e = p.blocks.table.pTscEDU;
+    p.spawn(e, SQLU_EDU_TSCAN, {{Step::Send, kEnd}});
+    e->queue->type = 6;
+    EXPECT_EQ(p.poll(), -2044);
+    const auto r = p.blocks.messages();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(Pipeline::tokens(r[0]), "4");
+    EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqlulPol");
+}
+
+TEST(LoadAgentLoop, AnInterruptWhileWaitingGives3005AndAForce1224) {
+    struct Case {
+        bool forced;
+        int32_t code;
+    };
+    FastClock fast;
+    for (const Case k : {Case{false, -3005}, Case{true, -1224}}) {
+        Pipeline p(Counts{});
+        // A peer that keeps the loop waiting: it sends nothing.
+        p.spawn(p.blocks.table.pTscEDU, SQLU_EDU_TSCAN, {{Step::Expect, sqluKind::SQLU_TERMINATE_MSG}});
+        sqle_appcb app{};
+        sqle_agent_privatecb agent{};
+        agent.application = &app;
+        if (k.forced) app.forced = 1;
+        p.blocks.cacb.pAgentCB = &agent;
+        // The interrupt comes while the loop waits on its queue.
+        std::thread interrupter([&] {
+            while (kvtClockSleepers() == 0) std::this_thread::yield();
+            (void)kvtAgentInterrupt(&app);
+        });
+        EXPECT_EQ(p.poll(), SQLU_LOADRC_FAILED);
+        interrupter.join();
+        EXPECT_EQ(p.blocks.cacb.interrupted, 1);
+        const auto r = p.blocks.messages();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].sqlcode, k.code);
+        EXPECT_EQ(r[0].sqlerrml, 0);
+        p.blocks.cacb.pAgentCB = nullptr;
+    }
+}
+
+TEST(LoadAgentLoop, AnEduGoneSilentEndsTheLoadAndOneThatLeftItsMessageDoesNot) {
+    FastClock fast;
+    {
+        Pipeline p(Counts{});
+        // The scanner ends without a word while its queue stays usable.
+        p.spawn(p.blocks.table.pTscEDU, SQLU_EDU_TSCAN, {{Step::Vanish}});
+        EXPECT_EQ(p.poll(), SQLU_LOADRC_FAILED);
+        const auto r = p.blocks.messages();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].sqlcode, -2038);
+        EXPECT_EQ(Pipeline::tokens(r[0]), "-2044");
+    }
+    {
+        Pipeline p(Counts{});
+        p.blocks.table.tscActive = 1;
+        // Its last message, the scanner's end, is read before any scan: the
+        // RIDder's scan queue gets END_OF_DATA and the loop goes on until the
+        // scanner is marked ended, then ends on the silence of nobody.
+        p.spawn(p.blocks.table.pTscEDU, SQLU_EDU_TSCAN, {{Step::Send, sqluKind::SQLU_EDU_END_MSG}});
+        p.blocks.table.ridScanQ->state = SQLU_QSTATE_USABLE;
+        // A second message ends the loop on purpose: an unknown sender.
+        std::thread late([&] {
+            while (pipetest::LoadBlocks::waiting(p.blocks.table.ridScanQ) == 0) std::this_thread::yield();
+            SQLU_CTL_MSG m;
+            sqlulMsgHeader(&m.head, sizeof m, kEnd, 0xBEEF);
+            (void)sqlowque(&p.blocks.table.pAgentEDU->queue->desc, &m, 15);
+        });
+        (void)p.poll();
+        late.join();
+        for (const auto& m : p.blocks.messages()) EXPECT_NE(m.sqlcode, -2038);
+        EXPECT_EQ(pipetest::LoadBlocks::take(p.blocks.table.ridScanQ), int32_t(sqluKind::SQLU_END_OF_DATA_MSG));
+    }
+}
+
+// A formatter's end with status 6 carrying `code` in its sqlca.
+Step earlyEnd(int32_t code) {
+    std::vector<uint8_t> body(4 + sizeof(struct sqlca), 0);
+    const int32_t status = 6;
+    std::memcpy(body.data(), &status, 4);
+    struct sqlca ca;
+    sqloinca(&ca);
+    ca.sqlcode = code;
+    std::memcpy(body.data() + 4, &ca, sizeof ca);
+    return Step{Step::Send, kEnd, 0, body};
+}
+
+TEST(LoadAgentLoop, MessagesOfTheStartPhaseAreReplayedFirstInTheirOrder) {
+    Pipeline p(Counts{2, 1, 0});
+    SQLU_QUEUE_REC* agentQ = p.blocks.table.pAgentEDU->queue;
+    p.blocks.cacb.tbufSize = 0;
+    // The first formatter ends before the media header; the media reader's
+    // error then ends the start phase.
+    p.spawn(&p.blocks.table.pFrmEDU[0], SQLU_EDU_FORMATTER, {earlyEnd(-1111)});
+    while (pipetest::LoadBlocks::waiting(agentQ) == 0) std::this_thread::yield();
+    p.spawn(p.blocks.table.pMREDU, SQLU_EDU_MR, {{Step::Send, sqluKind::SQLU_ERROR_MSG}});
+    EXPECT_EQ(p.poll(), SQLU_LOADRC_FAILED);
+    ASSERT_NE(p.blocks.acb.earlyMsgs, nullptr);
+    EXPECT_EQ(p.blocks.acb.earlyMsgs->area.head.kind, kEnd);
+    EXPECT_EQ(p.blocks.acb.earlyMsgs->next, nullptr);
+    // The main call: the kept end of the first formatter comes before the
+    // second formatter's end that is queued now, so the first error is the
+    // one kept.
+    p.blocks.cacb.tbufSize = 4096;
+    p.blocks.req.action = 0;
+    sqloinca(p.blocks.cacb.pSqlca);
+    p.spawn(&p.blocks.table.pFrmEDU[1], SQLU_EDU_FORMATTER, {earlyEnd(-2222)});
+    while (pipetest::LoadBlocks::waiting(agentQ) == 0) std::this_thread::yield();
+    p.spawn(p.blocks.table.pRidderEDU, SQLU_EDU_RIDDER, {{Step::Send, kEnd}});
+    auto& bm = p.spawn(&p.blocks.table.pBMEDU[0], SQLU_EDU_BM, {{Step::Expect, kEnd}, {Step::Send, kEnd}});
+    EXPECT_EQ(p.poll(), 0);
+    EXPECT_EQ(p.blocks.acb.earlyMsgs, nullptr);
+    EXPECT_EQ(p.blocks.table.activeFormatters, 0);
+    EXPECT_EQ(p.blocks.cacb.pSqlca->sqlcode, -1111);
+    EXPECT_EQ(bm.kinds(), (std::vector<uint32_t>{kEnd}));
+}
+
+}  // namespace
