@@ -115,7 +115,17 @@ void sqlulFreeConfirmed(sqlucacb* cacb);
 // A media reader's warning written in data order: directly while media
 // controllers have still to confirm, else through the first formatter.
 int32_t squWriteUserMsgInSequence(sqlucacb* cacb, SQLU_MSG_AREA* area);
+// Suspends the load for the user to change the medium of `edu`: the code
+// with the device text into the message file, sqlcode 3534 with both as
+// tokens, result 3.
+int32_t sqlulSuspendForMedia(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* edu, int32_t code, const char* device,
+                             const char* probe);
+
+// The load copy's warnings: a media writer's warning, a full or changed
+// copy target, and the number of writers whose queue is still usable.
 int32_t sqlulPrcMWWarning(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* sender, SQLU_MSG_AREA* area);
+int32_t sqlulDvcFull(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* writer, SQLU_MSG_AREA* area, const char* device);
+int32_t sqlulNumUsableMWs(const sqlucacb* cacb);
 
 // Termination and warnings.
 void sqlulPrcErrMsg(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* sender, SQLU_MSG_AREA* area, int32_t kind, int32_t ended);

@@ -126,36 +126,10 @@ void deviceName(const sqlucacb* c, const SQLU_LOAD_EDU_ENTRY* reader, char* name
     sqlulGetMediaName(c->pOptions ? &c->pOptions->media : nullptr, reader ? reader->deviceIndex : 0, name);
 }
 
-// Tokens the agent builds are each followed by 0xFF.
-void suspendTokens(struct sqlca* ca, int32_t code, const char* device) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", int(code));
-    std::string t = std::string(text) + '\xFF' + device + '\xFF';
-    if (t.size() > sizeof ca->sqlerrmc) t.resize(sizeof ca->sqlerrmc);
-    std::memset(ca->sqlerrmc, 0, sizeof ca->sqlerrmc);
-    std::memcpy(ca->sqlerrmc, t.data(), t.size());
-    ca->sqlerrml = int16_t(t.size());
-}
-
-// Suspends the load until new media are supplied: result 3.
 int32_t suspend(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* reader, int32_t code, const char* probe) {
     char name[SQLU_INIT_MEDIA_NAME_SIZE];
     deviceName(c, reader, name);
-    const char* t[1] = {name};
-    struct sqlca scratch;
-    sqloinca(&scratch);
-    (void)sqlulumw(c, code, 1, nullptr, t, probe, &scratch, 1);
-    struct sqlca* ca = c->pSqlca;
-    sqloinca(ca);
-    ca->sqlcode = SQLU_WARN_PROMPT;
-    suspendTokens(ca, code, name);
-    std::memcpy(ca->sqlerrp, probe, 8);
-    ca->sqlerrd[0] = code;
-    c->queueTable->currentMediaReader = reader;
-    if (c->pAgentCB) c->pAgentCB->utilityFlags |= SQLE_AGENT_UTILITY_PROMPT;
-    agentState(c) = SQLU_AGENT_STATE_LEAVE;
-    c->pLoadACB->resumeReason = SQLU_RESUME_REASON_WAITING;
-    return SQLU_LOADRC_WAIT;
+    return sqlulSuspendForMedia(c, reader, code, name, probe);
 }
 
 // The media reader's warning with its text area set to the device name
@@ -322,6 +296,36 @@ int32_t allInputRead(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* reader) {
 }
 
 }  // namespace
+
+// Tokens the agent builds are each followed by 0xFF.
+static void suspendTokens(struct sqlca* ca, int32_t code, const char* device) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", int(code));
+    std::string t = std::string(text) + '\xFF' + device + '\xFF';
+    if (t.size() > sizeof ca->sqlerrmc) t.resize(sizeof ca->sqlerrmc);
+    std::memset(ca->sqlerrmc, 0, sizeof ca->sqlerrmc);
+    std::memcpy(ca->sqlerrmc, t.data(), t.size());
+    ca->sqlerrml = int16_t(t.size());
+}
+
+extern "C" int32_t sqlulSuspendForMedia(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* edu, int32_t code, const char* device,
+                                        const char* probe) {
+    const char* t[1] = {device};
+    struct sqlca scratch;
+    sqloinca(&scratch);
+    (void)sqlulumw(c, code, 1, nullptr, t, probe, &scratch, 1);
+    struct sqlca* ca = c->pSqlca;
+    sqloinca(ca);
+    ca->sqlcode = SQLU_WARN_PROMPT;
+    suspendTokens(ca, code, device);
+    std::memcpy(ca->sqlerrp, probe, 8);
+    ca->sqlerrd[0] = code;
+    c->queueTable->currentMediaReader = edu;
+    if (c->pAgentCB) c->pAgentCB->utilityFlags |= SQLE_AGENT_UTILITY_PROMPT;
+    agentState(c) = SQLU_AGENT_STATE_LEAVE;
+    c->pLoadACB->resumeReason = SQLU_RESUME_REASON_WAITING;
+    return SQLU_LOADRC_WAIT;
+}
 
 extern "C" int sqlulAllMCConfirmed(const sqlucacb* c) {
     return c->confirmedMW == c->expectedMW && c->confirmedMR == c->expectedMR ? 1 : 0;

@@ -8,6 +8,7 @@
 
 #include "sqlt.h"
 #include "sqlulloop.h"
+#include "sqlultbuf.h"
 #include "sqluvld.h"
 
 namespace {
@@ -23,24 +24,71 @@ extern "C" int sqlulNotYetServed(sqlucacb* c, struct sqlca* ca, const char* prob
     return SQLU_SQLCODE_SYSTEM_ERROR;
 }
 
-extern "C" int sqlulCheckCB(sqlucacb** out, int32_t* loadRc) {
-    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-    auto* lca = sd ? static_cast<sqlu_loadapi_load_cb*>(sd->loadControl) : nullptr;
+extern "C" int32_t sqlulCheckCB(sqlu_loadapi_load_cb* lca, sqlucacb** out, struct sqlca* ca) {
     *out = lca ? lca->commonArea : nullptr;
-    if (*out == nullptr) {
-        sqluReportErrToDiag("no common area to continue", SQLU_SQLCODE_INTERNAL, 0, __LINE__, kModule);
-        *loadRc = SQLU_LOADRC_FAILED;
-        return SQLU_SQLCODE_INTERNAL;
+    auto refuse = [&](const char* what) {
+        sqluReportErrToDiag(what, SQLU_SQLCODE_BAD_ACTION, 0, __LINE__, kModule);
+        ca->sqlcode = SQLU_SQLCODE_BAD_ACTION;
+        std::memcpy(ca->sqlerrp, "sqlulChe", 8);
+        return SQLU_LOADRC_FAILED;
+    };
+    sqlucacb* c = *out;
+    if (c == nullptr) return refuse("no common area to continue");
+    if (c->pLoadACB->resumeReason == SQLU_RESUME_REASON_WAITING) {
+        // The state word goes back to what the suspended call was doing,
+        // unless the formatting had already ended.
+        SQLU_REQ_STATE* r = c->pReqState;
+        if (r->action != SQLU_AGENT_STATE_FORMATTED) r->action = r->previousAction;
+        return 0;
     }
-    return 0;
+    const int32_t rc = refuse("the load waits for nothing to continue");
+    sqlulacb* acb = c->pLoadACB;
+    if (acb->msgFileOpen) (void)sqlulWriteMsgRecord(acb->msgFileHandle, &c->msgFileLatch, ca);
+    return rc;
 }
 
 extern "C" int32_t sqlulUserTerm(sqlucacb* c) {
-    (void)sqlulNotYetServed(c, c->pSqlca, "sqlulUserTerm");
+    (void)sqlulumw(c, SQLU_SQLCODE_INTERRUPTED, 0, nullptr, nullptr, "sqlulUserTerm", c->pSqlca, 1);
+    int32_t& state = c->pReqState->action;
+    if (state != SQLU_AGENT_STATE_FORMATTED) {
+        // An orderly end: the EDUs finish what they hold and answer.
+        (void)sqlulTermAll(c, &state, SQLU_TERM_REASON_STOP);
+        (void)sqlulPollMsg(c, c->pReqState);
+    }
     return SQLU_LOADRC_FAILED;
 }
 
-extern "C" void sqlulEndResult(sqlucacb* c, int32_t loadRc, char mode, int32_t lastRc, struct sqlca* ca) {
+extern "C" void sqlulEndResult(int32_t* loadRc, const SQLU_END_RESULT_CTX* x) {
+    const int32_t action = x->reqState ? x->reqState->action : -1;
+    const bool interrupt = sqlulInterruptPending(x->agent) != 0;
+    const int32_t sqlcode = x->ca ? x->ca->sqlcode : 0;
+    if (*loadRc == SQLU_LOADRC_FAILED_EARLY) {
+        const bool keep = action != SQLU_ACTION_TERMINATE && action != SQLU_ACTION_RESTART && x->loadMode != ' ' &&
+                          x->loadMode != 'T' && x->flag == 0 && interrupt;
+        if (!keep) *loadRc = SQLU_LOADRC_FAILED;
+    }
+    const bool subAgent = x->subAgentModes && x->subAgentModes[0] == 1 && x->subAgentModes[1] == 1;
+    const bool failedRun = *loadRc == SQLU_LOADRC_FAILED || (*loadRc == SQLU_LOADRC_DONE && sqlcode != 0);
+    if (subAgent && failedRun && action != SQLU_ACTION_TERMINATE) {
+        if (interrupt) {
+            const bool bit11 = x->acb && sqlulCtlBit(x->acb, 11);
+            const bool client = x->clientInputFlags == nullptr || (*x->clientInputFlags & 1u);
+            if (bit11 && client && (x->dbConfigFlags & 0x40000u) == 0) {
+                char line[96];
+                std::snprintf(line, sizeof line, "Load warning: Early error detected, rc = %d, sqlcode = %d\n",
+                              int(x->lastRc), int(sqlcode));
+                (void)sqluLogLoadInfo(SQLU_COMPONENT, SQLU_FN_LOAD_AGENT, __LINE__, line, nullptr, 0,
+                                      SQLT_LEVEL_ERROR);
+                *loadRc = SQLU_LOADRC_FAILED_EARLY;
+            }
+        } else if (*loadRc == SQLU_LOADRC_DONE && sqlcode < 0) {
+            *loadRc = SQLU_LOADRC_FAILED;
+        }
+    }
+    if (*loadRc == SQLU_LOADRC_DONE && x->flag == 0 && x->indexesToBuild) *loadRc = SQLU_LOADRC_DELETE_DONE;
+}
+
+extern "C" void sqlulEndReport(sqlucacb* c, int32_t loadRc, char mode, int32_t lastRc, struct sqlca* ca) {
     // The end report: the counters and the sqlca into the diagnostic log.
     char line[160];
     const SQLU_LOAD_LIST_ELEM* e = c && c->pLoadACB ? c->pLoadACB->pListElt : nullptr;

@@ -259,14 +259,6 @@ extern "C" int sqlulSndWarnMsg(SQLU_QUEUE_REC* q, SQLU_LOAD_EDU_ENTRY* sender, s
     return SQLU_SQLCODE_QUEUE;
 }
 
-// First slice: every media-writer warning is handled as an EDU warning
-// until the device-full and prompt paths come.
-extern "C" int32_t sqlulPrcMWWarning(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* s, SQLU_MSG_AREA* a) {
-    if (s) s->lastWarning = a->warning.warningClass;
-    sqlulPrcErrMsg(c, s, a, sqluKind::SQLU_WARNING_MSG, 0);
-    return SQLU_LOADRC_FAILED;
-}
-
 extern "C" int32_t squWriteUserMsgInSequence(sqlucacb* c, SQLU_MSG_AREA* a) {
     sqlulacb* acb = c->pLoadACB;
     if (!sqlulAllMCConfirmed(c)) {

@@ -449,8 +449,19 @@ void commonEnd(Call& k) {
     }
     (void)sqlulTermEDUSync(c);
     if (acb->loadMode != 'T' && sqlulDeleteQueues(c) != 0) loadRc = SQLU_LOADRC_FAILED;
-    // 6. The end-of-load report.
-    sqlulEndResult(c, loadRc, acb->loadMode, k.rc, k.ca);
+    // 6. The end result and its report. An index copy follows (result 6)
+    // when the indexes are built in an alternate table space.
+    SQLU_END_RESULT_CTX x{};
+    x.loadMode = acb->loadMode;
+    x.lastRc = k.rc;
+    x.reqState = k.reqState;
+    x.agent = k.agent;
+    x.ca = k.ca;
+    x.acb = acb;
+    x.indexesToBuild = alternate && c->indexCount > 0 ? 1 : 0;
+    x.flag = acb->isResumeAfterDelete;
+    sqlulEndResult(&loadRc, &x);
+    sqlulEndReport(c, loadRc, acb->loadMode, k.rc, k.ca);
     // 7. The statistics buffers: the caller's unless the load failed.
     const bool keep = !hasError(k.ca) && loadRc != SQLU_LOADRC_FAILED_EARLY;
     if (keep && k.inStats) {
@@ -538,12 +549,12 @@ void deletePhase(Call& k) {
 // Continue, user end and next device find the common area a load left attached.
 void resume(Call& k, int32_t action) {
     int32_t& loadRc = *k.loadRc;
-    if (sqlulCheckCB(&k.c, k.loadRc) != 0) {
-        if (k.c == nullptr) {
-            fail(k.ca, SQLU_SQLCODE_INTERNAL, kProbe);
-            return;
-        }
+    if (sqlulCheckCB(k.lca, &k.c, k.ca) != 0) {
+        loadRc = SQLU_LOADRC_FAILED;
+        if (k.c == nullptr) return;
     } else {
+        // The EDUs report into this call's sqlca from now on.
+        k.c->pSqlca = k.ca;
         k.c->pLoadACB->resumeReason = 0;
         if (action == SQLU_ACTION_USER_END)
             loadRc = sqlulUserTerm(k.c);
@@ -591,6 +602,6 @@ extern "C" int sqluvload(const char* schema, const char* table, const uint8_t* l
         break;
     }
     // The final report of every path.
-    sqlulEndResult(nullptr, *loadRc, mode, k.rc, ca);
+    sqlulEndReport(nullptr, *loadRc, mode, k.rc, ca);
     return k.rc;
 }

@@ -139,9 +139,31 @@ int sqlulPhaseMessage(sqlucacb* cacb, const char* phase, int32_t starting, struc
 // reports that it does not run yet; no EDU to wait for beyond those the
 // pipeline's end finds; the common area found on the load-control area.
 int32_t sqlulPollMsg(sqlucacb* cacb, SQLU_REQ_STATE* reqState);
-int sqlulCheckCB(sqlucacb** cacb, int32_t* loadRc);
+// A continue, user end or next device finds the suspended load's common
+// area: 0, or 2 with -2008 ("sqlulChe") in `ca` when there is none or it
+// waits for nothing.
+int32_t sqlulCheckCB(struct sqlu_loadapi_load_cb* lca, sqlucacb** cacb, struct sqlca* ca);
+// The user ends the load at a prompt: -3005, an orderly end of every EDU; 2.
 int32_t sqlulUserTerm(sqlucacb* cacb);
-void sqlulEndResult(sqlucacb* cacb, int32_t loadRc, char mode, int32_t lastRc, struct sqlca* ca);
+// What the end result of a call is decided from besides the result code.
+typedef struct SQLU_END_RESULT_CTX {
+    char loadMode;
+    int32_t lastRc;
+    const SQLU_REQ_STATE* reqState;
+    struct sqle_agent_privatecb* agent;  // whose application may show a pending interrupt
+    const struct sqlca* ca;
+    const sqlulacb* acb;                 // the table's control-file state (null: none)
+    const int32_t* subAgentModes;        // a partitioned-load sub-agent's two mode words (null: not one)
+    const uint32_t* clientInputFlags;    // the client-input context's flags word (null: no context)
+    uint32_t dbConfigFlags;
+    int32_t indexesToBuild;
+    int32_t flag;
+} SQLU_END_RESULT_CTX;
+// The call's final result code: 5 kept only for an interrupted early end,
+// a sub-agent's early error turned into 5, 0 into 6 with indexes to build.
+void sqlulEndResult(int32_t* loadRc, const SQLU_END_RESULT_CTX* ctx);
+// The end report: the counters and the sqlca into the diagnostic log.
+void sqlulEndReport(sqlucacb* cacb, int32_t loadRc, char mode, int32_t lastRc, struct sqlca* ca);
 int sqlulFreeLoadMem(sqlucacb* cacb);
 // The terminate preparation of the table's objects (0 while no load can
 // have written pages), the index copy and table lock of action 13, the

@@ -13,27 +13,11 @@ namespace {
 
 using looptest::Pipeline;
 using looptest::Step;
+using looptest::mediaType;
+using looptest::warning;
 using Counts = pipetest::LoadBlocks::Counts;
 
 constexpr uint32_t kEnd = sqluKind::SQLU_END_OF_LOAD_MSG;
-constexpr uint32_t kWarn = sqluKind::SQLU_WARNING_MSG;
-
-// A media reader's warning: code at +16, text at +20, sqlca at +148.
-Step warning(int32_t code, int32_t carried = 0) {
-    std::vector<uint8_t> body(4 + 128 + sizeof(struct sqlca), 0);
-    std::memcpy(body.data(), &code, 4);
-    struct sqlca ca;
-    sqloinca(&ca);
-    ca.sqlcode = carried ? carried : code;
-    std::memcpy(body.data() + 132, &ca, sizeof ca);
-    return Step{Step::Send, kWarn, 0, body};
-}
-
-Step mediaType(char type) {
-    std::vector<uint8_t> body(260, 0);
-    body[0] = uint8_t(type);
-    return Step{Step::Send, sqluKind::SQLU_MEDIA_TYPE_MSG, 0, body};
-}
 
 // A load whose input is `files` server files of type 'S'.
 struct MediaLoad {

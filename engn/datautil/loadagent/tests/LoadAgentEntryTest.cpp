@@ -6,6 +6,9 @@
 // phase's names, the registry's frequency, an unopenable dump file, a load
 // through its checks into the pipeline, and a set-up failing at each of
 // its allocations, which leaves the common area detached and nothing behind.
+// A set-up failure that reaches the common end without an interrupt of the
+// application ends the call with 2 (the end result keeps 5 only for an
+// interrupted one).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -229,7 +232,7 @@ TEST_F(LoadAgentEntry, TerminateWithAndWithoutDatalinkColumns) {
             d.prepare(agent);
             sqlca ca;
             sqloinca(&ca);
-            EXPECT_EQ(d.call(SQLU_ACTION_TERMINATE, &ca), SQLU_LOADRC_FAILED_EARLY);
+            EXPECT_EQ(d.call(SQLU_ACTION_TERMINATE, &ca), SQLU_LOADRC_FAILED);
             EXPECT_EQ(ca.sqlcode, -3525);
             EXPECT_EQ(tokensOf(ca), "TERMINATE\xFF" "DATALINK COLUMNS\xFF");
             const auto m = d.messages();
@@ -324,7 +327,7 @@ TEST_F(LoadAgentEntry, AnUnopenableDumpFileGives3508) {
             std::snprintf(d.mods.dumpFile, sizeof d.mods.dumpFile, "%s", path.c_str());
             sqlca ca;
             sqloinca(&ca);
-            EXPECT_EQ(d.call(SQLU_ACTION_LOAD, &ca), SQLU_LOADRC_FAILED_EARLY) << path;
+            EXPECT_EQ(d.call(SQLU_ACTION_LOAD, &ca), SQLU_LOADRC_FAILED) << path;
             EXPECT_EQ(ca.sqlcode, -3508) << path;
             EXPECT_EQ(tokensOf(ca), "DUMPFILE\xFF" "1\xFF" + path + "\xFF");
             EXPECT_EQ(d.lca.commonArea, nullptr);
@@ -339,7 +342,7 @@ TEST_F(LoadAgentEntry, AnUnopenableDumpFileGives3508) {
         std::snprintf(d.mods.dumpFile, sizeof d.mods.dumpFile, "%s", inside.c_str());
         sqlca ca;
         sqloinca(&ca);
-        EXPECT_EQ(d.call(SQLU_ACTION_LOAD, &ca), SQLU_LOADRC_FAILED_EARLY);
+        EXPECT_EQ(d.call(SQLU_ACTION_LOAD, &ca), SQLU_LOADRC_FAILED);
         EXPECT_EQ(tokensOf(ca), "DUMPFILE\xFF" "1\xFF" + inside + "\xFF");
         EXPECT_FALSE(std::filesystem::exists(inside));
     });
@@ -395,7 +398,7 @@ TEST_F(LoadAgentEntry, SaveCountOfACliInputIsCountedAsAWarning) {
         d.state.restartPhase = 'B';  // a restart in the build phase needs no cursor
         sqlca ca;
         sqloinca(&ca);
-        EXPECT_EQ(d.call(SQLU_ACTION_RESTART, &ca), SQLU_LOADRC_FAILED_EARLY);
+        EXPECT_EQ(d.call(SQLU_ACTION_RESTART, &ca), SQLU_LOADRC_FAILED);
         EXPECT_EQ(ca.sqlcode, -3502);
         EXPECT_EQ(tokensOf(ca), "1");
         const auto m = d.messages();
@@ -438,7 +441,7 @@ TEST_F(LoadAgentEntry, AMessageFileThatCannotBeOpenedGives3508) {
         sqlca ca;
         sqloinca(&ca);
         kvtFaultFailOpen(1, EACCES);  // the first file the load opens is its message file
-        EXPECT_EQ(d.call(SQLU_ACTION_LOAD, &ca), SQLU_LOADRC_FAILED_EARLY);
+        EXPECT_EQ(d.call(SQLU_ACTION_LOAD, &ca), SQLU_LOADRC_FAILED);
         kvtFaultReset();
         EXPECT_EQ(ca.sqlcode, -3508);
         // The joined tokens are cut at the sqlca's 70 bytes.
@@ -499,7 +502,7 @@ TEST_F(LoadAgentEntry, ExclusiveOptionsAndUnusableIndexes) {
             }
             sqlca ca;
             sqloinca(&ca);
-            EXPECT_EQ(d.call(SQLU_ACTION_LOAD, &ca, c.mode), SQLU_LOADRC_FAILED_EARLY) << c.mode;
+            EXPECT_EQ(d.call(SQLU_ACTION_LOAD, &ca, c.mode), SQLU_LOADRC_FAILED) << c.mode;
             EXPECT_EQ(ca.sqlcode, c.sqlcode) << c.mode;
             EXPECT_EQ(tokensOf(ca), c.tokens);
             EXPECT_EQ(d.lca.commonArea, nullptr);

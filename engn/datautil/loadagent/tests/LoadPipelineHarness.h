@@ -24,6 +24,7 @@ struct Step {
     uint32_t kind = 0;
     int32_t word0 = 0;                 // payload word 0 (an end status, a warning code)
     std::vector<uint8_t> payload = {}; // bytes from offset 16 on, when given
+    std::string from = {};             // Expect: the shared queue to read (empty: the peer's own)
 };
 
 struct Peer {
@@ -38,6 +39,25 @@ struct Peer {
         return received;
     }
 };
+
+// A media controller's warning: code at +16, text at +20, sqlca at +148
+// (its sqlcode `carried`, else the code).
+inline Step warning(int32_t code, int32_t carried = 0) {
+    std::vector<uint8_t> body(4 + 128 + sizeof(struct sqlca), 0);
+    std::memcpy(body.data(), &code, 4);
+    struct sqlca ca;
+    sqloinca(&ca);
+    ca.sqlcode = carried ? carried : code;
+    std::memcpy(body.data() + 132, &ca, sizeof ca);
+    return Step{Step::Send, sqluKind::SQLU_WARNING_MSG, 0, body};
+}
+
+// A media controller's media type (its device type at +16).
+inline Step mediaType(char type) {
+    std::vector<uint8_t> body(260, 0);
+    body[0] = uint8_t(type);
+    return Step{Step::Send, sqluKind::SQLU_MEDIA_TYPE_MSG, 0, body};
+}
 
 inline void sendTo(SQLO_QUE_DESC* q, const Step& s) {
     SQLU_MSG_AREA m;
@@ -66,19 +86,30 @@ inline void peerBody(void* block, uint32_t size) {
             continue;
         }
         // Expect: read until the kind comes; a terminate or a silent queue ends the script.
+        SQLO_QUE_DESC shared{};
+        if (!s.from.empty()) (void)sqloOpenQue(0, &shared, s.from.c_str(), SQLO_QUE_OPEN_READ);
+        SQLO_QUE_DESC* from = s.from.empty() ? &own : &shared;
         bool done = false;
         while (!done) {
             SQLU_MSG_AREA a;
             a.capacity = SQLU_MSG_AREA_SIZE;
-            if (sqlorque2(&own, &a, SQLU_MSG_READ_OPTION, 60) != 0) goto out;
+            if (sqlorque2(from, &a, SQLU_MSG_READ_OPTION, 60) != 0) {
+                if (from == &shared) (void)sqlocque(&shared);
+                goto out;
+            }
             {
                 std::lock_guard<std::mutex> g(peer->latch);
                 peer->received.push_back(a.head.kind);
                 peer->bodies.emplace_back(a.bytes, a.bytes + std::min<size_t>(a.head.length + 4, sizeof a.bytes));
             }
-            if (a.head.kind == s.kind) done = true;
-            else if (a.head.kind == sqluKind::SQLU_TERMINATE_MSG) goto out;
+            if (a.head.kind == s.kind) {
+                done = true;
+            } else if (a.head.kind == sqluKind::SQLU_TERMINATE_MSG) {
+                if (from == &shared) (void)sqlocque(&shared);
+                goto out;
+            }
         }
+        if (from == &shared) (void)sqlocque(&shared);
     }
 out:
     (void)sqlocque(&own);
