@@ -11,16 +11,6 @@ namespace {
 
 using namespace kvt::app::staticsql;
 
-std::string written(const BindFile& f) {
-    std::string out = "KVTBND 1\nPACKAGE NULLID " + f.package + "\nTOKEN " + f.token + "\n";
-    for (const BindSection& s : f.sections) {
-        out += "SECTION " + std::to_string(s.number) + (s.dynamic ? " DYNAMIC\n" : " CURSOR\n");
-        if (!s.dynamic) out += s.text + "\n";
-        out += "END\n";
-    }
-    return out;
-}
-
 std::string fileFailure(const BindFile& f) {
     if (f.package.empty() || f.package.size() > 8 || f.token.size() != 8) return "a name or token out of its bounds";
     if (f.sections.size() > kMaxSections) return "more sections than the bound";
@@ -28,10 +18,10 @@ std::string fileFailure(const BindFile& f) {
     for (const BindSection& s : f.sections) {
         if (s.number > 32767 || !numbers.insert(s.number).second) return "a section number out of bounds or twice";
         if (s.text.size() > kMaxSectionTextBytes) return "a text longer than the bound";
-        if (s.dynamic != s.text.empty()) return "a dynamic section with a text, or a static one without";
+        if (s.dynamic() != s.text.empty()) return "a dynamic section with a text, or a static one without";
         if (s.text.find('\0') != std::string::npos) return "a text with a NUL";
     }
-    const auto again = readBindFile(written(f));
+    const auto again = readBindFile(writeBindFile(f));
     const BindFile* back = std::get_if<BindFile>(&again);
     if (!back || !(*back == f)) return "the file written out again reads as another";
     return "";

@@ -5,7 +5,8 @@
 //   createInstance) with `nodes` node lines on this host ("localhost", ports
 //   0 to nodes-1), and $KVTINSTANCE names it;
 // - $KVT_INSTALL_PATH is a temporary folder whose bin/ and lib/ link the
-//   build's programs and libraries given;
+//   build's programs and libraries given (bnd/ gets the build's bind files
+//   from installBindFiles);
 // - ZQ_SERVICE_DIR and ZQ_REGISTRY_ROOT are private folders.
 // The layer's diagnostic folder is the instance's log folder from its start
 // on. Every node service of the instance is stopped (forced) when it goes,
@@ -99,6 +100,16 @@ public:
                 return rc;
         return kvt::inst::addEntry(layout().localDatabaseDirectory(node) + "/databases.dir",
                                    kvt::inst::DirectoryKind::LocalDatabase, local);
+    }
+    // Copies the bind files and lists of a folder (the build's bnd folder)
+    // into the install's bnd/, as the product installs them: copies, since
+    // the bind follows no link.
+    void installBindFiles(const std::string& from) const {
+        const std::filesystem::path to = m_scratch.folder("install/bnd");
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
     }
     // An installed program's path.
     std::string program(const std::string& name) const { return install() + "/bin/" + name; }

@@ -57,6 +57,25 @@ struct sqla_host_var {
     uint32_t length;
 };
 
+// A section of a module as the precompiler (kvtprecomp) describes it
+// beside the module's records: its number, its kind and the type code and
+// declared length of each host variable of its input and output lists.
+#define SQLA_SECTION_CURSOR 1     // a cursor: OPEN, FETCH, CLOSE
+#define SQLA_SECTION_STATEMENT 2  // a statement without rows
+#define SQLA_SECTION_DYNAMIC 3    // no text bound: prepared at run time
+struct sqla_section_var {
+    uint16_t sqltype;
+    uint32_t length;
+};
+struct sqla_section {
+    uint16_t number;
+    uint16_t kind;
+    uint16_t inputCount;
+    const struct sqla_section_var* inputs;
+    uint16_t outputCount;
+    const struct sqla_section_var* outputs;
+};
+
 int sqlastrt(const void* module, const void* runtime, struct sqlca* ca);
 int sqlaaloc(uint16_t list, uint16_t count, uint16_t statement, void* reserved);
 int sqlasetdata(uint16_t list, uint16_t first, uint16_t count, const struct sqla_host_var* vars, void* reserved1,

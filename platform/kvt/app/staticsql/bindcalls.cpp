@@ -171,7 +171,7 @@ sqlca bindAll(SQLHDBC dbc, const std::vector<std::pair<std::string, BindFile>>& 
     report(&outcome, [] { return Outcome(); });
     for (const auto& [name, file] : files) {
         std::vector<kvtcli_package_section> sections;
-        for (const BindSection& s : file.sections) sections.push_back({s.number, s.dynamic ? nullptr : s.text.c_str()});
+        for (const BindSection& s : file.sections) sections.push_back({s.number, s.dynamic() ? nullptr : s.text.c_str()});
         const kvtcli_package package{"NULLID", file.package.c_str(), file.token.c_str(), options.isolation.c_str(),
                                      options.blocking.c_str(), static_cast<unsigned>(sections.size()), sections.data()};
         sqlca ca{};

@@ -6,29 +6,18 @@
 
 namespace kvt::app::staticsql {
 
+bool TextLines::next(std::string_view& line) {
+    if (m_at >= m_text.size()) return false;
+    size_t end = m_text.find('\n', m_at);
+    if (end == std::string_view::npos) end = m_text.size();
+    line = m_text.substr(m_at, end - m_at);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    m_at = end + 1;
+    ++m_number;
+    return true;
+}
+
 namespace {
-
-// The text's lines, the CRs before a line's end dropped.
-class Lines {
-public:
-    explicit Lines(std::string_view text) : m_text(text) {}
-    bool next(std::string_view& line) {
-        if (m_at >= m_text.size()) return false;
-        size_t end = m_text.find('\n', m_at);
-        if (end == std::string_view::npos) end = m_text.size();
-        line = m_text.substr(m_at, end - m_at);
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        m_at = end + 1;
-        ++m_number;
-        return true;
-    }
-    size_t number() const { return m_number; }
-
-private:
-    std::string_view m_text;
-    size_t m_at = 0;
-    size_t m_number = 0;
-};
 
 bool allOf(std::string_view text, std::string_view allowed, size_t least, size_t most) {
     if (text.size() < least || text.size() > most) return false;
@@ -45,7 +34,7 @@ bool after(std::string_view line, std::string_view word, std::string_view& rest)
 }
 
 struct Reader {
-    Lines lines;
+    TextLines lines;
     BindFile file;
     std::set<uint16_t> numbers;
     std::string_view line;
@@ -72,19 +61,20 @@ struct Reader {
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (ec != std::errc() || end != digits.data() + digits.size() || number > 32767)
             return error("a section number that is not one from 0 to 32767");
-        if (kind != "CURSOR" && kind != "STATEMENT" && kind != "DYNAMIC") return error("a section kind that is not one");
+        const std::optional<SectionKind> sectionKind = sectionKindOf(kind);
+        if (!sectionKind) return error("a section kind that is not one");
         if (!numbers.insert(static_cast<uint16_t>(number)).second) return error("a section number given twice");
         if (file.sections.size() == kMaxSections) return error("more sections than a package holds");
-        BindSection s{static_cast<uint16_t>(number), kind == "DYNAMIC", {}};
+        BindSection s{static_cast<uint16_t>(number), *sectionKind, {}};
         for (;;) {
             if (!lines.next(line)) return error("a section without its END line");
             if (line == "END") break;
-            if (s.dynamic) return error("a dynamic section with a text");
+            if (s.dynamic()) return error("a dynamic section with a text");
             if (s.text.size() + line.size() + 1 > kMaxSectionTextBytes) return error("a section text that is too long");
             if (!s.text.empty()) s.text += '\n';
             s.text += line;
         }
-        if (!s.dynamic && s.text.find_first_not_of(" \t") == std::string::npos) return error("a section without a text");
+        if (!s.dynamic() && s.text.find_first_not_of(" \t") == std::string::npos) return error("a section without a text");
         file.sections.push_back(std::move(s));
         return std::nullopt;
     }
@@ -95,7 +85,7 @@ struct Reader {
 std::variant<BindFile, FormatError> readBindFile(std::string_view text) {
     if (text.size() > kMaxBindFileBytes) return FormatError{0, "the file is larger than a bind file may be"};
     if (text.find('\0') != std::string_view::npos) return FormatError{0, "the file holds a NUL byte"};
-    Reader r{Lines(text), {}, {}, {}};
+    Reader r{TextLines(text), {}, {}, {}};
     if (std::optional<FormatError> e = r.header()) return *e;
     while (r.lines.next(r.line)) {
         std::string_view rest;
@@ -106,10 +96,34 @@ std::variant<BindFile, FormatError> readBindFile(std::string_view text) {
     return std::move(r.file);
 }
 
+const char* sectionKindName(SectionKind kind) {
+    switch (kind) {
+        case SectionKind::Cursor: return "CURSOR";
+        case SectionKind::Statement: return "STATEMENT";
+        default: return "DYNAMIC";
+    }
+}
+
+std::optional<SectionKind> sectionKindOf(std::string_view word) {
+    for (SectionKind kind : {SectionKind::Cursor, SectionKind::Statement, SectionKind::Dynamic})
+        if (word == sectionKindName(kind)) return kind;
+    return std::nullopt;
+}
+
+std::string writeBindFile(const BindFile& file) {
+    std::string out = "KVTBND 1\nPACKAGE NULLID " + file.package + "\nTOKEN " + file.token + "\n";
+    for (const BindSection& s : file.sections) {
+        out += "SECTION " + std::to_string(s.number) + " " + sectionKindName(s.kind) + "\n";
+        if (!s.dynamic()) out += s.text + "\n";
+        out += "END\n";
+    }
+    return out;
+}
+
 std::variant<std::vector<std::string>, FormatError> readBindList(std::string_view text) {
     if (text.size() > kMaxBindFileBytes) return FormatError{0, "the list is larger than a bind list may be"};
     if (text.find('\0') != std::string_view::npos) return FormatError{0, "the list holds a NUL byte"};
-    Lines lines(text);
+    TextLines lines(text);
     std::vector<std::string> entries;
     std::string_view line;
     while (lines.next(line)) {

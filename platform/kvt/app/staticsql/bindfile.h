@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,10 +28,26 @@ inline constexpr size_t kMaxSectionTextBytes = 1u << 20;
 inline constexpr size_t kMaxSections = 4096;
 inline constexpr size_t kMaxListEntries = 1024;
 
+enum class SectionKind { Cursor, Statement, Dynamic };
+
+// A text's lines, the CRs before a line's end dropped, numbered from 1.
+class TextLines {
+public:
+    explicit TextLines(std::string_view text) : m_text(text) {}
+    bool next(std::string_view& line);
+    size_t number() const { return m_number; }
+
+private:
+    std::string_view m_text;
+    size_t m_at = 0;
+    size_t m_number = 0;
+};
+
 struct BindSection {
     uint16_t number = 0;
-    bool dynamic = false;
+    SectionKind kind = SectionKind::Cursor;
     std::string text;  // lines joined by '\n'; empty for a dynamic section
+    bool dynamic() const { return kind == SectionKind::Dynamic; }
     bool operator==(const BindSection&) const = default;
 };
 
@@ -48,6 +65,12 @@ struct FormatError {
 };
 
 std::variant<BindFile, FormatError> readBindFile(std::string_view text);
+// The file's text in the format, which readBindFile reads back as the same
+// file (the precompiler writes its bind files so).
+std::string writeBindFile(const BindFile& file);
+// The kind's word in a SECTION line, and the kind of a word.
+const char* sectionKindName(SectionKind kind);
+std::optional<SectionKind> sectionKindOf(std::string_view word);
 // The entries of a bind list; an entry with a folder part or ".." is refused.
 std::variant<std::vector<std::string>, FormatError> readBindList(std::string_view text);
 

@@ -18,7 +18,7 @@ TEST(SqlPackageBindFile, ReadsTheFormatAndRefusesWhatIsOutOfIt) {
                                    "SELECT A\r\n  FROM B\r\nEND\r\nSECTION 7 DYNAMIC\r\nEND\r\n\r\n");
     ASSERT_TRUE(std::holds_alternative<BindFile>(good));
     EXPECT_EQ(std::get<BindFile>(good),
-              (BindFile{"PROMOTE", "AB12CD34", {{2, false, "SELECT A\n  FROM B"}, {7, true, ""}}}));
+              (BindFile{"PROMOTE", "AB12CD34", {{2, SectionKind::Cursor, "SELECT A\n  FROM B"}, {7, SectionKind::Dynamic, ""}}}));
     const struct {
         const char* text;
         size_t line;
@@ -33,6 +33,13 @@ TEST(SqlPackageBindFile, ReadsTheFormatAndRefusesWhatIsOutOfIt) {
         {"KVTBND 1\nPACKAGE NULLID P\nTOKEN AB12CD34\nSECTION 1 CURSOR\nEND\n", 5},
         {"KVTBND 1\nPACKAGE NULLID P\nTOKEN AB12CD34\nSELECT 1\n", 4},
     };
+    // What the precompiler writes reads back as the same file, each kind kept.
+    const BindFile written{"P", "AB12CD34",
+                           {{0, SectionKind::Statement, "DELETE\n FROM T"}, {1, SectionKind::Cursor, "SELECT 1"},
+                            {9, SectionKind::Dynamic, ""}}};
+    const auto back = readBindFile(writeBindFile(written));
+    ASSERT_TRUE(std::holds_alternative<BindFile>(back));
+    EXPECT_EQ(std::get<BindFile>(back), written);
     for (const auto& r : refused) {
         const auto result = readBindFile(r.text);
         ASSERT_TRUE(std::holds_alternative<FormatError>(result)) << r.text;

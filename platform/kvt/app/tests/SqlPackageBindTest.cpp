@@ -9,6 +9,7 @@
 
 #include "StaticSqlTesting.h"
 #include "kvtsqlcli.h"
+#include "targetpaths.h"
 
 namespace {
 
@@ -179,6 +180,36 @@ TEST_F(SqlPackageBind, TheBindOutlivesTheCallersRollbackWhereTheStoreAllows) {
     ASSERT_EQ(sqlebindCli(nullptr, &ca), 0);
     EXPECT_EQ(ca.sqlcode, 0) << tokensOf(ca);
     EXPECT_EQ(m_session.rows("SELECT UNIQUE_ID FROM SYSCAT.PACKAGES WHERE PKGNAME = 'KVTCLI01'"), "CLI00001\n");
+}
+
+// The product's bind list of the promotion, as installed: a statement of
+// a module whose package is missing gets -805 until "@promote.lst" is
+// bound with the promotion's options, and then runs; the nine packages
+// carry the tokens of the installed bind files.
+TEST_F(SqlPackageBind, TheInstalledPromotionListBindsItsNinePackages) {
+    m_store.install().installBindFiles(KVT_BND_DIR);
+    const std::string token = fileText(m_bnd + "/promote.bnd").substr(std::string("KVTBND 1\nPACKAGE NULLID PROMOTE\nTOKEN ").size(), 8);
+    const Module promote("PROMOTE", token);
+    const char* probe = "SELECT COUNT(*) FROM JVB.JQZSNAP_SUBS_SET ";
+    sqlca ca = runStatic(promote, SQLA_PREPARE, 2, {}, {}, probe);
+    EXPECT_EQ(ca.sqlcode, SQLA_PACKAGE_NOT_FOUND);
+    EXPECT_EQ(tokensOf(ca), "NULLID.PROMOTE." + token);
+    ASSERT_EQ(m_session.run("CREATE TABLE JVB.JQZSNAP_SUBS_SET (APPLY_QUAL CHAR(18) NOT NULL, SET_NAME CHAR(18) NOT NULL)"), 0)
+        << m_session.lastMessage();
+    const struct {
+        uint32_t allocated, used;
+        sqla_bind_option option[2];
+    } options = {2, 2, {{SQLA_BIND_ISOLATION, 2}, {SQLA_BIND_BLOCKING, 1}}};
+    ASSERT_EQ(bind(windowsName("@promote.lst"), ca, nullptr, reinterpret_cast<const sqla_bind_options*>(&options)), 0);
+    // Sections over tables this database lacks are stored as they stand.
+    EXPECT_TRUE(ca.sqlcode == 0 || ca.sqlcode == SQLA_BIND_NOT_PREPARED) << ca.sqlcode << " " << tokensOf(ca);
+    EXPECT_EQ(m_session.rows("SELECT PKGNAME || ':' || ISOLATION || BLOCKING FROM SYSCAT.PACKAGES WHERE PKGSCHEMA = 'NULLID' "
+                             "ORDER BY PKGNAME"),
+              "PROMOCAT:URB\nPROMOCOL:URB\nPROMOIND:URB\nPROMOREG:URB\nPROMOSUB:URB\nPROMOTAB:URB\nPROMOTBL:URB\n"
+              "PROMOTE:URB\nPROMOTS:URB\n");
+    EXPECT_EQ(m_session.rows("SELECT UNIQUE_ID FROM SYSCAT.PACKAGES WHERE PKGNAME = 'PROMOTE'"), token + "\n");
+    EXPECT_EQ(runStatic(promote, SQLA_PREPARE, 2, {}, {}, probe).sqlcode, 0);
+    EXPECT_EQ(runStatic(Module("PROMOTE", "STALE001"), SQLA_PREPARE, 2, {}, {}, probe).sqlcode, SQLA_TOKEN_MISMATCH);
 }
 
 }  // namespace
