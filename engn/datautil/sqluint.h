@@ -668,6 +668,18 @@ int sqluDowngradeSysTablesRow(struct sqle_agent_privatecb* agent, uint32_t mode,
 // library yet: -2038 naming it.
 #define SQLU_CATALOG_ROW_AFTER_COMMIT SQLP_MODE_IN
 int sqluInitialLoadCommit(struct sqle_agent_privatecb* agent, const SQLU_ROW_LOCK_NAME* name, struct sqlca* ca);
+// The states of the load's `count` pools, read under their table-space
+// latches (taken here unless `latched` says the caller holds them; it is
+// left as it came): each flag asked for (null: not asked) gets 1 or 0:
+// no pool is backup pending; all are delete pending, or load pending, with
+// the table (poolId, tableId) as the owner the engine recorded; none is
+// delete pending, or load pending, whoever set it; all are quiesced
+// exclusive with the table among their quiescers. 0, or the engine's code
+// after the diagnostic "Failed to obtain pool state.".
+int sqluCheckPoolStates(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, uint16_t poolId, uint16_t tableId,
+                        uint32_t count, int32_t* latched, const uint16_t* poolIds, int32_t* noneBackupPending,
+                        int32_t* allDeletePending, int32_t* noneDeletePending, int32_t* allLoadPending,
+                        int32_t* noneLoadPending, int32_t* allQuiescedExclusive);
 // Clears `bits` of the pools' states on those of the `count` pools that
 // have them (read under their table-space latches, changed together).
 // 0 or the engine's code.

@@ -1,7 +1,65 @@
-// The table-space states a load leaves behind and clears again.
+// The table-space states a load checks, leaves behind and clears again.
 #include <vector>
 
 #include "sqluint.h"
+
+namespace {
+
+constexpr const char* kModule = "sqluvtld.C";
+constexpr uint32_t kQuiescedExclusive = 0x4, kLoadPending = 0x8, kDeletePending = 0x10, kBackupPending = 0x20;
+
+void answer(int32_t* flag, bool value) {
+    if (flag) *flag = value ? 1 : 0;
+}
+
+bool ownedBy(const SQLB_POOL_STATE& s, uint16_t pool, uint16_t table) {
+    return s.pendingOwnerPool == pool && s.pendingOwnerTable == table;
+}
+
+bool quiescedExclusiveBy(const SQLB_POOL_STATE& s, uint16_t pool, uint16_t table) {
+    for (uint32_t i = 0; i < s.quiescerCount && i < SQLB_MAX_QUIESCERS; ++i)
+        if (s.quiescers[i].poolId == pool && s.quiescers[i].tableId == table &&
+            s.quiescers[i].state == SQLB_POOL_QUIESCED_EXCLUSIVE)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int sqluCheckPoolStates(sqle_agent_privatecb*, SQLB_GLOBALS* globals, uint16_t poolId, uint16_t tableId,
+                                   uint32_t count, int32_t* latched, const uint16_t* poolIds,
+                                   int32_t* noneBackupPending, int32_t* allDeletePending, int32_t* noneDeletePending,
+                                   int32_t* allLoadPending, int32_t* noneLoadPending, int32_t* allQuiescedExclusive) {
+    if (!globals || (count && !poolIds)) return SQLO_CALL_FAILED;
+    std::vector<SQLB_POOL_STATE> states(count);
+    const bool latchHere = !latched || *latched == 0;
+    if (latchHere) sqluvLatchPools(globals, poolIds, count);
+    const int rc = count ? sqlbGetDatapoolState(globals, poolIds, count, states.data()) : 0;
+    if (latchHere) sqluvUnlatchPools(globals, poolIds, count);
+    if (rc) {
+        sqluReportErrToDiag("Failed to obtain pool state.", rc, 0, __LINE__, kModule);
+        return rc;
+    }
+    bool noBackup = true, allDelete = true, noDelete = true, allLoad = true, noLoad = true, allQuiesced = true;
+    for (const SQLB_POOL_STATE& s : states) {
+        const uint32_t state = s.state & ~uint32_t(SQLB_STATE_TRANSIENT);
+        const bool mine = ownedBy(s, poolId, tableId);
+        noBackup = noBackup && !(state & kBackupPending);
+        // A pending state of another table is no state of ours and no clean pool either.
+        allDelete = allDelete && (state & kDeletePending) && mine;
+        noDelete = noDelete && !(state & kDeletePending);
+        allLoad = allLoad && (state & kLoadPending) && mine;
+        noLoad = noLoad && !(state & kLoadPending);
+        allQuiesced = allQuiesced && (state & kQuiescedExclusive) && quiescedExclusiveBy(s, poolId, tableId);
+    }
+    answer(noneBackupPending, noBackup);
+    answer(allDeletePending, allDelete);
+    answer(noneDeletePending, noDelete);
+    answer(allLoadPending, allLoad);
+    answer(noneLoadPending, noLoad);
+    answer(allQuiescedExclusive, allQuiesced);
+    return 0;
+}
 
 extern "C" int sqluResetPoolLoadState(sqle_agent_privatecb* agent, uint32_t count, const uint16_t* poolIds,
                                       uint32_t bits) {

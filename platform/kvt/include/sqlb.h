@@ -131,6 +131,9 @@ typedef struct SQLB_POOL_STATE {
     uint16_t quiescerTable;
     uint32_t quiescerCount;
     SQLB_QUIESCER quiescers[SQLB_MAX_QUIESCERS];
+    // The table that set load pending or delete pending (0/0: none).
+    uint16_t pendingOwnerPool;
+    uint16_t pendingOwnerTable;
 } SQLB_POOL_STATE;
 
 // An entry of a state request (ten 32-bit words, poolstates.def).

@@ -291,11 +291,13 @@ int sqlra_get_authid_info(struct sqle_agent_privatecb* agent, int32_t kind, sqlr
 // tables hold no foreign key or check constraints: the generated columns,
 // when the table has any). `userName` as the user gave it, the action, and
 // the load options' two constraint words are taken as the load passes
-// them. -204 in the sqlca for a table that does not exist. The state
-// outlasts the load's unit.
+// them. -204 in the sqlca for a table that does not exist. The change is
+// part of the agent's unit of work (its rollback undoes it, its commit
+// makes it durable).
 int sqlr_turnoff_constr(struct sqle_agent_privatecb* agent, const sqlr_name* userName, const sqlr_name* schema,
                         const sqlr_name* table, char action, uint16_t word1, uint16_t word2, struct sqlca* ca);
-// Marks the table's generated columns checked in TABLES.CONST_CHECKED.
+// Marks the table's generated columns checked in TABLES.CONST_CHECKED, in
+// the agent's unit of work as well.
 int sqlrLoadSetConstCheckedGen(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
                                char tableKind2);
 

@@ -1,7 +1,8 @@
 // The load catalog step on a real page-store database: a load of a table
 // with an identity and a generated column end to end (its objects, its
 // loaded columns, its special registers, check-pending for a down-level
-// client and only after the checks before it passed); a table the engine
+// client and only after the checks before it passed, undone by a rollback
+// of the unit); a table the engine
 // named; a cursor load with action 'T'; a partitioned instance whose node
 // holds no part of the table; and the catalog sub-agent's answers through
 // a stand-in: an unrecoverable failure, and a node failure recovered by a
@@ -110,6 +111,39 @@ TEST_F(CatalogStep, ACheckThatFailsFirstLeavesTheTableAsItWas) {
         ASSERT_EQ(again->tableInfo->getBasicInfo(agent, again->table, again->schema, 0, nullptr, &ca2), 0);
         EXPECT_FALSE(checkPending(again->tableInfo));
         q.drop(again);
+    });
+}
+
+// Check pending is part of the load's unit: a rollback of the unit (as the
+// driver's after a failed step) leaves the table as it was, and the commit
+// that follows a second step keeps it for the next load.
+TEST_F(CatalogStep, CheckPendingIsRolledBackWithTheUnitAndKeptByItsCommit) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        auto pendingNow = [&] {
+            Pool q;
+            LdReqDesc* again = descriptor(q, "STEP");
+            sqlca ca{};
+            EXPECT_EQ(again->tableInfo->getBasicInfo(agent, again->table, again->schema, 0, nullptr, &ca), 0);
+            const bool pending = checkPending(again->tableInfo);
+            q.drop(again);
+            return pending;
+        };
+        for (const bool commit : {false, true}) {
+            SCOPED_TRACE(commit ? "commit" : "rollback");
+            Pool p;
+            LdReqDesc* d = request(p);
+            sqluCatalogContext context{};
+            sqlca constraint{}, ca{};
+            ASSERT_EQ(sqluCatalog(agent, d, &context, nullptr, nullptr, d->tableInfo, &constraint, &ca), 0) << ca.sqlcode;
+            EXPECT_EQ(d->tableInfo->constraintsTurnedOff, 1);
+            release(p, d);
+            EXPECT_TRUE(pendingNow());
+            uint32_t out = 0;
+            sqlca end{};
+            EXPECT_EQ(commit ? sqluv_commit(agent, &out, &end, 0) : sqluv_rollback(agent, &out, &end, 0), 0);
+            EXPECT_EQ(end.sqlcode, 0);
+            EXPECT_EQ(pendingNow(), commit);
+        }
     });
 }
 

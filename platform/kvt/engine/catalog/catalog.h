@@ -56,6 +56,11 @@ public:
 
     // The latch of the statements the catalog runs as its own agent.
     std::mutex& ddlLatch() { return ddl_; }
+    // What `agent` sees: its DDL unit's snapshot while it holds the unit,
+    // else the published one.
+    std::shared_ptr<const Snapshot> snapshotFor(const void* agent) const {
+        return ddlOwnedBy(agent) ? ddlSnapshot() : snapshot();
+    }
     // The DDL of `agent`'s unit (see above). beginDdl waits as the lock
     // manager does while another unit holds the catalog's lock; ddlDone
     // takes the steps that run at the unit's commit (the drops).
@@ -132,6 +137,12 @@ void registerCatalog(SQLD_DATABASE* db, Catalog* catalog);
 // own (committed before it returns when the log is open).
 int alterTableRow(Catalog& c, const std::function<const TableInfo*(const Snapshot&)>& pick,
                   const std::function<void(const TableInfo&, const PageTable&, Row&)>& change);
+// The same change made in `agent`'s unit of work, as its DDL is: the
+// unit's snapshot shows it, its commit publishes it, its rollback undoes it
+// (a database without a log makes it as alterTableRow does).
+int alterTableRowInUnit(Catalog& c, sqle_agent_privatecb* agent,
+                        const std::function<const TableInfo*(const Snapshot&)>& pick,
+                        const std::function<void(const TableInfo&, const PageTable&, Row&)>& change);
 // The places of TABLES.CONST_CHECKED, one character a kind of constraint
 // ('Y' checked, 'N' not).
 inline constexpr size_t kConstCheckedWidth = 32;

@@ -1,8 +1,10 @@
 // The load's calls that change a table's constraint state in the catalog:
 // check pending (TABLES.STATUS 'C', the descriptor flag SQLD_TCB_LOAD_MARK)
 // and which kinds of constraint stand checked (TABLES.CONST_CHECKED).
-// Each change is a unit of the catalog's own (tablealter.cpp): it outlasts
-// the load's unit, as the load's restart expects.
+// Each change is part of the load's unit of work, as a DDL statement's
+// is (tablealter.cpp): a load that fails before its first commit leaves
+// the table as it was, and that commit makes the state durable for the
+// load's restart.
 #include <cstring>
 
 #include "catalog.h"
@@ -44,8 +46,8 @@ int changeConstraints(sqle_agent_privatecb* agent, const std::string& schema, co
                       const std::function<void(const TableInfo&, const PageTable&, Row&)>& change) {
     Catalog* c = catalogOfAgent(agent);
     if (!c) return SQLB_REQUEST_NOT_VALID;
-    const int rc = alterTableRow(
-        *c, [&](const Snapshot& s) { return s.table(schema, table); },
+    const int rc = alterTableRowInUnit(
+        *c, agent, [&](const Snapshot& s) { return s.table(schema, table); },
         [&](const TableInfo& info, const PageTable& t, Row& row) { change(info, t, row); });
     if (rc == SQLD_TCB_NOT_FOUND) return refuseMissing(ca, schema, table);
     if (rc && ca) sqlzRcToSqlca(rc, ca);

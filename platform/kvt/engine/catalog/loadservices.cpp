@@ -47,7 +47,7 @@ Found findTable(sqle_agent_privatecb* agent, const std::string& schema, const st
     Found f;
     f.catalog = catalogOfAgent(agent);
     if (!f.catalog) return f;
-    f.snapshot = f.catalog->snapshot();
+    f.snapshot = f.catalog->snapshotFor(agent);
     f.table = f.snapshot->table(schema, name);
     return f;
 }
@@ -55,7 +55,7 @@ Found findTable(sqle_agent_privatecb* agent, const std::string& schema, const st
 const TableInfo* tableOf(sqle_agent_privatecb* agent, const sqlrg_pd* pd, std::shared_ptr<const Snapshot>& keep) {
     Catalog* c = catalogOfAgent(agent);
     if (!c || !pd) return nullptr;
-    keep = c->snapshot();
+    keep = c->snapshotFor(agent);
     return keep->table(pd->poolId, pd->tableId);
 }
 

@@ -51,6 +51,27 @@ int alterTableRow(Catalog& c, const std::function<const TableInfo*(const Snapsho
     return rc;
 }
 
+int alterTableRowInUnit(Catalog& c, sqle_agent_privatecb* agent,
+                        const std::function<const TableInfo*(const Snapshot&)>& pick,
+                        const std::function<void(const TableInfo&, const PageTable&, Row&)>& change) {
+    // Without a log there is no unit to undo the change: it is made at once.
+    if (!agent || !txn::logging(agent)) return alterTableRow(c, pick, change);
+    // As a DDL statement of the unit: the catalog's lock until the unit ends.
+    if (int rc = c.beginDdl(agent)) return rc;
+    const std::shared_ptr<const Snapshot> s = c.ddlSnapshot();
+    const TableInfo* info = pick(*s);
+    if (!info) return SQLD_TCB_NOT_FOUND;
+    const PageTable& t = pageTable(CatalogTableId::CATALOG_TABLES);
+    for (const StoredRow& r : s->rows(CatalogTableId::CATALOG_TABLES)) {
+        if (r.rid != info->rowId) continue;
+        Row changed = r.values;
+        change(*info, t, changed);
+        if (int rc = c.update(CatalogTableId::CATALOG_TABLES, r.rid, changed)) return rc;
+        return c.ddlDone({});
+    }
+    return SQLD_CATALOG_NOT_VALID;
+}
+
 namespace {
 
 // The bits outlast the unit of the load that sets them.

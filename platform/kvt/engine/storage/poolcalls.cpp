@@ -75,8 +75,8 @@ int setStates(PoolDef& def, uint32_t bits, bool test) {
     return 0;
 }
 
-// Applies one entry to a pool's definition: 0 or its refusal.
-int apply(const SQLB_STATE_ENTRY& e, PoolDef& def) {
+// Applies one entry's operation to a pool's definition: 0 or its refusal.
+int applyOperation(const SQLB_STATE_ENTRY& e, PoolDef& def) {
     const uint32_t clear = e.clearStates & ~uint32_t(SQLB_STATE_TRANSIENT), set = e.setStates & ~uint32_t(SQLB_STATE_TRANSIENT);
     if (((clear | set) & ~knownStates()) != 0) return SQLB_STATE_REQUEST_NOT_VALID;
     const auto pool = static_cast<uint16_t>(e.quiescerPool >> 16);
@@ -106,6 +106,23 @@ int apply(const SQLB_STATE_ENTRY& e, PoolDef& def) {
         return 0;
     }
     return SQLB_STATE_REQUEST_NOT_VALID;
+}
+
+constexpr uint32_t kPendingBits = SQLB_POOL_LOAD_PENDING | SQLB_POOL_DELETE_PENDING;
+
+// Applies one entry: 0 or its refusal. An entry that sets load pending or
+// delete pending on a pool that had neither makes its table their owner;
+// the owner goes with the last of the two bits.
+int apply(const SQLB_STATE_ENTRY& e, PoolDef& def) {
+    const uint32_t before = def.state;
+    if (int rc = applyOperation(e, def)) return rc;
+    if (!(def.state & kPendingBits)) {
+        def.pendingOwnerPool = def.pendingOwnerTable = 0;
+    } else if (!(before & kPendingBits)) {
+        def.pendingOwnerPool = static_cast<uint16_t>(e.quiescerPool >> 16);
+        def.pendingOwnerTable = static_cast<uint16_t>(e.quiescerTable);
+    }
+    return 0;
 }
 
 void fillInfo(Pool& pool, const PoolDef& def, SQLB_POOL_INFO& info) {
@@ -217,6 +234,8 @@ extern "C" KVT_EXPORT int sqlbGetDatapoolState(SQLB_GLOBALS* db, const uint16_t*
             out = SQLB_POOL_STATE{};
             out.state = d.state;
             out.quiescerCount = static_cast<uint32_t>(d.quiescers.size());
+            out.pendingOwnerPool = d.pendingOwnerPool;
+            out.pendingOwnerTable = d.pendingOwnerTable;
             std::copy(d.quiescers.begin(), d.quiescers.end(), out.quiescers);
             const SQLB_QUIESCER* current = nullptr;
             for (const SQLB_QUIESCER& q : d.quiescers)

@@ -157,6 +157,8 @@ void encodePoolBlock(const PoolDef& pool, uint8_t* block) {
         kvtPut32(block, kBlock, kvt::storage::at(SQLBF_container_pages, at), pool.containers[i].pages);
         putText(block, kvt::storage::at(SQLBF_container_path, at), pool.containers[i].path);
     }
+    kvtPut16(block, kBlock, SQLBF_pool_pending_owner_pool, pool.pendingOwnerPool);
+    kvtPut16(block, kBlock, SQLBF_pool_pending_owner_table, pool.pendingOwnerTable);
     kvtPut32(block, kBlock, SQLBF_pool_image_pages, pool.imagePages);
     kvtPut32(block, kBlock, SQLBF_pool_last_full_backup, pool.lastFullBackup);
     kvtPut32(block, kBlock, SQLBF_pool_last_backup, pool.lastBackup);
@@ -214,6 +216,8 @@ PoolDef fieldsOf(const uint8_t* block) {
                             get32(block, kvt::storage::at(SQLBF_container_pages, at)),
                             textOf(block, kvt::storage::at(SQLBF_container_path, at))};
     });
+    pool.pendingOwnerPool = get16(block, SQLBF_pool_pending_owner_pool);
+    pool.pendingOwnerTable = get16(block, SQLBF_pool_pending_owner_table);
     pool.imagePages = get32(block, SQLBF_pool_image_pages);
     pool.lastFullBackup = get32(block, SQLBF_pool_last_full_backup);
     pool.lastBackup = get32(block, SQLBF_pool_last_backup);

@@ -35,6 +35,10 @@ struct PoolDef {
     uint16_t nextObject = 2;
     uint16_t bufferPool = 0;
     std::vector<SQLB_QUIESCER> quiescers;
+    // The table whose entry set load pending or delete pending on the pool
+    // when it had neither (0/0: none recorded), kept while either is set.
+    uint16_t pendingOwnerPool = 0;
+    uint16_t pendingOwnerTable = 0;
     std::vector<uint16_t> tokens;
     std::vector<ContainerDef> containers;
     uint32_t imagePages = 0;

@@ -1,13 +1,15 @@
 // DDL inside units of work (the database's log open): what a unit makes is
 // its own until its commit, a rollback takes back rows, objects and table
 // spaces, a drop happens at the commit, and a crash after the commit record
-// is finished by restart.
+// is finished by restart. The load's check-pending change is such a change
+// of the load's unit.
 #include <filesystem>
 
 #include "CatalogTestSupport.h"
 #include "DmTestSupport.h"
 #include "forkedchildren.h"
 #include "sqli.h"
+#include "sqlr.h"
 
 namespace {
 
@@ -225,6 +227,58 @@ TEST_F(KvtDdlUnit, ARowTheSecondUniqueIndexRefusesLeavesTheFirstIndexAndTheTable
     EXPECT_EQ(kvtIndexCheckTable(agent(0), t, 0, nullptr, nullptr), 0);
     sqldUnfixTCB(agent(0), t);
     ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    EXPECT_EQ(check(), 0);
+}
+
+// The load's check pending and its generated columns' mark are changes of
+// the load's unit: its own reads see them at once, another agent only after
+// the commit; a rollback takes them back, a kill before the commit too, and
+// a committed change outlasts a restart.
+TEST_F(KvtDdlUnit, CheckPendingIsPartOfTheLoadsUnit) {
+    ok("CREATE TABLE G (A INTEGER, B INTEGER GENERATED ALWAYS AS (A + 1))");
+    auto name = [](const char* text) {
+        sqlr_name n{};
+        n.length = uint16_t(std::strlen(text));
+        std::memcpy(n.data, text, n.length);
+        return n;
+    };
+    const sqlr_name schema = name("TESTER"), g = name("G");
+    uint16_t pool = 0, table = 0;
+    ASSERT_EQ(sees(1, "G", &pool, &table), 0);
+    auto pending = [&](int who) {
+        SQLD_TCB* tcb = nullptr;
+        EXPECT_EQ(sqldFixTCB(agent(who), pool, table, 0, 8, &tcb), 0);
+        const bool marked = tcb && (tcb->flags & SQLD_TCB_LOAD_MARK) != 0;
+        if (tcb) sqldUnfixTCB(agent(who), tcb);
+        return marked;
+    };
+    sqlca ca{};
+    ASSERT_EQ(sqlr_turnoff_constr(agent(0), &g, &schema, &g, 'I', 0, 0, &ca), 0);
+    ASSERT_EQ(sqlrLoadSetConstCheckedGen(agent(0), &g, &schema, 'T'), 0);
+    EXPECT_TRUE(pending(0));
+    EXPECT_FALSE(pending(1));
+    ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    EXPECT_FALSE(pending(0));
+    EXPECT_FALSE(pending(1));
+    EXPECT_EQ(check(), 0);
+
+    close();
+    const int status = zqtest::inChild([&] {
+        if (tryOpen()) return 1;
+        kvtKillPointSet("uow.forced", 1);
+        sqlca inner{};
+        if (sqlr_turnoff_constr(agent(0), &g, &schema, &g, 'I', 0, 0, &inner)) return 2;
+        return sqlrr_commit(agent(0), nullptr) ? 3 : 4;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    open();
+    EXPECT_FALSE(pending(1));
+
+    ASSERT_EQ(sqlr_turnoff_constr(agent(0), &g, &schema, &g, 'I', 0, 0, &ca), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    EXPECT_TRUE(pending(1));
+    restart();
+    EXPECT_TRUE(pending(1));
     EXPECT_EQ(check(), 0);
 }
 

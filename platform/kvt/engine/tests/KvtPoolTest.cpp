@@ -284,6 +284,45 @@ TEST_F(KvtPoolTest, QuiescersAreKeptListedAndLiftedByTheirResets) {
     EXPECT_EQ(stateOf(p), 0u);
 }
 
+// Load pending and delete pending name the table whose entry set them on a
+// pool that had neither: a later entry of another table leaves that owner,
+// the owner lasts (pools.tbl) while either bit is set and goes with both.
+TEST_F(KvtPoolTest, LoadAndDeletePendingKeepTheTableThatSetThemAsTheirOwner) {
+    const uint16_t p = createPool(smsPool("OWN"));
+    const auto change = [&](uint32_t set, uint32_t operation, uint16_t table, uint32_t clear = 0) {
+        SQLB_STATE_ENTRY e[] = {entry(p, set, operation, p, table, clear), end()};
+        return sqlbTestSetDatapoolState(db_, e, 2);
+    };
+    const auto owner = [&] {
+        SQLB_POOL_STATE s{};
+        EXPECT_EQ(sqlbGetDatapoolState(db_, &p, 1, &s), 0);
+        return std::pair<int, int>(s.pendingOwnerPool, s.pendingOwnerTable);
+    };
+    using Owner = std::pair<int, int>;
+    EXPECT_EQ(owner(), Owner(0, 0));
+    ASSERT_EQ(change(SQLB_POOL_BACKUP_PENDING, SQLB_STATE_SET, 4), 0);
+    EXPECT_EQ(owner(), Owner(0, 0)) << "backup pending has no owner";
+    ASSERT_EQ(change(SQLB_POOL_LOAD_PENDING, SQLB_STATE_SET, 4), 0);
+    EXPECT_EQ(owner(), Owner(p, 4));
+    ASSERT_EQ(change(SQLB_POOL_DELETE_PENDING, SQLB_STATE_SET, 9), 0);
+    EXPECT_EQ(owner(), Owner(p, 4)) << "the first owner stays";
+    ASSERT_EQ(reopen(), 0);
+    EXPECT_EQ(owner(), Owner(p, 4));
+    ASSERT_EQ(change(0, SQLB_STATE_CLEAR, 4, SQLB_POOL_LOAD_PENDING), 0);
+    EXPECT_EQ(owner(), Owner(p, 4)) << "delete pending is still set";
+    ASSERT_EQ(change(0, SQLB_STATE_CLEAR, 4, SQLB_POOL_DELETE_PENDING), 0);
+    EXPECT_EQ(owner(), Owner(0, 0));
+    // A refused request leaves no owner behind; a forced set records one.
+    SQLB_STATE_ENTRY refused[] = {entry(p, SQLB_POOL_LOAD_PENDING, SQLB_STATE_SET, p, 7), entry(p, 0x400, SQLB_STATE_SET),
+                                  end()};
+    EXPECT_EQ(sqlbTestSetDatapoolState(db_, refused, 3), SQLB_STATE_REQUEST_NOT_VALID);
+    EXPECT_EQ(owner(), Owner(0, 0));
+    ASSERT_EQ(change(SQLB_POOL_DELETE_PENDING, SQLB_STATE_FORCE, 7), 0);
+    ASSERT_EQ(reopen(), 0);
+    EXPECT_EQ(owner(), Owner(p, 7));
+    EXPECT_EQ(stateOf(p), uint32_t(SQLB_POOL_BACKUP_PENDING | SQLB_POOL_DELETE_PENDING));
+}
+
 TEST_F(KvtPoolTest, AccessFollowsTheStatesThatKeepCallersOut) {
     const uint16_t p = createPool(smsPool("ACCESS"));
     struct Case {
