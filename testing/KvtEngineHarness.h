@@ -56,6 +56,15 @@ public:
         for (int n = 0; n < nodes; ++n)
             nodes_.push_back(std::make_unique<Node>(nodeFolder(folder, n), n, nodes, owner));
     }
+    // One node whose database is the folder itself (made there when it is
+    // empty), opened under `alias`: a catalogued database of an instance.
+    struct DatabaseFolder {
+        std::string folder;
+        std::string alias;
+    };
+    explicit KvtEngineHarness(const DatabaseFolder& at, const std::string& owner = "KVTOWNER") {
+        nodes_.push_back(std::make_unique<Node>(at.folder, 0, 1, owner, at.alias));
+    }
     ~KvtEngineHarness() {
         for (auto& node : nodes_) node->stop();
         kvtDatautilRegister(nullptr);
@@ -135,7 +144,7 @@ public:
         for (auto& node : nodes_) {
             Node& n = *node;
             n.call([&n] {
-                n.opened = kvtDatabaseOpen(n.folder.c_str(), "HARNESS", nullptr, &n.db);
+                n.opened = kvtDatabaseOpen(n.folder.c_str(), n.alias.c_str(), nullptr, &n.db);
                 n.app.database = &n.db;
             });
         }
@@ -174,8 +183,9 @@ private:
     }
 
     struct Node {
-        Node(const std::string& at, int number, int count, const std::string& owner)
-            : folder(at), thread([this] { serve(); }) {
+        Node(const std::string& at, int number, int count, const std::string& owner,
+             const std::string& name = "HARNESS")
+            : folder(at), alias(name), thread([this] { serve(); }) {
             kvtKrcbInit(&krcb);
             kvtKrcbSetNode(&krcb, number);
             krcb.instanceType = SQLZ_INSTANCE_SERVER;
@@ -193,7 +203,7 @@ private:
                     std::filesystem::create_directories(folder);
                     opened = kvtCatalogCreateDatabase(folder.c_str(), owner.c_str());
                 }
-                if (opened == 0) opened = kvtDatabaseOpen(folder.c_str(), "HARNESS", nullptr, &db);
+                if (opened == 0) opened = kvtDatabaseOpen(folder.c_str(), alias.c_str(), nullptr, &db);
                 app.database = &db;
             });
         }
@@ -271,6 +281,7 @@ private:
         }
 
         const std::string folder;
+        const std::string alias;  // the name the database opens under
         SQLZ_KRCB krcb{};
         sqle_dbcb db{};
         sqle_appcb app{};

@@ -56,6 +56,7 @@ int32_t sqlubBuildEDUList(SQLU_BAGT_CB* cb) {
     if (sqluCreateQueueSet(cb->eduList, cb->bufManCount, sessions, kvtEduCurrentId()) != 0)
         return fail(cb, sqluSetErrName(kFn, 90, 90, &cb->errorRecord, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_CREATE));
     cb->eduCount = sessions + cb->bufManCount + 3;
+    cb->queuesMade = 1;
     return 0;
 }
 

@@ -3,7 +3,9 @@
 // (an incremental backup's share of it from registry setting 423), the
 // estimated sizes and the vendor sessions' size hints. Every figure is
 // 64-bit: sizes near 4 GB and thousands of table spaces do not wrap.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -95,5 +97,6 @@ int32_t sqlubEstimateSize(SQLU_BAGT_CB* cb) {
     cb->fullEstimatedSize = out.fullEstimated;
     cb->firstSessionHint = out.firstHint;
     cb->otherSessionHint = out.otherHint;
+    if (cb->sizeOut) *cb->sizeOut = uint32_t(std::min<uint64_t>(out.estimated / kMegabyte, UINT32_MAX));
     return 0;
 }

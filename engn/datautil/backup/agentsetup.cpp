@@ -8,10 +8,12 @@
 #include "sqlo.h"
 #include "sqloinst.h"
 #include "sqlomem.h"
+#include "sqlescoord.h"
 #include "sqlt.h"
 #include "sqlu.h"
 #include "sqlubackup.h"
 #include "sqlubcompr.h"
+#include "sqlumciblkh.h"
 #include "sqlz.h"
 
 namespace {
@@ -108,6 +110,10 @@ int32_t sqlubAllocAgentCB(SQLU_BAGT_CB** out, const SQLU_BAPP_CB* request, uint3
 void sqlubFreeAgentCB(SQLU_BAGT_CB* cb) {
     if (!cb) return;
     if (cb->compression.options) (void)sqlofmblkEx(cb->compression.options);
+    if (cb->logHeader) (void)sqlofmblkEx(cb->logHeader);
+    delete cb->mcParms;
+    delete cb->mediaSeq;
+    if (cb->subagents) (void)sqleTermScoordCB(static_cast<SQLE_SCOORD_CB*>(cb->subagents));
     delete[] cb->workList.entries;
     delete[] cb->tbsp;
     for (uint32_t i = 0; i < cb->eduCount; ++i) cb->eduList[i].~SQLU_EDU_ENTRY();

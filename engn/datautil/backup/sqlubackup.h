@@ -25,6 +25,18 @@ inline constexpr int32_t SQLUB_TBSP_NOT_FOUND = -2066;    // token: the name, cu
 inline constexpr int32_t SQLUB_TBSP_NOT_AVAILABLE = -2048;  // tokens: the pool id, reason 6 (in use) or 2
 inline constexpr int32_t SQLUB_SPLIT_MIRROR_SMS = -1042;
 inline constexpr int32_t SQLUB_SYSTEM_ERROR = -2038;
+inline constexpr int32_t SQLUB_DB_NOT_FOUND = -2418;
+inline constexpr int32_t SQLUB_DIRECTORY_FAILED = -2013;   // token: the directory's result
+inline constexpr int32_t SQLUB_STATE_FILE_FAILED = -2024;  // token: the code of the ".BRG" read
+inline constexpr int32_t SQLUB_RESTORE_INCOMPLETE = -2405;
+inline constexpr int32_t SQLUB_SPLIT_NOT_STANDBY = -2406;
+inline constexpr int32_t SQLUB_ONLINE_NOT_RECOVERABLE = -2413;
+inline constexpr int32_t SQLUB_TBSP_NOT_RECOVERABLE = -2421;
+inline constexpr int32_t SQLUB_DB_IN_USE = -1035;
+inline constexpr int32_t SQLUB_INCREMENTAL_REFUSED = -2426;  // token 1 the database, 2 a table space
+inline constexpr int32_t SQLUB_EDU_START_FAILED = -2043;
+inline constexpr uint32_t SQLUB_EDU_START_WAIT_MS = 60000;   // engine time for each EDU to come up
+inline constexpr uint32_t SQLUB_AGENT_RUNS_UTILITY = 0x8000;  // the agent's flags: a utility runs on it
 inline constexpr uint32_t SQLUB_UPPER_CASE_LEVEL = 0x01010106;  // names upper-cased from this release on
 inline constexpr uint32_t SQLUB_MEDIA_SLOTS_SIZE = 1001;
 inline constexpr int32_t SQLUB_SETTING_INCREMENTAL_SHARE = 423;  // the registry's share of an incremental's data
@@ -38,13 +50,30 @@ int32_t sqlubAllocAgentCB(SQLU_BAGT_CB** out, const SQLU_BAPP_CB* request, uint3
 // Frees the block and what it holds apart.
 void sqlubFreeAgentCB(SQLU_BAGT_CB* cb);
 int32_t sqlubCheckMediaList(SQLU_BAGT_CB* cb);
+// The database checks, the media header template and the time stamp. The
+// caller's status word, 15-byte time stamp output and size output (in MB,
+// may be null) are kept in the block; the time stamp is written on success.
+int32_t sqlubInitAgentCB(SQLU_BAGT_CB* cb, int32_t* status, char* timestamp, uint32_t* sizeMB);
 int32_t sqlubPrepareTablespaces(SQLU_BAGT_CB* cb);
 // Gives back what the preparation took: the BACKUP_IN_PROGRESS states this
 // backup set and its pool locks.
 void sqlubReleaseTablespaces(SQLU_BAGT_CB* cb);
 int32_t sqlubEstimateSize(SQLU_BAGT_CB* cb);
 int32_t sqlubBuildEDUList(SQLU_BAGT_CB* cb);
+// The buffer manipulators on subagents of the agent and one media
+// controller EDU ("kvtmed") per session, each waited for until it has come
+// up. A failure leaves what did start for sqlubAgentCleanup.
+int32_t sqlubStartMediaControllers(SQLU_BAGT_CB* cb);
 int32_t sqlubSendInitiate(SQLU_BAGT_CB* cb);
+// Stops the EDUs the set-up started (terminate on the listen queue and on
+// the buffer queue each may wait on), releases the subagents, waits for
+// every EDU to end, destroys the queues and closes the agent's table-space
+// files. A paused backup (state 4) keeps them. 0 or the recorded sqlcode.
+int32_t sqlubAgentCleanup(SQLU_BAGT_CB* cb);
+
+// A backup buffer manipulator's thread on its subagent: its block filled
+// from the agent's, its set-up, its message loop and its tear-down.
+void sqlubBufManMain(sqle_agent_privatecb* subagent, SQLU_BAGT_CB* cb);
 
 // The figures of the size estimate, in 64 bits.
 struct sqlubEstimateIn {

@@ -57,23 +57,6 @@ int32_t lookUp(SQLU_BAGT_CB* agent, const char* path, const char* name, sqledinf
     return failed(agent, sqluSetErrInt(kFnInit, probe, probe + 1, &agent->errorRecord, code, sqlcode));
 }
 
-// The local database directory of an entry: its path, or the instance
-// root when the entry's path field is blank (a path longer than it).
-void localPathOf(const sqledinfo& entry, char* path, size_t size) {
-    char drive[13] = {};
-    fieldText(drive, entry.drive, 12);
-    if (drive[0]) {
-        std::snprintf(path, size, "%s", drive);
-        return;
-    }
-    char instance[SQLUD_PATH_SIZE] = {};
-    path[0] = '\0';
-    if (sqloInstancePath(SQLO_THIS_INSTANCE, instance) != 0) return;
-    char* slash = std::strrchr(instance, '/');
-    if (slash && slash != instance) *slash = '\0';
-    std::snprintf(path, size, "%s", instance);
-}
-
 int32_t checkAuthority(SQLU_BAGT_CB* agent) {
     sqlca ca{}, scratch{};
     const int32_t result = sqlex_get_user_authinfo(agent->engineAgent, 0, 1, 1, 65, 0, &ca, &scratch);
@@ -205,7 +188,7 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
         fieldText(r.dbName, system.dbname, 8);
         std::memcpy(r.dbComment, system.comment, 30);
         r.dbCommentCodepage = system.com_codepage;
-        localPathOf(system, r.localDirPath, sizeof r.localDirPath);
+        sqludLocalDirectoryPath(system, r.localDirPath, sizeof r.localDirPath);
         sqledinfo local{};
         if (const int32_t c = lookUp(agent, r.localDirPath, r.dbName, local, 200)) return c;
         fieldText(r.localName, local.intname, 8);

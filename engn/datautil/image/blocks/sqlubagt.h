@@ -17,6 +17,7 @@
 struct sqle_agent_privatecb;
 struct SQLU_EDU_ENTRY;
 struct sqlumMCParms;
+struct SQLU_SEQ_SHARED;
 
 // The identity of the image a backup writes or a restore reads, as the
 // image names and the history's locations use it.
@@ -132,13 +133,14 @@ struct SQLU_BAGT_CB {
     uint64_t bytesWritten = 0;
     uint64_t buffersWritten = 0;
     sqlumMCParms* mcParms = nullptr;
+    SQLU_SEQ_SHARED* mediaSeq = nullptr;  // the media controllers' shared sequence counter
     // Vendor options copy, parameters set, interrupt word, the restore's slots.
     uint32_t vendorOptionsLength = 0;
     uint8_t* vendorOptions = nullptr;
     int32_t parmsSet = 0;
     const int32_t* interrupt = nullptr;
     char* mediaSlots = nullptr;   // 1001 entries when asked for
-    void* subagents = nullptr;
+    void* subagents = nullptr;    // the buffer manipulators' subagents (SQLE_SCOORD_CB)
     // The copy of the request (requestCopy points at it).
     SQLU_BAPP_CB request;
     int32_t state = 0;            // 0 running, 1 completed, 2 failed, 4 paused
@@ -169,6 +171,18 @@ struct SQLU_BAGT_CB {
     uint8_t trackModifications = 0;
     uint8_t mcStarted = 0;            // an image may exist
     uint8_t latchHeld = 0;
+    uint8_t queuesMade = 0;           // the EDU list's queue set exists
+    // What the initialisation (sqlubInitAgentCB) found and where the caller
+    // wants its answers.
+    int32_t* statusOut = nullptr;
+    char* timestampOut = nullptr;     // 15 bytes
+    uint32_t* sizeOut = nullptr;      // the estimate in MB; may be null
+    char dbName[9] = {};
+    uint16_t dbStatusFlags = 0;       // configuration token 104: 4 backup pending, 8 split mirror
+    int32_t dbLogValue = 0;           // configuration token 1002
+    uint8_t splitMirror = 0;          // a split-mirror standby: backs up with header flag 0x10
+    uint32_t recordUnit = 0;          // 512 once initialised
+    uint32_t bufferUnit = 0;          // 1 once initialised
     // The media table.
     char mediaType = 0;
     uint32_t sessions = 0;

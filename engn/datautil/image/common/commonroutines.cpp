@@ -1,6 +1,7 @@
 // The routines that backup and restore share.
 #include "commonroutines.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "sqlca.h"
 #include "sqlnls.h"
 #include "sqlocp.h"
+#include "sqloinst.h"
 
 int sqludSplitPath(const char* path, char* directory, char* fileName) {
     char drive[SQLO_DRIVE_SIZE] = {}, folder[SQLO_FOLDER_SIZE] = {}, name[SQLO_NAME_SIZE + 1] = {};
@@ -34,6 +36,21 @@ int32_t sqludGetSysDbEntry(const char* path, uint16_t* handle, const char* dbNam
     sqlca closing{};
     (void)sqledcls(*handle, &closing);  // closed on every path after the open
     return code;
+}
+
+void sqludLocalDirectoryPath(const sqledinfo& entry, char* path, size_t size) {
+    size_t n = 0;
+    while (n < sizeof entry.drive && entry.drive[n] && entry.drive[n] != ' ') ++n;
+    if (n) {
+        std::snprintf(path, size, "%.*s", int(n), entry.drive);
+        return;
+    }
+    char instance[SQLO_PATH_SIZE] = {};
+    path[0] = '\0';
+    if (sqloInstancePath(SQLO_THIS_INSTANCE, instance) != 0) return;
+    char* slash = std::strrchr(instance, '/');
+    if (slash && slash != instance) *slash = '\0';
+    std::snprintf(path, size, "%s", instance);
 }
 
 int32_t sqludToUpper(char* text) {

@@ -26,6 +26,11 @@ int sqludSplitPath(const char* path, char* directory, char* fileName);
 // the scan's sqlcode: 0 when found.
 int32_t sqludGetSysDbEntry(const char* path, uint16_t* handle, const char* dbName, struct sqledinfo** entry);
 
+// The local database directory a system directory entry points at: its
+// path field, or the instance root when that field is blank (a path longer
+// than it); "" when neither can be had.
+void sqludLocalDirectoryPath(const struct sqledinfo& entry, char* path, size_t size);
+
 // Upper-cases a zero-terminated text in place in the process code page:
 // 0, or -2003 with the text unchanged when the code page is unknown or the
 // conversion fails.
