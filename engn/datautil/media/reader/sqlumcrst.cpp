@@ -157,6 +157,10 @@ int32_t sqlumMRStartMedia(sqlumciblkh* b) {
         } else if (b->remote) {
             rc = startClientFile(b);
         } else if ((rc = sqlumGetDeviceType(b)) == 0) {
+            // Direct I/O is for files. A FIFO opened for it meets its writer
+            // first and is refused after (EINVAL): the writer is left with no
+            // reader, and what it writes before the second open fails.
+            if (b->deviceType != SQLUM_DEV_DISK) options &= ~(SQLO_OPEN_DIRECT | SQLO_OPEN_DIRECT_OR_CACHED);
             rc = sqlumOpenDevice(b, options, 0);
         }
         const bool sendType = action == SQLU_ACTION_RESTORE ||
