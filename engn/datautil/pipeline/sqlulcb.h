@@ -219,6 +219,8 @@ typedef struct SQLU_LOAD_OPTIONS {
     // What the load agent's checks read of the options record.
     int32_t saveCount;         // SAVECOUNT; 0: none
     int32_t warningLimit;      // WARNINGCOUNT; 0: no limit
+    uint64_t restartCount;     // RESTARTCOUNT: rows the first formatter skips
+    uint64_t rowCountLimit;    // ROWCOUNT; 0: no limit
     int32_t statistics;        // statistics are asked for
     int32_t accessWord;        // 1: the alternate table space stays
     const char* useTablespace; // the alternate table space (USE); null: none
@@ -286,6 +288,20 @@ typedef struct SQLU_MW_PARMS {
     int32_t tbufSize;
     int16_t one;
 } SQLU_MW_PARMS;
+
+// The load's statistics block: what the formatters count (64-bit; raised
+// atomically) and the phase-started flag.
+typedef struct SQLU_LOAD_STATS {
+    volatile int64_t rowsRead;
+    volatile int64_t rowsSkipped;
+    volatile int64_t rowsRejected;
+    volatile int64_t rowsLoaded;
+    int32_t phaseStarted;
+} SQLU_LOAD_STATS;
+
+struct SQLU_CONV_ENTRY;
+struct SQLU_RECLIST_REC;
+struct sqlulFRMCB;
 
 typedef struct sqlulacb {
     SQLO_MEM_POOL memPool;
@@ -398,6 +414,25 @@ typedef struct sqlulacb {
     void* identityMgr;               // the identity manager (sqluIdentityMgr), or null
     volatile int32_t rowWarnings;    // warnings the formatters wrote to the message file
     uint8_t mediaHeader[SQLU_MEDIA_AREA_SIZE];  // the first accepted media header
+    // The formatters' fields. The statistics are raised by every formatter
+    // at once: through sqlulStatAdd (atomic), never by plain increments.
+    SQLU_LOAD_STATS stats;
+    int32_t formatMode;              // 0 engine fast format, 1 with FASTPARSE conversions, else the load's builders
+    volatile int32_t frmSetupRunning;  // 1 while formatter 0 does the one-time set-up and the restart skip
+    volatile int32_t stopFlag;       // the row-count limit is reached: formatters end with 3503
+    volatile int32_t stopState;      // cleared by formatter 0 at its start
+    int32_t locatorConversion;       // LOB locator kinds are formatted as their base kinds
+    int32_t longDataFlag;            // mode 'A': the LOB and long values' tenth word is cleared
+    int32_t lobWord;                 // the table has LOB columns an IXF locator count applies to
+    volatile int32_t wrongPartitionCS;  // the first wrong-partition row of the load swaps it
+    int32_t convDisabled;            // no conversion list is built
+    int32_t convResult;              // 0 none, 1 list built, 2 no list
+    int32_t convCount;
+    struct SQLU_CONV_ENTRY* convList;
+    void** ixfShadowBlocks;          // per formatter 1 .. N-1: formatter 0's IXF reader block copy
+    // The placement of a record list in the one formatter's thread (null:
+    // the RIDder module's own, sqluRidderPlaceList).
+    int32_t (*placeList)(struct sqlucacb* cacb, struct sqlulFRMCB* frm, struct SQLU_RECLIST_REC* head, int32_t final);
 } sqlulacb;
 
 // ---------------------------------------------------- the common area
@@ -490,6 +525,12 @@ typedef struct sqlucacb {
     int32_t datesIso;
     char radix;
     int32_t keepRecordText;
+    // The formatters' fields: the pad character, the load's column
+    // selection (METHOD; null: the default method) and the user the
+    // formatters check USER defaults against.
+    char padChar;
+    const struct sqluColumnSelection* columnSelection;
+    const char* userName;
     // The load agent's fields.
     struct sqlca sortSqlca;          // the sort's own sqlca (its sqlcode 0: none kept)
     SQLO_LATCH dumpFileLatch;

@@ -62,6 +62,7 @@ typedef struct SQLU_TBUF {
     uint8_t* ptrBuffer;        // the data area
     int32_t inputNumber;       // the input the data comes from; changes with the next input file
     int32_t reserved2;
+    int32_t recordCount;       // a record-list buffer: the records placed in it
 } SQLU_TBUF;
 
 // A block of `dataSize` bytes of data area: the header, the alignment gap and the data.

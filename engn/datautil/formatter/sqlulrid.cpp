@@ -1,0 +1,125 @@
+// The formatter's side of the RIDder: handing a record list on, telling
+// the RIDder that the data is complete and asking it to wait until it has
+// placed everything. With one formatter there is no RIDder: the formatter
+// places its lists itself, through the agent block's placement hook until
+// the RIDder module's own placement takes its place.
+#include <cstring>
+
+#include "sqlt.h"
+#include "sqluFileTMod.h"
+#include "sqlulfrm.h"
+
+namespace {
+
+constexpr const char* kModule = "sqlulrid.C";
+constexpr uint32_t kTraceRid = (uint32_t(SQLU_COMPONENT) << 16) | 1340;
+
+void trace(const char* text) {
+    if (SQLT_WANTS_DATA(SQLU_COMPONENT)) sqltData(kTraceRid, __LINE__, std::strlen(text), text);
+}
+
+int syncUp(SQLO_SYNC_OBJ* set, const char* what) {
+    if (set == nullptr) return 0;
+    const int rc = sqloSyncUp(set);
+    if (rc == 0) return 0;
+    if (rc == SQLU_SYNC_INTERRUPT_CODE) return SQLU_RC_ABORTED;
+    sqluReportErrToDiag(what, rc, 0, __LINE__, kModule);
+    return rc;
+}
+
+int sendMessage(sqlulFRMCB* frm, void* message) {
+    const int rc = sqlowque(&frm->queues[SQLU_FRMQ_RID].desc, message, SQLU_MSG_PRIORITY_CONTROL);
+    if (rc == 0) return 0;
+    sqluReportErrToDiag("send to Ridder", rc, frm->number, __LINE__, kModule);
+    return SQLU_SQLCODE_QUEUE;
+}
+
+bool anyOrder(const sqlucacb* c) { return c->fileTypeMods && c->fileTypeMods->anyOrder; }
+
+bool severalFormatters(const sqlucacb* c) { return c->queueTable->numFormatters >= 2; }
+
+}  // namespace
+
+extern "C" int32_t sqluRidderPlaceList(sqlucacb* c, sqlulFRMCB* frm, SQLU_RECLIST_REC* head, int32_t final) {
+    (void)frm;
+    (void)head;
+    (void)final;
+    const char* token = "sqluRidderPlaceList";
+    sqluReportErrToDiag("not served by this build", SQLU_SQLCODE_INTERNAL, 0, __LINE__, kModule);
+    (void)sqlulumw(c, SQLU_SQLCODE_INTERNAL, 1, nullptr, &token, "SQLULRID", &frm->ca, 1);
+    return SQLU_SQLCODE_INTERNAL;
+}
+
+extern "C" int32_t sqluRidderProcessFinalExtent(sqlucacb* c, sqlulFRMCB* frm) {
+    // The hook places a list with no records as the end of the data.
+    if (c->pLoadACB->placeList) return c->pLoadACB->placeList(c, frm, nullptr, 2);
+    const char* token = "sqluRidderProcessFinalExtent";
+    (void)sqlulumw(c, SQLU_SQLCODE_INTERNAL, 1, nullptr, &token, "SQLULDAT", &frm->ca, 1);
+    return SQLU_SQLCODE_INTERNAL;
+}
+
+extern "C" int sqluSendRecListToRidder(sqlucacb* c, sqlulFRMCB* frm, int32_t final) {
+    SQLU_RECLIST_REC* head = frm->listHead;
+    if (!severalFormatters(c)) {
+        if (head == nullptr) return 0;
+        sqlulacb* acb = c->pLoadACB;
+        const int32_t rc = acb->placeList ? acb->placeList(c, frm, head, final) : sqluRidderPlaceList(c, frm, head, final);
+        sqlulRecListClear(frm);
+        return rc;
+    }
+    trace("Sending rec list to Ridder. ");
+    SQLU_TBUF* first = head ? head->buffer : nullptr;
+    int rc = 0;
+    if (first) {
+        rc = sqlulPutBuff(c, first, &frm->queues[SQLU_FRMQ_RID], nullptr);
+        if (rc != 0) rc = SQLU_SQLCODE_QUEUE;
+    } else {
+        SQLU_TBUF_ADDR_MSG m;
+        std::memset(&m, 0, sizeof m);
+        sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_BUFADDR_MSG, kvtEduCurrentId());
+        rc = sendMessage(frm, &m);
+    }
+    sqlulRecListClear(frm);
+    if (rc != 0) return rc;
+    if (first && first->bufClass == SQLU_TBUF_CLASS_LIST_PART) {
+        trace("Looks like split list...");
+        return 0;
+    }
+    // A list that ends the formatter's turn: the formatters meet before the next turn.
+    const bool turnEnds = first == nullptr || first->recordSeqId != -1;
+    if (turnEnds && !anyOrder(c)) return syncUp(c->pLoadACB->frmHandOverSync, "SyncUp!");
+    return 0;
+}
+
+extern "C" int sqluTellRidderNoMore(sqlucacb* c, sqlulFRMCB* frm, int32_t kind) {
+    if (!severalFormatters(c)) return sqluRidderProcessFinalExtent(c, frm);
+    SQLU_EDU_END_MSG m;
+    std::memset(&m, 0, sizeof m);
+    if (kind == 1 || kind == 2) {
+        trace(" Telling Ridder no more...");
+        sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_END_OF_DATA_MSG, kvtEduCurrentId());
+        m.code = kind;
+        const int rc = sendMessage(frm, &m);
+        if (rc != 0) return rc;
+        return syncUp(c->pLoadACB->frmEndSync, "sqloSyncUp() failed");
+    }
+    if (kind == 3) {
+        sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_END_OF_LOAD_MSG, kvtEduCurrentId());
+        return sendMessage(frm, &m);
+    }
+    sqluReportErrToDiag("unknown end kind", SQLU_SQLCODE_QUEUE, kind, __LINE__, kModule);
+    return SQLU_SQLCODE_QUEUE;
+}
+
+extern "C" int sqluFlushRidderData(sqlucacb* c, sqlulFRMCB* frm) {
+    if (!severalFormatters(c)) return 0;
+    trace("Asking ridder to wait.");
+    SQLU_TBUF_ADDR_MSG m;  // the synchronisation object travels as the payload's address
+    std::memset(&m, 0, sizeof m);
+    sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_REQ_WAIT_MSG, kvtEduCurrentId());
+    SQLO_SYNC_OBJ* set = c->pLoadACB->ridderFlushSync;
+    std::memcpy(&m.buffer, &set, sizeof set);
+    const int rc = sendMessage(frm, &m);
+    if (rc != 0) return rc;
+    return syncUp(set, "SyncUp!");
+}
