@@ -432,7 +432,12 @@ void sqluv_gen_timestamp(char* local, char* gmt, uint32_t* seconds);
 #define SQLU_MEDIA_HEADER_SIZE 512
 int sqluvInitMediaHeader(struct sqle_agent_privatecb* agent, uint8_t* header);
 int sqluvEqualsDbLSN(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn);
+// 1 when the agent's unit of work has written log records, else 0.
 int sqluvLogStarted(struct sqle_agent_privatecb* agent);
+// The audit rule of the utilities' records: 1 (record it) without the
+// kernel's audit word, else when its bits ask for the outcome (bit 0 and
+// bit 31 set, bit 1 for a negative SQL code, bit 2 for the others).
+int sqluAuditWanted(int32_t sqlcode);
 // 1 when any of the application's ten SQL slots is in use (a cursor of the
 // unit of work is open), else 0.
 int sqluvAnySlotInUse(struct sqle_agent_privatecb* agent);
@@ -815,6 +820,13 @@ void sqluSetPartitionLoadState(uint32_t value);
 // The quiesce route-in (exported): request 22's parameters 3, 4, 5 and its
 // sqlca (parameter 0).
 uint32_t sqluvqdp_route_in(struct sqle_kvtra* request);
+// QUIESCE TABLESPACES FOR TABLE (exported): the schema and table name in
+// the database's code page, the mode (0 share, 1 intent to update, 2
+// exclusive, 9 and 10 reset) with SQLU_QUIESCE_NO_HISTORY, the agent's
+// static data, the sqlca. 0, or SQLE_REPLY_ERROR whenever the sqlca holds
+// a non-zero SQL code, with the rollback's bit when it rolled back.
+uint32_t sqluvqdp(const char* schema, const char* table, uint32_t request, SQLO_STATIC_DATA* staticData,
+                  struct sqlca* ca);
 
 // ------------------------------------------------- shadow index objects
 

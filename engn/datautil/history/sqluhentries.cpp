@@ -19,6 +19,7 @@
 #include "sqluhist.h"
 #include "sqluhnotes.h"
 #include "sqluhtext.h"
+#include "sqluint.h"
 #include "sqlz.h"
 #include "sqlzkrcb.h"
 
@@ -139,14 +140,6 @@ void applyChanges(SQLUH_ENTRY& e, const Changes& c) {
     if (c.lsn) std::memcpy(d.lsn, c.lsn, sizeof d.lsn);
 }
 
-// The audit rule of the history's changes: always without the kernel's
-// audit word, else as its bits ask.
-bool wantsAudit(int32_t sqlcode) {
-    const uint32_t word = sqlz_krcbp ? sqlz_krcbp->auditWord : 0;
-    if (word == 0) return true;
-    if (!(word & 1u) || !(word & 0x80000000u)) return false;
-    return ((word & 2u) && sqlcode < 0) || ((word & 4u) && sqlcode >= 0);
-}
 
 }  // namespace
 
@@ -163,7 +156,7 @@ int checkAuthority(sqlca* ca) {
 int reportOutcome(sqlca* ca, int rc, const char* probe, int32_t event) {
     if (!ca) return rc;
     putFailure(ca, rc, probe);
-    if (!wantsAudit(ca->sqlcode)) return rc;
+    if (!sqluAuditWanted(ca->sqlcode)) return rc;
     uint32_t status = 0;
     (void)sqlex_aud_rec_func(0, ca->sqlcode, 0, event, nullptr, &status, ca);
     return (status & SQLEX_AUDIT_FAILED) ? ca->sqlcode : rc;

@@ -138,6 +138,13 @@ int sqlp_get_log_filepath_for_lsn(struct sqle_agent_privatecb* agent, uint32_t s
 int sqlpLsnToLogFile(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn, uint32_t* fileNumber);
 // The LSN of the database log's first record (zero while none is written).
 int sqlpFirstLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn);
+// The LSN of the first record of the agent's unit of work (zero while the
+// unit wrote none): what the utilities test before they start a unit of
+// their own.
+int kvtUnitFirstLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn);
+// The log manager's state (positions, files, flags, the agent's unit) into
+// the diagnostic log, after a failed log write, commit or rollback.
+int sqlpDumpState(struct sqle_agent_privatecb* agent);
 // 1 when the database keeps its full log files for roll-forward (LOGRETAIN on), else 0.
 int sqlpIsRfwRecoverable(struct sqle_agent_privatecb* agent);
 // SQLP_REC_MODE_*: what the agent runs in (restart's and roll-forward's hooks are called in 1 and 2).

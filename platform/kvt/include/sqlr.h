@@ -326,6 +326,10 @@ typedef struct sqlr_tid {
 int sqlrl_get_ts_contents(struct sqle_agent_privatecb* agent, const char* name, int32_t length,
                           uint16_t tableSpaceId, sqlr_tid** list, int32_t* count, struct sqlca* ca);
 void sqlrl_free_ts_contents(sqlr_tid* list);
+// A table's full name for a message token: "schema.table", the schema's
+// trailing blanks dropped, cut to `size` - 1 bytes; its length into `length`.
+int sqlrl_get_full_name(const char* schema, uint16_t schemaLength, const char* table, uint16_t tableLength,
+                        char* buffer, uint32_t size, uint16_t* length);
 
 // The partitions of the agent's application that have failed: their count
 // and a 125-byte mask (node n is bit 0x80 >> (n % 8) of byte n / 8): the
@@ -432,6 +436,16 @@ typedef struct SQLR_UC_NAMED_REQUEST {
 // the agent's catalog does not know is SQL code -204 in the sqlca, the
 // call answering 0; a reason code only when the lookup itself failed.
 int sqlrr_getfid(struct SQLE_UC_INTERFACE* uc);
+// The contents lock of a table space (request 44 on the agent's UC
+// interface, sqlu_build_UCintfc): every table with an object in the table
+// space that entry kind SQLE_KVTRA_U16_IN names (its name, SQLE_KVTRA_TEXT_IN,
+// for messages) is locked in the lock mode of the request's first lock
+// entry (kind 0x40000007), held across the ends of units of work: a
+// quiesce outlives the unit that made it, and its reset ends the hold.
+// The outcome is the SQL code in the sqlca the block points to (-911 for a
+// lock that timed out); the answer 0, or a reason code when the request
+// itself is not valid.
+int sqlrr_lock_ts_contents(struct SQLE_UC_INTERFACE* uc);
 // The quiesce information of a table for the calling thread's agent (its
 // static data's): `found` 1 and its table space, object id, kind (`kind`
 // gets the text "T": the page store keeps ordinary tables only, so the

@@ -9,6 +9,7 @@
 #include "sqlt.h"
 #include "sqlu.h"
 #include "sqluint.h"
+#include "sqlzkrcb.h"
 
 namespace {
 
@@ -62,10 +63,17 @@ extern "C" int sqluvEqualsDbLSN(sqle_agent_privatecb* agent, const SQLP_LSN* lsn
 
 extern "C" int sqluvLogStarted(sqle_agent_privatecb* agent) {
     SQLP_LSN first{};
-    if (sqlpFirstLSN(agent, &first) != 0) return 0;
+    if (kvtUnitFirstLSN(agent, &first) != 0) return 0;
     for (uint8_t b : first.bytes)
         if (b) return 1;
     return 0;
+}
+
+extern "C" int sqluAuditWanted(int32_t sqlcode) {
+    const uint32_t word = sqlz_krcbp ? sqlz_krcbp->auditWord : 0;
+    if (word == 0) return 1;
+    if (!(word & 1u) || !(word & 0x80000000u)) return 0;
+    return ((word & 2u) && sqlcode < 0) || ((word & 4u) && sqlcode >= 0) ? 1 : 0;
 }
 
 extern "C" int sqluvAnySlotInUse(sqle_agent_privatecb* agent) {

@@ -55,7 +55,11 @@ extern "C" int sqluvQuiesceTableInfo(const char* schema, const char* table, uint
     uint32_t pool = 0;
     uint16_t id = 0;
     uint8_t kinds[2] = {};
-    const int rc = sqlr_quiesce_table_info(schema, uint16_t(schema ? strnlen(schema, 128) : 0), table,
+    // The route-in pads the schema with blanks to 8 characters; the catalog
+    // keeps it without them.
+    size_t schemaLength = schema ? strnlen(schema, 128) : 0;
+    while (schemaLength > 0 && schema[schemaLength - 1] == ' ') --schemaLength;
+    const int rc = sqlr_quiesce_table_info(schema, uint16_t(schemaLength), table,
                                            uint16_t(table ? strnlen(table, 128) : 0), node, &pool, &id, kinds,
                                            poolList, poolCount, found, kindU, ca);
     *poolId = pool;

@@ -76,8 +76,8 @@ private:
 struct Read {
     int rc = 0;
     uint32_t size = 0, sequence = 0, tablespaceCount = 0, commandLength = 0;
-    char operation = 0, status = 0, deviceType = 0;
-    std::string objectPart, location, comment, qualifier, tableName, command, endTime;
+    char operation = 0, status = 0, deviceType = 0, object = 0, operationType = 0;
+    std::string objectPart, location, comment, qualifier, tableName, command, endTime, firstLog, lastLog;
     std::vector<std::string> tablespaces;
 };
 
@@ -107,6 +107,10 @@ inline std::vector<Read> readEntries(SQLO_FHANDLE file, uint32_t room = 16, int*
         r.operation = data->operation;
         r.status = data->status;
         r.deviceType = data->deviceType;
+        r.object = data->object;
+        r.operationType = data->operationType;
+        r.firstLog = data->firstLog.buffer;
+        r.lastLog = data->lastLog.buffer;
         r.objectPart = data->objectPart.buffer;
         r.location = data->location.buffer;
         r.comment = data->comment.buffer;

@@ -1,7 +1,7 @@
 // The partition work area: its roles filled from a load's partition lists
 // (a second set of the same load keeps the coordinator's work), lists it
 // cannot hold refused, the partitions' load states from the callbacks, and
-// the quiesce route-in's first answer through the engine's router.
+// the quiesce route-in's refusal of a request without its mode word.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -160,7 +160,7 @@ TEST_F(PartitionWorkAreaEngine, TheCallbacksSetThePartitionsLoadStates) {
     });
 }
 
-TEST_F(PartitionWorkAreaEngine, AQuiesceRequestIsAnsweredWithMinus2038) {
+TEST_F(PartitionWorkAreaEngine, AQuiesceRequestWithoutItsModeWordIsAnsweredWithMinus2038) {
     std::vector<zqtest::KvtTriplet> triplets(5);
     for (auto& t : triplets) {
         t.kind = SQLE_KVTRA_TEXT_IN;
@@ -170,7 +170,7 @@ TEST_F(PartitionWorkAreaEngine, AQuiesceRequestIsAnsweredWithMinus2038) {
     const sqlca ca = harness_->utility(SQLE_REQUEST_QUIESCE, triplets, 0, &reply);
     EXPECT_EQ(reply, uint32_t(SQLE_REPLY_FAILED));
     EXPECT_EQ(ca.sqlcode, SQLU_SQLCODE_INTERNAL);
-    EXPECT_EQ(std::string(ca.sqlerrmc, ca.sqlerrml), "quiesce");
+    EXPECT_EQ(std::string(ca.sqlerrmc, ca.sqlerrml), "quiesce request");
     EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLUVQDP");
 }
 

@@ -201,6 +201,28 @@ extern "C" KVT_EXPORT int sqlpFirstLSN(struct sqle_agent_privatecb* agent, SQLP_
     return 0;
 }
 
+extern "C" KVT_EXPORT int kvtUnitFirstLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn) {
+    if (!lsn) return SQLP_LOG_RECORD_NOT_VALID;
+    const Unit* unit = unitOf(agent, false);
+    *lsn = kvt::log::toLsn(unit ? unit->firstRecordLsn : 0);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlpDumpState(struct sqle_agent_privatecb* agent) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    const Unit* unit = unitOf(agent, false);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "Log state: next position %llu, base position %llu, file size %u pages, flags 0x%X, unit's first "
+                  "LSN %llu, last LSN %llu",
+                  (unsigned long long)ldb->log->nextPosition(), (unsigned long long)ldb->log->control().basePosition,
+                  unsigned(ldb->log->fileSize()), unsigned(ldb->log->flags()),
+                  (unsigned long long)(unit ? unit->firstRecordLsn : 0), (unsigned long long)(unit ? unit->lastLsn : 0));
+    logError(kLogCalls, 50, line);
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqlpIsRfwRecoverable(struct sqle_agent_privatecb* agent) {
     LogDatabase* ldb = logOfAgent(agent);
     return ldb && ldb->log->retain() ? 1 : 0;

@@ -27,6 +27,34 @@ std::vector<uint8_t> loadedObjects(const SQLP_TENTRY& e) {
     return body;
 }
 
+// The undo of a quiesce record of a unit that did not commit: the record's
+// table leaves the quiescers of the listed pools (the first listed is the
+// table's own), so that a quiesce cut short by a crash or a failed commit
+// holds no pool. A reset (modes 9 and 10) is not undone: no pool is then
+// held by a quiesce its history does not show.
+int undoQuiesce(sqle_agent_privatecb* agent, const std::vector<uint8_t>& body) {
+    if (body.size() < 20) return 0;
+    const uint32_t table = kvt::dm::get32(body.data()), mode = kvt::dm::get32(body.data() + 4);
+    const uint32_t count = std::min<uint32_t>(kvt::dm::get32(body.data() + 8), 4);
+    if (mode > 2 || count == 0) return 0;
+    SQLB_GLOBALS* globals = nullptr;
+    char folder[8];
+    int recovery = 0;
+    if (kvtAgentDatabase(agent, folder, sizeof folder, &globals, &recovery) != 0 || !globals) return 0;
+    const uint16_t owner = uint16_t(kvt::dm::get16(body.data() + 12));
+    SQLB_STATE_ENTRY entries[5] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        entries[i].poolId = kvt::dm::get16(body.data() + 12 + 2 * i);
+        entries[i].operation = SQLB_STATE_QUIESCE_RESET;
+        entries[i].quiescerPool = uint32_t(owner) << 16;
+        entries[i].quiescerTable = table;
+    }
+    entries[count].poolId = SQLB_STATE_END_OF_LIST;
+    // A pool dropped since cannot be held: nothing to undo there.
+    if (int rc = sqlbTestSetDatapoolState(globals, entries, count); rc && rc != SQLB_POOL_NOT_FOUND) return rc;
+    return 0;
+}
+
 }  // namespace
 
 int undoRecord(sqle_agent_privatecb* agent, uint16_t kind, const std::vector<uint8_t>& body, uint64_t lsn,
@@ -37,6 +65,7 @@ int undoRecord(sqle_agent_privatecb* agent, uint16_t kind, const std::vector<uin
         return h.undoLoadStart(agent, body.data(), uint32_t(body.size()), &at, recovery);
     if (kind == SQLP_LR_LOAD_LOC && h.undoLoadLoc) return h.undoLoadLoc(agent, body.data());
     if (kind == SQLP_LR_DDL) return undoDdl(agent, body);
+    if (kind == SQLP_LR_QUIESCE) return undoQuiesce(agent, body);
     return 0;
 }
 
