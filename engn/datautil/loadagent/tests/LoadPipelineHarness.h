@@ -97,6 +97,10 @@ inline void peerBody(void* block, uint32_t size) {
                 if (from == &shared) (void)sqlocque(&shared);
                 goto out;
             }
+            // A full initiate or new device carries a path copy the receiver frees.
+            if ((a.head.kind == sqluKind::SQLU_INITIATE_MSG || a.head.kind == sqluKind::SQLU_NEW_DEVICE_MSG) &&
+                a.head.length == SQLU_INIT_TOTAL - 4 && a.init.dbPathCopy)
+                (void)sqlofmblkEx(a.init.dbPathCopy);
             {
                 std::lock_guard<std::mutex> g(peer->latch);
                 peer->received.push_back(a.head.kind);
@@ -130,7 +134,7 @@ struct Pipeline {
         blocks.openMessageFile();
     }
     ~Pipeline() {
-        (void)sqlulWaitForEDUs(&blocks.cacb);
+        (void)sqlulWaitForEDUs(&blocks.cacb, SQLU_LOADRC_DONE);
         sqlulFreeEarlyMsgs(&blocks.acb);
     }
     // Spawns a peer of `type` on `entry`.

@@ -48,13 +48,19 @@ struct CopyLoad {
     SQLU_COPY_TARGETS targets{};
 };
 
-// The reason word of the first terminate a peer received, or -1.
+// The reason word of the first terminate a peer received, waiting for it
+// at most a minute; -1 when none came.
 int32_t terminateReason(looptest::Peer& peer) {
-    std::lock_guard<std::mutex> g(peer.latch);
-    for (const auto& b : peer.bodies) {
-        SQLU_CTL_MSG m;
-        std::memcpy(&m, b.data(), std::min(b.size(), sizeof m));
-        if (m.head.kind == kTerm) return int32_t(m.reserved);
+    for (int i = 0; i < 6000; ++i) {
+        {
+            std::lock_guard<std::mutex> g(peer.latch);
+            for (const auto& b : peer.bodies) {
+                SQLU_CTL_MSG m;
+                std::memcpy(&m, b.data(), std::min(b.size(), sizeof m));
+                if (m.head.kind == kTerm) return int32_t(m.reserved);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
 }
@@ -74,8 +80,8 @@ TEST(LoadTermination, AFullTargetWithTwoOtherWritersEndsThatWriterAloneAndTheLoa
                              {{Step::Expect, kEndWithRead, 0, {}, copyQ}, {Step::Send, kEndWithRead}});
     auto& last = l.p.spawn(l.writer(2), SQLU_EDU_MW, {{Step::Expect, kEnd}, {Step::Send, kEnd}});
     EXPECT_EQ(l.p.poll(), 0);
-    EXPECT_EQ(full.kinds(), (std::vector<uint32_t>{kTerm}));
     EXPECT_EQ(terminateReason(full), SQLU_TERM_REASON_ABORT);
+    EXPECT_EQ(full.kinds(), (std::vector<uint32_t>{kTerm}));
     EXPECT_EQ(l.writer(1)->queue->state, SQLU_QSTATE_ENDED);
     EXPECT_EQ(l.writer(1)->lastWarning, 95);
     EXPECT_EQ(reader.kinds(), (std::vector<uint32_t>{kEndWithRead}));
@@ -182,7 +188,6 @@ TEST(LoadTermination, MediaWriterCodesAreMappedBeforeTheyAreActedOn) {
             continue;
         }
         // The writer was told to end at once.
-        for (int i = 0; i < 6000 && terminateReason(w) < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(terminateReason(w), SQLU_TERM_REASON_ABORT) << k.code;
     }
 }
