@@ -498,7 +498,7 @@ void commonEnd(Call& k) {
     k.lca->remoteLoad = nullptr;
     k.lca->crossLoad = nullptr;
     // 14. The load's memory: what outlives the pool first, then the pool.
-    if (const int rc = sqlulFreeLoadMem(c); rc < 0 && !hasError(k.ca)) {
+    if (const int rc = sqlulFreeLoadMem(c, nullptr); rc < 0 && !hasError(k.ca)) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", rc);
         const char* t = number;

@@ -41,6 +41,7 @@ TEST(LoadAgentLoop, AMessageFromAnUnknownSenderGivesToken4) {
     EXPECT_EQ(r[0].sqlcode, -2044);
     EXPECT_EQ(Pipeline::tokens(r[0]), "4");
     EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqlulRea");
+    p.expectNothingLeft();
 }
 
 TEST(LoadAgentLoop, ReadQFailuresByQueueState) {
@@ -78,8 +79,10 @@ TEST(LoadAgentLoop, AFailingQueueReadGivesToken2AndState3) {
     const auto r = p.blocks.messages();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(Pipeline::tokens(r[0]), "2");
-    agentQ->desc = keep;
-    agentQ->name[0] = '\0';  // already gone: nothing to delete at the end
+    (void)keep;
+    // Already gone: closed, with no handle left to close.
+    std::memset(&agentQ->desc, 0, sizeof agentQ->desc);
+    p.expectNothingLeft();
 }
 
 TEST(LoadAgentLoop, AnUnexpectedEduTypeGivesToken4) {
@@ -93,6 +96,7 @@ TEST(LoadAgentLoop, AnUnexpectedEduTypeGivesToken4) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(Pipeline::tokens(r[0]), "4");
     EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqlulPol");
+    p.expectNothingLeft();
 }
 
 TEST(LoadAgentLoop, AnInterruptWhileWaitingGives3005AndAForce1224) {
@@ -123,6 +127,7 @@ TEST(LoadAgentLoop, AnInterruptWhileWaitingGives3005AndAForce1224) {
         EXPECT_EQ(r[0].sqlcode, k.code);
         EXPECT_EQ(r[0].sqlerrml, 0);
         p.blocks.cacb.pAgentCB = nullptr;
+        p.expectNothingLeft();
     }
 }
 
@@ -137,6 +142,7 @@ TEST(LoadAgentLoop, AnEduGoneSilentEndsTheLoadAndOneThatLeftItsMessageDoesNot) {
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].sqlcode, -2038);
         EXPECT_EQ(Pipeline::tokens(r[0]), "-2044");
+        p.expectNothingLeft();
     }
     {
         Pipeline p(Counts{});
@@ -224,6 +230,7 @@ TEST(LoadAgentLoop, ElevenSilentWaitsStartTheLivenessScanAndTenDoNot) {
             EXPECT_EQ(r[0].sqlcode, -2038);
             EXPECT_EQ(Pipeline::tokens(r[0]), "-2044");
         }
+        p.expectNothingLeft();
     }
 }
 
