@@ -269,7 +269,9 @@ TEST(LoadTermination, AQueueThatCannotBeClosedGivesToken8) {
         // Every other queue was still closed.
         squeduinfo& t = p.blocks.table;
         for (int32_t i = 0; i < t.numQueues; ++i)
-            if (&t.queues[i] != q && t.queues[i].name[0]) EXPECT_EQ(t.queues[i].state, SQLU_QSTATE_FAILED) << i;
+            if (&t.queues[i] != q && t.queues[i].name[0]) {
+                EXPECT_EQ(t.queues[i].state, SQLU_QSTATE_FAILED) << i;
+            }
         EXPECT_EQ(sqluDeleteMsgQueue(&p.blocks.cacb, q), int(SQLO_QUEUE_NO_HANDLE));
         q->desc = kept;
         EXPECT_EQ(sqluDeleteMsgQueue(&p.blocks.cacb, q), 0);
