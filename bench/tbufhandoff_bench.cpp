@@ -39,7 +39,7 @@ struct Load {
             std::abort();
     }
     ~Load() {
-        (void)sqlulDeleteQueues(&cacb);
+        sqlulDeleteQueues(&cacb, nullptr);
         (void)sqlulFreeTbufs(&cacb);
         (void)sqlofpol(pool);
         (void)kvtEduReleaseThread();

@@ -72,6 +72,9 @@ int sqlulInterruptPending(const struct sqle_agent_privatecb* agent);
 // queue-empty code unchanged, or -2044 (reported).
 int sqlulReadQ(sqlucacb* cacb, SQLU_QUEUE_REC* queue, SQLU_MSG_AREA* area, uint32_t flags, int32_t timeout,
                SQLU_LOAD_EDU_ENTRY** sender, int32_t* kind, struct sqlca* ca);
+// Called by the loop after each waiting read that timed out, with the
+// consecutive count (null: none; tests put their own here).
+extern void (*sqlulPollTimeoutHook)(sqlucacb* cacb, int32_t timeouts);
 // Frees the start phase's kept messages.
 void sqlulFreeEarlyMsgs(sqlulacb* acb);
 

@@ -327,6 +327,8 @@ int32_t endStep(Loop& l) {
 
 // ------------------------------------------------------------------ public
 
+void (*sqlulPollTimeoutHook)(sqlucacb* cacb, int32_t timeouts) = nullptr;
+
 extern "C" int sqlulQueueUsable(const SQLU_QUEUE_REC* q) {
     return q && (q->state == SQLU_QSTATE_CREATED || q->state == SQLU_QSTATE_USABLE) ? 1 : 0;
 }
@@ -399,7 +401,10 @@ extern "C" int32_t sqlulPollMsg(sqlucacb* c, SQLU_REQ_STATE* req) {
         const int rc = sqlulReadQ(c, own, &l.area, wait ? kWaitFlags : kNoWaitFlags, wait ? kWaitSeconds : 0, &l.sender,
                                   &l.kind, c->pSqlca);
         if (emptyRead(rc)) {
-            if (wait && ++l.timeouts > kTimeoutsBeforeScan) livenessScan(l);
+            if (!wait) continue;
+            ++l.timeouts;
+            if (sqlulPollTimeoutHook) sqlulPollTimeoutHook(c, l.timeouts);
+            if (l.timeouts > kTimeoutsBeforeScan) livenessScan(l);
             continue;
         }
         if (rc != 0) {

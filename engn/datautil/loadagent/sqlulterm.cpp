@@ -98,16 +98,41 @@ extern "C" void sqlulEndReport(sqlucacb* c, int32_t loadRc, char mode, int32_t l
     (void)sqluLogLoadInfo(SQLU_COMPONENT, SQLU_FN_LOAD_AGENT, 9, line, ca, ca ? sizeof *ca : 0, SQLT_LEVEL_INFO);
 }
 
-extern "C" int sqlulFreeLoadMem(sqlucacb* c) {
+extern "C" int sqlulReportHeap(SQLO_MEM_POOL pool, uint64_t* freeBytes, uint64_t* usedBytes) {
+    uint64_t size = 0, used = 0;
+    const int rc = sqloGetPoolInfo(pool, &size, &used);
+    if (rc != 0) {
+        sqluReportErrToDiag("sqloGetPoolInfo() failed", rc, 0, __LINE__, kModule);
+        return rc;
+    }
+    if (freeBytes) *freeBytes = size > used ? size - used : 0;
+    if (usedBytes) *usedBytes = used;
+    char line[96];
+    std::snprintf(line, sizeof line, "Heap size/used in pages: %llu %llu", (unsigned long long)(size / 4096),
+                  (unsigned long long)(used / 4096));
+    (void)sqluLogLoadInfo(SQLU_COMPONENT, SQLU_FN_LOAD_AGENT, __LINE__, line, nullptr, 0, SQLT_LEVEL_INFO);
+    return 0;
+}
+
+extern "C" int sqlulFreeLoadMem(sqlucacb* c, SQLO_MEM_POOL pool) {
     if (c == nullptr) return 0;
+    (void)sqluLogLoadInfo(SQLU_COMPONENT, SQLU_FN_LOAD_AGENT, __LINE__, "Free load mem", nullptr, 0, SQLT_LEVEL_INFO);
+    if (pool == nullptr) pool = c->pLoadACB->memPool;
+    (void)sqlulReportHeap(pool, nullptr, nullptr);
     sqlulFreeEarlyMsgs(c->pLoadACB);
     sqlulFreeConfirmed(c);
     int rc = sqlulFreeTbufs(c);
-    SQLO_MEM_POOL pool = c->pLoadACB->memPool;
+    if (rc != 0) sqluReportErrToDiag("freeing the transfer buffers failed", rc, 0, __LINE__, kModule);
+    (void)sqlulReportHeap(pool, nullptr, nullptr);
+    (void)sqluLogLoadInfo(SQLU_COMPONENT, SQLU_FN_LOAD_AGENT, __LINE__, "Load mempool footprint", nullptr, 0,
+                          SQLT_LEVEL_INFO);
     // The blocks of the pool go back one by one: a block still in the pool
     // when it is freed is one the load lost track of.
     sqlulFreeCBMemory(c);
-    if (const int f = sqlofpol(pool); f != 0 && rc == 0) rc = f;
+    if (const int f = sqlofpol(pool); f != 0) {
+        sqluReportErrToDiag("freeing the load's memory pool failed", f, 0, __LINE__, kModule);
+        if (rc == 0) rc = f;
+    }
     return rc;
 }
 

@@ -445,10 +445,10 @@ void commonEnd(Call& k) {
     const int32_t code = k.ca->sqlcode;
     (void)sqlulInterruptEDUSync(c, code == 0 || code == 1 ? 0 : SQLU_RC_ABORTED);
     if (acb->loadMode != 'T') {
-        if (const int w = sqlulWaitForEDUs(c); w != 0 && !hasError(k.ca)) loadRc = SQLU_LOADRC_FAILED;
+        if (const int w = sqlulWaitForEDUs(c, loadRc); w != 0 && !hasError(k.ca)) loadRc = SQLU_LOADRC_FAILED;
     }
     (void)sqlulTermEDUSync(c);
-    if (acb->loadMode != 'T' && sqlulDeleteQueues(c) != 0) loadRc = SQLU_LOADRC_FAILED;
+    if (acb->loadMode != 'T') sqlulDeleteQueues(c, &loadRc);
     // 6. The end result and its report. An index copy follows (result 6)
     // when the indexes are built in an alternate table space.
     SQLU_END_RESULT_CTX x{};
@@ -498,7 +498,7 @@ void commonEnd(Call& k) {
     k.lca->remoteLoad = nullptr;
     k.lca->crossLoad = nullptr;
     // 14. The load's memory: what outlives the pool first, then the pool.
-    if (const int rc = sqlulFreeLoadMem(c); rc < 0 && !hasError(k.ca)) {
+    if (const int rc = sqlulFreeLoadMem(c, nullptr); rc < 0 && !hasError(k.ca)) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", rc);
         const char* t = number;
@@ -561,7 +561,7 @@ void resume(Call& k, int32_t action) {
         else
             loadRc = sqlulPollMsg(k.c, k.reqState);
     }
-    commonEnd(k);
+    if (loadRc != SQLU_LOADRC_WAIT) commonEnd(k);
 }
 
 }  // namespace
@@ -582,7 +582,8 @@ extern "C" int sqluvload(const char* schema, const char* table, const uint8_t* l
     case SQLU_ACTION_TERMINATE:
     case SQLU_ACTION_RESTART:
     case SQLU_ACTION_RESUME:
-        if (load(k)) commonEnd(k);
+        // A load waiting for the caller (3) keeps its common area, EDUs and queues.
+        if (load(k) && *loadRc != SQLU_LOADRC_WAIT) commonEnd(k);
         break;
     case SQLU_ACTION_CONTINUE:
     case SQLU_ACTION_USER_END:

@@ -164,7 +164,11 @@ typedef struct SQLU_END_RESULT_CTX {
 void sqlulEndResult(int32_t* loadRc, const SQLU_END_RESULT_CTX* ctx);
 // The end report: the counters and the sqlca into the diagnostic log.
 void sqlulEndReport(sqlucacb* cacb, int32_t loadRc, char mode, int32_t lastRc, struct sqlca* ca);
-int sqlulFreeLoadMem(sqlucacb* cacb);
+// Frees the transfer buffers, the control blocks and the load's pool (the
+// given one, else the agent block's): 0 or the first failure.
+int sqlulFreeLoadMem(sqlucacb* cacb, SQLO_MEM_POOL pool);
+// The pool's free and used bytes (traced in 4096-byte pages): 0 or the pool's code.
+int sqlulReportHeap(SQLO_MEM_POOL pool, uint64_t* freeBytes, uint64_t* usedBytes);
 // The terminate preparation of the table's objects (0 while no load can
 // have written pages), the index copy and table lock of action 13, the
 // delete phase, the MDC load block, the generated-column manager, the

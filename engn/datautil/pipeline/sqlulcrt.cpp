@@ -8,7 +8,9 @@
 
 #include "kvtnumbers.h"
 #include "sqlt.h"
+#include "sqlulloop.h"
 #include "sqlulpipe.h"
+#include "sqluvld.h"
 
 namespace {
 
@@ -344,17 +346,42 @@ extern "C" int sqlulCreateQAndEDU(sqlucacb* c, SQLU_REQ_STATE* req) {
 
 // --------------------------------------------------------------- set-up
 
+namespace {
+
+// Media that carry their own buffer size: the media reader is started at
+// once and the message loop waits for its first header, which sets the
+// size. The state word is what it was before the loop ran.
+int mediaBufferSize(sqlucacb* c, SQLU_REQ_STATE* req) {
+    squeduinfo* t = c->queueTable;
+    if (t->numMR == 0 || t->pMREDU == nullptr) return 0;
+    char name[SQLU_INIT_MEDIA_NAME_SIZE];
+    if (const int rc = sqlulSndInitMMsg(c, sqluKind::SQLU_INITIATE_MSG, 3, 0, t->pMREDU, name); rc != 0) {
+        sqluReportErrToDiag("initiate to the media reader for its header", rc, 0, __LINE__, kModule);
+        return rc;
+    }
+    SQLU_REQ_STATE* state = c->pReqState ? c->pReqState : req;
+    const int32_t action = state->action;
+    const int32_t rc = sqlulPollMsg(c, req);
+    // 1 only says that the header checked in the last medium.
+    if ((rc != 0 && rc != SQLU_LOADRC_DONE_WARN) || c->tbufSize == 0) {
+        sqluReportErrToDiag("no first media header", rc, c->tbufSize, __LINE__, kModule);
+        return rc != 0 ? rc : SQLU_LOADRC_FAILED;
+    }
+    state->action = action;
+    return 0;
+}
+
+}  // namespace
+
 extern "C" int sqlulInitSetUp(sqlucacb* c, SQLU_REQ_STATE* req) {
     sqlulacb* acb = c->pLoadACB;
     squeduinfo* t = c->queueTable;
     const SQLU_LOAD_OPTIONS& o = opts(c);
-    if (o.fileType == 5) {
-        // The media's own buffer size comes from the media reader's first
-        // header, read by the agent's message loop.
-        sqluReportErrToDiag("buffer size from the media is not served", 0, 0, __LINE__, kModule);
-        return SQLU_SQLCODE_INTERNAL;
+    const bool ownSize = o.fileType == 5;  // the number 5, not the character
+    if (ownSize) {
+        if (const int rc = mediaBufferSize(c, req); rc != 0) return rc;
     }
-    const int32_t size = sqluuBufferSize(c);
+    const int32_t size = ownSize && c->tbufSize != 0 ? c->tbufSize : sqluuBufferSize(c);
     c->tbufSize = size;
     acb->tbufSizeCopy = acb->tbufSizeCopy2 = size;
     acb->pageBufSize = size;
@@ -363,7 +390,7 @@ extern "C" int sqlulInitSetUp(sqlucacb* c, SQLU_REQ_STATE* req) {
         (void)sqlulumw(c, SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, "sqlulInitSetUp", c->pSqlca, 1);
         return SQLU_SQLCODE_NO_MEMORY;
     }
-    if (t->numMR && c->numMWConfirmed >= c->numMWSpawned) {
+    if (t->numMR && !ownSize && c->numMWConfirmed >= c->numMWSpawned) {
         char name[SQLU_INIT_MEDIA_NAME_SIZE];
         const int rc = sqlulSndInitMMsg(c, sqluKind::SQLU_INITIATE_MSG, 2, 0, t->pMREDU, name);
         if (rc != 0) return rc;
@@ -376,7 +403,6 @@ extern "C" int sqlulInitSetUp(sqlucacb* c, SQLU_REQ_STATE* req) {
         }
         t->pMWEDU[i].queue->state = SQLU_QSTATE_CREATED;
     }
-    (void)req;
     return 0;
 }
 

@@ -20,11 +20,20 @@ int sqluCreateMsgQueue(sqlucacb* cacb, SQLU_QUEUE_REC* queue, int32_t typeOrClas
 int sqluAllocQAndEduInfo(sqlucacb* cacb);
 int sqlulCreateQueues(sqlucacb* cacb);
 int sqluSetupAgentInfo(sqlucacb* cacb);
-// The agent's end of the pipeline: interrupts the sets, sends every queue a
-// terminate, waits for every EDU that runs, deletes the queues and frees
-// the buffers, the sets and the tables.
-int sqlulWaitForEDUs(sqlucacb* cacb);
-int sqlulDeleteQueues(sqlucacb* cacb);
+// The agent's end of the pipeline. Waits until no EDU of the load lives:
+// a failed load (result code other than 0 and 1) first terminates every
+// EDU in pipeline order; every EDU is then woken (its sets interrupted, a
+// terminate on every queue it may read) and its thread joined. 0 or the
+// first failed join.
+int sqlulWaitForEDUs(sqlucacb* cacb, int32_t loadRc);
+// EDUs whose thread still lives; the ids of those gone are moved aside for the join.
+int32_t sqlulCountLiveEDUs(sqlucacb* cacb);
+// Closes every queue of the load (shared ones, the EDUs' own, the agent's);
+// a failure sets `loadRc` to 2 and the others are still closed.
+void sqlulDeleteQueues(sqlucacb* cacb, int32_t* loadRc);
+// Closes one queue (state 3 afterwards): 0, SQLO_QUEUE_NO_HANDLE for an
+// empty handle or the engine's code, reported as -2044 "8".
+int sqluDeleteMsgQueue(sqlucacb* cacb, SQLU_QUEUE_REC* queue);
 // The synchronisation set of an index (SQLU_SYNC_*), or null.
 SQLO_SYNC_OBJ** sqlulSyncSet(sqlulacb* acb, int32_t index);
 // The members of a set for the load's counts.

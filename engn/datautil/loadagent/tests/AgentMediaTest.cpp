@@ -133,6 +133,53 @@ TEST(AgentMedia, TheFirstHeaderOfOwnBufferMediaIsChecked) {
     }
 }
 
+// A first media header of own-buffer media: mark 0x900, kind 5, the
+// buffer size and the medium number.
+Step firstHeader(int32_t size, uint16_t medium) {
+    std::vector<uint8_t> body(516, 0);
+    const uint16_t mark = 0x900;
+    const int32_t kind = 5;
+    std::memcpy(body.data() + 60, &mark, 2);
+    std::memcpy(body.data() + 476, &kind, 4);
+    std::memcpy(body.data() + 512, &size, 4);
+    std::memcpy(body.data() + 52, &medium, 2);
+    return Step{Step::Send, sqluKind::SQLU_MEDIA_HEADER_MSG, 0, body};
+}
+
+TEST(AgentMedia, AMediaTypeBeforeTheFirstHeaderIsTakenAfterItThroughTheSetUp) {
+    MediaLoad m(1, Counts{1, 1, 0});
+    Pipeline& p = m.p;
+    squeduinfo& t = p.blocks.table;
+    p.blocks.options.fileType = 5;  // own-buffer media: the size comes with the first header
+    p.blocks.options.dataBufferPages = 1;
+    p.blocks.cacb.tbufSize = 0;
+    p.blocks.cacb.expectedMR = 1;   // the reader's media type confirms its media
+    auto& reader = p.spawn(t.pMREDU, SQLU_EDU_MR,
+                           {{Step::Expect, sqluKind::SQLU_INITIATE_MSG}, mediaType('S'), firstHeader(4096, 1),
+                            {Step::Expect, sqluKind::SQLU_CONTINUE_MSG}, {Step::Send, kEnd}});
+    // The set-up starts the reader and waits for its header; the media type
+    // that came first is kept.
+    ASSERT_EQ(sqlulInitSetUp(&p.blocks.cacb, &p.blocks.req), 0);
+    EXPECT_EQ(p.blocks.cacb.tbufSize, 4096);
+    EXPECT_EQ(p.blocks.req.action, 0);
+    EXPECT_GT(p.blocks.cacb.tbufRegistry.count, 0);
+    ASSERT_NE(p.blocks.acb.earlyMsgs, nullptr);
+    EXPECT_EQ(p.blocks.acb.earlyMsgs->area.head.kind, uint32_t(sqluKind::SQLU_MEDIA_TYPE_MSG));
+    EXPECT_EQ(p.blocks.acb.mediaCheckIn[1], '3');
+    // The main call takes it before the reader's end that is queued behind
+    // it: the media are confirmed, so the end of data goes to the
+    // formatter's input queue.
+    EXPECT_EQ(p.poll(), 0);
+    EXPECT_EQ(p.blocks.acb.earlyMsgs, nullptr);
+    EXPECT_EQ(p.blocks.cacb.confirmedMR, 1);
+    EXPECT_EQ(t.pMREDU->mediaType, 'S');
+    EXPECT_EQ(pipetest::LoadBlocks::take(&t.frmInQ[0]), int32_t(sqluKind::SQLU_END_OF_DATA_MSG));
+    EXPECT_EQ(reader.kinds(), (std::vector<uint32_t>{sqluKind::SQLU_INITIATE_MSG, sqluKind::SQLU_CONTINUE_MSG}));
+    int32_t start = 0;
+    std::memcpy(&start, reader.bodies[0].data() + SQLU_INIT_START_VALUE_AT, 4);
+    EXPECT_EQ(start, 3);
+}
+
 TEST(AgentMedia, AMediumNumberOutsideTheCheckInStringIsRefused) {
     MediaLoad m(1);
     sqlucacb* c = &m.p.blocks.cacb;

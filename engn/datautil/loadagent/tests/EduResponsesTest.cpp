@@ -29,16 +29,31 @@ TEST(EduResponses, TheEndOfALoadThroughEveryStage) {
     struct Case {
         int32_t formatters;
         int32_t bms;
+        int32_t writers;
     };
-    for (const Case k : {Case{1, 1}, Case{4, 3}, Case{1, 3}}) {
-        Pipeline p(Counts{k.formatters, k.bms, 0});
+    for (const Case k : {Case{1, 1, 0}, Case{4, 3, 0}, Case{1, 3, 0}, Case{1, 1, 2}, Case{4, 3, 2}}) {
+        Pipeline p(Counts{k.formatters, k.bms, k.writers});
         squeduinfo& t = p.blocks.table;
         for (int32_t i = 0; i < k.formatters; ++i) p.spawn(&t.pFrmEDU[i], SQLU_EDU_FORMATTER, {endWith(0)});
         if (k.formatters >= 2) p.spawn(t.pRidderEDU, SQLU_EDU_RIDDER, {endWith(0)});
         std::vector<looptest::Peer*> bms;
         for (int32_t i = 0; i < k.bms; ++i)
             bms.push_back(&p.spawn(&t.pBMEDU[i], SQLU_EDU_BM, {{Step::Expect, kEnd}, endWith(0)}));
+        // With a load copy: the writer that reads the tail on the copy queue
+        // answers END_LOAD_W_READ, and every other writer then gets its end.
+        std::vector<looptest::Peer*> writers;
+        for (int32_t i = 0; i < k.writers; ++i) {
+            std::vector<Step> script = {{Step::Expect, kEnd}, endWith(0)};
+            if (i == 0)
+                script = {{Step::Expect, sqluKind::SQLU_END_LOAD_W_READ_MSG, 0, {}, t.copyQ->name},
+                          {Step::Send, sqluKind::SQLU_END_LOAD_W_READ_MSG}};
+            writers.push_back(&p.spawn(&t.pMWEDU[i], SQLU_EDU_MW, script));
+        }
         EXPECT_EQ(p.poll(), 0) << k.formatters << " formatters";
+        EXPECT_EQ(t.activeMediaWriters, 0);
+        for (int32_t i = 0; i < k.writers; ++i)
+            EXPECT_EQ(writers[size_t(i)]->kinds(),
+                      (std::vector<uint32_t>{i == 0 ? uint32_t(sqluKind::SQLU_END_LOAD_W_READ_MSG) : kEnd}));
         EXPECT_EQ(p.blocks.req.action, SQLU_AGENT_STATE_LEAVE);
         EXPECT_EQ(t.activeFormatters, 0);
         EXPECT_EQ(t.activeBMs, 0);
@@ -87,6 +102,7 @@ TEST(EduResponses, ABufferManipulatorEndingEarlyIsCountedOnce) {
     EXPECT_EQ(p.poll(), SQLU_LOADRC_FAILED);
     EXPECT_EQ(t.activeBMs, 1);  // the other one still runs
     EXPECT_EQ(t.pBMEDU[0].eduId, 0u);
+    p.expectNothingLeft();
 }
 
 TEST(EduResponses, ABufferManipulatorEndingNormallyWhileRunningIsUnexpected) {
@@ -98,6 +114,7 @@ TEST(EduResponses, ABufferManipulatorEndingNormallyWhileRunningIsUnexpected) {
     EXPECT_EQ(r[0].sqlcode, -2044);
     EXPECT_EQ(Pipeline::tokens(r[0]), "4");
     EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqlulBMR");
+    p.expectNothingLeft();
 }
 
 TEST(EduResponses, TheScannersEndOfDataGoesOutAfterTheLastFlagClears) {

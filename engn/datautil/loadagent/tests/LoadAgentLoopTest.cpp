@@ -4,8 +4,10 @@
 // responses of every stage.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "LoadPipelineHarness.h"
 #include "kvtclock.h"
@@ -39,6 +41,7 @@ TEST(LoadAgentLoop, AMessageFromAnUnknownSenderGivesToken4) {
     EXPECT_EQ(r[0].sqlcode, -2044);
     EXPECT_EQ(Pipeline::tokens(r[0]), "4");
     EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqlulRea");
+    p.expectNothingLeft();
 }
 
 TEST(LoadAgentLoop, ReadQFailuresByQueueState) {
@@ -76,8 +79,10 @@ TEST(LoadAgentLoop, AFailingQueueReadGivesToken2AndState3) {
     const auto r = p.blocks.messages();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(Pipeline::tokens(r[0]), "2");
-    agentQ->desc = keep;
-    agentQ->name[0] = '\0';  // already gone: nothing to delete at the end
+    (void)keep;
+    // Already gone: closed, with no handle left to close.
+    std::memset(&agentQ->desc, 0, sizeof agentQ->desc);
+    p.expectNothingLeft();
 }
 
 TEST(LoadAgentLoop, AnUnexpectedEduTypeGivesToken4) {
@@ -91,6 +96,7 @@ TEST(LoadAgentLoop, AnUnexpectedEduTypeGivesToken4) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(Pipeline::tokens(r[0]), "4");
     EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqlulPol");
+    p.expectNothingLeft();
 }
 
 TEST(LoadAgentLoop, AnInterruptWhileWaitingGives3005AndAForce1224) {
@@ -121,6 +127,7 @@ TEST(LoadAgentLoop, AnInterruptWhileWaitingGives3005AndAForce1224) {
         EXPECT_EQ(r[0].sqlcode, k.code);
         EXPECT_EQ(r[0].sqlerrml, 0);
         p.blocks.cacb.pAgentCB = nullptr;
+        p.expectNothingLeft();
     }
 }
 
@@ -135,6 +142,7 @@ TEST(LoadAgentLoop, AnEduGoneSilentEndsTheLoadAndOneThatLeftItsMessageDoesNot) {
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].sqlcode, -2038);
         EXPECT_EQ(Pipeline::tokens(r[0]), "-2044");
+        p.expectNothingLeft();
     }
     {
         Pipeline p(Counts{});
@@ -155,6 +163,74 @@ TEST(LoadAgentLoop, AnEduGoneSilentEndsTheLoadAndOneThatLeftItsMessageDoesNot) {
         late.join();
         for (const auto& m : p.blocks.messages()) EXPECT_NE(m.sqlcode, -2038);
         EXPECT_EQ(pipetest::LoadBlocks::take(p.blocks.table.ridScanQ), int32_t(sqluKind::SQLU_END_OF_DATA_MSG));
+    }
+}
+
+// What the loop's time-out hook saw, and the message it sends at a count.
+struct TimeoutWatch {
+    std::vector<int32_t> counts;
+    int32_t sendAt = 0;      // the count at which the dead scanner's end is sent (0: never)
+    uint32_t deadId = 0;
+    SQLU_QUEUE_REC* agentQ = nullptr;
+    bool sent = false;
+};
+TimeoutWatch* watch = nullptr;
+
+void sendAs(SQLU_QUEUE_REC* q, uint32_t kind, uint32_t sender) {
+    SQLU_EDU_END_MSG m{};
+    sqlulMsgHeader(&m.head, sizeof m, kind, sender);
+    (void)sqlowque(&q->desc, &m, 15);
+}
+
+void onTimeout(sqlucacb*, int32_t n) {
+    TimeoutWatch& w = *watch;
+    w.counts.push_back(n);
+    if (!w.sent && n == w.sendAt) {
+        // The scanner's end comes late, after `n` silent waits.
+        sendAs(w.agentQ, sqluKind::SQLU_EDU_END_MSG, w.deadId);
+        w.sent = true;
+    } else if (w.sent && n == 2) {
+        sendAs(w.agentQ, kEnd, 0xBEEF);  // ends the loop: an unknown sender
+    }
+}
+
+TEST(LoadAgentLoop, ElevenSilentWaitsStartTheLivenessScanAndTenDoNot) {
+    FastClock fast;
+    for (const int32_t sendAt : {10, 0}) {
+        Pipeline p(Counts{});
+        squeduinfo& t = p.blocks.table;
+        t.tscActive = 1;
+        t.ridScanQ->state = SQLU_QSTATE_USABLE;
+        p.spawn(t.pTscEDU, SQLU_EDU_TSCAN, {{Step::Vanish}});
+        const uint32_t dead = t.pTscEDU->eduId;
+        for (int i = 0; i < 6000 && sqlo_does_thread_exist_as_an_EDU(dead); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(sqlo_does_thread_exist_as_an_EDU(dead)) << "the scanner did not end";
+        TimeoutWatch w;
+        w.sendAt = sendAt;
+        w.deadId = dead;
+        w.agentQ = t.pAgentEDU->queue;
+        watch = &w;
+        sqlulPollTimeoutHook = onTimeout;
+        EXPECT_EQ(p.poll(), SQLU_LOADRC_FAILED);
+        sqlulPollTimeoutHook = nullptr;
+        watch = nullptr;
+        std::vector<int32_t> expected;
+        for (int32_t i = 1; i <= (sendAt ? sendAt : 11); ++i) expected.push_back(i);
+        if (sendAt) expected.insert(expected.end(), {1, 2});
+        EXPECT_EQ(w.counts, expected) << sendAt;
+        const auto r = p.blocks.messages();
+        ASSERT_EQ(r.size(), 1u) << sendAt;
+        if (sendAt) {
+            // No scan ran: the late end was taken, the loop ended on the stranger.
+            EXPECT_EQ(r[0].sqlcode, -2044);
+            EXPECT_EQ(Pipeline::tokens(r[0]), "4");
+            EXPECT_EQ(pipetest::LoadBlocks::take(t.ridScanQ), int32_t(sqluKind::SQLU_END_OF_DATA_MSG));
+        } else {
+            EXPECT_EQ(r[0].sqlcode, -2038);
+            EXPECT_EQ(Pipeline::tokens(r[0]), "-2044");
+        }
+        p.expectNothingLeft();
     }
 }
 

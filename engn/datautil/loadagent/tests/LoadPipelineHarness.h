@@ -97,6 +97,10 @@ inline void peerBody(void* block, uint32_t size) {
                 if (from == &shared) (void)sqlocque(&shared);
                 goto out;
             }
+            // A full initiate or new device carries a path copy the receiver frees.
+            if ((a.head.kind == sqluKind::SQLU_INITIATE_MSG || a.head.kind == sqluKind::SQLU_NEW_DEVICE_MSG) &&
+                a.head.length == SQLU_INIT_TOTAL - 4 && a.init.dbPathCopy)
+                (void)sqlofmblkEx(a.init.dbPathCopy);
             {
                 std::lock_guard<std::mutex> g(peer->latch);
                 peer->received.push_back(a.head.kind);
@@ -119,7 +123,7 @@ out:
 // One load with the agent's queue and the plain queues, and peers spawned
 // on its EDU entries.
 struct Pipeline {
-    explicit Pipeline(pipetest::LoadBlocks::Counts n) : blocks(n) {
+    explicit Pipeline(pipetest::LoadBlocks::Counts n) : baseline(kvtEduCount()), blocks(n) {
         sqlucacb& c = blocks.cacb;
         c.tbufSize = 4096;
         blocks.table.activeFormatters = n.formatters;
@@ -130,7 +134,7 @@ struct Pipeline {
         blocks.openMessageFile();
     }
     ~Pipeline() {
-        (void)sqlulWaitForEDUs(&blocks.cacb);
+        (void)sqlulWaitForEDUs(&blocks.cacb, SQLU_LOADRC_DONE);
         sqlulFreeEarlyMsgs(&blocks.acb);
     }
     // Spawns a peer of `type` on `entry`.
@@ -154,6 +158,28 @@ struct Pipeline {
     }
     static std::string tokens(const struct sqlca& r) { return std::string(r.sqlerrmc, r.sqlerrml); }
 
+    // The end steps of a failed load, then what must be left of it: no EDU,
+    // no queue, no transfer buffer.
+    void expectNothingLeft(int32_t loadRc = SQLU_LOADRC_FAILED) {
+        sqlucacb& c = blocks.cacb;
+        squeduinfo& t = blocks.table;
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < t.numQueues; ++i)
+            if (t.queues[i].name[0]) names.emplace_back(t.queues[i].name);
+        for (int32_t i = 0; i < t.numAll; ++i)
+            if (t.entries[i].ownsQueue && t.entries[i].queue->name[0]) names.emplace_back(t.entries[i].queue->name);
+        EXPECT_EQ(sqlulWaitForEDUs(&c, loadRc), 0);
+        EXPECT_EQ(sqlulCountLiveEDUs(&c), 0);
+        EXPECT_EQ(kvtEduCount(), baseline) << "an EDU of the load still runs";
+        int32_t rc = 0;
+        sqlulDeleteQueues(&c, &rc);
+        EXPECT_EQ(rc, 0);
+        for (const std::string& n : names) EXPECT_NE(sqloDoesQueExist(0, n.c_str()), 0) << "queue " << n << " left";
+        EXPECT_EQ(sqlulFreeTbufs(&c), 0);
+        EXPECT_EQ(c.tbufRegistry.count, 0) << "a transfer buffer left";
+    }
+
+    int baseline;
     pipetest::AdoptedThread self;
     pipetest::LoadBlocks blocks;
     std::vector<std::unique_ptr<Peer>> peers;

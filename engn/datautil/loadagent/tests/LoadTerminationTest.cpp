@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "LoadPipelineHarness.h"
+#include "kvtfault.h"
+#include "kvtnumbers.h"
 #include "sqleagent.h"
 
 namespace {
@@ -48,13 +50,19 @@ struct CopyLoad {
     SQLU_COPY_TARGETS targets{};
 };
 
-// The reason word of the first terminate a peer received, or -1.
+// The reason word of the first terminate a peer received, waiting for it
+// at most a minute; -1 when none came.
 int32_t terminateReason(looptest::Peer& peer) {
-    std::lock_guard<std::mutex> g(peer.latch);
-    for (const auto& b : peer.bodies) {
-        SQLU_CTL_MSG m;
-        std::memcpy(&m, b.data(), std::min(b.size(), sizeof m));
-        if (m.head.kind == kTerm) return int32_t(m.reserved);
+    for (int i = 0; i < 6000; ++i) {
+        {
+            std::lock_guard<std::mutex> g(peer.latch);
+            for (const auto& b : peer.bodies) {
+                SQLU_CTL_MSG m;
+                std::memcpy(&m, b.data(), std::min(b.size(), sizeof m));
+                if (m.head.kind == kTerm) return int32_t(m.reserved);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
 }
@@ -74,8 +82,8 @@ TEST(LoadTermination, AFullTargetWithTwoOtherWritersEndsThatWriterAloneAndTheLoa
                              {{Step::Expect, kEndWithRead, 0, {}, copyQ}, {Step::Send, kEndWithRead}});
     auto& last = l.p.spawn(l.writer(2), SQLU_EDU_MW, {{Step::Expect, kEnd}, {Step::Send, kEnd}});
     EXPECT_EQ(l.p.poll(), 0);
-    EXPECT_EQ(full.kinds(), (std::vector<uint32_t>{kTerm}));
     EXPECT_EQ(terminateReason(full), SQLU_TERM_REASON_ABORT);
+    EXPECT_EQ(full.kinds(), (std::vector<uint32_t>{kTerm}));
     EXPECT_EQ(l.writer(1)->queue->state, SQLU_QSTATE_ENDED);
     EXPECT_EQ(l.writer(1)->lastWarning, 95);
     EXPECT_EQ(reader.kinds(), (std::vector<uint32_t>{kEndWithRead}));
@@ -142,6 +150,7 @@ TEST(LoadTermination, TheLastWriterOrAChangeableDevice) {
             EXPECT_EQ(Pipeline::tokens(r[0]), "\xFF" "1") << k.name;
             EXPECT_EQ(Pipeline::tokens(r[1]), "-2062") << k.name;
         }
+        l.p.expectNothingLeft();
     }
 }
 
@@ -179,11 +188,12 @@ TEST(LoadTermination, MediaWriterCodesAreMappedBeforeTheyAreActedOn) {
             ASSERT_EQ(r.size(), 1u);
             EXPECT_EQ(Pipeline::tokens(r[0]), "4");
             EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqlulPrc");
+            l.p.expectNothingLeft();
             continue;
         }
         // The writer was told to end at once.
-        for (int i = 0; i < 6000 && terminateReason(w) < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(terminateReason(w), SQLU_TERM_REASON_ABORT) << k.code;
+        l.p.expectNothingLeft();
     }
 }
 
@@ -203,12 +213,68 @@ TEST(LoadTermination, TheUserEndsTheLoadAtAPrompt) {
             // The formatting had ended: nothing is sent, the end steps stop the rest.
             EXPECT_EQ(p.blocks.req.action, SQLU_AGENT_STATE_FORMATTED);
             EXPECT_EQ(pipetest::LoadBlocks::waiting(t.pFrmEDU[0].queue), 0u);
+            p.expectNothingLeft();
             continue;
         }
         // An orderly end, and the loop collected the formatter's answer.
         EXPECT_EQ(p.blocks.req.action, SQLU_AGENT_STATE_LEAVE);
         EXPECT_EQ(terminateReason(f), SQLU_TERM_REASON_STOP);
         EXPECT_EQ(t.activeFormatters, 0);
+        p.expectNothingLeft();
+    }
+}
+
+TEST(LoadTermination, ATerminateThatCannotBeSentGivesToken3AndState3) {
+    for (const int32_t state : {0, SQLU_AGENT_STATE_TERMINATING}) {
+        Pipeline p(Counts{1, 1, 0});
+        squeduinfo& t = p.blocks.table;
+        auto& f = p.spawn(&t.pFrmEDU[0], SQLU_EDU_FORMATTER, {{Step::Expect, kTerm}});
+        p.blocks.req.action = state;
+        SQLU_QUEUE_REC* q = t.pFrmEDU[0].queue;
+        kvtFaultFailQueue(q->name, KVT_FAULT_QUEUE_WRITE, 1, 0);
+        EXPECT_EQ(sqlulSndTermMsg(q, &p.blocks.cacb, SQLU_TERM_REASON_ABORT), -2044);
+        kvtFaultReset();
+        EXPECT_EQ(q->state, SQLU_QSTATE_FAILED);
+        const auto r = p.blocks.messages();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].sqlcode, -2044);
+        EXPECT_EQ(Pipeline::tokens(r[0]), "3");
+        EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqlulSnd");
+        // The load's sqlca takes it unless every EDU is being terminated already.
+        EXPECT_EQ(p.blocks.cacb.pSqlca->sqlcode, state == 0 ? -2044 : 0);
+        // The formatter still ends: the end steps wake it on its queue.
+        p.expectNothingLeft();
+        EXPECT_TRUE(f.kinds().empty() || f.kinds().back() == kTerm);
+    }
+}
+
+TEST(LoadTermination, AQueueThatCannotBeClosedGivesToken8) {
+    for (const bool errorKept : {false, true}) {
+        Pipeline p(Counts{});
+        SQLU_QUEUE_REC* q = p.blocks.table.freeQ;
+        SQLO_QUE_DESC kept = q->desc;
+        std::memset(&q->desc, 0, sizeof q->desc);  // its handle is lost
+        if (errorKept) p.blocks.cacb.pSqlca->sqlcode = -1234;
+        int32_t loadRc = 0;
+        sqlulDeleteQueues(&p.blocks.cacb, &loadRc);
+        EXPECT_EQ(loadRc, SQLU_LOADRC_FAILED);
+        const auto r = p.blocks.messages();
+        if (errorKept) {
+            EXPECT_TRUE(r.empty());  // the first error stays the load's
+        } else {
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(Pipeline::tokens(r[0]), "8");
+            EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqluDele");
+        }
+        // Every other queue was still closed.
+        squeduinfo& t = p.blocks.table;
+        for (int32_t i = 0; i < t.numQueues; ++i)
+            if (&t.queues[i] != q && t.queues[i].name[0]) {
+                EXPECT_EQ(t.queues[i].state, SQLU_QSTATE_FAILED) << i;
+            }
+        EXPECT_EQ(sqluDeleteMsgQueue(&p.blocks.cacb, q), int(SQLO_QUEUE_NO_HANDLE));
+        q->desc = kept;
+        EXPECT_EQ(sqluDeleteMsgQueue(&p.blocks.cacb, q), 0);
     }
 }
 

@@ -133,7 +133,7 @@ TEST_F(EduAgent, StandInEdusBecomeAgentsAndEndWithTheLoad) {
         ASSERT_EQ(sqlulCreateQAndEDU(&b.cacb, &b.req), 0);
         ASSERT_EQ(sqlulInitSetUp(&b.cacb, &b.req), 0);
         EXPECT_EQ(b.table.numEDUsSpawned, 6);  // two formatters, media reader, RIDder, two buffer manipulators
-        EXPECT_EQ(sqlulWaitForEDUs(&b.cacb), 0);
+        EXPECT_EQ(sqlulWaitForEDUs(&b.cacb, SQLU_LOADRC_DONE), 0);
         EXPECT_EQ(kvtEduCount(), edus);
         EXPECT_EQ(openSteps(), steps) << "an EDU left an agent step open";
         // Every EDU reported its end to the agent.

@@ -104,7 +104,7 @@ protected:
     // The common end: wakes and waits for every EDU, then frees everything.
     void end() {
         LoadBlocks& b = *blocks_;
-        EXPECT_EQ(sqlulWaitForEDUs(&b.cacb), 0);
+        EXPECT_EQ(sqlulWaitForEDUs(&b.cacb, SQLU_LOADRC_DONE), 0);
         EXPECT_EQ(kvtEduCount(), baseline_) << "a thread of the load still runs";
         std::vector<std::string> names;
         for (int32_t i = 0; i < b.table.numQueues; ++i)
@@ -112,7 +112,9 @@ protected:
         for (int32_t i = 0; i < b.table.numAll; ++i)
             if (b.table.entries[i].ownsQueue) names.emplace_back(b.table.entries[i].queue->name);
         if (b.table.pAgentEDU) names.emplace_back(b.table.pAgentEDU->queue->name);
-        EXPECT_EQ(sqlulDeleteQueues(&b.cacb), 0);
+        int32_t rc = 0;
+        sqlulDeleteQueues(&b.cacb, &rc);
+        EXPECT_EQ(rc, 0);
         for (const std::string& n : names) EXPECT_NE(sqloDoesQueExist(0, n.c_str()), 0) << "queue " << n << " left";
         EXPECT_EQ(sqlulFreeTbufs(&b.cacb), 0);
         EXPECT_EQ(b.cacb.tbufRegistry.count, 0);

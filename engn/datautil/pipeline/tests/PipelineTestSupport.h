@@ -46,7 +46,7 @@ struct LoadBlocks {
     }
     ~LoadBlocks() {
         closeMessageFile();
-        (void)sqlulDeleteQueues(&cacb);
+        sqlulDeleteQueues(&cacb, nullptr);
         (void)sqlulFreeTbufs(&cacb);
         (void)sqlofpol(pool);
     }
