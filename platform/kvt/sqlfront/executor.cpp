@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "sqlidentifier.h"
 
@@ -210,16 +211,27 @@ void Executor::committed(bool inUnitOfWork) {
     m_undo.clear();
 }
 
+// The last three digits are the millisecond, or one more than the last
+// name's of the same second, across the process: two statements in the
+// same millisecond (one after the other, or on two threads) never make the
+// same name, as the key indexes' rows, all in schema SYSJQZ, require.
 std::string Executor::generatedName() {
+    static std::mutex mutex;
+    static std::time_t lastSecond = 0;
+    static int lastSlot = -1;
+    std::lock_guard lock(mutex);
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    int slot = static_cast<int>(millis);
+    if (seconds == lastSecond && slot <= lastSlot) slot = (lastSlot + 1) % 1000;
+    lastSecond = seconds;
+    lastSlot = slot;
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[32];
     std::snprintf(text, sizeof text, "SQL%02d%02d%02d%02d%02d%02d%03d", local.tm_year % 100, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>((micros / 1000 + m_generated++) % 1000));
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, slot);
     return text;
 }
 

@@ -141,7 +141,6 @@ private:
     std::vector<FileChange> m_made;
     // The table space that requireNewTableName read: its name, its row.
     std::optional<std::pair<std::string, std::optional<TableSpaceRow>>> m_readTableSpace;
-    int m_generated = 0;
 };
 
 // The statement families.
