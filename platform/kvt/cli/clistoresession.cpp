@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cerrno>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "containerpath.h"
 #include "datasource.h"
@@ -52,37 +54,28 @@ StoreOutcome failureOf(SQLSMALLINT type, SQLHANDLE handle) {
     return o;
 }
 
-// A statement handle of the connection, freed when it goes.
-class Statement {
+// The values bound to a statement's parameter markers, in order; they and
+// this must outlive the execution.
+class Parameters {
 public:
-    explicit Statement(SQLHDBC dbc) { m_rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt); }
-    ~Statement() {
-        if (m_stmt != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool allocated() const { return SQL_SUCCEEDED(m_rc); }
-    SQLHSTMT handle() const { return m_stmt; }
-
-    // Binds the values in order; they must outlive the execution.
-    bool bind(std::span<const StoreValue> values) {
+    bool bind(SQLHSTMT stmt, std::span<const StoreValue> values) {
         m_indicators.assign(values.size(), 0);
         for (size_t i = 0; i < values.size(); ++i) {
             const auto number = static_cast<SQLUSMALLINT>(i + 1);
             SQLRETURN rc = SQL_SUCCESS;
             if (const auto* n = std::get_if<int64_t>(&values[i])) {
-                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
                                       const_cast<int64_t*>(n), 0, nullptr);
             } else if (const auto* d = std::get_if<double>(&values[i])) {
-                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
                                       const_cast<double*>(d), 0, nullptr);
             } else if (const auto* t = std::get_if<std::string>(&values[i])) {
                 m_indicators[i] = static_cast<SQLLEN>(t->size());
-                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
                                       std::max<SQLULEN>(t->size(), 1), 0, chars(*t), m_indicators[i], &m_indicators[i]);
             } else {
                 m_indicators[i] = SQL_NULL_DATA;
-                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
+                rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
                                       &m_indicators[i]);
             }
             if (!SQL_SUCCEEDED(rc)) return false;
@@ -90,23 +83,51 @@ public:
         return true;
     }
 
+    // The kinds of the values in order, one letter each: a prepared text is
+    // kept for the kinds it was bound with.
+    static std::string kindsOf(std::span<const StoreValue> values) {
+        std::string kinds;
+        for (const StoreValue& v : values) kinds += "nids"[v.index()];
+        return kinds;
+    }
+
 private:
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
-    SQLRETURN m_rc = SQL_ERROR;
     std::vector<SQLLEN> m_indicators;
 };
 
-StoreOutcome runOn(SQLHDBC dbc, std::string_view sql, std::span<const StoreValue> parameters, sqlfront::StoreRows* rows) {
-    Statement stmt(dbc);
-    if (!stmt.allocated()) return failureOf(SQL_HANDLE_DBC, dbc);
-    if (!stmt.bind(parameters)) return failureOf(SQL_HANDLE_STMT, stmt.handle());
-    const std::string text(sql);
-    const SQLRETURN rc = SQLExecDirect(stmt.handle(), chars(text), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return failureOf(SQL_HANDLE_STMT, stmt.handle());
-    if (!rows) return {};
+// A statement handle of the connection, freed when it goes unless released.
+class Statement {
+public:
+    explicit Statement(SQLHDBC dbc) { m_rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt); }
+    // A handle that the connection kept prepared.
+    struct Kept {
+        SQLHSTMT handle;
+    };
+    explicit Statement(Kept kept) : m_stmt(kept.handle), m_rc(SQL_SUCCESS) {}
+    ~Statement() {
+        if (m_stmt != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool allocated() const { return SQL_SUCCEEDED(m_rc); }
+    SQLHSTMT handle() const { return m_stmt; }
+    // The handle, closed and unbound, for the caller to keep.
+    SQLHSTMT release() {
+        SQLFreeStmt(m_stmt, SQL_CLOSE);
+        SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
+        return std::exchange(m_stmt, SQLHSTMT{});
+    }
+
+private:
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    SQLRETURN m_rc = SQL_ERROR;
+};
+
+// Every row of an executed statement's result, every column as text.
+void fetchRows(SQLHSTMT stmt, sqlfront::StoreRows& rows) {
     SQLSMALLINT columns = 0;
-    SQLNumResultCols(stmt.handle(), &columns);
-    for (SQLRETURN fetched = SQLFetch(stmt.handle()); SQL_SUCCEEDED(fetched); fetched = SQLFetch(stmt.handle())) {
+    SQLNumResultCols(stmt, &columns);
+    for (SQLRETURN fetched = SQLFetch(stmt); SQL_SUCCEEDED(fetched); fetched = SQLFetch(stmt)) {
         sqlfront::StoreRow row;
         for (SQLSMALLINT c = 1; c <= columns; ++c) {
             std::string value;
@@ -114,8 +135,8 @@ StoreOutcome runOn(SQLHDBC dbc, std::string_view sql, std::span<const StoreValue
             SQLLEN length = 0;
             SQLRETURN got;
             // A long value comes in pieces; each but the last fills the buffer.
-            while (SQL_SUCCEEDED(got = SQLGetData(stmt.handle(), static_cast<SQLUSMALLINT>(c), SQL_C_CHAR, chunk,
-                                                  sizeof chunk, &length))) {
+            while (SQL_SUCCEEDED(got = SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_CHAR, chunk, sizeof chunk,
+                                                  &length))) {
                 if (length == SQL_NULL_DATA) break;
                 const size_t piece = length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof chunk)
                                          ? sizeof chunk - 1
@@ -126,9 +147,33 @@ StoreOutcome runOn(SQLHDBC dbc, std::string_view sql, std::span<const StoreValue
             if (length == SQL_NULL_DATA) row.emplace_back(std::nullopt);
             else row.emplace_back(std::move(value));
         }
-        rows->push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
+}
+
+// How a statement runs on its handle: its text directly, prepared first
+// (so that the handle can be kept for the same text), or on a handle kept
+// prepared for it.
+enum class Run : uint8_t { Direct, Prepare, Kept };
+
+StoreOutcome runOn(Statement& stmt, std::string_view sql, std::span<const StoreValue> parameters,
+                   sqlfront::StoreRows* rows, Run run) {
+    Parameters bound;
+    if (!bound.bind(stmt.handle(), parameters)) return failureOf(SQL_HANDLE_STMT, stmt.handle());
+    const std::string text(run == Run::Kept ? std::string_view() : sql);
+    SQLRETURN rc = SQL_SUCCESS;
+    if (run == Run::Direct) rc = SQLExecDirect(stmt.handle(), chars(text), SQL_NTS);
+    if (run == Run::Prepare) rc = SQLPrepare(stmt.handle(), chars(text), SQL_NTS);
+    if (run != Run::Direct && SQL_SUCCEEDED(rc)) rc = SQLExecute(stmt.handle());
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return failureOf(SQL_HANDLE_STMT, stmt.handle());
+    if (rows) fetchRows(stmt.handle(), *rows);
     return {};
+}
+
+StoreOutcome runOn(SQLHDBC dbc, std::string_view sql, std::span<const StoreValue> parameters, sqlfront::StoreRows* rows) {
+    Statement stmt(dbc);
+    if (!stmt.allocated()) return failureOf(SQL_HANDLE_DBC, dbc);
+    return runOn(stmt, sql, parameters, rows, Run::Direct);
 }
 
 // The engine's type of a described column of the back end (its longest
@@ -238,13 +283,34 @@ void noteWriteAheadFile(const std::string& file) {
 CliStoreSession::CliStoreSession(SQLHDBC dbc, sqlfront::StoreKind kind, std::string dataSource)
     : m_dbc(dbc), m_kind(kind), m_dataSource(std::move(dataSource)) {}
 
-StoreOutcome CliStoreSession::execute(std::string_view sql, std::span<const StoreValue> parameters) {
-    return runOn(m_dbc, sql, parameters, nullptr);
+// On PostgreSQL the executor's statements with parameters (its catalog
+// reads and writes, the same texts statement after statement) run on the
+// connection's kept statements; anything else on a handle of its own.
+StoreOutcome CliStoreSession::run(std::string_view sql, std::span<const StoreValue> parameters,
+                                  sqlfront::StoreRows* rows) {
+    ConnectionRecord* connection = m_kind == sqlfront::StoreKind::PostgreSQL && !parameters.empty()
+                                       ? HandleTable::instance().connection(m_dbc)
+                                       : nullptr;
+    if (!connection) return runOn(m_dbc, sql, parameters, rows);
+    StorePreparedStatements& kept = connection->storeStatements();
+    std::string key(sql);
+    key += '\0';
+    key += Parameters::kindsOf(parameters);
+    const StorePreparedStatements::Taken taken = kept.take(key);
+    if (taken.handle == SQL_NULL_HSTMT && !taken.prepare) return runOn(m_dbc, sql, parameters, rows);
+    std::optional<Statement> stmt;
+    if (taken.handle != SQL_NULL_HSTMT) stmt.emplace(Statement::Kept{taken.handle});
+    else stmt.emplace(m_dbc);
+    if (!stmt->allocated()) return failureOf(SQL_HANDLE_DBC, m_dbc);
+    StoreOutcome o = runOn(*stmt, sql, parameters, rows, taken.handle != SQL_NULL_HSTMT ? Run::Kept : Run::Prepare);
+    // A handle whose run failed is freed, not kept: nothing is kept on a guess.
+    if (!o.failed()) kept.keep(key, stmt->release());
+    return o;
 }
 
 StoreOutcome CliStoreSession::query(std::string_view sql, std::span<const StoreValue> parameters,
                                     sqlfront::StoreRows& rows) {
-    return runOn(m_dbc, sql, parameters, &rows);
+    return run(sql, parameters, &rows);
 }
 
 StoreOutcome CliStoreSession::describe(std::string_view sql, std::vector<sqlfront::StoreColumn>& columns) {
@@ -276,16 +342,30 @@ bool CliStoreSession::inUnitOfWork() {
 // SQLite: the transaction by statement, with its write locks taken at once,
 // so that two connections' DDL never wait for each other in the middle;
 // the driver stays in automatic commit. PostgreSQL: the driver's own unit
-// of work, automatic commit off while it lasts.
+// of work, automatic commit off while it lasts, from the statement's first
+// write on: the driver sends its BEGIN with that statement in one trip,
+// and the reads before it see what they would see inside (each statement
+// of a transaction reads the committed rows anew).
 StoreOutcome CliStoreSession::begin() {
     if (m_kind == sqlfront::StoreKind::SQLite) return execute("BEGIN IMMEDIATE", {});
-    if (!SQL_SUCCEEDED(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-        return failureOf(SQL_HANDLE_DBC, m_dbc);
+    m_beginAtWrite = true;
     return {};
+}
+
+StoreOutcome CliStoreSession::execute(std::string_view sql, std::span<const StoreValue> parameters) {
+    if (m_beginAtWrite) {
+        m_beginAtWrite = false;
+        if (!SQL_SUCCEEDED(
+                SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+            return failureOf(SQL_HANDLE_DBC, m_dbc);
+    }
+    return run(sql, parameters, nullptr);
 }
 
 StoreOutcome CliStoreSession::endTransaction(SQLSMALLINT completion) {
     if (m_kind == sqlfront::StoreKind::SQLite) return execute(completion == SQL_COMMIT ? "COMMIT" : "ROLLBACK", {});
+    // Nothing was written: no transaction began.
+    if (std::exchange(m_beginAtWrite, false)) return {};
     StoreOutcome o;
     if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion))) o = failureOf(SQL_HANDLE_DBC, m_dbc);
     SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);

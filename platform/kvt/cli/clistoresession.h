@@ -42,6 +42,8 @@ public:
     void atEndOfUnitOfWork(sqlfront::FileChange change, bool atCommit) override;
 
 private:
+    sqlfront::StoreOutcome run(std::string_view sql, std::span<const sqlfront::StoreValue> parameters,
+                               sqlfront::StoreRows* rows);
     std::string databaseFolder() const;
     std::string schemaFile(const std::string& schema) const;
     std::optional<std::string> resolved(const std::string& path) const;
@@ -51,6 +53,7 @@ private:
     sqlfront::StoreKind m_kind;
     std::string m_dataSource;
     std::set<std::string> m_madeFiles;  // schema files this session made
+    bool m_beginAtWrite = false;         // PostgreSQL: the transaction waits for a write
 };
 
 class ConnectionRecord;

@@ -217,6 +217,8 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDisconnect(SQLHDBC dbc) {
             connection.setOver(SQL_NULL_HDBC);
             return SQL_SUCCESS;
         }
+        // The kept statements go while their connection is there to free them.
+        connection.storeStatements().clear();
         const SQLRETURN rc = SQLDisconnect(dbc);
         if (SQL_SUCCEEDED(rc)) {
             connection.disconnected();

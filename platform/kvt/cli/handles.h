@@ -28,6 +28,7 @@
 #include "productattributes.h"
 #include "secrettext.h"
 #include "storeexecutor.h"
+#include "storepreparedstatements.h"
 
 namespace kvt::cli {
 
@@ -138,6 +139,8 @@ public:
     // or a ROLLBACK forgets the others.
     void keepFileChange(sqlfront::FileChange change, bool atCommit);
     std::vector<sqlfront::FileChange> takeFileChanges(bool committed);
+    // The store's catalog statements kept prepared on the connection.
+    StorePreparedStatements& storeStatements() { return storeStatements_; }
 
 private:
     const SQLHENV environment_;
@@ -153,6 +156,7 @@ private:
     std::string productId_;
     std::optional<StoreConnection> store_;
     std::vector<std::pair<sqlfront::FileChange, bool>> fileChanges_;  // the change, at COMMIT
+    StorePreparedStatements storeStatements_;
 };
 
 // A column or parameter bound with the CLOB locator type: the library

@@ -62,7 +62,8 @@ void createTable(Executor& ex, const CreateTable& s) {
     const std::string schema = ex.schemaOf(s.table);
     ex.requireUserSchema(schema);
     std::vector<ColumnDefinition> columns = s.form == TableForm::Like ? likeColumns(ex, s) : s.columns;
-    ex.ensureSchema(schema, ex.requireNewTableName(schema, s.table.name));
+    ex.ensureSchema(schema, ex.requireNewTableName(schema, s.table.name,
+                                                   s.options.tableSpace.empty() ? kDefaultTableSpace : s.options.tableSpace));
     const PlannedTable table = planTable(ex, schema, s.table.name, std::move(columns), s.constraints, s.options);
     ex.backend(tableDdl(ex, table));
     recordTable(ex, table);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "sqlidentifier.h"
 
@@ -29,6 +30,20 @@ TableRow tableRowOf(const StoreRow& r) {
 
 constexpr std::string_view kTableSpaceColumns[] = {"TBSPACE",  "TBSPACEID",  "TBSPACETYPE", "DATATYPE",
                                                    "PAGESIZE", "EXTENTSIZE", "BUFFERPOOLID", "DEFINER"};
+
+// A table space's row from its columns in a result, the first at `at`.
+TableSpaceRow tableSpaceRowOf(const StoreRow& row, size_t at) {
+    TableSpaceRow t;
+    t.name = textOf(row[at]);
+    t.id = numberOf(row[at + 1]);
+    t.managedBy = textOf(row[at + 2]).empty() ? 'S' : textOf(row[at + 2])[0];
+    t.dataType = textOf(row[at + 3]).empty() ? 'A' : textOf(row[at + 3])[0];
+    t.pageSize = numberOf(row[at + 4]);
+    t.extentSize = numberOf(row[at + 5]);
+    t.bufferPoolId = numberOf(row[at + 6]);
+    t.definer = textOf(row[at + 7]);
+    return t;
+}
 
 // A schema SQLite can keep in a file of its name: an upper-case ordinary
 // identifier, as the session attaches (cli/storesources.cpp).
@@ -111,22 +126,43 @@ TableRow Executor::requireTable(const std::string& schema, const std::string& na
     return *t;
 }
 
-SchemaKnown Executor::requireNewTableName(const std::string& schema, const std::string& name) {
+SchemaKnown Executor::requireNewTableName(const std::string& schema, const std::string& name,
+                                         const std::string& tableSpace) {
     const auto col = [&](std::string_view column) { return m_catalog.columnText(column); };
-    std::string sql = "SELECT 'T', " + col("TABNAME") + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_TABLES) +
-                      " WHERE " + col("TABSCHEMA") + " = ? AND lower(" + col("TABNAME") + ") = lower(?) UNION ALL SELECT 'S', " +
-                      col("SCHEMANAME") + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_SCHEMATA) + " WHERE " +
-                      col("SCHEMANAME") + " = ?";
-    std::vector<StoreValue> parameters{schema, name, schema};
+    std::string sql;
+    std::vector<StoreValue> parameters;
+    // The table space first: its typed columns type the union's, which the
+    // other parts fill with NULL.
+    std::string padding;
+    if (!tableSpace.empty()) {
+        sql = "SELECT 'P'";
+        for (std::string_view column : kTableSpaceColumns) {
+            sql += ", " + col(column);
+            padding += ", NULL";
+        }
+        sql += " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_TABLESPACES) + " WHERE " + col("TBSPACE") +
+               " = ? UNION ALL ";
+        parameters.emplace_back(tableSpace);
+        padding.erase(0, std::string_view(", NULL").size());
+    }
+    sql += "SELECT 'T', " + col("TABNAME") + padding + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_TABLES) +
+           " WHERE " + col("TABSCHEMA") + " = ? AND lower(" + col("TABNAME") + ") = lower(?) UNION ALL SELECT 'S', " +
+           col("SCHEMANAME") + padding + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_SCHEMATA) + " WHERE " +
+           col("SCHEMANAME") + " = ?";
+    parameters.insert(parameters.end(), {schema, name, schema});
     // PostgreSQL: whether the server has the schema, in the same trip.
     if (!onSqlite()) {
-        sql += " UNION ALL SELECT 'B', CAST(nspname AS TEXT) FROM pg_catalog.pg_namespace WHERE nspname = ?";
+        sql += " UNION ALL SELECT 'B', CAST(nspname AS TEXT)" + padding +
+               " FROM pg_catalog.pg_namespace WHERE nspname = ?";
         parameters.emplace_back(m_dialect.backendName(schema));
     }
     SchemaKnown known;
+    if (!tableSpace.empty()) m_readTableSpace.emplace(tableSpace, std::nullopt);
     for (const StoreRow& r : m_catalog.query(sql, parameters)) {
-        if (textOf(r[0]) == "S") known.inCatalog = true;
-        else if (textOf(r[0]) == "B") known.onServer = true;
+        const std::string kind = textOf(r[0]);
+        if (kind == "P") m_readTableSpace->second = tableSpaceRowOf(r, 1);
+        else if (kind == "S") known.inCatalog = true;
+        else if (kind == "B") known.onServer = true;
         else if (textOf(r[1]) == name || m_dialect.meet(textOf(r[1]), name))
             refuse(KVT_STORE_EXISTS, {schema + "." + textOf(r[1]), "TABLE"});
     }
@@ -134,19 +170,14 @@ SchemaKnown Executor::requireNewTableName(const std::string& schema, const std::
 }
 
 std::optional<TableSpaceRow> Executor::tableSpace(const std::string& name) {
+    if (m_readTableSpace && m_readTableSpace->first == name) {
+        std::optional<TableSpaceRow> read = std::move(m_readTableSpace->second);
+        m_readTableSpace.reset();
+        return read;
+    }
     std::optional<StoreRow> r = m_catalog.first(CatalogTableId::CATALOG_TABLESPACES, kTableSpaceColumns, {{"TBSPACE", name}});
     if (!r) return std::nullopt;
-    const StoreRow& row = *r;
-    TableSpaceRow t;
-    t.name = textOf(row[0]);
-    t.id = numberOf(row[1]);
-    t.managedBy = textOf(row[2]).empty() ? 'S' : textOf(row[2])[0];
-    t.dataType = textOf(row[3]).empty() ? 'A' : textOf(row[3])[0];
-    t.pageSize = numberOf(row[4]);
-    t.extentSize = numberOf(row[5]);
-    t.bufferPoolId = numberOf(row[6]);
-    t.definer = textOf(row[7]);
-    return t;
+    return tableSpaceRowOf(*r, 0);
 }
 
 TableSpaceRow Executor::requireTableSpace(const std::string& name) {
@@ -180,16 +211,27 @@ void Executor::committed(bool inUnitOfWork) {
     m_undo.clear();
 }
 
+// The last three digits are the millisecond, or one more than the last
+// name's of the same second, across the process: two statements in the
+// same millisecond (one after the other, or on two threads) never make the
+// same name, as the key indexes' rows, all in schema SYSJQZ, require.
 std::string Executor::generatedName() {
+    static std::mutex mutex;
+    static std::time_t lastSecond = 0;
+    static int lastSlot = -1;
+    std::lock_guard lock(mutex);
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    int slot = static_cast<int>(millis);
+    if (seconds == lastSecond && slot <= lastSlot) slot = (lastSlot + 1) % 1000;
+    lastSecond = seconds;
+    lastSlot = slot;
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[32];
     std::snprintf(text, sizeof text, "SQL%02d%02d%02d%02d%02d%02d%03d", local.tm_year % 100, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>((micros / 1000 + m_generated++) % 1000));
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, slot);
     return text;
 }
 

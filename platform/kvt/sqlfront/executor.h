@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogrows.h"
@@ -22,6 +23,9 @@ namespace kvt::sqlfront {
 // The page sizes of table spaces and buffer pools, and the default one.
 inline constexpr int64_t kDefaultPageSize = 4096;
 inline bool isPageSize(int64_t bytes) { return bytes == 4096 || bytes == 8192 || bytes == 16384 || bytes == 32768; }
+
+// The table space of a table whose statement names none.
+inline constexpr const char* kDefaultTableSpace = "USERSPACE1";
 
 // Who the store itself is, as DEFINER and OWNER of what it makes by itself.
 inline constexpr const char* kStoreDefiner = "SYSJQZ";
@@ -93,8 +97,10 @@ public:
     TableRow requireTable(const std::string& schema, const std::string& name);
     // A name for a new table or view: -601 when one of its schema has it,
     // or one whose back-end name it meets. Answers what the same query
-    // read of the schema.
-    SchemaKnown requireNewTableName(const std::string& schema, const std::string& name);
+    // read of the schema; `tableSpace` (when given) is read in it too, for
+    // the statement's next look-up of that table space.
+    SchemaKnown requireNewTableName(const std::string& schema, const std::string& name,
+                                    const std::string& tableSpace = {});
 
     std::optional<TableSpaceRow> tableSpace(const std::string& name);
     TableSpaceRow requireTableSpace(const std::string& name);
@@ -133,7 +139,8 @@ private:
     std::vector<std::function<void()>> m_undo;
     std::vector<FileChange> m_done;
     std::vector<FileChange> m_made;
-    int m_generated = 0;
+    // The table space that requireNewTableName read: its name, its row.
+    std::optional<std::pair<std::string, std::optional<TableSpaceRow>>> m_readTableSpace;
 };
 
 // The statement families.

@@ -128,7 +128,7 @@ PlannedTable planTable(Executor& ex, const std::string& schema, const std::strin
     requireColumns(ex, t, options.partitioningKey);
     for (const std::string* space : {&options.indexTableSpace, &options.longTableSpace})
         if (!space->empty()) ex.requireTableSpace(*space);
-    t.tableSpace = ex.requireTableSpace(options.tableSpace.empty() ? "USERSPACE1" : options.tableSpace);
+    t.tableSpace = ex.requireTableSpace(options.tableSpace.empty() ? kDefaultTableSpace : options.tableSpace);
     return t;
 }
 
