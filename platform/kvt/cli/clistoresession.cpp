@@ -445,6 +445,9 @@ void storeUnitOfWorkEnded(ConnectionRecord& connection, bool committed) {
 }
 
 std::optional<sqlfront::StoreKind> storeKindOf(std::string_view dataSource) {
+    // A catalog of a server we cannot have: its schemas are attached as a
+    // store's, its statements go to the back end as they stand.
+    if (dataSourceAttribute(dataSource, "KvtCatalog") == "none") return std::nullopt;
     const std::string store = dataSourceAttribute(dataSource, "KvtStore");
     if (store == "sqlite") return sqlfront::StoreKind::SQLite;
     if (store == "pg") return sqlfront::StoreKind::PostgreSQL;
