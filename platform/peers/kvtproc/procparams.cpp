@@ -114,7 +114,8 @@ CallAreas::CallAreas(const ProcArgs& args, const Secrets& secrets)
 }
 
 CallAreas::~CallAreas() {
-    for (Param& p : m_params) explicit_bzero(p.data.data(), p.data.size());
+    for (Param& p : m_params)
+        if (!p.data.empty()) explicit_bzero(p.data.data(), p.data.size());
 }
 
 int CallAreas::callScalar(int (*function)(void*, void*, int16_t*, int16_t*, char*, char*, char*, char*)) {
