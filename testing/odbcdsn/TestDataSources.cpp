@@ -79,6 +79,20 @@ void addDataSource(const std::string& name, const DataSourceEntries& entries) {
     ini << "\n";
 }
 
+void removeDataSource(const std::string& name) {
+    const std::string path = odbcFolder() + "/odbc.ini";
+    std::lock_guard<std::mutex> lock(folderMutex());
+    std::ifstream in(path);
+    std::string kept, line;
+    bool dropping = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with("[")) dropping = line == "[" + name + "]";
+        if (!dropping) kept += line + "\n";
+    }
+    in.close();
+    std::ofstream(path, std::ios::trunc) << kept;
+}
+
 PostgresServer postgresServer() {
     return {required("ZQ_PG_HOST"), required("ZQ_PG_PORT"), required("ZQ_PG_DATABASE"), required("ZQ_PG_USER"),
             required("ZQ_PG_PASSWORD")};

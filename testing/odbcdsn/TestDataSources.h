@@ -34,6 +34,8 @@ const std::string& odbcFolder();
 using DataSourceEntries = std::vector<std::pair<std::string, std::string>>;
 // Adds a data source entry to the folder's odbc.ini.
 void addDataSource(const std::string& name, const DataSourceEntries& entries);
+// Removes a data source entry from it (a test that writes an entry again).
+void removeDataSource(const std::string& name);
 // The driver names in the folder's odbcinst.ini.
 inline constexpr const char* kSqliteDriver = "ZQ SQLite3";
 inline constexpr const char* kPostgresDriver = "ZQ PostgreSQL";

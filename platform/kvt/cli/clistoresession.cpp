@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlext.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "kvtnumbers.h"
 #include "sqlerrors.h"
 #include "sqlidentifier.h"
+#include "sqloinst.h"
 #include "sqlt.h"
 
 namespace kvt::cli {
@@ -525,6 +525,9 @@ void storeUnitOfWorkEnded(ConnectionRecord& connection, bool committed) {
 }
 
 std::optional<sqlfront::StoreKind> storeKindOf(std::string_view dataSource) {
+    // A catalog of a server we cannot have: its schemas are attached as a
+    // store's, its statements go to the back end as they stand.
+    if (dataSourceAttribute(dataSource, "KvtCatalog") == "none") return std::nullopt;
     const std::string store = dataSourceAttribute(dataSource, "KvtStore");
     if (store == "sqlite") return sqlfront::StoreKind::SQLite;
     if (store == "pg") return sqlfront::StoreKind::PostgreSQL;
@@ -534,8 +537,10 @@ std::optional<sqlfront::StoreKind> storeKindOf(std::string_view dataSource) {
 std::string authorizationIdOf(std::string_view dataSource, std::string_view user) {
     std::string id(user);
     if (id.empty()) id = dataSourceAttribute(dataSource, "Username");
-    if (id.empty())
-        if (const passwd* pw = getpwuid(geteuid())) id = pw->pw_name;
+    // The process's own account, through the layer's call: getpwuid's
+    // static entry is not safe while another thread connects.
+    char own[256];
+    if (id.empty() && sqloguid(own, sizeof own) == 0) id = own;
     return upperCased(id);
 }
 

@@ -61,7 +61,8 @@ class ConnectionRecord;
 // waited for it are made (COMMIT) or forgotten (ROLLBACK), or the other way.
 void storeUnitOfWorkEnded(ConnectionRecord& connection, bool committed);
 
-// The store of a data source (its KvtStore), or nothing for any other.
+// The store of a data source (its KvtStore), or nothing for any other and
+// for one whose KvtCatalog is "none" (no executor, no SYSCAT).
 std::optional<sqlfront::StoreKind> storeKindOf(std::string_view dataSource);
 
 // The authorization id of a connection: the user it connected as, else

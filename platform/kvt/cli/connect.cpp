@@ -33,6 +33,14 @@ LocalDataSource& localDataSource() {
     return *local;
 }
 
+// The drivers' connects, one at a time in the process: the PostgreSQL
+// driver sets the process's locale and restores it while it connects,
+// which two threads connecting at once must not do together.
+std::mutex& driverConnects() {
+    static auto* connects = new std::mutex;  // never destroyed: connects may come from exit handlers
+    return *connects;
+}
+
 std::string localDataSourceName() {
     LocalDataSource& local = localDataSource();
     std::lock_guard lock(local.mutex);
@@ -111,8 +119,12 @@ SQLRETURN connect(ConnectionRecord& connection, std::string_view server, SQLCHAR
     }
     // A null user or password stays null: the driver then connects as the
     // process's own user.
-    const SQLRETURN rc = SQLConnect(connection.handle(), sqlChars(dataSource.c_str()), SQL_NTS, user, userLength,
-                                    password, passwordLength);
+    SQLRETURN rc;
+    {
+        std::lock_guard one(driverConnects());
+        rc = SQLConnect(connection.handle(), sqlChars(dataSource.c_str()), SQL_NTS, user, userLength, password,
+                        passwordLength);
+    }
     return finishConnect(connection, rc, std::move(credentials));
 }
 
@@ -127,8 +139,12 @@ SQLRETURN driverConnect(ConnectionRecord& connection, std::string_view text, SQL
         return connection.fail("08004", SQLE_RC_QUIESCED, "the instance or the database of the data source is quiesced");
     if (recording()) recordStatement(connection.handle(), Call::DriverConnect, parsed->masked());
     const SecretText forDriver = parsed->forDriver();
-    const SQLRETURN rc = SQLDriverConnect(connection.handle(), window, sqlChars(forDriver.c_str()), SQL_NTS, out,
-                                          outSize, outLength, completion);
+    SQLRETURN rc;
+    {
+        std::lock_guard one(driverConnects());
+        rc = SQLDriverConnect(connection.handle(), window, sqlChars(forDriver.c_str()), SQL_NTS, out, outSize, outLength,
+                              completion);
+    }
     return finishConnect(connection, rc,
                          {std::string(parsed->value("DSN")), std::string(parsed->value("UID")),
                           SecretText(parsed->value("PWD"))});

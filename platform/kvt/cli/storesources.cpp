@@ -1,7 +1,6 @@
 #include "storesources.h"
 
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "passfile.h"
 #include "quiescefile.h"
 #include "sqlidentifier.h"
+#include "sqloinst.h"
 #include "storedialect.h"
 
 namespace kvt::cli {
@@ -123,7 +123,8 @@ bool storeQuiesced(std::string_view dataSource, const std::string& user) {
     if (inst::InstanceLayout::named(name, layout) != 0 || !layout) return false;
     std::string who = user;
     if (who.empty()) {
-        if (const passwd* own = getpwuid(geteuid())) who = own->pw_name;
+        char own[256];  // the layer's call: getpwuid's static entry races with other connects
+        if (sqloguid(own, sizeof own) == 0) who = own;
     }
     // The instance's quiesce, then the database's own.
     for (const std::optional<inst::QuiesceState>& quiesced :

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "StaticSqlTesting.h"
+#include "programrun.h"
 #include "kvtsqlcli.h"
 #include "targetpaths.h"
 
@@ -210,6 +211,36 @@ TEST_F(SqlPackageBind, TheInstalledPromotionListBindsItsNinePackages) {
     EXPECT_EQ(m_session.rows("SELECT UNIQUE_ID FROM SYSCAT.PACKAGES WHERE PKGNAME = 'PROMOTE'"), token + "\n");
     EXPECT_EQ(runStatic(promote, SQLA_PREPARE, 2, {}, {}, probe).sqlcode, 0);
     EXPECT_EQ(runStatic(Module("PROMOTE", "STALE001"), SQLA_PREPARE, 2, {}, {}, probe).sqlcode, SQLA_TOKEN_MISMATCH);
+}
+
+// A module whose source changed: the precompiler gives it a new token, so
+// the package bound from the older source answers -818 until the newer
+// bind file is bound; module record and bind file of one source agree.
+TEST_F(SqlPackageBind, APackageBoundFromAnOlderSourceAnswers818) {
+    const std::string older = "KVTSQM 1\nMODULE PROMOTST\nSECTION 1 CURSOR\nOUTPUT 496:4\nSELECT ID FROM ADM.HV ORDER BY ID\nEND\n";
+    const std::string newer = "KVTSQM 1\nMODULE PROMOTST\nSECTION 1 CURSOR\nOUTPUT 496:4\nSELECT ID FROM ADM.HV WHERE ID > 1\nEND\n";
+    auto precompile = [&](const std::string& source) {
+        const std::string path = m_store.scratch().write("promotst.sqm", source);
+        zqtest::ProgramRun program(m_store.scratch(), "precomp");
+        const zqtest::ProgramEnd end = program.run(
+            {KVT_PRECOMP, path, "--header", m_store.scratch().file("promotst.sqm.h"), "--bind", m_bnd + "/promotst.bnd"}, {});
+        EXPECT_EQ(end.status, 0) << end.err;
+        // The token of the header's module record, as a module compiled from it carries it.
+        const std::string header = fileText(m_store.scratch().file("promotst.sqm.h"));
+        const size_t at = header.find("kToken[] = \"");
+        return at == std::string::npos ? std::string() : header.substr(at + 12, 8);
+    };
+    const std::string oldToken = precompile(older);
+    sqlca ca;
+    ASSERT_EQ(bind("promotst.bnd", ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << tokensOf(ca);
+    EXPECT_EQ(ids(Module("PROMOTST", oldToken)), "1 2 ");
+    const std::string newToken = precompile(newer);
+    ASSERT_NE(newToken, oldToken);
+    EXPECT_EQ(ids(Module("PROMOTST", newToken)), "SQL-818");
+    ASSERT_EQ(bind("promotst.bnd", ca), 0);
+    EXPECT_EQ(ids(Module("PROMOTST", newToken)), "2 ");
+    EXPECT_EQ(ids(Module("PROMOTST", oldToken)), "SQL-818");
 }
 
 }  // namespace

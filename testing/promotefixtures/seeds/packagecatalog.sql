@@ -1,0 +1,7 @@
+-- What a server we cannot have keeps of its bound packages, in the form the
+-- static-SQL runtime reads: the fixture writes the rows of the installed
+-- bind files here, as a bind on that server would have made them.
+CREATE TABLE SYSCAT.PACKAGES (PKGSCHEMA VARCHAR(128) NOT NULL, PKGNAME VARCHAR(128) NOT NULL,
+  UNIQUE_ID CHAR(8) NOT NULL, ISOLATION CHAR(2), BLOCKING CHAR(1), TOTAL_SECT SMALLINT);
+CREATE TABLE SYSCAT.STATEMENTS (PKGSCHEMA VARCHAR(128) NOT NULL, PKGNAME VARCHAR(128) NOT NULL, STMTNO INTEGER NOT NULL,
+  SECTNO SMALLINT NOT NULL, SEQNO INTEGER NOT NULL, TEXT VARCHAR(32000) NOT NULL);

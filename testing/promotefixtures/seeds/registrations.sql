@@ -1,0 +1,12 @@
+-- The registrations of the source tables, their pruning rows and a unit of work.
+INSERT INTO JVB.JQZSNAP_REGISTER VALUES
+  ('N', 'ADM', 'ORDERS', 0, 1, 'Y', 'Y', 'ADM', 'CDORDERS', 'ADM', 'CDORDERS', NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, '0201', 'Orders of O''NEIL and others', 'X', '0', 'N'),
+  ('N', 'ADM', 'CUSTOMERS', 0, 1, 'Y', 'Y', NULL, NULL, NULL, NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, '0201', NULL, NULL, NULL, NULL),
+  ('N', 'ADM', 'PRICES', 0, 3, 'Y', 'Y', 'ADM', 'CDPRICES', 'ADM', 'CDPRICES', NULL, NULL, 0, 'ADM', 'CCDPRICES', NULL, NULL,
+   NULL, 'Y', 'Y', '0201', 'Prices', 'X', '1', 'N');
+INSERT INTO JVB.JQZSNAP_PRUNCNTL VALUES
+  ('TGTSRV', 'TGT', 'ORDERS', NULL, NULL, 'ADM', 'ORDERS', 0, 'AQ1', 'SET1', 'CTLSRV', 8, 'CTLSRV'),
+  ('TGTSRV', 'TGT', 'CUSTOMERS', NULL, NULL, 'ADM', 'CUSTOMERS', 0, 'AQ1', 'SET1', 'CTLSRV', 7, 'CTLSRV');
+INSERT INTO JVB.JQZSNAP_UOW VALUES ('0000000001', '0000000001', CURRENT_TIMESTAMP, 'ADMIN', 'T1', NULL, 'AQ1');
