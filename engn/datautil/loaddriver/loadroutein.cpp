@@ -5,6 +5,7 @@
 // through the driver and its descriptor and pool are freed. What starts a
 // load or hands it rows is still to come and answers -2038 with the
 // route-in's name.
+#include <algorithm>
 #include <cstring>
 
 #include "LdReqDesc.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kEndEntryA = 43, kEndEntryB = 44;
+constexpr uint32_t kEndEntryA = 43, kEndEntryB = 44, kSqlcaEntry = 97;
 constexpr uint16_t kEndValue = 14;
 
 bool entryIs(const sqle_kvtra* request, uint32_t entry, uint16_t value) {
@@ -41,6 +42,13 @@ uint32_t notYet(sqlca& local, sqlca* ca) {
     const sqluv_sqlca_token token{"sqluvtld_route_in", SQLUV_TOKEN_TEXT};
     sqluv_update_sqlca(SQLU_SQLCODE_INTERNAL, "SQLUVTLD", 1, &token, &local);
     return answer(local, ca, SQLU_REPLY_FAILED);
+}
+
+// The final sqlca into the area entry 97 names, as long as the entry says.
+void copyToSqlcaEntry(sqle_kvtra* request, const sqlca& result) {
+    if (!request || request->count <= kSqlcaEntry) return;
+    sqle_kvtra_triplet& t = request->triplet[kSqlcaEntry];
+    if (t.data && t.length) std::memcpy(t.data, &result, std::min<size_t>(t.length, sizeof result));
 }
 
 void markInternal(sqlu_loadapi_load_cb* cb, uint32_t value) {
@@ -86,6 +94,7 @@ extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca* ca)
     uint32_t flags = sqluvtld(desc, nullptr, sd);
     const sqlca result = desc->requestSqlca;
     if (result.sqlcode != 0 && agent) agent->uc.flags |= SQLE_UC_FLAG_ERROR;
+    copyToSqlcaEntry(request, result);
     flags &= ~uint32_t(SQLU_REPLY_ERROR);
     if (!cb->arrayContinues) freeKept(agent, cb);
     markInternal(cb, 0);

@@ -18,12 +18,14 @@ namespace {
 
 using loadtest::ArrayLoad;
 
-// A request block of 45 entries; entries 43 and 44 hold `status`.
+// A request block of 98 entries; entries 43 and 44 hold `status`, entry 97
+// names an area for the final sqlca.
 struct Request {
     explicit Request(uint16_t status) : words{status, status} {
-        block.resize(sizeof(sqle_kvtra) + 45 * sizeof(sqle_kvtra_triplet));
+        block.resize(sizeof(sqle_kvtra) + 98 * sizeof(sqle_kvtra_triplet));
         request = reinterpret_cast<sqle_kvtra*>(block.data());
-        kvtRequestInit(request, SQLE_REQUEST_LOAD, 45);
+        kvtRequestInit(request, SQLE_REQUEST_LOAD, 98);
+        request->triplet[97] = {uint32_t(sizeof finalCa), SQLE_KVTRA_SQLCA, &finalCa};
         for (int i = 0; i < 2; ++i) {
             request->triplet[43 + i].length = sizeof(uint16_t);
             request->triplet[43 + i].kind = SQLE_KVTRA_U32_INOUT;
@@ -31,6 +33,7 @@ struct Request {
         }
     }
     uint16_t words[2];
+    sqlca finalCa{};
     std::vector<unsigned char> block;
     sqle_kvtra* request = nullptr;
 };
@@ -98,6 +101,7 @@ TEST_F(LoadRouteIn, AContinuingLoadEndsThroughTheDriverAndItsRowsAreNotYetTaken)
         EXPECT_EQ(ca.sqlcode, SQLU_SQLCODE_INTERNAL);
         EXPECT_EQ(token(ca), "sqluvtld");
         EXPECT_EQ(rows.remote.requestStatus, SQLU_REMLD_ENDED);
+        EXPECT_EQ(end.finalCa.sqlcode, SQLU_SQLCODE_INTERNAL) << "entry 97 gets the final sqlca";
         EXPECT_NE(agent->uc.flags & SQLE_UC_FLAG_ERROR, 0u);
         EXPECT_EQ(rows.held(), 0u);
         EXPECT_EQ(rows.cb.savedRequest, nullptr);
