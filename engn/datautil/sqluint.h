@@ -157,7 +157,10 @@ typedef struct SQLU_REMLD_CB {
     uint32_t bufferCount;
     struct sqle_agent_privatecb* agent;  // partitioned: the agent for interrupt checks
     SQLU_LOAD_STATE* loadState;          // otherwise: the load's state block
+    int32_t requestStatus;               // the array input: SQLU_REMLD_ROWS or SQLU_REMLD_ENDED
 } SQLU_REMLD_CB;
+#define SQLU_REMLD_ROWS 3   // the application handed rows over
+#define SQLU_REMLD_ENDED 8  // the application's request ended the load
 
 // Moves the cursor n bytes on and takes n from the remaining count.
 void sqlulRemConsume(SQLU_REMLD_CB* cb, uint32_t n);
@@ -374,6 +377,15 @@ typedef struct sqlu_loadapi_load_cb {
     int32_t tempPoolsLatched;
     uint32_t oldAppStatus;
     SQLE_CALLBACK_RECORD* arrayCallback;  // the saved callback record of an array-input load
+    // The load between the route-in's calls: non-zero while an array-input
+    // load waits for its next buffer, its state (SQLU_ARRAY_*), the saved
+    // request descriptor and its private pool, and whether the route-in set
+    // SQLE_AGENT_FLAG_LOAD on the agent.
+    int32_t arrayContinues;
+    int32_t arrayState;
+    struct LdReqDesc* savedRequest;
+    SQLO_MEM_POOL requestPool;
+    int32_t setAgentLoadFlag;
     char uniqueToken[SQLU_UNIQUE_TOKEN_SIZE];
     // The load agent's part (sqluvload): the common area while it is
     // attached, the flags word (SQLU_LCA_*) and its saved copy, the
@@ -385,6 +397,14 @@ typedef struct sqlu_loadapi_load_cb {
     void* crossLoad;
     int32_t verifyHeader;
 } sqlu_loadapi_load_cb;
+#define SQLU_ARRAY_ROWS 1      // rows are being passed
+#define SQLU_ARRAY_ROWS_MORE 2
+#define SQLU_ARRAY_REBUILD 4   // the request is rebuilt from the next request block
+// The words of the load's callback record: the first five copied from the
+// record it is chained in front of, then the mark of a call the route-in
+// makes itself (no request block).
+#define SQLU_LOADCB_COPIED_WORDS 5
+#define SQLU_LOADCB_WORD_INTERNAL 5
 #define SQLU_LCA_MEDIA_CONTINUE 0x1
 #define SQLU_LCA_CLIENT_INPUT 0x2
 #define SQLU_LCA_DELETE_PENDING 0x4
@@ -738,6 +758,12 @@ int sqluCbCompleteNoop(SQLE_UC_INTERFACE* uc, int value);
 // The end of an array-input load: its callback record out of the agent's
 // callback chain and freed, the whole control block cleared.
 void sqluLoadAPICBCleanup(sqlu_loadapi_load_cb* cb);
+// The function of the load's callback record, which the agent calls when
+// the application's request is torn down: -1224 into the load's sqlca, the
+// remote-load block's request status SQLU_REMLD_ENDED, the route-in called
+// without a request to end the load, the next record's function (with its
+// own record) and the clean-up. Answers what the next function answered.
+int sqluLoadAPIEndCallback(SQLE_CALLBACK_RECORD* record);
 // The exported callbacks of the engine's commit and rollback drivers, on
 // the agent that ends its unit of work: they settle the load the
 // application's entry registers (first commit, end commit, rollback).
@@ -827,6 +853,28 @@ uint32_t sqluvqdp_route_in(struct sqle_kvtra* request);
 // a non-zero SQL code, with the rollback's bit when it rolled back.
 uint32_t sqluvqdp(const char* schema, const char* table, uint32_t request, SQLO_STATIC_DATA* staticData,
                   struct sqlca* ca);
+
+// ------------------------------------------------- load entry and driver
+
+// The load route-in (exported): a load request, each later call of an
+// array-input load, or (request null) the call that ends such a load; the
+// reply flags (SQLU_REPLY_*). First slice: an end request or a call without
+// a request when no array load continues returns at once; a continuing
+// load is ended through the driver, its descriptor and pool freed; a new
+// load and the rows of a continuing one answer -2038 "sqluvtld_route_in".
+#define SQLU_REPLY_ERROR 0x40
+#define SQLU_REPLY_SETUP_FAILED 0x20000
+#define SQLU_REPLY_FAILED 0x20040
+uint32_t sqluvtld_route_in(struct sqle_kvtra* request, struct sqlca* ca);
+// Chains the load's callback record (function sqluLoadAPIEndCallback) in
+// front of the agent's callback chain and keeps it in the control block:
+// 0, or SQLO_AREA_TOO_SMALL when it cannot be allocated.
+int sqluChainLoadEndCallback(SQLO_STATIC_DATA* staticData, sqlu_loadapi_load_cb* cb);
+// The load table driver (descriptor, partitioned-load context or null, the
+// agent's static data): the reply flags. First slice: -2038 "sqluvtld" in
+// the descriptor's sqlca unless it holds a failure already, and a load it
+// cannot run does not continue.
+uint32_t sqluvtld(struct LdReqDesc* request, void* partitionedContext, SQLO_STATIC_DATA* staticData);
 
 // ------------------------------------------------- shadow index objects
 

@@ -74,14 +74,18 @@ int alterTableRowInUnit(Catalog& c, sqle_agent_privatecb* agent,
 
 namespace {
 
-// The bits outlast the unit of the load that sets them.
-int keepLoadState(Catalog& c, uint16_t pool, uint16_t table, uint32_t bits) {
-    return alterTableRow(
-        c, [&](const Snapshot& s) { return s.table(pool, table); },
-        [&](const TableInfo&, const PageTable& t, Row& row) {
-            const uint32_t kept = uint32_t(integer(at(t, row, "PAGESTATE")));
-            row[size_t(t.column("PAGESTATE"))] = int64_t((kept & ~kLoadStateBits) | bits);
-        });
+// The bits outlast the unit of the load that sets them, unless that unit
+// holds the catalog already (it put the table into check pending): a unit
+// of the catalog's own would wait for it for ever, so the bits join the
+// load's unit and its first commit makes both durable.
+int keepLoadState(Catalog& c, sqle_agent_privatecb* agent, uint16_t pool, uint16_t table, uint32_t bits) {
+    const auto pick = [&](const Snapshot& s) { return s.table(pool, table); };
+    const auto change = [&](const TableInfo&, const PageTable& t, Row& row) {
+        const uint32_t kept = uint32_t(integer(at(t, row, "PAGESTATE")));
+        row[size_t(t.column("PAGESTATE"))] = int64_t((kept & ~kLoadStateBits) | bits);
+    };
+    if (agent && c.ddlOwnedBy(agent)) return alterTableRowInUnit(c, agent, pick, change);
+    return alterTableRow(c, pick, change);
 }
 
 }  // namespace
@@ -95,7 +99,7 @@ extern "C" KVT_EXPORT int sqldTableAlter(struct sqle_agent_privatecb* agent, uin
                                          const char*, uint16_t, const char*, uint16_t) {
     Catalog* c = catalogOfAgent(agent);
     if (!c || kind != SQLD_ALTER_LOAD_STATE || (flags & ~kLoadStateBits)) return SQLB_REQUEST_NOT_VALID;
-    if (int rc = keepLoadState(*c, poolId, tableId, flags)) return rc;
+    if (int rc = keepLoadState(*c, agent, poolId, tableId, flags)) return rc;
     if (tcb) {
         // The fixed descriptor sees the bits at once; the next fix builds them from the catalog.
         __atomic_and_fetch(&tcb->flags, ~kLoadStateBits, __ATOMIC_ACQ_REL);

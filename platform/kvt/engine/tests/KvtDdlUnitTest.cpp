@@ -274,11 +274,26 @@ TEST_F(KvtDdlUnit, CheckPendingIsPartOfTheLoadsUnit) {
     open();
     EXPECT_FALSE(pending(1));
 
+    // The load start's load-pending bits in the same unit join it (a unit
+    // of the catalog's own would wait for this one's catalog lock).
     ASSERT_EQ(sqlr_turnoff_constr(agent(0), &g, &schema, &g, 'I', 0, 0, &ca), 0);
+    ASSERT_EQ(sqldTableAlter(agent(0), pool, table, 0, SQLD_ALTER_LOAD_STATE, SQLD_TCB_LOAD_PENDING, 0, nullptr,
+                             nullptr, 0, nullptr, 0),
+              0);
+    auto loadPending = [&](int who) {
+        SQLD_TCB* tcb = nullptr;
+        EXPECT_EQ(sqldFixTCB(agent(who), pool, table, 0, 8, &tcb), 0);
+        const bool marked = tcb && (tcb->flags & SQLD_TCB_LOAD_PENDING) != 0;
+        if (tcb) sqldUnfixTCB(agent(who), tcb);
+        return marked;
+    };
+    EXPECT_TRUE(loadPending(0));
+    EXPECT_FALSE(loadPending(1));
     ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
     EXPECT_TRUE(pending(1));
     restart();
     EXPECT_TRUE(pending(1));
+    EXPECT_TRUE(loadPending(1));
     EXPECT_EQ(check(), 0);
 }
 

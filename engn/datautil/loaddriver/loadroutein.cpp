@@ -1,0 +1,117 @@
+// The load route-in, first slice: the calls that end a load. An end request
+// (entries 43 and 44 both 14) or a call without a request (the load's
+// callback record, when the application's request is torn down) returns at
+// once when no array-input load continues; a continuing one is ended
+// through the driver and its descriptor and pool are freed. What starts a
+// load or hands it rows is still to come and answers -2038 with the
+// route-in's name.
+#include <algorithm>
+#include <cstring>
+
+#include "LdReqDesc.h"
+#include "kvtexport.h"
+#include "sqlo.h"
+#include "sqloedu.h"
+#include "sqlomem.h"
+#include "sqluint.h"
+
+namespace {
+
+constexpr uint32_t kEndEntryA = 43, kEndEntryB = 44, kSqlcaEntry = 97;
+constexpr uint16_t kEndValue = 14;
+
+bool entryIs(const sqle_kvtra* request, uint32_t entry, uint16_t value) {
+    if (entry >= request->count) return false;
+    const sqle_kvtra_triplet& t = request->triplet[entry];
+    uint16_t v = 0;
+    if (!t.data || t.length < sizeof v) return false;
+    std::memcpy(&v, t.data, sizeof v);
+    return v == value;
+}
+
+bool isEndRequest(const sqle_kvtra* request) {
+    return request && entryIs(request, kEndEntryA, kEndValue) && entryIs(request, kEndEntryB, kEndValue);
+}
+
+uint32_t answer(const sqlca& result, sqlca* ca, uint32_t flags) {
+    if (ca) *ca = result;
+    return flags;
+}
+
+uint32_t notYet(sqlca& local, sqlca* ca) {
+    const sqluv_sqlca_token token{"sqluvtld_route_in", SQLUV_TOKEN_TEXT};
+    sqluv_update_sqlca(SQLU_SQLCODE_INTERNAL, "SQLUVTLD", 1, &token, &local);
+    return answer(local, ca, SQLU_REPLY_FAILED);
+}
+
+// The final sqlca into the area entry 97 names, as long as the entry says.
+void copyToSqlcaEntry(sqle_kvtra* request, const sqlca& result) {
+    if (!request || request->count <= kSqlcaEntry) return;
+    sqle_kvtra_triplet& t = request->triplet[kSqlcaEntry];
+    if (t.data && t.length) std::memcpy(t.data, &result, std::min<size_t>(t.length, sizeof result));
+}
+
+void markInternal(sqlu_loadapi_load_cb* cb, uint32_t value) {
+    if (cb->arrayCallback) cb->arrayCallback->words[SQLU_LOADCB_WORD_INTERNAL] = value;
+}
+
+// What the load kept between its calls, once it continues no more.
+void freeKept(sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb) {
+    if (LdReqDesc* desc = cb->savedRequest) {
+        (void)desc->term();
+        (void)sqlofmblkEx(desc);
+    }
+    if (cb->requestPool) (void)sqlofpol(cb->requestPool);
+    cb->savedRequest = nullptr;
+    cb->requestPool = nullptr;
+    if (!agent) return;
+    agent->utilityFlags &= ~uint32_t(SQLE_AGENT_UTILITY_RUNNING);
+    if (cb->setAgentLoadFlag) agent->flags &= ~uint32_t(SQLE_AGENT_FLAG_LOAD);
+    cb->setAgentLoadFlag = 0;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca* ca) {
+    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+    auto* agent = sd ? static_cast<sqle_agent_privatecb*>(sd->agent) : nullptr;
+    auto* cb = sd ? static_cast<sqlu_loadapi_load_cb*>(sd->loadControl) : nullptr;
+    sqlca local;
+    sqloinca(&local);
+    const bool continues = cb && cb->arrayContinues && cb->savedRequest;
+    const bool ending = !request || isEndRequest(request);
+    if (!continues) return ending ? answer(local, ca, 0) : notYet(local, ca);
+    if (!ending) return notYet(local, ca);  // the rows of an array-input load
+
+    LdReqDesc* desc = cb->savedRequest;
+    if (!request)
+        markInternal(cb, 1);
+    else
+        sqloinca(&desc->requestSqlca);
+    if ((cb->arrayState == SQLU_ARRAY_ROWS || cb->arrayState == SQLU_ARRAY_ROWS_MORE) && request && cb->remoteLoad)
+        static_cast<SQLU_REMLD_CB*>(cb->remoteLoad)->requestStatus = SQLU_REMLD_ENDED;
+    if (agent) agent->utilityFlags |= SQLE_AGENT_UTILITY_RUNNING;
+    uint32_t flags = sqluvtld(desc, nullptr, sd);
+    const sqlca result = desc->requestSqlca;
+    if (result.sqlcode != 0 && agent) agent->uc.flags |= SQLE_UC_FLAG_ERROR;
+    copyToSqlcaEntry(request, result);
+    flags &= ~uint32_t(SQLU_REPLY_ERROR);
+    if (!cb->arrayContinues) freeKept(agent, cb);
+    markInternal(cb, 0);
+    return answer(result, ca, flags);
+}
+
+extern "C" int sqluChainLoadEndCallback(SQLO_STATIC_DATA* sd, sqlu_loadapi_load_cb* cb) {
+    if (!sd || !cb) return SQLO_CALL_FAILED;
+    void* block = nullptr;
+    if (sqlogmblk(nullptr, sizeof(SQLE_CALLBACK_RECORD), 0, &block) != 0 || !block) return SQLO_AREA_TOO_SMALL;
+    auto* record = static_cast<SQLE_CALLBACK_RECORD*>(block);
+    std::memset(record, 0, sizeof *record);
+    auto* head = static_cast<SQLE_CALLBACK_RECORD*>(sd->callbackChainHead);
+    if (head) std::memcpy(record->words, head->words, SQLU_LOADCB_COPIED_WORDS * sizeof record->words[0]);
+    record->next = head;
+    record->function = sqluLoadAPIEndCallback;
+    sd->callbackChainHead = record;
+    cb->arrayCallback = record;
+    return 0;
+}
