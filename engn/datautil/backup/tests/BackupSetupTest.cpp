@@ -14,6 +14,7 @@
 #include "KvtEngineHarness.h"
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqlb.h"
 #include "sqleagent.h"
@@ -54,6 +55,31 @@ TEST(BackupSetup, TheMediaListNamesTheProductLibraryOnceForEverySession) {
                 EXPECT_EQ(std::string(name), "/tmp/target" + std::to_string(s));
             }
         }
+    }
+}
+
+TEST(BackupSetup, AnAllocationThatFailsLeavesNoBlock) {
+    // The block's allocation, then the compression options' copy.
+    for (const char* fault : {"alloc:1", "alloc:2"}) {
+        SCOPED_TRACE(fault);
+        SQLU_BAPP_CB request;
+        sqlu_media_list media{};
+        media.media_type = 'L';
+        media.sessions = 1;
+        sqlu_media_entry target{};
+        media.target.media = &target;
+        request.mediaList = &media;
+        const std::string options = "level=1";
+        request.comprOptions = options.c_str();
+        request.comprOptionsLength = uint32_t(options.size());
+        ASSERT_EQ(kvtFaultSet(fault), 0);
+        SQLU_BAGT_CB* cb = reinterpret_cast<SQLU_BAGT_CB*>(1);
+        sqlca ca{};
+        const int32_t code = sqlubAllocAgentCB(&cb, &request, 1, nullptr, false, &ca);
+        kvtFaultReset();
+        EXPECT_EQ(code, -2009);
+        EXPECT_EQ(ca.sqlcode, -2009);
+        EXPECT_EQ(cb, nullptr);
     }
 }
 
