@@ -4,6 +4,7 @@
 // manipulators. BACKUP_IN_PROGRESS is what keeps two backups of one table
 // space apart.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -32,6 +33,9 @@ constexpr const char* kReasonInUse = "6";
 constexpr const char* kReasonLocked = "2";
 constexpr const char* kReasonRebalancer = "4";
 constexpr int32_t kAccessNotAllowed = -290;
+constexpr uint32_t kAdminNoFullBackup = 8005;
+constexpr const char* kSplitSmsText =
+    "Backing up of a split mirrored database containing SMS Tablespaces is unsupported";
 constexpr const char* kInProgressText =
     "The BACKUP_IN_PROGRESS state is already on for this tablespace.\nThis tablespace is already in the midst of being "
     "backed up and\ncannot have a concurrent backup on it.\n";
@@ -109,6 +113,21 @@ int32_t lockPool(SQLU_BAGT_CB* cb, SQLU_TBSP_ENTRY& e) {
                                     std::to_string(e.poolId).c_str(), kReasonLocked));
 }
 
+// An incremental backup needs the table space's changes tracked since a
+// full backup of it. Every pool of this page store tracks its page writes
+// (SQLB_TRACK_PAGE_WRITTEN), so what can be missing is the full backup: a
+// table space with no full backup recorded has no base to add to.
+int32_t incrementalBase(SQLU_BAGT_CB* cb, const SQLU_TBSP_ENTRY& e) {
+    if (cb->request.incremental == 0) return 0;
+    SQLP_LSN position{};
+    uint32_t time = 0;
+    if (sqlbGetFullBackupID(globalsOf(cb), e.poolId, &position, &time) == 0 && time != 0) return 0;
+    char tokens[64];
+    std::snprintf(tokens, sizeof tokens, "%s%c%d%c%c", e.name, 0xFF, int(e.poolId), 0xFF, 0xFF);
+    (void)sqlt_logadmin(SQLU_COMPONENT, kFn, int(kAdminNoFullBackup), tokens, SQLT_LEVEL_ERROR);
+    return fail(cb, sqluSetErrName(kFn, 45, 45, &cb->errorRecord, SQLUB_INCREMENTAL_REFUSED, "2"));
+}
+
 int32_t pauseRebalancer(SQLU_BAGT_CB* cb, const SQLU_TBSP_ENTRY& e) {
     uint32_t state = 0;
     if (sqlbGetRebalancerState(globalsOf(cb), e.poolId, &state) != 0 || state != kRebalancerRunning) return 0;
@@ -133,11 +152,16 @@ int32_t markInProgress(SQLU_BAGT_CB* cb, SQLU_TBSP_ENTRY& e) {
 
 // Step 4 for one table space that is not temporary.
 int32_t prepareOne(SQLU_BAGT_CB* cb, SQLU_TBSP_ENTRY& e) {
+    if (cb->splitMirror && e.poolClass == SQLB_POOL_SMS) {
+        sqlt_logerr_str(SQLU_COMPONENT, kFn, 25, kSplitSmsText, nullptr, 0, SQLT_LEVEL_ERROR);
+        return fail(cb, sqluSetErr(kFn, 25, 25, &cb->errorRecord, SQLUB_SPLIT_MIRROR_SMS));
+    }
     // One page and its object header must fit a transfer buffer.
     if (uint64_t(cb->request.bufferPages) * 4096 < uint64_t(e.pageSize) + KVT_IMG_SLOT)
         return fail(cb, sqluSetErr2ULong(kFn, 30, 30, &cb->errorRecord, SQLUB_BUFFER_TOO_SMALL, cb->request.bufferPages,
                                          e.pageSize));
     if (int32_t rc = lockPool(cb, e)) return rc;
+    if (int32_t rc = incrementalBase(cb, e)) return rc;
     if (int32_t rc = pauseRebalancer(cb, e)) return rc;
     if (int32_t rc = markInProgress(cb, e)) return rc;
     SQLB_POOL_STATS stats{};

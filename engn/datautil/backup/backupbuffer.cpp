@@ -1,7 +1,13 @@
 // The backup half of sqlubbuf: a buffer manipulator's current transfer
 // buffer, the slots of its object records and their headers. A buffer
 // belongs to this thread between taking it from the empty-buffer queue and
-// handing it on; only its address travels.
+// handing it on; only its address travels. A buffer handed on holds zeros
+// wherever no record was written: a slot's header is written whole, a
+// plain slot's data area is zeroed when it is placed (its reader may leave
+// part of it), a compressed slot holds what the library produced, and the
+// bytes behind the last record are zeroed when the buffer is handed on.
+// Zeroing each buffer whole when it is taken would cost a pass over it
+// that a compressed backup's records overwrite anyway.
 #include <cstring>
 #include <string>
 
@@ -33,7 +39,6 @@ void takeBuffer(SQLU_BUFMAN_CB* bm, SQLU_XFER_BUFFER* buffer) {
     buffer->taken = 1;
     buffer->used = 0;
     buffer->flags = 0;
-    std::memset(buffer->data, 0, buffer->size);
 }
 
 // The slot at data + used, of n data bytes.
@@ -42,6 +47,7 @@ void placeSlot(SQLU_BUFMAN_CB* bm, uint32_t n) {
     bm->slotHeader = b->data + b->used;
     bm->slotData = bm->slotHeader + kSlot;
     b->used += n + kSlot;
+    if (!bm->compr.work) std::memset(bm->slotData, 0, n);
 }
 
 }  // namespace
@@ -49,6 +55,7 @@ void placeSlot(SQLU_BUFMAN_CB* bm, uint32_t n) {
 int32_t sqlubPassBuffer(SQLU_BUFMAN_CB* bm) {
     SQLU_XFER_BUFFER* b = bm->buffer;
     if (!b || !b->taken) return 0;
+    if (b->used) std::memset(b->data + b->used, 0, b->size - b->used);
     b->taken = 0;
     SQLU_BUF_ADDR_MSG msg{};
     msg.head = {sizeof msg, sqluKind::SQLU_BUFADDR_MSG, 0, bm->eduId};

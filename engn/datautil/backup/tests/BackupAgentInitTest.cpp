@@ -21,6 +21,7 @@
 #include "ScratchFolder.h"
 #include "backuptestblock.h"
 #include "cfgfile.h"
+#include "forkedchildren.h"
 #include "imageformat.h"
 #include "kvtcatalog.h"
 #include "kvtfault.h"
@@ -169,6 +170,17 @@ TEST_F(BackupSetupAgent, EachCheckOfTheDatabaseHasItsCode) {
              sqlca ca{};
              ASSERT_EQ(sqludCreateBRGFile(dbPath.c_str(), "SAMPLE", &ca), 0);
              ASSERT_TRUE(fs::exists(brgPath));
+         },
+         [](SQLU_BAPP_CB& r) { r.online = 1; }, 'L', -2405, {}},
+        {"a restore killed once its .BRG was synced", true,
+         [&] {
+             const std::vector<int> ended = zqtest::inChildren({[&] {
+                 kvtKillPointSet("restore.brg", 1);
+                 sqlca ca{};
+                 (void)sqludCreateBRGFile(dbPath.c_str(), "SAMPLE", &ca);
+                 return 0;  // not reached
+             }});
+             ASSERT_EQ(ended.at(0), KVT_KILLPOINT_STATUS);
          },
          [](SQLU_BAPP_CB& r) { r.online = 1; }, 'L', -2405, {}},
         {"a split mirror that is no standby", true, [&] { configure(kStatusFlags, 8); },

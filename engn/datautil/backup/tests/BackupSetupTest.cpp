@@ -7,16 +7,19 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "KvtEngineHarness.h"
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqlb.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
+#include "sqlt.h"
 #include "sqlu.h"
 #include "backuptestblock.h"
 #include "sqlubackup.h"
@@ -52,6 +55,31 @@ TEST(BackupSetup, TheMediaListNamesTheProductLibraryOnceForEverySession) {
                 EXPECT_EQ(std::string(name), "/tmp/target" + std::to_string(s));
             }
         }
+    }
+}
+
+TEST(BackupSetup, AnAllocationThatFailsLeavesNoBlock) {
+    // The block's allocation, then the compression options' copy.
+    for (const char* fault : {"alloc:1", "alloc:2"}) {
+        SCOPED_TRACE(fault);
+        SQLU_BAPP_CB request;
+        sqlu_media_list media{};
+        media.media_type = 'L';
+        media.sessions = 1;
+        sqlu_media_entry target{};
+        media.target.media = &target;
+        request.mediaList = &media;
+        const std::string options = "level=1";
+        request.comprOptions = options.c_str();
+        request.comprOptionsLength = uint32_t(options.size());
+        ASSERT_EQ(kvtFaultSet(fault), 0);
+        SQLU_BAGT_CB* cb = reinterpret_cast<SQLU_BAGT_CB*>(1);
+        sqlca ca{};
+        const int32_t code = sqlubAllocAgentCB(&cb, &request, 1, nullptr, false, &ca);
+        kvtFaultReset();
+        EXPECT_EQ(code, -2009);
+        EXPECT_EQ(ca.sqlcode, -2009);
+        EXPECT_EQ(cb, nullptr);
     }
 }
 
@@ -189,6 +217,48 @@ TEST_F(BackupSetupDb, APageAndItsHeaderMustFitATransferBuffer) {
         // A set-up that failed on its second table space leaves the first unmarked and unlocked.
         EXPECT_EQ(stateOf("DMS1") & SQLB_POOL_BACKUP_IN_PROGRESS, 0u);
     }
+}
+
+TEST_F(BackupSetupDb, AnIncrementalBackupNeedsAFullOneOfEachTableSpace) {
+    // The administration log of a folder of this test's own.
+    char before[SQLT_DIAG_PATH_SIZE] = {};
+    (void)sqltGetDiagPath(before, 1);
+    const std::string diag = scratch_.folder("diag");
+    sqltSetDiagPath(diag.c_str());
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Block b('L', 1, 1, agent, {"DMS1"}, 16, [](SQLU_BAPP_CB& r) { r.incremental = 0x10; });
+        EXPECT_EQ(sqlubPrepareTablespaces(b.cb), -2426);
+        EXPECT_EQ(tokens(b.cb->errorRecord.ca), (std::vector<std::string>{"2"}));
+    });
+    EXPECT_EQ(stateOf("DMS1") & SQLB_POOL_BACKUP_IN_PROGRESS, 0u);
+    std::ifstream in(diag + "/admin.log");
+    std::string line;
+    bool logged = false;
+    while (std::getline(in, line)) logged = logged || (line.find("MESSAGE:8005") != std::string::npos);
+    sqltSetDiagPath(before[0] ? before : nullptr);
+    EXPECT_TRUE(logged) << "the administration log names the refusal";
+    // Once a full backup of it is recorded the incremental one may run.
+    std::vector<SQLB_POOL_INFO> pools(64);
+    uint32_t count = 0;
+    ASSERT_EQ(sqlbQryPools(harness_->database().globals, pools.data(), 64, &count), 0);
+    for (uint32_t i = 0; i < count; ++i)
+        if (std::strcmp(pools[i].name, "DMS1") == 0) {
+            const SQLP_LSN position{{0, 0, 0, 0, 1, 0}};
+            ASSERT_EQ(sqlbSetFullBackupID(harness_->database().globals, pools[i].poolId, &position, 1767000000), 0);
+        }
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Block b('L', 1, 1, agent, {"DMS1"}, 16, [](SQLU_BAPP_CB& r) { r.incremental = 0x10; });
+        EXPECT_EQ(sqlubPrepareTablespaces(b.cb), 0);
+    });
+}
+
+TEST_F(BackupSetupDb, ASplitMirrorWithAnSmsTableSpaceIsRefused) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Block b('L', 1, 1, agent, {"DMS1", "BIG32"}, 16);
+        b.cb->splitMirror = 1;  // as the initialisation marks a standby split mirror
+        EXPECT_EQ(sqlubPrepareTablespaces(b.cb), -1042);
+    });
+    EXPECT_EQ(stateOf("DMS1") & SQLB_POOL_BACKUP_IN_PROGRESS, 0u) << "the DMS space before it is given back";
 }
 
 // A first backup on an agent of its own thread, holding its table spaces

@@ -5,6 +5,8 @@
 // decompress back to the source pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 #include "bufmantestenv.h"
@@ -42,15 +44,44 @@ TEST(ObjectRecords, AnEmptyBufferGoesBackToTheEmptyQueueAndAFullOneToTheMedia) {
     ASSERT_EQ(sqlubNextBuffer(&env.bm), 0);
     SQLU_XFER_BUFFER* held = env.bm.buffer;
     EXPECT_TRUE(sqlubBufferEmpty(&env.bm));
-    EXPECT_EQ(held->data[100], 0) << "a taken buffer is zero-filled";
     ASSERT_EQ(sqlubPassBuffer(&env.bm), 0);
     EXPECT_EQ(env.take(&env.fullQ), nullptr);
     EXPECT_EQ(env.take(&env.emptyQ), held);
     env.giveEmpty(held);
     ASSERT_EQ(sqlubReserveBytes(&env.bm, 10), 0);
+    sqlubWriteObjectHeader(&env.bm, 10, 0);
     ASSERT_EQ(sqlubPassBuffer(&env.bm), 0);
     EXPECT_EQ(env.take(&env.fullQ), held);
     EXPECT_EQ(held->taken, 0u);
+    // The buffer came back full of an earlier backup's bytes: what the
+    // media gets is the record and zeros, in its plain slot and behind it.
+    const std::vector<uint8_t> rest(held->data + 312, held->data + held->size);
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), 0), std::ptrdiff_t(rest.size()));
+}
+
+TEST(ObjectRecords, ACompressedBufferHoldsZerosBehindItsRecords) {
+    Env env(65536);
+    env.openBufManQueues();
+    env.addBuffers(4);  // each full of 0xEE, as a used buffer comes back
+    env.compress("", "partial=1");
+    ASSERT_EQ(sqlubComprSetup(&env.bm), 0);
+    const std::vector<uint8_t> source = halfRandomPages(24, 4096);
+    ASSERT_EQ(sqlubCompressPiece(&env.bm, source.data(), uint32_t(source.size()), 0, 4096, 4096), 0);
+    ASSERT_EQ(sqlubPassBuffer(&env.bm), 0);
+    int buffers = 0;
+    while (SQLU_XFER_BUFFER* b = env.take(&env.fullQ)) {
+        ++buffers;
+        ASSERT_GT(b->used, 512u);
+        EXPECT_EQ(std::count(b->data + b->used, b->data + b->size, 0), std::ptrdiff_t(b->size - b->used));
+        // Each header's last 200 bytes are zero too.
+        for (uint32_t at = 0; at < b->used;) {
+            EXPECT_EQ(std::count(b->data + at + 312, b->data + at + 512, 0), 200);
+            uint32_t piece = 0;
+            std::memcpy(&piece, b->data + at + 20, 4);
+            at += 512 + piece;
+        }
+    }
+    EXPECT_GT(buffers, 0);
 }
 
 TEST(ObjectRecords, AMessageOnTheListenQueueWhileNoBufferComesIsState10Unreported) {
