@@ -53,33 +53,31 @@ void forgetPackages() {
     for (auto& [session, state] : states()) {
         std::lock_guard held(state->mutex);
         for (auto& [name, package] : state->packages) package.bound.reset();
+        ++state->generation;
     }
 }
 
-std::shared_ptr<ConnectionState> connectionState(SQLHDBC dbc) {
+ConnectionState* connectionState(SQLHDBC dbc) {
     const uint64_t session = kvtcliConnectionSession(dbc);
     if (session == 0) return nullptr;
     // The thread's last connection, without the registry's lock: a
-    // statement's calls come one after another on one connection.
-    thread_local uint64_t t_session = 0;
-    thread_local std::weak_ptr<ConnectionState> t_state;
-    if (t_session == session)
-        if (std::shared_ptr<ConnectionState> state = t_state.lock()) return state;
+    // statement's calls come one after another on one connection. The
+    // thread holds it, so that no count changes hands on every call.
+    thread_local std::shared_ptr<ConnectionState> t_state;
+    if (t_state && t_state->session == session) return t_state.get();
     std::lock_guard lock(g_mutex);
     auto& all = states();
-    std::shared_ptr<ConnectionState> state;
     if (auto it = all.find(session); it != all.end()) {
-        state = it->second;
+        t_state = it->second;
     } else {
         forgetEnded(all);
-        state = std::make_shared<ConnectionState>();
+        auto state = std::make_shared<ConnectionState>();
         state->dbc = dbc;
         state->session = session;
         all.emplace(session, state);
+        t_state = std::move(state);
     }
-    t_session = session;
-    t_state = state;
-    return state;
+    return t_state.get();
 }
 
 }  // namespace kvt::app::staticsql

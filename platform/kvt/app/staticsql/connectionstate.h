@@ -41,6 +41,7 @@ struct ConnectionState {
     uint64_t session = 0;
     std::mutex mutex;  // held by the call that works on the connection
     std::map<std::string, PackageState> packages;  // by "collection.package"
+    uint64_t generation = 0;  // counts the changes of any package's `bound`
 
     ~ConnectionState();
     // Closes every open cursor: the unit of work ended.
@@ -48,8 +49,9 @@ struct ConnectionState {
 };
 
 // The state of the connection's current session; null for a handle that
-// is not connected.
-std::shared_ptr<ConnectionState> connectionState(SQLHDBC dbc);
+// is not connected. It stays valid until the thread's next call of this
+// (the thread keeps it), so a statement holds it without a count of its own.
+ConnectionState* connectionState(SQLHDBC dbc);
 // A bind ran: every connection reads its packages from the catalog again.
 void forgetPackages();
 

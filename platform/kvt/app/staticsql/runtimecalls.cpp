@@ -37,6 +37,14 @@ struct CallState {
     std::string text;
     std::array<std::vector<sqla_host_var>, kLists> lists;
     std::array<bool, kLists> allocated{};
+    // The package that the module's last statement found on its connection,
+    // valid while the module, the connection's session and its packages
+    // stay as they were: a cursor's rows skip the package's lookup.
+    struct {
+        const ConnectionState* state = nullptr;
+        uint64_t session = 0, generation = 0;
+        PackageState* package = nullptr;
+    } found;
 
     void begin(sqlca* c, const void* record) {
         begun = true;
@@ -55,28 +63,39 @@ struct CallState {
         if (module && length == SQLA_MODULE_RECORD_SIZE && std::memcmp(record, moduleBytes, sizeof moduleBytes) == 0)
             return;
         module = readModule(record);
+        found.package = nullptr;
         if (module) std::memcpy(moduleBytes, record, sizeof moduleBytes);
     }
 };
 
 thread_local CallState t_call;
 
-void put(const Outcome& o) {
+// The sqlca of a statement that succeeded, made once by the layer.
+const sqlca& success() {
+    static const sqlca done = [] {
+        sqlca ca;
+        sqloinca(&ca);
+        std::memcpy(ca.sqlstate, "00000", sizeof ca.sqlstate);
+        return ca;
+    }();
+    return done;
+}
+
+void put(CallState& call, const Outcome& o) {
     if (o.code == 0 && o.tokens.empty() && !o.reply) {
         // Success, the common case, without the report's work.
-        sqloinca(t_call.ca);
-        std::memcpy(t_call.ca->sqlstate, "00000", sizeof t_call.ca->sqlstate);
+        *call.ca = success();
         return;
     }
-    report(t_call.ca, [&] { return o; });
+    report(call.ca, [&] { return o; });
 }
 
 // The value cut to fit its variable: success with the warning.
-void putCut() {
-    put(Outcome());
-    t_call.ca->sqlwarn[0] = 'W';
-    t_call.ca->sqlwarn[1] = 'W';
-    std::memcpy(t_call.ca->sqlstate, "01004", sizeof t_call.ca->sqlstate);
+void putCut(CallState& call) {
+    put(call, Outcome());
+    call.ca->sqlwarn[0] = 'W';
+    call.ca->sqlwarn[1] = 'W';
+    std::memcpy(call.ca->sqlstate, "01004", sizeof call.ca->sqlstate);
 }
 
 Outcome badCall(std::string what) { return Outcome(SQLA_BAD_CALL, {std::move(what)}); }
@@ -114,22 +133,29 @@ Outcome endUnitOfWork(ConnectionState& c, SQLSMALLINT completion) {
 // The module's package as the catalog holds it: -805 when it is not bound,
 // -818 when it was bound with another token. A package not yet seen on the
 // connection, or seen with another token, is read again.
-Outcome checkPackage(ConnectionState& c, const ModuleId& m, PackageState*& found) {
+Outcome checkPackage(CallState& call, ConnectionState& c, const ModuleId& m, PackageState*& found) {
+    auto& last = call.found;
+    if (last.package && last.state == &c && last.session == c.session && last.generation == c.generation) {
+        found = last.package;
+        return Outcome();
+    }
     PackageState& p = c.packages[m.collection + "." + m.package];
     if (!p.bound || p.bound->token != m.token) {
+        ++c.generation;
         if (Outcome o = readPackage(c.dbc, m, p.bound); o.failed()) return o;
         if (!p.bound) return Outcome(SQLA_PACKAGE_NOT_FOUND, {m.fullName()});
         if (p.bound->token != m.token)
             return Outcome(SQLA_TOKEN_MISMATCH, {m.collection + "." + m.package, m.token, p.bound->token});
     }
     found = &p;
+    last = {&c, c.session, c.generation, &p};
     return Outcome();
 }
 
-const std::vector<sqla_host_var>* listOf(uint16_t number) {
+const std::vector<sqla_host_var>* listOf(const CallState& call, uint16_t number) {
     static const std::vector<sqla_host_var> none;
     if (number == 0) return &none;
-    return number < kLists && t_call.allocated[number] ? &t_call.lists[number] : nullptr;
+    return number < kLists && call.allocated[number] ? &call.lists[number] : nullptr;
 }
 
 // Prepares the section's handle with the text, once per text.
@@ -148,12 +174,13 @@ Outcome prepare(ConnectionState& c, Section& s, const std::string& text) {
     return Outcome();
 }
 
-Outcome open(ConnectionState& c, PackageState& p, uint16_t number, const std::vector<sqla_host_var>& inputs) {
+Outcome open(const CallState& call, ConnectionState& c, PackageState& p, uint16_t number,
+             const std::vector<sqla_host_var>& inputs) {
     Section& s = p.sections[number];
     if (s.open) return Outcome(SQLA_CURSOR_OPEN);
     const auto bound = p.bound->texts.find(number);
     const std::string* text = !s.given.empty() ? &s.given : bound != p.bound->texts.end() && !bound->second.empty() ? &bound->second : nullptr;
-    if (!text) return Outcome(SQLA_NO_SECTION, {std::to_string(number), t_call.module->package});
+    if (!text) return Outcome(SQLA_NO_SECTION, {std::to_string(number), call.module->package});
     if (Outcome o = prepare(c, s, *text); o.failed()) return o;
     if (Outcome o = bindInputs(s.stmt, inputs, s.inputLengths); o.failed()) return o;
     const SQLRETURN rc = SQLExecute(s.stmt);
@@ -190,12 +217,12 @@ Outcome close(PackageState& p, uint16_t number) {
 }
 
 // PREPARE: the text of sqlastls becomes the section's statement.
-Outcome prepareSection(ConnectionState& c, PackageState& p, uint16_t number) {
-    if (!t_call.hasText) return badCall("PREPARE without a text");
+Outcome prepareSection(const CallState& call, ConnectionState& c, PackageState& p, uint16_t number) {
+    if (!call.hasText) return badCall("PREPARE without a text");
     Section& s = p.sections[number];
     if (s.open) return Outcome(SQLA_CURSOR_OPEN);
     s.given.clear();
-    if (Outcome o = prepare(c, s, t_call.text); o.failed()) return o;
+    if (Outcome o = prepare(c, s, call.text); o.failed()) return o;
     // A driver may send the text only when it first runs: describing it
     // has the server read it now, so a PREPARE answers as the engine's does.
     SQLSMALLINT columns = 0;
@@ -203,24 +230,24 @@ Outcome prepareSection(ConnectionState& c, PackageState& p, uint16_t number) {
         s.prepared.clear();
         return statementOutcome(s.stmt);
     }
-    s.given = t_call.text;
+    s.given = call.text;
     return Outcome();
 }
 
-Outcome executeImmediate(ConnectionState& c) {
-    if (!t_call.hasText) return badCall("EXECUTE IMMEDIATE without a text");
+Outcome executeImmediate(const CallState& call, ConnectionState& c) {
+    if (!call.hasText) return badCall("EXECUTE IMMEDIATE without a text");
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &stmt))) return connectionOutcome(c.dbc);
-    const std::string& text = t_call.text;
+    const std::string& text = call.text;
     SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data())), static_cast<SQLINTEGER>(text.size()));
     Outcome o = statementOutcome(stmt);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return o;
 }
 
-Outcome run(uint16_t kind, uint16_t section, uint16_t input, uint16_t output, bool& cut) {
+Outcome run(CallState& call, uint16_t kind, uint16_t section, uint16_t input, uint16_t output, bool& cut) {
     const SQLHDBC dbc = kvtcliCurrentConnection();
-    const std::shared_ptr<ConnectionState> state = dbc ? connectionState(dbc) : nullptr;
+    ConnectionState* const state = dbc ? connectionState(dbc) : nullptr;
     if (!state) return Outcome(KVT_STORE_NO_CONNECTION);
     std::lock_guard lock(state->mutex);
     switch (kind) {
@@ -230,17 +257,17 @@ Outcome run(uint16_t kind, uint16_t section, uint16_t input, uint16_t output, bo
         case SQLA_OPEN: case SQLA_FETCH: case SQLA_CLOSE: case SQLA_PREPARE: case SQLA_EXECUTE_IMMEDIATE: break;
         default: return badCall("call kind " + std::to_string(kind));
     }
-    const std::vector<sqla_host_var>* inputs = listOf(input);
-    const std::vector<sqla_host_var>* outputs = listOf(output);
+    const std::vector<sqla_host_var>* inputs = listOf(call, input);
+    const std::vector<sqla_host_var>* outputs = listOf(call, output);
     if (!inputs || !outputs) return badCall("a host-variable list that was not allocated");
     PackageState* package = nullptr;
-    if (Outcome o = checkPackage(*state, *t_call.module, package); o.failed()) return o;
+    if (Outcome o = checkPackage(call, *state, *call.module, package); o.failed()) return o;
     switch (kind) {
-        case SQLA_OPEN: return open(*state, *package, section, *inputs);
+        case SQLA_OPEN: return open(call, *state, *package, section, *inputs);
         case SQLA_FETCH: return fetch(*package, section, *outputs, cut);
         case SQLA_CLOSE: return close(*package, section);
-        case SQLA_PREPARE: return prepareSection(*state, *package, section);
-        default: return executeImmediate(*state);
+        case SQLA_PREPARE: return prepareSection(call, *state, *package, section);
+        default: return executeImmediate(call, *state);
     }
 }
 
@@ -257,7 +284,9 @@ extern "C" KVT_EXPORT int sqlastrt(const void* module, const void* runtime, stru
     t_call.begin(ca, module);
     if (!t_call.module) t_call.failed = badCall("a module record that is not one");
     else if (!isRuntimeRecord(runtime)) t_call.failed = badCall("a runtime record that is not one");
-    put(t_call.failed.value_or(Outcome()));
+    // A record that is not one is reported at once; the statement's own
+    // outcome comes with its sqlacall, which writes the sqlca whole.
+    if (t_call.failed) put(t_call, *t_call.failed);
     return 0;
 }
 
@@ -297,13 +326,14 @@ extern "C" KVT_EXPORT int sqlastls(uint16_t length, const char* text, void* /*re
 extern "C" KVT_EXPORT int sqlacall(uint16_t kind, uint16_t section, uint16_t input, uint16_t output, void* /*reserved*/) {
     if (!t_call.begun) return -1;
     if (t_call.failed) {
-        put(*t_call.failed);
+        put(t_call, *t_call.failed);
         return 0;
     }
+    CallState& call = t_call;
     bool cut = false;
-    const Outcome o = run(kind, section, input, output, cut);
-    if (cut && !o.failed()) putCut();
-    else put(o);
+    const Outcome o = run(call, kind, section, input, output, cut);
+    if (cut && !o.failed()) putCut(call);
+    else put(call, o);
     return 0;
 }
 
