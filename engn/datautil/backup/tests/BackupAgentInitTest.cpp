@@ -353,4 +353,38 @@ TEST_F(BackupSetupAgent, AFailureAtEachStepLeavesNothingBehind) {
     }
 }
 
+TEST_F(BackupSetupAgent, TheStartedMediaControllersAcceptTheirParameters) {
+    retainLogs(true);
+    const std::string targets = scratch_.folder("targets");
+    for (const char* t : {"target0", "target1"}) fs::create_directories(targets + "/" + t);
+    const int edusBefore = kvtEduCount();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Block b('L', 2, 2, agent, {}, 16, [](SQLU_BAPP_CB& r) {
+            r.online = 1;
+            r.callerAction = 11;  // parameters only: the buffer manipulators get no work
+        }, targets);
+        const SetUpRun run = setUp(b);
+        ASSERT_EQ(run.code, 0) << run.failedAt;
+        EXPECT_EQ(kvtEduCount(), edusBefore + 4) << "two media controllers and two subagents";
+        EXPECT_NE(agent->flags & SQLUB_AGENT_RUNS_UTILITY, 0u);
+        // Each media controller answers its INITIATE on the agent queue.
+        SQLO_QUE_DESC q{};
+        ASSERT_EQ(sqluOpenQueue(&q, b.cb->eduList[0].queue.name, 2), 0);
+        int accepted = 0;
+        for (int i = 0; i < 8 && accepted < 2; ++i) {
+            alignas(8) uint8_t area[2048] = {};
+            auto* head = reinterpret_cast<SQLU_MSG_HEAD*>(area);
+            head->length = sizeof area;
+            if (sqluReadMsg(&q, head, 0, 60, nullptr) != 0) break;
+            if (head->kind == sqluKind::SQLU_PARMSOK_MSG) ++accepted;
+        }
+        (void)sqluCloseQueue(&q);
+        EXPECT_EQ(accepted, 2) << "within 60 s each";
+        EXPECT_EQ(sqlubAgentCleanup(b.cb), 0);
+        EXPECT_EQ(agent->flags & SQLUB_AGENT_RUNS_UTILITY, 0u);
+        sqlubReleaseTablespaces(b.cb);
+    });
+    EXPECT_EQ(kvtEduCount(), edusBefore);
+}
+
 }  // namespace
