@@ -89,7 +89,7 @@ struct wmiColumnRow {
     char scopeTabschema[129];
     char sourceTabname[129];
     char sourceTabschema[129];
-    char dlFeatures[10];
+    char dlFeatures[11];  // all ten characters of the code and its terminator
     int32_t inlineLength;
     char identity[2];
     char generated[2];

@@ -295,6 +295,7 @@ TEST_F(TableClass, TheTypedAndSummaryFormsGetTheStoresRefusalAndHostileNamesRunN
 }
 
 TEST_F(TableClass, AnotherProcessThroughKvtwmicReadsTheInstanceSyntaxAndHasNoConnection) {
+    // The table and column classes through the real client in a process of its own.
     const auto run = [&](const std::vector<std::string>& args) {
         std::vector<std::string> argv{KVTWMIC};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -316,6 +317,14 @@ TEST_F(TableClass, AnotherProcessThroughKvtwmicReadsTheInstanceSyntaxAndHasNoCon
     EXPECT_NE(listed.out.find("ExtendedStatus.StatusCode -1024"), std::string::npos) << listed.out << listed.err;
     const zqtest::ProgramEnd alter = run({"put", "--flags", "1", "--ctx", "PercentFree=10", "JQZKVT_Table.Name=\"ADM.T1\""});
     EXPECT_NE(alter.out.find("-1024"), std::string::npos) << alter.out << alter.err;
+    const zqtest::ProgramEnd column = run({"get", "JQZKVT_Column.Name=\"C1\",TableName=\"T1\""});
+    EXPECT_NE(column.out.find("ExtendedStatus.StatusCode -1024"), std::string::npos) << column.out << column.err;
+    const zqtest::ProgramEnd added = run({"put", "--flags", "0", "JQZKVT_Column", "Name=C3", "TableName=T1",
+                                          "TypeName=VARCHAR", "Length=10"});
+    EXPECT_NE(added.out.find("ExtendedStatus.StatusCode -1024"), std::string::npos) << added.out << added.err;
+    const zqtest::ProgramEnd hostile = run({"put", "--flags", "2", "JQZKVT_Column", "Name=C3 INTEGER, C4", "TableName=T1",
+                                            "TypeName=INTEGER"});
+    EXPECT_NE(hostile.out.find("ExtendedStatus.ParameterInfo Name\n"), std::string::npos) << hostile.out << hostile.err;
 }
 
 }  // namespace
