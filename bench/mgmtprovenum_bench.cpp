@@ -4,11 +4,11 @@
 // request 22, 1,000 fetches and 1,000 requests 23, beside one join of
 // SYSCAT.TABLES and SYSCAT.COLUMNS fetched through unixODBC on the same
 // store, in alternating rounds; tables per second of both and the ratio
-// (goal: at least 0.2 of the join's rate). On SQLite, and on PostgreSQL
-// too when the server of scripts/pg is there (ZQ_PG_HOST).
+// (goal: at least 0.2 of the join's rate). On the store that ZQ_TEST_DB
+// chooses, as the tests do.
 //
 //   build/release/bench/bench_mgmtprov_enum
-//   scripts/pg build/release/bench/bench_mgmtprov_enum
+//   scripts/pg env ZQ_TEST_DB=postgresql build/release/bench/bench_mgmtprov_enum
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -123,10 +123,8 @@ struct Fixture {
     }
 };
 
-void compare(benchmark::State& state, zqtest::Backend backend) {
-    static Fixture* fixtures[2] = {};
-    Fixture*& f = fixtures[backend == zqtest::Backend::SQLite ? 0 : 1];
-    if (!f) f = new Fixture(backend);  // to the end of the process
+void BM_TableEnumerationAgainstJoin(benchmark::State& state) {
+    static Fixture* f = new Fixture(zqtest::testBackend());  // to the end of the process
     auto system = [&] { f->enumerate(); };
     auto baseline = [&] {
         if (f->join->tables() != f->listed) std::abort();
@@ -135,25 +133,16 @@ void compare(benchmark::State& state, zqtest::Backend backend) {
     zqtest::alternateRounds(state, double(f->listed), system, baseline);
 }
 
-void BM_TableEnumerationAgainstJoinSqlite(benchmark::State& state) { compare(state, zqtest::Backend::SQLite); }
-void BM_TableEnumerationAgainstJoinPostgres(benchmark::State& state) { compare(state, zqtest::Backend::PostgreSQL); }
+BENCHMARK(BM_TableEnumerationAgainstJoin)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    BENCHMARK(BM_TableEnumerationAgainstJoinSqlite)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-    std::vector<zqtest::Comparison> comparisons{
-        {"the enumeration of 1,000 JQZKVT_Table instances through the host against one catalog join (SQLite)",
-         {"BM_TableEnumerationAgainstJoinSqlite/iterations:10/real_time", "class_per_s"},
-         {"BM_TableEnumerationAgainstJoinSqlite/iterations:10/real_time", "raw_per_s"},
-         0.2}};
-    if (std::getenv("ZQ_PG_HOST")) {
-        BENCHMARK(BM_TableEnumerationAgainstJoinPostgres)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-        comparisons.push_back(
-            {"the enumeration of 1,000 JQZKVT_Table instances through the host against one catalog join (PostgreSQL)",
-             {"BM_TableEnumerationAgainstJoinPostgres/iterations:10/real_time", "class_per_s"},
-             {"BM_TableEnumerationAgainstJoinPostgres/iterations:10/real_time", "raw_per_s"},
-             0.2});
-    }
-    return zqtest::runWithRatios(argc, argv, comparisons);
+    const std::string leg = zqtest::backendName(zqtest::testBackend());
+    return zqtest::runWithRatios(
+        argc, argv,
+        {{"the enumeration of 1,000 JQZKVT_Table instances through the host against one catalog join (" + leg + ")",
+          {"BM_TableEnumerationAgainstJoin/iterations:10/real_time", "class_per_s"},
+          {"BM_TableEnumerationAgainstJoin/iterations:10/real_time", "raw_per_s"},
+          0.2}});
 }

@@ -93,10 +93,12 @@ TEST_F(TableReader, NamesAreSplitAtTheFirstDotAndTheListHoldsOnlyTablesInNameOrd
     EXPECT_EQ(prepared, std::string(kTables) + " WHERE TABNAME = 'O''NEIL' AND TABSCHEMA = 'ADM'");
     EXPECT_EQ(tables("ADM.V1", first, prepared), std::vector<std::string>{"ADM.V1"}) << "a key has no type filter";
 
-    // Request 23: every name of the row's table in one request, the array the caller's.
+    // Request 23: every name of the row's table in one request, the array
+    // the caller's and sized by the names fetched, whatever the row's count.
     wmiImpersonation impersonation;
     StatementRecorder recorder;
     wmiColumnNameQuery names{};
+    rows[0].colcount = 1;
     names.row = &rows[0];
     EXPECT_EQ(DB_SendRequest(kColumnNamesRequest, &names, &ca_, &err_), 100);
     EXPECT_EQ(names.result, 0);
