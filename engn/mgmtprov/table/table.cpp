@@ -12,7 +12,7 @@
 #include "objectpath.h"
 #include "oleauto.h"
 #include "statementtext.h"
-#include "table.h"
+#include "tableclass.h"
 #include "tableddl.h"
 #include "tablerequests.h"
 #include "tablespace.h"

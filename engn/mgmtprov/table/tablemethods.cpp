@@ -7,7 +7,7 @@
 #include "comref.h"
 #include "methodoutput.h"
 #include "objectpath.h"
-#include "table.h"
+#include "tableclass.h"
 #include "tableddl.h"
 #include "wmimodule.h"
 #include "wmitrace.h"
