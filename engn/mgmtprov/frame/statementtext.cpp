@@ -20,3 +20,23 @@ std::string wmiSqlReal(double value) {
 }
 
 std::optional<std::string> wmiSqlName(std::string_view name) { return kvt::values::checkedIdentifier(name); }
+
+std::optional<std::string> wmiSqlQualifiedName(std::string_view name) {
+    const size_t first = kvt::values::identifierLength(name);
+    if (first == 0 || first == name.size()) return wmiSqlName(name);
+    if (name[first] != '.' || !wmiSqlName(name.substr(0, first)) || !wmiSqlName(name.substr(first + 1)))
+        return std::nullopt;
+    return std::string(name);
+}
+
+std::string wmiSqlCatalogName(std::string_view name) {
+    bool upper = kvt::values::isOrdinaryIdentifier(name);
+    for (char c : name) upper = upper && !(c >= 'a' && c <= 'z');
+    if (upper) return std::string(name);
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + '"';
+}

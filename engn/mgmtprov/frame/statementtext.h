@@ -13,3 +13,10 @@ std::string wmiSqlReal(double value);
 // An ordinary identifier or one well-formed delimited identifier, as it
 // stands; nullopt for anything else (which would change the statement).
 std::optional<std::string> wmiSqlName(std::string_view name);
+// One name as wmiSqlName takes it, or schema.name of two such names.
+std::optional<std::string> wmiSqlQualifiedName(std::string_view name);
+// A name read from the catalog, for statement text: as it stands when it
+// is an ordinary identifier in upper case (it then means the same), else
+// delimited with its double quotes doubled, so that it names exactly that
+// object.
+std::string wmiSqlCatalogName(std::string_view name);

@@ -74,7 +74,7 @@ TEST_F(KvtWmic, RequestsEndWithTheProvidersAnswerAndTheExitStatusOfTheTable) {
     const std::string overlong = "JQZKVT_Database.Name=\"" + std::string(240, 'D') + "\"";
     const Case cases[] = {
         {{"enum", "JQZKVT_Nothing"}, 0, "returned 0x00000000", "status 0x00000000", ""},
-        {{"enum", "JQZKVT_Table"}, 2, "returned 0x8004100C", "status none", "kvtwmic: exit code 0x8004100C"},
+        {{"enum", "JQZKVT_Index"}, 2, "returned 0x8004100C", "status none", "kvtwmic: exit code 0x8004100C"},
         {{"get", overlong}, 2, "returned 0x80041008", "status none", "kvtwmic: exit code 0x80041008"},
         {{"get", "JQZKVT_TableSpace.Name=\"TS1\""}, 2, "returned 0x00000000", "status 0x80041016",
          "kvtwmic: exit code 0x80041016"},  // a process without the provider's connection
@@ -86,8 +86,9 @@ TEST_F(KvtWmic, RequestsEndWithTheProvidersAnswerAndTheExitStatusOfTheTable) {
         {{"put", "--flags", "1", "--ctx", "Size=400", "--ctx", "UseExtendedStorage=NO",
           "JQZKVT_BufferPool.Name=\"BP1\""},
          2, "returned 0x00000000", "status 0x80041016", "kvtwmic: exit code 0x80041016"},
+        // The table class alters only (flags 1) and says so in its status.
         {{"put", "JQZKVT_Table", "Name=T1", "ColumnName=A,B,C", "PercentFree=10"}, 2, "returned 0x8004100C",
-         "status none", "kvtwmic: exit code 0x8004100C"},
+         "status 0x8004100C", "kvtwmic: exit code 0x8004100C"},
     };
     for (const Case& c : cases) {
         const zqtest::ProgramEnd end = run(c.args);

@@ -57,9 +57,9 @@ TEST_F(WbemHost, ACallWhoseMethodFailsIsCompleteAtOnce) {
         HRESULT expected;
     };
     const Case cases[] = {
-        {host_->enumInstances(me_, u"JQZKVT_Table"), WBEM_E_NOT_SUPPORTED},
+        {host_->enumInstances(me_, u"JQZKVT_Index"), WBEM_E_NOT_SUPPORTED},
         {host_->getObject(me_, u"jqzkvt_trigger.Name=\"TR1\""), WBEM_E_NOT_SUPPORTED},
-        {host_->deleteInstance(me_, u"JQZKVT_Table.Name=\"ADM.T1\""), WBEM_E_NOT_SUPPORTED},
+        {host_->deleteInstance(me_, u"JQZKVT_Index.Name=\"ADM.I1\""), WBEM_E_NOT_SUPPORTED},
         {host_->execMethod(me_, u"JQZKVT_Column.Name=\"C1\"", u"Alter", nullptr), WBEM_E_NOT_SUPPORTED},
         {host_->getObject(me_, overlong), WBEM_E_INVALID_PARAMETER},
     };

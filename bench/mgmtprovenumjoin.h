@@ -1,0 +1,28 @@
+// The baseline of the table enumeration benchmark, in plain types: one
+// join of SYSCAT.TABLES and SYSCAT.COLUMNS on the same store, through
+// unixODBC itself (not the product's CLI), every row fetched.
+#pragma once
+
+#include <string>
+
+namespace enumbench {
+
+// A connection of unixODBC to a data source; closed with the object.
+class Join {
+public:
+    // SQLite: the store's catalog file; PostgreSQL: the store's database.
+    static Join sqlite(const std::string& catalogFile);
+    static Join postgres(const std::string& database);
+    Join(Join&& other) noexcept;
+    ~Join();
+    // The tables the join's rows name (rows in runs of one table).
+    long tables();
+
+private:
+    Join(const std::string& dataSource, std::string select);
+    void* environment_ = nullptr;
+    void* connection_ = nullptr;
+    std::string select_;
+};
+
+}  // namespace enumbench

@@ -1,0 +1,19 @@
+// Replays the column path fuzz corpus through its check, in every build.
+#include <gtest/gtest.h>
+
+#include "columnpathcheck.h"
+#include "fuzzcorpus.h"
+#include "targetpaths.h"
+
+namespace {
+
+TEST(ColumnClauseFuzzCorpus, EveryPathScansWithinItsBuffersAndEveryPropertySetGivesAClauseOrItsText) {
+    int inputs = 0;
+    for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "columnpath")) {
+        EXPECT_EQ(checkColumnPathInput(MGMTPROV_SCHEMA, input.data.data(), input.data.size()).failure, "") << input.name;
+        ++inputs;
+    }
+    EXPECT_GE(inputs, 20);
+}
+
+}  // namespace
