@@ -3,8 +3,10 @@
 // formatter, the warnings, suspending for new media and the first header.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "LoadPipelineHarness.h"
 #include "kvtclock.h"
@@ -178,6 +180,49 @@ TEST(AgentMedia, AMediaTypeBeforeTheFirstHeaderIsTakenAfterItThroughTheSetUp) {
     int32_t start = 0;
     std::memcpy(&start, reader.bodies[0].data() + SQLU_INIT_START_VALUE_AT, 4);
     EXPECT_EQ(start, 3);
+}
+
+TEST(AgentMedia, ANextDeviceCallMovesTheSuspendedReaderToItsNextDevice) {
+    MediaLoad m(2);
+    Pipeline& p = m.p;
+    SQLU_LOAD_EDU_ENTRY* mr = p.blocks.table.pMREDU;
+    // The tape must be changed; after the call that continues with the next
+    // device, the second tape must be changed too.
+    auto& reader = p.spawn(mr, SQLU_EDU_MR,
+                           {mediaType('T'), warning(2031), {Step::Expect, sqluKind::SQLU_NEW_DEVICE_MSG},
+                            warning(2031), {Step::Expect, sqluKind::SQLU_TERMINATE_MSG}});
+    EXPECT_EQ(p.poll(), SQLU_LOADRC_WAIT);
+    EXPECT_EQ(p.blocks.req.action, SQLU_AGENT_STATE_LEAVE);
+    // Load control calls again with action 9; the common area stays attached.
+    sqlu_loadapi_load_cb lca{};
+    lca.commonArea = &p.blocks.cacb;
+    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+    ASSERT_NE(sd, nullptr);
+    void* keep = sd->loadControl;
+    sd->loadControl = &lca;
+    p.blocks.req.action = SQLU_ACTION_NEXT_DEVICE;
+    p.blocks.req.previousAction = 0;
+    SQLU_LOAD_REQUEST request{};
+    struct sqlca ca;
+    sqloinca(&ca);
+    int32_t loadRc = -1;
+    (void)sqluvload("KVTOWNER", "STAFF", nullptr, nullptr, nullptr, nullptr, nullptr, 'I', &request, &p.blocks.req,
+                    &ca, &loadRc);
+    sd->loadControl = keep;
+    EXPECT_EQ(loadRc, SQLU_LOADRC_WAIT);
+    EXPECT_EQ(lca.commonArea, &p.blocks.cacb);  // still suspended, still attached
+    EXPECT_EQ(p.blocks.cacb.pSqlca, &ca);        // the EDUs report into this call's sqlca
+    EXPECT_EQ(ca.sqlcode, 3534);
+    EXPECT_EQ(Pipeline::tokens(ca), std::string("2031\xFF/data/input1.del\xFF"));
+    EXPECT_EQ(mr->deviceIndex, 1);
+    std::vector<uint32_t> kinds;
+    for (int i = 0; i < 6000 && (kinds = reader.kinds()).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{sqluKind::SQLU_NEW_DEVICE_MSG}));
+    int32_t device = -1;
+    std::memcpy(&device, reader.bodies[0].data() + SQLU_INIT_DEVICE_AT, 4);
+    EXPECT_EQ(device, 1);
+    p.blocks.cacb.pSqlca = &p.blocks.ca;
 }
 
 TEST(AgentMedia, AMediumNumberOutsideTheCheckInStringIsRefused) {
