@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "LoadPipelineHarness.h"
+#include "sectiontestclasses.h"
+#include "sectiontestpool.h"
+#include "sqluStatusSection.h"
 #include "kvtclock.h"
 
 namespace {
@@ -223,6 +226,45 @@ TEST(AgentMedia, ANextDeviceCallMovesTheSuspendedReaderToItsNextDevice) {
     std::memcpy(&device, reader.bodies[0].data() + SQLU_INIT_DEVICE_AT, 4);
     EXPECT_EQ(device, 1);
     p.blocks.cacb.pSqlca = &p.blocks.ca;
+}
+
+TEST(AgentMedia, TheStatusSectionSendsItsFlagWordThenItsNumber) {
+    SectionPool p;
+    const uint64_t before = p.used();
+    struct Case {
+        int32_t flags;
+        int32_t number;
+    };
+    for (const Case k : {Case{0, -1}, Case{5, 42}}) {
+        sqluStatusSection* s = nullptr;
+        ASSERT_EQ(sqluCreateChild(p.pool, &s), 0);
+        if (k.flags) {
+            s->flags = k.flags;
+            s->number = k.number;
+        } else {
+            EXPECT_EQ(s->flags, 0);  // the empty section of the port reply
+            EXPECT_EQ(s->number, -1);
+        }
+        sectiontest::MemoryChannel ch;
+        ASSERT_EQ(s->transfer(&ch, SQLU_TRANSFER_SEND_DATA), 0);
+        const std::vector<unsigned char> bytes = ch.flat();
+        ASSERT_EQ(bytes.size(), 8u);
+        int32_t words[2];
+        std::memcpy(words, bytes.data(), 8);
+        EXPECT_EQ(words[0], k.flags);
+        EXPECT_EQ(words[1], k.number);
+        // And back into a fresh one.
+        sqluStatusSection* copy = nullptr;
+        ASSERT_EQ(sqluCreateChild(p.pool, &copy), 0);
+        ASSERT_EQ(copy->unpack(bytes.data(), bytes.size()), 0);
+        EXPECT_EQ(copy->flags, k.flags);
+        EXPECT_EQ(copy->number, k.number);
+        for (sqluStatusSection* x : {s, copy}) {
+            EXPECT_EQ(x->term(), 0);
+            (void)sqlofmblkEx(x);
+        }
+    }
+    EXPECT_EQ(p.used(), before);
 }
 
 TEST(AgentMedia, AMediumNumberOutsideTheCheckInStringIsRefused) {
