@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -20,7 +21,12 @@
 
 namespace {
 
-constexpr int kMessages = 100000;  // per round; ten rounds a side
+// A round is ten slices of 10,000 messages a side, alternating which side
+// goes first: the machine's speed swings for tens of milliseconds under
+// its neighbours, and each round meets a swing on both sides. Ten rounds:
+// one million messages a side.
+constexpr int kMessages = 10000;   // per slice
+constexpr int kSlices = 10;
 constexpr int kParked = 64;        // the buffers the reader hands back in turn
 
 // One load's blocks with the agent's queue, for the benchmark's life.
@@ -133,38 +139,38 @@ void BM_AgentLoop(benchmark::State& state) {
     Load load;
     SQLO_QUE_DESC* agentQ = &load.table.pAgentEDU->queue->desc;
     static SQLU_TBUF buffers[kParked];
-    zqtest::alternateRounds(
-        state, kMessages,
-        [&] {
-            std::thread agent;
-            reader(agentQ, buffers, true, [&](uint32_t id) {
-                load.reset(id);
-                agent = std::thread([&] {
-                    // The loop runs on an EDU of the load, as the agent does.
-                    uint32_t self = 0;
-                    (void)kvtEduAdoptThread("benchloop", &self);
-                    if (sqlulPollMsg(&load.cacb, &load.req) != 0) std::abort();
-                    (void)kvtEduReleaseThread();
-                });
+    auto system = [&] {
+        std::thread agent;
+        reader(agentQ, buffers, true, [&](uint32_t id) {
+            load.reset(id);
+            agent = std::thread([&] {
+                // The loop runs on an EDU of the load, as the agent does.
+                uint32_t self = 0;
+                (void)kvtEduAdoptThread("benchloop", &self);
+                if (sqlulPollMsg(&load.cacb, &load.req) != 0) std::abort();
+                (void)kvtEduReleaseThread();
             });
-            agent.join();
-        },
-        [&] {
-            std::thread agent;
-            reader(agentQ, buffers, false, [&](uint32_t) {
-                agent = std::thread([&] {
-                    uint32_t self = 0;
-                    (void)kvtEduAdoptThread("benchraw", &self);
-                    SQLU_MSG_AREA a;
-                    for (int i = 0; i < kMessages; ++i) {
-                        a.capacity = SQLU_MSG_AREA_SIZE;
-                        if (sqlorque2(agentQ, &a, 0x15, 3) != 0) std::abort();
-                    }
-                    (void)kvtEduReleaseThread();
-                });
-            });
-            agent.join();
         });
+        agent.join();
+    };
+    auto baseline = [&] {
+        std::thread agent;
+        reader(agentQ, buffers, false, [&](uint32_t) {
+            agent = std::thread([&] {
+                uint32_t self = 0;
+                (void)kvtEduAdoptThread("benchraw", &self);
+                SQLU_MSG_AREA a;
+                for (int i = 0; i < kMessages; ++i) {
+                    a.capacity = SQLU_MSG_AREA_SIZE;
+                    if (sqlorque2(agentQ, &a, 0x15, 3) != 0) std::abort();
+                }
+                (void)kvtEduReleaseThread();
+            });
+        });
+        agent.join();
+    };
+    zqtest::warmUp(std::chrono::milliseconds(100), system, baseline);
+    zqtest::slicedRounds(state, kMessages, kSlices, system, baseline, [] {});
 }
 
 BENCHMARK(BM_AgentLoop)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();

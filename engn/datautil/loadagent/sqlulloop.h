@@ -135,6 +135,10 @@ void sqlulPrcErrMsg(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* sender, SQLU_MSG_AREA* 
 int sqlulSndTermMsg(SQLU_QUEUE_REC* queue, sqlucacb* cacb, int32_t reason);
 int32_t sqlulTermAll(sqlucacb* cacb, int32_t* state, int32_t reason);
 int sqlulCleanupBufs(sqlucacb* cacb, SQLU_QUEUE_REC queue);
+// A send with error reporting for the EDUs: 0, or -2044 "3" in `ca` (its
+// error location `probe`) with the engine's code in `result`.
+int sqluWriteMsgToQueue(int32_t* result, SQLO_QUE_DESC* queue, const void* message, uint32_t option,
+                        const char* probe, struct sqlca* ca);
 int sqlulSndWarnMsg(SQLU_QUEUE_REC* queue, SQLU_LOAD_EDU_ENTRY* sender, sqlucacb* cacb, int32_t code, const char* text,
                     uint32_t option);
 

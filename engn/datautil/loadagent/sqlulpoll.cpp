@@ -375,7 +375,8 @@ extern "C" int sqlulReadQ(sqlucacb* c, SQLU_QUEUE_REC* q, SQLU_MSG_AREA* area, u
     if (e == nullptr || area->capacity < int32_t(sizeof(SQLU_MSG_HEAD) - 4)) {
         sqluReportErrToDiag("unexpected Child PID.", int32_t(id), 0, __LINE__, kModule);
         sqluReportErrToDiag("Child's message:", *kind, 0, __LINE__, kModule);
-        if (e && e->queue) sqluReportErrToDiag("Child Q type", e->queue->type, 0, __LINE__, kModule);
+        // Always three entries: the type is -1 when no entry was found.
+        sqluReportErrToDiag("Child Q type", e && e->queue ? e->queue->type : -1, 0, __LINE__, kModule);
         queueMessage(c, ca, SQLU_QTOKEN_UNEXPECTED, "sqlulReadQ", SQLU_SQLCODE_QUEUE);
         *sender = e;
         return SQLU_SQLCODE_QUEUE;

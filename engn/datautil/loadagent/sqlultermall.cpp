@@ -93,6 +93,19 @@ extern "C" int sqlulSndTermMsg(SQLU_QUEUE_REC* q, sqlucacb* c, int32_t reason) {
     return SQLU_SQLCODE_QUEUE;
 }
 
+extern "C" int sqluWriteMsgToQueue(int32_t* result, SQLO_QUE_DESC* queue, const void* message, uint32_t option,
+                                   const char* probe, struct sqlca* ca) {
+    *result = 0;
+    const int rc = sqlowque(queue, message, option);
+    if (rc == 0) return 0;
+    *result = rc;
+    sqluReportErrToDiag("Error writing message to queue.", rc, 0, __LINE__, kModule);
+    const char* t = SQLU_QTOKEN_WRITE;
+    (void)sqlulumw(nullptr, SQLU_SQLCODE_QUEUE, 1, nullptr, &t, probe, ca, 0);
+    (void)sqluLogErrData("rc", &rc, sizeof rc, SQLT_LEVEL_ERROR);
+    return SQLU_SQLCODE_QUEUE;
+}
+
 extern "C" int32_t sqlulTermAll(sqlucacb* c, int32_t* state, int32_t reason) {
     squeduinfo* t = c->queueTable;
     *state = SQLU_AGENT_STATE_TERMINATING;

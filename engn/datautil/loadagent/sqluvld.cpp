@@ -19,6 +19,7 @@
 #include "sqluFileTMod.h"
 #include "sqluLoadParms.h"
 #include "sqlulCtrlFileMgr.h"
+#include "sqlulloop.h"
 #include "sqluvld.h"
 
 namespace {
@@ -546,6 +547,62 @@ void deletePhase(Call& k) {
     if (table) (void)sqlofmblkEx(table);
 }
 
+// The mode of a new device: 1 for own-buffer media (the number 5), else 2.
+int32_t deviceMode(const sqlucacb* c) { return c->pOptions && c->pOptions->fileType == 5 ? 1 : 2; }
+
+int32_t resumeFailed(const char* what, int rc) {
+    sqluReportErrToDiag(what, rc, 0, __LINE__, kModule);
+    return SQLU_LOADRC_FAILED;
+}
+
+// Action 9: the suspended media EDU moves on. A reader gets its next device,
+// or the end of the load after the last; a copy writer ends alone while
+// others go on, else the load ends as the user's end.
+int32_t nextDevice(sqlucacb* c) {
+    squeduinfo* t = c->queueTable;
+    SQLU_LOAD_EDU_ENTRY* e = t->currentMediaReader;
+    const int32_t type = e && e->queue ? e->queue->type : -1;
+    if (type == SQLU_EDU_MR) {
+        const int32_t next = e->deviceIndex + 1;
+        char name[SQLU_INIT_MEDIA_NAME_SIZE];
+        const int rc = e->deviceIndex < c->pOptions->media.count - 1
+                           ? sqlulSndInitMMsg(c, sqluKind::SQLU_NEW_DEVICE_MSG, deviceMode(c), next, e, name)
+                           : sqlulSndEndMsg(e->queue, t->pAgentEDU, c, sqluKind::SQLU_END_OF_LOAD_MSG,
+                                            SQLU_MSG_PRIORITY_CONTROL);
+        if (rc != 0) return resumeFailed("next device for the media reader", rc);
+    } else if (type == SQLU_EDU_MW) {
+        if (sqlulNumUsableMWs(c) < 2) return sqlulUserTerm(c);
+        (void)sqlulSndTermMsg(e->queue, c, SQLU_TERM_REASON_ABORT);
+        e->queue->state = SQLU_QSTATE_ENDED;
+        if (c->pReqState->action == SQLU_AGENT_STATE_FORMATTED && sqlulPutTail(c) != 0)
+            return resumeFailed("put tail after a writer ended", 0);
+        --t->activeMediaWriters;
+    }
+    return sqlulPollMsg(c, c->pReqState);
+}
+
+// Action 1 with the media-continue flag: the suspended EDU goes on with its
+// medium changed (a continue; in state 11 also the tail), or a reader
+// reads its current device again.
+int32_t mediaContinue(sqlucacb* c) {
+    squeduinfo* t = c->queueTable;
+    SQLU_LOAD_EDU_ENTRY* e = t->currentMediaReader;
+    if (e == nullptr || e->queue == nullptr) return 0;
+    if (e->queue->type != SQLU_EDU_MR || e->lastWarning == SQLU_WARN_MEDIA_CHANGE) {
+        if (const int rc = sqlulSndConMsg(e->queue, t->pAgentEDU, c); rc != 0)
+            return resumeFailed("continue to the media EDU", rc);
+        if (c->pReqState->action == SQLU_AGENT_STATE_FORMATTED &&
+            sqlulSndEndMsg(e->queue, t->pAgentEDU, c, sqluKind::SQLU_END_LOAD_W_READ_MSG, SQLU_MSG_PRIORITY_CONTROL) != 0)
+            return resumeFailed("tail to the media EDU", 0);
+        return 0;
+    }
+    char name[SQLU_INIT_MEDIA_NAME_SIZE];
+    if (const int rc = sqlulSndInitMMsg(c, sqluKind::SQLU_NEW_DEVICE_MSG, deviceMode(c), e->deviceIndex, e, name);
+        rc != 0)
+        return resumeFailed("current device for the media reader", rc);
+    return 0;
+}
+
 // Continue, user end and next device find the common area a load left attached.
 void resume(Call& k, int32_t action) {
     int32_t& loadRc = *k.loadRc;
@@ -556,10 +613,17 @@ void resume(Call& k, int32_t action) {
         // The EDUs report into this call's sqlca from now on.
         k.c->pSqlca = k.ca;
         k.c->pLoadACB->resumeReason = 0;
-        if (action == SQLU_ACTION_USER_END)
+        if (action == SQLU_ACTION_USER_END) {
             loadRc = sqlulUserTerm(k.c);
-        else
-            loadRc = sqlulPollMsg(k.c, k.reqState);
+        } else if (action == SQLU_ACTION_NEXT_DEVICE) {
+            loadRc = nextDevice(k.c);
+        } else {
+            if (k.lca->loadFlags & SQLU_LCA_MEDIA_CONTINUE) {
+                k.lca->loadFlags &= ~uint32_t(SQLU_LCA_MEDIA_CONTINUE);
+                loadRc = mediaContinue(k.c);
+            }
+            if (loadRc == SQLU_LOADRC_DONE) loadRc = sqlulPollMsg(k.c, k.c->pReqState);
+        }
     }
     if (loadRc != SQLU_LOADRC_WAIT) commonEnd(k);
 }

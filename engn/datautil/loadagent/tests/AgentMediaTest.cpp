@@ -3,10 +3,15 @@
 // formatter, the warnings, suspending for new media and the first header.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "LoadPipelineHarness.h"
+#include "sectiontestclasses.h"
+#include "sectiontestpool.h"
+#include "sqluStatusSection.h"
 #include "kvtclock.h"
 
 namespace {
@@ -178,6 +183,88 @@ TEST(AgentMedia, AMediaTypeBeforeTheFirstHeaderIsTakenAfterItThroughTheSetUp) {
     int32_t start = 0;
     std::memcpy(&start, reader.bodies[0].data() + SQLU_INIT_START_VALUE_AT, 4);
     EXPECT_EQ(start, 3);
+}
+
+TEST(AgentMedia, ANextDeviceCallMovesTheSuspendedReaderToItsNextDevice) {
+    MediaLoad m(2);
+    Pipeline& p = m.p;
+    SQLU_LOAD_EDU_ENTRY* mr = p.blocks.table.pMREDU;
+    // The tape must be changed; after the call that continues with the next
+    // device, the second tape must be changed too.
+    auto& reader = p.spawn(mr, SQLU_EDU_MR,
+                           {mediaType('T'), warning(2031), {Step::Expect, sqluKind::SQLU_NEW_DEVICE_MSG},
+                            warning(2031), {Step::Expect, sqluKind::SQLU_TERMINATE_MSG}});
+    EXPECT_EQ(p.poll(), SQLU_LOADRC_WAIT);
+    EXPECT_EQ(p.blocks.req.action, SQLU_AGENT_STATE_LEAVE);
+    // Load control calls again with action 9; the common area stays attached.
+    sqlu_loadapi_load_cb lca{};
+    lca.commonArea = &p.blocks.cacb;
+    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+    ASSERT_NE(sd, nullptr);
+    void* keep = sd->loadControl;
+    sd->loadControl = &lca;
+    p.blocks.req.action = SQLU_ACTION_NEXT_DEVICE;
+    p.blocks.req.previousAction = 0;
+    SQLU_LOAD_REQUEST request{};
+    struct sqlca ca;
+    sqloinca(&ca);
+    int32_t loadRc = -1;
+    (void)sqluvload("KVTOWNER", "STAFF", nullptr, nullptr, nullptr, nullptr, nullptr, 'I', &request, &p.blocks.req,
+                    &ca, &loadRc);
+    sd->loadControl = keep;
+    EXPECT_EQ(loadRc, SQLU_LOADRC_WAIT);
+    EXPECT_EQ(lca.commonArea, &p.blocks.cacb);  // still suspended, still attached
+    EXPECT_EQ(p.blocks.cacb.pSqlca, &ca);        // the EDUs report into this call's sqlca
+    EXPECT_EQ(ca.sqlcode, 3534);
+    EXPECT_EQ(Pipeline::tokens(ca), std::string("2031\xFF/data/input1.del\xFF"));
+    EXPECT_EQ(mr->deviceIndex, 1);
+    std::vector<uint32_t> kinds;
+    for (int i = 0; i < 6000 && (kinds = reader.kinds()).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{sqluKind::SQLU_NEW_DEVICE_MSG}));
+    int32_t device = -1;
+    std::memcpy(&device, reader.bodies[0].data() + SQLU_INIT_DEVICE_AT, 4);
+    EXPECT_EQ(device, 1);
+    p.blocks.cacb.pSqlca = &p.blocks.ca;
+}
+
+TEST(AgentMedia, TheStatusSectionSendsItsFlagWordThenItsNumber) {
+    SectionPool p;
+    const uint64_t before = p.used();
+    struct Case {
+        int32_t flags;
+        int32_t number;
+    };
+    for (const Case k : {Case{0, -1}, Case{5, 42}}) {
+        sqluStatusSection* s = nullptr;
+        ASSERT_EQ(sqluCreateChild(p.pool, &s), 0);
+        if (k.flags) {
+            s->flags = k.flags;
+            s->number = k.number;
+        } else {
+            EXPECT_EQ(s->flags, 0);  // the empty section of the port reply
+            EXPECT_EQ(s->number, -1);
+        }
+        sectiontest::MemoryChannel ch;
+        ASSERT_EQ(s->transfer(&ch, SQLU_TRANSFER_SEND_DATA), 0);
+        const std::vector<unsigned char> bytes = ch.flat();
+        ASSERT_EQ(bytes.size(), 8u);
+        int32_t words[2];
+        std::memcpy(words, bytes.data(), 8);
+        EXPECT_EQ(words[0], k.flags);
+        EXPECT_EQ(words[1], k.number);
+        // And back into a fresh one.
+        sqluStatusSection* copy = nullptr;
+        ASSERT_EQ(sqluCreateChild(p.pool, &copy), 0);
+        ASSERT_EQ(copy->unpack(bytes.data(), bytes.size()), 0);
+        EXPECT_EQ(copy->flags, k.flags);
+        EXPECT_EQ(copy->number, k.number);
+        for (sqluStatusSection* x : {s, copy}) {
+            EXPECT_EQ(x->term(), 0);
+            (void)sqlofmblkEx(x);
+        }
+    }
+    EXPECT_EQ(p.used(), before);
 }
 
 TEST(AgentMedia, AMediumNumberOutsideTheCheckInStringIsRefused) {

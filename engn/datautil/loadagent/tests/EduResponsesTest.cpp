@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "LoadPipelineHarness.h"
+#include "sqluIdentityMgr.h"
 
 namespace {
 
@@ -91,7 +92,9 @@ TEST(EduResponses, StatusSixCopiesTheFormattersSqlcaUnlessWarningsWereCounted) {
         EXPECT_EQ(p.poll(), 0);
         const struct sqlca& got = *p.blocks.cacb.pSqlca;
         EXPECT_EQ(got.sqlcode, counted ? 3107 : -1234);
-        if (counted) EXPECT_EQ(std::string(got.sqlerrp, 8), "sqlulFRM");
+        if (counted) {
+            EXPECT_EQ(std::string(got.sqlerrp, 8), "sqlulFRM");
+        }
     }
 }
 
@@ -136,6 +139,19 @@ TEST(EduResponses, TheScannersEndOfDataGoesOutAfterTheLastFlagClears) {
     EXPECT_EQ(p.poll(), 0);
     EXPECT_EQ(pipetest::LoadBlocks::waiting(t.ridScanQ), 1u);
     EXPECT_EQ(pipetest::LoadBlocks::take(t.ridScanQ), int32_t(sqluKind::SQLU_END_OF_DATA_MSG));
+}
+
+TEST(EduResponses, TheIdentityManagerIsResetToNoColumn) {
+    sqluIdentityMgr m;
+    std::memset(&m, 0xA5, sizeof m);
+    EXPECT_EQ(m.init(), &m);
+    EXPECT_EQ(m.pool, nullptr);
+    EXPECT_EQ(m.commonArea, nullptr);
+    EXPECT_EQ(m.caches, nullptr);
+    EXPECT_EQ(m.columnNumber, -1);
+    for (const int32_t w : {m.setUp, m.identityFlag, m.identitySetting, m.attribute1, m.attribute2,
+                            int32_t(m.attribute3), m.cacheCount, m.mode})
+        EXPECT_EQ(w, 0);
 }
 
 // ------------------------------------------------------------ termination

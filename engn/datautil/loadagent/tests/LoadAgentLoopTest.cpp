@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "DiagnosticFolder.h"
 #include "LoadPipelineHarness.h"
 #include "kvtclock.h"
 #include "kvtnumbers.h"
@@ -28,7 +32,21 @@ struct FastClock {
     ~FastClock() { kvtClockReset(); }
 };
 
+// The binary's diagnostic log goes to a scratch folder of its own.
+const auto* const g_diagnostics = zqtest::divertDiagnostics("loadloopdiag");
+
+// The diagnostic log's text so far.
+std::string diagnostics() {
+    char folder[SQLT_DIAG_PATH_SIZE];
+    if (sqltGetDiagPath(folder, 1) != 0 || folder[0] == '\0') return {};
+    std::ifstream in(std::string(folder) + "/kvtdiag.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 TEST(LoadAgentLoop, AMessageFromAnUnknownSenderGivesToken4) {
+    const size_t before = diagnostics().size();
     Pipeline p(Counts{});
     SQLU_QUEUE_REC* agentQ = p.blocks.table.pAgentEDU->queue;
     SQLU_CTL_MSG m;
@@ -41,6 +59,10 @@ TEST(LoadAgentLoop, AMessageFromAnUnknownSenderGivesToken4) {
     EXPECT_EQ(r[0].sqlcode, -2044);
     EXPECT_EQ(Pipeline::tokens(r[0]), "4");
     EXPECT_EQ(std::string(r[0].sqlerrp, 8), "sqlulRea");
+    // The three entries that name the stranger.
+    const std::string log = diagnostics().substr(before);
+    for (const char* entry : {"unexpected Child PID. 48879", "Child's message: 7", "Child Q type -1"})
+        EXPECT_NE(log.find(entry), std::string::npos) << entry;
     p.expectNothingLeft();
 }
 

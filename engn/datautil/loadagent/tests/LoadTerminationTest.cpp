@@ -248,6 +248,27 @@ TEST(LoadTermination, ATerminateThatCannotBeSentGivesToken3AndState3) {
     }
 }
 
+TEST(LoadTermination, AnEdusFailedSendGivesToken3InItsOwnSqlca) {
+    Pipeline p(Counts{});
+    SQLU_QUEUE_REC* q = p.blocks.table.freeQ;
+    SQLU_CTL_MSG m;
+    sqlulMsgHeader(&m.head, sizeof m, kTerm, kvtEduCurrentId());
+    struct sqlca ca;
+    sqloinca(&ca);
+    int32_t result = -1;
+    EXPECT_EQ(sqluWriteMsgToQueue(&result, &q->desc, &m, 15, "SQLULRID", &ca), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pipetest::LoadBlocks::take(q), int32_t(kTerm));
+    kvtFaultFailQueue(q->name, KVT_FAULT_QUEUE_WRITE, 1, int(SQLO_QUEUE_FULL));
+    EXPECT_EQ(sqluWriteMsgToQueue(&result, &q->desc, &m, 15, "SQLULRID", &ca), -2044);
+    kvtFaultReset();
+    EXPECT_EQ(result, int32_t(SQLO_QUEUE_FULL));
+    EXPECT_EQ(ca.sqlcode, -2044);
+    EXPECT_EQ(Pipeline::tokens(ca), "3");
+    EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLULRID");
+    EXPECT_TRUE(p.blocks.messages().empty());  // the EDU's sqlca only
+}
+
 TEST(LoadTermination, AQueueThatCannotBeClosedGivesToken8) {
     for (const bool errorKept : {false, true}) {
         Pipeline p(Counts{});
