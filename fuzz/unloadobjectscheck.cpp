@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "sqlureqparm.h"
 #include "sqluunload.h"
 
 namespace {
@@ -83,14 +84,53 @@ UnloadObjectsCheck tableRuns(const std::uint8_t* data, std::size_t size) {
     return r;
 }
 
+// A request area from the bytes: each triplet's data in a block of exactly
+// its length, so that a read past it is seen.
+UnloadObjectsCheck requestArea(const std::uint8_t* data, std::size_t size) {
+    UnloadObjectsCheck r;
+    std::size_t at = 1;
+    auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+    const uint16_t count = uint16_t(1 + next() % 48);
+    std::vector<uint64_t> memory((sizeof(sqle_kvtra) + count * sizeof(sqle_kvtra_triplet) + 7) / 8);
+    auto* request = reinterpret_cast<sqle_kvtra*>(memory.data());
+    kvtRequestInit(request, 0, count);
+    std::vector<std::vector<std::uint8_t>> blocks(count);
+    for (uint16_t k = 0; k < count; ++k) {
+        const uint8_t length = next(), flags = next();
+        blocks[k].resize(length);
+        for (uint8_t& b : blocks[k]) b = next();
+        request->triplet[k] = {length, (flags & 1) ? SQLU_REQ_FLAG_BIT30 : 0u,
+                               (flags & 2) || length == 0 ? nullptr : blocks[k].data()};
+    }
+    const uint32_t a = next() % 50, b = next() % 50;
+    void* area[2] = {};
+    void* stray[2] = {};
+    SQLU_TYPED_PARM parm{};
+    parm.value = (a & 1) ? area : stray;
+    parm.writable = area;
+    parm.writableLength = sizeof area;
+    const int rc = sqluReqGetTypedParm(request, a, b, &parm);
+    if (rc != 0 && rc != SQLU_REQ_BAD_PARM) return {false, "a typed parameter's refusal other than -2032"};
+    if (stray[0] || stray[1]) return {false, "'Q' wrote outside the registered area"};
+    SQLU_REQ_DESC desc{};
+    const uint32_t built = sqluReqDescBuild(request, 1208, &desc);
+    sqluReqDescFree(&desc);
+    if (built != 0 && built != 0x20040u) return {false, "a descriptor's refusal other than 0x20040"};
+    SQLU_REQ_FLAT flat{};
+    sqluCopyReqTriplets(request, &flat);
+    r.accepted = rc == 0 && built == 0;
+    return r;
+}
+
 }  // namespace
 
 UnloadObjectsCheck checkUnloadObjectsInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return {};
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: return sizeOf(data, size, false);
     case 1: return sizeOf(data, size, true);
     case 2: return longRuns(data, size);
-    default: return tableRuns(data, size);
+    case 3: return tableRuns(data, size);
+    default: return requestArea(data, size);
     }
 }
