@@ -13,6 +13,7 @@
 #include "sqlca.h"
 #include "sqlofile.h"
 #include "sqloque.h"
+#include "sqluint.h"
 
 struct SQLU_XFER_BUFFER;
 struct sqle_agent_privatecb;
@@ -193,6 +194,61 @@ int sqluuPutBuffer(struct SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* queue, SQLU_U
 // full. 0, or the SQL code it recorded.
 int sqluutsc(SQLU_UNLOAD_STATUS* status, SQLU_SCAN_REQUEST* request, SQLO_QUE_DESC* emptyQueue,
              SQLO_QUE_DESC* fullQueue);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+// ---------------------------------------------------------- the unload driver
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct sqlu_media_list;
+
+
+// The unload control block: the table's step block (its table spaces,
+// objects, latches and descriptor), the start time, the log files at the
+// start and at the end, the end-processing flag.
+typedef struct SQLU_UNLOAD_CB {
+    SQLU_UTILITY_WORK work;
+    uint32_t startTime;
+    char logFiles[2][13];
+    int32_t endProcessing;
+} SQLU_UNLOAD_CB;
+
+// The unload work area of a conversation: the table locked last, the done
+// flag, the sub-operation of operation 5, the control block.
+typedef struct SQLU_UNLOAD_WORK {
+    uint32_t lastPoolId;
+    uint32_t lastObjectId;
+    int32_t done;
+    uint32_t savedUtilityState;
+    uint16_t subOperation;
+    SQLU_UNLOAD_CB cb;
+} SQLU_UNLOAD_WORK;
+
+#define SQLU_UNLOAD_OP_START 0
+#define SQLU_UNLOAD_OP_HISTORY 2
+#define SQLU_UNLOAD_OP_COMBINED 5
+#define SQLU_UNLOAD_OP_ROLLBACK 9
+#define SQLU_UTILITY_UNLOADING 0x10020u
+#define SQLU_UNLOAD_REPLY_DONE 0x20000u
+#define SQLU_UNLOAD_REPLY_ERROR 0x40u
+#define SQLU_UNLOAD_REPLY_SEVERE 0x100u
+
+// The table steps: the preparation (the quiesce state, the table's lock or
+// its share quiesce, the descriptor, the log file, the flushes), the
+// history entry, the rollback. 0 or the failing code (the sqlca holds it).
+int sqluvtu2(const char* schema, const char* table, struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,
+             SQLU_UNLOAD_CB* cb, uint16_t poolId, uint16_t tableId, SQLP_LOCK_REQUEST* lock, struct sqlca* ca);
+int sqluvtuHistory(const char* schema, const char* table, const struct sqlu_media_list* media,
+                   struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, SQLU_UNLOAD_CB* cb, struct sqlca* ca);
+int sqluvtuRollback(struct sqle_agent_privatecb* agent, SQLU_UNLOAD_CB* cb, SQLP_LOCK_REQUEST* lock, struct sqlca* ca);
+// One request of an unload's conversation: the reply flags.
+uint32_t sqluvtun(const char* schema, const char* table, uint32_t operation, const struct sqlu_media_list* history,
+                  SQLU_UNLOAD_WORK* work, SQLO_STATIC_DATA* staticData, struct sqlca* ca);
 
 #ifdef __cplusplus
 }  // extern "C"
