@@ -112,6 +112,7 @@ typedef struct SQLU_SCAN_REQUEST {
     int32_t verify;
     int32_t plainRun;                             // no page-0 skip, limits, groups or extent alignment
     uint32_t scannerId;
+    struct SQLD_TCB* table;                       // long fields and LOBs: the table's descriptor
 } SQLU_SCAN_REQUEST;
 
 // ---------------------------------------------------------- object header
@@ -193,6 +194,11 @@ int sqluuPutBuffer(struct SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* queue, SQLU_U
 // data object's runs into buffers from the empty queue and queues them
 // full. 0, or the SQL code it recorded.
 int sqluutsc(SQLU_UNLOAD_STATUS* status, SQLU_SCAN_REQUEST* request, SQLO_QUE_DESC* emptyQueue,
+             SQLO_QUE_DESC* fullQueue);
+// The LOB scanner: the LOB data object's regions of data in 1 KB units,
+// cut at extent boundaries and at the buffer's end, each piece behind its
+// own header. 0, or the SQL code it recorded.
+int sqluulob(SQLU_UNLOAD_STATUS* status, SQLU_SCAN_REQUEST* request, SQLO_QUE_DESC* emptyQueue,
              SQLO_QUE_DESC* fullQueue);
 
 #ifdef __cplusplus
