@@ -40,7 +40,10 @@ protected:
         kvtCatalogSnapshotRelease(snap);
         base_ = scratch_.folder("reports") + "/t";
     }
-    void TearDown() override { harness_.reset(); }
+    void TearDown() override {
+        harness_.reset();
+        sqltSetDiagPath(nullptr);  // the folder goes with the scratch
+    }
     int32_t reconcile(sqlca& ca, const char* table = "T", const char* exception = "") {
         int32_t rc = 0;
         harness_->run([&](sqle_agent_privatecb* agent) {
