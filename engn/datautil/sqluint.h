@@ -853,6 +853,17 @@ uint32_t sqluvqdp_route_in(struct sqle_kvtra* request);
 // a non-zero SQL code, with the rollback's bit when it rolled back.
 uint32_t sqluvqdp(const char* schema, const char* table, uint32_t request, SQLO_STATIC_DATA* staticData,
                   struct sqlca* ca);
+// RECONCILE of a table's DATALINK values (exported): the agent, the
+// schema and table, the exception table (empty or "VERIFY_ONLY": none),
+// the DATALINK support's item, the report base name ("%s.ulk", "%s.exp",
+// "%s.rid" are made by the run; an existing one is refused), the static
+// data, the sqlca. 0, 1161, 1162, 2077, or a negative code with the sqlca set.
+int32_t sqlurcon(struct sqle_agent_privatecb* agent, const char* schema, const char* table,
+                 const char* exceptionSchema, const char* exceptionTable, const void* item, const char* reportBase,
+                 SQLO_STATIC_DATA* staticData, struct sqlca* ca);
+int32_t sqluDoReconcile(struct sqle_agent_privatecb* agent, const char* schema, const char* table,
+                        const char* exceptionSchema, const char* exceptionTable, const void* item,
+                        const char* reportBase, uint16_t poolId, uint16_t tableId, struct sqlca* ca);
 
 // ------------------------------------------------- load entry and driver
 

@@ -306,10 +306,12 @@ int sqldLockTableFixTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uin
 // Changes a table's state: kind SQLD_ALTER_LOAD_STATE sets its load-state
 // bits (SQLD_TCB_LOAD_PENDING, SQLD_TCB_ONLINE_LOAD) to those of `flags`,
 // kept in the catalog across restarts (its row of TABLES) and shown at once
-// in the fixed descriptor given (may be null); a unit of the catalog's own,
-// except when the agent's unit holds the catalog already (check pending set
-// in it), whose change it then joins. SQLB_REQUEST_NOT_VALID for another
-// kind or other bits.
+// in the fixed descriptor given (may be null); kind
+// SQLD_ALTER_RECONCILE_STATE sets the reconcile-state bits that `flags2`
+// names to their values in `flags`. A unit of the catalog's own, except
+// when the agent's unit holds the catalog already (check pending set in
+// it), whose change it then joins. SQLB_REQUEST_NOT_VALID for another kind
+// or other bits.
 int sqldTableAlter(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, uint32_t reserved,
                    uint32_t kind, uint32_t flags, uint32_t flags2, SQLD_TCB* tcb, const char* schema,
                    uint16_t schemaLength, const char* name, uint16_t nameLength);

@@ -1,6 +1,6 @@
 // The table calls of the load that reach the catalog: the table's lock
 // with its descriptor's fix in one call, and the table state the catalog
-// keeps across restarts (sqldTableAlter kind 0x48).
+// keeps across restarts (sqldTableAlter kinds 0x48 and 0x49).
 #include <mutex>
 
 #include "catalog.h"
@@ -13,6 +13,8 @@ namespace kvt::catalog {
 namespace {
 
 constexpr uint32_t kLoadStateBits = SQLD_TCB_LOAD_PENDING | SQLD_TCB_ONLINE_LOAD;
+constexpr uint32_t kReconcileBits =
+    SQLD_TCB_RECONCILE_PENDING | SQLD_TCB_RECONCILE_NOT_POSSIBLE | SQLD_TCB_RECONCILE_DEFERRED;
 
 }  // namespace
 
@@ -74,15 +76,16 @@ int alterTableRowInUnit(Catalog& c, sqle_agent_privatecb* agent,
 
 namespace {
 
-// The bits outlast the unit of the load that sets them, unless that unit
-// holds the catalog already (it put the table into check pending): a unit
-// of the catalog's own would wait for it for ever, so the bits join the
-// load's unit and its first commit makes both durable.
-int keepLoadState(Catalog& c, sqle_agent_privatecb* agent, uint16_t pool, uint16_t table, uint32_t bits) {
+// The bits of `mask` take the values of `bits`; they outlast the unit of
+// the utility that sets them, unless that unit holds the catalog already
+// (a load put the table into check pending): a unit of the catalog's own
+// would wait for it for ever, so the bits join that unit and its first
+// commit makes both durable.
+int keepState(Catalog& c, sqle_agent_privatecb* agent, uint16_t pool, uint16_t table, uint32_t mask, uint32_t bits) {
     const auto pick = [&](const Snapshot& s) { return s.table(pool, table); };
     const auto change = [&](const TableInfo&, const PageTable& t, Row& row) {
         const uint32_t kept = uint32_t(integer(at(t, row, "PAGESTATE")));
-        row[size_t(t.column("PAGESTATE"))] = int64_t((kept & ~kLoadStateBits) | bits);
+        row[size_t(t.column("PAGESTATE"))] = int64_t((kept & ~mask) | (bits & mask));
     };
     if (agent && c.ddlOwnedBy(agent)) return alterTableRowInUnit(c, agent, pick, change);
     return alterTableRow(c, pick, change);
@@ -95,14 +98,18 @@ int keepLoadState(Catalog& c, sqle_agent_privatecb* agent, uint16_t pool, uint16
 using namespace kvt::catalog;
 
 extern "C" KVT_EXPORT int sqldTableAlter(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
-                                         uint32_t, uint32_t kind, uint32_t flags, uint32_t, SQLD_TCB* tcb,
+                                         uint32_t, uint32_t kind, uint32_t flags, uint32_t flags2, SQLD_TCB* tcb,
                                          const char*, uint16_t, const char*, uint16_t) {
     Catalog* c = catalogOfAgent(agent);
-    if (!c || kind != SQLD_ALTER_LOAD_STATE || (flags & ~kLoadStateBits)) return SQLB_REQUEST_NOT_VALID;
-    if (int rc = keepLoadState(*c, agent, poolId, tableId, flags)) return rc;
+    uint32_t mask = 0;
+    if (kind == SQLD_ALTER_LOAD_STATE) mask = kLoadStateBits;
+    else if (kind == SQLD_ALTER_RECONCILE_STATE) mask = flags2 & kReconcileBits;
+    if (!c || !mask || (flags & ~mask) || (kind == SQLD_ALTER_RECONCILE_STATE && (flags2 & ~kReconcileBits)))
+        return SQLB_REQUEST_NOT_VALID;
+    if (int rc = keepState(*c, agent, poolId, tableId, mask, flags)) return rc;
     if (tcb) {
         // The fixed descriptor sees the bits at once; the next fix builds them from the catalog.
-        __atomic_and_fetch(&tcb->flags, ~kLoadStateBits, __ATOMIC_ACQ_REL);
+        __atomic_and_fetch(&tcb->flags, ~mask, __ATOMIC_ACQ_REL);
         __atomic_or_fetch(&tcb->flags, flags, __ATOMIC_ACQ_REL);
     }
     return 0;

@@ -1,0 +1,137 @@
+// The unload driver's conversation on a real agent: start and history
+// with the entry in the recovery history, the table's share quiesce when
+// it held none and its table lock when it held the quiesce, the state
+// checks (-3805 with the operation and 3), an unknown sub-operation, a
+// table that is not there, the table locked once for two requests.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KvtEngineHarness.h"
+#include "ScratchFolder.h"
+#include "historysupport.h"
+#include "kvtcatalog.h"
+#include "kvtnumbers.h"
+#include "sqlr.h"
+#include "sqlu.h"
+#include "sqluhist.h"
+#include "sqluint.h"
+#include "sqluunload.h"
+
+namespace {
+
+std::string tokens(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
+
+class UnloadDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness_ = std::make_unique<zqtest::KvtEngineHarness>(scratch_.folder("db"));
+        for (const char* text : {"CREATE TABLESPACE S1 MANAGED BY SYSTEM USING ('s1')",
+                                 "CREATE TABLESPACE S2 MANAGED BY SYSTEM USING ('s2')",
+                                 "CREATE TABLE T (C1 INTEGER, DOC CLOB(1M)) IN S1 LONG IN S2"}) {
+            sqlca ca{};
+            ASSERT_EQ(kvtCatalogExecute(harness_->database().catalog, "KVTOWNER", text, &ca), 0) << text;
+        }
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &t_.poolId, &t_.tableId), 0);
+        kvtCatalogSnapshotRelease(snap);
+        std::snprintf(location_.location_entry, sizeof location_.location_entry, "%s", "/unload/out.ixf");
+        media_.media_type = 'S';
+        media_.sessions = 1;
+        media_.target.location = &location_;
+    }
+    uint32_t call(uint32_t op, SQLU_UNLOAD_WORK& work, sqlca& ca, const char* table = "T") {
+        return sqluvtun("KVTOWNER", table, op, &media_, &work, sqlo_get_static_data(), &ca);
+    }
+    uint32_t heldMode(sqle_agent_privatecb* agent) {
+        SQLP_LOCK_REQUEST q{};
+        q.poolId = t_.poolId;
+        q.objectId = t_.tableId;
+        q.kind = uint8_t(SQLP_KIND_TABLE);
+        q.mode = SQLP_MODE_SIX;
+        q.mark = SQLP_REQUEST_MARK;
+        EXPECT_GE(sqlplrq(agent, &q), 0);
+        return q.heldMode;
+    }
+    uint32_t shareState() {
+        SQLB_POOL_STATE s{};
+        EXPECT_EQ(sqlbGetDatapoolState(harness_->database().globals, &t_.poolId, 1, &s), 0);
+        return s.state & 7u;
+    }
+
+    zqtest::ScratchFolder scratch_{"unloaddriver"};
+    std::unique_ptr<zqtest::KvtEngineHarness> harness_;
+    sqlr_tid t_{};
+    sqlu_location_entry location_{};
+    sqlu_media_list media_{};
+};
+
+TEST_F(UnloadDriver, StartAndHistoryWriteTheEntryAndEndTheUtility) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        auto work = std::make_unique<SQLU_UNLOAD_WORK>();
+        sqlca ca{};
+        EXPECT_EQ(call(SQLU_UNLOAD_OP_START, *work, ca), 0u) << ca.sqlcode << " " << tokens(ca);
+        EXPECT_EQ(agent->utilityState, SQLU_UTILITY_UNLOADING);
+        EXPECT_EQ(work->lastPoolId, t_.poolId);
+        EXPECT_EQ(work->lastObjectId, t_.tableId) << "the table is remembered: the next request does not lock it";
+        EXPECT_EQ(shareState(), uint32_t(SQLB_POOL_QUIESCED_SHARE)) << "quiesced share, as it held no quiesce";
+        EXPECT_EQ(std::string(work->cb.logFiles[0]).substr(8), ".LOG");
+        sqlca history{};
+        EXPECT_EQ(call(SQLU_UNLOAD_OP_HISTORY, *work, history), SQLU_UNLOAD_REPLY_DONE) << history.sqlcode;
+        EXPECT_EQ(agent->utilityState, uint32_t(SQLE_UTILITY_NONE));
+    });
+    const auto h = historytest::entriesOfFile(std::string(harness_->database().path) + "/" + SQLUH_FILE_NAME);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].operation, 'U');
+    EXPECT_EQ(h[0].tableName, "T");
+    EXPECT_EQ(h[0].location, "/unload/out.ixf");
+    EXPECT_EQ(h[0].tablespaces, (std::vector<std::string>{"S1", "S2"}));
+}
+
+TEST_F(UnloadDriver, ATableThatHoldsTheQuiesceIsLockedByItsMode) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca q{};
+        ASSERT_EQ(sqluvqdp("KVTOWNER", "T", 0, sqlo_get_static_data(), &q), 0u) << q.sqlcode;
+        auto work = std::make_unique<SQLU_UNLOAD_WORK>();
+        sqlca ca{};
+        EXPECT_EQ(call(SQLU_UNLOAD_OP_START, *work, ca), 0u) << ca.sqlcode;
+        EXPECT_EQ(heldMode(agent), uint32_t(SQLP_MODE_S)) << "a share quiesce: lock mode 3";
+        sqlca rb{};
+        EXPECT_EQ(call(SQLU_UNLOAD_OP_ROLLBACK, *work, rb) & SQLU_UNLOAD_REPLY_ERROR, 0u);
+    });
+}
+
+TEST_F(UnloadDriver, TheStateChecksAndAnUnknownSubOperation) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        auto work = std::make_unique<SQLU_UNLOAD_WORK>();
+        sqlca ca{};
+        EXPECT_EQ(call(SQLU_UNLOAD_OP_HISTORY, *work, ca), SQLU_UNLOAD_REPLY_ERROR);
+        EXPECT_EQ(ca.sqlcode, -3805);
+        EXPECT_EQ(tokens(ca), "2\xFF" "3");
+        EXPECT_EQ(agent->utilityState, uint32_t(SQLE_UTILITY_NONE)) << "left as it was";
+        sqlca unknown{};
+        EXPECT_EQ(call(7, *work, unknown), SQLU_UNLOAD_REPLY_ERROR);
+        EXPECT_EQ(unknown.sqlcode, -3805);
+        EXPECT_EQ(tokens(unknown), "7\xFF" "3");
+        work->subOperation = 4;
+        sqlca sub{};
+        EXPECT_EQ(call(SQLU_UNLOAD_OP_COMBINED, *work, sub), SQLU_UNLOAD_REPLY_DONE | SQLU_UNLOAD_REPLY_ERROR);
+        EXPECT_EQ(sub.sqlcode, -901);
+        EXPECT_EQ(tokens(sub), "4");
+        EXPECT_EQ(agent->utilityState, uint32_t(SQLE_UTILITY_NONE)) << "the unload is over";
+        // A table that is not there: -204, nothing changes.
+        auto other = std::make_unique<SQLU_UNLOAD_WORK>();
+        sqlca missing{};
+        EXPECT_EQ(call(SQLU_UNLOAD_OP_START, *other, missing, "NOSUCH"), SQLU_UNLOAD_REPLY_ERROR);
+        EXPECT_EQ(missing.sqlcode, -204);
+        EXPECT_EQ(agent->utilityState, uint32_t(SQLE_UTILITY_NONE));
+        EXPECT_EQ(other->lastPoolId, 0u);
+    });
+    EXPECT_EQ(shareState(), 0u);
+}
+
+}  // namespace
