@@ -141,6 +141,7 @@ typedef struct sqlulFRMCB {
     struct sqle_agent_privatecb* agent;
     int32_t number;                  // 0 .. N-1
     int32_t rowSequence;             // the current row's list sequence id; -2 not yet known
+    int32_t lastSequence;            // the sequence id of the data buffer the last record came from
     int32_t flushRequest;            // 1: hand the list on at the end of the current row
     int32_t rowNumberFlag;           // 1: write the row number into the last record
     SQLU_RECLIST_REC* listHead;
