@@ -175,7 +175,7 @@ Step oneRow(sqlulacb* acb, sqlucacb* c, sqlulFRMCB* frm, int* rc) {
     if (frm->flushRequest) {
         if (int f = flush(c, frm); f != 0) return *rc = f, Step::Stop;
     }
-    if (acb->stopFlag) {
+    if (__atomic_load_n(&acb->stopFlag, __ATOMIC_ACQUIRE)) {
         if (sqlulReleaseReaderBuffer(frm) != 0) sqluReportErrToDiag("Error releasing buffer", 0, 0, __LINE__, kModule);
         return *rc = SQLU_RC_ROWCOUNT_REACHED, Step::Stop;
     }

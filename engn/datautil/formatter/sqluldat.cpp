@@ -110,13 +110,11 @@ void freeArrays(sqlulFRMCB* frm) {
         if (b) (void)sqlofmblkEx(b);
 }
 
-// The default values the input may leave out, kept for the rows after.
+// The readers' value words of every column, kept so that a row whose
+// missing values took defaults gives the reader its own slots back.
 void saveDefaults(sqlucacb* c, sqlulFRMCB* frm) {
     if (!frm->defaultValues) return;
-    for (int32_t i = 0; i < c->tableTCB->columnCount; ++i) {
-        frm->saved[i] = frm->values[i];
-        (void)sqluSetColumnDefault(c->tableTCB, uint32_t(i), &frm->saved[i]);
-    }
+    for (int32_t i = 0; i < c->tableTCB->columnCount; ++i) frm->saved[i] = frm->values[i];
 }
 
 // Formatter 0's first message on its EDU queue.

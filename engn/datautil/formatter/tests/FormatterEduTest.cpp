@@ -125,6 +125,34 @@ TEST(FormatterRowLoop, RowIdsNameTheFormatterWhenThereAreSeveral) {
     }
 }
 
+TEST(FormatterRowLoop, UseDefaultsFillsMissingValuesOrRejectsWith3116) {
+    using frmtest::col;
+    frmtest::Table t({col(SQLV_TYPE_INTEGER, 4, false), col(SQLV_TYPE_INTEGER, 4, false), col(SQLV_TYPE_VARCHAR, 8, true)});
+    FormatterRun run(t, 1);
+    run.load().mods.useDefaults = 1;
+    run.dumpTo("rows.dump");
+    run.feed({"1,2,abc\n", "3,4\n", "5\n", "6,7,xyz\n"});
+    ASSERT_TRUE(run.run());
+    EXPECT_EQ(run.sqlcodes(), std::vector<int32_t>{0});
+    const auto lists = run.sink.ordered(false);
+    std::vector<int32_t> rejected;
+    std::vector<std::vector<uint8_t>> rows;
+    for (const auto& l : lists) {
+        rejected.insert(rejected.end(), l.rejected.begin(), l.rejected.end());
+        rows.insert(rows.end(), l.rows.begin(), l.rows.end());
+    }
+    ASSERT_EQ(rejected, (std::vector<int32_t>{0, 0, 1, 0}));
+    frmtest::Row defaulted;
+    defaulted.integer(3).integer(4).null(SQLV_TYPE_VARCHAR, 8);
+    EXPECT_EQ(rows[1], frmtest::engineRow(t.tcb, defaulted));
+    // The third line lacks the NOT NULL second column: 3116 names its row and column.
+    std::vector<std::string> missing;
+    for (const auto& m : run.load().blocks.messages())
+        if (m.sqlcode == SQLU_WARN_MISSING_NOT_NULL) missing.push_back(std::string(m.sqlerrmc, size_t(m.sqlerrml)));
+    EXPECT_EQ(missing, std::vector<std::string>{"3\xFF" "2"});
+    EXPECT_EQ(run.dumpText(), "5\n");
+}
+
 TEST(FormatterRowLoop, WarningLimitEndsTheLoad) {
     frmtest::Table t(frmtest::pipelineColumns());
     FormatterRun run(t, 1);

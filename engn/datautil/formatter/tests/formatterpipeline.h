@@ -220,6 +220,16 @@ public:
         std::ifstream in(dumpPath_, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
+    // Cuts a text of whole lines into data buffers of whole records.
+    void feedText(const std::string& text) {
+        for (size_t at = 0; at < text.size();) {
+            size_t end = std::min(text.size(), at + size_t(SQLU_TBUF_DATA_SIZE));
+            if (end < text.size()) end = text.rfind('\n', end - 1) + 1;
+            std::string part = text.substr(at, end - at);
+            flushBuffer(part);
+            at = end;
+        }
+    }
     // Cuts the lines into data buffers of whole records.
     void feed(const std::vector<std::string>& lines) {
         std::string pending;
