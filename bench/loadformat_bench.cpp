@@ -4,7 +4,8 @@
 // into record lists that a capturing sink takes, beside the delimited
 // reader alone reading the same text, and beside a loop of
 // sqldFastFormatFixedVar over values parsed beforehand, in alternating
-// rounds. The data buffers are made before each round, untimed.
+// rounds. The data buffers are made before each round, untimed; the sink
+// checks and counts the records without copying them.
 #include "formatterpipeline.h"
 
 #include <chrono>
@@ -36,6 +37,7 @@ double seconds(std::chrono::steady_clock::time_point start) {
 double formatters(int32_t n) {
     frmtest::Table t(frmtest::pipelineColumns());
     frmtest::FormatterRun run(t, n);
+    run.sink.keepRows = false;
     run.feedText(text());
     const auto start = std::chrono::steady_clock::now();
     if (!run.run()) std::abort();

@@ -40,6 +40,7 @@ struct Sink {
     std::string fault;  // the first malformed list seen
     std::atomic<int> waits{0};
     std::atomic<bool> endOfData{false};
+    bool keepRows = true;  // false: records are checked and counted, not copied
 
     void take(sqlucacb* c, SQLU_TBUF* first, SQLU_QUEUE_REC* home) {
         ReceivedList l;
@@ -49,13 +50,15 @@ struct Sink {
         for (SQLU_TBUF* b = first; b; b = b->ptrNext)
             if (b->eyeCatcher != SQLU_TBUF_EYECATCHER || (b->bufClass != 1 && b->bufClass != 2)) note("bad buffer");
         SQLU_RECLIST_REC* r = reinterpret_cast<SQLU_RECLIST_REC*>(first->ptrBuffer);
+        for (; r && !keepRows; r = r->next)
+            if (!r->rejected) sqlulStatAdd(&c->pLoadACB->stats.rowsLoaded, 1);
         for (; r; r = r->next) {
             uint8_t* row = sqlulRecRow(r);
             l.rejected.push_back(r->rejected);
             l.rows.push_back(r->rejected ? std::vector<uint8_t>{} : std::vector<uint8_t>(row, row + r->length - 4));
             if (!r->rejected) sqlulStatAdd(&c->pLoadACB->stats.rowsLoaded, 1);
         }
-        {
+        if (keepRows) {
             std::lock_guard<std::mutex> g(latch);
             lists.push_back(std::move(l));
         }
