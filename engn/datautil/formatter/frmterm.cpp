@@ -46,7 +46,15 @@ int32_t endStatus(sqlucacb* c, sqlulFRMCB* frm, int rc) {
 
 int sendFinal(sqlucacb* c, sqlulFRMCB* frm, int rc, bool warn) {
     SQLU_QUEUE_REC* agent = &frm->queues[SQLU_FRMQ_AGENT];
-    if (!frm->opened[SQLU_FRMQ_AGENT]) return SQLU_SQLCODE_QUEUE;
+    if (!frm->opened[SQLU_FRMQ_AGENT]) {
+        // The formatter ended before it opened its queues: the agent hears of it all the same.
+        const SQLU_LOAD_EDU_ENTRY* e = c->queueTable->pAgentEDU;
+        if (e == nullptr) return SQLU_SQLCODE_QUEUE;
+        *agent = *e->queue;
+        const int open = sqloOpenQue(0, &agent->desc, e->queue->name, SQLO_QUE_OPEN_WRITE);
+        if (open != 0 && open != SQLO_QUEUE_OPEN) return SQLU_SQLCODE_QUEUE;
+        frm->opened[SQLU_FRMQ_AGENT] = 1;
+    }
     SQLU_MSG_AREA m;
     std::memset(&m, 0, sizeof m);
     if (warn) {

@@ -366,6 +366,30 @@ int formatterBody(sqlucacb* c, sqlulFRMCB* frm) {
     return endOfData(c, frm, rc);
 }
 
+// A formatter without its block: it leaves its sets (formatter 0 lets the
+// others go from the start barrier) and tells the agent, from the stack.
+void noBlock(sqlucacb* c, int32_t number) {
+    sqluReportErrToDiag("sqlulFRMCB", SQLU_SQLCODE_NO_MEMORY, number, __LINE__, kModule);
+    sqlulacb* acb = c->pLoadACB;
+    if (number == 0 && acb->frmStartSync) (void)sqloInterruptSyncSet(acb->frmStartSync, SQLU_SYNC_INTERRUPT_CODE);
+    int32_t left[SQLU_SYNC_COUNT] = {};
+    for (int set : {SQLU_SYNC_FRM_START, SQLU_SYNC_FRM_END, SQLU_SYNC_FRM_HANDOVER})
+        (void)sqlulLeaveEDUSync(left, *sqlulSyncSet(acb, set), set);
+    if (number == 0) (void)sqlulLeaveEDUSync(left, acb->ridderFlushSync, SQLU_SYNC_RIDDER_FLUSH);
+    SQLO_QUE_DESC agent{};
+    if (!c->queueTable->pAgentEDU) return;
+    const int open = sqloOpenQue(0, &agent, c->queueTable->pAgentEDU->queue->name, SQLO_QUE_OPEN_WRITE);
+    if (open != 0 && open != SQLO_QUEUE_OPEN) return;
+    SQLU_MSG_AREA m;
+    std::memset(&m, 0, sizeof m);
+    sqlulMsgHeader(&m.head, sizeof(SQLU_WARNING_MSG), sqluKind::SQLU_WARNING_MSG, kvtEduCurrentId());
+    sqloinca(&m.warning.ca);
+    m.warning.ca.sqlcode = SQLU_SQLCODE_NO_MEMORY;
+    sqluCopyProbe(m.warning.ca.sqlerrp, kProbe);
+    (void)sqlowque(&agent, &m, SQLU_MSG_PRIORITY_CONTROL);
+    (void)sqlocque(&agent);
+}
+
 }  // namespace
 
 extern "C" void sqlulFRMMain(void* block, uint32_t size) {
@@ -380,8 +404,7 @@ extern "C" void sqlulFRMMain(void* block, uint32_t size) {
     sqlucacb* c = static_cast<sqlucacb*>(p->context);
     void* memory = nullptr;
     if (sqlogmblk(c->pLoadACB->memPool, sizeof(sqlulFRMCB), SQLO_MEM_CLEAR, &memory) != 0 || !memory) {
-        sqluReportErrToDiag("sqlulFRMCB", SQLU_SQLCODE_NO_MEMORY, 0, __LINE__, kModule);
-        if (c->pLoadACB->frmStartSync) (void)sqloInterruptSyncSet(c->pLoadACB->frmStartSync, SQLU_SYNC_INTERRUPT_CODE);
+        noBlock(c, p->index);
         (void)sqlodshr(p->memSet);
         return;
     }
@@ -411,7 +434,10 @@ extern "C" void sqlulTSCMain(void* block, uint32_t size) {
     sqloinca(&ca);
     (void)sqlulumw(c, SQLU_SQLCODE_INTERNAL, 1, nullptr, &token, "SQLUUTSC", &ca, 1);
     SQLO_QUE_DESC agent{};
-    if (c->queueTable->pAgentEDU && sqloOpenQue(0, &agent, c->queueTable->pAgentEDU->queue->name, SQLO_QUE_OPEN_WRITE) == 0) {
+    const int open = c->queueTable->pAgentEDU
+                         ? sqloOpenQue(0, &agent, c->queueTable->pAgentEDU->queue->name, SQLO_QUE_OPEN_WRITE)
+                         : SQLO_QUEUE_NOT_FOUND;
+    if (open == 0 || open == SQLO_QUEUE_OPEN) {
         SQLU_MSG_AREA m;
         std::memset(&m, 0, sizeof m);
         sqlulMsgHeader(&m.head, SQLU_FRM_WARNING_LENGTH + 4, sqluKind::SQLU_WARNING_MSG, kvtEduCurrentId());

@@ -228,6 +228,40 @@ TEST(FormatterEdu, FirstFormatterFailingBeforeTheBarrierLetsTheOthersGo) {
     EXPECT_EQ(aborted, 2);
 }
 
+// A failed allocation or queue call at any step ends the formatters with a
+// report each; none waits for another that has gone.
+TEST(FormatterEdu, FaultsAtEveryStepEndEveryFormatter) {
+    struct Fault {
+        const char* what;
+        std::function<void(FormatterRun&, unsigned)> set;
+        unsigned count;
+    };
+    const std::vector<Fault> faults = {
+        {"allocation", [](FormatterRun& r, unsigned k) { kvtFaultFailAllocation(k, r.load().blocks.pool, 0); }, 24},
+        {"input read", [](FormatterRun& r, unsigned k) {
+             kvtFaultFailQueue(r.load().blocks.table.frmInQ[0].name, KVT_FAULT_QUEUE_READ, k, 0);
+         }, 3},
+        {"record list send", [](FormatterRun& r, unsigned k) {
+             kvtFaultFailQueue(r.load().blocks.table.ridQ->name, KVT_FAULT_QUEUE_WRITE, k, 0);
+         }, 3},
+    };
+    for (const Fault& f : faults) {
+        for (unsigned k = 1; k <= f.count; ++k) {
+            SCOPED_TRACE(std::string(f.what) + " " + std::to_string(k));
+            frmtest::Table t(frmtest::pipelineColumns());
+            FormatterRun run(t, 2);
+            run.seedRecordLists(2);
+            run.feed(Input::make(3000, 100).lines);
+            run.beforeStart = [&] { f.set(run, k); };
+            ASSERT_TRUE(run.run()) << "a formatter did not end; finals " << run.finals.size() << " first kind "
+                                   << (run.finals.empty() ? 0u : run.finals[0].kind) << " code "
+                                   << (run.finals.empty() ? 0 : run.finals[0].ca.sqlcode);
+            for (const auto& fin : run.finals)
+                if (fin.kind == sqluKind::SQLU_WARNING_MSG) EXPECT_LT(fin.ca.sqlcode, 0);
+        }
+    }
+}
+
 TEST(FormatterEdu, RestartCountPastTheInputFailsWithBothNumbers) {
     frmtest::Table t(frmtest::pipelineColumns());
     FormatterRun run(t, 1);

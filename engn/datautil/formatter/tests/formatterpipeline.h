@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -21,6 +23,7 @@
 
 #include "KvtEngineHarness.h"
 #include "formattersupport.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 
 namespace frmtest {
@@ -252,11 +255,29 @@ public:
         EXPECT_EQ(ca.sqlcode, 0);
         return all;
     }
+    // Record-list buffers of the load's start on each formatter's return queue.
+    void seedRecordLists(int perFormatter) {
+        sqlucacb& c = load_.blocks.cacb;
+        for (int32_t f = 0; f < n_; ++f)
+            for (int k = 0; k < perFormatter; ++k) {
+                void* block = nullptr;
+                ASSERT_EQ(sqlogmblk(load_.blocks.pool, sqlulTbufBlockSize(SQLU_TBUF_RECLIST_SIZE), SQLO_MEM_CLEAR, &block), 0);
+                SQLU_TBUF* b = static_cast<SQLU_TBUF*>(block);
+                b->eyeCatcher = SQLU_TBUF_EYECATCHER;
+                b->bufferSize = SQLU_TBUF_RECLIST_SIZE;
+                b->ptrBuffer = sqlulTbufPlainData(b);
+                ASSERT_EQ(sqlulRegisterTbuf(&c, b, SQLU_TBUF_REG_START), 0);
+                sendBuffer(&load_.blocks.table.frmRetQ[f], b);
+            }
+    }
+    // A hook set just before the formatters start.
+    std::function<void()> beforeStart;
     bool runOn(sqle_agent_privatecb* parent, uint32_t firstKind) {
         sqlucacb& c = load_.blocks.cacb;
         squeduinfo& t = load_.blocks.table;
         c.pAgentCB = parent;
         c.pDbCB = parent->database;
+        if (beforeStart) beforeStart();
         if (n_ >= 2) ridder_ = std::thread([this] { ridderBody(); });
         SQLU_EDU_PARMS parms{};
         parms.context = &c;
@@ -274,6 +295,7 @@ public:
             EXPECT_EQ(sqlowque(&t.frmInQ[i].desc, &m, SQLU_MSG_PRIORITY_BUFFER), 0);
         }
         const bool all = collect();
+        kvtFaultReset();
         // The formatters end before the agent they attached to.
         (void)sqlulWaitForEDUs(&c);
         c.pAgentCB = nullptr;
@@ -287,10 +309,15 @@ public:
     }
     bool collect() {
         SQLU_QUEUE_REC* agent = load_.blocks.table.pAgentEDU->queue;
+        // Within the harness's own bound on the agent's work.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(45);
         while (int32_t(finals.size()) < n_) {
             SQLU_MSG_AREA a;
             a.capacity = SQLU_MSG_AREA_SIZE;
-            if (sqlorque2(&agent->desc, &a, SQLU_MSG_READ_OPTION, 120) != 0) return false;
+            if (std::chrono::steady_clock::now() > until) return false;
+            const int rc = sqlorque2(&agent->desc, &a, SQLU_MSG_READ_OPTION, 1);
+            if (rc == SQLO_TIMED_OUT || rc == SQLO_QUEUE_EMPTY) continue;
+            if (rc != 0) return false;
             if (a.head.kind == sqluKind::SQLU_END_OF_LOAD_MSG || a.head.kind == sqluKind::SQLU_WARNING_MSG)
                 finals.push_back({a.head.kind, a.end.code, a.head.kind == sqluKind::SQLU_WARNING_MSG ? a.warning.ca : sqlca{}});
         }
