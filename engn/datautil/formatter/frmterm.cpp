@@ -94,7 +94,8 @@ extern "C" int sqlulFRMTerm(sqlucacb* c, sqlulFRMCB* frm, int rc) {
         frm->agent = nullptr;
         if (a != 0 && frm->ca.sqlcode >= 0) (void)sqlulErrToSqlca(c, &frm->ca, kProbe, a);
     }
-    const SQLU_LOAD_EDU_ENTRY* entry = t->pFrmEDU ? &t->pFrmEDU[frm->number] : nullptr;
+    // The id is the spawner's to write; it is read only once that write is known to be done.
+    const SQLU_LOAD_EDU_ENTRY* entry = t->pFrmEDU && frm->tableSeen ? &t->pFrmEDU[frm->number] : nullptr;
     if (entry && entry->eduId == 0) sqluReportErrToDiag("ASSERTION FAILED: Pid is zero!", 0, 0, __LINE__, kModule);
     else if (entry && entry->eduId != kvtEduCurrentId())
         sqluReportErrToDiag("ASSERTION FAILED: Pid is corrupt!", int32_t(entry->eduId), 0, __LINE__, kModule);

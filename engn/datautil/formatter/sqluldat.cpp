@@ -127,6 +127,8 @@ int firstMessage(sqlucacb* c, sqlulFRMCB* frm) {
         queueError(c, frm, SQLU_QTOKEN_READ);
         return SQLU_SQLCODE_QUEUE;
     }
+    // The agent wrote every EDU id before it sent this.
+    frm->tableSeen = 1;
     switch (a.head.kind) {
     case sqluKind::SQLU_INITIATE_MSG: {
         if (a.init.dbPathCopy) (void)sqlofmblkEx(a.init.dbPathCopy);  // the receiver frees the path copy
@@ -353,6 +355,7 @@ int formatterBody(sqlucacb* c, sqlulFRMCB* frm) {
     }
     rc = syncUp(acb->frmStartSync);
     if (rc != 0) return rc;
+    frm->tableSeen = 1;  // formatter 0 arrived after its initiate
     (void)sqlulLeaveEDUSync(frm->left, acb->frmStartSync, SQLU_SYNC_FRM_START);
     if (!isFirst(frm)) {
         rc = sqlulFRMInitOther(c, frm);

@@ -159,6 +159,7 @@ typedef struct sqlulFRMCB {
     int32_t setupDone;               // 1: the set-up messages were written by formatter 0
     int32_t endFlag;                 // formatter 0 met an end message before its initiate
     int32_t continueAfterError;      // the row loop asks the end steps to run after its error
+    int32_t tableSeen;               // the agent's writes of the EDU table after the spawns are visible
     // The column set-up (sqlulInitColValues): one engine value descriptor per
     // table column, their addresses, and the input-to-table map.
     SQLD_VALUE* valueDescs;

@@ -256,8 +256,11 @@ TEST(FormatterEdu, FaultsAtEveryStepEndEveryFormatter) {
             ASSERT_TRUE(run.run()) << "a formatter did not end; finals " << run.finals.size() << " first kind "
                                    << (run.finals.empty() ? 0u : run.finals[0].kind) << " code "
                                    << (run.finals.empty() ? 0 : run.finals[0].ca.sqlcode);
-            for (const auto& fin : run.finals)
-                if (fin.kind == sqluKind::SQLU_WARNING_MSG) EXPECT_LT(fin.ca.sqlcode, 0);
+            for (const auto& fin : run.finals) {
+                if (fin.kind == sqluKind::SQLU_WARNING_MSG) {
+                    EXPECT_LT(fin.ca.sqlcode, 0);
+                }
+            }
         }
     }
 }
