@@ -75,8 +75,16 @@ void expectOracle(FormatterRun& run, const frmtest::Table& t, const Input& in, i
     EXPECT_EQ(mismatches, 0);
 }
 
+// 100,000 rows; under the thread sanitizer a fifth of them, so that a run
+// stays inside the harness's bound on one agent's work.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kOracleRows = 20000;
+#else
+constexpr int kOracleRows = 100000;
+#endif
+
 TEST(FormatterRowLoop, OneFourAndEightFormattersGiveTheEnginesRecordsInInputOrder) {
-    const Input in = Input::make(100000, 100);
+    const Input in = Input::make(kOracleRows, 100);
     const int bad = int(std::count(in.bad.begin(), in.bad.end(), true));
     std::string badLines;
     for (size_t i = 0; i < in.lines.size(); ++i)

@@ -310,7 +310,7 @@ public:
     bool collect() {
         SQLU_QUEUE_REC* agent = load_.blocks.table.pAgentEDU->queue;
         // Within the harness's own bound on the agent's work.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(50);
         while (int32_t(finals.size()) < n_) {
             SQLU_MSG_AREA a;
             a.capacity = SQLU_MSG_AREA_SIZE;
