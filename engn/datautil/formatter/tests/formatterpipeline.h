@@ -296,7 +296,10 @@ public:
         }
         const bool all = collect();
         kvtFaultReset();
-        // The formatters end before the agent they attached to.
+        // The sink takes everything the formatters sent, then they end
+        // before the agent they attached to.
+        stopSink_ = true;
+        if (ridder_.joinable()) ridder_.join();
         (void)sqlulWaitForEDUs(&c);
         c.pAgentCB = nullptr;
         return all;
@@ -380,10 +383,17 @@ private:
             sink.note("ridQ");
             return;
         }
-        for (;;) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(55);
+        while (std::chrono::steady_clock::now() < until) {
             SQLU_MSG_AREA a;
             a.capacity = SQLU_MSG_AREA_SIZE;
-            if (sqlorque2(&q, &a, SQLU_MSG_READ_OPTION, 120) != 0) break;
+            const int rc = sqlorque2(&q, &a, SQLU_MSG_READ_OPTION, 1);
+            // Once the formatters have all reported, an empty queue is the end.
+            if (rc == SQLO_TIMED_OUT || rc == SQLO_QUEUE_EMPTY) {
+                if (stopSink_) break;
+                continue;
+            }
+            if (rc != 0) break;
             if (a.head.kind == sqluKind::SQLU_BUFADDR_MSG && a.bufaddr.buffer) {
                 SQLU_TBUF* b = a.bufaddr.buffer;
                 const int16_t f = b->eduId;
@@ -415,6 +425,7 @@ private:
     std::vector<void*> buffers_;
     std::vector<SQLU_TBUF*> data_;
     std::thread ridder_;
+    std::atomic<bool> stopSink_{false};
     std::string dumpPath_;
     int dumpFd_ = -1;
 };
