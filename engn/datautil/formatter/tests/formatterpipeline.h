@@ -202,7 +202,7 @@ public:
         sqluEduEntries[SQLU_ENTRY_FORMATTER] = sqlulFRMMain;
     }
     ~FormatterRun() {
-        (void)sqlulWaitForEDUs(&load_.blocks.cacb);
+        (void)sqlulWaitForEDUs(&load_.blocks.cacb, SQLU_LOADRC_DONE);
         if (ridder_.joinable()) ridder_.join();
         sqlulResetEduEntries();
         for (auto& s : sets_)
@@ -300,7 +300,7 @@ public:
         // before the agent they attached to.
         stopSink_ = true;
         if (ridder_.joinable()) ridder_.join();
-        (void)sqlulWaitForEDUs(&c);
+        (void)sqlulWaitForEDUs(&c, SQLU_LOADRC_DONE);
         c.pAgentCB = nullptr;
         return all;
     }
