@@ -141,6 +141,7 @@ typedef struct sqlulFRMCB {
     struct sqle_agent_privatecb* agent;
     int32_t number;                  // 0 .. N-1
     int32_t rowSequence;             // the current row's list sequence id; -2 not yet known
+    int32_t lastSequence;            // the sequence id of the data buffer the last record came from
     int32_t flushRequest;            // 1: hand the list on at the end of the current row
     int32_t rowNumberFlag;           // 1: write the row number into the last record
     SQLU_RECLIST_REC* listHead;
@@ -158,6 +159,7 @@ typedef struct sqlulFRMCB {
     int32_t setupDone;               // 1: the set-up messages were written by formatter 0
     int32_t endFlag;                 // formatter 0 met an end message before its initiate
     int32_t continueAfterError;      // the row loop asks the end steps to run after its error
+    int32_t tableSeen;               // the agent's writes of the EDU table after the spawns are visible
     // The column set-up (sqlulInitColValues): one engine value descriptor per
     // table column, their addresses, and the input-to-table map.
     SQLD_VALUE* valueDescs;

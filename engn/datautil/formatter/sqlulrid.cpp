@@ -27,8 +27,10 @@ int syncUp(SQLO_SYNC_OBJ* set, const char* what) {
     return rc;
 }
 
+// Every message to the RIDder goes at the buffers' priority: a wait
+// request or an end of data must never overtake the lists sent before it.
 int sendMessage(sqlulFRMCB* frm, void* message) {
-    const int rc = sqlowque(&frm->queues[SQLU_FRMQ_RID].desc, message, SQLU_MSG_PRIORITY_CONTROL);
+    const int rc = sqlowque(&frm->queues[SQLU_FRMQ_RID].desc, message, SQLU_MSG_PRIORITY_BUFFER);
     if (rc == 0) return 0;
     sqluReportErrToDiag("send to Ridder", rc, frm->number, __LINE__, kModule);
     return SQLU_SQLCODE_QUEUE;
