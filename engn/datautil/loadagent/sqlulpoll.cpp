@@ -346,6 +346,19 @@ extern "C" int sqlulInterruptPending(const sqle_agent_privatecb* a) {
     return a && (sqleqfrc(agent) || sqleqint2(agent)) ? 1 : 0;
 }
 
+namespace {
+
+// An EDU the agent has marked ended (its thread not yet joined).
+bool fromEndedEDU(sqlucacb* c, uint32_t id) {
+    squeduinfo* t = c->queueTable;
+    if (id == 0 || t == nullptr || t->entries == nullptr || sqlulFindEDU(c, id) != nullptr) return false;
+    for (int32_t i = 0; i < t->numAll; ++i)
+        if (t->entries[i].endedId == id) return true;
+    return false;
+}
+
+}  // namespace
+
 extern "C" int sqlulReadQ(sqlucacb* c, SQLU_QUEUE_REC* q, SQLU_MSG_AREA* area, uint32_t flags, int32_t timeout,
                           SQLU_LOAD_EDU_ENTRY** sender, int32_t* kind, struct sqlca* ca) {
     *sender = nullptr;
@@ -354,17 +367,24 @@ extern "C" int sqlulReadQ(sqlucacb* c, SQLU_QUEUE_REC* q, SQLU_MSG_AREA* area, u
         queueMessage(c, ca, SQLU_QTOKEN_STATE, "sqlulReadQ", SQLU_SQLCODE_QUEUE);
         return SQLU_SQLCODE_QUEUE;
     }
-    area->capacity = SQLU_MSG_AREA_SIZE;
-    const int rc = sqlorque2(&q->desc, area, flags, timeout);
-    if (emptyRead(rc)) return rc;
-    if (rc != 0) {
-        sqluReportErrToDiag("queue read failed", rc, q->type, __LINE__, kModule);
-        q->state = SQLU_QSTATE_FAILED;
-        queueMessage(c, ca, SQLU_QTOKEN_READ, "sqlulReadQ", rc);
-        return SQLU_SQLCODE_QUEUE;
+    uint32_t id = 0;
+    for (;;) {
+        area->capacity = SQLU_MSG_AREA_SIZE;
+        const int rc = sqlorque2(&q->desc, area, flags, timeout);
+        if (emptyRead(rc)) return rc;
+        if (rc != 0) {
+            sqluReportErrToDiag("queue read failed", rc, q->type, __LINE__, kModule);
+            q->state = SQLU_QSTATE_FAILED;
+            queueMessage(c, ca, SQLU_QTOKEN_READ, "sqlulReadQ", rc);
+            return SQLU_SQLCODE_QUEUE;
+        }
+        *kind = int32_t(area->head.kind);
+        id = area->head.sender;
+        if (!fromEndedEDU(c, id)) break;
+        // Its end was already taken (its error, say, with its end notice
+        // still behind it): the sender is known, and nothing is left to do.
+        sqluReportErrToDiag("message of an ended EDU passed over", int32_t(id), *kind, __LINE__, kModule);
     }
-    *kind = int32_t(area->head.kind);
-    const uint32_t id = area->head.sender;
     SQLU_LOAD_EDU_ENTRY* self = c->queueTable->pAgentEDU;
     if (self && id == self->eduId && id != 0) {
         *sender = self;

@@ -91,6 +91,31 @@ TEST(LoadAgentLoop, ReadQFailuresByQueueState) {
     EXPECT_EQ(sqlulQueueUsable(agentQ), 1);
 }
 
+// An EDU's end notice may still be queued behind the error the agent took as
+// its end: the ended EDU is a known sender and its late message is passed over.
+TEST(LoadAgentLoop, ALateMessageOfAnEndedEduIsPassedOver) {
+    Pipeline p(Counts{});
+    SQLU_QUEUE_REC* agentQ = p.blocks.table.pAgentEDU->queue;
+    SQLU_LOAD_EDU_ENTRY& formatter = p.blocks.table.pFrmEDU[0];
+    formatter.eduId = 0;
+    formatter.endedId = 0x4242;
+    SQLU_CTL_MSG late;
+    sqlulMsgHeader(&late.head, sizeof late, kEnd, 0x4242);
+    ASSERT_EQ(sqlowque(&agentQ->desc, &late, SQLU_MSG_PRIORITY_CONTROL), 0);
+    pipetest::LoadBlocks::sendCtl(agentQ, kEnd);
+    SQLU_MSG_AREA a;
+    SQLU_LOAD_EDU_ENTRY* sender = nullptr;
+    int32_t kind = -1;
+    EXPECT_EQ(sqlulReadQ(&p.blocks.cacb, agentQ, &a, 0x16, 0, &sender, &kind, &p.blocks.ca), 0);
+    EXPECT_EQ(sender, p.blocks.table.pAgentEDU);  // the message after it
+    EXPECT_TRUE(p.blocks.messages().empty());
+    EXPECT_EQ(p.blocks.ca.sqlcode, 0);
+    // Alone in the queue, it leaves the read as empty as it found it.
+    ASSERT_EQ(sqlowque(&agentQ->desc, &late, SQLU_MSG_PRIORITY_CONTROL), 0);
+    EXPECT_EQ(sqlulReadQ(&p.blocks.cacb, agentQ, &a, 0x16, 0, &sender, &kind, &p.blocks.ca), int(SQLO_QUEUE_EMPTY));
+    formatter.endedId = 0;
+}
+
 TEST(LoadAgentLoop, AFailingQueueReadGivesToken2AndState3) {
     Pipeline p(Counts{});
     SQLU_QUEUE_REC* agentQ = p.blocks.table.pAgentEDU->queue;
