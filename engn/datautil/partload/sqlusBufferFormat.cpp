@@ -185,8 +185,12 @@ int FormattedDataBuffer::takeBlock(sqluCMediaListIO* media, uint32_t* recordByte
             return rc;
         }
         *recordBytes = dataBytes;
-        if (tag[SQLUS_TAG_TRAILER] != 0) {
-            *recordBytes = uint32_t(tag[SQLUS_TAG_RECORD_BYTES]);
+        if (tag[SQLUS_TAG_TRAILER] != 0) *recordBytes = uint32_t(tag[SQLUS_TAG_RECORD_BYTES]);
+        if (*recordBytes == 0) {
+            // Key values without records: nothing to hand on, and kept they
+            // would crowd out the next block.
+            buffer->end -= got;
+        } else if (tag[SQLUS_TAG_TRAILER] != 0) {
             buffer->limit = *recordBytes + buffer->size + SQLUS_TAG_SIZE;
         }
     }

@@ -45,6 +45,11 @@ std::vector<ReadCase> readCases() {
         {"a trailer limits the records to word 3",
          {block(1, SQLUS_TAG_COMPLETE_RECORD, 12, 8, 7, 4, kRecords + "KEYS") + endMark(1)},
          {{0, 8, kRecords + "KEYS"}, {SQLU_MEDIA_ALL_DONE}}},
+        {"key values without records are dropped",
+         {block(0, SQLUS_TAG_COMPLETE_RECORD, 100, 0, 0, 100, std::string(100, 'k')) +
+          block(0, SQLUS_TAG_COMPLETE_RECORD, 100, 0, 0, 100, std::string(100, 'k')) + records(0, "r\n") +
+          endMark(0)},
+         {{0, 2, "r\n"}, {SQLU_MEDIA_ALL_DONE}}},
         {"a block of no bytes delivers nothing and reading goes on",
          {block(0, SQLUS_TAG_COMPLETE_RECORD, 0, 0, 0, 0) + records(0, "z\n") + endMark(0)},
          {{0, 2, "z\n"}, {SQLU_MEDIA_ALL_DONE}}},
