@@ -1,0 +1,105 @@
+// Formatted data blocks of a partitioned load: runs of whole records behind
+// a 24-byte tag, kept per sender or destination in data buffers whose room
+// in front of the data takes a carried-over partial record, so that a
+// record is always contiguous and a receiver never sees half of one.
+#pragma once
+
+#include <stdint.h>
+
+#include "sqlomem.h"
+#include "sqluCMediaListIO.h"
+
+// The tag: six signed 32-bit words in the machine's byte order.
+#define SQLUS_TAG_SIZE 24
+#define SQLUS_TAG_WORDS 6
+#define SQLUS_TAG_SENDER 0
+#define SQLUS_TAG_FLAGS 1
+#define SQLUS_TAG_DATA_BYTES 2
+#define SQLUS_TAG_RECORD_BYTES 3
+#define SQLUS_TAG_LAST_COMPLETE 4
+#define SQLUS_TAG_TRAILER 5
+// Tag flags.
+#define SQLUS_TAG_END_MARK 0x1        // nothing more follows on this medium
+#define SQLUS_TAG_COMPLETE_RECORD 0x2 // the block ends with a whole record
+#define SQLUS_TAG_NO_RECORD_END 0x4   // a piece of a record longer than the block
+#define SQLUS_TAG_KNOWN_FLAGS 0x7
+
+// Codes of the buffers.
+#define SQLUS_RC_NO_MEMORY (-3011)
+#define SQLUS_RC_SHORT_DATA (-3002)   // fewer valid bytes than asked
+#define SQLUS_RC_BAD_FILL (-3012)     // a fill that the buffer cannot hold
+#define SQLUS_RC_SHORT_READ (-6555)   // a short tag or block, or every medium failed
+#define SQLUS_RC_BAD_TAG (-6103)
+
+// What read sets as the agent's error text for an invalid tag.
+#define SQLUS_BAD_TAG_TEXT "Buffer tag is invalid or corrupt!"
+
+// One slot's buffer: 2S + 25 bytes; the data are [start, end), new data
+// come at S + 24, and the S bytes before that take a kept partial record.
+struct sqlusDataBuffer {
+    SQLO_MEM_POOL pool = nullptr;
+    int32_t owned = 0;       // 1 while the memory is held
+    uint32_t size = 0;       // S, "HalfRecBufSz"
+    uint8_t* memory = nullptr;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t limit = 0;
+    uint64_t fillCount = 0;  // one per fill or copy
+    int32_t tag[SQLUS_TAG_WORDS] = {};
+
+    // Takes 2S + 25 bytes from the pool: 0, or SQLUS_RC_NO_MEMORY (also for
+    // an S of 0 or one whose tag words could not count 2S bytes).
+    int init(uint32_t capacity, SQLO_MEM_POOL memoryPool);
+    // Gives the memory back: 0, or the pool's code.
+    int free();
+    // Empties the buffer: start = end = S + 24, limit 2S + 24, tag words 1
+    // to 5 cleared.
+    void reset();
+    // Reads `wanted` bytes (S for -1) from the current medium behind the kept
+    // bytes, which move first to end at S + 24 (at 2S + 24 - n for n > S):
+    // the medium's code with `*got` the bytes read, or SQLUS_RC_BAD_FILL for
+    // more than 2S or kept plus new bytes that do not fit.
+    int fill(sqluCMediaListIO* media, uint32_t* got, int32_t wanted);
+    // The valid bytes.
+    uint32_t length() const { return end - start; }
+    const uint8_t* data() const { return memory + start; }
+};
+
+// One data buffer per slot (a destination when sending, a sender when
+// receiving) and the last tag read.
+class FormattedDataBuffer {
+public:
+    // n slots of S bytes each: 0, or -3011 with its diagnostic line.
+    int alloc(uint32_t slots, uint32_t size, SQLO_MEM_POOL memoryPool);
+    // Frees every slot and the array: 0, or the first failure.
+    int cleanup();
+    // Clears the slot's tag flags.
+    int resetSlot(uint32_t slot);
+    // Reads blocks until one delivers record bytes: 0 with `*recordBytes`,
+    // SQLU_MEDIA_ALL_DONE when every medium is done, or a failure (an
+    // invalid tag SQLUS_RC_BAD_TAG, a short tag or block SQLUS_RC_SHORT_READ).
+    int read(sqluCMediaListIO* media, uint32_t* recordBytes);
+
+    // Whether a received tag may be taken: every word at least 0, the
+    // sender below the slot count, only known flags, the byte counts within
+    // the sender's block.
+    bool tagIsValid(const int32_t* words) const;
+
+    uint32_t slotCount() const { return slotCount_; }
+    sqlusDataBuffer* slot(uint32_t index) const { return slots_[index]; }
+    const int32_t* lastTag() const { return lastTag_; }
+    // The agent's error text of the last failure, or null.
+    const char* errorText() const { return errorText_; }
+
+private:
+    int readTag(sqluCMediaListIO* media);
+    int reportBadTag(const uint8_t* bytes);
+    int takeBlock(sqluCMediaListIO* media, uint32_t* recordBytes);
+
+    SQLO_MEM_POOL pool_ = nullptr;
+    int32_t owned_ = 0;
+    uint32_t slotCount_ = 0;
+    int32_t lastTag_[SQLUS_TAG_WORDS] = {};
+    sqlusDataBuffer** slots_ = nullptr;
+    const char* errorText_ = nullptr;
+};

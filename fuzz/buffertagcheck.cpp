@@ -1,0 +1,145 @@
+#include "buffertagcheck.h"
+
+#include <cstring>
+
+#include "sqlomem.h"
+#include "sqlusBufferFormat.h"
+
+BufferTagMedia::BufferTagMedia(std::vector<std::string> given)
+    : media(std::move(given)), position(media.size(), 0), closed(media.size(), false) {}
+
+int BufferTagMedia::iCloseMedia(int32_t index) {
+    if (index == SQLU_MEDIA_CURRENT) index = current;
+    if (index < 0) {
+        for (size_t i = 0; i < closed.size(); ++i) closed[i] = true;
+    } else if (size_t(index) < closed.size()) {
+        closed[index] = true;
+    } else {
+        return -3012;
+    }
+    ++closes;
+    return 0;
+}
+
+int BufferTagMedia::iSendBuffer(const void* buffer, uint32_t length, uint32_t* written) {
+    sent.append(static_cast<const char*>(buffer), length);
+    *written = length;
+    return 0;
+}
+
+int BufferTagMedia::iReceiveBuffer(void* buffer, uint32_t length, uint32_t* got, int32_t) {
+    *got = 0;
+    if (current < 0 || closed[current]) return SQLU_MEDIA_GONE;
+    const std::string& medium = media[current];
+    const size_t left = medium.size() - position[current];
+    const size_t n = left < length ? left : length;
+    std::memcpy(buffer, medium.data() + position[current], n);
+    position[current] += n;
+    *got = uint32_t(n);
+    return n < length ? SQLU_MEDIA_END_OF_DATA : 0;
+}
+
+int BufferTagMedia::iSwitchMedia(int32_t index, int32_t) {
+    const int count = int(media.size());
+    if (index == SQLU_MEDIA_CURRENT) {
+        for (int step = 1; step <= count; ++step) {
+            const int next = (current + step + count) % count;
+            if (!closed[next]) {
+                current = next;
+                return 0;
+            }
+        }
+        return SQLU_MEDIA_ALL_DONE;
+    }
+    if (index < 0 || index >= count) return -3012;
+    if (closed[index]) return SQLU_MEDIA_GONE;
+    current = index;
+    return 0;
+}
+
+int BufferTagMedia::iCountMedia(uint32_t, uint32_t) {
+    int open = 0;
+    for (bool c : closed) open += c ? 0 : 1;
+    return open;
+}
+
+namespace {
+
+uint64_t poolBytes(SQLO_MEM_POOL pool) {
+    uint64_t limit = 0, used = 0;
+    (void)sqloGetPoolInfo(pool, &limit, &used);
+    return used;
+}
+
+// The tag rule, written apart from the reader's own.
+bool tagAcceptable(const int32_t* w, uint32_t slots, uint32_t size) {
+    for (int i = 0; i < 6; ++i)
+        if (w[i] < 0) return false;
+    return uint32_t(w[0]) < slots && (w[1] & ~7) == 0 && w[3] <= w[2] && int64_t(w[2]) <= 2 * int64_t(size) &&
+           w[4] <= w[2] && w[5] <= w[2];
+}
+
+std::string checkDelivery(const FormattedDataBuffer& buffers, uint32_t delivered, uint32_t size) {
+    const int32_t* tag = buffers.lastTag();
+    if (!tagAcceptable(tag, buffers.slotCount(), size)) return "a tag outside the rules was taken";
+    const sqlusDataBuffer* slot = buffers.slot(uint32_t(tag[0]));
+    if (delivered == 0 || delivered > 2 * size) return "a delivered count outside the block";
+    if (slot->start < SQLUS_TAG_SIZE || slot->end > 2 * size + SQLUS_TAG_SIZE || slot->start > slot->end)
+        return "a slot's data outside its memory";
+    if (delivered > slot->length()) return "more bytes delivered than the slot holds";
+    return "";
+}
+
+}  // namespace
+
+BufferTagCheck checkBufferTagInput(const std::uint8_t* data, std::size_t size) {
+    BufferTagCheck check;
+    if (size < 3) return check;
+    const uint32_t slots = (data[0] & 7u) + 1;
+    const size_t mediaCount = (data[0] >> 3) % 3 + 1;
+    const uint32_t slotSize = 64 + (uint32_t(data[1]) | uint32_t(data[2]) << 8) % 65473u;
+    std::vector<std::string> media;
+    const size_t rest = size - 3, piece = rest / mediaCount;
+    for (size_t i = 0; i < mediaCount; ++i) {
+        const size_t from = 3 + i * piece, length = i + 1 == mediaCount ? size - from : piece;
+        media.emplace_back(reinterpret_cast<const char*>(data) + from, length);
+    }
+    BufferTagMedia medium(media);
+
+    SQLO_MEM_POOL pool = nullptr;
+    if (sqlogmpol2(nullptr, 245, -1, 0, 0, 0, &pool) != 0) return check;
+    FormattedDataBuffer buffers;
+    if (buffers.alloc(slots, slotSize, pool) != 0) {
+        check.failure = "the buffers could not be had";
+        (void)sqlofpol(pool);
+        return check;
+    }
+    const uint64_t held = poolBytes(pool);
+    const uint64_t bound = slots * (2ull * slotSize + 25 + sizeof(sqlusDataBuffer) + sizeof(void*));
+    if (held > bound) check.failure = "the slots hold more than 2S + 25 bytes each";
+
+    // Every read consumes at least a tag, so the bytes bound the reads.
+    for (size_t round = 0; check.failure.empty() && round <= size / SQLUS_TAG_SIZE + 1; ++round) {
+        uint32_t delivered = 0;
+        check.result = buffers.read(&medium, &delivered);
+        if (check.result != 0) break;
+        ++check.reads;
+        check.failure = checkDelivery(buffers, delivered, slotSize);
+        if (poolBytes(pool) != held) check.failure = "a read took memory";
+        buffers.slot(uint32_t(buffers.lastTag()[0]))->reset();
+    }
+    if (check.failure.empty()) {
+        const int r = check.result;
+        const bool badTag = !tagAcceptable(buffers.lastTag(), slots, slotSize);
+        if (r != 0 && r != SQLU_MEDIA_ALL_DONE && r != SQLUS_RC_SHORT_READ && r != SQLUS_RC_BAD_TAG)
+            check.failure = "an answer outside the reader's codes: " + std::to_string(r);
+        else if ((r == SQLUS_RC_BAD_TAG) != badTag && r != SQLUS_RC_SHORT_READ)
+            check.failure = "an invalid tag not answered -6103, or a valid one that was";
+        else if (r == SQLUS_RC_BAD_TAG && buffers.errorText() == nullptr)
+            check.failure = "an invalid tag without the agent's error text";
+    }
+    if (buffers.cleanup() != 0 && check.failure.empty()) check.failure = "cleanup failed";
+    if (poolBytes(pool) != 0 && check.failure.empty()) check.failure = "the pool still holds blocks";
+    (void)sqlofpol(pool);
+    return check;
+}
