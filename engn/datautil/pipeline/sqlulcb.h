@@ -359,6 +359,7 @@ typedef struct sqlulacb {
                            int32_t count, struct sqlca* ca);
     uint64_t ctlBits;                // the control file's state bits when no manager is there
     int32_t numBMsComputed;          // sqlulSetNumBMs computed once
+    int32_t bmListsSinceBalance;     // chains sent to the buffer manipulators since their last balance
     uint32_t stats2[2];              // the two summary words of the statistics handle
     int32_t haveIndexStatsResult;
     int32_t mdcHighWater;            // the MDC block's high-water page

@@ -1,0 +1,162 @@
+// The buffer manipulators' main loop: the messages of the shared input
+// queue, the write of what they bring, and the stop on an end, a terminate
+// or a failure.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "sqlosync.h"
+#include "sqlulbm.h"
+#include "sqlulpipe.h"
+
+namespace {
+
+constexpr const char* kModule = "sqlulbuf.C";
+constexpr uint32_t kReadOption = 25;
+constexpr int32_t kRecordListFailed = -999;
+
+int message(sqlulBMCB* bm, int32_t sqlcode, const char* token) {
+    const char* tokens[] = {token};
+    const uint16_t lengths[] = {uint16_t(std::strlen(token))};
+    (void)sqlulumw(bm->cacb, sqlcode, 1, lengths, tokens, "SQLULBUF", &bm->ca, 1);
+    return sqlcode;
+}
+
+int stopWith(sqlulBMCB* bm, const char* what, int32_t value, const char* token, int32_t line) {
+    sqluReportErrToDiag(what, value, 0, line, kModule);
+    bm->state = SQLU_BM_STATE_STOPPING;
+    return message(bm, SQLU_SQLCODE_QUEUE, token);
+}
+
+SQLO_SYNC_OBJ* set(sqlulBMCB* bm, int32_t index) {
+    SQLO_SYNC_OBJ** s = bm->cacb ? sqlulSyncSet(bm->cacb->pLoadACB, index) : nullptr;
+    return s ? *s : nullptr;
+}
+
+// FLUSH_BMS: every buffer queued before it is written; meet the others at
+// the consistency point.
+int consistencyPoint(sqlulBMCB* bm) {
+    SQLO_SYNC_OBJ* cp = set(bm, SQLU_SYNC_CP);
+    const int rc = cp ? sqloSyncUp(cp) : 0;
+    if (rc == 0) return SQLU_BM_NOTHING_TO_WRITE;
+    bm->state = SQLU_BM_STATE_STOPPING;
+    if (rc == SQLU_SYNC_INTERRUPT_CODE) return SQLU_RC_ABORTED;
+    sqluReportErrToDiag("BM: EDUs waiter in CP set: ", rc, 0, __LINE__, kModule);
+    return message(bm, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_WRITE);
+}
+
+int takeBuffer(sqlulBMCB* bm, SQLU_TBUF* buf) {
+    if (buf->eyeCatcher != SQLU_TBUF_EYECATCHER) {
+        sqluReportErrToDiag("Yikes! Bad t-buf meta-data", int32_t(buf->eyeCatcher), 0, __LINE__, kModule);
+        bm->state = SQLU_BM_STATE_STOPPING;
+        char token[16];
+        std::snprintf(token, sizeof token, "%u", buf->eyeCatcher);
+        return message(bm, SQLU_SQLCODE_INTERNAL, token);
+    }
+    bm->currentBuf = buf;
+    bm->header = buf->ptrBuffer;
+    buf->state = SQLU_TBUF_HELD;
+    return 0;
+}
+
+int checkEyeCatcher(sqlulBMCB* bm) {
+    if (sqlulObjHeaderValid(bm->header)) return 0;
+    const int cmp = bm->header ? std::memcmp(bm->header, SQLU_OBJHDR_EYECATCHER, SQLU_OBJHDR_COMPARE) : -1;
+    sqluReportErrToDiag("Failed to validate eyecatcher", cmp, 0, __LINE__, kModule);
+    char token[16];
+    std::snprintf(token, sizeof token, "%d", cmp);
+    return message(bm, SQLU_SQLCODE_INTERNAL, token);
+}
+
+// A buffer held from before (its write or hand-over is repeated) or the next one.
+int getMoreData(sqlulBMCB* bm) {
+    if (bm->currentBuf && sqlulObjHeaderValid(bm->header)) return 0;
+    return sqlulBMGetNextBuffer(bm);
+}
+
+int processBuffer(sqlulBMCB* bm) {
+    SQLU_TBUF* buf = bm->currentBuf;
+    switch (buf->bufClass) {
+    case SQLU_TBUF_CLASS_LIST_END:
+    case SQLU_TBUF_CLASS_LIST_PART:
+    case 4:
+        sqluReportErrToDiag("sqluProcessDMRecList failed.", buf->bufClass, 0, __LINE__, kModule);
+        bm->state = SQLU_BM_STATE_STOPPING;
+        return kRecordListFailed;
+    case SQLU_TBUF_CLASS_PAGES: {
+        bm->currentBuf = nullptr;
+        bm->header = nullptr;
+        const int rc = sqluSetCBitsAndWriteBuf(bm, buf);
+        if (rc) sqluReportErrToDiag("sqluSetCBitsAndWriteBuf() failed.", rc, 0, __LINE__, kModule);
+        return rc;
+    }
+    default: {
+        // Long-field, LOB and index pages: the header must be there before
+        // anything is read from it.
+        if (int rc = checkEyeCatcher(bm)) return rc;
+        int rc = sqluWriteBufToDB(bm);
+        if (rc) {
+            sqluReportErrToDiag("sqluWriteBufToDB() failed.", rc, 0, __LINE__, kModule);
+            return rc;
+        }
+        rc = sqlulBMFlushBuffer(bm);
+        if (rc) sqluReportErrToDiag("sqlulBMFlushBuffer", rc, 0, __LINE__, kModule);
+        return rc;
+    }
+    }
+}
+
+// A failed manipulator wakes every EDU that waits for it at a barrier.
+void fail(sqlulBMCB* bm, int32_t rc) {
+    bm->state = SQLU_BM_STATE_STOPPING;
+    if (bm->ca.sqlcode == 0) bm->ca.sqlcode = rc;
+    for (int32_t index : {SQLU_SYNC_CP, SQLU_SYNC_BM_BALANCE})
+        if (SQLO_SYNC_OBJ* s = set(bm, index)) (void)sqloInterruptSyncSet(s, SQLU_SYNC_INTERRUPT_CODE);
+}
+
+}  // namespace
+
+extern "C" int sqlulBMGetNextBuffer(sqlulBMCB* bm) {
+    SQLU_MSG_AREA area;
+    for (;;) {
+        area.capacity = SQLU_MSG_AREA_SIZE;
+        const int rc = sqlorque2(&bm->bmQ->desc, &area, kReadOption, -1);
+        if (rc == SQLO_TIMED_OUT || rc == SQLO_QUEUE_EMPTY) continue;
+        if (rc != 0) return stopWith(bm, "queue op", rc, SQLU_QTOKEN_READ, __LINE__);
+        switch (area.head.kind) {
+        case sqluKind::SQLU_BUFADDR_MSG:
+            // A null address only evens out the manipulators' counts of
+            // chains: there is nothing to write.
+            if (!area.bufaddr.buffer) return SQLU_BM_NOTHING_TO_WRITE;
+            return takeBuffer(bm, area.bufaddr.buffer);
+        case sqluKind::SQLU_FLUSH_BMS_MSG: return consistencyPoint(bm);
+        case sqluKind::SQLU_END_OF_LOAD_MSG: bm->state = SQLU_BM_STATE_STOPPING; return SQLU_BM_NOTHING_TO_WRITE;
+        case sqluKind::SQLU_TERMINATE_MSG:
+            if (int32_t(area.ctl.reserved) == SQLU_TERM_REASON_STOP) bm->returnAll = 1;
+            if (int32_t(area.ctl.reserved) == SQLU_TERM_REASON_ABORT) bm->state = SQLU_BM_STATE_STOPPING;
+            return SQLU_BM_NOTHING_TO_WRITE;
+        default:
+            return stopWith(bm, "BM -- got unexpected message!", int32_t(area.head.kind), SQLU_QTOKEN_READ,
+                            __LINE__);
+        }
+    }
+}
+
+extern "C" int sqlulBMMainLoop(sqlulBMCB* bm) {
+    bm->state = SQLU_BM_STATE_RUNNING;
+    int rc = 0;
+    while (bm->state != SQLU_BM_STATE_STOPPING) {
+        rc = getMoreData(bm);
+        if (rc == SQLU_BM_NOTHING_TO_WRITE) {
+            rc = 0;
+            continue;
+        }
+        if (rc == 0) rc = processBuffer(bm);
+        if (rc != 0) break;
+    }
+    // A stop by interrupt or terminate with no error of its own is no failure.
+    const bool stopped = (rc == SQLU_RC_ABORTED || rc == SQLU_RC_STOPPED) && bm->ca.sqlcode == 0;
+    if (rc != 0 && !stopped) fail(bm, rc);
+    bm->state = SQLU_BM_STATE_STOPPING;
+    return rc;
+}

@@ -1,0 +1,107 @@
+// The buffer manipulators: the load's last stage, which writes the page
+// buffers that the RIDder and the formatters fill straight into the table's
+// objects and hands each buffer back for reuse. This first slice holds the
+// control block and the write path of one buffer or a chain of them.
+#pragma once
+
+#include <stdint.h>
+
+#include "sqlb.h"
+#include "sqlca.h"
+#include "sqluint.h"
+#include "sqlulcb.h"
+#include "sqlultbuf.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SQLU_SQLCODE_BAD_BUFFER (-2048)   // a buffer the manipulator cannot write; tokens "buffer" "1"
+#define SQLU_BM_STATE_RUNNING 3
+#define SQLU_BM_STATE_STOPPING 6
+
+// Object header types of a page buffer.
+#define SQLU_OBJHDR_DATA 0
+#define SQLU_OBJHDR_INDEX 1
+#define SQLU_OBJHDR_LOB_ALLOC 4
+#define SQLU_OBJHDR_BY_POOL 12            // data, index or LOB allocation object by pool and object id
+#define SQLU_OBJHDR_LOB_POOL 14
+#define SQLU_OBJHDR_LF_POOL 15
+#define SQLU_OBJHDR_LOB 16
+#define SQLU_OBJHDR_LF 17
+
+// The object header in front of a buffer's pages, read and written field by
+// field (little-endian) so that a load copy carries the same bytes.
+#define SQLU_OBJHDR_EYECATCHER "SQLUBROBJHEAD "
+#define SQLU_OBJHDR_COMPARE 13
+typedef struct SQLU_OBJ_HEADER_FIELDS {
+    uint32_t dataOffset;   // @16, 512
+    uint32_t dataLength;   // @20
+    uint16_t poolId;       // @28
+    uint8_t type;          // @30
+    uint32_t firstPage;    // @296
+    uint32_t objectId;     // @300
+} SQLU_OBJ_HEADER_FIELDS;
+void sqlulReadObjHeader(const uint8_t* header, SQLU_OBJ_HEADER_FIELDS* out);
+// Writes the eye catcher and the fields; the rest of the 512 bytes is left as it is.
+void sqlulWriteObjHeader(uint8_t* header, const SQLU_OBJ_HEADER_FIELDS* in);
+int sqlulObjHeaderValid(const uint8_t* header);
+
+// One buffer manipulator. The table's objects are set up by the caller
+// (their descriptors filled by sqlbSetupObjDesc); an absent one is null.
+typedef struct sqlulBMCB {
+    int32_t state;
+    int32_t bmIndex;
+    sqlucacb* cacb;
+    SQLB_GLOBALS* globals;
+    SQLB_OBJECT_DESC* dataObj;
+    SQLB_OBJECT_DESC* indexObj;
+    SQLB_OBJECT_DESC* lobAllocObj;
+    SQLB_OBJECT_DESC* lobObj;
+    SQLB_OBJECT_DESC* longObj;
+    const sqluBufferedIOFlags* ioFlags;
+    int32_t tsRelative;            // the table space addresses the data object by pool page
+    int32_t copyRequested;         // a load copy is made
+    int32_t returnAll;             // a terminate with reason 2: every buffer goes back to the free queue
+    SQLU_QUEUE_REC* bmQ;           // shared by all buffer manipulators
+    SQLU_QUEUE_REC* freeQ;
+    SQLU_QUEUE_REC* copyQ;
+    SQLU_TBUF* currentBuf;
+    uint8_t* header;
+    SQLB_DIRECT_IO_CB request;
+    struct sqlca ca;
+} sqlulBMCB;
+
+// Reads the input queue until a buffer is held (0), a message was handled
+// with nothing to write (22) or the manipulator fails (negative).
+#define SQLU_BM_NOTHING_TO_WRITE 22
+int sqlulBMGetNextBuffer(sqlulBMCB* bm);
+// The main loop: writes what the input queue brings until the manipulator
+// is told to stop (0, or -3531/-3530 for a stop by interrupt or terminate)
+// or fails (the sqlcode; the consistency-point and balance sets are
+// interrupted so that no other EDU waits for this one).
+int sqlulBMMainLoop(sqlulBMCB* bm);
+// Drives every buffer manipulator of the load through the consistency-point
+// barrier; the caller is a member of that set. 0 or the sqlcode.
+int sqluFlushBMData(sqlucacb* cacb, SQLU_QUEUE_REC* bmQ);
+// Sends the null buffer addresses that give every manipulator the same
+// number of chains since the last balance.
+int sqluBalanceBMLists(sqlucacb* cacb, SQLU_QUEUE_REC* bmQ);
+
+// Fills the direct-write request for the current buffer: 0 or -2048.
+int sqluSetDirectWriteCB(sqlulBMCB* bm, uint32_t pageSize, SQLB_DIRECT_IO_CB* request);
+// Writes the current buffer's pages: 0 or the sqlcode left in the BM's sqlca.
+int sqluWriteBufToDB(sqlulBMCB* bm);
+// Hands the current buffer on: to the copy queue when it is to be copied and
+// the copy runs, else back to the free-buffer queue; exactly one of them.
+int sqlulBMFlushBuffer(sqlulBMCB* bm);
+// Makes a RIDder page buffer current and completes its header from its first page.
+void sqluSetCurrentBuf(sqlulBMCB* bm, SQLU_TBUF* buf);
+// Stamps the checksums of every page of every buffer of a chain.
+void sqluSetBufChkSums(sqlulBMCB* bm, SQLU_TBUF* chain, uint32_t pageSize);
+// Writes a chain of RIDder page buffers (class 3) and hands each on.
+int sqluSetCBitsAndWriteBuf(sqlulBMCB* bm, SQLU_TBUF* chain);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
