@@ -77,7 +77,9 @@ struct xa_switch_t {
 #define TMMIGRATE 0x00100000L
 
 // Results.
+#define XA_RBBASE 100  // the rollback codes: XA_RBBASE to XA_RBEND
 #define XA_RBROLLBACK 100
+#define XA_RBEND 107
 #define XA_RDONLY 3
 #define XA_OK 0
 #define XAER_ASYNC (-2)

@@ -44,6 +44,14 @@ int sqlogmsg_noconv(const char* catalogue, int number, const uint16_t* lengths,
 // KVT_MSG_NOT_FOUND.
 int sqlaintp_api(char* buffer, int size, int width, const char* catalogue, const struct sqlca* ca);
 
+// As sqlaintp_api, the text in the second code page of `code_pages` (two
+// 32-bit code pages, source and target; null or a target of 1208: UTF-8 as
+// the catalogue holds it), converted by the layer's converter whole
+// characters at a time: the length written, or KVT_MSG_BAD_ARGUMENT for a
+// conversion the converter lacks. Links libkvtsys.so.
+int sqlaintp_cpcv(char* buffer, int size, int width, const char* catalogue, const struct sqlca* ca,
+                  const void* code_pages);
+
 // The explanation of the 5-character SQLSTATE (not terminated) from the
 // catalogue "kvtstate.mo": the state's own text, else its class's ("42xxx"
 // reads "42000"), with the state as insert 1. A state with neither answers
