@@ -1,6 +1,9 @@
 // The connection thread's CLI work.
 #include "cliwork.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "clirule.h"
 #include "kvtsqlcli.h"
 #include "statementmask.h"
@@ -108,6 +111,12 @@ int16_t wmiExecDirect(const char* statement, void* connection, struct sqlca* ca,
 
 int16_t wmiOpenReader(void* connection, const char* text, const wmiColumnBinding* columns, int count,
                       void** statement, struct sqlca* ca, wmiErrorRecord* err) {
+    return wmiOpenReader(connection, text, nullptr, 0, columns, count, statement, ca, err);
+}
+
+int16_t wmiOpenReader(void* connection, const char* text, const char* const* parameters, int parameterCount,
+                      const wmiColumnBinding* columns, int count, void** statement, struct sqlca* ca,
+                      wmiErrorRecord* err) {
     static_assert(sizeof(SQLLEN) == sizeof(int64_t), "the indicator words are SQLLEN");
     *statement = nullptr;
     SQLHSTMT handle = SQL_NULL_HSTMT;
@@ -118,6 +127,13 @@ int16_t wmiOpenReader(void* connection, const char* text, const wmiColumnBinding
         return rc = wmiCliOutcome(result, function, SQL_HANDLE_STMT, handle, ca, err);
     };
     if (step(SQLPrepare(handle, chars(text), SQL_NTS), u"SQLPrepare") >= 0) {
+        // A null length word: the value is read up to its terminator at the execute.
+        for (int i = 0; i < parameterCount && rc >= 0; ++i) {
+            const SQLULEN size = std::max<SQLULEN>(1, std::strlen(parameters[i]));
+            step(SQLBindParameter(handle, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, size, 0,
+                                  const_cast<char*>(parameters[i]), 0, nullptr),
+                 u"SQLBindParameter");
+        }
         for (int i = 0; i < count && rc >= 0; ++i)
             step(SQLBindCol(handle, SQLUSMALLINT(i + 1), columns[i].cType, columns[i].buffer, SQLLEN(columns[i].length),
                             reinterpret_cast<SQLLEN*>(columns[i].indicator)),

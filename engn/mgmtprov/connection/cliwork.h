@@ -60,6 +60,13 @@ struct wmiColumnBinding {
 // statement's first 257 characters), the statement freed and *statement 0.
 int16_t wmiOpenReader(void* connection, const char* text, const wmiColumnBinding* columns, int count,
                       void** statement, struct sqlca* ca, wmiErrorRecord* err);
+// The same with filter values: each NUL-terminated text is bound, in
+// order, as a character input parameter before the columns (a failed bind
+// is recorded as "SQLBindParameter"), so that a value is compared as it
+// stands and never read as part of the statement.
+int16_t wmiOpenReader(void* connection, const char* text, const char* const* parameters, int parameterCount,
+                      const wmiColumnBinding* columns, int count, void** statement, struct sqlca* ca,
+                      wmiErrorRecord* err);
 
 // Request 1: runs the statement on a statement of its own.
 int16_t wmiExecDirect(const char* statement, void* connection, struct sqlca* ca, wmiErrorRecord* err);

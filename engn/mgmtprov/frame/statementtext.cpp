@@ -1,5 +1,6 @@
 #include "statementtext.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "sqlidentifier.h"
@@ -39,4 +40,19 @@ std::string wmiSqlCatalogName(std::string_view name) {
         if (c == '"') out += '"';
     }
     return out + '"';
+}
+
+std::string wmiSqlDelimited(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += char(std::toupper(static_cast<unsigned char>(c)));
+        if (c == '"') out += '"';
+    }
+    return out + '"';
+}
+
+std::string wmiSqlDelimitedQualified(std::string_view name) {
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return wmiSqlDelimited(name);
+    return wmiSqlDelimited(name.substr(0, dot)) + "." + wmiSqlDelimited(name.substr(dot + 1));
 }

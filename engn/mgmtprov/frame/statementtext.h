@@ -20,3 +20,11 @@ std::optional<std::string> wmiSqlQualifiedName(std::string_view name);
 // delimited with its double quotes doubled, so that it names exactly that
 // object.
 std::string wmiSqlCatalogName(std::string_view name);
+// A client's name as one delimited identifier: folded to upper case byte
+// by byte, between double quotes, each double quote inside doubled; it
+// names the same object as the ordinary identifier the catalog holds and
+// cannot add to the statement.
+std::string wmiSqlDelimited(std::string_view name);
+// The same for a qualified name: split at its first full stop (when it
+// has one), each part delimited, joined by a full stop.
+std::string wmiSqlDelimitedQualified(std::string_view name);

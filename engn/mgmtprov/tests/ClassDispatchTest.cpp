@@ -165,7 +165,7 @@ TEST_F(ClassDispatch, OperationsAClassDoesNotOfferAreNotSupportedWithoutStatus) 
     EXPECT_EQ(provider_->ExecMethodAsync(Text(u"JQZKVT_Column.Name=\"C1\""), Text(u"Alter"), 0, nullptr, nullptr,
                                          exec.get()),
               WBEM_E_NOT_SUPPORTED);
-    EXPECT_EQ(provider_->CreateInstanceEnumAsync(Text(u"JQZKVT_Index"), 0, nullptr, table.get()), WBEM_E_NOT_SUPPORTED);
+    EXPECT_EQ(provider_->CreateInstanceEnumAsync(Text(u"JQZKVT_Column"), 0, nullptr, table.get()), WBEM_E_NOT_SUPPORTED);
     for (auto* sink : {put.get(), exec.get(), table.get()}) EXPECT_FALSE(sink->Status().set);
 }
 
@@ -263,7 +263,7 @@ TEST_F(ClassDispatch, CallsFromEightThreadsAtOnceKeepTheCountsRight) {
                 if (target->GetObjectAsync(Text(u"JQZKVT_Database.Name=\"SAMPLE\""), 0, nullptr, sink.get()) != 0x00041234)
                     ++failures;
                 ComRef<kvt::wbem::SinkRecorder> other = recorder();
-                if (target->CreateInstanceEnumAsync(Text(u"JQZKVT_Index"), 0, nullptr, other.get()) != WBEM_E_NOT_SUPPORTED)
+                if (target->CreateInstanceEnumAsync(Text(u"JQZKVT_Column"), 0, nullptr, other.get()) != WBEM_E_NOT_SUPPORTED)
                     ++failures;
                 if (!sink->Close().empty()) ++failures;
             }

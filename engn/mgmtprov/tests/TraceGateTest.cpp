@@ -49,7 +49,7 @@ TEST_F(TraceGate, EachBitOfWord120OpensItsKindOfRecord) {
     for (const Case& c : cases) {
         sqltSetTraceFlags(120, c.mask);
         ComRef<kvt::wbem::SinkRecorder> sink = recorder();
-        EXPECT_EQ(p->GetObjectAsync(Text(u"JQZKVT_Trigger.Name=\"S\""), 0, nullptr, sink.get()), WBEM_E_NOT_SUPPORTED);
+        EXPECT_EQ(p->GetObjectAsync(Text(u"JQZKVT_View.Name=\"S\""), 0, nullptr, sink.get()), WBEM_E_NOT_SUPPORTED);
         char16_t key[kPathWorkUnits];
         EXPECT_EQ(wmiParseObjectPathW(u"JQZKVT_TapeBackupDevice.Name=\"open", nullptr, key), S_OK);  // error point 10
         sqltSetTraceFlags(120, 0);

@@ -74,7 +74,7 @@ TEST_F(KvtWmic, RequestsEndWithTheProvidersAnswerAndTheExitStatusOfTheTable) {
     const std::string overlong = "JQZKVT_Database.Name=\"" + std::string(240, 'D') + "\"";
     const Case cases[] = {
         {{"enum", "JQZKVT_Nothing"}, 0, "returned 0x00000000", "status 0x00000000", ""},
-        {{"enum", "JQZKVT_Index"}, 2, "returned 0x8004100C", "status none", "kvtwmic: exit code 0x8004100C"},
+        {{"enum", "JQZKVT_Column"}, 2, "returned 0x8004100C", "status none", "kvtwmic: exit code 0x8004100C"},
         {{"get", overlong}, 2, "returned 0x80041008", "status none", "kvtwmic: exit code 0x80041008"},
         {{"get", "JQZKVT_TableSpace.Name=\"TS1\""}, 2, "returned 0x00000000", "status 0x80041016",
          "kvtwmic: exit code 0x80041016"},  // a process without the provider's connection
@@ -127,11 +127,13 @@ TEST_F(KvtWmic, ArgumentsAndValuesThatCannotBeUsedAreUsageErrors) {
 }
 
 TEST_F(KvtWmic, AValueGivenAsADashIsReadFromStandardInput) {
-    // The value reaches the request (here one the class does not serve) ...
+    // The value reaches the method, whose statement then finds no connection
+    // in this process ...
     const zqtest::ProgramEnd given = run({"exec", "JQZKVT_Index.Name=\"I1\"", "ChangeComment", "Comment=-"},
                                          "a comment\n");
-    EXPECT_EQ(given.status, 2) << given.err;
-    EXPECT_EQ(lastLine(given.err), "kvtwmic: exit code 0x8004100C");
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_NE(given.out.find("ExtendedStatus.StatusCode -1024\n"), std::string::npos) << given.out;
+    EXPECT_NE(given.out.find("ExtendedStatus.Operation DB_SendRequest\n"), std::string::npos) << given.out;
     // ... and without one on standard input the command is refused.
     const zqtest::ProgramEnd none = run({"exec", "JQZKVT_Index.Name=\"I1\"", "ChangeComment", "Comment=-"});
     EXPECT_EQ(none.status, 1);

@@ -57,9 +57,9 @@ TEST_F(WbemHost, ACallWhoseMethodFailsIsCompleteAtOnce) {
         HRESULT expected;
     };
     const Case cases[] = {
-        {host_->enumInstances(me_, u"JQZKVT_Index"), WBEM_E_NOT_SUPPORTED},
-        {host_->getObject(me_, u"jqzkvt_trigger.Name=\"TR1\""), WBEM_E_NOT_SUPPORTED},
-        {host_->deleteInstance(me_, u"JQZKVT_Index.Name=\"ADM.I1\""), WBEM_E_NOT_SUPPORTED},
+        {host_->enumInstances(me_, u"JQZKVT_Column"), WBEM_E_NOT_SUPPORTED},
+        {host_->getObject(me_, u"jqzkvt_view.Name=\"V1\""), WBEM_E_NOT_SUPPORTED},
+        {host_->deleteInstance(me_, u"JQZKVT_Column.Name=\"C1\""), WBEM_E_NOT_SUPPORTED},
         {host_->execMethod(me_, u"JQZKVT_Column.Name=\"C1\"", u"Alter", nullptr), WBEM_E_NOT_SUPPORTED},
         {host_->getObject(me_, overlong), WBEM_E_INVALID_PARAMETER},
     };
@@ -78,7 +78,7 @@ TEST_F(WbemHost, CallsFromSeveralThreadsAtOnceEachGetTheirOwnAnswer) {
         threads.emplace_back([&] {
             for (int i = 0; i < 40; ++i) {
                 if (host_->enumInstances(me_, u"JQZKVT_Nothing", std::chrono::seconds(10)).outcome() != S_OK) ++wrong;
-                if (host_->enumInstances(me_, u"JQZKVT_Trigger").outcome() != WBEM_E_NOT_SUPPORTED) ++wrong;
+                if (host_->enumInstances(me_, u"JQZKVT_Column").outcome() != WBEM_E_NOT_SUPPORTED) ++wrong;
             }
         });
     for (std::thread& t : threads) t.join();
