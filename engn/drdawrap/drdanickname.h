@@ -1,11 +1,14 @@
 // The nickname classes that create_nickname makes by the server's kind:
 // the common sqlqg_drda_nickname (kind 1, the workstation catalog) and its
-// mainframe (kinds 2 to 4), MERWO (5) and midrange (6) subclasses. Their
-// registration, catalog and remote table operations come with the catalog
-// readers; until then each answers -901 "nickname operation not available".
+// mainframe (kinds 2 to 4), MERWO (5) and midrange (6) subclasses. None
+// adds a data member. Registration and the remote table DDL are the common
+// class's (drdanickname.cpp, nicknameddl.cpp); each family reads its own
+// remote catalog (nicknameworkstation.cpp, nickname<family>.cpp).
 #pragma once
 
 #include "sqlqgstp.h"
+
+class sqlqg_drda_connection;
 
 class sqlqg_drda_nickname : public FencedRelational_Nickname {
 public:
@@ -20,9 +23,9 @@ public:
     int get_remote_index_info(Nickname_Info* info) override;
     int get_remote_view_info(Nickname_Info* info) override;
 
-protected:
-    // The answer of an operation that is not there yet.
-    static int not_available(const char* routine);
+private:
+    // One statement of the remote DDL through a DRDA_Query (nicknameddl.cpp).
+    int run_remote_statement(const char* text, sqlqg_drda_connection* connection);
 };
 
 class sqlqg_drda_nickname_mainframe : public sqlqg_drda_nickname {
@@ -32,6 +35,10 @@ public:
     int get_remote_table_info(Nickname_Info* info) override;
     int get_remote_column_info(Nickname_Info* info) override;
     int get_remote_index_info(Nickname_Info* info) override;
+    // The key text and column count of one index (sysjqz.syskeys), on the
+    // connection of the index query; the texts are trimmed in place.
+    int get_remote_index_keys(Index_Info* index, char* name, char* creator, int flag,
+                              sqlqg_drda_connection* connection);
 };
 
 class sqlqg_drda_nickname_merwo : public sqlqg_drda_nickname {
@@ -50,4 +57,11 @@ public:
     int get_remote_table_info(Nickname_Info* info) override;
     int get_remote_column_info(Nickname_Info* info) override;
     int get_remote_index_info(Nickname_Info* info) override;
+    int get_remote_view_info(Nickname_Info* info) override;
+    // The key columns of an index (kobri.syskeys), the primary-key
+    // constraints as indexes (kobri.syscst) and their columns
+    // (kobri.syskeycst); name and schema texts are trimmed in place.
+    int get_remote_index_keys(Index_Info* index, char* name, char* schema, sqlqg_drda_connection* connection);
+    int get_remote_primary_keys(Nickname_Info* info);
+    int get_remote_constraint_keys(Index_Info* index, char* name, char* schema, sqlqg_drda_connection* connection);
 };

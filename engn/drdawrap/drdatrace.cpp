@@ -43,6 +43,12 @@ constexpr sqlt_identifier kNames[] = {
     {functionId(kFnUpdateRow), "drdaupdr"},   {functionId(kFnDeleteRow), "drdadelr"},
     {functionId(kFnSvptCreate), "drdasvpc"},  {functionId(kFnSetSavepoint), "drdasvps"},
     {functionId(kFnReleaseSavepoint), "drdasvpr"}, {functionId(kFnRollbackSavepoint), "drdasvpb"},
+    {functionId(kFnRegisterNickname), "drdanreg"}, {functionId(kFnTableInfo), "drdantab"},
+    {functionId(kFnColumnInfo), "drdancol"},  {functionId(kFnIndexInfo), "drdanidx"},
+    {functionId(kFnViewInfo), "drdanvie"},    {functionId(kFnIndexKeys), "drdankey"},
+    {functionId(kFnPrimaryKeys), "drdanpky"}, {functionId(kFnConstraintKeys), "drdancky"},
+    {functionId(kFnCreateRemoteTable), "drdarcrt"}, {functionId(kFnAlterRemoteTable), "drdaralt"},
+    {functionId(kFnDropRemoteTable), "drdardrp"}, {functionId(kFnRemoteStatement), "drdarstm"},
 };
 
 // The names are registered when the library loads.

@@ -91,6 +91,18 @@ enum Function : uint32_t {
     kFnSetSavepoint,
     kFnReleaseSavepoint,
     kFnRollbackSavepoint,
+    kFnRegisterNickname,
+    kFnTableInfo,
+    kFnColumnInfo,
+    kFnIndexInfo,
+    kFnViewInfo,
+    kFnIndexKeys,
+    kFnPrimaryKeys,
+    kFnConstraintKeys,
+    kFnCreateRemoteTable,
+    kFnAlterRemoteTable,
+    kFnDropRemoteTable,
+    kFnRemoteStatement,
     kFnSqlgnerr = 266,
 };
 

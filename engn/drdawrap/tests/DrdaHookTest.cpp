@@ -3,7 +3,10 @@
 // connection).
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "DrdaTesting.h"
+#include "drdanickname.h"
 #include "kvtfault.h"
 #include "sqlqgengine.h"
 
@@ -157,8 +160,21 @@ TEST_F(DrdaServerKind, ThePasswordOptionSetsTheFlag) {
 
 TEST_F(DrdaServerKind, NicknamesTakeTheClassOfTheKind) {
     Wrapper wrapper;
-    for (const auto& [type, version] : std::vector<std::pair<const char*, const char*>>{
-             {"KVT/NT", "7.1.0"}, {"KVT/KWB", "6.1.0"}, {"Merrow", "6.0.0"}, {"KVT/JWV", "5.1.0"}}) {
+    // None of the classes adds a data member.
+    static_assert(sizeof(sqlqg_drda_nickname) == sizeof(FencedRelational_Nickname));
+    static_assert(sizeof(sqlqg_drda_nickname_mainframe) == sizeof(FencedRelational_Nickname));
+    static_assert(sizeof(sqlqg_drda_nickname_merwo) == sizeof(FencedRelational_Nickname));
+    static_assert(sizeof(sqlqg_drda_nickname_midrange) == sizeof(FencedRelational_Nickname));
+    enum Class { kWorkstation, kMainframe, kMerwo, kMidrange };
+    auto classOf = [](FencedRelational_Nickname* n) {
+        if (dynamic_cast<sqlqg_drda_nickname_mainframe*>(n)) return kMainframe;
+        if (dynamic_cast<sqlqg_drda_nickname_merwo*>(n)) return kMerwo;
+        if (dynamic_cast<sqlqg_drda_nickname_midrange*>(n)) return kMidrange;
+        return kWorkstation;
+    };
+    for (const auto& [type, version, expected] : std::vector<std::tuple<const char*, const char*, Class>>{
+             {"KVT/NT", "7.1.0", kWorkstation}, {"KVT/KWB", "6.1.0", kMainframe}, {"Merrow", "6.0.0", kMerwo},
+             {"KVT/JWV", "5.1.0", kMidrange}}) {
         SCOPED_TRACE(type);
         int rc = 0;
         sqlqg_drda_server* server = wrapper.server(type, type, version, {{"DBNAME", "d"}}, &rc);
@@ -166,8 +182,8 @@ TEST_F(DrdaServerKind, NicknamesTakeTheClassOfTheKind) {
         FencedRelational_Nickname* nickname = server->create_nickname("S", "T", &rc);
         ASSERT_NE(nickname, nullptr);
         EXPECT_EQ(rc, 0);
-        EXPECT_EQ(nickname->get_remote_table_info(nullptr), -901);
-        EXPECT_EQ(takeError().tokens, "nickname operation not available");
+        EXPECT_NE(dynamic_cast<sqlqg_drda_nickname*>(nickname), nullptr);
+        EXPECT_EQ(classOf(nickname), expected);
         delete nickname;
     }
     int rc = 0;
