@@ -47,6 +47,18 @@ void sqlulReadObjHeader(const uint8_t* header, SQLU_OBJ_HEADER_FIELDS* out);
 void sqlulWriteObjHeader(uint8_t* header, const SQLU_OBJ_HEADER_FIELDS* in);
 int sqlulObjHeaderValid(const uint8_t* header);
 
+// The queues of a buffer manipulator thread, in their order of opening.
+enum sqluBMQueue {
+    SQLU_BMQ_AGENT = 0,   // the final message
+    SQLU_BMQ_START,       // its own start queue (opened and closed only)
+    SQLU_BMQ_INPUT,       // shared by all buffer manipulators
+    SQLU_BMQ_FREE,        // empty buffers go back here
+    SQLU_BMQ_FURTHER,     // opened and closed only
+    SQLU_BMQ_COPY,        // buffers for the load copy
+    SQLU_BMQ_COUNT
+};
+#define SQLU_BM_AGENT_KIND 11
+
 // One buffer manipulator. The table's objects are set up by the caller
 // (their descriptors filled by sqlbSetupObjDesc); an absent one is null.
 typedef struct sqlulBMCB {
@@ -70,6 +82,14 @@ typedef struct sqlulBMCB {
     uint8_t* header;
     SQLB_DIRECT_IO_CB request;
     struct sqlca ca;
+    // The thread's own part (sqlulBMMain): its engine agent, the queues it
+    // opened by name, the table's objects it writes and its thread id.
+    struct sqle_agent_privatecb* agent;
+    SQLU_QUEUE_REC queues[SQLU_BMQ_COUNT];
+    int32_t opened[SQLU_BMQ_COUNT];
+    SQLB_OBJECT_DESC objects[5];     // data, index, LOB allocation, LOB, long field
+    uint32_t eduId;
+    int32_t left[SQLU_SYNC_COUNT];   // the sets this manipulator has left
 } sqlulBMCB;
 
 // Reads the input queue until a buffer is held (0), a message was handled
@@ -101,6 +121,27 @@ void sqluSetCurrentBuf(sqlulBMCB* bm, SQLU_TBUF* buf);
 void sqluSetBufChkSums(sqlulBMCB* bm, SQLU_TBUF* chain, uint32_t pageSize);
 // Writes a chain of RIDder page buffers (class 3) and hands each on.
 int sqluSetCBitsAndWriteBuf(sqlulBMCB* bm, SQLU_TBUF* chain);
+
+// The thread entry "kvtlbm<n>" (sqluEduEntries[SQLU_ENTRY_BM]): attaches,
+// becomes an engine agent, opens its queues, runs the main loop and reports
+// its end to the agent.
+void sqlulBMMain(void* parameterBlock, uint32_t parameterSize);
+// Opens the queues by the names of the load's queue table: 0 or -2044 "5".
+int sqlulBMInit(sqlulBMCB* bm, const char* startQueue);
+// The table's objects from the load's table descriptor: 0 or the engine's code.
+int sqlulBMSetupObjects(sqlulBMCB* bm);
+// Closes, ends the agent state, leaves the sets and sends the final message
+// (END_OF_LOAD with status 0, 2 or 3, or ERROR with the sqlca).
+int sqlulTerm(sqlulBMCB* bm, int32_t failed, int32_t result);
+
+// The index build's walk over a page's records: from the slot in
+// `position` upwards to the next record that qualifies; 0 with the slot in
+// `position` and the record in `record`, or 5 past the last one.
+#define SQLU_NEXTREC_NO_POINTERS 0x1   // pointer records are not followed
+#define SQLU_NEXTREC_PLAIN_ONLY 0x2    // only plain rows (type 0) qualify
+#define SQLU_NEXTREC_END 5
+int sqluNextRecOnPage(const uint8_t* page, uint32_t options, uint32_t* position, const uint8_t** record,
+                      uint32_t* pointerTarget);
 
 #ifdef __cplusplus
 }  // extern "C"
