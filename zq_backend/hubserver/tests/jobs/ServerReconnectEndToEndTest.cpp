@@ -63,8 +63,11 @@ protected:
         std::string ports;
         for (const int port : tcpPortsOf(serverPid)) ports += (ports.empty() ? "" : ", ") + std::to_string(port);
         if (ports.empty()) return 0;
-        return fresh("SELECT COUNT(*) FROM pg_stat_activity WHERE client_port IN (" + ports +
-                     ") AND pg_terminate_backend(pid, 10000)");
+        // A local port number can also be the test's own connection's (the
+        // kernel reuses a port towards another peer): that session stays,
+        // chosen before any session is ended (OFFSET 0 keeps the order).
+        return fresh("SELECT COUNT(*) FROM (SELECT pid FROM pg_stat_activity WHERE client_port IN (" + ports +
+                     ") AND pid <> pg_backend_pid() OFFSET 0) s WHERE pg_terminate_backend(s.pid, 10000)");
     }
 };
 
