@@ -6,7 +6,9 @@
 // missing keys run nothing. On PostgreSQL a table grant to a role of the
 // server shows natively as well.
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "ObjectClassTesting.h"
 #include "PackageBind.h"
@@ -345,6 +347,48 @@ TEST_F(AuthorityClasses, ATableGrantToARoleOfTheServerShowsNativelyAndItsRevokeR
         server("DROP ROLE IF EXISTS " + user);
         server("DROP ROLE IF EXISTS " + group);
     }
+}
+
+// Two identities at once: the connected client enumerates indexes and puts
+// authorities on two threads while another identity does the same on two
+// more; the client's calls all succeed and see every index, the other's are
+// refused by the connection (-1024) and change nothing.
+TEST_F(AuthorityClasses, TwoClientIdentitiesEnumeratingIndexesAndPuttingAuthoritiesAtOnce) {
+    constexpr int kIndexes = 12, kRounds = 15;
+    for (int i = 0; i < kIndexes; ++i) ASSERT_EQ(sql("CREATE INDEX ADM.X" + std::to_string(i) + " ON ADM.T (C1)"), 0);
+    win::LogonToken other = selfAccount();
+    other.uid = 52003;
+    other.user = "otherclient";
+    std::atomic<int> wrong{0};
+    const auto enumerating = [&](const win::LogonToken& who, bool served) {
+        kvt::wbem::ClientCall call(who);
+        for (int r = 0; r < kRounds; ++r) {
+            const Call c = enumerate(u"JQZKVT_Index");
+            const bool ok = served ? c.status == S_OK && c.objects.size() == size_t(kIndexes)
+                                   : c.status == WBEM_E_INVALID_OPERATION && c.objects.empty() &&
+                                         statusOf(c, u"StatusCode") == u"-1024";
+            if (!ok || !c.violations.empty()) ++wrong;
+        }
+    };
+    const auto putting = [&](const win::LogonToken& who, bool served, const char16_t* grantee) {
+        kvt::wbem::ClientCall call(who);
+        for (int r = 0; r < kRounds; ++r) {
+            const Call c = putObject(tableAuthority({T(u"Name", u"T"), T(u"Schema", u"ADM"), T(u"UserName", grantee),
+                                                     T(u"SELECT", r % 2 ? u"N" : u"Y"), T(u"INSERT", u"Y")}),
+                                     0);
+            const bool ok = served ? c.status == S_OK
+                                   : c.status == WBEM_E_INVALID_OPERATION && statusOf(c, u"Operation") == u"DB_SendRequest";
+            if (!ok) ++wrong;
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back(enumerating, selfAccount(), true);
+    threads.emplace_back(putting, selfAccount(), true, u"BOB");
+    threads.emplace_back(enumerating, other, false);
+    threads.emplace_back(putting, other, false, u"EVE");
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(catalogRows("GRANTEE, INSERTAUTH, SELECTAUTH", "TABAUTH", "GRANTEE IN ('BOB', 'EVE')"), "BOB|Y|Y\n") << "the last round asks Y";
 }
 
 }  // namespace
