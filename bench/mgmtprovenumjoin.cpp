@@ -34,19 +34,25 @@ void check(SQLRETURN rc, const char* what) {
 
 }  // namespace
 
-Join Join::sqlite(const std::string& catalogFile) {
-    const std::string name = "ENUMJOIN" + std::to_string(getpid());
-    zqtest::addDataSource(name, {{"Driver", zqtest::kSqliteDriver}, {"Database", catalogFile}, {"Timeout", "10000"}});
-    return Join(name, selectOn("TABLES", "COLUMNS"));
-}
+Join Join::sqlite(const std::string& catalogFile) { return sqliteSelect(catalogFile, selectOn("TABLES", "COLUMNS")); }
 
 Join Join::postgres(const std::string& database) {
+    return postgresSelect(database, selectOn("syscat.tables", "syscat.columns"));
+}
+
+Join Join::sqliteSelect(const std::string& catalogFile, const std::string& select) {
+    const std::string name = "ENUMJOIN" + std::to_string(getpid());
+    zqtest::addDataSource(name, {{"Driver", zqtest::kSqliteDriver}, {"Database", catalogFile}, {"Timeout", "10000"}});
+    return Join(name, select);
+}
+
+Join Join::postgresSelect(const std::string& database, const std::string& select) {
     const std::string name = "ENUMJOINPG" + std::to_string(getpid());
     zqtest::DataSourceEntries entries = zqtest::postgresEntries(zqtest::postgresServer());
     for (auto& [key, value] : entries)
         if (key == "Database") value = database;
     zqtest::addDataSource(name, entries);
-    return Join(name, selectOn("syscat.tables", "syscat.columns"));
+    return Join(name, select);
 }
 
 Join::Join(const std::string& dataSource, std::string select) : select_(std::move(select)) {
@@ -82,10 +88,12 @@ long Join::tables() {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     check(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement), "SQLAllocHandle(STMT)");
     check(SQLExecDirect(statement, (SQLCHAR*)select_.c_str(), SQL_NTS), "SQLExecDirect");
-    // The 20 columns bound as the provider binds its row, and the name.
+    // The columns (at most 20) bound as the provider binds its row.
     char texts[20][260] = {};
     SQLLEN indicators[20] = {};
-    for (SQLUSMALLINT i = 0; i < 20; ++i)
+    SQLSMALLINT count = 0;
+    check(SQLNumResultCols(statement, &count), "SQLNumResultCols");
+    for (SQLUSMALLINT i = 0; i < SQLUSMALLINT(count < 20 ? count : 20); ++i)
         check(SQLBindCol(statement, SQLUSMALLINT(i + 1), SQL_C_CHAR, texts[i], sizeof texts[i], &indicators[i]),
               "SQLBindCol");
     long tables = 0;

@@ -13,9 +13,13 @@ public:
     // SQLite: the store's catalog file; PostgreSQL: the store's database.
     static Join sqlite(const std::string& catalogFile);
     static Join postgres(const std::string& database);
+    // Another join whose first two columns name the object (name, schema):
+    // `select` written for each store.
+    static Join sqliteSelect(const std::string& catalogFile, const std::string& select);
+    static Join postgresSelect(const std::string& database, const std::string& select);
     Join(Join&& other) noexcept;
     ~Join();
-    // The tables the join's rows name (rows in runs of one table).
+    // The tables (objects) the join's rows name (rows in runs of one).
     long tables();
 
 private:

@@ -45,7 +45,7 @@ constexpr int kExitSuccess = 0, kExitUsage = 1, kExitFailure = 2;
 const char kUsage[] =
     "usage: kvtwmic [--as USER] enum <Class> | get '<path>' | put [--flags N] [--ctx Name[:type]=Value]... "
     "'<path or Class>' Prop=Value... | delete '<path>' | exec '<path>' <Method> [Param=Value]... | "
-    "register <library> | unregister <library>\n";
+    "register <library> | unregister <library> | session [--as USER]\n";
 
 struct Usage {
     std::string why;
@@ -438,9 +438,9 @@ struct Request {
     std::vector<std::string> contexts, assignments;
 };
 
-Request parse(int argc, char** argv) {
+Request parse(int argc, char** argv, int first = 1) {
     Request q;
-    int i = 1;
+    int i = first;
     auto next = [&](const char* what) -> std::string {
         if (i >= argc) throw Usage{std::string("missing ") + what};
         return argv[i++];
@@ -476,6 +476,22 @@ Request parse(int argc, char** argv) {
     return q;
 }
 
+// One request on an open host.
+int runOn(wbemhost::Host& host, const win::LogonToken& who, const Request& q) {
+    const std::u16string target = wide(q.target);
+    if (q.verb == "enum") return report(host.enumInstances(who, target));
+    if (q.verb == "get") return report(host.getObject(who, target));
+    if (q.verb == "delete") return report(host.deleteInstance(who, target));
+    if (q.verb == "put") {
+        ComRef<IWbemClassObject> instance = instanceFor(host.nameSpace(), q.target);
+        for (const std::string& a : q.assignments) assign(host.nameSpace(), instance.get(), a);
+        ComRef<IWbemContext> context = contextOf(q.contexts);
+        return report(host.putInstance(who, instance.get(), q.flags, context.get()));
+    }
+    ComRef<IWbemClassObject> in = inParameters(host.nameSpace(), q.target, q.method, q.assignments);
+    return report(host.execMethod(who, target, wide(q.method), in.get()));
+}
+
 int runRequest(const Request& q) {
     if (q.verb == "register" || q.verb == "unregister") {
         std::string why;
@@ -487,24 +503,66 @@ int runRequest(const Request& q) {
     if (!identity(q.as, who, why)) return failure(ERROR_PRIVILEGE_NOT_HELD, why);
     std::unique_ptr<wbemhost::Host> host;
     if (const HRESULT hr = wbemhost::Host::open(schemaFile(), host, why); FAILED(hr)) return failure(hr, why);
-    const std::u16string target = wide(q.target);
-    if (q.verb == "enum") return report(host->enumInstances(who, target));
-    if (q.verb == "get") return report(host->getObject(who, target));
-    if (q.verb == "delete") return report(host->deleteInstance(who, target));
-    if (q.verb == "put") {
-        ComRef<IWbemClassObject> instance = instanceFor(host->nameSpace(), q.target);
-        for (const std::string& a : q.assignments) assign(host->nameSpace(), instance.get(), a);
-        ComRef<IWbemContext> context = contextOf(q.contexts);
-        return report(host->putInstance(who, instance.get(), q.flags, context.get()));
+    return runOn(*host, who, q);
+}
+
+// A line's arguments: separated by tabs (a path or an instance text holds blanks).
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        out.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos) return out;
+        start = tab + 1;
     }
-    ComRef<IWbemClassObject> in = inParameters(host->nameSpace(), q.target, q.method, q.assignments);
-    return report(host->execMethod(who, target, wide(q.method), in.get()));
+}
+
+// `session [--as USER]`: the requests of standard input, one a line, on one
+// host, so that they share one provider and its connection as one client
+// process does. Each is reported after "request N" and ends with "request N
+// exit S"; a usage error ends that request only. Exit 0 when every request
+// succeeded, else that of the first that did not.
+int runSession(int argc, char** argv) {
+    std::string as;
+    if (argc == 4 && std::string(argv[2]) == "--as") as = argv[3];
+    else if (argc != 2) throw Usage{"unexpected argument after session"};
+    win::LogonToken who;
+    std::string why;
+    if (!identity(as, who, why)) return failure(ERROR_PRIVILEGE_NOT_HELD, why);
+    std::unique_ptr<wbemhost::Host> host;
+    if (const HRESULT hr = wbemhost::Host::open(schemaFile(), host, why); FAILED(hr)) return failure(hr, why);
+    int first = kExitSuccess, number = 0;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::cout << "request " << ++number << "\n";
+        int status;
+        try {
+            std::vector<std::string> args = fields(line);
+            std::vector<char*> argv2{argv[0]};
+            for (std::string& a : args) argv2.push_back(a.data());
+            const Request q = parse(int(argv2.size()), argv2.data());
+            if (!q.as.empty() || q.verb == "register" || q.verb == "unregister")
+                throw Usage{"a session's requests run as its client and register nothing"};
+            status = runOn(*host, who, q);
+        } catch (const Usage& u) {
+            std::cerr << "kvtwmic: " << u.why << "\n";
+            status = kExitUsage;
+        }
+        std::cout << "request " << number << " exit " << status << "\n";
+        std::cout.flush();
+        if (first == kExitSuccess) first = status;
+    }
+    return first;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
+        if (argc >= 2 && std::string(argv[1]) == "session") return runSession(argc, argv);
         return runRequest(parse(argc, argv));
     } catch (const Usage& u) {
         std::cerr << "kvtwmic: " << u.why << "\n" << kUsage;

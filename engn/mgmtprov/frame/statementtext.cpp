@@ -52,7 +52,8 @@ std::string wmiSqlDelimited(std::string_view name) {
 }
 
 std::string wmiSqlDelimitedQualified(std::string_view name) {
+    // A full stop first or last leaves no schema or no name: the text is one name.
     const size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return wmiSqlDelimited(name);
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return wmiSqlDelimited(name);
     return wmiSqlDelimited(name.substr(0, dot)) + "." + wmiSqlDelimited(name.substr(dot + 1));
 }

@@ -26,5 +26,6 @@ std::string wmiSqlCatalogName(std::string_view name);
 // cannot add to the statement.
 std::string wmiSqlDelimited(std::string_view name);
 // The same for a qualified name: split at its first full stop (when it
-// has one), each part delimited, joined by a full stop.
+// has one with text on both sides), each part delimited, joined by a full
+// stop.
 std::string wmiSqlDelimitedQualified(std::string_view name);

@@ -130,7 +130,7 @@ TEST_F(ConnectionThread, CodesWithoutAWorkerAreRefusedAndTheThreadServesOn) {
     Outcome connected;
     connect(connected);
     ASSERT_EQ(connected.result, 0) << connected.err.text;
-    for (int32_t code : {33, -1, 2, 30, 1000000}) {
+    for (int32_t code : {33, -1, 25, 30, 1000000}) {  // 25 and 30: workers still to come
         Outcome o;
         send(o, code, nullptr);
         EXPECT_EQ(o.result, -1) << code;

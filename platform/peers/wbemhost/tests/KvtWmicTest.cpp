@@ -165,3 +165,24 @@ TEST_F(KvtWmic, AProcessThatMayChangeUserActsAsAnAccountOfTheUserDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KvtWmic, ASessionRunsItsRequestsOnOneHostAndReportsEach) {
+    const zqtest::ProgramEnd end = run({"session"},
+                                       "# one host for all\n"
+                                       "enum\tJQZKVT_Nothing\n"
+                                       "\n"
+                                       "exec\tJQZKVT_Index.Name=\"I1\"\tChangeComment\tComment=-\n"
+                                       "a comment\n"
+                                       "fetch\tJQZKVT_Table\n"
+                                       "enum\tJQZKVT_Column\n");
+    EXPECT_EQ(end.status, 1) << "the first request that did not succeed was a usage error\n" << end.err;
+    for (const char* line : {"request 1\n", "request 1 exit 0\n", "request 2 exit 0\n", "request 3 exit 1\n",
+                             "request 4 exit 2\n", "ExtendedStatus.StatusCode -1024\n"})
+        EXPECT_NE(end.out.find(line), std::string::npos) << line << end.out;
+    EXPECT_NE(end.err.find("kvtwmic: unknown request fetch"), std::string::npos) << end.err;
+    EXPECT_EQ(run({"session", "extra"}).status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The provider end to end, as a user drives it: kvtwmic sessions (one
+// process each, so one provider and its connection) over the real library
+// on a test instance, each step checked independently of the provider
+// (stat, sqlite3 or psql, zqservice, kvteng). The SQL store of the leg that
+// ZQ_TEST_DB chooses, then a page-store database of the same instance.
+//
+// Steps that wait for the utility methods (the unique constraint's Put,
+// Import, Export, Backup, Restore) are not here yet.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "ScratchFolder.h"
+#include "ServerInstall.h"
+#include "ServerTesting.h"
+#include "kvtstorebackend.h"
+#include "programrun.h"
+#include "sqloenv.h"
+#include "targetpaths.h"
+
+namespace {
+
+using namespace mgmtprovtest;
+namespace fs = std::filesystem;
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class MgmtProvE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(kvtwmic({"register", MGMTPROV_LIBRARY}).status, 0);
+        zqtest::chooseStoreBackend(backend_, scratch_);
+    }
+    void TearDown() override {
+        (void)session("exec\tJQZKVT_DatabaseServer.Name=\"KVTT\"\tStop\n");
+        zqtest::forgetStoreBackend();
+    }
+    zqtest::ProgramEnd kvtwmic(const std::vector<std::string>& args, const std::string& input = "",
+                               const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+        std::vector<std::string> argv{KVTWMIC};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::pair<std::string, std::string>> variables{{"KVT_WBEM_SCHEMA", MGMTPROV_SCHEMA}};
+        variables.insert(variables.end(), extra.begin(), extra.end());
+        zqtest::ProgramRun program(scratch_, "kvtwmic" + std::to_string(++runs_));
+        return program.run(argv, variables, scratch_.write("session" + std::to_string(runs_), input));
+    }
+    // A session's requests: the output of each by its number.
+    std::vector<std::string> session(const std::string& script,
+                                     const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+        const zqtest::ProgramEnd end = kvtwmic({"session"}, script, extra);
+        std::vector<std::string> out;
+        std::istringstream lines(end.out);
+        std::string line, current;
+        while (std::getline(lines, line)) {
+            if (line.rfind("request ", 0) == 0 && line.find(" exit ") != std::string::npos) {
+                out.push_back(current + line + "\n");
+                current.clear();
+            } else if (line.rfind("request ", 0) != 0) {
+                current += line + "\n";
+            }
+        }
+        lastErr_ = end.err;
+        return out;
+    }
+    static bool succeeded(const std::string& report) {
+        return report.find(" exit 0\n") != std::string::npos &&
+               (report.find("ExtendedStatus.StatusCode") == std::string::npos ||
+                report.find("ExtendedStatus.StatusCode 0\n") != std::string::npos);
+    }
+    std::string run(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        zqtest::ProgramRun program(scratch_, "tool" + std::to_string(++runs_));
+        return program.run(argv, env, "").out;
+    }
+    std::string storeQuery(int database, const std::string& sqliteFile, const std::string& sqlite,
+                           const std::string& pg) {
+        if (backend_ == zqtest::Backend::SQLite) {
+            for (const auto& f : fs::recursive_directory_iterator(install_.layout().databaseFolder(0, database)))
+                if (f.path().filename() == sqliteFile) return run({"/usr/bin/sqlite3", f.path().string(), sqlite});
+            return "<no " + sqliteFile + ">";
+        }
+        const zqtest::PostgresServer server = zqtest::postgresServer();
+        std::string name = "kvt_" + install_.layout().name() + "_e2edb";
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return run({"/usr/bin/psql", "-h", server.host, "-p", server.port, "-U", server.user, "-d", name, "-At", "-c", pg},
+                   {{"PGPASSWORD", server.password}});
+    }
+    bool serviceRuns() {
+        std::istringstream words(run({install_.program("zqservice"), "query", "KVTT"}));
+        std::string name, state;
+        words >> name >> state;
+        return state == "4";
+    }
+
+    // The instance programs, the offline tool and the page store's ODBC driver.
+    zqtest::KvtTestInstall install_{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
+                                    {KVT_SYS_LIBRARY, KVT_ODBC_DRIVER, KVT_ODBC_SETUP}};
+    zqtest::Backend backend_ = zqtest::testBackend();
+    zqtest::ScratchFolder scratch_{"mgmte2e"};
+    int runs_ = 0;
+    std::string lastErr_;  // of the last session
+};
+
+TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
+    const std::string connect = "exec\tJQZKVT_Database.Name=\"E2EDB\"\tConnect\n";
+    const std::string columns =
+        "ColumnDefinition={ instance of JQZKVT_Column { Name = \"ID\"; TypeName = \"INTEGER\"; ColumnOptions = "
+        "instance of JQZKVT_ColumnOptions { Nullable = \"N\"; }; }, instance of JQZKVT_Column { Name = \"NAME\"; "
+        "TypeName = \"VARCHAR\"; Length = 20; } }";
+    const std::string tableSpace =
+        "TableSpaceDescriptor=instance of JQZKVT_TableSpaceDescriptor { Type = \"S\"; TSCDescriptors = { instance of "
+        "JQZKVT_TableSpaceContainerDescriptor { Containers = { instance of JQZKVT_TableSpaceContainer { Type = \"P\"; "
+        "Name = \"ts1cont\"; } }; } }; }";
+    const std::vector<std::string> made = session(
+        "exec\tJQZKVT_DatabaseServer.Name=\"KVTT\"\tStart\tOptions=\n"
+        "exec\tJQZKVT_Database\tCreate\tName=E2EDB\n" + connect +
+        "exec\tJQZKVT_TableSpace\tCreate\tName=TS1\t" + tableSpace + "\n"
+        "exec\tJQZKVT_Table\tCreate\tName=T1\tSchema=ADM\tOptions=instance of JQZKVT_TableOptions { TableSpaceName = "
+        "\"TS1\"; }\t" + columns + "\n"
+        "enum\tJQZKVT_Table\n"
+        "put\t--flags\t2\tJQZKVT_Column\tName=NOTE\tTableName=T1\tTableSchema=ADM\tTypeName=VARCHAR\tLength=30\n"
+        "put\tJQZKVT_TableAuthority\tName=T1\tSchema=ADM\tUserName=e2euser\tSELECT=Y\tINSERT=Y\n"
+        "get\tJQZKVT_TableAuthority.Name=\"adm.t1\",UserName=\"e2euser\"\n");
+    ASSERT_EQ(made.size(), 9u) << lastErr_;
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(succeeded(made[i])) << i + 1 << ": " << made[i];
+    EXPECT_TRUE(serviceRuns());
+    EXPECT_NE(made[5].find("Name = \"T1\""), std::string::npos) << made[5];
+    EXPECT_NE(made[5].find("TableSpaceName = \"TS1\""), std::string::npos) << made[5];
+    EXPECT_NE(made[8].find("SELECT = \"Y\""), std::string::npos) << made[8];
+
+    // The container is real; the table and its added column are the store's.
+    struct stat st {};
+    bool found = false;
+    for (const auto& f : fs::recursive_directory_iterator(install_.layout().databaseFolder(0, 1)))
+        if (f.path().filename() == "ts1cont") found = stat(f.path().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    EXPECT_TRUE(found) << "the SMS container as a folder";
+    EXPECT_EQ(storeQuery(1, "ADM.db", "SELECT upper(name) FROM pragma_table_info('T1') ORDER BY cid",
+                         "SELECT upper(column_name) FROM information_schema.columns WHERE table_schema = 'adm' AND "
+                         "table_name = 't1' ORDER BY ordinal_position"),
+              "ID\nNAME\nNOTE\n");
+    EXPECT_EQ(storeQuery(1, "SYSCAT.db", "SELECT GRANTEE, SELECTAUTH, INSERTAUTH FROM TABAUTH WHERE GRANTEE = 'E2EUSER'",
+                         "SELECT grantee, selectauth, insertauth FROM syscat.tabauth WHERE grantee = 'E2EUSER'"),
+              "E2EUSER|Y|Y\n");
+
+    // A second process: its own connection; the revoke and the list of the rows.
+    const std::vector<std::string> revoked = session(
+        connect + "put\tJQZKVT_TableAuthority\tName=T1\tSchema=ADM\tUserName=e2euser\tSELECT=N\n"
+                  "delete\tJQZKVT_TableAuthority.Name=\"ADM.T1\",UserName=\"e2euser\"\n"
+                  "exec\tJQZKVT_Database.Name=\"E2EDB\"\tConnectReset\n"
+                  "enum\tJQZKVT_Table\n");
+    ASSERT_EQ(revoked.size(), 5u) << lastErr_;
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(succeeded(revoked[i])) << i + 1 << ": " << revoked[i];
+    EXPECT_NE(revoked[4].find("ExtendedStatus.StatusCode -1024"), std::string::npos) << "reset: " << revoked[4];
+    EXPECT_EQ(storeQuery(1, "SYSCAT.db", "SELECT count(*) FROM TABAUTH WHERE GRANTEE = 'E2EUSER'",
+                         "SELECT count(*) FROM syscat.tabauth WHERE grantee = 'E2EUSER'"),
+              "0\n");
+
+    // The same instance with a page-store database.
+    const std::vector<std::pair<std::string, std::string>> page{{"KVT_DEFAULT_STORE", "page"}};
+    const std::vector<std::string> paged = session(
+        "exec\tJQZKVT_Database\tCreate\tName=E2EPG\n"
+        "exec\tJQZKVT_Database.Name=\"E2EPG\"\tConnect\n"
+        "exec\tJQZKVT_Table\tCreate\tName=T2\tSchema=ADM\t" + columns + "\n"
+        "exec\tJQZKVT_Database.Name=\"E2EPG\"\tSQLExecDirect\tStatement=INSERT INTO ADM.T2 VALUES (1, 'one'), (2, 'two')\n"
+        "exec\tJQZKVT_Database.Name=\"E2EPG\"\tConnectReset\n",
+        page);
+    ASSERT_EQ(paged.size(), 5u) << lastErr_;
+    for (size_t i = 0; i < paged.size(); ++i) EXPECT_TRUE(succeeded(paged[i])) << i + 1 << ": " << paged[i];
+
+    // The rows as the offline tool reads them from the pages.
+    const std::string pageFolder = install_.layout().databaseFolder(0, 2);
+    EXPECT_EQ(run({install_.program("kvteng"), "dump", pageFolder, "ADM.T2", "--canonical-csv"}), "1,\"one\"\n2,\"two\"\n");
+
+    // Both databases dropped: nothing left of them; then the instance stops.
+    const std::vector<std::string> dropped = session(
+        "exec\tJQZKVT_Database.Name=\"E2EPG\"\tDrop\n"
+        "exec\tJQZKVT_Database.Name=\"E2EDB\"\tDrop\n"
+        "enum\tJQZKVT_Database\n"
+        "exec\tJQZKVT_DatabaseServer.Name=\"KVTT\"\tStop\n",
+        page);
+    ASSERT_EQ(dropped.size(), 4u) << lastErr_;
+    for (size_t i = 0; i < dropped.size(); ++i) EXPECT_TRUE(succeeded(dropped[i])) << i + 1 << ": " << dropped[i];
+    EXPECT_EQ(dropped[2].find("E2E"), std::string::npos) << dropped[2];
+    EXPECT_FALSE(serviceRuns());
+    for (int database : {1, 2})
+        EXPECT_FALSE(fs::exists(install_.layout().databaseFolder(0, database))) << database;
+    const std::string sources = fileText(std::getenv("ODBCINI"));
+    EXPECT_EQ(sources.find("[E2EDB]"), std::string::npos) << sources;
+    EXPECT_EQ(sources.find("[E2EPG]"), std::string::npos) << sources;
+}
+
+}  // namespace
