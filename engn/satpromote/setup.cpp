@@ -82,7 +82,9 @@ int readSet(PromoteRequest& request, MemberList& members, sqlca& ca, StepCode& c
         code.set("SPP003");
         return kNothing;
     }
-    members.count = rows;
+    // The set rows promote generates: both only when both were asked for
+    // ("%"); one "F" or "S" asked for is one, whatever the set holds.
+    members.count = members.allSets ? rows : 1;
     if (int rc = closeCursor(kPromote, ca, 1); rc != kOk) return rc;
     return readConnectionInfo(request, &members, code);
 }
