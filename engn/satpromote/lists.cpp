@@ -63,7 +63,9 @@ int grow(List* list, StepCode& code, const GrowthCodes& codes, uint32_t flags) {
     }
     memcpy(temporary, list->entries, used);
     freeEntries(list->entries, list->capacity);
-    const int32_t capacity = list->count * 2;
+    // Twice the count (the list is full when it grows); an empty list
+    // starts again with the first capacity.
+    const int32_t capacity = list->count > 0 ? list->count * 2 : kFirstCapacity;
     list->entries = allocateEntries<Entry>(capacity, flags);
     if (!list->entries) {
         // The entries stored so far are lost; the list has no array now.

@@ -153,6 +153,8 @@ void closeCli(PromoteCall& call) {
 extern "C" KVT_EXPORT int promote(void* /*reserved1*/, void* /*reserved2*/, sqlda* da, sqlca* ca) {
     using namespace satpromote;
     PromoteTrace trace(kFnPromote);
+    // The server's own connection stays the thread's current one after the call.
+    const SQLHDBC callers = kvtcliCurrentConnection();
     PromoteCall call;
     if (da) run(call, da);
     freeProcessedObjectList(call.processed);
@@ -162,6 +164,7 @@ extern "C" KVT_EXPORT int promote(void* /*reserved1*/, void* /*reserved2*/, sqld
         writePromoteResults(*da, call.request.kind, call.scripts, call.request.memberIndex, call.code, call.result);
     if (ca) memcpy(ca, &call.ca, sizeof call.ca);
     closeCli(call);
+    if (callers) kvtcliSetConnection(callers);
     trace.data(1, call.code.view());
     trace.data(2, call.result);
     return trace.result(1);

@@ -208,6 +208,12 @@ TEST_F(PromoteEntry, TurnsAMemberWarningIntoMinusOneAndStopsForWantOfMemory) {
     EXPECT_EQ(da.result(), -1);
     EXPECT_EQ(da.stepCode(), "NO_ERR");
     EXPECT_EQ(calls(), "loop 3 1\napp CTLSRV TGTSRV 4 V2 SQL08015 list scripts\n");
+    // The caller's connection is the thread's current one again.
+    kvtstoretest::StoreSession server;
+    ASSERT_TRUE(server.connect("LOCALDB"));
+    g_seen = Seen{};
+    call(da);
+    EXPECT_EQ(kvtcliCurrentConnection(), server.dbc());
 
     // No memory for the processed-object list: the first allocation after the set-up.
     g_seen = Seen{};
