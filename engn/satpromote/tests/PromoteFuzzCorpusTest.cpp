@@ -47,6 +47,7 @@ TEST(PromoteParametersFuzzCorpus, EveryAreaIsReadAndWrittenWithinItsRoom) {
         refused += result.refused;
     }
     EXPECT_GT(refused, 0);
+    EXPECT_GT(accepted, 0);
     EXPECT_GE(accepted + refused, 10);
 }
 
