@@ -117,7 +117,7 @@ extern "C" __attribute__((visibility("default"))) int promote(void*, void*, sqld
         if (own.sqlcode != 0) result = 200;
     }
     // The script into the large object of parameter 18, within its room.
-    const sqlvar_lob& lob = *sqlda_extension(da, 0);
+    const sqlvar_lob& lob = *sqlda_extension(da, 17);
     sqlvar& target = da->sqlvar[17].var;
     const size_t length = std::min<size_t>(script.size(), lob.maxLength);
     std::memcpy(target.sqldata, script.data(), length);

@@ -63,7 +63,6 @@ CallAreas::CallAreas(const ProcArgs& args, const Secrets& secrets)
     d->sqldabc = static_cast<int32_t>(m_da.size());
     d->sqln = static_cast<int16_t>(args.count);
     d->sqld = static_cast<int16_t>(args.count);
-    int lobs = 0;
     for (int n = 1; n <= args.count; ++n) {
         const auto it = args.params.find(n);
         const ParamSpec spec = it == args.params.end() ? ParamSpec{} : it->second;
@@ -83,7 +82,7 @@ CallAreas::CallAreas(const ProcArgs& args, const Secrets& secrets)
                 p.data.assign(spec.capacity, '\0');
                 v.sqltype = SQLA_TYPE_CLOB + 1;
                 v.sqllen = 0;
-                sqlvar_lob& lob = *sqlda_extension(d, lobs++);
+                sqlvar_lob& lob = *sqlda_extension(d, n - 1);
                 lob.maxLength = spec.capacity;
                 lob.actualLength = &p.actualLength;
                 break;

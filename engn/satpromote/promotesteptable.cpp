@@ -1,0 +1,16 @@
+#include "promotecall.h"
+
+namespace satpromote {
+
+PromoteSteps defaultPromoteSteps() {
+    return {readPromoteParameters,  preparePromotion,
+            promoteRegistrations,   promoteSubscriptionSet,
+            promoteAppVersionAndForeignKeys, runMemberLoop};
+}
+
+PromoteSteps& promoteSteps() {
+    static PromoteSteps steps = defaultPromoteSteps();
+    return steps;
+}
+
+}  // namespace satpromote
