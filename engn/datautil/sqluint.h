@@ -396,6 +396,12 @@ typedef struct sqlu_loadapi_load_cb {
     void* remoteLoad;
     void* crossLoad;
     int32_t verifyHeader;
+    // The table-level load's LSNs: its start (load start's record), the
+    // end of its delete phase, and the database's LSN when load end saved
+    // the lifeboat for a later delete phase.
+    SQLP_LSN startLsn;
+    SQLP_LSN endLsn;
+    SQLP_LSN databaseLsn;
 } sqlu_loadapi_load_cb;
 #define SQLU_ARRAY_ROWS 1      // rows are being passed
 #define SQLU_ARRAY_ROWS_MORE 2
@@ -886,6 +892,40 @@ int sqluChainLoadEndCallback(SQLO_STATIC_DATA* staticData, sqlu_loadapi_load_cb*
 // the descriptor's sqlca unless it holds a failure already, and a load it
 // cannot run does not continue.
 uint32_t sqluvtld(struct LdReqDesc* request, void* partitionedContext, SQLO_STATIC_DATA* staticData);
+
+// ---------------------------------------- the table-level load (loadtable/)
+
+// What load start and load end read of the request: the user's
+// temporary-files path (null or empty: none), the source list (a 'Q'
+// list is replaced by load end, the pointer then following it), the
+// NONRECOVERABLE, online and force flags, the catalog description's flag
+// word and kind (bit 0 with kind 0 or 2 asks for lock attribute 1), the
+// optional second table, the 64-bit counter of the result block (non-zero:
+// load end's page 0 record takes the control file's page counts) and the
+// catalog information whose table spaces a load without a copy puts into
+// backup pending.
+#ifdef __cplusplus
+class sqluTableInfo;
+#else
+typedef struct sqluTableInfo sqluTableInfo;
+#endif
+typedef struct SQLU_LOAD_TABLE_OPTIONS {
+    const char* tempPath;
+    struct sqlu_media_list* sourceList;
+    uint16_t nonRecoverable;
+    uint16_t online;
+    uint16_t force;
+    uint16_t catalogKind;
+    uint32_t catalogFlags;
+    uint16_t secondPoolId;
+    uint16_t secondTableId;
+    uint32_t secondPresent;
+    uint64_t resultCounter;
+    const sqluTableInfo* tableInfo;
+} SQLU_LOAD_TABLE_OPTIONS;
+// The pending entries' processor (exported): the engine's pending hook.
+int sqlu_process_pending_operation(struct sqle_agent_privatecb* agent, uint32_t action, void* entry,
+                                   const SQLP_LSN* lsn, void* element, uint32_t* out, void* recoveryInfo);
 
 // ------------------------------------------------- shadow index objects
 
