@@ -922,7 +922,33 @@ typedef struct SQLU_LOAD_TABLE_OPTIONS {
     uint32_t secondPresent;
     uint64_t resultCounter;
     const sqluTableInfo* tableInfo;
+    uint16_t indexCopyPoolId;  // the index-copy table space (0: none)
 } SQLU_LOAD_TABLE_OPTIONS;
+// Load start (exported): the checks, locks, states, log records, load list
+// and working files of a new INSERT, REPLACE or 'A' load of the table, on
+// the agent in the load's unit of work; on return the table is fixed in
+// the lifeboat, the locks are held across commits and the control file is
+// closed. The first failure's code (the sqlca set, "Load Error: " logged,
+// the lifeboat's do-cleanup flag set) or 0.
+int sqluLoadTableStart(const char* schema, const char* table, const SQLU_LOAD_TABLE_OPTIONS* options, char action,
+                       int32_t copyFlag, struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,
+                       sqlu_loadapi_load_cb* lifeboat, uint16_t poolId, uint16_t tableId, uint16_t indexCopyPoolId,
+                       SQLP_LSN* startLsn, struct sqlca* ca, int32_t* loadPending);
+// Load end (exported): after the load phase, the pending entries of the
+// load's unit queued in their order (26, 15, 19, 18 or 28, 33, 35, 32,
+// 30, 23; the PILSN reset between), load pending cleared in the unit; with
+// `lifeboatFlag` the lifeboat saved in the control file and nothing
+// queued. A 'Q' source list is replaced (the caller's pointer follows).
+// 0 or the first failure (the lifeboat's do-cleanup flag set).
+int sqluLoadTableEnd(const char* schema, const char* table, const SQLU_LOAD_TABLE_OPTIONS* options, char action,
+                     int32_t copyFlag, struct sqlu_media_list** sourceList, struct sqlu_media_list* copyList,
+                     uint16_t poolId, uint16_t tableId, int32_t skip, struct sqle_agent_privatecb* agent,
+                     SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat, int32_t lifeboatFlag, uint8_t* mediaHeader,
+                     struct sqlca* ca);
+// The page 0 entry (kind 32) of load end: with `readControlFile` the page
+// counts of the control file's phase record. The pending list's code.
+int sqluWritePage0Update(struct sqle_agent_privatecb* agent, char action, const SQLB_OBJECT_DESC* data,
+                         int32_t readControlFile, uint32_t metaRoot, sqlu_loadapi_load_cb* lifeboat);
 // The pending entries' processor (exported): the engine's pending hook.
 int sqlu_process_pending_operation(struct sqle_agent_privatecb* agent, uint32_t action, void* entry,
                                    const SQLP_LSN* lsn, void* element, uint32_t* out, void* recoveryInfo);

@@ -117,7 +117,9 @@ extern "C" int sqluCommitLoadHistory(sqle_agent_privatecb* agent, const uint8_t*
         const int q = sqluPendingQualifies(agent, entry, lsn, recovery);
         if (q <= 0) return q;
     }
-    if (const int rc = sqluvhfCommitLoadEntries(agent, entry)) {
+    SQLU_AGENT_VIEW view;
+    sqluAgentView(agent, &view);
+    if (const int rc = sqluvhfCommitLoadEntriesAt(view.folder, entry)) {
         char line[64];
         std::snprintf(line, sizeof line, "History write failed: %d", rc);
         traceLine(kFunction, 26, line);

@@ -22,7 +22,10 @@
 #include "forkedchildren.h"
 #include "kvtcatalog.h"
 #include "kvtfault.h"
+#include "sqluTableInfo.h"
+#include "sqlu.h"
 #include "sqluint.h"
+#include "sqlulCtrlFileMgr.h"
 #include "sqluvtl.h"
 
 namespace loadtabletest {
@@ -267,6 +270,97 @@ protected:
         for (const auto& [kind, bytes] : e)
             if (int rc = sqlpwpen(agent, bytes.data(), kind, uint32_t(bytes.size()))) return rc;
         return sqlrr_commit(agent, nullptr);
+    }
+
+    // One load of T as the driver runs it: the application's entry
+    // registered, then load start and load end on the agent.
+    struct Load {
+        char action = 'I';
+        int32_t copy = 0;
+        SQLU_LOAD_TABLE_OPTIONS o{};
+        sqluTableInfo info;
+        sqlu_loadapi_load_cb lb{};
+        SQLP_LSN lsn{};
+        sqlca ca{};
+        int32_t pending = -1;
+        sqlu_media_entry entry{};
+        sqlu_media_list sourceList{};
+        sqlu_media_list* source = &sourceList;
+        uint8_t header[SQLU_MEDIA_HEADER_SIZE] = {};
+        Load() {
+            std::snprintf(entry.media_entry, sizeof entry.media_entry, "/data/t.del");
+            sourceList.media_type = 'L';
+            sourceList.sessions = 1;
+            sourceList.target.media = &entry;
+        }
+    };
+    int startLoad(sqle_agent_privatecb* agent, Load& l) {
+        agent->utilityState = SQLE_UTILITY_LOAD;
+        sqluSetAppUtilityState(agent, l.o.online, table_, 1, &pool_, 0, 0, 0);
+        l.info.numTableSpaces = 1;
+        l.info.tableSpaceIds[0] = int16_t(pool_);
+        l.o.tableInfo = &l.info;
+        l.o.sourceList = l.source;
+        l.lb.poolCount = 1;
+        l.lb.poolIds[0] = pool_;
+        return sqluLoadTableStart("KVTOWNER", "T", &l.o, l.action, l.copy, agent, agent->database->globals, &l.lb,
+                                  pool_, table_, l.o.indexCopyPoolId, &l.lsn, &l.ca, &l.pending);
+    }
+    // What the pipeline's consistency points leave in the control file:
+    // the data object's page counts before and after the load.
+    void setControlFilePages(sqle_agent_privatecb* agent, uint32_t initial, uint32_t pages, bool cptDone = true) {
+        char path[SQLU_NAME_SIZE] = {}, minName[SQLU_NAME_SIZE] = {};
+        ASSERT_EQ(sqluReadLocFile(path, pool_, table_, agent), 0);
+        sqluGetMinFileName(minName, pool_, table_, agent);
+        sqlulCtrlFileMgr mgr;
+        ASSERT_EQ(mgr.init(nullptr, nullptr, path, 0, minName), 0);
+        ASSERT_EQ(mgr.create(2, pool_, table_, 'I', 0, 0, nullptr, nullptr, nullptr), 0);
+        sqluvtl::put32(mgr.image() + 124, pages);
+        sqluvtl::put32(mgr.image() + 128, initial);
+        if (cptDone) sqlulCtlSetBit(mgr.image(), SQLUL_CTL_BIT_CPT_DONE);
+        ASSERT_EQ(mgr.writeRecord(SQLUL_CTL_PHASE), 0);
+        ASSERT_EQ(mgr.close(), 0);
+        ASSERT_EQ(mgr.term(), 0);
+    }
+    int endLoad(sqle_agent_privatecb* agent, Load& l, char action, int32_t skip = 0, int32_t lifeboatForm = 0) {
+        return sqluLoadTableEnd("KVTOWNER", "T", &l.o, action, l.copy, &l.source, nullptr, pool_, table_, skip, agent,
+                                agent->database->globals, &l.lb, lifeboatForm, l.header, &l.ca);
+    }
+    uint32_t pagesOf(sqle_agent_privatecb* agent) {
+        SQLP_LSN lsn{};
+        uint32_t pages = 0;
+        readPage0(agent->database->globals, pool_, table_, &lsn, &pages);
+        return pages;
+    }
+    uint32_t tableFlags(sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        if (sqldFixTCB(agent, pool_, table_, 0, 0, &tcb)) return ~0u;
+        const uint32_t flags = tcb->flags;
+        (void)sqldUnfixTCB(agent, tcb);
+        return flags;
+    }
+    std::vector<uint32_t> kindsRun(int mode) const {
+        std::vector<uint32_t> k;
+        for (const Call& c : g_calls)
+            if (c.mode == mode) k.push_back(c.action);
+        return k;
+    }
+    static uint32_t heldMode(sqle_agent_privatecb* agent, uint8_t kind, uint16_t pool, uint16_t object) {
+        SQLP_LOCK_REQUEST r{};
+        r.poolId = pool;
+        r.objectId = object;
+        r.kind = kind;
+        r.mode = SQLP_MODE_SIX;
+        r.duration = SQLP_DURATION_INSTANT;
+        r.mark = SQLP_REQUEST_MARK;
+        return sqlplrq(agent, &r) < 0 ? 0u : r.heldMode;
+    }
+    static std::string lockTable(sqle_agent_privatecb* agent) {
+        datautiltest::DiagCapture diag;
+        EXPECT_EQ(kvtLockDump(agent), 0);
+        for (const auto& e : diag.entries())
+            if (e.body.find("Lock table dump") != std::string::npos) return e.body;
+        return {};
     }
 
     KVT_DATAUTIL_HOOKS hooks_{};
