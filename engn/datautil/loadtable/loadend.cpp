@@ -70,7 +70,7 @@ bool EndContext::terminate() const { return action == 'T'; }
 // file's start time, switch record and meta-root word.
 int EndContext::readControlFile(int openType, uint32_t pathProbe) {
     if (sqluReadLocFile(path, pool, tableId, agent)) {
-        setFromCode(ca, kSqlInternal, kPendingProbeName);
+        setSqlcode(ca, kSqlInternal, kPendingProbeName);
         return fail(f, kSqlInternal, "Failed to set temporary file path.", pathProbe);
     }
     char minName[SQLU_NAME_SIZE] = {};
@@ -153,7 +153,8 @@ int EndContext::buildCopyEntry(const uint8_t* list, const SQLP_LSN* start) {
     try {
         copyEntry.assign(SQLU_COPY_ENTRIES_AT + (size - SQLU_MEDIA_LIST_HEAD), 0);
     } catch (const std::bad_alloc&) {
-        return fromCode(SQLU_SQLCODE_NO_MEMORY, "Failed to get memory block.", 45);
+        setSqlcode(ca, SQLU_SQLCODE_NO_MEMORY, kPendingProbeName);
+        return fail(f, SQLU_SQLCODE_NO_MEMORY, "Failed to get memory block.", 45);
     }
     uint8_t* e = copyEntry.data();
     if (start) putLsn(e + SQLU_COPY_START_LSN_AT, *start);
@@ -263,7 +264,8 @@ int fixSourceList(EndContext& c, sqlu_media_list** sourceList) {
     if (list->media_type != 'Q') {
         void* block = nullptr;
         if (sqlogmblk(nullptr, sizeof(sqlu_media_entry), 0, &block) || !block)
-            return c.fromCode(SQLU_SQLCODE_NO_MEMORY, "Failed to allocate new media list.", 240);
+            return setSqlcode(c.ca, SQLU_SQLCODE_NO_MEMORY, kPendingProbeName),
+                   fail(c.f, SQLU_SQLCODE_NO_MEMORY, "Failed to allocate new media list.", 240);
         auto* entry = static_cast<sqlu_media_entry*>(block);
         *entry = sqlu_media_entry{};
         std::memcpy(entry->media_entry, c.startTime, 14);
@@ -280,8 +282,7 @@ int fixSourceList(EndContext& c, sqlu_media_list** sourceList) {
     void* block = nullptr;
     const size_t bytes = sizeof(sqlu_media_list) + sizeof(sqlu_statement_entry) + 16;
     if (sqlogmblk(nullptr, bytes, 0, &block) || !block) {
-        c.ca->sqlcode = 0;
-        setFromCode(c.ca, SQLU_SQLCODE_NO_MEMORY, kPendingProbeName);
+        setSqlcode(c.ca, SQLU_SQLCODE_NO_MEMORY, kPendingProbeName);
         return fail(c.f, SQLU_SQLCODE_NO_MEMORY, "Failed to allocate new media list.", 240);
     }
     auto* fresh = static_cast<sqlu_media_list*>(block);
@@ -333,7 +334,7 @@ int endSteps(EndContext& c, sqlu_media_list** sourceList, int32_t skip, uint8_t*
         lb->mediaHeader = headerBuffer;
     }
     if (!lb->tcbFixed || !lb->tcb || !(lb->tcb->flags & SQLD_TCB_LOAD_PENDING)) {
-        setFromCode(c.ca, kSqlInternal, kPendingProbeName);
+        setSqlcode(c.ca, kSqlInternal, kPendingProbeName);
         return fail(c.f, kSqlInternal, "Incorrect table state at end of load", 20);
     }
     if (int rc = c.readControlFile(3, 25)) return rc;

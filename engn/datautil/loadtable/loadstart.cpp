@@ -251,7 +251,7 @@ int Start::makeFiles() {
     const char* user = o.tempPath && *o.tempPath ? o.tempPath : nullptr;
     int32_t created = 0;
     if (sqluGetLoadTempPath(&user, 1, &created, agent, path, p, id, 0) || !path[0]) {
-        setFromCode(ca, kSqlInternal, kStartProbeName);
+        setSqlcode(ca, kSqlInternal, kStartProbeName);
         return fail(f, kSqlInternal, "Failed to set temporary file path.", 110);
     }
     char minName[SQLU_NAME_SIZE] = {};

@@ -6,6 +6,7 @@
 
 #include "sqlt.h"
 #include "sqlu.h"
+#include "sqlz.h"
 
 namespace sqluvtl {
 
@@ -47,6 +48,12 @@ void setKeyCommitLsn(uint8_t* image, const SQLP_LSN& lsn) {
 }
 
 void setFromCode(struct sqlca* ca, int32_t code, const char* probe) { sqluv_update_sqlca(code, probe, 0, nullptr, ca); }
+
+void setSqlcode(struct sqlca* ca, int32_t sqlcode, const char* probe) {
+    if (ca->sqlcode < 0) return;
+    sqlegsca(sqlcode, 0, nullptr, nullptr, ca);
+    sqluCopyProbe(ca->sqlerrp, probe);
+}
 
 bool recoverable(sqle_agent_privatecb* agent) { return sqlpIsRfwRecoverable(agent) == 1; }
 

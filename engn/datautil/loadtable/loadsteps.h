@@ -45,6 +45,9 @@ std::string sourceNameOf(const sqlu_media_list* source);
 void setKeyCommitLsn(uint8_t* image, const SQLP_LSN& lsn);
 // The sqlca set from a code (sqluv_update_sqlca), with no tokens.
 void setFromCode(struct sqlca* ca, int32_t code, const char* probe);
+// An sqlcode of the load's own (-3012, -3011) with no tokens, unless the
+// sqlca holds an error already.
+void setSqlcode(struct sqlca* ca, int32_t sqlcode, const char* probe);
 bool recoverable(sqle_agent_privatecb* agent);
 
 }  // namespace sqluvtl
