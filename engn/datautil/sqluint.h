@@ -945,6 +945,14 @@ int sqluLoadTableEnd(const char* schema, const char* table, const SQLU_LOAD_TABL
                      uint16_t poolId, uint16_t tableId, int32_t skip, struct sqle_agent_privatecb* agent,
                      SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat, int32_t lifeboatFlag, uint8_t* mediaHeader,
                      struct sqlca* ca);
+// The end of a load resumed after its load phase (exported): copy flag,
+// source list and action from the lifeboat, the copy's header from the
+// caller; the entries in the resumed order (26, 15, 19 and 28 or 18, 33,
+// 35, 32 reading the control file, 24 with a copy, 30, 23).
+int sqluLoadTableEndResumed(const char* schema, const char* table, const SQLU_LOAD_TABLE_OPTIONS* options,
+                            uint8_t* mediaHeader, struct sqlu_media_list* copyList, uint16_t poolId, uint16_t tableId,
+                            struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat,
+                            struct sqlca* ca);
 // The page 0 entry (kind 32) of load end: with `readControlFile` the page
 // counts of the control file's phase record. The pending list's code.
 int sqluWritePage0Update(struct sqle_agent_privatecb* agent, char action, const SQLB_OBJECT_DESC* data,

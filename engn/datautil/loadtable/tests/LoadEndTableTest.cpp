@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "historysupport.h"
+#include "imageformat.h"
 
 namespace {
 
@@ -303,6 +304,54 @@ TEST_P(LoadEndTable, ATableThatIsNotLoadPendingIsRefused) {
         sqluClearAppUtilityEntry(agent);
     });
     EXPECT_TRUE(g_calls.empty());
+}
+
+
+// The end of a resumed load: the lifeboat gives the copy flag and action;
+// with a copy the delete phase's range (kind 24) follows the page 0 record.
+TEST_P(LoadEndTable, AResumedEndQueuesItsOwnOrder) {
+    open();
+    makeTable(false, 30);
+    g_twice = false;
+    for (const int32_t copy : {0, 1}) {
+        SCOPED_TRACE(copy);
+        g_calls.clear();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            Load l;
+            l.copy = copy;
+            ASSERT_EQ(startLoad(agent, l), 0) << l.ca.sqlcode;
+            sqlu_media_entry target{};
+            std::snprintf(target.media_entry, sizeof target.media_entry, "%s", scratch_.folder("copies").c_str());
+            sqlu_media_list copies{};
+            copies.media_type = 'L';
+            copies.sessions = 1;
+            copies.target.media = &target;
+            // The copy's header as the copy's writer leaves it (no instance
+            // here for sqluvInitMediaHeader to name).
+            sqluMediaHeaderFields fields;
+            std::snprintf(fields.timestamp, sizeof fields.timestamp, "20261229101112");
+            SQLU_MEDIA_HEADER made{};
+            sqluPutMediaHeader(fields, made);
+            uint8_t* header = made.bytes;
+            l.lb.sourceList = l.source;
+            ASSERT_EQ(sqluLoadTableEndResumed("KVTOWNER", "T", &l.o, copy ? header : nullptr, copy ? &copies : nullptr,
+                                              pool_, table_, agent, agent->database->globals, &l.lb, &l.ca),
+                      0)
+                << l.ca.sqlcode;
+            EXPECT_EQ(l.lb.doCleanup, 1);
+            ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+            sqluClearAppUtilityEntry(agent);
+        });
+        const Kinds expected = copy ? Kinds{26, 15, 18, 32, 24, 30, 23} : Kinds{26, 15, 28, 32, 30, 23};
+        EXPECT_EQ(kindsRun(SQLP_REC_MODE_NORMAL), expected);
+        for (const Call& c : g_calls)
+            if (c.action == 18) {
+                EXPECT_EQ(sqluvtl::get32(c.entry.data() + SQLU_COPY_POINTER_AT), 0u) << "no address in the entry";
+                EXPECT_EQ(sqluvtl::get32(c.entry.data() + SQLU_COPY_COUNT_AT), 1u);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.entry.data()) + SQLU_COPY_TABLE_AT), "T");
+            }
+        harness_->run([&](sqle_agent_privatecb* agent) { EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u); });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadEndTable, ::testing::Values(false, true),
