@@ -85,30 +85,42 @@ TEST_P(LoadEndTable, TheCommitRunsTheEntriesInTheirOrderAndEndsTheLoad) {
     }
 }
 
-// The process dies past the commit record, before the first entry: restart
-// recovery runs them and leaves the state the commit would have.
+// The process dies past the commit record, before the first entry or
+// between two entries: restart recovery runs what the commit left undone
+// and leaves the state the commit would have.
 TEST_P(LoadEndTable, AKillPastTheCommitRecordIsFinishedByRestart) {
-    open();
-    makeTable(false, 50);
-    harness_.reset();
-    const int status = zqtest::inChild([&] {
+    const struct {
+        const char* point;
+        int pass;
+        size_t ranAtCommit;
+    } kills[] = {{"uow.commit", 1, 0}, {"uow.pending", 1, 1}, {"uow.pending", 3, 3}, {"uow.pending", 5, 5}};
+    const Kinds all{26, 15, 28, 32, 30, 23};
+    for (const auto& k : kills) {
+        SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.pass));
+        harness_.reset();
+        fs::remove_all(db_);
         open();
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            Load l;
-            loadRows(agent, l);
-            std::ofstream(g_probe.node + "/pages") << pages_ << " " << baseName(agent);
-            kvtKillPointSet("uow.commit", 1);
-            (void)sqlrr_commit(agent, nullptr);
+        makeTable(false, 50);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                Load l;
+                loadRows(agent, l);
+                std::ofstream(g_probe.node + "/pages") << pages_ << " " << baseName(agent);
+                kvtKillPointSet(k.point, k.pass);
+                (void)sqlrr_commit(agent, nullptr);
+            });
+            return 4;
         });
-        return 4;
-    });
-    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
-    std::istringstream(fileText(g_probe.node + "/pages")) >> pages_ >> g_probe.base;
-    g_calls.clear();
-    g_twice = false;
-    open();
-    EXPECT_EQ(kindsRun(SQLP_REC_MODE_RESTART), (Kinds{26, 15, 28, 32, 30, 23}));
-    expectCommitted(false);
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        std::istringstream(fileText(g_probe.node + "/pages")) >> pages_ >> g_probe.base;
+        g_calls.clear();
+        g_twice = false;
+        open();
+        EXPECT_EQ(kindsRun(SQLP_REC_MODE_RESTART), Kinds(all.begin() + long(k.ranAtCommit), all.end()));
+        expectCommitted(false);
+    }
 }
 
 // A rollback of the unit drops the entries: nothing runs, the table stays
