@@ -93,7 +93,10 @@ void logFailure(sqle_agent_privatecb* agent, int mode, uint32_t action, const ui
     (void)sqluLogErrData("penAction", &action, sizeof action, SQLT_LEVEL_SEVERE);
     (void)sqluLogErrData("reason code", &rc, sizeof rc, SQLT_LEVEL_SEVERE);
     if (entry) (void)sqluLogErrData("pending entry", entry, length, SQLT_LEVEL_SEVERE);
-    if (agent)
+    // The engine's recovery agent is a handle without fields: nothing to dump.
+    SQLU_AGENT_VIEW view;
+    sqluAgentView(agent, &view);
+    if (agent && !view.recoveryAgent)
         (void)sqlt_logerr_dump(SQLU_COMPONENT, kFunction, kFailureProbe, "ACB", agent,
                                std::min(kAgentDump, sizeof *agent), SQLT_LEVEL_SEVERE);
     if (mode == SQLP_REC_MODE_ROLLFORWARD && recovery) {
