@@ -35,14 +35,8 @@ void diag(const char* text, int32_t number, intptr_t value) {
     (void)sqluReportErrToDiag(text, number, value, __LINE__, "sqluvtl3");
 }
 
-// A name of the entry is used only when it is the load's own: under the
-// working folders' scheme for the entry's table, without a ".." step, and
-// ending in `suffix`.
 bool ownName(const std::string& name, const char* suffix, uint16_t pool, uint16_t table) {
-    const size_t n = std::strlen(suffix);
-    if (name.size() <= n || name.compare(name.size() - n, n, suffix) != 0) return false;
-    const std::string base = name.substr(0, name.size() - n);
-    return sqluCheckLocContent(base.c_str(), base.size() + 1, pool, table) == 0;
+    return loadFileNameAccepted(name.c_str(), suffix, pool, table);
 }
 
 std::string textAt(const uint8_t* entry, uint32_t at) {
@@ -81,6 +75,17 @@ bool inRestart(sqle_agent_privatecb* agent) {
 }
 
 }  // namespace
+
+namespace sqluvtl {
+
+bool loadFileNameAccepted(const char* name, const char* suffix, uint16_t pool, uint16_t table) {
+    const size_t length = strnlen(name, SQLU_FILES_NAME_SIZE), n = std::strlen(suffix);
+    if (length <= n || length >= SQLU_FILES_NAME_SIZE || std::memcmp(name + length - n, suffix, n) != 0) return false;
+    const std::string base(name, length - n);
+    return sqluCheckLocContent(base.c_str(), base.size() + 1, pool, table) == 0;
+}
+
+}  // namespace sqluvtl
 
 extern "C" void sqluPendingSetDeleteHook(int (*remove)(const char*, uint32_t)) { g_delete = remove ? remove : sqlodelete; }
 

@@ -206,6 +206,10 @@ int handleBadPool(sqle_agent_privatecb* agent, uint16_t poolId, int32_t error, S
 int poolRequest(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t current, uint32_t bits, uint32_t operation);
 // A diagnostic entry of the pending operations (module "sqluvtl3").
 void report(const char* message, int32_t number, intptr_t value, int line);
+// A file a temporary-file record (kind 30) names is deleted only when it
+// is the load's own: under the working folders' scheme for the table,
+// without a ".." step, ending in `suffix` (".CT1", ".CT2", ".min").
+bool loadFileNameAccepted(const char* name, const char* suffix, uint16_t pool, uint16_t table);
 // A line of the trace (component 21) when the trace takes data.
 void traceLine(uint32_t function, uint32_t probe, const char* text);
 // The fix of the table an object belongs to.
