@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "history/sqluvhf.h"
+#include "sqluvhf.h"
 #include "kvtexport.h"
 #include "loadend.h"
 #include "sqli.h"

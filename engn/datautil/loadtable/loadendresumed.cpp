@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "history/sqluvhf.h"
+#include "sqluvhf.h"
 #include "imageformat.h"
 #include "kvtexport.h"
 #include "loadend.h"

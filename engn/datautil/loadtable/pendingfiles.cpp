@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "history/sqluvhf.h"
+#include "sqluvhf.h"
 #include "sqlotime.h"
 #include "sqlt.h"
 #include "sqluvtl.h"

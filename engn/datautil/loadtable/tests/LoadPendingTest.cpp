@@ -10,7 +10,7 @@
 #include <set>
 #include <thread>
 
-#include "history/sqluvhf.h"
+#include "sqluvhf.h"
 #include "kvtclock.h"
 
 namespace {
