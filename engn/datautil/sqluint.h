@@ -396,6 +396,12 @@ typedef struct sqlu_loadapi_load_cb {
     void* remoteLoad;
     void* crossLoad;
     int32_t verifyHeader;
+    // The table-level load's LSNs: its start (load start's record), the
+    // end of its delete phase, and the database's LSN when load end saved
+    // the lifeboat for a later delete phase.
+    SQLP_LSN startLsn;
+    SQLP_LSN endLsn;
+    SQLP_LSN databaseLsn;
 } sqlu_loadapi_load_cb;
 #define SQLU_ARRAY_ROWS 1      // rows are being passed
 #define SQLU_ARRAY_ROWS_MORE 2
@@ -886,6 +892,74 @@ int sqluChainLoadEndCallback(SQLO_STATIC_DATA* staticData, sqlu_loadapi_load_cb*
 // the descriptor's sqlca unless it holds a failure already, and a load it
 // cannot run does not continue.
 uint32_t sqluvtld(struct LdReqDesc* request, void* partitionedContext, SQLO_STATIC_DATA* staticData);
+
+// ---------------------------------------- the table-level load (loadtable/)
+
+// What load start and load end read of the request: the user's
+// temporary-files path (null or empty: none), the source list (a 'Q'
+// list is replaced by load end, the pointer then following it), the
+// NONRECOVERABLE, online and force flags, the catalog description's flag
+// word and kind (bit 0 with kind 0 or 2 asks for lock attribute 1), the
+// optional second table, the 64-bit counter of the result block (non-zero:
+// load end's page 0 record takes the control file's page counts) and the
+// catalog information whose table spaces a load without a copy puts into
+// backup pending.
+#ifdef __cplusplus
+class sqluTableInfo;
+#else
+typedef struct sqluTableInfo sqluTableInfo;
+#endif
+typedef struct SQLU_LOAD_TABLE_OPTIONS {
+    const char* tempPath;
+    struct sqlu_media_list* sourceList;
+    uint16_t nonRecoverable;
+    uint16_t online;
+    uint16_t force;
+    uint16_t catalogKind;
+    uint32_t catalogFlags;
+    uint16_t secondPoolId;
+    uint16_t secondTableId;
+    uint32_t secondPresent;
+    uint64_t resultCounter;
+    const sqluTableInfo* tableInfo;
+    uint16_t indexCopyPoolId;  // the index-copy table space (0: none)
+} SQLU_LOAD_TABLE_OPTIONS;
+// Load start (exported): the checks, locks, states, log records, load list
+// and working files of a new INSERT, REPLACE or 'A' load of the table, on
+// the agent in the load's unit of work; on return the table is fixed in
+// the lifeboat, the locks are held across commits and the control file is
+// closed. The first failure's code (the sqlca set, "Load Error: " logged,
+// the lifeboat's do-cleanup flag set) or 0.
+int sqluLoadTableStart(const char* schema, const char* table, const SQLU_LOAD_TABLE_OPTIONS* options, char action,
+                       int32_t copyFlag, struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,
+                       sqlu_loadapi_load_cb* lifeboat, uint16_t poolId, uint16_t tableId, uint16_t indexCopyPoolId,
+                       SQLP_LSN* startLsn, struct sqlca* ca, int32_t* loadPending);
+// Load end (exported): after the load phase, the pending entries of the
+// load's unit queued in their order (26, 15, 19, 18 or 28, 33, 35, 32,
+// 30, 23; the PILSN reset between), load pending cleared in the unit; with
+// `lifeboatFlag` the lifeboat saved in the control file and nothing
+// queued. A 'Q' source list is replaced (the caller's pointer follows).
+// 0 or the first failure (the lifeboat's do-cleanup flag set).
+int sqluLoadTableEnd(const char* schema, const char* table, const SQLU_LOAD_TABLE_OPTIONS* options, char action,
+                     int32_t copyFlag, struct sqlu_media_list** sourceList, struct sqlu_media_list* copyList,
+                     uint16_t poolId, uint16_t tableId, int32_t skip, struct sqle_agent_privatecb* agent,
+                     SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat, int32_t lifeboatFlag, uint8_t* mediaHeader,
+                     struct sqlca* ca);
+// The end of a load resumed after its load phase (exported): copy flag,
+// source list and action from the lifeboat, the copy's header from the
+// caller; the entries in the resumed order (26, 15, 19 and 28 or 18, 33,
+// 35, 32 reading the control file, 24 with a copy, 30, 23).
+int sqluLoadTableEndResumed(const char* schema, const char* table, const SQLU_LOAD_TABLE_OPTIONS* options,
+                            uint8_t* mediaHeader, struct sqlu_media_list* copyList, uint16_t poolId, uint16_t tableId,
+                            struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat,
+                            struct sqlca* ca);
+// The page 0 entry (kind 32) of load end: with `readControlFile` the page
+// counts of the control file's phase record. The pending list's code.
+int sqluWritePage0Update(struct sqle_agent_privatecb* agent, char action, const SQLB_OBJECT_DESC* data,
+                         int32_t readControlFile, uint32_t metaRoot, sqlu_loadapi_load_cb* lifeboat);
+// The pending entries' processor (exported): the engine's pending hook.
+int sqlu_process_pending_operation(struct sqle_agent_privatecb* agent, uint32_t action, void* entry,
+                                   const SQLP_LSN* lsn, void* element, uint32_t* out, void* recoveryInfo);
 
 // ------------------------------------------------- shadow index objects
 

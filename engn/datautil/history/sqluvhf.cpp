@@ -282,8 +282,12 @@ extern "C" int sqluvhf(const char* schema, const char* table, const sqlu_media_l
 }
 
 extern "C" int sqluvhfCommitLoadEntries(sqle_agent_privatecb* agent, const void* record) {
+    return sqluvhfCommitLoadEntriesAt(agent && agent->database ? agent->database->path : nullptr, record);
+}
+
+extern "C" int sqluvhfCommitLoadEntriesAt(const char* folder, const void* record) {
     SQLUH_HANDLE* h = nullptr;
-    if (!agent || !agent->database || !record || sqluhOpen(&h, agent->database->path) < 0) {
+    if (!folder || !*folder || !record || sqluhOpen(&h, folder) < 0) {
         logInfo(kCommitFunction, "Load History: Failed to BeginBatch", 0);
         return 0;
     }

@@ -45,6 +45,9 @@ int sqluvhfEidRecordSize(const struct sqlu_media_list* sourceMedia, const struct
 // Every entry of the record to status 'A', committed only when all were
 // found and changed. Always 0.
 int sqluvhfCommitLoadEntries(struct sqle_agent_privatecb* agent, const void* eidRecord);
+// The same for the history file of the database in `folder` (restart
+// recovery's agent has no database block to name it).
+int sqluvhfCommitLoadEntriesAt(const char* folder, const void* eidRecord);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -315,6 +315,13 @@ int sqldLockTableFixTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uin
 int sqldTableAlter(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, uint32_t reserved,
                    uint32_t kind, uint32_t flags, uint32_t flags2, SQLD_TCB* tcb, const char* schema,
                    uint16_t schemaLength, const char* name, uint16_t nameLength);
+// The same change made inside the agent's unit of work, as its DDL is:
+// published at its commit (a restart keeps it once the commit record is
+// durable), undone by its rollback. The load's end clears load pending
+// this way, so that the state changes with the commit that makes the load
+// permanent. Without a log the change is made at once.
+int kvtTableAlterInUnit(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, uint32_t kind,
+                        uint32_t flags, uint32_t flags2, SQLD_TCB* tcb);
 // The six object descriptors of a fixed table (data, index, long field,
 // LOB data, LOB allocation, block map) into `objects`; an object id of 0 where
 // the table has none. LoadTableName answers 0 for a descriptor that

@@ -215,6 +215,18 @@ typedef struct SQLE_APP_SQL_SLOT {
     uint8_t reserved[128];
 } SQLE_APP_SQL_SLOT;
 
+// The open WITH HOLD cursors of an application: the table each reads; the
+// list is read under the application's holdCursorLatch when `latched` says so.
+typedef struct SQLE_HOLD_CURSOR {
+    uint16_t poolId;
+    uint16_t tableId;
+    struct SQLE_HOLD_CURSOR* next;
+} SQLE_HOLD_CURSOR;
+typedef struct SQLE_HOLD_CURSOR_LIST {
+    uint32_t latched;
+    SQLE_HOLD_CURSOR* first;
+} SQLE_HOLD_CURSOR_LIST;
+
 // The application block: one per connection of an application.
 typedef struct sqle_appcb {
     uint32_t handle;                       //   0: the application handle
@@ -230,7 +242,7 @@ typedef struct sqle_appcb {
     char authid[129];                      //  48: the user it runs for
     SQLE_APP_UTILITY_ENTRY utility;        // the load it runs
     SQLO_LATCH holdCursorLatch;
-    void* holdCursors;                     // its WITH HOLD cursors
+    void* holdCursors;                     // its WITH HOLD cursors (SQLE_HOLD_CURSOR_LIST, null: none)
     sqle_dbcb* database;
     SQLE_APP_SQL_SLOT sqlSlots[SQLE_APP_SQL_SLOTS];
     // The utility slot: the agent control block of a backup or restore that

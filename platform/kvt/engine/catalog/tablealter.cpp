@@ -81,14 +81,38 @@ namespace {
 // (a load put the table into check pending): a unit of the catalog's own
 // would wait for it for ever, so the bits join that unit and its first
 // commit makes both durable.
-int keepState(Catalog& c, sqle_agent_privatecb* agent, uint16_t pool, uint16_t table, uint32_t mask, uint32_t bits) {
+int keepState(Catalog& c, sqle_agent_privatecb* agent, uint16_t pool, uint16_t table, uint32_t mask, uint32_t bits,
+              bool inUnit = false) {
     const auto pick = [&](const Snapshot& s) { return s.table(pool, table); };
     const auto change = [&](const TableInfo&, const PageTable& t, Row& row) {
         const uint32_t kept = uint32_t(integer(at(t, row, "PAGESTATE")));
         row[size_t(t.column("PAGESTATE"))] = int64_t((kept & ~mask) | (bits & mask));
     };
-    if (agent && c.ddlOwnedBy(agent)) return alterTableRowInUnit(c, agent, pick, change);
+    if (agent && (inUnit || c.ddlOwnedBy(agent))) return alterTableRowInUnit(c, agent, pick, change);
     return alterTableRow(c, pick, change);
+}
+
+// The bits a kind changes (0: a kind or bits it does not take).
+uint32_t maskOf(uint32_t kind, uint32_t flags, uint32_t flags2) {
+    uint32_t mask = 0;
+    if (kind == SQLD_ALTER_LOAD_STATE) mask = kLoadStateBits;
+    else if (kind == SQLD_ALTER_RECONCILE_STATE) mask = flags2 & kReconcileBits;
+    if (!mask || (flags & ~mask) || (kind == SQLD_ALTER_RECONCILE_STATE && (flags2 & ~kReconcileBits))) return 0;
+    return mask;
+}
+
+int alter(sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, uint32_t kind, uint32_t flags,
+          uint32_t flags2, SQLD_TCB* tcb, bool inUnit) {
+    Catalog* c = catalogOfAgent(agent);
+    const uint32_t mask = maskOf(kind, flags, flags2);
+    if (!c || !mask) return SQLB_REQUEST_NOT_VALID;
+    if (int rc = keepState(*c, agent, poolId, tableId, mask, flags, inUnit)) return rc;
+    if (tcb) {
+        // The fixed descriptor sees the bits at once; the next fix builds them from the catalog.
+        __atomic_and_fetch(&tcb->flags, ~mask, __ATOMIC_ACQ_REL);
+        __atomic_or_fetch(&tcb->flags, flags, __ATOMIC_ACQ_REL);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -100,19 +124,12 @@ using namespace kvt::catalog;
 extern "C" KVT_EXPORT int sqldTableAlter(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
                                          uint32_t, uint32_t kind, uint32_t flags, uint32_t flags2, SQLD_TCB* tcb,
                                          const char*, uint16_t, const char*, uint16_t) {
-    Catalog* c = catalogOfAgent(agent);
-    uint32_t mask = 0;
-    if (kind == SQLD_ALTER_LOAD_STATE) mask = kLoadStateBits;
-    else if (kind == SQLD_ALTER_RECONCILE_STATE) mask = flags2 & kReconcileBits;
-    if (!c || !mask || (flags & ~mask) || (kind == SQLD_ALTER_RECONCILE_STATE && (flags2 & ~kReconcileBits)))
-        return SQLB_REQUEST_NOT_VALID;
-    if (int rc = keepState(*c, agent, poolId, tableId, mask, flags)) return rc;
-    if (tcb) {
-        // The fixed descriptor sees the bits at once; the next fix builds them from the catalog.
-        __atomic_and_fetch(&tcb->flags, ~mask, __ATOMIC_ACQ_REL);
-        __atomic_or_fetch(&tcb->flags, flags, __ATOMIC_ACQ_REL);
-    }
-    return 0;
+    return alter(agent, poolId, tableId, kind, flags, flags2, tcb, false);
+}
+
+extern "C" KVT_EXPORT int kvtTableAlterInUnit(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
+                                              uint32_t kind, uint32_t flags, uint32_t flags2, SQLD_TCB* tcb) {
+    return alter(agent, poolId, tableId, kind, flags, flags2, tcb, true);
 }
 
 extern "C" KVT_EXPORT int sqldLockTableFixTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,

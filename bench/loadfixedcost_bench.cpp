@@ -1,0 +1,232 @@
+// The fixed cost of a table-level load: an empty INSERT load's start, end,
+// commit and pending entries (the control file made and deleted, the load
+// list, the locks held across the commit, the history entry, page 0), on a
+// table in one table space and on a table whose data, index and long
+// objects lie in three, beside PostgreSQL's COPY of zero rows into a table
+// made before the round, in a transaction of its own (the server of
+// scripts/pg; skipped without ZQ_PG_*), and beside sqlite3's .import of a
+// one-row file (the sqlite3 program, per round), in alternating rounds.
+// Goal: at most three times PostgreSQL's time (a share of at least 0.33).
+//
+//   scripts/pg build/release/bench/bench_loadfixedcost
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "KvtEngineHarness.h"
+#include "ScratchFolder.h"
+#include "benchratio.h"
+#include "kvtcatalog.h"
+#include "sqluTableInfo.h"
+#include "sqlu.h"
+#include "sqluint.h"
+
+namespace {
+
+// The engine with its datautil hooks and the two tables.
+class Engine {
+public:
+    Engine() {
+        hooks_.sqlu_process_pending_operation = reinterpret_cast<void*>(sqlu_process_pending_operation);
+        hooks_.sqluCommitCallBack = reinterpret_cast<void*>(sqluCommitCallBack);
+        hooks_.sqluRollBackCallBack = reinterpret_cast<void*>(sqluRollBackCallBack);
+        hooks_.sqluUndoLoadLocLR = reinterpret_cast<void*>(sqluUndoLoadLocLR);
+        kvtDatautilRegister(&hooks_);
+        harness_ = std::make_unique<zqtest::KvtEngineHarness>(folder_.folder("db"));
+        if (harness_->openCode() != 0) std::abort();
+        kvtDatautilRegister(&hooks_);
+        for (const char* ts : {"TS1", "TS2", "TS3"})
+            ddl(std::string("CREATE TABLESPACE ") + ts + " MANAGED BY SYSTEM USING ('" + ts + "')");
+        ddl("CREATE TABLE ONE (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN TS1");
+        ddl("CREATE TABLE THREE (C1 INTEGER NOT NULL, C2 CLOB(1M)) IN TS1 INDEX IN TS2 LONG IN TS3");
+        ddl("CREATE INDEX THREEX ON THREE (C1)");
+        one_ = find("ONE");
+        three_ = find("THREE");
+    }
+    struct Table {
+        uint16_t pool = 0, id = 0;
+        const char* name = "";
+    };
+    const Table& one() const { return one_; }
+    const Table& three() const { return three_; }
+
+    // One empty load of the table, committed.
+    void load(const Table& t) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            agent->utilityState = SQLE_UTILITY_LOAD;
+            sqlu_loadapi_load_cb lb{};
+            SQLD_TCB* tcb = nullptr;
+            if (sqldFixTCB(agent, t.pool, t.id, 0, 0, &tcb)) std::abort();
+            SQLB_OBJECT_DESC objects[6];
+            (void)sqldGetTableObjects(agent, tcb, objects);
+            for (const SQLB_OBJECT_DESC& o : objects) {
+                if (!o.objectId) continue;
+                bool seen = false;
+                for (uint32_t i = 0; i < lb.poolCount; ++i) seen = seen || lb.poolIds[i] == o.poolId;
+                if (!seen && lb.poolCount < SQLU_LOAD_MAX_POOLS) lb.poolIds[lb.poolCount++] = o.poolId;
+            }
+            (void)sqldUnfixTCB(agent, tcb);
+            sqluSetAppUtilityState(agent, 0, t.id, lb.poolCount, lb.poolIds, 0, 0, 0);
+            sqluTableInfo info;
+            info.numTableSpaces = int32_t(lb.poolCount);
+            for (uint32_t i = 0; i < lb.poolCount; ++i) info.tableSpaceIds[i] = int16_t(lb.poolIds[i]);
+            sqlu_media_entry entry{};
+            std::snprintf(entry.media_entry, sizeof entry.media_entry, "/dev/null");
+            sqlu_media_list source{};
+            source.media_type = 'L';
+            source.sessions = 1;
+            source.target.media = &entry;
+            sqlu_media_list* sourcePointer = &source;
+            SQLU_LOAD_TABLE_OPTIONS o{};
+            o.tableInfo = &info;
+            o.sourceList = &source;
+            SQLP_LSN lsn{};
+            sqlca ca{};
+            int32_t pending = 0;
+            uint8_t header[SQLU_MEDIA_HEADER_SIZE] = {};
+            SQLB_GLOBALS* g = agent->database->globals;
+            if (sqluLoadTableStart("KVTOWNER", t.name, &o, 'I', 0, agent, g, &lb, t.pool, t.id, 0, &lsn, &ca, &pending) ||
+                sqluLoadTableEnd("KVTOWNER", t.name, &o, 'I', 0, &sourcePointer, nullptr, t.pool, t.id, 0, agent, g, &lb,
+                                 0, header, &ca) ||
+                sqlrr_commit(agent, nullptr)) {
+                std::fprintf(stderr, "the load failed: %d\n", int(ca.sqlcode));
+                std::abort();
+            }
+            (void)sqluUnholdLocks(agent);
+            sqluClearAppUtilityEntry(agent);
+            if (lb.tcb) (void)sqldUnfixTCB(agent, lb.tcb);
+        });
+    }
+
+private:
+    void ddl(const std::string& text) {
+        sqlca ca{};
+        if (kvtCatalogExecute(harness_->database().catalog, "KVTOWNER", text.c_str(), &ca) != 0) std::abort();
+    }
+    Table find(const char* name) {
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        Table t;
+        t.name = name;
+        if (kvtCatalogSnapshotTake(harness_->database().catalog, &snap) ||
+            kvtCatalogSnapshotFind(snap, "KVTOWNER", name, &t.pool, &t.id))
+            std::abort();
+        kvtCatalogSnapshotRelease(snap);
+        return t;
+    }
+    KVT_DATAUTIL_HOOKS hooks_{};
+    zqtest::ScratchFolder folder_{"loadfixedcost"};
+    std::unique_ptr<zqtest::KvtEngineHarness> harness_;
+    Table one_, three_;
+};
+
+Engine& engine() {
+    static Engine e;
+    return e;
+}
+
+// PostgreSQL's side: a table made untimed, then COPY of no row in its own
+// transaction, committed.
+class Postgres {
+public:
+    Postgres() {
+        const char* host = std::getenv("ZQ_PG_HOST");
+        if (!host) return;
+        const std::string info = std::string("host=") + host + " port=" + std::getenv("ZQ_PG_PORT") +
+                                 " dbname=" + std::getenv("ZQ_PG_DATABASE") + " user=" + std::getenv("ZQ_PG_USER") +
+                                 " password=" + std::getenv("ZQ_PG_PASSWORD");
+        conn_ = PQconnectdb(info.c_str());
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            PQfinish(conn_);
+            conn_ = nullptr;
+        }
+    }
+    ~Postgres() {
+        if (conn_) PQfinish(conn_);
+    }
+    bool ready() const { return conn_ != nullptr; }
+    void freshTable() {
+        exec("DROP TABLE IF EXISTS loadcost");
+        exec("CREATE TABLE loadcost (c1 INTEGER NOT NULL, c2 VARCHAR(20))");
+    }
+    void copyNothing() {
+        exec("BEGIN");
+        PGresult* r = PQexec(conn_, "COPY loadcost FROM STDIN");
+        if (PQresultStatus(r) != PGRES_COPY_IN) std::abort();
+        PQclear(r);
+        if (PQputCopyEnd(conn_, nullptr) != 1) std::abort();
+        while ((r = PQgetResult(conn_)) != nullptr) PQclear(r);
+        exec("COMMIT");
+    }
+
+private:
+    void exec(const char* statement) {
+        PGresult* r = PQexec(conn_, statement);
+        const ExecStatusType s = PQresultStatus(r);
+        PQclear(r);
+        if (s != PGRES_COMMAND_OK) std::abort();
+    }
+    PGconn* conn_ = nullptr;
+};
+
+Postgres& postgres() {
+    static Postgres p;
+    return p;
+}
+
+void againstPostgres(benchmark::State& state, bool threeTableSpaces) {
+    if (!postgres().ready()) {
+        state.SkipWithError("no PostgreSQL server: run under scripts/pg");
+        return;
+    }
+    Engine& e = engine();
+    const Engine::Table& t = threeTableSpaces ? e.three() : e.one();
+    auto system = [&] { e.load(t); };
+    auto baseline = [&] { postgres().copyNothing(); };
+    postgres().freshTable();
+    zqtest::warmUp(std::chrono::milliseconds(200), system, baseline);
+    zqtest::alternateRounds(state, 1, system, baseline, [] { postgres().freshTable(); });
+}
+
+void BM_EmptyLoadOneTableSpace(benchmark::State& state) { againstPostgres(state, false); }
+void BM_EmptyLoadThreeTableSpaces(benchmark::State& state) { againstPostgres(state, true); }
+
+// sqlite3's .import of a one-row file into a fresh database file.
+void BM_EmptyLoadAgainstSqliteImport(benchmark::State& state) {
+    Engine& e = engine();
+    static zqtest::ScratchFolder folder{"loadfixedsqlite"};
+    const std::string rows = folder.write("row.csv", "1,one\n");
+    const std::string db = folder.file("import.db");
+    const std::string command = "sqlite3 " + db + " -cmd 'CREATE TABLE t (c1 INTEGER, c2 TEXT)' -cmd '.mode csv' "
+                                "-cmd '.import " + rows + " t' .quit";
+    auto system = [&] { e.load(e.one()); };
+    auto baseline = [&] {
+        std::remove(db.c_str());
+        if (std::system(command.c_str()) != 0) std::abort();
+    };
+    zqtest::warmUp(std::chrono::milliseconds(200), system, baseline);
+    zqtest::alternateRounds(state, 1, system, baseline);
+}
+
+BENCHMARK(BM_EmptyLoadOneTableSpace)->Iterations(60)->UseRealTime();
+BENCHMARK(BM_EmptyLoadThreeTableSpaces)->Iterations(60)->UseRealTime();
+BENCHMARK(BM_EmptyLoadAgainstSqliteImport)->Iterations(30)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return zqtest::runWithRatios(
+        argc, argv,
+        {{"empty load, one table space / PostgreSQL COPY of no row", {"BM_EmptyLoadOneTableSpace/iterations:60/real_time", "class_per_s"},
+          {"BM_EmptyLoadOneTableSpace/iterations:60/real_time", "raw_per_s"}, 1.0 / 3},
+         {"empty load, three table spaces / PostgreSQL COPY of no row",
+          {"BM_EmptyLoadThreeTableSpaces/iterations:60/real_time", "class_per_s"},
+          {"BM_EmptyLoadThreeTableSpaces/iterations:60/real_time", "raw_per_s"}, 1.0 / 3},
+         {"empty load / sqlite3 .import of one row", {"BM_EmptyLoadAgainstSqliteImport/iterations:30/real_time", "class_per_s"},
+          {"BM_EmptyLoadAgainstSqliteImport/iterations:30/real_time", "raw_per_s"}, 0}});
+}

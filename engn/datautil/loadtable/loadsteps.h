@@ -1,0 +1,53 @@
+// What load start and load end share: the failure of a step (its code,
+// message and probe, reported once at the routine's exit), the source name
+// of a media list, and the control file's key commit LSN.
+#pragma once
+
+#include <string>
+
+#include "sqlulCtrlFileMgr.h"
+#include "sqluvtl.h"
+
+namespace sqluvtl {
+
+inline constexpr const char* kStartProbeName = "SQLUVTL2";
+inline constexpr const char* kPendingProbeName = "SQLUVTL3";
+// The "Load Error: " line holds at most this many characters.
+inline constexpr size_t kLoadErrorLine = 304;
+
+struct StepFailure {
+    int32_t rc = 0;
+    const char* message = nullptr;  // null: no "Load Error: " text
+    uint32_t probe = 0;
+    bool failed = false;
+};
+
+// Records the first failure of a routine: its result, message and probe.
+inline int fail(StepFailure& f, int32_t rc, const char* message, uint32_t probe) {
+    if (!f.failed) {
+        f.rc = rc;
+        f.message = message;
+        f.probe = probe;
+        f.failed = true;
+    }
+    return rc;
+}
+
+// The exit's report: "Load Error: " and the message to the trace and the
+// diagnostic log (component 21, the function, the probe) and the lifeboat
+// dumped under the same function and probe.
+void reportLoadError(const StepFailure& f, uint32_t function, const sqlu_loadapi_load_cb* lifeboat);
+// The control file's source name of a load: the first entry's text, or a
+// query's text ('Q').
+std::string sourceNameOf(const sqlu_media_list* source);
+// The key commit LSN of the phase record: high part at 662, low part at
+// 666, bytes 659 and 660 cleared.
+void setKeyCommitLsn(uint8_t* image, const SQLP_LSN& lsn);
+// The sqlca set from a code (sqluv_update_sqlca), with no tokens.
+void setFromCode(struct sqlca* ca, int32_t code, const char* probe);
+// An sqlcode of the load's own (-3012, -3011) with no tokens, unless the
+// sqlca holds an error already.
+void setSqlcode(struct sqlca* ca, int32_t sqlcode, const char* probe);
+bool recoverable(sqle_agent_privatecb* agent);
+
+}  // namespace sqluvtl
