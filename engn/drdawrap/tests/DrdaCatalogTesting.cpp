@@ -7,6 +7,7 @@
 
 #include "TestDataSources.h"
 #include "kvtfault.h"
+#include "kvtsqlcli.h"
 #include "programrun.h"
 #include "sqlqgengine.h"
 #include "targetpaths.h"
@@ -111,6 +112,7 @@ void DrdaCatalogTest::define(const std::string& type, const std::string& version
     const Step user =
         harness->createUserMapping("SRV", "AGENT1", {{"REMOTE_AUTHID", pg.user}, {"REMOTE_PASSWORD", pg.password}});
     ASSERT_TRUE(user.ok()) << user.rc << " " << user.tokens();
+    kvtcliResetRecordedStatements();  // the definition test's probe
 }
 
 Step DrdaCatalogTest::reg(const std::string& schema, const std::string& table, Nickname_Info** delta) {
