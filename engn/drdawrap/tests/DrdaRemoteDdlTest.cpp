@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "DrdaCatalogTesting.h"
+#include "TestDataSources.h"
+#include "sqlqgengine.h"
+#include "targetpaths.h"
 
 namespace drdatest {
 namespace {
@@ -22,26 +25,19 @@ struct RequestColumn {
     char bitData = 0;
 };
 
-class DrdaRemoteDdl : public DrdaCatalogTest {
-protected:
-    static void SetUpTestSuite() { makeDatabase({"usertables.sql"}); }
-    static void TearDownTestSuite() { dropDatabase(); }
-    void TearDown() override {
+// The requests of remote DDL through a nickname of the harness's server
+// SRV, and what they leave; released before the harness finishes.
+class DdlSteps {
+public:
+    explicit DdlSteps(Harness& harness) : m_harness(harness) {}
+    ~DdlSteps() {
         for (Nickname_Info* d : m_deltas) delete d;
         for (Nickname_Info* r : m_requests) delete r;
         for (FencedRelational_Nickname* n : m_nicknames) delete n;
-        m_deltas.clear();
-        m_requests.clear();
-        m_nicknames.clear();
-        DrdaCatalogTest::TearDown();
     }
-    FencedRelational_Nickname* nickname(const std::string& schema, const std::string& table) {
-        int rc = 0;
-        FencedRelational_Nickname* n = harness->server("SRV")->create_nickname(schema.c_str(), table.c_str(), &rc);
-        EXPECT_EQ(rc, 0);
-        m_nicknames.push_back(n);
-        return n;
-    }
+    DdlSteps(const DdlSteps&) = delete;
+    DdlSteps& operator=(const DdlSteps&) = delete;
+
     // A request of columns, a key ("A+B", empty: none) and table options.
     Nickname_Info* request(const std::vector<RequestColumn>& columns, const std::string& key = "",
                            const Options& options = {}) {
@@ -88,6 +84,21 @@ protected:
         if (delta) m_deltas.push_back(delta);
         return result(rc);
     }
+    // The texts the remote server was asked to prepare since the last call.
+    static std::vector<std::string> prepared() {
+        std::vector<std::string> texts = recorded("SQLPrepare");
+        kvtcliResetRecordedStatements();
+        return texts;
+    }
+
+private:
+    FencedRelational_Nickname* nickname(const std::string& schema, const std::string& table) {
+        int rc = 0;
+        FencedRelational_Nickname* n = m_harness.server("SRV")->create_nickname(schema.c_str(), table.c_str(), &rc);
+        EXPECT_EQ(rc, 0);
+        m_nicknames.push_back(n);
+        return n;
+    }
     static Step result(int rc) {
         Step step;
         step.rc = rc;
@@ -95,17 +106,35 @@ protected:
         sqlqgErrorreset();
         return step;
     }
-    // The texts the remote server was asked to prepare since the last call.
-    std::vector<std::string> prepared() {
-        std::vector<std::string> texts = recorded("SQLPrepare");
-        kvtcliResetRecordedStatements();
-        return texts;
-    }
 
-private:
+    Harness& m_harness;
     std::vector<FencedRelational_Nickname*> m_nicknames;
     std::vector<Nickname_Info*> m_requests;
     std::vector<Nickname_Info*> m_deltas;
+};
+
+class DrdaRemoteDdl : public DrdaCatalogTest {
+protected:
+    static void SetUpTestSuite() { makeDatabase({"usertables.sql"}); }
+    static void TearDownTestSuite() { dropDatabase(); }
+    void SetUp() override {
+        DrdaCatalogTest::SetUp();
+        if (harness) steps = std::make_unique<DdlSteps>(*harness);
+    }
+    void TearDown() override {
+        steps.reset();
+        DrdaCatalogTest::TearDown();
+    }
+    Nickname_Info* request(const std::vector<RequestColumn>& columns, const std::string& key = "",
+                           const Options& options = {}) {
+        return steps->request(columns, key, options);
+    }
+    Step create(const std::string& s, const std::string& t, Nickname_Info* i) { return steps->create(s, t, i); }
+    Step alter(const std::string& s, const std::string& t, Nickname_Info* i) { return steps->alter(s, t, i); }
+    Step drop(const std::string& s, const std::string& t) { return steps->drop(s, t); }
+    static std::vector<std::string> prepared() { return DdlSteps::prepared(); }
+
+    std::unique_ptr<DdlSteps> steps;
 };
 
 TEST_F(DrdaRemoteDdl, CreateAlterAndDropRunOnPostgres) {
@@ -214,6 +243,77 @@ TEST_F(DrdaRemoteDdl, DoubleQuotesInNamesMakeStatementsPostgresRuns) {
               "C\"1\n");
     ASSERT_TRUE(drop("APP", "Q\"T").ok());
     ASSERT_TRUE(harness->commit("SRV").ok());
+}
+
+// The statements of a unique-index server compared as text on the CLI's
+// fixture data source, which runs every DDL text (both legs).
+class DrdaRemoteDdlFixture : public DrdaTest {
+protected:
+    void SetUp() override {
+        DrdaTest::SetUp();
+        static int sources = 0;
+        const std::string source = "DDLFIXTURE" + std::to_string(++sources);
+        zqtest::removeDataSource(source);
+        zqtest::addDataSource(source, {{"KvtFixture", std::string(REMOTE_CATALOGS_DIR) + "/ddl.fixture"}});
+        harness = std::make_unique<Harness>(DRDAWRAP_DIR);
+        ASSERT_TRUE(harness->loadWrapper("libdrdawrap.so").ok());
+        ASSERT_TRUE(harness->createServer("SRV", "KVT/JWV", "5.1", {{"DBNAME", source}},
+                                          std::make_pair(std::string("u"), std::string("p")))
+                        .ok());
+        kvt::qg::setAuthorizationId("AGENT1");
+        ASSERT_TRUE(harness->createUserMapping("SRV", "AGENT1", {{"REMOTE_AUTHID", "u"}, {"REMOTE_PASSWORD", "p"}}).ok());
+        steps = std::make_unique<DdlSteps>(*harness);
+        kvtcliResetRecordedStatements();
+    }
+    void TearDown() override {
+        steps.reset();
+        if (harness) {
+            harness->endUnitOfWork();
+            std::string leak;
+            EXPECT_TRUE(harness->finish(&leak).ok()) << leak;
+            harness.reset();
+        }
+        kvt::qg::setAuthorizationId("");
+        DrdaTest::TearDown();
+    }
+    std::unique_ptr<Harness> harness;
+    std::unique_ptr<DdlSteps> steps;
+};
+
+TEST_F(DrdaRemoteDdlFixture, CreateRunsTheIndexAfterTheTableAndAlterBeforeTheKey) {
+    const Step made = steps->create("S", "T", steps->request({{"A", "INTEGER", -1, -1, 'N'}, {"B", "CHAR", 3}}, "A+B"));
+    ASSERT_TRUE(made.ok()) << made.rc << " " << made.tokens();
+    EXPECT_EQ(DdlSteps::prepared(),
+              (std::vector<std::string>{
+                  "CREATE TABLE \"S\".\"T\" ( \"A\" INTEGER NOT NULL , \"B\" CHAR  ( 3 ) , PRIMARY KEY ( \"A\" , \"B\" )  ) ",
+                  "CREATE UNIQUE INDEX \"S\".\"TX\" ON \"S\".\"T\" ( \"A\" , \"B\" ) "}));
+    const Step altered = steps->alter("S", "T", steps->request({{"C", "SMALLINT"}, {"D", "DATE"}}, "A"));
+    ASSERT_TRUE(altered.ok()) << altered.rc << " " << altered.tokens();
+    EXPECT_EQ(DdlSteps::prepared(),
+              (std::vector<std::string>{"ALTER TABLE \"S\".\"T\" ADD \"C\" SMALLINT  ADD \"D\" DATE ",
+                                        "CREATE UNIQUE INDEX \"S\".\"TX\" ON \"S\".\"T\" ( \"A\" ) ",
+                                        "ALTER TABLE \"S\".\"T\" ADD PRIMARY KEY ( \"A\" ) "}));
+    // No key: no index, whatever the server.
+    ASSERT_TRUE(steps->create("S", "U", steps->request({{"A", "INTEGER"}})).ok());
+    EXPECT_EQ(DdlSteps::prepared(), std::vector<std::string>{"CREATE TABLE \"S\".\"U\" ( \"A\" INTEGER  ) "});
+    // A key but no columns: only the key statements.
+    ASSERT_TRUE(steps->alter("S", "U", steps->request({}, "A")).ok());
+    EXPECT_EQ(DdlSteps::prepared().size(), 2u);
+    ASSERT_TRUE(steps->drop("S", "U").ok());
+    EXPECT_EQ(DdlSteps::prepared(), std::vector<std::string>{"DROP TABLE \"S\".\"U\""});
+}
+
+TEST_F(DrdaRemoteDdlFixture, AFailingIndexLeavesTheTableAndIsReturned) {
+    const Step made = steps->create("S", "BAD", steps->request({{"A", "INTEGER"}}, "A"));
+    EXPECT_NE(made.rc, 0) << "the fixture refuses the index of BAD";
+    EXPECT_EQ(DdlSteps::prepared().size(), 2u) << "the table was made; nothing is undone";
+    // A statement past its 65535-byte buffer is refused, never cut.
+    std::vector<RequestColumn> wide;
+    for (int i = 0; i < 700; ++i) wide.push_back({std::string(100, 'C') + std::to_string(i), "INTEGER"});
+    const Step tooLong = steps->create("S", "WIDE", steps->request(wide));
+    EXPECT_EQ(tooLong.rc, -1822);
+    EXPECT_EQ(tooLong.tokens(), "Statement text does not fit|SRV|65535 bytes");
+    EXPECT_TRUE(DdlSteps::prepared().empty());
 }
 
 }  // namespace
