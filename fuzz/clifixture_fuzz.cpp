@@ -4,5 +4,5 @@
 #include "fuzztarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return abortOnFailure("CLI fixture file", checkCliFixtureInput(data, size).failure);
+    return abortOnFailure("CLI fixture file", checkCliFixtureInput(data, size));
 }

@@ -1,6 +1,7 @@
 #include "clifixturecheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "fixturefile.h"

@@ -155,6 +155,13 @@ bool line(std::string_view text, Fixture* fixture, std::string* why) {
         entry.text = std::string(rest);
         if (directive == "match") {
             if (rest.size() > kFixtureMaxPattern) return *why = "the pattern is too long", false;
+            // The regex compiler reads counts and back references into a
+            // long without a bound: a number of more than 4 digits is refused.
+            size_t digits = 0;
+            for (char c : rest) {
+                digits = std::isdigit(static_cast<unsigned char>(c)) ? digits + 1 : 0;
+                if (digits > 4) return *why = "a number in the pattern is too long", false;
+            }
             try {
                 entry.pattern.emplace(entry.text, std::regex::ECMAScript);
             } catch (const std::regex_error&) {

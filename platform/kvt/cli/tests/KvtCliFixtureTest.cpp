@@ -236,6 +236,7 @@ TEST_F(CliFakeDsn, AMalformedFileIsRefusedAtTheConnectWithItsLine) {
         {"statement s\ncolumn A INTEGER 4 0 nullable\nrow 1|2\n", "line 3: the row has 2 values for 1 columns"},
         {"# x\n\nstatement s\ncolumn A NUMBERS 4 0 nullable\n", "line 4: an unknown column type"},
         {"match (\n", "line 1: the pattern is not a regular expression"},
+        {"match a{123456}\n", "line 1: a number in the pattern is too long"},
         {"statement s\nerror soon 42S02 -204 x\n", "line 2: an error's call is prepare, execute or fetch"},
         {"statement s\nfetch all\n", "line 2: an unknown directive"},
     };
