@@ -316,5 +316,40 @@ TEST_F(DrdaRemoteDdlFixture, AFailingIndexLeavesTheTableAndIsReturned) {
     EXPECT_TRUE(DdlSteps::prepared().empty());
 }
 
+TEST_F(DrdaRemoteDdlFixture, MappedTypesAreWrittenOnlyAsIdentifiers) {
+    struct Case {
+        const char* local;
+        const char* schema;
+        const char* name;
+        int rc;
+        const char* tokens;
+    };
+    const Case cases[] = {
+        {"INTEGER", "", "INTEGER); DROP TABLE X", -3324, "A|INTEGER); DROP TABLE X"},
+        {"SMALLINT", "A.B", "SMALLINT", -3324, "A|SMALLINT"},
+        {"BIGINT", "MYTYPES", "BIGINT", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvt::qg::clearTypeMappings();
+        kvt::qg::TypeMapping m;
+        m.serverType = "KVT/JWV";
+        m.direction = SQLQG_TO_REMOTE;
+        m.typeName = c.local;
+        m.mappedSchema = c.schema;
+        m.mappedName = c.name;
+        kvt::qg::addTypeMapping(m);
+        const Step step = steps->create("S", "M", steps->request({{"A", c.local}}));
+        EXPECT_EQ(step.rc, c.rc) << step.tokens();
+        if (c.rc != 0) {
+            EXPECT_EQ(step.tokens(), c.tokens);
+            EXPECT_TRUE(DdlSteps::prepared().empty()) << "nothing is sent";
+        } else {
+            EXPECT_EQ(DdlSteps::prepared(), std::vector<std::string>{"CREATE TABLE \"S\".\"M\" ( \"A\" MYTYPES.BIGINT  ) "});
+        }
+    }
+    kvt::qg::clearTypeMappings();
+}
+
 }  // namespace
 }  // namespace drdatest
