@@ -99,7 +99,13 @@ int CatalogQuery::start(const std::string& text, FencedServer* server, sqlqg_drd
 
 int CatalogQuery::fetch() {
     if (!m_drdaQuery) return sqlqgError(kNicknameWho, -901, 1, -1, "catalog query not started");
-    return m_drdaQuery->fetch_row();
+    const int rc = m_drdaQuery->fetch_row();
+    // A null leaves its buffer as the row before left it: it reads as
+    // zero or an empty text instead.
+    if (rc == 0)
+        for (sqlri_rcol& column : m_columns)
+            if ((column.value.flags & 1) != 0) std::memset(column.value.data, 0, static_cast<size_t>(column.buffer_length));
+    return rc;
 }
 
 int CatalogQuery::close() {

@@ -170,6 +170,9 @@ int sqlqg_drda_nickname_mainframe::get_remote_column_info(Nickname_Info* info) {
         return trace.result(rc);
     int fetched = 0;
     while ((fetched = query.fetch()) == 0) {
+        // A kind 2 catalog has no length2: a LOB or ROWID column takes its
+        // catalog length.
+        if (!withLength2) row.length2 = row.length;
         if (int rc = readColumn(*this, info, row, query); rc != 0) {
             query.close();
             return trace.result(rc);

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 
 #include "TestDataSources.h"
 #include "kvtfault.h"
+#include "kvtsqlcli.h"
 #include "programrun.h"
 #include "sqlqgengine.h"
 #include "targetpaths.h"
@@ -110,6 +112,7 @@ void DrdaCatalogTest::define(const std::string& type, const std::string& version
     const Step user =
         harness->createUserMapping("SRV", "AGENT1", {{"REMOTE_AUTHID", pg.user}, {"REMOTE_PASSWORD", pg.password}});
     ASSERT_TRUE(user.ok()) << user.rc << " " << user.tokens();
+    kvtcliResetRecordedStatements();  // the definition test's probe
 }
 
 Step DrdaCatalogTest::reg(const std::string& schema, const std::string& table, Nickname_Info** delta) {
@@ -138,5 +141,43 @@ const Index_Info* indexNamed(const Nickname_Info* info, const std::string& name)
 }
 
 std::string text(const Catalog_Text& attribute) { return attribute.is_set ? attribute.value : "<unset>"; }
+
+// What information_schema says a local type is called.
+namespace {
+
+std::string postgresType(const std::string& local) {
+    static const std::map<std::string, std::string> names = {
+        {"INTEGER", "integer"}, {"VARCHAR", "character varying"}, {"DECIMAL", "numeric"}, {"CHAR", "character"},
+        {"DATE", "date"}, {"TIMESTAMP", "timestamp without time zone"}, {"SMALLINT", "smallint"}, {"BIGINT", "bigint"}};
+    const auto found = names.find(local);
+    return found == names.end() ? "?" + local : found->second;
+}
+
+}  // namespace
+
+std::string describedColumns(const Nickname_Info* info) {
+    std::map<int, std::string> lines;
+    for (const Column_Info* c = info->get_first_column(); c; c = c->get_next_column()) {
+        const std::string type = postgresType(text(c->type_name));
+        std::string line = text(c->column_name) + "|" + type + "|";
+        if (c->length.is_set) line += std::to_string(c->length.value);
+        line += "|";
+        if (c->scale.is_set) line += std::to_string(c->scale.value);
+        line += std::string("|") + (c->nullable.value == 'Y' ? "YES" : "NO");
+        const int position = c->column_number.value + 1;
+        lines[position] = line + "|" + std::to_string(position);
+    }
+    std::string out;
+    for (const auto& [number, line] : lines) out += line + "\n";
+    return out;
+}
+
+std::string informationSchema(const SeededDatabase& db, const std::string& table) {
+    return db.psql(
+        "SELECT column_name, data_type, CASE WHEN data_type IN ('character', 'character varying') THEN "
+        "character_maximum_length WHEN data_type = 'numeric' THEN numeric_precision END, CASE WHEN data_type = "
+        "'numeric' THEN numeric_scale END, is_nullable, ordinal_position FROM information_schema.columns WHERE "
+        "table_schema = 'APP' AND table_name = '" + table + "' ORDER BY ordinal_position");
+}
 
 }  // namespace drdatest

@@ -64,4 +64,10 @@ const Index_Info* indexNamed(const Nickname_Info* info, const std::string& name)
 // A text attribute ("<unset>" when its flag is clear).
 std::string text(const Catalog_Text& attribute);
 
+// The delta's columns as the information_schema query prints them:
+// name|data type|length (character and numeric)|scale (numeric)|nullable|
+// ordinal position, the position the column number + 1.
+std::string describedColumns(const Nickname_Info* info);
+std::string informationSchema(const SeededDatabase& db, const std::string& table);
+
 }  // namespace drdatest

@@ -5,8 +5,6 @@
 // name checks, hostile names and the column limit.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "DrdaCatalogTesting.h"
 #include "sqlqgengine.h"
 
@@ -23,46 +21,12 @@ protected:
     }
 };
 
-// What information_schema says a local type is called.
-std::string postgresType(const std::string& local) {
-    static const std::map<std::string, std::string> names = {
-        {"INTEGER", "integer"}, {"VARCHAR", "character varying"}, {"DECIMAL", "numeric"}, {"CHAR", "character"},
-        {"DATE", "date"}, {"TIMESTAMP", "timestamp without time zone"}, {"SMALLINT", "smallint"}, {"BIGINT", "bigint"}};
-    const auto found = names.find(local);
-    return found == names.end() ? "?" + local : found->second;
-}
-
-// The delta's columns in the form of the information_schema query below.
-std::string describedColumns(const Nickname_Info* info, int firstNumber) {
-    std::map<int, std::string> lines;
-    for (const Column_Info* c = info->get_first_column(); c; c = c->get_next_column()) {
-        const std::string type = postgresType(text(c->type_name));
-        std::string line = text(c->column_name) + "|" + type + "|";
-        if (c->length.is_set) line += std::to_string(c->length.value);
-        line += "|";
-        if (c->scale.is_set) line += std::to_string(c->scale.value);
-        line += std::string("|") + (c->nullable.value == 'Y' ? "YES" : "NO");
-        lines[c->column_number.value - firstNumber + 1] = line + "|" + std::to_string(c->column_number.value - firstNumber + 1);
-    }
-    std::string out;
-    for (const auto& [number, line] : lines) out += line + "\n";
-    return out;
-}
-
-std::string informationSchema(const SeededDatabase& db, const std::string& table) {
-    return db.psql(
-        "SELECT column_name, data_type, CASE WHEN data_type IN ('character', 'character varying') THEN "
-        "character_maximum_length WHEN data_type = 'numeric' THEN numeric_precision END, CASE WHEN data_type = "
-        "'numeric' THEN numeric_scale END, is_nullable, ordinal_position FROM information_schema.columns WHERE "
-        "table_schema = 'APP' AND table_name = '" + table + "' ORDER BY ordinal_position");
-}
-
 TEST_F(DrdaWorkstationCatalog, ATableGetsTheColumnsPostgresHolds) {
     Nickname_Info* delta = nullptr;
     const Step step = reg("APP", "ITEMS", &delta);
     ASSERT_TRUE(step.ok()) << step.rc << " " << step.tokens();
     ASSERT_NE(delta, nullptr);
-    EXPECT_EQ(describedColumns(delta, 0), informationSchema(*s_database, "ITEMS"));
+    EXPECT_EQ(describedColumns(delta), informationSchema(*s_database, "ITEMS"));
     // Statistics of the table row, each with its flag.
     EXPECT_TRUE(delta->cardinality.is_set);
     EXPECT_EQ(delta->cardinality.value, 500);

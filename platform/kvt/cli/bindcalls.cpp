@@ -1,6 +1,7 @@
 // Binding columns and parameters: the CLOB locator type stays with the
 // library, the graphic types go to the driver as its wide types.
 #include "callframe.h"
+#include "fixturesource.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
 #include "types.h"
@@ -17,6 +18,7 @@ template <class Forward>
 SQLRETURN bindParameter(Call call, SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLINT cType, SQLPOINTER value,
                         SQLLEN* indicator, Forward forward) {
     return framed(call, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) return fixtureUnsupported(statement, "parameters");
         if (cType == KVTCLI_C_CLOB_LOCATOR) {
             statement.bindLocatorParameter({number, value, indicator});
             statement.keepOwn({});
@@ -51,6 +53,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetParam(SQLHSTMT stmt, SQLUSMALLINT n
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType,
                                                   SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator) {
     return framed(Call::BindCol, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) return fixtureBindCol(statement, column, cType, value, bufferLength, indicator);
         if (cType != KVTCLI_C_CLOB_LOCATOR) {
             const SQLRETURN rc = SQLBindCol(stmt, column, driverCType(cType), value, bufferLength, indicator);
             if (SQL_SUCCEEDED(rc)) statement.unbindLocatorColumn(column);

@@ -12,6 +12,7 @@
 #include "currentconnection.h"
 #include "datasource.h"
 #include "diagnostics.h"
+#include "fixturesource.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
 #include "recorder.h"
@@ -87,6 +88,21 @@ SQLRETURN finishConnect(ConnectionRecord& connection, SQLRETURN rc, Credentials 
 
 SQLCHAR* sqlChars(const char* text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)); }
 
+// A connect to a fixture data source (test data): the file is read now and
+// held by the connection; no driver is loaded.
+SQLRETURN connectFixture(ConnectionRecord& connection, const std::string& file, Credentials credentials) {
+    std::string why;
+    std::shared_ptr<const Fixture> fixture = loadFixture(file, &why);
+    if (!fixture) return connection.fail("08001", 0, why);
+    connection.setFixture(std::move(fixture));
+    connection.keepOwn({});
+    connection.locators().setCap(locatorCap(credentials.dataSource));
+    std::string productId = productIdOf(credentials.dataSource);
+    connection.connected(std::move(credentials), std::move(productId), std::nullopt);
+    makeCurrent(connection);
+    return SQL_SUCCESS;
+}
+
 SQLRETURN connect(ConnectionRecord& connection, std::string_view server, SQLCHAR* user, SQLSMALLINT userLength,
                   SQLCHAR* password, SQLSMALLINT passwordLength) {
     const std::string dataSource = server.empty() ? localDataSourceName() : std::string(server);
@@ -117,6 +133,8 @@ SQLRETURN connect(ConnectionRecord& connection, std::string_view server, SQLCHAR
         recordStatement(connection.handle(), Call::Connect,
                         quotedConnectString(dataSource, credentials.user, stars).view());
     }
+    if (std::string file = fixtureFileOf(dataSource); !file.empty())
+        return connectFixture(connection, file, std::move(credentials));
     // A null user or password stays null: the driver then connects as the
     // process's own user.
     SQLRETURN rc;
@@ -138,6 +156,10 @@ SQLRETURN driverConnect(ConnectionRecord& connection, std::string_view text, SQL
     if (storeQuiesced(parsed->value("DSN"), std::string(parsed->value("UID"))))
         return connection.fail("08004", SQLE_RC_QUIESCED, "the instance or the database of the data source is quiesced");
     if (recording()) recordStatement(connection.handle(), Call::DriverConnect, parsed->masked());
+    if (std::string file = fixtureFileOf(parsed->value("DSN")); !file.empty())
+        return connectFixture(connection, file,
+                              {std::string(parsed->value("DSN")), std::string(parsed->value("UID")),
+                               SecretText(parsed->value("PWD"))});
     const SecretText forDriver = parsed->forDriver();
     SQLRETURN rc;
     {
@@ -231,6 +253,12 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDisconnect(SQLHDBC dbc) {
         // A handle over an XA session leaves the session as it is.
         if (connection.over()) {
             connection.setOver(SQL_NULL_HDBC);
+            return SQL_SUCCESS;
+        }
+        if (connection.fixture()) {
+            connection.disconnected();
+            HandleTable::instance().removeStatementsOf(connection);
+            connection.keepOwn({});
             return SQL_SUCCESS;
         }
         // The kept statements go while their connection is there to free them.

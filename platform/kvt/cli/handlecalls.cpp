@@ -4,6 +4,7 @@
 #include "callframe.h"
 #include "clistoresession.h"
 #include "currentconnection.h"
+#include "fixturesource.h"
 #include "xasessions.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
@@ -35,6 +36,15 @@ SQLRETURN allocConnection(SQLHENV env, SQLHANDLE* output) {
 
 SQLRETURN allocStatement(SQLHDBC dbc, SQLHANDLE* output) {
     return framed(Call::AllocHandle, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
+        // A fixture connection's statements are the library's own.
+        if (std::shared_ptr<const Fixture> fixture = record.fixture()) {
+            std::shared_ptr<FixtureCursor> cursor = newFixtureCursor(std::move(fixture));
+            *output = fixtureHandle(*cursor);
+            auto connection = std::static_pointer_cast<ConnectionRecord>(table().share(SQL_HANDLE_DBC, dbc));
+            table().add(std::make_shared<StatementRecord>(*output, std::move(connection), std::move(cursor)));
+            record.keepOwn({});
+            return SQL_SUCCESS;
+        }
         // A handle over an XA session makes its statements on the session.
         const SQLHDBC on = target(record);
         const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, on, output);
@@ -63,6 +73,11 @@ void unitOfWorkEnded(SQLSMALLINT type, SQLHANDLE handle, bool committed) {
 
 SQLRETURN endTran(Call call, SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
     return framed(call, table().find(type, handle), [&](HandleRecord& record) -> SQLRETURN {
+        if (type == SQL_HANDLE_DBC && static_cast<ConnectionRecord&>(record).fixture()) {
+            unitOfWorkEnded(type, handle, completion == SQL_COMMIT);
+            record.keepOwn({});
+            return SQL_SUCCESS;
+        }
         if (type == SQL_HANDLE_DBC) {
             // Over an XA session: the branch is the switch's to end.
             if (const SQLHDBC session = static_cast<ConnectionRecord&>(record).over()) {
@@ -103,6 +118,10 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLFreeHandle(SQLSMALLINT type, SQLHANDLE
     // Shared: the record outlives its removal until the call ends.
     const std::shared_ptr<HandleRecord> freed = table().share(type, handle);
     return framed(Call::FreeHandle, freed.get(), [&](HandleRecord& record) -> SQLRETURN {
+        if (type == SQL_HANDLE_STMT && static_cast<StatementRecord&>(record).fixture()) {
+            table().remove(record);
+            return SQL_SUCCESS;
+        }
         const SQLRETURN rc = SQLFreeHandle(type, handle);
         if (!SQL_SUCCEEDED(rc)) return rc;
         if (type == SQL_HANDLE_DBC) {
@@ -132,6 +151,8 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER
     return framed(Call::SetConnectAttr, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
         // Over an XA session automatic commit stays off.
         if (record.over() && attribute == SQL_ATTR_AUTOCOMMIT) return SQL_SUCCESS;
+        // A fixture connection takes every attribute (automatic commit, isolation).
+        if (record.fixture() && !isProductConnectAttribute(attribute)) return SQL_SUCCESS;
         if (!isProductConnectAttribute(attribute)) return SQLSetConnectAttr(target(record), attribute, value, length);
         const auto number = static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(value));
         switch (attribute) {
@@ -145,6 +166,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                                          SQLINTEGER size, SQLINTEGER* length) {
     return framed(Call::GetConnectAttr, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
+        if (record.fixture() && !isProductConnectAttribute(attribute)) return fixtureUnsupported(record, "SQLGetConnectAttr");
         if (!isProductConnectAttribute(attribute))
             return SQLGetConnectAttr(target(record), attribute, value, size, length);
         if (attribute == KVTCLI_ATTR_ACCOUNTING) return record.product().getAccounting(value, size, length);
@@ -159,19 +181,23 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) {
     return framed(Call::SetConnectOption, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
         if (isProductConnectOption(option)) return record.product().setTwoPhase(record, value);
+        if (record.fixture()) return SQL_SUCCESS;
         return SQLSetConnectOption(target(record), option, value);
     });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtAttr(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
                                                       SQLINTEGER length) {
-    return framed(Call::SetStmtAttr, table().statement(stmt),
-                  [&](StatementRecord&) -> SQLRETURN { return SQLSetStmtAttr(stmt, attribute, value, length); });
+    return framed(Call::SetStmtAttr, table().statement(stmt), [&](StatementRecord& record) -> SQLRETURN {
+        if (record.fixture()) return fixtureSetStmtAttr(record, attribute, value);
+        return SQLSetStmtAttr(stmt, attribute, value, length);
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLULEN value) {
     return framed(Call::SetStmtOption, table().statement(stmt), [&](StatementRecord& record) -> SQLRETURN {
-        if (!isProductStatementOption(option)) return SQLSetStmtOption(stmt, option, value);
+        if (!isProductStatementOption(option))
+            return record.fixture() ? fixtureUnsupported(record, "SQLSetStmtOption") : SQLSetStmtOption(stmt, option, value);
         record.setCursorHold(value);
         return SQL_SUCCESS;
     });

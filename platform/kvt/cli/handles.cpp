@@ -75,6 +75,16 @@ void ConnectionRecord::connected(Credentials credentials, std::string productId,
     session_ = ++g_connectionSerial;
 }
 
+void ConnectionRecord::setFixture(std::shared_ptr<const Fixture> fixture) {
+    std::lock_guard lock(mutex_);
+    fixture_ = std::move(fixture);
+}
+
+std::shared_ptr<const Fixture> ConnectionRecord::fixture() const {
+    std::lock_guard lock(mutex_);
+    return fixture_;
+}
+
 void ConnectionRecord::disconnected() {
     locators_.clear();
     std::lock_guard lock(mutex_);
@@ -83,6 +93,7 @@ void ConnectionRecord::disconnected() {
     credentials_.user.clear();
     productId_.clear();
     store_.reset();
+    fixture_.reset();
     // A unit of work still open at the disconnect leaves the files as
     // they are: nothing is removed on a guess of its outcome.
     fileChanges_.clear();

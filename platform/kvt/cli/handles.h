@@ -32,6 +32,9 @@
 
 namespace kvt::cli {
 
+struct Fixture;        // fixturefile.h: a fixture data source's statements (test data)
+struct FixtureCursor;  // fixturesource.h: a statement of one
+
 // A diagnostic record as the library hands it out: its native code is the
 // engine's SQL code (a driver's record normalised, or the library's own).
 struct Diagnostic {
@@ -141,6 +144,10 @@ public:
     std::vector<sqlfront::FileChange> takeFileChanges(bool committed);
     // The store's catalog statements kept prepared on the connection.
     StorePreparedStatements& storeStatements() { return storeStatements_; }
+    // The fixture a connection to a fixture data source serves (null for
+    // any other); kept from the connect to the disconnect.
+    void setFixture(std::shared_ptr<const Fixture> fixture);
+    std::shared_ptr<const Fixture> fixture() const;
 
 private:
     const SQLHENV environment_;
@@ -157,6 +164,7 @@ private:
     std::optional<StoreConnection> store_;
     std::vector<std::pair<sqlfront::FileChange, bool>> fileChanges_;  // the change, at COMMIT
     StorePreparedStatements storeStatements_;
+    std::shared_ptr<const Fixture> fixture_;  // guarded by mutex_
 };
 
 // A column or parameter bound with the CLOB locator type: the library
@@ -169,10 +177,14 @@ struct LocatorBinding {
 
 class StatementRecord : public HandleRecord {
 public:
-    StatementRecord(SQLHSTMT handle, std::shared_ptr<ConnectionRecord> connection)
-        : HandleRecord(SQL_HANDLE_STMT, handle), connection_(std::move(connection)) {}
+    StatementRecord(SQLHSTMT handle, std::shared_ptr<ConnectionRecord> connection,
+                    std::shared_ptr<FixtureCursor> fixture = nullptr)
+        : HandleRecord(SQL_HANDLE_STMT, handle), connection_(std::move(connection)), fixture_(std::move(fixture)) {}
 
     ConnectionRecord& connection() const { return *connection_; }
+    // A statement of a fixture connection, which the library serves (its
+    // handle is the cursor's own); null for a driver's.
+    FixtureCursor* fixture() const { return fixture_.get(); }
     // KVTCLI_STMT_CURSOR_HOLD, kept here (no driver knows it).
     void setCursorHold(SQLULEN value) { cursorHold_.store(value, std::memory_order_relaxed); }
     SQLULEN cursorHold() const { return cursorHold_.load(std::memory_order_relaxed); }
@@ -205,6 +217,7 @@ private:
     void bindingsChanged();  // mutex_ held
 
     const std::shared_ptr<ConnectionRecord> connection_;
+    const std::shared_ptr<FixtureCursor> fixture_;
     std::atomic<bool> hasColumns_{false};
     std::atomic<bool> hasParameters_{false};
     std::atomic<bool> freeLocatorPrepared_{false};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "callframe.h"
+#include "fixturesource.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
 #include "locators.h"
@@ -37,6 +38,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLPrepare(SQLHSTMT stmt, SQLCHAR* text, 
     return framed(Call::Prepare, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
         const std::string_view sql = sqlText(text, length);
         record(statement, Call::Prepare, sql);
+        if (statement.fixture()) return fixturePrepare(statement, sql);
         const bool freeLocator = isFreeLocator(sql);
         statement.setFreeLocatorPrepared(freeLocator);
         statement.setPreparedDefinition(std::nullopt);
@@ -57,6 +59,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLPrepare(SQLHSTMT stmt, SQLCHAR* text, 
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecute(SQLHSTMT stmt) {
     return framed(Call::Execute, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) return fixtureExecute(statement);
         if (statement.freeLocatorPrepared()) return freeBoundLocator(statement);
         if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);
         if (std::optional<std::string> definition = statement.preparedDefinition()) {
@@ -72,6 +75,11 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecDirect(SQLHSTMT stmt, SQLCHAR* tex
     return framed(Call::ExecDirect, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
         const std::string_view sql = sqlText(text, length);
         record(statement, Call::ExecDirect, sql);
+        if (statement.fixture()) {
+            const SQLRETURN prepared = fixturePrepare(statement, sql);
+            if (prepared == SQL_ERROR) return prepared;
+            return fixtureExecute(statement);
+        }
         if (isFreeLocator(sql)) return freeBoundLocator(statement);
         if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);
         const auto driver = [&](std::string_view sent) {
@@ -90,6 +98,13 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT o
     const std::shared_ptr<HandleRecord> dropped = option == SQL_DROP ? table().share(SQL_HANDLE_STMT, stmt) : nullptr;
     StatementRecord* record = option == SQL_DROP ? static_cast<StatementRecord*>(dropped.get()) : table().statement(stmt);
     return framed(Call::FreeStmt, record, [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) {
+            if (option == SQL_CLOSE) return fixtureCloseCursor(statement, true);
+            if (option == SQL_UNBIND) fixtureUnbind(statement);
+            if (option == SQL_DROP) table().remove(statement);
+            statement.keepOwn({});
+            return SQL_SUCCESS;
+        }
         const SQLRETURN rc = SQLFreeStmt(stmt, option);
         if (!SQL_SUCCEEDED(rc)) return rc;
         if (option == SQL_UNBIND) statement.clearLocatorColumns();
@@ -102,6 +117,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT o
 // A statement whose DDL the library ran has no result and no row count.
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT* count) {
     return framed(Call::NumResultCols, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) return fixtureNumResultCols(statement, count);
         if (!statement.ranByLibrary() && !statement.preparedDefinition()) return SQLNumResultCols(stmt, count);
         if (count) *count = 0;
         return SQL_SUCCESS;
@@ -110,6 +126,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLNumResultCols(SQLHSTMT stmt, SQLSMALLI
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLRowCount(SQLHSTMT stmt, SQLLEN* count) {
     return framed(Call::RowCount, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) return fixtureRowCount(statement, count);
         if (!statement.ranByLibrary()) return SQLRowCount(stmt, count);
         if (count) *count = -1;
         return SQL_SUCCESS;
@@ -117,24 +134,33 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLRowCount(SQLHSTMT stmt, SQLLEN* count)
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLCloseCursor(SQLHSTMT stmt) {
-    return framed(Call::CloseCursor, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN { return SQLCloseCursor(stmt); });
+    return framed(Call::CloseCursor, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) return fixtureCloseCursor(statement, false);
+        return SQLCloseCursor(stmt);
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLCancel(SQLHSTMT stmt) {
-    return framed(Call::Cancel, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN { return SQLCancel(stmt); });
+    return framed(Call::Cancel, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) return fixtureUnsupported(statement, "SQLCancel");
+        return SQLCancel(stmt);
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetCursorName(SQLHSTMT stmt, SQLCHAR* name, SQLSMALLINT size,
                                                         SQLSMALLINT* length) {
-    return framed(Call::GetCursorName, table().statement(stmt),
-                  [&](StatementRecord&) -> SQLRETURN { return SQLGetCursorName(stmt, name, size, length); });
+    return framed(Call::GetCursorName, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) return fixtureUnsupported(statement, "SQLGetCursorName");
+        return SQLGetCursorName(stmt, name, size, length);
+    });
 }
 
 // The catalog's listings: the driver's result sets as they are.
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLColumns(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
                                                   SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* name,
                                                   SQLSMALLINT nameLength, SQLCHAR* column, SQLSMALLINT columnLength) {
-    return framed(Call::Columns, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN {
+    return framed(Call::Columns, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) return fixtureUnsupported(statement, "SQLColumns");
         return SQLColumns(stmt, catalog, catalogLength, schema, schemaLength, name, nameLength, column, columnLength);
     });
 }
@@ -142,7 +168,8 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLColumns(SQLHSTMT stmt, SQLCHAR* catalo
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLTables(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
                                                  SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* name,
                                                  SQLSMALLINT nameLength, SQLCHAR* type, SQLSMALLINT typeLength) {
-    return framed(Call::Tables, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN {
+    return framed(Call::Tables, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.fixture()) return fixtureUnsupported(statement, "SQLTables");
         return SQLTables(stmt, catalog, catalogLength, schema, schemaLength, name, nameLength, type, typeLength);
     });
 }
