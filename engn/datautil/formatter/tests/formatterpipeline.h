@@ -182,7 +182,7 @@ inline std::vector<uint8_t> engineRow(const SQLD_TCB& t, const Row& row) {
 // One load's formatters over the given input.
 class FormatterRun {
 public:
-    FormatterRun(Table& t, int32_t formatters) : table_(t), load_(t, formatters), n_(formatters) {
+    FormatterRun(Table& t, int32_t formatters, int32_t bms = 1) : table_(t), load_(t, formatters, bms), n_(formatters) {
         sqlucacb& c = load_.blocks.cacb;
         g_sink = &sink;
         for (const SQLD_COLUMN& k : t.columns)
