@@ -117,7 +117,11 @@ extern "C" int sqluTellRidderNoMore(sqlucacb* c, sqlulFRMCB* frm, int32_t kind) 
         m.code = kind;
         const int rc = sendMessage(frm, &m);
         if (rc != 0) return rc;
-        return syncUp(c->pLoadACB->frmEndSync, "sqloSyncUp() failed");
+        // The RIDder meets formatter 0 on its flush set once the end of the
+        // data is placed; the formatters' end barrier is theirs alone (with
+        // the RIDder among its members, formatter 0 would wait there for a
+        // RIDder that waits for this message).
+        return syncUp(c->pLoadACB->ridderFlushSync, "sqloSyncUp() failed");
     }
     if (kind == 3) {
         sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_END_OF_LOAD_MSG, kvtEduCurrentId());

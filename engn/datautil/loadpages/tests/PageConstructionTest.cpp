@@ -17,6 +17,7 @@
 #include "sqlp.h"
 #include "sqlulbm.h"
 #include "sqlulpage.h"
+#include "sqlulridder.h"
 
 namespace {
 
@@ -78,12 +79,13 @@ protected:
         });
     }
     struct Options {
+        int32_t formatters = 1;
         int32_t bms = 1;
         char mode = 'I';
         int32_t pageBufPages = 6;
         int64_t saveCount = 0;
     };
-    // Loads the lines into the table through one formatter; the sqlcodes of the formatters' final messages.
+    // Loads the lines into the table; the sqlcodes of the formatters' final messages.
     std::vector<int32_t> load(const char* name, const std::vector<std::string>& lines, const Options& o,
                               SQLU_PAGE_STATE* out = nullptr) {
         uint16_t pool = 0, tableId = 0;
@@ -93,7 +95,8 @@ protected:
         harness_->run([&](sqle_agent_privatecb* agent) { ASSERT_EQ(sqldFixTCB(agent, pool, tableId, 0, 0, &fixed), 0); });
         if (fixed == nullptr) return {};
         table.tcb = *fixed;
-        FormatterRun run(table, 1, o.bms);
+        FormatterRun run(table, o.formatters, o.bms);
+        run.sinkAsRidder = false;
         sqlucacb& c = run.load().blocks.cacb;
         sqlulacb& acb = run.load().blocks.acb;
         squeduinfo& t = run.load().blocks.table;
@@ -121,6 +124,12 @@ protected:
             SQLO_EDU_SPAWN_ATTRS attrs{};
             int32_t n = t.numBMs;
             EXPECT_EQ(sqlulInitNBM(&c, t.pBMEDU, &parms, &attrs, &n, &run.load().blocks.ca), 0);
+            if (o.formatters >= 2) {
+                sqluEduEntries[SQLU_ENTRY_RIDDER] = sqluRidderMain;
+                EXPECT_EQ(sqlulInitOneEDU(&c, t.pRidderEDU, &parms, "kvtlrid", &attrs, SQLU_EDU_RIDDER, sqluRidderMain,
+                                          &run.load().blocks.ca),
+                          0);
+            }
             ps.freeQ = t.freeQ;
             ps.bmQ = t.bmQ;
             ps.agent = c.pAgentCB;
@@ -132,6 +141,8 @@ protected:
         run.feed(lines);
         EXPECT_TRUE(run.run()) << "the formatter reports in time";
         std::vector<int32_t> codes = run.sqlcodes();
+        for (const FormatterRun::Final& f : run.others)
+            if (f.kind != sqluKind::SQLU_END_OF_LOAD_MSG || f.status != 0) codes.push_back(f.ca.sqlcode ? f.ca.sqlcode : -1);
         if (initRc != 0) codes.push_back(initRc);
         EXPECT_TRUE(run.sink.fault.empty()) << run.sink.fault;
         if (out) *out = ps;
@@ -173,16 +184,18 @@ size_t goodLines(const Input& in, int first, int last) {
 TEST_F(PageConstruction, ADelInputBecomesPagesTheEngineReadsInInputOrder) {
     struct Case {
         const char* space;  // the table space the tables are made in; "" the default
+        int32_t formatters;
         int32_t bms;
         char mode;
         int before;         // rows in the table before the load
         int rows;           // rows of the input after the first 1000
     } cases[] = {
-        {"S4", 1, 'I', 0, 100000},  // past FSCR page 500 and beyond
-        {"", 3, 'I', 700, 5000},  // INSERT into a half-full table
-        {"", 3, 'R', 900, 5000},  // REPLACE of a full one
-        {"D4", 1, 'I', 0, 20000}, {"D4", 3, 'R', 900, 5000}, {"D32", 3, 'I', 700, 20000},
-        {"S32", 1, 'R', 900, 20000},
+        {"S4", 1, 1, 'I', 0, 100000},  // past FSCR page 500 and beyond
+        {"S4", 4, 3, 'I', 0, 100000},
+        {"", 1, 3, 'I', 700, 5000},  // INSERT into a half-full table
+        {"", 4, 1, 'R', 900, 5000},  // REPLACE of a full one
+        {"D4", 4, 1, 'I', 0, 20000}, {"D4", 1, 3, 'R', 900, 5000}, {"D32", 4, 3, 'I', 700, 20000},
+        {"S32", 1, 1, 'R', 900, 20000},
     };
     ddl("CREATE TABLESPACE S4 MANAGED BY SYSTEM USING ('s4') EXTENTSIZE 32");
     ddl("CREATE BUFFERPOOL BP32 SIZE 200 PAGESIZE 32 K");
@@ -192,7 +205,7 @@ TEST_F(PageConstruction, ADelInputBecomesPagesTheEngineReadsInInputOrder) {
     const Input in = Input::make(101000, 97);
     int k = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "space '" << c.space << "' BMs " << c.bms << " mode " << c.mode
+        SCOPED_TRACE(testing::Message() << "space '" << c.space << "' formatters " << c.formatters << " BMs " << c.bms << " mode " << c.mode
                                         << " before " << c.before << " rows " << c.rows);
         if (!harness_) SetUp();
         const std::string t = "LT" + std::to_string(k), ref = "RT" + std::to_string(k);
@@ -206,9 +219,10 @@ TEST_F(PageConstruction, ADelInputBecomesPagesTheEngineReadsInInputOrder) {
         if (c.mode != 'R') insertRows(ref.c_str(), in, 0, c.before);
         insertRows(ref.c_str(), in, 1000, last);
         Options o;
+        o.formatters = c.formatters;
         o.bms = c.bms;
         o.mode = c.mode;
-        EXPECT_EQ(load(t.c_str(), lines, o), std::vector<int32_t>{0});
+        EXPECT_EQ(load(t.c_str(), lines, o), std::vector<int32_t>(size_t(c.formatters), 0));
         expectEqualTables(t.c_str(), ref.c_str(), (c.mode == 'R' ? 0 : goodLines(in, 0, c.before)) + goodLines(in, 1000, last));
     }
 }
