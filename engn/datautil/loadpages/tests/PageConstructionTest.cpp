@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "formatterpipeline.h"
+#include "forkedchildren.h"
+#include "kvtfault.h"
 #include "programrun.h"
 #include "targetpaths.h"
 #include "sqlp.h"
@@ -224,6 +226,60 @@ TEST_F(PageConstruction, ADelInputBecomesPagesTheEngineReadsInInputOrder) {
         o.mode = c.mode;
         EXPECT_EQ(load(t.c_str(), lines, o), std::vector<int32_t>(size_t(c.formatters), 0));
         expectEqualTables(t.c_str(), ref.c_str(), (c.mode == 'R' ? 0 : goodLines(in, 0, c.before)) + goodLines(in, 1000, last));
+    }
+}
+
+// A load killed at each step of a consistency point: after the restart the
+// table holds the rows of a point it recorded, a prefix of the input in
+// its order, and the database checks sound.
+class ConsistencyPoint : public PageConstruction {};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        out.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return out;
+}
+
+TEST_F(ConsistencyPoint, AKillAtEveryStepLeavesTheRowsOfARecordedPointOnDisk) {
+    const char* const points[] = {"loadcp.begin", "loadcp.flushed", "loadcp.fscr", "loadcp.page0", "loadcp.synced",
+                                  "loadcp.recorded"};
+    const Input in = Input::make(20000, 0);
+    ddl("CREATE TABLESPACE S4 MANAGED BY SYSTEM USING ('s4') EXTENTSIZE 32");
+    ddl(std::string("CREATE TABLE REF ") + kColumns + " IN USERSPACE1");
+    insertRows("REF", in, 0, 20000);
+    for (size_t k = 0; k < std::size(points); ++k)
+        ddl("CREATE TABLE K" + std::to_string(k) + " " + kColumns + " IN S4");
+    frmtest::g_harness = nullptr;
+    harness_.reset();
+    const zqtest::ProgramEnd ref = kvteng({"dump", db(), "KVTOWNER.REF", "--canonical-csv"});
+    ASSERT_EQ(ref.status, 0) << ref.err;
+    const std::vector<std::string> all = linesOf(ref.out);
+    ASSERT_EQ(all.size(), 20000u);
+    for (size_t k = 0; k < std::size(points); ++k) {
+        SCOPED_TRACE(points[k]);
+        const std::string table = "K" + std::to_string(k);
+        // The third pass: the first is the object initialisation's point.
+        const int status = zqtest::inChild([&] {
+            SetUp();
+            kvtKillPointSet(points[k], 3);
+            Options o;
+            o.saveCount = 500;
+            (void)load(table.c_str(), in.lines, o);
+            return 0;
+        });
+        EXPECT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ends at the kill point";
+        const zqtest::ProgramEnd check = kvteng({"check", db()});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        const zqtest::ProgramEnd dump = kvteng({"dump", db(), "KVTOWNER." + table, "--canonical-csv"});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        const std::vector<std::string> got = linesOf(dump.out);
+        ASSERT_LE(got.size(), all.size());
+        EXPECT_GT(got.size(), 0u) << "a point with rows was recorded before";
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin())) << "the rows are the input's first ones, in order";
     }
 }
 
