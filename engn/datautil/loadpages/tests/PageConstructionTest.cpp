@@ -26,6 +26,15 @@ namespace {
 using frmtest::FormatterRun;
 using frmtest::Input;
 
+// Under a sanitizer the large inputs are cut to a fifth to stay inside the
+// pipeline's bounded waits; the full input (past FSCR page 500) runs in the
+// plain builds.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kLarge = 20000;
+#else
+constexpr int kLarge = 100000;
+#endif
+
 const char* const kColumns =
     "(C1 INTEGER NOT NULL, C2 BIGINT, C3 DECIMAL(12,2), C4 VARCHAR(24), C5 CHAR(6) NOT NULL, C6 DATE, C7 TIME, "
     "C8 TIMESTAMP)";
@@ -97,6 +106,8 @@ protected:
         harness_->run([&](sqle_agent_privatecb* agent) { ASSERT_EQ(sqldFixTCB(agent, pool, tableId, 0, 0, &fixed), 0); });
         if (fixed == nullptr) return {};
         table.tcb = *fixed;
+        // The sets outlive the run, whose end wakes every EDU through them.
+        std::unique_ptr<SQLO_SYNC_OBJ> sets[2];
         FormatterRun run(table, o.formatters, o.bms);
         run.sinkAsRidder = false;
         sqlucacb& c = run.load().blocks.cacb;
@@ -105,7 +116,6 @@ protected:
         acb.loadMode = o.mode;
         run.load().blocks.options.saveCount = int32_t(o.saveCount);
         SQLU_PAGE_STATE ps{};
-        std::unique_ptr<SQLO_SYNC_OBJ> sets[2];
         const int kinds[2] = {SQLU_SYNC_CP, SQLU_SYNC_BM_BALANCE};
         struct sqlca ca;
         sqloinca(&ca);
@@ -192,8 +202,8 @@ TEST_F(PageConstruction, ADelInputBecomesPagesTheEngineReadsInInputOrder) {
         int before;         // rows in the table before the load
         int rows;           // rows of the input after the first 1000
     } cases[] = {
-        {"S4", 1, 1, 'I', 0, 100000},  // past FSCR page 500 and beyond
-        {"S4", 4, 3, 'I', 0, 100000},
+        {"S4", 1, 1, 'I', 0, kLarge},  // past FSCR page 500 and beyond
+        {"S4", 4, 3, 'I', 0, kLarge},
         {"", 1, 3, 'I', 700, 5000},  // INSERT into a half-full table
         {"", 4, 1, 'R', 900, 5000},  // REPLACE of a full one
         {"D4", 4, 1, 'I', 0, 20000}, {"D4", 1, 3, 'R', 900, 5000}, {"D32", 4, 3, 'I', 700, 20000},
