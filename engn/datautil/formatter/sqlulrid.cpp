@@ -1,13 +1,14 @@
 // The formatter's side of the RIDder: handing a record list on, telling
 // the RIDder that the data is complete and asking it to wait until it has
 // placed everything. With one formatter there is no RIDder: the formatter
-// places its lists itself, through the agent block's placement hook until
-// the RIDder module's own placement takes its place.
+// places its lists itself with the RIDder module's placement (or the agent
+// block's placement hook, which tests put in its place).
 #include <cstring>
 
 #include "sqlt.h"
 #include "sqluFileTMod.h"
 #include "sqlulfrm.h"
+#include "sqlulpage.h"
 
 namespace {
 
@@ -40,14 +41,26 @@ bool anyOrder(const sqlucacb* c) { return c->fileTypeMods && c->fileTypeMods->an
 
 bool severalFormatters(const sqlucacb* c) { return c->queueTable->numFormatters >= 2; }
 
+// The placing thread's queues are the formatter's own while it places.
+SQLU_PAGE_STATE* placingState(sqlucacb* c, sqlulFRMCB* frm) {
+    SQLU_PAGE_STATE* ps = c->pLoadACB->pageState;
+    if (ps == nullptr) return nullptr;
+    ps->freeQ = &frm->queues[SQLU_FRMQ_FREE];
+    ps->bmQ = &frm->queues[SQLU_FRMQ_BM];
+    ps->copyQ = frm->opened[SQLU_FRMQ_COPY] ? &frm->queues[SQLU_FRMQ_COPY] : nullptr;
+    ps->ca = &frm->ca;
+    ps->agent = frm->agent;
+    return ps;
+}
+
 }  // namespace
 
 extern "C" int32_t sqluRidderPlaceList(sqlucacb* c, sqlulFRMCB* frm, SQLU_RECLIST_REC* head, int32_t final) {
-    (void)frm;
-    (void)head;
     (void)final;
+    if (SQLU_PAGE_STATE* ps = placingState(c, frm))
+        return sqluRiddifyList(c, ps, head, &frm->queues[SQLU_FRMQ_RETURN], frm->number, 1);
     const char* token = "sqluRidderPlaceList";
-    sqluReportErrToDiag("not served by this build", SQLU_SQLCODE_INTERNAL, 0, __LINE__, kModule);
+    sqluReportErrToDiag("no pages were prepared", SQLU_SQLCODE_INTERNAL, 0, __LINE__, kModule);
     (void)sqlulumw(c, SQLU_SQLCODE_INTERNAL, 1, nullptr, &token, "SQLULRID", &frm->ca, 1);
     return SQLU_SQLCODE_INTERNAL;
 }
@@ -55,6 +68,7 @@ extern "C" int32_t sqluRidderPlaceList(sqlucacb* c, sqlulFRMCB* frm, SQLU_RECLIS
 extern "C" int32_t sqluRidderProcessFinalExtent(sqlucacb* c, sqlulFRMCB* frm) {
     // The hook places a list with no records as the end of the data.
     if (c->pLoadACB->placeList) return c->pLoadACB->placeList(c, frm, nullptr, 2);
+    if (SQLU_PAGE_STATE* ps = placingState(c, frm)) return sqluRidderFinalExtent(c, ps, SQLU_CP_END_OF_DATA);
     const char* token = "sqluRidderProcessFinalExtent";
     (void)sqlulumw(c, SQLU_SQLCODE_INTERNAL, 1, nullptr, &token, "SQLULDAT", &frm->ca, 1);
     return SQLU_SQLCODE_INTERNAL;
@@ -103,7 +117,11 @@ extern "C" int sqluTellRidderNoMore(sqlucacb* c, sqlulFRMCB* frm, int32_t kind) 
         m.code = kind;
         const int rc = sendMessage(frm, &m);
         if (rc != 0) return rc;
-        return syncUp(c->pLoadACB->frmEndSync, "sqloSyncUp() failed");
+        // The RIDder meets formatter 0 on its flush set once the end of the
+        // data is placed; the formatters' end barrier is theirs alone (with
+        // the RIDder among its members, formatter 0 would wait there for a
+        // RIDder that waits for this message).
+        return syncUp(c->pLoadACB->ridderFlushSync, "sqloSyncUp() failed");
     }
     if (kind == 3) {
         sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_END_OF_LOAD_MSG, kvtEduCurrentId());

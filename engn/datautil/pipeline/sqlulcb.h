@@ -434,6 +434,8 @@ typedef struct sqlulacb {
     // The placement of a record list in the one formatter's thread (null:
     // the RIDder module's own, sqluRidderPlaceList).
     int32_t (*placeList)(struct sqlucacb* cacb, struct sqlulFRMCB* frm, struct SQLU_RECLIST_REC* head, int32_t final);
+    // The pages and consistency points of the placing thread (sqlulpage.h), made by the object initialisation.
+    struct SQLU_PAGE_STATE* pageState;
 } sqlulacb;
 
 // ---------------------------------------------------- the common area

@@ -182,7 +182,7 @@ inline std::vector<uint8_t> engineRow(const SQLD_TCB& t, const Row& row) {
 // One load's formatters over the given input.
 class FormatterRun {
 public:
-    FormatterRun(Table& t, int32_t formatters) : table_(t), load_(t, formatters), n_(formatters) {
+    FormatterRun(Table& t, int32_t formatters, int32_t bms = 1) : table_(t), load_(t, formatters, bms), n_(formatters) {
         sqlucacb& c = load_.blocks.cacb;
         g_sink = &sink;
         for (const SQLD_COLUMN& k : t.columns)
@@ -272,13 +272,15 @@ public:
     }
     // A hook set just before the formatters start.
     std::function<void()> beforeStart;
+    // The capturing sink takes the RIDder's place (false: the test spawns one).
+    bool sinkAsRidder = true;
     bool runOn(sqle_agent_privatecb* parent, uint32_t firstKind) {
         sqlucacb& c = load_.blocks.cacb;
         squeduinfo& t = load_.blocks.table;
         c.pAgentCB = parent;
         c.pDbCB = parent->database;
         if (beforeStart) beforeStart();
-        if (n_ >= 2) ridder_ = std::thread([this] { ridderBody(); });
+        if (n_ >= 2 && sinkAsRidder) ridder_ = std::thread([this] { ridderBody(); });
         SQLU_EDU_PARMS parms{};
         parms.context = &c;
         SQLO_EDU_SPAWN_ATTRS attrs{};
@@ -321,6 +323,13 @@ public:
             const int rc = sqlorque2(&agent->desc, &a, SQLU_MSG_READ_OPTION, 1);
             if (rc == SQLO_TIMED_OUT || rc == SQLO_QUEUE_EMPTY) continue;
             if (rc != 0) return false;
+            // Only the formatters' ends count; a RIDder's or a manipulator's are kept apart.
+            bool fromFormatter = false;
+            for (int32_t i = 0; i < n_; ++i) fromFormatter |= load_.blocks.table.pFrmEDU[i].eduId == a.head.sender;
+            if (!fromFormatter) {
+                others.push_back({a.head.kind, a.end.code, a.head.kind == sqluKind::SQLU_WARNING_MSG ? a.warning.ca : sqlca{}});
+                continue;
+            }
             if (a.head.kind == sqluKind::SQLU_END_OF_LOAD_MSG || a.head.kind == sqluKind::SQLU_WARNING_MSG)
                 finals.push_back({a.head.kind, a.end.code, a.head.kind == sqluKind::SQLU_WARNING_MSG ? a.warning.ca : sqlca{}});
         }
@@ -342,6 +351,7 @@ public:
 
     Sink sink;
     std::vector<Final> finals;
+    std::vector<Final> others;  // final messages of the other EDUs
 
 private:
     void flushBuffer(std::string& bytes) {
@@ -408,7 +418,9 @@ private:
                 ++sink.waits;
                 (void)sqloSyncUp(set);
             } else if (a.head.kind == sqluKind::SQLU_END_OF_DATA_MSG) {
+                // As the RIDder does: formatter 0 waits until the end is placed.
                 sink.endOfData = true;
+                (void)sqloSyncUp(acb.ridderFlushSync);
             } else if (a.head.kind == sqluKind::SQLU_END_OF_LOAD_MSG || a.head.kind == sqluKind::SQLU_TERMINATE_MSG) {
                 break;
             }

@@ -39,7 +39,7 @@ inline SQLD_COLUMN col(uint16_t type, int16_t length, bool nullable) {
 
 // One load with its blocks, its modifiers and a formatter block.
 struct Load {
-    explicit Load(Table& t, int32_t formatters = 1) : blocks(counts(formatters)) {
+    explicit Load(Table& t, int32_t formatters = 1, int32_t bms = 1) : blocks(counts(formatters, bms)) {
         sqlucacb& c = blocks.cacb;
         blocks.openMessageFile();
         std::memset(&mods, 0, sizeof mods);
@@ -71,9 +71,10 @@ struct Load {
                         static_cast<void*>(frm.map), static_cast<void*>(blocks.acb.convList)})
             if (b) (void)sqlofmblkEx(b);
     }
-    static pipetest::LoadBlocks::Counts counts(int32_t n) {
+    static pipetest::LoadBlocks::Counts counts(int32_t n, int32_t bms = 1) {
         pipetest::LoadBlocks::Counts k;
         k.formatters = n;
+        k.bms = bms;
         return k;
     }
     int setUp() {

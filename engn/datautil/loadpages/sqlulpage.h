@@ -1,0 +1,144 @@
+// The load's pages: the state of the thread that places the rows (the
+// RIDder, or the one formatter), the data pages it builds inside page
+// buffers, the free-space control record (FSCR) pages, the consistency
+// points, and the object initialisation that prepares the table before the
+// first row. All of it is owned by the placing thread; the buffer
+// manipulators see only the finished page buffers.
+#pragma once
+
+#include <stdint.h>
+
+#include "sqlb.h"
+#include "sqlca.h"
+#include "sqluint.h"
+#include "sqlulcb.h"
+#include "sqlultbuf.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct SQLU_RECLIST_REC;
+struct sqlulFRMCB;
+
+#define SQLU_FSCR_GROUP 500                       // pages one FSCR page covers
+#define SQLU_MAX_POOL_PAGE 0xFFFFFFu
+#define SQLU_RC_MAX_PAGE ((int32_t)0x8404000A)    // the maximum pool page number has been reached
+#define SQLU_RC_SLOT_OVERLAP ((int32_t)0x87040001) // the free-block pointer overlaps the slot directory
+#define SQLU_RC_DEFERRED_TERMINATE (-3533)        // a terminate waited for the consistency point's end
+#define SQLU_MSG_ROWCOUNT_REACHED 3503
+#define SQLU_MSG_CP_ROWS 3519
+#define SQLU_MSG_CP_DONE 3520
+#define SQLU_CP_SAVECOUNT 0                       // kinds of a consistency point
+#define SQLU_CP_END_OF_DATA 1
+#define SQLU_CP_END_DEFERRED 2
+
+// The placing thread's pages and consistency points (the load block's
+// fields that these routines keep).
+typedef struct SQLU_PAGE_STATE {
+    SQLB_GLOBALS* globals;
+    SQLB_OBJECT_DESC dataObj;        // set up (page size, extent size, pool kind)
+    uint32_t pageSize;
+    uint32_t extentSize;
+    int32_t extentMode;              // extents come from the table space: a buffer ends at each boundary
+    uint8_t* page0;                  // the data object's page 0 (a page-size block)
+    uint8_t* fscrPage;               // the current FSCR page: page0, or a block of its own
+    uint32_t fscrPageNumber;
+    uint8_t* currentPage;            // in the current page buffer, or the FSCR page itself
+    uint32_t currentPageNumber;
+    SQLU_TBUF* currentBuf;
+    int32_t pageCount;               // pages of the current buffer after its first
+    uint32_t nextPage;               // the next object page to build
+    uint32_t startPage;              // the first page of this load
+    SQLU_TBUF* chainHead;            // completed page buffers waiting for the list's end
+    SQLU_TBUF* chainTail;
+    int32_t heldBuffers;             // page buffers the placing thread holds
+    int32_t cpDue;                   // an extent boundary was passed
+    uint32_t boundaryPage;
+    int64_t rowsAtBoundary;
+    int64_t rowsAtLastCp;
+    int32_t addingPages;             // TOTALFREESPACE pages are being added
+    int32_t minRecordLength;         // the room every record takes at least
+    int32_t pageFreeReserve;         // PAGEFREESPACE in bytes of each page
+    int32_t totalFreePercent;        // TOTALFREESPACE
+    int64_t saveCount;               // SAVECOUNT; 0 none
+    uint64_t rowCountLimit;          // ROWCOUNT; 0 none
+    int32_t rowCountWritten;         // 3503 is written once
+    struct SQLU_RECLIST_REC* unplaced;  // the rest of a list a placement failure left
+    struct sqlca* ca;                // the placing thread's sqlca
+    struct sqle_agent_privatecb* agent;  // the placing thread's engine agent (buffered I/O, log)
+    SQLU_QUEUE_REC* freeQ;
+    SQLU_QUEUE_REC* bmQ;
+    SQLU_QUEUE_REC* copyQ;
+    int32_t consistencyPoints;       // taken so far
+    uint32_t cpBoundaryPage;         // the boundary page of the last consistency point
+} SQLU_PAGE_STATE;
+
+// ------------------------------------------------------ page construction
+
+// Ends the current page (its free bytes into the FSCR page) and starts the
+// next one: 0 or negative.
+int sqluCreateAndInitPage(sqlucacb* cacb, SQLU_PAGE_STATE* ps);
+// The page-buffer side of the above for object page n.
+int sqlulNextPage(sqlucacb* cacb, SQLU_PAGE_STATE* ps, uint32_t n);
+// Writes out the old FSCR page and starts FSCR page n.
+int sqlulNewFscrPage(sqlucacb* cacb, SQLU_PAGE_STATE* ps, uint32_t n);
+// Copies one page into a page buffer of its own and ships it.
+int sqlulGetPutBuf(sqlucacb* cacb, SQLU_PAGE_STATE* ps, const SQLB_OBJECT_DESC* object, int32_t writeToDatabase,
+                   const uint8_t* page, struct sqlca* ca, int32_t classThree);
+// Completes a page buffer's header and sends it to the chain or the buffer
+// manipulators: 0, -3012 for an object class the header cannot name, -2044.
+int sqlulShipPageBuf(sqlucacb* cacb, SQLU_PAGE_STATE* ps, const SQLB_OBJECT_DESC* object, SQLU_TBUF* buf,
+                     int32_t classThree, int32_t chain);
+// Sends the chain of completed page buffers to the buffer manipulators.
+int sqluSendBMList(sqlucacb* cacb, SQLU_PAGE_STATE* ps);
+// Lays out an empty data page (its page header made by sqlbpini): the
+// data-page header of no records, the load's LSN, word 22 cleared; an FSCR
+// page gets its control record in slot 0.
+void sqlulInitDataPage(sqlucacb* cacb, SQLU_PAGE_STATE* ps, uint8_t* page, int32_t isFscr);
+// The 500 free-space entries of an FSCR page (page 0 or a multiple of 500),
+// or null when its record is not where and what it must be.
+uint8_t* sqlulFscrEntries(uint8_t* page, uint32_t pageSize, uint32_t pageNumber);
+// The free bytes an empty data page offers.
+uint32_t sqlulEmptyPageFree(uint32_t pageSize);
+
+// --------------------------------------------------------------- placement
+
+// Places every record of a list and sends the completed page buffers: the
+// RIDder's and the one formatter's call. `place` 0: the list is placed
+// already (the first part of a split); release and send only.
+int32_t sqluRiddifyList(sqlucacb* cacb, SQLU_PAGE_STATE* ps, struct SQLU_RECLIST_REC* head, SQLU_QUEUE_REC* returnQ,
+                        int32_t formatter, int32_t place);
+int sqluRiddifyRecords(sqlucacb* cacb, SQLU_PAGE_STATE* ps, struct SQLU_RECLIST_REC** list, SQLU_QUEUE_REC* returnQ,
+                       int32_t formatter);
+int sqluSplitRecListDuringRiddify(sqlucacb* cacb, SQLU_PAGE_STATE* ps, struct SQLU_RECLIST_REC** list,
+                                  struct SQLU_RECLIST_REC* current, SQLU_QUEUE_REC* returnQ, int32_t formatter);
+// Completes the last page buffer at the end of the data and takes the last
+// consistency point (kind 1 or 2).
+int32_t sqluRidderFinalExtent(sqlucacb* cacb, SQLU_PAGE_STATE* ps, int32_t endKind);
+int sqluRidderAddFreeSpacePages(sqlucacb* cacb, SQLU_PAGE_STATE* ps);
+// The number of TOTALFREESPACE pages to add after page e.
+uint32_t sqlulFreeSpacePages(int32_t percent, uint32_t e, uint32_t extentSize, int32_t dms);
+
+// -------------------------------------------------------- consistency points
+
+// Takes a consistency point: every page sent before it on disk and synced,
+// page 0 and the FSCR page written and synced with them, then the control
+// file's record. 0, -3533 after a deferred terminate, or negative.
+int sqlulpcrPutBuf(sqlucacb* cacb, SQLU_PAGE_STATE* ps, int32_t kind, int32_t commit);
+
+// ----------------------------------------------------- object initialisation
+
+// Prepares the table's data object for the load by its mode and starts the
+// first page: 0 or a negative sqlcode in `ca`.
+int sqlulInitObjects(sqlucacb* cacb, SQLU_PAGE_STATE* ps, struct sqlca* ca);
+// The FSCR entries from the start page to the group's end as empty pages.
+void sqlulFillFSCR(SQLU_PAGE_STATE* ps, uint32_t startPage);
+// The end-of-log LSN of a log position: p + 16 × (p / 4080) + 12.
+uint64_t sqlulLifeLsnOf(uint64_t position);
+// Frees the page state's blocks.
+void sqlulFreePageState(SQLU_PAGE_STATE* ps);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
