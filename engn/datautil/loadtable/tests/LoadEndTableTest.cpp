@@ -366,6 +366,36 @@ TEST_P(LoadEndTable, AResumedEndQueuesItsOwnOrder) {
     }
 }
 
+
+// A load killed after its start and before its commit record: restart
+// undoes the unit, runs no pending entry and leaves the table load pending.
+TEST_P(LoadEndTable, AKillBeforeTheCommitRecordLeavesTheTableLoadPending) {
+    open();
+    makeTable(false, 50);
+    harness_.reset();
+    for (const char* point : {"uow.forced"}) {
+        SCOPED_TRACE(point);
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                Load l;
+                loadRows(agent, l);
+                kvtKillPointSet(point, 1);
+                (void)sqlrr_commit(agent, nullptr);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        g_calls.clear();
+        open();
+        EXPECT_TRUE(g_calls.empty()) << "nothing was committed";
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, uint32_t(SQLD_TCB_LOAD_PENDING));
+        });
+        harness_.reset();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadEndTable, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("Dms") : std::string("Sms"); });
 
