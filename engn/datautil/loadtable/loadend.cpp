@@ -221,7 +221,7 @@ int EndContext::queueObjectEntries(const uint8_t* list, uint32_t probe) {
 
 int EndContext::resetPseudoInsertLsn() {
     SQLD_TCB* t = lb->tcb;
-    if ((t->flags & SQLD_TCB_LOAD_MARK) || !t->indexObject || !(t->objectFlags & SQLD_TCB_OBJ_INDEX)) return 0;
+    if ((t->flags & SQLD_TCB_LOAD_MARK) || !hasIndexObject(t) || !t->indexObject) return 0;
     const SQLP_LSN zero{};
     if (int rc = sqliWritePILSN(agent, t->indexObject, shadowExists ? &shadow : nullptr, 1, indexCopyPool != 0, &zero))
         return mapped(rc, "Failed to reset PILSN.", 105);

@@ -92,6 +92,7 @@ struct Start {
     int poolStates();
     int otherLocks();
     int logAndAlter();
+    int poolIntents();
     int registerLoad();
     int makeFiles();
     int run();
@@ -152,7 +153,7 @@ int Start::checkTable() {
         ca->sqlcode = kSqlIndexMissing;
         return fail(f, kIndexMissing, "Index file does not exist, issue restart db to recreate", 40);
     }
-    if (o.online && (t->objectFlags & SQLD_TCB_OBJ_INDEX) && !(t->flags & SQLD_TCB_TYPE2_INDEXES)) {
+    if (o.online && hasIndexObject(t) && !(t->flags & SQLD_TCB_TYPE2_INDEXES)) {
         const char* token = "3";
         const uint16_t length = 1;
         sqlegsca(kSqlNotType2, 1, &length, &token, ca);
@@ -212,7 +213,7 @@ int Start::logAndAlter() {
     if (*loadPending || action == 'A') return 0;
     SQLD_TCB* t = lb->tcb;
     uint32_t flags = SQLD_TCB_LOAD_PENDING, flags2 = 0;
-    if (o.online && t->indexObject && (t->objectFlags & SQLD_TCB_OBJ_INDEX)) {
+    if (o.online && t->indexObject) {
         if (int rc = sqliWritePILSN(agent, t->indexObject, nullptr, 1, 0, lsn))
             return mapped(rc, "Unable to update the index object", 70);
         flags |= SQLD_TCB_ONLINE_LOAD;
@@ -230,8 +231,24 @@ int Start::logAndAlter() {
     return 0;
 }
 
+// An online load holds its table spaces in the mode the agent has them;
+// the table lock of this engine takes none, so the intent the table's
+// change needs (IX) is taken here where the agent holds nothing yet.
+int Start::poolIntents() {
+    if (!o.online) return 0;
+    for (uint32_t i = 0; i < lb->poolCount; ++i) {
+        SQLP_LOCK_REQUEST q = lockOf(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_SIX, SQLP_DURATION_INSTANT, 0);
+        if (int rc = sqlplrq(agent, &q); rc < 0) return rc;
+        if (q.heldMode) continue;
+        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_IX, SQLP_DURATION_UNIT, attr);
+        if (int rc = sqlplrq(agent, &r); rc < 0) return rc;
+    }
+    return 0;
+}
+
 // Steps 17 to 19.
 int Start::registerLoad() {
+    if (int rc = poolIntents()) return mapped(rc, "Unable to hold locks for load", 105);
     if (int rc = sqluHoldLocks(agent)) return mapped(rc, "Unable to hold locks for load", 105);
     if (int rc = sqluCreateLoadListElement(agent, schema, schemaLength(), table, tableLength(), pool, tableId)) {
         ca->sqlcode = 0;

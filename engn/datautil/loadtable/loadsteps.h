@@ -49,5 +49,9 @@ void setFromCode(struct sqlca* ca, int32_t code, const char* probe);
 // sqlca holds an error already.
 void setSqlcode(struct sqlca* ca, int32_t sqlcode, const char* probe);
 bool recoverable(sqle_agent_privatecb* agent);
+// Whether the table has an index object (the descriptor's object, or its flag).
+inline bool hasIndexObject(const SQLD_TCB* t) {
+    return t->indexObject != nullptr || (t->objectFlags & SQLD_TCB_OBJ_INDEX) != 0;
+}
 
 }  // namespace sqluvtl

@@ -366,6 +366,86 @@ TEST_P(LoadEndTable, AResumedEndQueuesItsOwnOrder) {
     }
 }
 
+
+// A load killed after its start and before its commit record: restart
+// undoes the unit, runs no pending entry and leaves the table load pending.
+TEST_P(LoadEndTable, AKillBeforeTheCommitRecordLeavesTheTableLoadPending) {
+    open();
+    makeTable(false, 50);
+    harness_.reset();
+    for (const char* point : {"uow.forced"}) {
+        SCOPED_TRACE(point);
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                Load l;
+                loadRows(agent, l);
+                kvtKillPointSet(point, 1);
+                (void)sqlrr_commit(agent, nullptr);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        g_calls.clear();
+        open();
+        EXPECT_TRUE(g_calls.empty()) << "nothing was committed";
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, uint32_t(SQLD_TCB_LOAD_PENDING));
+        });
+        harness_.reset();
+    }
+}
+
+
+// The lifeboat form saves what a later delete phase needs in the control
+// file (the lifeboat, DELETE PHASE B) and queues nothing.
+TEST_P(LoadEndTable, TheLifeboatFormSavesTheLifeboatAndQueuesNothing) {
+    open();
+    makeTable(false, 30);
+    g_calls.clear();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Load l;
+        ASSERT_EQ(startLoad(agent, l), 0) << l.ca.sqlcode;
+        ASSERT_EQ(endLoad(agent, l, 'I', 0, 1), 0) << l.ca.sqlcode;
+        EXPECT_EQ(l.lb.doCleanup, 0) << "the delete phase follows in a later unit";
+        EXPECT_EQ(std::memcmp(l.lb.databaseLsn.bytes, agent->database->sharedLsn.bytes, 6), 0);
+        char path[SQLU_NAME_SIZE] = {}, minName[SQLU_NAME_SIZE] = {};
+        ASSERT_EQ(sqluReadLocFile(path, pool_, table_, agent), 0);
+        sqluGetMinFileName(minName, pool_, table_, agent);
+        sqlulCtrlFileMgr mgr;
+        ASSERT_EQ(mgr.init(nullptr, nullptr, path, 0, minName), 0);
+        ASSERT_EQ(mgr.create(2, pool_, table_, 'I', 0, 0, nullptr, nullptr, nullptr), 0);
+        EXPECT_TRUE(sqlulCtlTestBit(mgr.image(), 20)) << "DELETE PHASE B";
+        EXPECT_TRUE(sqlulCtlTestBit(mgr.image(), SQLUL_CTL_BIT_LIFE_BOAT));
+        (void)mgr.close();
+        (void)mgr.term();
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+        sqluClearAppUtilityEntry(agent);
+        EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, uint32_t(SQLD_TCB_LOAD_PENDING));
+    });
+    EXPECT_TRUE(g_calls.empty());
+}
+
+// An online load's end reads the table lock it holds and upgrades it.
+TEST_P(LoadEndTable, AnOnlineEndUpgradesTheTableLockItHolds) {
+    open();
+    makeTable(false, 30);
+    g_twice = false;
+    g_calls.clear();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Load l;
+        l.o.online = 1;
+        ASSERT_EQ(startLoad(agent, l), 0) << l.ca.sqlcode;
+        ASSERT_EQ(endLoad(agent, l, 'I'), 0) << l.ca.sqlcode;
+        EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), uint32_t(SQLP_MODE_X));
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+        (void)sqluUnholdLocks(agent);
+        sqluClearAppUtilityEntry(agent);
+    });
+    EXPECT_EQ(kindsRun(SQLP_REC_MODE_NORMAL), (Kinds{26, 15, 28, 32, 30, 23}));
+    harness_->run([&](sqle_agent_privatecb* agent) { EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadEndTable, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("Dms") : std::string("Sms"); });
 

@@ -226,6 +226,35 @@ TEST_P(LoadStart, AFailureAfterTheHoldsLeavesNoHeldLock) {
     });
 }
 
+
+// An online load: the 'o' lock, the table lock taken U and upgraded to X
+// once the table is load pending; a table whose index is not of type 2
+// refuses it with -2205 "3".
+TEST_P(LoadStart, AnOnlineLoadTakesItsObjectLockAndNeedsType2Indexes) {
+    plainTable();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Load l;
+        l.o.online = 1;
+        ASSERT_EQ(startLoad(agent, l), 0) << l.ca.sqlcode;
+        EXPECT_EQ(heldMode(agent, SQLP_KIND_LOAD_OBJECT, pool_, table_), uint32_t(SQLP_MODE_S));
+        EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), uint32_t(SQLP_MODE_X)) << "upgraded";
+        rollBack(agent);
+        if (l.lb.tcb) (void)sqldUnfixTCB(agent, l.lb.tcb);
+    });
+    ddl("CREATE INDEX TI ON T (C1)");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Load l;
+        l.o.online = 1;
+        DiagCapture diag;
+        EXPECT_EQ(startLoad(agent, l), -2205);
+        EXPECT_EQ(l.ca.sqlcode, -2205);
+        EXPECT_EQ(tokens(l.ca), "3");
+        EXPECT_NE(diag.all().find("Load Error: Index has to be type 2 for online load"), std::string::npos);
+        rollBack(agent);
+        if (l.lb.tcb) (void)sqldUnfixTCB(agent, l.lb.tcb);
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadStart, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("Dms") : std::string("Sms"); });
 
