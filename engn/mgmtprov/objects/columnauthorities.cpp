@@ -117,7 +117,8 @@ HRESULT wmiTableColumnLists(IWbemClassObject* o, const void* data, wmiAuthLists&
         (void)wmiGetByteProperty(element.get(), u"Grantable", &grantable);
         if (!wmiGetByteProperty(element.get(), u"PrivilegeType", &type)) continue;
         const wmiStringProperty read = wmiGetStringPropertyEx(element.get(), u"ColumnName", name, sizeof name);
-        if (read == wmiStringProperty::Absent) continue;
+        if (read == wmiStringProperty::Absent || (read == wmiStringProperty::Present && !name[0]))
+            continue;  // an empty name names no column: as without one
         if (read == wmiStringProperty::TooLong) {  // it would read as empty and name no column
             wmiRecordParameterError(err, ca, u"UpdateAuthority", u"JQZKVT_ColumnAuthority.ColumnName");
             break;

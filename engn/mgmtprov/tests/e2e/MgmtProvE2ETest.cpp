@@ -91,6 +91,17 @@ protected:
         return run({"/usr/bin/psql", "-h", server.host, "-p", server.port, "-U", server.user, "-d", name, "-At", "-c", pg},
                    {{"PGPASSWORD", server.password}});
     }
+    // A statement of psql on the server's maintenance database (roles are the server's).
+    std::string server(const std::string& statement) {
+        const zqtest::PostgresServer pg = zqtest::postgresServer();
+        return run({"/usr/bin/psql", "-h", pg.host, "-p", pg.port, "-U", pg.user, "-d", pg.database, "-At", "-c",
+                    statement},
+                   {{"PGPASSWORD", pg.password}});
+    }
+    std::string nativePrivileges(const std::string& role) {
+        return storeQuery(1, "", "", "SELECT privilege_type FROM information_schema.table_privileges WHERE grantee = '" +
+                                         role + "' AND table_schema = 'adm' AND table_name = 't1' ORDER BY 1");
+    }
     bool serviceRuns() {
         std::istringstream words(run({install_.program("zqservice"), "query", "KVTT"}));
         std::string name, state;
@@ -108,6 +119,14 @@ protected:
 };
 
 TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
+    // The grantee: on PostgreSQL a role of the server too, so that the grant is also native.
+    const std::string grantee = "e2e" + std::to_string(getpid());
+    std::string upper = grantee;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (backend_ == zqtest::Backend::PostgreSQL) {
+        server("DROP ROLE IF EXISTS " + grantee);
+        server("CREATE ROLE " + grantee);
+    }
     const std::string connect = "exec\tJQZKVT_Database.Name=\"E2EDB\"\tConnect\n";
     const std::string columns =
         "ColumnDefinition={ instance of JQZKVT_Column { Name = \"ID\"; TypeName = \"INTEGER\"; ColumnOptions = "
@@ -125,8 +144,8 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
         "\"TS1\"; }\t" + columns + "\n"
         "enum\tJQZKVT_Table\n"
         "put\t--flags\t2\tJQZKVT_Column\tName=NOTE\tTableName=T1\tTableSchema=ADM\tTypeName=VARCHAR\tLength=30\n"
-        "put\tJQZKVT_TableAuthority\tName=T1\tSchema=ADM\tUserName=e2euser\tSELECT=Y\tINSERT=Y\n"
-        "get\tJQZKVT_TableAuthority.Name=\"adm.t1\",UserName=\"e2euser\"\n");
+        "put\tJQZKVT_TableAuthority\tName=T1\tSchema=ADM\tUserName=" + grantee + "\tSELECT=Y\tINSERT=Y\n"
+        "get\tJQZKVT_TableAuthority.Name=\"adm.t1\",UserName=\"" + grantee + "\"\n");
     ASSERT_EQ(made.size(), 9u) << lastErr_;
     for (size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(succeeded(made[i])) << i + 1 << ": " << made[i];
     EXPECT_TRUE(serviceRuns());
@@ -144,22 +163,28 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
                          "SELECT upper(column_name) FROM information_schema.columns WHERE table_schema = 'adm' AND "
                          "table_name = 't1' ORDER BY ordinal_position"),
               "ID\nNAME\nNOTE\n");
-    EXPECT_EQ(storeQuery(1, "SYSCAT.db", "SELECT GRANTEE, SELECTAUTH, INSERTAUTH FROM TABAUTH WHERE GRANTEE = 'E2EUSER'",
-                         "SELECT grantee, selectauth, insertauth FROM syscat.tabauth WHERE grantee = 'E2EUSER'"),
-              "E2EUSER|Y|Y\n");
+    EXPECT_EQ(storeQuery(1, "SYSCAT.db", "SELECT GRANTEE, SELECTAUTH, INSERTAUTH FROM TABAUTH WHERE GRANTEE = '" + upper + "'",
+                         "SELECT grantee, selectauth, insertauth FROM syscat.tabauth WHERE grantee = '" + upper + "'"),
+              upper + "|Y|Y\n");
+    if (backend_ == zqtest::Backend::PostgreSQL) EXPECT_EQ(nativePrivileges(grantee), "INSERT\nSELECT\n");
 
     // A second process: its own connection; the revoke and the list of the rows.
     const std::vector<std::string> revoked = session(
-        connect + "put\tJQZKVT_TableAuthority\tName=T1\tSchema=ADM\tUserName=e2euser\tSELECT=N\n"
-                  "delete\tJQZKVT_TableAuthority.Name=\"ADM.T1\",UserName=\"e2euser\"\n"
+        connect + "put\tJQZKVT_TableAuthority\tName=T1\tSchema=ADM\tUserName=" + grantee + "\tSELECT=N\n"
+                  "delete\tJQZKVT_TableAuthority.Name=\"ADM.T1\",UserName=\"" + grantee + "\"\n"
                   "exec\tJQZKVT_Database.Name=\"E2EDB\"\tConnectReset\n"
                   "enum\tJQZKVT_Table\n");
     ASSERT_EQ(revoked.size(), 5u) << lastErr_;
     for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(succeeded(revoked[i])) << i + 1 << ": " << revoked[i];
     EXPECT_NE(revoked[4].find("ExtendedStatus.StatusCode -1024"), std::string::npos) << "reset: " << revoked[4];
-    EXPECT_EQ(storeQuery(1, "SYSCAT.db", "SELECT count(*) FROM TABAUTH WHERE GRANTEE = 'E2EUSER'",
-                         "SELECT count(*) FROM syscat.tabauth WHERE grantee = 'E2EUSER'"),
+    EXPECT_EQ(storeQuery(1, "SYSCAT.db", "SELECT count(*) FROM TABAUTH WHERE GRANTEE = '" + upper + "'",
+                         "SELECT count(*) FROM syscat.tabauth WHERE grantee = '" + upper + "'"),
               "0\n");
+
+    if (backend_ == zqtest::Backend::PostgreSQL) {
+        EXPECT_EQ(nativePrivileges(grantee), "");
+        server("DROP ROLE IF EXISTS " + grantee);
+    }
 
     // The same instance with a page-store database.
     const std::vector<std::pair<std::string, std::string>> page{{"KVT_DEFAULT_STORE", "page"}};
