@@ -1,7 +1,8 @@
 // The output scripts and their line writer. A text enters a script whole
-// or not at all: the pieces it will be cut into are counted first, each
-// with its line feed, and only a text that fits with the terminator is
-// written. From 1024 characters on, a text is cut in windows of 1024: a
+// or not at all: its pieces are appended as they are found, each with its
+// line feed, and when one does not fit with the terminator, what was
+// appended of the text is taken back (the area past a script's text stays
+// zero). From 1024 characters on, a text is cut in windows of 1024: a
 // piece ends at the last ";", ",", "(", ")" or blank at index 1 to 1023 of
 // its window (one character when there is none) and loses its leading
 // white space; what is left once fewer than 1024 remain is one line as it
@@ -59,44 +60,109 @@ Quoting after(Quoting q, char c) {
     return q;
 }
 
-// Calls emit(begin, length) for each line of a text of n characters (their
-// line feeds not counted).
-template <class Emit>
-void forEachLine(const char* text, size_t n, Emit&& emit) {
-    if (n < kWindow) {
-        emit(text, n);
-        return;
+// How often c stands among the n characters: byte-wide sums of blocks of
+// 255, a loop the compiler vectorises on its full width.
+unsigned countOf(const char* text, size_t n, char c) {
+    unsigned count = 0;
+    while (n) {
+        const size_t m = n < 255 ? n : 255;
+        unsigned char block = 0;
+        for (size_t i = 0; i < m; ++i) block = static_cast<unsigned char>(block + (text[i] == c));
+        count += block;
+        text += m;
+        n -= m;
     }
+    return count;
+}
+
+// The quoting of position `to` of a window whose first character stands in
+// `at`. While only one kind of quote character matters, the quoting is the
+// parity of its count; with both kinds it is walked character by character.
+Quoting quotingAt(const char* window, size_t to, Quoting at) {
+    const unsigned singles = countOf(window, to, '\''), doubles = countOf(window, to, '"');
+    if (!singles || !doubles) {
+        switch (at) {
+            case Quoting::None: return singles & 1 ? Quoting::Literal : doubles & 1 ? Quoting::Identifier : at;
+            case Quoting::Literal: return singles & 1 ? Quoting::None : at;
+            case Quoting::Identifier: return doubles & 1 ? Quoting::None : at;
+        }
+    }
+    Quoting q = at;
+    for (size_t i = 0; i < to; ++i) q = after(q, window[i]);
+    return q;
+}
+
+// The last split character of the window at index 1 to 1023 (0: none).
+size_t lastSplit(const char* window) {
+    for (size_t i = kWindow - 1; i > 0; --i)
+        if (isSplitCharacter(window[i])) return i;
+    return 0;
+}
+
+struct Cut {
+    size_t split;  // the piece is the window's characters 0 to split
+    Quoting next;  // the quoting in which the next piece starts
+};
+
+// Where the window is cut: at its last split character when that stands
+// outside quotes; else at the last one outside quotes, found by walking
+// the window; else at the last one inside; else after its first character.
+Cut cutOf(const char* window, Quoting at) {
+    const size_t any = lastSplit(window);
+    if (!any) return {0, after(at, window[0])};
+    // A split character is no quote: the next piece starts in its quoting.
+    const Quoting quoting = quotingAt(window, any, at);
+    if (quoting == Quoting::None) return {any, quoting};
+    size_t outside = 0;
+    Quoting q = at;
+    for (size_t i = 0; i < any; ++i) {
+        if (i > 0 && q == Quoting::None && isSplitCharacter(window[i])) outside = i;
+        q = after(q, window[i]);
+    }
+    return outside ? Cut{outside, Quoting::None} : Cut{any, quoting};
+}
+
+// Appends the pieces of one text to a script as they are found, each with
+// its line feed, while they fit with the terminator; what did not fit is
+// taken back, so that the area past the text stays zero.
+class LineAppender {
+public:
+    explicit LineAppender(PromoteScript& script) : m_script(script), m_start(script.length) {}
+    bool append(const char* piece, size_t length) {
+        if (uint64_t{m_script.length} + length + 2 > m_script.capacity) return false;
+        char* end = m_script.data + m_script.length;
+        memcpy(end, piece, length);
+        end[length] = '\n';
+        m_script.length += static_cast<uint32_t>(length + 1);
+        return true;
+    }
+    void takeBack() {
+        memset(m_script.data + m_start, 0, m_script.length - m_start);
+        m_script.length = m_start;
+    }
+
+private:
+    PromoteScript& m_script;
+    const uint32_t m_start;
+};
+
+// The lines of a text of n characters into the appender: false when one
+// did not fit.
+bool appendLines(const char* text, size_t n, LineAppender& out) {
     size_t offset = 0, remaining = n;
     Quoting at = Quoting::None;  // at the window's first character
     while (remaining >= kWindow) {
         const char* window = text + offset;
-        // The last split character outside quotes and the last one at all,
-        // with the quoting in which it stands (a split character is no quote,
-        // so the next piece starts in that quoting).
-        size_t outside = 0, any = 0;
-        Quoting anyQuoting = Quoting::None, q = at;
-        for (size_t i = 0; i < kWindow; ++i) {
-            if (i > 0 && isSplitCharacter(window[i])) {
-                any = i;
-                anyQuoting = q;
-                if (q == Quoting::None) outside = i;
-            }
-            q = after(q, window[i]);
-        }
-        size_t split = 0;
-        Quoting next = after(at, window[0]);
-        if (outside) split = outside, next = Quoting::None;
-        else if (any) split = any, next = anyQuoting;
+        const Cut cut = cutOf(window, at);
         size_t start = 0;
         if (at == Quoting::None)
-            while (start <= split && isWhiteSpace(window[start])) ++start;
-        emit(window + start, split + 1 - start);
-        offset += split + 1;
-        remaining -= split + 1;
-        at = next;
+            while (start <= cut.split && isWhiteSpace(window[start])) ++start;
+        if (!out.append(window + start, cut.split + 1 - start)) return false;
+        offset += cut.split + 1;
+        remaining -= cut.split + 1;
+        at = cut.next;
     }
-    if (remaining) emit(text + offset, remaining);
+    return remaining == 0 || out.append(text + offset, remaining);
 }
 
 }  // namespace
@@ -105,26 +171,21 @@ int writeScriptLine(const char* text, PromoteScript& script) {
     PromoteTrace trace(kFnWriteScriptLine);
     const size_t n = text ? strlen(text) : 0;
     trace.data(1, static_cast<int32_t>(n));
-    size_t appended = 0;
-    if (n) forEachLine(text, n, [&](const char*, size_t length) { appended += length + 1; });
-    if (!script.data || uint64_t{script.length} + appended + 1 > script.capacity) return trace.result(kScriptFull);
+    // Even an empty text needs the terminator's room.
+    if (!script.data || uint64_t{script.length} + 1 > script.capacity) return trace.result(kScriptFull);
     if (n == 0) return trace.result(kOk);
     // The recorded length must end the text: a script whose data goes on
-    // past it was changed behind the writer's back.
+    // past it was changed behind the writer's back. The pieces come from the
+    // text before its first zero byte, so what is appended holds none and
+    // the length stays the data's.
     if (script.data[script.length] != '\0') return trace.result(kNothing);
-    int rc = kOk;
-    forEachLine(text, n, [&](const char* piece, size_t length) {
-        if (rc != kOk) return;
-        char* end = script.data + script.length;
-        memcpy(end, piece, length);
-        end[length] = '\n';
-        end[length + 1] = '\0';
-        script.length += static_cast<uint32_t>(length + 1);
-        // The text that now ends the data must be as long as recorded: no
-        // zero byte among what was just appended.
-        if (memchr(end, '\0', length + 1)) rc = kNothing;
-    });
-    return trace.result(rc);
+    LineAppender out(script);
+    if (!appendLines(text, n, out)) {
+        out.takeBack();
+        return trace.result(kScriptFull);
+    }
+    script.data[script.length] = '\0';
+    return trace.result(kOk);
 }
 
 }  // namespace satpromote

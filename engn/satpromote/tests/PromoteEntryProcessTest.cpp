@@ -108,4 +108,54 @@ TEST_F(PromoteEntryProcess, PromotesTheSetsOfAnApplyQualifierWithTheFirstGenerat
     }
 }
 
+// The connection information as users write it wrongly, from its secret
+// file: refused with the parser's code and 400, the password shown nowhere;
+// the counted form of kind 51 read as given.
+TEST_F(PromoteEntryProcess, RefusesConnectionInformationItCannotRead) {
+    const struct {
+        const char* kind;
+        std::string text;
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"51", std::string("6,SRCSRV5,admin8,") + kPassword, "NO_ERR", "0"},
+        {"51", "6,SRCSRV5,adm", "PUI003", "400"},
+        {"51", std::string("6,SRCSRV5,admin40,") + kPassword, "PUI003", "400"},
+        {"50", "SRCSRV", "PUI001", "400"},
+        {"50", std::string("SRCSRV ") + std::string(31, 'u') + " " + kPassword, "PUI004", "400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string secret = m_store.scratch().write("case.secret", c.text + "\n");
+        chmod(secret.c_str(), 0600);
+        std::vector<std::string> args = kind50();
+        args[3] = std::string("1=") + c.kind;
+        for (std::string& a : args)
+            if (a.starts_with("22=")) a = "22=" + secret;
+        const zqtest::ProgramEnd end = host(args);
+        ASSERT_EQ(end.status, 0) << end.err;
+        EXPECT_NE(end.out.find(line(24, std::string("type 453 indicator 0 length 8 value ") + c.code)), std::string::npos)
+            << end.out;
+        EXPECT_NE(end.out.find(line(25, std::string("type 497 indicator 0 length 4 value ") + c.result)),
+                  std::string::npos) << end.out;
+        EXPECT_EQ(end.out.find(kPassword), std::string::npos);
+        EXPECT_EQ(end.err.find(kPassword), std::string::npos);
+    }
+}
+
+// Two servers' calls at once on the same servers: each its own connections,
+// both promote the sets.
+TEST_F(PromoteEntryProcess, TwoCallsAtOnceEachPromoteTheSets) {
+    zqtest::ProgramRun first(m_store.scratch(), "first"), second(m_store.scratch(), "second");
+    std::vector<std::string> args = kind50();
+    args.insert(args.begin(), {m_store.install().program("kvtproc"), "satpromote", "promote", "--database", "LOCALDB"});
+    const pid_t a = first.start(args, {});
+    const pid_t b = second.start(args, {});
+    for (const zqtest::ProgramEnd& end : {first.wait(a), second.wait(b)}) {
+        ASSERT_EQ(end.status, 0) << end.err;
+        EXPECT_NE(end.out.find(line(24, "type 453 indicator 0 length 8 value NO_ERR")), std::string::npos) << end.out;
+        EXPECT_NE(end.out.find(line(25, "type 497 indicator 0 length 4 value 0")), std::string::npos) << end.out;
+    }
+}
+
 }  // namespace
