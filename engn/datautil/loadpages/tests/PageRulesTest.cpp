@@ -116,7 +116,7 @@ TEST(RidderEdu, AListOfAPositionBeforeItsTurnIsHeldAndPlacedAfterTheListBeforeIt
     EXPECT_EQ(rid.expected, 0) << "the rotation came round";
 }
 
-TEST(PageConstruction, ABufferHoldsWholePagesAndNeverSpansAnExtent) {
+TEST(PageConstruction, ABufferHoldsWholePagesAndInExtentModeNeverSpansAnExtent) {
     struct Case {
         const char* space;
         const char* ddl;
@@ -144,7 +144,8 @@ TEST(PageConstruction, ABufferHoldsWholePagesAndNeverSpansAnExtent) {
                 EXPECT_EQ(h.dataLength % rig.pageSize(), 0u);
                 EXPECT_LE(pages, most);
                 someFull |= pages == most;
-                EXPECT_EQ(first / e, (first + pages - 1) / e) << "pages " << first << " to " << first + pages - 1;
+                if (rig.ps_.extentMode)
+                    EXPECT_EQ(first / e, (first + pages - 1) / e) << "pages " << first << " to " << first + pages - 1;
                 for (uint32_t i = 0; i < pages; ++i)
                     EXPECT_EQ(get32(b->ptrBuffer + SQLU_TBUF_OBJ_HEADER + size_t(i) * rig.pageSize() + 16), first + i);
                 ASSERT_EQ(sqlulPutBuff(&rig.blocks_.cacb, b, rig.blocks_.table.freeQ, nullptr), 0);
