@@ -53,10 +53,13 @@ extern "C" int sqluSetCBitsAndWriteBuf(sqlulBMCB* bm, SQLU_TBUF* chain) {
     if (!chain) return 0;
     SQLU_OBJ_HEADER_FIELDS first;
     sqlulReadObjHeader(chain->ptrBuffer, &first);
+    // The data object's descriptor holds its pool's page size; the pool is
+    // asked only without one (the query counts the pool's pages).
+    uint32_t pageSize = bm->dataObj ? bm->dataObj->pageSize : 0;
     SQLB_POOL_INFO pool{};
-    uint32_t pageSize = bm->dataObj ? bm->dataObj->pageSize : 4096;
-    if (sqlbQryPool(bm->globals, bm->dataObj ? bm->dataObj->poolId : first.poolId, &pool) == 0 && pool.pageSize)
+    if (pageSize == 0 && sqlbQryPool(bm->globals, bm->dataObj ? bm->dataObj->poolId : first.poolId, &pool) == 0)
         pageSize = pool.pageSize;
+    if (pageSize == 0) pageSize = 4096;
     sqluSetBufChkSums(bm, chain, pageSize);
     for (SQLU_TBUF* b = chain; b;) {
         SQLU_TBUF* next = b->ptrNext;  // the buffer may be reused once it is handed on

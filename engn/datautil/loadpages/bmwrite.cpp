@@ -66,6 +66,10 @@ uint32_t unitBytes(uint32_t unit, uint32_t pageSize) {
 }
 
 uint32_t pageSizeOf(sqlulBMCB* bm, uint16_t poolId) {
+    // A set-up descriptor of the table in that pool knows it; the pool's
+    // query counts the pool's pages, too slow for every write.
+    for (const SQLB_OBJECT_DESC* o : {bm->dataObj, bm->indexObj, bm->lobAllocObj, bm->lobObj, bm->longObj})
+        if (o && o->poolId == poolId && o->pageSize) return o->pageSize;
     SQLB_POOL_INFO pool{};
     if (sqlbQryPool(bm->globals, poolId, &pool) == 0 && pool.pageSize) return pool.pageSize;
     return bm->dataObj ? bm->dataObj->pageSize : 4096;

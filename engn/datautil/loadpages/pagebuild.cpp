@@ -127,8 +127,8 @@ extern "C" uint8_t* sqlulFscrEntries(uint8_t* page, uint32_t pageSize, uint32_t 
 }
 
 extern "C" void sqlulInitDataPage(sqlucacb* c, SQLU_PAGE_STATE* ps, uint8_t* page, int32_t isFscr) {
+    // sqlbpini left the body zero.
     const uint32_t area = ps->pageSize - kArea;
-    std::memset(page + kDph, 0, ps->pageSize - kDph);
     put16(page + kDph + 2, area);
     put16(page + kDph + 10, area - 1);
     // The load's LSN is the engine's one 6-byte big-endian LSN, copied whole.
@@ -178,9 +178,12 @@ extern "C" int sqlulNextPage(sqlucacb* c, SQLU_PAGE_STATE* ps, uint32_t n) {
     const bool extentBoundary = ps->extentSize && n % ps->extentSize == 0;
     const bool fscrBoundary = n % SQLU_FSCR_GROUP == 0;
     SQLU_TBUF* b = ps->currentBuf;
-    // A buffer never spans an extent boundary, so that a consistency point
-    // there finds every page before it in a completed buffer.
-    const bool full = b && (extentBoundary || fscrBoundary ||
+    // In extent mode a buffer never spans an extent; otherwise it ends at an
+    // extent boundary where SAVECOUNT takes a consistency point, so that the
+    // point finds every page before the boundary in a completed buffer.
+    const bool pointHere = extentBoundary && ps->saveCount && !c->mdcTable &&
+                           c->pLoadACB->stats.rowsLoaded - ps->rowsAtLastCp >= ps->saveCount;
+    const bool full = b && ((ps->extentMode && extentBoundary) || pointHere || fscrBoundary ||
                             uint32_t(b->bufferSize) - SQLU_TBUF_OBJ_HEADER < P * uint32_t(ps->pageCount + 2));
     if (extentBoundary) {
         ps->cpDue = 1;

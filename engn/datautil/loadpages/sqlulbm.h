@@ -136,12 +136,13 @@ int sqlulTerm(sqlulBMCB* bm, int32_t failed, int32_t result);
 
 // The index build's walk over a page's records: from the slot in
 // `position` upwards to the next record that qualifies; 0 with the slot in
-// `position` and the record in `record`, or 5 past the last one.
+// `position` and the record in `record`, or 5 past the last one. Nothing
+// is read outside the page's `pageSize` bytes.
 #define SQLU_NEXTREC_NO_POINTERS 0x1   // pointer records are not followed
 #define SQLU_NEXTREC_PLAIN_ONLY 0x2    // only plain rows (type 0) qualify
 #define SQLU_NEXTREC_END 5
-int sqluNextRecOnPage(const uint8_t* page, uint32_t options, uint32_t* position, const uint8_t** record,
-                      uint32_t* pointerTarget);
+int sqluNextRecOnPage(const uint8_t* page, uint32_t pageSize, uint32_t options, uint32_t* position,
+                      const uint8_t** record, uint32_t* pointerTarget);
 
 #ifdef __cplusplus
 }  // extern "C"

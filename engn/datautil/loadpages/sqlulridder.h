@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "sqlca.h"
+#include "sqlofile.h"
 #include "sqlulcb.h"
 #include "sqlulpage.h"
 
@@ -69,6 +70,39 @@ void sqluConcatRecLists(struct SQLU_RECLIST_REC* held, struct SQLU_RECLIST_REC* 
 // Places every held list, from the expected position round.
 int sqluRidderDrainHeld(SQLU_RIDDER_CB* rid);
 int sqluRidderTerm(SQLU_RIDDER_CB* rid, int32_t result);
+
+// The RID file (the rows the index build keys, read by the delete phase)
+// and the DLR file: 4096-byte blocks, word 0 the exclusive-or of the 1023
+// words behind it. A RID block: table-space id @4, table id @6, 1 @8, the
+// entry count @12 (at most 510), entries of a row id and a companion value
+// from 16. A DLR block: 2 @8, the count @16 (at most 339), 12-byte entries
+// from 20.
+#define SQLU_RIDFILE_BLOCK 4096
+#define SQLU_RIDFILE_ENTRIES 510
+#define SQLU_DLRFILE_ENTRIES 339
+#define SQLU_DLRFILE_ENTRY 12
+#define SQLU_RC_RIDFILE_WRITE ((int32_t)0x840F0007)
+#define SQLU_SQLCODE_RIDFILE (-3007)
+typedef struct SQLU_RID_FILE {
+    SQLO_FHANDLE handle;
+    int32_t dlr;              // 1: a DLR file
+    int32_t writes;           // blocks written
+    struct sqlca* ca;         // the RIDder's sqlca
+    uint8_t block[SQLU_RIDFILE_BLOCK];
+} SQLU_RID_FILE;
+// The block's header for the table (its entries cleared).
+void sqluInitRIDBlock(SQLU_RID_FILE* file, uint16_t poolId, uint16_t tableId, int32_t dlr);
+// Writes the block (its checksum first) and clears its entries and count
+// either way: 0, or 0x840F0007 with -3007 in the sqlca.
+int sqluWriteRIDFile(SQLU_RID_FILE* file);
+int sqluWriteDLRFile(SQLU_RID_FILE* file);
+// One entry; the block is written when its last entry is added. -2038 for a
+// block whose count is past its room.
+int sqluAddRIDEntry(SQLU_RID_FILE* file, uint32_t rid, uint32_t value);
+int sqluAddDLREntry(SQLU_RID_FILE* file, const uint8_t* entry);
+// A block read back: its checksum and its count checked before its entries
+// are used; 0 with the count, or -2038.
+int sqluCheckRIDBlock(const uint8_t* block, int32_t dlr, uint32_t* count);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -316,6 +316,9 @@ public:
         SQLU_QUEUE_REC* agent = load_.blocks.table.pAgentEDU->queue;
         // Within the harness's own bound on the agent's work.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+        // The formatters' ids as spawned (the end of the EDUs clears them).
+        std::vector<uint32_t> ids;
+        for (int32_t i = 0; i < n_; ++i) ids.push_back(load_.blocks.table.pFrmEDU[i].eduId);
         while (int32_t(finals.size()) < n_) {
             SQLU_MSG_AREA a;
             a.capacity = SQLU_MSG_AREA_SIZE;
@@ -324,10 +327,16 @@ public:
             if (rc == SQLO_TIMED_OUT || rc == SQLO_QUEUE_EMPTY) continue;
             if (rc != 0) return false;
             // Only the formatters' ends count; a RIDder's or a manipulator's are kept apart.
-            bool fromFormatter = false;
-            for (int32_t i = 0; i < n_; ++i) fromFormatter |= load_.blocks.table.pFrmEDU[i].eduId == a.head.sender;
+            const bool fromFormatter = std::find(ids.begin(), ids.end(), a.head.sender) != ids.end();
             if (!fromFormatter) {
-                others.push_back({a.head.kind, a.end.code, a.head.kind == sqluKind::SQLU_WARNING_MSG ? a.warning.ca : sqlca{}});
+                const bool failed = a.head.kind == sqluKind::SQLU_WARNING_MSG || a.head.kind == sqluKind::SQLU_ERROR_MSG;
+                others.push_back({a.head.kind, a.end.code,
+                                  a.head.kind == sqluKind::SQLU_WARNING_MSG ? a.warning.ca
+                                  : a.head.kind == sqluKind::SQLU_ERROR_MSG ? a.error.ca
+                                                                            : sqlca{}});
+                // As the agent does: another EDU's failure ends every EDU,
+                // whose final messages then come.
+                if (failed) (void)sqlulWaitForEDUs(&load_.blocks.cacb, SQLU_LOADRC_FAILED);
                 continue;
             }
             if (a.head.kind == sqluKind::SQLU_END_OF_LOAD_MSG || a.head.kind == sqluKind::SQLU_WARNING_MSG)

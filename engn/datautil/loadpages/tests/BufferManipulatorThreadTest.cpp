@@ -242,7 +242,7 @@ TEST(BufferManipulatorNextRecord, TheWalkTakesRowsAndPointersAndEndsWithFive) {
     std::vector<uint32_t> found;
     uint32_t position = 0, target = 0;
     const uint8_t* record = nullptr;
-    while (sqluNextRecOnPage(page.data(), 0, &position, &record, &target) == 0) {
+    while (sqluNextRecOnPage(page.data(), 4096, 0, &position, &record, &target) == 0) {
         found.push_back(position);
         EXPECT_EQ(record, page.data() + area + (page[area + 2 * position] | page[area + 2 * position + 1] << 8));
         ++position;
@@ -252,7 +252,7 @@ TEST(BufferManipulatorNextRecord, TheWalkTakesRowsAndPointersAndEndsWithFive) {
     EXPECT_EQ(found, (std::vector<uint32_t>{0, 3, 4}));
     EXPECT_EQ(target, uint32_t(SQLD_NO_RID));
     position = 5;
-    EXPECT_EQ(sqluNextRecOnPage(page.data(), SQLU_NEXTREC_PLAIN_ONLY, &position, &record, &target), SQLU_NEXTREC_END);
+    EXPECT_EQ(sqluNextRecOnPage(page.data(), 4096, SQLU_NEXTREC_PLAIN_ONLY, &position, &record, &target), SQLU_NEXTREC_END);
 }
 
 }  // namespace

@@ -239,6 +239,30 @@ TEST_F(PageConstruction, ADelInputBecomesPagesTheEngineReadsInInputOrder) {
     }
 }
 
+TEST_F(PageConstruction, AFullTableSpaceEndsTheLoadWithItsCodeAndWakesEveryThread) {
+    ddl("CREATE TABLESPACE DS MANAGED BY DATABASE USING (FILE 'ds.dat' 320) EXTENTSIZE 32");
+    ddl(std::string("CREATE TABLE FT ") + kColumns + " IN DS");
+    const Input in = Input::make(20000, 0);
+    for (int formatters : {1, 4}) {
+        SCOPED_TRACE(formatters);
+        if (!harness_) SetUp();
+        Options o;
+        o.formatters = formatters;
+        o.bms = 3;
+        o.mode = 'R';
+        const std::vector<int32_t> codes = load("FT", in.lines, o);
+        ASSERT_FALSE(codes.empty());
+        EXPECT_TRUE(std::any_of(codes.begin(), codes.end(), [](int32_t c) { return c < 0; }))
+            << "the engine's code ends the load";
+        frmtest::g_harness = nullptr;
+        harness_.reset();
+        const zqtest::ProgramEnd check = kvteng({"check", db()});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        const zqtest::ProgramEnd dump = kvteng({"dump", db(), "KVTOWNER.FT", "--canonical-csv"});
+        EXPECT_EQ(dump.status, 0) << dump.err;
+    }
+}
+
 // A load killed at each step of a consistency point: after the restart the
 // table holds the rows of a point it recorded, a prefix of the input in
 // its order, and the database checks sound.

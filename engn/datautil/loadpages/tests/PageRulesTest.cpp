@@ -5,8 +5,11 @@
 // deferred terminate, and the object initialisation by mode.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "kvtfault.h"
 #include "loadpagesrig.h"
 #include "sqlp.h"
 #include "sqlulridder.h"
@@ -116,7 +119,7 @@ TEST(RidderEdu, AListOfAPositionBeforeItsTurnIsHeldAndPlacedAfterTheListBeforeIt
     EXPECT_EQ(rid.expected, 0) << "the rotation came round";
 }
 
-TEST(PageConstruction, ABufferHoldsWholePagesAndNeverSpansAnExtent) {
+TEST(PageConstruction, ABufferHoldsWholePagesAndInExtentModeNeverSpansAnExtent) {
     struct Case {
         const char* space;
         const char* ddl;
@@ -144,7 +147,8 @@ TEST(PageConstruction, ABufferHoldsWholePagesAndNeverSpansAnExtent) {
                 EXPECT_EQ(h.dataLength % rig.pageSize(), 0u);
                 EXPECT_LE(pages, most);
                 someFull |= pages == most;
-                EXPECT_EQ(first / e, (first + pages - 1) / e) << "pages " << first << " to " << first + pages - 1;
+                if (rig.ps_.extentMode)
+                    EXPECT_EQ(first / e, (first + pages - 1) / e) << "pages " << first << " to " << first + pages - 1;
                 for (uint32_t i = 0; i < pages; ++i)
                     EXPECT_EQ(get32(b->ptrBuffer + SQLU_TBUF_OBJ_HEADER + size_t(i) * rig.pageSize() + 16), first + i);
                 ASSERT_EQ(sqlulPutBuff(&rig.blocks_.cacb, b, rig.blocks_.table.freeQ, nullptr), 0);
@@ -300,6 +304,74 @@ TEST(LoadObjectInit, AStartPageOfFiveHundredAndOneMarksEntriesOneToFourNinetyNin
     EXPECT_EQ(get16(e), 0u) << "entry 0 stays";
     for (int i = 1; i < 500; ++i) ASSERT_EQ(get16(e + 2 * i), sqlulEmptyPageFree(rig.pageSize())) << i;
     kvtStorageFreePages(block);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RidderEdu, ARidBlockIsWrittenAtItsFiveHundredTenthEntryWithAChecksumThatVerifies) {
+    zqtest::ScratchFolder scratch{"ridfile"};
+    const std::string path = scratch.file("load.rid");
+    struct sqlca ca;
+    sqloinca(&ca);
+    SQLU_RID_FILE f{};
+    ASSERT_EQ(sqloopenp(path.c_str(), SQLO_OPEN_CREATE | SQLO_OPEN_WRITE, 0600, &f.handle), 0);
+    f.ca = &ca;
+    sqluInitRIDBlock(&f, 3, 7, 0);
+    for (uint32_t i = 0; i < 509; ++i) ASSERT_EQ(sqluAddRIDEntry(&f, 0x100 + i, i * 3), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 0u) << "nothing before the block is full";
+    ASSERT_EQ(sqluAddRIDEntry(&f, 0x100 + 509, 509 * 3), 0);
+    EXPECT_EQ(f.writes, 1);
+    EXPECT_EQ(get32(f.block + 12), 0u) << "the entries are cleared after the write";
+    (void)sqloclose(f.handle);
+    std::vector<uint8_t> disk(SQLU_RIDFILE_BLOCK);
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(disk.data()), SQLU_RIDFILE_BLOCK);
+    uint32_t count = 0;
+    ASSERT_EQ(sqluCheckRIDBlock(disk.data(), 0, &count), 0);
+    EXPECT_EQ(count, 510u);
+    EXPECT_EQ(get16(disk.data() + 4), 3u);
+    EXPECT_EQ(get16(disk.data() + 6), 7u);
+    EXPECT_EQ(get32(disk.data() + 8), 1u);
+    EXPECT_EQ(get32(disk.data() + 16 + 8 * 509), 0x100u + 509);
+    // A block changed on disk, or one that claims more entries than it holds, is refused.
+    struct Bad {
+        size_t at;
+        uint8_t value;
+    } bad[] = {{100, 0x5A}, {12, 0xFF}};
+    for (const Bad& b : bad) {
+        std::vector<uint8_t> copy = disk;
+        copy[b.at] = b.value;
+        if (b.at == 12) {
+            // A count past the room with a checksum that fits it.
+            uint32_t x = 0;
+            for (size_t k = 4; k < SQLU_RIDFILE_BLOCK; k += 4) x ^= get32(copy.data() + k);
+            std::memcpy(copy.data(), &x, 4);
+        }
+        EXPECT_EQ(sqluCheckRIDBlock(copy.data(), 0, &count), SQLU_SQLCODE_INTERNAL) << b.at;
+        EXPECT_EQ(count, 0u);
+    }
+}
+
+TEST(RidderEdu, AFailedRidFileWriteGivesMinus3007AndClearsTheBlock) {
+    zqtest::ScratchFolder scratch{"ridfile"};
+    const std::string path = scratch.file("load.dlr");
+    struct sqlca ca;
+    sqloinca(&ca);
+    SQLU_RID_FILE f{};
+    ASSERT_EQ(sqloopenp(path.c_str(), SQLO_OPEN_CREATE | SQLO_OPEN_WRITE, 0600, &f.handle), 0);
+    f.ca = &ca;
+    sqluInitRIDBlock(&f, 3, 7, 1);
+    uint8_t entry[SQLU_DLRFILE_ENTRY] = {1, 2, 3};
+    for (int i = 0; i < SQLU_DLRFILE_ENTRIES - 1; ++i) ASSERT_EQ(sqluAddDLREntry(&f, entry), 0);
+    kvtFaultFailWrite(1, KVT_FAULT_WRITE_EIO);
+    EXPECT_EQ(sqluAddDLREntry(&f, entry), SQLU_RC_RIDFILE_WRITE);
+    kvtFaultReset();
+    EXPECT_EQ(ca.sqlcode, SQLU_SQLCODE_RIDFILE);
+    EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLUWDLR");
+    EXPECT_EQ(get32(f.block + 16), 0u) << "the block is cleared either way";
+    EXPECT_EQ(sqluAddRIDEntry(&f, 1, 1), SQLU_SQLCODE_INTERNAL) << "a RID entry does not go into a DLR block";
+    (void)sqloclose(f.handle);
 }
 
 }  // namespace
