@@ -76,6 +76,8 @@ void run(Executor& ex, const Statement& statement) {
                    [&](const SetIntegrity& s) { setIntegrity(ex, s); },
                    [&](const CommentOn& s) { commentOn(ex, s); },
                    [&](const Drop& s) { drop(ex, s); },
+                   [&](const CreateRoutine& s) { createRoutine(ex, s); },
+                   [&](const RecreateView& s) { recreateView(ex, s); },
                    [&](const CreateSummaryTable&) { notSupported("CREATE SUMMARY TABLE", store); },
                    [&](const CreateType&) { notSupported("CREATE TYPE", store); },
                    [&](const auto&) { notSupported("this statement", store); },
