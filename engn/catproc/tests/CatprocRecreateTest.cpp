@@ -19,6 +19,7 @@ protected:
     // Runs the procedure on the thread's current connection `c`.
     sqlca runHere(Catalog& c) {
         c.unitOfWork();
+        kvtcliSetConnection(c.dbc());  // the engine runs it on the connection it is in
         sqlca ca{};
         EXPECT_EQ(catproc(nullptr, nullptr, nullptr, &ca), 1);
         return ca;
@@ -43,6 +44,7 @@ TEST_F(CatprocRecreate, ChainsAndADiamondAreRecreatedDepthFirstInTheirOrder) {
                             "CREATE VIEW E AS SELECT A FROM D", "CREATE VIEW F AS SELECT A FROM D",
                             "CREATE VIEW G AS SELECT E.A FROM E, F WHERE E.A = F.A"})
         ASSERT_EQ(setup.run(sql), 0) << sql;
+    kvtcliResetRecordedStatements();
     kvtcliRecordStatements(1);
     const sqlca ca = runHere(setup);
     kvtcliRecordStatements(0);

@@ -8,7 +8,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 #include <fstream>
 #include <iterator>
@@ -131,6 +135,49 @@ public:
     std::string diagnosticLog() const {
         std::ifstream in(m_install.layout().logFolder() + "/kvtdiag.log");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Runs statements on the back end itself, past the store's executor: in
+    // the SYSCAT and SYSJQZ files of an SQLite store (attached under their
+    // names), on the database of a PostgreSQL store. The tests make catalog
+    // rows with it that only the engine's own processes would write.
+    bool backendRun(const std::vector<std::string>& statements) {
+        if (onSqlite()) {
+            const std::string folder = m_install.layout().databaseFolder(0, 1);
+            sqlite3* db = nullptr;
+            bool ok = sqlite3_open(":memory:", &db) == SQLITE_OK;
+            for (const char* schema : {"SYSCAT", "SYSJQZ"}) {
+                const std::string attach = "ATTACH DATABASE '" + folder + "/" + schema + ".db' AS " + schema;
+                ok = ok && sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            }
+            for (const std::string& sql : statements) ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(db);
+            return ok;
+        }
+        const zqtest::PostgresServer server = zqtest::postgresServer();
+        zqtest::DataSourceEntries entries = zqtest::postgresEntries(server);
+        std::string database = "kvt_" + m_install.layout().name() + "_" + kAlias;
+        for (char& c : database) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& [key, value] : entries)
+            if (key == "Database") value = database;
+        zqtest::addDataSource("CATPROCRAW", entries);
+        SQLHENV env = SQL_NULL_HENV;
+        SQLHDBC dbc = SQL_NULL_HDBC;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        const auto chars = [](const std::string& t) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(t.c_str())); };
+        bool ok = SQL_SUCCEEDED(SQLConnect(dbc, chars("CATPROCRAW"), SQL_NTS, chars(server.user), SQL_NTS,
+                                           chars(server.password), SQL_NTS));
+        for (const std::string& sql : statements) {
+            SQLHSTMT stmt = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+            ok = ok && SQL_SUCCEEDED(SQLExecDirect(stmt, chars(sql), SQL_NTS));
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        }
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        return ok;
     }
     // The data items the log holds under `label`, decoded from their dumps.
     std::vector<std::string> loggedData(const std::string& label) const {

@@ -171,6 +171,11 @@ void makeBackendViewsAgain(Executor& ex, const std::vector<std::pair<std::string
 
 void grantRevoke(Executor& ex, const GrantRevoke& g);
 
+// The catalog procedure's update of the access mode (accessmodeupdate.cpp):
+// the two modes of its text (to, from), or nothing for another text.
+std::optional<std::pair<char, char>> accessModeUpdate(std::string_view text);
+void updateAccessMode(Executor& ex, char to, char from);
+
 // CREATE FUNCTION and CREATE PROCEDURE: the routine recorded in SYSCAT.ROUTINES
 // without an object of the back end (the store runs no routines).
 void createRoutine(Executor& ex, const CreateRoutine& s);

@@ -286,6 +286,16 @@ StoreOutcome executeStoreStatement(const StoreContext& context, std::string_view
     });
 }
 
+std::optional<StoreOutcome> runCatalogUpdate(const StoreContext& context, std::string_view text) {
+    const std::optional<std::pair<char, char>> modes = accessModeUpdate(text);
+    if (!modes) return std::nullopt;
+    Executor ex(context, true);
+    return inOneUnit(ex, [&] {
+        updateAccessMode(ex, modes->first, modes->second);
+        ex.catalog().flush();
+    });
+}
+
 StoreOutcome bindStorePackage(const StoreContext& context, const PackageBinding& package) {
     // The texts are tried before the unit begins: a failed prepare would
     // end PostgreSQL's transaction.
