@@ -44,8 +44,8 @@ bool bindPath(char* path, const char* file, std::int32_t& rc) {
     return true;
 }
 
-// The alias: the bytes after the third 0xFF up to the fourth, within the
-// tokens' length and the 12-byte buffer.
+}  // namespace
+
 bool cutAlias(const sqlca& ca, char alias[12]) {
     std::memset(alias, 0, 12);
     const std::size_t length =
@@ -63,6 +63,8 @@ bool cutAlias(const sqlca& ca, char alias[12]) {
     std::memcpy(alias, ca.sqlerrmc + at, size);
     return true;
 }
+
+namespace {
 
 // The COMMIT of step 10: a failure's sqlca replaces the caller's.
 void commitWork(sqlca& caller, sqlca& connection, std::int32_t& c) {

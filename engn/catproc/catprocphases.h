@@ -42,6 +42,11 @@ std::string routineStatement(const sqlescat_routine& record, bool joined);
 // double quote inside doubled.
 std::string delimited(const char* name);
 
+// The database alias of CONNECT's tokens: the bytes after the third 0xFF up
+// to the fourth, within the tokens' length and the 12-byte buffer (11
+// characters and the terminator); false when they cannot be cut so.
+bool cutAlias(const sqlca& ca, char alias[12]);
+
 // The stop marker of the view migration.
 inline constexpr std::int32_t kRecreateStop = 99999;
 // The buffers of the phases.

@@ -138,3 +138,39 @@ TEST(CatprocTables, StatementsAreBuiltAsThePhasesBuildThem) {
 }
 
 }  // namespace
+
+namespace {
+
+sqlca tokens(const std::string& text, int16_t length) {
+    sqlca ca{};
+    std::memcpy(ca.sqlerrmc, text.data(), std::min(text.size(), sizeof ca.sqlerrmc));
+    ca.sqlerrml = length;
+    return ca;
+}
+
+TEST(CatprocEntry, TheAliasIsCutWithinTheTokensAndItsBuffer) {
+    const std::string good = "1\xFF" "1208\xFF" "ROOT\xFF" "CATDB\xFF" "QKV08015";
+    struct Case {
+        std::string text;
+        int16_t length;
+        bool cut;
+        const char* alias;
+    } cases[] = {
+        {good, static_cast<int16_t>(good.size()), true, "CATDB"},
+        {"1\xFF" "2\xFF" "3\xFF" "ELEVENCHARS\xFF", 20, true, "ELEVENCHARS"},
+        {"1\xFF" "2\xFF" "3\xFF" "TWELVECHARSX\xFF", 21, false, ""},  // longer than the buffer
+        {"1\xFF" "2\xFF" "3\xFF" "CATDB", 11, false, ""},             // no fourth separator
+        {good, 12, false, ""},                                         // the length ends before the alias's end
+        {"1\xFF" "2\xFF", 4, false, ""},
+        {good, -5, false, ""},
+        {good, 200, true, "CATDB"},  // a length past the field is taken as the field
+    };
+    for (const Case& c : cases) {
+        char alias[12];
+        std::memset(alias, 'x', sizeof alias);
+        EXPECT_EQ(cutAlias(tokens(c.text, c.length), alias), c.cut) << c.text;
+        if (c.cut) EXPECT_STREQ(alias, c.alias);
+    }
+}
+
+}  // namespace
