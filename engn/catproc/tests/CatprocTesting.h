@@ -149,7 +149,12 @@ public:
                 const std::string attach = "ATTACH DATABASE '" + folder + "/" + schema + ".db' AS " + schema;
                 ok = ok && sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
             }
-            for (const std::string& sql : statements) ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            for (const std::string& sql : statements) {
+                char* error = nullptr;
+                ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+                if (error) ADD_FAILURE() << sql << ": " << error;
+                sqlite3_free(error);
+            }
             sqlite3_close(db);
             return ok;
         }
