@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "CatprocTesting.h"
+#include "kvtfault.h"
 #include "sqlca.h"
 
 extern "C" int catproc(void*, void*, void*, sqlca*);
@@ -76,6 +77,48 @@ TEST_F(CatprocRecreate, AnInoperativeViewComesBackAndOneWithoutItsTableIsWarnedA
     EXPECT_EQ(loggedData("Migration Warning: "),
               std::vector<std::string>{"\"" + schema + "\".\"V3\" cannot be migrated and should not be used."})
         << diagnosticLog();
+}
+
+TEST_F(CatprocRecreate, Minus270With98EndsTheWalkQuietlyAndMinus964StopsThePhaseAtTheTopOnly) {
+    Catalog c(kAlias);
+    ASSERT_TRUE(c.connected());
+    for (const char* sql : {"CREATE TABLE T (A INTEGER)", "CREATE VIEW A AS SELECT A FROM T", "CREATE VIEW B AS SELECT A FROM A",
+                            "CREATE VIEW C AS SELECT A FROM B"})
+        ASSERT_EQ(c.run(sql), 0) << sql;
+    ASSERT_EQ(runHere(c).sqlcode, 0);
+    kvtcliResetRecordedStatements();
+    kvtcliRecordStatements(1);
+    ASSERT_EQ(runHere(c).sqlcode, 0);
+    kvtcliRecordStatements(0);
+    const std::vector<std::string> reference = executedTexts();
+    std::vector<size_t> at;  // where the RECREATE statements stand among the run's
+    for (size_t i = 0; i < reference.size(); ++i)
+        if (reference[i].starts_with("RECREATE VIEW ")) at.push_back(i);
+    ASSERT_EQ(recreated(reference), (std::vector<std::string>{"A", "B", "C", "B", "C", "C"}));
+    struct Case {
+        const char* what;
+        size_t recreate;  // which RECREATE answers
+        const char* hook;
+        int32_t callerCode;
+        std::vector<std::string> after;  // the RECREATEs that ran
+    } cases[] = {
+        {"-270 98 at the top: no view re-created after it", 0, "42997:-270:98", 0, {}},
+        {"-270 98 below: that descent ends, the walk goes on", 1, "42997:-270:98", 0, {"A", "B", "C", "C"}},
+        {"-270 with other tokens: a migration warning", 0, "42997:-270:12", 0, {"B", "C", "C"}},
+        {"-964 at the top: the procedure stops", 0, "57011:-964", -964, {}},
+        {"-912 below: logged by its parent", 1, "40001:-912", 0, {"A", "B", "C", "C"}},
+    };
+    for (const Case& k : cases) {
+        kvtFaultReset();
+        ASSERT_EQ(kvtFaultSet(("cli:" + std::to_string(at[k.recreate] + 1) + ":SQLExecDirect:" + k.hook).c_str()), 0);
+        kvtcliResetRecordedStatements();
+        kvtcliRecordStatements(1);
+        const sqlca ca = runHere(c);
+        kvtcliRecordStatements(0);
+        kvtFaultReset();
+        EXPECT_EQ(ca.sqlcode, k.callerCode) << k.what;
+        EXPECT_EQ(recreated(executedTexts()), k.after) << k.what;
+    }
 }
 
 }  // namespace
