@@ -124,6 +124,9 @@ TEST_F(CatprocRoutinePhases, CreatedRoutinesAreGrantedAndOnlyThey) {
               "20|G\n");
     EXPECT_EQ(count("SELECT COUNT(*) FROM SYSCAT.ROUTINEAUTH WHERE SPECIFICNAME = 'snapshot_filew'"), 0u);
     EXPECT_TRUE(sent(" GRANT EXECUTE ON SPECIFIC PROCEDURE SYSPROC.drop_stgmgmt_tab TO PUBLIC WITH GRANT OPTION"));
+    // The store runs no routines: a CALL of a recorded one is its refusal.
+    EXPECT_EQ(m_c->run("CALL SYSPROC.DROP_STORAGEMGMT_TABLES(1)"), -270);
+    m_c->commit();
     // A grant that answers a warning ends the phase.
     EXPECT_EQ(phase(sqlescat_sysjqz_proc, ca, 2, "01602:347:info"), 347);
     EXPECT_EQ(m_texts.size(), 2u);  // the first CREATE and its grant

@@ -127,6 +127,9 @@ SQLRETURN storeExecDirect(StatementRecord& statement, const StoreConnection& sto
             return SQL_SUCCESS;
         }
     if (std::optional<StoreOutcome> o = refusal(c, sql, session, store)) return refuse(statement, *o);
+    if (c.kind == StatementClass::Passthrough && c.firstWord == "CALL")
+        if (std::optional<StoreOutcome> o = sqlfront::refuseRoutineCall(contextOf(session, store), sql))
+            return refuse(statement, *o);
     switch (c.kind) {
         case StatementClass::Definition: return runDefinition(statement, store, sql);
         case StatementClass::EndUnitOfWork: return endUnitOfWork(statement, sql);

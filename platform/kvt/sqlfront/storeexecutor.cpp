@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ddltokens.h"
 #include "ddltypes.h"
 #include "executor.h"
 #include "sqlfront.h"
+#include "sqlidentifier.h"
 
 namespace kvt::sqlfront {
 
@@ -294,6 +296,30 @@ std::optional<StoreOutcome> runCatalogUpdate(const StoreContext& context, std::s
         updateAccessMode(ex, modes->first, modes->second);
         ex.catalog().flush();
     });
+}
+
+std::optional<StoreOutcome> refuseRoutineCall(const StoreContext& context, std::string_view text) {
+    const std::vector<Token> tokens = readTokens(text);
+    const auto word = [&](size_t i) { return i < tokens.size() ? std::string(tokenText(text, tokens[i])) : std::string(); };
+    const auto isName = [&](size_t i) {
+        return i < tokens.size() && (tokens[i].kind == TokenKind::Word || tokens[i].kind == TokenKind::Name);
+    };
+    if (!isName(1)) return std::nullopt;
+    std::string schema = context.authorizationId, name = kvt::values::identifierName(word(1));
+    if (word(2) == "." && isName(3)) {
+        schema = name;
+        name = kvt::values::identifierName(word(3));
+    }
+    try {
+        Executor ex(context);
+        if (!ex.catalog().exists(CatalogTableId::CATALOG_ROUTINES,
+                                 {{"ROUTINESCHEMA", schema}, {"ROUTINENAME", name}, {"ROUTINETYPE", std::string("P")}}))
+            return std::nullopt;
+        return StoreOutcome::failure(KVT_STORE_NOT_SUPPORTED,
+                                     {"CALL of the routine " + schema + "." + name, ex.dialect().storeName()});
+    } catch (const Refusal& r) {
+        return r.outcome;
+    }
 }
 
 StoreOutcome bindStorePackage(const StoreContext& context, const PackageBinding& package) {

@@ -72,6 +72,10 @@ StoreOutcome bindStorePackage(const StoreContext& context, const PackageBinding&
 // (not that text) for any other, which stays the catalog write it is.
 std::optional<StoreOutcome> runCatalogUpdate(const StoreContext& context, std::string_view text);
 
+// A CALL of a procedure that SYSCAT.ROUTINES records: the store runs no
+// routines, so it is refused (-270); nothing for another text.
+std::optional<StoreOutcome> refuseRoutineCall(const StoreContext& context, std::string_view text);
+
 // Makes the catalog of a new, empty store database: the SYSCAT and SYSJQZ
 // tables (and on SQLite their files), the rows of the catalog tables and of
 // the data types, the schemas SYSCAT, SYSJQZ, SYSSTAT, SYSFUN, SYSPROC,
