@@ -90,3 +90,50 @@ TEST_F(CatprocEntryStops, EachStopCodeCommitsOrRollsBackAndBindsOrNotAsTheTableS
 }
 
 }  // namespace
+
+namespace {
+
+using namespace catproctest;
+
+class CatprocEntryEnds : public CatprocEntryStops {};
+
+// A COMMIT that fails (the first unit's, then the second's): its sqlca
+// reaches the caller and no final bind runs; a ROLLBACK that fails after a
+// stop (a piece list's block that cannot be allocated): its sqlca replaces
+// the caller's -930.
+TEST_F(CatprocEntryEnds, AFailingCommitOrRollbackReplacesTheCallersSqlca) {
+    Catalog c(kAlias);
+    ASSERT_TRUE(c.connected());
+    ASSERT_EQ(runHere(c).sqlcode, 0);
+    const auto has = [](const std::vector<std::string>& texts, const std::string& head) {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.starts_with(head); });
+    };
+    struct Case {
+        const char* what;
+        const char* hooks;
+        bool firstUnitRan, secondUnitRan;
+    } cases[] = {
+        {"the first COMMIT", "cli:1:SQLEndTran:40003:-30081", true, false},
+        {"the second COMMIT", "cli:2:SQLEndTran:40003:-30081", true, true},
+        {"the ROLLBACK after a stop", "alloc:1:min=200,cli:1:SQLEndTran:40003:-30081", false, false},
+    };
+    for (const Case& k : cases) {
+        if (c.rows("SELECT COUNT(*) FROM SYSCAT.PACKAGES WHERE PKGNAME = 'KVTAJGRT'") == "1\n")
+            ASSERT_EQ(c.run("DROP PACKAGE NULLID.KVTAJGRT"), 0);
+        c.commit();
+        kvtFaultReset();
+        ASSERT_EQ(kvtFaultSet(k.hooks), 0) << k.what;
+        kvtcliResetRecordedStatements();
+        kvtcliRecordStatements(1);
+        const sqlca ca = runHere(c);
+        kvtcliRecordStatements(0);
+        kvtFaultReset();
+        const std::vector<std::string> texts = executedTexts();
+        EXPECT_EQ(ca.sqlcode, -30081) << k.what;
+        EXPECT_EQ(has(texts, "CREATE VIEW SYSJQZ.CHECK_CONSTRAINTS"), k.firstUnitRan) << k.what;
+        EXPECT_EQ(has(texts, "CREATE VIEW SYSJQZ.SQLCOLPRIVILEGES"), k.secondUnitRan) << k.what;
+        EXPECT_EQ(c.rows("SELECT COUNT(*) FROM SYSCAT.PACKAGES WHERE PKGNAME = 'KVTAJGRT'"), "0\n") << k.what;
+    }
+}
+
+}  // namespace
