@@ -12,7 +12,7 @@ bool CountedFields::start(const char* text, std::size_t length) {
     m_at = 0;
     m_length = 0;
     if (length >= kListRoom) return false;
-    std::memcpy(m_text, text, length);
+    if (length) std::memcpy(m_text, text, length);  // an empty list may come without its text
     // The list ends at its first zero byte, as a copied text would.
     m_length = strnlen(m_text, length);
     return true;

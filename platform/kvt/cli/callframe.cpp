@@ -20,7 +20,15 @@ void recordFault(Call call, HandleRecord* record, const kvt_fault_cli_record* re
     if (!record) return;
     const std::string text = std::string(callName(call)) + " failed by the CLI fault hook";
     // Own records in the chain's order.
-    for (unsigned i = 0; i < count; ++i) record->fail(records[i].sqlstate, records[i].native, text);
+    for (unsigned i = 0; i < count; ++i) {
+        Diagnostic d{records[i].sqlstate, records[i].native, text};
+        for (std::string_view t = records[i].tokens; !t.empty();) {
+            const size_t bar = std::min(t.find('|'), t.size());
+            d.tokens.emplace_back(t.substr(0, bar));
+            t.remove_prefix(std::min(bar + 1, t.size()));
+        }
+        record->fail(std::move(d));
+    }
 }
 
 SQLRETURN injectRowStatus(Call call, HandleRecord& record, const kvt_fault_cli_record& fault, SQLRETURN rc) {

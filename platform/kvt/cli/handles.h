@@ -122,6 +122,9 @@ public:
     // On a session: whether a branch is open on it (commits through handles
     // over it are refused).
     void setXaBranch(bool open) { xaBranch_.store(open, std::memory_order_relaxed); }
+    // The catalog-update setting of sqlerds.
+    void setCatalogUpdate(bool on) { catalogUpdate_.store(on, std::memory_order_relaxed); }
+    bool catalogUpdate() const { return catalogUpdate_.load(std::memory_order_relaxed); }
     bool xaBranch() const { return xaBranch_.load(std::memory_order_relaxed); }
 
     void connected(Credentials credentials, std::string productId, std::optional<StoreConnection> store);
@@ -156,6 +159,7 @@ private:
     ConnectionProductAttributes product_;
     std::atomic<SQLHDBC> over_{SQL_NULL_HDBC};
     std::atomic<bool> xaBranch_{false};
+    std::atomic<bool> catalogUpdate_{false};
     mutable std::mutex mutex_;
     bool connected_ = false;
     uint64_t session_ = 0;

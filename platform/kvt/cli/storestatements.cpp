@@ -118,7 +118,18 @@ SQLRETURN storeExecDirect(StatementRecord& statement, const StoreConnection& sto
     statement.setRanByLibrary(false);
     const ClassifiedStatement c = sqlfront::classifyStatement(sql, store.kind);
     CliStoreSession session(statement.connection().handle(), store.kind, statement.connection().dataSource());
+    // The one catalog write of the catalog procedure, while sqlerds allows it.
+    if (c.kind == StatementClass::Passthrough && statement.connection().catalogUpdate())
+        if (std::optional<StoreOutcome> o = sqlfront::runCatalogUpdate(contextOf(session, store), sql)) {
+            statement.setRanByLibrary(true);
+            if (o->failed()) return refuse(statement, *o);
+            statement.keepOwn({});
+            return SQL_SUCCESS;
+        }
     if (std::optional<StoreOutcome> o = refusal(c, sql, session, store)) return refuse(statement, *o);
+    if (c.kind == StatementClass::Passthrough && c.firstWord == "CALL")
+        if (std::optional<StoreOutcome> o = sqlfront::refuseRoutineCall(contextOf(session, store), sql))
+            return refuse(statement, *o);
     switch (c.kind) {
         case StatementClass::Definition: return runDefinition(statement, store, sql);
         case StatementClass::EndUnitOfWork: return endUnitOfWork(statement, sql);

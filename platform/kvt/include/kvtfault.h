@@ -59,7 +59,9 @@ extern "C" {
 // the CLI named CALL, of any call when it is empty or missing; as
 // kvtFaultFailCli with one time), or "cli:N:CALL:SQLSTATE:NATIVE:info" (that
 // call runs and then answers SQL_SUCCESS_WITH_INFO with that one warning
-// record), or "cli:N:CALL:SQLSTATE:NATIVE:nodata" (it runs and then answers
+// record), or "cli:N:CALL:SQLSTATE:NATIVE:TOKENS" (the failure's record
+// carries those sqlca tokens, separated by '|', at most 70 bytes), or
+// "cli:N:CALL:SQLSTATE:NATIVE:nodata" (it runs and then answers
 // SQL_NO_DATA), or "cli:N:CALL:status=K@R" (a fetch: it runs, and then row
 // R of its row array reports the row status K; status 5 (an error in the
 // row) comes with one diagnostic record, SQLSTATE 22003, and the call
@@ -102,6 +104,7 @@ struct kvt_fault_cli_record {
     int native;
     int row_status;    // a status hook's row status and row (0-based)
     unsigned row;
+    char tokens[71];   // the record's sqlca tokens, each ended by '|' or the end; empty: none
 };
 #define KVT_FAULT_CLI_MAX_CHAIN 8
 // As kvtFaultFailCli, each failure with the chain of `count` records (at

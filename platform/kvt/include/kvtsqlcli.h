@@ -164,6 +164,11 @@ SQLRETURN kvtcli_SQLGetPosition(SQLHSTMT stmt, SQLSMALLINT locatorType, SQLINTEG
 // platform's utilities and static SQL run: SQL_SUCCESS, or
 // SQL_INVALID_HANDLE for a handle that is not a live connection.
 SQLRETURN kvtcliSetConnection(SQLHDBC dbc);
+// The connection's catalog-update setting (sqlerds): while it is on, the
+// SQL store takes the one update of the tables catalog's access mode that
+// the catalog procedure makes. SQL_INVALID_HANDLE for a handle that is not
+// a live connection.
+SQLRETURN kvtcliSetCatalogUpdate(SQLHDBC dbc, int on);
 // The calling thread's current connection: the last one it connected or
 // set; null when none, or when that connection was freed since.
 SQLHDBC kvtcliCurrentConnection(void);

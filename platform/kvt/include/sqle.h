@@ -488,6 +488,21 @@ int sqlegdsc_api(int16_t* count, struct sqlca* ca);
 int sqlegdgt_api(int16_t* count, struct sql_dir_entry* entries, struct sqlca* ca);
 int sqlegdcl_api(struct sqlca* ca);
 
+// ------------------------------------------------------------ the RDS setting
+
+// The record of sqlerds: the kind (SQLE_RDS_SET turns the current
+// connection's catalog-update setting on, SQLE_RDS_UNSET off) and a zero.
+struct sqleRDSdiagInfo {
+    uint16_t kind;
+    uint16_t reserved;
+};
+#define SQLE_RDS_SET 2
+#define SQLE_RDS_UNSET 3
+// While the setting is on, the SQL store takes the one update of the access
+// mode of the tables catalog that the catalog procedure makes. Another
+// kind is -2032; no current connection is the CLI's no-connection code.
+int sqlerds(struct sqleRDSdiagInfo* info, struct sqlca* ca);
+
 // ------------------------------------------------------- creating and dropping
 #define SQLE_RC_BAD_DB_PATH (-1051)   // %1: the path
 #define SQLE_DBDESC_EYECATCHER "SQLDBD02"

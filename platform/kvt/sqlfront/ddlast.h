@@ -666,9 +666,43 @@ struct EndUnitOfWork {
     bool operator==(const EndUnitOfWork&) const = default;
 };
 
+// CREATE FUNCTION or CREATE PROCEDURE: the head parsed (name, parameters,
+// what a function returns), the options the catalog records, the rest kept
+// as the text of the statement.
+enum class RoutineKind : uint8_t { Function, Procedure };
+struct RoutineParameter {
+    std::string mode;  // IN, OUT, INOUT; empty for a function's
+    std::string name;  // empty when the parameter has none
+    DataType type;
+    bool operator==(const RoutineParameter&) const = default;
+};
+struct CreateRoutine {
+    RoutineKind kind = RoutineKind::Function;
+    ObjectName routine;
+    std::vector<RoutineParameter> parameters;
+    std::optional<DataType> returns;  // a scalar function's type
+    bool returnsTable = false;        // RETURNS TABLE (...): a table function
+    std::string specific;             // SPECIFIC name; empty when not given
+    std::string language;             // upper-cased; empty when not given
+    std::string parameterStyle;       // upper-cased
+    std::string externalName;         // EXTERNAL NAME 'library!entry'
+    std::string body;                 // an SQL body (RETURN ..., BEGIN ... END), as written
+    std::string source;               // SOURCE name: the function it is sourced from
+    SourcePos pos;
+    bool operator==(const CreateRoutine&) const = default;
+};
+
+// RECREATE VIEW name RESOLVE CONSERVATIVE [CASCADED]
+struct RecreateView {
+    ObjectName view;
+    bool cascaded = false;
+    SourcePos pos;
+    bool operator==(const RecreateView&) const = default;
+};
+
 using Statement = std::variant<CreateTable, CreateSummaryTable, AlterTable, CreateIndex, CreateTableSpace,
                                AlterTableSpace, CreateBufferPool, AlterBufferPool, CreateSchema, CreateView,
                                CreateTrigger, CreateType, CommentOn, Rename, GrantRevoke, SetIntegrity, Drop,
-                               EndUnitOfWork>;
+                               EndUnitOfWork, CreateRoutine, RecreateView>;
 
 }  // namespace kvt::sqlfront

@@ -91,6 +91,10 @@ private:
     std::optional<Expr> defaultConstant();
 
     // ------------------------------------------------------------- tables
+    Statement createRoutine(SourcePos pos, RoutineKind kind);
+    RoutineParameter routineParameter(RoutineKind kind);
+    void routineOptions(CreateRoutine& r);
+    Statement recreateView(SourcePos pos);
     Statement createTable(SourcePos pos);
     Statement createSummaryTable(SourcePos pos);
     void tableElements(CreateTable& table);

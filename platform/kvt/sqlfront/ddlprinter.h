@@ -48,6 +48,8 @@ public:
     void operator()(const SetIntegrity& s);
     void operator()(const Drop& s);
     void operator()(const EndUnitOfWork& s);
+    void operator()(const CreateRoutine& s);
+    void operator()(const RecreateView& s);
 
     void operator()(const AddColumn& a);
     void operator()(const AddConstraint& a);

@@ -34,6 +34,7 @@ constexpr PrivilegeColumn kSchema[] = {
     {"ALTERIN", "ALTERINAUTH", ""}, {"CREATEIN", "CREATEINAUTH", ""}, {"DROPIN", "DROPINAUTH", ""}};
 constexpr PrivilegeColumn kPackage[] = {
     {"CONTROL", "CONTROLAUTH", ""}, {"BIND", "BINDAUTH", ""}, {"EXECUTE", "EXECUTEAUTH", ""}};
+constexpr PrivilegeColumn kRoutine[] = {{"EXECUTE", "EXECUTEAUTH", ""}};
 
 // The authority table of a kind of object: its privileges, and whether a
 // privilege can be held with the grant option ('G') or only held ('Y').
@@ -50,7 +51,22 @@ constexpr AuthorityTable kAuthorities[] = {
     {.kind = ObjectKind::TableSpace, .table = Id::CATALOG_TBSPACEAUTH, .privileges = kTableSpace, .grantOption = true},
     {.kind = ObjectKind::Schema, .table = Id::CATALOG_SCHEMAAUTH, .privileges = kSchema, .grantOption = true},
     {.kind = ObjectKind::Package, .table = Id::CATALOG_PACKAGEAUTH, .privileges = kPackage, .grantOption = true},
+    {.kind = ObjectKind::SpecificFunction, .table = Id::CATALOG_ROUTINEAUTH, .privileges = kRoutine, .grantOption = true},
+    {.kind = ObjectKind::SpecificMethod, .table = Id::CATALOG_ROUTINEAUTH, .privileges = kRoutine, .grantOption = true},
+    {.kind = ObjectKind::SpecificProcedure, .table = Id::CATALOG_ROUTINEAUTH, .privileges = kRoutine, .grantOption = true},
 };
+
+// A routine of a specific name, of the routine type that the object kind
+// names: its authority rows' columns, or -204.
+CatalogValues routineOf(Executor& ex, const GrantRevoke& g, const std::string& schema) {
+    const std::string type = g.objectKind == ObjectKind::SpecificFunction ? "F"
+                             : g.objectKind == ObjectKind::SpecificMethod ? "M"
+                                                                          : "P";
+    if (!ex.catalog().exists(Id::CATALOG_ROUTINES,
+                             {{"ROUTINESCHEMA", schema}, {"SPECIFICNAME", g.object.name}, {"ROUTINETYPE", type}}))
+        refuse(KVT_STORE_NOT_FOUND, {schema + "." + g.object.name, "SPECIFIC ROUTINE"});
+    return {{"SCHEMA", schema}, {"SPECIFICNAME", g.object.name}, {"ROUTINETYPE", type}};
+}
 
 // CONTROL is never given by ALL, and always held without the grant option.
 bool isControl(std::string_view privilege) { return privilege == "CONTROL"; }
@@ -88,7 +104,10 @@ CatalogValues objectOf(Executor& ex, const GrantRevoke& g) {
             if (!ex.catalog().exists(Id::CATALOG_SCHEMATA, {{"SCHEMANAME", g.object.name}}))
                 refuse(KVT_STORE_NOT_FOUND, {shown, "SCHEMA"});
             return {{"SCHEMANAME", g.object.name}};
-        default: notSupported("GRANT or REVOKE on routines", ex.dialect().storeName());
+        case ObjectKind::SpecificFunction:
+        case ObjectKind::SpecificMethod:
+        case ObjectKind::SpecificProcedure: return routineOf(ex, g, schema);
+        default: notSupported("GRANT or REVOKE on routines by name", ex.dialect().storeName());
     }
 }
 
@@ -194,7 +213,9 @@ void columnPrivileges(Executor& ex, const GrantRevoke& g, const Holder& h, const
 // grantee that is PUBLIC or a role of the server.
 void nativeTablePrivileges(Executor& ex, const GrantRevoke& g, const Grantee& e,
                            const std::vector<const PrivilegeColumn*>& named) {
-    if (ex.onSqlite()) return;
+    // A view of a catalog schema is a catalog definition without an object
+    // of the back end.
+    if (ex.onSqlite() || isCatalogSchema(ex.schemaOf(g.object))) return;
     const StoreDialect& d = ex.dialect();
     std::string grantee = "PUBLIC";
     if (e.kind != GranteeKind::Public) {

@@ -170,6 +170,25 @@ std::vector<std::pair<std::string, std::string>> dropBackendViewsOver(Executor& 
 void makeBackendViewsAgain(Executor& ex, const std::vector<std::pair<std::string, std::string>>& views);
 
 void grantRevoke(Executor& ex, const GrantRevoke& g);
+
+// The catalog procedure's update of the access mode (accessmodeupdate.cpp):
+// the two modes of its text (to, from), or nothing for another text.
+std::optional<std::pair<char, char>> accessModeUpdate(std::string_view text);
+void updateAccessMode(Executor& ex, char to, char from);
+
+// CREATE FUNCTION and CREATE PROCEDURE: the routine recorded in SYSCAT.ROUTINES
+// without an object of the back end (the store runs no routines).
+void createRoutine(Executor& ex, const CreateRoutine& s);
+// A view of a catalog schema (SYSJQZ, SYSCAT, SYSSTAT): a catalog definition
+// over base tables the store does not have, recorded without an object of
+// the back end.
+void createCatalogView(Executor& ex, const CreateView& s, const std::string& schema);
+// RECREATE VIEW: a user view made again on the back end from its text; a
+// recorded catalog view checked and kept.
+void recreateView(Executor& ex, const RecreateView& s);
+// Makes a view again on the back end from its CREATE VIEW text, in place of
+// what the back end holds of it.
+void remakeBackendView(Executor& ex, const std::string& schema, const CreateView& view, bool operative);
 void setIntegrity(Executor& ex, const SetIntegrity& s);
 
 void createIndex(Executor& ex, const CreateIndex& s);

@@ -268,6 +268,7 @@ void makeBackendViewsAgain(Executor& ex, const std::vector<std::pair<std::string
 
 void createView(Executor& ex, const CreateView& s) {
     const std::string schema = ex.schemaOf(s.view);
+    if (isCatalogSchema(schema)) return createCatalogView(ex, s, schema);
     ex.requireUserSchema(schema);
     const char* store = ex.dialect().storeName();
     const char check = checkOption(s.body);
@@ -284,6 +285,49 @@ void createView(Executor& ex, const CreateView& s) {
     ex.requireNewTableName(schema, s.view.name);
     makeBackendView(ex, schema, s);
     recordView(ex, schema, s, describedColumns(ex, s, schema), dependencies, check);
+}
+
+void createCatalogView(Executor& ex, const CreateView& s, const std::string& schema) {
+    if (ex.table(schema, s.view.name)) refuse(KVT_STORE_EXISTS, {schema + "." + s.view.name, "VIEW"});
+    std::vector<ColumnDefinition> columns(s.columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) columns[i].name = s.columns[i];
+    recordView(ex, schema, s, {}, {}, checkOption(s.body));
+    ex.catalog().update(Id::CATALOG_TABLES, {{"COLCOUNT", int64_t(columns.size())}},
+                        {{"TABSCHEMA", schema}, {"TABNAME", s.view.name}});
+}
+
+void remakeBackendView(Executor& ex, const std::string& schema, const CreateView& view, bool operative) {
+    const std::vector<Dependency> dependencies = dependenciesOf(ex, view.body);
+    if (ex.onSqlite()) {
+        dropBackendView(ex, schema, view.view.name);
+        makeBackendView(ex, schema, view);
+    } else if (operative) {
+        // In place: the views over it stay as they are.
+        std::string head = "CREATE OR REPLACE VIEW " + ex.dialect().table(schema, view.view.name);
+        if (!view.columns.empty()) {
+            head += " (";
+            for (size_t i = 0; i < view.columns.size(); ++i) head += (i ? ", " : "") + ex.dialect().name(view.columns[i]);
+            head += ")";
+        }
+        ex.backend(head + " AS " + view.body);
+    } else {
+        makeBackendView(ex, schema, view);
+    }
+    // SQLite takes a view over a table that is gone: the view must also run.
+    std::vector<StoreColumn> described;
+    check(ex.session().describe("SELECT * FROM " + ex.dialect().table(schema, view.view.name), described));
+    const CatalogValues named = {{"VIEWSCHEMA", schema}, {"VIEWNAME", view.view.name}};
+    ex.catalog().remove(Id::CATALOG_VIEWDEP, named);
+    for (const Dependency& d : dependencies)
+        ex.catalog().insert(Id::CATALOG_VIEWDEP, {{"VIEWSCHEMA", schema},
+                                                 {"VIEWNAME", view.view.name},
+                                                 {"DEFINER", ex.definer()},
+                                                 {"BTYPE", std::string(1, d.type)},
+                                                 {"BSCHEMA", d.schema},
+                                                 {"BNAME", d.name}});
+    ex.catalog().update(Id::CATALOG_VIEWS, {{"VALID", std::string("Y")}}, named);
+    ex.catalog().update(Id::CATALOG_TABLES, {{"STATUS", std::string("N")}},
+                        {{"TABSCHEMA", schema}, {"TABNAME", view.view.name}});
 }
 
 void dropView(Executor& ex, const ObjectName& name) {

@@ -260,6 +260,7 @@ Statement Parser::statement() {
     if (accept("GRANT")) return grantRevoke(pos, false);
     if (accept("REVOKE")) return grantRevoke(pos, true);
     if (acceptWords({"SET", "INTEGRITY"})) return setIntegrity(pos);
+    if (acceptWords({"RECREATE", "VIEW"})) return recreateView(pos);
     for (const bool commit : {true, false}) {
         if (accept(commit ? "COMMIT" : "ROLLBACK")) {
             accept("WORK");
@@ -286,8 +287,10 @@ Statement Parser::create() {
     if (accept("VIEW")) return createView(pos);
     if (accept("TRIGGER")) return createTrigger(pos);
     if (accept("TYPE")) return createType(pos, false);
+    if (accept("FUNCTION")) return createRoutine(pos, RoutineKind::Function);
+    if (accept("PROCEDURE")) return createRoutine(pos, RoutineKind::Procedure);
     if (acceptWords({"DISTINCT", "TYPE"})) return createType(pos, true);
-    fail("TABLE, SUMMARY TABLE, [UNIQUE] INDEX, TABLESPACE, BUFFERPOOL, SCHEMA, VIEW, TRIGGER or TYPE");
+    fail("TABLE, SUMMARY TABLE, [UNIQUE] INDEX, TABLESPACE, BUFFERPOOL, SCHEMA, VIEW, TRIGGER, TYPE, FUNCTION or PROCEDURE");
 }
 
 ParseResult parseStatement(std::string_view text) {

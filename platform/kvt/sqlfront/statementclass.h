@@ -19,7 +19,7 @@ namespace kvt::sqlfront {
 
 enum class StatementClass : uint8_t {
     Empty,          // blanks and comments only
-    Definition,     // CREATE, ALTER, DROP, COMMENT, RENAME, GRANT, REVOKE, SET INTEGRITY: the executor's
+    Definition,     // CREATE, ALTER, DROP, COMMENT, RENAME, GRANT, REVOKE, RECREATE, SET INTEGRITY: the executor's
     Passthrough,    // SELECT, VALUES, WITH, INSERT, UPDATE, DELETE, CALL (or a parenthesised query): to the back end
     EndUnitOfWork,  // COMMIT, ROLLBACK
     Other,          // anything else: refused

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ddltokens.h"
 #include "ddltypes.h"
 #include "executor.h"
 #include "sqlfront.h"
+#include "sqlidentifier.h"
 
 namespace kvt::sqlfront {
 
@@ -76,6 +78,8 @@ void run(Executor& ex, const Statement& statement) {
                    [&](const SetIntegrity& s) { setIntegrity(ex, s); },
                    [&](const CommentOn& s) { commentOn(ex, s); },
                    [&](const Drop& s) { drop(ex, s); },
+                   [&](const CreateRoutine& s) { createRoutine(ex, s); },
+                   [&](const RecreateView& s) { recreateView(ex, s); },
                    [&](const CreateSummaryTable&) { notSupported("CREATE SUMMARY TABLE", store); },
                    [&](const CreateType&) { notSupported("CREATE TYPE", store); },
                    [&](const auto&) { notSupported("this statement", store); },
@@ -282,6 +286,40 @@ StoreOutcome executeStoreStatement(const StoreContext& context, std::string_view
         run(ex, *parsed.statement);
         ex.catalog().flush();
     });
+}
+
+std::optional<StoreOutcome> runCatalogUpdate(const StoreContext& context, std::string_view text) {
+    const std::optional<std::pair<char, char>> modes = accessModeUpdate(text);
+    if (!modes) return std::nullopt;
+    Executor ex(context, true);
+    return inOneUnit(ex, [&] {
+        updateAccessMode(ex, modes->first, modes->second);
+        ex.catalog().flush();
+    });
+}
+
+std::optional<StoreOutcome> refuseRoutineCall(const StoreContext& context, std::string_view text) {
+    const std::vector<Token> tokens = readTokens(text);
+    const auto word = [&](size_t i) { return i < tokens.size() ? std::string(tokenText(text, tokens[i])) : std::string(); };
+    const auto isName = [&](size_t i) {
+        return i < tokens.size() && (tokens[i].kind == TokenKind::Word || tokens[i].kind == TokenKind::Name);
+    };
+    if (!isName(1)) return std::nullopt;
+    std::string schema = context.authorizationId, name = kvt::values::identifierName(word(1));
+    if (word(2) == "." && isName(3)) {
+        schema = name;
+        name = kvt::values::identifierName(word(3));
+    }
+    try {
+        Executor ex(context);
+        if (!ex.catalog().exists(CatalogTableId::CATALOG_ROUTINES,
+                                 {{"ROUTINESCHEMA", schema}, {"ROUTINENAME", name}, {"ROUTINETYPE", std::string("P")}}))
+            return std::nullopt;
+        return StoreOutcome::failure(KVT_STORE_NOT_SUPPORTED,
+                                     {"CALL of the routine " + schema + "." + name, ex.dialect().storeName()});
+    } catch (const Refusal& r) {
+        return r.outcome;
+    }
 }
 
 StoreOutcome bindStorePackage(const StoreContext& context, const PackageBinding& package) {

@@ -66,6 +66,16 @@ struct PackageBinding {
 // the numbers of such sections as its token.
 StoreOutcome bindStorePackage(const StoreContext& context, const PackageBinding& package);
 
+// The catalog procedure's update of the access mode of the tables catalog
+// ("UPDATE SYSJQZ.SYSTABLES set ACCESS_MODE = 'F' where ACCESS_MODE = 'V'"),
+// which a connection takes while its catalog-update setting is on; nothing
+// (not that text) for any other, which stays the catalog write it is.
+std::optional<StoreOutcome> runCatalogUpdate(const StoreContext& context, std::string_view text);
+
+// A CALL of a procedure that SYSCAT.ROUTINES records: the store runs no
+// routines, so it is refused (-270); nothing for another text.
+std::optional<StoreOutcome> refuseRoutineCall(const StoreContext& context, std::string_view text);
+
 // Makes the catalog of a new, empty store database: the SYSCAT and SYSJQZ
 // tables (and on SQLite their files), the rows of the catalog tables and of
 // the data types, the schemas SYSCAT, SYSJQZ, SYSSTAT, SYSFUN, SYSPROC,

@@ -59,6 +59,7 @@ struct CliHook {
     std::vector<kvt_fault_cli_record> before = {};
     int rowStatus = 0;  // a status hook's row status and row
     unsigned row = 0;
+    std::string tokens = {};  // the failure's sqlca tokens, '|' between them
 };
 
 struct Hooks {
@@ -221,8 +222,8 @@ bool parseRowStatus(std::string_view text, CliHook& hook) {
     return true;
 }
 
-// "cli:N[:CALL[:SQLSTATE[:NATIVE[:info|nodata]]]]" or "cli:N:CALL:status=K@R"
-// split at ':'.
+// "cli:N[:CALL[:SQLSTATE[:NATIVE[:info|nodata|TOKENS]]]]" or
+// "cli:N:CALL:status=K@R" split at ':'.
 bool parseCliHook(const std::vector<std::string_view>& parts, unsigned n, Hooks& into) {
     if (parts.size() == 4 && parts[3].substr(0, 7) == "status=") {
         CliHook hook{n, std::string(parts[2]), KVT_FAULT_CLI_STATE, KVT_FAULT_CLI_NATIVE, 1, 0};
@@ -230,7 +231,7 @@ bool parseCliHook(const std::vector<std::string_view>& parts, unsigned n, Hooks&
         into.cli = hook;
         return true;
     }
-    if (parts.size() > 6 || (parts.size() == 6 && parts[5] != "info" && parts[5] != "nodata")) return false;
+    if (parts.size() > 6 || (parts.size() == 6 && parts[5].size() > 70)) return false;
     CliHook hook{n, parts.size() > 2 ? std::string(parts[2]) : "", KVT_FAULT_CLI_STATE, KVT_FAULT_CLI_NATIVE, 1, 0};
     if (parts.size() > 3) {
         if (!isSqlState(parts[3])) return false;
@@ -241,7 +242,10 @@ bool parseCliHook(const std::vector<std::string_view>& parts, unsigned n, Hooks&
         if (!native) return false;
         hook.native = *native;
     }
-    if (parts.size() == 6) hook.how = parts[5] == "info" ? KVT_FAULT_CLI_INFO : KVT_FAULT_CLI_NODATA;
+    if (parts.size() == 6 && (parts[5] == "info" || parts[5] == "nodata"))
+        hook.how = parts[5] == "info" ? KVT_FAULT_CLI_INFO : KVT_FAULT_CLI_NODATA;
+    else if (parts.size() == 6)
+        hook.tokens = parts[5];
     into.cli = hook;
     return true;
 }
@@ -570,6 +574,8 @@ extern "C" KVT_EXPORT int kvtFaultCliRecords(const char* call, struct kvt_fault_
     last.native = c.native;
     last.row_status = c.rowStatus;
     last.row = c.row;
+    std::memset(last.tokens, 0, sizeof last.tokens);
+    std::memcpy(last.tokens, c.tokens.c_str(), std::min(c.tokens.size(), sizeof last.tokens - 1));
     if (--c.times == 0) armHooks(h);
     return how;
 }

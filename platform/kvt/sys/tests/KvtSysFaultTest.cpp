@@ -135,7 +135,7 @@ TEST_F(KvtSysFaultTest, CliHooksAreReadAndFailTheirCallsAsOftenAsTold) {
     const Case cases[] = {
         {"cli:2", 0},        {"cli:2:SQLPrepare", 0}, {"cli:1:SQLFetch:57033", 0}, {"cli:2:SQLPrepare:57033:-913", 0},
         {"cli:1::HY000", 0}, {"cli:0", -1},           {"cli:1:SQLFetch:5703", -1}, {"cli:1:SQLFetch:57033:x", -1},
-        {"cli:1:a:57033:1:extra", -1},  {"cli:1:SQLFetchScroll:status=3@1", 0}, {"cli:1:SQLFetchScroll:status=5@0", 0},
+        {"cli:1:a:57033:1:extra:more", -1}, {"cli:1:a:57033:-270:98|x", 0}, {"cli:1:SQLFetchScroll:status=3@1", 0}, {"cli:1:SQLFetchScroll:status=5@0", 0},
         {"cli:1:SQLFetchScroll:status=3", -1}, {"cli:1:SQLFetchScroll:status=x@1", -1},
         {"cli:1:SQLFetchScroll:status=70000@1", -1},
     };
