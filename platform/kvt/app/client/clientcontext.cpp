@@ -1,0 +1,53 @@
+// The client layer's context calls that the JDBC natives' binding makes:
+// the thread's record of the layer, the master context, a context's
+// attachment, and the callback table whose row 0 holds the cancel routine.
+#include "clientcomm.h"
+#include "clientblock.h"
+#include "kvtexport.h"
+#include "sqleuc.h"
+#include "sqloedu.h"
+
+namespace {
+
+// The cancel of a client interface: closes the connection's read, so that
+// a receive waiting for the peer's answer ends at once; the peer sees the
+// connection end and stops the statement it runs.
+int cancelRoutine(SQLEUC_UCINTFC* intfc) {
+    if (!intfc || !intfc->connectionWord) return -1;
+    auto* record = static_cast<SQLEUC_CONNECTION*>(intfc->connectionWord);
+    if (!record->commHandle) return -1;
+    record->commHandle->cancelled = true;
+    record->commHandle->connection.requestClose();
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+KVT_EXPORT SQLEUC_CALLBACK CallbackArray[1][SQLEUC_CALLBACK_COLUMNS] = {
+    {cancelRoutine, cancelRoutine, cancelRoutine, cancelRoutine, cancelRoutine, cancelRoutine, cancelRoutine,
+     cancelRoutine, cancelRoutine, cancelRoutine, cancelRoutine, cancelRoutine, cancelRoutine}};
+
+KVT_EXPORT SQLEUC_THREAD* sqleucThreadRecord(void) {
+    thread_local SQLEUC_THREAD record;
+    if (SQLO_STATIC_DATA* s = sqlo_get_static_data()) {
+        if (!s->clientRecord) s->clientRecord = &record;
+        return static_cast<SQLEUC_THREAD*>(s->clientRecord);
+    }
+    return &record;
+}
+
+KVT_EXPORT int sqleAttachToMasterCtxInternal(bool) {
+    sqleucThreadRecord()->contextFlags |= 0x10000;
+    return 0;
+}
+
+KVT_EXPORT int sqleAttachCtx(SQLEUC_CONTEXT* context) {
+    if (!context) return -1;
+    // A context owned by another thread is not attached.
+    if ((context->flags & SQLEUC_CTX_OWNED) && context->ownerThread != uint64_t(gettid())) return -1;
+    return 0;
+}
+
+}  // extern "C"
