@@ -22,20 +22,6 @@ drda::DdmObject card(int32_t sqlcode, const char* state, std::string_view tokens
     return {drda::kSqlcard, drda::sqlcard(sqlcode, state, tokens)};
 }
 
-// The server's attributes: product id, four server strings, nine levels,
-// the flags word, three code pages and the server flag.
-std::string serverAttributes() {
-    std::string out;
-    drda::putText(out, "SQL08015");
-    for (const char* s : {"KVT DRDA PEER", "LINUX   ", "KVTPEER", "KVTINST"}) drda::putText(out, s);
-    const uint16_t levels[9] = {7, 3, 7, 5, 3, 3, 1, 1, 1};
-    for (uint16_t l : levels) drda::putU16(out, l);
-    drda::putI32(out, 0x100);
-    for (uint16_t c : {uint16_t(1208), uint16_t(1208), uint16_t(1200)}) drda::putU16(out, c);
-    out += char(1);
-    return out;
-}
-
 // The SQL code of a CLI failure on a handle (the CLI's native error is the engine's code).
 int32_t sqlcodeOf(SQLSMALLINT type, SQLHANDLE handle, std::string& state) {
     SQLCHAR sqlstate[6] = {};
@@ -135,7 +121,7 @@ void PeerSession::handle(const drda::DdmObject& o, std::vector<drda::DdmObject>&
             std::string product, token;
             if (drda::getText(data, product, 64) && drda::getText(data, token, 64))
                 m_tokenSeen = !m_localToken.empty() && token == m_localToken;
-            reply.push_back({drda::kExcsatrd, serverAttributes()});
+            reply.push_back({drda::kExcsatrd, drda::serverAttributes()});
             return;
         }
         case drda::kSecchk:

@@ -161,4 +161,18 @@ bool readSqlcard(std::string_view data, int32_t& sqlcode, std::string& sqlstate,
     return getText(data, tokens, 70);
 }
 
+// The server's attributes: product id, four server strings, nine levels,
+// the flags word, three code pages and the server flag.
+std::string serverAttributes() {
+    std::string out;
+    putText(out, "SQL08015");
+    for (const char* s : {"KVT DRDA PEER", "LINUX   ", "KVTPEER", "KVTINST"}) putText(out, s);
+    const uint16_t levels[9] = {7, 3, 7, 5, 3, 3, 1, 1, 1};
+    for (uint16_t l : levels) putU16(out, l);
+    putI32(out, 0x100);
+    for (uint16_t c : {uint16_t(1208), uint16_t(1208), uint16_t(1200)}) putU16(out, c);
+    out += char(1);
+    return out;
+}
+
 }  // namespace kvt::drda

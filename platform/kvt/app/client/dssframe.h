@@ -73,6 +73,11 @@ bool getText(std::string_view& in, std::string& text, std::size_t limit = kMaxCh
 std::string sqlcard(int32_t sqlcode, std::string_view sqlstate, std::string_view tokens = {});
 bool readSqlcard(std::string_view data, int32_t& sqlcode, std::string& sqlstate, std::string& tokens);
 
+// The data of EXCSATRD that the peer answers: the product id "SQL08015",
+// server strings 1 to 4, nine levels, the flags word, three code pages
+// (1208, 1208, 1200) and the server flag.
+std::string serverAttributes();
+
 // Rows of QRYDTA: the column count, then each value as a text (a length
 // of 0xFFFFFFFF: null).
 inline constexpr uint32_t kNullValue = 0xFFFFFFFFu;

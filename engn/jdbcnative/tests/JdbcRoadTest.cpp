@@ -1,0 +1,167 @@
+// The whole road in the real JVM (`ctest -R JdbcOverTcp`): a Java program
+// (java/JdbcRoad.java) connects through the natives, sends an open-query
+// request with sendBuff, reads the reply with recvBuff in several calls,
+// hands it to CreateCCB, reads the rows, commits and disconnects; the rows
+// equal the database's own (read through the CLI), and no handle of the
+// library is live afterwards. Locally the peer runs in process; remotely
+// the connection crosses a loopback socket through the TCP/IP driver to
+// tcplisten in a running kvtinstd, whose agent runs the peer (KVT_DRDA_PEER),
+// with the log-on checked through PAM (pam_wrapper).
+#include <pwd.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "JavaText.h"
+#include "JvmTestHost.h"
+#include "PamTestService.h"
+#include "boundedwait.h"
+#include "cfgfile.h"
+#include "loopbackports.h"
+#include "sqle.h"
+#include "targetpaths.h"
+#include "DrdaPeerInstance.h"
+
+namespace {
+
+[[maybe_unused]] testing::Environment* const environment = jni::testhost::addJvmEnvironment({
+    .options = {std::string("-Djava.class.path=") + JDBCNATIVE_CLASSPATH,
+                std::string("-Djava.library.path=") + JDBCNATIVE_FOLDER},
+});
+
+constexpr const char* kPassword = "r0ad-secret";
+const std::vector<std::string> kRows = {"CREATE TABLE t (a INTEGER, b VARCHAR(20))", "INSERT INTO t VALUES (1, 'one')",
+                                        "INSERT INTO t VALUES (2, NULL)", "INSERT INTO t VALUES (3, 'three')"};
+
+std::string ownUser() {
+    const passwd* me = getpwuid(geteuid());
+    return me ? me->pw_name : "";
+}
+
+// Sets variables for the life of the object, then restores them.
+class VariablesScope {
+public:
+    explicit VariablesScope(const std::vector<std::pair<std::string, std::string>>& variables) {
+        for (const auto& [name, value] : variables) {
+            const char* had = getenv(name.c_str());
+            before_.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~VariablesScope() {
+        for (const auto& [name, value] : before_)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> before_;
+};
+
+class JdbcOverTcp : public jni::testhost::JvmTest {
+protected:
+    // JdbcRoad.run with its arguments (null for an empty text).
+    std::string road(const std::string& database, const std::string& server, const std::string& service,
+                     const std::string& user, const std::string& password, const std::string& statement, int piece) {
+        jclass cls = findClass("JdbcRoad");
+        if (!cls) return "(no class)";
+        jmethodID run = jenv->GetStaticMethodID(cls, "run",
+                                                "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/"
+                                                "String;Ljava/lang/String;Ljava/lang/String;I)Ljava/lang/String;");
+        auto s = [&](const std::string& v) { return v.empty() ? nullptr : jni::createJavaString(jenv, v); };
+        auto result = static_cast<jstring>(jenv->CallStaticObjectMethod(
+            cls, run, s(database), s(server), s(service), s(user), s(password), s(statement), jint(piece)));
+        const std::string thrown = takeException();
+        if (!thrown.empty()) return "(threw " + thrown + ")";
+        return result ? jni::utf8FromUnits(unitsOf(result)) : "(null)";
+    }
+    // The rows of the statement as the database holds them, read through the CLI.
+    std::string expected(const std::string& alias, const std::string& statement) {
+        SQLHENV env = nullptr;
+        SQLHDBC dbc = nullptr;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        std::string name = alias, text = statement, out;
+        if (SQL_SUCCEEDED(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS, nullptr, 0, nullptr, 0))) {
+            SQLHSTMT stmt = nullptr;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+            if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+                SQLSMALLINT columns = 0;
+                SQLNumResultCols(stmt, &columns);
+                while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+                    for (SQLSMALLINT c = 1; c <= columns; ++c) {
+                        char value[256] = {};
+                        SQLLEN length = 0;
+                        SQLGetData(stmt, c, SQL_C_CHAR, value, sizeof value, &length);
+                        out += (c > 1 ? "|" : "") + (length == SQL_NULL_DATA ? std::string("-") : std::string(value));
+                    }
+                    out += "\n";
+                }
+            }
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            SQLDisconnect(dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        return out;
+    }
+};
+
+TEST_F(JdbcOverTcp, ALocalAliasTakesTheInProcessPath) {
+    zqtest::DrdaPeerInstance instance("JDBCDB", kRows);
+    ASSERT_TRUE(instance.created()) << instance.createCode();
+    const std::string statement = "SELECT a, b FROM t ORDER BY a";
+    const std::string rows = expected("JDBCDB", statement);
+    ASSERT_EQ(rows, "1|one\n2|-\n3|three\n");
+    // Pieces of 7 bytes: every reply takes several recvBuff calls.
+    EXPECT_EQ(road("JDBCDB", "", "", "", "", statement, 7), rows + "live=0");
+    // serverName without serviceName stays local.
+    EXPECT_EQ(road("JDBCDB", "remotehost", "", "", "", statement, 4096), rows + "live=0");
+    // A user the log-on refuses: -1 from the connect, -30082 through SQLConnectionError.
+    EXPECT_EQ(road("JDBCDB", "", "", "nosuchuser-road", "wrong", statement, 64), "refused -30082 08001 live=0");
+}
+
+TEST_F(JdbcOverTcp, ARemoteConnectionCrossesTheListenerOfARunningInstance) {
+    zqtest::DrdaPeerInstance instance("JDBCDB", kRows, {KVT_INSTD, ZQ_SERVICE_TOOL});
+    ASSERT_TRUE(instance.created()) << instance.createCode();
+    instance.install().linkLibrary(TCPLISTEN_LIBRARY, "libtcplisten.so");
+    const unsigned port = zqtest::freePort();
+    kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::DatabaseManager);
+    const std::string dbmCfg = instance.install().layout().dbmCfg();
+    ASSERT_EQ(kvt::inst::readConfig(dbmCfg, kvt::inst::ConfigScope::DatabaseManager, block), 0);
+    ASSERT_EQ(block.set(kvt::inst::SQLF_KTN_SVCENAME, std::to_string(port)), 0);
+    ASSERT_EQ(kvt::inst::writeConfig(dbmCfg, block), 0);
+    const zqtest::PamTestService pam{{{ownUser(), kPassword}}};
+    {
+        // The node checks passwords through the test's PAM service.
+        const VariablesScope wrapper(pam.environment());
+        kvtStartRequest request{};
+        sqlca ca;
+        ASSERT_EQ(kvtInstanceStart(SQLE_API_VERSION, &request, &ca), 0);
+        ASSERT_EQ(ca.sqlcode, 0);
+    }
+    ASSERT_TRUE(zqtest::waitUntil([&] { return zqtest::listening(port); }, "the listener of the node"));
+    const std::string statement = "SELECT a, b FROM t ORDER BY a";
+    const std::string rows = expected("JDBCDB", statement);
+    ASSERT_EQ(rows, "1|one\n2|-\n3|three\n");
+    EXPECT_EQ(road("JDBCDB", "127.0.0.1", std::to_string(port), ownUser(), kPassword, statement, 7), rows + "live=0");
+    EXPECT_EQ(road("JDBCDB", "127.0.0.1", std::to_string(port), ownUser(), "wrong", statement, 7),
+              "refused -30082 08001 live=0");
+    // No user from the network is no log-on.
+    EXPECT_EQ(road("JDBCDB", "127.0.0.1", std::to_string(port), "", "", statement, 7), "refused -30082 08001 live=0");
+    // The password is in no log of the node.
+    std::string logs;
+    for (const std::string& file : {instance.install().layout().logFolder() + "/kvtdiag.log",
+                                    instance.install().serviceFolder() + "/" + zqtest::DrdaPeerInstance::instanceName() + ".log"}) {
+        std::ifstream in(file);
+        logs += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(logs.find(kPassword), std::string::npos);
+}
+
+}  // namespace
