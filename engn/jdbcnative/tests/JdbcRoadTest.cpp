@@ -113,17 +113,18 @@ protected:
 };
 
 TEST_F(JdbcOverTcp, ALocalAliasTakesTheInProcessPath) {
-    zqtest::DrdaPeerInstance instance("JDBCDB", kRows);
+    zqtest::DrdaPeerInstance instance("JDBCROAD", kRows);
     ASSERT_TRUE(instance.created()) << instance.createCode();
     const std::string statement = "SELECT a, b FROM t ORDER BY a";
-    const std::string rows = expected("JDBCDB", statement);
+    const std::string rows = expected("JDBCROAD", statement);
     ASSERT_EQ(rows, "1|one\n2|-\n3|three\n");
     // Pieces of 7 bytes: every reply takes several recvBuff calls.
-    EXPECT_EQ(road("JDBCDB", "", "", "", "", statement, 7), rows + "live=0");
-    // serverName without serviceName stays local.
-    EXPECT_EQ(road("JDBCDB", "remotehost", "", "", "", statement, 4096), rows + "live=0");
+    EXPECT_EQ(road("JDBCROAD", "", "", "", "", statement, 7), rows + "live=0");
+    // A database of 20 characters: its first 8 are the local alias; serverName
+    // without serviceName stays local.
+    EXPECT_EQ(road("JDBCROADTWENTYCHARS1", "remotehost", "", "", "", statement, 4096), rows + "live=0");
     // A user the log-on refuses: -1 from the connect, -30082 through SQLConnectionError.
-    EXPECT_EQ(road("JDBCDB", "", "", "nosuchuser-road", "wrong", statement, 64), "refused -30082 08001 live=0");
+    EXPECT_EQ(road("JDBCROAD", "", "", "nosuchuser-road", "wrong", statement, 64), "refused -30082 08001 live=0");
 }
 
 TEST_F(JdbcOverTcp, ARemoteConnectionCrossesTheListenerOfARunningInstance) {

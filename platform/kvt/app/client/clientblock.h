@@ -41,3 +41,6 @@ ClientBlock* blockOf(SQLEUC_IFBLOCK* block);
 int32_t startLocalPeer(ClientBlock& block, const std::string& token, int& port);
 
 }  // namespace kvt::client
+
+// Takes the block out of every thread's record (its release).
+extern "C" void sqleucForgetBlock(SQLEUC_IFBLOCK* block);

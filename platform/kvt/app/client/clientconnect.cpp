@@ -223,6 +223,7 @@ extern "C" KVT_EXPORT int sqleUCappConnectReset(SQLEUC_IFBLOCK* block, sqlca* ca
 extern "C" KVT_EXPORT int sqleUCfreeConHandle(SQLEUC_IFBLOCK* block) {
     ClientBlock* b = blockOf(block);
     if (!b) return 0;
+    sqleucForgetBlock(block);
     b->comm.reset();
     if (b->localPeer.joinable()) b->localPeer.join();
     explicit_bzero(b->attributes.password, sizeof b->attributes.password);
