@@ -84,9 +84,16 @@ bool rowsOf(SQLHSTMT stmt, SQLSMALLINT columns, std::string& out) {
     return rc == SQL_NO_DATA;
 }
 
+int systemLogon(const std::string& user, const std::string& password) {
+    win::LogonToken token;
+    std::string reason;
+    return win::logonUser(user, "", password, token, reason);
+}
+
 }  // namespace
 
-PeerSession::PeerSession(std::string localToken) : m_localToken(std::move(localToken)) {}
+PeerSession::PeerSession(std::string localToken, LogonCheck logon)
+    : m_localToken(std::move(localToken)), m_logon(logon ? logon : systemLogon) {}
 
 PeerSession::~PeerSession() { disconnect(); }
 
@@ -151,10 +158,8 @@ void PeerSession::securityCheck(std::string_view data, std::vector<drda::DdmObje
             // The process's own account: only the in-process connection that
             // presented its token.
             if (m_tokenSeen) sqlcode = 0;
-        } else {
-            win::LogonToken token;
-            std::string reason;
-            if (win::logonUser(user, "", password, token, reason) == 0) sqlcode = 0;
+        } else if (m_logon(user, password) == 0) {
+            sqlcode = 0;
         }
     }
     explicit_bzero(password.data(), password.size());

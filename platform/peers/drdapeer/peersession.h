@@ -25,7 +25,10 @@ public:
     // `localToken`: the one-time token of an in-process connection, which
     // may log on as the process's own account (no user); empty for a
     // connection from the network, which must name a user.
-    explicit PeerSession(std::string localToken = {});
+    // The log-on check of a user: 0 when the password is accepted (the
+    // instance's log-on, PAM, by default; fuzzers give one of their own).
+    using LogonCheck = int (*)(const std::string& user, const std::string& password);
+    explicit PeerSession(std::string localToken = {}, LogonCheck logon = nullptr);
     ~PeerSession();
     PeerSession(const PeerSession&) = delete;
     PeerSession& operator=(const PeerSession&) = delete;
@@ -43,6 +46,7 @@ private:
     void disconnect();
 
     const std::string m_localToken;
+    const LogonCheck m_logon;
     bool m_tokenSeen = false;
     bool m_loggedOn = false;
     SQLHENV m_env = nullptr;
