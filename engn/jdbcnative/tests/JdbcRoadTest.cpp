@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "boundedwait.h"
 #include "cfgfile.h"
 #include "loopbackports.h"
+#include "sqlcc.h"
 #include "sqle.h"
 #include "targetpaths.h"
 #include "DrdaPeerInstance.h"
@@ -125,6 +128,8 @@ TEST_F(JdbcOverTcp, ALocalAliasTakesTheInProcessPath) {
     EXPECT_EQ(road("JDBCROADTWENTYCHARS1", "remotehost", "", "", "", statement, 4096), rows + "live=0");
     // A user the log-on refuses: -1 from the connect, -30082 through SQLConnectionError.
     EXPECT_EQ(road("JDBCROAD", "", "", "nosuchuser-road", "wrong", statement, 64), "refused -30082 08001 live=0");
+    // Both ends of every connection are off the process's communication entry list.
+    EXPECT_EQ(sqlccEntryCount(), 0);
 }
 
 TEST_F(JdbcOverTcp, ARemoteConnectionCrossesTheListenerOfARunningInstance) {
@@ -155,6 +160,7 @@ TEST_F(JdbcOverTcp, ARemoteConnectionCrossesTheListenerOfARunningInstance) {
               "refused -30082 08001 live=0");
     // No user from the network is no log-on.
     EXPECT_EQ(road("JDBCDB", "127.0.0.1", std::to_string(port), "", "", statement, 7), "refused -30082 08001 live=0");
+    EXPECT_EQ(sqlccEntryCount(), 0) << "the client's sockets are off the entry list";
     // The password is in no log of the node.
     std::string logs;
     for (const std::string& file : {instance.install().layout().logFolder() + "/kvtdiag.log",
