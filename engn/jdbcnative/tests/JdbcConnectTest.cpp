@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <atomic>
 #include <filesystem>
@@ -182,9 +183,10 @@ TEST_F(JdbcDbConnect, ShortOutputArraysTakeWhatFits) {
 }
 
 TEST_F(JdbcDbConnect, ThePathFollowsTheProperties) {
-    // serverName without serviceName (and the reverse): local. No peer
-    // library is installed here, so the local connect is refused, with its
-    // record handed out for the error.
+    // serverName without serviceName (and the reverse): local. No database
+    // of the name exists here (nor, unless another test loaded it, the peer
+    // library), so the local connect is refused, with its record handed out
+    // for the error.
     for (const char* name : {"serverName", "serviceName"}) {
         SCOPED_TRACE(name);
         const Connect c = connect("ABCDEFGHIJKLMNOPQRST", {name}, {"somewhere"});
@@ -195,7 +197,7 @@ TEST_F(JdbcDbConnect, ThePathFollowsTheProperties) {
         EXPECT_EQ(record->targetRecord, nullptr);
         EXPECT_EQ(record->interfaceBlock, nullptr) << "released at the refusal";
         EXPECT_STREQ(record->aliasCopy, "ABCDEFGHIJKLMNOPQRST");
-        EXPECT_EQ(record->ca.sqlcode, -30081);
+        EXPECT_TRUE(record->ca.sqlcode == -30081 || record->ca.sqlcode == -1013) << record->ca.sqlcode;
         EXPECT_EQ(disconnect(c.handle), -1) << "state not 2";
         EXPECT_EQ(jdbcnative::connectionOf(c.handle), nullptr) << "yet released";
     }
@@ -289,7 +291,8 @@ protected:
         (void)disconnect(c.handle);
         JdbcNativeTest::TearDown();
     }
-    ScriptedPeer peer;
+    std::unique_ptr<ScriptedPeer> peerOwner = std::make_unique<ScriptedPeer>();
+    ScriptedPeer& peer = *peerOwner;
     Connect c;
     SQLEUC_CONNECTION* record = nullptr;
     uint32_t room = 0;
@@ -364,8 +367,7 @@ TEST_F(JdbcSendRecv, OneReceiveFeedsSeveralCallsAndAMinimumTakesSeveral) {
 TEST_F(JdbcSendRecv, ALostConnectionWritesTheErrorIntoTheHolder) {
     peer.send({std::string("\x00\x0A\xD0\x02\x00\x01", 6)});  // a chain cut short, then the peer goes
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    peer.~ScriptedPeer();
-    new (&peer) ScriptedPeer();
+    peerOwner.reset();
     const Received r = receive(c.handle, 100, 100);
     EXPECT_EQ(r.result, -1);
     EXPECT_NE(r.error, 0);

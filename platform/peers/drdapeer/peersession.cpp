@@ -117,6 +117,8 @@ std::string PeerSession::answer(std::string_view chain, bool& close) {
         return drda::buildChain(drda::kReply, 1, {{drda::kSyntaxrm, {}}, card(kSqlNotUnderstood, "58009")});
     }
     for (const drda::DdmObject& o : request) handle(o, reply);
+    // The request's copies (a security check's password among them) go now.
+    for (drda::DdmObject& o : request) explicit_bzero(o.data.data(), o.data.size());
     if (reply.empty()) reply.push_back({drda::kCmdnsprm, {}});
     return drda::buildChain(drda::kReply, 1, reply);
 }

@@ -27,7 +27,8 @@ struct ClientBlock {
     SQLEUC_CONTEXT context;
     std::vector<char> requestBuffer, replyBuffer;
     std::unique_ptr<sqleuc_comm> comm;
-    std::thread localPeer;  // the in-process peer of a local connection
+    std::thread localPeer;  // the in-process peer of a local connection ...
+    int localPort = 0;      // ... and the port it takes its connection on
 };
 
 // The reply state's reply buffer: the most one CreateCCB hands the parser.
@@ -39,6 +40,9 @@ ClientBlock* blockOf(SQLEUC_IFBLOCK* block);
 // its own, which takes one connection that presents `token`: 0 and the
 // port, or the SQL code of the failure (the peer library missing).
 int32_t startLocalPeer(ClientBlock& block, const std::string& token, int& port);
+// Ends the in-process peer: one that still waits for its connection is
+// given one that closes at once, so that it never waits out its bound.
+void endLocalPeer(ClientBlock& block);
 
 }  // namespace kvt::client
 

@@ -194,8 +194,8 @@ extern "C" KVT_EXPORT int sqleUCappConnect(SQLEUC_IFBLOCK* block, sqlca* ca, SQL
     const int32_t refused = rc ? kvt::client::kSqlCommFailed : takeReply(reply, *b, *block, ca);
     if (refused) {
         if (ca->sqlcode >= 0) setCode(ca, refused, "08001", "TCP/IP\xFF" + host + "\xFF" + std::to_string(rc));
+        endLocalPeer(*b);
         b->comm.reset();
-        if (b->localPeer.joinable()) b->localPeer.join();
         return -1;
     }
     record->commHandle = b->comm.get();
@@ -215,8 +215,8 @@ extern "C" KVT_EXPORT int sqleUCappConnectReset(SQLEUC_IFBLOCK* block, sqlca* ca
     ClientBlock* b = blockOf(block);
     if (!b || !b->comm) return -1;
     (void)b->comm->connection.close();
+    endLocalPeer(*b);
     b->comm.reset();
-    if (b->localPeer.joinable()) b->localPeer.join();
     return 0;
 }
 
@@ -224,8 +224,8 @@ extern "C" KVT_EXPORT int sqleUCfreeConHandle(SQLEUC_IFBLOCK* block) {
     ClientBlock* b = blockOf(block);
     if (!b) return 0;
     sqleucForgetBlock(block);
+    endLocalPeer(*b);
     b->comm.reset();
-    if (b->localPeer.joinable()) b->localPeer.join();
     explicit_bzero(b->attributes.password, sizeof b->attributes.password);
     block->layer = nullptr;
     block->attributes = nullptr;

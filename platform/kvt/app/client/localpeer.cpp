@@ -26,6 +26,7 @@ constexpr int32_t kSqlPeerMissing = -30081;
 // closes) that presents `token`.
 typedef int (*ServeLocal)(int listenSocket, const char* token);
 
+// Loaded at the first local connect, and kept for the process.
 ServeLocal peerEntry() {
     static std::mutex mutex;
     static SQLO_MODULE module{};
@@ -62,8 +63,28 @@ int32_t startLocalPeer(ClientBlock& block, const std::string& token, int& port) 
         return kSqlPeerMissing;
     }
     port = ntohs(address.sin_port);
+    block.localPort = port;
     block.localPeer = std::thread([entry, fd, token] { (void)entry(fd, token.c_str()); });
     return 0;
+}
+
+void endLocalPeer(ClientBlock& block) {
+    if (!block.localPeer.joinable()) return;
+    {
+        // A peer that no connection reached still waits: one that closes at
+        // once ends its wait (once it took one, its port is closed).
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(block.localPort));
+        if (fd >= 0) {
+            (void)connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            close(fd);
+        }
+    }
+    block.comm.reset();
+    block.localPeer.join();
 }
 
 }  // namespace kvt::client
