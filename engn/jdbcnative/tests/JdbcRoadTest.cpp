@@ -14,7 +14,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +32,10 @@
 #include "sqle.h"
 #include "targetpaths.h"
 #include "DrdaPeerInstance.h"
+#include "com_jqz_kvt_vnx_uw_UWConnection.h"
+#include "com_jqz_kvt_vnx_uw_UWReply.h"
+#include "com_jqz_kvt_vnx_uw_UWRequest.h"
+#include "dssframe.h"
 
 namespace {
 
@@ -169,6 +176,61 @@ TEST_F(JdbcOverTcp, ARemoteConnectionCrossesTheListenerOfARunningInstance) {
         logs += std::string(std::istreambuf_iterator<char>(in), {});
     }
     EXPECT_EQ(logs.find(kPassword), std::string::npos);
+}
+
+class JdbcCancelQuery : public JdbcOverTcp {};
+
+// StatementCancel closes the connection's read; the peer sees the client go
+// and cancels the statement it runs, so the query that would run for
+// minutes ends, and with it the peer (the release waits for it).
+TEST_F(JdbcCancelQuery, ACancelInterruptsARunningQueryAtThePeer) {
+    zqtest::DrdaPeerInstance instance("JDBCCNCL", {});
+    ASSERT_TRUE(instance.created()) << instance.createCode();
+    jclass cls = findClass("com/jqz/kvt/vnx/uw/UWConnection");
+    jobject self = jenv->AllocObject(cls);
+    jclass stringClass = jenv->FindClass("java/lang/String");
+    const jlong handle = Java_com_jqz_kvt_vnx_uw_UWConnection_DBConnect(
+        jenv, self, jni::createJavaString(jenv, "JDBCCNCL"), jenv->NewIntArray(19),
+        jenv->NewObjectArray(5, stringClass, nullptr), jenv->NewObjectArray(0, stringClass, nullptr),
+        jenv->NewObjectArray(0, stringClass, nullptr), 0, JNI_FALSE);
+    ASSERT_EQ(jenv->GetIntField(self, jenv->GetFieldID(cls, "returnErrorCode_", "I")), 0);
+    std::string text;
+    kvt::drda::putText(text, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000000) "
+                             "SELECT COUNT(*) FROM c");
+    const std::string request = kvt::drda::buildChain(kvt::drda::kRequest, 1, {{kvt::drda::kOpnqry, text}});
+    jbyteArray data = jenv->NewByteArray(jsize(request.size()));
+    jenv->SetByteArrayRegion(data, 0, jsize(request.size()), reinterpret_cast<const jbyte*>(request.data()));
+    ASSERT_EQ(Java_com_jqz_kvt_vnx_uw_UWRequest_sendBuff(jenv, self, data, jint(request.size()), handle), 0);
+    jobject global = jenv->NewGlobalRef(self);
+    std::atomic<int> received{1};
+    std::thread waiter([&] {
+        JNIEnv* env = nullptr;
+        jni::testhost::vm()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
+        jbyteArray buffer = env->NewByteArray(256);
+        jclass integer = env->FindClass("java/lang/Integer");
+        jobject error = env->NewObject(integer, env->GetMethodID(integer, "<init>", "(I)V"), 0);
+        received = Java_com_jqz_kvt_vnx_uw_UWReply_recvBuff(env, global, 0, buffer, 256, 1, handle, error);
+        jni::testhost::vm()->DetachCurrentThread();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(received.load(), 1) << "the query still runs";
+    EXPECT_EQ(Java_com_jqz_kvt_vnx_uw_UWConnection_StatementCancel(jenv, self, handle), 0);
+    waiter.join();
+    EXPECT_EQ(received.load(), -1);
+    // The release joins the peer: it ends once its statement is cancelled.
+    std::atomic<bool> released{false};
+    std::thread release([&] {
+        JNIEnv* env = nullptr;
+        jni::testhost::vm()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
+        (void)Java_com_jqz_kvt_vnx_uw_UWConnection_DBDisconnect(env, global, handle, 0, JNI_FALSE);
+        jni::testhost::vm()->DetachCurrentThread();
+        released = true;
+    });
+    const bool ended = zqtest::waitUntil([&] { return released.load(); }, "the peer's end after the cancel",
+                                         std::chrono::milliseconds(60000));
+    EXPECT_TRUE(ended);
+    if (ended) release.join(); else release.detach();
+    jenv->DeleteGlobalRef(global);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 
 #include "Connection.h"
@@ -17,10 +19,33 @@ namespace drdapeer {
 namespace {
 
 constexpr int kLocalAcceptMillis = 60000;  // the client layer connects at once
+constexpr int kWatchMillis = 20;
 
 const kvt::comm::Protocol& driver() {
     static const kvt::comm::Protocol protocol;
     return protocol;
+}
+
+// The reply to a chain, while a watcher looks for the client's hang-up (a
+// cancel closes its connection): then the running statement is cancelled.
+std::string answerWatched(PeerSession& session, kvt::comm::Connection& connection, const std::string& chain,
+                          bool& close) {
+    const sqlcc_tcp_conn_handle* handle = connection.handle();
+    const int fd = handle ? handle->socket : -1;
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (fd >= 0 && !done.load()) {
+            pollfd hangUp{fd, POLLRDHUP, 0};
+            if (poll(&hangUp, 1, kWatchMillis) == 1 && (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+                session.cancel();
+                return;
+            }
+        }
+    });
+    std::string reply = session.answer(chain, close);
+    done = true;
+    watcher.join();
+    return reply;
 }
 
 }  // namespace
@@ -42,7 +67,7 @@ void serveConnection(sqlcc_init_struct& request, const std::string& localToken) 
         chain.append(buffer.data(), received);
         bool close = chain.size() > kvt::drda::kMaxChain;
         if (!close && connection.chainState() != uint32_t(SQLCC_CHAIN_COMPLETE)) continue;
-        const std::string reply = session.answer(chain, close);
+        const std::string reply = answerWatched(session, connection, chain, close);
         explicit_bzero(chain.data(), chain.size());  // a security check's password
         chain.clear();
         if (connection.send(reply.data(), int32_t(reply.size())) != SQLCC_RC_OK || close) break;

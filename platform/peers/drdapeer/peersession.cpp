@@ -209,6 +209,10 @@ void PeerSession::statement(std::string_view data, bool query, std::vector<drda:
     }
     SQLHSTMT stmt = nullptr;
     SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+    {
+        std::lock_guard<std::mutex> g(m_running);
+        m_statement = stmt;
+    }
     const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     SQLSMALLINT columns = 0;
     std::string rows;
@@ -229,7 +233,16 @@ void PeerSession::statement(std::string_view data, bool query, std::vector<drda:
     } else {
         reply.push_back(card(rc == SQL_NO_DATA ? 100 : 0, rc == SQL_NO_DATA ? "02000" : "00000"));
     }
+    {
+        std::lock_guard<std::mutex> g(m_running);
+        m_statement = nullptr;
+    }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+void PeerSession::cancel() {
+    std::lock_guard<std::mutex> g(m_running);
+    if (m_statement) (void)SQLCancel(m_statement);
 }
 
 void PeerSession::endUnit(bool commit, std::vector<drda::DdmObject>& reply) {

@@ -11,6 +11,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     // The reply chain to one request chain's bytes; `close` is set when the
     // connection should end after the reply (a malformed chain).
     std::string answer(std::string_view chain, bool& close);
+    // From another thread: the client went away (its cancel closes the
+    // connection) while a request runs: the running statement is cancelled.
+    void cancel();
 
 private:
     void handle(const kvt::drda::DdmObject& request, std::vector<kvt::drda::DdmObject>& reply);
@@ -52,6 +56,8 @@ private:
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
     bool m_connected = false;
+    std::mutex m_running;               // guards m_statement
+    SQLHSTMT m_statement = nullptr;     // the statement that runs, for cancel()
 };
 
 // Serves one connection of the TCP/IP driver (adopted from `request`) until
