@@ -43,11 +43,13 @@ namespace drda = kvt::drda;
 
 JNIEnv* env = nullptr;
 
-// An echo peer: answers a connect chain as the DRDA peer does, then sends
-// back every chain it reads (raw: every byte it reads).
+// An echo peer: answers a connect chain as the DRDA peer does (Connect),
+// then sends back every chain it reads (Chains from the first one; Raw:
+// every byte it reads).
+enum class Echo { Connect, Chains, Raw };
 class EchoPeer {
 public:
-    explicit EchoPeer(bool raw) : raw_(raw) {
+    explicit EchoPeer(Echo mode) : raw_(mode == Echo::Raw), connected_(mode != Echo::Connect) {
         listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = zqtest::loopbackAddress(0);
         socklen_t length = sizeof address;
@@ -71,7 +73,7 @@ private:
         if (fd < 0) return;
         std::string pending;
         std::vector<char> buffer(1 << 17);
-        bool connected = raw_;
+        bool connected = connected_;
         while (!stop_) {
             const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
             if (n <= 0) break;
@@ -98,7 +100,7 @@ private:
         }
         ::close(fd);
     }
-    const bool raw_;
+    const bool raw_, connected_;
     int listen_ = -1;
     unsigned port_ = 0;
     std::atomic<bool> stop_{false};
@@ -112,7 +114,7 @@ jobject newInteger() {
 
 // One connection of each kind, and the request of each size.
 struct Paths {
-    EchoPeer jniPeer{false}, directPeer{false}, rawPeer{true};
+    EchoPeer jniPeer{Echo::Connect}, directPeer{Echo::Chains}, rawPeer{Echo::Raw};
     jobject connection = nullptr;
     jlong handle = 0;
     kvt::comm::Protocol protocol;
