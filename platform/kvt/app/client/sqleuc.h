@@ -221,3 +221,50 @@ struct SQLEUC_CONNECTION {
 inline constexpr uint32_t SQLEUC_CONNECTION_SIZE = 2800;
 inline constexpr uint32_t SQLEUC_IFBLOCK_SIZE = 424;
 static_assert(sizeof(SQLEUC_CONNECTION) <= SQLEUC_CONNECTION_SIZE && sizeof(SQLEUC_IFBLOCK) <= SQLEUC_IFBLOCK_SIZE);
+
+// ------------------------------------------------------------ the layer's calls
+
+// The answer of a reply parser when the reply lacks the code point asked for.
+inline constexpr int SQLEUC_RC_NO_REPLY = -1000000;
+// The modes of sqleUCgetConHandle.
+inline constexpr int32_t SQLEUC_MODE_CONNECT = 0;
+inline constexpr int32_t SQLEUC_MODE_STORED_PROCEDURE = 4;
+
+extern "C" {
+// Prepares the zeroed interface block at *block (mode 0), or attaches to
+// the stored procedure's (mode 4: refused outside one, -901 in ca): 0 or -1.
+int sqleUCgetConHandle(SQLEUC_IFBLOCK** block, struct sqlca* ca, int32_t mode, void* reserved);
+// Connects the record: the target record's host and service through the
+// TCP/IP driver, else the attributes' alias in process; the peer's answer
+// fills the attributes, the reply state and the record's communication
+// fields. The outcome is ca's SQL code (negative: refused, nothing left open).
+int sqleUCappConnect(SQLEUC_IFBLOCK* block, struct sqlca* ca, SQLEUC_CONNECTION* record, void* reserved);
+// Ends the block's connection: 0, or the SQL code of a failure.
+int sqleUCappConnectReset(SQLEUC_IFBLOCK* block, struct sqlca* ca, int32_t option, void* reserved);
+// Frees what sqleUCgetConHandle prepared (the block itself is the caller's): 0.
+int sqleUCfreeConHandle(SQLEUC_IFBLOCK* block);
+
+// Sends `count` bytes at `start` (mode 121): 0 or the driver's code; *sent the bytes sent.
+int16_t sqlccsend(sqleuc_comm* comm, const char* start, uint32_t count, uint32_t* sent, int32_t mode, int32_t,
+                  void* diagnostics);
+// Receives the next piece of the reply (mode 144: up to the end of its DSS
+// chain) into the layer's receive buffer, *area naming it: 0 or the driver's code.
+int16_t sqlccrecv(sqleuc_comm* comm, char** area, uint32_t size, uint32_t* received, int32_t mode, int32_t wait,
+                  int32_t, int32_t, void* diagnostics);
+
+// Walk the DSS chain in the client interface's reply state for the reply
+// 0x2205 (open query) or 0x2219 (result sets) and fill the current section
+// descriptor: 1, SQLEUC_RC_NO_REPLY without it, -1 for a malformed chain.
+int sqljrParseOpenQueryReply(SQLEUC_UCINTFC* intfc);
+int sqljrParseExecuteReply(SQLEUC_UCINTFC* intfc);
+
+// The client-layer context calls of the natives' binding.
+int sqleAttachCtx(SQLEUC_CONTEXT* context);
+int sqleAttachToMasterCtxInternal(bool create);
+// The callbacks by row and column; row 0 holds the cancel routine at its column.
+inline constexpr int SQLEUC_CALLBACK_COLUMNS = 13;
+extern SQLEUC_CALLBACK CallbackArray[1][SQLEUC_CALLBACK_COLUMNS];
+// The calling thread's record of the layer (its static data's client
+// record, else one of the thread's own).
+SQLEUC_THREAD* sqleucThreadRecord(void);
+}

@@ -10,6 +10,7 @@
 #include "kvtnumbers.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
+#include "sqloenv.h"
 #include "sqloinst.h"
 #include "sqlt.h"
 
@@ -48,6 +49,7 @@ int32_t NodeListener::start(const std::string& dbmCfg) {
         logListener("The TCP/IP listener library has no start", rc);
         return rc;
     }
+    installPeer(install);
     std::snprintf(m_config.service, sizeof m_config.service, "%s", service.c_str());
     if (int32_t rc = reinterpret_cast<StartListen>(entry)(&m_config, &m_table)) {
         logListener("The TCP/IP listener did not start on " + service, rc);
@@ -56,6 +58,27 @@ int32_t NodeListener::start(const std::string& dbmCfg) {
     }
     m_running = true;
     return 0;
+}
+
+void NodeListener::installPeer(const char* install) {
+    // The DRDA peer answers the connections the listener accepts when the
+    // instance names its library (a plain name of the install's lib folder);
+    // without one the agents close them.
+    const char* name = nullptr;
+    sqloGetEnvInternal(SQLO_ENV_DRDA_PEER, &name);
+    if (!name || !*name) return;
+    if (std::strchr(name, '/') || std::strlen(name) >= sizeof m_peer.name) {
+        logListener("KVT_DRDA_PEER names no library of the install", SQLO_CALL_FAILED);
+        return;
+    }
+    std::strcpy(m_peer.name, name);
+    void* entry = nullptr;
+    if (int32_t rc = sqloLoadModule(&m_peer, (std::string(install) + "/lib").c_str(), 0);
+        rc || (rc = sqloResolveAddress(0, &m_peer, "kvtDrdaPeerEntry", &entry))) {
+        logListener("The DRDA peer library could not be loaded", rc);
+        return;
+    }
+    kvtAgentSetCommEntry(reinterpret_cast<KVT_AGENT_COMM_ENTRY>(entry));
 }
 
 void NodeListener::stop() {

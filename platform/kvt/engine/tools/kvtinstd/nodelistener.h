@@ -2,6 +2,8 @@
 // TCPLISTEN ("tcplisten.dll": libtcplisten.so of the install's lib) is
 // loaded by name and started on that service, so that the connections it
 // accepts reach the node's agents; it is stopped before the agents end.
+// With KVT_DRDA_PEER naming the DRDA peer's library, the agents run its
+// entry for each accepted connection.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,10 @@ public:
     void stop();
 
 private:
+    void installPeer(const char* install);
+
     SQLO_MODULE m_module{};
+    SQLO_MODULE m_peer{};  // the DRDA peer of KVT_DRDA_PEER, kept loaded
     sqlcc_listen_config m_config{};
     sqlcc_listen_table m_table{};
     bool m_running = false;
