@@ -131,6 +131,9 @@ void sqlubBufManMain(sqle_agent_privatecb* subagent, SQLU_BAGT_CB* cb) {
     bm->agent = cb;
     bm->action = 0;
     bm->dbAgent = subagent ? subagent : cb->engineAgent;
+    // The transfer size, which only the first thread hears in its INITIATE:
+    // every thread's compression work area is one buffer of it.
+    bm->bufferSize = cb->request.bufferPages * 4096u;
     sqlubFillBufManCB(bm);
     if (sqlubBufManInit(bm, cb->jobHandle) == 0) run(bm);
     (void)sqlubBufManTerm(bm);

@@ -5,6 +5,8 @@
 // figure taken from that page is checked before it sizes anything.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "kvtnumbers.h"
 #include "readercommon.h"
@@ -147,34 +149,45 @@ int32_t sqlubLongFieldSize(const uint8_t* page, uint32_t pageSize, uint64_t* pag
     return 0;
 }
 
+int32_t sqlubLongFieldWalk(uint64_t size, uint32_t group, const std::function<int32_t(uint32_t, uint32_t)>& each) {
+    if (group == 0 || size > UINT32_MAX) return -1;
+    for (uint64_t first = 0; first < size; first += group)
+        if (int32_t rc = each(uint32_t(first), uint32_t(std::min<uint64_t>(first + group, size)))) return rc;
+    return 0;
+}
+
 int32_t sqlubReadLongField(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object) {
+    constexpr int32_t kObjectEnded = 1;
     const uint32_t group = sqlubLongFieldGroup(bm->pageSize);
     if (group == 0) return sqlubrd::reportReason(bm, 5, "5");
+    auto fixFailure = [&](uint32_t page, int rc) {
+        sqlubrd::logRead(bm, 10, "Backup cannot fix a long-field allocation page", page, 0, rc);
+        return sqlubrd::report(bm, sqluSetErrULongText(SQLUB_FN_READERS, 10, 10, &bm->errorRecord,
+                                                        SQLUB_READER_FAILED, bm->object.objectNumber, "2"));
+    };
+    AllocFix first(bm, *object, 0);
+    if (int rc = first.fix()) return rc == int(SQLO_END_OF_FILE) ? 0 : fixFailure(0, rc);
     uint64_t size = 0;
-    for (uint64_t page = 0;; page += group) {
-        AllocFix alloc(bm, *object, uint32_t(page));
-        if (int rc = alloc.fix()) {
-            if (rc == int(SQLO_END_OF_FILE)) return 0;
-            sqlubrd::logRead(bm, 10, "Backup cannot fix a long-field allocation page", page, 0, rc);
-            return sqlubrd::report(bm, sqluSetErrULongText(SQLUB_FN_READERS, 10, 10, &bm->errorRecord,
-                                                            SQLUB_READER_FAILED, bm->object.objectNumber, "2"));
+    if (sqlubLongFieldSize(first.page(), bm->pageSize, &size) != 0) {
+        (void)sqlt_logerr_str(SQLU_COMPONENT, SQLUB_FN_READERS, 20, "A long-field allocation page holds no sound size",
+                              first.page(), std::min<uint32_t>(bm->pageSize, 64), SQLT_LEVEL_ERROR);
+        return sqlubrd::reportReason(bm, 20, "5");
+    }
+    bm->object.objectSize = uint32_t(size);
+    const int32_t rc = sqlubLongFieldWalk(size, group, [&](uint32_t page, uint32_t end) -> int32_t {
+        std::optional<AllocFix> later;
+        AllocFix* alloc = &first;
+        if (page != 0) {
+            alloc = &later.emplace(bm, *object, page);
+            if (int rc2 = alloc->fix()) return rc2 == int(SQLO_END_OF_FILE) ? kObjectEnded : fixFailure(page, rc2);
         }
-        if (page == 0) {
-            if (sqlubLongFieldSize(alloc.page(), bm->pageSize, &size) != 0) {
-                (void)sqlt_logerr_str(SQLU_COMPONENT, SQLUB_FN_READERS, 20,
-                                      "A long-field allocation page holds no sound size", alloc.page(),
-                                      std::min<uint32_t>(bm->pageSize, 64), SQLT_LEVEL_ERROR);
-                return sqlubrd::reportReason(bm, 20, "5");
-            }
-            bm->object.objectSize = uint32_t(size);
-        }
-        const uint64_t end = std::min<uint64_t>(page + group, size);
-        if (int32_t rc = readGroup(bm, object, uint32_t(page), uint32_t(end))) return rc;
-        if (int rc = alloc.release()) {
-            sqlubrd::logRead(bm, 30, "Backup cannot unfix a long-field allocation page", page, 0, rc);
+        if (int32_t rc2 = readGroup(bm, object, page, end)) return rc2;
+        if (int rc2 = alloc->release()) {
+            sqlubrd::logRead(bm, 30, "Backup cannot unfix a long-field allocation page", page, 0, rc2);
             return sqlubrd::report(bm, sqluSetErrULongText(SQLUB_FN_READERS, 30, 30, &bm->errorRecord,
                                                             SQLUB_READER_FAILED, bm->object.objectNumber, "3"));
         }
-        if (end >= size) return 0;
-    }
+        return 0;
+    });
+    return rc == kObjectEnded ? 0 : rc;
 }

@@ -101,6 +101,12 @@ int32_t sqlubReadObjectPages(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object) {
             sqlubrd::releaseSlot(bm);
             return badPage(rc) ? badPageFailure(bm, 21, page, rc) : sqlubrd::reportZrc(bm, 22, rc);
         }
+        // A file that ends inside a page of the object's size: that page
+        // is damaged, and nothing of it goes into the image.
+        if (rc != 0 && done < want && page + done < size) {
+            sqlubrd::releaseSlot(bm);
+            return badPageFailure(bm, 23, page + done, int(SQLB_BAD_PAGE));
+        }
         last = rc != 0 || done < want || done == 0;
         if (int32_t rc2 = checkPages(bm, object, page, done, data)) return rc2;
         if (done == 0) {

@@ -18,6 +18,7 @@
 #include "sqlf.h"
 #include "sqlofile.h"
 #include "sqlomem.h"
+#include "sqlomod.h"
 #include "sqlp.h"
 #include "sqlt.h"
 #include "sqlubackup.h"
@@ -97,8 +98,12 @@ int32_t sqlubWriteStartMarker(SQLU_BUFMAN_CB* bm) {
 int32_t sqlubWriteComprLib(SQLU_BUFMAN_CB* bm) {
     const SQLU_BAGT_CB* cb = bm->agent;
     if (!cb->request.compress || cb->request.excludeLibrary) return 0;
-    const char* path = cb->compression.libraryPath;
-    return fileObject(bm, path, SQLUB_OBJ_COMPR_LIBRARY, fileNameOf(path),
+    // The object is named as the request named the library; its bytes are
+    // the file this thread loaded.
+    char file[SQLO_MODULE_NAME_SIZE] = {};
+    if (sqloModuleFile(&bm->compr.module, file, sizeof file) != 0)
+        std::snprintf(file, sizeof file, "%s", cb->compression.libraryPath);
+    return fileObject(bm, file, SQLUB_OBJ_COMPR_LIBRARY, fileNameOf(cb->compression.libraryPath),
                       [&](bool, uint64_t) { return failed(bm, 20, "4"); });
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "sqlb.h"
 #include "sqlubufman.h"
@@ -53,6 +54,11 @@ uint32_t sqlubLongFieldGroup(uint32_t pageSize);
 // 64 bits. 0, or -1 for a header outside the page, a block size or entry
 // count of 0, or a size past 32 bits.
 int32_t sqlubLongFieldSize(const uint8_t* page, uint32_t pageSize, uint64_t* pages);
+// The groups of a long-field object of `size` pages, `group` pages each:
+// `each` (first page, end) in order from page 0, the last cut at the size,
+// until it answers non-zero (its answer). -1 for a group of 0 or a size
+// past 32 bits.
+int32_t sqlubLongFieldWalk(uint64_t size, uint32_t group, const std::function<int32_t(uint32_t, uint32_t)>& each);
 // The LOB data object's size word for `sectors` 512-byte sectors:
 // (sectors + 1) x 512 / 1024, in 64 bits; -1 past 32 bits.
 int32_t sqlubGetLobObjectSize(uint64_t sectors, uint32_t* units);

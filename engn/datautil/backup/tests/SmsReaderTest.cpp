@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "readerrig.h"
+#include <functional>
 #include "sqld.h"
 #include "sqldlob.h"
 #include "sqlp.h"
@@ -23,6 +24,7 @@ namespace {
 using readtest::Backup;
 using readtest::BackupOptions;
 using readtest::Piece;
+namespace fs = std::filesystem;
 using readtest::BackupRun;
 
 constexpr const char* kTables =
@@ -172,6 +174,126 @@ TEST_F(SmsReader, LongFieldsComeInGroupsAndLobsWithTheirHoles) {
     const auto first = readtest::objectPieces(run, 16, sms, e);
     ASSERT_EQ(first.size(), 1u) << readtest::describe(run);
     EXPECT_TRUE(readtest::assemble(first, 1024) == readtest::fileBytes(objectFile("sms1", e, ".LOB")));
+}
+
+// An incremental backup of one table whose pages 10 to 12 changed since
+// the reference position (page 10 exactly at it): the data object starts
+// with an empty piece at page 0, then one piece of pages 10-12; an index
+// that did not change gives its empty first piece alone.
+TEST_F(SmsReader, AnIncrementalBackupKeepsTheRunsOfChangedPagesAfterAnEmptyFirstPiece) {
+    ddl(kTables);
+    rows("APP.T", 2000);
+    open();
+    const uint16_t sms = poolId("SMS1");
+    const uint16_t t = tableId("APP", "T");
+    const SQLP_LSN reference = nextLsn();
+    recordFullBackup(reference);
+    stamp(sms, t, SQLB_OBJ_DATA, 10, reference);
+    for (uint32_t page : {11u, 12u}) stamp(sms, t, SQLB_OBJ_DATA, page, nextLsn());
+    BackupOptions o;
+    o.edit = [](SQLU_BAPP_CB& r) { r.incremental = 0x10; };
+    const BackupRun run = backup(o);
+    ASSERT_TRUE(run.errors.empty()) << run.errors.front();
+    const zqtest::ProgramEnd verify = kvtimg({"verify", run.image});
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    const auto data = readtest::objectPieces(run, 0, sms, t);
+    ASSERT_EQ(data.size(), 2u) << readtest::describe(run);
+    EXPECT_EQ(data[0]->header.position, 0u);
+    EXPECT_TRUE(data[0]->data.empty());
+    EXPECT_EQ(data[1]->header.position, 10u);
+    ASSERT_EQ(data[1]->data.size(), 3u * 4096);
+    const std::vector<uint8_t> file = readtest::fileBytes(objectFile("sms1", t, ".DAT"));
+    EXPECT_TRUE(std::equal(data[1]->data.begin(), data[1]->data.end(), file.begin() + 10 * 4096));
+    const auto index = readtest::objectPieces(run, 1, sms, t);
+    ASSERT_EQ(index.size(), 1u) << readtest::describe(run);
+    EXPECT_TRUE(index[0]->data.empty());
+    // The untouched table spaces are skipped: no data of theirs.
+    for (const Piece& p : run.pieces)
+        if (p.header.type == 0 || p.header.type == 1 || p.header.type == 12) EXPECT_EQ(p.header.pool, sms);
+}
+
+// Hostile object files: a page whose bytes changed on disk (its checksum
+// fails, also when read again through the buffer pool) and a data file cut
+// inside a page. Either fails the backup with -2412 and a diagnostic entry
+// naming the pool, the object and the page; nothing of the page is in the
+// image as if it were sound.
+TEST_F(SmsReader, ADamagedOrTruncatedObjectFileFailsWithItsPage) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> damage;
+        uint32_t page;
+    } const cases[] = {
+        {"a flipped byte in page 5",
+         [](const std::string& file) {
+             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(5 * 4096 + 1000);
+             f.put(char(0x5A ^ 0xFF));
+         },
+         5},
+        {"the file cut inside page 7", [](const std::string& file) { fs::resize_file(file, 7 * 4096 + 1000); }, 7},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        ddl(kTables);
+        rows("APP.T", 2000);
+        const std::string file = objectFile("sms1", 1, ".DAT");
+        c.damage(file);
+        open();
+        const uint16_t sms = poolId("SMS1");
+        const BackupRun run = backup();
+        ASSERT_EQ(run.errors.size(), 1u) << c.what;
+        EXPECT_EQ(run.errors[0], -2412) << c.what;
+        for (const Piece& p : run.pieces)
+            if (p.header.type == 0 && p.header.pool == sms)
+                EXPECT_LE(p.header.position + p.data.size() / 4096, c.page) << c.what;
+        const std::string log = diagLog();
+        const std::string naming = "Pool id: " + std::to_string(sms) + ", object id: 1, kind: 0, page: " +
+                                   std::to_string(c.page);
+        EXPECT_NE(log.find(naming), std::string::npos) << c.what << "\n" << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    }
+}
+
+// A table dropped while the backup reads its table space, after the object
+// map was copied: it is passed over without an error, and the tables after
+// it are still in the image.
+TEST_F(SmsReader, ATableDroppedAfterTheMapWasCopiedIsPassedOver) {
+    ddl("CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
+        "CREATE TABLE APP.A (A INTEGER NOT NULL, B VARCHAR(200)) IN SMS1;\n"
+        "CREATE TABLE APP.X (A INTEGER NOT NULL, B VARCHAR(200)) IN SMS1;\n"
+        "CREATE TABLE APP.C (A INTEGER NOT NULL, B VARCHAR(200)) IN SMS1;\n");
+    rows("APP.A", 3000);
+    rows("APP.X", 100);
+    rows("APP.C", 100);
+    open();
+    const uint16_t sms = poolId("SMS1");
+    const uint16_t a = tableId("APP", "A"), x = tableId("APP", "X"), c = tableId("APP", "C");
+    ASSERT_LT(a, x);
+    ASSERT_LT(x, c);
+    std::atomic<bool> dropped{false};
+    BackupOptions o;
+    o.buffers = 2;
+    // The first buffer of APP.A's pages: the map is copied, APP.X not read yet.
+    o.onBuffer = [&](const SQLU_XFER_BUFFER* b) {
+        if (dropped || b->used < 512) return;
+        sqluboh h;
+        if (sqluGetObjectHeader(b->data, b->used, KVT_IMG_ENGINE_LEVEL, h) != 0 || h.pool != sms) return;
+        std::thread drop([&] {
+            sqlca ca{};
+            EXPECT_EQ(kvtCatalogExecute(harness_->database().catalog, "KVTOWNER", "DROP TABLE APP.X", &ca), 0)
+                << ca.sqlcode;
+            dropped = true;
+        });
+        drop.join();
+    };
+    const BackupRun run = backup(o);
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(run.errors.empty()) << run.errors.front();
+    EXPECT_FALSE(readtest::objectPieces(run, 0, sms, a).empty());
+    EXPECT_TRUE(readtest::objectPieces(run, 0, sms, x).empty()) << readtest::describe(run);
+    EXPECT_FALSE(readtest::objectPieces(run, 0, sms, c).empty()) << "the table after the dropped one";
+    const zqtest::ProgramEnd verify = kvtimg({"verify", run.image});
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "kvtnumbers.h"
 #include "programrun.h"
 #include "sqlb.h"
+#include "sqld.h"
 #include "sqlescoord.h"
 #include "sqlf.h"
 #include "sqloedu.h"
@@ -176,6 +177,44 @@ protected:
         ADD_FAILURE() << "no pool " << name;
         return 0xFFFF;
     }
+    // Every table space as a full backup at `position` leaves it: its full
+    // and last backups recorded, its tracking bits clear.
+    void recordFullBackup(const SQLP_LSN& position) {
+        std::vector<SQLB_POOL_INFO> pools(64);
+        uint32_t count = 0;
+        ASSERT_EQ(sqlbQryPools(globals(), pools.data(), 64, &count), 0);
+        for (uint32_t i = 0; i < count; ++i) {
+            ASSERT_EQ(sqlbSetFullBackupID(globals(), pools[i].poolId, &position, 1), 0);
+            ASSERT_EQ(sqlbSetLastBackupID(globals(), pools[i].poolId, &position, 1), 0);
+            ASSERT_EQ(kvtStorageSetTracking(globals(), pools[i].poolId, SQLB_TRACK_MASK, 0, nullptr), 0);
+        }
+    }
+    // A position no page of the database has reached yet.
+    SQLP_LSN nextLsn() {
+        SQLP_LSN lsn{};
+        EXPECT_EQ(kvtStorageNextLsn(globals(), &lsn), 0);
+        return lsn;
+    }
+    // Gives object page `page` of (pool, table, kind) the LSN `lsn`, as a
+    // change of the page would, through the buffer pool.
+    void stamp(uint16_t pool, uint16_t table, uint8_t kind, uint32_t page, const SQLP_LSN& lsn) {
+        SQLB_FIX_REQUEST fix{};
+        fix.mode = SQLB_FIX_EXCLUSIVE;
+        fix.option = SQLB_FIX_READ;
+        fix.objectPage = page;
+        fix.poolPage = SQLB_NO_PAGE;
+        fix.poolId = pool;
+        fix.objectId = table;
+        fix.kind = kind;
+        fix.object.poolId = fix.object.tablePoolId = pool;
+        fix.object.objectId = fix.object.tableObjectId = table;
+        fix.object.kind = kind;
+        ASSERT_EQ(sqlbSetupObjDesc(&fix.object, globals()), 0);
+        fix.globals = globals();
+        ASSERT_EQ(sqlbfix(&fix), 0);
+        std::memcpy(reinterpret_cast<uint8_t*>(fix.page) + 10, lsn.bytes, 6);
+        ASSERT_EQ(sqlbufix(&fix, 1, 1), 0);
+    }
     std::string diagLog() const {
         char folder[SQLT_DIAG_PATH_SIZE] = {};
         sqltGetDiagPath(folder, 1);
@@ -209,7 +248,9 @@ struct BackupOptions {
     std::vector<std::string> spaces;  // empty: the database
     std::function<void(SQLU_BAPP_CB&)> edit;
     std::function<void(SQLU_BAGT_CB*)> beforeStart;  // after the set-up, before the threads start
-    bool initiateTwice = false;
+    std::function<void(SQLU_BAGT_CB*)> afterUserData;  // once every thread has ended its user data
+    std::function<void(const SQLU_XFER_BUFFER*)> onBuffer;  // the media side, before it writes a buffer
+    bool initiateTwice = false;  // the first thread is sent INITIATE twice: its error ends the run
 };
 
 class Backup {
@@ -232,10 +273,11 @@ public:
         SQLU_BAGT_CB* cb = block_.cb;
         int32_t status = 0;
         char timestamp[15] = {};
-        EXPECT_EQ(sqlubInitAgentCB(cb, &status, timestamp, nullptr), 0) << cb->errorRecord.ca.sqlcode;
-        EXPECT_EQ(sqlubPrepareTablespaces(cb), 0) << cb->errorRecord.ca.sqlcode;
-        EXPECT_EQ(sqlubBuildEDUList(cb), 0) << cb->errorRecord.ca.sqlcode;
-        if (::testing::Test::HasFailure()) return run_;
+        int32_t rc = sqlubInitAgentCB(cb, &status, timestamp, nullptr);
+        if (rc == 0) rc = sqlubPrepareTablespaces(cb);
+        if (rc == 0) rc = sqlubBuildEDUList(cb);
+        EXPECT_EQ(rc, 0) << "the set-up: " << cb->errorRecord.ca.sqlcode;
+        if (rc) return run_;
         cb->mediaSeq = new SQLU_SEQ_SHARED();
         sqluInitSeqShared(cb->mediaSeq);
         cb->mediaSeq->nextSeqNum = 2;  // the one medium the media side writes
@@ -297,6 +339,7 @@ private:
                 continue;
             }
             SQLU_XFER_BUFFER* b = m.buffer;
+            if (options_.onBuffer) options_.onBuffer(b);
             const bool tail = (b->flags & KVT_IMG_BUFFER_TAIL_FLAG) != 0;
             const uint32_t length = tail ? std::min(b->size, b->used / 4096 * 4096 + 4096) : b->size;
             out.write(reinterpret_cast<const char*>(b->data), length);
@@ -363,11 +406,16 @@ private:
         if (options_.initiateTwice) initiate();
         const bool initial = until([&] { return run_.messages[sqluKind::SQLU_INIT_COMP_MSG] > 0 || failed(); });
         ASSERT_TRUE(initial) << "no answer to INITIATE";
+        if (options_.initiateTwice) {
+            ASSERT_TRUE(until([&] { return failed(); })) << "the second INITIATE was taken";
+            return;
+        }
         if (!failed()) {
             for (uint32_t i = 0; i < n; ++i) control(i, sqluKind::SQLU_READUSERDATA_MSG);
             ASSERT_TRUE(until([&] {
                 return uint32_t(run_.messages[sqluKind::SQLU_END_OF_USERDATA_MSG]) == n || failed();
             })) << "the user data did not end";
+            if (options_.afterUserData) options_.afterUserData(block_.cb);
         }
         if (!failed()) {
             control(0, sqluKind::SQLU_END_OF_BACKUP_MSG);
