@@ -86,6 +86,7 @@ TEST_F(BackupBufMan, ASecondInitiateIsABadStateTransition) {
 }
 
 TEST_F(BackupBufMan, AnIncrementalRoundThatSkipsATableSpaceStillTurnsItsStateOff) {
+    sqltSetDiagLevel(4);  // the rounds' lines are information
     recordFullBackup(nextLsn());
     // SMS1 changed since the full backup, the others did not.
     stamp(poolId("SMS1"), 1, SQLB_OBJ_DATA, 3, nextLsn());
@@ -100,6 +101,14 @@ TEST_F(BackupBufMan, AnIncrementalRoundThatSkipsATableSpaceStillTurnsItsStateOff
     for (const Piece& p : run.pieces)
         if (p.header.type == 0 || p.header.type == 12) pools.insert(p.header.pool);
     EXPECT_EQ(pools, (std::set<uint32_t>{poolId("SMS1")})) << readtest::describe(run);
+    const std::string log = diagLog();
+    sqltSetDiagLevel(3);
+    EXPECT_NE(log.find("Backing up tablespace SMS1"), std::string::npos);
+    for (const char* skipped : {"SMS2", "DMS1", "USERSPACE1"})
+        EXPECT_NE(log.find(std::string("Incremental backup skipping tablespace ") + skipped), std::string::npos)
+            << skipped;
+    EXPECT_NE(log.find("Finished tablespaces"), std::string::npos);
+    EXPECT_NE(log.find("Finished end data."), std::string::npos);
 }
 
 // A delta backup reads a table space changed since the last backup of any

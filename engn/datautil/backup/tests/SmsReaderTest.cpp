@@ -296,4 +296,51 @@ TEST_F(SmsReader, ATableDroppedAfterTheMapWasCopiedIsPassedOver) {
     EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
 }
 
+// Objects of an id the catalog names no table for (as the catalog's own
+// tables are) are read by their descriptors, each kind whose object is
+// there: a data object of three pages, and a LOB data object that holds
+// nothing, which goes as one piece of 1024 zero bytes.
+TEST_F(SmsReader, ObjectsTheCatalogDoesNotNameAreReadByTheirDescriptors) {
+    ddl(kTables);
+    open();
+    const uint16_t sms = poolId("SMS1");
+    constexpr uint16_t kLoose = 77;
+    SQLB_OBJECT_DESC data{};
+    data.poolId = data.tablePoolId = sms;
+    data.objectId = data.tableObjectId = kLoose;
+    data.kind = SQLB_OBJ_DATA;
+    ASSERT_EQ(sqlbSetupObjDesc(&data, globals()), 0);
+    ASSERT_EQ(sqlbCreateObject(&data, 0, globals()), 0);
+    SQLB_PAGE* pages = nullptr;
+    ASSERT_EQ(kvtStorageAllocPages(3, 4096, &pages), 0);
+    for (uint32_t i = 0; i < 3; ++i) {
+        auto* page = reinterpret_cast<SQLB_PAGE*>(reinterpret_cast<uint8_t*>(pages) + i * 4096);
+        uint32_t poolPage = 0;
+        ASSERT_EQ(sqlbLoadGetExtent(globals(), &data, i, &poolPage, nullptr), 0);
+        ASSERT_EQ(sqlbpini(page, &data, i, poolPage), 0);
+        std::memset(reinterpret_cast<uint8_t*>(page) + SQLB_PAGE_HEADER_SIZE, int(0x30 + i), 4096 - SQLB_PAGE_HEADER_SIZE);
+        sqlbSetChkSum(page, 4096);
+    }
+    SQLB_DIRECT_IO_CB w{&data, SQLB_ADDR_OBJECT, 3, 0, 0, SQLB_UNIT_PAGES, pages, globals(), SQLB_IO_WRITE_THROUGH, 0};
+    ASSERT_EQ(sqlbDirectWrite(&w), 0);
+    ASSERT_EQ(sqlbFlushObject(&data, 0, globals()), 0);
+    kvtStorageFreePages(pages);
+    SQLB_OBJECT_DESC lob = data;
+    lob.kind = SQLB_OBJ_LOB;
+    ASSERT_EQ(sqlbSetupObjDesc(&lob, globals()), 0);
+    ASSERT_EQ(sqlbCreateObject(&lob, 0, globals()), 0);
+
+    const BackupRun run = backup();
+    ASSERT_TRUE(run.errors.empty()) << run.errors.front() << readtest::describe(run);
+    const auto pieces = readtest::objectPieces(run, 0, sms, kLoose);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_STREQ(pieces[0]->header.name, ("Tablespace: " + std::to_string(sms) + ", Table: SQL00077").c_str());
+    EXPECT_TRUE(readtest::assemble(pieces, 4096) == readtest::fileBytes(objectFile("sms1", kLoose, ".DAT")));
+    const auto empty = readtest::objectPieces(run, 16, sms, kLoose);
+    ASSERT_EQ(empty.size(), 1u) << readtest::describe(run);
+    EXPECT_EQ(empty[0]->header.position, 0u);
+    EXPECT_EQ(empty[0]->data, std::vector<uint8_t>(1024, 0));
+    EXPECT_TRUE(readtest::objectPieces(run, 1, sms, kLoose).empty()) << "no index object, no index piece";
+}
+
 }  // namespace

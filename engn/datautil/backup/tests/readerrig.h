@@ -294,7 +294,7 @@ public:
         stop_ = true;
         media.join();
         for (SQLO_QUE_DESC* q : {&agentQ_, &emptyQ_, &fullQ_}) (void)sqluCloseQueue(q);
-        walk(run_, transfer_);
+        if (!run_.image.empty()) walk(run_, transfer_);
         return run_;
     }
 
@@ -319,7 +319,10 @@ private:
     // The media controller's part: each full buffer written whole (the
     // tail's up to the page after its last used byte) and given back.
     void mediaSide() {
-        std::ofstream out(run_.image, std::ios::binary);
+        // No image file: the buffers come back unwritten.
+        const bool write = !run_.image.empty();
+        std::ofstream out;
+        if (write) out.open(run_.image, std::ios::binary);
         sqluMediaHeaderFields f;
         sqluGetMediaHeader(block_.cb->mediaHeader, f);
         f.sequence = 1;
@@ -328,7 +331,7 @@ private:
         sqluPutMediaHeader(f, header);
         std::vector<uint8_t> first(4096, 0);
         std::memcpy(first.data(), header.bytes, 504);
-        out.write(reinterpret_cast<const char*>(first.data()), 4096);
+        if (write) out.write(reinterpret_cast<const char*>(first.data()), 4096);
         while (true) {
             SQLU_BUF_ADDR_MSG m{};
             m.head.length = sizeof m;
@@ -342,8 +345,10 @@ private:
             if (options_.onBuffer) options_.onBuffer(b);
             const bool tail = (b->flags & KVT_IMG_BUFFER_TAIL_FLAG) != 0;
             const uint32_t length = tail ? std::min(b->size, b->used / 4096 * 4096 + 4096) : b->size;
-            out.write(reinterpret_cast<const char*>(b->data), length);
-            out.flush();
+            if (write) {
+                out.write(reinterpret_cast<const char*>(b->data), length);
+                out.flush();
+            }
             giveEmpty(b);
         }
     }
