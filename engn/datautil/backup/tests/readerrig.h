@@ -292,6 +292,9 @@ public:
         startSubagents();
         script();
         stop_ = true;
+        // Wakes the media side from its wait for the next buffer.
+        SQLU_CTL_MSG wake{};
+        (void)sqluSendCtlMsg(&fullQ_, &wake.head, sqluKind::SQLU_TERMINATE_MSG, 0, kvtEduCurrentId(), nullptr);
         media.join();
         for (SQLO_QUE_DESC* q : {&agentQ_, &emptyQ_, &fullQ_}) (void)sqluCloseQueue(q);
         if (!run_.image.empty()) walk(run_, transfer_);
