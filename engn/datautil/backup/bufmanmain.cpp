@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "bufmaninitiate.h"
 #include "sqleagent.h"
@@ -140,7 +141,7 @@ void sqlubBufManMain(sqle_agent_privatecb* subagent, SQLU_BAGT_CB* cb) {
     delete bm;
 }
 
-extern "C" void sqlubbuf(sqle_agent_privatecb* agent) {
+extern "C" KVT_EXPORT void sqlubbuf(sqle_agent_privatecb* agent) {
     // The backup's control block hangs in the application's utility slot.
     auto* cb = agent && agent->application ? static_cast<SQLU_BAGT_CB*>(agent->application->utilityBlock) : nullptr;
     if (!cb || std::memcmp(cb->eyecatcher, "SQLUBAGT", 8) != 0) {
