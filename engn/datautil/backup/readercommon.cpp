@@ -1,6 +1,7 @@
 // What the readers of sqlubrd share (readercommon.h).
 #include "readercommon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +46,31 @@ void logRead(const SQLU_BUFMAN_CB* bm, uint32_t probe, const char* what, uint64_
                   unsigned(bm->object.pool), unsigned(bm->object.objectNumber), unsigned(bm->object.type),
                   static_cast<unsigned long long>(page), static_cast<unsigned long long>(count));
     (void)sqlt_logerr_str(SQLU_COMPONENT, kFn, probe, text, &rc, sizeof rc, SQLT_LEVEL_ERROR);
+}
+
+int directRead(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object, uint32_t unit, uint32_t first, uint32_t count,
+               uint8_t* into, uint32_t* done) {
+    constexpr uint32_t kReadBytes = 65536;
+    const uint32_t bytes = unit == SQLB_UNIT_PAGES ? bm->pageSize : unit == SQLB_UNIT_SECTORS ? 512 : SQLUB_LOB_UNIT;
+    const uint32_t chunk = std::max<uint32_t>(1, kReadBytes / bytes);
+    *done = 0;
+    while (*done < count) {
+        SQLB_DIRECT_IO_CB io{};
+        io.object = object;
+        io.addressing = SQLB_ADDR_OBJECT;
+        io.count = std::min(chunk, count - *done);
+        io.objectUnit = first + *done;
+        io.unit = unit;
+        io.buffer = into + uint64_t(*done) * bytes;
+        io.globals = globals(bm);
+        io.ioFlags = SQLB_IO_SCAN;
+        const int rc = bm->containers > 1 ? sqlbpfParallelDirectIO(bm->parallelIO, SQLB_PIO_READ, &io, 0, 0)
+                                          : sqlbDirectRead(&io);
+        *done += io.done;
+        if (rc != 0) return rc;
+        if (io.done == 0) break;
+    }
+    return 0;
 }
 
 void releaseSlot(SQLU_BUFMAN_CB* bm) {

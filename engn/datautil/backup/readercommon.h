@@ -24,6 +24,16 @@ int32_t reportReason(SQLU_BUFMAN_CB* bm, uint32_t probe, const char* reason);
 // A diagnostic entry naming pool, object, kind, page and what was read.
 void logRead(const SQLU_BUFMAN_CB* bm, uint32_t probe, const char* what, uint64_t page, uint64_t count, int rc);
 
+// Reads `count` units (SQLB_UNIT_*) of the object from unit `first` into
+// `into` through the engine's direct reads of a scan, parallel I/O when the
+// table space has more than one container, in reads of at most 64 KB: an
+// object's file of a table is small, and a cold small file streams
+// through the system's read-ahead about twice as fast in such reads as in
+// one read of the slot. `done` gets the units read; the first failure or
+// the end of the file ends it.
+int directRead(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object, uint32_t unit, uint32_t first, uint32_t count,
+               uint8_t* into, uint32_t* done);
+
 // Gives back the slot a plain backup reserved and left empty (a compressed
 // backup's slot is its work area and holds no buffer room).
 void releaseSlot(SQLU_BUFMAN_CB* bm);

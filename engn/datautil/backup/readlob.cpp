@@ -23,19 +23,7 @@ bool endOfObject(int rc) { return rc == int(SQLO_END_OF_FILE) || rc == int(SQLO_
 
 int readUnits(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object, uint32_t unit, uint32_t count, void* into,
               uint32_t* done) {
-    SQLB_DIRECT_IO_CB io{};
-    io.object = object;
-    io.addressing = SQLB_ADDR_OBJECT;
-    io.count = count;
-    io.objectUnit = unit;
-    io.unit = SQLB_UNIT_BLOCKS;
-    io.buffer = into;
-    io.globals = sqlubrd::globals(bm);
-    io.ioFlags = SQLB_IO_SCAN;
-    const int rc = bm->containers > 1 ? sqlbpfParallelDirectIO(bm->parallelIO, SQLB_PIO_READ, &io, 0, 0)
-                                      : sqlbDirectRead(&io);
-    *done = io.done;
-    return rc;
+    return sqlubrd::directRead(bm, object, SQLB_UNIT_BLOCKS, unit, count, static_cast<uint8_t*>(into), done);
 }
 
 // Whether the object is of an old format: its first page's version word

@@ -70,19 +70,7 @@ int32_t readFailure(SQLU_BUFMAN_CB* bm, uint32_t page, uint32_t done, int rc) {
 
 int readPages(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object, uint32_t first, uint32_t count, uint32_t unit,
               uint8_t* into, uint32_t* done) {
-    SQLB_DIRECT_IO_CB io{};
-    io.object = object;
-    io.addressing = SQLB_ADDR_OBJECT;
-    io.count = count;
-    io.objectUnit = first;
-    io.unit = unit;
-    io.buffer = into;
-    io.globals = sqlubrd::globals(bm);
-    io.ioFlags = SQLB_IO_SCAN;
-    const int rc = bm->containers > 1 ? sqlbpfParallelDirectIO(bm->parallelIO, SQLB_PIO_READ, &io, 0, 0)
-                                      : sqlbDirectRead(&io);
-    *done = io.done;
-    return rc;
+    return sqlubrd::directRead(bm, object, unit, first, count, into, done);
 }
 
 // The object's values are sectors: its file may end inside its last page.

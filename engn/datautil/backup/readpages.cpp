@@ -23,19 +23,7 @@ bool badPage(int rc) { return rc == int(SQLB_BAD_PAGE) || rc == int(SQLB_BAD_CHE
 
 int readPages(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object, uint32_t page, uint32_t count, uint8_t* into,
               uint32_t* done) {
-    SQLB_DIRECT_IO_CB io{};
-    io.object = object;
-    io.addressing = SQLB_ADDR_OBJECT;
-    io.count = count;
-    io.objectUnit = page;
-    io.unit = SQLB_UNIT_PAGES;
-    io.buffer = into;
-    io.globals = sqlubrd::globals(bm);
-    io.ioFlags = SQLB_IO_SCAN;
-    const int rc = bm->containers > 1 ? sqlbpfParallelDirectIO(bm->parallelIO, SQLB_PIO_READ, &io, 0, 0)
-                                      : sqlbDirectRead(&io);
-    *done = io.done;
-    return rc;
+    return sqlubrd::directRead(bm, object, SQLB_UNIT_PAGES, page, count, into, done);
 }
 
 // -2412 names the object and the engine's code; the entry names the page.
