@@ -11,6 +11,7 @@
 
 #include "commonroutines.h"
 #include "imageformat.h"
+#include "kvtimage.h"
 #include "kvtnumbers.h"
 #include "restorefiles.h"
 #include "sqleagent.h"
@@ -81,6 +82,12 @@ int32_t instanceName(SQLU_BAGT_CB* cb, sqluMediaHeaderFields& f) {
 int32_t instanceConfiguration(SQLU_BAGT_CB* cb, sqluMediaHeaderFields& f) {
     uint16_t level = 0;
     if (int rc = sqlfGetDbmCfg(kDbmRelease, &level, sizeof level)) return systemError(cb, 30, rc);
+    // The configured release names the product's release (1010 by
+    // default); its format bits are no image level a reader knows, and an
+    // image that carried them could not be read back. Such a release
+    // writes this engine's own format level in place of its format bits.
+    if (!kvtImageLevelOf(level) || (level & KVT_IMG_LEVEL_MASK) > KVT_IMG_ENGINE_LEVEL)
+        level = uint16_t((level & ~KVT_IMG_LEVEL_MASK) | KVT_IMG_ENGINE_LEVEL);
     f.level = level;
     if (cb->request.bufferPages == 0) {
         int32_t pages = 0;

@@ -129,6 +129,16 @@ int32_t sqlubReserveSlot(SQLU_BUFMAN_CB* bm, int64_t* size, uint8_t** data, uint
     return 0;
 }
 
+int32_t sqlubReserveRest(SQLU_BUFMAN_CB* bm) {
+    if (!bm->buffer || bm->buffer->size - bm->buffer->used < kSlot) return sqlubReserveBytes(bm, 0);
+    const uint32_t room = sqlubRoomLeft(bm);
+    SQLU_XFER_BUFFER* b = bm->buffer;
+    bm->slotHeader = b->data + b->used;
+    bm->slotData = bm->slotHeader + kSlot;
+    b->used += room + kSlot;
+    return 0;
+}
+
 int32_t sqlubResizeSlot(SQLU_BUFMAN_CB* bm, uint32_t n) {
     if (!bm->buffer || !bm->slotHeader) return sqlubReserveBytes(bm, n);
     const uint64_t start = uint64_t(bm->slotHeader - bm->buffer->data);

@@ -74,6 +74,9 @@ int32_t sqlubAgentCleanup(SQLU_BAGT_CB* cb);
 // A backup buffer manipulator's thread on its subagent: its block filled
 // from the agent's, its set-up, its message loop and its tear-down.
 void sqlubBufManMain(sqle_agent_privatecb* subagent, SQLU_BAGT_CB* cb);
+// The thread's exported entry on an agent of the backup's application: the
+// backup's block is the one in the application's utility slot.
+extern "C" void sqlubbuf(sqle_agent_privatecb* agent);
 
 // The figures of the size estimate, in 64 bits.
 struct sqlubEstimateIn {

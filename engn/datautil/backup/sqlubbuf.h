@@ -36,6 +36,9 @@ int32_t sqlubReserveBytes(SQLU_BUFMAN_CB* bm, uint32_t n);
 // Reserves the largest slot left (size -1) or `size` bytes, at least
 // `minimum`; a compressed backup's slot is the whole work area.
 int32_t sqlubReserveSlot(SQLU_BUFMAN_CB* bm, int64_t* size, uint8_t** data, uint32_t minimum);
+// Reserves all the room left behind the record just finished, its data
+// area kept as it is (the rest of an incremental read that lies there).
+int32_t sqlubReserveRest(SQLU_BUFMAN_CB* bm);
 // Makes the reserved slot exactly n data bytes.
 int32_t sqlubResizeSlot(SQLU_BUFMAN_CB* bm, uint32_t n);
 // Gives back a reserved slot that stayed empty.

@@ -194,6 +194,7 @@ typedef struct sqle_dbcb {
     uint32_t configuration;       // SQLE_DB_CFG_*
     SQLO_LATCH lsnLatch;
     SQLP_LSN sharedLsn;           // the LSN kept in the database's shared block
+    uint64_t logTime;             // the log's time value: an offline backup's end raises it, never lowers it
     void* loadList;               // the load-list anchor ...
     SQLO_LATCH loadListLatch;     // ... with its plain,
     SQLO_LATCH loadListSLatch;    // share

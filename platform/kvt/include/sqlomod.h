@@ -11,6 +11,7 @@
 // folder.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -39,6 +40,11 @@ int sqloLoadModule(SQLO_MODULE* module, const char* folder, uint32_t flags);
 // SQLO_ENTRY_NAME_NOT_VALID (an empty name), or SQLO_CALL_FAILED (no library
 // loaded).
 int sqloResolveAddress(uint32_t flags, SQLO_MODULE* module, const char* entry, void** address);
+
+// The file the loaded library came from (its name as this system spells
+// it) into `path` of `size` bytes: 0, SQLO_AREA_TOO_SMALL, or
+// SQLO_CALL_FAILED when none is loaded.
+int sqloModuleFile(const SQLO_MODULE* module, char* path, size_t size);
 
 // Unloads the library and clears the handle: 0, or SQLO_CALL_FAILED when
 // none is loaded.

@@ -173,6 +173,16 @@ extern "C" KVT_EXPORT int sqloResolveAddress(uint32_t flags, SQLO_MODULE* module
     return 0;
 }
 
+extern "C" KVT_EXPORT int sqloModuleFile(const SQLO_MODULE* module, char* path, size_t size) {
+    if (!module || !module->handle || !path || size == 0) return SQLO_CALL_FAILED;
+    struct link_map* map = nullptr;
+    if (dlinfo(module->handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !map->l_name[0])
+        return SQLO_CALL_FAILED;
+    if (std::strlen(map->l_name) >= size) return SQLO_AREA_TOO_SMALL;
+    std::strcpy(path, map->l_name);
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqloUnloadModule(SQLO_MODULE* module) {
     if (!module || !module->handle) return SQLO_CALL_FAILED;
     dlclose(module->handle);

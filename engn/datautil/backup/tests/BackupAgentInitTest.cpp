@@ -137,7 +137,10 @@ TEST_F(BackupSetupAgent, TheInitialisationFillsTheHeaderAndAnswersTheCaller) {
         EXPECT_STREQ(f.instance, "KVTT");
         EXPECT_STREQ(f.aliasName, "SAMPLE") << "the name field cut at its blank";
         EXPECT_STREQ(f.timestamp, timestamp);
-        EXPECT_EQ(f.level, release);
+        // The configured release's format bits name no image level: the
+        // header carries this engine's own, so that the image reads back.
+        EXPECT_EQ(f.level & KVT_IMG_LEVEL_MASK, KVT_IMG_ENGINE_LEVEL);
+        EXPECT_EQ(f.level & ~KVT_IMG_LEVEL_MASK, release & ~KVT_IMG_LEVEL_MASK);
         EXPECT_EQ(f.imageFlags, 0x01) << "online";
         EXPECT_EQ(f.transferSize, uint32_t(backupBuffer) * 4096);
         EXPECT_EQ(f.sessions, 2u);

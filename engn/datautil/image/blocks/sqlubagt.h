@@ -172,6 +172,10 @@ struct SQLU_BAGT_CB {
     uint8_t mcStarted = 0;            // an image may exist
     uint8_t latchHeld = 0;
     uint8_t queuesMade = 0;           // the EDU list's queue set exists
+    // The end point of the backup (sqlubSetEndOfBackupPoint): the end
+    // record's position and log file (online) or the time value (offline).
+    uint64_t endPoint = 0;
+    uint32_t endLogFile = 0;
     // What the initialisation (sqlubInitAgentCB) found and where the caller
     // wants its answers.
     int32_t* statusOut = nullptr;

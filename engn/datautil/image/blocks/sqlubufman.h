@@ -84,6 +84,20 @@ struct SQLU_BUFMAN_CB {
     uint8_t* slotData = nullptr;          // its data area right behind it
     sqluboh object;                       // name, id, kind, size word, pool, flags, extra
     uint8_t boundCheck = 0;               // sqlubCompressPiece: ask the bound first this round
+    // A backup's readers (sqlubrd) and its states (sqlubbuf): the engine
+    // agent the thread reads through, the table space of the round and its
+    // figures, an incremental's reference position, the section flags of a
+    // file object, the highest state reached and the last message's kind.
+    sqle_agent_privatecb* dbAgent = nullptr;
+    SQLU_TBSP_ENTRY* tbsp = nullptr;
+    char tbspName[20] = {};
+    uint32_t pageSize = 0;
+    uint32_t extentSize = 0;
+    uint32_t containers = 0;
+    uint8_t reference[6] = {};
+    uint32_t sectionFlags = 0;
+    int32_t highestState = 0;
+    uint32_t lastKind = 0;
     // A restore's own fields.
     SQLUD_RESTORE_BUFMAN rst;
 };
