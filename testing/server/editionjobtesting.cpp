@@ -79,8 +79,8 @@ int EditionJobDatabase::newEdition(int status, std::optional<long> scheduledIn) 
 
 long long EditionJobDatabase::statusOf(int edition) {
     const std::string where = " WHERE editionNumber = " + std::to_string(edition);
-    if (db.number("SELECT COUNT(*) FROM " + ServerDatabase::table("edition") + where) == 0) return -1;
-    return db.number("SELECT status FROM " + ServerDatabase::table("edition") + where);
+    if (number("SELECT COUNT(*) FROM " + ServerDatabase::table("edition") + where) == 0) return -1;
+    return number("SELECT status FROM " + ServerDatabase::table("edition") + where);
 }
 
 void EditionJobDatabase::setStatus(int edition, int status) {

@@ -63,7 +63,7 @@ std::unique_ptr<DataResource> EditionDatabase::targetOf(BusinessView& step) {
 }
 
 long long EditionDatabase::editions(const std::string& where) {
-    return db.number("SELECT COUNT(*) FROM " + table("edition") + (where.empty() ? "" : " WHERE " + where));
+    return number("SELECT COUNT(*) FROM " + table("edition") + (where.empty() ? "" : " WHERE " + where));
 }
 
 std::vector<int> EditionDatabase::reported() {

@@ -1,5 +1,6 @@
 #include "servertesting.h"
 
+#include "ControlWork.h"
 #include "ZQBusinessEdition.h"
 #include "ZQClient.h"
 #include "ZQDispatcher.h"
@@ -50,8 +51,16 @@ void ServerDatabase::edition(int number, const char* name, int bvType, const cha
 }
 
 void ServerDatabase::exec(const std::string& sql) {
+    ControlWork lock(ControlWork::LockOnly);
+    ASSERT_EQ(lock.start(), 0);
     ASSERT_EQ(db.exec(sql), 0) << sql;
     ASSERT_EQ(db.connection().commit(), 0);
+}
+
+long long ServerDatabase::number(const std::string& sql) {
+    ControlWork lock(ControlWork::LockOnly);
+    if (lock.start() != 0) return -1;
+    return db.number(sql);
 }
 
 void ReportingDatabase::SetUp() {

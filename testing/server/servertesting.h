@@ -26,7 +26,12 @@ protected:
     std::unique_ptr<Process> process(const char* name);
     // A row of the edition table: a step's edition, or a process's (bvType 6).
     void edition(int number, const char* name, int bvType, const char* processName = "");
+    // A statement, committed, and the number a one-column query answers (-1
+    // when it fails), on the control connection that the server's threads
+    // share: under the server's lock of it (ControlWork), as a server thread
+    // may be running a unit of work on it at that moment.
     void exec(const std::string& sql);
+    long long number(const std::string& sql);
     // "prefix.table"
     std::string table(const char* name) const { return db.table(name).toAscii(); }
 

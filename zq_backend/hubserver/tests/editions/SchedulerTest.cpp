@@ -57,6 +57,18 @@ protected:
         return numbers;
     }
     bool quiet() { return !port->next(kQuietMs); }
+    // "number:status" of each edition's row and the codes reported so far,
+    // for the message of a failure.
+    std::string rowsAndReports(const std::vector<E>& editions) {
+        std::string text = "rows";
+        for (const E& e : editions) {
+            const int number = e.getEditionNumber();
+            text += " " + std::to_string(number) + ":" + std::to_string(row(number).getStatus());
+        }
+        text += "; reported";
+        for (int code : reported()) text += " " + std::to_string(code);
+        return text;
+    }
     static std::vector<int> numbers(std::initializer_list<E> editions) {
         std::vector<int> n;
         for (const E& e : editions) n.push_back(e.getEditionNumber());
@@ -120,7 +132,8 @@ TEST_F(Scheduler, InManualModeOverdueEditionsAreCompletedAsFailedAndReported) {
     const std::vector<E> overdue = {scheduledRow(-3 * 3600), scheduledRow(-2 * 3600), scheduledRow(-3600)};
     const E ahead = scheduledRow(3600);
     ASSERT_EQ(scheduler().Start(0), 0);
-    ASSERT_TRUE(zqtest::waitUntil([&] { return editions("status = 5") == 3; }, "three failed rows"));
+    ASSERT_TRUE(zqtest::waitUntil([&] { return editions("status = 5") == 3; }, "three failed rows"))
+        << rowsAndReports(overdue);
     // The reports travel to the logger on their own: the last may come after
     // the rows are stored, so they are gathered until all three have come.
     std::vector<int> codes;
@@ -129,7 +142,8 @@ TEST_F(Scheduler, InManualModeOverdueEditionsAreCompletedAsFailedAndReported) {
             for (int code : reported()) codes.push_back(code);
             return codes.size() >= 3;
         },
-        "three reports"));
+        "three reports"))
+        << "reported " << ::testing::PrintToString(codes);
     EXPECT_EQ(codes, (std::vector<int>{srvcode::kEditionOverdue, srvcode::kEditionOverdue,
                                        srvcode::kEditionOverdue}));
     for (const E& e : overdue) EXPECT_EQ(row(e.getEditionNumber()).getStatus(), E::kFailed);
