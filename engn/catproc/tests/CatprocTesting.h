@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 
 #include <fstream>
@@ -129,7 +131,10 @@ protected:
     }
 
     zqtest::Backend m_backend = zqtest::testBackend();
-    zqtest::KvtTestInstall m_install{1, {KVTPROC}, {CATPROC_LIBRARY}};
+    // An instance name of the process's own: a PostgreSQL store's database
+    // names carry it, so that test programs run side by side on one server.
+    static std::string instanceName() { return "C" + std::to_string(getpid() % 10000000); }
+    zqtest::KvtTestInstall m_install{1, {KVTPROC}, {CATPROC_LIBRARY}, instanceName()};
 public:
     // The diagnostic log of the instance, whole.
     std::string diagnosticLog() const {
