@@ -2,6 +2,7 @@
 // database, as the engine runs it, on SQLite and on PostgreSQL: the views,
 // routines and grants it makes, and a second run that passes over them.
 #include "CatprocTesting.h"
+#include "catproctables.h"
 
 namespace {
 
@@ -9,10 +10,20 @@ using namespace catproctest;
 
 class CatprocEntry : public CatprocDatabase {
 protected:
+    // The names of the SYSCAT view table that SYSCAT.TABLES holds: as a
+    // recorded view, or as a table of the store's own.
+    static size_t syscatViews(Catalog& c) {
+        size_t n = 0;
+        for (const auto& v : catalogproc::catalog_view_table)
+            n += c.rows("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABSCHEMA = 'SYSCAT' AND TABNAME = '" +
+                        std::string(v.name) + "'") == "1\n";
+        return n;
+    }
     // What the catalog holds of the procedure's objects, by kind.
     std::string made(Catalog& c) {
         return c.rows("SELECT TABSCHEMA, COUNT(*) FROM SYSCAT.TABLES WHERE TYPE = 'V' AND DEFINER <> 'SYSJQZ' "
-                      "GROUP BY TABSCHEMA ORDER BY 1") +
+                      "AND TABSCHEMA <> 'SYSCAT' GROUP BY TABSCHEMA ORDER BY 1") +
+               "SYSCAT|" + std::to_string(syscatViews(c)) + "\n" +
                c.rows("SELECT ROUTINESCHEMA, ROUTINETYPE, COUNT(*) FROM SYSCAT.ROUTINES GROUP BY ROUTINESCHEMA, "
                       "ROUTINETYPE ORDER BY 1, 2") +
                c.rows("SELECT SCHEMA, ROUTINETYPE, EXECUTEAUTH, COUNT(*) FROM SYSCAT.ROUTINEAUTH WHERE GRANTEE = "
@@ -22,13 +33,13 @@ protected:
     }
 };
 
-// Views: 71 SYSCAT views (29 names are the store's own SYSCAT tables, -601
-// passed over), 34 in SYSJQZ (15 standard, 5 compatibility, 14 schema
+// Views: the 100 SYSCAT names (those the store's own SYSCAT tables have
+// already are -601, passed over), 34 in SYSJQZ (15 standard, 5 compatibility, 14 schema
 // views), 10 in SYSSTAT. Routines in the tables' counts; the functions got
 // EXECUTE without the grant option from the privilege phase, the routines
 // of the routine phases with it.
 constexpr const char* kMade =
-    "SYSCAT|71\nSYSJQZ|34\nSYSSTAT|10\n"
+    "SYSJQZ|34\nSYSSTAT|10\nSYSCAT|100\n"
     "SYSFUN|F|146\nSYSFUN|P|4\nSYSJQZ|P|13\nSYSPROC|F|34\nSYSPROC|P|21\n"
     "SYSFUN|F|Y|146\nSYSFUN|P|G|4\nSYSJQZ|P|G|13\nSYSPROC|F|G|34\nSYSPROC|P|G|21\n"
     "SYSCAT|Y|N|100\nSYSJQZ|Y|N|33\nSYSSTAT|Y|Y|10\n";

@@ -72,7 +72,13 @@ TEST_F(CatprocViewPhases, TheFixedViewsStopAtTheirFirstFailureAndWarningsPassWhe
     // Again, the fourth answering +347: passed over, every view made.
     EXPECT_EQ(phase(sqlescat_views, ca, 4, "01602:347:info"), 0);
     EXPECT_EQ(m_texts.size(), 105u);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABSCHEMA = 'SYSCAT' AND TYPE = 'V'"), 71u);
+    // Every name the store's own tables do not have is recorded.
+    size_t recorded = 0;
+    for (const auto& v : catalog_view_table)
+        recorded += m_c->rows("SELECT TYPE FROM SYSCAT.TABLES WHERE TABSCHEMA = 'SYSCAT' AND TABNAME = '" +
+                              std::string(v.name) + "'") != "T\n";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABSCHEMA = 'SYSCAT' AND TYPE = 'V'"), recorded);
+    EXPECT_GT(recorded, 0u);
     EXPECT_EQ(m_texts[0], "create view sysjqz.sysdummy1 (jqzreqd) as values (char('Y'))");
     // The standard views pass +347 over too.
     EXPECT_EQ(phase(sqlevlt_views, ca, 1, "01602:347:info"), 0);
