@@ -100,6 +100,7 @@ typedef struct KVT_CATALOG_COLUMN_INFO {
     int64_t length;
     int16_t scale;
     uint8_t nullable;
+    uint16_t partitionKeySeq;  // its place in the partitioning key, from 1; 0 none
 } KVT_CATALOG_COLUMN_INFO;
 typedef struct KVT_CATALOG_INDEX_INFO {
     char schema[129];

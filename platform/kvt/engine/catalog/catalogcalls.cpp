@@ -246,6 +246,8 @@ extern "C" KVT_EXPORT int kvtCatalogSnapshotColumnAt(const KVT_CATALOG_SNAPSHOT*
     info->length = c.length;
     info->scale = c.scale;
     info->nullable = c.nullable ? 1 : 0;
+    const auto key = std::find(t->partitionKey.begin(), t->partitionKey.end(), column);
+    info->partitionKeySeq = key == t->partitionKey.end() ? 0 : uint16_t(key - t->partitionKey.begin() + 1);
     return 0;
 }
 

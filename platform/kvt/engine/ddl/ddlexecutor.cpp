@@ -38,6 +38,7 @@ void drop(Unit& u, const Drop& s) {
             case ObjectKind::Schema: dropSchema(u, n.name); break;
             case ObjectKind::BufferPool: dropBufferPool(u, n.name); break;
             case ObjectKind::Index: dropIndex(u, n); break;
+            case ObjectKind::PartitionGroup: dropPartitionGroup(u, n.name); break;
             default: notSupported(dropClause(s.kind));
         }
 }
@@ -49,6 +50,7 @@ void run(Unit& u, const Statement& statement) {
             if constexpr (std::is_same_v<T, CreateTable>) createTable(u, s);
             else if constexpr (std::is_same_v<T, CreateTableSpace>) createTableSpace(u, s);
             else if constexpr (std::is_same_v<T, CreateBufferPool>) createBufferPool(u, s);
+            else if constexpr (std::is_same_v<T, CreatePartitionGroup>) createPartitionGroup(u, s);
             else if constexpr (std::is_same_v<T, CommentOn>) commentOn(u, s);
             else if constexpr (std::is_same_v<T, CreateSchema>) createSchema(u, s);
             else if constexpr (std::is_same_v<T, Drop>) drop(u, s);

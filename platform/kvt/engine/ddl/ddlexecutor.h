@@ -92,5 +92,14 @@ void createSchema(Unit& u, const sqlfront::CreateSchema& s);
 void createIndex(Unit& u, const sqlfront::CreateIndex& s);
 void dropIndex(Unit& u, const sqlfront::ObjectName& name);
 void dropSchema(Unit& u, const std::string& name);
+void createPartitionGroup(Unit& u, const sqlfront::CreatePartitionGroup& s);
+// The groups a database is made with, and one a table space is in, are not dropped.
+void dropPartitionGroup(Unit& u, const std::string& name);
+// -204 when the catalog has no such group.
+void requireGroup(Unit& u, const std::string& name);
+// The new table's partitioning key: the columns given (each of a key type),
+// else the first column of a key type; empty only in a group of one node.
+std::vector<std::string> partitioningKeyOf(Unit& u, const sqlfront::CreateTable& s,
+                                           const catalog::TableSpaceInfo& space);
 
 }  // namespace kvt::ddl

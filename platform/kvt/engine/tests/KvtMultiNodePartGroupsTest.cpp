@@ -1,0 +1,208 @@
+// Partition groups and partitioned tables in the page store's catalog, on a
+// test instance of three nodes (0, 1, 2) whose kernel block the test thread
+// serves: the groups a database is made with, CREATE and DROP DATABASE
+// PARTITION GROUP, table spaces in a group, partitioning keys, and the
+// load's partition calls answering from the catalog, across a restart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "CatalogTestSupport.h"
+#include "kvtnumbers.h"
+#include "sqlr.h"
+#include "sqlzkrcb.h"
+
+namespace {
+
+using cattest::agent;
+
+// What the load's partition calls answer for a table.
+struct Partitioning {
+    std::vector<int16_t> map;
+    int16_t mapId = -1;
+    std::vector<int16_t> nodes;
+    uint16_t keyColumns = 0;
+};
+
+class KvtMultiNodePartGroups : public cattest::CatalogTest {
+protected:
+    void SetUp() override {
+        kvtKrcbInit(&krcb_);
+        krcb_.instanceType = SQLZ_INSTANCE_PARTITIONED;
+        krcb_.nodeCount = 3;
+        krcb_.maxNodeNumber = 2;
+        for (int16_t n = 0; n < 3; ++n) krcb_.nodeList[n] = n;
+        krcb_.nodeList[3] = -1;
+        kvtKrcbServe(&krcb_);
+        CatalogTest::SetUp();
+    }
+    void TearDown() override {
+        CatalogTest::TearDown();
+        kvtKrcbServe(nullptr);
+    }
+    static sqlr_name name(const std::string& text) {
+        sqlr_name n{};
+        n.length = uint16_t(text.size());
+        std::memcpy(n.data, text.data(), text.size());
+        return n;
+    }
+    Partitioning partitioning(const std::string& schema, const std::string& table) {
+        Partitioning p;
+        sqlca ca{};
+        const sqlr_name t = name(table), s = name(schema);
+        sqlrg_pd* pd = nullptr;
+        int32_t length = 0, pool = 0, object = 0;
+        char kind = 0, kind2 = 0;
+        EXPECT_EQ(sqlrLoadGetTableInfo(agent(0), &t, &s, 9, 3, &pd, &length, &pool, &object, &kind, &kind2, &ca), 0);
+        if (!pd) return p;
+        p.map.assign(SQLR_PARTITION_MAP_ENTRIES, -1);
+        int32_t bytes = 0;
+        EXPECT_EQ(sqlrLoadGetPartitionMap(agent(0), &t, &s, pd, p.map.data(), &p.mapId, &bytes, &ca), 0);
+        EXPECT_EQ(bytes, 8192);
+        int16_t nodes[SQLZ_MAX_NODES] = {};
+        int32_t count = 0;
+        EXPECT_EQ(sqlrLoadGetNodeInfo(agent(0), pd, p.mapId, nodes, SQLZ_MAX_NODES, &count, &ca), 0);
+        p.nodes.assign(nodes, nodes + std::max(count, 0));
+        EXPECT_EQ(sqlrLoadGetPartColInfo(agent(0), &t, &s, pd, &p.keyColumns, &ca), 0);
+        sqlrLoadFreeTableInfo(pd);
+        return p;
+    }
+    // The table's partitioning key as its columns' names, in key order.
+    std::vector<std::string> keyOf(const std::string& schema, const std::string& table) {
+        KVT_CATALOG_SNAPSHOT* s = nullptr;
+        EXPECT_EQ(kvtCatalogSnapshotTake(catalog_, &s), 0);
+        std::map<uint16_t, std::string> key;
+        KVT_CATALOG_TABLE_INFO t{};
+        for (uint32_t i = 0; kvtCatalogSnapshotTableAt(s, i, &t) == 0; ++i) {
+            if (schema != t.schema || table != t.name) continue;
+            for (uint16_t c = 0; c < t.columns; ++c) {
+                KVT_CATALOG_COLUMN_INFO column{};
+                EXPECT_EQ(kvtCatalogSnapshotColumnAt(s, i, c, &column), 0);
+                if (column.partitionKeySeq) key[column.partitionKeySeq] = column.name;
+            }
+        }
+        kvtCatalogSnapshotRelease(s);
+        std::vector<std::string> names;
+        for (const auto& [seq, n] : key) names.push_back(n);
+        return names;
+    }
+    // The map deals `nodes` round robin over the buckets.
+    static bool roundRobin(const std::vector<int16_t>& map, const std::vector<int16_t>& nodes) {
+        for (size_t b = 0; b < map.size(); ++b)
+            if (map[b] != nodes[b % nodes.size()]) return false;
+        return map.size() == SQLR_PARTITION_MAP_ENTRIES;
+    }
+
+    SQLZ_KRCB krcb_{};
+};
+
+TEST_F(KvtMultiNodePartGroups, ADatabaseHasTheCatalogNodesGroupAndTheGroupsOfEveryNode) {
+    ok("CREATE TABLE APP.EVERY (A INTEGER, B VARCHAR(8))");
+    ok("CREATE TABLESPACE CATONLY IN DATABASE PARTITION GROUP KVTCATGROUP MANAGED BY SYSTEM USING ('catonly')");
+    ok("CREATE TABLE APP.CAT (B CLOB(1K), A SMALLINT) IN CATONLY");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "after a restart" : "as made");
+        const Partitioning every = partitioning("APP", "EVERY");
+        EXPECT_TRUE(roundRobin(every.map, {0, 1, 2}));
+        EXPECT_EQ(every.nodes, (std::vector<int16_t>{0, 1, 2}));
+        EXPECT_EQ(every.keyColumns, 1);
+        EXPECT_EQ(keyOf("APP", "EVERY"), std::vector<std::string>{"A"});
+        const Partitioning cat = partitioning("APP", "CAT");
+        EXPECT_NE(cat.mapId, every.mapId);
+        EXPECT_TRUE(roundRobin(cat.map, {0}));
+        EXPECT_EQ(cat.nodes, std::vector<int16_t>{0});
+        // The first column of a key type is the key: a CLOB is none.
+        EXPECT_EQ(keyOf("APP", "CAT"), std::vector<std::string>{"A"});
+        restart();
+    }
+}
+
+TEST_F(KvtMultiNodePartGroups, AGroupOfSomeNodesPlacesItsTablesOnThemByItsKey) {
+    ok("CREATE DATABASE PARTITION GROUP G12 ON DBPARTITIONNUMS (1 TO 2)");
+    ok("CREATE NODEGROUP G2 ON NODES (2)");
+    ok("CREATE DATABASE PARTITION GROUP GALL ON ALL DBPARTITIONNUMS");
+    ok("CREATE TABLESPACE TS12 IN DATABASE PARTITION GROUP G12 MANAGED BY SYSTEM USING ('ts12')");
+    ok("CREATE TABLESPACE TS2 IN NODEGROUP G2 MANAGED BY SYSTEM USING ('ts2')");
+    ok("CREATE TABLESPACE TSALL IN GALL MANAGED BY SYSTEM USING ('tsall')");
+    ok("CREATE TABLE APP.T12 (A INTEGER, B CHAR(4), C DATE) IN TS12 PARTITIONING KEY (C, A) USING HASHING");
+    ok("CREATE TABLE APP.T2 (L CLOB(1K)) IN TS2");
+    ok("CREATE TABLE APP.TALL (D DECIMAL(9, 2), X DOUBLE) IN TSALL");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "after a restart" : "as made");
+        const Partitioning t12 = partitioning("APP", "T12");
+        EXPECT_TRUE(roundRobin(t12.map, {1, 2}));
+        EXPECT_EQ(t12.nodes, (std::vector<int16_t>{1, 2}));
+        EXPECT_EQ(t12.keyColumns, 2);
+        EXPECT_EQ(keyOf("APP", "T12"), (std::vector<std::string>{"C", "A"}));
+        // A group of one node takes a table without a column of a key type.
+        const Partitioning t2 = partitioning("APP", "T2");
+        EXPECT_TRUE(roundRobin(t2.map, {2}));
+        EXPECT_EQ(t2.nodes, std::vector<int16_t>{2});
+        EXPECT_EQ(t2.keyColumns, 0);
+        const Partitioning all = partitioning("APP", "TALL");
+        EXPECT_TRUE(roundRobin(all.map, {0, 1, 2}));
+        EXPECT_EQ(keyOf("APP", "TALL"), std::vector<std::string>{"D"});
+        EXPECT_NE(t12.mapId, t2.mapId);
+        EXPECT_NE(all.mapId, t2.mapId);
+        restart();
+    }
+    // A group goes once no table space is in it; its name and map id are free again.
+    EXPECT_EQ(run("DROP DATABASE PARTITION GROUP G12").code, KVT_STORE_SCHEMA_NOT_EMPTY);
+    ok("DROP TABLE APP.T12");
+    ok("DROP TABLESPACE TS12");
+    ok("DROP DATABASE PARTITION GROUP G12");
+    restart();
+    EXPECT_EQ(run("DROP NODEGROUP G12").code, KVT_STORE_NOT_FOUND);
+    ok("CREATE DATABASE PARTITION GROUP G12 ON DBPARTITIONNUMS (0, 2)");
+    ok("CREATE TABLESPACE TS12 IN DATABASE PARTITION GROUP G12 MANAGED BY SYSTEM USING ('ts12b')");
+    ok("CREATE TABLE APP.T12 (A INTEGER) IN TS12");
+    EXPECT_TRUE(roundRobin(partitioning("APP", "T12").map, {0, 2}));
+}
+
+TEST_F(KvtMultiNodePartGroups, WhatNamesAMissingNodeOrCannotBeAKeyIsRefusedAndChangesNothing) {
+    ok("CREATE DATABASE PARTITION GROUP G12 ON DBPARTITIONNUMS (1, 2)");
+    ok("CREATE TABLESPACE TS12 IN DATABASE PARTITION GROUP G12 MANAGED BY SYSTEM USING ('ts12')");
+    const struct {
+        const char* statement;
+        int32_t code;
+        const char* token;
+    } cases[] = {
+        {"CREATE DATABASE PARTITION GROUP GX ON DBPARTITIONNUMS (3)", KVT_STORE_NODE_NOT_DEFINED, "3"},
+        {"CREATE NODEGROUP GX ON NODES (0 TO 7)", KVT_STORE_NODE_NOT_DEFINED, "3"},
+        {"CREATE DATABASE PARTITION GROUP GX ON DBPARTITIONNUMS (2, 999)", KVT_STORE_NODE_NOT_DEFINED, "999"},
+        {"CREATE DATABASE PARTITION GROUP G12 ON DBPARTITIONNUMS (0)", KVT_STORE_EXISTS, "G12"},
+        {"CREATE DATABASE PARTITION GROUP KVTCATGROUP", KVT_STORE_EXISTS, "KVTCATGROUP"},
+        {"CREATE TABLESPACE TSX IN NODEGROUP NOSUCH MANAGED BY SYSTEM USING ('tsx')", KVT_STORE_NOT_FOUND, "NOSUCH"},
+        {"CREATE TABLE APP.L (C CLOB(1K), G BLOB(1K)) IN TS12", KVT_STORE_NOT_SUPPORTED, "PARTITIONING KEY"},
+        {"CREATE TABLE APP.L (C CLOB(1K)) IN USERSPACE1", KVT_STORE_NOT_SUPPORTED, "PARTITIONING KEY"},
+        {"CREATE TABLE APP.L (A INTEGER, C CLOB(1K)) PARTITIONING KEY (C)", KVT_STORE_NOT_SUPPORTED, "PARTITIONING KEY"},
+        {"CREATE TABLE APP.L (A INTEGER, V LONG VARCHAR) PARTITIONING KEY (A, V)", KVT_STORE_NOT_SUPPORTED,
+         "PARTITIONING KEY"},
+        {"CREATE TABLE APP.L (A INTEGER, G LONG VARGRAPHIC) IN TS12 PARTITIONING KEY (G)", KVT_STORE_NOT_SUPPORTED,
+         "PARTITIONING KEY"},
+        {"CREATE TABLE APP.L (A INTEGER) PARTITIONING KEY (B)", KVT_STORE_COLUMN_NOT_FOUND, "B"},
+        {"CREATE TABLE APP.L (A INTEGER, B INTEGER) PARTITIONING KEY (A, B, A)", KVT_STORE_COLUMN_EXISTS, "A"},
+        {"DROP DATABASE PARTITION GROUP KVTDEFAULTGROUP", KVT_STORE_CATALOG_READ_ONLY, "KVTDEFAULTGROUP"},
+        {"DROP NODEGROUP KVTCATGROUP", KVT_STORE_CATALOG_READ_ONLY, "KVTCATGROUP"},
+        {"DROP DATABASE PARTITION GROUP NOSUCH", KVT_STORE_NOT_FOUND, "NOSUCH"},
+        {"DROP DATABASE PARTITION GROUP G12", KVT_STORE_SCHEMA_NOT_EMPTY, "G12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const cattest::Outcome o = run(c.statement);
+        EXPECT_EQ(o.code, c.code);
+        ASSERT_FALSE(o.tokens.empty());
+        EXPECT_EQ(o.tokens[0], c.token);
+    }
+    restart();
+    // Nothing of the refused statements is left: their names are free.
+    ok("CREATE DATABASE PARTITION GROUP GX ON DBPARTITIONNUMS (0 TO 2)");
+    ok("CREATE TABLE APP.L (A INTEGER, C CLOB(1K)) IN TS12");
+    EXPECT_EQ(partitioning("APP", "L").nodes, (std::vector<int16_t>{1, 2}));
+    uint16_t pool = 0, table = 0;
+    EXPECT_FALSE(find("APP", "NONE", &pool, &table));
+}
+
+}  // namespace
