@@ -1,10 +1,12 @@
-// CREATE and DROP DATABASE PARTITION GROUP, and the partitioning key of a
-// new table (its group's nodes decide whether a table needs one).
+// CREATE and DROP DATABASE PARTITION GROUP, a group's new map, and the
+// partitioning key of a new table (its group's nodes decide whether a table
+// needs one).
 #include <algorithm>
 #include <set>
 
 #include "ddlexecutor.h"
 #include "partitionmaps.h"
+#include "sqld.h"
 #include "sqlk.h"
 #include "sqlv.h"
 
@@ -64,13 +66,65 @@ void createPartitionGroup(Unit& u, const CreatePartitionGroup& s) {
 void dropPartitionGroup(Unit& u, const std::string& name) {
     const catalog::PartitionGroupInfo* g = u.snap().group(name);
     if (!g) refuse(KVT_STORE_NOT_FOUND, {name, "DATABASE PARTITION GROUP"});
-    if (catalog::isSystemGroup(name)) refuse(KVT_STORE_CATALOG_READ_ONLY, {name});
+    if (catalog::isSystemGroup(name)) refuse(KVT_STORE_SCHEMA_NOT_EMPTY, {name, "DATABASE"});
     for (const auto& [space, ts] : u.snap().tableSpaces)
         if (ts.nodeGroup == name) refuse(KVT_STORE_SCHEMA_NOT_EMPTY, {name, space});
     const int64_t mapId = g->mapId;
     u.removeWhere(Id::CATALOG_NODEGROUPS, {{"NGNAME", name}});
     u.removeWhere(Id::CATALOG_NODEGROUPDEF, {{"NGNAME", name}});
     u.removeWhere(Id::CATALOG_PARTITIONMAPS, {{"PMAP_ID", mapId}});
+}
+
+namespace {
+
+[[noreturn]] void mapRefused(const std::string& group, const std::string& why) {
+    refuse(KVT_STORE_MAP_REFUSED, {group, why});
+}
+
+// Whether the table holds a row (its lock taken first: no writer adds one
+// until the unit ends).
+bool holdsRows(Unit& u, const catalog::TableInfo& t) {
+    lockTable(u, t);
+    SQLD_TCB* tcb = nullptr;
+    check(u.catalog.fix(t.poolId, t.tableId, &tcb, u.agent));
+    SQLD_SCAN* scan = nullptr;
+    int rc = sqldScanOpen(u.agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan);
+    SQLD_ROW row;
+    if (rc == 0) {
+        rc = sqldRowFetch(scan, &row);
+        sqldmclo(scan);
+    }
+    u.catalog.unfix(tcb);
+    if (rc != 0 && rc != SQLD_NO_MORE_ROWS) check(rc);
+    return rc == 0;
+}
+
+}  // namespace
+
+void setGroupMap(Unit& u, const std::string& name, const std::vector<uint16_t>& map) {
+    const catalog::PartitionGroupInfo* g = u.snap().group(name);
+    if (!g) refuse(KVT_STORE_NOT_FOUND, {name, "DATABASE PARTITION GROUP"});
+    if (map.size() != catalog::kMapBuckets)
+        mapRefused(name, "the map holds " + std::to_string(map.size()) + " node numbers, not 4096");
+    for (uint16_t node : map)
+        if (!std::binary_search(g->nodes.begin(), g->nodes.end(), node))
+            mapRefused(name, "node " + std::to_string(node) + " is not a node of the group");
+    for (const auto& [key, table] : u.snap().tables)
+        if (u.snap().groupOf(*table) == g && holdsRows(u, *table))
+            mapRefused(name, "table " + table->schema + "." + table->name + " of the group holds rows");
+    const std::string group = g->name;
+    const int64_t mapId = g->mapId;
+    const std::vector<uint16_t> nodes = g->nodes;
+    u.removeWhere(Id::CATALOG_PARTITIONMAPS, {{"PMAP_ID", mapId}});
+    catalog::insertMapRows(mapId, map, [&](Id id, const catalog::Row& r) {
+        u.insert(id, r);
+        return 0;
+    });
+    for (uint16_t node : nodes) {
+        const bool used = std::find(map.begin(), map.end(), node) != map.end();
+        u.updateWhere(Id::CATALOG_NODEGROUPDEF, {{"IN_USE", std::string(used ? "Y" : "N")}},
+                      {{"NGNAME", group}, {"NODENUM", int64_t{node}}});
+    }
 }
 
 void requireGroup(Unit& u, const std::string& name) {

@@ -184,8 +184,8 @@ TEST_F(KvtMultiNodePartGroups, WhatNamesAMissingNodeOrCannotBeAKeyIsRefusedAndCh
          "PARTITIONING KEY"},
         {"CREATE TABLE APP.L (A INTEGER) PARTITIONING KEY (B)", KVT_STORE_COLUMN_NOT_FOUND, "B"},
         {"CREATE TABLE APP.L (A INTEGER, B INTEGER) PARTITIONING KEY (A, B, A)", KVT_STORE_COLUMN_EXISTS, "A"},
-        {"DROP DATABASE PARTITION GROUP KVTDEFAULTGROUP", KVT_STORE_CATALOG_READ_ONLY, "KVTDEFAULTGROUP"},
-        {"DROP NODEGROUP KVTCATGROUP", KVT_STORE_CATALOG_READ_ONLY, "KVTCATGROUP"},
+        {"DROP DATABASE PARTITION GROUP KVTDEFAULTGROUP", KVT_STORE_SCHEMA_NOT_EMPTY, "KVTDEFAULTGROUP"},
+        {"DROP NODEGROUP KVTCATGROUP", KVT_STORE_SCHEMA_NOT_EMPTY, "KVTCATGROUP"},
         {"DROP DATABASE PARTITION GROUP NOSUCH", KVT_STORE_NOT_FOUND, "NOSUCH"},
         {"DROP DATABASE PARTITION GROUP G12", KVT_STORE_SCHEMA_NOT_EMPTY, "G12"},
     };
@@ -203,6 +203,64 @@ TEST_F(KvtMultiNodePartGroups, WhatNamesAMissingNodeOrCannotBeAKeyIsRefusedAndCh
     EXPECT_EQ(partitioning("APP", "L").nodes, (std::vector<int16_t>{1, 2}));
     uint16_t pool = 0, table = 0;
     EXPECT_FALSE(find("APP", "NONE", &pool, &table));
+}
+
+TEST_F(KvtMultiNodePartGroups, ANewMapIsTakenWholeOrNotAtAllAndOnlyWhileTheGroupsTablesAreEmpty) {
+    ok("CREATE DATABASE PARTITION GROUP G12 ON DBPARTITIONNUMS (1, 2)");
+    ok("CREATE TABLESPACE TS12 IN DATABASE PARTITION GROUP G12 MANAGED BY SYSTEM USING ('ts12')");
+    ok("CREATE TABLE APP.T (A INTEGER) IN TS12");
+    const auto setMap = [&](const std::string& group, const std::vector<uint16_t>& map) {
+        sqlca ca{};
+        const int code = kvtCatalogSetMap(catalog_, "tester", group.c_str(), map.data(), uint32_t(map.size()), &ca);
+        EXPECT_EQ(code, ca.sqlcode);
+        return cattest::Outcome{code, {}};
+    };
+    std::vector<uint16_t> mine(SQLR_PARTITION_MAP_ENTRIES, 1);
+    for (size_t b = 0; b < mine.size(); b += 3) mine[b] = 2;
+    std::vector<uint16_t> outside = mine, shorter = mine, longer = mine;
+    outside[4095] = 0;
+    shorter.pop_back();
+    longer.push_back(1);
+    const struct {
+        const char* what;
+        std::string group;
+        const std::vector<uint16_t>* map;
+        int32_t code;
+    } refused[] = {
+        {"a node outside the group", "G12", &outside, KVT_STORE_MAP_REFUSED},
+        {"4095 buckets", "G12", &shorter, KVT_STORE_MAP_REFUSED},
+        {"4097 buckets", "G12", &longer, KVT_STORE_MAP_REFUSED},
+        {"no such group", "NOSUCH", &mine, KVT_STORE_NOT_FOUND},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(setMap(r.group, *r.map).code, r.code);
+        EXPECT_TRUE(roundRobin(partitioning("APP", "T").map, {1, 2}));
+    }
+    ASSERT_EQ(setMap("G12", mine).code, 0);
+    restart();
+    const Partitioning p = partitioning("APP", "T");
+    EXPECT_TRUE(std::equal(p.map.begin(), p.map.end(), mine.begin(), mine.end()));
+    EXPECT_EQ(p.nodes, (std::vector<int16_t>{1, 2}));
+    // A map that leaves node 1 out: the table's nodes are those it names.
+    ASSERT_EQ(setMap("G12", std::vector<uint16_t>(SQLR_PARTITION_MAP_ENTRIES, 2)).code, 0);
+    EXPECT_EQ(partitioning("APP", "T").nodes, std::vector<int16_t>{2});
+    // Once a table of the group holds a row the map stays.
+    uint16_t pool = 0, table = 0;
+    ASSERT_TRUE(find("APP", "T", &pool, &table));
+    SQLD_TCB* tcb = nullptr;
+    ASSERT_EQ(sqldFixTCB(agent(0), pool, table, 0, 8, &tcb), 0);
+    int32_t id = 7;
+    SQLD_VALUE v{};
+    v.value = {SQLV_TYPE_INTEGER, 4, 0, 0, &id};
+    SQLD_VALUE* values[] = {&v};
+    uint32_t rid = 0;
+    ASSERT_EQ(sqldRowInsert(agent(0), tcb, values, 1, &rid), 0);
+    ASSERT_EQ(sqldFlushTable(tcb), 0);
+    sqldUnfixTCB(agent(0), tcb);
+    EXPECT_EQ(setMap("G12", mine).code, KVT_STORE_MAP_REFUSED);
+    restart();
+    EXPECT_EQ(partitioning("APP", "T").nodes, std::vector<int16_t>{2});
 }
 
 }  // namespace
