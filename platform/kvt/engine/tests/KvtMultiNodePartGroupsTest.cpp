@@ -2,17 +2,25 @@
 // test instance of three nodes (0, 1, 2) whose kernel block the test thread
 // serves: the groups a database is made with, CREATE and DROP DATABASE
 // PARTITION GROUP, table spaces in a group, partitioning keys, and the
-// load's partition calls answering from the catalog, across a restart.
+// load's partition calls answering from the catalog, across a restart; a
+// group's new map through the catalog and through kvteng set-map run as a
+// program; the map file's reader and its fuzzer's corpus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "CatalogTestSupport.h"
+#include "fuzzcorpus.h"
 #include "kvtnumbers.h"
+#include "mapfile.h"
+#include "mapfilecheck.h"
+#include "programrun.h"
 #include "sqlr.h"
 #include "sqlzkrcb.h"
+#include "targetpaths.h"
 
 namespace {
 
@@ -261,6 +269,103 @@ TEST_F(KvtMultiNodePartGroups, ANewMapIsTakenWholeOrNotAtAllAndOnlyWhileTheGroup
     EXPECT_EQ(setMap("G12", mine).code, KVT_STORE_MAP_REFUSED);
     restart();
     EXPECT_EQ(partitioning("APP", "T").nodes, std::vector<int16_t>{2});
+}
+
+std::string mapText(const std::vector<uint16_t>& map) {
+    std::string text;
+    for (uint16_t n : map) text += std::to_string(n) + "\n";
+    return text;
+}
+
+TEST_F(KvtMultiNodePartGroups, KvtengSetMapRunAsAProgramTakesAWholeFileOfTheGroupsNodesOrNothing) {
+    ok("CREATE DATABASE PARTITION GROUP G12 ON DBPARTITIONNUMS (1, 2)");
+    ok("CREATE TABLESPACE TS12 IN DATABASE PARTITION GROUP G12 MANAGED BY SYSTEM USING ('ts12')");
+    ok("CREATE TABLE APP.T (A INTEGER, B VARCHAR(4)) IN TS12");
+    close();
+    std::vector<uint16_t> mine(SQLR_PARTITION_MAP_ENTRIES, 2);
+    for (size_t b = 0; b < mine.size(); b += 4) mine[b] = 1;
+    std::vector<uint16_t> outside = mine;
+    outside[100] = 0;
+    const std::string good = mapText(mine);
+    const struct {
+        const char* what;
+        std::string group, text;
+        int status;
+        const char* says;
+    } steps[] = {
+        {"4095 numbers", "G12", good.substr(0, good.size() - 2), 2, "4095 node numbers"},
+        {"4097 numbers", "G12", good + "1\n", 2, "more than 4096"},
+        {"a node outside the group", "G12", mapText(outside), 2, "node 0 is not a node of the group"},
+        {"a word", "G12", "x\n" + good, 2, "line 1"},
+        {"a file of 2 MiB", "G12", good + std::string(size_t(2) << 20, ' '), 2, "longer than"},
+        {"no such group", "NOSUCH", good, 2, "-204"},
+        {"the map", "G12", "  " + good, 0, "the map of G12 is set"},
+    };
+    int files = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::string file = scratch_.file("map" + std::to_string(++files));
+        std::ofstream(file, std::ios::binary) << step.text;
+        const zqtest::ProgramEnd end =
+            zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "set-map", folder_, step.group, file}, {});
+        EXPECT_EQ(end.status, step.status) << end.err;
+        EXPECT_NE((end.out + end.err).find(step.says), std::string::npos) << end.out << end.err;
+        if (step.status != 0) {
+            open();
+            EXPECT_TRUE(roundRobin(partitioning("APP", "T").map, {1, 2}));
+            close();
+        }
+    }
+    const zqtest::ProgramEnd missing =
+        zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "set-map", folder_, "G12", scratch_.file("none")}, {});
+    EXPECT_EQ(missing.status, 2);
+    open();
+    const Partitioning p = partitioning("APP", "T");
+    EXPECT_TRUE(std::equal(p.map.begin(), p.map.end(), mine.begin(), mine.end()));
+    EXPECT_EQ(p.nodes, (std::vector<int16_t>{1, 2}));
+}
+
+TEST(KvtMultiNodeMapFile, TheReaderTakesExactly4096NodeNumbersOrNothing) {
+    std::string good;
+    for (int b = 0; b < 4096; ++b) good += std::to_string(b % 1000) + (b % 7 ? " " : ",\r\n\t");
+    const struct {
+        const char* what;
+        std::string text;
+        bool accepted;
+        const char* says;
+    } cases[] = {
+        {"every separator, 0 to 999", good, true, ""},
+        {"leading zeros", "0007" + good.substr(1), true, ""},
+        {"five digits", "00007" + good.substr(1), false, "line 1"},
+        {"1000", "1000" + good.substr(1), false, "line 1"},
+        {"a sign", "+0" + good.substr(1), false, "line 1"},
+        {"a word on line 2", "0\nzero\n" + good, false, "line 2"},
+        {"a number glued to a word", "12ab" + good.substr(1), false, "line 1"},
+        {"one number short", good.substr(0, good.rfind(' ')), false, "4095 node numbers"},
+        {"one number more", good + " 5", false, "more than 4096"},
+        {"empty", "", false, "0 node numbers"},
+        {"past the bound", good + std::string(kvt::part::kMapFileMaxBytes, '\n'), false, "longer than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint16_t> nodes{1, 2, 3};
+        std::string why;
+        EXPECT_EQ(kvt::part::readMapFile(c.text, nodes, why), c.accepted);
+        EXPECT_EQ(nodes.size(), c.accepted ? 4096u : 0u);
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        if (c.accepted) EXPECT_EQ(nodes[999], 999);
+    }
+}
+
+TEST(KvtMultiNodeMapFileFuzzCorpus, EveryInputKeepsTheReadersRules) {
+    int accepted = 0, refused = 0;
+    for (const auto& input : zqtest::corpusInputs(std::string(ZQ_FUZZ_CORPUS) + "/mapfile")) {
+        const MapFileCheck result = checkMapFileInput(input.data.data(), input.data.size());
+        EXPECT_EQ(result.failure, "") << input.name;
+        ++(result.accepted ? accepted : refused);
+    }
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace
