@@ -47,6 +47,12 @@ int kvtCatalogExecute(KVT_CATALOG* catalog, const char* authid, const char* stat
 // and leaves the unit going. Without a log as kvtCatalogExecute.
 int kvtCatalogExecuteInUnit(KVT_CATALOG* catalog, struct sqle_agent_privatecb* agent, const char* authid,
                             const char* statement, struct sqlca* ca);
+// Installs `count` node numbers as the partitioning map of partition group
+// `group` (kvteng set-map), a unit of the catalog's own: the map stays as it
+// was unless they are 4096 nodes of the group and no table of the group
+// holds a row (-2090 with the group and why; -204 for no such group).
+int kvtCatalogSetMap(KVT_CATALOG* catalog, const char* authid, const char* group, const uint16_t* map,
+                     uint32_t count, struct sqlca* ca);
 
 // Checks a database offline: every page of the catalog's tables and of
 // every table it names through the page store's checked reads (checksum,
@@ -100,6 +106,7 @@ typedef struct KVT_CATALOG_COLUMN_INFO {
     int64_t length;
     int16_t scale;
     uint8_t nullable;
+    uint16_t partitionKeySeq;  // its place in the partitioning key, from 1; 0 none
 } KVT_CATALOG_COLUMN_INFO;
 typedef struct KVT_CATALOG_INDEX_INFO {
     char schema[129];

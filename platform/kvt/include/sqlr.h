@@ -301,9 +301,11 @@ int sqlr_turnoff_constr(struct sqle_agent_privatecb* agent, const sqlr_name* use
 int sqlrLoadSetConstCheckedGen(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
                                char tableKind2);
 
-// The partitioning of a table, as a database of one partition (node 0)
-// answers it: a map of SQLR_PARTITION_MAP_ENTRIES entries, every one node
-// 0, map id 0; the table's nodes, node 0; no partitioning key columns.
+// The partitioning of a table, from the catalog: the map of
+// SQLR_PARTITION_MAP_ENTRIES node numbers of its table space's partition
+// group and the map's id; the nodes that map names, ascending (more than
+// `capacity`: SQLO_AREA_TOO_SMALL with the count set); the number of its
+// partitioning key's columns.
 #define SQLR_PARTITION_MAP_ENTRIES 4096
 int sqlrLoadGetPartitionMap(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
                             const sqlrg_pd* descriptor, int16_t* map, int16_t* mapId, int32_t* mapBytes,

@@ -508,6 +508,15 @@ struct CreateBufferPool {
 enum class BufferPoolChange : uint8_t { Size, ExtendedStorage, AddNodeGroup, BlockPages };
 // ALTER BUFFERPOOL name [IMMEDIATE|DEFERRED] [DBPARTITIONNUM n] SIZE n |
 // [NOT] EXTENDED STORAGE | ADD NODEGROUP name | NUMBLOCKPAGES n [BLOCKSIZE m]
+// CREATE DATABASE PARTITION GROUP name [ON ALL DBPARTITIONNUMS |
+// ON DBPARTITIONNUMS (n [TO m], ...)]; NODEGROUP for DATABASE PARTITION GROUP.
+struct CreatePartitionGroup {
+    std::string name;
+    std::vector<PartitionRange> partitions;  // empty: every node of the instance
+    SourcePos pos;
+    bool operator==(const CreatePartitionGroup&) const = default;
+};
+
 struct AlterBufferPool {
     std::string name;
     BufferPoolChange change = BufferPoolChange::Size;
@@ -580,6 +589,7 @@ enum class ObjectKind : uint8_t {
     SpecificFunction,
     SpecificMethod,
     SpecificProcedure,
+    PartitionGroup,
 };
 
 // COMMENT ON kind name IS 'text'. A column or constraint is named by
@@ -703,6 +713,6 @@ struct RecreateView {
 using Statement = std::variant<CreateTable, CreateSummaryTable, AlterTable, CreateIndex, CreateTableSpace,
                                AlterTableSpace, CreateBufferPool, AlterBufferPool, CreateSchema, CreateView,
                                CreateTrigger, CreateType, CommentOn, Rename, GrantRevoke, SetIntegrity, Drop,
-                               EndUnitOfWork, CreateRoutine, RecreateView>;
+                               EndUnitOfWork, CreateRoutine, RecreateView, CreatePartitionGroup>;
 
 }  // namespace kvt::sqlfront

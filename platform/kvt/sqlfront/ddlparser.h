@@ -134,6 +134,7 @@ private:
     TableSpaceAlteration tableSpaceAlteration();
     Statement createBufferPool(SourcePos pos);
     Statement alterBufferPool(SourcePos pos);
+    Statement createPartitionGroup(SourcePos pos);
     int64_t pageSize();
     std::optional<bool> immediateOrDeferred();
 

@@ -28,6 +28,7 @@ public:
     void quoted(std::string_view characters, char quote = '\'');
     void integer(int64_t n);
     void number(double n);
+    void partitions(const std::vector<PartitionRange>& ranges);
     void pageSize(int64_t bytes);
 
     void operator()(const CreateTable& s);
@@ -38,6 +39,7 @@ public:
     void operator()(const AlterTableSpace& s);
     void operator()(const CreateBufferPool& s);
     void operator()(const AlterBufferPool& s);
+    void operator()(const CreatePartitionGroup& s);
     void operator()(const CreateSchema& s);
     void operator()(const CreateView& s);
     void operator()(const CreateTrigger& s);

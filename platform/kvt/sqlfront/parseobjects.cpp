@@ -346,6 +346,7 @@ constexpr DropTarget kDropTargets[] = {
     {.word = "TABLESPACES", .kind = ObjectKind::TableSpace, .qualified = false},
     {.word = "SCHEMA", .kind = ObjectKind::Schema, .qualified = false},
     {.word = "BUFFERPOOL", .kind = ObjectKind::BufferPool, .qualified = false},
+    {.word = "NODEGROUP", .kind = ObjectKind::PartitionGroup, .qualified = false},
 };
 
 }  // namespace
@@ -357,12 +358,12 @@ Statement Parser::drop(SourcePos pos) {
     d.pos = pos;
     const DropTarget* target = nullptr;
     for (const DropTarget& t : kDropTargets) {
-        if (accept(t.word)) {
+        if (accept(t.word) || (t.kind == ObjectKind::PartitionGroup && acceptWords({"DATABASE", "PARTITION", "GROUP"}))) {
             target = &t;
             break;
         }
     }
-    if (target == nullptr) fail("TABLE, INDEX, VIEW, TRIGGER, PACKAGE, TABLESPACE, SCHEMA or BUFFERPOOL");
+    if (target == nullptr) fail("TABLE, INDEX, VIEW, TRIGGER, PACKAGE, TABLESPACE, SCHEMA, BUFFERPOOL or DATABASE PARTITION GROUP");
     d.kind = target->kind;
     do {
         if (target->qualified) {

@@ -283,6 +283,7 @@ Statement Parser::create() {
         return createTableSpace(pos, TableSpaceKind::SystemTemporary);
     if (acceptWords({"USER", "TEMPORARY", "TABLESPACE"})) return createTableSpace(pos, TableSpaceKind::UserTemporary);
     if (accept("BUFFERPOOL")) return createBufferPool(pos);
+    if (accept("NODEGROUP") || acceptWords({"DATABASE", "PARTITION", "GROUP"})) return createPartitionGroup(pos);
     if (accept("SCHEMA")) return createSchema(pos);
     if (accept("VIEW")) return createView(pos);
     if (accept("TRIGGER")) return createTrigger(pos);
@@ -290,7 +291,8 @@ Statement Parser::create() {
     if (accept("FUNCTION")) return createRoutine(pos, RoutineKind::Function);
     if (accept("PROCEDURE")) return createRoutine(pos, RoutineKind::Procedure);
     if (acceptWords({"DISTINCT", "TYPE"})) return createType(pos, true);
-    fail("TABLE, SUMMARY TABLE, [UNIQUE] INDEX, TABLESPACE, BUFFERPOOL, SCHEMA, VIEW, TRIGGER, TYPE, FUNCTION or PROCEDURE");
+    fail("TABLE, SUMMARY TABLE, [UNIQUE] INDEX, TABLESPACE, BUFFERPOOL, DATABASE PARTITION GROUP, SCHEMA, VIEW, TRIGGER, TYPE, "
+         "FUNCTION or PROCEDURE");
 }
 
 ParseResult parseStatement(std::string_view text) {

@@ -135,6 +135,21 @@ bool Parser::droppedTableRecovery() {
     return false;
 }
 
+// CREATE DATABASE PARTITION GROUP (or NODEGROUP) name [ON ALL
+// DBPARTITIONNUMS | ON DBPARTITIONNUMS (n [TO m], ...)].
+Statement Parser::createPartitionGroup(SourcePos pos) {
+    CreatePartitionGroup g;
+    g.pos = pos;
+    g.name = name();
+    if (isWord("ON") && isWord("ALL", 1)) {
+        m_at += 2;
+        if (!accept("DBPARTITIONNUMS")) expect("NODES");
+    } else {
+        g.partitions = partitionClause();
+    }
+    return g;
+}
+
 Statement Parser::alterTableSpace(SourcePos pos) {
     AlterTableSpace a;
     a.pos = pos;

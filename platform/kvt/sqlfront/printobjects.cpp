@@ -23,6 +23,7 @@ std::string_view kindWord(ObjectKind kind) {
         case ObjectKind::SpecificFunction: return "SPECIFIC FUNCTION";
         case ObjectKind::SpecificMethod: return "SPECIFIC METHOD";
         case ObjectKind::SpecificProcedure: return "SPECIFIC PROCEDURE";
+        case ObjectKind::PartitionGroup: return "DATABASE PARTITION GROUP";
     }
     return "";
 }
@@ -81,17 +82,28 @@ void Printer::containerGroup(const ContainerGroup& g) {
         }
     }
     m_out += ')';
-    if (g.partitions.empty()) return;
+    partitions(g.partitions);
+}
+
+// [ON DBPARTITIONNUMS (n [TO m], ...)]
+void Printer::partitions(const std::vector<PartitionRange>& ranges) {
+    if (ranges.empty()) return;
     m_out += " ON DBPARTITIONNUMS (";
-    for (size_t i = 0; i < g.partitions.size(); ++i) {
+    for (size_t i = 0; i < ranges.size(); ++i) {
         if (i > 0) m_out += ", ";
-        integer(g.partitions[i].first);
-        if (g.partitions[i].last != g.partitions[i].first) {
+        integer(ranges[i].first);
+        if (ranges[i].last != ranges[i].first) {
             m_out += " TO ";
-            integer(g.partitions[i].last);
+            integer(ranges[i].last);
         }
     }
     m_out += ')';
+}
+
+void Printer::operator()(const CreatePartitionGroup& s) {
+    m_out += "CREATE DATABASE PARTITION GROUP ";
+    name(s.name);
+    partitions(s.partitions);
 }
 
 void Printer::operator()(const CreateTableSpace& s) {

@@ -46,6 +46,9 @@ void drop(Executor& ex, const Drop& d) {
             case ObjectKind::Package: dropPackage(ex, n); break;
             case ObjectKind::Trigger: dropTrigger(ex, n); break;
             case ObjectKind::Schema: dropSchema(ex, n.name); break;
+            case ObjectKind::PartitionGroup:
+                notSupported("DROP DATABASE PARTITION GROUP", ex.dialect().storeName());
+                break;
             default: notSupported("DROP of this kind of object", ex.dialect().storeName());
         }
     }
@@ -82,6 +85,7 @@ void run(Executor& ex, const Statement& statement) {
                    [&](const RecreateView& s) { recreateView(ex, s); },
                    [&](const CreateSummaryTable&) { notSupported("CREATE SUMMARY TABLE", store); },
                    [&](const CreateType&) { notSupported("CREATE TYPE", store); },
+                   [&](const CreatePartitionGroup&) { notSupported("CREATE DATABASE PARTITION GROUP", store); },
                    [&](const auto&) { notSupported("this statement", store); },
                },
                statement);

@@ -7,6 +7,7 @@
 
 #include "dmdatabase.h"
 #include "kvtcatalog.h"
+#include "partitionmaps.h"
 #include "sqlidentifier.h"
 #include "sqlt.h"
 #include "table.h"
@@ -84,6 +85,18 @@ struct Seeder {
         }
         return 0;
     }
+    // The groups every database has: the catalog node's and every node's.
+    int groups() {
+        const std::vector<uint16_t> every = instanceNodes();
+        const std::vector<uint16_t> catalogOnly{catalogNode()};
+        int64_t mapId = 0;
+        for (const auto& [name, nodes] : {std::pair{kCatalogGroup, &catalogOnly}, std::pair{kDefaultGroup, &every},
+                                          std::pair{kTempGroup, &every}})
+            if (int rc = insertGroupRows({std::string(name), "SYSJQZ", made, mapId++, *nodes, defaultMap(*nodes)},
+                                         [&](Id id, const Row& r) { return catalog.insert(id, r); }))
+                return rc;
+        return 0;
+    }
     int rest() {
         if (int rc = catalog.insert(Id::CATALOG_BUFFERPOOLS,
                                     row(Id::CATALOG_BUFFERPOOLS, {{"BPNAME", std::string("KVTDEFAULTBP")},
@@ -97,6 +110,7 @@ struct Seeder {
                                                                                         {"DEFINER", std::string("SYSJQZ")},
                                                                                         {"CREATE_TIME", made}})))
                 return rc;
+        if (int rc = groups()) return rc;
         for (const sqlfront::TypeSpelling& s : sqlfront::typeSpellings()) {
             if (sqlfront::typeWriting(s.valueType).name != s.spelling) continue;  // one row per type
             if (int rc = catalog.insert(Id::CATALOG_DATATYPES, row(Id::CATALOG_DATATYPES,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "catalog.h"
 #include "ddlexecutor.h"
@@ -87,6 +88,13 @@ extern "C" KVT_EXPORT int kvtCatalogExecuteInUnit(KVT_CATALOG* catalog, struct s
                                                   const char* authid, const char* statement, struct sqlca* ca) {
     if (!catalog || !agent || !statement || !ca) return SQLB_REQUEST_NOT_VALID;
     return kvt::ddl::execute(*catalog->catalog, agent, authid ? authid : "", statement, *ca);
+}
+
+extern "C" KVT_EXPORT int kvtCatalogSetMap(KVT_CATALOG* catalog, const char* authid, const char* group,
+                                           const uint16_t* map, uint32_t count, struct sqlca* ca) {
+    if (!catalog || !group || (!map && count) || !ca) return SQLB_REQUEST_NOT_VALID;
+    const std::vector<uint16_t> nodes(map, map + count);
+    return kvt::ddl::setMap(*catalog->catalog, authid ? authid : "", group, nodes, *ca);
 }
 
 extern "C" KVT_EXPORT int kvtCatalogSnapshotTake(KVT_CATALOG* catalog, KVT_CATALOG_SNAPSHOT** snapshot) {
@@ -246,6 +254,8 @@ extern "C" KVT_EXPORT int kvtCatalogSnapshotColumnAt(const KVT_CATALOG_SNAPSHOT*
     info->length = c.length;
     info->scale = c.scale;
     info->nullable = c.nullable ? 1 : 0;
+    const auto key = std::find(t->partitionKey.begin(), t->partitionKey.end(), column);
+    info->partitionKeySeq = key == t->partitionKey.end() ? 0 : uint16_t(key - t->partitionKey.begin() + 1);
     return 0;
 }
 

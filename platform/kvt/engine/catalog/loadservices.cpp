@@ -266,21 +266,35 @@ extern "C" KVT_EXPORT int sqlrLoadGetPartitionMap(struct sqle_agent_privatecb* a
                                                   const sqlr_name* schema, const sqlrg_pd*, int16_t* map,
                                                   int16_t* mapId, int32_t* mapBytes, struct sqlca* ca) {
     if (!map || !mapId || !mapBytes) return SQLB_REQUEST_NOT_VALID;
-    if (!findTable(agent, textOf(schema), textOf(table)).table)
-        return notFound(ca, textOf(schema) + "." + textOf(table), "TABLE");
-    std::memset(map, 0, SQLR_PARTITION_MAP_ENTRIES * sizeof *map);  // every hash to node 0
-    *mapId = 0;
+    const Found f = findTable(agent, textOf(schema), textOf(table));
+    if (!f.table) return notFound(ca, textOf(schema) + "." + textOf(table), "TABLE");
+    const PartitionGroupInfo* g = f.snapshot->groupOf(*f.table);
+    if (!g) return notFound(ca, textOf(schema) + "." + textOf(table), "DATABASE PARTITION GROUP");
+    for (size_t b = 0; b < SQLR_PARTITION_MAP_ENTRIES; ++b) map[b] = int16_t(g->map[b]);
+    *mapId = g->mapId;
     *mapBytes = int32_t(SQLR_PARTITION_MAP_ENTRIES * sizeof *map);
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqlrLoadGetNodeInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, int16_t,
-                                              int16_t* nodes, uint32_t capacity, int32_t* count, struct sqlca* ca) {
+// The nodes that the map names (where the table's rows are), ascending: the
+// map of `mapId`, else the map of the table's group.
+extern "C" KVT_EXPORT int sqlrLoadGetNodeInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor,
+                                              int16_t mapId, int16_t* nodes, uint32_t capacity, int32_t* count,
+                                              struct sqlca* ca) {
     std::shared_ptr<const Snapshot> keep;
-    if (!tableOf(agent, descriptor, keep)) return notFound(ca, "", "TABLE");
-    if (!nodes || !count || capacity < 1) return SQLB_REQUEST_NOT_VALID;
-    nodes[0] = 0;
-    *count = 1;
+    const TableInfo* t = tableOf(agent, descriptor, keep);
+    if (!t) return notFound(ca, "", "TABLE");
+    if (!nodes || !count) return SQLB_REQUEST_NOT_VALID;
+    const PartitionGroupInfo* g = keep->groupOf(*t);
+    for (const auto& [name, group] : keep->groups)
+        if (group.mapId == mapId) g = &group;
+    if (!g) return notFound(ca, t->schema + "." + t->name, "DATABASE PARTITION GROUP");
+    std::vector<uint16_t> used(g->map);
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    *count = int32_t(used.size());
+    if (used.size() > capacity) return SQLO_AREA_TOO_SMALL;
+    for (size_t i = 0; i < used.size(); ++i) nodes[i] = int16_t(used[i]);
     return 0;
 }
 
@@ -288,9 +302,9 @@ extern "C" KVT_EXPORT int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* ag
                                                  const sqlr_name* schema, const sqlrg_pd*, uint16_t* count,
                                                  struct sqlca* ca) {
     if (!count) return SQLB_REQUEST_NOT_VALID;
-    if (!findTable(agent, textOf(schema), textOf(table)).table)
-        return notFound(ca, textOf(schema) + "." + textOf(table), "TABLE");
-    *count = 0;  // one partition: no partitioning key
+    const Found f = findTable(agent, textOf(schema), textOf(table));
+    if (!f.table) return notFound(ca, textOf(schema) + "." + textOf(table), "TABLE");
+    *count = uint16_t(f.table->partitionKey.size());
     return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "snapshot.h"
 
+#include <algorithm>
+
 #include "ddltypes.h"
+#include "partitionmaps.h"
 #include "tableobjects.h"
 
 namespace kvt::catalog {
@@ -56,6 +59,7 @@ bool addTableSpaces(Snapshot& s, std::string* why) {
         ts.extentSize = uint32_t(f.num("EXTENTSIZE"));
         ts.prefetchSize = uint32_t(f.num("PREFETCHSIZE"));
         ts.bufferPoolId = uint16_t(f.num("BUFFERPOOLID"));
+        ts.nodeGroup = f.str("NGNAME");
         s.tableSpaces[ts.name] = ts;
     }
     const PageTable& c = pageTable(Id::CATALOG_CONTAINERS);
@@ -69,9 +73,48 @@ bool addTableSpaces(Snapshot& s, std::string* why) {
     return true;
 }
 
+// The groups with their nodes and maps; a map piece that does not read,
+// or a group without all 16, is a fault.
+bool addGroups(Snapshot& s, std::string* why) {
+    const PageTable& g = pageTable(Id::CATALOG_NODEGROUPS);
+    std::map<int64_t, PartitionGroupInfo*> byMap;
+    for (const StoredRow& r : s.rows(Id::CATALOG_NODEGROUPS)) {
+        Fields f{g, r.values};
+        PartitionGroupInfo& info = s.groups[f.str("NGNAME")];
+        info.name = f.str("NGNAME");
+        info.mapId = int16_t(f.num("PMAP_ID"));
+        info.map.assign(kMapBuckets, 0);
+        byMap[info.mapId] = &info;
+    }
+    const PageTable& d = pageTable(Id::CATALOG_NODEGROUPDEF);
+    for (const StoredRow& r : s.rows(Id::CATALOG_NODEGROUPDEF)) {
+        Fields f{d, r.values};
+        auto it = s.groups.find(f.str("NGNAME"));
+        if (it == s.groups.end()) return *why = "a node row names partition group " + f.str("NGNAME"), false;
+        it->second.nodes.push_back(uint16_t(f.num("NODENUM")));
+    }
+    std::map<int64_t, size_t> pieces;
+    const PageTable& m = pageTable(Id::CATALOG_PARTITIONMAPS);
+    for (const StoredRow& r : s.rows(Id::CATALOG_PARTITIONMAPS)) {
+        Fields f{m, r.values};
+        auto it = byMap.find(f.num("PMAP_ID"));
+        const int64_t piece = f.num("PIECE");
+        if (it == byMap.end() || piece < 0 || size_t(piece) >= kMapPieces ||
+            !readMapPiece(f.str("NODES"), it->second->map.data() + size_t(piece) * kBucketsPerPiece))
+            return *why = "partitioning map " + std::to_string(f.num("PMAP_ID")) + " does not read", false;
+        ++pieces[f.num("PMAP_ID")];
+    }
+    for (auto& [name, info] : s.groups) {
+        std::sort(info.nodes.begin(), info.nodes.end());
+        if (pieces[info.mapId] != kMapPieces) return *why = "partition group " + name + " lacks a map", false;
+    }
+    return true;
+}
+
 bool addColumns(Snapshot& s, std::map<std::pair<std::string, std::string>, TableInfo>& byName, std::string* why) {
     const PageTable& t = pageTable(Id::CATALOG_COLUMNS);
     std::map<std::pair<std::string, std::string>, std::map<int64_t, ColumnInfo>> columns;
+    std::map<std::pair<std::string, std::string>, std::map<int64_t, uint16_t>> keys;  // PARTKEYSEQ, COLNO
     for (const StoredRow& r : s.rows(Id::CATALOG_COLUMNS)) {
         Fields f{t, r.values};
         const auto key = std::make_pair(f.str("TABSCHEMA"), f.str("TABNAME"));
@@ -93,6 +136,7 @@ bool addColumns(Snapshot& s, std::map<std::pair<std::string, std::string>, Table
         c.dimension = int16_t(isNull(f["DIMENSION"]) ? 0 : f.num("DIMENSION"));
         if (!isNull(f["DEFAULT"])) c.defaultText = f.str("DEFAULT");
         c.expression = f.str("TEXT");
+        if (!isNull(f["PARTKEYSEQ"])) keys[key][f.num("PARTKEYSEQ")] = uint16_t(f.num("COLNO"));
         columns[key][f.num("COLNO")] = std::move(c);
     }
     for (auto& [key, table] : byName) {
@@ -102,6 +146,11 @@ bool addColumns(Snapshot& s, std::map<std::pair<std::string, std::string>, Table
             table.columns.push_back(std::move(column));
         }
         if (table.columns.empty()) return *why = "table " + key.first + "." + key.second + " has no columns", false;
+        for (const auto& [seq, column] : keys[key]) {
+            if (column >= table.columns.size())
+                return *why = "table " + key.first + "." + key.second + " has a key column it lacks", false;
+            table.partitionKey.push_back(column);
+        }
         kvt::lob::describeColumnLists(table);
     }
     return true;
@@ -206,12 +255,20 @@ const BufferPoolInfo* Snapshot::bufferPool(uint16_t id) const {
     return nullptr;
 }
 const std::vector<StoredRow>& Snapshot::rows(CatalogTableId id) const { return stored[indexOf(id)]; }
+const PartitionGroupInfo* Snapshot::group(const std::string& name) const {
+    auto it = groups.find(name);
+    return it == groups.end() ? nullptr : &it->second;
+}
+const PartitionGroupInfo* Snapshot::groupOf(const TableInfo& table) const {
+    const TableSpaceInfo* ts = tableSpace(table.poolId);
+    return ts ? group(ts->nodeGroup) : nullptr;
+}
 
 std::shared_ptr<const Snapshot> buildSnapshot(std::vector<std::vector<StoredRow>> stored, std::string* why) {
     auto s = std::make_shared<Snapshot>();
     s->stored = std::move(stored);
     s->stored.resize(pageTables().size());
-    if (!addTableSpaces(*s, why)) return nullptr;
+    if (!addTableSpaces(*s, why) || !addGroups(*s, why)) return nullptr;
     const PageTable& b = pageTable(Id::CATALOG_BUFFERPOOLS);
     for (const StoredRow& r : s->rows(Id::CATALOG_BUFFERPOOLS)) {
         Fields f{b, r.values};

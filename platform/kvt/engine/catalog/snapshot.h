@@ -61,6 +61,7 @@ struct TableInfo {
     std::vector<uint16_t> lobColumnList, longColumnList, dimensionColumns;
     std::vector<SQLD_LOB_COLUMN> lobColumns;
     uint32_t rowId = 0;            // its row of TABLES: the catalog-row lock's name
+    std::vector<uint16_t> partitionKey;  // its partitioning key's columns (places in columns), in key order
 };
 
 struct ContainerInfo {
@@ -76,7 +77,17 @@ struct TableSpaceInfo {
     char dataType = 'A';
     uint32_t pageSize = 4096, extentSize = 32, prefetchSize = 32;
     uint16_t bufferPoolId = 1;
+    std::string nodeGroup;  // its database partition group
     std::vector<ContainerInfo> containers;
+};
+
+// A database partition group: its nodes in ascending order and its map of
+// 4096 buckets (partitionmaps.h).
+struct PartitionGroupInfo {
+    std::string name;
+    int16_t mapId = 0;
+    std::vector<uint16_t> nodes;
+    std::vector<uint16_t> map;
 };
 
 struct BufferPoolInfo {
@@ -104,6 +115,9 @@ public:
     const BufferPoolInfo* bufferPool(const std::string& name) const;
     const BufferPoolInfo* bufferPool(uint16_t id) const;
     bool hasSchema(const std::string& name) const { return schemas.count(name) != 0; }
+    const PartitionGroupInfo* group(const std::string& name) const;
+    // The group of a table's table space (null when the catalog names none).
+    const PartitionGroupInfo* groupOf(const TableInfo& table) const;
     // The stored rows of a catalog table.
     const std::vector<StoredRow>& rows(CatalogTableId id) const;
 
@@ -112,6 +126,7 @@ public:
     std::map<std::string, TableSpaceInfo> tableSpaces;
     std::map<std::string, BufferPoolInfo> bufferPools;
     std::map<std::string, std::string> schemas;  // name, definer
+    std::map<std::string, PartitionGroupInfo> groups;
     std::vector<std::vector<StoredRow>> stored;  // by page table, in pageTables() order
 };
 

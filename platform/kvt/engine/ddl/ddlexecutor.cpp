@@ -38,6 +38,7 @@ void drop(Unit& u, const Drop& s) {
             case ObjectKind::Schema: dropSchema(u, n.name); break;
             case ObjectKind::BufferPool: dropBufferPool(u, n.name); break;
             case ObjectKind::Index: dropIndex(u, n); break;
+            case ObjectKind::PartitionGroup: dropPartitionGroup(u, n.name); break;
             default: notSupported(dropClause(s.kind));
         }
 }
@@ -49,6 +50,7 @@ void run(Unit& u, const Statement& statement) {
             if constexpr (std::is_same_v<T, CreateTable>) createTable(u, s);
             else if constexpr (std::is_same_v<T, CreateTableSpace>) createTableSpace(u, s);
             else if constexpr (std::is_same_v<T, CreateBufferPool>) createBufferPool(u, s);
+            else if constexpr (std::is_same_v<T, CreatePartitionGroup>) createPartitionGroup(u, s);
             else if constexpr (std::is_same_v<T, CommentOn>) commentOn(u, s);
             else if constexpr (std::is_same_v<T, CreateSchema>) createSchema(u, s);
             else if constexpr (std::is_same_v<T, Drop>) drop(u, s);
@@ -163,8 +165,10 @@ int answer(const Refusal& r, sqlca& ca) {
 
 // The statement as part of the agent's unit: its rows are the unit's, its
 // snapshot the unit's until the commit publishes it.
-int inUnit(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid,
-           const Statement& statement, sqlca& ca) {
+using Body = std::function<void(Unit&)>;
+
+int inUnit(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid, const Body& body,
+           sqlca& ca) {
     if (int rc = catalog.beginDdl(agent)) {
         sqlzRcToSqlca(rc, &ca);
         return ca.sqlcode;
@@ -173,7 +177,7 @@ int inUnit(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::st
     u.agent = agent;
     u.logged = true;
     try {
-        run(u, statement);
+        body(u);
         check(catalog.ddlDone(std::move(u.afterPublish)));
     } catch (const Refusal& r) {
         // The statement's rows go again; the unit goes on.
@@ -184,11 +188,11 @@ int inUnit(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::st
 }
 
 // The statement alone, without a log: rows flushed and the snapshot published at once.
-int alone(catalog::Catalog& catalog, const std::string& authid, const Statement& statement, sqlca& ca) {
+int alone(catalog::Catalog& catalog, const std::string& authid, const Body& body, sqlca& ca) {
     Unit u{catalog, catalog.snapshot(), upper(authid)};
     u.agent = catalog.agent();
     try {
-        run(u, statement);
+        body(u);
         check(catalog.flush());
         std::shared_ptr<const catalog::Snapshot> next;
         check(catalog.load(next));
@@ -215,6 +219,27 @@ int alone(catalog::Catalog& catalog, const std::string& authid, const Statement&
 
 }  // namespace
 
+namespace {
+
+// The body as one statement: of the agent's unit, else a unit of the
+// catalog's own agent ended here (or alone without a log).
+int runBody(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid, const Body& body,
+            sqlca& ca) {
+    if (agent && txn::logging(agent)) return inUnit(catalog, agent, authid, body, ca);
+    std::lock_guard<std::mutex> latch(catalog.ddlLatch());
+    sqle_agent_privatecb* own = catalog.agent();
+    if (!txn::logging(own)) return alone(catalog, authid, body, ca);
+    const int code = inUnit(catalog, own, authid, body, ca);
+    const int rc = code < 0 ? sqlrr_rollback(own, nullptr) : sqlrr_commit(own, nullptr);
+    if (rc && code >= 0) {
+        sqlzRcToSqlca(rc, &ca);
+        return ca.sqlcode;
+    }
+    return code;
+}
+
+}  // namespace
+
 int execute(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid, std::string_view text,
             sqlca& ca) {
     ca = sqlca{};
@@ -223,18 +248,14 @@ int execute(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::s
         fill(ca, parsed.error.sqlCode, {parsed.error.token, parsed.error.following});
         return parsed.error.sqlCode;
     }
-    if (agent && txn::logging(agent)) return inUnit(catalog, agent, authid, *parsed.statement, ca);
-    std::lock_guard<std::mutex> latch(catalog.ddlLatch());
-    sqle_agent_privatecb* own = catalog.agent();
-    if (!txn::logging(own)) return alone(catalog, authid, *parsed.statement, ca);
-    // A unit of the catalog's own agent, ended here.
-    const int code = inUnit(catalog, own, authid, *parsed.statement, ca);
-    const int rc = code < 0 ? sqlrr_rollback(own, nullptr) : sqlrr_commit(own, nullptr);
-    if (rc && code >= 0) {
-        sqlzRcToSqlca(rc, &ca);
-        return ca.sqlcode;
-    }
-    return code;
+    const Statement& statement = *parsed.statement;
+    return runBody(catalog, agent, authid, [&](Unit& u) { run(u, statement); }, ca);
+}
+
+int setMap(catalog::Catalog& catalog, const std::string& authid, const std::string& group,
+           const std::vector<uint16_t>& map, sqlca& ca) {
+    ca = sqlca{};
+    return runBody(catalog, nullptr, authid, [&](Unit& u) { setGroupMap(u, group, map); }, ca);
 }
 
 }  // namespace kvt::ddl

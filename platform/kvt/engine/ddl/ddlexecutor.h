@@ -30,6 +30,14 @@ namespace kvt::ddl {
 int execute(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid, std::string_view text,
             sqlca& ca);
 
+// Installs `map` (4096 node numbers of the group) as the partitioning map
+// of `group`, as a statement of the catalog's own: refused whole, the map
+// unchanged, when the group does not exist (-204), when the map is not 4096
+// nodes of the group or a table of the group holds rows (-2090 with the
+// group and why).
+int setMap(catalog::Catalog& catalog, const std::string& authid, const std::string& group,
+           const std::vector<uint16_t>& map, sqlca& ca);
+
 // A refusal: the statement's SQL code and tokens, or a reason code of the
 // engine that failed under it.
 struct Refusal {
@@ -92,5 +100,15 @@ void createSchema(Unit& u, const sqlfront::CreateSchema& s);
 void createIndex(Unit& u, const sqlfront::CreateIndex& s);
 void dropIndex(Unit& u, const sqlfront::ObjectName& name);
 void dropSchema(Unit& u, const std::string& name);
+void createPartitionGroup(Unit& u, const sqlfront::CreatePartitionGroup& s);
+// The groups a database is made with, and one a table space is in, are not dropped.
+void dropPartitionGroup(Unit& u, const std::string& name);
+void setGroupMap(Unit& u, const std::string& group, const std::vector<uint16_t>& map);
+// -204 when the catalog has no such group.
+void requireGroup(Unit& u, const std::string& name);
+// The new table's partitioning key: the columns given (each of a key type),
+// else the first column of a key type; empty only in a group of one node.
+std::vector<std::string> partitioningKeyOf(Unit& u, const sqlfront::CreateTable& s,
+                                           const catalog::TableSpaceInfo& space);
 
 }  // namespace kvt::ddl

@@ -66,6 +66,8 @@ void createTableSpace(Unit& u, const CreateTableSpace& s) {
     checkName(s.name);
     if (s.name.size() > 18) refuse(KVT_PARSE_NAME_TOO_LONG, {s.name});
     if (u.snap().tableSpace(s.name)) refuse(KVT_STORE_EXISTS, {s.name, "TABLESPACE"});
+    const std::string group = s.nodeGroup.empty() ? defaultNodeGroup(s.name, s.kind) : s.nodeGroup;
+    requireGroup(u, group);
     SQLB_POOL_DEF def{};
     def.poolId = SQLB_NO_POOL_ID;
     std::memcpy(def.name, s.name.c_str(), s.name.size());
@@ -95,7 +97,7 @@ void createTableSpace(Unit& u, const CreateTableSpace& s) {
                                                  {"OVERHEAD", s.overhead.value_or(kDefaultOverhead)},
                                                  {"TRANSFERRATE", s.transferRate.value_or(kDefaultTransferRate)},
                                                  {"PAGESIZE", int64_t{def.pageSize}},
-                                                 {"NGNAME", s.nodeGroup.empty() ? defaultNodeGroup(s.name, s.kind) : s.nodeGroup},
+                                                 {"NGNAME", group},
                                                  {"BUFFERPOOLID", int64_t{bp.id}},
                                                  {"DROP_RECOVERY", std::string(s.droppedTableRecovery.value_or(false) ? "Y" : "N")}}));
         const std::vector<Container>& containers = s.groups[0].containers;

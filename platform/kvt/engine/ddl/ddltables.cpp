@@ -107,9 +107,16 @@ Value dimensionOf(const CreateTable& s, const std::string& column) {
     return Value{};
 }
 
+// The column's place in the partitioning key (from 1), null when none.
+Value keyPlace(const std::vector<std::string>& key, const std::string& column) {
+    const auto it = std::find(key.begin(), key.end(), column);
+    return it == key.end() ? Value{} : Value{int64_t(it - key.begin() + 1)};
+}
+
 // The rows of the table's columns; a default or generation reaches the
 // catalog only as the canonical text of its parsed tree.
-void recordColumns(Unit& u, const std::string& schema, const std::string& name, const CreateTable& s) {
+void recordColumns(Unit& u, const std::string& schema, const std::string& name, const CreateTable& s,
+                   const std::vector<std::string>& key) {
     for (size_t i = 0; i < s.columns.size(); ++i) {
         const ColumnDefinition& c = s.columns[i];
         const Generation* g = c.options.generated ? &*c.options.generated : nullptr;
@@ -137,7 +144,8 @@ void recordColumns(Unit& u, const std::string& schema, const std::string& name, 
                         {"GENERATED", code(g ? (g->always ? 'A' : 'D') : ' ')},
                         {"TEXT", expression.empty() ? Value{} : Value{expression}},
                         {"COMPRESS", code('O')},
-                        {"DIMENSION", dimensionOf(s, c.name)}}));
+                        {"DIMENSION", dimensionOf(s, c.name)},
+                        {"PARTKEYSEQ", keyPlace(key, c.name)}}));
         if (g && g->identity) {
             const IdentityOptions& o = g->identityOptions;
             u.insert(Id::CATALOG_SEQUENCES,
@@ -213,6 +221,7 @@ void createTable(Unit& u, const CreateTable& s) {
     const catalog::TableSpaceInfo& space = tableSpaceFor(u, s.options.tableSpace);
     for (const std::string* other : {&s.options.indexTableSpace, &s.options.longTableSpace})
         if (!other->empty() && !u.snap().tableSpace(*other)) refuse(KVT_STORE_NOT_FOUND, {*other, "TABLESPACE"});
+    const std::vector<std::string> key = partitioningKeyOf(u, s, space);
     info.poolId = space.id;
     info.tableId = freeTableId(u, space.id);
     info.valueCompression = s.options.valueCompression;
@@ -246,7 +255,7 @@ void createTable(Unit& u, const CreateTable& s) {
                                             {"CHECKCOUNT", int64_t{0}},
                                             {"DATACAPTURE", code('N')},
                                             {"CONST_CHECKED", std::string(32, 'Y')},
-                                            {"PARTITION_MODE", code(' ')},
+                                            {"PARTITION_MODE", code(key.empty() ? ' ' : 'H')},
                                             {"LOG_ATTRIBUTE", code(s.options.notLoggedInitially ? '1' : '0')},
                                             {"PCTFREE", int64_t{-1}},
                                             {"APPEND_MODE", code('N')},
@@ -256,7 +265,7 @@ void createTable(Unit& u, const CreateTable& s) {
                                             {"ACCESS_MODE", code('F')},
                                             {"COMPRESSION", code(s.options.valueCompression ? 'V' : 'N')},
                                             {"PAGESTATE", int64_t{0}}}));
-        recordColumns(u, schema, name, s);
+        recordColumns(u, schema, name, s, key);
         // The long-field, LOB and block-map objects with the data object.
         check(sqldTableOpen(u.catalog.database(), &tcb));
         const int made = kvt::lob::createTableObjects(u.catalog.agent(), tcb);

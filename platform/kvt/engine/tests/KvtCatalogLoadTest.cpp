@@ -101,7 +101,7 @@ TEST_F(KvtCatalogLoad, TheServicesAnswerColumnsIndexesAndTableSpacesInTheLoadsRe
     EXPECT_EQ(space, 2);
     EXPECT_EQ(sqlrLoadTablespaceNameToID(agent(0), "NOSUCH", 6, &space, &ca), SQLB_POOL_NOT_FOUND);
     EXPECT_EQ(ca.sqlcode, 100);
-    // One partition: every hash to node 0, the table on node 0, no partitioning key.
+    // One node: every hash to node 0, the table on node 0, its first column the partitioning key.
     std::vector<int16_t> map(SQLR_PARTITION_MAP_ENTRIES, 7);
     int16_t mapId = -1;
     int32_t mapBytes = 0, nodeCount = 0;
@@ -114,7 +114,7 @@ TEST_F(KvtCatalogLoad, TheServicesAnswerColumnsIndexesAndTableSpacesInTheLoadsRe
     EXPECT_EQ(nodes[0], 0);
     uint16_t keyColumns = 9;
     ASSERT_EQ(sqlrLoadGetPartColInfo(agent(0), &table, &schema, pd, &keyColumns, &ca), 0);
-    EXPECT_EQ(keyColumns, 0);
+    EXPECT_EQ(keyColumns, 1);
     // The descriptor's six objects, the data object first.
     SQLD_TCB* tcb = nullptr;
     ASSERT_EQ(sqldFixTCB(agent(0), uint16_t(pool), uint16_t(object), 0, 8, &tcb), 0);

@@ -16,6 +16,7 @@
 //   kvteng checksum <db> [--pages]                  SHA-256 of every file, sorted by path
 //   kvteng loghead <db>                             the log control, field by field
 //   kvteng grant <db> <user> <authority>            a grant of the database
+//   kvteng set-map <db> <group> <file>              a partition group's map: 4096 node numbers
 //   kvteng recover <db>                             restart (also run by every
 //                                                   command that opens the database)
 //
@@ -42,6 +43,7 @@
 #include "backuptools.h"
 #include "canonicalcsv.h"
 #include "longvalues.h"
+#include "mapfile.h"
 #include "sqlrstats.h"
 #include "kvtcatalog.h"
 #include "kvtsql.h"
@@ -69,6 +71,7 @@ int usage() {
         "       kvteng checksum <db> [--pages]\n"
         "       kvteng loghead <db>\n"
         "       kvteng grant <db> <user> <authority>\n"
+        "       kvteng set-map <db> <group> <file>\n"
         "       kvteng recover <db>\n",
         stderr);
     return kUsage;
@@ -612,6 +615,30 @@ int touch(Database& db, const std::string& table, uint32_t n, uint32_t seed) {
     return 0;
 }
 
+// The map file read whole, at most one byte past its bound (a longer file
+// is refused by the reader), then installed as the group's map; a refusal
+// leaves the map as it was.
+int setMap(Database& db, const std::string& group, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return failed("cannot read " + path);
+    std::string text(kvt::part::kMapFileMaxBytes + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    if (in.bad()) return failed("cannot read " + path);
+    text.resize(size_t(in.gcount()));
+    std::vector<uint16_t> map;
+    std::string why;
+    if (!kvt::part::readMapFile(text, map, why)) return failed(path + ": " + why + "; the map is not changed");
+    sqlca ca{};
+    if (const int code = kvtCatalogSetMap(db.catalog(), userName().c_str(), group.c_str(), map.data(),
+                                          uint32_t(map.size()), &ca);
+        code < 0)
+        return failed("the map of " + group + " is not changed: SQL code " + std::to_string(code) + " (" +
+                          tokensOf(ca) + ")",
+                      code);
+    std::printf("kvteng: the map of %s is set\n", group.c_str());
+    return 0;
+}
+
 int grant(const std::string& folder, const std::string& user, const std::string& authority) {
     if (int rc = kvtGrantWrite(folder.c_str(), user.c_str(), authority.c_str()))
         return failed("the grant is not written", rc);
@@ -658,7 +685,7 @@ int main(int argc, char** argv) {
                        (command == "dump" && a.size() == 5 && a[4] == "--canonical-csv") ||
                        (command == "pools" && (a.size() == 3 || (a.size() == 4 && a[3] == "--backup"))) ||
                        (command == "touch" && (a.size() == 5 || (a.size() == 7 && a[5] == "--seed"))) ||
-                       (command == "runstats" && a.size() == 4) ||
+                       (command == "runstats" && a.size() == 4) || (command == "set-map" && a.size() == 5) ||
                        (command == "check-index" && (a.size() == 4 || a.size() == 5));
     if (!known) return usage();
     Database db;
@@ -669,6 +696,7 @@ int main(int argc, char** argv) {
     if (command == "dump") return dump(db, a[3]);
     if (command == "check-index") return checkIndex(db, a[3], a.size() == 5 ? a[4] : "");
     if (command == "runstats") return runstats(db, a[3]);
+    if (command == "set-map") return setMap(db, a[3], a[4]);
     if (command == "touch") {
         char* end = nullptr;
         const unsigned long n = std::strtoul(a[4].c_str(), &end, 10);
