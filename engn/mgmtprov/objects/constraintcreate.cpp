@@ -106,28 +106,6 @@ bool head(Reader& r, size_t tableRoom, std::string& text, std::string& table, st
     return true;
 }
 
-// A condition is one parenthesised expression: its parentheses balance
-// and it holds no statement end outside literals and delimited names, so
-// it cannot close the CHECK clause and add to the statement.
-bool oneCondition(const std::string& condition) {
-    int depth = 0;
-    char quote = 0;
-    for (const char c : condition) {
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (--depth < 0) return false;
-        } else if (c == ';') {
-            return false;
-        }
-    }
-    return depth == 0 && !quote;
-}
-
 // The ALTER, then the comment when it succeeded.
 void run(Reader& r, const std::string& text, const std::string& table, const std::string& name,
          const char16_t* property) {
@@ -153,7 +131,7 @@ HRESULT createCheck(IWbemClassObject* o, struct sqlca& ca, wmiErrorRecord& err) 
     std::string text, table, name, condition;
     if (!head(r, 258, text, table, name) || !r.text(u"CheckCondition", kConditionBytes, true, condition))
         return trace.result(S_OK);
-    if (!oneCondition(condition)) {
+    if (!wmiSqlOneClause(condition)) {
         r.refuse(u"CheckCondition");
         return trace.result(S_OK);
     }

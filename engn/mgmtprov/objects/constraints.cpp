@@ -83,20 +83,6 @@ HRESULT putKeyColumns(IWbemClassObject* o, const wmiConstraintRow& row, struct s
     return trace.result(o->Put(u"ColumnName", 0, &v, 0));
 }
 
-// The whole check text as one string (never cut at the catalog-text width).
-HRESULT putCheckText(IWbemClassObject* o, const char* text) {
-    const int length = int(strnlen(text, kCheckTextBytes - 1));
-    if (length == 0) return S_OK;
-    std::u16string wide(size_t(length), u'\0');
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, length, wide.data(), length);
-    if (n <= 0) return S_OK;
-    Variant v;
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocStringLen(wide.data(), UINT(n));
-    if (!V_BSTR(&v)) return WBEM_E_OUT_OF_MEMORY;
-    return o->Put(u"CheckCondition", 0, &v, 0);
-}
-
 HRESULT fillConstraintInstance(IWbemServices* ns, const void* data, IWbemClassObject** out,
                                const OLECHAR* className, IWbemContext* context, struct sqlca& ca,
                                wmiErrorRecord& err) {
@@ -118,7 +104,8 @@ HRESULT fillConstraintInstance(IWbemServices* ns, const void* data, IWbemClassOb
         if (SUCCEEDED(hr)) hr = putText(o.get(), u"OnDelete", r.deleterule, sizeof r.deleterule);
         if (SUCCEEDED(hr)) hr = putText(o.get(), u"OnUpdate", r.updaterule, sizeof r.updaterule);
     }
-    if (SUCCEEDED(hr) && type == 'K' && r.checkText) hr = putCheckText(o.get(), r.checkText);
+    if (SUCCEEDED(hr) && type == 'K' && r.checkText)
+        hr = wmiPutLongText(o.get(), u"CheckCondition", r.checkText, kCheckTextBytes - 1);
     if (FAILED(hr)) return trace.result(hr);
     *out = o.release();
     return trace.result(S_OK);
