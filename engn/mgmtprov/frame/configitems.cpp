@@ -167,8 +167,9 @@ bool wmiEncryptionListCodes(std::string_view text, char* codes, size_t room) {
     return true;
 }
 
-HRESULT wmiPutEngineText(IWbemClassObject* object, const char16_t* property, const char* text, size_t width) {
-    size_t n = std::min(strnlen(text, width), kTextWorkBytes);
+namespace {
+
+HRESULT putText(IWbemClassObject* object, const char16_t* property, const char* text, size_t n) {
     if (n == 0 || text[0] == ' ') return S_OK;
     while (n > 1 && std::isspace(static_cast<unsigned char>(text[n - 1]))) --n;
     const std::u16string wide = wmiWide(std::string_view(text, n));
@@ -177,6 +178,16 @@ HRESULT wmiPutEngineText(IWbemClassObject* object, const char16_t* property, con
     V_BSTR(&value) = SysAllocStringLen(wide.data(), UINT(wide.size()));
     if (!V_BSTR(&value)) return WBEM_E_OUT_OF_MEMORY;
     return put(object, property, value, kTraceTextPut, n, text);
+}
+
+}  // namespace
+
+HRESULT wmiPutEngineText(IWbemClassObject* object, const char16_t* property, const char* text, size_t width) {
+    return putText(object, property, text, std::min(strnlen(text, width), kTextWorkBytes));
+}
+
+HRESULT wmiPutLongText(IWbemClassObject* object, const char16_t* property, const char* text, size_t width) {
+    return putText(object, property, text, strnlen(text, width));
 }
 
 HRESULT wmiPutConfigValue(IWbemClassObject* object, const wmiConfigParam& param, const char* value) {

@@ -85,6 +85,9 @@ bool wmiEncryptionListCodes(std::string_view text, char* codes, size_t room);
 // space removed (never the first byte), at most 255 bytes of it, put as
 // VT_BSTR. A failed Put is traced under the text kind's id.
 HRESULT wmiPutEngineText(IWbemClassObject* object, const char16_t* property, const char* text, size_t width);
+// The same rule for a long text (a check condition, a view's definition):
+// the whole of it up to `width` bytes, never cut at 255.
+HRESULT wmiPutLongText(IWbemClassObject* object, const char16_t* property, const char* text, size_t width);
 // Puts the parameter's engine value as its read kind says: S_OK for a
 // NULL left, else the Put's HRESULT (a failed one traced under the id of
 // its value's kind, points 98 the name and 99 the value).

@@ -57,3 +57,22 @@ std::string wmiSqlDelimitedQualified(std::string_view name) {
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return wmiSqlDelimited(name);
     return wmiSqlDelimited(name.substr(0, dot)) + "." + wmiSqlDelimited(name.substr(dot + 1));
 }
+
+bool wmiSqlOneClause(std::string_view text) {
+    int depth = 0;
+    char quote = 0;
+    for (const char c : text) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0) return false;
+        } else if (c == ';') {
+            return false;
+        }
+    }
+    return depth == 0 && !quote;
+}

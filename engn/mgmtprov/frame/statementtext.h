@@ -29,3 +29,9 @@ std::string wmiSqlDelimited(std::string_view name);
 // has one with text on both sides), each part delimited, joined by a full
 // stop.
 std::string wmiSqlDelimitedQualified(std::string_view name);
+
+// Client SQL that a statement embeds whole (a check condition, a view's
+// full select) stays one clause: its parentheses balance and it holds no
+// statement end outside literals and delimited names, so it cannot close
+// the clause it stands in and add to the statement.
+bool wmiSqlOneClause(std::string_view text);

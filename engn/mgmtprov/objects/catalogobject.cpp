@@ -47,6 +47,7 @@ HRESULT wmiLoadCatalogObjects(const wmiCatalogRead& read, wmiObjectBuilder build
         if (hr == S_OK && !wmiHoldsError(err) && instance) (void)sink->Indicate(1, &instance);
         if (instance) instance->Release();
         std::memset(read.row, 0, read.rowSize);
+        if (read.extra) std::memset(read.extra, 0, read.extraSize);
         rc = DB_SendRequest(kFetchRequest, *read.statement, &ca, &err);
     }
     if (*read.statement) {

@@ -15,13 +15,16 @@ using wmiObjectBuilder = HRESULT (*)(IWbemServices* ns, const void* row, IWbemCl
                                      wmiErrorRecord& err);
 
 // One reader's request: its code, the record, the row inside it (cleared
-// before each further fetch) and the record's statement slot.
+// before each further fetch), the record's statement slot, and a buffer
+// of the row's outside it (a long text; cleared with the row, kept bound).
 struct wmiCatalogRead {
     int32_t request;
     void* record;
     void* row;
     size_t rowSize;
     void* const* statement;
+    void* extra = nullptr;
+    size_t extraSize = 0;
 };
 
 // The loader loop: the request, then one instance per row to the sink

@@ -16,22 +16,6 @@ using namespace mgmtprovtest;
 
 std::u16string tablePath(const std::u16string& name) { return u"JQZKVT_Table.Name=\"" + name + u"\""; }
 
-std::vector<std::u16string> texts(IWbemClassObject* o, const char16_t* name) {
-    std::vector<std::u16string> out;
-    Variant v;
-    if (o->Get(name, 0, &v, nullptr, nullptr) != S_OK || v.vt != (VT_ARRAY | VT_BSTR)) return out;
-    LONG lower = 0, upper = -1;
-    SafeArrayGetLBound(v.parray, 1, &lower);
-    SafeArrayGetUBound(v.parray, 1, &upper);
-    for (LONG i = lower; i <= upper; ++i) {
-        BSTR s = nullptr;
-        SafeArrayGetElement(v.parray, &i, &s);
-        out.push_back(str(s));
-        SysFreeString(s);
-    }
-    return out;
-}
-
 class TableClass : public DatabaseClassTest {
 protected:
     void SetUp() override {

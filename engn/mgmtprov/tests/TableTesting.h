@@ -30,6 +30,23 @@ struct Prop {
 };
 using Props = std::vector<Prop>;
 
+// The elements of a string-array property, in order (none when absent).
+inline std::vector<std::u16string> texts(IWbemClassObject* o, const char16_t* name) {
+    std::vector<std::u16string> out;
+    Variant v;
+    if (o->Get(name, 0, &v, nullptr, nullptr) != S_OK || v.vt != (VT_ARRAY | VT_BSTR)) return out;
+    LONG lower = 0, upper = -1;
+    SafeArrayGetLBound(v.parray, 1, &lower);
+    SafeArrayGetUBound(v.parray, 1, &upper);
+    for (LONG i = lower; i <= upper; ++i) {
+        BSTR s = nullptr;
+        SafeArrayGetElement(v.parray, &i, &s);
+        out.push_back(str(s));
+        SysFreeString(s);
+    }
+    return out;
+}
+
 inline Prop T(const char16_t* name, const std::u16string& text) { return {Prop::Text, name, text}; }
 inline Prop N(const char16_t* name, LONG number) { return {Prop::Number, name, {}, number}; }
 inline Prop U8(const char16_t* name, BYTE number) { return {Prop::Byte, name, {}, number}; }

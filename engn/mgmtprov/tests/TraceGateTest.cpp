@@ -49,17 +49,18 @@ TEST_F(TraceGate, EachBitOfWord120OpensItsKindOfRecord) {
     for (const Case& c : cases) {
         sqltSetTraceFlags(120, c.mask);
         ComRef<kvt::wbem::SinkRecorder> sink = recorder();
-        EXPECT_EQ(p->GetObjectAsync(Text(u"JQZKVT_View.Name=\"S\""), 0, nullptr, sink.get()), WBEM_E_NOT_SUPPORTED);
+        // A column is never deleted through its class: the call stays unoffered.
+        EXPECT_EQ(p->DeleteInstanceAsync(Text(u"JQZKVT_Column.Name=\"S\""), 0, nullptr, sink.get()), WBEM_E_NOT_SUPPORTED);
         char16_t key[kPathWorkUnits];
         EXPECT_EQ(wmiParseObjectPathW(u"JQZKVT_TapeBackupDevice.Name=\"open", nullptr, key), S_OK);  // error point 10
         sqltSetTraceFlags(120, 0);
         const std::string all = trace();
         const std::string records = all.substr(seen);
         seen = all.size();
-        EXPECT_EQ(has(records, "0x1BC2000D 1BC2000D entry"), c.entry) << c.mask;
-        EXPECT_EQ(has(records, "0x1BC2000D 1BC2000D exit rc:" + std::to_string(int32_t(WBEM_E_NOT_SUPPORTED))), c.exit)
+        EXPECT_EQ(has(records, "0x1BC2000B 1BC2000B entry"), c.entry) << c.mask;
+        EXPECT_EQ(has(records, "0x1BC2000B 1BC2000B exit rc:" + std::to_string(int32_t(WBEM_E_NOT_SUPPORTED))), c.exit)
             << c.mask;
-        EXPECT_EQ(has(records, "0x1BC2000D 1BC2000D data probe:10"), c.data) << c.mask;
+        EXPECT_EQ(has(records, "0x1BC2000B 1BC2000B data probe:10"), c.data) << c.mask;
         EXPECT_EQ(has(records, "0x1BC000C7 1BC000C7 error probe:10"), c.error) << c.mask;
     }
     // A rejected call's error point goes under 0x1BC0.

@@ -4,8 +4,8 @@
 // (stat, sqlite3 or psql, zqservice, kvteng). The SQL store of the leg that
 // ZQ_TEST_DB chooses, then a page-store database of the same instance.
 //
-// Steps that wait for the utility methods (the unique constraint's Put,
-// Import, Export, Backup, Restore) are not here yet.
+// Steps that wait for the utility methods (Import, Export, Backup,
+// Restore) are not here yet.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,8 +145,9 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
         "enum\tJQZKVT_Table\n"
         "put\t--flags\t2\tJQZKVT_Column\tName=NOTE\tTableName=T1\tTableSchema=ADM\tTypeName=VARCHAR\tLength=30\n"
         "put\tJQZKVT_TableAuthority\tName=T1\tSchema=ADM\tUserName=" + grantee + "\tSELECT=Y\tINSERT=Y\n"
-        "get\tJQZKVT_TableAuthority.Name=\"adm.t1\",UserName=\"" + grantee + "\"\n");
-    ASSERT_EQ(made.size(), 9u) << lastErr_;
+        "get\tJQZKVT_TableAuthority.Name=\"adm.t1\",UserName=\"" + grantee + "\"\n"
+        "put\tJQZKVT_UniqueConstraint\tName=T1UQ\tTableName=T1\tTableSchema=ADM\tColumnName=ID\n");
+    ASSERT_EQ(made.size(), 10u) << lastErr_;
     for (size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(succeeded(made[i])) << i + 1 << ": " << made[i];
     EXPECT_TRUE(serviceRuns());
     EXPECT_NE(made[5].find("Name = \"T1\""), std::string::npos) << made[5];
@@ -167,6 +168,14 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
                          "SELECT grantee, selectauth, insertauth FROM syscat.tabauth WHERE grantee = '" + upper + "'"),
               upper + "|Y|Y\n");
     if (backend_ == zqtest::Backend::PostgreSQL) EXPECT_EQ(nativePrivileges(grantee), "INSERT\nSELECT\n");
+    // The unique constraint in the catalog and in the store's own.
+    EXPECT_EQ(storeQuery(1, "SYSCAT.db", "SELECT CONSTNAME, TYPE FROM TABCONST WHERE TABNAME = 'T1'",
+                         "SELECT constname, type FROM syscat.tabconst WHERE tabname = 'T1'"),
+              "T1UQ|U\n");
+    EXPECT_EQ(storeQuery(1, "ADM.db", "SELECT count(*) FROM pragma_index_list('T1') WHERE \"unique\" = 1",
+                         "SELECT count(*) FROM information_schema.table_constraints WHERE table_schema = 'adm' AND "
+                         "table_name = 't1' AND constraint_type = 'UNIQUE'"),
+              "1\n");
 
     // A second process: its own connection; the revoke and the list of the rows.
     const std::vector<std::string> revoked = session(

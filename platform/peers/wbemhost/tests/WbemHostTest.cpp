@@ -58,7 +58,7 @@ TEST_F(WbemHost, ACallWhoseMethodFailsIsCompleteAtOnce) {
     };
     const Case cases[] = {
         {host_->enumInstances(me_, u"JQZKVT_Column"), WBEM_E_NOT_SUPPORTED},
-        {host_->getObject(me_, u"jqzkvt_view.Name=\"V1\""), WBEM_E_NOT_SUPPORTED},
+        {host_->enumInstances(me_, u"jqzkvt_tapebackupdevice"), WBEM_E_NOT_SUPPORTED},
         {host_->deleteInstance(me_, u"JQZKVT_Column.Name=\"C1\""), WBEM_E_NOT_SUPPORTED},
         {host_->execMethod(me_, u"JQZKVT_Column.Name=\"C1\"", u"Alter", nullptr), WBEM_E_NOT_SUPPORTED},
         {host_->getObject(me_, overlong), WBEM_E_INVALID_PARAMETER},
