@@ -69,6 +69,11 @@ void run(Unit& u, const Statement& statement) {
             else if constexpr (std::is_same_v<T, AlterTableSpace>) notSupported("ALTER TABLESPACE");
             else if constexpr (std::is_same_v<T, AlterBufferPool>) notSupported("ALTER BUFFERPOOL");
             else if constexpr (std::is_same_v<T, SetIntegrity>) notSupported("SET INTEGRITY");
+            else if constexpr (std::is_same_v<T, CreateRoutine>)
+                notSupported(s.kind == RoutineKind::Procedure ? "CREATE PROCEDURE" : "CREATE FUNCTION");
+            else if constexpr (std::is_same_v<T, RecreateView>) notSupported("RECREATE VIEW");
+            // A statement kind without a branch would do nothing and report success.
+            else static_assert(sizeof(T) == 0, "every statement kind needs a branch here");
         },
         statement);
 }
