@@ -54,6 +54,13 @@ using AppVersionGenerator = int (*)(SQLHENV env, SQLHDBC dbc, ProcessedObjectLis
                                     PromoteScript* groupText, StepCode& code, sqlca& ca);
 // The member loop of request kinds 50 and 51, on the call's state.
 using MemberLoop = int (*)(PromoteCall& call);
+// The definition statements of one source object (a table, a view, or the
+// tables of a "%" pattern) into `script`, each object and table space once
+// per promotion through the processed-object list: 0, -1 written without a
+// table space ("IMP_TS"), or the failing step's result with its code.
+using ObjectDdlGenerator = int (*)(ProcessedObjectList** processed, const char* server, const char* versionTag,
+                                   const char* schema, const char* table, int16_t kind, PromoteScript* script,
+                                   StepCode& code, sqlca& ca);
 
 struct PromoteSteps {
     decltype(&readPromoteParameters) readParameters;
@@ -62,6 +69,7 @@ struct PromoteSteps {
     SubscriptionSetGenerator subscriptionSet;
     AppVersionGenerator appVersion;
     MemberLoop memberLoop;
+    ObjectDdlGenerator objectDdl;
 };
 
 // The steps that promote runs (tests change them and restore them).
@@ -86,6 +94,11 @@ int promoteAppVersionAndForeignKeys(SQLHENV env, SQLHDBC dbc, ProcessedObjectLis
                                     const char* appVersion, char* productId, PromoteScript* foreignKeyText,
                                     PromoteScript* groupText, StepCode& code, sqlca& ca);
 int runMemberLoop(PromoteCall& call);
+// Until the definition-statement generators are in: records named objects only.
+int objectDdlStandIn(ProcessedObjectList** processed, const char* server, const char* versionTag, const char* schema,
+                     const char* table, int16_t kind, PromoteScript* script, StepCode& code, sqlca& ca);
+int generateObjectDdl(ProcessedObjectList** processed, const char* server, const char* versionTag, const char* schema,
+                      const char* table, int16_t kind, PromoteScript* script, StepCode& code, sqlca& ca);
 
 }  // namespace satpromote
 

@@ -5,7 +5,8 @@ namespace satpromote {
 PromoteSteps defaultPromoteSteps() {
     return {readPromoteParameters,  preparePromotion,
             promoteRegistrations,   promoteSubscriptionSet,
-            promoteAppVersionAndForeignKeys, runMemberLoop};
+            promoteAppVersionAndForeignKeys, runMemberLoop,
+            objectDdlStandIn};
 }
 
 PromoteSteps& promoteSteps() {
