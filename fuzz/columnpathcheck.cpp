@@ -8,62 +8,14 @@
 #include "comref.h"
 #include "oleauto.h"
 #include "wbemcli.h"
+#include "wbempathinput.h"
 #include "wmiErrorRecord.h"
 
 namespace {
 
 using kvt::wbem::ComRef;
 using kvt::wbem::Variant;
-
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-    bool more() const { return at_ < size_; }
-
-private:
-    const uint8_t* data_;
-    size_t size_, at_ = 0;
-};
-
-// A text of the path's alphabet, now and then a long or odd one.
-std::u16string textOf(Bytes& in, bool valueSafe) {
-    static const char16_t alphabet[] = u"ABCxyz019_ .,=\"'é";
-    const uint8_t how = in.next();
-    const size_t length = how < 220 ? in.next() % 12 : 100 + in.next();
-    std::u16string text;
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t b = in.next();
-        char16_t c = b < 250 ? alphabet[b % (std::size(alphabet) - 1)] : char16_t(0x100 + b);
-        if (valueSafe && c == u'"') c = u'Q';
-        text += c;
-    }
-    return text;
-}
-
-// The ANSI form's length: UTF-8 here.
-size_t ansiBytes(const std::u16string& text) {
-    size_t n = 0;
-    for (char16_t c : text) n += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-    return n;
-}
-
-std::string ansi(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+using namespace wbemfuzz;
 
 std::string checkPath(Bytes& in) {
     std::u16string path;
@@ -97,13 +49,6 @@ std::string checkPath(Bytes& in) {
         if (gotTable != table) return "the TableName of a well-formed path: " + std::string(gotTable);
     }
     return "";
-}
-
-void putText(IWbemClassObject* o, const char16_t* name, const std::u16string& text) {
-    Variant v;
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
-    (void)o->Put(name, 0, &v, 0);
 }
 
 void putNumber(IWbemClassObject* o, const char16_t* name, VARTYPE type, LONG n) {

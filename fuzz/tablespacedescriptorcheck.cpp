@@ -8,11 +8,13 @@
 #include "oleauto.h"
 #include "sqlfront.h"
 #include "wbemcli.h"
+#include "wbempathinput.h"
 
 namespace {
 
 using kvt::wbem::ComRef;
 using kvt::wbem::Variant;
+using wbemfuzz::spawn;
 
 // The input read byte by byte; zero bytes past its end.
 class Bytes {
@@ -94,15 +96,6 @@ HRESULT putObjects(IWbemClassObject* o, const char16_t* name, const std::vector<
     V_ARRAY(&v) = SafeArrayCreateVector(VT_UNKNOWN, 0, ULONG(items.size()));
     for (LONG i = 0; i < LONG(items.size()); ++i) SafeArrayPutElement(V_ARRAY(&v), &i, items[size_t(i)].get());
     return put(o, name, v);
-}
-
-ComRef<IWbemClassObject> spawn(IWbemServices* ns, const char16_t* className) {
-    ComRef<IWbemClassObject> c, o;
-    BSTR name = SysAllocString(className);
-    ns->GetObject(name, 0, nullptr, c.out(), nullptr);
-    SysFreeString(name);
-    if (c) c->SpawnInstance(0, o.out());
-    return o;
 }
 
 ComRef<IWbemClassObject> descriptorObject(IWbemServices* ns, const Descriptor& d) {
