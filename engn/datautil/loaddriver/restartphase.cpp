@@ -1,0 +1,104 @@
+// The restart decisions of a table-level load: its control file opened
+// through the location file, and the phase an automatic restart resumes
+// in, read from the control file's state bits.
+#include <cstring>
+
+#include "ctllayout.h"
+#include "sqlulCtrlFileMgr.h"
+#include "sqluvtld.h"
+#include "sqlz.h"
+
+namespace {
+
+constexpr const char* kProbe = "SQLUVTLD";
+constexpr const char* kModule = "sqluvtld.C";
+constexpr int kBitBuildB = 18, kBitBuildE = 19, kBitDeleteB = 20, kBitDeleteE = 21, kBitOnline = 28;
+constexpr int kBitIndexCopyB = 31, kBitIndexCopyE = 32;
+constexpr int32_t kCtlFileError = 1004;
+
+// The committed row count of the progress record: its first counter.
+uint64_t committedRows(const uint8_t* image) { return ctlGet64(image, {.offset = 48, .width = 8}); }
+
+void ctlFailed(sqlulCtrlFileMgr* mgr, int rc, uint32_t probe, sqlca* ca) {
+    sqluReportErrToDiag("restart phase control file", kCtlFileError, int32_t(probe), __LINE__, kModule);
+    if (ca->sqlcode >= 0) (void)sqlulSetTempFileSqlca(rc, mgr->firstError(), mgr->prefix(), ca, nullptr);
+}
+
+}  // namespace
+
+int sqluOpenCtrlFileForRestart(sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, sqlulCtrlFileMgr* mgr,
+                               int32_t* initialised, sqlca* ca) {
+    *initialised = 0;
+    char path[SQLU_NAME_SIZE] = {};
+    if (int rc = sqluReadLocFile(path, poolId, tableId, agent)) {
+        sqluReportErrToDiag("Failed to set temporary file path.", rc, 0, __LINE__, kModule);
+        if (!path[0]) sqluBuildLocFileName(path, poolId, tableId, agent);
+        // The name's tail, as much as the sqlca's tokens hold beside the other two.
+        const size_t length = strnlen(path, sizeof path), room = sizeof ca->sqlerrmc - 22 - 1 - 2;
+        const char* tokens[] = {"RESTART/TERMINATE INFO", "1", length > room ? path + (length - room) : path};
+        const uint16_t lengths[] = {22, 1, uint16_t(length > room ? room : length)};
+        sqlegsca(SQLU_SQLCODE_CTLFILE, 3, lengths, tokens, ca);
+        sqluCopyProbe(ca->sqlerrp, kProbe);
+        return SQLU_SQLCODE_CTLFILE;
+    }
+    char minName[SQLU_NAME_SIZE] = {};
+    sqluGetMinFileName(minName, poolId, tableId, agent);
+    (void)mgr->init(nullptr, nullptr, path, 0, minName);
+    *initialised = 1;
+    if (int rc = mgr->create(3, poolId, tableId, ' ', 0, 0, nullptr, nullptr, nullptr)) {
+        sqluReportErrToDiag("nCreateOpenCtrlFile", rc, mgr->firstError(), __LINE__, kModule);
+        (void)sqlulSetTempFileSqlca(rc, mgr->firstError(), path, ca, nullptr);
+        return ca->sqlcode < 0 ? ca->sqlcode : SQLU_SQLCODE_CTLFILE;
+    }
+    return 0;
+}
+
+int sqluDetermineRestartPhase(sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
+                              SQLU_LOAD_DRIVER_OPTIONS* o, const SQLD_TCB* tcb, sqlca* ca) {
+    if (!tcb || !(tcb->flags & SQLD_TCB_LOAD_PENDING)) {
+        sqlegsca(SQLU_SQLCODE_NOT_PENDING, 0, nullptr, nullptr, ca);
+        sqluCopyProbe(ca->sqlerrp, kProbe);
+        return SQLU_SQLCODE_NOT_PENDING;
+    }
+    sqlulCtrlFileMgr mgr{};
+    int32_t initialised = 0;
+    int rc = sqluOpenCtrlFileForRestart(agent, poolId, tableId, &mgr, &initialised, ca);
+    const uint8_t* image = mgr.image();
+    if (rc == 0 && sqlulCtlTestBit(image, kBitOnline)) {
+        // An online load builds its indexes again: the index copy starts over.
+        (void)mgr.setFlag(kBitIndexCopyB, 0, 0);
+        if ((rc = mgr.setFlag(kBitIndexCopyE, 1, 0)) != 0) ctlFailed(&mgr, rc, 2, ca);
+    }
+    const bool deleteAgain = sqlulCtlTestBit(image, kBitOnline) ||
+                             (sqlulCtlTestBit(image, kBitDeleteB) &&
+                              ((tcb->objectFlags & 0xff00) || sqlulCtlTestBit(image, SQLUL_CTL_BIT_COPY_YES) ||
+                               o->copyYes));
+    if (rc == 0 && deleteAgain) {
+        // The delete phase runs again from its start.
+        (void)mgr.setFlag(kBitDeleteE, 0, 0);
+        if ((rc = mgr.setFlag(kBitDeleteB, 1, 1)) != 0) ctlFailed(&mgr, rc, 10, ca);
+    }
+    if (rc == 0) {
+        if (sqlulCtlTestBit(image, kBitDeleteB) || sqlulCtlTestBit(image, kBitDeleteE)) {
+            o->restartPhase = 'D';
+            o->mode = SQLU_LDMODE_DELETE_NEW;
+            o->secondMode = SQLU_LDMODE_DELETE;
+            agent->utilityState = SQLE_UTILITY_LOAD_ENDING;
+        } else if (sqlulCtlTestBit(image, kBitBuildB) || sqlulCtlTestBit(image, kBitBuildE) ||
+                   sqlulCtlTestBit(image, SQLUL_CTL_BIT_LOAD_PHASE_E)) {
+            o->restartPhase = 'B';
+        } else {
+            o->restartPhase = 'L';
+            o->restartCount = committedRows(image);
+            o->afterRestartCount = 0;
+        }
+    }
+    int closed = mgr.close();
+    if (initialised)
+        if (int t = mgr.term(); closed == 0) closed = t;
+    if (closed && rc == 0) {
+        ctlFailed(&mgr, closed, 30, ca);
+        rc = ca->sqlcode < 0 ? ca->sqlcode : SQLU_SQLCODE_CTLFILE;
+    }
+    return rc;
+}

@@ -1,0 +1,108 @@
+// The load table driver's own view of a request and the routines around
+// it: the checks of a request against its table (sqluCheckLoadRequest),
+// the restart decisions read from the load's control file, and the move
+// of a load's working files to another temporary path.
+#pragma once
+
+#include <stdint.h>
+
+#include "sqluint.h"
+
+class sqlulCtrlFileMgr;
+
+// Load modes of a table-level request (kind 5).
+#define SQLU_LDMODE_NEW 0
+#define SQLU_LDMODE_CONTINUE 1
+#define SQLU_LDMODE_RESTART_NOCHECK 4
+#define SQLU_LDMODE_RESTART 5
+#define SQLU_LDMODE_DELETE 6
+#define SQLU_LDMODE_DELETE_NEW 8
+
+// Request kinds of the driver.
+#define SQLU_LDKIND_POOLS_START 0
+#define SQLU_LDKIND_POOLS_RESTART 1
+#define SQLU_LDKIND_POOLS_END 2
+#define SQLU_LDKIND_TABLE 5
+#define SQLU_LDKIND_ABORT 9
+#define SQLU_LDKIND_ROLLBACK 10
+
+// The options flag word: this request is one partition's sub-load.
+#define SQLU_LDOPT_SUBLOAD 0x1u
+
+// The table flag a roll-forward stopped in the middle of a load leaves.
+#define SQLU_TCB_RFW_STOPPED 0x4000u
+// The pool flag of a table space that can hold a load's index work.
+#define SQLU_POOL_INDEX_WORK 0x10u
+
+// The codes of the checks.
+#define SQLU_SQLCODE_NO_COPY_DB (-3522)
+#define SQLU_SQLCODE_OPTION (-2032)
+#define SQLU_SQLCODE_ONLINE (-3340)
+#define SQLU_SQLCODE_INDEX_POOL (-3341)
+#define SQLU_SQLCODE_RFW_STOPPED (-3343)
+#define SQLU_SQLCODE_STATS_ACTION (-3525)
+#define SQLU_SQLCODE_NOT_TYPE2 (-2205)
+#define SQLU_SQLCODE_NOT_PENDING (-27902)
+#define SQLU_SQLCODE_TERMINATED (-3539)
+#define SQLU_SQLCODE_LOAD_ACTION (-3805)
+#define SQLU_SQLCODE_CTLFILE (-3508)
+
+// Data buffer sizes a request may ask for (0: the load chooses).
+#define SQLU_DATA_BUFFER_MIN 8u
+#define SQLU_DATA_BUFFER_MAX 250000u
+
+// What the driver reads and changes of one request: the load mode and its
+// second word, the two phase words, the restart phase ('L', 'B', 'D', 'A';
+// ' ' or NUL mean 'A'), the statistics option, DATA BUFFER, the indexing
+// mode, the option word that holds 0 or 1, the flags, COPY YES, the index
+// work table space of the catalog information with its count word, the
+// restart count the restart decision sets, and the table options load
+// start and end take.
+typedef struct SQLU_LOAD_DRIVER_OPTIONS {
+    int16_t mode;
+    int16_t secondMode;
+    int16_t phase[2];
+    char restartPhase;
+    char statsOpt;
+    uint32_t dataBuffer;
+    uint16_t indexingMode;
+    uint16_t zeroOrOne;
+    uint32_t flags;
+    int32_t copyYes;
+    uint16_t indexWorkPool;
+    uint32_t indexWorkCount;
+    uint64_t restartCount;
+    uint32_t afterRestartCount;
+    SQLU_LOAD_TABLE_OPTIONS table;
+} SQLU_LOAD_DRIVER_OPTIONS;
+
+// The seventeen checks of a request, in order; the table is locked and
+// fixed from the sixth on and released on every path after it. 0 or the
+// code of the first check that fails (the sqlca set).
+int sqluCheckLoadRequest(struct sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lifeboat,
+                         SQLU_LOAD_DRIVER_OPTIONS* options, char action, const char* schema, const char* table,
+                         uint16_t poolId, uint16_t tableId, struct sqlca* ca);
+// The table space named for index work: -3341 "2" when it cannot hold it,
+// "3" when its page size is not the table's; else 0.
+int sqluCheckIndexWorkPool(uint16_t poolId, uint32_t tablePageSize, SQLB_GLOBALS* globals, struct sqlca* ca);
+// Opens the table's existing control file through its location file: 0,
+// -3508 with "RESTART/TERMINATE INFO" "1" and the location file's name, or
+// the control file's code (the sqlca set). `mgr` is initialised on return
+// whenever `*initialised` says so.
+int sqluOpenCtrlFileForRestart(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
+                               sqlulCtrlFileMgr* mgr, int32_t* initialised, struct sqlca* ca);
+// The phase an automatic restart resumes in, from the control file: 'D'
+// (mode 8, second mode 6, the agent in its delete state), 'B', or 'L' with
+// the restart count from the control file. 0 or the first failure.
+int sqluDetermineRestartPhase(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
+                              SQLU_LOAD_DRIVER_OPTIONS* options, const SQLD_TCB* tcb, struct sqlca* ca);
+
+// The working files of a load moved from folder `from` to folder `to`
+// (each ending in the stem "load", with the node number on a partitioned
+// database): ".msg", ".CT1", ".CT2", ".rid", ".dlr" and the MIN file; a
+// file the old folder lacks is no failure. On success the location file
+// names the new folder before the old files go; on a failed copy the new
+// copies and folders go and the location file stays as it was. 0 or the
+// copy's code.
+int sqluMoveLoadTempFiles(const char* from, const char* to, int32_t fromCreated, int32_t toCreated, uint16_t poolId,
+                          uint16_t tableId, struct sqle_agent_privatecb* agent, struct sqlca* ca);
