@@ -82,6 +82,7 @@
 #include "parameters.def"
 #include "parsecodes.def"
 #include "partframes.def"
+#include "partrequests.def"
 #include "poolstates.def"
 #include "processes.def"
 #include "queueoptions.def"

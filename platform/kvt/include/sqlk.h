@@ -178,6 +178,10 @@ typedef struct KVT_PART_DATABASES {
     void* context;
     int (*open)(void* context, const char* name, struct sqle_dbcb** db);
     void (*release)(void* context, struct sqle_dbcb* db);
+    // A request that names no database (the instance's own, as a database
+    // made or dropped on every node) runs here with its transport block,
+    // without an agent; null: such a request gets an error reply.
+    int (*instanceRequest)(void* context, void* transport, uint32_t code);
 } KVT_PART_DATABASES;
 // Starts the node's transport listener for `krcb`'s node (the agents serve
 // that block) of the process's instance: 0 or the socket's code.
@@ -186,6 +190,25 @@ int kvtPartNodeStart(struct SQLZ_KRCB* krcb, const KVT_PART_DATABASES* databases
 // the node's agents forced off, as a killed node would leave them (the
 // socket file stays); else connections end and agents finish first.
 int kvtPartNodeStop(void* node, int kill);
+
+// One call of a node on another, in one round trip over the transport: the
+// request is {u32 length, bytes}, the answer the reply's sqlca and
+// {u32 length, bytes}. kvtPartCall sends `request` to `node` under `code`
+// for the database of `agent` (null: no database, an instance request)
+// and gives the answer's sqlca and at most `room` of its bytes (the rest is
+// dropped, *answerLength tells the whole length). Answers 0 when the node
+// replied (its outcome is in `ca`), else the transport's code, which `ca`
+// also gets (SQLKD_NODE_FAILURE: -1229).
+int kvtPartCall(struct sqle_agent_privatecb* agent, int node, uint32_t code, const void* request, uint32_t length,
+                struct sqlca* ca, void* answer, uint32_t room, uint32_t* answerLength);
+// On the node: the request's bytes (SQLO_CALL_FAILED when they do not fit
+// `room`) and the answer, once.
+int kvtPartReceiveCall(void* transport, void* request, uint32_t room, uint32_t* length);
+int kvtPartAnswerCall(void* transport, const struct sqlca* ca, const void* answer, uint32_t length);
+// The instance's catalog node: the lowest node of the node file (of the
+// calling thread's kernel block); whether the instance has several nodes.
+int kvtPartCatalogNode(void);
+int kvtPartIsPartitioned(void);
 
 // ------------------------------------------------------------ the hash
 

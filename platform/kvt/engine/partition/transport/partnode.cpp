@@ -265,6 +265,13 @@ private:
         Conversation& conv = *c;
         b.conversations[conv.node] = std::move(c);
         b.partner = conv.node;
+        if (request.database.empty() && m_databases.instanceRequest) {
+            // The instance's own request: no database, no agent.
+            (void)m_databases.instanceRequest(m_databases.context, &b, request.code);
+            if (!conv.broken) (void)kvtChannelSend(conv.fd, KVT_PART_CLOSE, nullptr, 0);
+            conv.fd = -1;
+            return;
+        }
         sqle_dbcb* db = nullptr;
         int rc = m_databases.open ? m_databases.open(m_databases.context, request.database.c_str(), &db)
                                   : SQLO_CALL_FAILED;

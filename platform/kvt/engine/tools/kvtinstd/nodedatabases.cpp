@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "cfgfile.h"
@@ -12,6 +13,7 @@
 #include "instlayout.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
+#include "sqlk.h"
 #include "sqlp.h"
 #include "sqlt.h"
 #include "sqlz.h"
@@ -169,6 +171,13 @@ int32_t NodeDatabases::create(const std::string& path, const std::string& codeSe
     std::optional<kvt::inst::InstanceLayout> there = layoutOn(path);
     if (!there || !isWritableFolder(path.empty() ? there->root() : path)) return kSqlBadDatabasePath;
     if (int32_t rc = kvt::inst::nextDatabaseNumber(*there, m_node, number)) return sqlcodeOfReason(rc);
+    return createNumbered(path, codeSet, territory, owner, number);
+}
+
+int32_t NodeDatabases::createNumbered(const std::string& path, const std::string& codeSet,
+                                      const std::string& territory, const std::string& owner, int number) {
+    std::optional<kvt::inst::InstanceLayout> there = layoutOn(path);
+    if (!there || !isWritableFolder(path.empty() ? there->root() : path)) return kSqlBadDatabasePath;
     if (int32_t rc = kvt::inst::createDatabaseFolder(*there, m_node, number)) return sqlcodeOfReason(rc);
     int32_t rc = kvt::inst::updateConfig(there->dbCfg(m_node, number), kvt::inst::ConfigScope::Database,
                                          [&](kvt::inst::ConfigBlock& block) {
@@ -182,6 +191,37 @@ int32_t NodeDatabases::create(const std::string& path, const std::string& codeSe
                     SQLT_LEVEL_ERROR);
     kvt::inst::removeDatabaseFolder(*there, m_node, number);
     return sqlcodeOfReason(rc);
+}
+
+int32_t NodeDatabases::addLocalEntry(const std::string& name, const std::string& path, int number) {
+    std::optional<kvt::inst::InstanceLayout> there = layoutOn(path);
+    if (!there) return kSqlBadDatabasePath;
+    char internal[16];
+    std::snprintf(internal, sizeof internal, "DB%05d", number);
+    const kvt::inst::DirEntry local{{"alias", name},
+                                    {"database", name},
+                                    {"internalName", internal},
+                                    {"type", std::string(1, SQLE_INDIRECT)},
+                                    {"dbType", kPageStoreType},
+                                    {"catalogNode", std::to_string(kvtPartCatalogNode())},
+                                    {"nodeNumber", std::to_string(m_node)}};
+    std::error_code made;
+    std::filesystem::create_directories(there->localDatabaseDirectory(m_node), made);
+    return sqlcodeOfReason(kvt::inst::addEntry(there->localDatabaseDirectoryFile(m_node),
+                                               kvt::inst::DirectoryKind::LocalDatabase, local));
+}
+
+int32_t NodeDatabases::dropNumbered(const std::string& name, const std::string& path, int number, bool entry) {
+    std::optional<kvt::inst::InstanceLayout> there = layoutOn(path);
+    if (!there) return kSqlBadDatabasePath;
+    const std::string folder = there->databaseFolder(m_node, number);
+    if (!closeForDrop(folder)) return SQLE_RC_DATABASE_IN_USE;
+    if (entry)
+        (void)kvt::inst::removeEntry(there->localDatabaseDirectoryFile(m_node), kvt::inst::DirectoryKind::LocalDatabase,
+                                 name);
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0) return 0;  // gone already: a drop that is done again
+    return sqlcodeOfReason(kvt::inst::removeDatabaseFolder(*there, m_node, number));
 }
 
 sqle_dbcb* NodeDatabases::openAt(const std::string& folder) {

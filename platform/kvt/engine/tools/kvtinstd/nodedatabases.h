@@ -49,6 +49,17 @@ public:
     // store, table spaces and catalog; the folder goes when a step fails.
     int32_t create(const std::string& path, const std::string& codeSet, const std::string& territory,
                    const std::string& owner, int& number);
+    // The same with the number the catalog node gave (a node of a
+    // partitioned instance): refused when the node has that folder.
+    int32_t createNumbered(const std::string& path, const std::string& codeSet, const std::string& territory,
+                           const std::string& owner, int number);
+    // The entry of database `name` (folder DB<number>) in the node's local
+    // directory under `path`.
+    int32_t addLocalEntry(const std::string& name, const std::string& path, int number);
+    // Lets database `name` (DB<number>) of this node go: closed, its local
+    // entry and folder removed; 0 when it is not there (SQLE_RC_DATABASE_IN_USE
+    // while a connection holds it); without `entry` the local entry stays.
+    int32_t dropNumbered(const std::string& name, const std::string& path, int number, bool entry = true);
     // The folder of database `name` in the local directory under `path`
     // (empty: the instance root); empty when it is no page-store database.
     std::string folderOfName(const std::string& name, const std::string& path) const;

@@ -16,6 +16,7 @@
 #include "kvtchannel.h"
 #include "kvtnumbers.h"
 #include "attachrequest.h"
+#include "overnodes.h"
 #include "quiescefile.h"
 #include "requestframe.h"
 #include "sqle.h"
@@ -28,6 +29,14 @@
 namespace kvtinstd {
 
 namespace {
+
+// The number of a database folder .../DB<number>.
+int numberOfFolder(const std::string& folder) {
+    const size_t slash = folder.find_last_of('/');
+    int number = 0;
+    return std::sscanf(folder.c_str() + (slash == std::string::npos ? 0 : slash + 1), "DB%5d", &number) == 1 ? number
+                                                                                                          : 0;
+}
 
 constexpr uint32_t kComponent = 1;
 constexpr uint32_t kServeFunction = 10;
@@ -114,7 +123,10 @@ int32_t NodeServer::open() {
     static const auto releaseDatabase = [](void* context, sqle_dbcb* db) {
         static_cast<NodeDatabases*>(context)->disconnect(db);
     };
-    const KVT_PART_DATABASES databases{&m_databases, openDatabase, releaseDatabase};
+    static const auto instanceRequest = [](void* context, void* transport, uint32_t code) -> int {
+        return kvtinstd::instanceRequest(*static_cast<NodeDatabases*>(context), transport, code);
+    };
+    const KVT_PART_DATABASES databases{&m_databases, openDatabase, releaseDatabase, instanceRequest};
     return kvtPartNodeStart(kvtKrcbOfProcess(), &databases, &m_transport);
 }
 
@@ -482,7 +494,13 @@ NodeServer::Outcome NodeServer::createDbFrame(int fd, const unsigned char* body,
         return Outcome::Close;
     }
     int number = 0;
-    const int32_t result = m_databases.create(request.path, request.codeSet, request.territory, authidOf(""), number);
+    int32_t result = m_databases.create(request.path, request.codeSet, request.territory, authidOf(""), number);
+    if (result == 0 && kvtPartIsPartitioned()) {
+        // The same number on every node, or the database nowhere.
+        result = createOnOtherNodes(
+            {number, request.name, request.path, request.codeSet, request.territory, authidOf("")});
+        if (result) (void)m_databases.dropNumbered(request.name, request.path, number, false);
+    }
     sqlca ca;
     sqlcaOf(result, ca);
     unsigned char answer[KVT_SQLCA_SIZE + 4];
@@ -518,7 +536,12 @@ NodeServer::Outcome NodeServer::dropDbFrame(int fd, const unsigned char* body, u
         }
         for (int other : own) forceOff(other);
     }
-    sendSqlca(fd, KVT_CHANNEL_DROPDB, m_databases.closeForDrop(folder) ? 0 : SQLE_RC_DATABASE_IN_USE);
+    int32_t result = m_databases.closeForDrop(folder) ? 0 : SQLE_RC_DATABASE_IN_USE;
+    // A partitioned database goes on the other nodes first; one that fails
+    // keeps this node's, so that the drop can be done again.
+    if (result == 0 && kvtPartIsPartitioned())
+        result = dropOnOtherNodes({numberOfFolder(folder), request.name, request.path, "", "", ""});
+    sendSqlca(fd, KVT_CHANNEL_DROPDB, result);
     return Outcome::Keep;
 }
 
