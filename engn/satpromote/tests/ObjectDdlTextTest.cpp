@@ -9,6 +9,7 @@
 
 #include "catalogquery.h"
 #include "objectddl.h"
+#include "promotecall.h"
 #include "sqllexcheck.h"
 
 namespace {
