@@ -222,11 +222,14 @@ Outcome prepareSection(const CallState& call, ConnectionState& c, PackageState& 
     Section& s = p.sections[number];
     if (s.open) return Outcome(SQLA_CURSOR_OPEN);
     s.given.clear();
+    // The text the handle holds was described when it was first prepared
+    // (a driver may refuse to describe a closed cursor's statement again).
+    const bool described = !s.prepared.empty() && s.prepared == call.text;
     if (Outcome o = prepare(c, s, call.text); o.failed()) return o;
     // A driver may send the text only when it first runs: describing it
     // has the server read it now, so a PREPARE answers as the engine's does.
     SQLSMALLINT columns = 0;
-    if (!SQL_SUCCEEDED(SQLNumResultCols(s.stmt, &columns))) {
+    if (!described && !SQL_SUCCEEDED(SQLNumResultCols(s.stmt, &columns))) {
         s.prepared.clear();
         return statementOutcome(s.stmt);
     }
