@@ -9,6 +9,7 @@
 #include "bufmaninitiate.h"
 #include "kvtnumbers.h"
 #include "restorefiles.h"
+#include "sqloedu.h"
 #include "sqlb.h"
 #include "sqld.h"
 #include "sqlt.h"
@@ -76,12 +77,13 @@ int32_t sqludBeginDataRestore(SQLU_BAGT_CB* agent, SQLE_UC_INTERFACE* uc) {
     first.head.length = 20;
     first.head.kind = sqluKind::SQLU_BUFADDR_MSG;
     first.head.action = 1;
+    first.head.sender = kvtEduCurrentId();
     first.buffer = r.bufferCount ? &r.buffers[0] : nullptr;
     if (sqluWriteBufAddr(queueOf(agent, 1), &first, nullptr) != 0)
         return failed(agent, sqluSetErrName(kFnBegin, 110, 120, &record, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_WRITE));
     SQLU_CTL_MSG goOn{};
     if (sqluSendCtlMsg(queueOf(agent, 3 + agent->bufManCount + uint32_t(r.acceptedMedia)), &goOn.head,
-                       sqluKind::SQLU_CONTINUE_MSG, 1, 0, nullptr) != 0)
+                       sqluKind::SQLU_CONTINUE_MSG, 1, kvtEduCurrentId(), nullptr) != 0)
         return failed(agent, sqluSetErrName(kFnBegin, 130, 140, &record, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_WRITE));
     for (SQLO_WAITPOST_AREA& signal : r.onlineSignal)
         if (const int rc = sqloInitEDUWaitPost(&signal, 0)) return failed(agent, sqluSetErrRaw(kFnBegin, 150, 160, &record, kInternal, uint32_t(rc)));
@@ -90,6 +92,7 @@ int32_t sqludBeginDataRestore(SQLU_BAGT_CB* agent, SQLE_UC_INTERFACE* uc) {
     initiate.head.length = sizeof initiate;
     initiate.head.kind = sqluKind::SQLU_INITIATE_MSG;
     initiate.head.action = 1;
+    initiate.head.sender = kvtEduCurrentId();
     initiate.agent = agent;
     initiate.furtherWord = agent->furtherWord;
     initiate.bufferSize = r.imageBufferSize;

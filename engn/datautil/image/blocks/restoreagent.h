@@ -139,6 +139,10 @@ struct SQLUD_RESTORE_AGENT {
     uint8_t logFileHeaderFields[12288] = {};  // the installed copy
     char logTarget[SQLUD_PATH_SIZE] = {};
     uint32_t eduWaitSlices = 100000;   // slices of 1000 ms of engine time
+    // The image's log control (object type 8) that sqludsfp installs.
+    uint8_t imageLogHeader[12288] = {};
+    // The run: what the agent keeps of its threads between calls.
+    struct SQLUD_RUN* run = nullptr;
     // The token maps.
     int32_t keepTokenMaps = 0;
     SQLUD_TABLESPACE_DETAILS* details = nullptr;

@@ -42,6 +42,14 @@ struct SQLUD_RESTORE_BUFMAN {
     int32_t engineResult = 0;  // the last failing engine result
     int32_t loadCopy = 0;      // a load copy's restore (the rebalance wait)
     uint32_t rebalanceWaitMs = 60000;
+    // The restore's thread: its operation (1 restore, 3 a load copy's), its
+    // state, the INITIATE kept, the terminate heard, and the restore
+    // bitmap (bit 0x80 >> (n & 7) of byte n / 8: table space n restored).
+    int32_t operation = 1;
+    int32_t state = 0;
+    uint8_t initiate[32] = {};
+    int32_t terminated = 0;
+    uint8_t restoreBitmap[4096] = {};
     // Test hook: the rebalance state of a pool (there is no rebalancer).
     int (*rebalancing)(void* context, uint16_t poolId) = nullptr;
     void* rebalancingContext = nullptr;

@@ -1,0 +1,153 @@
+// First slice of the restore of the initial sections, until the backup
+// run's full version (history decision, compression library, database
+// files) takes its place: its definitions are weak, so the full ones win
+// the link. It walks the sections in the image's order: the start marker,
+// the table-space list and the restore bitmap, the pool table, the
+// configuration and the buffer pool file are restored; the history, the
+// compression sections, the mirror log header (there is no mirror log) and
+// the further files are read and left.
+#include <cstring>
+#include <new>
+
+#include "restorebuffer.h"
+#include "restoreinitialdata.h"
+#include "restorepools.h"
+#include "restorerun.h"
+#include "sqlb.h"
+#include "sqlomem.h"
+#include "sqlubufman.h"
+#include "sqluint.h"
+
+#define SQLUD_FIRST_SLICE __attribute__((weak))
+
+namespace {
+
+constexpr uint32_t kFn = SQLUD_FN_BUFMAN;
+constexpr uint8_t kStartMarker = 19, kPoolList = 9, kPoolTable = 11, kConfig = 7, kBufferPool = 18,
+                  kEndInitial = 31;
+
+bool dataKind(uint8_t k) {
+    return k <= 4 || k == 6 || k == 8 || k == 12 || k == 13 || (k >= 14 && k <= 17) || k == 23 || k == 24;
+}
+
+bool lastPiece(const SQLUD_RESTORE_BUFMAN& r) {
+    return uint64_t(r.header.position) + r.header.pieceLength >= r.header.objectSize;
+}
+
+// Reads every further piece of the current object, calling `each` on each
+// (the first included).
+template <typename F>
+int32_t pieces(SQLU_BUFMAN_CB* bm, uint8_t kind, F each) {
+    SQLUD_RESTORE_BUFMAN& r = bm->rst;
+    for (;;) {
+        if (const int32_t rc = each()) return rc;
+        if (lastPiece(r)) return 0;
+        if (const int32_t rc = sqludGetNextObject(bm)) return rc;
+        if (r.notABuffer) return sqluSetErrName(kFn, 300, 301, &bm->errorRecord, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_READ);
+        if (r.kind != kind) return sqluSetErrInt(kFn, 302, 303, &bm->errorRecord, SQLUD_SQLCODE_SECTION, r.kind);
+    }
+}
+
+int32_t config(SQLU_BUFMAN_CB* bm) {
+    SQLUD_RESTORE_BUFMAN& r = bm->rst;
+    SQLUD_RESTORE_AGENT& a = bm->agent->rst;
+    const uint32_t size = r.header.objectSize;
+    delete[] a.restoredConfig;
+    a.restoredConfig = new (std::nothrow) uint8_t[size ? size : 1]();
+    if (!a.restoredConfig) return sqluSetErr(kFn, 310, 311, &bm->errorRecord, SQLUD_SQLCODE_NO_MEMORY);
+    a.restoredConfigSize = size;
+    return pieces(bm, kConfig, [&]() -> int32_t {
+        if (uint64_t(r.header.position) + r.dataLength > size)
+            return sqluSetErr(kFn, 312, 313, &bm->errorRecord, SQLUD_SQLCODE_DAMAGED);
+        std::memcpy(a.restoredConfig + r.header.position, r.data, r.dataLength);
+        return 0;
+    });
+}
+
+int32_t bufferPool(SQLU_BUFMAN_CB* bm) {
+    SQLUD_RESTORE_BUFMAN& r = bm->rst;
+    const bool write = bm->agent->restore.restoreType == 0 && !bm->agent->rst.found;
+    SQLB_BPF_HANDLE* h = nullptr;
+    if (write && sqlbOpenBPF(0x10000, 2, bm->agent->dbPath, &h) != 0)
+        return sqluSetErrULongText(kFn, 320, 321, &bm->errorRecord, SQLUD_SQLCODE_FILE, 2, "BUFFER.POOL.FILE");
+    const int32_t rc = pieces(bm, kBufferPool, [&]() -> int32_t {
+        if (h && sqlbWriteBPFAsBlk(h, r.header.position, r.dataLength, r.data) != 0)
+            return sqluSetErrULongText(kFn, 322, 323, &bm->errorRecord, SQLUD_SQLCODE_FILE, 4, "BUFFER.POOL.FILE");
+        return 0;
+    });
+    if (h && sqlbCloseBPF(h) != 0 && rc == 0)
+        return sqluSetErrULongText(kFn, 324, 325, &bm->errorRecord, SQLUD_SQLCODE_FILE, 3, "BUFFER.POOL.FILE");
+    return rc;
+}
+
+int32_t section(SQLU_BUFMAN_CB* bm, uint8_t kind) {
+    SQLUD_RESTORE_BUFMAN& r = bm->rst;
+    SQLUD_RESTORE_AGENT& a = bm->agent->rst;
+    switch (kind) {
+    case kPoolList: {
+        const int32_t rc = sqludRestorePoolList(bm);
+        if (rc == 0) sqludBuildRestoreBitmap(bm);
+        return rc;
+    }
+    case kPoolTable: return sqludRestorePoolTable(bm);
+    case kConfig: return config(bm);
+    case kBufferPool: return bufferPool(bm);
+    default:
+        return pieces(bm, kind, [] { return int32_t(0); });
+    }
+}
+
+int32_t sendInitComplete(SQLU_BUFMAN_CB* bm) {
+    struct {
+        SQLU_MSG_HEAD head;
+        uint8_t rest[140];
+    } m{};
+    m.head = {sizeof m, sqluKind::SQLU_INIT_COMP_MSG, 1, bm->eduId};
+    if (sqluWriteMsg(&bm->agentQ, &m.head, &bm->queueStats) != 0)
+        return sqluSetErrName(kFn, 340, 341, &bm->errorRecord, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_WRITE);
+    bm->rst.state = 2;
+    return 0;
+}
+
+}  // namespace
+
+SQLUD_FIRST_SLICE void sqludBuildRestoreBitmap(SQLU_BUFMAN_CB* bm) {
+    SQLUD_RESTORE_AGENT& a = bm->agent->rst;
+    std::memset(bm->rst.restoreBitmap, 0, sizeof bm->rst.restoreBitmap);
+    for (uint32_t i = 0; i < a.poolCount; ++i) {
+        const SQLU_POOL_LIST_ENTRY& e = a.pools[i];
+        if (e.notRestored) {
+            a.notAllRestored = 1;
+            continue;
+        }
+        const uint32_t n = uint16_t(e.poolId);
+        if (n < 0x8000) bm->rst.restoreBitmap[n / 8] |= uint8_t(0x80 >> (n & 7));
+    }
+}
+
+SQLUD_FIRST_SLICE int32_t sqludRestoreInitialData(SQLU_BUFMAN_CB* bm) {
+    SQLUD_RESTORE_BUFMAN& r = bm->rst;
+    for (;;) {
+        uint8_t kind = 0;
+        if (const int32_t rc = sqludFindNextHeader(bm, &kind)) return rc;
+        if (r.notABuffer) return sqluSetErrName(kFn, 350, 351, &bm->errorRecord, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_READ);
+        if (dataKind(kind)) break;
+        if (const int32_t rc = sqludGetNextObject(bm)) return rc;
+        if (kind == kStartMarker) continue;
+        if (const int32_t rc = section(bm, kind)) return rc;
+        if (kind == kEndInitial) break;
+    }
+    return sendInitComplete(bm);
+}
+
+SQLUD_FIRST_SLICE int32_t sqludBufManContinue(SQLU_BUFMAN_CB* bm) {
+    sqludBuildRestoreBitmap(bm);
+    return 0;
+}
+
+SQLUD_FIRST_SLICE int32_t sqludBufManFinish(SQLU_BUFMAN_CB* bm) {
+    bm->rst.state = 6;
+    return 0;
+}
+
+SQLUD_FIRST_SLICE int32_t sqludSetRestoreInProgress(SQLU_BUFMAN_CB*, int32_t) { return 0; }
