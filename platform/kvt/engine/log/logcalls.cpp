@@ -9,7 +9,7 @@
 #include "kvtnumbers.h"
 #include "sqlz.h"
 #include "txnlog.h"
-#include "agent/agentregistry.h"
+#include "agentregistry.h"
 #include "sqleagent.h"
 
 namespace kvt::txn {
