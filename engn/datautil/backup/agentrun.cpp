@@ -338,6 +338,12 @@ extern "C" KVT_EXPORT uint32_t sqlubcka(int32_t action, char* timestamp, char* a
             *status = SQLUB_FAILED;
             return SQLUB_REPLY_CONDITION;
         }
+        if (!agent || !agent->database) {
+            // No database on this thread: nothing to back up, nothing allocated.
+            setCode(ca, SQLUB_NO_DATABASE);
+            *status = SQLUB_FAILED;
+            return SQLUB_REPLY_CONDITION | SQLUB_REPLY_ENDED;
+        }
         if (!request || checkRequest(request, media, ca) != 0) {
             if (!request) setCode(ca, SQLUB_BAD_PARAMETER, "request");
             *status = SQLUB_FAILED;

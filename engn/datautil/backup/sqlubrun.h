@@ -39,6 +39,7 @@ inline constexpr uint32_t SQLUB_REPLY_ENDED = 0x20000;
 
 // Codes of the run.
 inline constexpr int32_t SQLUB_LATCH_BUSY = -1552;
+inline constexpr int32_t SQLUB_NO_DATABASE = -1024;
 inline constexpr int32_t SQLUB_NOT_IN_PROGRESS = -2008;
 inline constexpr int32_t SQLUB_TERMINATED = -2001;
 inline constexpr int32_t SQLUB_FORCED = -1224;
@@ -114,6 +115,11 @@ struct sqlubRunState {
 extern "C" uint32_t sqlubcka(int32_t action, char* timestamp, char* agentId, int32_t parallelism, uint32_t* sizeMB,
                              int32_t* status, SQLU_BAPP_CB* request, sqlu_tablespace_bkrst_list* tablespaces,
                              sqlu_media_list* media, int32_t translate, sqlca* ca);
+// The entry points: a request block, a requester's descriptor areas.
+struct sqle_kvtra;
+struct sqlda;
+extern "C" uint32_t sqlubcka_route_in(sqle_kvtra* request);
+extern "C" int32_t sqlubcka_route_in_DA(sqlda* in, sqlda* out, sqlca* ca);
 // The forwarder: the same with the flag made 0 or 1 (nothing calls it).
 uint32_t sqlubckaForward(int32_t action, char* timestamp, char* agentId, int32_t parallelism,
                                     uint32_t* sizeMB, int32_t* status, SQLU_BAPP_CB* request,

@@ -6,6 +6,8 @@
 // and no table space in BACKUP_IN_PROGRESS.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -205,6 +207,42 @@ TEST_F(BackupRun, ContinueAfterTheParameterPauseCarriesTheBackupOn) {
     const auto files = imageFiles(under);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(kvtimg({"verify", files[0]}).status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class BackupAgentLoop : public BackupRun {};
+
+TEST_F(BackupAgentLoop, ACheckOfTheParametersAlonePassesAndLeavesNothing) {
+    const std::string under = scratch_.file("check");
+    Request r = request(2, under);
+    const Call c = call(r, SQLUB_ACTION_PARM_CHECK);
+    ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+    EXPECT_EQ(c.status, SQLUB_COMPLETED);
+    EXPECT_EQ(c.reply & SQLUB_REPLY_ENDED, 0u) << "a check does not end a backup";
+    EXPECT_TRUE(imageFiles(under).empty());
+    EXPECT_TRUE(backupEntries().empty()) << "no history";
+    EXPECT_TRUE(inProgress().empty());
+}
+
+TEST_F(BackupAgentLoop, FourPipesWithThreeBuffersAreRefusedBeforeAnyData) {
+    const std::string under = scratch_.file("pipes");
+    fs::create_directories(under);
+    Request r = request(4, under);
+    for (int i = 0; i < 4; ++i) {
+        const std::string fifo = under + "/pipe" + std::to_string(i);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::snprintf(r.local[size_t(i)].media_entry, 216, "%s", fifo.c_str());
+    }
+    r.app.bufferCount = 3;
+    const Call c = call(r, SQLUB_ACTION_START);
+    EXPECT_EQ(c.ca.sqlcode, SQLUB_BAD_PARAMETER);
+    EXPECT_EQ(backuptest::tokens(c.ca)[0], "buffer_num");
+    EXPECT_EQ(c.status, SQLUB_FAILED);
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(backupEntries().empty());
 }
 
 }  // namespace
