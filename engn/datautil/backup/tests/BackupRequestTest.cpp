@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "kvtSqldaBuilder.h"
 #include "readerrig.h"
 #include "sqle.h"
 #include "sqlu.h"
@@ -185,6 +186,40 @@ TEST_F(BackupRunRequest, TheAbortActionNeverWritesTheOutputsAndAFollowUpWithoutB
     EXPECT_EQ(next.ca.sqlcode, SQLUB_NOT_IN_PROGRESS);
     EXPECT_EQ(int32_t(next.u32(3)), SQLUB_FAILED);
     EXPECT_EQ(next.bytes[5][0], 0) << "the follow-up's outputs are cleared";
+}
+
+}  // namespace
+
+namespace {
+
+// The descriptor-area entry: 19 and more variables read the library name,
+// its options and the job value; 18 read none of them; the inputs'
+// indicators are set to -1 so that they do not go back.
+TEST_F(BackupRunRequest, DescriptorAreasOfNineteenAndEighteenVariables) {
+    for (int variables : {20, 18}) {
+        SCOPED_TRACE(variables);
+        const std::string folder = scratch_.file("target");
+        fs::create_directories(folder);
+        zqtest::kvtSqldaBuilder in(variables);
+        std::vector<uint8_t> target(220, 0);
+        std::memcpy(target.data() + 4, folder.c_str(), folder.size());
+        in.word(0, SQLUB_ACTION_START).bytes(1, std::vector<uint8_t>(4, 0xAB)).bytes(2, std::vector<uint8_t>(15, 0))
+            .bytes(3, std::vector<uint8_t>(33, 0)).text(4, "").text(5, "SAMPLE").word(6, 0)
+            .word(7, 16).word(8, 3).word(9, 1).bytes(10, std::vector<uint8_t>(4, 0)).word(11, 0).null(12)
+            .bytes(13, {uint8_t('L')}).word(14, 1).bytes(15, target).null(16);
+        if (variables > 18) in.null(17).null(18).word(19, 7);
+        sqlca ca{};
+        int32_t code = 1;
+        harness_->run([&](sqle_agent_privatecb*) { code = sqlubcka_route_in_DA(in.area(), nullptr, &ca); });
+        ASSERT_EQ(code, 0) << backuptest::tokens(ca)[0];
+        int32_t status = 0;
+        std::memcpy(&status, in.data(1).data(), 4);
+        EXPECT_EQ(status, SQLUB_COMPLETED);
+        for (int i : {0, 4, 5, 6, 7, 8, 9, 11, 13, 14, 16}) EXPECT_EQ(in.indicator(i), -1) << i;
+        EXPECT_EQ(in.indicator(1), 0) << "an output goes back";
+        if (variables > 18) EXPECT_EQ(in.indicator(19), -1);
+    }
+    EXPECT_EQ(images(), 2u);
 }
 
 }  // namespace
