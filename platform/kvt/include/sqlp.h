@@ -167,6 +167,14 @@ int kvtAgentDatabase(const struct sqle_agent_privatecb* agent, char* folder, siz
 // and closes it (a unit still open is rolled back at the next restart).
 int kvtLogOpen(struct SQLD_DATABASE* db);
 int kvtLogClose(struct SQLD_DATABASE* db);
+// A database opened for the engine's agents: its log control says closed
+// consistent while no agent is connected. kvtLogTrackConnections (at the
+// open, after restart) marks it so; kvtLogSetConnected(db, 1) at the first
+// agent's start marks it in use, (db, 0) after the last agent's end writes
+// the log and marks it consistent again when no unit owns a page and the
+// database is not bad. A log opened alone (a tool) stays in use while open.
+int kvtLogTrackConnections(struct SQLD_DATABASE* db);
+int kvtLogSetConnected(struct SQLD_DATABASE* db, int connected);
 // Closes the log as a killed process leaves it: nothing of the cache
 // written, the control file not marked (a test's crash).
 int kvtLogAbandon(struct SQLD_DATABASE* db);
@@ -362,7 +370,9 @@ int sqlpPruneTsChgHistoryFile(const char* databaseFolder, const char* timeStamp)
 
 // The log control for a backup: `header` (12288 bytes) gets the control as
 // it stands, after a flush of the log (options SQLP_LFH_LOGRETAIN: an
-// online backup's, the flag set in the copy). sqlpGetHeadLSN gives the LSN
+// online backup's, the flag set in the copy; else an offline backup's,
+// marked consistent when no unit owns a page and no application but the
+// caller's is connected). sqlpGetHeadLSN gives the LSN
 // restart reads from. sqlpSetDbState sets the control's database state word
 // (a restore's 4) of the database folder, open in this process or not.
 int sqlpblfh(struct sqle_agent_privatecb* agent, uint32_t options, void* header);

@@ -26,6 +26,7 @@
 #include "kvtcatalog.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
+#include "kvtsql.h"
 #include "restorefiles.h"
 #include "sqlb.h"
 #include "sqlf.h"
@@ -162,6 +163,7 @@ TEST_F(BackupSetupAgent, EachCheckOfTheDatabaseHasItsCode) {
         char media;
         int32_t code;
         std::vector<std::string> tokens;  // empty: not compared
+        bool changeOpen = false;          // the agent's unit holds a change not committed
     };
     const std::string brgPath = install_->layout().restoreInProgressFile(0, 1);
     const std::string dbPath = folder_ + "/";
@@ -192,7 +194,7 @@ TEST_F(BackupSetupAgent, EachCheckOfTheDatabaseHasItsCode) {
         {"table spaces without the logs kept", false, {}, [](SQLU_BAPP_CB& r) { r.backupType = 3; }, 'L', -2421, {}},
         {"online while a backup is pending", true, [&] { configure(kStatusFlags, 4); },
          [](SQLU_BAPP_CB& r) { r.online = 1; }, 'L', -2413, {}},
-        {"offline on a database in use", true, {}, {}, 'L', -1035, {}},
+        {"offline on a database in use", true, {}, {}, 'L', -1035, {}, true},
         {"incremental without modification tracking", true, {},
          [](SQLU_BAPP_CB& r) {
              r.online = 1;
@@ -208,6 +210,13 @@ TEST_F(BackupSetupAgent, EachCheckOfTheDatabaseHasItsCode) {
         (void)sqlubrde(nullptr, dbPath.c_str());
         if (c.before) c.before();
         harness_->run([&](sqle_agent_privatecb* agent) {
+            KVT_SQL_SESSION* session = nullptr;
+            if (c.changeOpen) {
+                // A unit with a change: the database is not as a clean close leaves it.
+                ASSERT_EQ(kvtSqlSessionOpen(harness_->database().catalog, agent, "KVTOWNER", &session), 0);
+                sqlca ca{};
+                ASSERT_GE(kvtSqlExecute(session, "CREATE TABLE OPENUNIT (K INTEGER)", &ca), 0) << ca.sqlcode;
+            }
             Block b(c.media, 1, 1, agent, {}, 16, c.edit);
             int32_t status = -1;
             char timestamp[15] = "untouched";
@@ -218,6 +227,7 @@ TEST_F(BackupSetupAgent, EachCheckOfTheDatabaseHasItsCode) {
             if (!c.tokens.empty()) {
                 EXPECT_EQ(tokens(b.cb->errorRecord.ca), c.tokens);
             }
+            if (session) kvtSqlSessionClose(session);
         });
     }
     (void)sqlubrde(nullptr, dbPath.c_str());

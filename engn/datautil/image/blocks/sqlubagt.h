@@ -18,6 +18,7 @@ struct sqle_agent_privatecb;
 struct SQLU_EDU_ENTRY;
 struct sqlumMCParms;
 struct SQLU_SEQ_SHARED;
+struct sqlubRunState;
 
 // The identity of the image a backup writes or a restore reads, as the
 // image names and the history's locations use it.
@@ -196,4 +197,6 @@ struct SQLU_BAGT_CB {
     SQLU_COMPR_AGENT compression;
     // A restore's own fields.
     SQLUD_RESTORE_AGENT rst;
+    // The backup run's state between the calls of its conversation.
+    sqlubRunState* run = nullptr;
 };

@@ -101,6 +101,7 @@ extern "C" KVT_EXPORT int kvtAgentCreate(sqle_dbcb* db, sqle_appcb* application,
     agent->flags = SQLE_AGENT_FLAG_ACTIVE;
     fillStaticData(sd, agent, application);
     addAgent(agent);
+    noteConnections(db);
     for (int i = 0; i < kStepCount; ++i) {
         const Step& step = steps()[i];
         if (int rc = setUpStep(step, agent)) {
@@ -128,6 +129,7 @@ extern "C" KVT_EXPORT int kvtAgentAttach(sqle_dbcb* db, sqle_appcb* application,
     agent->flags |= SQLE_AGENT_FLAG_ACTIVE;
     fillStaticData(sd, agent, application);
     addAgent(agent);
+    noteConnections(db);
     return 0;
 }
 
@@ -156,6 +158,7 @@ extern "C" KVT_EXPORT int kvtAgentStepDown(sqle_agent_privatecb* agent, int step
 extern "C" KVT_EXPORT int kvtAgentDetach(sqle_agent_privatecb* agent) {
     if (!agent) return SQLO_CALL_FAILED;
     removeAgent(agent);
+    noteConnections(agent->database);
     if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->agent == agent) {
         sd->agent = nullptr;
         sd->callbackChainHead = nullptr;
@@ -175,6 +178,7 @@ extern "C" KVT_EXPORT int kvtAgentDestroy(sqle_agent_privatecb* agent) {
     if (agent->altUnicodeNls) (void)sqlofmblkEx(agent->altUnicodeNls);
     if (agent->datautilArea && agent->datautilAreaFree) agent->datautilAreaFree(agent->datautilArea);
     removeAgent(agent);
+    noteConnections(agent->database);
     // The callback chain belongs to the request that ends with the agent.
     if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->agent == agent) {
         sd->agent = nullptr;

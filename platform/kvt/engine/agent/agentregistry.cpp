@@ -1,6 +1,8 @@
 #include "agentregistry.h"
 
 #include <mutex>
+
+#include "sqlp.h"
 #include <vector>
 
 namespace kvt::agent {
@@ -47,6 +49,21 @@ int agentsOfDatabase(const sqle_dbcb* db) {
     int n = 0;
     for (const sqle_agent_privatecb* a : registry().agents) n += a->database == db;
     return n;
+}
+
+int othersOnDatabase(const sqle_dbcb* db, const sqle_appcb* own) {
+    std::lock_guard<std::mutex> g(registry().mutex);
+    int n = 0;
+    for (const sqle_agent_privatecb* a : registry().agents) n += a->database == db && a->application != own;
+    return n;
+}
+
+void noteConnections(sqle_dbcb* db) {
+    if (!db || !db->dm) return;
+    // One change at a time, so that the mark follows the last count.
+    static std::mutex* serial = new std::mutex;
+    std::lock_guard<std::mutex> g(*serial);
+    (void)kvtLogSetConnected(db->dm, agentsOfDatabase(db) > 0 ? 1 : 0);
 }
 
 }  // namespace kvt::agent

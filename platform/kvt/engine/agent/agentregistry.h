@@ -16,5 +16,10 @@ void removeAgent(sqle_agent_privatecb* agent);
 int forEachAgentOf(const sqle_appcb* application, const std::function<void(sqle_agent_privatecb*)>& fn);
 int forEachAgent(const std::function<void(sqle_agent_privatecb*)>& fn);
 int agentsOfDatabase(const sqle_dbcb* db);
+// The agents of the database that serve another application than `own`.
+int othersOnDatabase(const sqle_dbcb* db, const sqle_appcb* own);
+// Tells the database's log whether any agent is connected to it, after an
+// agent of it came or went: the first and the last one change its mark.
+void noteConnections(sqle_dbcb* db);
 
 }  // namespace kvt::agent

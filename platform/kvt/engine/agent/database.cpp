@@ -81,6 +81,8 @@ extern "C" KVT_EXPORT int kvtDatabaseOpen(const char* folder, const char* alias,
     if (rc == 0) rc = sqldOpenDatabase(folder, db->globals, &db->dm);
     // Restart opens the log and makes every unit a crash left all or nothing.
     if (rc == 0) rc = kvtRestartDatabase(db->dm, SQLP_REC_MODE_RESTART);
+    // Its agents are its connections: closed consistent until the first.
+    if (rc == 0) rc = kvtLogTrackConnections(db->dm);
     if (rc == 0) rc = kvtCatalogOpen(db->dm, &db->catalog);
     if (rc == 0) rc = sqlvInitNls(&db->nls, db->codepage, nullptr);
     if (rc) (void)closeParts(db);

@@ -9,6 +9,8 @@
 #include "kvtnumbers.h"
 #include "sqlz.h"
 #include "txnlog.h"
+#include "agentregistry.h"
+#include "sqleagent.h"
 
 namespace kvt::txn {
 
@@ -55,6 +57,20 @@ int openLog(SQLD_DATABASE* db, bool forceRestart) {
         logs().byDatabase.erase(db);
     }
     return rc;
+}
+
+// No one is connected: what the cache holds is written and, with no unit
+// owning a page and the database sound, the control says closed consistent.
+int markIdle(LogDatabase& ldb) {
+    int rc = ldb.log->flushBefore(~uint64_t(0));
+    bool open;
+    {
+        std::lock_guard<std::mutex> g(ldb.ownersMutex);
+        open = !ldb.owners.empty();
+    }
+    const uint32_t consistent = rc == 0 && !open && !ldb.bad ? uint32_t(SQLP_LFH_CONSISTENT) : 0;
+    const int written = ldb.log->writeControl((ldb.log->flags() & ~uint32_t(SQLP_LFH_CONSISTENT)) | consistent);
+    return rc ? rc : written;
 }
 
 }  // namespace
@@ -130,6 +146,26 @@ extern "C" KVT_EXPORT int kvtLogClose(struct SQLD_DATABASE* db) {
     if (int written = ldb->log->writeControl((flags & ~uint32_t(SQLP_LFH_CONSISTENT)) | consistent); written && !rc)
         rc = written;
     return rc;
+}
+
+extern "C" KVT_EXPORT int kvtLogTrackConnections(struct SQLD_DATABASE* db) {
+    LogDatabase* ldb = logOf(db);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    std::lock_guard<std::mutex> g(ldb->connectionMutex);
+    ldb->tracked = true;
+    return ldb->connected ? 0 : markIdle(*ldb);
+}
+
+extern "C" KVT_EXPORT int kvtLogSetConnected(struct SQLD_DATABASE* db, int connected) {
+    LogDatabase* ldb = logOf(db);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    std::lock_guard<std::mutex> g(ldb->connectionMutex);
+    if (ldb->connected == (connected != 0)) return 0;
+    ldb->connected = connected != 0;
+    if (!ldb->tracked) return 0;
+    // In use: a crash from now on is met by a restart.
+    if (connected) return ldb->log->writeControl(ldb->log->flags() & ~uint32_t(SQLP_LFH_CONSISTENT));
+    return markIdle(*ldb);
 }
 
 extern "C" KVT_EXPORT uint64_t kvtLogNextPosition(struct SQLD_DATABASE* db) {
@@ -308,13 +344,26 @@ extern "C" KVT_EXPORT int sqlpblfh(struct sqle_agent_privatecb* agent, uint32_t 
     if (int rc = ldb->log->flushBefore(~uint64_t(0))) return rc;
     auto* copy = static_cast<uint8_t*>(header);
     ldb->log->currentControl(copy);
+    kvt::log::Control c;
+    kvt::log::decodeControl(copy, &c);
     if (options & SQLP_LFH_LOGRETAIN) {
         // An online backup's copy says so; the CRC covers the flag.
-        kvt::log::Control c;
-        kvt::log::decodeControl(copy, &c);
         c.flags |= SQLP_LFH_LOGRETAIN;
-        kvt::log::encodeControl(c, copy);
+    } else {
+        // An offline backup's copy is consistent when the database is as a
+        // clean close would leave it: the log written, no unit owning a
+        // page, no other application connected (the caller reads only).
+        bool open;
+        {
+            std::lock_guard<std::mutex> g(ldb->ownersMutex);
+            open = !ldb->owners.empty();
+        }
+        const auto* a = static_cast<const sqle_agent_privatecb*>(static_cast<const void*>(agent));
+        const bool alone = a->database && kvt::agent::othersOnDatabase(a->database, a->application) == 0;
+        if (!open && !ldb->bad && alone) c.flags |= SQLP_LFH_CONSISTENT;
+        else c.flags &= ~uint32_t(SQLP_LFH_CONSISTENT);
     }
+    kvt::log::encodeControl(c, copy);
     return 0;
 }
 

@@ -34,6 +34,12 @@ struct LogDatabase {
     std::atomic<uint32_t> recoveryMode{0};
     std::mutex ownersMutex;
     std::map<uint32_t, Unit*> owners;  // pool << 16 | object: the unit that changed the object's pages
+    // The engine's agents connect to a database opened for them: its log
+    // control says closed consistent while none is connected (`tracked`);
+    // a log opened by a tool alone stays marked in use while open.
+    std::mutex connectionMutex;
+    bool tracked = false;
+    bool connected = false;
 };
 
 inline uint32_t objectKey(uint16_t pool, uint16_t object) { return uint32_t(pool) << 16 | object; }

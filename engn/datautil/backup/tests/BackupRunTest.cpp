@@ -1,0 +1,248 @@
+// The backup agent's run (`ctest -R 'BackupRun|BackupAgentLoop|HistoryEntries'`):
+// real backups of a page-store database on a harness agent through
+// sqlubcka, with the buffer manipulators on subagents and the media
+// controllers as EDUs writing image folders; the images are read back by
+// kvtimg. A failed backup leaves no image file, no empty image folder level
+// and no table space in BACKUP_IN_PROGRESS.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "readerrig.h"
+#include "sqlu.h"
+#include "sqluhist.h"
+#include "sqlubrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSpaces =
+    "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
+    "CREATE TABLESPACE DMS1 MANAGED BY DATABASE USING (FILE 'dms1a' 160, FILE 'dms1b' 160);\n"
+    "CREATE TABLE APP.T (A INTEGER NOT NULL, B VARCHAR(200)) IN SMS1;\n"
+    "CREATE TABLE APP.D (A INTEGER NOT NULL, B VARCHAR(200)) IN DMS1;\n";
+
+// One call of the agent: its outputs.
+struct Call {
+    uint32_t reply = 0;
+    int32_t status = -1;
+    sqlca ca{};
+    char timestamp[15] = {};
+    char agentId[33] = {};
+    uint32_t sizeMB = 0;
+};
+
+class BackupRun : public readtest::Database {
+protected:
+    void SetUp() override {
+        Database::SetUp();
+        ddl(kSpaces);
+        rows("APP.T", 1200);
+        rows("APP.D", 1500);
+        open();
+    }
+    // A request for `sessions` image folders target0 .. of the scratch folder.
+    struct Request {
+        SQLU_BAPP_CB app;
+        sqlu_media_list media{};
+        std::vector<sqlu_media_entry> local;
+        std::vector<sqlu_tablespace_entry> names;
+        sqlu_tablespace_bkrst_list list{};
+        int32_t parallelism = 1;
+    };
+    Request request(int sessions, const std::string& under) {
+        Request r;
+        std::memcpy(r.app.eyecatcher, "SQLUBACB", 8);
+        std::snprintf(r.app.dbAlias, sizeof r.app.dbAlias, "SAMPLE");
+        r.app.bufferPages = 16;
+        r.app.bufferCount = 4;
+        r.local.resize(size_t(sessions));
+        for (int i = 0; i < sessions; ++i) {
+            const std::string folder = under + "/target" + std::to_string(i);
+            fs::create_directories(folder);
+            std::snprintf(r.local[size_t(i)].media_entry, 216, "%s", folder.c_str());
+        }
+        r.media.media_type = 'L';
+        r.media.sessions = sessions;
+        r.media.target.media = r.local.data();
+        return r;
+    }
+    Call call(Request& r, int32_t action) {
+        Call c;
+        r.app.callerAction = action;
+        harness_->run([&](sqle_agent_privatecb*) {
+            c.status = 0;
+            c.reply = sqlubcka(action, c.timestamp, c.agentId, r.parallelism, &c.sizeMB, &c.status, &r.app,
+                               r.app.backupType == 3 ? &r.list : nullptr, &r.media, 1, &c.ca);
+        });
+        return c;
+    }
+    // The image files under a folder.
+    static std::vector<std::string> imageFiles(const std::string& folder) {
+        std::vector<std::string> out;
+        if (!fs::exists(folder)) return out;
+        for (const auto& f : fs::recursive_directory_iterator(folder))
+            if (f.is_regular_file()) out.push_back(f.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static bool anyFolderBelow(const std::string& folder) {
+        for (const auto& f : fs::directory_iterator(folder))
+            if (f.is_directory()) return true;
+        return false;
+    }
+    std::set<uint16_t> inProgress() {
+        std::vector<SQLB_POOL_INFO> pools(64);
+        uint32_t count = 0;
+        EXPECT_EQ(sqlbQryPools(globals(), pools.data(), 64, &count), 0);
+        std::set<uint16_t> on;
+        for (uint32_t i = 0; i < count; ++i)
+            if (pools[i].state & SQLB_POOL_BACKUP_IN_PROGRESS) on.insert(pools[i].poolId);
+        return on;
+    }
+    // The history's backup entries: their object parts and locations.
+    std::vector<std::pair<std::string, std::string>> backupEntries() {
+        std::vector<std::pair<std::string, std::string>> out;
+        SQLUH_HANDLE* h = nullptr;
+        if (sqluhOpenFile(&h, folder_.c_str(), 0) != 0) return out;
+        char part[32], loc[256], end[32], first[32], last[32], id[32], q[140], n[140], comment[256], cmd[8];
+        SQLUH_ENTRY_DATA data{};
+        std::vector<SQLUH_TEXT> pools(16);
+        std::vector<std::array<char, 20>> poolNames(16);
+        for (size_t i = 0; i < pools.size(); ++i) pools[i] = {poolNames[i].data(), 20, 0};
+        auto t = [](char* b, uint32_t n) { return SQLUH_TEXT{b, n, 0}; };
+        data.objectPart = t(part, sizeof part);
+        data.location = t(loc, sizeof loc);
+        data.endTime = t(end, sizeof end);
+        data.firstLog = t(first, sizeof first);
+        data.lastLog = t(last, sizeof last);
+        data.identifier = t(id, sizeof id);
+        data.tableQualifier = t(q, sizeof q);
+        data.tableName = t(n, sizeof n);
+        data.comment = t(comment, sizeof comment);
+        data.commandText = t(cmd, sizeof cmd);
+        data.tablespaces = pools.data();
+        data.tablespaceCapacity = uint32_t(pools.size());
+        SQLUH_ENTRY entry{};
+        entry.data = &data;
+        SQLUH_READ_BUFFER buffer{};
+        (void)sqluhRewind(h->file);
+        SQLUH_FILE_HEADER header{};
+        (void)sqluhReadHeader(h->file, &header);
+        while (sqluhReadEntry(h->file, &entry, &buffer, nullptr, nullptr, nullptr, nullptr, nullptr) == 0)
+            if (data.operation == 'B') out.emplace_back(part, std::string(loc) + "|" + comment + "|" + data.operationType);
+        sqluhFreeReadBuffer(&buffer);
+        (void)sqluhCloseFile(&h);
+        return out;
+    }
+};
+
+TEST_F(BackupRun, AnOfflineBackupToImageFoldersWritesImagesKvtimgVerifies) {
+    for (int sessions : {1, 3}) {
+        SCOPED_TRACE(sessions);
+        const std::string under = scratch_.file("s" + std::to_string(sessions));
+        Request r = request(sessions, under);
+        r.parallelism = sessions == 3 ? 3 : 1;
+        const Call c = call(r, SQLUB_ACTION_START);
+        ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+        EXPECT_EQ(c.status, SQLUB_COMPLETED);
+        EXPECT_EQ(c.reply & SQLUB_REPLY_ENDED, SQLUB_REPLY_ENDED);
+        EXPECT_EQ(c.reply & SQLUB_REPLY_CONDITION, 0u);
+        EXPECT_EQ(std::strlen(c.timestamp), 14u);
+        EXPECT_NE(c.agentId[0], 0);
+        std::vector<std::string> files;
+        for (int s = 0; s < sessions; ++s) {
+            const auto f = imageFiles(under + "/target" + std::to_string(s));
+            files.insert(files.end(), f.begin(), f.end());
+        }
+        ASSERT_EQ(files.size(), size_t(sessions));
+        std::vector<std::string> args{"verify"};
+        args.insert(args.end(), files.begin(), files.end());
+        const zqtest::ProgramEnd verify = kvtimg(args);
+        EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+        EXPECT_TRUE(inProgress().empty());
+    }
+    const auto entries = backupEntries();
+    EXPECT_EQ(entries.size(), 4u) << "one entry per session";
+    for (const auto& [part, rest] : entries) {
+        EXPECT_EQ(part.size(), 17u) << part;
+        EXPECT_NE(rest.find("KVT BACKUP SAMPLE OFFLINE|F"), std::string::npos) << rest;
+    }
+}
+
+TEST_F(BackupRun, ASecondStartWhileOneIsPausedIsRefusedAndTerminateRemovesTheImage) {
+    const std::string under = scratch_.file("paused");
+    Request r = request(1, under);
+    const Call paused = call(r, SQLUB_ACTION_PARM_PAUSE);
+    ASSERT_EQ(paused.ca.sqlcode, 0) << backuptest::tokens(paused.ca)[0];
+    EXPECT_EQ(paused.status, SQLUB_PAUSED);
+    EXPECT_EQ(paused.reply & SQLUB_REPLY_ENDED, 0u);
+    Request other = request(1, scratch_.file("other"));
+    const Call second = call(other, SQLUB_ACTION_START);
+    EXPECT_EQ(second.ca.sqlcode, SQLUB_LATCH_BUSY);
+    const Call ended = call(r, SQLUB_ACTION_TERMINATE);
+    EXPECT_EQ(ended.ca.sqlcode, SQLUB_TERMINATED);
+    EXPECT_EQ(ended.status, SQLUB_FAILED);
+    EXPECT_TRUE(imageFiles(under).empty());
+    EXPECT_FALSE(anyFolderBelow(under + "/target0")) << "no empty image folder level";
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(backupEntries().empty());
+    // The latch is free again: a backup of the database runs.
+    Request again = request(1, scratch_.file("again"));
+    EXPECT_EQ(call(again, SQLUB_ACTION_START).ca.sqlcode, 0);
+}
+
+TEST_F(BackupRun, ContinueAfterTheParameterPauseCarriesTheBackupOn) {
+    const std::string under = scratch_.file("cont");
+    Request r = request(1, under);
+    ASSERT_EQ(call(r, SQLUB_ACTION_PARM_PAUSE).status, SQLUB_PAUSED);
+    const Call c = call(r, SQLUB_ACTION_CONTINUE);
+    ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+    EXPECT_EQ(c.status, SQLUB_COMPLETED);
+    const auto files = imageFiles(under);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(kvtimg({"verify", files[0]}).status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class BackupAgentLoop : public BackupRun {};
+
+TEST_F(BackupAgentLoop, ACheckOfTheParametersAlonePassesAndLeavesNothing) {
+    const std::string under = scratch_.file("check");
+    Request r = request(2, under);
+    const Call c = call(r, SQLUB_ACTION_PARM_CHECK);
+    ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+    EXPECT_EQ(c.status, SQLUB_COMPLETED);
+    EXPECT_EQ(c.reply & SQLUB_REPLY_ENDED, 0u) << "a check does not end a backup";
+    EXPECT_TRUE(imageFiles(under).empty());
+    EXPECT_TRUE(backupEntries().empty()) << "no history";
+    EXPECT_TRUE(inProgress().empty());
+}
+
+TEST_F(BackupAgentLoop, FourPipesWithThreeBuffersAreRefusedBeforeAnyData) {
+    const std::string under = scratch_.file("pipes");
+    fs::create_directories(under);
+    Request r = request(4, under);
+    for (int i = 0; i < 4; ++i) {
+        const std::string fifo = under + "/pipe" + std::to_string(i);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::snprintf(r.local[size_t(i)].media_entry, 216, "%s", fifo.c_str());
+    }
+    r.app.bufferCount = 3;
+    const Call c = call(r, SQLUB_ACTION_START);
+    EXPECT_EQ(c.ca.sqlcode, SQLUB_BAD_PARAMETER);
+    EXPECT_EQ(backuptest::tokens(c.ca)[0], "buffer_num");
+    EXPECT_EQ(c.status, SQLUB_FAILED);
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(backupEntries().empty());
+}
+
+}  // namespace
