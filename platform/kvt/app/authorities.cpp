@@ -1,11 +1,11 @@
 // sqluadau: the authorities of the calling process's user, from the
 // instance's ownership and the administration groups of its dbm.cfg.
 #include <grp.h>
-#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "outcome.h"
 #include "sqle.h"
 #include "sqlf.h"
+#include "sqloinst.h"
 #include "sqlu.h"
 
 namespace kvt::app {
@@ -26,20 +27,32 @@ namespace {
 constexpr int32_t kSysadmGroup = 39, kSysctrlGroup = 63, kSysmaintGroup = 62;
 constexpr std::size_t kGroupRoom = 9;
 
+// The name of the group `gid`, read reentrantly; empty when the system knows none.
+std::string groupName(gid_t gid) {
+    std::vector<char> scratch(16384);
+    struct group entry {};
+    struct group* found = nullptr;
+    int rc = 0;
+    while ((rc = getgrgid_r(gid, &entry, scratch.data(), scratch.size(), &found)) == ERANGE &&
+           scratch.size() < (1u << 20))
+        scratch.resize(scratch.size() * 4);
+    return rc == 0 && found ? found->gr_name : "";
+}
+
 // The names of the groups of the process's user (its primary group first).
 Outcome userGroups(std::vector<std::string>& names) {
-    const passwd* user = getpwuid(geteuid());
-    if (!user) return Outcome(SQLE_RC_PARAMETER_NOT_VALID, {"user"});
-    const std::string name = user->pw_name;
-    const gid_t primary = user->pw_gid;
+    char user[256];
+    uint32_t primaryGroup = 0;
+    if (sqloAccountOf(static_cast<uint32_t>(geteuid()), user, sizeof user, &primaryGroup) != 0)
+        return Outcome(SQLE_RC_PARAMETER_NOT_VALID, {"user"});
+    const gid_t primary = static_cast<gid_t>(primaryGroup);
     int count = 32;
     std::vector<gid_t> groups(static_cast<std::size_t>(count));
     // A user of more groups tells how many: the list is read again at that size.
-    while (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0)
-        groups.resize(static_cast<std::size_t>(count));
+    while (getgrouplist(user, primary, groups.data(), &count) < 0) groups.resize(static_cast<std::size_t>(count));
     groups.resize(static_cast<std::size_t>(count));
     for (const gid_t gid : groups)
-        if (const group* g = getgrgid(gid)) names.emplace_back(g->gr_name);
+        if (std::string name = groupName(gid); !name.empty()) names.push_back(std::move(name));
     return Outcome();
 }
 

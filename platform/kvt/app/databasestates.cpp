@@ -6,7 +6,6 @@
 // node 0, which holds it open; for an SQL store these check that the alias
 // names a database of the instance (it holds nothing open between
 // connections and needs no restart).
-#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "quiescefile.h"
 #include "recordtext.h"
 #include "sqle.h"
+#include "sqloinst.h"
 #include "storedatabases.h"
 
 namespace kvt::app {
@@ -52,8 +52,8 @@ int32_t lockTimeoutOf(const LocalDatabase& database) {
 
 // The quiescer: the account the calling process runs as.
 std::string callerAccount() {
-    const passwd* own = getpwuid(geteuid());
-    return own ? own->pw_name : "";
+    char own[256];
+    return sqloguid(own, sizeof own) == 0 ? own : "";
 }
 
 Outcome quiesce(const kvtDatabaseQuiesceRequest* request) {

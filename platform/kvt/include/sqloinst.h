@@ -69,6 +69,11 @@ int sqlogpid(SQLO_PID* ids);
 // it does not fit, SQLO_CALL_FAILED when the system knows no name.
 int sqloguid(char* user, size_t size);
 
+// The name and, when `group` is given, the primary group of the account
+// `uid`, read reentrantly (the server's threads ask at once): the codes of
+// sqloguid, SQLO_CALL_FAILED also when the system knows no such account.
+int sqloAccountOf(uint32_t uid, char* user, size_t size, uint32_t* group);
+
 // The product signature into SQLO_SIGNATURE_SIZE bytes: its characters 5, 7
 // and 8 (from 1) are the version, release and modification.
 int sqlosignature(char* signature);

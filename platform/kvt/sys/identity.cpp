@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -127,13 +128,23 @@ extern "C" KVT_EXPORT int sqlogpid(SQLO_PID* ids) {
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqloguid(char* user, size_t size) {
+extern "C" KVT_EXPORT int sqloAccountOf(uint32_t uid, char* user, size_t size, uint32_t* group) {
     if (size > 0) user[0] = '\0';
     std::vector<char> scratch(16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, scratch.data(), scratch.size(), &found) != 0 || !found) return SQLO_CALL_FAILED;
+    int rc = 0;
+    // A directory service may need more room than the usual entry.
+    while ((rc = getpwuid_r(static_cast<uid_t>(uid), &entry, scratch.data(), scratch.size(), &found)) == ERANGE &&
+           scratch.size() < (1u << 20))
+        scratch.resize(scratch.size() * 4);
+    if (rc != 0 || !found) return SQLO_CALL_FAILED;
+    if (group) *group = static_cast<uint32_t>(found->pw_gid);
     return copyText(found->pw_name, user, size) ? 0 : SQLO_AREA_TOO_SMALL;
+}
+
+extern "C" KVT_EXPORT int sqloguid(char* user, size_t size) {
+    return sqloAccountOf(static_cast<uint32_t>(geteuid()), user, size, nullptr);
 }
 
 extern "C" KVT_EXPORT int sqloGetComputerName(char* name) {

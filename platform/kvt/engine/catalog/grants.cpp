@@ -1,6 +1,5 @@
 // The grant table of a database (kvtcatalog.h): lines of "user authority",
 // kept small and rewritten whole by the safe writer.
-#include <pwd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "kvtexport.h"
 #include "safewriter.h"
 #include "sqlidentifier.h"
+#include "sqloinst.h"
 
 namespace {
 
@@ -58,7 +58,9 @@ extern "C" KVT_EXPORT int kvtGrantHeld(const char* folder, const char* user, con
     if (!valid(u, a)) return SQLO_CALL_FAILED;
     struct stat st {};
     if (stat(folder, &st) == 0)
-        if (const passwd* pw = getpwuid(st.st_uid); pw && upper(pw->pw_name) == u) return *held = 1, 0;
+        if (char owner[256]; sqloAccountOf(static_cast<uint32_t>(st.st_uid), owner, sizeof owner, nullptr) == 0 &&
+                             upper(owner) == u)
+            return *held = 1, 0;
     std::string content;
     const int rc = kvt::readSmallFile(grantFile(folder).c_str(), kGrantFileLimit, content);
     if (rc == SQLO_NOT_FOUND) return 0;

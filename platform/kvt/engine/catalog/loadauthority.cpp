@@ -1,6 +1,5 @@
 // The load's authority checks over the database's grants (kvtGrantHeld)
 // and the authorization id each agent works for.
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +11,7 @@
 #include "catalog.h"
 #include "kvtcatalog.h"
 #include "kvtexport.h"
+#include "sqloinst.h"
 #include "sqlr.h"
 
 namespace {
@@ -36,8 +36,8 @@ std::string authidOf(const void* agent) {
         auto it = authids().byAgent.find(agent);
         if (it != authids().byAgent.end()) return it->second;
     }
-    const passwd* pw = getpwuid(geteuid());
-    return upper(pw ? pw->pw_name : std::to_string(geteuid()));
+    char own[256];
+    return upper(sqloguid(own, sizeof own) == 0 ? std::string(own) : std::to_string(geteuid()));
 }
 
 bool holds(const std::string& folder, const std::string& user, const char* authority) {
