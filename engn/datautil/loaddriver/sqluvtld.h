@@ -91,6 +91,11 @@ int sqluCheckIndexWorkPool(uint16_t poolId, uint32_t tablePageSize, SQLB_GLOBALS
 // whenever `*initialised` says so.
 int sqluOpenCtrlFileForRestart(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
                                sqlulCtrlFileMgr* mgr, int32_t* initialised, struct sqlca* ca);
+// The MIN file of a restart: the one beside the working files `stem` when
+// there is one (a restart with another temporary path moved it there),
+// else the database's.
+void sqluRestartMinFileName(const char* stem, uint16_t poolId, uint16_t tableId, struct sqle_agent_privatecb* agent,
+                            char* name);
 // The phase an automatic restart resumes in, from the control file: 'D'
 // (mode 8, second mode 6, the agent in its delete state), 'B', or 'L' with
 // the restart count from the control file. 0 or the first failure.
@@ -106,3 +111,23 @@ int sqluDetermineRestartPhase(struct sqle_agent_privatecb* agent, uint16_t poolI
 // copy's code.
 int sqluMoveLoadTempFiles(const char* from, const char* to, int32_t fromCreated, int32_t toCreated, uint16_t poolId,
                           uint16_t tableId, struct sqle_agent_privatecb* agent, struct sqlca* ca);
+
+// LOAD RESTART (action ' ') or LOAD TERMINATE ('T') of a load-pending
+// table, on the agent in the new unit of work: on return the table is
+// locked and fixed in the lifeboat, the locks are held across commits,
+// the table is in the load list again, and the control file matches the
+// working folder the request uses (moved there when a RESTART names
+// another temporary path). 0 or the first failure (the sqlca set, the
+// held locks unheld, the lifeboat's do-cleanup flag set).
+int sqluLoadTableRestartStart(const char* schema, const char* table, SQLU_LOAD_DRIVER_OPTIONS* options, char action,
+                              int32_t copyFlag, struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,
+                              sqlu_loadapi_load_cb* lifeboat, uint16_t poolId, uint16_t tableId,
+                              uint16_t indexCopyPoolId, struct sqlca* ca, int32_t* loadPending);
+// A TERMINATE's control file when the location file is lost: the working
+// folder made again (`folder` gets its stem), the location file written,
+// and a new control file of an INSERT load marked TABLE CHANGED, TMNT MARK
+// INX BAD and MIN RECV ON (and TEMP DIR CREATED when the folder was made).
+// `name` gets the MIN file's name, or the stem that could not be built.
+// 0 or the first failure.
+int sqluRecreateLoadCtrlFile(struct sqle_agent_privatecb* agent, const SQLU_LOAD_TABLE_OPTIONS* options,
+                             sqlu_loadapi_load_cb* lifeboat, char* folder, char* name, struct sqlca* ca);
