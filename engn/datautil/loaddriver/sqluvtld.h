@@ -131,3 +131,77 @@ int sqluLoadTableRestartStart(const char* schema, const char* table, SQLU_LOAD_D
 // 0 or the first failure.
 int sqluRecreateLoadCtrlFile(struct sqle_agent_privatecb* agent, const SQLU_LOAD_TABLE_OPTIONS* options,
                              sqlu_loadapi_load_cb* lifeboat, char* folder, char* name, struct sqlca* ca);
+
+// ------------------------------------------------------------ the driver
+
+// Reply flags of the driver.
+#define SQLU_REPLY_SEVERE 0x100u
+#define SQLU_REPLY_AUDIT 0x140u
+
+// The load control returns of the load agent the driver acts on.
+#define SQLU_LDRC_DONE 0
+#define SQLU_LDRC_LATER 1
+#define SQLU_LDRC_CLEANUP 2
+#define SQLU_LDRC_WAIT 3
+#define SQLU_LDRC_FIRST 5
+#define SQLU_LDRC_AGAIN 6
+
+// The application's status while a load runs.
+#define SQLU_APP_STATUS_LOADING 20u
+
+// The table-information flags the driver sets.
+#define SQLU_TABINFO_PARTITIONED 0x10u
+#define SQLU_TABINFO_COMMITTED 0x20u
+
+// One request as the driver runs it: the kind, the action ('I', 'R', ' ',
+// 'T', 'A'), COPY YES, the table and its ids, the catalog information's
+// state word and index-copy table space, the catalog row's lock name, the
+// options, and what the driver leaves: the refusal flag, the last load
+// control return, the end word and the table-information flags. `ca` is
+// the request's sqlca; `catalogCa` the catalog step's warnings.
+typedef struct SQLU_LOAD_DRIVER_REQ {
+    int32_t kind;
+    char action;
+    int32_t copy;
+    const char* schema;
+    const char* table;
+    uint16_t poolId;
+    uint16_t tableId;
+    uint32_t tableState;
+    uint16_t indexCopyPool;
+    SQLU_ROW_LOCK_NAME rowLock;
+    SQLU_LOAD_DRIVER_OPTIONS options;
+    int32_t newLoad;
+    int32_t refused;
+    int32_t loadRc;
+    int32_t endWord;
+    int32_t noneBackupPending;
+    uint32_t tableInfoFlags;
+    uint8_t mediaHeader[SQLU_MEDIA_HEADER_SIZE];
+    struct sqlca* ca;
+    struct sqlca catalogCa;
+} SQLU_LOAD_DRIVER_REQ;
+
+// The load agent as the driver runs it once: its load control return.
+typedef int32_t (*SQLU_LOAD_AGENT_CALL)(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
+                                        sqlu_loadapi_load_cb* lifeboat, int32_t agentAction);
+// sqluvload over the request's options (the default of sqluLoadAgentCall).
+int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
+                         sqlu_loadapi_load_cb* lifeboat, int32_t agentAction);
+extern SQLU_LOAD_AGENT_CALL sqluLoadAgentCall;
+
+// The state check of a request against the agent's utility state: 0, or
+// -2008 (a known kind whose state does not fit), or -3805 (kind, 3), the
+// sqlca set.
+int sqluCheckDriverState(int32_t kind, int16_t mode, uint32_t utilityState, struct sqlca* ca);
+// The driver's steps 2 and 4 to 18 for one table on this agent: the reply flags.
+uint32_t sqluLoadDriverRun(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
+                           sqlu_loadapi_load_cb* lifeboat);
+// The load of the table on this partition: the load agent run in a loop on
+// its load control return, then load end. 0 or the failing code.
+int sqlulptn(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lifeboat);
+// The end of the partition: the load-in-progress state of a failed
+// recoverable COPY NO load cleared, the lifeboat released when marked for
+// clean-up; `*resetState` 1 when the caller is to reset the agent's state.
+void sqlucptn(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lifeboat,
+              int32_t* resetState);
