@@ -145,9 +145,29 @@ void Driver::turnIntoTerminate() {
 // sqluLoadTable: the operation by kind and mode.
 int Driver::loadTable() {
     SQLU_LOAD_DRIVER_OPTIONS& o = r.options;
-    if (r.kind != SQLU_LDKIND_TABLE) {
-        setTokens(ca, kSqlInternal, {std::to_string(r.kind)});
-        return kSqlInternal;
+    SQLB_GLOBALS* globals = agent->database ? agent->database->globals : nullptr;
+    SQLP_LSN start{};
+    switch (r.kind) {
+        case SQLU_LDKIND_POOLS_START:
+            return sqluLoadPoolsStart(r.schema, r.table, r.action, r.copy, agent, globals, lb, r.poolId, r.tableId,
+                                      r.mediaHeader, &start, ca);
+        case SQLU_LDKIND_POOLS_RESTART:
+            return sqluLoadPoolsRestartStart(r.schema, r.table, r.action, r.copy, agent, globals, lb, r.poolId,
+                                             r.tableId, r.mediaHeader, &start, ca);
+        case SQLU_LDKIND_POOLS_END: {
+            uint32_t out = 0;
+            return sqluLoadPoolsEnd(r.schema, r.table, r.copy, o.table.sourceList, nullptr, 0, agent, globals, lb,
+                                    r.mediaHeader, &out, ca);
+        }
+        case SQLU_LDKIND_ABORT:
+        case SQLU_LDKIND_ROLLBACK: {
+            uint32_t out = 0;
+            return sqluLoadPoolsAbort(agent, globals, lb, &out, r.kind, ca);
+        }
+        case SQLU_LDKIND_TABLE: break;
+        default:
+            setTokens(ca, kSqlInternal, {std::to_string(r.kind)});
+            return kSqlInternal;
     }
     if (o.mode != SQLU_LDMODE_RESTART_NOCHECK) {
         if (int c = sqluCheckLoadRequest(agent, lb, &o, r.action, r.schema, r.table, r.poolId, r.tableId, ca)) {

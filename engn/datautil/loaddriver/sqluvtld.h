@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "sqluint.h"
 
 class sqlulCtrlFileMgr;
@@ -205,3 +207,37 @@ int sqlulptn(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent, 
 // clean-up; `*resetState` 1 when the caller is to reset the agent's state.
 void sqlucptn(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lifeboat,
               int32_t* resetState);
+
+// ------------------------------------------- table-space-level loads
+
+// The state request of a table space whose state is `state` (bit
+// 0x10000000 masked off) for a start of `action` or a RESTART: 1 with the
+// bits to set and clear, or 0 when the start refuses the state.
+int sqluPoolLoadStateBits(uint32_t state, char action, int32_t restart, uint32_t* set, uint32_t* clear);
+// Kind 0: the table's table spaces (the lifeboat's list) taken out of
+// service for an INSERT or REPLACE: TSLoad locks, the state checks, the
+// quiesce (a commit when this application holds them quiesced exclusive
+// already), the table fixed, the load start records around the objects'
+// new life LSN, the pages written out and purged, load pending set. 0 or
+// the first failure (-3805 (0, 2) when the unit has logged already).
+int sqluLoadPoolsStart(const char* schema, const char* table, char action, int32_t copyFlag,
+                       struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat,
+                       uint16_t poolId, uint16_t tableId, uint8_t* mediaHeader, SQLP_LSN* startLsn, struct sqlca* ca);
+// Kind 1: the same for a RESTART, which accepts only table spaces a load
+// left load or delete pending.
+int sqluLoadPoolsRestartStart(const char* schema, const char* table, char action, int32_t copyFlag,
+                              struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,
+                              sqlu_loadapi_load_cb* lifeboat, uint16_t poolId, uint16_t tableId, uint8_t* mediaHeader,
+                              SQLP_LSN* startLsn, struct sqlca* ca);
+// Kind 2: every table space still load pending, the pending entries
+// queued (15, then 16 when skipped, else 17, 28 and 20 or 16; then 23;
+// `queued` gets their kinds when given), the flagged objects flushed, and
+// the unit committed. 0 or the first failure.
+int sqluLoadPoolsEnd(const char* schema, const char* table, int32_t copyFlag, struct sqlu_media_list* sourceList,
+                     struct sqlu_media_list* copyList, int32_t skip, struct sqle_agent_privatecb* agent,
+                     SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat, uint8_t* mediaHeader, uint32_t* commitResult,
+                     struct sqlca* ca, std::vector<uint32_t>* queued = nullptr);
+// Kinds 9 and 10: kind 9 takes load and delete pending off the table
+// spaces, then the unit is rolled back.
+int sqluLoadPoolsAbort(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat,
+                       uint32_t* rollbackResult, int32_t kind, struct sqlca* ca);
