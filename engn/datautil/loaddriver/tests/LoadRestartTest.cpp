@@ -302,6 +302,53 @@ TEST_P(LoadRestartStart, WithoutALocationFileARestartIs3508AndATerminateMakesThe
     });
 }
 
+// A RESTART that moves the working files, killed at each step of the move
+// in a child process: after restart recovery a second RESTART on the same
+// path completes, the working files are whole at the new place, the
+// location file names them, and a TERMINATE then ends the load.
+TEST_P(LoadRestartStart, AKillAtEachStepOfTheMoveLeavesARestartThatCompletes) {
+    const char* const points[] = {"loadrestart.move", "loadmove.copied", "loadmove.located", "loadrestart.moved"};
+    for (const char* point : points) {
+        SCOPED_TRACE(point);
+        harness_.reset();
+        fs::remove_all(db_);
+        open();
+        makeTable(false, 4);
+        std::string before;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            failedLoad(agent);
+            before = located(agent);
+            std::ofstream(before + ".msg") << "messages";
+        });
+        harness_.reset();
+        const std::string user = (scratch_.path() / "moved").string();
+        fs::remove_all(user);
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(point, 1);
+                (void)restart(agent, ' ', user.c_str());
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            Run r = restart(agent, ' ', user.c_str());
+            EXPECT_EQ(r.rc, 0) << r.ca.sqlcode << " " << tokensOf(r.ca);
+            const std::string after = located(agent);
+            EXPECT_EQ(after.rfind(user, 0), 0u) << after;
+            EXPECT_EQ(fileText(after + ".msg"), "messages");
+            EXPECT_TRUE(fs::exists(after + ".CT1") || fs::exists(after + ".CT2"));
+            endAgentSide(agent, r.lb);
+            Run t = restart(agent, 'T', user.c_str());
+            EXPECT_EQ(t.rc, 0) << t.ca.sqlcode << " " << tokensOf(t.ca);
+            endAgentSide(agent, t.lb);
+        });
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadRestartStart, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
 
