@@ -1,25 +1,109 @@
-// The load table driver, first slice: it cannot run a load yet, so it says
-// so in the descriptor's sqlca (unless a failure is there already, such as
-// the -1224 of a torn-down request) and ends an array-input load that
-// waits for more rows, so that the route-in frees what the load kept.
+// sqluvtld: the load table driver of one request descriptor on the agent.
+// It builds the catalog information of the request's table, reads the
+// request's kind, action and options into the driver's view and runs the
+// driver (sqluLoadDriverRun); the result is the descriptor's sqlca and the
+// reply flags. An array-input load, whose rows come in later calls, is
+// not served yet: its call ends it with -2038 naming the driver, so that
+// the route-in frees what the load kept.
+#include <cstring>
+
 #include "LdReqDesc.h"
+#include "sqluCatalog.h"
+#include "sqluLoadParms.h"
+#include "sqluTableInfo.h"
 #include "sqluint.h"
+#include "sqluvtld.h"
 
 namespace {
 
 constexpr const char* kModule = "sqluvtld.C";
+constexpr int32_t kSqlNoCatalog = -3017, kSqlNoTable = -204;
 
-}  // namespace
-
-uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
-    if (!request) return SQLU_REPLY_FAILED;
+uint32_t endArrayLoad(LdReqDesc* request, sqlu_loadapi_load_cb* cb) {
     sqlca& ca = request->requestSqlca;
     if (ca.sqlcode >= 0) {
         const sqluv_sqlca_token token{"sqluvtld", SQLUV_TOKEN_TEXT};
         sqluv_update_sqlca(SQLU_SQLCODE_INTERNAL, "SQLUVTLD", 1, &token, &ca);
     }
     sqluReportErrToDiag("Load not run: sqlcode", ca.sqlcode, 0, __LINE__, kModule);
-    auto* cb = staticData ? static_cast<sqlu_loadapi_load_cb*>(staticData->loadControl) : nullptr;
     if (cb) cb->arrayContinues = 0;
     return ca.sqlcode ? SQLU_REPLY_ERROR : 0;
+}
+
+// A name as the descriptor holds it, without the blanks that pad it.
+void trimmed(const char* name, uint32_t length, char* out, size_t room) {
+    size_t n = name ? strnlen(name, length ? length : room - 1) : 0;
+    while (n > 0 && name[n - 1] == ' ') --n;
+    if (n >= room) n = room - 1;
+    if (n) std::memcpy(out, name, n);
+    out[n] = '\0';
+}
+
+// The request's words and options as the driver reads them.
+void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r) {
+    r->kind = int32_t(d->requestWordA);
+    r->action = d->action;
+    const sqluTableInfo* info = d->tableInfo;
+    if (info) {
+        r->poolId = uint16_t(info->poolId);
+        r->tableId = uint16_t(info->objectId);
+    }
+    SQLU_LOAD_DRIVER_OPTIONS& o = r->options;
+    o.restartPhase = 'A';
+    o.statsOpt = ' ';
+    o.table.tableInfo = info;
+    const sqluLoadParms* p = d->loadParms;
+    if (!p) return;
+    o.mode = p->actionCode;
+    o.secondMode = p->secondCode;
+    if (p->inOutPair) {
+        o.phase[0] = int16_t(p->inOutPair->v[0]);
+        o.phase[1] = int16_t(p->inOutPair->v[1]);
+    }
+    o.table.tempPath = p->tempPath[0] ? p->tempPath : nullptr;
+    if (const sqluLoadOptionsSection* s = p->options) {
+        o.restartPhase = s->h.restartPhase;
+        o.statsOpt = s->h.statsOpt ? s->h.statsOpt : ' ';
+        o.dataBuffer = s->h.dataBufferSize;
+        o.indexingMode = s->h.indexingMode;
+        o.restartCount = s->h.restartCount;
+    }
+}
+
+}  // namespace
+
+uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
+    if (!request) return SQLU_REPLY_FAILED;
+    auto* cb = staticData ? static_cast<sqlu_loadapi_load_cb*>(staticData->loadControl) : nullptr;
+    auto* agent = staticData ? static_cast<sqle_agent_privatecb*>(staticData->agent) : nullptr;
+    if (!cb || !agent || cb->arrayContinues) return endArrayLoad(request, cb);
+    sqlca& ca = request->requestSqlca;
+    SQLU_LOAD_DRIVER_REQ r{};
+    r.ca = &ca;
+    sqloinca(&r.catalogCa);
+    r.newLoad = 1;
+    // The catalog information of the request's table.
+    int catalogRc = 0;
+    if (!request->tableInfo && request->createTableInfo() != 0) {
+        sqluReportErrToDiag("Error allocating catalog info object.", 0, 0, __LINE__, kModule);
+        sqluv_update_sqlca(SQLO_NO_MEMORY, "SQLUVTLD", 0, nullptr, &ca);
+        return SQLU_REPLY_ERROR;
+    }
+    sqluCatalogContext context{};
+    catalogRc = sqluCatalog(agent, request, &context, nullptr, nullptr, request->tableInfo, &r.catalogCa, &ca);
+    if (catalogRc != 0 || ca.sqlcode < 0) {
+        sqluReportErrToDiag("Failed getting Load catalog info.", ca.sqlcode, catalogRc, __LINE__, kModule);
+        if (catalogRc == kSqlNoCatalog || ca.sqlcode == kSqlNoCatalog ||
+            (ca.sqlcode == kSqlNoTable && (agent->utilityFlags & SQLE_AGENT_UTILITY_RUNNING)))
+            r.refused = 1;
+        if (ca.sqlcode >= 0) sqluv_update_sqlca(catalogRc, "SQLUVTLD", 0, nullptr, &ca);
+        return SQLU_REPLY_ERROR;
+    }
+    readRequest(request, &r);
+    char schema[SQLU_LDREQ_MAX_NAME + 1], table[SQLU_LDREQ_MAX_NAME + 1];
+    trimmed(request->schema, request->schemaLength, schema, sizeof schema);
+    trimmed(request->table, request->tableLength, table, sizeof table);
+    r.schema = schema;
+    r.table = table;
+    return sqluLoadDriverRun(&r, agent, cb);
 }

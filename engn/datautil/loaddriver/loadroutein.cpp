@@ -1,14 +1,18 @@
-// The load route-in, first slice: the calls that end a load. An end request
-// (entries 43 and 44 both 14) or a call without a request (the load's
-// callback record, when the application's request is torn down) returns at
-// once when no array-input load continues; a continuing one is ended
-// through the driver and its descriptor and pool are freed. What starts a
-// load or hands it rows is still to come and answers -2038 with the
-// route-in's name.
+// The load route-in: the engine's call that runs a load request on the
+// agent serving the application. A new request becomes a load request
+// descriptor in a private pool, runs through the table driver, and its
+// sqlca goes to the caller and into entry 97; the descriptor and the pool
+// go again. An end request (entries 43 and 44 both 14) or a call without a
+// request (the load's callback record, when the application's request is
+// torn down) returns at once when no array-input load continues; a
+// continuing one is ended through the driver. The rows of an array-input
+// load are not taken yet: they answer -2038 with the route-in's name.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "LdReqDesc.h"
+#include "sqluSectionLinks.h"
 #include "kvtexport.h"
 #include "sqlo.h"
 #include "sqloedu.h"
@@ -70,6 +74,61 @@ void freeKept(sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb) {
     cb->setAgentLoadFlag = 0;
 }
 
+// The agent's load control block, made once for the agent's thread when
+// it has none; it lives as long as the thread's static data.
+sqlu_loadapi_load_cb* controlBlock(SQLO_STATIC_DATA* sd) {
+    if (!sd) return nullptr;
+    if (!sd->loadControl) {
+        void* block = nullptr;
+        if (sqlogmblk(nullptr, sizeof(sqlu_loadapi_load_cb), SQLO_MEM_CLEAR, &block) != 0 || !block) return nullptr;
+        sd->loadControl = new (block) sqlu_loadapi_load_cb{};
+    }
+    return static_cast<sqlu_loadapi_load_cb*>(sd->loadControl);
+}
+
+// A new load: its unique token, its descriptor in a private pool, the run
+// through the driver, the final sqlca to the caller and entry 97, and the
+// descriptor and pool freed.
+uint32_t newLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb, sqle_kvtra* request,
+                 sqlca& local, sqlca* ca) {
+    cb = controlBlock(sd);
+    if (!cb || !agent) {
+        sqluv_update_sqlca(int32_t(SQLO_AREA_TOO_SMALL), "SQLUVTLD", 0, nullptr, &local);
+        return answer(local, ca, SQLU_REPLY_FAILED);
+    }
+    const bool marked = !(agent->flags & SQLE_AGENT_FLAG_LOAD);
+    if (marked) agent->flags |= SQLE_AGENT_FLAG_LOAD;
+    if (sqluGenUniqueToken(sd) != 0) sqluReportErrToDiag("sqluGenUniqueToken", 0, 0, __LINE__, "sqluvtld.C");
+    SQLO_MEM_POOL pool = nullptr;
+    LdReqDesc* desc = nullptr;
+    uint32_t flags = 0;
+    if (sqlogmpol2(nullptr, 0, -1, 0, 0, 0, &pool) != 0 || sqluCreateChild(pool, &desc) != 0 || !desc ||
+        desc->reset(pool, 0) != 1) {
+        sqluv_update_sqlca(int32_t(SQLO_AREA_TOO_SMALL), "SQLUVTLD", 0, nullptr, &local);
+        flags = SQLU_REPLY_SETUP_FAILED;
+    } else {
+        int32_t code = 0;
+        if (sqluLdReqDescBuild(desc, request, nullptr, agent, &code, pool, 0) != 1) {
+            flags = uint32_t(code ? code : SQLU_REPLY_FAILED);
+        } else {
+            agent->utilityFlags |= SQLE_AGENT_UTILITY_RUNNING;
+            flags = sqluvtld(desc, nullptr, sd);
+        }
+        local = desc->requestSqlca;
+    }
+    if (local.sqlcode != 0) agent->uc.flags |= SQLE_UC_FLAG_ERROR;
+    copyToSqlcaEntry(request, local);
+    flags &= ~uint32_t(SQLU_REPLY_ERROR);
+    if (desc) {
+        (void)desc->term();
+        (void)sqlofmblkEx(desc);
+    }
+    if (pool) (void)sqlofpol(pool);
+    agent->utilityFlags &= ~uint32_t(SQLE_AGENT_UTILITY_RUNNING);
+    if (marked) agent->flags &= ~uint32_t(SQLE_AGENT_FLAG_LOAD);
+    return answer(local, ca, flags);
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca* ca) {
@@ -80,7 +139,7 @@ extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca* ca)
     sqloinca(&local);
     const bool continues = cb && cb->arrayContinues && cb->savedRequest;
     const bool ending = !request || isEndRequest(request);
-    if (!continues) return ending ? answer(local, ca, 0) : notYet(local, ca);
+    if (!continues) return ending ? answer(local, ca, 0) : newLoad(sd, agent, cb, request, local, ca);
     if (!ending) return notYet(local, ca);  // the rows of an array-input load
 
     LdReqDesc* desc = cb->savedRequest;

@@ -3,10 +3,12 @@
 // them. The copies never follow a link and never replace a file (O_EXCL,
 // 0600) and are synced with their folder before the location file is
 // rewritten, through a temporary file and a rename, to name the new stem;
-// only then do the old files go. A failed copy deletes the new copies and
+// only then do the old files go. A copy a killed move left behind is made
+// again (kill points `loadmove.copied`, `loadmove.located`). A failed copy deletes the new copies and
 // the folders this load made there, and leaves the location file as it was:
 // it still names the old files, which are intact.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,9 +51,23 @@ bool syncFolderOf(const std::string& path) {
 
 // One file copied whole and synced: 0, SQLO_NOT_FOUND when the old folder
 // has no such file, or the failure's code (the partial copy removed).
+// A copy a move killed midway left at the new place (a file of this user
+// with the copies' mode) goes before the copy is made again; anything else
+// there (a link, another user's file, another mode) is never replaced.
+int32_t clearLeftover(const std::string& to) {
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) != 0) return errno == ENOENT ? 0 : codeOf(errno);
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0600) return codeOf(EEXIST);
+    return ::unlink(to.c_str()) == 0 ? 0 : codeOf(errno);
+}
+
 int32_t copyOne(const std::string& from, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return codeOf(errno);
+    if (int32_t rc = clearLeftover(to)) {
+        ::close(in);
+        return rc;
+    }
     int error = kvtFaultOpen();
     const int out = error ? -1 : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
@@ -147,8 +163,10 @@ int sqluMoveLoadTempFiles(const char* from, const char* to, int32_t fromCreated,
         }
     }
     if (rc == 0 && !syncFolderOf(newStem)) rc = int32_t(SQLO_WRITE_FAILED);
+    if (rc == 0) KVT_KILLPOINT("loadmove.copied");
     if (rc == 0 && (rc = rewriteLocation(newStem, poolId, tableId, agent)) != 0)
         sqluReportErrToDiag("writelocfile", rc, 0, __LINE__, kModule);
+    if (rc == 0) KVT_KILLPOINT("loadmove.located");
     if (rc != 0) {
         // Undone: the new copies and folders go; the old files are whole.
         for (int i = 0; i < kFiles; ++i)

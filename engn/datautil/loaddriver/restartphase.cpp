@@ -1,6 +1,9 @@
 // The restart decisions of a table-level load: its control file opened
 // through the location file, and the phase an automatic restart resumes
 // in, read from the control file's state bits.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "ctllayout.h"
@@ -26,6 +29,17 @@ void ctlFailed(sqlulCtrlFileMgr* mgr, int rc, uint32_t probe, sqlca* ca) {
 
 }  // namespace
 
+void sqluRestartMinFileName(const char* stem, uint16_t poolId, uint16_t tableId, sqle_agent_privatecb* agent,
+                            char* name) {
+    struct stat st {};
+    char beside[SQLU_NAME_SIZE + 8];
+    std::snprintf(beside, sizeof beside, "%s.min", stem);
+    if (std::strlen(beside) < SQLU_NAME_SIZE && ::lstat(beside, &st) == 0 && S_ISREG(st.st_mode))
+        std::memcpy(name, beside, std::strlen(beside) + 1);
+    else
+        sqluGetMinFileName(name, poolId, tableId, agent);
+}
+
 int sqluOpenCtrlFileForRestart(sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, sqlulCtrlFileMgr* mgr,
                                int32_t* initialised, sqlca* ca) {
     *initialised = 0;
@@ -42,7 +56,7 @@ int sqluOpenCtrlFileForRestart(sqle_agent_privatecb* agent, uint16_t poolId, uin
         return SQLU_SQLCODE_CTLFILE;
     }
     char minName[SQLU_NAME_SIZE] = {};
-    sqluGetMinFileName(minName, poolId, tableId, agent);
+    sqluRestartMinFileName(path, poolId, tableId, agent, minName);
     (void)mgr->init(nullptr, nullptr, path, 0, minName);
     *initialised = 1;
     if (int rc = mgr->create(3, poolId, tableId, ' ', 0, 0, nullptr, nullptr, nullptr)) {

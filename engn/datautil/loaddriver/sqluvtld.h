@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "sqluint.h"
 
 class sqlulCtrlFileMgr;
@@ -91,6 +93,11 @@ int sqluCheckIndexWorkPool(uint16_t poolId, uint32_t tablePageSize, SQLB_GLOBALS
 // whenever `*initialised` says so.
 int sqluOpenCtrlFileForRestart(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
                                sqlulCtrlFileMgr* mgr, int32_t* initialised, struct sqlca* ca);
+// The MIN file of a restart: the one beside the working files `stem` when
+// there is one (a restart with another temporary path moved it there),
+// else the database's.
+void sqluRestartMinFileName(const char* stem, uint16_t poolId, uint16_t tableId, struct sqle_agent_privatecb* agent,
+                            char* name);
 // The phase an automatic restart resumes in, from the control file: 'D'
 // (mode 8, second mode 6, the agent in its delete state), 'B', or 'L' with
 // the restart count from the control file. 0 or the first failure.
@@ -106,3 +113,131 @@ int sqluDetermineRestartPhase(struct sqle_agent_privatecb* agent, uint16_t poolI
 // copy's code.
 int sqluMoveLoadTempFiles(const char* from, const char* to, int32_t fromCreated, int32_t toCreated, uint16_t poolId,
                           uint16_t tableId, struct sqle_agent_privatecb* agent, struct sqlca* ca);
+
+// LOAD RESTART (action ' ') or LOAD TERMINATE ('T') of a load-pending
+// table, on the agent in the new unit of work: on return the table is
+// locked and fixed in the lifeboat, the locks are held across commits,
+// the table is in the load list again, and the control file matches the
+// working folder the request uses (moved there when a RESTART names
+// another temporary path). 0 or the first failure (the sqlca set, the
+// held locks unheld, the lifeboat's do-cleanup flag set).
+int sqluLoadTableRestartStart(const char* schema, const char* table, SQLU_LOAD_DRIVER_OPTIONS* options, char action,
+                              int32_t copyFlag, struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,
+                              sqlu_loadapi_load_cb* lifeboat, uint16_t poolId, uint16_t tableId,
+                              uint16_t indexCopyPoolId, struct sqlca* ca, int32_t* loadPending);
+// A TERMINATE's control file when the location file is lost: the working
+// folder made again (`folder` gets its stem), the location file written,
+// and a new control file of an INSERT load marked TABLE CHANGED, TMNT MARK
+// INX BAD and MIN RECV ON (and TEMP DIR CREATED when the folder was made).
+// `name` gets the MIN file's name, or the stem that could not be built.
+// 0 or the first failure.
+int sqluRecreateLoadCtrlFile(struct sqle_agent_privatecb* agent, const SQLU_LOAD_TABLE_OPTIONS* options,
+                             sqlu_loadapi_load_cb* lifeboat, char* folder, char* name, struct sqlca* ca);
+
+// ------------------------------------------------------------ the driver
+
+// Reply flags of the driver.
+#define SQLU_REPLY_SEVERE 0x100u
+#define SQLU_REPLY_AUDIT 0x140u
+
+// The load control returns of the load agent the driver acts on.
+#define SQLU_LDRC_DONE 0
+#define SQLU_LDRC_LATER 1
+#define SQLU_LDRC_CLEANUP 2
+#define SQLU_LDRC_WAIT 3
+#define SQLU_LDRC_FIRST 5
+#define SQLU_LDRC_AGAIN 6
+
+// The application's status while a load runs.
+#define SQLU_APP_STATUS_LOADING 20u
+
+// The table-information flags the driver sets.
+#define SQLU_TABINFO_PARTITIONED 0x10u
+#define SQLU_TABINFO_COMMITTED 0x20u
+
+// One request as the driver runs it: the kind, the action ('I', 'R', ' ',
+// 'T', 'A'), COPY YES, the table and its ids, the catalog information's
+// state word and index-copy table space, the catalog row's lock name, the
+// options, and what the driver leaves: the refusal flag, the last load
+// control return, the end word and the table-information flags. `ca` is
+// the request's sqlca; `catalogCa` the catalog step's warnings.
+typedef struct SQLU_LOAD_DRIVER_REQ {
+    int32_t kind;
+    char action;
+    int32_t copy;
+    const char* schema;
+    const char* table;
+    uint16_t poolId;
+    uint16_t tableId;
+    uint32_t tableState;
+    uint16_t indexCopyPool;
+    SQLU_ROW_LOCK_NAME rowLock;
+    SQLU_LOAD_DRIVER_OPTIONS options;
+    int32_t newLoad;
+    int32_t refused;
+    int32_t loadRc;
+    int32_t endWord;
+    int32_t noneBackupPending;
+    uint32_t tableInfoFlags;
+    uint8_t mediaHeader[SQLU_MEDIA_HEADER_SIZE];
+    struct sqlca* ca;
+    struct sqlca catalogCa;
+} SQLU_LOAD_DRIVER_REQ;
+
+// The load agent as the driver runs it once: its load control return.
+typedef int32_t (*SQLU_LOAD_AGENT_CALL)(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
+                                        sqlu_loadapi_load_cb* lifeboat, int32_t agentAction);
+// sqluvload over the request's options (the default of sqluLoadAgentCall).
+int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
+                         sqlu_loadapi_load_cb* lifeboat, int32_t agentAction);
+extern SQLU_LOAD_AGENT_CALL sqluLoadAgentCall;
+
+// The state check of a request against the agent's utility state: 0, or
+// -2008 (a known kind whose state does not fit), or -3805 (kind, 3), the
+// sqlca set.
+int sqluCheckDriverState(int32_t kind, int16_t mode, uint32_t utilityState, struct sqlca* ca);
+// The driver's steps 2 and 4 to 18 for one table on this agent: the reply flags.
+uint32_t sqluLoadDriverRun(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
+                           sqlu_loadapi_load_cb* lifeboat);
+// The load of the table on this partition: the load agent run in a loop on
+// its load control return, then load end. 0 or the failing code.
+int sqlulptn(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lifeboat);
+// The end of the partition: the load-in-progress state of a failed
+// recoverable COPY NO load cleared, the lifeboat released when marked for
+// clean-up; `*resetState` 1 when the caller is to reset the agent's state.
+void sqlucptn(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lifeboat,
+              int32_t* resetState);
+
+// ------------------------------------------- table-space-level loads
+
+// The state request of a table space whose state is `state` (bit
+// 0x10000000 masked off) for a start of `action` or a RESTART: 1 with the
+// bits to set and clear, or 0 when the start refuses the state.
+int sqluPoolLoadStateBits(uint32_t state, char action, int32_t restart, uint32_t* set, uint32_t* clear);
+// Kind 0: the table's table spaces (the lifeboat's list) taken out of
+// service for an INSERT or REPLACE: TSLoad locks, the state checks, the
+// quiesce (a commit when this application holds them quiesced exclusive
+// already), the table fixed, the load start records around the objects'
+// new life LSN, the pages written out and purged, load pending set. 0 or
+// the first failure (-3805 (0, 2) when the unit has logged already).
+int sqluLoadPoolsStart(const char* schema, const char* table, char action, int32_t copyFlag,
+                       struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat,
+                       uint16_t poolId, uint16_t tableId, uint8_t* mediaHeader, SQLP_LSN* startLsn, struct sqlca* ca);
+// Kind 1: the same for a RESTART, which accepts only table spaces a load
+// left load or delete pending.
+int sqluLoadPoolsRestartStart(const char* schema, const char* table, char action, int32_t copyFlag,
+                              struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,
+                              sqlu_loadapi_load_cb* lifeboat, uint16_t poolId, uint16_t tableId, uint8_t* mediaHeader,
+                              SQLP_LSN* startLsn, struct sqlca* ca);
+// Kind 2: every table space still load pending, the pending entries
+// queued (15, then 16 when skipped, else 17, 28 and 20 or 16; then 23;
+// `queued` gets their kinds when given), the flagged objects flushed, and
+// the unit committed. 0 or the first failure.
+int sqluLoadPoolsEnd(const char* schema, const char* table, int32_t copyFlag, struct sqlu_media_list* sourceList,
+                     struct sqlu_media_list* copyList, int32_t skip, struct sqle_agent_privatecb* agent,
+                     SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat, uint8_t* mediaHeader, uint32_t* commitResult,
+                     struct sqlca* ca, std::vector<uint32_t>* queued = nullptr);
+// Kinds 9 and 10: kind 9 takes load and delete pending off the table
+// spaces, then the unit is rolled back.
+int sqluLoadPoolsAbort(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat,
+                       uint32_t* rollbackResult, int32_t kind, struct sqlca* ca);

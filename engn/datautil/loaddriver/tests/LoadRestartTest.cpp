@@ -109,6 +109,249 @@ TEST_P(LoadRestart, AFailedCopyLeavesTheOldFilesAndTheLocationFileAsTheyWere) {
     });
 }
 
+// A load of T started, committed and ended without its end: the table is
+// load pending, its working files and location file are on disk, and the
+// load's locks and list element are gone, as after a failed load.
+class LoadRestartStart : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        open();
+        makeTable(false, 4);
+    }
+    void failedLoad(sqle_agent_privatecb* agent, char action = 'I', bool online = false) {
+        Load l;
+        l.action = action;
+        l.o.online = online;
+        ASSERT_EQ(startLoad(agent, l), 0) << l.ca.sqlcode;
+        endAgentSide(agent, l.lb);
+        ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+    }
+    // What the end of a load's agent and its unit leave: no fix, no held
+    // lock, no list element, no utility entry.
+    void endAgentSide(sqle_agent_privatecb* agent, sqlu_loadapi_load_cb& lb) {
+        if (lb.tcb) (void)sqldUnfixTCB(agent, lb.tcb);
+        lb.tcb = nullptr;
+        (void)sqluUnholdLocks(agent);
+        (void)sqlrr_commit(agent, nullptr);
+        SQLU_LOAD_LIST_ELEM* e = nullptr;
+        (void)sqlullstFind(agent->database, pool_, table_, 0, &e);
+        sqlullstRelease(agent->database);
+        if (e) (void)sqlullstRemove(agent, e);
+        sqluClearAppUtilityEntry(agent);
+        agent->utilityState = SQLE_UTILITY_NONE;
+    }
+    struct Run {
+        SQLU_LOAD_DRIVER_OPTIONS o{};
+        sqluTableInfo info;
+        sqlu_loadapi_load_cb lb{};
+        sqlca ca{};
+        int32_t pending = -1;
+        int rc = 0;
+    };
+    Run restart(sqle_agent_privatecb* agent, char action, const char* tempPath = nullptr, bool online = false) {
+        Run r;
+        r.o.mode = SQLU_LDMODE_RESTART;
+        r.o.restartPhase = 'L';
+        r.o.statsOpt = ' ';
+        r.o.table.tempPath = tempPath;
+        r.o.table.online = online;
+        r.info.numTableSpaces = 1;
+        r.info.tableSpaceIds[0] = int16_t(pool_);
+        r.o.table.tableInfo = &r.info;
+        r.lb.poolCount = 1;
+        r.lb.poolIds[0] = pool_;
+        r.lb.poolId = pool_;
+        r.lb.objectId = table_;
+        sqloinca(&r.ca);
+        agent->utilityState = SQLE_UTILITY_LOAD;
+        sqluSetAppUtilityState(agent, online, table_, 1, &pool_, 0, 0, 0);
+        r.rc = sqluLoadTableRestartStart("KVTOWNER", "T", &r.o, action, 0, agent, agent->database->globals, &r.lb,
+                                         pool_, table_, 0, &r.ca, &r.pending);
+        return r;
+    }
+    std::string located(sqle_agent_privatecb* agent) {
+        char path[SQLU_NAME_SIZE] = {};
+        return sqluReadLocFile(path, pool_, table_, agent) == 0 ? path : "";
+    }
+    // The control file's state bit n, read through the location file.
+    bool ctlBit(sqle_agent_privatecb* agent, int n) {
+        sqlulCtrlFileMgr mgr;
+        int32_t initialised = 0;
+        sqlca ca;
+        sqloinca(&ca);
+        bool set = false;
+        if (sqluOpenCtrlFileForRestart(agent, pool_, table_, &mgr, &initialised, &ca) == 0)
+            set = sqlulCtlTestBit(mgr.image(), n) != 0;
+        (void)mgr.close();
+        if (initialised) (void)mgr.term();
+        return set;
+    }
+    void setCtlBit(sqle_agent_privatecb* agent, int n) {
+        sqlulCtrlFileMgr mgr;
+        int32_t initialised = 0;
+        sqlca ca;
+        sqloinca(&ca);
+        ASSERT_EQ(sqluOpenCtrlFileForRestart(agent, pool_, table_, &mgr, &initialised, &ca), 0);
+        ASSERT_EQ(mgr.setFlag(n, 1, 1), 0);
+        (void)mgr.close();
+        (void)mgr.term();
+    }
+};
+
+std::string tokensOf(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
+
+TEST_P(LoadRestartStart, RestartAndTerminateOfATableThatIsNotLoadPendingAre27902AndLeaveNoLock) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        for (const char action : {' ', 'T'}) {
+            SCOPED_TRACE(action == 'T' ? "TERMINATE" : "RESTART");
+            Run r = restart(agent, action);
+            EXPECT_EQ(r.rc, -27902);
+            EXPECT_EQ(r.ca.sqlcode, -27902);
+            EXPECT_EQ(r.pending, 0);
+            EXPECT_EQ(r.lb.doCleanup, 1);
+            endAgentSide(agent, r.lb);
+            EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), 0u) << "no lock left";
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u) << "the table keeps its state";
+        }
+    });
+}
+
+TEST_P(LoadRestartStart, ARestartOnTheSamePathAfterQualificationMovesNothingAndHoldsTheTable) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        failedLoad(agent);
+        const std::string before = located(agent);
+        ASSERT_FALSE(before.empty());
+        // The database's own load folder spelled through a detour.
+        char folder[SQLU_NAME_SIZE] = {};
+        (void)kvtAgentDatabase(agent, folder, sizeof folder, nullptr, nullptr);
+        const std::string detour = std::string(folder) + (folder[std::strlen(folder) - 1] == '/' ? "" : "/") +
+                                   "detour/../load";
+        for (const char* path : {static_cast<const char*>(nullptr), detour.c_str()}) {
+            SCOPED_TRACE(path ? path : "no temporary path");
+            Run r = restart(agent, ' ', path);
+            EXPECT_EQ(r.rc, 0) << r.ca.sqlcode << " " << tokensOf(r.ca);
+            EXPECT_EQ(r.pending, 1);
+            EXPECT_EQ(r.lb.tcbFixed, 1);
+            EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), uint32_t(SQLP_MODE_X));
+            EXPECT_EQ(located(agent), before);
+            EXPECT_TRUE(fs::exists(before + ".CT1") || fs::exists(before + ".CT2"));
+            endAgentSide(agent, r.lb);
+        }
+    });
+}
+
+TEST_P(LoadRestartStart, ARestartOnAnotherPathMovesTheWorkingFilesThere) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        failedLoad(agent);
+        const std::string before = located(agent);
+        std::ofstream(before + ".msg") << "messages";
+        const std::string user = (scratch_.path() / "elsewhere").string();
+        Run r = restart(agent, ' ', user.c_str());
+        ASSERT_EQ(r.rc, 0) << r.ca.sqlcode << " " << tokensOf(r.ca);
+        const std::string after = located(agent);
+        EXPECT_EQ(after.rfind(user, 0), 0u) << after;
+        EXPECT_EQ(fileText(after + ".msg"), "messages");
+        EXPECT_TRUE(fs::exists(after + ".CT1") || fs::exists(after + ".CT2"));
+        EXPECT_FALSE(fs::exists(before + ".CT1") || fs::exists(before + ".CT2") || fs::exists(before + ".msg"));
+        EXPECT_TRUE(ctlBit(agent, 25)) << "the new folder was made by the load";
+        endAgentSide(agent, r.lb);
+        // And a second RESTART on the same new path moves nothing more.
+        Run again = restart(agent, ' ', user.c_str());
+        EXPECT_EQ(again.rc, 0) << again.ca.sqlcode;
+        EXPECT_EQ(located(agent), after);
+        endAgentSide(agent, again.lb);
+    });
+}
+
+TEST_P(LoadRestartStart, TheControlFilesBitsRefuseARestartOfATerminatedOrAnOfflineLoadOnline) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        failedLoad(agent);
+        Run online = restart(agent, ' ', nullptr, true);
+        EXPECT_EQ(online.rc, -3340);
+        EXPECT_EQ(tokensOf(online.ca), "5");
+        endAgentSide(agent, online.lb);
+        EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), 0u);
+        setCtlBit(agent, SQLUL_CTL_BIT_TERMINATED);
+        Run terminated = restart(agent, ' ');
+        EXPECT_EQ(terminated.rc, -3539);
+        EXPECT_EQ(terminated.ca.sqlcode, -3539);
+        endAgentSide(agent, terminated.lb);
+        EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), 0u);
+        EXPECT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u) << "still load pending";
+    });
+}
+
+TEST_P(LoadRestartStart, WithoutALocationFileARestartIs3508AndATerminateMakesTheControlFileAgain) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        failedLoad(agent);
+        char loc[SQLU_NAME_SIZE] = {};
+        sqluBuildLocFileName(loc, pool_, table_, agent);
+        ASSERT_TRUE(fs::remove(loc));
+        Run r = restart(agent, ' ');
+        EXPECT_EQ(r.rc, -3508);
+        EXPECT_EQ(tokensOf(r.ca).rfind("RESTART/TERMINATE INFO\xFF" "1\xFF", 0), 0u) << tokensOf(r.ca);
+        endAgentSide(agent, r.lb);
+        Run t = restart(agent, 'T');
+        EXPECT_EQ(t.rc, 0) << t.ca.sqlcode << " " << tokensOf(t.ca);
+        EXPECT_TRUE(fs::exists(loc)) << "the location file is written again";
+        for (int bit : {SQLUL_CTL_BIT_INSERT, SQLUL_CTL_BIT_TABLE_CHANGED, SQLUL_CTL_BIT_MIN_RECV_ON, 29})
+            EXPECT_TRUE(ctlBit(agent, bit)) << "bit " << bit;
+        EXPECT_FALSE(ctlBit(agent, SQLUL_CTL_BIT_REPLACE));
+        endAgentSide(agent, t.lb);
+    });
+}
+
+// A RESTART that moves the working files, killed at each step of the move
+// in a child process: after restart recovery a second RESTART on the same
+// path completes, the working files are whole at the new place, the
+// location file names them, and a TERMINATE then ends the load.
+TEST_P(LoadRestartStart, AKillAtEachStepOfTheMoveLeavesARestartThatCompletes) {
+    const char* const points[] = {"loadrestart.move", "loadmove.copied", "loadmove.located", "loadrestart.moved"};
+    for (const char* point : points) {
+        SCOPED_TRACE(point);
+        harness_.reset();
+        fs::remove_all(db_);
+        open();
+        makeTable(false, 4);
+        std::string before;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            failedLoad(agent);
+            before = located(agent);
+            std::ofstream(before + ".msg") << "messages";
+        });
+        harness_.reset();
+        const std::string user = (scratch_.path() / "moved").string();
+        fs::remove_all(user);
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(point, 1);
+                (void)restart(agent, ' ', user.c_str());
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            Run r = restart(agent, ' ', user.c_str());
+            EXPECT_EQ(r.rc, 0) << r.ca.sqlcode << " " << tokensOf(r.ca);
+            const std::string after = located(agent);
+            EXPECT_EQ(after.rfind(user, 0), 0u) << after;
+            EXPECT_EQ(fileText(after + ".msg"), "messages");
+            EXPECT_TRUE(fs::exists(after + ".CT1") || fs::exists(after + ".CT2"));
+            endAgentSide(agent, r.lb);
+            Run t = restart(agent, 'T', user.c_str());
+            EXPECT_EQ(t.rc, 0) << t.ca.sqlcode << " " << tokensOf(t.ca);
+            endAgentSide(agent, t.lb);
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadRestartStart, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadRestart, ::testing::Values(false),
                          [](const ::testing::TestParamInfo<bool>&) { return std::string("SMS"); });
 

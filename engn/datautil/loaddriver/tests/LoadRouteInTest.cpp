@@ -51,7 +51,7 @@ protected:
     std::unique_ptr<zqtest::KvtEngineHarness> harness_;
 };
 
-TEST_F(LoadRouteIn, WithoutAContinuingLoadAnEndReturnsAtOnceAndANewLoadIsNotYetRun) {
+TEST_F(LoadRouteIn, WithoutAContinuingLoadAnEndReturnsAtOnceAndANewLoadOfNoTableFails) {
     Request end(14), load(0);
     const struct {
         const char* what;
@@ -61,7 +61,7 @@ TEST_F(LoadRouteIn, WithoutAContinuingLoadAnEndReturnsAtOnceAndANewLoadIsNotYetR
     } cases[] = {
         {"no request", nullptr, 0, 0},
         {"an end request", end.request, 0, 0},
-        {"a new load", load.request, SQLU_REPLY_FAILED, SQLU_SQLCODE_INTERNAL},
+        {"a new load naming no table", load.request, 0, -1},
     };
     harness_->run([&](sqle_agent_privatecb* agent) {
         for (const bool withBlock : {false, true}) {
@@ -72,11 +72,16 @@ TEST_F(LoadRouteIn, WithoutAContinuingLoadAnEndReturnsAtOnceAndANewLoadIsNotYetR
                 sqlca ca{};
                 ca.sqlcode = 99;
                 EXPECT_EQ(sqluvtld_route_in(c.request, &ca), c.flags);
-                EXPECT_EQ(ca.sqlcode, c.sqlcode);
-                if (c.sqlcode) EXPECT_EQ(token(ca), "sqluvtld_route_in");
+                // A request that names no table fails in its descriptor or its catalog step.
+                if (c.sqlcode < 0) EXPECT_LT(ca.sqlcode, 0);
+                else EXPECT_EQ(ca.sqlcode, c.sqlcode);
                 EXPECT_EQ(sqluvtld_route_in(c.request, nullptr), c.flags) << "no sqlca of the caller";
                 EXPECT_EQ(agent->utilityFlags & SQLE_AGENT_UTILITY_RUNNING, 0u);
+                EXPECT_EQ(agent->flags & SQLE_AGENT_FLAG_LOAD, 0u);
             }
+            // The control block the route-in made for the thread.
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            if (!withBlock && sd->loadControl) (void)sqlofmblkEx(sd->loadControl);
             ArrayLoad::detach();
         }
     });

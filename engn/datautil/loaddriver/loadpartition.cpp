@@ -1,0 +1,245 @@
+// The load of a table on this partition as the driver runs it (sqlulptn,
+// sqluLoadPartition): the locks held across commits given up to the
+// load's unit, the end word, the load start record of the load's unit, the
+// load agent run in a loop on its load control return and load end; then
+// the end of the partition (sqlucptn). The load agent is reached through
+// sqluLoadAgentCall, by default sqluvload over the request's options.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "ctllayout.h"
+#include "sqlt.h"
+#include "sqluFileTMod.h"
+#include "sqlulCtrlFileMgr.h"
+#include "sqluvld.h"
+#include "sqluvtld.h"
+#include "sqlz.h"
+
+SQLU_LOAD_AGENT_CALL sqluLoadAgentCall = sqluRunLoadAgent;
+
+namespace {
+
+constexpr const char* kProbe = "SQLUVTLD";
+constexpr const char* kModule = "sqluvtld.C";
+constexpr uint32_t kFunctionPartition = 513, kFunctionTable = 1261;
+constexpr int32_t kSqlInternal = -901;
+constexpr int kDeadlockPriority = 70;
+constexpr int32_t kNeitherA = 3532, kNeitherB = 3534, kCommitDone = 3107;
+constexpr uint32_t kLoadInProgress = 0x20000;
+constexpr uint32_t kLaterStateBit = 0x4;
+
+void logLine(const char* text, uint32_t function, uint32_t probe, const sqlu_loadapi_load_cb* lb) {
+    char line[305];
+    std::snprintf(line, sizeof line, "Load Error: %s", text);
+    (void)sqlt_logerr_str(SQLU_COMPONENT, function, probe, line, nullptr, 0, SQLT_LEVEL_ERROR);
+    if (lb) (void)sqluvDumpLifeboat(lb, function, probe);
+}
+
+// The action the load agent is called with.
+int32_t agentAction(const SQLU_LOAD_DRIVER_REQ& r) {
+    if (r.options.phase[1] == 13) return SQLU_ACTION_RESUME;
+    if (r.action == 'T') return SQLU_ACTION_TERMINATE;
+    if (r.action == ' ') return SQLU_ACTION_RESTART;
+    return SQLU_ACTION_LOAD;
+}
+
+// Load end after a finished load phase: the resumed end after a delete
+// phase (first phase word 8 or 6), else the table's end.
+int endLoad(SQLU_LOAD_DRIVER_REQ& r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb, int32_t lifeboatForm) {
+    sqlca endCa;
+    sqloinca(&endCa);
+    SQLB_GLOBALS* g = agent->database ? agent->database->globals : nullptr;
+    SQLU_LOAD_TABLE_OPTIONS& o = r.options.table;
+    int rc = 0;
+    if (!lifeboatForm && (r.options.phase[0] == 8 || r.options.phase[0] == 6)) {
+        rc = sqluLoadTableEndResumed(r.schema, r.table, &o, r.mediaHeader, nullptr, r.poolId, r.tableId, agent, g, lb,
+                                     &endCa);
+    } else {
+        rc = sqluLoadTableEnd(r.schema, r.table, &o, r.action, r.copy, &o.sourceList, nullptr, r.poolId, r.tableId,
+                              0, agent, g, lb, lifeboatForm, r.mediaHeader, &endCa);
+    }
+    if (endCa.sqlcode != 0 && r.ca->sqlcode >= 0) *r.ca = endCa;
+    return rc < 0 || endCa.sqlcode < 0 ? (rc < 0 ? rc : endCa.sqlcode) : 0;
+}
+
+// sqluLoadPartition: the load agent and what its return asks for.
+int loadPartition(SQLU_LOAD_DRIVER_REQ& r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
+    for (;;) {
+        r.loadRc = sqluLoadAgentCall(&r, agent, lb, agentAction(r));
+        if (r.loadRc == SQLU_LDRC_FIRST && r.endWord) r.loadRc = SQLU_LDRC_CLEANUP;
+        switch (r.loadRc) {
+            case SQLU_LDRC_DONE:
+            case SQLU_LDRC_FIRST:
+                if (endLoad(r, agent, lb, 0) != 0) r.loadRc = SQLU_LDRC_CLEANUP;
+                return 0;
+            case SQLU_LDRC_LATER:
+                // The rest runs in a later unit of work: the lifeboat is saved.
+                lb->arrayContinues = 1;
+                agent->utilityState |= kLaterStateBit;
+                r.options.phase[0] = r.options.phase[1] = 6;
+                return endLoad(r, agent, lb, 1);
+            case SQLU_LDRC_CLEANUP:
+                lb->doCleanup = 1;
+                return 0;
+            case SQLU_LDRC_WAIT:
+                lb->arrayContinues = 1;
+                return 0;
+            case SQLU_LDRC_AGAIN:
+                r.options.phase[1] = 13;
+                continue;
+            default: {
+                char text[300];
+                std::snprintf(text, sizeof text, "Load failed for table %s.%s in tablespace %d.", r.schema, r.table,
+                              int(r.poolId));
+                logLine(text, kFunctionPartition, 40, lb);
+                lb->doCleanup = 1;
+                const std::string t = std::to_string(r.loadRc);
+                const char* tokens[] = {t.c_str()};
+                const uint16_t lengths[] = {uint16_t(t.size())};
+                sqlegsca(kSqlInternal, 1, lengths, tokens, r.ca);
+                sqluCopyProbe(r.ca->sqlerrp, kProbe);
+                return kSqlInternal;
+            }
+        }
+    }
+}
+
+// Step 2 of sqlulptn for a continuation: the end word from the control
+// file's NOINIT bit.
+int continuationEndWord(SQLU_LOAD_DRIVER_REQ& r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
+    if (lb->tcb) return 0;
+    sqlulCtrlFileMgr mgr{};
+    int32_t initialised = 0;
+    int rc = sqluOpenCtrlFileForRestart(agent, r.poolId, r.tableId, &mgr, &initialised, r.ca);
+    if (rc == 0) r.endWord = sqlulCtlTestBit(mgr.image(), SQLUL_CTL_BIT_NOINIT) ? 0 : 1;
+    const int closed = mgr.close();
+    const int ended = initialised ? mgr.term() : 0;
+    if (rc == 0 && (closed || ended)) {
+        (void)sqlulSetTempFileSqlca(closed ? closed : ended, mgr.firstError(), mgr.prefix(), r.ca, nullptr);
+        rc = r.ca->sqlcode;
+    }
+    if (rc) logLine("Failed to open control file.", kFunctionTable, 7, lb);
+    return rc;
+}
+
+}  // namespace
+
+int sqlulptn(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
+    SQLU_LOAD_DRIVER_REQ& r = *request;
+    const int16_t mode = r.options.mode;
+    const bool starting = mode == SQLU_LDMODE_NEW || mode == SQLU_LDMODE_RESTART_NOCHECK ||
+                          mode == SQLU_LDMODE_RESTART || mode == SQLU_LDMODE_DELETE_NEW;
+    (void)sqlpSetDeadlockPriority(agent, kDeadlockPriority);
+    if (int rc = sqluUnholdLocks(agent)) {
+        sqluv_update_sqlca(rc, kProbe, 0, nullptr, r.ca);
+        logLine("Unable to unhold locks for load", kFunctionTable, 5, lb);
+        return rc;
+    }
+    if (mode == SQLU_LDMODE_CONTINUE) {
+        if (int rc = continuationEndWord(r, agent, lb)) return rc;
+    } else if (mode == SQLU_LDMODE_DELETE || mode == SQLU_LDMODE_DELETE_NEW) {
+        r.endWord = 1;
+    }
+    if (starting) {
+        // The load's own unit gets its start record: its rollback undoes the load.
+        SQLP_LSN lsn{};
+        if (int rc = sqluvWriteLoadStartLogRec(agent, lb, r.poolId, r.tableId, 0, &lsn)) {
+            sqluv_update_sqlca(rc, kProbe, 0, nullptr, r.ca);
+            logLine("Failed to write lod start log rec.", kFunctionTable, 10, lb);
+            return rc;
+        }
+        if (r.copy) {
+            if (int rc = sqluvInitMediaHeader(agent, r.mediaHeader)) {
+                sqluv_update_sqlca(rc, kProbe, 0, nullptr, r.ca);
+                logLine("Unable to initialize backup media header.", kFunctionTable, 15, lb);
+                return rc;
+            }
+            lb->mediaHeader = r.mediaHeader;
+        } else {
+            lb->mediaHeader = nullptr;
+        }
+        if (mode == SQLU_LDMODE_RESTART && r.options.restartPhase == 'A' &&
+            sqluDetermineRestartPhase(agent, r.poolId, r.tableId, &r.options, lb->tcb, r.ca) != 0)
+            sqluReportErrToDiag("Failed to determine restart phase.", r.ca->sqlcode, 0, __LINE__, kModule);
+        if (mode == SQLU_LDMODE_DELETE_NEW) agent->utilityState = SQLE_UTILITY_LOAD_ENDING;
+    }
+    (void)sqlpSetAppAsUtility(agent);
+    const int rc = loadPartition(r, agent, lb);
+    if (r.ca->sqlcode < 0) logLine("Error loading partition.", kFunctionTable, 30, lb);
+    else (void)sqlpResetAppAsUtility(agent);
+    return rc;
+}
+
+void sqlucptn(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb,
+              int32_t* resetState) {
+    SQLU_LOAD_DRIVER_REQ& r = *request;
+    *resetState = 0;
+    const int32_t code = r.ca->sqlcode;
+    if (r.refused || r.kind != SQLU_LDKIND_TABLE) sqluClearAppUtilityEntry(agent);
+    if (code < 0 && !r.refused) lb->doCleanup = 1;
+    // A failed recoverable COPY NO load leaves no table space marked load in progress.
+    if (code != 0 && code != kNeitherB && code != kNeitherA && code != kCommitDone && sqlpIsRfwRecoverable(agent) == 1 &&
+        !r.copy && !r.options.table.nonRecoverable && lb->poolCount) {
+        if (sqluResetPoolLoadState(agent, lb->poolCount, lb->poolIds, kLoadInProgress) != 0)
+            sqluReportErrToDiag("Unable to reset load in progress state", 0, 0, __LINE__, kModule);
+    }
+    if (lb->doCleanup) {
+        SQLB_GLOBALS* g = agent->database ? agent->database->globals : nullptr;
+        sqluvReleaseLifeboat(agent, g, lb);
+        *resetState = 1;
+    }
+}
+
+int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, sqlu_loadapi_load_cb* lb,
+                         int32_t action) {
+    SQLU_LOAD_DRIVER_REQ& r = *request;
+    SQLU_LOAD_OPTIONS options{};
+    options.fileType = '1';
+    options.dataBufferPages = int32_t(r.options.dataBuffer);
+    options.restartCount = r.options.restartCount;
+    options.indexMode = r.options.indexingMode;
+    options.statsLetter = r.options.statsOpt;
+    const sqlu_media_list* source = r.options.table.sourceList;
+    if (source && source->sessions > 0 && source->target.media &&
+        (source->media_type == 'S' || source->media_type == 'L')) {
+        options.media.mediaType = source->media_type;
+        options.media.count = source->sessions;
+        options.media.entries = source->target.media;
+    }
+    sqluFileTModOptions mods{};
+    sqlca parse;
+    sqloinca(&parse);
+    alignas(sqluModText) char empty[sizeof(sqluModText) + 1] = {};
+    (void)sqluParseFileTypeMod(reinterpret_cast<sqluModText*>(empty), &mods, '1', 0, &parse,
+                               lb->tcb ? lb->tcb->pageSize : 4096, 0);
+    SQLO_MEM_POOL pool = nullptr;
+    if (sqlogmpol2(nullptr, 61, SQLO_POOL_NO_LIMIT, 0, 0, 0, &pool) != 0) {
+        sqluv_update_sqlca(SQLO_NO_MEMORY, kProbe, 0, nullptr, r.ca);
+        return SQLU_LDRC_CLEANUP;
+    }
+    SQLU_LOAD_REQUEST req{};
+    req.schema = r.schema;
+    req.schemaLength = int32_t(std::strlen(r.schema));
+    req.table = r.table;
+    req.tableLength = int32_t(std::strlen(r.table));
+    req.options = &options;
+    req.modifiers = &mods;
+    req.poolId = r.poolId;
+    req.tableId = r.tableId;
+    req.tbufPool = pool;
+    req.client = {.level = 1, .clientCodePage = 1208, .dbCodePage = 1208, .codePageMode = 0};
+    SQLU_REQ_STATE state{};
+    state.action = action;
+    state.restartPhase = r.options.restartPhase;
+    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+    void* saved = sd ? sd->loadControl : nullptr;
+    if (sd) sd->loadControl = lb;
+    int32_t loadRc = SQLU_LDRC_CLEANUP;
+    const char mode = r.action == 'R' ? 'R' : r.action == 'T' ? 'T' : 'I';
+    (void)sqluvload(r.schema, r.table, nullptr, nullptr, nullptr, nullptr, lb->tcb, mode, &req, &state, r.ca, &loadRc);
+    if (sd) sd->loadControl = saved;
+    (void)sqlofpol(pool);
+    return loadRc;
+}
