@@ -30,8 +30,32 @@ constexpr const char* kTables =
 // The bytes of every file under a folder, by path below it.
 std::map<std::string, std::vector<uint8_t>> filesOf(const std::string& folder) {
     std::map<std::string, std::vector<uint8_t>> out;
+    if (!fs::exists(folder)) return out;
     for (const auto& e : fs::recursive_directory_iterator(folder))
         if (e.is_regular_file()) out[fs::relative(e.path(), folder).string()] = readtest::fileBytes(e.path().string());
+    return out;
+}
+
+constexpr const char* kDatabase =
+    "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
+    "CREATE TABLESPACE DMS1 MANAGED BY DATABASE USING (FILE 'dms1a' 160, FILE 'dms1b' 160);\n"
+    "CREATE TABLE APP.T (A INTEGER NOT NULL, B VARCHAR(200)) IN SMS1;\n"
+    "CREATE INDEX APP.TA ON APP.T (A);\n"
+    "CREATE TABLE APP.L (A INTEGER NOT NULL, C CLOB(1M), L LONG VARCHAR) IN SMS1;\n"
+    "CREATE TABLE APP.D (A INTEGER NOT NULL, B VARCHAR(200)) IN DMS1;\n";
+
+// The names whose bytes differ between two manifests ("" when none).
+std::string differing(const std::map<std::string, std::vector<uint8_t>>& a,
+                      const std::map<std::string, std::vector<uint8_t>>& b) {
+    std::string out;
+    for (const auto& [name, bytes] : a) {
+        const auto it = b.find(name);
+        if (it == b.end()) out += name + " (only before) ";
+        else if (it->second != bytes)
+            out += name + " (" + std::to_string(bytes.size()) + " and " + std::to_string(it->second.size()) + " bytes) ";
+    }
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name)) out += name + " (only after) ";
     return out;
 }
 
@@ -57,6 +81,38 @@ struct RestoreRequest {
 
 class RestoreDriver : public readtest::Database {
 protected:
+    // The database of SMS and DMS table spaces with an index, long fields
+    // and LOBs, its rows loaded by kvteng.
+    void fill() {
+        ddl(kDatabase);
+        rows("APP.T", 300);
+        rows("APP.D", 200);
+    }
+    // The object files and container files of the database: the manifest a
+    // restore must give back.
+    std::map<std::string, std::vector<uint8_t>> manifest() {
+        auto all = filesOf(folder_ + "/sms1");
+        for (const char* c : {"dms1a", "dms1b"})
+            if (fs::exists(folder_ + "/" + c)) all[c] = readtest::fileBytes(folder_ + "/" + c);
+        all.erase("objects.tbl.lck");
+        // An empty long-field object (a file of 0 bytes) is in no image: the
+        // backup writes nothing of it, and the engine makes its file on its
+        // first use (the SQL after the restore inserts a long field).
+        for (auto it = all.begin(); it != all.end();) it = it->second.empty() ? all.erase(it) : std::next(it);
+        return all;
+    }
+    // The database folder wiped and made again as an empty database of the
+    // same name, opened in the harness.
+    void freshDatabase() {
+        harness_.reset();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        ASSERT_EQ(kvtCatalogCreateDatabase(folder_.c_str(), "KVTOWNER"), 0);
+        ASSERT_EQ(kvt::inst::writeDefaultConfig(install_->layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database), 0);
+        configure(kLogRetain, 1);
+        configure(kTrackMod, 1);
+        open();
+    }
     // Backs the database up and puts the image where a restore of the
     // folder `images_` finds it; the image's time stamp.
     std::string backUp() {
@@ -67,6 +123,7 @@ protected:
             run = b.run();
         });
         EXPECT_TRUE(run.tail) << "the backup wrote no whole image";
+        if (getenv("RS_DESCRIBE")) fprintf(stderr, "%s", readtest::describe(run).c_str());
         const std::vector<uint8_t> bytes = readtest::fileBytes(file);
         SQLU_MEDIA_HEADER header{};
         EXPECT_EQ(sqluReadMediaHeader(bytes.data(), bytes.size(), header), 0);
@@ -120,7 +177,7 @@ TEST_F(RestoreDriver, ARestoreOverTheDatabaseBringsItsObjectFilesBack) {
     EXPECT_EQ(status, SQLUD_STATE_COMPLETE) << ca.sqlcode << " " << diagLog();
     EXPECT_GE(ca.sqlcode, 0);
     EXPECT_NE(result & SQLUD_RESULT_ENDED, 0u);
-    EXPECT_EQ(filesOf(sms), before);
+    EXPECT_EQ(differing(before, filesOf(sms)), "");
     EXPECT_NE(diagLog().find("Restore Complete."), std::string::npos);
     // Done: no restore-in-progress file, and the latch is free for the next.
     uint32_t brg = 0;
@@ -128,6 +185,112 @@ TEST_F(RestoreDriver, ARestoreOverTheDatabaseBringsItsObjectFilesBack) {
     EXPECT_EQ(brg, 0u);
     EXPECT_NE(call(SQLUD_ACTION_NOPROMPT, r, &status, &flags, &ca) & SQLUD_RESULT_ENDED, 0u) << ca.sqlcode;
     EXPECT_EQ(status, SQLUD_STATE_COMPLETE);
+}
+
+TEST_F(RestoreDriver, AnImageRestoredIntoAFreshDatabaseOfItsNameGivesBackEveryObjectAndContainer) {
+    fill();
+    const auto cold = manifest();
+    open();
+    const std::string timestamp = backUp();
+    for (const int32_t parallelism : {1, 3}) {
+        freshDatabase();
+        ASSERT_NE(differing(cold, manifest()), "");
+        RestoreRequest r(images_, timestamp.c_str());
+        int32_t status = 0, flags = 0;
+        sqlca ca{};
+        (void)call(SQLUD_ACTION_NOPROMPT, r, &status, &flags, &ca, parallelism);
+        ASSERT_EQ(status, SQLUD_STATE_COMPLETE) << parallelism << ": " << ca.sqlcode << " " << diagLog();
+        EXPECT_EQ(differing(cold, manifest()), "") << parallelism;
+        harness_.reset();
+        const auto check = kvteng({"check", folder_});
+        EXPECT_EQ(check.status, 0) << parallelism << ": " << check.out << check.err;
+        const std::string sql = scratch_.file("q.sql");
+        std::ofstream(sql) << "INSERT INTO APP.L VALUES (1, NULL, 'abc');\nSELECT COUNT(*) FROM APP.T;\n";
+        const auto end = kvteng({"sql", folder_, "-f", sql});
+        EXPECT_EQ(end.status, 0) << end.out << end.err;
+        EXPECT_NE(end.out.find("300"), std::string::npos) << end.out;
+    }
+}
+
+TEST_F(RestoreDriver, OverAFreshDatabaseWithItsOwnSeedTheTargetCheckAsksAndContinueGoesOn) {
+    fill();
+    const auto cold = manifest();
+    open();
+    const std::string timestamp = backUp();
+    freshDatabase();
+    RestoreRequest r(images_, timestamp.c_str());
+    int32_t status = 0, flags = 0x80;
+    sqlca ca{};
+    (void)call(SQLUD_ACTION_START, r, &status, &flags, &ca);
+    ASSERT_EQ(status, SQLUD_STATE_WAITING) << ca.sqlcode << " " << diagLog();
+    // The image's header carries no identity value yet, so the new
+    // database passes for the image's own (2539 in place of 2523).
+    EXPECT_TRUE(ca.sqlcode == 2523 || ca.sqlcode == 2539) << ca.sqlcode;
+    status = 0;
+    (void)call(SQLUD_ACTION_CONTINUE, r, &status, &flags, &ca);
+    ASSERT_EQ(status, SQLUD_STATE_COMPLETE) << ca.sqlcode << " " << diagLog();
+    EXPECT_EQ(differing(cold, manifest()), "");
+}
+
+// An image on disk that ends before its tail: the reader finds no further
+// file (class 96), so the restore fails with -2538 whether the caller is
+// asked or not; the database keeps its ".BRG", and the whole image
+// restores it afterwards.
+TEST_F(RestoreDriver, AnImageCutBeforeItsTailIsRefusedAndLeavesTheDatabaseRestorePending) {
+    fill();
+    open();
+    const std::string timestamp = backUp();
+    const std::vector<std::string> files = [&] {
+        std::vector<std::string> v;
+        for (const auto& e : fs::recursive_directory_iterator(images_))
+            if (e.is_regular_file()) v.push_back(e.path().string());
+        return v;
+    }();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string whole = scratch_.file("whole.img");
+    fs::copy_file(files[0], whole);
+    fs::resize_file(files[0], fs::file_size(files[0]) / 2 / 4096 * 4096);
+    const auto before = manifest();
+    struct Case {
+        int32_t action;
+        int32_t state;
+        int32_t sqlcode;
+    } const cases[] = {{SQLUD_ACTION_NOPROMPT, SQLUD_STATE_FAILED, -2538}, {SQLUD_ACTION_START, SQLUD_STATE_FAILED, -2538}};
+    for (const Case& c : cases) {
+        RestoreRequest r(images_, timestamp.c_str());
+        int32_t status = 0, flags = 0x80;
+        sqlca ca{};
+        uint32_t result = call(c.action, r, &status, &flags, &ca);
+        // The target check's question first, when the caller is asked.
+        if (c.action == SQLUD_ACTION_START && ca.sqlcode == 2539) {
+            EXPECT_EQ(status, SQLUD_STATE_WAITING);
+            status = 0;
+            result = call(SQLUD_ACTION_CONTINUE, r, &status, &flags, &ca);
+        }
+        EXPECT_EQ(status, c.state) << c.action;
+        EXPECT_EQ(ca.sqlcode, c.sqlcode) << c.action;
+        if (c.state == SQLUD_STATE_WAITING) {
+            EXPECT_EQ(result & SQLUD_RESULT_ENDED, 0u);
+            status = 0;
+            (void)call(SQLUD_ACTION_TERMINATE, r, &status, &flags, &ca);
+            EXPECT_EQ(status, SQLUD_STATE_FAILED);
+            EXPECT_EQ(ca.sqlcode, SQLUD_SQLCODE_TERMINATED);
+        }
+        uint32_t brg = 0;
+        EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+        EXPECT_EQ(brg, 2u) << "a refused restore leaves its .BRG, action " << c.action;
+    }
+    EXPECT_NE(diagLog().find("Restore Terminated."), std::string::npos);
+    fs::copy_file(whole, files[0], fs::copy_options::overwrite_existing);
+    RestoreRequest r(images_, timestamp.c_str());
+    int32_t status = 0, flags = 0x80;
+    sqlca ca{};
+    (void)call(SQLUD_ACTION_NOPROMPT, r, &status, &flags, &ca);
+    EXPECT_EQ(status, SQLUD_STATE_COMPLETE) << ca.sqlcode;
+    EXPECT_EQ(differing(before, manifest()), "");
+    uint32_t brg = 0;
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 0u);
 }
 
 }  // namespace
