@@ -293,4 +293,62 @@ TEST_F(RestoreDriver, AnImageCutBeforeItsTailIsRefusedAndLeavesTheDatabaseRestor
     EXPECT_EQ(brg, 0u);
 }
 
+size_t countOf(const std::string& all, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = 0; (at = all.find(text, at)) != std::string::npos; ++at) ++n;
+    return n;
+}
+
+// The conversation's actions on a restore over the database, which first
+// asks about the target (the image is the database's own): continue goes
+// on and logs "Restore Complete." once; terminate ends it with -2001 and
+// "Restore Terminated."; the internal terminate ends it silently; a
+// parameter check pauses, and a check only ends with status 1 and no line;
+// an abort of an incremental restore that none records, and a follow-up
+// without a restore, answer -2008.
+TEST_F(RestoreDriver, TheCallerActionsOfTheConversation) {
+    fill();
+    open();
+    const std::string timestamp = backUp();
+    struct Case {
+        std::vector<int32_t> actions;
+        std::vector<int32_t> states;   // after each call
+        int32_t sqlcode;               // of the last call
+        size_t complete, terminated;   // lines the conversation logs (2520: the image is this database's)
+    } const cases[] = {
+        {{SQLUD_ACTION_START, SQLUD_ACTION_CONTINUE}, {4, 1}, 2520, 1, 0},
+        {{SQLUD_ACTION_START, SQLUD_ACTION_TERMINATE}, {4, 2}, -2001, 0, 1},
+        {{SQLUD_ACTION_START, SQLUD_ACTION_INTERNAL_TERMINATE}, {4, 2}, -2001, 0, 0},
+        {{SQLUD_ACTION_PARM_CHECK_ONLY}, {1}, 0, 0, 0},
+        {{SQLUD_ACTION_PARM_CHECK, SQLUD_ACTION_CONTINUE, SQLUD_ACTION_CONTINUE}, {4, 4, 1}, 2520, 1, 0},
+        {{SQLUD_ACTION_ABORT_INCREMENTAL}, {2}, -2008, 0, 1},
+        {{SQLUD_ACTION_CONTINUE}, {2}, -2008, 0, 0},
+        {{SQLUD_ACTION_DEVICE_TERMINATE}, {2}, -2008, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (int32_t a : c.actions) what += std::to_string(a) + " ";
+        const std::string before = diagLog();
+        RestoreRequest r(images_, timestamp.c_str());
+        int32_t flags = 0x80;
+        sqlca ca{};
+        for (size_t i = 0; i < c.actions.size(); ++i) {
+            int32_t status = 0;
+            const uint32_t result = call(c.actions[i], r, &status, &flags, &ca);
+            EXPECT_EQ(status, c.states[i]) << what << "call " << i << ": " << ca.sqlcode;
+            // A follow-up without a restore ends none; a check ends with no bit.
+            const bool none = i == 0 && (c.actions[0] == SQLUD_ACTION_CONTINUE ||
+                                         c.actions[0] == SQLUD_ACTION_DEVICE_TERMINATE);
+            const bool ended = !none && status != SQLUD_STATE_WAITING &&
+                               c.actions[i] != SQLUD_ACTION_PARM_CHECK_ONLY && c.actions[i] != SQLUD_ACTION_PARM_CHECK;
+            EXPECT_EQ((result & SQLUD_RESULT_ENDED) != 0, ended) << what << "call " << i;
+            EXPECT_EQ((result & SQLUD_RESULT_ERROR) != 0, ca.sqlcode != 0) << what << "call " << i;
+        }
+        EXPECT_EQ(ca.sqlcode, c.sqlcode) << what;
+        const std::string added = diagLog().substr(before.size());
+        EXPECT_EQ(countOf(added, "Restore Complete."), c.complete) << what;
+        EXPECT_EQ(countOf(added, "Restore Terminated."), c.terminated) << what;
+    }
+}
+
 }  // namespace
