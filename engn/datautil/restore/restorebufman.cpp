@@ -333,9 +333,9 @@ void sqludBufManMain(void* start, uint32_t size) {
     bm->action = 1;
     bm->agent = s.agent;
     bm->number = s.number;
+    // The entry's id and live mark are the agent's, written when it spawned
+    // this thread.
     bm->eduEntry = s.entry;
-    s.entry->eduId = kvtEduCurrentId();
-    s.entry->alive = 1;
     sqlubFillBufManCB(bm);
     int32_t rc = sqludBufManAttach(bm);
     if (rc == 0) rc = sqlubBufManInit(bm, 0);

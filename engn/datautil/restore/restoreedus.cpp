@@ -56,6 +56,7 @@ int32_t spawnBufMans(SQLU_BAGT_CB* agent, SQLUD_BM_START* starts) {
         if (int rc = sqloSpawnEDU(sqludBufManMain, &starts[i], sizeof starts[i], &attributes, &edu))
             return spawnFailed(agent, 40, "Cannot start a restore buffer manipulator", rc);
         e.eduId = edu;
+        e.alive = 1;
     }
     return 0;
 }

@@ -220,8 +220,10 @@ int32_t deviceTerminate(SQLU_BAGT_CB* agent) {
         agent->state = SQLUD_STATE_RUNNING;
         return 0;
     }
+    // The action, then the device as a further token (the separator 0xFF
+    // is the tokens' own, so the action is not followed by a second one).
     char token[40];
-    std::snprintf(token, sizeof token, "%lu%c", (unsigned long)agent->callerAction, char(0xFF));
+    std::snprintf(token, sizeof token, "%lu", (unsigned long)agent->callerAction);
     const uint32_t index = s.mediaIndex ? s.mediaIndex - 1 : 0;
     const char* device = agent->mediaTable ? reinterpret_cast<const char*>(agent->mediaTable +
                                                                            uint64_t(index) * agent->mediaEntrySize +
