@@ -67,6 +67,8 @@ void logLine(const char* text, int level) { (void)sqlt_logerr_str(SQLU_COMPONENT
 void freeRun(SQLU_BAGT_CB* agent) {
     SQLUD_RUN* run = agent->rst.run;
     if (run) {
+        if (run->ownStorage) (void)kvtStorageClose(run->ownStorage);
+        if (agent->rst.storage == run->ownStorage) agent->rst.storage = nullptr;
         delete[] run->edus;
         delete[] run->linkRecord;
         for (SQLUD_LINK_BLOCK* b = run->linkChain; b;) {
@@ -131,6 +133,14 @@ int32_t start(SQLU_BAGT_CB** out, sqle_agent_privatecb* engine, int32_t action, 
     if (sqludaInit(agent, initRequest(agent, names)) != 0) {
         agent->state = SQLUD_STATE_FAILED;
         return -1;
+    }
+    if (!agent->rst.storage && agent->dbPath[0]) {
+        // Not open for connections (a restore left it pending): its page store alone.
+        if (int rc = kvtStorageOpen(agent->dbPath, &agent->rst.run->ownStorage)) {
+            agent->state = SQLUD_STATE_FAILED;
+            return sqluSetErrZrc(kFn, 12, 13, &agent->errorRecord, rc);
+        }
+        agent->rst.storage = agent->rst.run->ownStorage;
     }
     if (action == SQLUD_ACTION_ABORT_INCREMENTAL) return sqludAbortIncremental(agent);
     if (!takeLatch(agent->dbPath)) {

@@ -8,6 +8,11 @@
 
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
+
+#include "forkedchildren.h"
+#include "kvtfault.h"
 
 #include "imagenames.h"
 #include "readerrig.h"
@@ -348,6 +353,75 @@ TEST_F(RestoreDriver, TheCallerActionsOfTheConversation) {
         const std::string added = diagLog().substr(before.size());
         EXPECT_EQ(countOf(added, "Restore Complete."), c.complete) << what;
         EXPECT_EQ(countOf(added, "Restore Terminated."), c.terminated) << what;
+    }
+}
+
+// The kill points a restore passes, each with its count of passes, from
+// a trace of one whole restore.
+std::map<std::string, unsigned> passesOf(const std::string& trace) {
+    std::map<std::string, unsigned> out;
+    std::ifstream in(trace);
+    std::string name;
+    unsigned count = 0;
+    while (in >> name >> count)
+        if (name.rfind("restore.", 0) == 0) out[name] = std::max(out[name], count);
+    return out;
+}
+
+// A node killed at a pass of a restore's kill points leaves a database
+// marked as being restored (its .BRG, which a backup's set-up refuses with
+// -2405) or, killed before the mark is on disk, one that is still whole;
+// the same restore run again completes and the files are the backup's.
+TEST_F(RestoreDriver, ARestoreKilledAtEachKillPointCompletesWhenRunAgain) {
+    fill();
+    open();
+    const std::string timestamp = backUp();
+    const auto whole = manifest();
+    harness_.reset();
+    // Each restore runs in a node process of its own.
+    auto restoreInChild = [&](const std::string& point, unsigned pass, const std::string& trace) {
+        return zqtest::inChildren({[&] {
+            if (!trace.empty()) kvtKillPointTrace(trace.c_str());
+            if (!point.empty()) kvtKillPointSet(point.c_str(), pass);
+            // The restore runs off any database agent: a database that a
+            // restore left pending takes no connection.
+            RestoreRequest r(images_, timestamp.c_str());
+            int32_t status = 0, flags = 0x80;
+            sqlca ca{};
+            char id[32] = {};
+            (void)sqludrsa(SQLUD_ACTION_NOPROMPT, nullptr, id, 1, nullptr, &status, &flags, &r.request, nullptr,
+                           &r.media, false, &ca);
+            if (status != SQLUD_STATE_COMPLETE) std::fprintf(stderr, "restore: %d %d\n", status, ca.sqlcode);
+            return status == SQLUD_STATE_COMPLETE ? 0 : 10;
+        }}).at(0);
+    };
+    const std::string trace = scratch_.file("killpoints.trace");
+    ASSERT_EQ(restoreInChild("", 0, trace), 0);
+    const auto passes = passesOf(trace);
+    ASSERT_TRUE(passes.count("restore.brg") && passes.count("restore.object") && passes.count("restore.loghead"))
+        << readtest::fileBytes(trace).size();
+    std::vector<std::pair<std::string, unsigned>> runs;
+    for (const auto& [point, count] : passes) {
+        // Objects: the first two passes, one in the middle and the last.
+        std::set<unsigned> chosen;
+        for (unsigned n = 1; n <= count; ++n)
+            if (point != "restore.object" || n <= 2 || n == count / 2 || n == count) chosen.insert(n);
+        for (unsigned n : chosen) runs.emplace_back(point, n);
+    }
+    // The mark, the objects, the pool definitions, the buffer-pool file and
+    // the log control at the least.
+    EXPECT_GE(passes.size(), 5u);
+    for (const auto& [point, pass] : runs) {
+        const std::string what = point + ":" + std::to_string(pass);
+        ASSERT_EQ(restoreInChild(point, pass, ""), KVT_KILLPOINT_STATUS) << what;
+        uint32_t brg = 0;
+        ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0) << what;
+        if (brg == 0) EXPECT_EQ(differing(whole, manifest()), "") << what << ": no mark, so nothing may have changed";
+        else EXPECT_EQ(brg, 2u) << what;
+        ASSERT_EQ(restoreInChild("", 0, ""), 0) << what << ": the restore run again";
+        EXPECT_EQ(differing(whole, manifest()), "") << what;
+        ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+        EXPECT_EQ(brg, 0u) << what;
     }
 }
 
