@@ -111,7 +111,7 @@ int32_t keepLinkControl(SQLU_BUFMAN_CB* bm) {
     SQLUD_RUN* run = bm->agent->rst.run;
     if (!run) return sqluSetErr(kFn, 40, 41, &bm->errorRecord, SQLUD_SQLCODE_INTERNAL);
     const uint32_t size = r.header.objectSize;
-    const uint32_t length = r.header.pieceLength;
+    const uint32_t length = r.dataLength;
     if (size == 332 || size == 4096) {
         if (length == 332 && !run->linkRecord) {
             run->linkRecord = new (std::nothrow) uint8_t[336]();

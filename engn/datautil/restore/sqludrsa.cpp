@@ -79,6 +79,8 @@ void freeRun(SQLU_BAGT_CB* agent) {
         delete run;
         agent->rst.run = nullptr;
     }
+    delete[] agent->compression.imageSavedBlock;
+    agent->compression.imageSavedBlock = nullptr;
     delete[] agent->rst.restoredConfig;
     agent->rst.restoredConfig = nullptr;
     delete[] agent->rst.pools;

@@ -120,13 +120,14 @@ protected:
     }
     // Backs the database up and puts the image where a restore of the
     // folder `images_` finds it; the image's time stamp.
-    std::string backUp() {
+    std::string backUp(const BackupOptions& options = {}) {
         BackupRun run;
         const std::string file = scratch_.file("image.001");
         harness_->run([&](sqle_agent_privatecb* agent) {
-            Backup b(agent, BackupOptions{}, file);
+            Backup b(agent, options, file);
             run = b.run();
         });
+        last_ = run;
         EXPECT_TRUE(run.tail) << "the backup wrote no whole image";
         if (getenv("RS_DESCRIBE")) fprintf(stderr, "%s", readtest::describe(run).c_str());
         const std::vector<uint8_t> bytes = readtest::fileBytes(file);
@@ -154,7 +155,14 @@ protected:
         });
         return result;
     }
+    // The image file of the last backup.
+    std::string imageFile() {
+        for (const auto& e : fs::recursive_directory_iterator(images_))
+            if (e.is_regular_file()) return e.path().string();
+        return "";
+    }
     std::string images_;
+    BackupRun last_;
 };
 
 TEST_F(RestoreDriver, ARestoreOverTheDatabaseBringsItsObjectFilesBack) {
@@ -356,6 +364,50 @@ TEST_F(RestoreDriver, TheCallerActionsOfTheConversation) {
     }
 }
 
+// A flipped byte in an object header of table data (its eye-catcher, its
+// type) is refused with -2054; the database stays pending and the whole
+// image restores it.
+TEST_F(RestoreDriver, AFlippedObjectHeaderByteIsRefusedWith2054) {
+    fill();
+    open();
+    const std::string timestamp = backUp();
+    const std::string file = imageFile();
+    const std::vector<uint8_t> original = readtest::fileBytes(file);
+    const auto before = manifest();
+    size_t header = 0;
+    for (size_t p = 4096; p + 512 <= original.size() && !header; p += 512) {
+        sqluboh h;
+        if (!kvtImageEyecatcher(original.data() + p, original.size() - p, KVT_IMG_OBJECT_EYECATCHER)) continue;
+        if (sqluGetObjectHeader(original.data() + p, original.size() - p, KVT_IMG_ENGINE_LEVEL, h) == 0 && h.type == 0 &&
+            h.pool != 0)
+            header = p;
+    }
+    ASSERT_GT(header, 0u);
+    for (const size_t offset : {size_t(0), size_t(30)}) {  // the eye-catcher, the type
+        std::vector<uint8_t> bytes = original;
+        bytes[header + offset] ^= 0x5A;
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        RestoreRequest r(images_, timestamp.c_str());
+        int32_t status = 0, flags = 0x80;
+        sqlca ca{};
+        (void)call(SQLUD_ACTION_NOPROMPT, r, &status, &flags, &ca);
+        EXPECT_EQ(status, SQLUD_STATE_FAILED) << offset;
+        EXPECT_EQ(ca.sqlcode, -2054) << offset;
+        uint32_t brg = 0;
+        EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+        EXPECT_EQ(brg, 2u) << offset;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(original.data()), long(original.size()));
+    RestoreRequest r(images_, timestamp.c_str());
+    int32_t status = 0, flags = 0x80;
+    sqlca ca{};
+    (void)call(SQLUD_ACTION_NOPROMPT, r, &status, &flags, &ca);
+    EXPECT_EQ(status, SQLUD_STATE_COMPLETE) << ca.sqlcode;
+    EXPECT_EQ(differing(before, manifest()), "");
+}
+
 // The kill points a restore passes, each with its count of passes, from
 // a trace of one whole restore.
 std::map<std::string, unsigned> passesOf(const std::string& trace) {
@@ -423,6 +475,80 @@ TEST_F(RestoreDriver, ARestoreKilledAtEachKillPointCompletesWhenRunAgain) {
         ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
         EXPECT_EQ(brg, 0u) << what;
     }
+}
+
+// An image compressed by the zstd plug-in with its checksums: restored
+// into a fresh database through the installed library of the name the image
+// gives (the one it carries is neither written nor loaded), it gives back
+// every file; a flipped byte of a compressed piece, or of its check value,
+// is refused and leaves the database pending.
+TEST_F(RestoreDriver, ACompressedImageWithChecksumsRestoresAndAFlippedByteIsRefused) {
+    const fs::path bin = fs::path(install_->install()) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KVTCOMPR_LIBRARY, bin / fs::path(KVTCOMPR_LIBRARY).filename());
+    static const char kOptions[] = "checksum=1";
+    fill();
+    const auto cold = manifest();
+    open();
+    BackupOptions o;
+    o.edit = [](SQLU_BAPP_CB& r) {
+        r.compress = 1;
+        r.comprOptions = kOptions;
+        r.comprOptionsLength = sizeof kOptions - 1;
+    };
+    const std::string timestamp = backUp(o);
+    ASSERT_TRUE(last_.errors.empty()) << diagLog();
+    const std::string file = imageFile();
+    const std::string whole = scratch_.file("whole.img");
+    fs::copy_file(file, whole);
+    // The restore names the plug-in's options as the backup did.
+    auto restore = [&](int32_t* status, sqlca* ca) {
+        RestoreRequest r(images_, timestamp.c_str());
+        r.request.comprOptions = kOptions;
+        r.request.comprOptionsLength = sizeof kOptions - 1;
+        int32_t flags = 0;
+        *status = 0;
+        (void)call(SQLUD_ACTION_NOPROMPT, r, status, &flags, ca);
+    };
+    freshDatabase();
+    int32_t status = 0;
+    sqlca ca{};
+    restore(&status, &ca);
+    ASSERT_EQ(status, SQLUD_STATE_COMPLETE) << ca.sqlcode << " " << std::string(ca.sqlerrmc, size_t(ca.sqlerrml))
+                                            << readtest::describe(last_);
+    EXPECT_EQ(differing(cold, manifest()), "");
+    // The largest compressed piece of table data: where its header lies.
+    const std::vector<uint8_t> original = readtest::fileBytes(whole);
+    size_t header = 0, best = 0;
+    for (size_t p = 4096; p + 512 <= original.size(); p += 512) {
+        sqluboh h;
+        if (!kvtImageEyecatcher(original.data() + p, original.size() - p, KVT_IMG_OBJECT_EYECATCHER)) continue;
+        if (sqluGetObjectHeader(original.data() + p, original.size() - p, KVT_IMG_ENGINE_LEVEL, h) != 0) continue;
+        if ((h.flags & 0x10) && h.type == 0 && h.pieceLength > best) best = h.pieceLength, header = p;
+    }
+    ASSERT_GT(best, 0u) << "a compressed data piece";
+    // A flipped byte of its data fails the plug-in's decompression (-2079);
+    // a flipped byte of its check value fails the checksum (-2054).
+    struct Case {
+        size_t at;
+        int32_t sqlcode;
+    } const cases[] = {{header + 512 + best / 2, -2079}, {header + 308, -2054}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = original;
+        bytes[c.at] ^= 0x5A;
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        restore(&status, &ca);
+        EXPECT_EQ(status, SQLUD_STATE_FAILED) << c.sqlcode;
+        EXPECT_EQ(ca.sqlcode, c.sqlcode);
+        uint32_t brg = 0;
+        EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+        EXPECT_EQ(brg, 2u) << c.sqlcode;
+    }
+    fs::copy_file(whole, file, fs::copy_options::overwrite_existing);
+    restore(&status, &ca);
+    EXPECT_EQ(status, SQLUD_STATE_COMPLETE) << ca.sqlcode;
+    EXPECT_EQ(differing(cold, manifest()), "");
 }
 
 }  // namespace
