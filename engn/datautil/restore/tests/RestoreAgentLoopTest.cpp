@@ -353,6 +353,23 @@ TEST(RestoreAgentLoop, BufferManipulatorWarningsAndErrors) {
     EXPECT_EQ(b.cb->state, SQLUD_STATE_RUNNING);
 }
 
+// The first medium of a table-space image (header kind byte 3) in the code
+// page the restore knows.
+std::vector<uint8_t> tablespaceImageHeader() {
+    imagefixture::HeaderShape shape;
+    shape.length = 512;
+    shape.imageKind = 3;
+    SQLU_MEDIA_HEADER_MSG m{};
+    const auto bytes = imagefixture::mediaHeader(shape);
+    std::memcpy(m.mediaHeader.bytes, bytes.data(), sizeof m.mediaHeader.bytes);
+    sqluMediaHeaderFields f;
+    sqluGetMediaHeader(m.mediaHeader, f);
+    (void)sqlnlsmapcodeset(1208, f.codeset, sizeof f.codeset);
+    sqluPutMediaHeader(f, m.mediaHeader);
+    m.bufferSize = 32768;
+    return message(sqluKind::SQLU_MEDIA_HEADER_MSG, m);
+}
+
 std::string diagnostics() {
     char folder[SQLT_DIAG_PATH_SIZE] = {};
     (void)sqltGetDiagPath(folder, 1);
@@ -382,6 +399,47 @@ TEST(RestoreAgentLoop, TheStartOfARestoreIsLoggedByItsKind) {
             EXPECT_NE(added.find("Agent PID: 4242"), std::string::npos) << added;
         } else {
             EXPECT_EQ(added, "") << c.type;
+        }
+    }
+}
+
+// A database restore of a table-space image: with the restore flags
+// exactly 0x80 it becomes a table-space restore; otherwise it is refused
+// with 2561 unless setting 416 allows it, and then the caller is asked
+// (2561, state 4) as for any image that does not fit the request.
+TEST(RestoreAgentLoop, ADatabaseRestoreOfATableSpaceImageConvertsOrIsRefused) {
+    struct Case {
+        uint32_t flags;
+        int32_t allowed;
+        int32_t state;
+        int32_t sqlcode;
+        int32_t type;        // the restore's type afterwards
+        const char* line;
+    } const cases[] = {
+        {0x80, 0, SQLUD_STATE_RUNNING, 2539, 4, "Converting to tablespace restore."},
+        {0, 0, SQLUD_STATE_FAILED, 2561, 0, "Can only restore such an image at a tablespace level."},
+        {0, 1, SQLUD_STATE_WAITING, 2561, 0, "Database restore of tablespace image detected."},
+    };
+    for (const Case& c : cases) {
+        RunBlock b(1, 1, 0);
+        b.cb->rst.restoreFlags = c.flags;
+        // The image is this database's: a table-space restore takes it (2539).
+        std::strcpy(b.cb->rst.dbName, "SAMPLE");
+        b.run().allowTablespaceImage = c.allowed;
+        b.edu(b.firstMc()).mediaIndex = 1;
+        b.run().current = b.firstMc();
+        const size_t before = diagnostics().size();
+        int32_t action = SQLUD_ACTION_START;
+        (void)sqludHandleMCMsg(&action, b.cb, tablespaceImageHeader().data(), sqluKind::SQLU_MEDIA_HEADER_MSG);
+        EXPECT_EQ(b.cb->state, c.state) << c.flags << "/" << c.allowed << ": " << b.cb->errorRecord.ca.sqlcode;
+        EXPECT_EQ(b.cb->errorRecord.ca.sqlcode, c.sqlcode) << c.flags << "/" << c.allowed;
+        EXPECT_EQ(b.cb->restore.restoreType, c.type);
+        EXPECT_NE(diagnostics().substr(before).find(c.line), std::string::npos) << c.line;
+        if (c.type == 4) {
+            // The data restore began: the first buffer manipulator has its INITIATE.
+            EXPECT_EQ(b.kindOn(3), uint32_t(sqluKind::SQLU_INITIATE_MSG));
+            EXPECT_EQ(b.edu(3).pendingStep, SQLUD_STEP_INITIATED);
+            EXPECT_EQ(b.edu(b.firstMc()).pendingStep, SQLUD_STEP_ACCEPTED);
         }
     }
 }
