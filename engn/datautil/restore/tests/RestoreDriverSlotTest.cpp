@@ -6,10 +6,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <filesystem>
 #include <memory>
 
 #include "KvtEngineHarness.h"
+#include "imagefixture.h"
+#include "sqlnls.h"
 #include "ScratchFolder.h"
+#include "restorefiles.h"
 #include "restorerunblock.h"
 #include "sqleagent.h"
 #include "sqlt.h"
@@ -18,6 +22,7 @@ namespace {
 
 using restoretest::message;
 using restoretest::RunBlock;
+namespace fs = std::filesystem;
 
 std::string diagnostics() {
     char folder[SQLT_DIAG_PATH_SIZE] = {};
@@ -154,6 +159,43 @@ TEST_F(RestoreDriverSlot, AContinueAfterAContainerWarningChecksEveryTableSpacesR
         (void)call(b, SQLUD_ACTION_INTERNAL_TERMINATE, &status, &ca);
         EXPECT_EQ(b.cb, nullptr);
     }
+}
+
+// Without prompting, a database restore of a table-space image (setting
+// 416 on) records 2561 as a warning and goes on into the data restore.
+TEST_F(RestoreDriverSlot, WithoutPromptingATableSpaceImageIsAWarningAndTheRestoreGoesOn) {
+    zqtest::ScratchFolder root{"restorets"};
+    fs::create_directories(root.folder("inst") + "/SQLDBDIR");
+    zqtest::KvtEngineHarness db(root.folder("inst"));
+    RunBlock b(1, 1, 0);
+    std::snprintf(b.cb->dbPath, sizeof b.cb->dbPath, "%s/", db.database().path);
+    std::strcpy(b.cb->rst.dbName, "SAMPLE");
+    b.cb->rst.storage = db.database().globals;
+    b.run().allowTablespaceImage = 1;
+    b.edu(b.firstMc()).mediaIndex = 1;
+    b.run().current = b.firstMc();
+    imagefixture::HeaderShape shape;
+    shape.length = 512;
+    shape.imageKind = 3;
+    SQLU_MEDIA_HEADER_MSG m{};
+    const auto bytes = imagefixture::mediaHeader(shape);
+    std::memcpy(m.mediaHeader.bytes, bytes.data(), sizeof m.mediaHeader.bytes);
+    sqluMediaHeaderFields f;
+    sqluGetMediaHeader(m.mediaHeader, f);
+    (void)sqlnlsmapcodeset(1208, f.codeset, sizeof f.codeset);
+    sqluPutMediaHeader(f, m.mediaHeader);
+    m.bufferSize = 32768;
+    int32_t action = SQLUD_ACTION_NOPROMPT;
+    (void)sqludHandleMCMsg(&action, b.cb, message(sqluKind::SQLU_MEDIA_HEADER_MSG, m).data(),
+                           sqluKind::SQLU_MEDIA_HEADER_MSG);
+    EXPECT_EQ(b.cb->state, SQLUD_STATE_RUNNING) << b.cb->errorRecord.ca.sqlcode;
+    EXPECT_EQ(b.cb->errorRecord.ca.sqlcode, 2561);
+    EXPECT_EQ(b.kindOn(3), uint32_t(sqluKind::SQLU_INITIATE_MSG)) << "the data restore began";
+    EXPECT_EQ(b.kindOn(b.firstMc()), uint32_t(sqluKind::SQLU_CONTINUE_MSG));
+    // The database is marked as being restored; the test's block leaves it so.
+    uint32_t brg = 0;
+    EXPECT_EQ(sqlubrfg(nullptr, b.cb->dbPath, &brg), 0);
+    EXPECT_EQ(brg, 2u);
 }
 
 }  // namespace
