@@ -6,10 +6,15 @@
 // were at the backup.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "forkedchildren.h"
 #include "kvtfault.h"
@@ -306,6 +311,15 @@ TEST_F(RestoreDriver, AnImageCutBeforeItsTailIsRefusedAndLeavesTheDatabaseRestor
     EXPECT_EQ(brg, 0u);
 }
 
+std::vector<std::string> restoretest_tokens(const sqlca& ca) {
+    std::vector<std::string> out(1);
+    for (int i = 0; i < ca.sqlerrml; ++i) {
+        if (uint8_t(ca.sqlerrmc[i]) == 0xFF) out.emplace_back();
+        else out.back() += ca.sqlerrmc[i];
+    }
+    return out;
+}
+
 size_t countOf(const std::string& all, const std::string& text) {
     size_t n = 0;
     for (size_t at = 0; (at = all.find(text, at)) != std::string::npos; ++at) ++n;
@@ -361,6 +375,72 @@ TEST_F(RestoreDriver, TheCallerActionsOfTheConversation) {
         const std::string added = diagLog().substr(before.size());
         EXPECT_EQ(countOf(added, "Restore Complete."), c.complete) << what;
         EXPECT_EQ(countOf(added, "Restore Terminated."), c.terminated) << what;
+    }
+}
+
+// Writes `bytes` into the FIFO once a reader has opened it (at most 60 s of
+// waiting for one); false when none came or a write failed.
+bool feedFifo(const std::string& path, const std::vector<uint8_t>& bytes) {
+    int fd = -1;
+    for (int i = 0; i < 6000 && fd < 0; ++i) {
+        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) ::usleep(10000);
+    }
+    if (fd < 0) return false;
+    ::fcntl(fd, F_SETFL, 0);
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n <= 0) break;
+        at += size_t(n);
+    }
+    ::close(fd);
+    return at == bytes.size();
+}
+
+// An image read from a pipe that ends before its tail: the reader reports
+// the end of its medium (98), so a restore that may ask asks for the next
+// one (2058, state 4, the device as its token) and a terminate ends it with
+// the database pending; without prompting it fails with -2538.
+TEST_F(RestoreDriver, APipedImageCutBeforeItsTailAsksForTheNextMedium) {
+    fill();
+    open();
+    const std::string timestamp = backUp();
+    const std::vector<uint8_t> whole = readtest::fileBytes(imageFile());
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(whole.size() / 2 / 4096 * 4096));
+    const std::string fifo = scratch_.file("image.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        int32_t action;
+        int32_t state;
+        int32_t sqlcode;
+    } const cases[] = {{SQLUD_ACTION_START, SQLUD_STATE_WAITING, 2058}, {SQLUD_ACTION_NOPROMPT, SQLUD_STATE_FAILED, -2538}};
+    for (const Case& c : cases) {
+        RestoreRequest r(fifo, timestamp.c_str());
+        int32_t status = 0, flags = 0x80;
+        sqlca ca{};
+        bool fed = false;
+        std::thread writer([&] { fed = feedFifo(fifo, cut); });
+        (void)call(c.action, r, &status, &flags, &ca);
+        // The target check asks first when the caller may be asked.
+        if (c.action == SQLUD_ACTION_START && ca.sqlcode == 2539) {
+            status = 0;
+            (void)call(SQLUD_ACTION_CONTINUE, r, &status, &flags, &ca);
+        }
+        writer.join();
+        EXPECT_TRUE(fed) << c.action;
+        EXPECT_EQ(status, c.state) << c.action;
+        EXPECT_EQ(ca.sqlcode, c.sqlcode) << c.action;
+        if (c.sqlcode == 2058) {
+            EXPECT_EQ(restoretest_tokens(ca).at(0), fifo);
+            status = 0;
+            (void)call(SQLUD_ACTION_TERMINATE, r, &status, &flags, &ca);
+            EXPECT_EQ(status, SQLUD_STATE_FAILED);
+            EXPECT_EQ(ca.sqlcode, SQLUD_SQLCODE_TERMINATED);
+        }
+        uint32_t brg = 0;
+        EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+        EXPECT_EQ(brg, 2u) << c.action;
     }
 }
 
