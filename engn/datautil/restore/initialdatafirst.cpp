@@ -86,8 +86,6 @@ int32_t bufferPool(SQLU_BUFMAN_CB* bm) {
 }
 
 int32_t section(SQLU_BUFMAN_CB* bm, uint8_t kind) {
-    SQLUD_RESTORE_BUFMAN& r = bm->rst;
-    SQLUD_RESTORE_AGENT& a = bm->agent->rst;
     switch (kind) {
     case kPoolList: {
         const int32_t rc = sqludRestorePoolList(bm);

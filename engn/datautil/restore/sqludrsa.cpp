@@ -290,7 +290,7 @@ int32_t sqludDatalinkSqlca(uint32_t function, uint32_t probe1, uint32_t probe2, 
     return sqluSetErrInt(function, probe1, probe2, rec, sqlcode, value);
 }
 
-extern "C" KVT_EXPORT uint32_t sqludrsa(int32_t action, char* timestamp, char* agentId, int32_t parallelism, void*,
+extern "C" KVT_EXPORT uint32_t sqludrsa(int32_t action, char* /*timestamp: the request carries it*/, char* agentId, int32_t parallelism, void*,
                                         int32_t* status, int32_t* restoreFlags, SQLU_BAPP_CB* request,
                                         sqlu_tablespace_bkrst_list* tablespaces, sqlu_media_list* media, bool,
                                         sqlca* ca) {
