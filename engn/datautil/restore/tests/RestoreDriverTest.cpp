@@ -607,12 +607,14 @@ TEST_F(RestoreDriver, ACompressedImageWithChecksumsRestoresAndAFlippedByteIsRefu
         if ((h.flags & 0x10) && h.type == 0 && h.pieceLength > best) best = h.pieceLength, header = p;
     }
     ASSERT_GT(best, 0u) << "a compressed data piece";
-    // A flipped byte of its data fails the plug-in's decompression (-2079);
-    // a flipped byte of its check value fails the checksum (-2054).
+    // A flipped byte of its data fails the plug-in's decompression (-2079)
+    // or, where the frame still decodes, the checksum or the length (-2054):
+    // which depends on the page bytes; a flipped byte of its check value
+    // fails the checksum (-2054).
     struct Case {
         size_t at;
-        int32_t sqlcode;
-    } const cases[] = {{header + 512 + best / 2, -2079}, {header + 308, -2054}};
+        int32_t sqlcode, or_;
+    } const cases[] = {{header + 512 + best / 2, -2079, -2054}, {header + 308, -2054, -2054}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = original;
         bytes[c.at] ^= 0x5A;
@@ -620,7 +622,7 @@ TEST_F(RestoreDriver, ACompressedImageWithChecksumsRestoresAndAFlippedByteIsRefu
             .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
         restore(&status, &ca);
         EXPECT_EQ(status, SQLUD_STATE_FAILED) << c.sqlcode;
-        EXPECT_EQ(ca.sqlcode, c.sqlcode);
+        EXPECT_TRUE(ca.sqlcode == c.sqlcode || ca.sqlcode == c.or_) << ca.sqlcode;
         uint32_t brg = 0;
         EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
         EXPECT_EQ(brg, 2u) << c.sqlcode;
