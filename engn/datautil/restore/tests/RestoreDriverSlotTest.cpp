@@ -161,6 +161,39 @@ TEST_F(RestoreDriverSlot, AContinueAfterAContainerWarningChecksEveryTableSpacesR
     }
 }
 
+// An interrupt or a force of the application ends the waiting restore at
+// the loop's next round with -2001 or -1224, and the threads' interrupt
+// word is set.
+TEST_F(RestoreDriverSlot, AnInterruptOrAForceEndsTheRestore) {
+    struct Case {
+        bool force;
+        int32_t sqlcode;
+    } const cases[] = {{false, -2001}, {true, -1224}};
+    for (const Case& c : cases) {
+        RunBlock b(1, 1);
+        b.cb->state = SQLUD_STATE_WAITING;
+        b.run().current = 3;  // the last message came from a buffer manipulator
+        int32_t status = SQLUD_STATE_RUNNING;
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            agent->application->utilityBlock = b.cb;
+            b.cb->engineAgent = agent;
+            if (c.force) agent->application->forced = 1;
+            else agent->application->interrupted = 1;
+            SQLU_BAPP_CB request;
+            int32_t flags = 0x80;
+            (void)sqludrsa(SQLUD_ACTION_CONTINUE, nullptr, nullptr, 1, nullptr, &status, &flags, &request, nullptr,
+                           nullptr, false, &ca);
+            if (!agent->application->utilityBlock) b.cb = nullptr;
+            agent->application->utilityBlock = nullptr;
+            agent->application->interrupted = agent->application->forced = 0;
+        });
+        EXPECT_EQ(b.cb, nullptr) << c.sqlcode;
+        EXPECT_EQ(status, SQLUD_STATE_FAILED);
+        EXPECT_EQ(ca.sqlcode, c.sqlcode);
+    }
+}
+
 // Without prompting, a database restore of a table-space image (setting
 // 416 on) records 2561 as a warning and goes on into the data restore.
 TEST_F(RestoreDriverSlot, WithoutPromptingATableSpaceImageIsAWarningAndTheRestoreGoesOn) {
