@@ -3,17 +3,22 @@
 // files) takes its place: its definitions are weak, so the full ones win
 // the link. It walks the sections in the image's order: the start marker,
 // the table-space list and the restore bitmap, the pool table, the
-// configuration and the buffer pool file are restored; the history, the
-// compression sections, the mirror log header (there is no mirror log) and
+// configuration and the buffer pool file are restored; a compressed
+// image's decompression is started with the installed library of the name
+// the image gives (the library the image carries is never written or
+// loaded); the history, the mirror log header (there is no mirror log) and
 // the further files are read and left.
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "restorebuffer.h"
 #include "restoreinitialdata.h"
 #include "restorepools.h"
 #include "restorerun.h"
 #include "sqlb.h"
+#include "sqlubcompr.h"
 #include "sqlomem.h"
 #include "sqlubufman.h"
 #include "sqluint.h"
@@ -24,15 +29,15 @@ namespace {
 
 constexpr uint32_t kFn = SQLUD_FN_BUFMAN;
 constexpr uint8_t kStartMarker = 19, kPoolList = 9, kPoolTable = 11, kConfig = 7, kBufferPool = 18,
-                  kEndInitial = 31;
+                  kEndInitial = 31, kLibrary = 27, kComprData = 28;
 
 bool dataKind(uint8_t k) {
     return k <= 4 || k == 6 || k == 8 || k == 12 || k == 13 || (k >= 14 && k <= 17) || k == 23 || k == 24;
 }
 
-bool lastPiece(const SQLUD_RESTORE_BUFMAN& r) {
-    return uint64_t(r.header.position) + r.header.pieceLength >= r.header.objectSize;
-}
+// The piece's own bytes count (a compressed piece's header gives its
+// stored length).
+bool lastPiece(const SQLUD_RESTORE_BUFMAN& r) { return uint64_t(r.header.position) + r.dataLength >= r.header.objectSize; }
 
 // Reads every further piece of the current object, calling `each` on each
 // (the first included).
@@ -81,8 +86,6 @@ int32_t bufferPool(SQLU_BUFMAN_CB* bm) {
 }
 
 int32_t section(SQLU_BUFMAN_CB* bm, uint8_t kind) {
-    SQLUD_RESTORE_BUFMAN& r = bm->rst;
-    SQLUD_RESTORE_AGENT& a = bm->agent->rst;
     switch (kind) {
     case kPoolList: {
         const int32_t rc = sqludRestorePoolList(bm);
@@ -95,6 +98,68 @@ int32_t section(SQLU_BUFMAN_CB* bm, uint8_t kind) {
     default:
         return pieces(bm, kind, [] { return int32_t(0); });
     }
+}
+
+// The library's object: its name only (its pieces are passed over unread,
+// so none is decompressed before decompression starts).
+int32_t library(SQLU_BUFMAN_CB* bm) {
+    SQLUD_RESTORE_BUFMAN& r = bm->rst;
+    (void)sqludReadObjHeader(bm);
+    const char* name = r.header.name;
+    if (!name[0] || std::strpbrk(name, "/\\") || std::strstr(name, ".."))
+        return sqluSetErr(kFn, 360, 361, &bm->errorRecord, SQLUD_SQLCODE_DAMAGED);
+    SQLU_COMPR_AGENT& c = bm->agent->compression;
+    sqloxltcEx(&bm->agent->latch);
+    std::snprintf(c.storedLibrary, sizeof c.storedLibrary, "%s", name);
+    sqloxultEx(&bm->agent->latch);
+    for (uint8_t kind = kLibrary; kind == kLibrary;) {
+        r.positioned = 0;
+        if (const int32_t rc = sqludFindNextHeader(bm, &kind)) return rc;
+        if (r.notABuffer) return sqluSetErrName(kFn, 362, 363, &bm->errorRecord, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_READ);
+    }
+    return 0;
+}
+
+// The compression data: the library's options and its saved block.
+int32_t comprData(SQLU_BUFMAN_CB* bm) {
+    SQLUD_RESTORE_BUFMAN& r = bm->rst;
+    std::vector<uint8_t> bytes;
+    const int32_t rc = pieces(bm, kComprData, [&]() -> int32_t {
+        if (uint64_t(r.header.position) + r.dataLength > r.header.objectSize || r.header.objectSize > (1u << 24))
+            return sqluSetErr(kFn, 370, 371, &bm->errorRecord, SQLUD_SQLCODE_DAMAGED);
+        if (bytes.size() < r.header.objectSize) bytes.resize(r.header.objectSize);
+        std::memcpy(bytes.data() + r.header.position, r.data, r.dataLength);
+        return 0;
+    });
+    if (rc) return rc;
+    sqluComprHead head;
+    if (sqluGetComprHead(bytes.data(), bytes.size(), head) != 0)
+        return sqluSetErr(kFn, 372, 373, &bm->errorRecord, SQLUD_SQLCODE_DAMAGED);
+    SQLU_COMPR_AGENT& c = bm->agent->compression;
+    auto* saved = new (std::nothrow) uint8_t[head.length ? head.length : 1];
+    if (!saved) return sqluSetErr(kFn, 374, 375, &bm->errorRecord, SQLUD_SQLCODE_NO_MEMORY);
+    std::memcpy(saved, bytes.data() + 16, head.length);
+    sqloxltcEx(&bm->agent->latch);
+    delete[] c.imageSavedBlock;
+    c.imageSavedBlock = saved;
+    c.imageSavedLength = head.length;
+    c.imageOptions = head.options;
+    c.imageChecksum = head.flags;
+    sqloxultEx(&bm->agent->latch);
+    return 0;
+}
+
+// Decompression for this thread when the image is compressed.
+int32_t startDecompression(SQLU_BUFMAN_CB* bm) {
+    SQLU_BAGT_CB* agent = bm->agent;
+    if (!agent->rst.run || !agent->rst.run->compressed || bm->compr.contextOpen) return 0;
+    sqloxltcEx(&agent->latch);
+    agent->request.compress = 1;
+    sqloxultEx(&agent->latch);
+    bm->bufferSize = bm->rst.imageTransferSize ? bm->rst.imageTransferSize : agent->rst.transferSize;
+    if (const int32_t rc = sqlubComprSetup(bm)) return rc;
+    bm->compr.checksumFlag = uint8_t(agent->compression.imageChecksum != 0);
+    return 0;
 }
 
 int32_t sendInitComplete(SQLU_BUFMAN_CB* bm) {
@@ -132,7 +197,18 @@ SQLUD_FIRST_SLICE int32_t sqludRestoreInitialData(SQLU_BUFMAN_CB* bm) {
         if (const int32_t rc = sqludFindNextHeader(bm, &kind)) return rc;
         if (r.notABuffer) return sqluSetErrName(kFn, 350, 351, &bm->errorRecord, SQLU_SQLCODE_QUEUE, SQLU_QTOKEN_READ);
         if (dataKind(kind)) break;
+        if (kind == kLibrary) {
+            if (const int32_t rc = library(bm)) return rc;
+            continue;
+        }
+        // What follows the compression data may be stored compressed.
+        if (kind != kStartMarker && kind != kComprData)
+            if (const int32_t rc = startDecompression(bm)) return rc;
         if (const int32_t rc = sqludGetNextObject(bm)) return rc;
+        if (kind == kComprData) {
+            if (const int32_t rc = comprData(bm)) return rc;
+            continue;
+        }
         if (kind == kStartMarker) continue;
         if (const int32_t rc = section(bm, kind)) return rc;
         if (kind == kEndInitial) break;
@@ -142,7 +218,7 @@ SQLUD_FIRST_SLICE int32_t sqludRestoreInitialData(SQLU_BUFMAN_CB* bm) {
 
 SQLUD_FIRST_SLICE int32_t sqludBufManContinue(SQLU_BUFMAN_CB* bm) {
     sqludBuildRestoreBitmap(bm);
-    return 0;
+    return startDecompression(bm);
 }
 
 SQLUD_FIRST_SLICE int32_t sqludBufManFinish(SQLU_BUFMAN_CB* bm) {

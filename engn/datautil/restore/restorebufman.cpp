@@ -111,7 +111,7 @@ int32_t keepLinkControl(SQLU_BUFMAN_CB* bm) {
     SQLUD_RUN* run = bm->agent->rst.run;
     if (!run) return sqluSetErr(kFn, 40, 41, &bm->errorRecord, SQLUD_SQLCODE_INTERNAL);
     const uint32_t size = r.header.objectSize;
-    const uint32_t length = r.header.pieceLength;
+    const uint32_t length = r.dataLength;
     if (size == 332 || size == 4096) {
         if (length == 332 && !run->linkRecord) {
             run->linkRecord = new (std::nothrow) uint8_t[336]();
@@ -333,9 +333,9 @@ void sqludBufManMain(void* start, uint32_t size) {
     bm->action = 1;
     bm->agent = s.agent;
     bm->number = s.number;
+    // The entry's id and live mark are the agent's, written when it spawned
+    // this thread.
     bm->eduEntry = s.entry;
-    s.entry->eduId = kvtEduCurrentId();
-    s.entry->alive = 1;
     sqlubFillBufManCB(bm);
     int32_t rc = sqludBufManAttach(bm);
     if (rc == 0) rc = sqlubBufManInit(bm, 0);

@@ -35,7 +35,7 @@ uint32_t bufManagers(const SQLU_BAGT_CB* agent, uint32_t asked) {
 
 bool localMedia(char type) { return type == 'L' || type == 'S'; }
 
-int32_t spawnFailed(SQLU_BAGT_CB* agent, uint32_t probe, const char* what, int rc) {
+int32_t spawnFailed(uint32_t probe, const char* what, int rc) {
     sqlt_logerr_str(SQLU_COMPONENT, kFn, probe, what, &rc, sizeof rc, SQLT_LEVEL_ERROR);
     return -1;
 }
@@ -54,8 +54,9 @@ int32_t spawnBufMans(SQLU_BAGT_CB* agent, SQLUD_BM_START* starts) {
         std::snprintf(attributes.name, sizeof attributes.name, "kvtbm.%d.%u", agent->rst.run->eduNumber, i);
         uint32_t edu = 0;
         if (int rc = sqloSpawnEDU(sqludBufManMain, &starts[i], sizeof starts[i], &attributes, &edu))
-            return spawnFailed(agent, 40, "Cannot start a restore buffer manipulator", rc);
+            return spawnFailed(40, "Cannot start a restore buffer manipulator", rc);
         e.eduId = edu;
+        e.alive = 1;
     }
     return 0;
 }
@@ -77,7 +78,7 @@ int32_t spawnReaders(SQLU_BAGT_CB* agent) {
         std::snprintf(attributes.name, sizeof attributes.name, "kvtmed.%d.%u", agent->rst.run->eduNumber, j);
         uint32_t edu = 0;
         if (int rc = sqloSpawnEDU(sqlumMRMain, &start, sizeof start, &attributes, &edu))
-            return spawnFailed(agent, 50, "Cannot start a restore media reader", rc);
+            return spawnFailed(50, "Cannot start a restore media reader", rc);
         e.eduId = edu;
         e.alive = 1;
         agent->rst.run->edus[first + j].pendingStep = SQLUD_STEP_SPAWNED;

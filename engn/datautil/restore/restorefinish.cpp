@@ -88,7 +88,7 @@ int32_t sqludFinishRestore(SQLU_BAGT_CB* agent, void*) {
         sqluGetMediaHeader(agent->mediaHeader, f);
         (void)sqlfIntUpdateDbCfg(agent->dbPath, kParam1002, &f.dbConfig, sizeof f.dbConfig);
     }
-    if (r.run && agent->eduList) {
+    if (r.run && r.run->edus && agent->eduList && agent->queuesMade) {
         tellStop(agent);
         joinAll(agent);
     }

@@ -11,6 +11,7 @@
 #include "sqloedu.h"
 #include "sqlt.h"
 #include "sqlubagt.h"
+#include "sqlubrun.h"
 #include "sqluint.h"
 #include "utilqueues.h"
 
@@ -23,17 +24,6 @@ constexpr int32_t kReadOptions = 25, kReadTimeout = 10;
 int32_t failed(SQLU_BAGT_CB* agent, int32_t code) {
     agent->state = SQLUD_STATE_FAILED;
     return code;
-}
-
-// -1224 when the application was forced off, -2001 when it was
-// interrupted, else 0.
-int32_t interrupted(const SQLU_BAGT_CB* agent) {
-    const sqle_agent_privatecb* a = agent->engineAgent;
-    if (!a) return 0;
-    const sqle_appcb* app = a->application;
-    if (a->forced || (app && app->forced)) return SQLUD_SQLCODE_FORCED;
-    if (app && app->interrupted) return SQLUD_SQLCODE_TERMINATED;
-    return 0;
 }
 
 // True when an EDU the restore started has gone without saying so.
@@ -166,7 +156,7 @@ int32_t sqludAgentLoop(SQLU_BAGT_CB* agent, SQLU_BAPP_CB*, SQLE_UC_INTERFACE*) {
     const bool check = agent->callerAction == SQLUD_ACTION_PARM_CHECK ||
                        agent->callerAction == SQLUD_ACTION_PARM_CHECK_ONLY;
     while (!check || agent->parmsOkCount < agent->sessions) {
-        if (const int32_t code = interrupted(agent)) {
+        if (const int32_t code = sqlubCheckInterrupt(agent)) {
             __atomic_store_n(&run->interrupt, 1, __ATOMIC_RELEASE);
             agent->errorRecord.ca.sqlcode = 0;
             return failed(agent, sqluSetErr(kFn, 30, 31, &agent->errorRecord, code));

@@ -127,7 +127,10 @@ struct SQLUD_RUN {
     // The linked-file control record and block chain.
     uint8_t* linkRecord = nullptr;
     struct SQLUD_LINK_BLOCK* linkChain = nullptr;
-    int32_t logLines = 0;              // "Restore Complete." / "Terminated." written
+    // The page store the driver opened itself: a database that waits for
+    // a restore takes no connection, so its restore writes through a page
+    // store of its own, closed at the end.
+    struct SQLB_GLOBALS* ownStorage = nullptr;
 };
 
 // A 4096-byte block of the linked-file control data.

@@ -93,11 +93,21 @@ int directWrite(SQLU_BUFMAN_CB* bm, uint32_t addressing, uint32_t start, uint32_
     return sqlbDirectWrite(&io);
 }
 
-// A write of an object that is made when it does not exist yet.
+// The pages that hold units [0, end) of `unit`.
+uint32_t pagesFor(const SQLB_OBJECT_DESC& o, uint64_t end, uint32_t unit) {
+    const uint64_t pageSize = o.pageSize ? o.pageSize : 4096;
+    const uint64_t unitBytes = unit == SQLB_UNIT_BLOCKS ? 1024 : unit == SQLB_UNIT_SECTORS ? 512 : pageSize;
+    return uint32_t((end * unitBytes + pageSize - 1) / pageSize);
+}
+
+// A write of an object that is made when it does not exist yet, with the
+// pages the write reaches (a count of 1 KB or 512-byte units is no count
+// of pages: a LOB object of 4 KB was made 16 KB long).
 int writeOrCreate(SQLU_BUFMAN_CB* bm, uint32_t start, uint32_t count, uint32_t unit, const void* data) {
     int rc = directWrite(bm, SQLB_ADDR_OBJECT, start, count, unit, data);
     if (rc == SQLO_NOT_FOUND) {
-        const int made = sqlbCreateObject(&bm->rst.object, count, storageOf(bm));
+        const uint32_t pages = pagesFor(bm->rst.object, uint64_t(start) + count, unit);
+        const int made = sqlbCreateObject(&bm->rst.object, pages, storageOf(bm));
         if (made == 0 || made == SQLO_FILE_EXISTED) rc = directWrite(bm, SQLB_ADDR_OBJECT, start, count, unit, data);
     }
     return rc;

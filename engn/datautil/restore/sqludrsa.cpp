@@ -67,6 +67,8 @@ void logLine(const char* text, int level) { (void)sqlt_logerr_str(SQLU_COMPONENT
 void freeRun(SQLU_BAGT_CB* agent) {
     SQLUD_RUN* run = agent->rst.run;
     if (run) {
+        if (run->ownStorage) (void)kvtStorageClose(run->ownStorage);
+        if (agent->rst.storage == run->ownStorage) agent->rst.storage = nullptr;
         delete[] run->edus;
         delete[] run->linkRecord;
         for (SQLUD_LINK_BLOCK* b = run->linkChain; b;) {
@@ -77,6 +79,8 @@ void freeRun(SQLU_BAGT_CB* agent) {
         delete run;
         agent->rst.run = nullptr;
     }
+    delete[] agent->compression.imageSavedBlock;
+    agent->compression.imageSavedBlock = nullptr;
     delete[] agent->rst.restoredConfig;
     agent->rst.restoredConfig = nullptr;
     delete[] agent->rst.pools;
@@ -131,6 +135,14 @@ int32_t start(SQLU_BAGT_CB** out, sqle_agent_privatecb* engine, int32_t action, 
     if (sqludaInit(agent, initRequest(agent, names)) != 0) {
         agent->state = SQLUD_STATE_FAILED;
         return -1;
+    }
+    if (!agent->rst.storage && agent->dbPath[0]) {
+        // Not open for connections (a restore left it pending): its page store alone.
+        if (int rc = kvtStorageOpen(agent->dbPath, &agent->rst.run->ownStorage)) {
+            agent->state = SQLUD_STATE_FAILED;
+            return sqluSetErrZrc(kFn, 12, 13, &agent->errorRecord, rc);
+        }
+        agent->rst.storage = agent->rst.run->ownStorage;
     }
     if (action == SQLUD_ACTION_ABORT_INCREMENTAL) return sqludAbortIncremental(agent);
     if (!takeLatch(agent->dbPath)) {
@@ -220,8 +232,10 @@ int32_t deviceTerminate(SQLU_BAGT_CB* agent) {
         agent->state = SQLUD_STATE_RUNNING;
         return 0;
     }
+    // The action, then the device as a further token (the separator 0xFF
+    // is the tokens' own, so the action is not followed by a second one).
     char token[40];
-    std::snprintf(token, sizeof token, "%lu%c", (unsigned long)agent->callerAction, char(0xFF));
+    std::snprintf(token, sizeof token, "%lu", (unsigned long)agent->callerAction);
     const uint32_t index = s.mediaIndex ? s.mediaIndex - 1 : 0;
     const char* device = agent->mediaTable ? reinterpret_cast<const char*>(agent->mediaTable +
                                                                            uint64_t(index) * agent->mediaEntrySize +
@@ -276,7 +290,7 @@ int32_t sqludDatalinkSqlca(uint32_t function, uint32_t probe1, uint32_t probe2, 
     return sqluSetErrInt(function, probe1, probe2, rec, sqlcode, value);
 }
 
-extern "C" KVT_EXPORT uint32_t sqludrsa(int32_t action, char* timestamp, char* agentId, int32_t parallelism, void*,
+extern "C" KVT_EXPORT uint32_t sqludrsa(int32_t action, char* /*timestamp: the request carries it*/, char* agentId, int32_t parallelism, void*,
                                         int32_t* status, int32_t* restoreFlags, SQLU_BAPP_CB* request,
                                         sqlu_tablespace_bkrst_list* tablespaces, sqlu_media_list* media, bool,
                                         sqlca* ca) {

@@ -1,6 +1,7 @@
 // The buffer walk and the tail finder.
 #include "bufferwalk.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sqlt.h"
@@ -11,6 +12,16 @@ namespace {
 constexpr uint32_t kComponent = 21, kFunction = 1110, kProbe = 10;
 
 bool atUnitStart(const sqluBufferWalk& w) { return w.position % w.transferSize == 0; }
+
+// After the last piece of an image's buffer come zeros up to its end (or
+// to the used bytes): any other byte there is a damaged record, never the
+// end of the buffer's data.
+bool zerosToUnitEnd(const sqluBufferWalk& w) {
+    const uint64_t end = std::min<uint64_t>(w.used, (uint64_t(w.position) / w.transferSize + 1) * w.transferSize);
+    for (uint64_t i = w.position; i < end; ++i)
+        if (w.data[i] != 0) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -50,7 +61,7 @@ int sqluWalkNext(sqluBufferWalk& w, sqluWalkItem& item) {
         // so at a buffer's start the image is damaged; after a piece the
         // rest of the image's buffer is zero and the walk goes on with the
         // next of the image's buffers within the reader's buffer.
-        if (atUnitStart(w)) {
+        if (atUnitStart(w) || !zerosToUnitEnd(w)) {
             sqlt_logerr_dump(kComponent, kFunction, kProbe, "pBuffer", w.data, w.used, 1);
             return KVT_IMG_DAMAGED;
         }
