@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "ObjectClassTesting.h"
 #include "RegistryKey.h"
@@ -322,6 +324,41 @@ TEST_F(TableDataMovement, RefusalsReachNoUtility) {
     const Call none = method(u"JQZKVT_Table.Name=\"ADM.T1\"", u"Import", u"JQZKVT_Table", {});
     EXPECT_EQ(none.returned_(u"ParameterInfo"), u"ImportSetting=(null)");
     EXPECT_EQ(seen.calls, 0);
+}
+
+// A long import holds the connection thread; eight client threads that
+// enumerate tables meanwhile wait their turn and each sees every table.
+TEST_F(TableDataMovement, AnImportHoldsTheConnectionWhileEightThreadsEnumerateTables) {
+    constexpr int kRows = 20000, kThreads = 8, kRounds = 3;
+    {
+        std::ofstream big(in("big.del"));
+        for (int i = 0; i < kRows; ++i) big << i << ",\"row " << i << "\"," << i % 1000 << ".25\n";
+    }
+    const size_t tables = enumerate(u"JQZKVT_Table").objects.size();
+    ASSERT_GT(tables, 0u);
+    std::atomic<int> wrong{0};
+    std::atomic<bool> importing{true};
+    std::thread importer([&] {
+        kvt::wbem::ClientCall call(selfAccount());
+        const Call done = import(importable("big.del"));
+        if (done.returned_(u"StatusCode") != u"0" || count(done, u"ImportResult", u"RowsInserted") != u"20000") ++wrong;
+        importing = false;
+    });
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; ++t)
+        readers.emplace_back([&] {
+            kvt::wbem::ClientCall call(selfAccount());
+            for (int r = 0; r < kRounds; ++r) {
+                const Call c = enumerate(u"JQZKVT_Table");
+                if (c.status != S_OK || c.objects.size() != tables || !c.violations.empty()) ++wrong;
+            }
+        });
+    for (std::thread& t : readers) t.join();
+    importer.join();
+    EXPECT_FALSE(importing.load());
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(rows(backend_ == zqtest::Backend::SQLite ? "SELECT count(*) FROM T1" : "SELECT count(*) FROM adm.t1"),
+              "20000\n");
 }
 
 TEST_F(TableDataMovement, ExportOfAViewUsesTheFullSelectAlone) {
