@@ -14,6 +14,7 @@
 #include "objectpath.h"
 #include "oleauto.h"
 #include "wbemcli.h"
+#include "wbempathinput.h"
 #include "wmiErrorRecord.h"
 
 namespace {
@@ -24,52 +25,25 @@ using kvt::wbem::Variant;
 // The folder the media locations are confined to (it need not exist).
 constexpr char kRoot[] = "/fuzzroot";
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-    bool more() const { return at_ < size_; }
+using wbemfuzz::ansiBytes;
+using wbemfuzz::Bytes;
+using wbemfuzz::putText;
+using wbemfuzz::spawn;
 
-private:
-    const uint8_t* data_;
-    size_t size_, at_ = 0;
-};
-
-// A text of the paths' alphabet, now and then a long or odd one.
+// A text of the paths' alphabet; valueSafe keeps quotes and commas out
+// (a comma starts the next key), so that it stays one quoted value.
 std::u16string textOf(Bytes& in, bool valueSafe) {
-    static const char16_t alphabet[] = u"ABCxyz019_ .,=\"'/é";
-    const uint8_t how = in.next();
-    const size_t length = how < 200 ? in.next() % 14 : how < 250 ? 100 + in.next() : 250 + in.next();
-    std::u16string text;
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t b = in.next();
-        char16_t c = b < 250 ? alphabet[b % (std::size(alphabet) - 1)] : char16_t(0x100 + b);
-        if (valueSafe && (c == u'"' || c == u',')) c = u'Q';
-        text += c;
-    }
+    std::u16string text = wbemfuzz::textOf(in, valueSafe);
+    if (valueSafe)
+        for (char16_t& c : text)
+            if (c == u',') c = u'Q';
     return text;
 }
 
-size_t ansiBytes(const std::u16string& text) {
-    size_t n = 0;
-    for (char16_t c : text) n += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-    return n;
-}
-
 std::string upperAnsi(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) {
-        if (c < 0x80) {
-            out += char(c >= 'a' && c <= 'z' ? c - 32 : c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
+    std::string out = wbemfuzz::ansi(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
     return out;
 }
 
@@ -102,13 +76,6 @@ std::string checkPath(Bytes& in) {
     return "";
 }
 
-void putText(IWbemClassObject* o, const char16_t* name, const std::u16string& text) {
-    Variant v;
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
-    (void)o->Put(name, 0, &v, 0);
-}
-
 void putTexts(IWbemClassObject* o, const char16_t* name, const std::vector<std::u16string>& texts) {
     Variant v;
     v.vt = VT_ARRAY | VT_BSTR;
@@ -119,13 +86,6 @@ void putTexts(IWbemClassObject* o, const char16_t* name, const std::vector<std::
         SysFreeString(s);
     }
     (void)o->Put(name, 0, &v, 0);
-}
-
-ComRef<IWbemClassObject> spawn(IWbemServices* ns, const char16_t* className) {
-    ComRef<IWbemClassObject> cls, o;
-    if (ns->GetObject(const_cast<BSTR>(className), 0, nullptr, cls.out(), nullptr) == S_OK)
-        (void)cls->SpawnInstance(0, o.out());
-    return o;
 }
 
 // A location: mostly inside the root, now and then outside or odd.
