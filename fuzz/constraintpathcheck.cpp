@@ -32,7 +32,7 @@ using wbemfuzz::spawn;
 
 // A text of the paths' alphabet; valueSafe keeps quotes and commas out
 // (a comma starts the next key), so that it stays one quoted value.
-std::u16string textOf(Bytes& in, bool valueSafe) {
+std::u16string pathText(Bytes& in, bool valueSafe) {
     std::u16string text = wbemfuzz::textOf(in, valueSafe);
     if (valueSafe)
         for (char16_t& c : text)
@@ -52,12 +52,12 @@ std::string checkPath(Bytes& in) {
     const bool wellFormed = in.next() < 160;
     std::u16string table, name;
     if (wellFormed) {
-        table = textOf(in, true);
-        name = textOf(in, true);
+        table = pathText(in, true);
+        name = pathText(in, true);
         const std::u16string a = u"TableName=\"" + table + u"\"", b = u"Name=\"" + name + u"\"";
         path = u"JQZKVT_CheckConstraint." + (in.next() & 1 ? a + u"," + b : b + u"," + a);
     } else {
-        while (in.more() && path.size() < 400) path += textOf(in, false);
+        while (in.more() && path.size() < 400) path += pathText(in, false);
     }
     OLECHAR className[kPathWorkUnits];
     wmiConstraintKey key;
@@ -91,7 +91,7 @@ void putTexts(IWbemClassObject* o, const char16_t* name, const std::vector<std::
 // A location: mostly inside the root, now and then outside or odd.
 std::u16string locationOf(Bytes& in) {
     const uint8_t how = in.next();
-    const std::u16string tail = textOf(in, false);
+    const std::u16string tail = pathText(in, false);
     if (how < 180) return u"/fuzzroot/" + tail;
     if (how < 220) return u"/fuzzroot/../" + tail;
     return tail;
@@ -146,7 +146,7 @@ std::string checkDescriptor(IWbemServices* ns, Bytes& in) {
     const uint8_t count = in.next() % 8;
     if (present & 2) {
         std::vector<std::u16string> names;
-        for (uint8_t i = 0; i < count; ++i) names.push_back(textOf(in, false));
+        for (uint8_t i = 0; i < count; ++i) names.push_back(pathText(in, false));
         putTexts(d.get(), u"ColumnName", names);
     }
     if (present & 4) {

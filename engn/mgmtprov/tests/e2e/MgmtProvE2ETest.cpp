@@ -25,7 +25,6 @@
 #include "programrun.h"
 #include "sqloenv.h"
 #include "targetpaths.h"
-#include "utf8.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ protected:
         files_ = scratch_.folder("files");
         zqwin::RegistryKey key;
         ASSERT_EQ(key.create(u"SOFTWARE\\JQZ\\KVT\\WMI"), 0);
-        const std::u16string roots = rw::utf8ToUtf16(files_) + u'\0';
+        const std::u16string roots = wide(files_) + u'\0';
         ASSERT_EQ(key.setValue(u"FileRoots", zqwin::RegType::String, roots.data(), roots.size() * 2), 0);
     }
     // Import of `file` into the table, then Export of `select` into
