@@ -133,3 +133,40 @@ HRESULT wmiArrayObject(SAFEARRAY* array, LONG index, kvt::wbem::ComRef<IWbemClas
     return hr;
 }
 
+
+HRESULT wmiArrayText(SAFEARRAY* array, LONG index, char* buffer, size_t size) {
+    buffer[0] = '\0';
+    VARTYPE type = VT_EMPTY;
+    HRESULT hr = SafeArrayGetVartype(array, &type);
+    if (FAILED(hr)) return hr;
+    if (type != VT_BSTR) return WBEM_E_TYPE_MISMATCH;
+    BSTR element = nullptr;
+    if (FAILED(hr = SafeArrayGetElement(array, &index, &element))) return hr;
+    const UINT units = element ? SysStringLen(element) : 0;
+    const int n = units ? WideCharToMultiByte(CP_ACP, 0, element, int(units), buffer, int(size - 1), nullptr, nullptr)
+                        : 0;
+    SysFreeString(element);
+    if (units && n <= 0) return S_FALSE;
+    buffer[n] = '\0';
+    return S_OK;
+}
+
+HRESULT wmiArrayInt(SAFEARRAY* array, LONG index, LONG& out) {
+    VARTYPE type = VT_EMPTY;
+    HRESULT hr = SafeArrayGetVartype(array, &type);
+    if (FAILED(hr)) return hr;
+    if (type == VT_I4) return SafeArrayGetElement(array, &index, &out);
+    if (type == VT_I2) {
+        SHORT v = 0;
+        hr = SafeArrayGetElement(array, &index, &v);
+        out = v;
+        return hr;
+    }
+    if (type == VT_UI1) {
+        BYTE v = 0;
+        hr = SafeArrayGetElement(array, &index, &v);
+        out = v;
+        return hr;
+    }
+    return WBEM_E_TYPE_MISMATCH;
+}

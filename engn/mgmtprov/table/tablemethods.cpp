@@ -1,10 +1,13 @@
 // The table class's methods, matched without regard to case in their
 // order: Create, Rename, SetSummaryTableDefinitions,
-// ActivateNotLoggedInitially and ChangeComment build and run their
-// statements; the data movement and maintenance methods answer
-// WBEM_E_NOT_SUPPORTED until their work is here. Each answers through
-// ReturnValue; a reading that fails ends the call with its HRESULT.
+// ActivateNotLoggedInitially, SetIntegrity and ChangeComment build and run
+// their statements; Import, Export, Load, QuiesceTableSpaces, Reorganize
+// and RunStatistics hand their utility's request to the connection
+// thread. Each answers through ReturnValue (and its result object); a
+// reading that fails ends the call with its HRESULT.
 #include "comref.h"
+#include "datamovement.h"
+#include "maintenance.h"
 #include "methodoutput.h"
 #include "objectpath.h"
 #include "tableclass.h"
@@ -45,14 +48,27 @@ enum Method {
     ChangeComment
 };
 
-bool implemented(int method) { return method <= ActivateNotLogged || method == ChangeComment; }
+// What a method works with besides its key and in-parameters.
+struct MethodCall {
+    IWbemServices* ns;
+    IWbemContext* context;
+    IWbemClassObject* out;
+};
 
-HRESULT runMethod(int method, const char* key, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err) {
+HRESULT runMethod(int method, const char* key, IWbemClassObject* in, const MethodCall& call, struct sqlca& ca,
+                  wmiErrorRecord& err) {
     switch (method) {
         case Create: return CreateTable(in, ca, err);
         case Rename: return wmiTableRename(key, in, ca, err);
         case SetSummary: return SetSummaryTableDefinition(key, in, ca, err);
         case ActivateNotLogged: return wmiTableActivateNotLoggedInitially(key, in, ca, err);
+        case Import: return wmiTableImport(key, in, call.out, call.context, call.ns, ca, err);
+        case Export: return wmiTableExport(key, in, call.out, call.context, call.ns, ca, err);
+        case Load: return wmiTableLoad(key, in, call.out, call.context, call.ns, ca, err);
+        case QuiesceTableSpaces: return wmiTableQuiesceTableSpaces(key, in, ca, err);
+        case Reorganize: return wmiTableReorganize(key, in, ca, err);
+        case RunStatistics: return wmiTableRunStatistics(key, in, ca, err);
+        case SetIntegrity: return wmiTableSetIntegrity(key, in, ca, err);
         default: return wmiTableChangeComment(key, in, ca, err);
     }
 }
@@ -64,7 +80,7 @@ HRESULT wmiTableExecMethod(IWbemServices* ns, const BSTR path, const BSTR method
     wmiTrace trace(kTraceExecMethod);
     if (!path || !sink || !ns || !err) return trace.result(WBEM_E_INVALID_PARAMETER);
     const int which = wmiMatchMethod(method, kMethods, int(std::size(kMethods)));
-    if (which < 0 || !implemented(which)) {
+    if (which < 0) {
         sink->SetStatus(WBEM_STATUS_COMPLETE, WBEM_E_NOT_SUPPORTED, nullptr, nullptr);
         return trace.result(S_OK);
     }
@@ -77,7 +93,7 @@ HRESULT wmiTableExecMethod(IWbemServices* ns, const BSTR path, const BSTR method
             wmiRecordBadPath(*err, ca, u"ExecMethodAsync", path);
         } else {
             wmiImpersonation impersonation;
-            hr = runMethod(which, key, in, ca, *err);
+            hr = runMethod(which, key, in, MethodCall{ns, context, output.object()}, ca, *err);
         }
         if (hr == S_OK) hr = output.deliver(ns, context, sink, err, trace);
     }

@@ -1,14 +1,15 @@
 // JQZKVT_View: the views of the database the provider's connection is open
 // on, read from SYSCAT.VIEWS (request 24); dropped by DROP VIEW, made by
 // the method "Create" (CREATE VIEW). Put instance is not offered. The
-// method "Export" comes with the table's data movement and is not served
-// yet. Names a client gives are written delimited.
+// method "Export" is the table's: its rows come from FullSelect alone.
+// Names a client gives are written delimited.
 #include <memory>
 #include <string>
 
 #include "catalogobject.h"
 #include "comref.h"
 #include "configitems.h"
+#include "datamovement.h"
 #include "methodoutput.h"
 #include "properties.h"
 #include "statementtext.h"
@@ -151,20 +152,24 @@ HRESULT viewExecMethod(IWbemServices* ns, const BSTR, const BSTR method, LONG, I
                        IWbemClassObject* in, IWbemObjectSink* sink, wmiErrorRecord* err) {
     wmiTrace trace(kTraceMethod);
     if (!sink || !ns || !err) return trace.result(WBEM_E_INVALID_PARAMETER);
-    const char16_t* const names[] = {u"Create"};
-    if (wmiMatchMethod(method, names, 1) != 0) {
+    const char16_t* const names[] = {u"Create", u"Export"};
+    const int which = wmiMatchMethod(method, names, 2);
+    if (which < 0) {
         sink->SetStatus(WBEM_STATUS_COMPLETE, WBEM_E_NOT_SUPPORTED, nullptr, nullptr);
         return trace.result(S_OK);
     }
     wmiMethodOutput output;
-    HRESULT hr = output.open(ns, u"JQZKVT_View", names[0], context, trace, 10);
+    HRESULT hr = output.open(ns, u"JQZKVT_View", names[which], context, trace, 10);
     if (SUCCEEDED(hr)) {
         struct sqlca ca {};
         {
             wmiImpersonation impersonation;
-            createView(in, ca, *err);
+            if (which == 0)
+                createView(in, ca, *err);
+            else  // the view's name plays no part
+                hr = wmiTableExport(nullptr, in, output.object(), context, ns, ca, *err);
         }
-        hr = output.deliver(ns, context, sink, err, trace);
+        if (hr == S_OK) hr = output.deliver(ns, context, sink, err, trace);
     }
     sink->SetStatus(WBEM_STATUS_COMPLETE, hr, nullptr, nullptr);
     return trace.result(S_OK);

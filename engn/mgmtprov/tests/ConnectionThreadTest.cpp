@@ -130,7 +130,9 @@ TEST_F(ConnectionThread, CodesWithoutAWorkerAreRefusedAndTheThreadServesOn) {
     Outcome connected;
     connect(connected);
     ASSERT_EQ(connected.result, 0) << connected.err.text;
-    for (int32_t code : {33, -1, 25, 30, 1000000}) {  // 25 and 30: workers still to come
+    // 25: a row whose worker is taken away for the test's time.
+    const wmiRequestWorker import = wmiSetRequestWorker(25, nullptr);
+    for (int32_t code : {33, -1, 25, 1000000}) {
         Outcome o;
         send(o, code, nullptr);
         EXPECT_EQ(o.result, -1) << code;
@@ -141,6 +143,7 @@ TEST_F(ConnectionThread, CodesWithoutAWorkerAreRefusedAndTheThreadServesOn) {
         exec(next, "SELECT 1");
         EXPECT_EQ(next.result, 0) << code << next.err.text;
     }
+    wmiSetRequestWorker(25, import);
 }
 
 TEST_F(ConnectionThread, StatementsFetchesAndFreesRunOnTheThread) {

@@ -201,7 +201,7 @@ TEST_F(TableClass, PutAltersFromTheContextAndTheMethodsRenameCommentAndDrop) {
     EXPECT_EQ(recorder.executed().back(), "RENAME TABLE ADM.T1 TO T9");
     EXPECT_EQ(storeColumns("T9"), "C1\nC2\nC3\nC4\n");
     EXPECT_EQ(method(tablePath(u"ADM.T9"), u"Truncate").status, WBEM_E_NOT_SUPPORTED);
-    EXPECT_EQ(method(tablePath(u"ADM.T9"), u"Reorganize").status, WBEM_E_NOT_SUPPORTED);
+    EXPECT_EQ(method(tablePath(u"ADM.T9"), u"Reorganise").status, WBEM_E_NOT_SUPPORTED);
 
     const Call emptyKey = callOn([&](IWbemObjectSink* s) {
         return provider_->DeleteInstanceAsync(Text(u"JQZKVT_Table.Name=\"\""), 0, nullptr, s);

@@ -20,13 +20,14 @@ inline Obj share(ComRef<IWbemClassObject> o) {
 }
 
 struct Prop {
-    enum Kind { Text, Number, Byte, Flag, Object, Objects, Texts } kind;
+    enum Kind { Text, Number, Byte, Flag, Object, Objects, Texts, Numbers, Short } kind;
     const char16_t* name;
     std::u16string text = {};
     LONG number = 0;
     Obj object = {};
     std::vector<Obj> objects = {};
     std::vector<std::u16string> texts = {};
+    std::vector<LONG> numbers = {};
 };
 using Props = std::vector<Prop>;
 
@@ -49,6 +50,8 @@ inline std::vector<std::u16string> texts(IWbemClassObject* o, const char16_t* na
 
 inline Prop T(const char16_t* name, const std::u16string& text) { return {Prop::Text, name, text}; }
 inline Prop N(const char16_t* name, LONG number) { return {Prop::Number, name, {}, number}; }
+// A 16-bit property (sint16).
+inline Prop S16(const char16_t* name, SHORT number) { return {Prop::Short, name, {}, number}; }
 inline Prop U8(const char16_t* name, BYTE number) { return {Prop::Byte, name, {}, number}; }
 inline Prop F(const char16_t* name, bool flag) { return {Prop::Flag, name, {}, flag ? 1 : 0}; }
 inline Prop O(const char16_t* name, Obj object) {
@@ -59,6 +62,10 @@ inline Prop OA(const char16_t* name, std::vector<Obj> objects) {
 }
 inline Prop TA(const char16_t* name, std::vector<std::u16string> texts) {
     return {Prop::Texts, name, {}, 0, {}, {}, std::move(texts)};
+}
+
+inline Prop IA(const char16_t* name, std::vector<LONG> numbers) {
+    return {Prop::Numbers, name, {}, 0, {}, {}, {}, std::move(numbers)};
 }
 
 inline void putProps(IWbemClassObject* o, const Props& props) {
@@ -87,6 +94,24 @@ inline void putProps(IWbemClassObject* o, const Props& props) {
                 v.parray = SafeArrayCreateVector(VT_UNKNOWN, 0, ULONG(p.objects.size()));
                 for (LONG i = 0; i < LONG(p.objects.size()); ++i)
                     EXPECT_EQ(SafeArrayPutElement(v.parray, &i, p.objects[size_t(i)].get()), S_OK);
+                EXPECT_EQ(o->Put(p.name, 0, &v, 0), S_OK) << narrow(p.name);
+                break;
+            }
+            case Prop::Short: {
+                Variant v;
+                v.vt = VT_I2;
+                v.iVal = SHORT(p.number);
+                EXPECT_EQ(o->Put(p.name, 0, &v, 0), S_OK) << narrow(p.name);
+                break;
+            }
+            case Prop::Numbers: {
+                Variant v;
+                v.vt = VT_ARRAY | VT_I4;
+                v.parray = SafeArrayCreateVector(VT_I4, 0, ULONG(p.numbers.size()));
+                for (LONG i = 0; i < LONG(p.numbers.size()); ++i) {
+                    LONG n = p.numbers[size_t(i)];
+                    EXPECT_EQ(SafeArrayPutElement(v.parray, &i, &n), S_OK);
+                }
                 EXPECT_EQ(o->Put(p.name, 0, &v, 0), S_OK) << narrow(p.name);
                 break;
             }

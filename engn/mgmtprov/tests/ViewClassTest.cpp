@@ -107,10 +107,11 @@ TEST_F(ViewClass, RefusalsRunNothing) {
         EXPECT_TRUE(recorder.executed().empty()) << c.what;
     }
     EXPECT_EQ(catalogRows("count(*)", "VIEWS", "VIEWSCHEMA = 'ADM'"), "0\n");
-    // Put is not offered; "Export" is not served yet.
+    // Put is not offered; "Export" without its setting is a parameter error.
     EXPECT_EQ(putObject(object(u"JQZKVT_View", {T(u"Name", u"V2")}), 0).returned, WBEM_E_NOT_SUPPORTED);
-    EXPECT_EQ(method(u"JQZKVT_View.Name=\"ADM.V1\"", u"Export", u"JQZKVT_View", {}, false).status,
-              WBEM_E_NOT_SUPPORTED);
+    const Call exported = method(u"JQZKVT_View.Name=\"ADM.V1\"", u"Export", u"JQZKVT_View", {}, false);
+    EXPECT_EQ(exported.status, S_OK);
+    EXPECT_EQ(exported.returned_(u"ParameterInfo"), u"ExportSetting=(null)");
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 // (stat, sqlite3 or psql, zqservice, kvteng). The SQL store of the leg that
 // ZQ_TEST_DB chooses, then a page-store database of the same instance.
 //
-// Steps that wait for the utility methods (Import, Export, Backup,
-// Restore) are not here yet.
+// Import and Export go through the data movement utilities on the
+// provider's connection, on the SQL store and on the page store; the
+// files lie in the folder the test names as the provider's file root.
+// Steps that wait for the backup utilities (Backup, Restore) are not here
+// yet.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "RegistryKey.h"
 #include "ScratchFolder.h"
 #include "ServerInstall.h"
 #include "ServerTesting.h"
@@ -37,6 +41,23 @@ protected:
     void SetUp() override {
         ASSERT_EQ(kvtwmic({"register", MGMTPROV_LIBRARY}).status, 0);
         zqtest::chooseStoreBackend(backend_, scratch_);
+        // The provider opens a client's files only inside its file roots.
+        files_ = scratch_.folder("files");
+        zqwin::RegistryKey key;
+        ASSERT_EQ(key.create(u"SOFTWARE\\JQZ\\KVT\\WMI"), 0);
+        const std::u16string roots = wide(files_) + u'\0';
+        ASSERT_EQ(key.setValue(u"FileRoots", zqwin::RegType::String, roots.data(), roots.size() * 2), 0);
+    }
+    // Import of `file` into the table, then Export of `select` into
+    // `back`: the two requests' reports.
+    std::string moveRows(const std::string& table, const std::string& file, const std::string& columns,
+                         const std::string& select, const std::string& back) {
+        return "exec\tJQZKVT_Table.Name=\"" + table + "\"\tImport\tImportSetting=instance of JQZKVT_ImportSetting { "
+               "DataFileName = \"" + files_ + "/" + file + "\"; DataFileType = \"DEL\"; InsertMode = \"I\"; ColumnName = " +
+               columns + "; MessageFileName = \"" + files_ + "/import.msg\"; }\n"
+               "exec\tJQZKVT_Table.Name=\"" + table + "\"\tExport\tExportSetting=instance of JQZKVT_ExportSetting { "
+               "DataFileName = \"" + files_ + "/" + back + "\"; DataFileType = \"DEL\"; FullSelect = \"" + select +
+               "\"; MessageFileName = \"" + files_ + "/export.msg\"; }\n";
     }
     void TearDown() override {
         (void)session("exec\tJQZKVT_DatabaseServer.Name=\"KVTT\"\tStop\n");
@@ -116,6 +137,7 @@ protected:
     zqtest::ScratchFolder scratch_{"mgmte2e"};
     int runs_ = 0;
     std::string lastErr_;  // of the last session
+    std::string files_;    // the provider's file root
 };
 
 TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
@@ -177,6 +199,20 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
                          "table_name = 't1' AND constraint_type = 'UNIQUE'"),
               "1\n");
 
+    // Rows in and out through the data movement methods: the same bytes back.
+    const std::string rows = "3,\"three\",\"a \"\"quoted\"\" note\"\n4,\"four\",\n7,,\"x,y\"\n";
+    std::ofstream(files_ + "/t1.del") << rows;
+    const std::vector<std::string> moved =
+        session(connect + moveRows("ADM.T1", "t1.del", "{ \"ID\", \"NAME\", \"NOTE\" }",
+                                   "SELECT ID, NAME, NOTE FROM ADM.T1 ORDER BY ID", "t1back.del"));
+    ASSERT_EQ(moved.size(), 3u) << lastErr_;
+    for (size_t i = 0; i < moved.size(); ++i) EXPECT_TRUE(succeeded(moved[i])) << i + 1 << ": " << moved[i];
+    EXPECT_NE(moved[1].find("RowsInserted = 3"), std::string::npos) << moved[1];
+    EXPECT_NE(moved[2].find("RowsExported = 3"), std::string::npos) << moved[2];
+    EXPECT_EQ(fileText(files_ + "/t1back.del"), rows);
+    EXPECT_EQ(storeQuery(1, "ADM.db", "SELECT ID, NOTE FROM T1 ORDER BY ID", "SELECT id, note FROM adm.t1 ORDER BY id"),
+              "3|a \"quoted\" note\n4|\n7|x,y\n");
+
     // A second process: its own connection; the revoke and the list of the rows.
     const std::vector<std::string> revoked = session(
         connect + "put\tJQZKVT_TableAuthority\tName=T1\tSchema=ADM\tUserName=" + grantee + "\tSELECT=N\n"
@@ -197,19 +233,24 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
 
     // The same instance with a page-store database.
     const std::vector<std::pair<std::string, std::string>> page{{"KVT_DEFAULT_STORE", "page"}};
+    std::ofstream(files_ + "/t2.del") << "5,\"five\"\n6,\"six, or so\"\n";
     const std::vector<std::string> paged = session(
         "exec\tJQZKVT_Database\tCreate\tName=E2EPG\n"
         "exec\tJQZKVT_Database.Name=\"E2EPG\"\tConnect\n"
         "exec\tJQZKVT_Table\tCreate\tName=T2\tSchema=ADM\t" + columns + "\n"
-        "exec\tJQZKVT_Database.Name=\"E2EPG\"\tSQLExecDirect\tStatement=INSERT INTO ADM.T2 VALUES (1, 'one'), (2, 'two')\n"
-        "exec\tJQZKVT_Database.Name=\"E2EPG\"\tConnectReset\n",
+        "exec\tJQZKVT_Database.Name=\"E2EPG\"\tSQLExecDirect\tStatement=INSERT INTO ADM.T2 VALUES (1, 'one'), (2, 'two')\n" +
+            moveRows("ADM.T2", "t2.del", "{ \"ID\", \"NAME\" }", "SELECT ID, NAME FROM ADM.T2 ORDER BY ID", "t2back.del") +
+            "exec\tJQZKVT_Database.Name=\"E2EPG\"\tConnectReset\n",
         page);
-    ASSERT_EQ(paged.size(), 5u) << lastErr_;
+    ASSERT_EQ(paged.size(), 7u) << lastErr_;
     for (size_t i = 0; i < paged.size(); ++i) EXPECT_TRUE(succeeded(paged[i])) << i + 1 << ": " << paged[i];
 
     // The rows as the offline tool reads them from the pages.
     const std::string pageFolder = install_.layout().databaseFolder(0, 2);
-    EXPECT_EQ(run({install_.program("kvteng"), "dump", pageFolder, "ADM.T2", "--canonical-csv"}), "1,\"one\"\n2,\"two\"\n");
+    EXPECT_EQ(run({install_.program("kvteng"), "dump", pageFolder, "ADM.T2", "--canonical-csv"}),
+              "1,\"one\"\n2,\"two\"\n5,\"five\"\n6,\"six, or so\"\n");
+    EXPECT_NE(paged[4].find("RowsInserted = 2"), std::string::npos) << paged[4];
+    EXPECT_EQ(fileText(files_ + "/t2back.del"), "1,\"one\"\n2,\"two\"\n5,\"five\"\n6,\"six, or so\"\n");
 
     // Both databases dropped: nothing left of them; then the instance stops.
     const std::vector<std::string> dropped = session(
