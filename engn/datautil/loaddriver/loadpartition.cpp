@@ -185,6 +185,9 @@ void sqlucptn(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb* agent, sqlu_l
         if (sqluResetPoolLoadState(agent, lb->poolCount, lb->poolIds, kLoadInProgress) != 0)
             sqluReportErrToDiag("Unable to reset load in progress state", 0, 0, __LINE__, kModule);
     }
+    if (!lb->arrayContinues && code != kNeitherA && lb->sharedCBFlags)
+        if (sqluMoveCBsToPrivate(agent, lb, r.ca) != 0)
+            sqluReportErrToDiag("Failed to revert back to private cb's.", 0, 0, __LINE__, kModule);
     if (lb->doCleanup) {
         SQLB_GLOBALS* g = agent->database ? agent->database->globals : nullptr;
         sqluvReleaseLifeboat(agent, g, lb);

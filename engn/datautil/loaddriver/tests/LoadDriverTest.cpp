@@ -183,6 +183,7 @@ TEST_P(LoadDriver, Kind9WithTheRestartActionRunsAsATerminateThatCommitsTheTableO
         EXPECT_EQ(g_agentCalls[0].phase[0], 4);
         EXPECT_EQ(g_agentCalls[0].phase[1], 4);
         EXPECT_NE(q.r.tableInfoFlags & SQLU_TABINFO_COMMITTED, 0u) << "committed";
+        EXPECT_EQ(q.lb.sharedCBFlags, 0u) << "the blocks moved back at the partition's end";
         expectLeftAlone(agent, false);
     });
 }
@@ -260,6 +261,36 @@ TEST_P(LoadDriver, RequestsRefusedBeforeRowsMoveLeaveTheTableAsItWas) {
             sqluClearAppUtilityEntry(agent);
             expectLeftAlone(agent, false);
         }
+    });
+}
+
+TEST_P(LoadDriver, ASecondMoveToSharedBlocksChangesNothingAndTheEndMovesThemBack) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlu_loadapi_load_cb lb{};
+        lb.poolId = pool_;
+        lb.objectId = table_;
+        sqlca ca;
+        sqloinca(&ca);
+        ASSERT_EQ(sqluMoveCBsToShared(agent, &lb, &ca), 0);
+        EXPECT_EQ(lb.sharedCBFlags, SQLU_SHARED_SAVED);
+        {
+            datautiltest::DiagCapture diag;
+            EXPECT_EQ(sqluMoveCBsToShared(agent, &lb, &ca), 0);
+            EXPECT_EQ(lb.sharedCBFlags, SQLU_SHARED_SAVED) << "the second move changes nothing";
+            bool said = false;
+            for (const auto& e : diag.entries()) said |= e.body.find("Error: bSharedCBs flag is non-zero.") != std::string::npos;
+            EXPECT_TRUE(said);
+        }
+        EXPECT_EQ(sqluMoveCBsToPrivate(agent, &lb, &ca), 0);
+        EXPECT_EQ(lb.sharedCBFlags, 0u);
+        // A partitioned instance shares them already: nothing is done.
+        ASSERT_NE(agent->instance, nullptr);
+        const uint32_t partitioned = agent->instance->partitioned;
+        agent->instance->partitioned = 1;
+        EXPECT_EQ(sqluMoveCBsToShared(agent, &lb, &ca), 0);
+        EXPECT_EQ(lb.sharedCBFlags, 0u);
+        agent->instance->partitioned = partitioned;
+        EXPECT_EQ(ca.sqlcode, 0);
     });
 }
 
