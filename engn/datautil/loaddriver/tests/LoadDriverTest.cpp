@@ -294,6 +294,39 @@ TEST_P(LoadDriver, ASecondMoveToSharedBlocksChangesNothingAndTheEndMovesThemBack
     });
 }
 
+// On a recoverable database a COPY NO load marks its table spaces load in
+// progress (with backup pending); when the load fails, the end of the
+// partition takes load in progress off again.
+TEST_P(LoadDriver, AFailedRecoverableCopyNoLoadLeavesNoTableSpaceLoadInProgress) {
+    harness_.reset();
+    setLogRetain();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        ASSERT_EQ(sqlpIsRfwRecoverable(agent), 1);
+        Request q;
+        fill(q, SQLU_LDKIND_TABLE, 'I', SQLU_LDMODE_NEW);
+        // The agent fails; it records whether it found load in progress.
+        g_returns = {SQLU_LDRC_CLEANUP};
+        sqluLoadAgentCall = [](SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* a, sqlu_loadapi_load_cb* lb,
+                               int32_t action) -> int32_t {
+            SQLB_POOL_STATE st{};
+            uint16_t id = r->poolId;
+            (void)sqlbGetDatapoolState(a->database->globals, &id, 1, &st);
+            g_returns.push_back(int32_t(st.state & SQLB_POOL_LOAD_IN_PROGRESS));
+            return scriptedAgent(r, a, lb, action);
+        };
+        run(agent, q);
+        ASSERT_EQ(g_agentCalls.size(), 1u);
+        ASSERT_EQ(g_returns.size(), 2u);
+        EXPECT_NE(g_returns[1], 0) << "load in progress while the agent ran";
+        EXPECT_LT(q.ca.sqlcode, 0);
+        SQLB_POOL_STATE st{};
+        uint16_t id = pool_;
+        ASSERT_EQ(sqlbGetDatapoolState(agent->database->globals, &id, 1, &st), 0);
+        EXPECT_EQ(st.state & SQLB_POOL_LOAD_IN_PROGRESS, 0u) << "cleared at the partition's end";
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadDriver, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
 
