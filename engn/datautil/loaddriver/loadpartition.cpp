@@ -29,6 +29,7 @@ constexpr int kDeadlockPriority = 70;
 constexpr int32_t kNeitherA = 3532, kNeitherB = 3534, kCommitDone = 3107;
 constexpr uint32_t kLoadInProgress = 0x20000;
 constexpr uint32_t kLaterStateBit = 0x4;
+constexpr uint32_t kDefaultDataBufferPages = 1024;
 
 void logLine(const char* text, uint32_t function, uint32_t probe, const sqlu_loadapi_load_cb* lb) {
     char line[305];
@@ -200,7 +201,9 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     SQLU_LOAD_DRIVER_REQ& r = *request;
     SQLU_LOAD_OPTIONS options{};
     options.fileType = '1';
-    options.dataBufferPages = int32_t(r.options.dataBuffer);
+    // Without DATA BUFFER the agent would take a quarter of its pool's free
+    // room, and the pool it makes has no limit: a bounded default instead.
+    options.dataBufferPages = int32_t(r.options.dataBuffer ? r.options.dataBuffer : kDefaultDataBufferPages);
     options.restartCount = r.options.restartCount;
     options.indexMode = r.options.indexingMode;
     options.statsLetter = r.options.statsOpt;
