@@ -75,6 +75,7 @@ typedef struct SQLU_LOAD_DRIVER_OPTIONS {
     uint32_t indexWorkCount;
     uint64_t restartCount;
     uint32_t afterRestartCount;
+    int16_t cpuParallelism;  // CPU_PARALLELISM; 0: the load chooses
     SQLU_LOAD_TABLE_OPTIONS table;
 } SQLU_LOAD_DRIVER_OPTIONS;
 

@@ -212,7 +212,7 @@ TEST_P(LoadDriver, AFailedInsertLeavesTheTableLoadPendingWithItsRowsAndATerminat
         Request q;
         fill(q, SQLU_LDKIND_TABLE, 'I', SQLU_LDMODE_NEW);
         run(agent, q);
-        EXPECT_LT(q.ca.sqlcode, 0) << "the pipeline's bodies are not all there yet";
+        EXPECT_LT(q.ca.sqlcode, 0) << "a load without input fails in its agent";
         EXPECT_NE(q.flags & SQLU_REPLY_ERROR, 0u);
         expectLeftAlone(agent, true);
         // A TERMINATE through the driver gives the table back with its rows.

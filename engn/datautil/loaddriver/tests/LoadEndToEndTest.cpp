@@ -1,0 +1,159 @@
+// A DEL file loaded through the table driver on a real agent: the rows
+// become committed rows of the page-store table, read back by the engine's
+// own tool in another process, and the table is not load pending.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+#include <string>
+
+#include "LoadTableFixture.h"
+#include "programrun.h"
+#include "sqluvtld.h"
+#include "targetpaths.h"
+
+namespace {
+
+using loadtabletest::LoadTableTest;
+
+std::string tokensOf(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
+
+class LoadEndToEnd : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        open();
+        makeTable(false, 4);
+    }
+    uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism) {
+        SQLU_LOAD_DRIVER_REQ r{};
+        r.kind = SQLU_LDKIND_TABLE;
+        r.action = action;
+        r.schema = "KVTOWNER";
+        r.table = "T";
+        r.poolId = pool_;
+        r.tableId = table_;
+        r.newLoad = 1;
+        r.options.mode = SQLU_LDMODE_NEW;
+        r.options.restartPhase = ' ';
+        r.options.statsOpt = ' ';
+        r.options.cpuParallelism = parallelism;
+        sqluTableInfo info;
+        info.numTableSpaces = 1;
+        info.tableSpaceIds[0] = int16_t(pool_);
+        r.options.table.tableInfo = &info;
+        sqlu_location_entry entry{};
+        std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
+        sqlu_media_list source{};
+        source.media_type = 'S';
+        source.sessions = 1;
+        source.target.location = &entry;
+        r.options.table.sourceList = &source;
+        sqloinca(&ca);
+        sqloinca(&r.catalogCa);
+        r.ca = &ca;
+        sqlu_loadapi_load_cb lb{};
+        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+        void* saved = sd->loadControl;
+        sd->loadControl = &lb;
+        const uint32_t flags = sqluLoadDriverRun(&r, agent, &lb);
+        sd->loadControl = saved;
+        return flags;
+    }
+};
+
+// The input: 3000 lines, every 97th bad (a C1 that is no number); the good
+// ones as the engine's canonical CSV prints them.
+struct Input {
+    std::string text;
+    std::vector<std::string> good;
+};
+Input makeInput(int rows) {
+    Input in;
+    for (int i = 0; i < rows; ++i) {
+        const std::string c1 = i % 97 == 50 ? "x" + std::to_string(i) : std::to_string(1000 + i);
+        const std::string c2 = "l" + std::to_string(i) + (i % 5 ? "" : ", comma");
+        in.text += c1 + ",\"" + c2 + "\"\n";
+        if (i % 97 != 50) in.good.push_back(c1 + ",\"" + c2 + "\"");
+    }
+    return in;
+}
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+std::vector<std::string> earlierRows() {
+    std::vector<std::string> out;
+    for (int i = 0; i < 4; ++i) out.push_back(std::to_string(i) + ",\"row " + std::to_string(i) + "\"");
+    return out;
+}
+
+TEST_P(LoadEndToEnd, ADelFileBecomesTheTablesRowsInInputOrderForInsertAndReplace) {
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    struct Case {
+        const char* what;
+        char action;
+        int16_t parallelism;
+    } cases[] = {{"INSERT, one formatter", 'I', 1}, {"INSERT, four formatters", 'I', 4}, {"REPLACE", 'R', 4}};
+    std::vector<std::string> expected = earlierRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, c.action, ca, c.parallelism);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), 0u);
+        });
+        harness_.reset();
+        if (c.action == 'R') expected.clear();
+        expected.insert(expected.end(), in.good.begin(), in.good.end());
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        const std::vector<std::string> got = linesOf(dump.out);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the table's rows differ from the earlier rows and the good input lines";
+        const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
+}
+
+// The same file imported by sqlite3, its rows printed the canonical way,
+// equal the rows the load made (the bad lines are the ones sqlite3 cannot
+// take as integers).
+TEST_P(LoadEndToEnd, LoadVsSqliteImportTheSameRows) {
+    const Input in = makeInput(2000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca, 2);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+        {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const std::string lite = scratch_.file("t.sqlite");
+    const std::string script = scratch_.file("import.sql");
+    std::ofstream(script) << "CREATE TABLE t(c1 TEXT, c2 TEXT);\n.mode csv\n.import '" << file
+                          << "' t\n.mode list\nSELECT c1 || ',\"' || c2 || '\"' FROM t WHERE c1 GLOB '[0-9]*' "
+                             "AND c1 NOT GLOB '*[^0-9]*' ORDER BY rowid;\n";
+    const zqtest::ProgramEnd imported =
+        zqtest::ProgramRun(scratch_, "sqlite3").run({"/usr/bin/sqlite3", "-batch", "-init", script, lite, ".quit"}, {});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(linesOf(dump.out), linesOf(imported.out));
+    EXPECT_EQ(linesOf(dump.out).size(), in.good.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadEndToEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
+
+}  // namespace
