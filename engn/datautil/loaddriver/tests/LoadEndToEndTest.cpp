@@ -8,7 +8,9 @@
 #include <vector>
 #include <string>
 
+#include "LdReqDesc.h"
 #include "LoadTableFixture.h"
+#include "parmtestutil.h"
 #include "programrun.h"
 #include "sqluvtld.h"
 #include "targetpaths.h"
@@ -151,6 +153,48 @@ TEST_P(LoadEndToEnd, LoadVsSqliteImportTheSameRows) {
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(linesOf(dump.out), linesOf(imported.out));
     EXPECT_EQ(linesOf(dump.out).size(), in.good.size());
+}
+
+// The same load as the engine hands it over: a request block naming the
+// table, INSERT, and the input file as its first media list, through the
+// route-in; the final sqlca reaches entry 97.
+TEST_P(LoadEndToEnd, AnInsertRequestThroughTheRouteInLoadsTheFile) {
+    const Input in = makeInput(1500);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        parmtest::Request q(166, 0);
+        sqlca first{};
+        std::memcpy(first.sqlcaid, "SQLCA   ", 8);
+        q.bytes(SQLU_LDREQ_SQLCA, &first, sizeof first);
+        q.text(SQLU_LDREQ_SCHEMA, "KVTOWNER");
+        q.text(SQLU_LDREQ_TABLE, "T");
+        q.value<char>(SQLU_LDREQ_ACTION, 'I');
+        q.value<uint32_t>(SQLU_LDREQ_WORD_A, SQLU_LDKIND_TABLE);
+        q.value<int16_t>(45 + 1, SQLU_LDMODE_NEW);
+        q.value<char>(45 + 48, '1');
+        q.media(45 + 4, 'S', 1, parmtest::mediaEntries(260, {file}));
+        sqlca finalCa{};
+        q.get()->triplet[97] = {uint32_t(sizeof finalCa), SQLE_KVTRA_SQLCA, &finalCa};
+        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+        void* saved = sd->loadControl;
+        sqlu_loadapi_load_cb lb{};
+        sd->loadControl = &lb;
+        sqlca ca{};
+        (void)sqluvtld_route_in(q.get(), &ca);
+        sd->loadControl = saved;
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        EXPECT_EQ(finalCa.sqlcode, ca.sqlcode);
+        EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        EXPECT_EQ(agent->utilityState, uint32_t(SQLE_UTILITY_NONE));
+    });
+    harness_.reset();
+    std::vector<std::string> expected = earlierRows();
+    expected.insert(expected.end(), in.good.begin(), in.good.end());
+    const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+        {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_TRUE(linesOf(dump.out) == expected) << dump.out.substr(0, 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadEndToEnd, ::testing::Values(false, true),
