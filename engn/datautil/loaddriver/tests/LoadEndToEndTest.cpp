@@ -197,6 +197,44 @@ TEST_P(LoadEndToEnd, AnInsertRequestThroughTheRouteInLoadsTheFile) {
     EXPECT_TRUE(linesOf(dump.out) == expected) << dump.out.substr(0, 300);
 }
 
+// The load as an application's utility request of the engine: the engine
+// finds the library's route-in in its hook table and runs it on an agent of
+// the database.
+TEST_P(LoadEndToEnd, AnInsertAsTheEnginesUtilityRequestLoadsTheFile) {
+    const Input in = makeInput(800);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    hooks_.sqluvtld_route_in = reinterpret_cast<void*>(sqluvtld_route_in);
+    open();
+    // The request's triplets from index 1 (the engine's sqlca is 0).
+    std::vector<zqtest::KvtTriplet> t(165);
+    auto at = [&](uint32_t index) -> zqtest::KvtTriplet& { return t[index - 1]; };
+    auto text = [](const std::string& v) { return std::vector<uint8_t>(v.begin(), v.end() + 0); };
+    at(SQLU_LDREQ_SCHEMA) = {SQLE_KVTRA_TEXT_IN, text(std::string("KVTOWNER") + '\0')};
+    at(SQLU_LDREQ_TABLE) = {SQLE_KVTRA_TEXT_IN, text(std::string("T") + '\0')};
+    at(SQLU_LDREQ_ACTION) = {SQLE_KVTRA_TEXT_IN, {uint8_t('I')}};
+    at(SQLU_LDREQ_WORD_A) = {SQLE_KVTRA_U32_IN, {uint8_t(SQLU_LDKIND_TABLE), 0, 0, 0}};
+    at(45 + 1) = {SQLE_KVTRA_U32_IN, {0, 0}};
+    at(45 + 48) = {SQLE_KVTRA_TEXT_IN, {uint8_t('1')}};
+    at(45 + 4) = {SQLE_KVTRA_TEXT_IN, {uint8_t('S')}};
+    at(45 + 5) = {SQLE_KVTRA_U32_IN, {1, 0, 0, 0}};
+    at(45 + 6) = {SQLE_KVTRA_TEXT_IN, parmtest::mediaEntries(260, {file})};
+    at(97) = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
+    uint32_t reply = 0;
+    const sqlca ca = harness_->utility(SQLE_REQUEST_LOAD, t, 0, &reply);
+    EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    sqlca final{};
+    std::memcpy(&final, at(97).bytes.data(), sizeof final);
+    EXPECT_EQ(final.sqlcode, ca.sqlcode) << "entry 97 gets the final sqlca";
+    harness_.reset();
+    std::vector<std::string> expected = earlierRows();
+    expected.insert(expected.end(), in.good.begin(), in.good.end());
+    const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+        {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_TRUE(linesOf(dump.out) == expected) << dump.out.substr(0, 300);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadEndToEnd, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
 
