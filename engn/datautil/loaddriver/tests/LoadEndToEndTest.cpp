@@ -3,6 +3,7 @@
 // own tool in another process, and the table is not load pending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -18,6 +19,7 @@
 namespace {
 
 using loadtabletest::LoadTableTest;
+namespace fs = std::filesystem;
 
 std::string tokensOf(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
 
@@ -233,6 +235,79 @@ TEST_P(LoadEndToEnd, AnInsertAsTheEnginesUtilityRequestLoadsTheFile) {
         {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
     ASSERT_EQ(dump.status, 0) << dump.err;
     EXPECT_TRUE(linesOf(dump.out) == expected) << dump.out.substr(0, 300);
+}
+
+// A load killed in a child process at a consistency point: after restart
+// recovery the table is load pending, and a TERMINATE through the driver
+// ends it: the table is sound and no longer load pending, with its earlier
+// rows followed by a prefix of the input's good lines (the rows of the
+// points made durable; a TERMINATE does not take them away yet).
+TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateLeavesASoundTableOutOfLoadPending) {
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    const char* const points[] = {"loadcp.synced", "loadcp.recorded"};
+    for (const char* point : points) {
+        SCOPED_TRACE(point);
+        harness_.reset();
+        fs::remove_all(db_);
+        open();
+        makeTable(false, 4);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(point, 2);
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, 1);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            SQLU_LOAD_DRIVER_REQ r{};
+            r.kind = SQLU_LDKIND_TABLE;
+            r.action = 'T';
+            r.schema = "KVTOWNER";
+            r.table = "T";
+            r.poolId = pool_;
+            r.tableId = table_;
+            r.newLoad = 1;
+            r.options.mode = SQLU_LDMODE_RESTART;
+            r.options.restartPhase = 'L';
+            r.options.statsOpt = ' ';
+            sqluTableInfo info;
+            info.numTableSpaces = 1;
+            info.tableSpaceIds[0] = int16_t(pool_);
+            r.options.table.tableInfo = &info;
+            sqlca ca;
+            sqloinca(&ca);
+            sqloinca(&r.catalogCa);
+            r.ca = &ca;
+            sqlu_loadapi_load_cb lb{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* saved = sd->loadControl;
+            sd->loadControl = &lb;
+            (void)sqluLoadDriverRun(&r, agent, &lb);
+            sd->loadControl = saved;
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        const std::vector<std::string> got = linesOf(dump.out);
+        std::vector<std::string> whole = earlierRows();
+        whole.insert(whole.end(), in.good.begin(), in.good.end());
+        ASSERT_GE(got.size(), earlierRows().size());
+        ASSERT_LE(got.size(), whole.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin())) << "the rows are a prefix of the load's";
+        const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadEndToEnd, ::testing::Values(false, true),
