@@ -402,6 +402,9 @@ typedef struct sqlu_loadapi_load_cb {
     SQLP_LSN startLsn;
     SQLP_LSN endLsn;
     SQLP_LSN databaseLsn;
+    // What the driver moved to shared memory for the load's threads
+    // (SQLU_SHARED_*), put back when the partition ends.
+    uint32_t sharedCBFlags;
 } sqlu_loadapi_load_cb;
 #define SQLU_ARRAY_ROWS 1      // rows are being passed
 #define SQLU_ARRAY_ROWS_MORE 2

@@ -5,6 +5,7 @@
 // each formatter sets up its reader, runs the row loop, hands its last list
 // on and meets the others at the end barrier, after which formatter 0 asks
 // the RIDder to finish and tells it that the data is complete.
+#include <cstddef>
 #include <cinttypes>
 #include <cstring>
 #include <string>
@@ -131,7 +132,10 @@ int firstMessage(sqlucacb* c, sqlulFRMCB* frm) {
     frm->tableSeen = 1;
     switch (a.head.kind) {
     case sqluKind::SQLU_INITIATE_MSG: {
-        if (a.init.dbPathCopy) (void)sqlofmblkEx(a.init.dbPathCopy);  // the receiver frees the path copy
+        // The receiver frees the path copy of a long initiate; the agent's
+        // short initiate to the formatters carries none.
+        const bool carriesPath = a.head.length + sizeof a.head.length >= offsetof(SQLU_LOAD_INIT_MSG, dbPathCopy) + sizeof(char*);
+        if (carriesPath && a.init.dbPathCopy) (void)sqlofmblkEx(a.init.dbPathCopy);
         int r = sqlulInitFormatPad(c);
         if (r == 0 && loadPhaseRuns(c)) {
             c->pLoadACB->stats.phaseStarted = 1;

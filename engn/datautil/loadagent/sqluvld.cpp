@@ -387,11 +387,22 @@ bool load(Call& k) {
         return true;
     }
     if ((k.rc = checks(k)) != 0) return true;
+    // The real pipeline's threads meet at the load's synchronisation sets.
+    if (k.req->pageStage && (k.rc = sqlulInitEDUSync(c)) != 0) {
+        loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return true;
+    }
     if ((k.rc = sqlulCreateQAndEDU(c, k.reqState)) != 0) {
         loadRc = SQLU_LOADRC_FAILED_EARLY;
         return true;
     }
+    // The media readers spawned are the ones whose media type confirms the media.
+    if (k.req->pageStage) c->expectedMR = c->numMRSpawned;
     if ((k.rc = sqlulInitSetUp(c, k.reqState)) != 0) {
+        loadRc = SQLU_LOADRC_FAILED;
+        return true;
+    }
+    if (k.req->pageStage && (k.rc = sqlulStartPageStage(c, k.ca)) != 0) {
         loadRc = SQLU_LOADRC_FAILED;
         return true;
     }
@@ -450,6 +461,7 @@ void commonEnd(Call& k) {
     }
     (void)sqlulTermEDUSync(c);
     if (acb->loadMode != 'T') sqlulDeleteQueues(c, &loadRc);
+    sqlulEndPageStage(c);
     // 6. The end result and its report. An index copy follows (result 6)
     // when the indexes are built in an alternate table space.
     SQLU_END_RESULT_CTX x{};

@@ -103,6 +103,7 @@ typedef struct SQLU_LOAD_REQUEST {
     int32_t action;            // the phase request's action, for the set-up of the blocks
     char restartPhase;         // and its restart phase
     SQLO_MEM_POOL tbufPool;    // the database's pool of the statistics and transfer buffers
+    int32_t pageStage;         // the real placement runs: the page state is made (sqlulStartPageStage)
 } SQLU_LOAD_REQUEST;
 
 // The load agent. Arguments as load control passes them; answers the last
@@ -111,6 +112,16 @@ typedef struct SQLU_LOAD_REQUEST {
 int sqluvload(const char* schema, const char* table, const uint8_t* logPosition, uint8_t* callerBlock,
               void** inStats, void** copyStats, struct SQLD_TCB* tcb, char mode, SQLU_LOAD_REQUEST* request,
               SQLU_REQ_STATE* reqState, struct sqlca* ca, int32_t* loadRc);
+
+// The page stage of a load with the real placement: the formatters'
+// column flags and the data object's page state, made after the set-up and
+// before any formatter starts (0 or the object initialisation's code), and
+// freed at the common end.
+int sqlulStartPageStage(sqlucacb* cacb, struct sqlca* ca);
+void sqlulEndPageStage(sqlucacb* cacb);
+// The reader of input files on the server: the media-reader EDU of a load
+// the media controller does not serve (sqluEduEntries[SQLU_ENTRY_MR]).
+void sqlulFileReaderMain(void* block, uint32_t size);
 
 // The control blocks (one cleared allocation in the order common area,
 // agent block, EDU table, the two media parameter blocks), the status

@@ -177,6 +177,12 @@ int Driver::loadTable() {
     }
     int32_t pending = 0;
     SQLB_GLOBALS* g = agent->database ? agent->database->globals : nullptr;
+    if (o.mode == SQLU_LDMODE_NEW || o.mode == SQLU_LDMODE_RESTART_NOCHECK || o.mode == SQLU_LDMODE_RESTART) {
+        if (int c = sqluMoveCBsToShared(agent, lb, ca)) {
+            m.set("Failed to move private cb's to shared mem.", 50);
+            return c;
+        }
+    }
     switch (o.mode) {
         case SQLU_LDMODE_NEW: {
             SQLP_LSN lsn{};

@@ -10,6 +10,7 @@
 #include "LdReqDesc.h"
 #include "sqluCatalog.h"
 #include "sqluLoadParms.h"
+#include "sqluMediaSection.h"
 #include "sqluTableInfo.h"
 #include "sqluint.h"
 #include "sqluvtld.h"
@@ -39,8 +40,20 @@ void trimmed(const char* name, uint32_t length, char* out, size_t room) {
     out[n] = '\0';
 }
 
+// The request's input list (the load parameters' first media list) in the
+// form load start and the agent read: its entries keep the caller's strides.
+bool sourceOf(const sqluLoadParms* p, sqlu_media_list* out) {
+    const sqluMediaSection* m = p ? p->media[0] : nullptr;
+    if (!m || m->count <= 0 || !m->entries) return false;
+    if (m->mediaType != 'S' && m->mediaType != 'L') return false;
+    out->media_type = m->mediaType;
+    out->sessions = m->count;
+    out->target.other = m->entries;
+    return true;
+}
+
 // The request's words and options as the driver reads them.
-void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r) {
+void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* source) {
     r->kind = int32_t(d->requestWordA);
     r->action = d->action;
     const sqluTableInfo* info = d->tableInfo;
@@ -61,6 +74,7 @@ void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r) {
         o.phase[1] = int16_t(p->inOutPair->v[1]);
     }
     o.table.tempPath = p->tempPath[0] ? p->tempPath : nullptr;
+    if (sourceOf(p, source)) o.table.sourceList = source;
     if (const sqluLoadOptionsSection* s = p->options) {
         o.restartPhase = s->h.restartPhase;
         o.statsOpt = s->h.statsOpt ? s->h.statsOpt : ' ';
@@ -99,7 +113,8 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
         if (ca.sqlcode >= 0) sqluv_update_sqlca(catalogRc, "SQLUVTLD", 0, nullptr, &ca);
         return SQLU_REPLY_ERROR;
     }
-    readRequest(request, &r);
+    sqlu_media_list source{};
+    readRequest(request, &r, &source);
     char schema[SQLU_LDREQ_MAX_NAME + 1], table[SQLU_LDREQ_MAX_NAME + 1];
     trimmed(request->schema, request->schemaLength, schema, sizeof schema);
     trimmed(request->table, request->tableLength, table, sizeof table);

@@ -8,10 +8,14 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ctllayout.h"
 #include "sqlt.h"
 #include "sqluFileTMod.h"
+#include "sqlulbm.h"
+#include "sqlulfrm.h"
+#include "sqlulridder.h"
 #include "sqlulCtrlFileMgr.h"
 #include "sqluvld.h"
 #include "sqluvtld.h"
@@ -29,6 +33,7 @@ constexpr int kDeadlockPriority = 70;
 constexpr int32_t kNeitherA = 3532, kNeitherB = 3534, kCommitDone = 3107;
 constexpr uint32_t kLoadInProgress = 0x20000;
 constexpr uint32_t kLaterStateBit = 0x4;
+constexpr uint32_t kDefaultDataBufferPages = 1024;
 
 void logLine(const char* text, uint32_t function, uint32_t probe, const sqlu_loadapi_load_cb* lb) {
     char line[305];
@@ -185,6 +190,9 @@ void sqlucptn(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb* agent, sqlu_l
         if (sqluResetPoolLoadState(agent, lb->poolCount, lb->poolIds, kLoadInProgress) != 0)
             sqluReportErrToDiag("Unable to reset load in progress state", 0, 0, __LINE__, kModule);
     }
+    if (!lb->arrayContinues && code != kNeitherA && lb->sharedCBFlags)
+        if (sqluMoveCBsToPrivate(agent, lb, r.ca) != 0)
+            sqluReportErrToDiag("Failed to revert back to private cb's.", 0, 0, __LINE__, kModule);
     if (lb->doCleanup) {
         SQLB_GLOBALS* g = agent->database ? agent->database->globals : nullptr;
         sqluvReleaseLifeboat(agent, g, lb);
@@ -197,16 +205,29 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     SQLU_LOAD_DRIVER_REQ& r = *request;
     SQLU_LOAD_OPTIONS options{};
     options.fileType = '1';
-    options.dataBufferPages = int32_t(r.options.dataBuffer);
+    options.cpuParallelism = r.options.cpuParallelism;
+    // Without DATA BUFFER the agent would take a quarter of its pool's free
+    // room, and the pool it makes has no limit: a bounded default instead.
+    options.dataBufferPages = int32_t(r.options.dataBuffer ? r.options.dataBuffer : kDefaultDataBufferPages);
     options.restartCount = r.options.restartCount;
     options.indexMode = r.options.indexingMode;
     options.statsLetter = r.options.statsOpt;
+    // The agent's media list: the names at the start of 260-byte ('S') or
+    // 220-byte ('L') entries, as the agent reads them.
     const sqlu_media_list* source = r.options.table.sourceList;
-    if (source && source->sessions > 0 && source->target.media &&
+    std::vector<char> entries;
+    if (source && source->sessions > 0 && source->target.other &&
         (source->media_type == 'S' || source->media_type == 'L')) {
+        const bool server = source->media_type == 'S';
+        const size_t stride = server ? 260 : 220, text = server ? 256 : 216;
+        entries.assign(stride * size_t(source->sessions), '\0');
+        for (int32_t i = 0; i < source->sessions; ++i) {
+            const char* name = server ? source->target.location[i].location_entry : source->target.media[i].media_entry;
+            std::memcpy(entries.data() + stride * size_t(i), name, strnlen(name, text));
+        }
         options.media.mediaType = source->media_type;
         options.media.count = source->sessions;
-        options.media.entries = source->target.media;
+        options.media.entries = entries.data();
     }
     sqluFileTModOptions mods{};
     sqlca parse;
@@ -230,6 +251,13 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     req.tableId = r.tableId;
     req.tbufPool = pool;
     req.client = {.level = 1, .clientCodePage = 1208, .dbCodePage = 1208, .codePageMode = 0};
+    // The pipeline's real bodies: the file reader, the formatters, the
+    // placement and the buffer manipulators.
+    sqluEduEntries[SQLU_ENTRY_MR] = sqlulFileReaderMain;
+    sqluEduEntries[SQLU_ENTRY_FORMATTER] = sqlulFRMMain;
+    sqluEduEntries[SQLU_ENTRY_RIDDER] = sqluRidderMain;
+    sqluEduEntries[SQLU_ENTRY_BM] = sqlulBMMain;
+    req.pageStage = 1;
     SQLU_REQ_STATE state{};
     state.action = action;
     state.restartPhase = r.options.restartPhase;

@@ -75,6 +75,7 @@ typedef struct SQLU_LOAD_DRIVER_OPTIONS {
     uint32_t indexWorkCount;
     uint64_t restartCount;
     uint32_t afterRestartCount;
+    int16_t cpuParallelism;  // CPU_PARALLELISM; 0: the load chooses
     SQLU_LOAD_TABLE_OPTIONS table;
 } SQLU_LOAD_DRIVER_OPTIONS;
 
@@ -241,3 +242,17 @@ int sqluLoadPoolsEnd(const char* schema, const char* table, int32_t copyFlag, st
 // spaces, then the unit is rolled back.
 int sqluLoadPoolsAbort(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat,
                        uint32_t* rollbackResult, int32_t kind, struct sqlca* ca);
+
+// ------------------------------------------- shared control blocks
+
+// What the lifeboat's sharedCBFlags record.
+#define SQLU_SHARED_DM_APP 0x1u
+#define SQLU_SHARED_DM_TRAN 0x2u
+#define SQLU_SHARED_RDS_APP 0x4u
+#define SQLU_SHARED_SAVED 0x10u
+// Before a new load or a restart: the agent's blocks ready for the load's
+// threads, once (a second move while the flags are set changes nothing).
+// 0 or the mapped SQL code (probe "SQLUSHAR").
+int sqluMoveCBsToShared(struct sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lifeboat, struct sqlca* ca);
+// When the partition ends: what the move did, undone (probe "SQLUUSHR").
+int sqluMoveCBsToPrivate(struct sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lifeboat, struct sqlca* ca);

@@ -183,6 +183,7 @@ TEST_P(LoadDriver, Kind9WithTheRestartActionRunsAsATerminateThatCommitsTheTableO
         EXPECT_EQ(g_agentCalls[0].phase[0], 4);
         EXPECT_EQ(g_agentCalls[0].phase[1], 4);
         EXPECT_NE(q.r.tableInfoFlags & SQLU_TABINFO_COMMITTED, 0u) << "committed";
+        EXPECT_EQ(q.lb.sharedCBFlags, 0u) << "the blocks moved back at the partition's end";
         expectLeftAlone(agent, false);
     });
 }
@@ -211,7 +212,7 @@ TEST_P(LoadDriver, AFailedInsertLeavesTheTableLoadPendingWithItsRowsAndATerminat
         Request q;
         fill(q, SQLU_LDKIND_TABLE, 'I', SQLU_LDMODE_NEW);
         run(agent, q);
-        EXPECT_LT(q.ca.sqlcode, 0) << "the pipeline's bodies are not all there yet";
+        EXPECT_LT(q.ca.sqlcode, 0) << "a load without input fails in its agent";
         EXPECT_NE(q.flags & SQLU_REPLY_ERROR, 0u);
         expectLeftAlone(agent, true);
         // A TERMINATE through the driver gives the table back with its rows.
@@ -260,6 +261,69 @@ TEST_P(LoadDriver, RequestsRefusedBeforeRowsMoveLeaveTheTableAsItWas) {
             sqluClearAppUtilityEntry(agent);
             expectLeftAlone(agent, false);
         }
+    });
+}
+
+TEST_P(LoadDriver, ASecondMoveToSharedBlocksChangesNothingAndTheEndMovesThemBack) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlu_loadapi_load_cb lb{};
+        lb.poolId = pool_;
+        lb.objectId = table_;
+        sqlca ca;
+        sqloinca(&ca);
+        ASSERT_EQ(sqluMoveCBsToShared(agent, &lb, &ca), 0);
+        EXPECT_EQ(lb.sharedCBFlags, SQLU_SHARED_SAVED);
+        {
+            datautiltest::DiagCapture diag;
+            EXPECT_EQ(sqluMoveCBsToShared(agent, &lb, &ca), 0);
+            EXPECT_EQ(lb.sharedCBFlags, SQLU_SHARED_SAVED) << "the second move changes nothing";
+            bool said = false;
+            for (const auto& e : diag.entries()) said |= e.body.find("Error: bSharedCBs flag is non-zero.") != std::string::npos;
+            EXPECT_TRUE(said);
+        }
+        EXPECT_EQ(sqluMoveCBsToPrivate(agent, &lb, &ca), 0);
+        EXPECT_EQ(lb.sharedCBFlags, 0u);
+        // A partitioned instance shares them already: nothing is done.
+        ASSERT_NE(agent->instance, nullptr);
+        const uint32_t partitioned = agent->instance->partitioned;
+        agent->instance->partitioned = 1;
+        EXPECT_EQ(sqluMoveCBsToShared(agent, &lb, &ca), 0);
+        EXPECT_EQ(lb.sharedCBFlags, 0u);
+        agent->instance->partitioned = partitioned;
+        EXPECT_EQ(ca.sqlcode, 0);
+    });
+}
+
+// On a recoverable database a COPY NO load marks its table spaces load in
+// progress (with backup pending); when the load fails, the end of the
+// partition takes load in progress off again.
+TEST_P(LoadDriver, AFailedRecoverableCopyNoLoadLeavesNoTableSpaceLoadInProgress) {
+    harness_.reset();
+    setLogRetain();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        ASSERT_EQ(sqlpIsRfwRecoverable(agent), 1);
+        Request q;
+        fill(q, SQLU_LDKIND_TABLE, 'I', SQLU_LDMODE_NEW);
+        // The agent fails; it records whether it found load in progress.
+        g_returns = {SQLU_LDRC_CLEANUP};
+        sqluLoadAgentCall = [](SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* a, sqlu_loadapi_load_cb* lb,
+                               int32_t action) -> int32_t {
+            SQLB_POOL_STATE st{};
+            uint16_t id = r->poolId;
+            (void)sqlbGetDatapoolState(a->database->globals, &id, 1, &st);
+            g_returns.push_back(int32_t(st.state & SQLB_POOL_LOAD_IN_PROGRESS));
+            return scriptedAgent(r, a, lb, action);
+        };
+        run(agent, q);
+        ASSERT_EQ(g_agentCalls.size(), 1u);
+        ASSERT_EQ(g_returns.size(), 2u);
+        EXPECT_NE(g_returns[1], 0) << "load in progress while the agent ran";
+        EXPECT_LT(q.ca.sqlcode, 0);
+        SQLB_POOL_STATE st{};
+        uint16_t id = pool_;
+        ASSERT_EQ(sqlbGetDatapoolState(agent->database->globals, &id, 1, &st), 0);
+        EXPECT_EQ(st.state & SQLB_POOL_LOAD_IN_PROGRESS, 0u) << "cleared at the partition's end";
     });
 }
 

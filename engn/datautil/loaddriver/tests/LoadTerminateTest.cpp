@@ -108,6 +108,43 @@ TEST_P(LoadTerminate, ATerminateThroughTheRouteInEndsAFailedLoadWithTheRowsBefor
     });
 }
 
+// Options out of range in the request block are refused through the
+// route-in before anything moves: the table keeps its rows and state, and
+// no lock is left.
+TEST_P(LoadTerminate, OptionsOutOfRangeInTheRequestAreRefusedBeforeAnythingMoves) {
+    struct Case {
+        const char* what;
+        char action;
+        uint32_t dataBuffer;
+        char stats;
+        int32_t sqlcode;
+        const char* tokens;
+    } cases[] = {
+        {"DATA BUFFER 7", 'I', 7, ' ', -2032, "DATA BUFFER"},
+        {"DATA BUFFER 250001", 'R', 250001, ' ', -2032, "DATA BUFFER"},
+        {"statistics with INSERT", 'I', 0, 'Y', -3525, "STATISTICS\xFFINSERT "},
+    };
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            TerminateRequest t;
+            t.r.value<char>(SQLU_LDREQ_ACTION, c.action);
+            t.r.value<int16_t>(45 + 1, SQLU_LDMODE_NEW);
+            t.r.value<uint32_t>(45 + 21, c.dataBuffer);
+            t.r.value<char>(45 + 25, 'A');
+            t.r.value<char>(45 + 26, c.stats);
+            sqlca ca{};
+            (void)terminate(agent, t, &ca);
+            EXPECT_EQ(ca.sqlcode, c.sqlcode) << tokensOf(ca);
+            EXPECT_EQ(tokensOf(ca), c.tokens);
+            EXPECT_EQ(t.finalCa.sqlcode, c.sqlcode);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), 0u);
+            EXPECT_EQ(agent->utilityState, uint32_t(SQLE_UTILITY_NONE));
+        }
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadTerminate, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
 

@@ -1,0 +1,193 @@
+// The load's reader of input files on the server (media 'S' and 'L' of a
+// delimited or positional input): the media-reader EDU of a load that the
+// media controller does not serve. It answers the agent's initiate with
+// PARMSOK, its continue with the media type, fills the empty data buffers
+// that come back on its queue with whole records of the file, in turn to
+// the formatters' input queues, reports the end of each file (98) and ends
+// at the agent's end of load. A record never spans two buffers: the rest
+// of a cut record opens the next buffer.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "kvtnumbers.h"
+#include "sqluvld.h"
+
+namespace {
+
+constexpr const char* kModule = "sqlulfilereader.C";
+constexpr int32_t kEndOfFile = 98;
+constexpr int32_t kSqlBadDevice = -2036;
+
+bool opened(int rc) { return rc == 0 || rc == SQLO_QUEUE_OPEN; }
+
+struct Reader {
+    const SQLU_MR_PARMS* p;
+    SQLO_QUE_DESC own{}, buffers{}, agent{};
+    std::deque<SQLO_QUE_DESC> formatters;
+    std::deque<SQLU_TBUF*> empty;
+    std::string carry;  // a cut record's start, for the next buffer
+    int fd = -1;
+    bool reading = false, ended = false, fileDone = false;
+    int16_t sequence = 0;
+    uint32_t next = 0;
+
+    void send(SQLO_QUE_DESC* q, void* m, uint32_t priority) { (void)sqlowque(q, m, priority); }
+    void control(uint32_t kind) {
+        SQLU_DEVICE_MSG m{};
+        sqlulMsgHeader(&m.head, sizeof m, kind, kvtEduCurrentId());
+        m.deviceType = kind == sqluKind::SQLU_MEDIA_TYPE_MSG ? 'S' : '?';
+        m.sequence = -1;
+        send(&agent, &m, SQLU_MSG_PRIORITY_CONTROL);
+    }
+    void warning(int32_t code, const char* name) {
+        SQLU_WARNING_MSG m{};
+        sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_WARNING_MSG, kvtEduCurrentId());
+        m.warningClass = code == kEndOfFile ? code : 99;
+        sqloinca(&m.ca);
+        m.ca.sqlcode = code;
+        if (name) {
+            const uint16_t length = uint16_t(strnlen(name, 64));
+            sqlegsca(code, 1, &length, &name, &m.ca);
+        }
+        send(&agent, &m, SQLU_MSG_PRIORITY_CONTROL);
+    }
+    void initiate(SQLU_MSG_AREA& a) {
+        char name[SQLU_INIT_MEDIA_NAME_SIZE + 1] = {};
+        std::memcpy(name, a.init.names, SQLU_INIT_MEDIA_NAME_SIZE);
+        if (a.init.dbPathCopy) (void)sqlofmblkEx(a.init.dbPathCopy);  // the receiver frees the path copy
+        if (fd >= 0) ::close(fd);
+        fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        carry.clear();
+        fileDone = false;
+        if (fd < 0) {
+            sqluReportErrToDiag("input file open failed", errno, 0, __LINE__, kModule);
+            warning(kSqlBadDevice, name);
+            return;
+        }
+        if (a.head.kind == sqluKind::SQLU_NEW_DEVICE_MSG) reading = true;
+        else control(sqluKind::SQLU_PARMSOK_MSG);
+    }
+    // One buffer of whole records; false at the end of the file.
+    bool fill(SQLU_TBUF* b) {
+        uint8_t* data = b->ptrBuffer ? b->ptrBuffer : sqlulTbufPlainData(b);
+        const size_t room = size_t(b->bufferSize);
+        size_t used = std::min(carry.size(), room);
+        std::memcpy(data, carry.data(), used);
+        carry.erase(0, used);
+        while (used < room && !fileDone) {
+            const ssize_t got = ::read(fd, data + used, room - used);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                fileDone = true;
+                break;
+            }
+            used += size_t(got);
+        }
+        if (!fileDone || !carry.empty()) {
+            // Cut after the last record end; the rest starts the next buffer.
+            size_t end = used;
+            while (end > 0 && data[end - 1] != '\n') --end;
+            if (end > 0 && end < used) {
+                carry.insert(0, reinterpret_cast<const char*>(data + end), used - end);
+                used = end;
+            }
+        }
+        b->usedSize = int32_t(used);
+        return used > 0;
+    }
+    void pump() {
+        while (reading && !empty.empty()) {
+            SQLU_TBUF* b = empty.front();
+            if (!fill(b)) {
+                reading = false;
+                if (fd >= 0) ::close(fd);
+                fd = -1;
+                warning(kEndOfFile, nullptr);
+                return;
+            }
+            empty.pop_front();
+            b->sequence = SQLU_TBUF_SEQ_PLAIN;
+            b->recordSeqId = sequence++;
+            b->bmIndex = -1;
+            SQLU_TBUF_ADDR_MSG m{};
+            sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_BUFADDR_MSG, kvtEduCurrentId());
+            m.buffer = b;
+            send(&formatters[next++ % formatters.size()], &m, SQLU_MSG_PRIORITY_BUFFER);
+        }
+    }
+    bool openQueues(const char* ownName) {
+        if (!opened(sqloOpenQue(0, &own, ownName, SQLO_QUE_OPEN_READ))) return false;
+        // The empty data buffers come on the reader's queue of the load.
+        if (!opened(sqloOpenQue(0, &buffers, p->mrQName, SQLO_QUE_OPEN_READ))) return false;
+        if (!opened(sqloOpenQue(0, &agent, p->agentQName, SQLO_QUE_OPEN_WRITE))) return false;
+        const int32_t n = p->numFormatters > 0 ? p->numFormatters : 1;
+        for (int32_t i = 0; i < n; ++i) {
+            const char* name = n == 1 || !p->frmQNames ? p->frmQName : p->frmQNames + size_t(i) * 17;
+            SQLO_QUE_DESC q{};
+            if (!opened(sqloOpenQue(0, &q, name, SQLO_QUE_OPEN_WRITE))) return false;
+            formatters.push_back(q);
+        }
+        return true;
+    }
+    void run(const char* ownName) {
+        if (!openQueues(ownName)) {
+            sqluReportErrToDiag("file reader queues", 0, 0, __LINE__, kModule);
+            return;
+        }
+        while (!ended) {
+            SQLU_MSG_AREA a;
+            a.capacity = SQLU_MSG_AREA_SIZE;
+            // Control first, then the buffers; a short pause when both are empty.
+            int rc = sqlorque2(&own, &a, SQLU_MSG_READ_OPTION, 0);
+            if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) {
+                a.capacity = SQLU_MSG_AREA_SIZE;
+                rc = sqlorque2(&buffers, &a, SQLU_MSG_READ_OPTION, 0);
+            }
+            if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) {
+                ::usleep(200);
+                continue;
+            }
+            if (rc != 0) break;
+            switch (a.head.kind) {
+                case sqluKind::SQLU_INITIATE_MSG:
+                case sqluKind::SQLU_NEW_DEVICE_MSG: initiate(a); break;
+                case sqluKind::SQLU_CONTINUE_MSG:
+                    control(sqluKind::SQLU_MEDIA_TYPE_MSG);
+                    reading = fd >= 0;
+                    break;
+                case sqluKind::SQLU_BUFADDR_MSG:
+                    if (a.bufaddr.buffer) empty.push_back(a.bufaddr.buffer);
+                    break;
+                case sqluKind::SQLU_TERMINATE_MSG:
+                case sqluKind::SQLU_END_OF_LOAD_MSG: {
+                    SQLU_EDU_END_MSG m{};
+                    sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_END_OF_LOAD_MSG, kvtEduCurrentId());
+                    send(&agent, &m, SQLU_MSG_PRIORITY_CONTROL);
+                    ended = true;
+                    break;
+                }
+                default: break;
+            }
+            pump();
+        }
+        if (fd >= 0) ::close(fd);
+        for (SQLO_QUE_DESC& q : formatters) (void)sqlocque(&q);
+        (void)sqlocque(&agent);
+        (void)sqlocque(&buffers);
+        (void)sqlocque(&own);
+    }
+};
+
+}  // namespace
+
+extern "C" void sqlulFileReaderMain(void* block, uint32_t size) {
+    if (block == nullptr || size < sizeof(SQLU_EDU_PARMS)) return;
+    const SQLU_EDU_PARMS* parms = static_cast<const SQLU_EDU_PARMS*>(block);
+    Reader r{static_cast<const SQLU_MR_PARMS*>(parms->context)};
+    r.run(parms->queueName);
+}

@@ -1,0 +1,316 @@
+// A DEL file loaded through the table driver on a real agent: the rows
+// become committed rows of the page-store table, read back by the engine's
+// own tool in another process, and the table is not load pending.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <vector>
+#include <string>
+
+#include "LdReqDesc.h"
+#include "LoadTableFixture.h"
+#include "parmtestutil.h"
+#include "programrun.h"
+#include "sqluvtld.h"
+#include "targetpaths.h"
+
+namespace {
+
+using loadtabletest::LoadTableTest;
+namespace fs = std::filesystem;
+
+std::string tokensOf(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
+
+class LoadEndToEnd : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        open();
+        makeTable(false, 4);
+    }
+    uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism) {
+        SQLU_LOAD_DRIVER_REQ r{};
+        r.kind = SQLU_LDKIND_TABLE;
+        r.action = action;
+        r.schema = "KVTOWNER";
+        r.table = "T";
+        r.poolId = pool_;
+        r.tableId = table_;
+        r.newLoad = 1;
+        r.options.mode = SQLU_LDMODE_NEW;
+        r.options.restartPhase = ' ';
+        r.options.statsOpt = ' ';
+        r.options.cpuParallelism = parallelism;
+        sqluTableInfo info;
+        info.numTableSpaces = 1;
+        info.tableSpaceIds[0] = int16_t(pool_);
+        r.options.table.tableInfo = &info;
+        sqlu_location_entry entry{};
+        std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
+        sqlu_media_list source{};
+        source.media_type = 'S';
+        source.sessions = 1;
+        source.target.location = &entry;
+        r.options.table.sourceList = &source;
+        sqloinca(&ca);
+        sqloinca(&r.catalogCa);
+        r.ca = &ca;
+        sqlu_loadapi_load_cb lb{};
+        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+        void* saved = sd->loadControl;
+        sd->loadControl = &lb;
+        const uint32_t flags = sqluLoadDriverRun(&r, agent, &lb);
+        sd->loadControl = saved;
+        return flags;
+    }
+};
+
+// The input: 3000 lines, every 97th bad (a C1 that is no number); the good
+// ones as the engine's canonical CSV prints them.
+struct Input {
+    std::string text;
+    std::vector<std::string> good;
+};
+Input makeInput(int rows) {
+    Input in;
+    for (int i = 0; i < rows; ++i) {
+        const std::string c1 = i % 97 == 50 ? "x" + std::to_string(i) : std::to_string(1000 + i);
+        const std::string c2 = "l" + std::to_string(i) + (i % 5 ? "" : ", comma");
+        in.text += c1 + ",\"" + c2 + "\"\n";
+        if (i % 97 != 50) in.good.push_back(c1 + ",\"" + c2 + "\"");
+    }
+    return in;
+}
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+std::vector<std::string> earlierRows() {
+    std::vector<std::string> out;
+    for (int i = 0; i < 4; ++i) out.push_back(std::to_string(i) + ",\"row " + std::to_string(i) + "\"");
+    return out;
+}
+
+TEST_P(LoadEndToEnd, ADelFileBecomesTheTablesRowsInInputOrderForInsertAndReplace) {
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    struct Case {
+        const char* what;
+        char action;
+        int16_t parallelism;
+    } cases[] = {{"INSERT, one formatter", 'I', 1}, {"INSERT, four formatters", 'I', 4}, {"REPLACE", 'R', 4}};
+    std::vector<std::string> expected = earlierRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, c.action, ca, c.parallelism);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), 0u);
+        });
+        harness_.reset();
+        if (c.action == 'R') expected.clear();
+        expected.insert(expected.end(), in.good.begin(), in.good.end());
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        const std::vector<std::string> got = linesOf(dump.out);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the table's rows differ from the earlier rows and the good input lines";
+        const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
+}
+
+// The same file imported by sqlite3, its rows printed the canonical way,
+// equal the rows the load made (the bad lines are the ones sqlite3 cannot
+// take as integers).
+TEST_P(LoadEndToEnd, LoadVsSqliteImportTheSameRows) {
+    const Input in = makeInput(2000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca, 2);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+        {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const std::string lite = scratch_.file("t.sqlite");
+    const std::string script = scratch_.file("import.sql");
+    std::ofstream(script) << "CREATE TABLE t(c1 TEXT, c2 TEXT);\n.mode csv\n.import '" << file
+                          << "' t\n.mode list\nSELECT c1 || ',\"' || c2 || '\"' FROM t WHERE c1 GLOB '[0-9]*' "
+                             "AND c1 NOT GLOB '*[^0-9]*' ORDER BY rowid;\n";
+    const zqtest::ProgramEnd imported =
+        zqtest::ProgramRun(scratch_, "sqlite3").run({"/usr/bin/sqlite3", "-batch", "-init", script, lite, ".quit"}, {});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(linesOf(dump.out), linesOf(imported.out));
+    EXPECT_EQ(linesOf(dump.out).size(), in.good.size());
+}
+
+// The same load as the engine hands it over: a request block naming the
+// table, INSERT, and the input file as its first media list, through the
+// route-in; the final sqlca reaches entry 97.
+TEST_P(LoadEndToEnd, AnInsertRequestThroughTheRouteInLoadsTheFile) {
+    const Input in = makeInput(1500);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        parmtest::Request q(166, 0);
+        sqlca first{};
+        std::memcpy(first.sqlcaid, "SQLCA   ", 8);
+        q.bytes(SQLU_LDREQ_SQLCA, &first, sizeof first);
+        q.text(SQLU_LDREQ_SCHEMA, "KVTOWNER");
+        q.text(SQLU_LDREQ_TABLE, "T");
+        q.value<char>(SQLU_LDREQ_ACTION, 'I');
+        q.value<uint32_t>(SQLU_LDREQ_WORD_A, SQLU_LDKIND_TABLE);
+        q.value<int16_t>(45 + 1, SQLU_LDMODE_NEW);
+        q.value<char>(45 + 48, '1');
+        q.media(45 + 4, 'S', 1, parmtest::mediaEntries(260, {file}));
+        sqlca finalCa{};
+        q.get()->triplet[97] = {uint32_t(sizeof finalCa), SQLE_KVTRA_SQLCA, &finalCa};
+        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+        void* saved = sd->loadControl;
+        sqlu_loadapi_load_cb lb{};
+        sd->loadControl = &lb;
+        sqlca ca{};
+        (void)sqluvtld_route_in(q.get(), &ca);
+        sd->loadControl = saved;
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        EXPECT_EQ(finalCa.sqlcode, ca.sqlcode);
+        EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        EXPECT_EQ(agent->utilityState, uint32_t(SQLE_UTILITY_NONE));
+    });
+    harness_.reset();
+    std::vector<std::string> expected = earlierRows();
+    expected.insert(expected.end(), in.good.begin(), in.good.end());
+    const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+        {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_TRUE(linesOf(dump.out) == expected) << dump.out.substr(0, 300);
+}
+
+// The load as an application's utility request of the engine: the engine
+// finds the library's route-in in its hook table and runs it on an agent of
+// the database.
+TEST_P(LoadEndToEnd, AnInsertAsTheEnginesUtilityRequestLoadsTheFile) {
+    const Input in = makeInput(800);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    hooks_.sqluvtld_route_in = reinterpret_cast<void*>(sqluvtld_route_in);
+    open();
+    // The request's triplets from index 1 (the engine's sqlca is 0).
+    std::vector<zqtest::KvtTriplet> t(165);
+    auto at = [&](uint32_t index) -> zqtest::KvtTriplet& { return t[index - 1]; };
+    auto text = [](const std::string& v) { return std::vector<uint8_t>(v.begin(), v.end() + 0); };
+    at(SQLU_LDREQ_SCHEMA) = {SQLE_KVTRA_TEXT_IN, text(std::string("KVTOWNER") + '\0')};
+    at(SQLU_LDREQ_TABLE) = {SQLE_KVTRA_TEXT_IN, text(std::string("T") + '\0')};
+    at(SQLU_LDREQ_ACTION) = {SQLE_KVTRA_TEXT_IN, {uint8_t('I')}};
+    at(SQLU_LDREQ_WORD_A) = {SQLE_KVTRA_U32_IN, {uint8_t(SQLU_LDKIND_TABLE), 0, 0, 0}};
+    at(45 + 1) = {SQLE_KVTRA_U32_IN, {0, 0}};
+    at(45 + 48) = {SQLE_KVTRA_TEXT_IN, {uint8_t('1')}};
+    at(45 + 4) = {SQLE_KVTRA_TEXT_IN, {uint8_t('S')}};
+    at(45 + 5) = {SQLE_KVTRA_U32_IN, {1, 0, 0, 0}};
+    at(45 + 6) = {SQLE_KVTRA_TEXT_IN, parmtest::mediaEntries(260, {file})};
+    at(97) = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
+    uint32_t reply = 0;
+    const sqlca ca = harness_->utility(SQLE_REQUEST_LOAD, t, 0, &reply);
+    EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    sqlca final{};
+    std::memcpy(&final, at(97).bytes.data(), sizeof final);
+    EXPECT_EQ(final.sqlcode, ca.sqlcode) << "entry 97 gets the final sqlca";
+    harness_.reset();
+    std::vector<std::string> expected = earlierRows();
+    expected.insert(expected.end(), in.good.begin(), in.good.end());
+    const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+        {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_TRUE(linesOf(dump.out) == expected) << dump.out.substr(0, 300);
+}
+
+// A load killed in a child process at a consistency point: after restart
+// recovery the table is load pending, and a TERMINATE through the driver
+// ends it: the table is sound and no longer load pending, with its earlier
+// rows followed by a prefix of the input's good lines (the rows of the
+// points made durable; a TERMINATE does not take them away yet).
+TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateLeavesASoundTableOutOfLoadPending) {
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    const char* const points[] = {"loadcp.synced", "loadcp.recorded"};
+    for (const char* point : points) {
+        SCOPED_TRACE(point);
+        harness_.reset();
+        fs::remove_all(db_);
+        open();
+        makeTable(false, 4);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(point, 2);
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, 1);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            SQLU_LOAD_DRIVER_REQ r{};
+            r.kind = SQLU_LDKIND_TABLE;
+            r.action = 'T';
+            r.schema = "KVTOWNER";
+            r.table = "T";
+            r.poolId = pool_;
+            r.tableId = table_;
+            r.newLoad = 1;
+            r.options.mode = SQLU_LDMODE_RESTART;
+            r.options.restartPhase = 'L';
+            r.options.statsOpt = ' ';
+            sqluTableInfo info;
+            info.numTableSpaces = 1;
+            info.tableSpaceIds[0] = int16_t(pool_);
+            r.options.table.tableInfo = &info;
+            sqlca ca;
+            sqloinca(&ca);
+            sqloinca(&r.catalogCa);
+            r.ca = &ca;
+            sqlu_loadapi_load_cb lb{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* saved = sd->loadControl;
+            sd->loadControl = &lb;
+            (void)sqluLoadDriverRun(&r, agent, &lb);
+            sd->loadControl = saved;
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        const std::vector<std::string> got = linesOf(dump.out);
+        std::vector<std::string> whole = earlierRows();
+        whole.insert(whole.end(), in.good.begin(), in.good.end());
+        ASSERT_GE(got.size(), earlierRows().size());
+        ASSERT_LE(got.size(), whole.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin())) << "the rows are a prefix of the load's";
+        const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadEndToEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
+
+}  // namespace
