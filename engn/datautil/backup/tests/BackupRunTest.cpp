@@ -246,3 +246,64 @@ TEST_F(BackupAgentLoop, FourPipesWithThreeBuffersAreRefusedBeforeAnyData) {
 }
 
 }  // namespace
+
+namespace {
+
+class BackupRunVendor : public BackupRun {
+protected:
+    // A request to the test vendor library ('O'), its objects in `store`.
+    Request vendor(int sessions, const std::string& store, const std::string& faults = "") {
+        Request r = request(1, scratch_.file("unused"));
+        r.media.media_type = 'O';
+        r.media.sessions = sessions;
+        entries_.assign(size_t(sessions) * 520, 0);
+        for (int s = 0; s < sessions; ++s)
+            std::snprintf(reinterpret_cast<char*>(entries_.data()) + s * 520 + 4, 256, "%s", TEST_VENDOR_LIBRARY);
+        r.media.target.other = entries_.data();
+        options_ = "dir=" + store + (faults.empty() ? "" : ";fault=" + faults);
+        r.app.vendorOptions = options_.c_str();
+        r.app.vendorOptionsLength = uint32_t(options_.size() + 1);
+        return r;
+    }
+    static std::vector<std::string> objects(const std::string& store) {
+        std::vector<std::string> out;
+        if (!fs::exists(store)) return out;
+        for (const auto& f : fs::directory_iterator(store))
+            if (f.path().filename() != "calls.log") out.push_back(f.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<uint8_t> entries_;
+    std::string options_;
+};
+
+TEST_F(BackupRunVendor, ABackupToTheVendorLibraryWritesOneObjectPerSessionAndAFailedOneLeavesNone) {
+    for (int sessions : {1, 3}) {
+        SCOPED_TRACE(sessions);
+        const std::string store = scratch_.file("store" + std::to_string(sessions));
+        Request r = vendor(sessions, store);
+        r.parallelism = sessions;
+        const Call c = call(r, SQLUB_ACTION_START);
+        ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+        const auto files = objects(store);
+        ASSERT_EQ(files.size(), size_t(sessions));
+        std::vector<std::string> args{"verify"};
+        args.insert(args.end(), files.begin(), files.end());
+        const zqtest::ProgramEnd verify = kvtimg(args);
+        EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    }
+    const std::string store = scratch_.file("failing");
+    Request r = vendor(2, store, "rc:sqluvput:30");
+    const Call c = call(r, SQLUB_ACTION_START);
+    EXPECT_LT(c.ca.sqlcode, 0);
+    EXPECT_EQ(c.status, SQLUB_FAILED);
+    EXPECT_TRUE(objects(store).empty()) << "the failed image's objects are deleted";
+    std::ifstream calls(store + "/calls.log");
+    const std::string log{std::istreambuf_iterator<char>(calls), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find("sqluvdel"), std::string::npos) << "through the library's delete";
+    EXPECT_TRUE(inProgress().empty());
+    const auto entries = backupEntries();
+    EXPECT_EQ(entries.size(), 4u) << "the entries of the two backups that succeeded only";
+}
+
+}  // namespace
