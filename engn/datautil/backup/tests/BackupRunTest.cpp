@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <thread>
 
 #include "readerrig.h"
 #include "sqlu.h"
@@ -304,6 +306,54 @@ TEST_F(BackupRunVendor, ABackupToTheVendorLibraryWritesOneObjectPerSessionAndAFa
     EXPECT_TRUE(inProgress().empty());
     const auto entries = backupEntries();
     EXPECT_EQ(entries.size(), 4u) << "the entries of the two backups that succeeded only";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackupRun, CompressedBackupsThroughThePlugInWithOneAndThreeThreadsVerify) {
+    const fs::path bin = fs::path(install_->install()) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KVTCOMPR_LIBRARY, bin / fs::path(KVTCOMPR_LIBRARY).filename());
+    for (int parallelism : {1, 3}) {
+        SCOPED_TRACE(parallelism);
+        const std::string under = scratch_.file("z" + std::to_string(parallelism));
+        Request r = request(1, under);
+        r.app.compress = 1;
+        r.parallelism = parallelism;
+        r.app.bufferCount = 6;
+        const Call c = call(r, SQLUB_ACTION_START);
+        ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+        const auto files = imageFiles(under);
+        ASSERT_EQ(files.size(), 1u);
+        const zqtest::ProgramEnd verify = kvtimg({"verify", files[0]});
+        EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    }
+}
+
+TEST_F(BackupRun, ABackupToAFifoReadByAThreadIsAWholeImage) {
+    const std::string fifo = scratch_.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string copy = scratch_.file("fromfifo.img");
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    });
+    Request r = request(1, scratch_.file("unused"));
+    std::snprintf(r.local[0].media_entry, 216, "%s", fifo.c_str());
+    const Call c = call(r, SQLUB_ACTION_START);
+    if (c.ca.sqlcode != 0) {
+        // The reader still waits for a writer: one that opens and ends it.
+        std::ofstream(fifo, std::ios::binary).close();
+    }
+    reader.join();
+    ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+    const zqtest::ProgramEnd verify = kvtimg({"verify", copy});
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    const auto entries = backupEntries();
+    ASSERT_EQ(entries.size(), 1u);
 }
 
 }  // namespace
