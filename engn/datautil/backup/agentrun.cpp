@@ -139,6 +139,9 @@ int32_t setUp(SQLU_BAGT_CB* cb, sqle_agent_privatecb* agent, int32_t action, int
     cb->latchHeld = 1;
     if (int32_t rc = sqlubInitAgentCB(cb, status, timestamp, sizeMB)) return rc;
     cb->dbcb = agent->database;
+    // The running backup's alias and type, as the history's locations name them.
+    std::memcpy(cb->requestAlias, cb->identity.alias, sizeof cb->requestAlias);
+    cb->requestBackupType = cb->identity.backupType;
     uint32_t chain = 0;
     if (sqlpGetCId(agent, &chain) != 0)
         return fail(cb, sqluSetErrInt(kFn, 80, 80, &cb->errorRecord, SQLUB_SYSTEM_ERROR, SQLUB_SYSTEM_TOKEN));

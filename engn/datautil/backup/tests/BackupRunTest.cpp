@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "kvtfault.h"
 #include "readerrig.h"
 #include "sqlu.h"
 #include "sqluhist.h"
@@ -111,7 +112,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> backupEntries() {
         std::vector<std::pair<std::string, std::string>> out;
         SQLUH_HANDLE* h = nullptr;
-        if (sqluhOpenFile(&h, folder_.c_str(), 0) != 0) return out;
+        // A file made new by the open (none yet) is answered 2160, still open.
+        if (sqluhOpenFile(&h, folder_.c_str(), 0) < 0 || !h) return out;
         char part[32], loc[256], end[32], first[32], last[32], id[32], q[140], n[140], comment[256], cmd[8];
         SQLUH_ENTRY_DATA data{};
         std::vector<SQLUH_TEXT> pools(16);
@@ -354,6 +356,127 @@ TEST_F(BackupRun, ABackupToAFifoReadByAThreadIsAWholeImage) {
     EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
     const auto entries = backupEntries();
     ASSERT_EQ(entries.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk at the Nth file write of the process, for N over the writes
+// of a backup: each backup that fails leaves no image file, no empty image
+// folder level, no table space in BACKUP_IN_PROGRESS and no history entry;
+// one that succeeds has its entry; the next backup runs.
+TEST_F(BackupRun, AFullDiskAtEachWriteLeavesNothingOfTheFailedBackup) {
+    size_t entries = backupEntries().size();
+    int failures = 0;
+    std::string seen;
+    for (int n : {1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) {
+        SCOPED_TRACE(n);
+        const std::string under = scratch_.file("full" + std::to_string(n));
+        Request r = request(1, under);
+        ASSERT_EQ(kvtFaultSet(("write:" + std::to_string(n) + ":enospc").c_str()), 0);
+        const Call c = call(r, SQLUB_ACTION_NO_INTERRUPT);
+        kvtFaultReset();
+        seen += std::to_string(n) + ":" + std::to_string(c.ca.sqlcode) + " ";
+        EXPECT_TRUE(inProgress().empty());
+        EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+        if (c.status == SQLUB_COMPLETED) {
+            EXPECT_EQ(backupEntries().size(), ++entries);
+            EXPECT_EQ(imageFiles(under).size(), 1u);
+            continue;
+        }
+        ++failures;
+        EXPECT_EQ(c.status, SQLUB_FAILED);
+        EXPECT_LT(c.ca.sqlcode, 0);
+        EXPECT_TRUE(imageFiles(under).empty());
+        EXPECT_FALSE(anyFolderBelow(under + "/target0")) << "no empty image folder level";
+        EXPECT_EQ(backupEntries().size(), entries);
+    }
+    EXPECT_GT(failures, 3) << seen;
+    Request again = request(1, scratch_.file("after"));
+    EXPECT_EQ(call(again, SQLUB_ACTION_START).status, SQLUB_COMPLETED);
+}
+
+}  // namespace
+
+namespace {
+
+class HistoryEntries : public BackupRun {
+protected:
+    // The tracking bits of every table space of the backup.
+    std::set<uint32_t> trackingBits() {
+        std::set<uint32_t> bits;
+        for (const char* name : {"SMS1", "DMS1"}) {
+            SQLB_POOL_INFO info{};
+            EXPECT_EQ(sqlbQryPool(globals(), poolId(name), &info), 0);
+            bits.insert(info.flags & SQLB_TRACK_MASK);
+        }
+        return bits;
+    }
+};
+
+TEST_F(HistoryEntries, AFullThenAnIncrementalOnlineBackupFinishTheirTableSpacesAndRecordTheirTypes) {
+    Request full = request(1, scratch_.file("full"));
+    full.app.online = 1;
+    const Call f = call(full, SQLUB_ACTION_START);
+    ASSERT_EQ(f.ca.sqlcode, 0) << backuptest::tokens(f.ca)[0];
+    EXPECT_EQ(trackingBits(), (std::set<uint32_t>{0})) << "after a full backup";
+    // A change between the two: a page of the SMS table written again.
+    harness_->run([&](sqle_agent_privatecb*) { stamp(poolId("SMS1"), 1, 0, 0, nextLsn()); });
+    Request incremental = request(1, scratch_.file("incr"));
+    incremental.app.online = 1;
+    incremental.app.incremental = 0x10;
+    const Call i = call(incremental, SQLUB_ACTION_START);
+    ASSERT_EQ(i.ca.sqlcode, 0) << backuptest::tokens(i.ca)[0];
+    SQLB_POOL_INFO changed{}, untouched{};
+    ASSERT_EQ(sqlbQryPool(globals(), poolId("SMS1"), &changed), 0);
+    ASSERT_EQ(sqlbQryPool(globals(), poolId("DMS1"), &untouched), 0);
+    EXPECT_EQ(changed.flags & SQLB_TRACK_MASK, 0x80u) << "read by the incremental backup";
+    EXPECT_EQ(untouched.flags & SQLB_TRACK_MASK, 0u) << "unchanged since the full backup: skipped";
+    const auto entries = backupEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[0].second.find("KVT BACKUP SAMPLE ONLINE|N"), std::string::npos) << entries[0].second;
+    EXPECT_NE(entries[1].second.find("KVT BACKUP SAMPLE ONLINE|O"), std::string::npos) << entries[1].second;
+    // The location of a session to a folder: the folder and the image's levels.
+    EXPECT_NE(entries[0].second.find(scratch_.file("full") + "/target0/SAMPLE.0/"), std::string::npos)
+        << entries[0].second;
+}
+
+TEST_F(HistoryEntries, TheCommentsAndOperationTypesOfEveryKind) {
+    struct Case {
+        int32_t restore, online;
+        uint32_t mode;
+        int32_t withRf;
+        const char* comment;
+        char type;
+    } cases[] = {
+        {0, 1, 0, 0, "KVT BACKUP SAMPLE ONLINE", 'N'},   {0, 1, 0x10, 0, "KVT BACKUP SAMPLE ONLINE", 'O'},
+        {0, 1, 0x30, 0, "KVT BACKUP SAMPLE ONLINE", 'E'}, {0, 0, 0, 0, "KVT BACKUP SAMPLE OFFLINE", 'F'},
+        {0, 0, 0x10, 0, "KVT BACKUP SAMPLE OFFLINE", 'I'}, {0, 0, 0x30, 0, "KVT BACKUP SAMPLE OFFLINE", 'D'},
+        {1, 1, 0, 1, "RESTORE SAMPLE WITH RF", 'N'},      {1, 1, 0x10, 0, "RESTORE SAMPLE NO RF INCR", 'O'},
+        {1, 0, 0, 0, "RESTORE SAMPLE NO RF", 'F'},        {1, 0, 0x10, 1, "RESTORE SAMPLE WITH RF INCR", 'I'},
+        {1, 0, 0x30, 0, "RESTORE SAMPLE NO RF", 'F'},
+    };
+    for (const Case& c : cases) {
+        std::string comment;
+        char type = 0;
+        sqluBuildHistoryComment(c.restore, "SAMPLE", c.online, c.mode, c.withRf, comment, type);
+        EXPECT_EQ(comment, c.comment);
+        EXPECT_EQ(type, c.type) << c.comment;
+    }
+}
+
+TEST_F(HistoryEntries, TheSessionListKeepsItsOrderAndItsCountAndIsFreedFromItsEnd) {
+    SQLU_SEQ_INFO* list = nullptr;
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(sqluLinkNextHistFileEntry(&list, nullptr, 10 + i, i), 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count, 3);
+    EXPECT_EQ(list->last->sequence, 13);
+    std::vector<int> order;
+    for (const SQLU_SEQ_INFO* n = list; n; n = n->next) order.push_back(n->mediaIndex);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(sqluFreeHistFileList(&list, nullptr), 0);
+    EXPECT_EQ(list, nullptr);
 }
 
 }  // namespace
