@@ -480,3 +480,63 @@ TEST_F(HistoryEntries, TheSessionListKeepsItsOrderAndItsCountAndIsFreedFromItsEn
 }
 
 }  // namespace
+
+namespace {
+
+class BackupAgentLoopPause : public BackupRun {
+protected:
+    // A backup paused by its one device's full disk (warning 2059): the Nth
+    // write of the process fails, for the first N that lands on the device.
+    bool pausedOnAFullDevice(Request& r, Call& c) {
+        for (int n = 2; n <= 40; ++n) {
+            ASSERT_EQ_RETURN(kvtFaultSet(("write:" + std::to_string(n) + ":enospc").c_str()));
+            c = call(r, SQLUB_ACTION_START);
+            kvtFaultReset();
+            if (c.status == SQLUB_PAUSED && c.ca.sqlcode == SQLUB_DEVICE_FULL) return true;
+            if (c.status == SQLUB_PAUSED) (void)call(r, SQLUB_ACTION_TERMINATE);
+        }
+        return false;
+    }
+    static void ASSERT_EQ_RETURN(int rc) { EXPECT_EQ(rc, 0); }
+};
+
+TEST_F(BackupAgentLoopPause, AFullDevicePausesTheBackupItsOnlyDeviceIsKeptAndTerminateRemovesTheImage) {
+    const std::string under = scratch_.file("full");
+    Request r = request(1, under);
+    Call c;
+    ASSERT_TRUE(pausedOnAFullDevice(r, c)) << "no write landed on the device";
+    EXPECT_EQ(c.reply & SQLUB_REPLY_ENDED, 0u);
+    EXPECT_NE(harness_->application().utilityBlock, nullptr) << "the conversation is held";
+    // The device that paused it is the only one: it cannot be dropped.
+    const Call kept = call(r, SQLUB_ACTION_DEVICE_TERMINATE);
+    EXPECT_EQ(kept.ca.sqlcode, SQLUB_DEVICE_KEPT);
+    EXPECT_EQ(kept.status, SQLUB_PAUSED);
+    const Call ended = call(r, SQLUB_ACTION_TERMINATE);
+    EXPECT_EQ(ended.ca.sqlcode, SQLUB_TERMINATED);
+    EXPECT_EQ(ended.status, SQLUB_FAILED);
+    EXPECT_TRUE(imageFiles(under).empty());
+    EXPECT_FALSE(anyFolderBelow(under + "/target0"));
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(backupEntries().empty());
+}
+
+TEST_F(BackupAgentLoopPause, AnApplicationThatEndsWhilePausedEndsItsBackupAndHoldsNothing) {
+    const std::string under = scratch_.file("left");
+    Request r = request(1, under);
+    ASSERT_EQ(call(r, SQLUB_ACTION_PARM_PAUSE).status, SQLUB_PAUSED);
+    EXPECT_TRUE(!inProgress().empty()) << "the paused backup holds its table spaces";
+    // The application's end hands the held block back with the abort action,
+    // through the engine's hook table (this datautil's own route-in).
+    KVT_DATAUTIL_HOOKS hooks{};
+    hooks.sqlubcka_route_in = reinterpret_cast<void*>(&sqlubcka_route_in);
+    kvtDatautilRegister(&hooks);
+    EXPECT_EQ(harness_->endApplication(), 0);
+    kvtDatautilRegister(nullptr);
+    EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(imageFiles(under).empty());
+    Request again = request(1, scratch_.file("again"));
+    EXPECT_EQ(call(again, SQLUB_ACTION_START).status, SQLUB_COMPLETED) << "no latch left held";
+}
+
+}  // namespace
