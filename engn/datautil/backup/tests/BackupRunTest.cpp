@@ -109,7 +109,7 @@ protected:
         return on;
     }
     // The history's backup entries: their object parts and locations.
-    std::vector<std::pair<std::string, std::string>> backupEntries() {
+    std::vector<std::pair<std::string, std::string>> backupEntries(char operation = 'B') {
         std::vector<std::pair<std::string, std::string>> out;
         SQLUH_HANDLE* h = nullptr;
         // A file made new by the open (none yet) is answered 2160, still open.
@@ -139,7 +139,8 @@ protected:
         SQLUH_FILE_HEADER header{};
         (void)sqluhReadHeader(h->file, &header);
         while (sqluhReadEntry(h->file, &entry, &buffer, nullptr, nullptr, nullptr, nullptr, nullptr) == 0)
-            if (data.operation == 'B') out.emplace_back(part, std::string(loc) + "|" + comment + "|" + data.operationType);
+            if (data.operation == operation)
+                out.emplace_back(part, std::string(loc) + "|" + comment + "|" + data.operationType);
         sqluhFreeReadBuffer(&buffer);
         (void)sqluhCloseFile(&h);
         return out;
@@ -537,6 +538,54 @@ TEST_F(BackupAgentLoopPause, AnApplicationThatEndsWhilePausedEndsItsBackupAndHol
     EXPECT_TRUE(imageFiles(under).empty());
     Request again = request(1, scratch_.file("again"));
     EXPECT_EQ(call(again, SQLUB_ACTION_START).status, SQLUB_COMPLETED) << "no latch left held";
+}
+
+}  // namespace
+
+namespace {
+
+// The restore's writers over a real backup's image: entries pruned away are
+// inserted again one per session, entries there are completed and not
+// doubled, and the restore entries name the image.
+TEST_F(HistoryEntries, RestoreWritersInsertPrunedBackupEntriesAgainAndRecordTheRestore) {
+    Request r = request(2, scratch_.file("image"));
+    const Call c = call(r, SQLUB_ACTION_START);
+    ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+    ASSERT_EQ(backupEntries().size(), 2u);
+    sqlca pruned{};
+    ASSERT_EQ(sqluhPrune(c.timestamp, 1, &pruned, &harness_->database()), 0) << pruned.sqlcode;
+    ASSERT_TRUE(backupEntries().empty()) << "pruned";
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        backuptest::Block b('L', 2, 1, agent, {}, 16, {}, scratch_.file("image"));
+        SQLU_BAGT_CB* cb = b.cb;
+        ASSERT_EQ(sqlubCheckMediaList(cb), 0);
+        std::snprintf(cb->dbPath, sizeof cb->dbPath, "%s/", folder_.c_str());
+        cb->dbcb = agent->database;
+        std::memcpy(cb->identity.alias, "SAMPLE", 7);
+        std::memcpy(cb->identity.timestamp, c.timestamp, 15);
+        sqluMediaHeaderFields f;
+        std::memcpy(f.alias, "SAMPLE", 7);
+        std::memcpy(f.timestamp, c.timestamp, 15);
+        f.sessions = 2;
+        sqluPutMediaHeader(f, cb->mediaHeader);
+        SQLU_SEQ_INFO* sessions = nullptr;
+        ASSERT_EQ(sqluLinkNextHistFileEntry(&sessions, nullptr, 1, 1), 0);
+        ASSERT_EQ(sqluLinkNextHistFileEntry(&sessions, nullptr, 2, 2), 0);
+        cb->seqInfo = sessions;
+        EXPECT_EQ(sqluRecordImageBackupEntries(cb), 0);
+        EXPECT_EQ(sqluRecordImageBackupEntries(cb), 0) << "found the second time";
+        EXPECT_EQ(sqludupHistoryFile(cb), 0);
+        (void)sqluFreeHistFileList(&sessions, nullptr);
+        cb->seqInfo = nullptr;
+    });
+    const auto entries = backupEntries();
+    ASSERT_EQ(entries.size(), 2u) << "inserted again once, one per session";
+    EXPECT_EQ(entries[0].first, std::string(c.timestamp) + "001");
+    EXPECT_EQ(entries[1].first, std::string(c.timestamp) + "002");
+    EXPECT_NE(entries[0].second.find("KVT BACKUP SAMPLE OFFLINE|F"), std::string::npos) << entries[0].second;
+    const auto restores = backupEntries('R');
+    ASSERT_EQ(restores.size(), 2u);
+    EXPECT_EQ(restores[0].second.find("|RESTORE SAMPLE "), 0u) << restores[0].second;
 }
 
 }  // namespace
