@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kPage = 4096, kSlotPages = 256;
 constexpr int kTables = 100;
 constexpr uint32_t kTablePages = 320;  // 1.25 MB each
-constexpr uint32_t kDmsPages = 32000;  // of a container of 33000
+constexpr uint32_t kDmsPages = 32000;  // of a container of 32768
 constexpr uint32_t kBufferPages = 256; // 1 MB transfer buffers
 
 [[noreturn]] void fail(const char* what, int code = 0) {
@@ -82,7 +82,7 @@ public:
         if (kvt::inst::writeDefaultConfig(install_.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database)) fail("db.cfg");
         if (install_.catalogPageStore("SAMPLE", 1)) fail("catalog");
         std::string ddl =
-            "CREATE TABLESPACE DMS1 MANAGED BY DATABASE USING (FILE 'dms1' 33000);\n"
+            "CREATE TABLESPACE DMS1 MANAGED BY DATABASE USING (FILE 'dms1' 32768);\n"
             "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
             "CREATE TABLE APP.D (A INTEGER NOT NULL) IN DMS1;\n";
         for (int i = 0; i < kTables; ++i) ddl += "CREATE TABLE APP.T" + std::to_string(i) + " (A INTEGER) IN SMS1;\n";

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "kvtexport.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
 #include "sqleagent.h"
@@ -186,6 +187,7 @@ void run(SQLU_BAGT_CB* cb, int32_t* action) {
         e.waiting = 1;
     }
     r.mcRunning = cb->sessions;
+    KVT_KILLPOINT("backup.started");
     sqlubAgentLoop(cb, action);
     if (cb->state == SQLUB_RUNNING) {
         if (*action == SQLUB_ACTION_PARM_PAUSE) cb->state = SQLUB_PAUSED;
@@ -254,6 +256,7 @@ void endBackup(SQLU_BAGT_CB* cb, sqle_agent_privatecb* agent, int32_t* status, c
     cb->latchHeld = 0;
     bool recorded = false;
     if (cb->state == SQLUB_COMPLETED && cb->dbcb && cb->firstAction != SQLUB_ACTION_PARM_CHECK) {
+        KVT_KILLPOINT("backup.history");
         const int32_t rc = sqluRecordBackupHistory(cb);
         if (rc < 0) cb->state = SQLUB_FAILED;
         recorded = rc >= 0;
