@@ -470,6 +470,13 @@ void sqlubAgentLoop(SQLU_BAGT_CB* cb, int32_t* action) {
             continue;
         }
         if (!quiet(rc)) {
+            // An interrupt ends the wait for the next message: it is the cause.
+            if (int32_t code = sqlubCheckInterrupt(cb)) {
+                cb->run->interrupt = 1;
+                (void)sqluSetErr(kFn, 95, 95, &cb->errorRecord, code);
+                cb->state = SQLUB_FAILED;
+                break;
+            }
             queueFailure(cb, 93, SQLU_QTOKEN_READ);
             break;
         }

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -586,6 +588,46 @@ TEST_F(HistoryEntries, RestoreWritersInsertPrunedBackupEntriesAgainAndRecordTheR
     const auto restores = backupEntries('R');
     ASSERT_EQ(restores.size(), 2u);
     EXPECT_EQ(restores[0].second.find("|RESTORE SAMPLE "), 0u) << restores[0].second;
+}
+
+}  // namespace
+
+namespace {
+
+// An interrupt or a force of the application while its backup waits (its
+// one medium a FIFO nobody reads yet) ends the backup with -2001 or -1224;
+// nothing of it stays.
+TEST_F(BackupAgentLoop, AnInterruptOrAForceEndsTheBackupItWaitsFor) {
+    struct Case {
+        const char* what;
+        int (*mark)(sqle_appcb*);
+        int32_t code;
+    } cases[] = {{"interrupt", kvtAgentInterrupt, SQLUB_TERMINATED}, {"force", kvtAgentForce, SQLUB_FORCED}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fifo = scratch_.file("waiting" + std::to_string(++n));
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        Request r = request(1, scratch_.file("unused"));
+        std::snprintf(r.local[0].media_entry, 216, "%s", fifo.c_str());
+        std::atomic<bool> marked{false};
+        std::thread peer([&] {
+            // The medium is opened when the backup waits: then the mark, then a reader.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            (void)c.mark(&harness_->application());
+            marked = true;
+            std::ifstream in(fifo, std::ios::binary);
+            std::string rest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        });
+        const Call call_ = call(r, SQLUB_ACTION_START);
+        peer.join();
+        ASSERT_TRUE(marked);
+        EXPECT_EQ(call_.ca.sqlcode, c.code);
+        EXPECT_EQ(call_.status, SQLUB_FAILED);
+        EXPECT_TRUE(inProgress().empty());
+        EXPECT_TRUE(backupEntries().empty());
+        EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+    }
 }
 
 }  // namespace
