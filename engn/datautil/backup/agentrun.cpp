@@ -274,7 +274,9 @@ void endBackup(SQLU_BAGT_CB* cb, sqle_agent_privatecb* agent, int32_t* status, c
     if (cb->state == SQLUB_FAILED) sqlubResetPoolStates(cb);
     sqlubReleaseTablespaces(cb);
     if (cb->state != SQLUB_FAILED && timestamp) std::memcpy(timestamp, cb->backupTimestamp, 15);
-    if (!recorded && cb->errorRecord.ca.sqlcode < 0 && cb->run && cb->run->initiated)
+    // A backup that did not complete leaves no part of its image, also one
+    // ended by the abort action with nothing recorded.
+    if (!recorded && (cb->errorRecord.ca.sqlcode < 0 || cb->state == SQLUB_FAILED) && cb->run && cb->run->initiated)
         (void)sqlubDeletePartialImage(cb);
     *status = cb->state;
     if (ca) *ca = cb->errorRecord.ca;

@@ -631,3 +631,24 @@ TEST_F(BackupAgentLoop, AnInterruptOrAForceEndsTheBackupItWaitsFor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackupAgentLoopPause, AnApplicationThatEndsWhileAFullDevicePausedItLeavesNoImage) {
+    const std::string under = scratch_.file("leftfull");
+    Request r = request(1, under);
+    Call c;
+    ASSERT_TRUE(pausedOnAFullDevice(r, c)) << "no write landed on the device";
+    KVT_DATAUTIL_HOOKS hooks{};
+    hooks.sqlubcka_route_in = reinterpret_cast<void*>(&sqlubcka_route_in);
+    kvtDatautilRegister(&hooks);
+    EXPECT_EQ(harness_->endApplication(), 0);
+    kvtDatautilRegister(nullptr);
+    EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+    EXPECT_TRUE(imageFiles(under).empty()) << "the abort removes what the backup wrote";
+    EXPECT_FALSE(anyFolderBelow(under + "/target0"));
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(backupEntries().empty());
+}
+
+}  // namespace
