@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "kvtsql.h"
+#include "pooldef.h"
 #include "readerrig.h"
 #include "sqld.h"
 #include "sqldlob.h"
@@ -224,6 +225,39 @@ protected:
         }
     }
 
+    // The image's pool table against the cold copy's, field by field but
+    // for the states, the tracking bits and the backup fields that the
+    // backup's set-up changed.
+    static void comparePoolTables(const std::string& image, const std::string& cold) {
+        using kvt::storage::PoolDef;
+        std::vector<std::optional<PoolDef>> a, b;
+        std::string why;
+        ASSERT_EQ(kvt::storage::decodePoolTable(reinterpret_cast<const uint8_t*>(image.data()), image.size(), a, why), 0)
+            << why;
+        ASSERT_EQ(kvt::storage::decodePoolTable(reinterpret_cast<const uint8_t*>(cold.data()), cold.size(), b, why), 0)
+            << why;
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(a[i].has_value(), b[i].has_value()) << i;
+            if (!a[i]) continue;
+            PoolDef x = *a[i], y = *b[i];
+            for (PoolDef* d : {&x, &y}) {
+                d->state = 0;
+                d->flags &= ~uint32_t(SQLB_TRACK_MASK);
+                d->backupLsn = {};
+                d->backupCount = 0;
+            }
+            EXPECT_EQ(x.name, y.name);
+            EXPECT_EQ(x.pageSize, y.pageSize) << x.name;
+            EXPECT_EQ(x.flags, y.flags) << x.name;
+            EXPECT_EQ(x.highWater, y.highWater) << x.name;
+            EXPECT_EQ(x.containers, y.containers) << x.name;
+            EXPECT_EQ(x.nextObject, y.nextObject) << x.name;
+            EXPECT_EQ(x.lastFullBackup, y.lastFullBackup) << x.name;
+            EXPECT_EQ(0, std::memcmp(x.lifeLsn.bytes, y.lifeLsn.bytes, 6)) << x.name;
+        }
+    }
+
     uint16_t sms_ = 0, dms_ = 0;
 };
 
@@ -234,6 +268,7 @@ TEST_F(BackupEndToEnd, ImagesOfEveryTargetReadBackAsTheDatabasesOwnFiles) {
     // The cold copy and its manifest, the database closed.
     harness_.reset();
     const std::map<std::string, std::string> before = manifest();
+    const std::string coldPools = bytesOf(folder_ + "/pools.tbl");
     const zqtest::ProgramEnd tar =
         zqtest::ProgramRun(scratch_, "tar").run({"tar", "-C", folder_, "-cf", scratch_.file("cold.tar"), "."}, {});
     ASSERT_EQ(tar.status, 0) << tar.err;
@@ -278,6 +313,7 @@ TEST_F(BackupEndToEnd, ImagesOfEveryTargetReadBackAsTheDatabasesOwnFiles) {
         const zqtest::ProgramEnd extract = kvtimg(args);
         ASSERT_EQ(extract.status, 0) << extract.out << extract.err;
         compareExtracted(extracted, specials);
+        if (n == 1) comparePoolTables(bytesOf(extracted + "/DATA.POOL.TABLE"), coldPools);
     }
 
     // The database's files but for what a backup changes.
