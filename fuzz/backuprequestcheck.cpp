@@ -25,11 +25,11 @@ BackupRequestCheck checkBackupRequestInput(const std::uint8_t* data, std::size_t
     r.accepted = true;
     // Every output carries a pattern: an abort must leave it.
     for (uint16_t k = 1; k < request->count; ++k)
-        if (isOutput(request->triplet[k].kind) && request->triplet[k].data)
+        if (isOutput(request->triplet[k].kind) && request->triplet[k].data && request->triplet[k].length)
             std::memset(request->triplet[k].data, 0xA5, request->triplet[k].length);
     std::vector<std::vector<uint8_t>> before(request->count);
     for (uint16_t k = 1; k < request->count; ++k)
-        if (request->triplet[k].data)
+        if (request->triplet[k].data && request->triplet[k].length)
             before[k].assign(static_cast<uint8_t*>(request->triplet[k].data),
                              static_cast<uint8_t*>(request->triplet[k].data) + request->triplet[k].length);
     const uint32_t action = wordOf(request, request->requestType == 1 ? 7 : 4);
@@ -38,7 +38,7 @@ BackupRequestCheck checkBackupRequestInput(const std::uint8_t* data, std::size_t
     r.sqlcode = ca->sqlcode;
     if (action == uint32_t(SQLUB_ACTION_ABORT)) {
         for (uint16_t k = 1; k < request->count && r.failure.empty(); ++k)
-            if (request->triplet[k].data &&
+            if (request->triplet[k].data && request->triplet[k].length &&
                 std::memcmp(request->triplet[k].data, before[k].data(), request->triplet[k].length) != 0)
                 r.failure = "the abort action wrote an output";
     } else if (r.sqlcode == 0 && (action == 0 || action == 3 || action == 10 || action == 11)) {
