@@ -652,3 +652,29 @@ TEST_F(BackupAgentLoopPause, AnApplicationThatEndsWhileAFullDevicePausedItLeaves
 }
 
 }  // namespace
+
+namespace {
+
+// The storage manager's class 'A': the library of the installation's bin
+// folder (here the test vendor library installed under that name).
+TEST_F(BackupRunVendor, ABackupToTheStorageManagerTakesTheInstalledLibrary) {
+    const fs::path bin = fs::path(install_->install()) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(TEST_VENDOR_LIBRARY, bin / "libkvtkwf.so");
+    const std::string store = scratch_.file("manager");
+    Request r = vendor(2, store);
+    r.media.media_type = 'A';
+    r.parallelism = 2;
+    const Call c = call(r, SQLUB_ACTION_START);
+    ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+    const auto files = objects(store);
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::string> args{"verify"};
+    args.insert(args.end(), files.begin(), files.end());
+    EXPECT_EQ(kvtimg(args).status, 0);
+    const auto entries = backupEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].second.find("bin\\kvtkwf.dll|"), 0u) << entries[0].second;
+}
+
+}  // namespace
