@@ -16,6 +16,8 @@
 #include <set>
 #include <thread>
 
+#include "boundedwait.h"
+#include "kvtclock.h"
 #include "kvtfault.h"
 #include "readerrig.h"
 #include "sqlu.h"
@@ -675,6 +677,40 @@ TEST_F(BackupRunVendor, ABackupToTheStorageManagerTakesTheInstalledLibrary) {
     const auto entries = backupEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].second.find("bin\\kvtkwf.dll|"), 0u) << entries[0].second;
+}
+
+}  // namespace
+
+namespace {
+
+// A media controller that ended without a word (here told to terminate
+// behind the agent's back while the backup was paused): after more than
+// 100 idle rounds of the agent (engine time running 1000 times as fast)
+// the backup fails with -2038 and leaves nothing.
+TEST_F(BackupAgentLoop, AnEduThatDiedIsFoundAfterAHundredIdleRounds) {
+    const std::string under = scratch_.file("dead");
+    Request r = request(2, under);
+    ASSERT_EQ(call(r, SQLUB_ACTION_PARM_PAUSE).status, SQLUB_PAUSED);
+    auto* cb = static_cast<SQLU_BAGT_CB*>(harness_->application().utilityBlock);
+    ASSERT_NE(cb, nullptr);
+    SQLU_EDU_ENTRY& second = cb->eduList[3 + cb->bufManCount + 1];
+    ASSERT_EQ(sqlubSendTo(cb, 3 + cb->bufManCount + 1, sqluKind::SQLU_TERMINATE_MSG), 0);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return !sqluEduIsRunning(&second.signals); }, "the controller's end"));
+    struct Fast {
+        Fast() { EXPECT_EQ(kvtClockSetScale(1000), 0); }
+        ~Fast() { (void)kvtClockSetScale(1); }
+    };
+    Call c;
+    {
+        const Fast fast;
+        c = call(r, SQLUB_ACTION_CONTINUE);
+    }
+    EXPECT_EQ(c.ca.sqlcode, SQLUB_SYSTEM_ERROR);
+    EXPECT_EQ(backuptest::tokens(c.ca)[0], "-1042");
+    EXPECT_EQ(c.status, SQLUB_FAILED);
+    EXPECT_TRUE(imageFiles(under).empty());
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(backupEntries().empty());
 }
 
 }  // namespace
