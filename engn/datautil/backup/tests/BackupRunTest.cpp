@@ -714,3 +714,33 @@ TEST_F(BackupAgentLoop, AnEduThatDiedIsFoundAfterAHundredIdleRounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plug-in's Compress failing, or faulting inside the library: the
+// backup fails and leaves nothing; the next backup runs.
+TEST_F(BackupRun, ACompressThatFailsOrFaultsLeavesNothingOfTheBackup) {
+    const fs::path bin = fs::path(install_->install()) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KVTCOMPR_LIBRARY, bin / fs::path(KVTCOMPR_LIBRARY).filename());
+    int n = 0;
+    for (const std::string options : {"fault=rc:Compress:30", "fault=segv:Compress"}) {
+        SCOPED_TRACE(options);
+        const std::string under = scratch_.file("cf" + std::to_string(++n));
+        Request r = request(1, under);
+        r.app.compress = 1;
+        r.app.comprOptions = options.c_str();
+        r.app.comprOptionsLength = uint32_t(options.size() + 1);
+        const Call c = call(r, SQLUB_ACTION_START);
+        EXPECT_LT(c.ca.sqlcode, 0);
+        EXPECT_EQ(c.status, SQLUB_FAILED);
+        EXPECT_TRUE(imageFiles(under).empty());
+        EXPECT_FALSE(anyFolderBelow(under + "/target0"));
+        EXPECT_TRUE(inProgress().empty());
+        EXPECT_TRUE(backupEntries().empty());
+    }
+    Request again = request(1, scratch_.file("cfafter"));
+    EXPECT_EQ(call(again, SQLUB_ACTION_START).status, SQLUB_COMPLETED);
+}
+
+}  // namespace
