@@ -744,3 +744,35 @@ TEST_F(BackupRun, ACompressThatFailsOrFaultsLeavesNothingOfTheBackup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file open failing (EIO) at the Nth open of the process, over the opens
+// of a backup (the buffer manipulators' object files, the media, the
+// history): a backup that fails leaves nothing of itself.
+TEST_F(BackupRun, AnOpenThatFailsAtEachPointLeavesNothingOfTheFailedBackup) {
+    size_t entries = backupEntries().size();
+    int failures = 0;
+    for (int n : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64}) {
+        SCOPED_TRACE(n);
+        const std::string under = scratch_.file("open" + std::to_string(n));
+        Request r = request(1, under);
+        ASSERT_EQ(kvtFaultSet(("open:" + std::to_string(n) + ":eio").c_str()), 0);
+        const Call c = call(r, SQLUB_ACTION_NO_INTERRUPT);
+        kvtFaultReset();
+        EXPECT_TRUE(inProgress().empty());
+        EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+        if (c.status == SQLUB_COMPLETED) {
+            EXPECT_EQ(backupEntries().size(), ++entries);
+            continue;
+        }
+        ++failures;
+        EXPECT_LT(c.ca.sqlcode, 0);
+        EXPECT_TRUE(imageFiles(under).empty());
+        EXPECT_FALSE(anyFolderBelow(under + "/target0"));
+        EXPECT_EQ(backupEntries().size(), entries);
+    }
+    EXPECT_GT(failures, 2);
+}
+
+}  // namespace
