@@ -372,10 +372,21 @@ namespace {
 // folder level, no table space in BACKUP_IN_PROGRESS and no history entry;
 // one that succeeds has its entry; the next backup runs.
 TEST_F(BackupRun, AFullDiskAtEachWriteLeavesNothingOfTheFailedBackup) {
-    size_t entries = backupEntries().size();
+    // Whether the history holds an entry of the backup of this time stamp
+    // (the automatic prune keeps the count of entries bounded).
+    const auto recorded = [&](const char* stamp) {
+        for (const auto& [part, rest] : backupEntries())
+            if (stamp[0] && part.compare(0, 14, stamp) == 0) return true;
+        return false;
+    };
     int failures = 0;
     std::string seen;
-    for (int n : {1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) {
+    // Every write near the end (the end data, the tail, the history and
+    // its commit), a few before.
+    std::vector<int> points{1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 32};
+    for (int n = 36; n <= 72; n += 2) points.push_back(n);
+    for (int n : {96, 128, 256}) points.push_back(n);
+    for (int n : points) {
         SCOPED_TRACE(n);
         const std::string under = scratch_.file("full" + std::to_string(n));
         Request r = request(1, under);
@@ -386,7 +397,7 @@ TEST_F(BackupRun, AFullDiskAtEachWriteLeavesNothingOfTheFailedBackup) {
         EXPECT_TRUE(inProgress().empty());
         EXPECT_EQ(harness_->application().utilityBlock, nullptr);
         if (c.status == SQLUB_COMPLETED) {
-            EXPECT_EQ(backupEntries().size(), ++entries);
+            EXPECT_TRUE(recorded(c.timestamp)) << c.timestamp;
             EXPECT_EQ(imageFiles(under).size(), 1u);
             continue;
         }
@@ -395,7 +406,7 @@ TEST_F(BackupRun, AFullDiskAtEachWriteLeavesNothingOfTheFailedBackup) {
         EXPECT_LT(c.ca.sqlcode, 0);
         EXPECT_TRUE(imageFiles(under).empty());
         EXPECT_FALSE(anyFolderBelow(under + "/target0")) << "no empty image folder level";
-        EXPECT_EQ(backupEntries().size(), entries);
+        EXPECT_FALSE(recorded(c.timestamp)) << c.ca.sqlcode;
     }
     EXPECT_GT(failures, 3) << seen;
     Request again = request(1, scratch_.file("after"));
