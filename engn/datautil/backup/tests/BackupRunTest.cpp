@@ -728,14 +728,16 @@ TEST_F(BackupAgentLoop, AnEduThatDiedIsFoundAfterAHundredIdleRounds) {
 
 namespace {
 
-// The plug-in's Compress failing, or faulting inside the library: the
-// backup fails and leaves nothing; the next backup runs.
-TEST_F(BackupRun, ACompressThatFailsOrFaultsLeavesNothingOfTheBackup) {
+// The plug-in's Compress failing: the backup fails and leaves nothing; the
+// next backup runs. (A signal inside the library would keep every library
+// from being loaded again in this process, so that case is the plug-in's
+// own suite's.)
+TEST_F(BackupRun, ACompressThatFailsLeavesNothingOfTheBackup) {
     const fs::path bin = fs::path(install_->install()) / "bin";
     fs::create_directories(bin);
     fs::copy_file(KVTCOMPR_LIBRARY, bin / fs::path(KVTCOMPR_LIBRARY).filename());
     int n = 0;
-    for (const std::string options : {"fault=rc:Compress:30", "fault=segv:Compress"}) {
+    for (const std::string options : {"fault=rc:Compress:30", "fault=rc:Compress:11"}) {
         SCOPED_TRACE(options);
         const std::string under = scratch_.file("cf" + std::to_string(++n));
         Request r = request(1, under);
