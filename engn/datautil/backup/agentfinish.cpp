@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imagenames.h"
+#include "sqlomod.h"
 #include "kvtnumbers.h"
 #include "sqlb.h"
 #include "sqleagent.h"
@@ -22,6 +23,7 @@
 #include "sqlt.h"
 #include "sqlu.h"
 #include "sqlubrun.h"
+#include "sqlumedia.h"
 
 namespace {
 
@@ -118,6 +120,45 @@ uint32_t secondsOf(const char* stamp) {
     return seconds > 0 ? uint32_t(seconds) : uint32_t(std::time(nullptr));
 }
 
+// A vendor image: the library's own delete of this backup's objects, by
+// the image's identity. A library that cannot be loaded or has no delete
+// leaves them, without an error.
+int32_t removeVendor(SQLU_BAGT_CB* cb) {
+    const char* name = reinterpret_cast<const char*>(cb->mediaTable + SQLU_MEDIA_NAME_AT);
+    char folder[SQLU_MEDIA_NAME_SIZE] = {};
+    SQLO_MODULE module{};
+    if (sqlumVendorLibraryPlace(cb->mediaType, name, folder, sizeof folder, module.name, sizeof module.name) != 0)
+        return 0;
+    if (sqloLoadModule(&module, folder, SQLO_MODULE_DEFAULT) != 0) return 0;
+    sqluvdel_fn del = nullptr;
+    int32_t result = 0;
+    if (sqloResolveAddress(0, &module, "sqluvdel", reinterpret_cast<void**>(&del)) == 0 && del) {
+        SQLU_VENDOR_INFO info{};
+        const sqluImageIdentity& id = cb->identity;
+        char alias[9] = {};
+        std::snprintf(alias, sizeof alias, "%s", cb->request.name[0] ? cb->request.name : id.alias);
+        info.slot[SQLU_VSLOT_LEVEL].text = SQLU_VENDOR_LEVEL;
+        info.slot[SQLU_VSLOT_ACTION].text = "W";
+        info.slot[SQLU_VSLOT_INSTANCE].text = id.instance;
+        info.slot[SQLU_VSLOT_DATABASE].text = cb->dbName;
+        info.slot[SQLU_VSLOT_ALIAS].text = alias;
+        info.slot[SQLU_VSLOT_TIMESTAMP].text = id.timestamp;
+        info.slot[SQLU_VSLOT_NODE].number = uintptr_t(uint16_t(id.node));
+        SQLU_VENDOR_INIT_IN in{};
+        in.info = &info;
+        in.options = reinterpret_cast<const char*>(cb->vendorOptions);
+        SQLU_VENDOR_DEL_IN request{};
+        SQLU_VENDOR_RETURN rc{};
+        if (int r = sqlumCallSqluvdel(del, &in, &request, &rc)) {
+            (void)sqlt_logerr_str(SQLU_COMPONENT, kFn, 30, "The vendor library did not delete the failed image", &r,
+                                  sizeof r, SQLT_LEVEL_WARNING);
+            result = SQLUB_SYSTEM_ERROR;
+        }
+    }
+    (void)sqloUnloadModule(&module);
+    return result;
+}
+
 }  // namespace
 
 int32_t sqlubEndUnit(SQLU_BAGT_CB* cb) {
@@ -164,6 +205,7 @@ void sqlubResetPoolStates(SQLU_BAGT_CB* cb) {
 int32_t sqlubDeletePartialImage(SQLU_BAGT_CB* cb) {
     if (!cb->identity.instance[0] || !cb->identity.timestamp[0] || !cb->mediaTable) return 0;
     const char type = cb->mediaType;
+    if (type == 'A' || type == 'O' || type == 'X') return removeVendor(cb);
     if (type != 'L' && type != 'S') return 0;
     int32_t first = 0;
     const sqlu_media_list* media = cb->request.mediaList;

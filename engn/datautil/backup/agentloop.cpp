@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
@@ -110,6 +111,7 @@ void bufManMessage(SQLU_BAGT_CB* cb, int32_t* action, uint32_t index, const uint
         return;
     }
     case sqluKind::SQLU_END_OF_ENDDATA_MSG:
+        KVT_KILLPOINT("backup.enddata");
         if (int rc = sqlubSendTo(cb, kFirstBufMan, sqluKind::SQLU_TERMINATE_MSG)) {
             (void)sqluSetErrInt(kFn, 12, 12, &cb->errorRecord, SQLUB_MSG_FAILED, rc);
             cb->state = SQLUB_FAILED;
@@ -468,6 +470,13 @@ void sqlubAgentLoop(SQLU_BAGT_CB* cb, int32_t* action) {
             continue;
         }
         if (!quiet(rc)) {
+            // An interrupt ends the wait for the next message: it is the cause.
+            if (int32_t code = sqlubCheckInterrupt(cb)) {
+                cb->run->interrupt = 1;
+                (void)sqluSetErr(kFn, 95, 95, &cb->errorRecord, code);
+                cb->state = SQLUB_FAILED;
+                break;
+            }
             queueFailure(cb, 93, SQLU_QTOKEN_READ);
             break;
         }

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "kvtexport.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
 #include "sqleagent.h"
@@ -139,6 +140,9 @@ int32_t setUp(SQLU_BAGT_CB* cb, sqle_agent_privatecb* agent, int32_t action, int
     cb->latchHeld = 1;
     if (int32_t rc = sqlubInitAgentCB(cb, status, timestamp, sizeMB)) return rc;
     cb->dbcb = agent->database;
+    // The running backup's alias and type, as the history's locations name them.
+    std::memcpy(cb->requestAlias, cb->identity.alias, sizeof cb->requestAlias);
+    cb->requestBackupType = cb->identity.backupType;
     uint32_t chain = 0;
     if (sqlpGetCId(agent, &chain) != 0)
         return fail(cb, sqluSetErrInt(kFn, 80, 80, &cb->errorRecord, SQLUB_SYSTEM_ERROR, SQLUB_SYSTEM_TOKEN));
@@ -183,6 +187,7 @@ void run(SQLU_BAGT_CB* cb, int32_t* action) {
         e.waiting = 1;
     }
     r.mcRunning = cb->sessions;
+    KVT_KILLPOINT("backup.started");
     sqlubAgentLoop(cb, action);
     if (cb->state == SQLUB_RUNNING) {
         if (*action == SQLUB_ACTION_PARM_PAUSE) cb->state = SQLUB_PAUSED;
@@ -251,6 +256,7 @@ void endBackup(SQLU_BAGT_CB* cb, sqle_agent_privatecb* agent, int32_t* status, c
     cb->latchHeld = 0;
     bool recorded = false;
     if (cb->state == SQLUB_COMPLETED && cb->dbcb && cb->firstAction != SQLUB_ACTION_PARM_CHECK) {
+        KVT_KILLPOINT("backup.history");
         const int32_t rc = sqluRecordBackupHistory(cb);
         if (rc < 0) cb->state = SQLUB_FAILED;
         recorded = rc >= 0;
@@ -268,7 +274,9 @@ void endBackup(SQLU_BAGT_CB* cb, sqle_agent_privatecb* agent, int32_t* status, c
     if (cb->state == SQLUB_FAILED) sqlubResetPoolStates(cb);
     sqlubReleaseTablespaces(cb);
     if (cb->state != SQLUB_FAILED && timestamp) std::memcpy(timestamp, cb->backupTimestamp, 15);
-    if (!recorded && cb->errorRecord.ca.sqlcode < 0 && cb->run && cb->run->initiated)
+    // A backup that did not complete leaves no part of its image, also one
+    // ended by the abort action with nothing recorded.
+    if (!recorded && (cb->errorRecord.ca.sqlcode < 0 || cb->state == SQLUB_FAILED) && cb->run && cb->run->initiated)
         (void)sqlubDeletePartialImage(cb);
     *status = cb->state;
     if (ca) *ca = cb->errorRecord.ca;

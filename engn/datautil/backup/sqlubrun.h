@@ -157,3 +157,11 @@ extern "C" int sqluFreeHistFileList(SQLU_SEQ_INFO** list, void* pool);
 void sqluBuildHistoryComment(int32_t restore, const char* alias, int32_t online, uint32_t mode, int32_t withRf,
                              std::string& comment, char& operationType);
 int32_t sqluRecordBackupHistory(SQLU_BAGT_CB* cb);
+// The restore's writers: the image's backup entries (completed or
+// inserted again) and the restore entries, one per session.
+struct SQLUH_HANDLE;
+struct SQLUH_ENTRY;
+int sqluFindBackupEntry(SQLUH_HANDLE* h, const char* stamp, uint32_t session, SQLUH_ENTRY* entry);
+int32_t sqluInsertImageBackupEntries(SQLU_BAGT_CB* cb, SQLUH_HANDLE* h, uint32_t from);
+int32_t sqluRecordImageBackupEntries(SQLU_BAGT_CB* cb);
+extern "C" int sqludupHistoryFile(SQLU_BAGT_CB* cb);

@@ -15,6 +15,7 @@
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqlomem.h"
+#include "sqlt.h"
 #include "sqluhio.h"
 #include "sqluhist.h"
 #include "sqluhtext.h"
@@ -23,6 +24,9 @@
 using namespace kvt::history;
 
 namespace {
+
+constexpr uint32_t kCommitFunction = 12;
+
 
 constexpr int kReadOnly = 4;
 
@@ -126,14 +130,21 @@ int commit(SQLUH_HANDLE& h) {
         return rc;
     }
     KVT_KILLPOINT("history.committed");
+    // Committed: the 'C' is on disk. What follows refreshes the copy, which
+    // the next open redoes when it did not happen, so a failure from here on
+    // is no failure of the commit (its caller would undo work the file keeps).
     rc = sqloclose(h.file);
     h.file = -1;
     if (rc == 0) rc = sqlocopy(h.fileName, h.copyName, 0);
-    if (rc) return rc;
-    KVT_KILLPOINT("history.copy");
-    if (int rc = openRewrite(h)) return rc;
-    if (int rc = writeStatus(h, SQLUH_STATUS_CONSISTENT)) return rc;
-    KVT_KILLPOINT("history.consistent");
+    if (rc == 0) {
+        KVT_KILLPOINT("history.copy");
+        rc = openRewrite(h);
+    }
+    if (rc == 0) rc = writeStatus(h, SQLUH_STATUS_CONSISTENT);
+    if (rc == 0) KVT_KILLPOINT("history.consistent");
+    if (rc)
+        (void)sqlt_logerr_str(SQLUH_COMPONENT, kCommitFunction, 1,
+                              "The history file is committed; its copy is refreshed at the next open", &rc, sizeof rc, 3);
     return 0;
 }
 

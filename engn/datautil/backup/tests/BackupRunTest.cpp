@@ -9,9 +9,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <thread>
 
+#include "boundedwait.h"
+#include "kvtclock.h"
+#include "kvtfault.h"
 #include "readerrig.h"
 #include "sqlu.h"
 #include "sqluhist.h"
@@ -106,10 +113,11 @@ protected:
         return on;
     }
     // The history's backup entries: their object parts and locations.
-    std::vector<std::pair<std::string, std::string>> backupEntries() {
+    std::vector<std::pair<std::string, std::string>> backupEntries(char operation = 'B') {
         std::vector<std::pair<std::string, std::string>> out;
         SQLUH_HANDLE* h = nullptr;
-        if (sqluhOpenFile(&h, folder_.c_str(), 0) != 0) return out;
+        // A file made new by the open (none yet) is answered 2160, still open.
+        if (sqluhOpenFile(&h, folder_.c_str(), 0) < 0 || !h) return out;
         char part[32], loc[256], end[32], first[32], last[32], id[32], q[140], n[140], comment[256], cmd[8];
         SQLUH_ENTRY_DATA data{};
         std::vector<SQLUH_TEXT> pools(16);
@@ -135,7 +143,8 @@ protected:
         SQLUH_FILE_HEADER header{};
         (void)sqluhReadHeader(h->file, &header);
         while (sqluhReadEntry(h->file, &entry, &buffer, nullptr, nullptr, nullptr, nullptr, nullptr) == 0)
-            if (data.operation == 'B') out.emplace_back(part, std::string(loc) + "|" + comment + "|" + data.operationType);
+            if (data.operation == operation)
+                out.emplace_back(part, std::string(loc) + "|" + comment + "|" + data.operationType);
         sqluhFreeReadBuffer(&buffer);
         (void)sqluhCloseFile(&h);
         return out;
@@ -243,6 +252,540 @@ TEST_F(BackupAgentLoop, FourPipesWithThreeBuffersAreRefusedBeforeAnyData) {
     EXPECT_EQ(c.status, SQLUB_FAILED);
     EXPECT_TRUE(inProgress().empty());
     EXPECT_TRUE(backupEntries().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class BackupRunVendor : public BackupRun {
+protected:
+    // A request to the test vendor library ('O'), its objects in `store`.
+    Request vendor(int sessions, const std::string& store, const std::string& faults = "") {
+        Request r = request(1, scratch_.file("unused"));
+        r.media.media_type = 'O';
+        r.media.sessions = sessions;
+        entries_.assign(size_t(sessions) * 520, 0);
+        for (int s = 0; s < sessions; ++s)
+            std::snprintf(reinterpret_cast<char*>(entries_.data()) + s * 520 + 4, 256, "%s", TEST_VENDOR_LIBRARY);
+        r.media.target.other = entries_.data();
+        options_ = "dir=" + store + (faults.empty() ? "" : ";fault=" + faults);
+        r.app.vendorOptions = options_.c_str();
+        r.app.vendorOptionsLength = uint32_t(options_.size() + 1);
+        return r;
+    }
+    static std::vector<std::string> objects(const std::string& store) {
+        std::vector<std::string> out;
+        if (!fs::exists(store)) return out;
+        for (const auto& f : fs::directory_iterator(store))
+            if (f.path().filename() != "calls.log") out.push_back(f.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<uint8_t> entries_;
+    std::string options_;
+};
+
+TEST_F(BackupRunVendor, ABackupToTheVendorLibraryWritesOneObjectPerSessionAndAFailedOneLeavesNone) {
+    for (int sessions : {1, 3}) {
+        SCOPED_TRACE(sessions);
+        const std::string store = scratch_.file("store" + std::to_string(sessions));
+        Request r = vendor(sessions, store);
+        r.parallelism = sessions;
+        const Call c = call(r, SQLUB_ACTION_START);
+        ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+        const auto files = objects(store);
+        ASSERT_EQ(files.size(), size_t(sessions));
+        std::vector<std::string> args{"verify"};
+        args.insert(args.end(), files.begin(), files.end());
+        const zqtest::ProgramEnd verify = kvtimg(args);
+        EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    }
+    const std::string store = scratch_.file("failing");
+    Request r = vendor(2, store, "rc:sqluvput:30");
+    const Call c = call(r, SQLUB_ACTION_START);
+    EXPECT_LT(c.ca.sqlcode, 0);
+    EXPECT_EQ(c.status, SQLUB_FAILED);
+    EXPECT_TRUE(objects(store).empty()) << "the failed image's objects are deleted";
+    std::ifstream calls(store + "/calls.log");
+    const std::string log{std::istreambuf_iterator<char>(calls), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find("sqluvdel"), std::string::npos) << "through the library's delete";
+    EXPECT_TRUE(inProgress().empty());
+    const auto entries = backupEntries();
+    EXPECT_EQ(entries.size(), 4u) << "the entries of the two backups that succeeded only";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackupRun, CompressedBackupsThroughThePlugInWithOneAndThreeThreadsVerify) {
+    const fs::path bin = fs::path(install_->install()) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KVTCOMPR_LIBRARY, bin / fs::path(KVTCOMPR_LIBRARY).filename());
+    for (int parallelism : {1, 3}) {
+        SCOPED_TRACE(parallelism);
+        const std::string under = scratch_.file("z" + std::to_string(parallelism));
+        Request r = request(1, under);
+        r.app.compress = 1;
+        r.parallelism = parallelism;
+        r.app.bufferCount = 6;
+        const Call c = call(r, SQLUB_ACTION_START);
+        ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+        const auto files = imageFiles(under);
+        ASSERT_EQ(files.size(), 1u);
+        const zqtest::ProgramEnd verify = kvtimg({"verify", files[0]});
+        EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    }
+}
+
+TEST_F(BackupRun, ABackupToAFifoReadByAThreadIsAWholeImage) {
+    const std::string fifo = scratch_.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string copy = scratch_.file("fromfifo.img");
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    });
+    Request r = request(1, scratch_.file("unused"));
+    std::snprintf(r.local[0].media_entry, 216, "%s", fifo.c_str());
+    const Call c = call(r, SQLUB_ACTION_START);
+    if (c.ca.sqlcode != 0) {
+        // The reader still waits for a writer: one that opens and ends it.
+        std::ofstream(fifo, std::ios::binary).close();
+    }
+    reader.join();
+    ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+    const zqtest::ProgramEnd verify = kvtimg({"verify", copy});
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    const auto entries = backupEntries();
+    ASSERT_EQ(entries.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk at the Nth file write of the process, for N over the writes
+// of a backup: each backup that fails leaves no image file, no empty image
+// folder level, no table space in BACKUP_IN_PROGRESS and no history entry;
+// one that succeeds has its entry; the next backup runs.
+TEST_F(BackupRun, AFullDiskAtEachWriteLeavesNothingOfTheFailedBackup) {
+    // Whether the history holds an entry of the backup of this time stamp
+    // (the automatic prune keeps the count of entries bounded).
+    const auto recorded = [&](const char* stamp) {
+        for (const auto& [part, rest] : backupEntries())
+            if (stamp[0] && part.compare(0, 14, stamp) == 0) return true;
+        return false;
+    };
+    int failures = 0;
+    std::string seen;
+    // Every write near the end (the end data, the tail, the history and
+    // its commit), a few before.
+    std::vector<int> points{1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 32};
+    for (int n = 36; n <= 72; n += 2) points.push_back(n);
+    for (int n : {96, 128, 256}) points.push_back(n);
+    for (int n : points) {
+        SCOPED_TRACE(n);
+        const std::string under = scratch_.file("full" + std::to_string(n));
+        Request r = request(1, under);
+        ASSERT_EQ(kvtFaultSet(("write:" + std::to_string(n) + ":enospc").c_str()), 0);
+        const Call c = call(r, SQLUB_ACTION_NO_INTERRUPT);
+        kvtFaultReset();
+        seen += std::to_string(n) + ":" + std::to_string(c.ca.sqlcode) + " ";
+        EXPECT_TRUE(inProgress().empty());
+        EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+        if (c.status == SQLUB_COMPLETED) {
+            EXPECT_TRUE(recorded(c.timestamp)) << c.timestamp;
+            EXPECT_EQ(imageFiles(under).size(), 1u);
+            continue;
+        }
+        ++failures;
+        EXPECT_EQ(c.status, SQLUB_FAILED);
+        EXPECT_LT(c.ca.sqlcode, 0);
+        EXPECT_TRUE(imageFiles(under).empty());
+        EXPECT_FALSE(anyFolderBelow(under + "/target0")) << "no empty image folder level";
+        EXPECT_FALSE(recorded(c.timestamp)) << c.ca.sqlcode;
+    }
+    EXPECT_GT(failures, 3) << seen;
+    Request again = request(1, scratch_.file("after"));
+    EXPECT_EQ(call(again, SQLUB_ACTION_START).status, SQLUB_COMPLETED);
+}
+
+}  // namespace
+
+namespace {
+
+class HistoryEntries : public BackupRun {
+protected:
+    // The tracking bits of every table space of the backup.
+    std::set<uint32_t> trackingBits() {
+        std::set<uint32_t> bits;
+        for (const char* name : {"SMS1", "DMS1"}) {
+            SQLB_POOL_INFO info{};
+            EXPECT_EQ(sqlbQryPool(globals(), poolId(name), &info), 0);
+            bits.insert(info.flags & SQLB_TRACK_MASK);
+        }
+        return bits;
+    }
+};
+
+TEST_F(HistoryEntries, AFullThenAnIncrementalOnlineBackupFinishTheirTableSpacesAndRecordTheirTypes) {
+    Request full = request(1, scratch_.file("full"));
+    full.app.online = 1;
+    const Call f = call(full, SQLUB_ACTION_START);
+    ASSERT_EQ(f.ca.sqlcode, 0) << backuptest::tokens(f.ca)[0];
+    EXPECT_EQ(trackingBits(), (std::set<uint32_t>{0})) << "after a full backup";
+    // A change between the two: a page of the SMS table written again.
+    harness_->run([&](sqle_agent_privatecb*) { stamp(poolId("SMS1"), 1, 0, 0, nextLsn()); });
+    Request incremental = request(1, scratch_.file("incr"));
+    incremental.app.online = 1;
+    incremental.app.incremental = 0x10;
+    const Call i = call(incremental, SQLUB_ACTION_START);
+    ASSERT_EQ(i.ca.sqlcode, 0) << backuptest::tokens(i.ca)[0];
+    SQLB_POOL_INFO changed{}, untouched{};
+    ASSERT_EQ(sqlbQryPool(globals(), poolId("SMS1"), &changed), 0);
+    ASSERT_EQ(sqlbQryPool(globals(), poolId("DMS1"), &untouched), 0);
+    EXPECT_EQ(changed.flags & SQLB_TRACK_MASK, 0x80u) << "read by the incremental backup";
+    EXPECT_EQ(untouched.flags & SQLB_TRACK_MASK, 0u) << "unchanged since the full backup: skipped";
+    const auto entries = backupEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[0].second.find("KVT BACKUP SAMPLE ONLINE|N"), std::string::npos) << entries[0].second;
+    EXPECT_NE(entries[1].second.find("KVT BACKUP SAMPLE ONLINE|O"), std::string::npos) << entries[1].second;
+    // The location of a session to a folder: the folder and the image's levels.
+    EXPECT_NE(entries[0].second.find(scratch_.file("full") + "/target0/SAMPLE.0/"), std::string::npos)
+        << entries[0].second;
+}
+
+TEST_F(HistoryEntries, TheCommentsAndOperationTypesOfEveryKind) {
+    struct Case {
+        int32_t restore, online;
+        uint32_t mode;
+        int32_t withRf;
+        const char* comment;
+        char type;
+    } cases[] = {
+        {0, 1, 0, 0, "KVT BACKUP SAMPLE ONLINE", 'N'},   {0, 1, 0x10, 0, "KVT BACKUP SAMPLE ONLINE", 'O'},
+        {0, 1, 0x30, 0, "KVT BACKUP SAMPLE ONLINE", 'E'}, {0, 0, 0, 0, "KVT BACKUP SAMPLE OFFLINE", 'F'},
+        {0, 0, 0x10, 0, "KVT BACKUP SAMPLE OFFLINE", 'I'}, {0, 0, 0x30, 0, "KVT BACKUP SAMPLE OFFLINE", 'D'},
+        {1, 1, 0, 1, "RESTORE SAMPLE WITH RF", 'N'},      {1, 1, 0x10, 0, "RESTORE SAMPLE NO RF INCR", 'O'},
+        {1, 0, 0, 0, "RESTORE SAMPLE NO RF", 'F'},        {1, 0, 0x10, 1, "RESTORE SAMPLE WITH RF INCR", 'I'},
+        {1, 0, 0x30, 0, "RESTORE SAMPLE NO RF", 'F'},
+    };
+    for (const Case& c : cases) {
+        std::string comment;
+        char type = 0;
+        sqluBuildHistoryComment(c.restore, "SAMPLE", c.online, c.mode, c.withRf, comment, type);
+        EXPECT_EQ(comment, c.comment);
+        EXPECT_EQ(type, c.type) << c.comment;
+    }
+}
+
+TEST_F(HistoryEntries, TheSessionListKeepsItsOrderAndItsCountAndIsFreedFromItsEnd) {
+    SQLU_SEQ_INFO* list = nullptr;
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(sqluLinkNextHistFileEntry(&list, nullptr, 10 + i, i), 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count, 3);
+    EXPECT_EQ(list->last->sequence, 13);
+    std::vector<int> order;
+    for (const SQLU_SEQ_INFO* n = list; n; n = n->next) order.push_back(n->mediaIndex);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(sqluFreeHistFileList(&list, nullptr), 0);
+    EXPECT_EQ(list, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class BackupAgentLoopPause : public BackupRun {
+protected:
+    // A backup paused by its one device's full disk (warning 2059): the Nth
+    // write of the process fails, for the first N that lands on the device.
+    bool pausedOnAFullDevice(Request& r, Call& c) {
+        for (int n = 2; n <= 40; ++n) {
+            ASSERT_EQ_RETURN(kvtFaultSet(("write:" + std::to_string(n) + ":enospc").c_str()));
+            c = call(r, SQLUB_ACTION_START);
+            kvtFaultReset();
+            if (c.status == SQLUB_PAUSED && c.ca.sqlcode == SQLUB_DEVICE_FULL) return true;
+            if (c.status == SQLUB_PAUSED) (void)call(r, SQLUB_ACTION_TERMINATE);
+        }
+        return false;
+    }
+    static void ASSERT_EQ_RETURN(int rc) { EXPECT_EQ(rc, 0); }
+};
+
+TEST_F(BackupAgentLoopPause, AFullDevicePausesTheBackupItsOnlyDeviceIsKeptAndTerminateRemovesTheImage) {
+    const std::string under = scratch_.file("full");
+    Request r = request(1, under);
+    Call c;
+    ASSERT_TRUE(pausedOnAFullDevice(r, c)) << "no write landed on the device";
+    EXPECT_EQ(c.reply & SQLUB_REPLY_ENDED, 0u);
+    EXPECT_NE(harness_->application().utilityBlock, nullptr) << "the conversation is held";
+    // The device that paused it is the only one: it cannot be dropped.
+    const Call kept = call(r, SQLUB_ACTION_DEVICE_TERMINATE);
+    EXPECT_EQ(kept.ca.sqlcode, SQLUB_DEVICE_KEPT);
+    EXPECT_EQ(kept.status, SQLUB_PAUSED);
+    const Call ended = call(r, SQLUB_ACTION_TERMINATE);
+    EXPECT_EQ(ended.ca.sqlcode, SQLUB_TERMINATED);
+    EXPECT_EQ(ended.status, SQLUB_FAILED);
+    EXPECT_TRUE(imageFiles(under).empty());
+    EXPECT_FALSE(anyFolderBelow(under + "/target0"));
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(backupEntries().empty());
+}
+
+TEST_F(BackupAgentLoopPause, AnApplicationThatEndsWhilePausedEndsItsBackupAndHoldsNothing) {
+    const std::string under = scratch_.file("left");
+    Request r = request(1, under);
+    ASSERT_EQ(call(r, SQLUB_ACTION_PARM_PAUSE).status, SQLUB_PAUSED);
+    EXPECT_TRUE(!inProgress().empty()) << "the paused backup holds its table spaces";
+    // The application's end hands the held block back with the abort action,
+    // through the engine's hook table (this datautil's own route-in).
+    KVT_DATAUTIL_HOOKS hooks{};
+    hooks.sqlubcka_route_in = reinterpret_cast<void*>(&sqlubcka_route_in);
+    kvtDatautilRegister(&hooks);
+    EXPECT_EQ(harness_->endApplication(), 0);
+    kvtDatautilRegister(nullptr);
+    EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(imageFiles(under).empty());
+    Request again = request(1, scratch_.file("again"));
+    EXPECT_EQ(call(again, SQLUB_ACTION_START).status, SQLUB_COMPLETED) << "no latch left held";
+}
+
+}  // namespace
+
+namespace {
+
+// The restore's writers over a real backup's image: entries pruned away are
+// inserted again one per session, entries there are completed and not
+// doubled, and the restore entries name the image.
+TEST_F(HistoryEntries, RestoreWritersInsertPrunedBackupEntriesAgainAndRecordTheRestore) {
+    Request r = request(2, scratch_.file("image"));
+    const Call c = call(r, SQLUB_ACTION_START);
+    ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+    ASSERT_EQ(backupEntries().size(), 2u);
+    sqlca pruned{};
+    ASSERT_EQ(sqluhPrune(c.timestamp, 1, &pruned, &harness_->database()), 0) << pruned.sqlcode;
+    ASSERT_TRUE(backupEntries().empty()) << "pruned";
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        backuptest::Block b('L', 2, 1, agent, {}, 16, {}, scratch_.file("image"));
+        SQLU_BAGT_CB* cb = b.cb;
+        ASSERT_EQ(sqlubCheckMediaList(cb), 0);
+        std::snprintf(cb->dbPath, sizeof cb->dbPath, "%s/", folder_.c_str());
+        cb->dbcb = agent->database;
+        std::memcpy(cb->identity.alias, "SAMPLE", 7);
+        std::memcpy(cb->identity.timestamp, c.timestamp, 15);
+        sqluMediaHeaderFields f;
+        std::memcpy(f.alias, "SAMPLE", 7);
+        std::memcpy(f.timestamp, c.timestamp, 15);
+        f.sessions = 2;
+        sqluPutMediaHeader(f, cb->mediaHeader);
+        SQLU_SEQ_INFO* sessions = nullptr;
+        ASSERT_EQ(sqluLinkNextHistFileEntry(&sessions, nullptr, 1, 1), 0);
+        ASSERT_EQ(sqluLinkNextHistFileEntry(&sessions, nullptr, 2, 2), 0);
+        cb->seqInfo = sessions;
+        EXPECT_EQ(sqluRecordImageBackupEntries(cb), 0);
+        EXPECT_EQ(sqluRecordImageBackupEntries(cb), 0) << "found the second time";
+        EXPECT_EQ(sqludupHistoryFile(cb), 0);
+        (void)sqluFreeHistFileList(&sessions, nullptr);
+        cb->seqInfo = nullptr;
+    });
+    const auto entries = backupEntries();
+    ASSERT_EQ(entries.size(), 2u) << "inserted again once, one per session";
+    EXPECT_EQ(entries[0].first, std::string(c.timestamp) + "001");
+    EXPECT_EQ(entries[1].first, std::string(c.timestamp) + "002");
+    EXPECT_NE(entries[0].second.find("KVT BACKUP SAMPLE OFFLINE|F"), std::string::npos) << entries[0].second;
+    const auto restores = backupEntries('R');
+    ASSERT_EQ(restores.size(), 2u);
+    EXPECT_EQ(restores[0].second.find("|RESTORE SAMPLE "), 0u) << restores[0].second;
+}
+
+}  // namespace
+
+namespace {
+
+// An interrupt or a force of the application while its backup waits (its
+// one medium a FIFO nobody reads yet) ends the backup with -2001 or -1224;
+// nothing of it stays.
+TEST_F(BackupAgentLoop, AnInterruptOrAForceEndsTheBackupItWaitsFor) {
+    struct Case {
+        const char* what;
+        int (*mark)(sqle_appcb*);
+        int32_t code;
+    } cases[] = {{"interrupt", kvtAgentInterrupt, SQLUB_TERMINATED}, {"force", kvtAgentForce, SQLUB_FORCED}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fifo = scratch_.file("waiting" + std::to_string(++n));
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        Request r = request(1, scratch_.file("unused"));
+        std::snprintf(r.local[0].media_entry, 216, "%s", fifo.c_str());
+        std::atomic<bool> marked{false};
+        std::thread peer([&] {
+            // The medium is opened when the backup waits: then the mark, then a reader.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            (void)c.mark(&harness_->application());
+            marked = true;
+            std::ifstream in(fifo, std::ios::binary);
+            std::string rest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        });
+        const Call call_ = call(r, SQLUB_ACTION_START);
+        peer.join();
+        ASSERT_TRUE(marked);
+        EXPECT_EQ(call_.ca.sqlcode, c.code);
+        EXPECT_EQ(call_.status, SQLUB_FAILED);
+        EXPECT_TRUE(inProgress().empty());
+        EXPECT_TRUE(backupEntries().empty());
+        EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackupAgentLoopPause, AnApplicationThatEndsWhileAFullDevicePausedItLeavesNoImage) {
+    const std::string under = scratch_.file("leftfull");
+    Request r = request(1, under);
+    Call c;
+    ASSERT_TRUE(pausedOnAFullDevice(r, c)) << "no write landed on the device";
+    KVT_DATAUTIL_HOOKS hooks{};
+    hooks.sqlubcka_route_in = reinterpret_cast<void*>(&sqlubcka_route_in);
+    kvtDatautilRegister(&hooks);
+    EXPECT_EQ(harness_->endApplication(), 0);
+    kvtDatautilRegister(nullptr);
+    EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+    EXPECT_TRUE(imageFiles(under).empty()) << "the abort removes what the backup wrote";
+    EXPECT_FALSE(anyFolderBelow(under + "/target0"));
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(backupEntries().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The storage manager's class 'A': the library of the installation's bin
+// folder (here the test vendor library installed under that name).
+TEST_F(BackupRunVendor, ABackupToTheStorageManagerTakesTheInstalledLibrary) {
+    const fs::path bin = fs::path(install_->install()) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(TEST_VENDOR_LIBRARY, bin / "libkvtkwf.so");
+    const std::string store = scratch_.file("manager");
+    Request r = vendor(2, store);
+    r.media.media_type = 'A';
+    r.parallelism = 2;
+    const Call c = call(r, SQLUB_ACTION_START);
+    ASSERT_EQ(c.ca.sqlcode, 0) << backuptest::tokens(c.ca)[0];
+    const auto files = objects(store);
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::string> args{"verify"};
+    args.insert(args.end(), files.begin(), files.end());
+    EXPECT_EQ(kvtimg(args).status, 0);
+    const auto entries = backupEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].second.find("bin\\kvtkwf.dll|"), 0u) << entries[0].second;
+}
+
+}  // namespace
+
+namespace {
+
+// A media controller that ended without a word (here told to terminate
+// behind the agent's back while the backup was paused): after more than
+// 100 idle rounds of the agent (engine time running 1000 times as fast)
+// the backup fails with -2038 and leaves nothing.
+TEST_F(BackupAgentLoop, AnEduThatDiedIsFoundAfterAHundredIdleRounds) {
+    const std::string under = scratch_.file("dead");
+    Request r = request(2, under);
+    ASSERT_EQ(call(r, SQLUB_ACTION_PARM_PAUSE).status, SQLUB_PAUSED);
+    auto* cb = static_cast<SQLU_BAGT_CB*>(harness_->application().utilityBlock);
+    ASSERT_NE(cb, nullptr);
+    SQLU_EDU_ENTRY& second = cb->eduList[3 + cb->bufManCount + 1];
+    ASSERT_EQ(sqlubSendTo(cb, 3 + cb->bufManCount + 1, sqluKind::SQLU_TERMINATE_MSG), 0);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return !sqluEduIsRunning(&second.signals); }, "the controller's end"));
+    struct Fast {
+        Fast() { EXPECT_EQ(kvtClockSetScale(1000), 0); }
+        ~Fast() { (void)kvtClockSetScale(1); }
+    };
+    Call c;
+    {
+        const Fast fast;
+        c = call(r, SQLUB_ACTION_CONTINUE);
+    }
+    EXPECT_EQ(c.ca.sqlcode, SQLUB_SYSTEM_ERROR);
+    EXPECT_EQ(backuptest::tokens(c.ca)[0], "-1042");
+    EXPECT_EQ(c.status, SQLUB_FAILED);
+    EXPECT_TRUE(imageFiles(under).empty());
+    EXPECT_TRUE(inProgress().empty());
+    EXPECT_TRUE(backupEntries().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The plug-in's Compress failing: the backup fails and leaves nothing; the
+// next backup runs. (A signal inside the library would keep every library
+// from being loaded again in this process, so that case is the plug-in's
+// own suite's.)
+TEST_F(BackupRun, ACompressThatFailsLeavesNothingOfTheBackup) {
+    const fs::path bin = fs::path(install_->install()) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KVTCOMPR_LIBRARY, bin / fs::path(KVTCOMPR_LIBRARY).filename());
+    int n = 0;
+    for (const std::string options : {"fault=rc:Compress:30", "fault=rc:Compress:11"}) {
+        SCOPED_TRACE(options);
+        const std::string under = scratch_.file("cf" + std::to_string(++n));
+        Request r = request(1, under);
+        r.app.compress = 1;
+        r.app.comprOptions = options.c_str();
+        r.app.comprOptionsLength = uint32_t(options.size() + 1);
+        const Call c = call(r, SQLUB_ACTION_START);
+        EXPECT_LT(c.ca.sqlcode, 0);
+        EXPECT_EQ(c.status, SQLUB_FAILED);
+        EXPECT_TRUE(imageFiles(under).empty());
+        EXPECT_FALSE(anyFolderBelow(under + "/target0"));
+        EXPECT_TRUE(inProgress().empty());
+        EXPECT_TRUE(backupEntries().empty());
+    }
+    Request again = request(1, scratch_.file("cfafter"));
+    EXPECT_EQ(call(again, SQLUB_ACTION_START).status, SQLUB_COMPLETED);
+}
+
+}  // namespace
+
+namespace {
+
+// A file open failing (EIO) at the Nth open of the process, over the opens
+// of a backup (the buffer manipulators' object files, the media, the
+// history): a backup that fails leaves nothing of itself.
+TEST_F(BackupRun, AnOpenThatFailsAtEachPointLeavesNothingOfTheFailedBackup) {
+    size_t entries = backupEntries().size();
+    int failures = 0;
+    for (int n : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64}) {
+        SCOPED_TRACE(n);
+        const std::string under = scratch_.file("open" + std::to_string(n));
+        Request r = request(1, under);
+        ASSERT_EQ(kvtFaultSet(("open:" + std::to_string(n) + ":eio").c_str()), 0);
+        const Call c = call(r, SQLUB_ACTION_NO_INTERRUPT);
+        kvtFaultReset();
+        EXPECT_TRUE(inProgress().empty());
+        EXPECT_EQ(harness_->application().utilityBlock, nullptr);
+        if (c.status == SQLUB_COMPLETED) {
+            EXPECT_EQ(backupEntries().size(), ++entries);
+            continue;
+        }
+        ++failures;
+        EXPECT_LT(c.ca.sqlcode, 0);
+        EXPECT_TRUE(imageFiles(under).empty());
+        EXPECT_FALSE(anyFolderBelow(under + "/target0"));
+        EXPECT_EQ(backupEntries().size(), entries);
+    }
+    EXPECT_GT(failures, 2);
 }
 
 }  // namespace

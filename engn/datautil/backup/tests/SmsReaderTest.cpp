@@ -51,6 +51,7 @@ bool keepsHoles(const std::string& folder) {
 
 class SmsReader : public readtest::Database {
 protected:
+    void dropped(uint32_t online);
     BackupRun backup(const BackupOptions& o = {}) {
         BackupRun out;
         harness_->run([&](sqle_agent_privatecb* agent) {
@@ -256,8 +257,12 @@ TEST_F(SmsReader, ADamagedOrTruncatedObjectFileFailsWithItsPage) {
 
 // A table dropped while the backup reads its table space, after the object
 // map was copied: it is passed over without an error, and the tables after
-// it are still in the image.
-TEST_F(SmsReader, ATableDroppedAfterTheMapWasCopiedIsPassedOver) {
+// it are still in the image; online and offline (the offline backup's
+// database is quiet when it starts).
+TEST_F(SmsReader, ATableDroppedAfterTheMapWasCopiedIsPassedOver) { dropped(1); }
+TEST_F(SmsReader, ATableDroppedAfterTheMapWasCopiedIsPassedOverOffline) { dropped(0); }
+
+void SmsReader::dropped(uint32_t online) {
     ddl("CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
         "CREATE TABLE APP.A (A INTEGER NOT NULL, B VARCHAR(200)) IN SMS1;\n"
         "CREATE TABLE APP.X (A INTEGER NOT NULL, B VARCHAR(200)) IN SMS1;\n"
@@ -273,6 +278,7 @@ TEST_F(SmsReader, ATableDroppedAfterTheMapWasCopiedIsPassedOver) {
     std::atomic<bool> dropped{false};
     BackupOptions o;
     o.buffers = 2;
+    o.edit = [online](SQLU_BAPP_CB& r) { r.online = online; };
     // The first buffer of APP.A's pages: the map is copied, APP.X not read yet.
     o.onBuffer = [&](const SQLU_XFER_BUFFER* b) {
         if (dropped || b->used < 512) return;

@@ -160,6 +160,24 @@ TEST_F(HistoryFile, FailedWritesAndSyncsCommitNothing) {
     }
 }
 
+// Once the commit's 'C' is on disk the entry is committed: a failure of the
+// copy's refresh after it answers success (its caller keeps the work that
+// the file keeps) and the next open refreshes the copy.
+TEST_F(HistoryFile, AFailureAfterTheCommitKeepsTheEntryAndTheNextOpenRefreshesTheCopy) {
+    for (const char* fault : {"write:4:eio", "write:5:enospc", "open:2:eio"}) {
+        SCOPED_TRACE(fault);
+        std::filesystem::remove(file);
+        std::filesystem::remove(copy);
+        ASSERT_EQ(insert({}), 0);
+        ASSERT_EQ(kvtFaultSet(fault), 0);
+        EXPECT_EQ(insert({.operation = 'L'}), 0);
+        kvtFaultReset();
+        EXPECT_EQ(reopen(), 0);
+        EXPECT_EQ(entriesOfFile(file).size(), 2u);
+        expectCopyEqualsFile();
+    }
+}
+
 TEST_F(HistoryFile, BothFilesDamagedAreSetAsideForANewFile) {
     ASSERT_EQ(insert({}), 0);
     writeBytes(file, "not a history file");

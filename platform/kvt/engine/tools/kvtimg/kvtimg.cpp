@@ -2,6 +2,7 @@
 //
 //   kvtimg verify <file>...             reads every medium of an image and checks it
 //   kvtimg dump [--canonical] <file>... prints the media headers and the pieces
+//   kvtimg extract <folder> <file>...   writes the objects of an uncompressed image as files
 //
 // One line per problem on standard output ("<file>: offset <n>: <what>
 // (<code>)"); the last line on standard error is "kvtimg: exit code <code>":
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "imageextract.h"
 #include "imagewalker.h"
 
 namespace {
@@ -64,7 +66,9 @@ int finish(int code, int status) {
 }
 
 int usage() {
-    std::fputs("usage: kvtimg verify <file>...\n       kvtimg dump [--canonical] <file>...\n", stderr);
+    std::fputs("usage: kvtimg verify <file>...\n       kvtimg dump [--canonical] <file>...\n"
+               "       kvtimg extract <folder> <file>...\n",
+               stderr);
     return finish(kUsage, kUsage);
 }
 
@@ -75,11 +79,13 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     bool canonical = false;
     int first = 2;
+    std::string folder;
     if (command == "dump" && std::strcmp(argv[2], "--canonical") == 0) {
         canonical = true;
         ++first;
     }
-    if ((command != "verify" && command != "dump") || first >= argc) return usage();
+    if (command == "extract") folder = argv[first++];
+    if ((command != "verify" && command != "dump" && command != "extract") || first >= argc) return usage();
     std::vector<MappedFile> files(size_t(argc - first));
     std::vector<kvtimg::Medium> media;
     for (int i = first; i < argc; ++i) {
@@ -95,5 +101,13 @@ int main(int argc, char** argv) {
         for (const std::string& line : kvtimg::dumpLines(media, report, canonical)) std::printf("%s\n", line.c_str());
     for (const kvtimg::Problem& p : report.problems)
         std::printf("%s: offset %" PRIu64 ": %s (%d)\n", media[p.medium].name.c_str(), p.offset, p.text.c_str(), p.code);
+    if (command == "extract" && report.code == 0) {
+        // Only an image that reads back whole is written out.
+        std::string why;
+        if (const int code = kvtimg::extractImage(report, folder, why)) {
+            std::printf("%s: %s (%d)\n", folder.c_str(), why.c_str(), code);
+            return finish(code, kFailure);
+        }
+    }
     return finish(report.code, report.code == 0 ? 0 : kFailure);
 }
