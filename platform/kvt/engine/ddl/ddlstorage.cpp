@@ -79,7 +79,7 @@ void createTableSpace(Unit& u, const CreateTableSpace& s) {
     def.prefetchSize = s.prefetchSize ? uint32_t(pagesOf(*s.prefetchSize, def.pageSize)) : def.extentSize;
     containersOf(u, s, def);
     // The id chosen here, so that the pool's record can precede it.
-    def.poolId = freePoolId(u);
+    def.poolId = uint16_t(u.assign(freePoolId(u)));
     logObject(u, txn::DdlAction::MadePool, def.poolId);
     uint16_t id = 0;
     check(kvtStorageCreatePool(u.catalog.globals(), &def, &id));
@@ -141,6 +141,11 @@ void createBufferPool(Unit& u, const CreateBufferPool& s) {
     uint16_t id = 0;
     check(kvtStorageCreateBufferPool(u.catalog.globals(), s.name.c_str(), pageSize, int32_t(s.size), &id));
     if (id != next) logObject(u, txn::DdlAction::MadeBufferPool, id);
+    if (u.assign(id) != id) {
+        // A node whose buffer pools are not the catalog node's applies nothing.
+        kvtStorageDropBufferPool(u.catalog.globals(), id);
+        refuse(kSqlSystemError, {"a buffer pool id is not the catalog node's"});
+    }
     KVT_KILLPOINT("ddl.objects");
     u.insert(Id::CATALOG_BUFFERPOOLS, u.row(Id::CATALOG_BUFFERPOOLS, {{"BPNAME", s.name},
                                                                      {"BUFFERPOOLID", int64_t{id}},
