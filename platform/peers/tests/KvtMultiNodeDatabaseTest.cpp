@@ -288,7 +288,10 @@ TEST_F(KvtMultiNodeDatabase, InsertOfARowOfAnotherNodeIsRefused) {
               0);
     ChannelClient catalogNode("KVTT", 0);
     ASSERT_EQ(catalogNode.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
+    ChannelClient second("KVTT", 2);
+    ASSERT_EQ(second.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
     int here = 0, there = 0;
+    std::vector<std::string> onNode[3];
     for (int32_t a = -20; a < 20; ++a) {
         // INTEGER as 4 bytes big-endian, CHAR without its trailing blanks.
         unsigned char key[6] = {uint8_t(uint32_t(a) >> 24), uint8_t(uint32_t(a) >> 16), uint8_t(uint32_t(a) >> 8),
@@ -299,10 +302,30 @@ TEST_F(KvtMultiNodeDatabase, InsertOfARowOfAnotherNodeIsRefused) {
         EXPECT_EQ(runSql(first, insert), node == 1 ? 0 : -901) << a;
         // The catalog node holds no part of the group: every row is another node's.
         EXPECT_EQ(runSql(catalogNode, insert), -901) << a;
+        EXPECT_EQ(runSql(second, insert), node == 2 ? 0 : -901) << a;
+        onNode[node].push_back(std::to_string(a));
         ++(node == 1 ? here : there);
     }
     EXPECT_GT(here, 0);
     EXPECT_GT(there, 0);
+    ASSERT_EQ(run("kvtstop", {"NOMSG", "FORCE"}).status, 0);
+    // kvteng reads one node's part offline, from any node's folder.
+    for (int node = 0; node < kNodes; ++node) {
+        SCOPED_TRACE("node " + std::to_string(node));
+        const ProgramRun dumped = run("kvteng", {"dump", folder(0), "APP.T", "--canonical-csv", "--node",
+                                                 std::to_string(node)});
+        ASSERT_EQ(dumped.status, 0) << dumped.errors;
+        size_t lines = 0;
+        for (char c : dumped.output) lines += c == '\n';
+        EXPECT_EQ(lines, onNode[node].size()) << dumped.output;  // a line per row
+        for (const std::string& a : onNode[node])
+            EXPECT_NE(("\n" + dumped.output).find("\n" + a + ","), std::string::npos) << a << "\n" << dumped.output;
+        const ProgramRun checked = run("kvteng", {"check", folder(2), "--node", std::to_string(node)});
+        EXPECT_EQ(checked.status, 0) << checked.output << checked.errors;
+        EXPECT_NE(checked.output.find(folder(node)), std::string::npos) << checked.output;
+    }
+    EXPECT_EQ(run("kvteng", {"check", folder(0), "--node", "1000"}).status, 2);
+    EXPECT_EQ(run("kvteng", {"check", m_scratch.folder("plain"), "--node", "1"}).status, 2);
 }
 
 }  // namespace
