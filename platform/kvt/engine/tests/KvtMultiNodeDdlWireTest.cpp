@@ -89,6 +89,9 @@ TEST(KvtMultiNodeDdlWire, ForwardsAndIdsReadBackOrAreRefused) {
         {"1 ", false, {}},
         {"-1", false, {}},
         {"0000001", false, {}},
+        {"05116", false, {}},
+        {"3 07", false, {}},
+        {"10 0", true, {10, 0}},
         {"1,2", false, {}},
     };
     for (const auto& c : cases) {

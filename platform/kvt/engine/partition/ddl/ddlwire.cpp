@@ -112,6 +112,8 @@ bool readIds(std::string_view text, std::vector<int64_t>& ids) {
         }
         int64_t value = 0;
         size_t digits = 0;
+        // Written as the catalog node writes them: no leading zero.
+        if (text[at] == '0' && at + 1 < text.size() && text[at + 1] >= '0' && text[at + 1] <= '9') return false;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 6) {
             value = value * 10 + (text[at++] - '0');
             ++digits;

@@ -40,7 +40,8 @@ struct DdlForward {
 std::vector<uint8_t> forwardBytes(const DdlForward& forward);
 bool readForward(const uint8_t* bytes, size_t length, DdlForward& forward);
 
-// The ids' text and back: at most kMaxDdlIdCount numbers 0 to 65535.
+// The ids' text and back: at most kMaxDdlIdCount numbers 0 to 65535, each
+// without a leading zero, one blank between them.
 std::string idsText(const std::vector<int64_t>& ids);
 bool readIds(std::string_view text, std::vector<int64_t>& ids);
 
