@@ -223,6 +223,11 @@ TEST_F(KvtMultiNodeDatabase, DdlOnAnyNodeIsInEveryNodesCatalogWithEqualIds) {
                   0);
         // A refusal of the catalog node comes back as it is.
         EXPECT_EQ(runSql(second, "CREATE TABLE APP.T2 (A INTEGER)"), -601);
+        // Every node makes every table space: a container outside the
+        // database folders would be one file for all of them.
+        EXPECT_EQ(runSql(second, "CREATE TABLESPACE TSABS MANAGED BY SYSTEM USING ('" + m_scratch.folder("abs") +
+                                     "/ts')"),
+                  -270);
         ChannelClient first("KVTT", 0);
         ASSERT_EQ(first.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
         EXPECT_EQ(runSql(first, "CREATE TABLE APP.T0 (K BIGINT, V VARCHAR(20))"), 0);

@@ -36,8 +36,13 @@ void containersOf(Unit& u, const CreateTableSpace& s, SQLB_POOL_DEF& def) {
         refuse(KVT_STORE_NOT_SUPPORTED, {"ON DBPARTITIONNUMS"});
     const std::vector<Container>& containers = s.groups[0].containers;
     if (containers.size() > SQLB_MAX_CONTAINERS) refuse(KVT_STORE_NOT_SUPPORTED, {"USING"});
+    const bool everyNode = spansNodes(u.snap());
     for (const Container& c : containers) {
         if (c.kind == ContainerKind::Device) refuse(KVT_STORE_NOT_SUPPORTED, {"DEVICE"});
+        // Every node makes the table space: one path outside the database
+        // folder would be one container for all the nodes of this host.
+        if (everyNode && !c.name.empty() && (c.name[0] == '/' || c.name[0] == '\\'))
+            refuse(KVT_STORE_NOT_SUPPORTED, {"USING an absolute path in a database over several nodes"});
         const std::optional<std::string> path = inst::containerPath(u.catalog.folder(), c.name, geteuid());
         if (!path || path->size() >= sizeof def.containers[0].path) refuse(KVT_STORE_BAD_PATH, {c.name});
         SQLB_CONTAINER_DEF& d = def.containers[def.containerCount++];
