@@ -202,6 +202,16 @@ int sqluTableInfo::getPartKeyInfo(sqle_agent_privatecb* agent, sqlca* ca) {
         return rule(agent, ca, rc, "Catalog info: problem retrieving partitioning key info", __LINE__);
     if (count > 0 && allocPartKeys(count))
         return rule(agent, ca, SQLO_NO_MEMORY, "Catalog info: problem retrieving partitioning key info", __LINE__);
+    // The key's columns in key order, with the types and lengths the hash takes.
+    static_assert(sizeof(sqluGenColInfoRef) == SQLU_PART_KEY_RECORD, "a key column's descriptor");
+    uint16_t described = 0;
+    const int filled =
+        count > 0 ? sqlrLoadGetPartKeyColumns(agent, &table, &schema, tableDesc,
+                                              reinterpret_cast<sqluGenColInfoRef*>(partKeyColumns), count, &described, ca)
+                  : 0;
+    if (filled != 0 || ca->sqlcode < 0 || described != count)
+        return rule(agent, ca, filled ? filled : SQLO_CALL_FAILED, "Catalog info: problem retrieving partitioning key info",
+                    __LINE__);
     numPartKeyColumns = count;
     return 0;
 }

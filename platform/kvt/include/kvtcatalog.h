@@ -14,6 +14,7 @@
 extern "C" {
 #endif
 
+struct sqle_dbcb;
 typedef struct KVT_CATALOG KVT_CATALOG;
 // A snapshot a reader holds: it keeps seeing the catalog as it was taken.
 typedef struct KVT_CATALOG_SNAPSHOT KVT_CATALOG_SNAPSHOT;
@@ -53,6 +54,13 @@ int kvtCatalogExecuteInUnit(KVT_CATALOG* catalog, struct sqle_agent_privatecb* a
 // holds a row (-2090 with the group and why; -204 for no such group).
 int kvtCatalogSetMap(KVT_CATALOG* catalog, const char* authid, const char* group, const uint16_t* map,
                      uint32_t count, struct sqlca* ca);
+
+// A node of a database over several nodes applies the DDL that the catalog
+// node recorded after the last it applied (each statement a unit of its
+// own, with the catalog node's ids): 0 (also on the catalog node and for a
+// database of one node), or the code of the first that failed, or of the
+// transport (SQLKD_NODE_FAILURE when the catalog node cannot be reached).
+int kvtCatalogCatchUp(struct sqle_dbcb* db);
 
 // Checks a database offline: every page of the catalog's tables and of
 // every table it names through the page store's checked reads (checksum,

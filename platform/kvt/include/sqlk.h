@@ -194,12 +194,11 @@ int kvtPartNodeStop(void* node, int kill);
 // One call of a node on another, in one round trip over the transport: the
 // request is {u32 length, bytes}, the answer the reply's sqlca and
 // {u32 length, bytes}. kvtPartCall sends `request` to `node` under `code`
-// for the database of `agent` (null: no database, an instance request)
-// and gives the answer's sqlca and at most `room` of its bytes (the rest is
+// for `database` (its alias; null or empty: an instance request) and gives the answer's sqlca and at most `room` of its bytes (the rest is
 // dropped, *answerLength tells the whole length). Answers 0 when the node
 // replied (its outcome is in `ca`), else the transport's code, which `ca`
 // also gets (SQLKD_NODE_FAILURE: -1229).
-int kvtPartCall(struct sqle_agent_privatecb* agent, int node, uint32_t code, const void* request, uint32_t length,
+int kvtPartCall(const char* database, int node, uint32_t code, const void* request, uint32_t length,
                 struct sqlca* ca, void* answer, uint32_t room, uint32_t* answerLength);
 // On the node: the request's bytes (SQLO_CALL_FAILED when they do not fit
 // `room`) and the answer, once.

@@ -204,7 +204,7 @@ struct sqlo_mem_pool;
 // are 8 bytes wide: the expression text at 0 and the list of reference
 // pairs at 16 (a 32-bit layout had the list at 4).
 typedef struct sqluGenColInfoRef {
-    uint32_t reserved0;
+    uint32_t mayBeAbsent;  // 0: non-zero for a partitioning key's column the input may leave out
     uint32_t flags;        // 4: SQLR_COLUMN_IDENTITY when the column is the identity column
     int32_t maxLength;     // 8: the declared length (DECIMAL: the precision)
     int32_t attrA;         // 12: the column's number, as sqlrLoadGetColumnInfo's attrA
@@ -314,6 +314,18 @@ int sqlrLoadGetNodeInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* desc
                         int16_t* nodes, uint32_t capacity, int32_t* count, struct sqlca* ca);
 int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
                            const sqlrg_pd* descriptor, uint16_t* count, struct sqlca* ca);
+
+// The partitioning key's columns of a table in key order, each as a 188-byte
+// column descriptor (sqluGenColInfoRef, above): its type at 24
+// with the length at 8 and the scale at 16 that sqlkbcan takes, its number
+// at 52 and its name; word 0 non-zero when the input may leave the column
+// out (a default, generated or identity column), flags at 4, the input
+// positions at 40 and 44 (the column's own number), the nullability bits
+// 0x4 and 0x8 at 48. *count gets the key's column count; more than
+// `capacity`: SQLO_AREA_TOO_SMALL, nothing filled past it.
+int sqlrLoadGetPartKeyColumns(struct sqle_agent_privatecb* agent, const sqlr_name* table, const sqlr_name* schema,
+                              const sqlrg_pd* descriptor, struct sqluGenColInfoRef* columns, uint16_t capacity,
+                              uint16_t* count, struct sqlca* ca);
 
 // A table id of a table space's contents.
 typedef struct sqlr_tid {

@@ -26,6 +26,9 @@
 #include "snapshot.h"
 #include "sqld.h"
 
+struct sqlrg_pd;
+struct sqluGenColInfoRef;
+
 namespace kvt::catalog {
 
 class Catalog {
@@ -162,6 +165,10 @@ int describeTable(const TableInfo& info, const TableSpaceInfo& space, SQLD_TCB& 
 // The longest row of the columns' data part (every varying column at its
 // declared length).
 uint32_t longestRecord(const std::vector<SQLD_COLUMN>& columns, uint16_t fixedLength);
+// A column as the load's 188-byte column descriptor describes it: flags,
+// length, scale, type, its number and slot offset (`pd` may be null), its
+// name (gencolinfo.cpp).
+void describeColumnRef(const TableInfo& t, const sqlrg_pd* pd, int32_t column, sqluGenColInfoRef& ref);
 // The table's index list for its descriptor (indexlists.cpp).
 std::vector<SQLD_IDEF> indexDefsOf(const TableInfo& info);
 

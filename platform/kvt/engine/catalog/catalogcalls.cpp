@@ -69,6 +69,7 @@ extern "C" KVT_EXPORT int kvtCatalogOpen(SQLD_DATABASE* db, KVT_CATALOG** out) {
     if (!db || !out) return SQLB_REQUEST_NOT_VALID;
     auto c = std::make_unique<KVT_CATALOG>();
     if (int rc = Catalog::open(db, c->catalog)) return rc;
+    kvt::ddl::registerNodeRequests();
     *out = c.release();
     return 0;
 }

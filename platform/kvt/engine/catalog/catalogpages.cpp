@@ -26,7 +26,7 @@ constexpr Id kPageTableIds[] = {Id::CATALOG_TABLES,      Id::CATALOG_COLUMNS,   
                                 Id::CATALOG_INDEXCOLUSE, Id::CATALOG_TABLESPACES, Id::CATALOG_CONTAINERS,
                                 Id::CATALOG_BUFFERPOOLS, Id::CATALOG_SCHEMATA,    Id::CATALOG_SEQUENCES,
                                 Id::CATALOG_DATATYPES,   Id::CATALOG_NODEGROUPS,  Id::CATALOG_NODEGROUPDEF,
-                                Id::CATALOG_PARTITIONMAPS};
+                                Id::CATALOG_PARTITIONMAPS, Id::CATALOG_PARTDDL};
 
 SQLD_COLUMN storedColumn(const CatalogColumn& c) {
     SQLD_COLUMN s{};

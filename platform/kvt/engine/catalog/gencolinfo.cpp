@@ -63,6 +63,26 @@ void copyName(char* out, const std::string& name) {
     out[n] = '\0';
 }
 
+}  // namespace
+
+void describeColumnRef(const TableInfo& t, const sqlrg_pd* pd, int32_t column, sqluGenColInfoRef& ref) {
+    const ColumnInfo& c = t.columns[size_t(column)];
+    ref = sqluGenColInfoRef{};
+    ref.flags = c.identity ? SQLR_COLUMN_IDENTITY : 0;
+    ref.maxLength = int32_t(c.length);
+    ref.attrA = column;
+    if (pd && column < pd->columnCount) {
+        const auto* columns = reinterpret_cast<const SQLD_COLUMN*>(reinterpret_cast<const uint8_t*>(pd) + SQLRG_PD_COLUMNS);
+        ref.attrB = columns[column].offset;
+    }
+    ref.scale = c.scale;
+    ref.type = c.type;
+    ref.columnIndex = column;
+    copyName(ref.name, c.name);
+}
+
+namespace {
+
 int block(SQLO_MEM_POOL pool, size_t size, void** out) {
     *out = nullptr;
     return size ? sqlogmblk(pool, size, 0, out) : 0;
@@ -80,20 +100,7 @@ int referenceOf(const TableInfo& t, const sqlrg_pd* pd, int32_t column, sqluCGen
     for (int32_t r = 0; r < *made; ++r)
         if (defs->refs[r].columnIndex == column) return *at = r, 0;
     if (*made >= defs->refCount) return SQLO_AREA_TOO_SMALL;
-    const ColumnInfo& c = t.columns[size_t(column)];
-    sqluGenColInfoRef& ref = defs->refs[*made];
-    ref = sqluGenColInfoRef{};
-    ref.flags = c.identity ? SQLR_COLUMN_IDENTITY : 0;
-    ref.maxLength = int32_t(c.length);
-    ref.attrA = column;
-    if (column < pd->columnCount) {
-        const auto* columns = reinterpret_cast<const SQLD_COLUMN*>(reinterpret_cast<const uint8_t*>(pd) + SQLRG_PD_COLUMNS);
-        ref.attrB = columns[column].offset;
-    }
-    ref.scale = c.scale;
-    ref.type = c.type;
-    ref.columnIndex = column;
-    copyName(ref.name, c.name);
+    describeColumnRef(t, pd, column, defs->refs[*made]);
     *at = (*made)++;
     return 0;
 }

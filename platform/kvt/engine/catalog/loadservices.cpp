@@ -308,6 +308,32 @@ extern "C" KVT_EXPORT int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* ag
     return 0;
 }
 
+extern "C" KVT_EXPORT int sqlrLoadGetPartKeyColumns(struct sqle_agent_privatecb* agent, const sqlr_name* table,
+                                                    const sqlr_name* schema, const sqlrg_pd* descriptor,
+                                                    sqluGenColInfoRef* columns, uint16_t capacity, uint16_t* count,
+                                                    struct sqlca* ca) {
+    if (!count || (!columns && capacity)) return SQLB_REQUEST_NOT_VALID;
+    const Found f = findTable(agent, textOf(schema), textOf(table));
+    if (!f.table) return notFound(ca, textOf(schema) + "." + textOf(table), "TABLE");
+    const std::vector<uint16_t>& key = f.table->partitionKey;
+    *count = uint16_t(key.size());
+    if (key.size() > capacity) return SQLO_AREA_TOO_SMALL;
+    for (size_t i = 0; i < key.size(); ++i) {
+        sqluGenColInfoRef& ref = columns[i];
+        describeColumnRef(*f.table, descriptor, key[i], ref);
+        const ColumnInfo& c = f.table->columns[key[i]];
+        if (c.generated != ' ') ref.flags |= SQLR_COLUMN_GENERATED;
+        // The load reads word 0 as "the input may leave it out", and the
+        // word at 48 as the nullability bits 0x4 and 0x8 of its key columns.
+        ref.mayBeAbsent = c.defaultText || c.generated != ' ' || c.identity ? 1 : 0;
+        ref.position = c.nullable ? 0xC : 0;
+        // Both places start at the column's own: the input's column of the same number.
+        std::memcpy(reinterpret_cast<uint8_t*>(&ref) + 40, &ref.columnIndex, 4);
+        std::memcpy(reinterpret_cast<uint8_t*>(&ref) + 44, &ref.columnIndex, 4);
+    }
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqlr_quiesce_table_info(const char* schema, uint16_t schemaLength, const char* table,
                                                   uint16_t tableLength, int16_t, uint32_t* poolId, uint16_t* tableId,
                                                   uint8_t* kind, uint16_t* poolList, uint32_t* poolCount,

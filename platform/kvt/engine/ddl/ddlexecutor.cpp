@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "sqlfront.h"
+#include "sqleagent.h"
 #include "sqlidentifier.h"
 #include "sqlp.h"
 #include "sqlz.h"
@@ -245,8 +246,8 @@ int runBody(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::s
 
 }  // namespace
 
-int execute(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid, std::string_view text,
-            sqlca& ca) {
+int executeWith(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid,
+                std::string_view text, const UnitStep& before, const UnitStep& after, sqlca& ca) {
     ca = sqlca{};
     const ParseResult parsed = parseStatement(text);
     if (!parsed) {
@@ -254,7 +255,34 @@ int execute(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::s
         return parsed.error.sqlCode;
     }
     const Statement& statement = *parsed.statement;
-    return runBody(catalog, agent, authid, [&](Unit& u) { run(u, statement); }, ca);
+    return runBody(
+        catalog, agent, authid,
+        [&](Unit& u) {
+            if (before) before(u);
+            run(u, statement);
+            if (after) after(u);
+        },
+        ca);
+}
+
+int execute(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid, std::string_view text,
+            sqlca& ca) {
+    if (spansNodes(*catalog.snapshotFor(agent))) {
+        // A database over several nodes: its DDL goes through the catalog node.
+        if (!onCatalogNode()) return forwardToCatalogNode(catalog, agent, authid, text, ca);
+        const std::string alias = agent && agent->database ? aliasOf(*agent->database) : std::string();
+        return executeWith(catalog, agent, authid, text, {}, [&](Unit& u) { recordForNodes(u, text, alias); }, ca);
+    }
+    return executeWith(catalog, agent, authid, text, {}, {}, ca);
+}
+
+int64_t Unit::assign(int64_t computed) {
+    if (!replay) {
+        ids.push_back(computed);
+        return computed;
+    }
+    if (nextId >= ids.size()) refuse(kSqlSystemError, {"the recorded DDL holds fewer ids than its statement gives"});
+    return ids[nextId++];
 }
 
 int setMap(catalog::Catalog& catalog, const std::string& authid, const std::string& group,

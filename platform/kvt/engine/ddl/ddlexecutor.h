@@ -21,6 +21,8 @@
 #include "ddlast.h"
 #include "sqlca.h"
 
+struct sqle_dbcb;
+
 namespace kvt::ddl {
 
 // Runs the statement for `authid` (the default schema: it upper-cased);
@@ -30,6 +32,12 @@ namespace kvt::ddl {
 int execute(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid, std::string_view text,
             sqlca& ca);
 
+// The statement with steps of the unit before and after it (either may be
+// empty), in the same unit.
+using UnitStep = std::function<void(struct Unit&)>;
+int executeWith(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid,
+                std::string_view text, const UnitStep& before, const UnitStep& after, sqlca& ca);
+
 // Installs `map` (4096 node numbers of the group) as the partitioning map
 // of `group`, as a statement of the catalog's own: refused whole, the map
 // unchanged, when the group does not exist (-204), when the map is not 4096
@@ -37,6 +45,8 @@ int execute(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::s
 // group and why).
 int setMap(catalog::Catalog& catalog, const std::string& authid, const std::string& group,
            const std::vector<uint16_t>& map, sqlca& ca);
+
+inline constexpr int32_t kSqlSystemError = -901;
 
 // A refusal: the statement's SQL code and tokens, or a reason code of the
 // engine that failed under it.
@@ -61,8 +71,17 @@ struct Unit {
     std::vector<std::function<int()>> afterPublish = {};
     sqle_agent_privatecb* agent = nullptr;  // whose unit: its row changes and locks
     bool logged = false;                    // the unit is on the log: objects get DDL records
+    // The ids the statement gives its objects, in order: on the catalog
+    // node of a database over several nodes they are recorded with it; a
+    // node that applies it takes them from the record (replay).
+    std::vector<int64_t> ids = {};
+    size_t nextId = 0;
+    bool replay = false;
 
     const catalog::Snapshot& snap() const { return *snapshot; }
+    // The id of the statement's next object: `computed`, or on replay the
+    // catalog node's (refused when the record holds no more).
+    int64_t assign(int64_t computed);
     std::string schemaOf(const sqlfront::ObjectName& name) const { return name.schema.empty() ? authid : name.schema; }
     // A row of the catalog table with the values by column name.
     catalog::Row row(catalog::CatalogTableId table,
@@ -110,5 +129,36 @@ void requireGroup(Unit& u, const std::string& name);
 // else the first column of a key type; empty only in a group of one node.
 std::vector<std::string> partitioningKeyOf(Unit& u, const sqlfront::CreateTable& s,
                                            const catalog::TableSpaceInfo& space);
+
+// DDL of a database over several nodes (ddlnodes.cpp). The catalog node
+// runs a statement, records it in SYSCAT.PARTDDL with its sequence number
+// and ids in the same unit, and after the commit tells every node, which
+// fetches what it has not applied and applies it in its own unit with the
+// same ids; a statement given on another node is forwarded to the catalog
+// node. Whether the snapshot's database spans several nodes of a
+// partitioned instance.
+bool spansNodes(const catalog::Snapshot& snapshot);
+// Whether this thread serves the instance's catalog node.
+bool onCatalogNode();
+// A database's alias without its blanks.
+std::string aliasOf(const sqle_dbcb& db);
+// The statement on a node that is not the catalog node: run there, then
+// applied here. Answers its SQL code (-1229 when the catalog node cannot be
+// reached).
+int forwardToCatalogNode(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid,
+                         std::string_view text, sqlca& ca);
+// On the catalog node: records the statement of the unit (its text and ids)
+// and has every node told after the commit (`alias`: the database's).
+void recordForNodes(Unit& u, std::string_view text, const std::string& alias);
+// Applies on this node what the catalog node recorded after the last
+// sequence applied here: 0, or the code of the first failure (what was
+// applied before it stays).
+int catchUp(catalog::Catalog& catalog, const std::string& alias);
+// Runs a recorded statement with the recorded ids and records it as
+// applied, in one unit of the catalog's own.
+int applyRecorded(catalog::Catalog& catalog, int64_t sequence, const std::string& authid, const std::string& text,
+                  const std::vector<int64_t>& ids, sqlca& ca);
+// The transport's entries of the DDL between nodes (partrequests.def).
+void registerNodeRequests();
 
 }  // namespace kvt::ddl

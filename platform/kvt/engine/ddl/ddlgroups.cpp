@@ -56,7 +56,7 @@ void createPartitionGroup(Unit& u, const CreatePartitionGroup& s) {
     if (s.name.size() > 18) refuse(KVT_PARSE_NAME_TOO_LONG, {s.name});
     if (u.snap().group(s.name)) refuse(KVT_STORE_EXISTS, {s.name, "DATABASE PARTITION GROUP"});
     const std::vector<uint16_t> nodes = groupNodes(s.partitions);
-    catalog::GroupRows rows{s.name, u.authid, catalog::now(), freeMapId(u), nodes, catalog::defaultMap(nodes)};
+    catalog::GroupRows rows{s.name, u.authid, catalog::now(), u.assign(freeMapId(u)), nodes, catalog::defaultMap(nodes)};
     catalog::insertGroupRows(rows, [&](Id id, const catalog::Row& r) {
         u.insert(id, r);
         return 0;

@@ -74,7 +74,7 @@ void createIndex(Unit& u, const CreateIndex& s) {
     FixedTable fixed(u, *t);
     // An index dropped in this unit keeps its pages until the commit: its
     // id is still taken in the index object.
-    id = index::unusedIndexId(*fixed.tcb, id);
+    id = uint16_t(u.assign(index::unusedIndexId(*fixed.tcb, id)));
     def.indexId = id;
     def.flags = s.unique ? SQLD_IDEF_UNIQUE : 0;
     const int rc = index::buildIndex(u.catalog.agent(), *fixed.tcb, def, s.percentFree.value_or(-1),

@@ -36,8 +36,13 @@ void containersOf(Unit& u, const CreateTableSpace& s, SQLB_POOL_DEF& def) {
         refuse(KVT_STORE_NOT_SUPPORTED, {"ON DBPARTITIONNUMS"});
     const std::vector<Container>& containers = s.groups[0].containers;
     if (containers.size() > SQLB_MAX_CONTAINERS) refuse(KVT_STORE_NOT_SUPPORTED, {"USING"});
+    const bool everyNode = spansNodes(u.snap());
     for (const Container& c : containers) {
         if (c.kind == ContainerKind::Device) refuse(KVT_STORE_NOT_SUPPORTED, {"DEVICE"});
+        // Every node makes the table space: one path outside the database
+        // folder would be one container for all the nodes of this host.
+        if (everyNode && !c.name.empty() && (c.name[0] == '/' || c.name[0] == '\\'))
+            refuse(KVT_STORE_NOT_SUPPORTED, {"USING an absolute path in a database over several nodes"});
         const std::optional<std::string> path = inst::containerPath(u.catalog.folder(), c.name, geteuid());
         if (!path || path->size() >= sizeof def.containers[0].path) refuse(KVT_STORE_BAD_PATH, {c.name});
         SQLB_CONTAINER_DEF& d = def.containers[def.containerCount++];
@@ -79,7 +84,7 @@ void createTableSpace(Unit& u, const CreateTableSpace& s) {
     def.prefetchSize = s.prefetchSize ? uint32_t(pagesOf(*s.prefetchSize, def.pageSize)) : def.extentSize;
     containersOf(u, s, def);
     // The id chosen here, so that the pool's record can precede it.
-    def.poolId = freePoolId(u);
+    def.poolId = uint16_t(u.assign(freePoolId(u)));
     logObject(u, txn::DdlAction::MadePool, def.poolId);
     uint16_t id = 0;
     check(kvtStorageCreatePool(u.catalog.globals(), &def, &id));
@@ -141,6 +146,11 @@ void createBufferPool(Unit& u, const CreateBufferPool& s) {
     uint16_t id = 0;
     check(kvtStorageCreateBufferPool(u.catalog.globals(), s.name.c_str(), pageSize, int32_t(s.size), &id));
     if (id != next) logObject(u, txn::DdlAction::MadeBufferPool, id);
+    if (u.assign(id) != id) {
+        // A node whose buffer pools are not the catalog node's applies nothing.
+        kvtStorageDropBufferPool(u.catalog.globals(), id);
+        refuse(kSqlSystemError, {"a buffer pool id is not the catalog node's"});
+    }
     KVT_KILLPOINT("ddl.objects");
     u.insert(Id::CATALOG_BUFFERPOOLS, u.row(Id::CATALOG_BUFFERPOOLS, {{"BPNAME", s.name},
                                                                      {"BUFFERPOOLID", int64_t{id}},

@@ -152,7 +152,7 @@ void recordColumns(Unit& u, const std::string& schema, const std::string& name, 
                      u.row(Id::CATALOG_SEQUENCES, {{"SEQSCHEMA", schema},
                                                    {"SEQNAME", "SQL" + name + "_" + c.name},
                                                    {"DEFINER", u.authid},
-                                                   {"SEQID", nextSequenceId(u)},
+                                                   {"SEQID", u.assign(nextSequenceId(u))},
                                                    {"SEQTYPE", std::string("I")},
                                                    {"START", o.startWith.value_or("1")},
                                                    {"INCREMENT", o.incrementBy.value_or("1")},
@@ -223,7 +223,7 @@ void createTable(Unit& u, const CreateTable& s) {
         if (!other->empty() && !u.snap().tableSpace(*other)) refuse(KVT_STORE_NOT_FOUND, {*other, "TABLESPACE"});
     const std::vector<std::string> key = partitioningKeyOf(u, s, space);
     info.poolId = space.id;
-    info.tableId = freeTableId(u, space.id);
+    info.tableId = uint16_t(u.assign(freeTableId(u, space.id)));
     info.valueCompression = s.options.valueCompression;
     kvt::lob::describeColumnLists(info);
     SQLD_TCB tcb{};

@@ -7,15 +7,19 @@
 #include <limits>
 #include <string>
 
+#include "rowplace.h"
 #include "sqllobs.h"
 #include "sqlp.h"
 #include "sqlr.h"
 #include "rows.h"
+#include "sqlzkrcb.h"
 #include "tableindexes.h"
 
 namespace kvt::sql {
 
 namespace {
+
+constexpr int32_t kSqlForeignRow = -901;
 
 PageTable& tableOf(sqlite3_vtab* v) { return *reinterpret_cast<PageTable*>(v); }
 
@@ -412,6 +416,27 @@ int valuesOf(PageTable& t, int argc, sqlite3_value** argv, bool update, std::vec
     return SQLITE_OK;
 }
 
+// A row that hashes to another node of a partitioned table is that node's:
+// the bridge writes this node's part only (-901 naming the node).
+int refuseForeignRow(PageTable& t, const std::vector<SQLD_VALUE>& values) {
+    if (!t.placementKnown) {
+        const kvt::catalog::TableInfo* info = t.session->snapshot()->table(t.poolId, t.tableId);
+        t.placement = info ? kvt::part::RowPlacement::of(*t.session->snapshot(), *info) : nullptr;
+        t.placementKnown = true;
+    }
+    if (!t.placement) return SQLITE_OK;
+    const int node = t.placement->nodeOf(t.session->agent(), values);
+    const int own = sqlz_krcbp ? sqlz_krcbp->nodeNumber : 0;
+    if (node == own) return SQLITE_OK;
+    const std::string why = node < 0 ? std::string("a partitioning key value is no key")
+                                     : "the row belongs to node " + std::to_string(node) + ", not to node " +
+                                           std::to_string(own) + "; rows reach a partitioned table by the load";
+    t.session->noteError({0, kSqlForeignRow, {why}});
+    sqlite3_free(t.base.zErrMsg);
+    t.base.zErrMsg = sqlite3_mprintf("%s", why.c_str());
+    return SQLITE_ERROR;
+}
+
 int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
     PageTable& t = tableOf(v);
     sqle_agent_privatecb* agent = t.session->agent();
@@ -439,6 +464,8 @@ int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowi
     std::vector<SQLD_VALUE>& values = t.scratch.values;
     if (int rc = valuesOf(t, argc, argv, !insert, held, values)) return rc;
     if (int rc = generateColumns(t, insert, old, held, values)) return refuse(t, rc);
+    if (insert)
+        if (int rc = refuseForeignRow(t, values)) return rc;
     std::vector<SQLD_VALUE*>& p = t.scratch.pointers;
     p.clear();
     for (SQLD_VALUE& d : values) p.push_back(&d);

@@ -13,6 +13,10 @@
 #include "sqli.h"
 #include "sqlvalues.h"
 
+namespace kvt::part {
+class RowPlacement;
+}
+
 namespace kvt::sql {
 
 // One virtual table: the table's fixed descriptor for the session's agent.
@@ -27,6 +31,10 @@ struct PageTable {
     bool identityAlways = false; // GENERATED ALWAYS: a value given is replaced
     int32_t sequence = 0;        // its sequence
     int64_t rows = 0;            // the estimate the plans are costed by
+    // Where its rows live in a database over several nodes (null: here),
+    // found at the first insert.
+    std::shared_ptr<const kvt::part::RowPlacement> placement;
+    bool placementKnown = false;
     // A changed row's values, kept from row to row (no allocations per row).
     struct {
         std::vector<EngineValue> held;

@@ -18,6 +18,7 @@
 #include "mapfile.h"
 #include "mapfilecheck.h"
 #include "programrun.h"
+#include "sqlk.h"
 #include "sqlr.h"
 #include "sqlzkrcb.h"
 #include "targetpaths.h"
@@ -125,6 +126,51 @@ TEST_F(KvtMultiNodePartGroups, ADatabaseHasTheCatalogNodesGroupAndTheGroupsOfEve
         EXPECT_EQ(keyOf("APP", "CAT"), std::vector<std::string>{"A"});
         restart();
     }
+}
+
+// The load gets the key's columns in key order as 188-byte descriptors with
+// the types and length words that the hash takes.
+TEST_F(KvtMultiNodePartGroups, TheLoadGetsTheKeyColumnsWithTheirCanonicalTypes) {
+    ok("CREATE TABLE APP.K (A INTEGER NOT NULL, B VARCHAR(10) NOT NULL WITH DEFAULT 'x', C DECIMAL(7, 2), "
+       "D GRAPHIC(3)) PARTITIONING KEY (C, B, D)");
+    const sqlr_name t = name("K"), s = name("APP");
+    sqlca ca{};
+    sqlrg_pd* pd = nullptr;
+    int32_t length = 0, pool = 0, object = 0;
+    char kind = 0, kind2 = 0;
+    ASSERT_EQ(sqlrLoadGetTableInfo(agent(0), &t, &s, 9, 3, &pd, &length, &pool, &object, &kind, &kind2, &ca), 0);
+    sqluGenColInfoRef columns[3] = {};
+    uint16_t count = 0;
+    EXPECT_EQ(sqlrLoadGetPartKeyColumns(agent(0), &t, &s, pd, columns, 2, &count, &ca), SQLO_AREA_TOO_SMALL);
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(sqlrLoadGetPartKeyColumns(agent(0), &t, &s, pd, columns, 3, &count, &ca), 0);
+    const struct {
+        const char* name;
+        int32_t column, type, length, scale;
+        uint32_t absent, nullBits;
+    } expected[] = {{"C", 2, SQLV_TYPE_DECIMAL, 7, 2, 0, 0xC},
+                    {"B", 1, SQLV_TYPE_VARCHAR, 10, 0, 1, 0},
+                    {"D", 3, SQLV_TYPE_GRAPHIC, 3, 0, 0, 0xC}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const sqluGenColInfoRef& c = columns[i];
+        EXPECT_STREQ(c.name, expected[i].name);
+        EXPECT_EQ(c.columnIndex, expected[i].column);
+        EXPECT_EQ(c.type, expected[i].type);
+        EXPECT_EQ(c.maxLength, expected[i].length);
+        EXPECT_EQ(c.scale, expected[i].scale);
+        EXPECT_EQ(c.mayBeAbsent, expected[i].absent);
+        EXPECT_EQ(uint32_t(c.position) & 0xC, expected[i].nullBits);
+        int32_t place[2] = {};
+        std::memcpy(place, reinterpret_cast<const uint8_t*>(&c) + 40, sizeof place);
+        EXPECT_EQ(place[0], expected[i].column);
+        EXPECT_EQ(place[1], expected[i].column);
+        // What the hash takes of it.
+        const uint16_t word = c.type == SQLV_TYPE_DECIMAL ? uint16_t(c.maxLength | c.scale << 8) : uint16_t(c.maxLength);
+        uint16_t canonical = 0, canonicalLength = 0;
+        EXPECT_EQ(sqlkbcan(uint16_t(c.type), word, &canonical, &canonicalLength), 0);
+    }
+    sqlrLoadFreeTableInfo(pd);
 }
 
 TEST_F(KvtMultiNodePartGroups, AGroupOfSomeNodesPlacesItsTablesOnThemByItsKey) {

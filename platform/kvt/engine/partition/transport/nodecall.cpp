@@ -43,28 +43,37 @@ struct OwnBlock {
     }
 };
 
-std::vector<uint8_t> headerOf(sqle_agent_privatecb* agent, uint32_t code) {
+// A call belongs to no application: its id words name the request alone,
+// so that the node's block of it is its own.
+std::vector<uint8_t> headerOf(uint32_t code) {
     std::vector<uint8_t> h(SQLKD_REQUEST_HEADER_SIZE);
     std::memcpy(h.data(), &code, 4);
-    (void)sqleBuildBDSUniqueId(agent, h.data() + 4);
-    // The application's words name it for interrupts on the node.
-    if (agent && agent->application)
-        std::memcpy(h.data() + SQLKD_APPLICATION_ID_OFFSET, reinterpret_cast<const uint8_t*>(agent->application) + 24,
-                    SQLKD_APPLICATION_ID_SIZE);
+    (void)sqleBuildBDSUniqueId(nullptr, h.data() + 4);
+    std::memcpy(h.data() + SQLKD_APPLICATION_ID_OFFSET, h.data() + 4, SQLKD_APPLICATION_ID_SIZE);
     return h;
+}
+
+// The end of the peer's current message: SQLKD_NO_MORE_DATA when nothing
+// of it is left (0 when it holds more than announced).
+int endOfMessage(sqlkdRqstRplyFmt& f) {
+    uint8_t more = 0;
+    Elements one({{1, &more}});
+    f.data = one.array();
+    return sqlkdReceiveData(&f);
 }
 
 }  // namespace
 
-extern "C" KVT_EXPORT int kvtPartCall(sqle_agent_privatecb* agent, int node, uint32_t code, const void* request,
+extern "C" KVT_EXPORT int kvtPartCall(const char* database, int node, uint32_t code, const void* request,
                                       uint32_t length, sqlca* ca, void* answer, uint32_t room,
                                       uint32_t* answerLength) {
     if (!ca || (!request && length) || (!answer && room) || node < 0 || node >= SQLK_NODES) return SQLO_CALL_FAILED;
     *ca = sqlca{};
     if (answerLength) *answerLength = 0;
     OwnBlock own;
-    if (const int rc = sqlkdini(&own.block, nullptr, agent)) return failed(rc, ca);
-    std::vector<uint8_t> header = headerOf(agent, code);
+    if (const int rc = sqlkdini(&own.block, nullptr, nullptr)) return failed(rc, ca);
+    if (database) blockOf(own.block)->database = database;
+    std::vector<uint8_t> header = headerOf(code);
     Elements out({{4, &length}, {length, const_cast<void*>(request)}});
     sqlkdRqstRplyFmt f{};
     f.targetKind = SQLKD_TARGET_NODE;
@@ -73,7 +82,7 @@ extern "C" KVT_EXPORT int kvtPartCall(sqle_agent_privatecb* agent, int node, uin
     f.transport = own.block;
     f.header = header.data();
     f.data = out.array();
-    if (const int rc = sqlkdDispatchRequest(&f, agent ? agent->application : nullptr)) return failed(rc, ca);
+    if (const int rc = sqlkdDispatchRequest(&f, nullptr)) return failed(rc, ca);
     uint8_t reply[SQLKD_REPLY_HEADER_SIZE] = {};
     uint32_t whole = 0;
     Elements first({{4, &whole}});
@@ -90,7 +99,14 @@ extern "C" KVT_EXPORT int kvtPartCall(sqle_agent_privatecb* agent, int node, uin
         if (rc && rc != SQLKD_NO_MORE_DATA) return failed(rc, ca);
         if (rc == SQLKD_NO_MORE_DATA) return failed(SQLKD_NODE_FAILURE, ca);  // the node announced more than it sent
     }
-    (void)sqlkdCompleteReceive(own.block);
+    if (taken < whole) (void)sqlkdCompleteReceive(own.block);
+    else if (endOfMessage(f) != SQLKD_NO_MORE_DATA) return failed(SQLKD_NODE_FAILURE, ca);  // it sent more
+    // The node ends the conversation once its entry returned: waiting for
+    // that leaves no frame of it to a closed socket.
+    uint8_t ignored = 0;
+    Elements close({{1, &ignored}});
+    f.data = close.array();
+    (void)sqlkdConvReceiveMessage(&f);
     return 0;
 }
 
@@ -105,10 +121,14 @@ extern "C" KVT_EXPORT int kvtPartReceiveCall(void* transport, void* request, uin
     // The length is checked before a byte of the body is taken.
     if (whole > room) return SQLO_CALL_FAILED;
     *length = whole;
-    if (whole == 0) return 0;
-    Elements body({{whole, request}});
-    f.data = body.array();
-    return sqlkdReceiveData(&f);
+    if (whole) {
+        Elements body({{whole, request}});
+        f.data = body.array();
+        if (const int rc = sqlkdReceiveData(&f)) return rc == SQLKD_NO_MORE_DATA ? SQLO_CALL_FAILED : rc;
+    }
+    // The requester's message is taken to its end before the node answers,
+    // so that nothing it still sends meets a closed socket.
+    return endOfMessage(f) == SQLKD_NO_MORE_DATA ? 0 : SQLO_CALL_FAILED;
 }
 
 extern "C" KVT_EXPORT int kvtPartAnswerCall(void* transport, const sqlca* ca, const void* answer, uint32_t length) {

@@ -40,6 +40,7 @@ struct Block {
     std::string instance;
     int ownNode = 0;
     sqle_agent_privatecb* agent = nullptr;
+    std::string database;                 // the database a request names without an agent (kvtPartCall)
     sqle_appcb* application = nullptr;    // the master application block (requester)
     std::map<int, std::unique_ptr<Conversation>> conversations;  // by the peer's node
     int partner = -1;                     // whom the next receive and conversation send talk to

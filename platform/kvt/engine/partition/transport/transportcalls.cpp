@@ -43,7 +43,7 @@ std::vector<int> targetsOf(const sqlkdRqstRplyFmt& f) {
 }
 
 std::string databaseOf(const Block& b) {
-    if (!b.agent || !b.agent->database) return {};
+    if (!b.agent || !b.agent->database) return b.database;
     std::string name(b.agent->database->alias, strnlen(b.agent->database->alias, sizeof b.agent->database->alias));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;

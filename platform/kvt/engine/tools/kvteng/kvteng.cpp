@@ -37,6 +37,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,15 +57,31 @@ namespace {
 
 constexpr int kUsage = 1, kFailure = 2;
 
+// The same database's folder on node `node` (…/NODE<node>/DB<n>), for a
+// folder …/NODE<m>/DB<n>; none for another folder or node text.
+std::optional<std::string> folderOnNode(const std::string& folder, const std::string& node) {
+    char* end = nullptr;
+    const long n = std::strtol(node.c_str(), &end, 10);
+    if (node.empty() || *end || n < 0 || n > 999) return std::nullopt;
+    const std::filesystem::path path(folder);
+    const std::string parent = path.parent_path().filename().string();
+    if (parent.size() != 8 || parent.compare(0, 4, "NODE") != 0 ||
+        !std::all_of(parent.begin() + 4, parent.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    char name[16];
+    std::snprintf(name, sizeof name, "NODE%04ld", n);
+    return (path.parent_path().parent_path() / name / path.filename()).string();
+}
+
 int usage() {
     std::fputs(
         "Usage: kvteng create <folder>\n"
         "       kvteng ddl <db> <file|->\n"
         "       kvteng sql <db> [-f file] [--continue] [--counters]\n"
         "       kvteng load-rows <db> <schema.table> <csv>\n"
-        "       kvteng dump <db> <schema.table> --canonical-csv\n"
+        "       kvteng dump <db> <schema.table> --canonical-csv [--node n]\n"
         "       kvteng runstats <db> <schema.table>\n"
-        "       kvteng check <db>\n"
+        "       kvteng check <db> [--node n]\n"
         "       kvteng check-index <db> <schema.table> [index]\n"
         "       kvteng pools <db> [--backup]\n"
         "       kvteng touch <db> <schema.table> <n> [--seed s]\n"
@@ -649,12 +666,19 @@ int grant(const std::string& folder, const std::string& user, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> a(argv, argv + argc);
+    std::vector<std::string> a(argv, argv + argc);
     if (a.size() < 3) return usage();
     const std::string& command = a[1];
     // The database's folder as an absolute path: container paths are taken under it.
     std::error_code ec;
-    const std::string folder = std::filesystem::absolute(a[2], ec).lexically_normal().string();
+    std::string folder = std::filesystem::absolute(a[2], ec).lexically_normal().string();
+    // --node n: one node's part of a database over several nodes, offline.
+    if ((command == "check" || command == "dump") && a.size() >= 5 && a[a.size() - 2] == "--node") {
+        const std::optional<std::string> there = folderOnNode(folder, a.back());
+        if (!there) return failed("--node takes a node number 0 to 999 and a database folder .../NODE<m>/DB<n>");
+        folder = *there;
+        a.resize(a.size() - 2);
+    }
     if (command == "create") return a.size() == 3 ? create(folder) : usage();
     if (!std::filesystem::exists(std::filesystem::path(folder) / "pools.tbl"))
         return failed("no database in " + folder);

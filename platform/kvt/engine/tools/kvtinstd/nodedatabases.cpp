@@ -91,6 +91,13 @@ int32_t NodeDatabases::open(const std::string& folder, const std::string& alias,
                             &rc, sizeof rc, SQLT_LEVEL_ERROR);
             return sqlcodeOfReason(rc);
         }
+        // A node of a database over several nodes applies the DDL it
+        // missed before it serves the database; a catalog node that cannot
+        // be reached leaves that to the next open (the node serves what it has).
+        if (const int rc = kvtCatalogCatchUp(&made->db))
+            sqlt_logerr_str(kComponent, kDatabasesFunction, 3,
+                            ("Database " + alias + " opened without the catalog node's latest DDL").c_str(), &rc,
+                            sizeof rc, SQLT_LEVEL_WARNING);
         slot = std::move(made);
     }
     // A database a failed undo marked bad is refused until a restart succeeds.
