@@ -55,9 +55,10 @@ int fetchOneRow(CatalogQuery& q, const char* const (&codes)[4], const std::strin
     return kOk;
 }
 
+// A fixed-width value without the blanks that pad it to its width.
 template <size_t N, class Fetched>
 bool storeText(char (&field)[N], const Fetched& value) {
-    return !value.wasCut() && storeField(field, value.view());
+    return !value.wasCut() && storeField(field, withoutTrailingBlanks(value.view()));
 }
 
 int readHostSpace(const KeyLayout& l, const char* tableSpace, const char* database, TableSpaceInfo& info,
