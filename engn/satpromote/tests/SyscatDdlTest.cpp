@@ -2,7 +2,11 @@
 // both stores (label controldb): the script of its tables and views, each
 // object and table space written once per promotion, and the script run
 // into a fresh database whose catalog then matches the source's.
+#include <filesystem>
+#include <sstream>
+
 #include "ObjectDdlTesting.h"
+#include "sqle.h"
 #include "sqllexcheck.h"
 
 namespace {
@@ -50,6 +54,64 @@ TEST_F(SyscatDdl, WritesEachTableAndTableSpaceOnce) {
     // The processed-object list: each object once, with its table space.
     ASSERT_NE(m_processed, nullptr);
     EXPECT_EQ(m_processed->count, 4);
+}
+
+// The statements of a script: each up to a line that ends in ";".
+std::vector<std::string> statementsOf(const std::string& script) {
+    std::vector<std::string> out;
+    std::string statement;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() && statement.empty()) continue;
+        statement += (statement.empty() ? "" : "\n") + line;
+        if (!line.empty() && line.back() == ';') {
+            statement.pop_back();
+            out.push_back(statement);
+            statement.clear();
+        }
+    }
+    return out;
+}
+
+TEST_F(SyscatDdl, RecreatesTheTablesInAFreshDatabase) {
+    for (const char* table : {"CUSTOMERS", "ORDERS", "PRICES", "EASTORDERS"})
+        ASSERT_EQ(generate("SRCSRV", "SQL08015", "ADM", table), 0) << table << " " << code.view();
+    // The satellite: a new database of the store. Its containers go to a
+    // folder of its own; the index table space of ORDERS, which the
+    // statements of a table do not make, it has already.
+    std::string text = script();
+    const std::string source = m_servers->folder("SRCSRV"), satellite = m_servers->folder("SATDB");
+    std::filesystem::create_directories(satellite);
+    for (size_t at = text.find(source); at != std::string::npos; at = text.find(source, at + satellite.size()))
+        text.replace(at, source.size(), satellite);
+    sqlca created{};
+    sqlecrea("SATDB", "SATDB", nullptr, nullptr, nullptr, 0, nullptr, &created);
+    ASSERT_EQ(created.sqlcode, 0);
+    std::vector<std::string> statements = {"CREATE TABLESPACE TS_INDEX MANAGED BY SYSTEM USING ('" + satellite + "/ts_index')"};
+    for (const std::string& s : statementsOf(text)) statements.push_back(s);
+    runOn("SATDB", statements);
+    m_pair.reset();
+    const std::string tables = "TABSCHEMA = 'ADM' AND TABNAME IN ('CUSTOMERS', 'ORDERS', 'PRICES', 'EASTORDERS')";
+    const std::string queries[] = {
+        "SELECT TABNAME, TYPE, TBSPACE, INDEX_TBSPACE, LONG_TBSPACE, COLCOUNT, KEYCOLUMNS, DATACAPTURE FROM SYSCAT.TABLES "
+        "WHERE " + tables + " ORDER BY TABNAME",
+        "SELECT TABNAME, COLNAME, COLNO, TYPENAME, LENGTH, SCALE, \"DEFAULT\", NULLS, KEYSEQ, CODEPAGE FROM SYSCAT.COLUMNS "
+        "WHERE " + tables + " ORDER BY TABNAME, COLNO",
+        "SELECT INDSCHEMA, INDNAME, TABNAME, COLNAMES, UNIQUERULE FROM SYSCAT.INDEXES WHERE " + tables +
+            " AND UNIQUERULE <> 'P' ORDER BY INDNAME",
+        "SELECT TABNAME, COLNAMES FROM SYSCAT.INDEXES WHERE " + tables + " AND UNIQUERULE = 'P' ORDER BY TABNAME",
+        "SELECT TBSPACE, TBSPACETYPE, DATATYPE, EXTENTSIZE, PREFETCHSIZE, OVERHEAD, TRANSFERRATE, NGNAME FROM "
+        "SYSCAT.TABLESPACES WHERE TBSPACE = 'TS_DATA'",
+        "SELECT C.TYPE, C.TOTAL_PAGES FROM SYSCAT.CONTAINERS C, SYSCAT.TABLESPACES T WHERE C.TBSPACEID = T.TBSPACEID "
+        "AND T.TBSPACE = 'TS_DATA'",
+    };
+    for (const std::string& query : queries) {
+        const std::string rows = rowsOn("SRCSRV", query);
+        EXPECT_NE(rows, "") << query;
+        EXPECT_EQ(rowsOn("SATDB", query), rows) << query;
+    }
+    EXPECT_EQ(rowsOn("SATDB", "SELECT TABNAME, VOLATILE FROM SYSCAT.TABLES WHERE " + tables + " AND TYPE = 'T' ORDER BY TABNAME"),
+              "CUSTOMERS|C\nORDERS|C\nPRICES|C\n");
 }
 
 }  // namespace
