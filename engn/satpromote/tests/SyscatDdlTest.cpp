@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ObjectDdlTesting.h"
+#include "kvtfault.h"
 #include "sqle.h"
 #include "sqllexcheck.h"
 
@@ -54,6 +55,42 @@ TEST_F(SyscatDdl, WritesEachTableAndTableSpaceOnce) {
     // The processed-object list: each object once, with its table space.
     ASSERT_NE(m_processed, nullptr);
     EXPECT_EQ(m_processed->count, 4);
+}
+
+TEST_F(SyscatDdl, EndsWithTheCodeOfAFailedAllocationAndReleasesItsLists) {
+    // The first allocation is the table list.
+    start();
+    kvtFaultFailAllocation(1, nullptr, 0);
+    EXPECT_EQ(generate("SRCSRV", "SQL08015", "ADM", "ORDERS"), 600);
+    EXPECT_EQ(code.view(), "21ATBL");
+    EXPECT_EQ(script(), "");
+    kvtFaultReset();
+    // Every later allocation in turn: success, or a failure with a code;
+    // what was written is whole statements (asan sees any list left behind).
+    int failures = 0;
+    for (unsigned n = 2; n < 40; ++n) {
+        SCOPED_TRACE(n);
+        restart();
+        kvtFaultFailAllocation(n, nullptr, 0);
+        const int rc = generate("SRCSRV", "SQL08015", "ADM", "ORDERS");
+        kvtFaultReset();
+        if (rc != 0) {
+            ++failures;
+            EXPECT_NE(code.view(), "NO_ERR");
+        }
+        EXPECT_EQ(zqtest::sqlLexicalProblem(script()), "") << script();
+    }
+    EXPECT_GT(failures, 0);
+}
+
+TEST_F(SyscatDdl, RefusesAStatementLongerThanTheOutputText) {
+    std::string columns = "ID INTEGER NOT NULL";
+    for (int c = 0; c < 250; ++c) columns += ", COLUMN_WITH_A_LONG_NAME_" + std::to_string(c) + " VARCHAR(10)";
+    runOn("SRCSRV", {"CREATE TABLE ADM.WIDE (" + columns + ")"});
+    use("SRCSRV");
+    EXPECT_EQ(generate("SRCSRV", "SQL08015", "ADM", "WIDE"), 500);
+    EXPECT_EQ(code.view(), "21LO00");
+    EXPECT_EQ(occurrences(script(), "CREATE TABLE"), 0u);
 }
 
 // The statements of a script: each up to a line that ends in ";".
