@@ -286,6 +286,37 @@ TEST_F(CatalogReaders, ReadsTableSpaceRows) {
     EXPECT_EQ(code.view(), "FCT011");
 }
 
+TEST_F(CatalogReaders, MarksImplicitTableSpacesAndTrimsTheirNumbers) {
+    // Catalog-view rows of the test's own on a seeded catalog, where the
+    // definers and the numbers' texts are what the test makes them.
+    runOn("HOSTV4", {"CREATE TABLE SYSCAT.TABLESPACES (TBSPACE VARCHAR(18), DEFINER CHAR(30), DATATYPE CHAR(1), "
+                     "TBSPACEID INTEGER, NGNAME VARCHAR(18), TBSPACETYPE CHAR(1), EXTENTSIZE INTEGER, "
+                     "PREFETCHSIZE INTEGER, BUFFERPOOLID INTEGER, OVERHEAD VARCHAR(30), TRANSFERRATE VARCHAR(30))"});
+    const struct {
+        const char* definer;
+        char implicit;
+    } definers[] = {{"SYSJQZ", 'Y'}, {"SYSJQZADM", 'Y'}, {"SYSJQ", 'N'}, {"ADMSYSJQZ", 'N'}, {"sysjqz", 'N'}};
+    int id = 0;
+    for (const auto& d : definers) {
+        const std::string n = std::to_string(++id);
+        runOn("HOSTV4", {"INSERT INTO SYSCAT.TABLESPACES VALUES ('TS" + n + "', '" + d.definer + "', 'A', " + n +
+                         ", 'NG', 'D', 4, 8, 1, '  12.5 ', ' 0.9  ')"});
+    }
+    use("HOSTV4");
+    id = 0;
+    for (const auto& d : definers) {
+        SCOPED_TRACE(d.definer);
+        StepCode code;
+        sqlca ca = cleanSqlca();
+        TableSpaceInfo info{};
+        ASSERT_EQ(readTableSpaceInfo("SQL", ("TS" + std::to_string(++id)).c_str(), nullptr, info, code, ca), 0)
+            << code.view() << " " << ca.sqlcode;
+        EXPECT_EQ(info.implicit, d.implicit);
+        EXPECT_STREQ(info.overhead, "12.5");
+        EXPECT_STREQ(info.transferRate, "0.9");
+    }
+}
+
 TEST_F(CatalogReaders, ReadsWhereATableIsPlaced) {
     use("SRCSRV");
     StepCode code;

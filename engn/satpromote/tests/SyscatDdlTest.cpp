@@ -57,6 +57,31 @@ TEST_F(SyscatDdl, WritesEachTableAndTableSpaceOnce) {
     EXPECT_EQ(m_processed->count, 4);
 }
 
+TEST_F(SyscatDdl, DispatchesTheTableSpaceStatementByTag) {
+    const struct {
+        const char* tag;
+        const char* space;
+        int result;
+        const char* code;
+    } cases[] = {
+        {"SQL0201", "TS_DATA", 0, "NO_ERR"},   {"SQL0601", "TS_DATA", 0, "NO_ERR"},
+        {"SQL0701", "TS_DATA", 0, "NO_ERR"},   {"TXX0101", "TS_DATA", 0, "NO_ERR"},
+        {"SQL08015", "USERSPACE1", -1, "IMP_TS"}, {"SQL0502", "TS_DATA", 700, "PTS001"},
+        {"SQL0599", "TS_DATA", 700, "PTS001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        satpromote::PromoteScript out;
+        ASSERT_TRUE(out.create(8192));
+        satpromote::StepCode step;
+        sqlca sca = satpromote::cleanSqlca();
+        EXPECT_EQ(satpromote::ddl::generateTableSpaceDdl("SRCSRV", c.tag, "ADM", "ORDERS", c.space, nullptr, out, step, sca),
+                  c.result);
+        EXPECT_EQ(step.view(), c.code);
+        EXPECT_EQ(out.text().starts_with("CREATE TABLESPACE \"TS_DATA\""), c.result == 0) << out.text();
+    }
+}
+
 TEST_F(SyscatDdl, EndsWithTheCodeOfAFailedAllocationAndReleasesItsLists) {
     // The first allocation is the table list.
     start();
