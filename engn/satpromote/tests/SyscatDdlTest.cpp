@@ -40,7 +40,10 @@ TEST_F(SyscatDdl, WritesEachTableAndTableSpaceOnce) {
     const std::string text = script();
     EXPECT_EQ(zqtest::sqlLexicalProblem(text), "") << text;
     EXPECT_EQ(occurrences(text, "CREATE TABLESPACE \"TS_DATA\" IN NODEGROUP"), 1u) << text;
-    EXPECT_EQ(occurrences(text, "CREATE TABLESPACE"), 1u) << text;
+    // ORDERS's index table space too, before its CREATE TABLE, once.
+    EXPECT_EQ(occurrences(text, "CREATE TABLESPACE \"TS_INDEX\" IN NODEGROUP"), 1u) << text;
+    EXPECT_EQ(occurrences(text, "CREATE TABLESPACE"), 2u) << text;
+    EXPECT_LT(text.find("CREATE TABLESPACE \"TS_INDEX\""), text.find("CREATE TABLE \"ADM\".\"ORDERS\""));
     for (const char* table : {"CUSTOMERS", "ORDERS", "PRICES"}) {
         EXPECT_EQ(occurrences(text, std::string("\nCREATE TABLE \"ADM\".\"") + table + "\" ("), 1u) << table;
         EXPECT_EQ(occurrences(text, std::string("ALTER TABLE \"ADM\".\"") + table + "\" VOLATILE;"), 1u) << table;
@@ -52,9 +55,9 @@ TEST_F(SyscatDdl, WritesEachTableAndTableSpaceOnce) {
               std::string::npos) << text;
     EXPECT_NE(text.find("CREATE INDEX \"ADM\".\"XORD\" ON \"ADM\".\"ORDERS\" (\"CUSTOMER\" ASC,\"ID\" DESC);\n"),
               std::string::npos);
-    // The processed-object list: each object once, with its table space.
+    // The processed-object list: each object once, and the index table space.
     ASSERT_NE(m_processed, nullptr);
-    EXPECT_EQ(m_processed->count, 4);
+    EXPECT_EQ(m_processed->count, 5);
 }
 
 TEST_F(SyscatDdl, DispatchesTheTableSpaceStatementByTag) {
@@ -139,8 +142,7 @@ TEST_F(SyscatDdl, RecreatesTheTablesInAFreshDatabase) {
     for (const char* table : {"CUSTOMERS", "ORDERS", "PRICES", "EASTORDERS"})
         ASSERT_EQ(generate("SRCSRV", "SQL08015", "ADM", table), 0) << table << " " << code.view();
     // The satellite: a new database of the store. Its containers go to a
-    // folder of its own; the index table space of ORDERS, which the
-    // statements of a table do not make, it has already.
+    // folder of its own.
     std::string text = script();
     const std::string source = m_servers->folder("SRCSRV"), satellite = m_servers->folder("SATDB");
     std::filesystem::create_directories(satellite);
@@ -149,9 +151,7 @@ TEST_F(SyscatDdl, RecreatesTheTablesInAFreshDatabase) {
     sqlca created{};
     sqlecrea("SATDB", "SATDB", nullptr, nullptr, nullptr, 0, nullptr, &created);
     ASSERT_EQ(created.sqlcode, 0);
-    std::vector<std::string> statements = {"CREATE TABLESPACE TS_INDEX MANAGED BY SYSTEM USING ('" + satellite + "/ts_index')"};
-    for (const std::string& s : statementsOf(text)) statements.push_back(s);
-    runOn("SATDB", statements);
+    runOn("SATDB", statementsOf(text));
     m_pair.reset();
     const std::string tables = "TABSCHEMA = 'ADM' AND TABNAME IN ('CUSTOMERS', 'ORDERS', 'PRICES', 'EASTORDERS')";
     const std::string queries[] = {
@@ -163,9 +163,9 @@ TEST_F(SyscatDdl, RecreatesTheTablesInAFreshDatabase) {
             " AND UNIQUERULE <> 'P' ORDER BY INDNAME",
         "SELECT TABNAME, COLNAMES FROM SYSCAT.INDEXES WHERE " + tables + " AND UNIQUERULE = 'P' ORDER BY TABNAME",
         "SELECT TBSPACE, TBSPACETYPE, DATATYPE, EXTENTSIZE, PREFETCHSIZE, OVERHEAD, TRANSFERRATE, NGNAME FROM "
-        "SYSCAT.TABLESPACES WHERE TBSPACE = 'TS_DATA'",
-        "SELECT C.TYPE, C.TOTAL_PAGES FROM SYSCAT.CONTAINERS C, SYSCAT.TABLESPACES T WHERE C.TBSPACEID = T.TBSPACEID "
-        "AND T.TBSPACE = 'TS_DATA'",
+        "SYSCAT.TABLESPACES WHERE TBSPACE IN ('TS_DATA', 'TS_INDEX') ORDER BY TBSPACE",
+        "SELECT T.TBSPACE, C.TYPE, C.TOTAL_PAGES FROM SYSCAT.CONTAINERS C, SYSCAT.TABLESPACES T WHERE C.TBSPACEID = "
+        "T.TBSPACEID AND T.TBSPACE IN ('TS_DATA', 'TS_INDEX') ORDER BY T.TBSPACE",
     };
     for (const std::string& query : queries) {
         const std::string rows = rowsOn("SRCSRV", query);
