@@ -4,7 +4,8 @@
 // passed over whole, its own quotes included), parentheses balance outside
 // them and at every ";", every statement ends with ";", and no line is
 // longer than 1024 characters. Answers "" for a clean script, else what
-// is wrong and where.
+// is wrong and where. Without `markers`, "{{" is text like any other (for
+// statements built from catalog values alone).
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace zqtest {
 
-inline std::string sqlLexicalProblem(std::string_view script) {
+inline std::string sqlLexicalProblem(std::string_view script, bool markers = true) {
     constexpr size_t kLongestLine = 1024;
     enum class In { Text, Literal, Name } in = In::Text;
     int depth = 0;
@@ -28,7 +29,7 @@ inline std::string sqlLexicalProblem(std::string_view script) {
             continue;
         }
         if (in == In::Literal) {
-            if (c == '{' && script.substr(i, 2) == "{{") {
+            if (markers && c == '{' && script.substr(i, 2) == "{{") {
                 // A marker: to its matching "}}", markers inside it counted.
                 int markers = 0;
                 for (; i < script.size(); ++i) {

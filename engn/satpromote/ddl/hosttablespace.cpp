@@ -102,10 +102,11 @@ std::string hostCreateTableSpace(bool v4, const TableSpaceInfo& info, const std:
     std::string s = "CREATE TABLESPACE " + delimitedName(info.name) + " IN " + delimitedName(info.database);
     if (info.partitions > 0) {
         s += " NUMPARTS " + std::to_string(info.partitions) + " (";
-        for (const PartitionRow& p : rows) {
-            if (p.partition > 1) s += ",";
-            s += "PARTS " + std::to_string(p.partition) + storageClause(v4, info, p);
-        }
+        // "," between the clauses: by place, which is the partition number's
+        // order in a sound catalog, so that no other numbering runs two
+        // clauses together.
+        for (size_t i = 0; i < rows.size(); ++i)
+            s += (i > 0 ? ",PARTS " : "PARTS ") + std::to_string(rows[i].partition) + storageClause(v4, info, rows[i]);
         s += ")";
     } else if (!rows.empty()) {
         s += storageClause(v4, info, rows.front());

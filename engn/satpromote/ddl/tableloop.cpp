@@ -4,6 +4,8 @@
 // table space and its table, as the family's rules below say. A failing
 // step ends the loop with its result and step code; every list is
 // released on every path.
+#include <cstring>
+
 #include "ddltrace.h"
 #include "objectddl.h"
 
@@ -62,6 +64,22 @@ bool writesTableSpace(const LoopRules& rules, Outcome o) {
     return rules.hasTableSpaceStep && (o == Outcome::New || o == Outcome::OtherTableSpace);
 }
 
+// The index and long table spaces that a table of the product's own
+// servers names besides its own (INDEX IN, LONG IN) must be there before
+// its CREATE TABLE: each is written once, and recorded in the list as an
+// entry of type "S" named after it, which no table lookup matches.
+int writeOtherTableSpaces(DdlRequest& r, const TableEntry& t) {
+    for (const char* space : {t.indexTableSpace, t.longTableSpace}) {
+        if (!space[0] || strcmp(space, t.tableSpace) == 0) continue;
+        if (findProcessedObject(r.server, "", space, space, *r.processed) != kNotProcessed) continue;
+        (void)addProcessedObject(r.server, "", space, space, 'S', r.kind, r.processed, *r.code);
+        const int rc = generateTableSpaceDdl(r.server, r.tag, t.schema, t.tableName, space, nullptr, *r.script, *r.code,
+                                             *r.ca);
+        if (rc != kOk && rc != kWarning) return rc;
+    }
+    return kOk;
+}
+
 // One table entry: 0 to go on, -1 when its table space was written as a
 // warning (host V3 remembers it), or the failing step's result.
 int processEntry(const LoopRules& rules, DdlRequest& r, const TableEntry& t, bool& warned) {
@@ -91,6 +109,7 @@ int processEntry(const LoopRules& rules, DdlRequest& r, const TableEntry& t, boo
         }
     }
     if (t.type == 'V' || !writesObject(rules, o)) return rc;
+    if (rc == kOk && rules.syscat) rc = writeOtherTableSpaces(r, t);
     if (rc != kOk) return code.set(rules.tableSpaceFailed), kNoMemory;
     return rules.syscat ? writeSyscatTable(r, t) : writeHostTable(rules.flavour, r, t);
 }

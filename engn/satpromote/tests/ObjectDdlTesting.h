@@ -26,13 +26,23 @@ protected:
     }
     // One object's statements into the script: the result, its step code in `code`.
     int generate(const char* server, const char* tag, const char* schema, const char* table, int16_t kind = 3) {
+        start();
+        code.set("NO_ERR");
+        ca = satpromote::cleanSqlca();
+        return satpromote::generateObjectDdl(&m_processed, server, tag, schema, table, kind, &m_script, code, ca);
+    }
+    // A new promotion's list and script (kept while they are there).
+    void start() {
         if (!m_processed) m_processed = satpromote::newProcessedObjectList();
         if (!m_script.data) {
             EXPECT_TRUE(m_script.create(64 * 1024));
         }
-        code.set("NO_ERR");
-        ca = satpromote::cleanSqlca();
-        return satpromote::generateObjectDdl(&m_processed, server, tag, schema, table, kind, &m_script, code, ca);
+    }
+    void restart() {
+        satpromote::freeProcessedObjectList(m_processed);
+        m_processed = nullptr;
+        m_script.release();
+        start();
     }
     std::string script() const { return std::string(m_script.text()); }
     static size_t occurrences(const std::string& text, const std::string& part) {

@@ -111,6 +111,16 @@ TEST(ObjectDdlEntry, RefusesAMissingServerAndAnUnknownTagWithoutWriting) {
     }
 }
 
+TEST(ObjectDdlEntry, RefusesTheViewOfAMidrangeServerWithTheViewCode) {
+    PromoteScript script;
+    ASSERT_TRUE(script.create(1024));
+    StepCode code;
+    sqlca ca = cleanSqlca();
+    EXPECT_EQ(generateViewDdl(script, "WPJ05010", "WPJ", "ADMLIB", "V1", code, ca), 700);
+    EXPECT_EQ(code.view(), "VWFVIW ");  // seven characters, the last a blank
+    EXPECT_EQ(script.length, 0u);
+}
+
 TEST(ObjectDdlEntry, ChoosesThePatternOperator) {
     const struct {
         const char* value;

@@ -9,6 +9,7 @@
 // default text is kept whole. A value longer than its field is refused.
 #include "objectddl.h"
 #include "catalogquery.h"
+#include "ddltrace.h"
 #include "promocol.sqm.h"
 
 namespace satpromote::ddl {
@@ -115,6 +116,8 @@ int readRows(ColumnList& list, sqlca& ca, const std::string& family, const char*
 
 int readColumnDefinitions(const char* family, const char* /*tag*/, const char* qualifier, const char* schema,
                           const char* table, ColumnList** list, sqlca& out) {
+    PromoteTrace trace(kFnReadColumnDefinitions);
+    trace.data2(1, schema ? schema : "", table ? table : "");
     sqlca ca = cleanSqlca();
     ColumnList* read = newColumnList();
     const std::string f = family ? family : "";
@@ -126,7 +129,7 @@ int readColumnDefinitions(const char* family, const char* /*tag*/, const char* q
     out = ca;
     freeColumnList(*list);
     *list = read;
-    return rc;
+    return trace.result(rc);
 }
 
 }  // namespace satpromote::ddl

@@ -8,6 +8,7 @@
 // schema's table), and a value longer than its field is refused (400).
 #include "objectddl.h"
 #include "catalogquery.h"
+#include "ddltrace.h"
 #include "promoind.sqm.h"
 
 namespace satpromote::ddl {
@@ -163,7 +164,10 @@ int midrangeRows(IndexRead& read, const char* qualifier, const char* schema, con
 }  // namespace
 
 int readSyscatIndexes(const char* qualifier, const char* schema, const char* table, IndexList** list, sqlca& ca) {
-    return runReader(schema, table, list, ca, [&](IndexRead& r) { return syscatRows(r, qualifier, schema, table); });
+    PromoteTrace trace(kFnReadSyscatIndexes);
+    trace.data2(1, schema ? schema : "", table ? table : "");
+    return trace.result(
+        runReader(schema, table, list, ca, [&](IndexRead& r) { return syscatRows(r, qualifier, schema, table); }));
 }
 
 int readHostIndexes(const char* tag, const char* qualifier, const char* schema, const char* table, IndexList** list,
@@ -177,11 +181,13 @@ int readMidrangeIndexes(const char* qualifier, const char* schema, const char* t
 
 int readIndexDefinitions(const char* family, const char* tag, const char* qualifier, const char* schema,
                          const char* table, IndexList** list, sqlca& ca) {
+    PromoteTrace trace(kFnReadIndexDefinitions);
+    trace.data(1, family ? family : "");
     const std::string f = family ? family : "";
-    if (f == "WPJ") return readMidrangeIndexes(qualifier, schema, table, list, ca);
-    if (f == "HVQ") return readHostIndexes(tag, qualifier, schema, table, list, ca);
-    if (f == "SQL") return readSyscatIndexes(qualifier, schema, table, list, ca);
-    return kNothing;
+    if (f == "WPJ") return trace.result(readMidrangeIndexes(qualifier, schema, table, list, ca));
+    if (f == "HVQ") return trace.result(readHostIndexes(tag, qualifier, schema, table, list, ca));
+    if (f == "SQL") return trace.result(readSyscatIndexes(qualifier, schema, table, list, ca));
+    return trace.result(kNothing);
 }
 
 }  // namespace satpromote::ddl

@@ -26,6 +26,7 @@
 
 #include "objectddl.h"
 #include "catalogquery.h"
+#include "ddltrace.h"
 #include "promotbl.sqm.h"
 
 namespace satpromote::ddl {
@@ -167,6 +168,8 @@ int readRows(TableRead& read, const std::string& family, const char* qualifier, 
 
 int readTableDefinitions(const char* family, const char* /*tag*/, const char* qualifier, const char* schema,
                          const char* table, TableList** list, sqlca& ca) {
+    PromoteTrace trace(kFnReadTableDefinitions);
+    trace.data2(1, schema ? schema : "", table ? table : "");
     TableRead read;
     read.list = newTableList();
     int rc = kOk;
@@ -176,7 +179,7 @@ int readTableDefinitions(const char* family, const char* /*tag*/, const char* qu
     ca = read.ca;
     freeTableList(*list);
     *list = read.list;
-    return rc;
+    return trace.result(rc);
 }
 
 }  // namespace satpromote::ddl

@@ -10,6 +10,7 @@
 
 #include "objectddl.h"
 #include "catalogquery.h"
+#include "ddltrace.h"
 #include "promocat.sqm.h"
 
 namespace satpromote::ddl {
@@ -55,9 +56,10 @@ int fetchOneRow(CatalogQuery& q, const char* const (&codes)[4], const std::strin
     return kOk;
 }
 
+// A fixed-width value without the blanks that pad it to its width.
 template <size_t N, class Fetched>
 bool storeText(char (&field)[N], const Fetched& value) {
-    return !value.wasCut() && storeField(field, value.view());
+    return !value.wasCut() && storeField(field, withoutTrailingBlanks(value.view()));
 }
 
 int readHostSpace(const KeyLayout& l, const char* tableSpace, const char* database, TableSpaceInfo& info,
@@ -135,21 +137,28 @@ int readSyscatSpace(const KeyLayout& l, const char* tableSpace, TableSpaceInfo& 
 
 int readTableSpaceInfo(const char* key, const char* tableSpace, const char* database, TableSpaceInfo& info,
                        StepCode& code, sqlca& out) {
+    PromoteTrace trace(kFnReadTableSpaceInfo);
+    trace.data2(1, key ? key : "", tableSpace ? tableSpace : "");
     const KeyLayout* l = layoutOf(key);
-    if (!l) return kOk;
-    if (!tableSpace || strlen(tableSpace) >= sizeof info.name) return code.set(l->codes[0]), kBadInput;
+    if (!l) return trace.result(kOk);
+    if (!tableSpace || strlen(tableSpace) >= sizeof info.name) return code.set(l->codes[0]), trace.result(kBadInput);
     sqlca ca = cleanSqlca();
     const char* db = database ? database : "";
     const int rc = l->columnTail ? readHostSpace(*l, tableSpace, db, info, code, ca)
                                  : readSyscatSpace(*l, tableSpace, info, code, ca);
-    if (rc != kOk) out = ca;
-    return rc;
+    if (rc != kOk) {
+        out = ca;
+        trace.data(2, code.view());
+    }
+    return trace.result(rc);
 }
 
 int readTableTableSpace(const char* family, const char* creator, const char* table, TableEntry& entry, StepCode& code,
                         sqlca& out) {
+    PromoteTrace trace(kFnReadTableTableSpace);
+    trace.data2(1, creator ? creator : "", table ? table : "");
     char schema[kSchemaNameSize] = {}, name[kObjectNameSize] = {};
-    if (!creator || !table || strlen(creator) >= sizeof schema || strlen(table) >= sizeof name) return kBadInput;
+    if (!creator || !table || strlen(creator) >= sizeof schema || strlen(table) >= sizeof name) return trace.result(kBadInput);
     copyTrimmed(schema, creator, 0);
     copyTrimmed(name, table, 0);
     code.set("NO_ERR");
@@ -196,11 +205,12 @@ int readTableTableSpace(const char* family, const char* creator, const char* tab
     }
     if (rc != kOk) {
         out = ca;
-        return rc;
+        trace.data(2, code.view());
+        return trace.result(rc);
     }
     (void)storeField(entry.tableName, name);
     (void)storeField(entry.schema, schema);
-    return kOk;
+    return trace.result(kOk);
 }
 
 }  // namespace satpromote::ddl

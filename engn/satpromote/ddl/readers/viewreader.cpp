@@ -9,6 +9,7 @@
 
 #include "objectddl.h"
 #include "catalogquery.h"
+#include "ddltrace.h"
 #include "promotab.sqm.h"
 
 namespace satpromote::ddl {
@@ -91,6 +92,8 @@ int readRows(ViewTextList& list, sqlca& ca, bool longForm, const char* creator, 
 
 int readViewText(const char* family, const char* tag, const char* creator, const char* name, ViewTextList** list,
                  sqlca& out) {
+    PromoteTrace trace(kFnReadViewText);
+    trace.data2(1, creator ? creator : "", name ? name : "");
     sqlca ca = cleanSqlca();
     const std::string f = family ? family : "";
     const std::string version = tag && strlen(tag) >= 5 ? std::string(tag + 3, 2) : "";
@@ -106,7 +109,7 @@ int readViewText(const char* family, const char* tag, const char* creator, const
     if (rc != kOk && read) read->count = 0;
     freeViewTextList(*list);
     *list = read;
-    return rc;
+    return trace.result(rc);
 }
 
 }  // namespace satpromote::ddl
