@@ -63,7 +63,7 @@ Outcome quiesce(const char* tableText, int32_t mode) {
     SQLHDBC dbc = nullptr;
     std::optional<UtilityTarget> target;
     if (Outcome found = connectionTarget(dbc, target); found.failed()) return found;
-    if (target->store() != StoreKind::Page) return storeRefusal("sqluvqdp", target->store());
+    if (target->store() != StoreKind::Page) return storeRefusal("sqluvqdp_api", target->store());
     if (table.schema.empty()) table.schema = ownSchema();
     if (table.schema.size() > kSchemaWidth) return badParameter("table");
     UtilityConnection connection;
@@ -92,7 +92,7 @@ Outcome notOnThisStore(const char* call, bool pageStoreRefuses) {
 
 using namespace kvt::app;
 
-extern "C" KVT_EXPORT int sqluvqdp(const char* table, int32_t mode, void*, struct sqlca* ca) {
+extern "C" KVT_EXPORT int sqluvqdp_api(const char* table, int32_t mode, void*, struct sqlca* ca) {
     UtilityTrace trace(kTraceQuiesce, table, nullptr);
     return trace.result(report(ca, [&] { return quiesce(table, mode); }), ca);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kvtchannel.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "recordtext.h"
@@ -36,8 +37,10 @@ Outcome tablespaceBytes(const sqlu_tablespace_bkrst_list* list, std::vector<unsi
     count = 0;
     bytes.clear();
     if (!list) return Outcome();
-    if (list->num_entry < 0 || (list->num_entry > 0 && !list->tablespace)) return badParameter("tablespaces");
-    count = uint32_t(list->num_entry);
+    if (list->num_entry > 0 && !list->tablespace) return badParameter("tablespaces");
+    // The names travel in one frame with the rest of the request.
+    if (list->num_entry > KVT_CHANNEL_MAX_BODY / sizeof(sqlu_tablespace_entry)) return badParameter("tablespaces");
+    count = list->num_entry;
     for (uint32_t i = 0; i < count; ++i) {
         const char* name = list->tablespace[i].tablespace_entry;
         const size_t length = strnlen(name, SQLU_TABLESPACE_NAME_SIZE);

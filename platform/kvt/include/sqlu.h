@@ -220,7 +220,7 @@ struct sqlu_tablespace_entry {
     char tablespace_entry[SQLU_TABLESPACE_NAME_SIZE];
 };
 struct sqlu_tablespace_bkrst_list {
-    int32_t num_entry;
+    uint32_t num_entry;
     struct sqlu_tablespace_entry* tablespace;
 };
 
@@ -333,8 +333,11 @@ int sqluload_api(struct sqlu_media_list* source, struct sqlu_media_list* lobPath
 #define SQLU_QUIESCEMODE_RESET 9
 #define SQLU_QUIESCEMODE_RESET_OWNED 10
 // Quiesces the table spaces of `table` ("schema.table", or a table of the
-// user's schema) on the current connection's database.
-int sqluvqdp(const char* table, int32_t mode, void* reserved, struct sqlca* ca);
+// user's schema) on the current connection's database. The engine's own
+// quiesce routine, which the node runs, is libdatautil.so's sqluvqdp: the
+// interface's call has a name of its own, so that a process holding both
+// libraries never reaches one for the other.
+int sqluvqdp_api(const char* table, int32_t mode, void* reserved, struct sqlca* ca);
 
 // Reorganises `table` (index and table space may be null) on the current
 // connection's database.

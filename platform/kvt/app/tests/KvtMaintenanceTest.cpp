@@ -96,7 +96,7 @@ TEST_F(KvtMaintenance, SqlStoreRefusesWhatOnlyThePageStoreDoes) {
         {"sqluhops", [&](sqlca* ca) { return sqluhops("SAMPLE", nullptr, nullptr, &entries, &handle, 0, nullptr, ca); }},
         {"sqluhupd", [&](sqlca* ca) { return sqluhupd("SAMPLE", "S0", "/x", "D", "c", ca); }},
         {"sqluhprn", [&](sqlca* ca) { return sqluhprn("SAMPLE", "20990101000000", 1, ca); }},
-        {"sqluvqdp", [&](sqlca* ca) { return sqluvqdp("MAINT.T", SQLU_QUIESCEMODE_EXCLUSIVE, nullptr, ca); }},
+        {"sqluvqdp_api", [&](sqlca* ca) { return sqluvqdp_api("MAINT.T", SQLU_QUIESCEMODE_EXCLUSIVE, nullptr, ca); }},
         {"sqluload_api",
          [&](sqlca* ca) {
              return sqluload_api(&media, nullptr, nullptr, nullptr, "DEL", nullptr, nullptr, nullptr, 0, nullptr,
@@ -146,7 +146,7 @@ TEST_F(KvtMaintenance, RoutingAnswersForAliasesThatNameNoDatabaseHere) {
               -1);
     // The table utilities need a connection.
     ASSERT_TRUE(SQL_SUCCEEDED(m_cli.disconnect()));
-    EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqluvqdp("MAINT.T", 0, nullptr, ca); }), SQLU_RC_NO_CONNECTION);
+    EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqluvqdp_api("MAINT.T", 0, nullptr, ca); }), SQLU_RC_NO_CONNECTION);
 }
 
 TEST_F(KvtMaintenance, BadArgumentsAreRefusedBeforeAnythingRuns) {
@@ -169,7 +169,7 @@ TEST_F(KvtMaintenance, BadArgumentsAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqluroll_api(&in, nullptr, ca); }), SQLE_RC_PARAMETER_NOT_VALID);
     EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqluroll_api(nullptr, nullptr, ca); }), SQLE_RC_PARAMETER_NOT_VALID);
     for (const char* table : {"", "A.", ".B", "A.B.C", "A B", "\"unterminated"})
-        EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqluvqdp(table, 0, nullptr, ca); }), SQLE_RC_PARAMETER_NOT_VALID)
+        EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqluvqdp_api(table, 0, nullptr, ca); }), SQLE_RC_PARAMETER_NOT_VALID)
             << table;
     EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqluhgne(4711, nullptr, nullptr, ca); }),
               SQLE_RC_PARAMETER_NOT_VALID);
