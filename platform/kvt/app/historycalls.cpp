@@ -49,8 +49,6 @@ std::shared_ptr<Scan> scanOf(uint16_t handle) {
     return found == scans().open.end() ? nullptr : found->second;
 }
 
-uint16_t u16Of(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
-
 Outcome openScan(const char* alias, const char* timestamp, const char* objectName, uint16_t* numEntries,
                  uint16_t* handle, uint16_t kind) {
     if (!numEntries || !handle) return badParameter(!numEntries ? "numEntries" : "handle");
@@ -60,18 +58,15 @@ Outcome openScan(const char* alias, const char* timestamp, const char* objectNam
     auto scan = std::make_shared<Scan>();
     if (Outcome opened = scan->connection.open(target->current, target->alias, nullptr, nullptr); opened.failed())
         return opened;
-    RequestBlock request(SQLE_REQUEST_HISTORY_OPEN, 11);
+    RequestBlock request(SQLE_REQUEST_HISTORY_OPEN, kHistoryOpenTriplets);
     request.text(2, target->alias.c_str(), 8);
     request.text(4, timestamp, 14);
     request.text(5, objectName, 160);
-    request.output(6, 2, SQLE_KVTRA_U16_OUT);
-    request.output(7, 2, SQLE_KVTRA_U16_OUT);
     request.value16(8, kind);
-    request.output(10, 4, SQLE_KVTRA_U32_OUT);
+    historyOpenOutputs(request);
     Outcome outcome = scan->connection.run(request);
     if (outcome.failed()) return outcome;
-    scan->nodeHandle = u16Of(request.outputOf(7));
-    *numEntries = u16Of(request.outputOf(6));
+    readHistoryOpenAnswer(request, numEntries, &scan->nodeHandle);
     std::lock_guard<std::mutex> g(scans().mutex);
     Scans& all = scans();
     // A handle of this process that no open scan holds.
@@ -87,16 +82,14 @@ Outcome nextEntry(uint16_t handle, sqluhinfo* entry) {
     const std::shared_ptr<Scan> scan = scanOf(handle);
     if (!scan) return Outcome(kSqlBadHandle);
     const uint16_t capacity = std::min(entry->tablespaceCapacity, kMaxSlots);
-    const uint32_t length = SQLUH_INFO_SIZE + uint32_t(capacity) * SQLU_TABLESPACE_NAME_SIZE;
-    RequestBlock request(SQLE_REQUEST_HISTORY_NEXT, 6);
+    RequestBlock request(SQLE_REQUEST_HISTORY_NEXT, kHistoryNextTriplets);
     request.value16(4, scan->nodeHandle);
-    // The record goes in with its capacity, and comes back filled.
-    std::vector<unsigned char> in(length);
-    std::memcpy(in.data() + offsetof(sqluhinfo, tablespaceCapacity), &capacity, sizeof capacity);
-    request.inout(5, in.data(), in.size());
+    historyNextRecord(request, capacity);
     Outcome outcome = scan->connection.run(request);
     if (outcome.failed() || outcome.code == SQLE_RC_NO_MORE_ENTRIES || outcome.code == 100) return outcome;
-    if (Outcome bad = readHistoryEntry(request.outputOf(5), request.lengthOf(5), entry, capacity); bad.failed())
+    if (Outcome bad = readHistoryEntry(request.outputOf(kHistoryEntryTriplet), request.lengthOf(kHistoryEntryTriplet),
+                                       entry, capacity);
+        bad.failed())
         return bad;
     return outcome;
 }

@@ -24,7 +24,6 @@ namespace {
 
 constexpr size_t kMediaPath = sizeof(sqlu_media_entry::media_entry);
 constexpr size_t kLocation = sizeof(sqlu_location_entry::location_entry);
-constexpr uint32_t kTimestampRoom = 15, kAgentIdRoom = 33;
 // The node replies a roll-forward answer holds: an answer is one frame.
 constexpr uint32_t kMaxReplyRoom = 256;
 constexpr uint32_t kRollforwardVersion = 7;
@@ -112,7 +111,7 @@ Outcome backup(const BackupCall& call) {
     if (Outcome opened = pageTarget("sqlubkp", call.alias, call.user, call.password, target, connection);
         opened.failed())
         return opened;
-    RequestBlock request(SQLE_REQUEST_BACKUP, 23);
+    RequestBlock request(SQLE_REQUEST_BACKUP, kBackupTriplets);
     request.text(2, accessModeText(call.backupMode == SQLUB_ONLINE), 4);
     request.text(4, target->database.name.c_str(), 8);
     request.value32(7, call.callerAction);
@@ -124,17 +123,11 @@ Outcome backup(const BackupCall& call) {
     request.bytes(13, &mediaType, 1);
     request.value32(14, sessions);
     request.bytes(15, targets.data(), targets.size());
-    request.output(17, kTimestampRoom);
-    request.output(18, kAgentIdRoom);
-    request.output(19, 4, SQLE_KVTRA_U32_OUT);
+    backupOutputs(request);
     request.text(20, target->alias.c_str(), 8);
     request.value32(21, call.parallelism);
-    request.output(22, 4, SQLE_KVTRA_U32_OUT);
     Outcome outcome = connection.run(request);
-    if (outcome.failed()) return outcome;
-    copyTextOut(request.outputOf(17), kTimestampRoom, call.timestamp, SQLU_TIME_STAMP_SIZE);
-    copyTextOut(request.outputOf(18), kAgentIdRoom, call.applicationId, SQLU_APPLICATION_ID_SIZE);
-    if (call.backupSize) std::memcpy(call.backupSize, request.outputOf(22), sizeof *call.backupSize);
+    if (!outcome.failed()) readBackupAnswer(request, call.applicationId, call.timestamp, call.backupSize);
     return outcome;
 }
 
@@ -168,7 +161,7 @@ Outcome restore(const RestoreCall& call) {
         opened.failed())
         return opened;
     const std::optional<std::string> source = directoryName(call.sourceAlias);
-    RequestBlock request(SQLE_REQUEST_RESTORE, 34);
+    RequestBlock request(SQLE_REQUEST_RESTORE, kRestoreTriplets);
     request.value32(1, 3);  // the request's full form
     request.text(2, accessModeText(call.restoreMode == SQLUB_ONLINE), 4);
     request.text(4, target->alias.c_str(), 8);
@@ -179,8 +172,7 @@ Outcome restore(const RestoreCall& call) {
     request.value32(11, call.numBuffers);
     request.value32(12, call.restoreType);
     request.text(13, call.timestamp, 14);
-    request.output(14, kAgentIdRoom);
-    request.output(15, 4, SQLE_KVTRA_U32_INOUT);
+    restoreOutputs(request);
     if (spaceCount) {
         request.value32(17, spaceCount);
         request.bytes(18, spaces.data(), spaces.size());
@@ -188,7 +180,6 @@ Outcome restore(const RestoreCall& call) {
     request.bytes(19, &mediaType, 1);
     request.value32(20, sessions);
     request.bytes(21, sources.data(), sources.size());
-    request.output(23, 4, SQLE_KVTRA_U32_OUT);
     request.value32(24, call.rollforwardMode);
     request.text(25, target->alias.c_str(), 8);
     request.value32(26, call.parallelism);
@@ -196,8 +187,7 @@ Outcome restore(const RestoreCall& call) {
     request.text(31, call.reportFile, kLocation);
     request.value32(32, call.datalinkMode);
     Outcome outcome = connection.run(request);
-    if (outcome.failed()) return outcome;
-    copyTextOut(request.outputOf(14), kAgentIdRoom, call.applicationId, SQLU_APPLICATION_ID_SIZE);
+    if (!outcome.failed()) readRestoreAnswer(request, call.applicationId);
     return outcome;
 }
 
@@ -232,19 +222,17 @@ Outcome rollforward(sqlurf_input* in, sqlurf_output* out) {
         opened.failed())
         return opened;
     const uint32_t room = std::min<uint32_t>(in->numNodeInfo, kMaxReplyRoom);
-    RequestBlock request(SQLE_REQUEST_ROLLFORWARD, 28);
+    RequestBlock request(SQLE_REQUEST_ROLLFORWARD, kRollforwardTriplets);
     request.value32(1, kRollforwardVersion);
     request.text(2, in->connectMode ? "SQLS" : "SQLN", 4);
     request.text(4, target->alias.c_str(), 8);
-    for (uint16_t k = 8; k <= 11; ++k) request.output(k, 27);
+    rollforwardOutputs(request, room);
     request.value16(12, in->callerAction);
     request.text(13, in->overflowLogPath, 255);
     request.text(14, nullptr, 0);
     request.value16(15, in->allNodeFlag ? kNodeListAll : kNodeListGiven);
     request.bytes(16, bitmap.data(), bitmap.size());
     request.value16(17, uint16_t(room));
-    request.output(18, 4, SQLE_KVTRA_U32_OUT);
-    request.output(19, room * uint32_t(sizeof(sqlurf_info)));
     request.value32(20, spaceCount);
     request.bytes(21, spaces.data(), spaces.size());
     request.value16(22, spaceCount ? 1 : 0);
@@ -267,12 +255,8 @@ Outcome rollforward(sqlurf_input* in, sqlurf_output* out) {
     request.text(26, in->droppedTblId, 31);
     request.text(27, in->exportDir, 255);
     Outcome outcome = connection.run(request);
-    if (outcome.failed() || !out) return outcome;
-    copyTextOut(request.outputOf(8), 27, out->applicationId, 33);
-    if (Outcome bad = readNodeReplies(request.outputOf(18), request.outputOf(19), request.lengthOf(19),
-                                      std::min<uint32_t>(room, in->numNodeInfo), out->numReplies, out->nodeInfo);
-        bad.failed())
-        return bad;
+    if (outcome.failed()) return outcome;
+    if (Outcome bad = readRollforwardAnswer(request, in->numNodeInfo, out); bad.failed()) return bad;
     return outcome;
 }
 

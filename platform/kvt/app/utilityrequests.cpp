@@ -92,6 +92,79 @@ int RequestBlock::readAnswer(const unsigned char* answer, size_t length) {
     return kvt::agent::readAnswer(answer, length, *m_block);
 }
 
+namespace {
+
+constexpr uint32_t kTimestampRoom = 15, kAgentIdRoom = 33, kRollTextRoom = 27;
+constexpr uint16_t kBackupTimestamp = 17, kBackupAgentId = 18, kBackupStatus = 19, kBackupSize = 22;
+constexpr uint16_t kRestoreAgentId = 14, kRestoreFlags = 15, kRestoreStatus = 23;
+constexpr uint16_t kRollTexts = 8, kRollReplies = 18, kRollInfo = 19;
+constexpr uint16_t kHistoryEntries = 6, kHistoryHandle = 7, kHistoryLargest = 10;
+
+uint32_t u32Out(const RequestBlock& request, uint16_t index) {
+    return request.lengthOf(index) >= 4 ? u32At(request.outputOf(index)) : 0;
+}
+
+}  // namespace
+
+void backupOutputs(RequestBlock& request) {
+    request.output(kBackupTimestamp, kTimestampRoom);
+    request.output(kBackupAgentId, kAgentIdRoom);
+    request.output(kBackupStatus, 4, SQLE_KVTRA_U32_OUT);
+    request.output(kBackupSize, 4, SQLE_KVTRA_U32_OUT);
+}
+
+void readBackupAnswer(const RequestBlock& request, char* applicationId, char* timestamp, uint32_t* backupSize) {
+    copyTextOut(request.outputOf(kBackupTimestamp), request.lengthOf(kBackupTimestamp), timestamp,
+                SQLU_TIME_STAMP_SIZE);
+    copyTextOut(request.outputOf(kBackupAgentId), request.lengthOf(kBackupAgentId), applicationId,
+                SQLU_APPLICATION_ID_SIZE);
+    if (backupSize) *backupSize = u32Out(request, kBackupSize);
+}
+
+void restoreOutputs(RequestBlock& request) {
+    request.output(kRestoreAgentId, kAgentIdRoom);
+    request.output(kRestoreFlags, 4, SQLE_KVTRA_U32_INOUT);
+    request.output(kRestoreStatus, 4, SQLE_KVTRA_U32_OUT);
+}
+
+void readRestoreAnswer(const RequestBlock& request, char* applicationId) {
+    copyTextOut(request.outputOf(kRestoreAgentId), request.lengthOf(kRestoreAgentId), applicationId,
+                SQLU_APPLICATION_ID_SIZE);
+}
+
+void rollforwardOutputs(RequestBlock& request, uint32_t room) {
+    for (uint16_t k = kRollTexts; k < kRollTexts + 4; ++k) request.output(k, kRollTextRoom);
+    request.output(kRollReplies, 4, SQLE_KVTRA_U32_OUT);
+    request.output(kRollInfo, room * uint32_t(kSqlurfInfoBytes));
+}
+
+Outcome readRollforwardAnswer(const RequestBlock& request, uint32_t capacity, sqlurf_output* output) {
+    if (!output) return Outcome();
+    copyTextOut(request.outputOf(kRollTexts), request.lengthOf(kRollTexts), output->applicationId, 33);
+    return readNodeReplies(request.outputOf(kRollReplies), request.outputOf(kRollInfo), request.lengthOf(kRollInfo),
+                           capacity, output->numReplies, output->nodeInfo);
+}
+
+void historyOpenOutputs(RequestBlock& request) {
+    request.output(kHistoryEntries, 2, SQLE_KVTRA_U16_OUT);
+    request.output(kHistoryHandle, 2, SQLE_KVTRA_U16_OUT);
+    request.output(kHistoryLargest, 4, SQLE_KVTRA_U32_OUT);
+}
+
+void readHistoryOpenAnswer(const RequestBlock& request, uint16_t* numEntries, uint16_t* nodeHandle) {
+    auto u16Out = [&](uint16_t index) {
+        return request.lengthOf(index) >= 2 ? u16At(request.outputOf(index)) : uint16_t(0);
+    };
+    if (numEntries) *numEntries = u16Out(kHistoryEntries);
+    if (nodeHandle) *nodeHandle = u16Out(kHistoryHandle);
+}
+
+void historyNextRecord(RequestBlock& request, uint16_t capacity) {
+    std::vector<unsigned char> record(SQLUH_INFO_SIZE + size_t(capacity) * SQLU_TABLESPACE_NAME_SIZE);
+    std::memcpy(record.data() + offsetof(sqluhinfo, tablespaceCapacity), &capacity, sizeof capacity);
+    request.inout(kHistoryEntryTriplet, record.data(), record.size());
+}
+
 const char* accessModeText(bool online) { return online ? "SQLS" : "SQLX"; }
 
 void copyTextOut(const unsigned char* room, size_t roomLength, char* out, size_t size) {

@@ -62,6 +62,26 @@ private:
 // of triplet 2: its fourth character says online ('S') or offline ('X').
 const char* accessModeText(bool online);
 
+// The outputs of each call's request and the readers of its answer into
+// the caller's buffers (each of the size sqlu.h gives it; null: not
+// wanted), in the triplets the route-ins write.
+inline constexpr uint16_t kBackupTriplets = 23, kRestoreTriplets = 34, kRollforwardTriplets = 28;
+inline constexpr uint16_t kHistoryOpenTriplets = 11, kHistoryNextTriplets = 6;
+inline constexpr uint16_t kHistoryEntryTriplet = 5;
+void backupOutputs(RequestBlock& request);
+void readBackupAnswer(const RequestBlock& request, char* applicationId, char* timestamp, uint32_t* backupSize);
+void restoreOutputs(RequestBlock& request);
+void readRestoreAnswer(const RequestBlock& request, char* applicationId);
+// `room`: the node replies the answer has room for.
+void rollforwardOutputs(RequestBlock& request, uint32_t room);
+// `capacity`: the caller's reply slots.
+Outcome readRollforwardAnswer(const RequestBlock& request, uint32_t capacity, sqlurf_output* output);
+void historyOpenOutputs(RequestBlock& request);
+void readHistoryOpenAnswer(const RequestBlock& request, uint16_t* numEntries, uint16_t* nodeHandle);
+// The next-entry request's record: it goes in with its `capacity` of
+// table-space slots and comes back filled.
+void historyNextRecord(RequestBlock& request, uint16_t capacity);
+
 // Copies a text output of `room` bytes into the caller's buffer of `size`
 // bytes, cut at its terminator or at size - 1, always terminated.
 void copyTextOut(const unsigned char* room, size_t roomLength, char* out, size_t size);
