@@ -25,7 +25,6 @@ namespace {
 
 // The table-space slots of one next-entry answer: an answer is one frame.
 constexpr uint16_t kMaxSlots = 1024;
-constexpr int32_t kSqlBadHandle = -1033;  // no open scan of that handle
 
 struct Scan {
     UtilityConnection connection;
@@ -80,7 +79,7 @@ Outcome openScan(const char* alias, const char* timestamp, const char* objectNam
 Outcome nextEntry(uint16_t handle, sqluhinfo* entry) {
     if (!entry) return badParameter("entry");
     const std::shared_ptr<Scan> scan = scanOf(handle);
-    if (!scan) return Outcome(kSqlBadHandle);
+    if (!scan) return Outcome(SQLE_RC_BAD_SCAN_HANDLE, {std::to_string(handle)});
     const uint16_t capacity = std::min(entry->tablespaceCapacity, kMaxSlots);
     RequestBlock request(SQLE_REQUEST_HISTORY_NEXT, kHistoryNextTriplets);
     request.value16(4, scan->nodeHandle);
@@ -99,7 +98,7 @@ Outcome closeScan(uint16_t handle) {
     {
         std::lock_guard<std::mutex> g(scans().mutex);
         const auto found = scans().open.find(handle);
-        if (found == scans().open.end()) return Outcome(kSqlBadHandle);
+        if (found == scans().open.end()) return Outcome(SQLE_RC_BAD_SCAN_HANDLE, {std::to_string(handle)});
         scan = std::move(found->second);
         scans().open.erase(found);
     }

@@ -29,12 +29,13 @@ RequestBlock::RequestBlock(uint16_t requestType, uint16_t count)
 
 RequestBlock::~RequestBlock() {
     // Inputs may hold what the caller would not leave behind (names, paths).
-    for (std::vector<unsigned char>& data : m_data) explicit_bzero(data.data(), data.size());
+    for (std::vector<unsigned char>& data : m_data)
+        if (!data.empty()) explicit_bzero(data.data(), data.size());
 }
 
 void RequestBlock::set(uint16_t index, uint32_t kind, std::vector<unsigned char> data) {
     if (index == 0 || index >= count()) return;
-    explicit_bzero(m_data[index].data(), m_data[index].size());
+    if (!m_data[index].empty()) explicit_bzero(m_data[index].data(), m_data[index].size());
     m_data[index] = std::move(data);
     m_block->triplet[index] = {uint32_t(m_data[index].size()), kind,
                                m_data[index].empty() ? nullptr : m_data[index].data()};
