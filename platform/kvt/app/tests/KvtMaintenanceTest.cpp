@@ -1,12 +1,20 @@
 // The utilities of an SQL-store database (SQLite or PostgreSQL, as ZQ_TEST_DB
-// chooses): backup, restore, roll-forward, the history, load and quiesce
-// refused with the store's code naming the call, the outputs empty and the
-// database unchanged; the routing's answers for an alias that names none,
-// one at another node, and calls without a connection.
+// chooses): statistics (the catalog's CARD and STATS_TIME, and the back
+// end's own, read with the sqlite3 library or psql) and reorganisation
+// (PostgreSQL's CLUSTER by an index); backup, restore, roll-forward, the
+// history, load and quiesce refused with the store's code naming the call,
+// the outputs empty and the database unchanged; the routing's answers for
+// an alias that names none, one at another node, and calls without a
+// connection.
+#include <sqlite3.h>
+#include <stdio.h>
+
+#include <array>
 #include <filesystem>
 #include <map>
 
 #include "StoreTesting.h"
+#include "kvtnumbers.h"
 #include "sqlu.h"
 
 namespace {
@@ -42,6 +50,47 @@ protected:
     }
 
     std::string databaseFolder() const { return m_store.layout().databaseFolder(0, 1); }
+    bool onSqlite() const { return m_store.backend() != zqtest::Backend::PostgreSQL; }
+
+    // A query of the back end itself, outside the code under test: SQLite's
+    // schema file of MAINT through the sqlite3 library, PostgreSQL through
+    // psql. The rows' columns joined by '|', rows by '\n'.
+    std::string backend(const std::string& sql) {
+        std::string out;
+        if (onSqlite()) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2((databaseFolder() + "/MAINT.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+                SQLITE_OK) {
+                sqlite3_stmt* stmt = nullptr;
+                if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
+                    while (sqlite3_step(stmt) == SQLITE_ROW) {
+                        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                            const unsigned char* v = sqlite3_column_text(stmt, c);
+                            out += (c ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "-");
+                        }
+                        out += "\n";
+                    }
+                sqlite3_finalize(stmt);
+            }
+            sqlite3_close(db);
+            return out;
+        }
+        const zqtest::PostgresServer server = zqtest::postgresServer();
+        const std::string command = "PGPASSWORD='" + server.password + "' psql -X -q -At -h " + server.host + " -p " +
+                                    server.port + " -U " + server.user + " -d " + m_store.postgresName("SAMPLE") +
+                                    " -c \"" + sql + "\" 2>&1";
+        if (FILE* p = popen(command.c_str(), "r")) {
+            std::array<char, 4096> buffer;
+            size_t n;
+            while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
+            pclose(p);
+        }
+        return out;
+    }
+    std::string catalogStatistics() {
+        return m_cli.rows("SELECT CARD, CASE WHEN STATS_TIME IS NULL THEN 'none' ELSE 'set' END FROM SYSCAT.TABLES "
+                          "WHERE TABSCHEMA = 'MAINT' AND TABNAME = 'T'");
+    }
 
     StoreInstance m_store;
     CliConnection m_cli;
@@ -119,6 +168,78 @@ TEST_F(KvtMaintenance, SqlStoreRefusesWhatOnlyThePageStoreDoes) {
     EXPECT_EQ(snapshot(databaseFolder()), before);
     EXPECT_EQ(m_cli.rows("SELECT ID, NAME FROM MAINT.T ORDER BY ID"), "1|one\n2|two\n");
     EXPECT_EQ(snapshot(m_store.scratch().folder("images")).size(), 0u);
+}
+
+// An index-name list of the names given, in its 129-byte entries.
+std::vector<char> indexList(std::initializer_list<const char*> names) {
+    std::vector<char> list(names.size() * SQLU_INDEX_NAME_SIZE, '\0');
+    size_t i = 0;
+    for (const char* n : names) std::snprintf(list.data() + SQLU_INDEX_NAME_SIZE * i++, SQLU_INDEX_NAME_SIZE, "%s", n);
+    return list;
+}
+
+TEST_F(KvtMaintenance, StatisticsCountTheRowsIntoTheCatalogAndTheBackEnd) {
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.exec("CREATE INDEX MAINT.TNAME ON MAINT.T (NAME)"))) << m_cli.lastState();
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.exec("INSERT INTO MAINT.T VALUES (3, 'three')"))) << m_cli.lastState();
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.commit()));
+    EXPECT_EQ(catalogStatistics(), "-|none\n");
+    // An index that is not the table's changes nothing.
+    std::vector<char> wrong = indexList({"MAINT.TNAME", "NOSUCH"});
+    EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqlustat_api("MAINT.T", 2, wrong.data(), 'B', 'R', ca); }),
+              KVT_STORE_NOT_FOUND);
+    EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqlustat_api("MAINT.NOSUCH", 0, nullptr, 'T', 'R', ca); }),
+              KVT_STORE_NOT_FOUND);
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.commit()));
+    EXPECT_EQ(catalogStatistics(), "-|none\n");
+    std::vector<char> list = indexList({"MAINT.TNAME"});
+    EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqlustat_api("MAINT.T", 1, list.data(), 'B', 'R', ca); }), 0);
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.commit()));
+    EXPECT_EQ(catalogStatistics(), "3|set\n");
+    if (onSqlite()) {
+        const std::string stats = backend("SELECT tbl, stat FROM sqlite_stat1 ORDER BY tbl, idx");
+        EXPECT_NE(stats.find("T|3"), std::string::npos) << stats;
+    } else {
+        EXPECT_EQ(backend("SELECT reltuples::bigint FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                          "WHERE n.nspname = 'maint' AND c.relname = 't'"),
+                  "3\n");
+        EXPECT_EQ(backend("SELECT count(*) FROM pg_stats WHERE schemaname = 'maint' AND tablename = 't' AND "
+                          "attname = 'name'"),
+                  "1\n");
+    }
+    // More rows, counted anew; an unqualified name is the connection's schema.
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.exec("INSERT INTO MAINT.T VALUES (4, 'four')"))) << m_cli.lastState();
+    EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqlustat_api("MAINT.T", 0, nullptr, 'T', 'R', ca); }), 0);
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.commit()));
+    EXPECT_EQ(catalogStatistics(), "4|set\n");
+    // Bad lists are refused before anything runs.
+    std::vector<char> unterminated(SQLU_INDEX_NAME_SIZE, 'X');
+    EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqlustat_api("MAINT.T", 1, unterminated.data(), 'T', 'R', ca); }),
+              SQLE_RC_PARAMETER_NOT_VALID);
+    EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqlustat_api("MAINT.T", 33, list.data(), 'T', 'R', ca); }),
+              SQLE_RC_PARAMETER_NOT_VALID);
+}
+
+TEST_F(KvtMaintenance, ReorganisationRebuildsTheTableAndClustersByAnIndex) {
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.exec("CREATE INDEX MAINT.TNAME ON MAINT.T (NAME)"))) << m_cli.lastState();
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.commit()));
+    EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqlureot_api("MAINT.T", nullptr, nullptr, ca); }), 0);
+    EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqlureot_api("MAINT.T", "MAINT.TNAME", nullptr, ca); }), 0);
+    EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqlureot_api("MAINT.T", "MAINT.NOSUCH", nullptr, ca); }),
+              KVT_STORE_NOT_FOUND);
+    EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqlureot_api("MAINT.NOSUCH", nullptr, nullptr, ca); }),
+              KVT_STORE_NOT_FOUND);
+    EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqlureot_api("MAINT.T", nullptr, "USERSPACE1", ca); }),
+              SQLU_RC_STORE_REFUSES);
+    if (!onSqlite())
+        EXPECT_EQ(backend("SELECT i.indisclustered FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid JOIN "
+                          "pg_namespace n ON n.oid = c.relnamespace JOIN pg_class x ON x.oid = i.indexrelid "
+                          "WHERE n.nspname = 'maint' AND c.relname = 't' AND x.relname LIKE 'kvti_%'"),
+                  "t\n");
+    // The rows are all there, and the connection takes statements as before.
+    EXPECT_EQ(m_cli.rows("SELECT ID, NAME FROM MAINT.T ORDER BY ID"), "1|one\n2|two\n");
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.exec("INSERT INTO MAINT.T VALUES (3, 'three')"))) << m_cli.lastState();
+    ASSERT_TRUE(SQL_SUCCEEDED(m_cli.commit()));
+    EXPECT_EQ(m_cli.rows("SELECT COUNT(*) FROM MAINT.T"), "3\n");
 }
 
 TEST_F(KvtMaintenance, RoutingAnswersForAliasesThatNameNoDatabaseHere) {
