@@ -20,6 +20,7 @@
 #include "kvtsqlcli.h"
 #include "requestframe.h"
 #include "sqle.h"
+#include "sqleapp.h"
 #include "sqloenv.h"
 #include "sqlu.h"
 
@@ -44,6 +45,7 @@ std::string firstToken(const sqlca& ca) {
 
 // A UTILITY request as the node received it.
 struct Received {
+    int fd = -1;  // the connection it came on
     uint16_t type = 0;
     std::vector<uint32_t> kinds;
     std::vector<std::vector<unsigned char>> data;  // an input's bytes, an output's zeroed room
@@ -84,6 +86,17 @@ std::vector<unsigned char> u32Bytes(uint32_t v) {
     std::vector<unsigned char> b(4);
     std::memcpy(b.data(), &v, 4);
     return b;
+}
+
+// An answer that waits (boundedly) for the caller's INTERRUPT on the
+// request's connection: -952 when it came, else success.
+std::vector<unsigned char> answerAtInterrupt(const Received& r, std::atomic<bool>& waiting) {
+    waiting = true;
+    std::vector<unsigned char> body(KVT_CHANNEL_MAX_BODY);
+    uint32_t kind = 0, length = 0;
+    const bool interrupted = kvtChannelReceive(r.fd, &kind, body.data(), uint32_t(body.size()), &length, 30000) == 0 &&
+                             kind == KVT_CHANNEL_INTERRUPT;
+    return answerOf(r, interrupted ? -952 : 0, {});
 }
 
 // A node of the test's own on the instance's channel: answers CONNECT and
@@ -144,6 +157,7 @@ private:
                 continue;
             }
             Received r;
+            r.fd = fd;
             kvt::agent::FrameSize size;
             if (kvt::agent::measureFrame(body.data(), length, size) != 0) return;
             std::vector<uint64_t> memory((size.blockBytes + 7) / 8);
@@ -371,6 +385,83 @@ TEST_F(KvtUtilRouting, AnswersThatLieEndTheCallNeverTheCaller) {
     EXPECT_EQ(backup(applicationId, timestamp, &size), -2038);
     EXPECT_LE(m_last.sqlerrml, int16_t(sizeof m_last.sqlerrmc));
     EXPECT_EQ(std::string(m_last.sqlcaid, 8), "SQLCA   ");
+}
+
+TEST_F(KvtUtilRouting, InterruptEndsTheRunningUtilityWithItsCode) {
+    stopNode();
+    // Nothing runs: nothing to end.
+    EXPECT_EQ(sqleintr_api(), 0);
+    FakeNode node("KVTT");
+    std::atomic<bool> waiting{false};
+    node.answer([&](const Received& r) { return answerAtInterrupt(r, waiting); });
+    char applicationId[SQLU_APPLICATION_ID_SIZE];
+    char timestamp[SQLU_TIME_STAMP_SIZE];
+    uint32_t size = 0;
+    std::atomic<int32_t> code{1};
+    std::thread caller([&] { code = backup(applicationId, timestamp, &size); });
+    const bool reached = zqtest::waitUntil([&] { return waiting.load(); }, "the backup's request at the node");
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(sqleintr_api(), 0);
+    caller.join();
+    EXPECT_EQ(code.load(), -952);
+}
+
+TEST_F(KvtUtilRouting, ABackupRunsWhileAnotherThreadTakesStatisticsOfAnotherDatabase) {
+    stopNode();
+    // An SQL-store database beside the page store's.
+    unsetenv("KVT_DEFAULT_STORE");
+    sqlo_force_refresh_env();
+    ASSERT_EQ(create("OTHER"), 0);
+    FakeNode node("KVTT");
+    std::atomic<bool> statisticsDone{false}, waiting{false};
+    // The backup's answer waits until the other thread's statistics are in.
+    node.answer([&](const Received& r) {
+        waiting = true;
+        EXPECT_TRUE(zqtest::waitUntil([&] { return statisticsDone.load(); }, "the statistics of the other database"));
+        return answerOf(r, 0, {{22, u32Bytes(8)}});
+    });
+    char applicationId[SQLU_APPLICATION_ID_SIZE];
+    char timestamp[SQLU_TIME_STAMP_SIZE];
+    uint32_t size = 0;
+    std::atomic<int32_t> backedUp{1};
+    std::thread backupThread([&] { backedUp = backup(applicationId, timestamp, &size); });
+    std::string card;
+    std::thread statisticsThread([&] {
+        SQLHENV env = SQL_NULL_HENV;
+        SQLHDBC dbc = SQL_NULL_HDBC;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        if (SQL_SUCCEEDED(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(const_cast<char*>("OTHER")), SQL_NTS, nullptr, 0,
+                                     nullptr, 0))) {
+            SQLHSTMT stmt = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+            for (const char* sql : {"CREATE TABLE S.T (K INTEGER)", "INSERT INTO S.T VALUES (1), (2)"})
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS)))
+                    << sql;
+            sqlca ca{};
+            EXPECT_EQ(sqlustat_api("S.T", 0, nullptr, SQL_STATS_TABLE, 'R', &ca), 0);
+            EXPECT_EQ(ca.sqlcode, 0);
+            const char* read = "SELECT CARD FROM SYSCAT.TABLES WHERE TABSCHEMA = 'S' AND TABNAME = 'T'";
+            char value[32] = {};
+            SQLLEN length = 0;
+            if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(read)), SQL_NTS)) &&
+                SQL_SUCCEEDED(SQLFetch(stmt)))
+                SQLGetData(stmt, 1, SQL_C_CHAR, value, sizeof value, &length);
+            card = value;
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            SQLDisconnect(dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        statisticsDone = true;
+    });
+    statisticsThread.join();
+    backupThread.join();
+    EXPECT_TRUE(waiting.load());
+    EXPECT_EQ(card, "2");
+    EXPECT_EQ(backedUp.load(), 0);
+    EXPECT_EQ(size, 8u);
 }
 
 TEST_F(KvtUtilRouting, TheUtilitiesNeedTheInstanceStarted) {
