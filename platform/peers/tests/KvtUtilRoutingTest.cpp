@@ -8,6 +8,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -474,6 +476,39 @@ TEST_F(KvtUtilRouting, TheUtilitiesNeedTheInstanceStarted) {
     sqlca ca{};
     ASSERT_EQ(sqluhops("SAMPLE", nullptr, nullptr, &entries, &handle, 0, nullptr, &ca), 0);
     EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
+}
+
+// Whether the datautil the node loads has the route-in of a request.
+bool datautilHas(const char* routeIn) {
+    void* library = dlopen(DATAUTIL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    const bool has = library && dlsym(library, routeIn);
+    if (library) dlclose(library);
+    return has;
+}
+
+TEST_F(KvtUtilRouting, BackupThroughTheNodeMakesAnImageThatVerifies) {
+    if (!datautilHas("sqlubcka_route_in")) GTEST_SKIP() << "this datautil has no backup route-in";
+    const ProgramRun made = sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
+                                "INSERT INTO UTIL.T VALUES (1, 'one');\n"
+                                "INSERT INTO UTIL.T VALUES (2, 'two');\n");
+    ASSERT_EQ(made.status, 0) << made.output << made.errors;
+    char applicationId[SQLU_APPLICATION_ID_SIZE] = "x";
+    char timestamp[SQLU_TIME_STAMP_SIZE] = "x";
+    uint32_t size = 0;
+    ASSERT_EQ(backup(applicationId, timestamp, &size), 0) << m_last.sqlcode << " " << firstToken(m_last);
+    EXPECT_EQ(strlen(timestamp), 14u) << timestamp;
+    EXPECT_NE(applicationId[0], '\0');
+    std::vector<std::string> images;
+    for (const auto& entry : fs::recursive_directory_iterator(m_scratch.folder("images")))
+        if (entry.is_regular_file()) images.push_back(entry.path());
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NE(images[0].find(timestamp), std::string::npos) << images[0];
+    const ProgramRun verified = runPath({KVTIMG_PROGRAM, "verify", images[0]});
+    EXPECT_EQ(verified.status, 0) << verified.output << verified.errors;
+    // The database is as it was, and takes its connections again.
+    const ProgramRun rows = sql("SELECT K, NAME FROM UTIL.T ORDER BY K;\n");
+    EXPECT_EQ(rows.status, 0) << rows.errors;
+    EXPECT_NE(rows.output.find("two"), std::string::npos) << rows.output;
 }
 
 TEST_F(KvtUtilRouting, QuiesceOfATablesTableSpacesRunsInTheNode) {
