@@ -16,6 +16,7 @@
 #include "kvtcli.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "sqle.h"
 #include "sqlidentifier.h"
 #include "sqlu.h"
 #include "utilitychannel.h"
@@ -96,6 +97,21 @@ Outcome parseIndexList(uint16_t count, const char* list, std::vector<TableName>&
     return Outcome();
 }
 
+// A page-store table's statistics: the engine's own request, run on the
+// node's agent of a connection of the process's account.
+Outcome pageStatistics(const UtilityTarget& target, TableName table, size_t indexes) {
+    // The page store's statistics cover the table's rows and columns.
+    if (indexes > 0) return storeRefusal("sqlustat_api of indexes", StoreKind::Page);
+    if (table.schema.empty()) table.schema = ownSchema();
+    UtilityConnection connection;
+    if (Outcome opened = connection.open(target.current, target.alias, nullptr, nullptr); opened.failed())
+        return opened;
+    RequestBlock request(SQLE_REQUEST_STATISTICS, 5);
+    request.text(3, table.name.c_str(), 128);
+    request.text(4, table.schema.c_str(), 128);
+    return connection.run(request);
+}
+
 Outcome statistics(const char* tableText, uint16_t count, const char* list) {
     TableName table;
     if (Outcome bad = parseTable(tableText, table); bad.failed()) return bad;
@@ -104,7 +120,7 @@ Outcome statistics(const char* tableText, uint16_t count, const char* list) {
     SQLHDBC dbc = nullptr;
     std::optional<UtilityTarget> target;
     if (Outcome found = connectionTarget(dbc, target); found.failed()) return found;
-    if (target->store() == StoreKind::Page) return storeRefusal("sqlustat_api", StoreKind::Page);
+    if (target->store() == StoreKind::Page) return pageStatistics(*target, table, indexes.size());
     std::vector<const char*> schemas, names;
     for (const TableName& index : indexes) {
         schemas.push_back(index.schema.c_str());

@@ -2,9 +2,10 @@
 // against a node of the test's own on the instance's channel socket (what
 // each call sends, the password in the CONNECT frame only, and answers that
 // lie about their counts and lengths, which never overrun the caller's
-// buffers), and against a started kvtinstd with the real datautil (the
-// quiesce of a table's table spaces end to end; a call on a stopped
-// instance).
+// buffers; an interrupt; a backup beside another thread's statistics), and
+// against a started kvtinstd with the real datautil (a backup whose image
+// kvtimg verifies, the quiesce and the statistics of a table; a call on a
+// stopped instance).
 #include <sql.h>
 #include <sqlext.h>
 
@@ -502,7 +503,9 @@ TEST_F(KvtUtilRouting, BackupThroughTheNodeMakesAnImageThatVerifies) {
     for (const auto& entry : fs::recursive_directory_iterator(m_scratch.folder("images")))
         if (entry.is_regular_file()) images.push_back(entry.path());
     ASSERT_EQ(images.size(), 1u);
-    EXPECT_NE(images[0].find(timestamp), std::string::npos) << images[0];
+    // The image is named by its time stamp: <date>/<time>.<sequence>.
+    const std::string stamp(timestamp);
+    EXPECT_NE(images[0].find(stamp.substr(0, 8) + "/" + stamp.substr(8) + "."), std::string::npos) << images[0];
     const ProgramRun verified = runPath({KVTIMG_PROGRAM, "verify", images[0]});
     EXPECT_EQ(verified.status, 0) << verified.output << verified.errors;
     // The database is as it was, and takes its connections again.
@@ -511,7 +514,7 @@ TEST_F(KvtUtilRouting, BackupThroughTheNodeMakesAnImageThatVerifies) {
     EXPECT_NE(rows.output.find("two"), std::string::npos) << rows.output;
 }
 
-TEST_F(KvtUtilRouting, QuiesceOfATablesTableSpacesRunsInTheNode) {
+TEST_F(KvtUtilRouting, TableUtilitiesOfAPageStoreTableRunInTheNode) {
     const ProgramRun made = sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
                                 "INSERT INTO UTIL.T VALUES (1, 'one');\n");
     ASSERT_EQ(made.status, 0) << made.output << made.errors;
@@ -530,6 +533,12 @@ TEST_F(KvtUtilRouting, QuiesceOfATablesTableSpacesRunsInTheNode) {
     // A table the database does not hold is the engine's to refuse.
     ASSERT_EQ(sqluvqdp_api("UTIL.NOSUCH", SQLU_QUIESCEMODE_SHARE, nullptr, &ca), 0);
     EXPECT_LT(ca.sqlcode, 0);
+    // Statistics of the table in the node (the engine's table statistics
+    // write its catalog row, as their own tests show).
+    ASSERT_EQ(sqlustat_api("UTIL.T", 0, nullptr, SQL_STATS_TABLE, 'R', &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    ASSERT_EQ(sqlustat_api("UTIL.NOSUCH", 0, nullptr, SQL_STATS_TABLE, 'R', &ca), 0);
+    EXPECT_EQ(ca.sqlcode, -204);
     // The page store has no reorganisation.
     ASSERT_EQ(sqlureot_api("UTIL.T", nullptr, nullptr, &ca), 0);
     EXPECT_EQ(ca.sqlcode, SQLU_RC_STORE_REFUSES);
