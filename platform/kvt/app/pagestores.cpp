@@ -54,18 +54,26 @@ Outcome dropOnNode(const inst::InstanceLayout& current, const std::string& name,
     return onNode(current, KVT_CHANNEL_DROPDB, body);
 }
 
-Outcome databaseStateOnNode(const inst::InstanceLayout& current, uint32_t kind, const std::string& alias,
-                            const char* user, const char* password) {
+Outcome logonBody(const std::string& alias, const char* user, const char* password, std::vector<unsigned char>& body) {
     std::optional<std::string> who = boundedText(user, KVT_CHANNEL_MAX_USER);
     if (!who) return badParameter("user");
     const size_t secret = password ? strnlen(password, KVT_CHANNEL_MAX_PASSWORD + 1) : 0;
     if (secret > KVT_CHANNEL_MAX_PASSWORD) return badParameter("password");
-    std::vector<unsigned char> body;
+    body.clear();
     body.reserve(6 + alias.size() + who->size() + secret);  // no reallocation leaves a copy of the password behind
     putText(body, alias);
-    if (kind != KVT_CHANNEL_DEACTIVATE) {
-        putText(body, *who);
-        putText(body, password ? password : "", secret);
+    putText(body, *who);
+    putText(body, password ? password : "", secret);
+    return Outcome();
+}
+
+Outcome databaseStateOnNode(const inst::InstanceLayout& current, uint32_t kind, const std::string& alias,
+                            const char* user, const char* password) {
+    std::vector<unsigned char> body;
+    if (kind == KVT_CHANNEL_DEACTIVATE) {
+        putText(body, alias);
+    } else if (Outcome bad = logonBody(alias, user, password, body); bad.failed()) {
+        return bad;
     }
     return onNode(current, kind, body);
 }

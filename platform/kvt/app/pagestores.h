@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "instlayout.h"
 #include "outcome.h"
@@ -25,6 +26,12 @@ Outcome createOnNode(const inst::InstanceLayout& current, const PageCreate& requ
 // DROPDB: the node lets the database go (-1035 while other processes'
 // connections are open); the folder stays for the caller to remove.
 Outcome dropOnNode(const inst::InstanceLayout& current, const std::string& name, const std::string& path);
+
+// The body {u16 length, alias, u16 length, user, u16 length, password} of
+// CONNECT, ACTIVATE and RESTART (user and password may be null), reserved
+// whole so that no reallocation leaves a copy of the password behind; the
+// caller wipes it after the send.
+Outcome logonBody(const std::string& alias, const char* user, const char* password, std::vector<unsigned char>& body);
 
 // ACTIVATE, DEACTIVATE and RESTART of an alias (kinds of channelkinds.def);
 // user and password may be null. The password goes into the frame only,

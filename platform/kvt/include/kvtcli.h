@@ -58,6 +58,26 @@ struct kvtcli_package {
 // token), or the failure's.
 int kvtcliBindStorePackage(void* connection, const struct kvtcli_package* package, struct sqlca* ca);
 
+// The statistics of a table of an SQL-store database on `connection` (a
+// connected CLI connection handle of its data source): the back end's
+// ANALYZE of the table, and its rows and the time into CARD and
+// STATS_TIME of its SYSCAT.TABLES row, in one unit (a transaction of its
+// own, or a savepoint of the connection's unit of work). `schema` null or
+// empty: the connection's authorization id. The `count` indexes
+// (`index_schemas[i]` null or empty: the table's schema) must be indexes of
+// the table. Names as the catalog holds them. Answers the sqlca's SQLCODE:
+// 0, -204 for a table or index that is not there, or the back end's failure.
+int kvtcliStoreStatistics(void* connection, const char* schema, const char* table, unsigned int count,
+                          const char* const* index_schemas, const char* const* indexes, struct sqlca* ca);
+// The reorganisation of a table of an SQL-store database on `connection`:
+// SQLite's VACUUM of the schema file it lives in, PostgreSQL's VACUUM FULL
+// of the table, or with an index CLUSTER of the table by the index. Neither
+// runs inside a transaction: the connection's unit of work is committed
+// first, as a utility does, and its commit setting comes back after.
+// Answers the sqlca's SQLCODE: 0, -204, or the back end's failure.
+int kvtcliStoreReorganize(void* connection, const char* schema, const char* table, const char* index_schema,
+                          const char* index, struct sqlca* ca);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

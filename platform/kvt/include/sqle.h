@@ -747,6 +747,13 @@ typedef struct sqle_kvtra {
 // Writes the header of a block of `count` triplets.
 void kvtRequestInit(sqle_kvtra* request, uint16_t requestType, uint16_t count);
 
+// The engine's own utility request beside datautil's (tables/
+// utilityrequests.def): the statistics of a page-store table (triplets 3
+// the table, 4 its schema), every row through the table statistics and
+// into its catalog rows, run by kvtStatisticsRouteIn on the agent.
+#define SQLE_REQUEST_STATISTICS 40
+uint32_t kvtStatisticsRouteIn(sqle_kvtra* request);
+
 // A request as it travels on a node's channel (little-endian): {u32 request
 // type, u16 release level, u16 count, count x {u32 kind, u32 length, the
 // bytes of an input kind; none for an output kind, whose length is the

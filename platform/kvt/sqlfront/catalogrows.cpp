@@ -108,7 +108,7 @@ void CatalogRows::insertInto(const CatalogTable& table, const CatalogValues& val
             markers += "(SELECT CASE WHEN MAX(" + column + ") IS NULL OR MAX(" + column + ") < " + first + " THEN " +
                        first + " ELSE MAX(" + column + ") + 1 END FROM " + catalogTableText(m_dialect, table) +
                        condition(numbered->where, parameters) + ")";
-        } else if (c.kind == CatalogKind::TIMESTAMP && given == values.end()) {
+        } else if (c.kind == CatalogKind::TIMESTAMP && !c.nullable && given == values.end()) {
             markers += m_dialect.expression(now(), nullptr);
         } else if (isNull(value)) {
             markers += "NULL";

@@ -1,5 +1,6 @@
 // The executor's reads and writes of catalog rows: every value bound as a
-// parameter (NULL written as NULL, a time of making as the store's clock),
+// parameter (NULL written as NULL, a time of making, a timestamp that
+// may not be null, as the store's clock),
 // every name written through the dialect. On SQLite a write to a table
 // that SYSJQZ mirrors is made to the mirror as well, in the same
 // transaction; on PostgreSQL the mirrors are views. A failed step throws

@@ -9,13 +9,13 @@
 
 namespace kvt::sqlfront {
 
-namespace {
-
-using Id = CatalogTableId;
-
 std::string backendIndexName(const std::string& schema, const std::string& name) {
     return derivedName("kvti_", schema, "", name);
 }
+
+namespace {
+
+using Id = CatalogTableId;
 
 struct IndexRow {
     std::string tableSchema;

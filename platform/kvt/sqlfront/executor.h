@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +193,18 @@ void remakeBackendView(Executor& ex, const std::string& schema, const CreateView
 void setIntegrity(Executor& ex, const SetIntegrity& s);
 
 void createIndex(Executor& ex, const CreateIndex& s);
+// The back end's name of an engine index (indexes share the back ends'
+// table namespace).
+std::string backendIndexName(const std::string& schema, const std::string& name);
+// The statistics of a table and of its indexes named: the back end's
+// ANALYZE, the rows counted into CARD and the time into STATS_TIME of its
+// SYSCAT.TABLES row (-204 for a table or an index of it that is not there).
+void runStatistics(Executor& ex, const std::string& schema, const std::string& table,
+                   std::span<const std::pair<std::string, std::string>> indexes);
+// The back end's reorganisation of a table, by an index of it when one is
+// named (empty: none); -204 for a table or index that is not there.
+std::string reorganizationText(Executor& ex, const std::string& schema, const std::string& table,
+                               const std::string& indexSchema, const std::string& index);
 void dropIndex(Executor& ex, const ObjectName& name);
 // Makes the back end's indexes of a table again from the catalog (after
 // SQLite's table rebuild).

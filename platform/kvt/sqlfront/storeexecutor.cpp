@@ -302,6 +302,28 @@ std::optional<StoreOutcome> runCatalogUpdate(const StoreContext& context, std::s
     });
 }
 
+StoreOutcome runStoreStatistics(const StoreContext& context, const std::string& schema, const std::string& table,
+                                const std::vector<std::pair<std::string, std::string>>& indexes) {
+    Executor ex(context, true);
+    return inOneUnit(ex, [&] {
+        runStatistics(ex, schema.empty() ? context.authorizationId : schema, table, indexes);
+        ex.catalog().flush();
+    });
+}
+
+StoreOutcome planStoreReorganization(const StoreContext& context, const std::string& schemaGiven,
+                                     const std::string& table, const std::string& indexSchema, const std::string& index,
+                                     std::string& statement) {
+    try {
+        Executor ex(context);
+        const std::string schema = schemaGiven.empty() ? context.authorizationId : schemaGiven;
+        statement = reorganizationText(ex, schema, table, indexSchema.empty() ? schema : indexSchema, index);
+        return {};
+    } catch (const Refusal& r) {
+        return r.outcome;
+    }
+}
+
 std::optional<StoreOutcome> refuseRoutineCall(const StoreContext& context, std::string_view text) {
     const std::vector<Token> tokens = readTokens(text);
     const auto word = [&](size_t i) { return i < tokens.size() ? std::string(tokenText(text, tokens[i])) : std::string(); };

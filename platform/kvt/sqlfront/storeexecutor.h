@@ -72,6 +72,23 @@ StoreOutcome bindStorePackage(const StoreContext& context, const PackageBinding&
 // (not that text) for any other, which stays the catalog write it is.
 std::optional<StoreOutcome> runCatalogUpdate(const StoreContext& context, std::string_view text);
 
+// The statistics of a table (schema empty: the default one) and of the
+// indexes named ({schema, name}; schema empty: the table's), in one unit:
+// the back end's ANALYZE of the table, its rows into CARD and the time into
+// STATS_TIME of its SYSCAT.TABLES row; -204 for a table or an index of it
+// that is not there, and nothing changes.
+StoreOutcome runStoreStatistics(const StoreContext& context, const std::string& schema, const std::string& table,
+                                const std::vector<std::pair<std::string, std::string>>& indexes);
+
+// The back end's statement that reorganises a table (schema empty: the
+// default one), after the checks (-204 for a table, or an index of it, that
+// is not there): SQLite's VACUUM of the schema file the table lives in;
+// PostgreSQL's VACUUM FULL of the table, or with an index CLUSTER of the
+// table by the index. Neither back end runs it inside a transaction: the
+// caller runs `statement` outside one.
+StoreOutcome planStoreReorganization(const StoreContext& context, const std::string& schema, const std::string& table,
+                                     const std::string& indexSchema, const std::string& index, std::string& statement);
+
 // A CALL of a procedure that SYSCAT.ROUTINES records: the store runs no
 // routines, so it is refused (-270); nothing for another text.
 std::optional<StoreOutcome> refuseRoutineCall(const StoreContext& context, std::string_view text);

@@ -7,19 +7,7 @@
 
 #include <cstdint>
 
-struct sqlu_media_list;
-
-// The table spaces a request names: entries 24 bytes apart, each name 4
-// bytes in and zero-terminated.
-struct sqlu_tablespace_entry {
-    uint32_t reserve_len;
-    char tablespace_entry[20];
-};
-struct sqlu_tablespace_bkrst_list {
-    uint32_t num_entry;
-    sqlu_tablespace_entry* tablespace;
-};
-static_assert(sizeof(sqlu_tablespace_entry) == 24);
+#include "sqlu.h"  // the media and table-space lists of a request
 
 struct SQLU_BAPP_CB {
     char eyecatcher[8] = {};        // "SQLUBACB" or "SQLURACB"

@@ -187,6 +187,8 @@ extern "C" KVT_EXPORT int kvtDatautilLoad(void) {
 extern "C" KVT_EXPORT uint32_t kvtDatautilRouteIn(sqle_kvtra* request) {
     sqlca* ca = sqlcaOf(request);
     if (!ca) return SQLE_REPLY_FAILED;
+    // The engine's own request needs no datautil.
+    if (request->requestType == SQLE_REQUEST_STATISTICS) return kvtStatisticsRouteIn(request);
     const RouteIn* route = routeInOf(request->requestType);
     if (!route) return refuse(ca, "kvtDatautilRouteIn");
     void* entry;

@@ -1,8 +1,9 @@
 // The bytes of a utility request on a node's channel and of its answer
-// (sqle.h: kvtRequestFromFrame), pure: the engine, its tests and the fuzzer
-// share them. A frame is read in two passes: `measureFrame` checks every
-// count and length against the frame and sizes the block, and only then
-// does `buildRequest` fill memory of that size.
+// (sqle.h: kvtRequestFromFrame), pure: the engine, its tests, the fuzzer
+// and the administration API, which writes the requests, share them. A
+// frame is read in two passes: `measureFrame` checks every count and
+// length against the frame and sizes the block, and only then does
+// `buildRequest` fill memory of that size.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,45 @@
+// The caller's connection to a page-store database in node 0 for one
+// utility call: CONNECT as the caller, the call's UTILITY frames, and
+// DISCONNECT when it ends. A UTILITY answer is awaited without the bounded
+// reply wait of the other frames (a backup runs as long as it runs); while
+// it runs, sqleintr_api can send INTERRUPT on the connection.
+#pragma once
+
+#include <string>
+
+#include "instlayout.h"
+#include "outcome.h"
+#include "utilityrequests.h"
+
+namespace kvt::app {
+
+class UtilityConnection {
+public:
+    UtilityConnection() = default;
+    ~UtilityConnection();
+    UtilityConnection(const UtilityConnection&) = delete;
+    UtilityConnection& operator=(const UtilityConnection&) = delete;
+
+    // SQLE_RC_NOT_STARTED when node 0 does not run; the node's answer to
+    // the log-on otherwise. The password goes into the frame only, which is
+    // wiped after the send.
+    Outcome open(const inst::InstanceLayout& current, const std::string& alias, const char* user,
+                 const char* password);
+    // One request: its answer in the block's sqlca and rooms. An answer
+    // that does not match the request ends the connection
+    // (SQLE_RC_COMM_ERROR).
+    Outcome run(RequestBlock& request);
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    void close();
+
+    int m_fd = -1;
+    std::string m_instance;
+};
+
+// Sends INTERRUPT on every connection of the process that runs a utility
+// request now (async-signal-safe: one send each). The count of them.
+int interruptRunningUtilities();
+
+}  // namespace kvt::app

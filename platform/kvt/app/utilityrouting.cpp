@@ -1,0 +1,49 @@
+#include "utilityrouting.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+
+#include "directories.h"
+#include "kvtsqlcli.h"
+#include "recordtext.h"
+#include "sqle.h"
+#include "sqlu.h"
+
+namespace kvt::app {
+
+Outcome utilityTarget(const char* alias, std::optional<UtilityTarget>& target) {
+    const std::optional<std::string> name = directoryName(alias);
+    if (!name) return Outcome(SQLE_RC_ALIAS_NOT_FOUND, {alias ? std::string(alias, strnlen(alias, 64)) : ""});
+    std::optional<inst::InstanceLayout> current;
+    if (int32_t rc = currentLayout(current)) return Outcome(rc);
+    inst::DirEntry entry;
+    if (findInDirectory(systemDatabaseDirectory(*current), *name, entry).failed())
+        return Outcome(SQLE_RC_ALIAS_NOT_FOUND, {*name});
+    std::optional<LocalDatabase> database;
+    if (Outcome found = localDatabaseOf(*current, entry, database); found.failed()) {
+        // A database at another node is not this instance's to back up.
+        if (entry.get("type") == std::string(1, SQLE_REMOTE))
+            return Outcome(SQLE_RC_COMM_ERROR, {"REMOTE", entry.get("node")});
+        return found;
+    }
+    target = UtilityTarget{*current, *database, *name};
+    return Outcome();
+}
+
+Outcome connectionTarget(SQLHDBC& dbc, std::optional<UtilityTarget>& target) {
+    dbc = kvtcliCurrentConnection();
+    if (!dbc) return Outcome(SQLU_RC_NO_CONNECTION);
+    char dataSource[SQL_MAX_DSN_LENGTH + 1] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DATA_SOURCE_NAME, dataSource, sizeof dataSource, &length)) ||
+        !dataSource[0])
+        return Outcome(SQLU_RC_NO_CONNECTION);
+    return utilityTarget(dataSource, target);
+}
+
+Outcome storeRefusal(const char* call, StoreKind store) {
+    return Outcome(SQLU_RC_STORE_REFUSES, {call, storeTypeOf(store)});
+}
+
+}  // namespace kvt::app

@@ -1,0 +1,36 @@
+// Where a utility call goes: the database of an alias (or of the thread's
+// current CLI connection) and its store. A page-store database's request
+// runs in node 0; an SQL store answers for itself or refuses what only the
+// page store can do.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <sql.h>
+
+#include "instlayout.h"
+#include "outcome.h"
+#include "storedatabases.h"
+
+namespace kvt::app {
+
+struct UtilityTarget {
+    inst::InstanceLayout current;
+    LocalDatabase database;
+    std::string alias;  // as the directory spells it
+    StoreKind store() const { return database.store.value_or(StoreKind::SQLite); }
+};
+
+// The database `alias` names: SQLE_RC_ALIAS_NOT_FOUND for none, a remote
+// entry SQLE_RC_COMM_ERROR (the utilities run only where the database is).
+Outcome utilityTarget(const char* alias, std::optional<UtilityTarget>& target);
+// The database of the thread's current CLI connection (its data source is
+// named as the alias): SQLU_RC_NO_CONNECTION without one.
+Outcome connectionTarget(SQLHDBC& dbc, std::optional<UtilityTarget>& target);
+
+// The store's refusal of a call it cannot do: SQLU_RC_STORE_REFUSES naming
+// the call and the store.
+Outcome storeRefusal(const char* call, StoreKind store);
+
+}  // namespace kvt::app

@@ -1,0 +1,551 @@
+// The utility calls of a page-store database through node 0's channel:
+// against a node of the test's own on the instance's channel socket (what
+// each call sends, the password in the CONNECT frame only, and answers that
+// lie about their counts and lengths, which never overrun the caller's
+// buffers; an interrupt; a backup beside another thread's statistics), and
+// against a started kvtinstd with the real datautil (a backup whose image
+// kvtimg verifies, the quiesce and the statistics of a table; a call on a
+// stopped instance).
+#include <sql.h>
+#include <sqlext.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "KvtCommandRun.h"
+#include "boundedwait.h"
+#include "kvtsqlcli.h"
+#include "requestframe.h"
+#include "sqle.h"
+#include "sqleapp.h"
+#include "sqloenv.h"
+#include "sqlu.h"
+
+namespace {
+
+using kvtpeerstest::InstanceTest;
+using kvtpeerstest::ProgramRun;
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "ut1l-secret";
+
+int32_t create(const char* name) {
+    sqlca ca{};
+    if (sqlecrea_api(name, nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca) != 0) return -1;
+    return ca.sqlcode;
+}
+
+std::string firstToken(const sqlca& ca) {
+    const std::string tokens(ca.sqlerrmc, size_t(std::max<int16_t>(ca.sqlerrml, 0)));
+    return tokens.substr(0, tokens.find('\xFF'));
+}
+
+// A UTILITY request as the node received it.
+struct Received {
+    int fd = -1;  // the connection it came on
+    uint16_t type = 0;
+    std::vector<uint32_t> kinds;
+    std::vector<std::vector<unsigned char>> data;  // an input's bytes, an output's zeroed room
+    std::string text(size_t k) const {
+        return k < data.size() ? std::string(reinterpret_cast<const char*>(data[k].data()), strnlen(reinterpret_cast<const char*>(data[k].data()), data[k].size())) : "";
+    }
+    uint32_t u32(size_t k) const {
+        uint32_t v = 0;
+        if (k < data.size() && data[k].size() >= 4) std::memcpy(&v, data[k].data(), 4);
+        return v;
+    }
+};
+
+// The answer a node gives: every output room of the request filled from
+// `outputs` (by triplet, cut or padded to the room), or raw bytes.
+using Answer = std::function<std::vector<unsigned char>(const Received&)>;
+
+std::vector<unsigned char> answerOf(const Received& r, int32_t sqlcode,
+                                    const std::map<size_t, std::vector<unsigned char>>& outputs) {
+    sqlca ca{};
+    std::memcpy(ca.sqlcaid, "SQLCA   ", 8);
+    ca.sqlcabc = sizeof ca;
+    ca.sqlcode = sqlcode;
+    std::vector<unsigned char> bytes(KVT_SQLCA_SIZE);
+    kvtSqlcaToBytes(&ca, bytes.data());
+    for (size_t k = 1; k < r.kinds.size(); ++k) {
+        if (!(r.kinds[k] & SQLE_KVTRA_OUTPUT)) continue;
+        std::vector<unsigned char> room(r.data[k].size());
+        const auto given = outputs.find(k);
+        if (given != outputs.end()) std::memcpy(room.data(), given->second.data(), std::min(room.size(), given->second.size()));
+        bytes.insert(bytes.end(), room.begin(), room.end());
+    }
+    return bytes;
+}
+
+std::vector<unsigned char> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<unsigned char> u32Bytes(uint32_t v) {
+    std::vector<unsigned char> b(4);
+    std::memcpy(b.data(), &v, 4);
+    return b;
+}
+
+// An answer that waits (boundedly) for the caller's INTERRUPT on the
+// request's connection: -952 when it came, else success.
+std::vector<unsigned char> answerAtInterrupt(const Received& r, std::atomic<bool>& waiting) {
+    waiting = true;
+    std::vector<unsigned char> body(KVT_CHANNEL_MAX_BODY);
+    uint32_t kind = 0, length = 0;
+    const bool interrupted = kvtChannelReceive(r.fd, &kind, body.data(), uint32_t(body.size()), &length, 30000) == 0 &&
+                             kind == KVT_CHANNEL_INTERRUPT;
+    return answerOf(r, interrupted ? -952 : 0, {});
+}
+
+// A node of the test's own on the instance's channel: answers CONNECT and
+// DISCONNECT with success, each UTILITY frame with the test's answer.
+class FakeNode {
+public:
+    explicit FakeNode(const std::string& instance) : m_instance(instance) {
+        EXPECT_EQ(kvtChannelListen(instance.c_str(), 0, &m_listener), 0);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FakeNode() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        kvtChannelUnlisten(m_instance.c_str(), 0, m_listener);
+    }
+    void answer(Answer a) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_answer = std::move(a);
+    }
+    std::vector<Received> received() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_received;
+    }
+    std::vector<std::vector<unsigned char>> connects() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_connects;
+    }
+    // Every frame's bytes, to look for what must not travel.
+    std::string allBytes() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_all;
+    }
+
+private:
+    void serve() {
+        while (!m_stop) {
+            int fd = -1;
+            if (kvtChannelAccept(m_listener, 100, &fd, nullptr) != 0) continue;
+            talk(fd);
+            kvtChannelClose(fd);
+        }
+    }
+    void talk(int fd) {
+        std::vector<unsigned char> body(KVT_CHANNEL_MAX_BODY);
+        for (;;) {
+            uint32_t kind = 0, length = 0;
+            const int rc = kvtChannelReceive(fd, &kind, body.data(), uint32_t(body.size()), &length, 200);
+            if (rc == SQLO_TIMED_OUT && !m_stop) continue;
+            if (rc != 0) return;
+            {
+                std::lock_guard<std::mutex> g(m_mutex);
+                m_all.append(reinterpret_cast<const char*>(body.data()), length);
+                if (kind == KVT_CHANNEL_CONNECT) m_connects.emplace_back(body.begin(), body.begin() + length);
+            }
+            if (kind != KVT_CHANNEL_UTILITY) {
+                if (kind == KVT_CHANNEL_INTERRUPT) continue;
+                sendSqlca(fd, kind, 0);
+                continue;
+            }
+            Received r;
+            r.fd = fd;
+            kvt::agent::FrameSize size;
+            if (kvt::agent::measureFrame(body.data(), length, size) != 0) return;
+            std::vector<uint64_t> memory((size.blockBytes + 7) / 8);
+            sqle_kvtra* block = kvt::agent::buildRequest(body.data(), size, memory.data());
+            r.type = block->requestType;
+            for (uint16_t k = 0; k < block->count; ++k) {
+                const auto* p = static_cast<const unsigned char*>(block->triplet[k].data);
+                r.kinds.push_back(block->triplet[k].kind);
+                r.data.emplace_back(p, p + (p ? block->triplet[k].length : 0));
+            }
+            Answer a;
+            {
+                std::lock_guard<std::mutex> g(m_mutex);
+                m_received.push_back(r);
+                a = m_answer;
+            }
+            const std::vector<unsigned char> reply = a ? a(r) : answerOf(r, 0, {});
+            kvtChannelSend(fd, KVT_CHANNEL_UTILITY, reply.data(), uint32_t(reply.size()));
+        }
+    }
+    static void sendSqlca(int fd, uint32_t kind, int32_t code) {
+        sqlca ca{};
+        ca.sqlcabc = sizeof ca;
+        ca.sqlcode = code;
+        unsigned char bytes[KVT_SQLCA_SIZE];
+        kvtSqlcaToBytes(&ca, bytes);
+        kvtChannelSend(fd, kind, bytes, sizeof bytes);
+    }
+
+    std::string m_instance;
+    int m_listener = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    Answer m_answer;
+    std::vector<Received> m_received;
+    std::vector<std::vector<unsigned char>> m_connects;
+    std::string m_all;
+};
+
+class KvtUtilRouting : public InstanceTest {
+protected:
+    void SetUp() override {
+        setenv("KVT_DEFAULT_STORE", "page", 1);
+        static zqtest::ScratchFolder odbcFiles("kvtutilini");
+        fs::remove(odbcFiles.file("odbc.ini"));
+        fs::remove(odbcFiles.folder("odbcsys") + "/odbcinst.ini");
+        setenv("ODBCINI", odbcFiles.file("odbc.ini").c_str(), 1);
+        setenv("ODBCSYSINI", odbcFiles.folder("odbcsys").c_str(), 1);
+        sqlo_force_refresh_env();
+        m_install.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
+        const ProgramRun started = run("kvtstart", {"NOMSG"});
+        ASSERT_EQ(started.status, 0) << started.errors;
+        ASSERT_EQ(create("SAMPLE"), 0);
+    }
+    void TearDown() override {
+        for (const char* name : {"KVT_DEFAULT_STORE", "ODBCINI", "ODBCSYSINI"}) unsetenv(name);
+        sqlo_force_refresh_env();
+    }
+    zqtest::KvtTestInstall& install() override { return m_install; }
+    std::string folder() const { return m_install.layout().databaseFolder(0, 1); }
+    void stopNode() { ASSERT_EQ(run("kvtstop", {"NOMSG"}).status, 0); }
+    ProgramRun sql(const std::string& statements) {
+        const std::string file = m_scratch.write("statements.sql", statements);
+        return run("kvteng", {"sql", folder(), "-f", file});
+    }
+
+    // A backup of SAMPLE into `target` with the caller's buffers.
+    int32_t backup(char* applicationId, char* timestamp, uint32_t* size, const char* user = nullptr,
+                   const char* password = nullptr, sqlu_tablespace_bkrst_list* spaces = nullptr) {
+        sqlu_media_entry target{};
+        std::snprintf(target.media_entry, sizeof target.media_entry, "%s", m_scratch.folder("images").c_str());
+        sqlu_media_list media{};
+        media.media_type = SQLU_LOCAL_MEDIA;
+        media.sessions = 1;
+        media.target.media = &target;
+        sqlca ca{};
+        EXPECT_EQ(sqlubkp("SAMPLE", 16, SQLUB_OFFLINE, spaces ? SQLUB_TABLESPACE : SQLUB_FULL, SQLU_CALLER_NOINTERRUPT,
+                          applicationId, timestamp, 2, spaces, &media, user, password, 0, 0, 0, 1, size, 0, 0, &ca),
+                  0);
+        m_last = ca;
+        return ca.sqlcode;
+    }
+
+    sqlca m_last{};
+    zqtest::KvtTestInstall m_install{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
+                                     {KVT_SYS_LIBRARY, KVT_ODBC_DRIVER, KVT_ODBC_SETUP}};
+};
+
+TEST_F(KvtUtilRouting, BackupSendsItsRequestAndTheOutputsComeBackBounded) {
+    stopNode();
+    FakeNode node("KVTT");
+    // Outputs that fill their rooms without a terminator.
+    node.answer([](const Received& r) {
+        return answerOf(r, 0, {{17, bytesOf("202612312359591")}, {18, bytesOf(std::string(40, 'A'))}, {22, u32Bytes(64)}});
+    });
+    char applicationId[SQLU_APPLICATION_ID_SIZE + 4];
+    char timestamp[SQLU_TIME_STAMP_SIZE + 4];
+    std::memset(applicationId, 'z', sizeof applicationId);
+    std::memset(timestamp, 'z', sizeof timestamp);
+    uint32_t size = 0;
+    sqlu_tablespace_entry names[2] = {{0, "USERSPACE1"}, {0, "SYSCATSPACE"}};
+    sqlu_tablespace_bkrst_list spaces{2, names};
+    ASSERT_EQ(backup(applicationId, timestamp, &size, "someone", kPassword, &spaces), 0) << m_last.sqlcode;
+    EXPECT_EQ(std::string(timestamp), "202612312359591");
+    EXPECT_EQ(std::string(applicationId), std::string(33, 'A'));
+    EXPECT_EQ(applicationId[SQLU_APPLICATION_ID_SIZE], 'z');
+    EXPECT_EQ(timestamp[SQLU_TIME_STAMP_SIZE], 'z');
+    EXPECT_EQ(size, 64u);
+    const std::vector<Received> got = node.received();
+    ASSERT_EQ(got.size(), 1u);
+    const Received& r = got[0];
+    EXPECT_EQ(r.type, SQLE_REQUEST_BACKUP);
+    ASSERT_EQ(r.kinds.size(), 23u);
+    EXPECT_EQ(r.text(2), "SQLX");
+    EXPECT_EQ(r.text(4), "SAMPLE");
+    EXPECT_EQ(r.text(20), "SAMPLE");
+    EXPECT_EQ(r.u32(7), uint32_t(SQLU_CALLER_NOINTERRUPT));
+    EXPECT_EQ(r.u32(8), 16u);
+    EXPECT_EQ(r.u32(9), uint32_t(SQLUB_TABLESPACE));
+    EXPECT_EQ(r.u32(10), 2u);
+    EXPECT_EQ(r.u32(11), 2u);
+    ASSERT_EQ(r.data[12].size(), 48u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.data[12].data() + 28), "SYSCATSPACE");
+    EXPECT_EQ(r.text(13), "L");
+    EXPECT_EQ(r.u32(14), 1u);
+    ASSERT_EQ(r.data[15].size(), sizeof(sqlu_media_entry));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data[15].data() + 4)), m_scratch.folder("images"));
+    EXPECT_EQ(r.u32(21), 1u);
+    for (size_t k : {17, 18, 19, 22}) EXPECT_TRUE(r.kinds[k] & SQLE_KVTRA_OUTPUT) << k;
+    // The password went in the CONNECT frame, and nowhere else.
+    const std::vector<std::vector<unsigned char>> connects = node.connects();
+    ASSERT_EQ(connects.size(), 1u);
+    const std::string connect(connects[0].begin(), connects[0].end());
+    EXPECT_NE(connect.find(kPassword), std::string::npos);
+    const std::string all = node.allBytes();
+    EXPECT_EQ(all.find(kPassword), all.rfind(kPassword));
+}
+
+TEST_F(KvtUtilRouting, RollForwardCarriesItsTableSpacesAndBoundsTheReplies) {
+    stopNode();
+    FakeNode node("KVTT");
+    std::vector<unsigned char> reply(sizeof(sqlurf_info), 'x');  // every text without a terminator
+    reply[0] = 0;
+    reply[1] = 0;
+    node.answer([&](const Received& r) {
+        return answerOf(r, 0, {{8, bytesOf(std::string(27, 'I'))}, {18, u32Bytes(1)}, {19, reply}});
+    });
+    char stop[27] = SQLU_RFWD_END_OF_LOGS;
+    char applicationId[33];
+    int32_t replies = -1;
+    std::vector<sqlurf_info> info(4);
+    sqlu_tablespace_entry names[1] = {{0, "USERSPACE1"}};
+    sqlu_tablespace_bkrst_list spaces{1, names};
+    sqlurf_input in{};
+    in.version = SQLU_RFWD_VERSION;
+    in.dbAlias = "SAMPLE";
+    in.callerAction = SQLUM_ROLLFWD_STOP;
+    in.stopTime = stop;
+    in.allNodeFlag = 1;
+    in.numNodeInfo = uint16_t(info.size());
+    in.tablespaces = &spaces;
+    sqlurf_output out{applicationId, &replies, info.data()};
+    sqlca ca{};
+    ASSERT_EQ(sqluroll_api(&in, &out, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0);
+    EXPECT_EQ(std::string(applicationId), std::string(27, 'I'));
+    ASSERT_EQ(replies, 1);
+    EXPECT_EQ(std::string(info[0].nextarclog), std::string(12, 'x'));
+    EXPECT_EQ(std::string(info[0].lastcommit), std::string(26, 'x'));
+    std::vector<Received> got = node.received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].type, SQLE_REQUEST_ROLLFORWARD);
+    EXPECT_EQ(got[0].u32(1), 7u);
+    EXPECT_EQ(got[0].u32(20), 1u);
+    ASSERT_EQ(got[0].data[21].size(), 24u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(got[0].data[21].data() + 4), "USERSPACE1");
+    EXPECT_EQ(got[0].data[22][0], 1);  // the table-space flag
+    EXPECT_EQ(got[0].text(23), SQLU_RFWD_END_OF_LOGS);
+    // A node that claims more replies than the caller has slots for.
+    for (uint32_t claimed : {5u, 1001u, 0xFFFFFFFFu}) {
+        node.answer([&](const Received& r) { return answerOf(r, 0, {{18, u32Bytes(claimed)}}); });
+        std::vector<sqlurf_info> slots(5);
+        in.numNodeInfo = 4;
+        out.nodeInfo = slots.data();
+        replies = -1;
+        ASSERT_EQ(sqluroll_api(&in, &out, &ca), 0);
+        EXPECT_EQ(ca.sqlcode, SQLU_RC_REPLY_NOT_VALID) << claimed;
+        EXPECT_EQ(firstToken(ca), "numReplies");
+        EXPECT_EQ(slots[4].nodenum, 0);
+    }
+}
+
+TEST_F(KvtUtilRouting, AnswersThatLieEndTheCallNeverTheCaller) {
+    stopNode();
+    FakeNode node("KVTT");
+    char applicationId[SQLU_APPLICATION_ID_SIZE];
+    char timestamp[SQLU_TIME_STAMP_SIZE];
+    uint32_t size = 0;
+    const std::vector<std::pair<const char*, Answer>> lies = {
+        {"too short", [](const Received& r) { auto a = answerOf(r, 0, {}); a.resize(a.size() - 1); return a; }},
+        {"too long", [](const Received& r) { auto a = answerOf(r, 0, {}); a.push_back(0); return a; }},
+        {"a bare success", [](const Received& r) { auto a = answerOf(r, 0, {}); a.resize(KVT_SQLCA_SIZE); return a; }},
+        {"no sqlca", [](const Received&) { return std::vector<unsigned char>(3, 0); }},
+    };
+    for (const auto& [what, lie] : lies) {
+        node.answer(lie);
+        EXPECT_EQ(backup(applicationId, timestamp, &size), SQLE_RC_COMM_ERROR) << what;
+        EXPECT_STREQ(timestamp, "") << what;
+    }
+    // A refusal before the route-in ran is a bare sqlca with its error.
+    node.answer([](const Received& r) {
+        auto a = answerOf(r, -1224, {});
+        a.resize(KVT_SQLCA_SIZE);
+        return a;
+    });
+    EXPECT_EQ(backup(applicationId, timestamp, &size), -1224);
+    // An sqlca whose token length lies comes back well formed.
+    node.answer([](const Received& r) {
+        auto a = answerOf(r, -2038, {});
+        a[16] = 0xFF;
+        a[17] = 0x7F;
+        return a;
+    });
+    EXPECT_EQ(backup(applicationId, timestamp, &size), -2038);
+    EXPECT_LE(m_last.sqlerrml, int16_t(sizeof m_last.sqlerrmc));
+    EXPECT_EQ(std::string(m_last.sqlcaid, 8), "SQLCA   ");
+}
+
+TEST_F(KvtUtilRouting, InterruptEndsTheRunningUtilityWithItsCode) {
+    stopNode();
+    // Nothing runs: nothing to end.
+    EXPECT_EQ(sqleintr_api(), 0);
+    FakeNode node("KVTT");
+    std::atomic<bool> waiting{false};
+    node.answer([&](const Received& r) { return answerAtInterrupt(r, waiting); });
+    char applicationId[SQLU_APPLICATION_ID_SIZE];
+    char timestamp[SQLU_TIME_STAMP_SIZE];
+    uint32_t size = 0;
+    std::atomic<int32_t> code{1};
+    std::thread caller([&] { code = backup(applicationId, timestamp, &size); });
+    const bool reached = zqtest::waitUntil([&] { return waiting.load(); }, "the backup's request at the node");
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(sqleintr_api(), 0);
+    caller.join();
+    EXPECT_EQ(code.load(), -952);
+}
+
+TEST_F(KvtUtilRouting, ABackupRunsWhileAnotherThreadTakesStatisticsOfAnotherDatabase) {
+    stopNode();
+    // An SQL-store database beside the page store's.
+    unsetenv("KVT_DEFAULT_STORE");
+    sqlo_force_refresh_env();
+    ASSERT_EQ(create("OTHER"), 0);
+    FakeNode node("KVTT");
+    std::atomic<bool> statisticsDone{false}, waiting{false};
+    // The backup's answer waits until the other thread's statistics are in.
+    node.answer([&](const Received& r) {
+        waiting = true;
+        EXPECT_TRUE(zqtest::waitUntil([&] { return statisticsDone.load(); }, "the statistics of the other database"));
+        return answerOf(r, 0, {{22, u32Bytes(8)}});
+    });
+    char applicationId[SQLU_APPLICATION_ID_SIZE];
+    char timestamp[SQLU_TIME_STAMP_SIZE];
+    uint32_t size = 0;
+    std::atomic<int32_t> backedUp{1};
+    std::thread backupThread([&] { backedUp = backup(applicationId, timestamp, &size); });
+    std::string card;
+    std::thread statisticsThread([&] {
+        SQLHENV env = SQL_NULL_HENV;
+        SQLHDBC dbc = SQL_NULL_HDBC;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        if (SQL_SUCCEEDED(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(const_cast<char*>("OTHER")), SQL_NTS, nullptr, 0,
+                                     nullptr, 0))) {
+            SQLHSTMT stmt = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+            for (const char* sql : {"CREATE TABLE S.T (K INTEGER)", "INSERT INTO S.T VALUES (1), (2)"})
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS)))
+                    << sql;
+            sqlca ca{};
+            EXPECT_EQ(sqlustat_api("S.T", 0, nullptr, SQL_STATS_TABLE, 'R', &ca), 0);
+            EXPECT_EQ(ca.sqlcode, 0);
+            const char* read = "SELECT CARD FROM SYSCAT.TABLES WHERE TABSCHEMA = 'S' AND TABNAME = 'T'";
+            char value[32] = {};
+            SQLLEN length = 0;
+            if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(read)), SQL_NTS)) &&
+                SQL_SUCCEEDED(SQLFetch(stmt)))
+                SQLGetData(stmt, 1, SQL_C_CHAR, value, sizeof value, &length);
+            card = value;
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            SQLDisconnect(dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        statisticsDone = true;
+    });
+    statisticsThread.join();
+    backupThread.join();
+    EXPECT_TRUE(waiting.load());
+    EXPECT_EQ(card, "2");
+    EXPECT_EQ(backedUp.load(), 0);
+    EXPECT_EQ(size, 8u);
+}
+
+TEST_F(KvtUtilRouting, TheUtilitiesNeedTheInstanceStarted) {
+    stopNode();
+    char applicationId[SQLU_APPLICATION_ID_SIZE];
+    char timestamp[SQLU_TIME_STAMP_SIZE];
+    uint32_t size = 0;
+    EXPECT_EQ(backup(applicationId, timestamp, &size), SQLE_RC_NOT_STARTED);
+    uint16_t entries = 0, handle = 0;
+    sqlca ca{};
+    ASSERT_EQ(sqluhops("SAMPLE", nullptr, nullptr, &entries, &handle, 0, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
+}
+
+// Whether the datautil the node loads has the route-in of a request.
+bool datautilHas(const char* routeIn) {
+    void* library = dlopen(DATAUTIL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    const bool has = library && dlsym(library, routeIn);
+    if (library) dlclose(library);
+    return has;
+}
+
+TEST_F(KvtUtilRouting, BackupThroughTheNodeMakesAnImageThatVerifies) {
+    if (!datautilHas("sqlubcka_route_in")) GTEST_SKIP() << "this datautil has no backup route-in";
+    const ProgramRun made = sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
+                                "INSERT INTO UTIL.T VALUES (1, 'one');\n"
+                                "INSERT INTO UTIL.T VALUES (2, 'two');\n");
+    ASSERT_EQ(made.status, 0) << made.output << made.errors;
+    char applicationId[SQLU_APPLICATION_ID_SIZE] = "x";
+    char timestamp[SQLU_TIME_STAMP_SIZE] = "x";
+    uint32_t size = 0;
+    ASSERT_EQ(backup(applicationId, timestamp, &size), 0) << m_last.sqlcode << " " << firstToken(m_last);
+    EXPECT_EQ(strlen(timestamp), 14u) << timestamp;
+    EXPECT_NE(applicationId[0], '\0');
+    std::vector<std::string> images;
+    for (const auto& entry : fs::recursive_directory_iterator(m_scratch.folder("images")))
+        if (entry.is_regular_file()) images.push_back(entry.path());
+    ASSERT_EQ(images.size(), 1u);
+    // The image is named by its time stamp: <date>/<time>.<sequence>.
+    const std::string stamp(timestamp);
+    EXPECT_NE(images[0].find(stamp.substr(0, 8) + "/" + stamp.substr(8) + "."), std::string::npos) << images[0];
+    const ProgramRun verified = runPath({KVTIMG_PROGRAM, "verify", images[0]});
+    EXPECT_EQ(verified.status, 0) << verified.output << verified.errors;
+    // The database is as it was, and takes its connections again.
+    const ProgramRun rows = sql("SELECT K, NAME FROM UTIL.T ORDER BY K;\n");
+    EXPECT_EQ(rows.status, 0) << rows.errors;
+    EXPECT_NE(rows.output.find("two"), std::string::npos) << rows.output;
+}
+
+TEST_F(KvtUtilRouting, TableUtilitiesOfAPageStoreTableRunInTheNode) {
+    const ProgramRun made = sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
+                                "INSERT INTO UTIL.T VALUES (1, 'one');\n");
+    ASSERT_EQ(made.status, 0) << made.output << made.errors;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)));
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SAMPLE")), SQL_NTS,
+                                         nullptr, 0, nullptr, 0)));
+    sqlca ca{};
+    ASSERT_EQ(sqluvqdp_api("UTIL.T", SQLU_QUIESCEMODE_SHARE, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    ASSERT_EQ(sqluvqdp_api("UTIL.T", SQLU_QUIESCEMODE_RESET, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    // A table the database does not hold is the engine's to refuse.
+    ASSERT_EQ(sqluvqdp_api("UTIL.NOSUCH", SQLU_QUIESCEMODE_SHARE, nullptr, &ca), 0);
+    EXPECT_LT(ca.sqlcode, 0);
+    // Statistics of the table in the node (the engine's table statistics
+    // write its catalog row, as their own tests show).
+    ASSERT_EQ(sqlustat_api("UTIL.T", 0, nullptr, SQL_STATS_TABLE, 'R', &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    ASSERT_EQ(sqlustat_api("UTIL.NOSUCH", 0, nullptr, SQL_STATS_TABLE, 'R', &ca), 0);
+    EXPECT_EQ(ca.sqlcode, -204);
+    // The page store has no reorganisation.
+    ASSERT_EQ(sqlureot_api("UTIL.T", nullptr, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLU_RC_STORE_REFUSES);
+    EXPECT_EQ(firstToken(ca), "sqlureot_api");
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
+}  // namespace
