@@ -281,7 +281,8 @@ TEST_F(KvtMultiNodeDatabase, NodeStoppedDuringDdlCatchesUpAtItsNextStart) {
 
 // The bridge writes only its node's part of a partitioned table: an INSERT
 // whose row hashes (zlib's CRC-32 of the documented key bytes, computed
-// here) to another node of the group's round-robin map is refused with -901.
+// here) to another node of the group's round-robin map is refused with
+// -901, an UPDATE of a key column with -270; kvteng reads each node's part.
 TEST_F(KvtMultiNodeDatabase, InsertOfARowOfAnotherNodeIsRefused) {
     ASSERT_EQ(create("SAMPLE"), 0);
     ChannelClient first("KVTT", 1);
@@ -313,6 +314,10 @@ TEST_F(KvtMultiNodeDatabase, InsertOfARowOfAnotherNodeIsRefused) {
     }
     EXPECT_GT(here, 0);
     EXPECT_GT(there, 0);
+    // Other columns change in place; a key column does not (its row could move).
+    EXPECT_EQ(runSql(first, "UPDATE APP.T SET C = 2 WHERE A = " + onNode[1].front()), 0);
+    EXPECT_EQ(runSql(first, "UPDATE APP.T SET A = 99 WHERE A = " + onNode[1].front()), -270);
+    EXPECT_EQ(runSql(first, "UPDATE APP.T SET B = 'other' WHERE A = " + onNode[1].front()), -270);
     ASSERT_EQ(run("kvtstop", {"NOMSG", "FORCE"}).status, 0);
     // kvteng reads one node's part offline, from any node's folder.
     for (int node = 0; node < kNodes; ++node) {

@@ -20,6 +20,7 @@ namespace kvt::sql {
 namespace {
 
 constexpr int32_t kSqlForeignRow = -901;
+constexpr int32_t kSqlKeyUpdate = KVT_STORE_NOT_SUPPORTED;
 
 PageTable& tableOf(sqlite3_vtab* v) { return *reinterpret_cast<PageTable*>(v); }
 
@@ -418,13 +419,17 @@ int valuesOf(PageTable& t, int argc, sqlite3_value** argv, bool update, std::vec
 
 // A row that hashes to another node of a partitioned table is that node's:
 // the bridge writes this node's part only (-901 naming the node).
-int refuseForeignRow(PageTable& t, const std::vector<SQLD_VALUE>& values) {
+const kvt::part::RowPlacement* placementOf(PageTable& t) {
     if (!t.placementKnown) {
         const kvt::catalog::TableInfo* info = t.session->snapshot()->table(t.poolId, t.tableId);
         t.placement = info ? kvt::part::RowPlacement::of(*t.session->snapshot(), *info) : nullptr;
         t.placementKnown = true;
     }
-    if (!t.placement) return SQLITE_OK;
+    return t.placement.get();
+}
+
+int refuseForeignRow(PageTable& t, const std::vector<SQLD_VALUE>& values) {
+    if (!placementOf(t)) return SQLITE_OK;
     const int node = t.placement->nodeOf(t.session->agent(), values);
     const int own = sqlz_krcbp ? sqlz_krcbp->nodeNumber : 0;
     if (node == own) return SQLITE_OK;
@@ -435,6 +440,19 @@ int refuseForeignRow(PageTable& t, const std::vector<SQLD_VALUE>& values) {
     sqlite3_free(t.base.zErrMsg);
     t.base.zErrMsg = sqlite3_mprintf("%s", why.c_str());
     return SQLITE_ERROR;
+}
+
+// A new key value could make the row another node's: the key of a
+// partitioned table is not updated (-270).
+int refuseKeyUpdate(PageTable& t, const std::vector<SQLD_VALUE>& values) {
+    const kvt::part::RowPlacement* placement = placementOf(t);
+    if (!placement) return SQLITE_OK;
+    for (const SQLD_VALUE& v : values)
+        if (placement->isKeyColumn(v.column)) {
+            t.session->noteError({0, kSqlKeyUpdate, {"UPDATE of a partitioning key column"}});
+            return SQLITE_ERROR;
+        }
+    return SQLITE_OK;
 }
 
 int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
@@ -464,8 +482,7 @@ int xUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowi
     std::vector<SQLD_VALUE>& values = t.scratch.values;
     if (int rc = valuesOf(t, argc, argv, !insert, held, values)) return rc;
     if (int rc = generateColumns(t, insert, old, held, values)) return refuse(t, rc);
-    if (insert)
-        if (int rc = refuseForeignRow(t, values)) return rc;
+    if (int rc = insert ? refuseForeignRow(t, values) : refuseKeyUpdate(t, values)) return rc;
     std::vector<SQLD_VALUE*>& p = t.scratch.pointers;
     p.clear();
     for (SQLD_VALUE& d : values) p.push_back(&d);

@@ -41,6 +41,10 @@ std::shared_ptr<const RowPlacement> RowPlacement::of(const catalog::Snapshot& sn
     return placement;
 }
 
+bool RowPlacement::isKeyColumn(uint16_t column) const {
+    return std::any_of(m_key.begin(), m_key.end(), [&](const KeyColumn& k) { return k.column == column; });
+}
+
 int RowPlacement::nodeOf(sqle_agent_privatecb* agent, const std::vector<SQLD_VALUE>& values) const {
     static const sqlz_value none{0, 0, SQLZ_VALUE_NULL, 0, nullptr};
     std::vector<SQLK_KEY_COLUMN> key;

@@ -2,7 +2,8 @@
 // that its table space's group's map names for the bucket of its
 // partitioning key (sqlkbptn over the key columns' canonical types). The
 // SQL of the bridge writes only this node's rows: an INSERT of a row that
-// hashes to another node is refused with -901 naming that node.
+// hashes to another node is refused with -901 naming that node, and an
+// UPDATE that sets a key column (which could move the row) with -270.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ public:
     // The node of a row given as its values by column (a column without a
     // value is null); -1 when a key value is no key (a NaN).
     int nodeOf(sqle_agent_privatecb* agent, const std::vector<SQLD_VALUE>& values) const;
+    // Whether a column (its number in the table) is one of the key's.
+    bool isKeyColumn(uint16_t column) const;
 
 private:
     struct KeyColumn {
