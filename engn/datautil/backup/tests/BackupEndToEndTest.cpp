@@ -327,6 +327,15 @@ TEST_F(BackupEndToEnd, ImagesOfEveryTargetReadBackAsTheDatabasesOwnFiles) {
     }
     const zqtest::ProgramEnd pools = kvteng({"pools", folder_, "--backup"});
     EXPECT_EQ(pools.status, 0) << pools.err;
+    // The log control of the closed database: consistent, no backup pending.
+    const zqtest::ProgramEnd head = kvteng({"loghead", folder_});
+    ASSERT_EQ(head.status, 0) << head.err;
+    unsigned flags = 0;
+    const size_t at = head.out.find("flags 0x");
+    ASSERT_NE(at, std::string::npos) << head.out;
+    flags = unsigned(std::stoul(head.out.substr(at + 8, 8), nullptr, 16));
+    EXPECT_TRUE(flags & SQLP_LFH_CONSISTENT) << head.out;
+    EXPECT_NE(head.out.find("database state 0\n"), std::string::npos) << head.out;
     open();
 
     // One 'B' entry per session of each backup.
