@@ -55,6 +55,17 @@ bool emptyQueueFull(SQLU_BAGT_CB* agent) {
 
 }  // namespace
 
+int32_t sqludTakeMessageCa(SQLU_BAGT_CB* agent, const sqlca& ca, bool error) {
+    sqlca& mine = agent->errorRecord.ca;
+    mine = ca;
+    if (mine.sqlerrml < 0 || mine.sqlerrml > 70) mine.sqlerrml = 0;
+    if (mine.sqlcode < -32768 || mine.sqlcode > 32767 || (error && mine.sqlcode >= 0)) {
+        mine.sqlcode = SQLUD_SQLCODE_INTERNAL;
+        mine.sqlerrml = 0;
+    }
+    return mine.sqlcode;
+}
+
 int32_t sqludSendTo(SQLU_BAGT_CB* agent, uint32_t entry, uint32_t kind, int32_t value) {
     SQLU_END_MSG m{};
     if (sqluSendCtlMsg(&agent->eduList[entry].queue.handle, &m.head, kind, value, kvtEduCurrentId(), nullptr) != 0)

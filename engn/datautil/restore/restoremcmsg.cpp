@@ -195,29 +195,25 @@ int32_t errorMessage(int32_t* action, SQLU_BAGT_CB* agent, const uint8_t* messag
     agent->state = SQLUD_STATE_FAILED;
     if (m->condition == SQLUD_WARNING_SPACE)
         return sqluSetErr(kFn, 90, 91, &agent->errorRecord, SQLUD_SQLCODE_OUT_OF_SPACE);
-    agent->errorRecord.ca = m->ca;
-    agent->errorRecord.ca.sqlerrml = m->ca.sqlerrml > 70 ? 70 : m->ca.sqlerrml;
-    return m->ca.sqlcode;
+    return sqludTakeMessageCa(agent, m->ca, true);
 }
 
 int32_t warningMessage(int32_t* action, SQLU_BAGT_CB* agent, const uint8_t* message) {
     const auto* m = reinterpret_cast<const SQLU_WARNING_MSG*>(message);
     current(agent).warningClass = m->warningClass;
     if (m->warningClass >= 95 && m->warningClass <= 98) return sqludHandleMCWarning(action, agent, message);
-    agent->errorRecord.ca = m->ca;
-    agent->errorRecord.ca.sqlerrml = m->ca.sqlerrml > 70 ? 70 : m->ca.sqlerrml;
-    if (m->ca.sqlcode < 0) {
+    const int32_t code = sqludTakeMessageCa(agent, m->ca, false);
+    if (code < 0) {
         agent->state = SQLUD_STATE_FAILED;
         *action = SQLUD_ACTION_TERMINATE;
     } else {
         agent->state = SQLUD_STATE_WAITING;
     }
-    return m->ca.sqlcode;
+    return code;
 }
 
 int32_t endOfMedia(int32_t* action, SQLU_BAGT_CB* agent, const SQLU_WARNING_MSG* m, uint32_t probe) {
-    agent->errorRecord.ca = m->ca;
-    agent->errorRecord.ca.sqlerrml = m->ca.sqlerrml > 70 ? 70 : m->ca.sqlerrml;
+    (void)sqludTakeMessageCa(agent, m->ca, false);
     agent->errorRecord.ca.sqlcode = SQLUD_SQLCODE_MEDIA_ENDED;
     std::memcpy(agent->errorRecord.ca.sqlerrp, "SQLUDRSA", 8);
     *action = SQLUD_ACTION_INTERNAL_TERMINATE;
