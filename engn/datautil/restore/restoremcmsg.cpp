@@ -145,7 +145,10 @@ int32_t firstMissing(SQLU_BAGT_CB* agent) {
 
 int32_t laterMedium(int32_t* action, SQLU_BAGT_CB* agent, const SQLU_MEDIA_HEADER_MSG* m, int16_t sequence) {
     SQLUD_RUN* run = agent->rst.run;
-    if (run->edus[sqludFirstBM()].pendingStep == SQLUD_STEP_INITIATED || run->dataStarted) {
+    // The order is kept while the first buffer manipulator reads the
+    // initial sections (pending step 1): only the first reader's media come
+    // then; once it has set up, the other readers' media come in any order.
+    if (run->edus[sqludFirstBM()].pendingStep == SQLUD_STEP_INITIATED) {
         if (run->headerSequence >= 2 && sequence != run->headerSequence + 1) {
             char device[70], missing[12];
             std::snprintf(device, sizeof device, "%.65s", deviceOf(agent));
