@@ -201,8 +201,11 @@ SQLUD_FIRST_SLICE int32_t sqludRestoreInitialData(SQLU_BUFMAN_CB* bm) {
             if (const int32_t rc = library(bm)) return rc;
             continue;
         }
-        // What follows the compression data may be stored compressed.
-        if (kind != kStartMarker && kind != kComprData)
+        // What follows the compression data may be stored compressed; so
+        // may the compression data itself when it shrank (its decompression
+        // then starts without the image's options and saved block).
+        (void)sqludReadObjHeader(bm);
+        if (kind != kStartMarker && (kind != kComprData || bm->rst.compressed))
             if (const int32_t rc = startDecompression(bm)) return rc;
         if (const int32_t rc = sqludGetNextObject(bm)) return rc;
         if (kind == kComprData) {

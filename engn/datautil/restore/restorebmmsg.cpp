@@ -36,10 +36,6 @@ bool lastImage(const SQLU_BAGT_CB* agent) {
     return !r.creating && (!r.found || r.complete);
 }
 
-void copyCa(SQLU_BAGT_CB* agent, const sqlca& ca) {
-    agent->errorRecord.ca = ca;
-    if (agent->errorRecord.ca.sqlerrml > 70) agent->errorRecord.ca.sqlerrml = 70;
-}
 
 // The data of an image that carries none for this run ends at once.
 int32_t endAtOnce(int32_t* action, SQLU_BAGT_CB* agent) {
@@ -149,13 +145,13 @@ int32_t sqludHandleBMMsg(int32_t* action, SQLU_BAGT_CB* agent, uint32_t entry, c
     if (*action == SQLUD_ACTION_TERMINATE) return 0;
     switch (kind) {
     case sqluKind::SQLU_ERROR_MSG:
-        copyCa(agent, reinterpret_cast<const SQLU_ERROR_MSG*>(message)->ca);
+        (void)sqludTakeMessageCa(agent, reinterpret_cast<const SQLU_ERROR_MSG*>(message)->ca, true);
         *action = SQLUD_ACTION_INTERNAL_TERMINATE;
         agent->state = SQLUD_STATE_FAILED;
         return agent->errorRecord.ca.sqlcode;
     case sqluKind::SQLU_WARNING_MSG: {
         const sqlca& ca = reinterpret_cast<const SQLU_WARNING_MSG*>(message)->ca;
-        copyCa(agent, ca);
+        (void)sqludTakeMessageCa(agent, ca, false);
         if (ca.sqlcode == SQLUD_WARNING_NOT_ALL) {
             agent->state = SQLUD_STATE_RUNNING;
         } else if (ca.sqlcode == SQLUD_CONTAINERS_REASON) {

@@ -9,6 +9,7 @@
 #include "restorerun.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
+#include "sqlotime.h"
 #include "sqlt.h"
 #include "sqlubagt.h"
 #include "sqlubrun.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr uint32_t kFn = SQLUD_FN_LOOP;
 constexpr uint32_t kArea = 1780;
 constexpr int32_t kReadOptions = 25, kReadTimeout = 10;
+constexpr uint32_t kRestMs = 5;
 
 int32_t failed(SQLU_BAGT_CB* agent, int32_t code) {
     agent->state = SQLUD_STATE_FAILED;
@@ -54,6 +56,17 @@ bool emptyQueueFull(SQLU_BAGT_CB* agent) {
 }
 
 }  // namespace
+
+int32_t sqludTakeMessageCa(SQLU_BAGT_CB* agent, const sqlca& ca, bool error) {
+    sqlca& mine = agent->errorRecord.ca;
+    mine = ca;
+    if (mine.sqlerrml < 0 || mine.sqlerrml > 70) mine.sqlerrml = 0;
+    if (mine.sqlcode < -32768 || mine.sqlcode > 32767 || (error && mine.sqlcode >= 0)) {
+        mine.sqlcode = SQLUD_SQLCODE_INTERNAL;
+        mine.sqlerrml = 0;
+    }
+    return mine.sqlcode;
+}
 
 int32_t sqludSendTo(SQLU_BAGT_CB* agent, uint32_t entry, uint32_t kind, int32_t value) {
     SQLU_END_MSG m{};
@@ -130,9 +143,10 @@ int32_t sqludReceiveMsg(SQLU_BAGT_CB* agent, uint8_t* area, uint32_t size) {
     std::memset(area, 0, size);
     head->length = size;
     // Once every media reader has ended, only the buffers' return is
-    // awaited, which sends no message: it is looked for every second.
+    // awaited, which sends no message: the queue is looked at without
+    // waiting, and the loop rests a little between looks.
     const SQLUD_RUN* run = agent->rst.run;
-    const int32_t timeout = run->dataStarted && sqludCountActiveMCs(agent) == 0 ? 1 : kReadTimeout;
+    const int32_t timeout = run->dataStarted && sqludCountActiveMCs(agent) == 0 ? 0 : kReadTimeout;
     const int rc = sqluReadMsg(&agent->eduList[0].queue.handle, head, kReadOptions, timeout, nullptr);
     if (rc == int(SQLO_TIMED_OUT) || rc == int(SQLO_QUEUE_EMPTY)) return rc;
     if (rc != 0) {
@@ -163,6 +177,7 @@ int32_t sqludAgentLoop(SQLU_BAGT_CB* agent, SQLU_BAPP_CB*, SQLE_UC_INTERFACE*) {
         }
         const int32_t rc = sqludReceiveMsg(agent, area, kArea);
         if (rc == int32_t(SQLO_TIMED_OUT) || rc == int32_t(SQLO_QUEUE_EMPTY)) {
+            if (rc == int32_t(SQLO_QUEUE_EMPTY)) sqlorest(kRestMs);
             if (++run->timeouts > int32_t(run->idleRounds)) {
                 if (eduDied(agent))
                     return failed(agent, sqluSetErrInt(kFn, 40, 41, &agent->errorRecord, SQLUD_SQLCODE_INTERNAL, -1042));

@@ -145,7 +145,10 @@ int32_t firstMissing(SQLU_BAGT_CB* agent) {
 
 int32_t laterMedium(int32_t* action, SQLU_BAGT_CB* agent, const SQLU_MEDIA_HEADER_MSG* m, int16_t sequence) {
     SQLUD_RUN* run = agent->rst.run;
-    if (run->edus[sqludFirstBM()].pendingStep == SQLUD_STEP_INITIATED || run->dataStarted) {
+    // The order is kept while the first buffer manipulator reads the
+    // initial sections (pending step 1): only the first reader's media come
+    // then; once it has set up, the other readers' media come in any order.
+    if (run->edus[sqludFirstBM()].pendingStep == SQLUD_STEP_INITIATED) {
         if (run->headerSequence >= 2 && sequence != run->headerSequence + 1) {
             char device[70], missing[12];
             std::snprintf(device, sizeof device, "%.65s", deviceOf(agent));
@@ -195,29 +198,25 @@ int32_t errorMessage(int32_t* action, SQLU_BAGT_CB* agent, const uint8_t* messag
     agent->state = SQLUD_STATE_FAILED;
     if (m->condition == SQLUD_WARNING_SPACE)
         return sqluSetErr(kFn, 90, 91, &agent->errorRecord, SQLUD_SQLCODE_OUT_OF_SPACE);
-    agent->errorRecord.ca = m->ca;
-    agent->errorRecord.ca.sqlerrml = m->ca.sqlerrml > 70 ? 70 : m->ca.sqlerrml;
-    return m->ca.sqlcode;
+    return sqludTakeMessageCa(agent, m->ca, true);
 }
 
 int32_t warningMessage(int32_t* action, SQLU_BAGT_CB* agent, const uint8_t* message) {
     const auto* m = reinterpret_cast<const SQLU_WARNING_MSG*>(message);
     current(agent).warningClass = m->warningClass;
     if (m->warningClass >= 95 && m->warningClass <= 98) return sqludHandleMCWarning(action, agent, message);
-    agent->errorRecord.ca = m->ca;
-    agent->errorRecord.ca.sqlerrml = m->ca.sqlerrml > 70 ? 70 : m->ca.sqlerrml;
-    if (m->ca.sqlcode < 0) {
+    const int32_t code = sqludTakeMessageCa(agent, m->ca, false);
+    if (code < 0) {
         agent->state = SQLUD_STATE_FAILED;
         *action = SQLUD_ACTION_TERMINATE;
     } else {
         agent->state = SQLUD_STATE_WAITING;
     }
-    return m->ca.sqlcode;
+    return code;
 }
 
 int32_t endOfMedia(int32_t* action, SQLU_BAGT_CB* agent, const SQLU_WARNING_MSG* m, uint32_t probe) {
-    agent->errorRecord.ca = m->ca;
-    agent->errorRecord.ca.sqlerrml = m->ca.sqlerrml > 70 ? 70 : m->ca.sqlerrml;
+    (void)sqludTakeMessageCa(agent, m->ca, false);
     agent->errorRecord.ca.sqlcode = SQLUD_SQLCODE_MEDIA_ENDED;
     std::memcpy(agent->errorRecord.ca.sqlerrp, "SQLUDRSA", 8);
     *action = SQLUD_ACTION_INTERNAL_TERMINATE;

@@ -180,6 +180,10 @@ uint32_t sqludCountActiveMCs(const SQLU_BAGT_CB* agent);
 void sqludLogRestoreStart(int32_t type, uint32_t incremental, int32_t continuing, int32_t announce, int32_t pid);
 int32_t sqludCompleteImage(SQLU_BAGT_CB* agent);
 int32_t sqludFinishRestore(SQLU_BAGT_CB* agent, void* monitor);
+// Takes a thread's sqlca from its message into the agent's record: tokens
+// within their 70 bytes, and a code outside the SQL codes (or an error
+// that says no error) replaced by -2038. Answers the code taken.
+int32_t sqludTakeMessageCa(SQLU_BAGT_CB* agent, const sqlca& ca, bool error);
 // Sends a control message to the entry's own queue and records it.
 int32_t sqludSendTo(SQLU_BAGT_CB* agent, uint32_t entry, uint32_t kind, int32_t value);
 // The entries of the list by role.

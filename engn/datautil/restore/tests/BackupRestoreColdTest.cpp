@@ -97,7 +97,7 @@ protected:
         return m;
     }
     // A backup through the backup agent: its time stamp ("" on failure).
-    std::string backUp(const std::string& root, int sessions, bool compressed) {
+    std::string backUp(const std::string& root, int sessions, bool compressed, const char* options = kChecksums) {
         Media m = media(root, sessions);
         m.list.target.media = m.local.data();
         SQLU_BAPP_CB r;
@@ -107,8 +107,8 @@ protected:
         r.bufferCount = uint32_t(4 * sessions);
         if (compressed) {
             r.compress = 1;
-            r.comprOptions = kChecksums;
-            r.comprOptionsLength = sizeof kChecksums - 1;
+            r.comprOptions = options;
+            r.comprOptionsLength = uint32_t(std::strlen(options));
         }
         char timestamp[15] = {}, agentId[33] = {};
         uint32_t size = 0;
@@ -122,7 +122,7 @@ protected:
     }
     // A restore of the image under `root` through the driver: its state.
     int32_t restore(const std::string& root, const std::string& timestamp, int sessions, bool compressed,
-                    int32_t action, uint32_t flags, sqlca* ca) {
+                    int32_t action, uint32_t flags, sqlca* ca, bool withOptions = true) {
         Media m = media(root, sessions);
         m.list.target.media = m.local.data();
         SQLU_BAPP_CB r;
@@ -131,7 +131,8 @@ protected:
         std::snprintf(r.imageTimestamp, sizeof r.imageTimestamp, "%s", timestamp.c_str());
         r.bufferPages = 16;
         r.bufferCount = uint32_t(4 * sessions);
-        if (compressed) {
+        // The plug-in's options named as at the backup, for its checksums.
+        if (compressed && withOptions) {
             r.comprOptions = kChecksums;
             r.comprOptionsLength = sizeof kChecksums - 1;
         }
@@ -161,15 +162,18 @@ TEST_F(BackupRestoreCold, EveryImageRestoredIntoAFreshDatabaseGivesBackTheColdCo
     const Files cold = manifest();
     const std::string tDump = dump("APP.T"), dDump = dump("APP.D");
     ASSERT_FALSE(cold.empty());
+    // The last at level 1 without checksums: the plug-in shrinks even the
+    // image's small compression data, and the restore names no options.
     struct Case {
         int sessions;
         bool compressed;
-    } const cases[] = {{1, false}, {3, false}, {1, true}, {3, true}};
+        const char* options;
+    } const cases[] = {{1, false, ""}, {3, false, ""}, {1, true, kChecksums}, {3, true, kChecksums}, {3, true, "level=1"}};
     open();
     std::vector<std::pair<std::string, std::string>> images;
     for (const Case& c : cases) {
-        const std::string root = scratch_.folder("images" + std::to_string(c.sessions) + (c.compressed ? "z" : ""));
-        images.emplace_back(root, backUp(root, c.sessions, c.compressed));
+        const std::string root = scratch_.folder("images" + std::to_string(images.size()));
+        images.emplace_back(root, backUp(root, c.sessions, c.compressed, c.options));
         ASSERT_NE(images.back().second, "");
         ASSERT_EQ(imageFiles(root).size(), size_t(c.sessions));
         // The media of one image are verified together.
@@ -180,10 +184,11 @@ TEST_F(BackupRestoreCold, EveryImageRestoredIntoAFreshDatabaseGivesBackTheColdCo
     }
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        const std::string what = std::to_string(c.sessions) + (c.compressed ? " compressed" : "");
+        const std::string what = std::to_string(c.sessions) + (c.compressed ? " compressed " : " ") + c.options;
         freshDatabase();
         sqlca ca{};
-        ASSERT_EQ(restore(images[i].first, images[i].second, c.sessions, c.compressed, SQLUD_ACTION_NOPROMPT, 0, &ca),
+        ASSERT_EQ(restore(images[i].first, images[i].second, c.sessions, c.compressed, SQLUD_ACTION_NOPROMPT, 0, &ca,
+                          c.options == kChecksums),
                   SQLUD_STATE_COMPLETE)
             << what << ": " << ca.sqlcode << " " << diagLog();
         EXPECT_EQ(differing(cold, manifest()), "") << what;

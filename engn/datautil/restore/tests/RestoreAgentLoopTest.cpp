@@ -183,10 +183,11 @@ TEST(RestoreAgentLoop, TheTailGivesTheSequencesAndTheSlotsTellWhenAllAreRead) {
     EXPECT_TRUE(sqludAllSequencesDone(b.cb));
 }
 
-// The headers of later media: while the data flows, the sequence after the
-// agent's copy goes on, a gap is warned with the device and the first
-// sequence not yet seen; before the data, a first medium that is not
-// sequence 1 is refused.
+// The headers of later media: while the first buffer manipulator reads the
+// initial sections, the sequence after the agent's copy goes on and a gap
+// is warned with the device and the first sequence not yet seen; once it
+// has set up, the other readers' media come in any order; before the data,
+// a first medium that is not sequence 1 is refused.
 TEST(RestoreAgentLoop, MediaOutOfOrderAreWarnedOrRefusedWithTheirDevice) {
     auto header = [](int16_t sequence) {
         imagefixture::HeaderShape shape;
@@ -210,10 +211,12 @@ TEST(RestoreAgentLoop, MediaOutOfOrderAreWarnedOrRefusedWithTheirDevice) {
         int16_t sequence;
         int32_t code;
         uint16_t copy;  // the agent's sequence afterwards
-    } const cases[] = {{3, 0, 3}, {4, 2536, 2}};
+        int32_t step;   // the first buffer manipulator's
+    } const cases[] = {{3, 0, 3, SQLUD_STEP_INITIATED}, {4, 2536, 2, SQLUD_STEP_INITIATED}, {4, 0, 2, SQLUD_STEP_DATA}};
     for (const Case& c : cases) {
         RunBlock b(2, 1);
         b.run().dataStarted = 1;
+        b.edu(3).pendingStep = c.step;
         b.run().headerSequence = 2;
         b.slotsDone(2);
         b.edu(b.firstMc() + 1).mediaIndex = 2;
