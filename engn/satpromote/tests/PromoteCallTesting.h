@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "PromoteTesting.h"
 #include "kvtfault.h"
 #include "promotecall.h"
@@ -59,6 +61,71 @@ protected:
         kvtstoretest::StoreSession session;
         EXPECT_TRUE(session.connect(alias)) << alias;
         return session.rows(sql);
+    }
+    // A fresh store database standing for a satellite, with the replication
+    // control tables and the satellite administration tables.
+    void makeSatellite(const std::string& alias) {
+        sqlca ca{};
+        sqlecrea(alias.c_str(), alias.c_str(), nullptr, nullptr, nullptr, 0, nullptr, &ca);
+        ASSERT_EQ(ca.sqlcode, 0) << alias;
+        std::vector<std::string> seeds = zqtest::promote::seedStatements("jvbtables.sql", "");
+        for (const std::string& s : zqtest::promote::seedStatements("satadmin.sql", ""))
+            if (s.starts_with("CREATE")) seeds.push_back(s);
+        runOn(alias, seeds);
+    }
+    // Runs a script statement by statement (a statement ends with ";" at a
+    // line's end) on `first`, "CONNECT TO x;" switching to the database
+    // `servers` maps x to; a failing statement fails the test with its text.
+    void runScript(std::string_view script, const std::string& first,
+                   const std::map<std::string, std::string>& servers = {}) {
+        auto session = std::make_unique<kvtstoretest::StoreSession>();
+        ASSERT_TRUE(session->connect(first)) << first;
+        std::string statement;
+        size_t at = 0;
+        while (at < script.size()) {
+            const size_t end = std::min(script.find('\n', at), script.size());
+            const std::string line(script.substr(at, end - at));
+            at = end + 1;
+            if (statement.empty() && (line.empty() || line.starts_with("--"))) continue;
+            statement += (statement.empty() ? "" : "\n") + line;
+            if (line.empty() || line.back() != ';') continue;
+            statement.pop_back();
+            if (statement.starts_with("CONNECT TO ")) {
+                const std::string server = statement.substr(11);
+                const auto to = servers.find(server);
+                ASSERT_NE(to, servers.end()) << "no database for " << server;
+                session = std::make_unique<kvtstoretest::StoreSession>();
+                ASSERT_TRUE(session->connect(to->second)) << to->second;
+            } else {
+                ASSERT_EQ(session->run(statement), 0) << statement << ": " << session->lastMessage();
+            }
+            statement.clear();
+        }
+        EXPECT_EQ(statement, "") << "a statement without its end";
+    }
+    // Gives a data source another product identifier.
+    static void setProductId(const std::string& source, const std::string& productId) {
+        std::istringstream lines(kvtstoretest::fileText(getenv("ODBCINI")));
+        zqtest::DataSourceEntries entries;
+        bool in = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("[")) {
+                in = line == "[" + source + "]";
+                continue;
+            }
+            const size_t eq = line.find('=');
+            if (!in || eq == std::string::npos) continue;
+            auto trim = [](std::string t) {
+                t.erase(0, t.find_first_not_of(' '));
+                t.erase(t.find_last_not_of(' ') + 1);
+                return t;
+            };
+            const std::string key = trim(line.substr(0, eq));
+            if (key != "KvtProductId") entries.push_back({key, trim(line.substr(eq + 1))});
+        }
+        entries.push_back({"KvtProductId", productId});
+        zqtest::removeDataSource(source);
+        zqtest::addDataSource(source, entries);
     }
     // The texts given to SQLPrepare since the recorder was switched on.
     static std::vector<std::string> preparedTexts() {
