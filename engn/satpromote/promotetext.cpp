@@ -1,5 +1,7 @@
 #include "promotetext.h"
 
+#include <algorithm>
+
 namespace satpromote {
 
 namespace {
@@ -33,6 +35,51 @@ std::string delimitedName(std::string_view name) {
 
 std::string qualifiedName(std::string_view schema, std::string_view name) {
     return delimitedName(schema) + "." + delimitedName(name);
+}
+
+namespace {
+
+// Each blank-separated name delimited, joined by ",".
+std::string nameList(std::string_view names) {
+    std::string out;
+    size_t at = 0;
+    while (at < names.size()) {
+        const size_t start = names.find_first_not_of(' ', at);
+        if (start == std::string_view::npos) break;
+        const size_t end = std::min(names.find(' ', start), names.size());
+        if (!out.empty()) out += ',';
+        out += delimitedName(names.substr(start, end - start));
+        at = end;
+    }
+    return out;
+}
+
+const char* deleteClause(char rule) {
+    switch (rule) {
+        case 'C': return " ON DELETE CASCADE";
+        case 'R': return " ON DELETE RESTRICT";
+        case 'N': return " ON DELETE SET NULL";
+        case 'A': return " ON DELETE NO ACTION";
+        default: return "";
+    }
+}
+
+const char* updateClause(char rule) {
+    switch (rule) {
+        case 'R': return " ON UPDATE RESTRICT";
+        case 'A': return " ON UPDATE NO ACTION";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+std::string foreignKeyStatement(std::string_view schema, std::string_view table, std::string_view columnNames,
+                                std::string_view parentSchema, std::string_view parentTable, char deleteRule,
+                                char updateRule) {
+    return "\nALTER TABLE " + qualifiedName(schema, table) + " ADD FOREIGN KEY (" + nameList(columnNames) +
+           ") REFERENCES " + qualifiedName(parentSchema, parentTable) + deleteClause(deleteRule) +
+           updateClause(updateRule) + ";";
 }
 
 void RowValues::separate() {

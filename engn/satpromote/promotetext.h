@@ -22,6 +22,14 @@ std::string delimitedName(std::string_view name);
 // "schema"."name".
 std::string qualifiedName(std::string_view schema, std::string_view name);
 
+// "\nALTER TABLE s.t ADD FOREIGN KEY (A,B) REFERENCES ps.pt ON DELETE ...
+// ON UPDATE ...;" with every name delimited: the columns from their
+// blank-separated names, a delete rule C, R, N or A and an update rule R or
+// A as their clauses, any other rule without one.
+std::string foreignKeyStatement(std::string_view schema, std::string_view table, std::string_view columnNames,
+                                std::string_view parentSchema, std::string_view parentTable, char deleteRule,
+                                char updateRule);
+
 // One INSERT statement: its fixed part (ending in "VALUES (" or
 // "VALUES("), then its values in order.
 class RowValues {

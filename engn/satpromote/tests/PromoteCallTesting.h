@@ -97,14 +97,24 @@ protected:
                 session = std::make_unique<kvtstoretest::StoreSession>();
                 ASSERT_TRUE(session->connect(to->second)) << to->second;
             } else {
-                ASSERT_EQ(session->run(statement), 0) << statement << ": " << session->lastMessage();
+                // The stores take the special register in its one-word form only.
+                for (size_t r = statement.find("CURRENT TIMESTAMP"); r != std::string::npos;
+                     r = statement.find("CURRENT TIMESTAMP", r))
+                    statement[r + 7] = '_';
+                const int32_t code = session->run(statement);
+                ASSERT_EQ(code, 0) << "[" << statement << "]: " << session->lastMessage();
             }
             statement.clear();
         }
         EXPECT_EQ(statement, "") << "a statement without its end";
     }
-    // Gives a data source another product identifier.
-    static void setProductId(const std::string& source, const std::string& productId) {
+    // A new data source on the database of `source` with another product
+    // identifier. The name is new to the process: the driver manager keeps
+    // what it read of a data source's entries for a while, so that a
+    // changed entry of a known one may not be seen yet.
+    static std::string addVariant(const std::string& source, const std::string& productId) {
+        static int variants = 0;
+        const std::string name = "VAR" + std::to_string(++variants);
         std::istringstream lines(kvtstoretest::fileText(getenv("ODBCINI")));
         zqtest::DataSourceEntries entries;
         bool in = false;
@@ -124,8 +134,8 @@ protected:
             if (key != "KvtProductId") entries.push_back({key, trim(line.substr(eq + 1))});
         }
         entries.push_back({"KvtProductId", productId});
-        zqtest::removeDataSource(source);
-        zqtest::addDataSource(source, entries);
+        zqtest::addDataSource(name, entries);
+        return name;
     }
     // The texts given to SQLPrepare since the recorder was switched on.
     static std::vector<std::string> preparedTexts() {

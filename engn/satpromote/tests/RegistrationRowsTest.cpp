@@ -138,7 +138,7 @@ TEST_F(RegistrationRows, StopsAtTheFirstFailure) {
 // A local server of another family: the change-data table is defined but
 // not made volatile.
 TEST_F(RegistrationRows, MakesNoTableVolatileOnAServerOfAnotherFamily) {
-    setProductId("LOCALDB", "HVQ04010");
+    kvtcliSetLocalDataSource(addVariant("LOCALDB", "HVQ04010").c_str());
     const Outcome o = generate("ADM", "ORDERS");
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.productId, "HVQ04010");
