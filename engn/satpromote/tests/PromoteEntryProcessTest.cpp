@@ -23,11 +23,24 @@ protected:
 
     void SetUp() override {
         PromoteServersTest::SetUp();
-        make({"LOCALDB", "CTLSRV"});
+        make({"LOCALDB", "CTLSRV", "SRCSRV", "TGTSRV"});
+        // The target's registration of its replica, the pruning row of SET2.
+        std::vector<std::string> target = zqtest::promote::seedStatements("jvbtables.sql", "");
+        target.push_back("INSERT INTO JVB.JQZSNAP_REGISTER VALUES ('N', 'TGT', 'CUSTOMERS', 0, 1, 'Y', 'Y', 'TGT', "
+                         "'CDCUSTOMERS', 'TGT', 'CDCUSTOMERS', NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                         "'0201', 'Replica', NULL, '1', NULL)");
+        run("TGTSRV", target);
+        run("SRCSRV", {"INSERT INTO JVB.JQZSNAP_PRUNCNTL VALUES ('TGTSRV', 'TGT', 'PRICES', NULL, NULL, 'ADM', "
+                       "'PRICES', 0, 'AQ1', 'SET2', 'CTLSRV', 8, 'CTLSRV')"});
         // The members' server: never connected by this request, so its
         // log-on only has to stay secret.
         m_secret = m_store.scratch().write("connection.secret", std::string("SRCSRV admin ") + kPassword + "\n");
         chmod(m_secret.c_str(), 0600);
+    }
+    static void run(const std::string& alias, const std::vector<std::string>& statements) {
+        StoreSession session;
+        ASSERT_TRUE(session.connect(alias)) << alias;
+        for (const std::string& sql : statements) ASSERT_EQ(session.run(sql), 0) << sql << ": " << session.lastMessage();
     }
     zqtest::ProgramEnd host(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& env = {}) {
         zqtest::ProgramRun program(m_store.scratch(), "kvtproc");
@@ -37,7 +50,7 @@ protected:
     // Kind 50 for apply qualifier AQ1 of the control server, all outputs.
     std::vector<std::string> kind50(const std::string& count = "25") {
         return {"--count", count, "--int", "1=50", "--param", "2=CTLSRV", "--param", "7=AQ1", "--int", "16=1",
-                "--param", "17=V1", "--lob", "18=100000", "--lob", "19=1000", "--lob", "20=1000", "--lob", "21=1000",
+                "--param", "17=V1", "--lob", "18=100000", "--lob", "19=100000", "--lob", "20=100000", "--lob", "21=100000",
                 "--secret", "22=" + m_secret, "--text", "23=4001", "--char", "24=8", "--int", "25=-1"};
     }
     static std::string line(int n, const std::string& rest) { return "parameter " + std::to_string(n) + ": " + rest + "\n"; }
@@ -76,14 +89,22 @@ TEST_F(PromoteEntryProcess, AnswersEachRefusalWithItsStepCode) {
     }
 }
 
-TEST_F(PromoteEntryProcess, PromotesTheSetsOfAnApplyQualifierWithTheFirstGenerators) {
+TEST_F(PromoteEntryProcess, PromotesTheSetsOfAnApplyQualifier) {
     const std::string traces = m_store.scratch().folder("traces");
     const zqtest::ProgramEnd end = host(kind50(), {{"KVT_TRACE", "74:0x87"}, {"KVT_DIAGPATH", traces}});
     ASSERT_EQ(end.status, 0) << end.err;
-    EXPECT_NE(end.out.find(line(24, "type 453 indicator 0 length 8 value NO_ERR")), std::string::npos) << end.out;
+    // The subscription-set generator clears the step code, and nothing
+    // after it sets one.
+    EXPECT_NE(end.out.find(line(24, "type 453 indicator 0 length 8 value ")), std::string::npos) << end.out;
     EXPECT_NE(end.out.find(line(25, "type 497 indicator 0 length 4 value 0")), std::string::npos) << end.out;
-    EXPECT_NE(end.out.find(line(18, "type 409 indicator 0 length 0 value ")), std::string::npos) << end.out;
-    EXPECT_NE(end.out.find(line(23, "type 449 indicator 0 length 0 value ")), std::string::npos) << end.out;
+    // Script 1 holds the pruning rows of the members of SRCSRV, its marker
+    // line after them, at the offset the member index gives.
+    const std::string indexLine = "parameter 23: type 449 indicator 0 length 11 value SRCSRV:";
+    const size_t index = end.out.find(indexLine);
+    ASSERT_NE(index, std::string::npos) << end.out;
+    const std::string offset = end.out.substr(index + indexLine.size(), 4);
+    EXPECT_NE(end.out.find("INSERT INTO JVB.JQZSNAP_PRUNCNTL("), std::string::npos) << end.out;
+    EXPECT_NE(end.out.find("\\n\\n- SRCSRV:" + offset + "-"), std::string::npos) << end.out;
     EXPECT_NE(end.out.find(line(1, "type 497 indicator -128")), std::string::npos) << end.out;
     EXPECT_NE(end.out.find("return 1\nsqlca: sqlcode 0 sqlstate 00000"), std::string::npos) << end.out;
     EXPECT_EQ(end.out.find(kPassword), std::string::npos);
@@ -118,7 +139,7 @@ TEST_F(PromoteEntryProcess, RefusesConnectionInformationItCannotRead) {
         const char* code;
         const char* result;
     } cases[] = {
-        {"51", std::string("6,SRCSRV5,admin8,") + kPassword, "NO_ERR", "0"},
+        {"51", std::string("6,SRCSRV5,admin8,") + kPassword, "", "0"},
         {"51", "6,SRCSRV5,adm", "PUI003", "400"},
         {"51", std::string("6,SRCSRV5,admin40,") + kPassword, "PUI003", "400"},
         {"50", "SRCSRV", "PUI001", "400"},
@@ -153,7 +174,7 @@ TEST_F(PromoteEntryProcess, TwoCallsAtOnceEachPromoteTheSets) {
     const pid_t b = second.start(args, {});
     for (const zqtest::ProgramEnd& end : {first.wait(a), second.wait(b)}) {
         ASSERT_EQ(end.status, 0) << end.err;
-        EXPECT_NE(end.out.find(line(24, "type 453 indicator 0 length 8 value NO_ERR")), std::string::npos) << end.out;
+        EXPECT_NE(end.out.find(line(24, "type 453 indicator 0 length 8 value ")), std::string::npos) << end.out;
         EXPECT_NE(end.out.find(line(25, "type 497 indicator 0 length 4 value 0")), std::string::npos) << end.out;
     }
 }
