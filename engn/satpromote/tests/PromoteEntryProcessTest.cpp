@@ -15,7 +15,6 @@ namespace {
 
 using namespace kvtstoretest;
 
-constexpr const char* kPassword = "S3cr3tPw";
 
 class PromoteEntryProcess : public PromoteServersTest {
 protected:
@@ -34,7 +33,11 @@ protected:
                        "'PRICES', 0, 'AQ1', 'SET2', 'CTLSRV', 8, 'CTLSRV')"});
         // The members' server: never connected by this request, so its
         // log-on only has to stay secret.
-        m_secret = m_store.scratch().write("connection.secret", std::string("SRCSRV admin ") + kPassword + "\n");
+        // The members' log-on on SQLite, which takes any; PostgreSQL checks
+        // it, so there it names a server the request never reaches and the
+        // members connect as the store's user.
+        if (!onSqlite()) m_server = "OTHSRV";
+        m_secret = m_store.scratch().write("connection.secret", m_server + " " + m_user + " " + m_password + "\n");
         chmod(m_secret.c_str(), 0600);
     }
     static void run(const std::string& alias, const std::vector<std::string>& statements) {
@@ -55,6 +58,10 @@ protected:
     }
     static std::string line(int n, const std::string& rest) { return "parameter " + std::to_string(n) + ": " + rest + "\n"; }
 
+    // A counted field of the connection information.
+    static std::string counted(const std::string& text) { return std::to_string(text.size()) + "," + text; }
+
+    std::string m_server = "SRCSRV", m_user = "admin", m_password = "S3cr3tPw";
     std::string m_secret;
 };
 
@@ -107,7 +114,7 @@ TEST_F(PromoteEntryProcess, PromotesTheSetsOfAnApplyQualifier) {
     EXPECT_NE(end.out.find("\\n\\n- SRCSRV:" + offset + "-"), std::string::npos) << end.out;
     EXPECT_NE(end.out.find(line(1, "type 497 indicator -128")), std::string::npos) << end.out;
     EXPECT_NE(end.out.find("return 1\nsqlca: sqlcode 0 sqlstate 00000"), std::string::npos) << end.out;
-    EXPECT_EQ(end.out.find(kPassword), std::string::npos);
+    EXPECT_EQ(end.out.find(m_password), std::string::npos);
 
     // The trace: parameter 7 (its bytes in hex), never parameter 22 nor the password.
     std::string trace;
@@ -123,7 +130,7 @@ TEST_F(PromoteEntryProcess, PromotesTheSetsOfAnApplyQualifier) {
     EXPECT_EQ(trace.find("probe:22 "), std::string::npos);
     // The set-up found the three members of AQ1 and handed them to the loop.
     EXPECT_NE(trace.find("spmbloop data probe:1 [4] 03000000"), std::string::npos);
-    for (const std::string& secret : {std::string(kPassword), std::string("SRCSRV admin")}) {
+    for (const std::string& secret : {m_password, m_server + " " + m_user}) {
         EXPECT_EQ(trace.find(hex(secret)), std::string::npos) << secret;
         EXPECT_EQ(trace.find(secret), std::string::npos) << secret;
     }
@@ -139,11 +146,11 @@ TEST_F(PromoteEntryProcess, RefusesConnectionInformationItCannotRead) {
         const char* code;
         const char* result;
     } cases[] = {
-        {"51", std::string("6,SRCSRV5,admin8,") + kPassword, "", "0"},
+        {"51", counted(m_server) + counted(m_user) + counted(m_password), "", "0"},
         {"51", "6,SRCSRV5,adm", "PUI003", "400"},
-        {"51", std::string("6,SRCSRV5,admin40,") + kPassword, "PUI003", "400"},
+        {"51", counted("SRCSRV") + counted(m_user) + "40," + m_password, "PUI003", "400"},
         {"50", "SRCSRV", "PUI001", "400"},
-        {"50", std::string("SRCSRV ") + std::string(31, 'u') + " " + kPassword, "PUI004", "400"},
+        {"50", std::string("SRCSRV ") + std::string(31, 'u') + " " + m_password, "PUI004", "400"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -159,8 +166,8 @@ TEST_F(PromoteEntryProcess, RefusesConnectionInformationItCannotRead) {
             << end.out;
         EXPECT_NE(end.out.find(line(25, std::string("type 497 indicator 0 length 4 value ") + c.result)),
                   std::string::npos) << end.out;
-        EXPECT_EQ(end.out.find(kPassword), std::string::npos);
-        EXPECT_EQ(end.err.find(kPassword), std::string::npos);
+        EXPECT_EQ(end.out.find(m_password), std::string::npos);
+        EXPECT_EQ(end.err.find(m_password), std::string::npos);
     }
 }
 
