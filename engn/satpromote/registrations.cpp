@@ -58,8 +58,19 @@ int writeRegistration(const RegisterRow& row, ProcessedObjectList** processed, c
         return rc;
     }
     if (row.cdOwnerNull < 0) return kOk;
+    // Without a list of the promotion, one of this call's.
+    ProcessedObjectList* own = nullptr;
+    if (!processed || !*processed) {
+        own = newProcessedObjectList();
+        if (!own) {
+            code.set("TABMEM");
+            return kNoMemory;
+        }
+        processed = &own;
+    }
     const int rc = promoteSteps().objectDdl(processed, sourceServer, kChangeDataVersion, row.cdOwner, row.cdTable,
                                             kChangeDataTable, script, code, ca);
+    freeProcessedObjectList(own);
     if (rc != kOk) return rc;
     if (strncmp(productId, "SQL", 3) != 0) return kOk;
     const std::string volatileTable = "ALTER TABLE " + qualifiedName(row.cdOwner, row.cdTable) + " VOLATILE;";
