@@ -55,11 +55,12 @@ void openCli(PromoteCall& call) {
 }
 
 // Request kind 48: the registrations of each table of the list, or of the
-// one table the request names.
+// one table the request names. They share the call's processed-object
+// list, so that a change-data table is defined once per promotion.
 void generateRegistrations(PromoteCall& call, const PromoteSteps& steps) {
     PromoteRequest& r = call.request;
     auto generate = [&] {
-        call.result = steps.registrations(call.env, call.b, nullptr, r.controlServerAlias.c_str(),
+        call.result = steps.registrations(call.env, call.b, &call.processed, r.controlServerAlias.c_str(),
                                           r.registrationServer.c_str(), r.currentSchema.c_str(),
                                           r.currentTable.c_str(), call.productId, &call.scripts[0], call.code, call.ca);
     };

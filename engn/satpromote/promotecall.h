@@ -94,9 +94,6 @@ int promoteAppVersionAndForeignKeys(SQLHENV env, SQLHDBC dbc, ProcessedObjectLis
                                     const char* appVersion, char* productId, PromoteScript* foreignKeyText,
                                     PromoteScript* groupText, StepCode& code, sqlca& ca);
 int runMemberLoop(PromoteCall& call);
-// Until the definition-statement generators are in: records named objects only.
-int objectDdlStandIn(ProcessedObjectList** processed, const char* server, const char* versionTag, const char* schema,
-                     const char* table, int16_t kind, PromoteScript* script, StepCode& code, sqlca& ca);
 int generateObjectDdl(ProcessedObjectList** processed, const char* server, const char* versionTag, const char* schema,
                       const char* table, int16_t kind, PromoteScript* script, StepCode& code, sqlca& ca);
 

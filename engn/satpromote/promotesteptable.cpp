@@ -6,7 +6,7 @@ PromoteSteps defaultPromoteSteps() {
     return {readPromoteParameters,  preparePromotion,
             promoteRegistrations,   promoteSubscriptionSet,
             promoteAppVersionAndForeignKeys, runMemberLoop,
-            objectDdlStandIn};
+            generateObjectDdl};
 }
 
 PromoteSteps& promoteSteps() {

@@ -15,7 +15,6 @@ namespace {
 
 using namespace kvtstoretest;
 
-constexpr const char* kPassword = "S3cr3tPw";
 
 class PromoteEntryProcess : public PromoteServersTest {
 protected:
@@ -23,11 +22,28 @@ protected:
 
     void SetUp() override {
         PromoteServersTest::SetUp();
-        make({"LOCALDB", "CTLSRV"});
+        make({"LOCALDB", "CTLSRV", "SRCSRV", "TGTSRV"});
+        // The target's registration of its replica, the pruning row of SET2.
+        std::vector<std::string> target = zqtest::promote::seedStatements("jvbtables.sql", "");
+        target.push_back("INSERT INTO JVB.JQZSNAP_REGISTER VALUES ('N', 'TGT', 'CUSTOMERS', 0, 1, 'Y', 'Y', 'TGT', "
+                         "'CDCUSTOMERS', 'TGT', 'CDCUSTOMERS', NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                         "'0201', 'Replica', NULL, '1', NULL)");
+        run("TGTSRV", target);
+        run("SRCSRV", {"INSERT INTO JVB.JQZSNAP_PRUNCNTL VALUES ('TGTSRV', 'TGT', 'PRICES', NULL, NULL, 'ADM', "
+                       "'PRICES', 0, 'AQ1', 'SET2', 'CTLSRV', 8, 'CTLSRV')"});
         // The members' server: never connected by this request, so its
         // log-on only has to stay secret.
-        m_secret = m_store.scratch().write("connection.secret", std::string("SRCSRV admin ") + kPassword + "\n");
+        // The members' log-on on SQLite, which takes any; PostgreSQL checks
+        // it, so there it names a server the request never reaches and the
+        // members connect as the store's user.
+        if (!onSqlite()) m_server = "OTHSRV";
+        m_secret = m_store.scratch().write("connection.secret", m_server + " " + m_user + " " + m_password + "\n");
         chmod(m_secret.c_str(), 0600);
+    }
+    static void run(const std::string& alias, const std::vector<std::string>& statements) {
+        StoreSession session;
+        ASSERT_TRUE(session.connect(alias)) << alias;
+        for (const std::string& sql : statements) ASSERT_EQ(session.run(sql), 0) << sql << ": " << session.lastMessage();
     }
     zqtest::ProgramEnd host(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& env = {}) {
         zqtest::ProgramRun program(m_store.scratch(), "kvtproc");
@@ -37,11 +53,15 @@ protected:
     // Kind 50 for apply qualifier AQ1 of the control server, all outputs.
     std::vector<std::string> kind50(const std::string& count = "25") {
         return {"--count", count, "--int", "1=50", "--param", "2=CTLSRV", "--param", "7=AQ1", "--int", "16=1",
-                "--param", "17=V1", "--lob", "18=100000", "--lob", "19=1000", "--lob", "20=1000", "--lob", "21=1000",
+                "--param", "17=V1", "--lob", "18=100000", "--lob", "19=100000", "--lob", "20=100000", "--lob", "21=100000",
                 "--secret", "22=" + m_secret, "--text", "23=4001", "--char", "24=8", "--int", "25=-1"};
     }
     static std::string line(int n, const std::string& rest) { return "parameter " + std::to_string(n) + ": " + rest + "\n"; }
 
+    // A counted field of the connection information.
+    static std::string counted(const std::string& text) { return std::to_string(text.size()) + "," + text; }
+
+    std::string m_server = "SRCSRV", m_user = "admin", m_password = "S3cr3tPw";
     std::string m_secret;
 };
 
@@ -76,17 +96,25 @@ TEST_F(PromoteEntryProcess, AnswersEachRefusalWithItsStepCode) {
     }
 }
 
-TEST_F(PromoteEntryProcess, PromotesTheSetsOfAnApplyQualifierWithTheFirstGenerators) {
+TEST_F(PromoteEntryProcess, PromotesTheSetsOfAnApplyQualifier) {
     const std::string traces = m_store.scratch().folder("traces");
     const zqtest::ProgramEnd end = host(kind50(), {{"KVT_TRACE", "74:0x87"}, {"KVT_DIAGPATH", traces}});
     ASSERT_EQ(end.status, 0) << end.err;
-    EXPECT_NE(end.out.find(line(24, "type 453 indicator 0 length 8 value NO_ERR")), std::string::npos) << end.out;
+    // The subscription-set generator clears the step code, and nothing
+    // after it sets one.
+    EXPECT_NE(end.out.find(line(24, "type 453 indicator 0 length 8 value ")), std::string::npos) << end.out;
     EXPECT_NE(end.out.find(line(25, "type 497 indicator 0 length 4 value 0")), std::string::npos) << end.out;
-    EXPECT_NE(end.out.find(line(18, "type 409 indicator 0 length 0 value ")), std::string::npos) << end.out;
-    EXPECT_NE(end.out.find(line(23, "type 449 indicator 0 length 0 value ")), std::string::npos) << end.out;
+    // Script 1 holds the pruning rows of the members of SRCSRV, its marker
+    // line after them, at the offset the member index gives.
+    const std::string indexLine = "parameter 23: type 449 indicator 0 length 11 value SRCSRV:";
+    const size_t index = end.out.find(indexLine);
+    ASSERT_NE(index, std::string::npos) << end.out;
+    const std::string offset = end.out.substr(index + indexLine.size(), 4);
+    EXPECT_NE(end.out.find("INSERT INTO JVB.JQZSNAP_PRUNCNTL("), std::string::npos) << end.out;
+    EXPECT_NE(end.out.find("\\n\\n- SRCSRV:" + offset + "-"), std::string::npos) << end.out;
     EXPECT_NE(end.out.find(line(1, "type 497 indicator -128")), std::string::npos) << end.out;
     EXPECT_NE(end.out.find("return 1\nsqlca: sqlcode 0 sqlstate 00000"), std::string::npos) << end.out;
-    EXPECT_EQ(end.out.find(kPassword), std::string::npos);
+    EXPECT_EQ(end.out.find(m_password), std::string::npos);
 
     // The trace: parameter 7 (its bytes in hex), never parameter 22 nor the password.
     std::string trace;
@@ -102,7 +130,7 @@ TEST_F(PromoteEntryProcess, PromotesTheSetsOfAnApplyQualifierWithTheFirstGenerat
     EXPECT_EQ(trace.find("probe:22 "), std::string::npos);
     // The set-up found the three members of AQ1 and handed them to the loop.
     EXPECT_NE(trace.find("spmbloop data probe:1 [4] 03000000"), std::string::npos);
-    for (const std::string& secret : {std::string(kPassword), std::string("SRCSRV admin")}) {
+    for (const std::string& secret : {m_password, m_server + " " + m_user}) {
         EXPECT_EQ(trace.find(hex(secret)), std::string::npos) << secret;
         EXPECT_EQ(trace.find(secret), std::string::npos) << secret;
     }
@@ -118,11 +146,11 @@ TEST_F(PromoteEntryProcess, RefusesConnectionInformationItCannotRead) {
         const char* code;
         const char* result;
     } cases[] = {
-        {"51", std::string("6,SRCSRV5,admin8,") + kPassword, "NO_ERR", "0"},
+        {"51", counted(m_server) + counted(m_user) + counted(m_password), "", "0"},
         {"51", "6,SRCSRV5,adm", "PUI003", "400"},
-        {"51", std::string("6,SRCSRV5,admin40,") + kPassword, "PUI003", "400"},
+        {"51", counted("SRCSRV") + counted(m_user) + "40," + m_password, "PUI003", "400"},
         {"50", "SRCSRV", "PUI001", "400"},
-        {"50", std::string("SRCSRV ") + std::string(31, 'u') + " " + kPassword, "PUI004", "400"},
+        {"50", std::string("SRCSRV ") + std::string(31, 'u') + " " + m_password, "PUI004", "400"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -138,8 +166,8 @@ TEST_F(PromoteEntryProcess, RefusesConnectionInformationItCannotRead) {
             << end.out;
         EXPECT_NE(end.out.find(line(25, std::string("type 497 indicator 0 length 4 value ") + c.result)),
                   std::string::npos) << end.out;
-        EXPECT_EQ(end.out.find(kPassword), std::string::npos);
-        EXPECT_EQ(end.err.find(kPassword), std::string::npos);
+        EXPECT_EQ(end.out.find(m_password), std::string::npos);
+        EXPECT_EQ(end.err.find(m_password), std::string::npos);
     }
 }
 
@@ -153,7 +181,7 @@ TEST_F(PromoteEntryProcess, TwoCallsAtOnceEachPromoteTheSets) {
     const pid_t b = second.start(args, {});
     for (const zqtest::ProgramEnd& end : {first.wait(a), second.wait(b)}) {
         ASSERT_EQ(end.status, 0) << end.err;
-        EXPECT_NE(end.out.find(line(24, "type 453 indicator 0 length 8 value NO_ERR")), std::string::npos) << end.out;
+        EXPECT_NE(end.out.find(line(24, "type 453 indicator 0 length 8 value ")), std::string::npos) << end.out;
         EXPECT_NE(end.out.find(line(25, "type 497 indicator 0 length 4 value 0")), std::string::npos) << end.out;
     }
 }

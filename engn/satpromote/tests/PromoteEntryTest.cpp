@@ -155,17 +155,17 @@ TEST_F(PromoteEntry, RunsTheGeneratorsOfEachKind) {
     } cases[] = {
         {"48, three tables in list order", [](PromoteSqlda& d) { kind48(d, "%", "%"); }, [](int) { return 0; }, 0,
          "NO_ERR",
-         "reg SRCSRV SRCSRVNM ADM.CUSTOMERS SQL08015 100000\nreg SRCSRV SRCSRVNM ADM.ORDERS SQL08015 100000\n"
-         "reg SRCSRV SRCSRVNM ADM.PRICES SQL08015 100000\napp SRCSRV  0  SQL08015 list scripts\n"},
+         "reg SRCSRV SRCSRVNM ADM.CUSTOMERS SQL08015 100000 list\nreg SRCSRV SRCSRVNM ADM.ORDERS SQL08015 100000 list\n"
+         "reg SRCSRV SRCSRVNM ADM.PRICES SQL08015 100000 list\napp SRCSRV  0  SQL08015 list scripts\n"},
         {"48, the second call failing", [](PromoteSqlda& d) { kind48(d, "%", "%"); },
          [](int n) { return n == 2 ? 200 : 0; }, 200, "REG001",
-         "reg SRCSRV SRCSRVNM ADM.CUSTOMERS SQL08015 100000\nreg SRCSRV SRCSRVNM ADM.ORDERS SQL08015 100000\n"},
+         "reg SRCSRV SRCSRVNM ADM.CUSTOMERS SQL08015 100000 list\nreg SRCSRV SRCSRVNM ADM.ORDERS SQL08015 100000 list\n"},
         {"48, one table of the patterns", [](PromoteSqlda& d) { kind48(d, "ADM", "%ICE%"); }, [](int) { return 0; }, 0,
-         "NO_ERR", "reg SRCSRV SRCSRVNM ADM.PRICES SQL08015 100000\napp SRCSRV  0  SQL08015 list scripts\n"},
+         "NO_ERR", "reg SRCSRV SRCSRVNM ADM.PRICES SQL08015 100000 list\napp SRCSRV  0  SQL08015 list scripts\n"},
         {"48, no table", [](PromoteSqlda& d) { kind48(d, "ZZ%", "%"); }, [](int) { return 0; }, 0, "NO_ERR",
-         "reg SRCSRV SRCSRVNM . SQL08015 100000\napp SRCSRV  0  SQL08015 list scripts\n"},
+         "reg SRCSRV SRCSRVNM . SQL08015 100000 list\napp SRCSRV  0  SQL08015 list scripts\n"},
         {"48, no pattern", [](PromoteSqlda& d) { kind48(d, "ADM", "ORDERS"); }, [](int) { return 0; }, 0, "NO_ERR",
-         "reg SRCSRV SRCSRVNM ADM.ORDERS SQL08015 100000\napp SRCSRV  0  SQL08015 list scripts\n"},
+         "reg SRCSRV SRCSRVNM ADM.ORDERS SQL08015 100000 list\napp SRCSRV  0  SQL08015 list scripts\n"},
         {"49 with S", [](PromoteSqlda& d) { kind49(d, "SET1", "S"); }, [](int) { return 0; }, 0, "NO_ERR",
          "set CTLSRV AQ1 SET1 S spw 0 script3\napp CTLSRV TGTSRV 0  SQL08015 list scripts\n"},
         {"49 with % and one row", [](PromoteSqlda& d) { kind49(d, "SET2", "%"); }, [](int) { return 0; }, 0, "NO_ERR",

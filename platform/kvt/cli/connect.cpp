@@ -86,6 +86,20 @@ SQLRETURN finishConnect(ConnectionRecord& connection, SQLRETURN rc, Credentials 
     return rc;
 }
 
+// The SQLite driver refuses to end a connection while statements of it are
+// still prepared (25000, "unfinished statements"), where the call-level
+// interface frees a connection's statements with it; a refusal for an open
+// transaction says so and stands.
+bool refusedForStatements(SQLHDBC dbc) {
+    SQLCHAR state[6] = {}, message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, dbc, 1, state, &native, message, sizeof message, &length)))
+        return false;
+    return strcmp(reinterpret_cast<char*>(state), "25000") == 0 &&
+           strstr(reinterpret_cast<char*>(message), "unfinished statements") != nullptr;
+}
+
 SQLCHAR* sqlChars(const char* text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)); }
 
 // A connect to a fixture data source (test data): the file is read now and
@@ -263,7 +277,12 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDisconnect(SQLHDBC dbc) {
         }
         // The kept statements go while their connection is there to free them.
         connection.storeStatements().clear();
-        const SQLRETURN rc = SQLDisconnect(dbc);
+        SQLRETURN rc = SQLDisconnect(dbc);
+        if (!SQL_SUCCEEDED(rc) && refusedForStatements(dbc)) {
+            for (SQLHSTMT stmt : HandleTable::instance().statementHandlesOf(connection)) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            HandleTable::instance().removeStatementsOf(connection);
+            rc = SQLDisconnect(dbc);
+        }
         if (SQL_SUCCEEDED(rc)) {
             connection.disconnected();
             HandleTable::instance().removeStatementsOf(connection);

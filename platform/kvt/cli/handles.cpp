@@ -251,6 +251,15 @@ std::vector<std::shared_ptr<ConnectionRecord>> HandleTable::connectionsOf(SQLHEN
     return connections;
 }
 
+std::vector<SQLHSTMT> HandleTable::statementHandlesOf(const ConnectionRecord& connection) const {
+    std::shared_lock lock(mutex_);
+    std::vector<SQLHSTMT> handles;
+    for (const auto& [handle, record] : records_)
+        if (record->type() == SQL_HANDLE_STMT && &static_cast<const StatementRecord&>(*record).connection() == &connection)
+            handles.push_back(handle);
+    return handles;
+}
+
 void HandleTable::removeStatementsOf(const ConnectionRecord& connection) {
     std::unique_lock lock(mutex_);
     const size_t removed = std::erase_if(records_, [&](const auto& entry) {

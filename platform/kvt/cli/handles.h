@@ -263,6 +263,8 @@ public:
     // Removes the records of a connection's statements: the driver manager
     // frees them when the connection ends.
     void removeStatementsOf(const ConnectionRecord& connection);
+    // The driver's handles of a connection's statements.
+    std::vector<SQLHSTMT> statementHandlesOf(const ConnectionRecord& connection) const;
 
 private:
     // A thread's look-up of a handle: the record found for it (or null) in

@@ -52,6 +52,41 @@ TEST_F(KvtCliConnect, SessionStatementsRunOnceEachAsUnitsOfTheirOwn) {
     }
 }
 
+// A connection ends with its statements, prepared or not, and connects
+// again on the same handle; an open unit of work still keeps it.
+TEST_F(KvtCliConnect, DisconnectsWithPreparedStatementsAndConnectsAgain) {
+    CliDatabase db;
+    db.run({"CREATE TABLE kept (n INTEGER)"});
+    Connection connection;
+    ASSERT_EQ(SQLSetConnectAttr(connection.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                SQL_NTS),
+              SQL_SUCCESS);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(connection.connect(db), SQL_SUCCESS) << diagnostic(SQL_HANDLE_DBC, connection.dbc()).message;
+        SQLHSTMT prepared = SQL_NULL_HSTMT, run = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, connection.dbc(), &prepared), SQL_SUCCESS);
+        ASSERT_EQ(SQLPrepare(prepared, sqlChars("SELECT n FROM kept"), SQL_NTS), SQL_SUCCESS);
+        ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, connection.dbc(), &run), SQL_SUCCESS);
+        ASSERT_EQ(SQLExecDirect(run, sqlChars("SELECT COUNT(*) FROM kept"), SQL_NTS), SQL_SUCCESS);
+        ASSERT_EQ(SQLFreeStmt(run, SQL_CLOSE), SQL_SUCCESS);
+        // SQLite's driver does not end a unit of work with a change in it
+        // (PostgreSQL's rolls it back): the refusal stands, the statements stay.
+        if (db.backend() == zqtest::Backend::SQLite) {
+            SQLHSTMT change = SQL_NULL_HSTMT;
+            ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, connection.dbc(), &change), SQL_SUCCESS);
+            ASSERT_EQ(SQLExecDirect(change, sqlChars("INSERT INTO kept VALUES (1)"), SQL_NTS), SQL_SUCCESS);
+            EXPECT_EQ(SQLDisconnect(connection.dbc()), SQL_ERROR);
+            EXPECT_EQ(diagnostic(SQL_HANDLE_DBC, connection.dbc()).sqlstate, "25000");
+            ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, connection.dbc(), SQL_ROLLBACK), SQL_SUCCESS);
+        }
+        EXPECT_EQ(SQLExecute(prepared), SQL_SUCCESS) << "the statements stay while the connection does";
+        SQLFreeStmt(prepared, SQL_CLOSE);
+        ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, connection.dbc(), SQL_ROLLBACK), SQL_SUCCESS);
+        EXPECT_EQ(SQLDisconnect(connection.dbc()), SQL_SUCCESS) << diagnostic(SQL_HANDLE_DBC, connection.dbc()).message;
+    }
+}
+
 TEST_F(KvtCliConnect, SqliteSessionsCompareLikeWithCaseAndKeepForeignKeys) {
     CliDatabase db;
     if (db.backend() != zqtest::Backend::SQLite) GTEST_SKIP() << "the SQLite session's own statements";
