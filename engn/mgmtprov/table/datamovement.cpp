@@ -28,8 +28,8 @@ namespace {
 using kvt::wbem::ComRef;
 using mgmtprov::wmiTrace;
 
-// The Part's ids 0x1BC000B0, B4, B5 and B8 belong to the table class's
-// readers here; data movement traces under ids of its own.
+// 0x1BC000B0 to B8 are the table class's own handlers and readers; data
+// movement traces under ids of its own.
 constexpr uint32_t kTraceImport = 0x1BC00211;
 constexpr uint32_t kTraceExport = 0x1BC00212;
 constexpr uint32_t kTraceLoad = 0x1BC00213;

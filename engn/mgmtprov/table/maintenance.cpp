@@ -26,7 +26,8 @@ namespace {
 using kvt::wbem::ComRef;
 using mgmtprov::wmiTrace;
 
-// The Part's ids 0x1BC000C0 and C1 belong to the table's builders here.
+// 0x1BC000C0 and C1 are the table's statement builders; statistics and
+// SET INTEGRITY trace under ids of their own.
 constexpr uint32_t kTraceQuiesce = 0x1BC000BD;
 constexpr uint32_t kTraceReorganize = 0x1BC000BF;
 constexpr uint32_t kTraceStatistics = 0x1BC00215;
