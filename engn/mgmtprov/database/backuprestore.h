@@ -32,3 +32,24 @@ struct wmiMediaList {
 // stand in err: the caller then stops) or the failing array call's
 // HRESULT, the list then empty.
 HRESULT wmiProcessMediaObject(IWbemClassObject* media, wmiMediaList& out, struct sqlca& ca, wmiErrorRecord& err);
+
+// A table-space list of its own storage (24-byte entries).
+struct wmiTableSpaceList {
+    sqlu_tablespace_bkrst_list list{0, nullptr};
+    std::vector<sqlu_tablespace_entry> entries;
+};
+// The names of a string array, each within its 20-byte field: S_OK;
+// S_FALSE for a name that does not fit (never cut into another table
+// space's name); or the failing array call's HRESULT. The list is empty
+// unless S_OK.
+HRESULT wmiBuildTableSpaceList(SAFEARRAY* names, wmiTableSpaceList& out);
+
+// The methods (alias: the path's key; Restore accepts an empty one): S_OK
+// once the output object was put (the engine's outcome stands in err), or
+// the failing HRESULT of the management calls.
+HRESULT wmiBackupDatabase(IWbemServices* ns, IWbemClassObject* in, IWbemClassObject* out, IWbemContext* context,
+                          const char* alias, struct sqlca& ca, wmiErrorRecord& err);
+HRESULT wmiRestoreDatabase(IWbemServices* ns, IWbemClassObject* in, IWbemClassObject* out, IWbemContext* context,
+                           const char* alias, struct sqlca& ca, wmiErrorRecord& err);
+HRESULT wmiRollForwardDatabase(IWbemServices* ns, IWbemClassObject* in, IWbemClassObject* out, IWbemContext* context,
+                               const char* alias, struct sqlca& ca, wmiErrorRecord& err);

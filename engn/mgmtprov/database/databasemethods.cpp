@@ -5,6 +5,7 @@
 // ends the call without ReturnValue.
 #include <cstring>
 
+#include "backuprestore.h"
 #include "connection.h"
 #include "databaseclass.h"
 #include "methodoutput.h"
@@ -30,7 +31,15 @@ const char16_t* const kMethods[] = {u"Create",  u"Drop",         u"Activate", u"
 enum Method { Create, Drop, Activate, Deactivate, Restart, Connect, ConnectReset, Quiesce, UnQuiesce, Backup,
               Restore, RollForward, ExecDirect };
 
-HRESULT runMethod(int method, const char* key, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err) {
+// What a method works with besides its key and in-parameters.
+struct MethodCall {
+    IWbemServices* ns;
+    IWbemContext* context;
+    IWbemClassObject* out;
+};
+
+HRESULT runMethod(int method, const char* key, IWbemClassObject* in, const MethodCall& call, struct sqlca& ca,
+                  wmiErrorRecord& err) {
     switch (method) {
         case Create: return wmiCreateDatabase(in, nullptr, ca, err);
         case Drop: return wmiDropDatabase(key, ca, err);
@@ -42,8 +51,9 @@ HRESULT runMethod(int method, const char* key, IWbemClassObject* in, struct sqlc
         case Connect: return wmiConnectDatabase(key, in, ca, err);
         case ConnectReset: (void)wmiDisconnect(&ca, &err); return S_OK;
         case ExecDirect: wmiExecStatement(in, ca, err); return S_OK;
-        // The backup utilities come with their own classes' work.
-        default: return WBEM_E_NOT_SUPPORTED;
+        case Backup: return wmiBackupDatabase(call.ns, in, call.out, call.context, key, ca, err);
+        case Restore: return wmiRestoreDatabase(call.ns, in, call.out, call.context, key, ca, err);
+        default: return wmiRollForwardDatabase(call.ns, in, call.out, call.context, key, ca, err);
     }
 }
 
@@ -74,7 +84,7 @@ HRESULT wmiDatabaseExecMethod(IWbemServices* ns, const BSTR path, const BSTR met
         struct sqlca ca {};
         {
             wmiImpersonation impersonation;
-            hr = runMethod(which, key, in, ca, *err);
+            hr = runMethod(which, key, in, MethodCall{ns, context, output.object()}, ca, *err);
         }
         if (hr == S_OK) hr = output.deliver(ns, context, sink, err, trace);
     }

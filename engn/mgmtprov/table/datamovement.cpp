@@ -28,8 +28,8 @@ namespace {
 using kvt::wbem::ComRef;
 using mgmtprov::wmiTrace;
 
-// The Part's ids 0x1BC000B0, B4, B5 and B8 belong to the table class's
-// readers here; data movement traces under ids of its own.
+// 0x1BC000B0 to B8 are the table class's own handlers and readers; data
+// movement traces under ids of its own.
 constexpr uint32_t kTraceImport = 0x1BC00211;
 constexpr uint32_t kTraceExport = 0x1BC00212;
 constexpr uint32_t kTraceLoad = 0x1BC00213;
@@ -53,9 +53,17 @@ int16_t exportWorker(void*, void* data, struct sqlca* ca, wmiErrorRecord*) {
                                 r.messageFile, int16_t(r.callerAction), r.output, nullptr, ca));
 }
 
+int16_t loadWorker(void*, void* data, struct sqlca* ca, wmiErrorRecord*) {
+    const auto& r = *static_cast<wmiLoadRequest*>(data);
+    return int16_t(sqluload_api(r.source, r.lobPaths, r.columns, r.action, r.fileType, r.modifier, r.localMessageFile,
+                                r.remoteMessagePath, int16_t(r.callerAction), r.input, r.output, r.workDirectories,
+                                r.copyTarget, r.nullIndicators, nullptr, ca));
+}
+
 const bool workersSet = [] {
     wmiSetRequestWorker(kImportRequest, importWorker);
     wmiSetRequestWorker(kExportRequest, exportWorker);
+    wmiSetRequestWorker(kLoadRequest, loadWorker);
     return true;
 }();
 
@@ -461,9 +469,153 @@ HRESULT wmiTableExport(const char*, IWbemClassObject* in, IWbemClassObject* out,
     return trace.result(putCounts(result.get(), {{u"RowsExported", output.rowsExported}}, out, u"ExportResult", trace));
 }
 
-HRESULT wmiTableLoad(const char*, IWbemClassObject*, IWbemClassObject*, IWbemContext*, IWbemServices*, struct sqlca&,
-                     wmiErrorRecord&) {
+namespace {
+
+// The load input block: each of the eleven properties that is given in its
+// own field; `given` when at least one was.
+void loadInput(IWbemClassObject* setting, sqluload_in& input, bool& given) {
+    input = sqluload_in{};
+    input.sizeOfStruct = sizeof input;
+    given = false;
+    const std::pair<const char16_t*, uint32_t*> counts[] = {{u"SaveCount", &input.savecnt},
+                                                            {u"RestartCount", &input.restartcnt},
+                                                            {u"RowCount", &input.rowcnt},
+                                                            {u"WarningCount", &input.warningcnt},
+                                                            {u"DataBufferSize", &input.data_buffer_size}};
+    for (const auto& [property, field] : counts) {
+        LONG value = 0;
+        if (wmiGetIntProperty(setting, property, &value)) {
+            *field = uint32_t(value);
+            given = true;
+        }
+    }
+    LONG hold = 0;
+    if (wmiGetBoolProperty(setting, u"HoldQuiesce", &hold)) {
+        input.hold_quiesce = hold ? 1 : 0;
+        given = true;
+    }
+    BYTE statistics = 0;
+    if (wmiGetByteProperty(setting, u"RunStatOption", &statistics)) {
+        input.statsopt = char(statistics);
+        given = true;
+    }
+    const std::pair<const char16_t*, uint16_t*> shorts[] = {{u"CPUParallelism", &input.cpu_parallelism},
+                                                            {u"DiskParallelism", &input.disk_parallelism},
+                                                            {u"NonRecoverable", &input.non_recoverable},
+                                                            {u"IndexingMode", &input.indexing_mode}};
+    for (const auto& [property, field] : shorts) {
+        SHORT value = 0;
+        if (wmiGetShortProperty(setting, property, &value)) {
+            *field = uint16_t(value);
+            given = true;
+        }
+    }
+}
+
+// A media object of the setting into its list; false when the routine stops.
+bool mediaOf(IWbemClassObject* setting, const char16_t* property, wmiMediaList& list, bool& given, HRESULT& hr,
+             struct sqlca& ca, wmiErrorRecord& err) {
+    ComRef<IWbemClassObject> media;
+    given = wmiGetObjectProperty(setting, property, media.out()) != 0;
+    if (!given) return true;
+    hr = wmiProcessMediaObject(media.get(), list, ca, err);
+    return goesOn(hr, err);
+}
+
+}  // namespace
+
+HRESULT wmiTableLoad(const char* table, IWbemClassObject* in, IWbemClassObject* out, IWbemContext* context,
+                     IWbemServices* ns, struct sqlca& ca, wmiErrorRecord& err) {
     wmiTrace trace(kTraceLoad);
-    // The load utility of the interface is not in the platform yet.
-    return trace.result(WBEM_E_NOT_SUPPORTED);
+    const char16_t* const op = u"Load";
+    ComRef<IWbemClassObject> result;
+    HRESULT hr = wmiSpawnInstance(ns, u"JQZKVT_LoadResult", context, result.out());
+    if (FAILED(hr)) return trace.result(hr);
+    ComRef<IWbemClassObject> setting;
+    if (!wmiGetObjectProperty(in, u"LoadSetting", setting.out())) {
+        wmiRecordMissingProperty(err, ca, op, u"LoadSetting");
+        return trace.result(S_OK);
+    }
+    wmiMediaList source, copyTarget, lobs;
+    bool sourceGiven = false, copyGiven = false, lobsGiven = false;
+    if (!mediaOf(setting.get(), u"SourceMedia", source, sourceGiven, hr, ca, err)) return trace.result(hr);
+    if (!sourceGiven) {
+        wmiRecordMissingProperty(err, ca, op, u"SourceMedia");
+        return trace.result(S_OK);
+    }
+    std::string fileType, name, exception;
+    bool present = false;
+    if (!readText(setting.get(), u"DataFileType", kFileTypeBytes, true, false, op, fileType, present, ca, err))
+        return trace.result(S_OK);
+    hr = lobList(setting.get(), u"LobPaths", 'L', op, lobs, lobsGiven, ca, err);
+    wmiColumnDescriptor columns;
+    if (hr == S_OK) hr = descriptorOf(setting.get(), columns, ca, err);
+    if (!goesOn(hr, err)) return trace.result(hr == S_FALSE ? S_OK : hr);
+    BYTE mode = 0;
+    if (!wmiGetByteProperty(setting.get(), u"InsertMode", &mode)) {
+        wmiRecordMissingProperty(err, ca, op, u"InsertMode");
+        return trace.result(S_OK);
+    }
+    const char* format = (mode == 'I' || mode == 'i')   ? "INSERT INTO"
+                         : (mode == 'R' || mode == 'r') ? "REPLACE INTO"
+                         : (mode == 'S' || mode == 's') ? "RESTART INTO"
+                         : (mode == 'T' || mode == 't') ? "TERMINATE INTO"
+                                                        : nullptr;
+    if (!format) {
+        wmiRecordParameterError(err, ca, op, std::u16string(u"InsertMode=") + char16_t(mode));
+        return trace.result(S_OK);
+    }
+    std::string target;
+    if (!tableName(table, op, name, ca, err)) return trace.result(S_OK);
+    hr = targetText(format, name, setting.get(), op, target, ca, err);
+    if (!goesOn(hr, err)) return trace.result(hr);
+    if (!readText(setting.get(), u"ExceptionTableName", kFileBytes, false, false, op, exception, present, ca, err))
+        return trace.result(S_OK);
+    if (present) {
+        const std::optional<std::string> e = wmiSqlQualifiedName(exception);
+        if (!e) {
+            wmiRecordParameterError(err, ca, op, u"ExceptionTableName");
+            return trace.result(S_OK);
+        }
+        target += " FOR EXCEPTION " + *e;
+    }
+    wmiCountedText action;
+    action.assign(target);
+    std::string modifierText, local, remote;
+    bool modifierGiven = false, remoteGiven = false;
+    if (!readText(setting.get(), u"FileTypeMod", kModifierBytes + 1, false, false, op, modifierText, modifierGiven, ca,
+                  err) ||
+        !messageFile(setting.get(), u"LocalMessageFileName", op, local, ca, err) ||
+        !readText(setting.get(), u"RemoteMessagePath", kFileBytes, false, true, op, remote, remoteGiven, ca, err))
+        return trace.result(S_OK);
+    if (!remoteGiven) remote = ".";
+    wmiCountedText modifier;
+    if (modifierGiven) modifier.assign(modifierText);
+    SHORT callerAction = 0;
+    (void)wmiGetShortProperty(setting.get(), u"CallerAction", &callerAction);
+    sqluload_in input{};
+    bool inputGiven = false;
+    loadInput(setting.get(), input, inputGiven);
+    if (!mediaOf(setting.get(), u"CopyTarget", copyTarget, copyGiven, hr, ca, err)) return trace.result(hr);
+    std::vector<int32_t> indicators;
+    hr = nullIndicators(setting.get(), op, indicators, ca, err);
+    if (!goesOn(hr, err)) return trace.result(hr);
+
+    sqluload_out output{};
+    output.sizeOfStruct = sizeof output;
+    wmiLoadRequest request{&source.list, lobsGiven ? &lobs.list : nullptr, columns.get(), action.get(),
+                           fileType.c_str(), modifierGiven ? modifier.get() : nullptr, local.c_str(), remote.c_str(),
+                           callerAction, inputGiven ? &input : nullptr, &output, nullptr,
+                           copyGiven ? &copyTarget.list : nullptr, indicators.empty() ? nullptr : indicators.data()};
+    (void)DB_SendRequest(kLoadRequest, &request, &ca, &err);
+    recordUtility(u"sqluload_api", ca, err);
+    if (ca.sqlcode < 0) return trace.result(S_OK);
+    return trace.result(putCounts(result.get(),
+                                  {{u"RowsRead", output.rowsRead},
+                                   {u"RowsSkipped", output.rowsSkipped},
+                                   {u"RowsLoaded", output.rowsLoaded},
+                                   {u"RowsRejected", output.rowsRejected},
+                                   {u"RowsDeleted", output.rowsDeleted},
+                                   {u"RowsCommitted", output.rowsCommitted}},
+                                  out, u"LoadResult", trace));
 }

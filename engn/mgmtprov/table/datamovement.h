@@ -48,6 +48,24 @@ struct wmiExportRequest {
     sqluexpt_out* output;
 };
 
+// Request 27: the arguments of sqluload_api in order.
+struct wmiLoadRequest {
+    sqlu_media_list* source;
+    sqlu_media_list* lobPaths;
+    sqldcol* columns;
+    sqlchar* action;
+    const char* fileType;
+    sqlchar* modifier;
+    const char* localMessageFile;
+    const char* remoteMessagePath;
+    int32_t callerAction;
+    sqluload_in* input;
+    sqluload_out* output;
+    sqlu_media_list* workDirectories;  // always none
+    sqlu_media_list* copyTarget;
+    int32_t* nullIndicators;
+};
+
 // A counted text (sqlchar) of its own storage.
 class wmiCountedText {
 public:

@@ -14,6 +14,7 @@
 #include "instances.h"
 #include "namedvalues.h"
 #include "properties.h"
+#include "sqlu.h"
 #include "statementtext.h"
 #include "tableddl.h"
 #include "tablespace.h"
@@ -25,11 +26,36 @@ namespace {
 using kvt::wbem::ComRef;
 using mgmtprov::wmiTrace;
 
-// The Part's ids 0x1BC000C0 and C1 belong to the table's builders here.
+// 0x1BC000C0 and C1 are the table's statement builders; statistics and
+// SET INTEGRITY trace under ids of their own.
 constexpr uint32_t kTraceQuiesce = 0x1BC000BD;
 constexpr uint32_t kTraceReorganize = 0x1BC000BF;
 constexpr uint32_t kTraceStatistics = 0x1BC00215;
 constexpr uint32_t kTraceIntegrity = 0x1BC00216;
+
+static_assert(kIndexNameBytes == SQLU_INDEX_NAME_SIZE && kMaxStatisticsIndexes == SQLU_MAX_INDEX_NAMES);
+
+int16_t quiesceWorker(void*, void* data, struct sqlca* ca, wmiErrorRecord*) {
+    const auto& r = *static_cast<wmiQuiesceTableSpacesRequest*>(data);
+    return int16_t(sqluvqdp_api(r.table, r.mode, nullptr, ca));
+}
+
+int16_t reorganizeWorker(void*, void* data, struct sqlca* ca, wmiErrorRecord*) {
+    const auto& r = *static_cast<wmiReorganizeRequest*>(data);
+    return int16_t(sqlureot_api(r.table, r.index, r.tableSpace, ca));
+}
+
+int16_t statisticsWorker(void*, void* data, struct sqlca* ca, wmiErrorRecord*) {
+    const auto& r = *static_cast<wmiRunStatisticsRequest*>(data);
+    return int16_t(sqlustat_api(r.table, r.indexCount, r.indexes[0], r.statsOption, r.shareLevel, ca));
+}
+
+const bool workersSet = [] {
+    wmiSetRequestWorker(kQuiesceTableSpacesRequest, quiesceWorker);
+    wmiSetRequestWorker(kReorganizeRequest, reorganizeWorker);
+    wmiSetRequestWorker(kRunStatisticsRequest, statisticsWorker);
+    return true;
+}();
 
 // A name of the routine's in-parameters as the call writes it; false
 // after a refusal naming `property` (too long, or no name).

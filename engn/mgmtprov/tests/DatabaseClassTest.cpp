@@ -147,12 +147,12 @@ TEST_F(DatabaseClass, ConnectRefusesALogonThatDoesNotFitAndNeverTracesThePasswor
         EXPECT_EQ(trace.find(shown), std::string::npos) << shown;
 }
 
-TEST_F(DatabaseClass, MethodsMatchWithoutCaseAndThoseStillWithoutTheirEngineAnswerNotSupported) {
+TEST_F(DatabaseClass, MethodsMatchWithoutCaseAndTheBackupUtilitiesAnswerTheStoresRefusal) {
     EXPECT_EQ(exec("SAMPLE", u"Vacuum", {}, false).status, WBEM_E_NOT_SUPPORTED);
-    for (const char16_t* method : {u"backup", u"Restore", u"RollForward"}) {
+    for (const char16_t* method : {u"backup", u"Restore", u"ROLLFORWARD"}) {
         const Call c = exec("SAMPLE", method, {}, false);
-        EXPECT_EQ(c.status, WBEM_E_NOT_SUPPORTED) << narrow(method);
-        EXPECT_TRUE(c.objects.empty());
+        EXPECT_EQ(c.status, S_OK) << narrow(method);
+        EXPECT_EQ(c.returned_(u"StatusCode"), u"-270") << narrow(method);
     }
     const Call unknown = exec("NOSUCH", u"drop", {}, false);
     EXPECT_EQ(unknown.status, WBEM_E_NOT_FOUND);

@@ -82,6 +82,31 @@ int16_t importSeen(void*, void* data, struct sqlca*, wmiErrorRecord*) {
     return 0;
 }
 
+struct LoadSeen {
+    int calls = 0;
+    std::string action, local, remote;
+    bool inputNull = true, copyNull = true;
+    sqluload_in input{};
+    char sourceType = 0;
+    int32_t sources = 0;
+};
+LoadSeen loadSeen;
+
+int16_t loadSeenWorker(void*, void* data, struct sqlca*, wmiErrorRecord*) {
+    const auto& r = *static_cast<wmiLoadRequest*>(data);
+    ++loadSeen.calls;
+    loadSeen.action = counted(r.action);
+    loadSeen.local = r.localMessageFile;
+    loadSeen.remote = r.remoteMessagePath;
+    loadSeen.inputNull = !r.input;
+    if (r.input) loadSeen.input = *r.input;
+    loadSeen.copyNull = !r.copyTarget;
+    loadSeen.sourceType = r.source->media_type;
+    loadSeen.sources = r.source->sessions;
+    r.output->rowsLoaded = 5;
+    return 0;
+}
+
 int16_t exportSeen(void*, void* data, struct sqlca*, wmiErrorRecord*) {
     const auto& r = *static_cast<wmiExportRequest*>(data);
     ++seen.calls;
@@ -395,6 +420,94 @@ TEST_F(TableDataMovement, ExportOfAViewUsesTheFullSelectAlone) {
         EXPECT_EQ(refused.returned_(u"Operation"), u"Export") << c.what;
     }
     EXPECT_EQ(seen.calls, 1);
+}
+
+// Load: the action with its exception table, the input block with only
+// the fields given, the refusals; on the SQL store the utility's refusal.
+TEST_F(TableDataMovement, LoadPassesOnlyTheInputFieldsGivenAndRefusesWhatImportTakes) {
+    BlockRecorder recorder(kLoadRequest, loadSeenWorker);
+    auto load = [&](const Props& more) {
+        loadSeen = LoadSeen{};
+        Props setting{O(u"SourceMedia", object(u"JQZKVT_Media", {TA(u"Location", {wide(in("d.del"))})})),
+                      T(u"DataFileType", u"DEL")};
+        setting.insert(setting.end(), more.begin(), more.end());
+        return method(u"JQZKVT_Table.Name=\"ADM.T1\"", u"Load", u"JQZKVT_Table",
+                      {O(u"LoadSetting", object(u"JQZKVT_LoadSetting", setting))});
+    };
+    const Call plain = load({T(u"InsertMode", u"I"), TA(u"ColumnName", {u"A", u"B"}), T(u"ExceptionTableName", u"ADM.E")});
+    EXPECT_EQ(plain.returned_(u"StatusCode"), u"0") << narrow(plain.returned_(u"ParameterInfo"));
+    EXPECT_EQ(loadSeen.action, "INSERT INTO ADM.T1(A,B) FOR EXCEPTION ADM.E");
+    EXPECT_EQ(loadSeen.remote, ".");
+    EXPECT_TRUE(loadSeen.inputNull) << "none of the eleven given";
+    EXPECT_TRUE(loadSeen.copyNull);
+    EXPECT_EQ(loadSeen.sourceType, 'L');
+    EXPECT_EQ(loadSeen.sources, 1);
+    EXPECT_EQ(count(plain, u"LoadResult", u"RowsLoaded"), u"5");
+
+    load({T(u"InsertMode", u"r"), N(u"SaveCount", 500)});
+    ASSERT_FALSE(loadSeen.inputNull);
+    EXPECT_EQ(loadSeen.action, "REPLACE INTO ADM.T1");
+    EXPECT_EQ(loadSeen.input.sizeOfStruct, 40u);
+    EXPECT_EQ(loadSeen.input.savecnt, 500u);
+    EXPECT_EQ(loadSeen.input.restartcnt + loadSeen.input.rowcnt + loadSeen.input.warningcnt +
+                  loadSeen.input.data_buffer_size + loadSeen.input.sort_buffer_size + loadSeen.input.hold_quiesce +
+                  loadSeen.input.cpu_parallelism + loadSeen.input.disk_parallelism + loadSeen.input.non_recoverable +
+                  loadSeen.input.indexing_mode,
+              0u);
+    EXPECT_EQ(loadSeen.input.statsopt, 0);
+    load({T(u"InsertMode", u"S"), N(u"SaveCount", 1), N(u"WarningCount", 9), F(u"HoldQuiesce", true),
+          T(u"RunStatOption", u"Y"), S16(u"CPUParallelism", 4), T(u"RemoteMessagePath", wide(in("remote")))});
+    EXPECT_EQ(loadSeen.action, "RESTART INTO ADM.T1");
+    EXPECT_EQ(loadSeen.input.savecnt, 1u);
+    EXPECT_EQ(loadSeen.input.warningcnt, 9u);
+    EXPECT_EQ(loadSeen.input.hold_quiesce, 1u);
+    EXPECT_EQ(loadSeen.input.statsopt, 'Y');
+    EXPECT_EQ(loadSeen.input.cpu_parallelism, 4u);
+    EXPECT_EQ(loadSeen.remote, in("remote"));
+    EXPECT_EQ(loadSeen.calls, 1);
+
+    struct Case {
+        const char* what;
+        Props more;
+        std::u16string operation, parameter;
+    } const cases[] = {
+        {"insert_update", {T(u"InsertMode", u"U")}, u"Load", u"InsertMode=U"},
+        {"no insert mode", {}, u"Load", u"InsertMode=(null)"},
+        {"descriptor method X",
+         {T(u"InsertMode", u"I"), O(u"DataDescriptor", object(u"JQZKVT_DataDescriptor", {T(u"ColumnMethod", u"X")}))},
+         u"Import", u"ColumnMethod=X"},
+        {"exception table that is no name", {T(u"InsertMode", u"I"), T(u"ExceptionTableName", u"E; DROP TABLE X")},
+         u"Load", u"ExceptionTableName"},
+        {"copy target of a tape", {T(u"InsertMode", u"I"), O(u"CopyTarget", object(u"JQZKVT_Media", {T(u"Type", u"T")}))},
+         u"wmiProcessMediaObject", u"Type=T"},
+        {"remote path outside", {T(u"InsertMode", u"I"), T(u"RemoteMessagePath", u"/tmp")}, u"Load",
+         u"RemoteMessagePath"},
+    };
+    for (const Case& c : cases) {
+        const Call refused = load(c.more);
+        EXPECT_EQ(refused.returned_(u"StatusCode"), u"87") << c.what;
+        EXPECT_EQ(refused.returned_(u"Operation"), c.operation) << c.what;
+        EXPECT_EQ(refused.returned_(u"ParameterInfo"), c.parameter) << c.what;
+        EXPECT_EQ(loadSeen.calls, 0) << c.what;
+    }
+    const Call noSource = method(u"JQZKVT_Table.Name=\"ADM.T1\"", u"Load", u"JQZKVT_Table",
+                                 {O(u"LoadSetting", object(u"JQZKVT_LoadSetting", {T(u"DataFileType", u"DEL")}))});
+    EXPECT_EQ(noSource.returned_(u"ParameterInfo"), u"SourceMedia=(null)");
+}
+
+TEST_F(TableDataMovement, LoadOfAnSqlStoreTableIsTheStoresRefusal) {
+    std::ofstream(in("l.del")) << "1,\"one\",1.00\n";
+    const Call refused = method(
+        u"JQZKVT_Table.Name=\"ADM.T1\"", u"Load", u"JQZKVT_Table",
+        {O(u"LoadSetting", object(u"JQZKVT_LoadSetting",
+                                  {O(u"SourceMedia", object(u"JQZKVT_Media", {TA(u"Location", {wide(in("l.del"))})})),
+                                   T(u"DataFileType", u"DEL"), T(u"InsertMode", u"I"),
+                                   T(u"LocalMessageFileName", wide(in("load.msg")))}))});
+    EXPECT_EQ(refused.returned_(u"StatusCode"), u"-270") << narrow(refused.returned_(u"Description"));
+    EXPECT_EQ(refused.returned_(u"Operation"), u"sqluload_api");
+    EXPECT_EQ(count(refused, u"LoadResult", u"RowsLoaded"), u"<none>");
+    EXPECT_EQ(rows(backend_ == zqtest::Backend::SQLite ? "SELECT count(*) FROM T1" : "SELECT count(*) FROM adm.t1"),
+              "0\n");
 }
 
 }  // namespace

@@ -244,3 +244,26 @@ TEST_F(TableMaintenance, ReorganizeAndQuiesceHandTheirBlocksOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The utilities themselves on the SQL store: statistics and reorganisation
+// run (the catalog's cardinality follows), the quiesce of table spaces is
+// the store's refusal.
+TEST_F(TableMaintenance, StatisticsAndReorganisationReachTheUtilitiesOfTheStore) {
+    ASSERT_EQ(sql("INSERT INTO ADM.T VALUES (2, 6)"), 0);
+    ASSERT_EQ(sql("CREATE INDEX ADM.TI ON ADM.T (ID)"), 0);
+    const Call statistics = run(u"RunStatistics", {TA(u"IndexName", {u"ADM.TI"})});
+    EXPECT_EQ(statistics.returned_(u"StatusCode"), u"0") << narrow(statistics.returned_(u"Description"));
+    EXPECT_EQ(catalogRows("CARD", "TABLES", "TABSCHEMA = 'ADM' AND TABNAME = 'T'"), "2\n");
+    const Call unknown = run(u"RunStatistics", {TA(u"IndexName", {u"ADM.NOSUCH"})});
+    EXPECT_EQ(unknown.returned_(u"StatusCode"), u"-204") << narrow(unknown.returned_(u"Description"));
+    EXPECT_EQ(unknown.returned_(u"Operation"), u"sqlustat_api");
+    const Call reorganized = run(u"Reorganize", {});
+    EXPECT_EQ(reorganized.returned_(u"StatusCode"), u"0") << narrow(reorganized.returned_(u"Description"));
+    const Call quiesced = run(u"QuiesceTableSpaces", {S16(u"QuiesceMode", 0)});
+    EXPECT_EQ(quiesced.returned_(u"StatusCode"), u"-270") << narrow(quiesced.returned_(u"Description"));
+    EXPECT_EQ(quiesced.returned_(u"Operation"), u"sqluvqdp");
+}
+
+}  // namespace
