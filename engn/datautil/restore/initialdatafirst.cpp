@@ -152,10 +152,9 @@ int32_t comprData(SQLU_BUFMAN_CB* bm) {
 // Decompression for this thread when the image is compressed.
 int32_t startDecompression(SQLU_BUFMAN_CB* bm) {
     SQLU_BAGT_CB* agent = bm->agent;
+    // The agent marked the request compressed when it took the image's
+    // first header, before any buffer manipulator heard of the image.
     if (!agent->rst.run || !agent->rst.run->compressed || bm->compr.contextOpen) return 0;
-    sqloxltcEx(&agent->latch);
-    agent->request.compress = 1;
-    sqloxultEx(&agent->latch);
     bm->bufferSize = bm->rst.imageTransferSize ? bm->rst.imageTransferSize : agent->rst.transferSize;
     if (const int32_t rc = sqlubComprSetup(bm)) return rc;
     bm->compr.checksumFlag = uint8_t(agent->compression.imageChecksum != 0);

@@ -68,6 +68,7 @@ int32_t firstMedium(int32_t action, SQLU_BAGT_CB* agent, const SQLU_MEDIA_HEADER
         sqleUpgradeToExclusiveMode(agent->engineAgent, 2) != 0)
         return failed(agent, sqluSetErr(kFn, 50, 51, &agent->errorRecord, SQLUD_SQLCODE_IN_USE));
     run->compressed = image.compressed;
+    agent->request.compress = image.compressed ? 1 : 0;  // the buffer manipulators' decompression
     uint32_t codepage = 0;
     if (const int32_t code = sqludImageCodepage(agent, &codepage)) {
         log(52, "Failed to verify code page from image during restore.\n", SQLT_LEVEL_SEVERE);
