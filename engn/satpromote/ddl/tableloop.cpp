@@ -64,6 +64,9 @@ bool writesTableSpace(const LoopRules& rules, Outcome o) {
     return rules.hasTableSpaceStep && (o == Outcome::New || o == Outcome::OtherTableSpace);
 }
 
+// The call's processed-object list; a caller that passes none has an empty one.
+ProcessedObjectList* listOf(const DdlRequest& r) { return r.processed ? *r.processed : nullptr; }
+
 // The index and long table spaces that a table of the product's own
 // servers names besides its own (INDEX IN, LONG IN) must be there before
 // its CREATE TABLE: each is written once, and recorded in the list as an
@@ -71,7 +74,7 @@ bool writesTableSpace(const LoopRules& rules, Outcome o) {
 int writeOtherTableSpaces(DdlRequest& r, const TableEntry& t) {
     for (const char* space : {t.indexTableSpace, t.longTableSpace}) {
         if (!space[0] || strcmp(space, t.tableSpace) == 0) continue;
-        if (findProcessedObject(r.server, "", space, space, *r.processed) != kNotProcessed) continue;
+        if (findProcessedObject(r.server, "", space, space, listOf(r)) != kNotProcessed) continue;
         (void)addProcessedObject(r.server, "", space, space, 'S', r.kind, r.processed, *r.code);
         const int rc = generateTableSpaceDdl(r.server, r.tag, t.schema, t.tableName, space, nullptr, *r.script, *r.code,
                                              *r.ca);
@@ -85,7 +88,7 @@ int writeOtherTableSpaces(DdlRequest& r, const TableEntry& t) {
 int processEntry(const LoopRules& rules, DdlRequest& r, const TableEntry& t, bool& warned) {
     StepCode& code = *r.code;
     const char* lookupSpace = rules.lookupWithTableSpace ? t.tableSpace : "";
-    const Outcome o = outcomeOf(findProcessedObject(r.server, t.schema, t.tableName, lookupSpace, *r.processed));
+    const Outcome o = outcomeOf(findProcessedObject(r.server, t.schema, t.tableName, lookupSpace, listOf(r)));
     if (o == Outcome::Written) return kOk;
     if (writesObject(rules, o))
         (void)addProcessedObject(r.server, t.schema, t.tableName, rules.addWithTableSpace ? t.tableSpace : "", t.type,

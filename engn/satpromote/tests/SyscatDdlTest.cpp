@@ -60,6 +60,15 @@ TEST_F(SyscatDdl, WritesEachTableAndTableSpaceOnce) {
     EXPECT_EQ(m_processed->count, 5);
 }
 
+TEST_F(SyscatDdl, ACallWithoutAProcessedListWritesAsForAnEmptyOne) {
+    start();
+    code.set("NO_ERR");
+    ca = satpromote::cleanSqlca();
+    EXPECT_EQ(satpromote::generateObjectDdl(nullptr, "SRCSRV", "SQL08015", "ADM", "ORDERS", 3, &m_script, code, ca), 0);
+    EXPECT_EQ(code.view(), "NO_ERR");
+    EXPECT_EQ(occurrences(script(), "\nCREATE TABLE \"ADM\".\"ORDERS\" ("), 1u) << script();
+}
+
 TEST_F(SyscatDdl, DispatchesTheTableSpaceStatementByTag) {
     const struct {
         const char* tag;
