@@ -15,15 +15,14 @@
 
 #include "catalogrecords.h"
 #include "promotesteps.h"
+#include "promotetext.h"
 
 namespace satpromote::ddl {
 
-// Names as delimited identifiers (the trailing blanks of a fixed-width
-// catalog value removed, in double quotes, any double quote doubled), and
-// values as string constants (in single quotes, any single quote doubled).
-std::string delimitedName(std::string_view name);
-std::string qualifiedName(std::string_view schema, std::string_view name);
-std::string quotedLiteral(std::string_view value);
+// Names as delimited identifiers come from the promotion's text helpers
+// (delimitedName, qualifiedName); values enter as string constants, in
+// single quotes with any single quote doubled.
+inline std::string quotedLiteral(std::string_view value) { return "'" + doubledQuotes(value) + "'"; }
 
 // The output text of one object's statements: each statement is formatted
 // here before it is written to the script. It lives in the working state
