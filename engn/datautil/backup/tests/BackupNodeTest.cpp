@@ -4,8 +4,13 @@
 // UTILITY frame of a backup request; a node killed at each backup kill
 // point restarts with no table space left in BACKUP_IN_PROGRESS, the next
 // backup succeeds, and what the killed one wrote is no image kvtimg takes.
+// The client's sqlubkp with every default (buffer size, buffers and
+// parallelism 0) backs up the freshly made, never connected database; a
+// node whose install holds no libdatautil.so answers -901 naming the
+// route-in, and says in its log that the library was not loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +27,7 @@
 #include "kvtnumbers.h"
 #include "programrun.h"
 #include "sqle.h"
+#include "sqlu.h"
 #include "targetpaths.h"
 
 namespace {
@@ -77,7 +83,7 @@ std::vector<unsigned char> backupFrame(const std::string& folder) {
 class BackupEndToEndNode : public ::testing::Test {
 protected:
     void SetUp() override {
-        install_.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
+        if (withLibrary_) install_.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
         folder_ = install_.layout().databaseFolder(0, 1);
         ASSERT_EQ(program("kvteng", {"create", folder_}).status, 0);
         ASSERT_EQ(kvt::inst::writeDefaultConfig(install_.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database), 0);
@@ -174,7 +180,29 @@ protected:
                                     {KVT_SYS_LIBRARY}};
     std::string folder_;
     int runs_ = 0;
+    bool withLibrary_ = true;
 };
+
+// The client's call as an administration tool makes it: every tunable 0.
+int32_t clientBackup(const std::string& folder, char* timestamp) {
+    sqlu_media_entry target{};
+    std::snprintf(target.media_entry, sizeof target.media_entry, "%s", folder.c_str());
+    sqlu_media_list media{};
+    media.media_type = SQLU_LOCAL_MEDIA;
+    media.sessions = 1;
+    media.target.media = &target;
+    char applicationId[SQLU_APPLICATION_ID_SIZE] = {};
+    uint32_t size = 0;
+    sqlca ca{};
+    (void)sqlubkp("SAMPLE", 0, SQLUB_OFFLINE, SQLUB_FULL, SQLU_CALLER_NOINTERRUPT, applicationId, timestamp, 0, nullptr,
+                  &media, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &size, nullptr, nullptr, &ca);
+    return ca.sqlcode;
+}
+
+std::string firstToken(const sqlca& ca) {
+    const std::string tokens(ca.sqlerrmc, size_t(std::max<int16_t>(ca.sqlerrml, 0)));
+    return tokens.substr(0, tokens.find('\xFF'));
+}
 
 TEST_F(BackupEndToEndNode, ABackupThroughTheNodesChannelWritesAnImage) {
     int32_t sqlcode = 1, status = 0;
@@ -184,6 +212,42 @@ TEST_F(BackupEndToEndNode, ABackupThroughTheNodesChannelWritesAnImage) {
     const auto files = images(scratch_.file("target"));
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(verify(files), 0);
+}
+
+TEST_F(BackupEndToEndNode, TheClientsCallWithEveryDefaultBacksUpTheFreshDatabase) {
+    const std::string target = scratch_.folder("client");
+    char timestamp[SQLU_TIME_STAMP_SIZE] = {};
+    ASSERT_EQ(clientBackup(target, timestamp), 0) << diagLog();
+    EXPECT_EQ(std::strlen(timestamp), 14u);
+    const auto files = images(target);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(verify(files), 0);
+}
+
+class BackupEndToEndNodeWithoutLibrary : public BackupEndToEndNode {
+protected:
+    void SetUp() override {
+        withLibrary_ = false;
+        BackupEndToEndNode::SetUp();
+    }
+};
+
+TEST_F(BackupEndToEndNodeWithoutLibrary, TheNodeAnswersMinus901NamingTheRouteInAndLogsWhy) {
+    int fd = connect();
+    ASSERT_GE(fd, 0);
+    const std::vector<unsigned char> frame = backupFrame(scratch_.folder("none"));
+    std::vector<unsigned char> answer(KVT_CHANNEL_MAX_BODY);
+    uint32_t kind = 0, length = 0;
+    ASSERT_EQ(kvtChannelSend(fd, KVT_CHANNEL_UTILITY, frame.data(), uint32_t(frame.size())), 0);
+    ASSERT_EQ(kvtChannelReceive(fd, &kind, answer.data(), uint32_t(answer.size()), &length, 120000), 0);
+    kvtChannelClose(fd);
+    ASSERT_GE(length, uint32_t(KVT_SQLCA_SIZE));
+    sqlca ca{};
+    kvtSqlcaFromBytes(answer.data(), &ca);
+    EXPECT_EQ(ca.sqlcode, -901);
+    EXPECT_EQ(firstToken(ca), "sqlubcka_route_in");
+    EXPECT_NE(diagLog().find("The utility library could not be loaded"), std::string::npos) << diagLog();
+    EXPECT_TRUE(images(scratch_.file("none")).empty());
 }
 
 TEST_F(BackupEndToEndNode, ANodeKilledAtEachBackupKillPointRestartsAndTheNextBackupRuns) {
