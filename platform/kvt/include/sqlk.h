@@ -142,7 +142,9 @@ int sqlkdSendReply(sqlkdRqstRplyFmt* format);
 // the data array of word 10.
 int sqlkdReceiveReply(sqlkdRqstRplyFmt* format);
 // A conversation message after the reply: to node word 3 (requester) or
-// the requester (target); its receive from the same partner.
+// the requester (target); with word 0 = 1 the message stays open for
+// further sqlkdSendData until the next message or sqlkd_snd_complete. Its
+// receive (from the same partner) starts at the next message.
 int sqlkdConvSendMessage(sqlkdRqstRplyFmt* format);
 int sqlkdConvReceiveMessage(sqlkdRqstRplyFmt* format);
 // Ends the current receive (what is left of the peer's message is dropped).

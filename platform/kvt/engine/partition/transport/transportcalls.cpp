@@ -227,7 +227,10 @@ extern "C" KVT_EXPORT int sqlkdConvSendMessage(sqlkdRqstRplyFmt* format) {
     if (!c) return SQLO_CALL_FAILED;
     int32_t rc = complete(*c);  // a message of ours still open ends first
     if (rc == 0) rc = sendArray(*b, *c, KVT_PART_CONV, format->data);
-    if (rc == 0) rc = sendFrame(*c, KVT_PART_COMPLETE, nullptr, 0);
+    // Completion 1 keeps the message open for further sqlkdSendData, as a
+    // reply's does; 0 ends it here.
+    if (rc == 0 && format->completion == 1) c->sendOpen = true;
+    else if (rc == 0) rc = sendFrame(*c, KVT_PART_COMPLETE, nullptr, 0);
     return noted(*b, *c, rc);
 }
 
