@@ -260,7 +260,15 @@ typedef struct sqle_appcb {
     uint8_t nodesInUse[125];
     uint8_t failedNodes[125];
     uint32_t failedCount;
+    // The requester as its connection described it: its release level (0:
+    // the engine's own) and the application information's flags, whose
+    // SQLE_APPINFO_REVERSED with a cleared companion byte says the requester
+    // has the other byte order.
+    uint32_t requesterRelease;
+    uint32_t infoFlags;
+    uint8_t infoCompanion;
 } sqle_appcb;
+#define SQLE_APPINFO_REVERSED 0x4000
 
 // The agent's control block.
 typedef struct sqle_agent_privatecb {
