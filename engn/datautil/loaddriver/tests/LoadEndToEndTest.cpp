@@ -65,6 +65,34 @@ protected:
         sd->loadControl = saved;
         return flags;
     }
+    // LOAD TERMINATE of the table's pending load.
+    uint32_t terminate(sqle_agent_privatecb* agent, sqlca& ca) {
+        SQLU_LOAD_DRIVER_REQ r{};
+        r.kind = SQLU_LDKIND_TABLE;
+        r.action = 'T';
+        r.schema = "KVTOWNER";
+        r.table = "T";
+        r.poolId = pool_;
+        r.tableId = table_;
+        r.newLoad = 1;
+        r.options.mode = SQLU_LDMODE_RESTART;
+        r.options.restartPhase = 'L';
+        r.options.statsOpt = ' ';
+        sqluTableInfo info;
+        info.numTableSpaces = 1;
+        info.tableSpaceIds[0] = int16_t(pool_);
+        r.options.table.tableInfo = &info;
+        sqloinca(&ca);
+        sqloinca(&r.catalogCa);
+        r.ca = &ca;
+        sqlu_loadapi_load_cb lb{};
+        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+        void* saved = sd->loadControl;
+        sd->loadControl = &lb;
+        const uint32_t flags = sqluLoadDriverRun(&r, agent, &lb);
+        sd->loadControl = saved;
+        return flags;
+    }
 };
 
 // The input: 3000 lines, every 97th bad (a C1 that is no number); the good
@@ -239,16 +267,19 @@ TEST_P(LoadEndToEnd, AnInsertAsTheEnginesUtilityRequestLoadsTheFile) {
 
 // A load killed in a child process at a consistency point: after restart
 // recovery the table is load pending, and a TERMINATE through the driver
-// ends it: the table is sound and no longer load pending, with its earlier
-// rows followed by a prefix of the input's good lines (the rows of the
-// points made durable; a TERMINATE does not take them away yet).
-TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateLeavesASoundTableOutOfLoadPending) {
+// ends it: the table is sound, no longer load pending, and has the rows it
+// had before the load (INSERT) or none (REPLACE), though points of the
+// load had been made durable.
+TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateGivesTheRowsBeforeTheLoad) {
     const Input in = makeInput(3000);
     const std::string file = scratch_.file("rows.del");
     std::ofstream(file) << in.text;
-    const char* const points[] = {"loadcp.synced", "loadcp.recorded"};
-    for (const char* point : points) {
-        SCOPED_TRACE(point);
+    struct Case {
+        const char* point;
+        char action;
+    } cases[] = {{"loadcp.synced", 'I'}, {"loadcp.recorded", 'I'}, {"loadcp.recorded", 'R'}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " " + k.action);
         harness_.reset();
         fs::remove_all(db_);
         open();
@@ -257,9 +288,9 @@ TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateLeavesASoundTableOutOf
         const int status = zqtest::inChild([&] {
             open();
             harness_->run([&](sqle_agent_privatecb* agent) {
-                kvtKillPointSet(point, 2);
+                kvtKillPointSet(k.point, 2);
                 sqlca ca;
-                (void)load(agent, file, 'I', ca, 1);
+                (void)load(agent, file, k.action, ca, 1);
             });
             return 4;
         });
@@ -267,31 +298,8 @@ TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateLeavesASoundTableOutOf
         open();  // restart recovery
         harness_->run([&](sqle_agent_privatecb* agent) {
             ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
-            SQLU_LOAD_DRIVER_REQ r{};
-            r.kind = SQLU_LDKIND_TABLE;
-            r.action = 'T';
-            r.schema = "KVTOWNER";
-            r.table = "T";
-            r.poolId = pool_;
-            r.tableId = table_;
-            r.newLoad = 1;
-            r.options.mode = SQLU_LDMODE_RESTART;
-            r.options.restartPhase = 'L';
-            r.options.statsOpt = ' ';
-            sqluTableInfo info;
-            info.numTableSpaces = 1;
-            info.tableSpaceIds[0] = int16_t(pool_);
-            r.options.table.tableInfo = &info;
             sqlca ca;
-            sqloinca(&ca);
-            sqloinca(&r.catalogCa);
-            r.ca = &ca;
-            sqlu_loadapi_load_cb lb{};
-            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-            void* saved = sd->loadControl;
-            sd->loadControl = &lb;
-            (void)sqluLoadDriverRun(&r, agent, &lb);
-            sd->loadControl = saved;
+            (void)terminate(agent, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
             EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
         });
@@ -299,14 +307,26 @@ TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateLeavesASoundTableOutOf
         const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
             {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
         ASSERT_EQ(dump.status, 0) << dump.err;
-        const std::vector<std::string> got = linesOf(dump.out);
-        std::vector<std::string> whole = earlierRows();
-        whole.insert(whole.end(), in.good.begin(), in.good.end());
-        ASSERT_GE(got.size(), earlierRows().size());
-        ASSERT_LE(got.size(), whole.size());
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin())) << "the rows are a prefix of the load's";
+        const std::vector<std::string> expected = k.action == 'I' ? earlierRows() : std::vector<std::string>{};
+        EXPECT_TRUE(linesOf(dump.out) == expected) << dump.out.substr(0, 300);
         const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
+        // The table takes rows again after the terminate.
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'I', ca, 1);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd again = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        ASSERT_EQ(again.status, 0) << again.err;
+        std::vector<std::string> whole = expected;
+        whole.insert(whole.end(), in.good.begin(), in.good.end());
+        EXPECT_TRUE(linesOf(again.out) == whole) << "a load after the terminate";
+        const zqtest::ProgramEnd recheck = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(recheck.status, 0) << recheck.out << recheck.err;
     }
 }
 
