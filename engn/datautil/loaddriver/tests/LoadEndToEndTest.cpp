@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <vector>
 #include <string>
@@ -65,6 +66,12 @@ protected:
         sd->loadControl = saved;
         return flags;
     }
+    // The message file the table's last load wrote in its working folder.
+    std::string messageFile() const {
+        char name[64];
+        std::snprintf(name, sizeof name, "/NODE0000/load/KVT%05u.PID/KVT%05u.OID/load.msg", unsigned(pool_), unsigned(table_));
+        return db_ + name;
+    }
     // LOAD TERMINATE of the table's pending load.
     uint32_t terminate(sqle_agent_privatecb* agent, sqlca& ca) {
         SQLU_LOAD_DRIVER_REQ r{};
@@ -110,6 +117,13 @@ Input makeInput(int rows) {
         if (i % 97 != 50) in.good.push_back(c1 + ",\"" + c2 + "\"");
     }
     return in;
+}
+// The records of a load's message file: whole sqlcas, one after another.
+std::vector<sqlca> messagesOf(const std::string& path) {
+    std::vector<sqlca> out;
+    std::ifstream in(path, std::ios::binary);
+    for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) out.push_back(ca);
+    return out;
 }
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -185,6 +199,30 @@ TEST_P(LoadEndToEnd, LoadVsSqliteImportTheSameRows) {
     EXPECT_EQ(linesOf(dump.out).size(), in.good.size());
 }
 
+// A value longer than its VARCHAR(20) column is kept cut to the column's
+// length, never silently: the message file names the field and the row
+// (3125) and the load ends with 3107.
+TEST_P(LoadEndToEnd, AValueLongerThanItsColumnIsCutWithAWarning) {
+    const std::string file = scratch_.file("long.del");
+    std::ofstream(file) << "1,\"short\"\n2,\"" << std::string(30, 'x') << "\"\n3,\"" << std::string(20, 'y') << "\"\n";
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca, 1);
+        EXPECT_EQ(ca.sqlcode, 3107) << tokensOf(ca);
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+        {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const std::vector<std::string> expected = {"1,\"short\"", "2,\"" + std::string(20, 'x') + "\"",
+                                               "3,\"" + std::string(20, 'y') + "\""};
+    EXPECT_EQ(linesOf(dump.out), expected);
+    std::vector<std::string> cut;
+    for (const sqlca& m : messagesOf(messageFile()))
+        if (m.sqlcode == 3125) cut.push_back(tokensOf(m).substr(0, 4));
+    EXPECT_EQ(cut, std::vector<std::string>{"2\xFF" "2\xFF"}) << "one warning, field 2 of row 2";
+}
+
 // The same load as the engine hands it over: a request block naming the
 // table, INSERT, and the input file as its first media list, through the
 // route-in; the final sqlca reaches entry 97.
@@ -206,12 +244,14 @@ TEST_P(LoadEndToEnd, AnInsertRequestThroughTheRouteInLoadsTheFile) {
         q.media(45 + 4, 'S', 1, parmtest::mediaEntries(260, {file}));
         sqlca finalCa{};
         q.get()->triplet[97] = {uint32_t(sizeof finalCa), SQLE_KVTRA_SQLCA, &finalCa};
+        // The agent's thread has no load control block: the route-in makes
+        // one for the load and frees it when the load has ended.
         SQLO_STATIC_DATA* sd = sqlo_get_static_data();
         void* saved = sd->loadControl;
-        sqlu_loadapi_load_cb lb{};
-        sd->loadControl = &lb;
+        sd->loadControl = nullptr;
         sqlca ca{};
         (void)sqluvtld_route_in(q.get(), &ca);
+        EXPECT_EQ(sd->loadControl, nullptr) << "the route-in's block outlived the load";
         sd->loadControl = saved;
         EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
         EXPECT_EQ(finalCa.sqlcode, ca.sqlcode);
