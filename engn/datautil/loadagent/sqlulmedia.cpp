@@ -269,9 +269,16 @@ int32_t readerTail(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* reader, SQLU_MSG_AREA* a) {
     return sqlulReadNextDevice(c, reader, SQLU_SQLCODE_NEXT_DEVICE);
 }
 
+// The reader's end message is its last act: its thread is joined now, not
+// at the load's end, so none is left finished and unjoined meanwhile.
+void endReader(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* reader) {
+    sqlulEDUEnded(c, reader);
+    if (reader && reader->endedId != 0 && kvtEduJoin(reader->endedId) == 0) reader->endedId = 0;
+}
+
 int32_t readerEnded(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* reader) {
     squeduinfo* t = c->queueTable;
-    sqlulEDUEnded(c, reader);
+    endReader(c, reader);
     t->numMR = 0;
     if (t->activeBMs != 0 || t->activeMediaWriters != 0) return 0;
     agentState(c) = SQLU_AGENT_STATE_LEAVE;
@@ -337,7 +344,8 @@ extern "C" int32_t sqlulMRResponse(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* s, SQLU_MSG
     const int32_t k = *kind;
     if (state == SQLU_AGENT_STATE_TERMINATING) {
         if (k != sqluKind::SQLU_END_OF_LOAD_MSG && k != sqluKind::SQLU_ERROR_MSG) return 0;
-        sqlulEDUEnded(c, s);
+        if (k == sqluKind::SQLU_END_OF_LOAD_MSG) endReader(c, s);
+        else sqlulEDUEnded(c, s);
         t->numMR = 0;
         if (t->activeBMs == 0 && t->activeMediaWriters == 0) {
             agentState(c) = SQLU_AGENT_STATE_LEAVE;

@@ -74,8 +74,8 @@ void freeKept(sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb) {
     cb->setAgentLoadFlag = 0;
 }
 
-// The agent's load control block, made once for the agent's thread when
-// it has none; it lives as long as the thread's static data.
+// The agent's load control block, made for the agent's thread when
+// it has none; a block the route-in made goes when its load has ended.
 sqlu_loadapi_load_cb* controlBlock(SQLO_STATIC_DATA* sd) {
     if (!sd) return nullptr;
     if (!sd->loadControl) {
@@ -86,11 +86,22 @@ sqlu_loadapi_load_cb* controlBlock(SQLO_STATIC_DATA* sd) {
     return static_cast<sqlu_loadapi_load_cb*>(sd->loadControl);
 }
 
+// The block the route-in made for this load goes again when the load has
+// ended (an array-input load that continues keeps it for its next call).
+void releaseControlBlock(SQLO_STATIC_DATA* sd, sqlu_loadapi_load_cb* cb) {
+    if (!sd || !cb || sd->loadControl != cb || cb->arrayContinues) return;
+    sqluLoadAPICBCleanup(cb);
+    sd->loadControl = nullptr;
+    cb->~sqlu_loadapi_load_cb();
+    (void)sqlofmblkEx(cb);
+}
+
 // A new load: its unique token, its descriptor in a private pool, the run
 // through the driver, the final sqlca to the caller and entry 97, and the
 // descriptor and pool freed.
 uint32_t newLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb, sqle_kvtra* request,
                  sqlca& local, sqlca* ca) {
+    const bool made = sd && !sd->loadControl;
     cb = controlBlock(sd);
     if (!cb || !agent) {
         sqluv_update_sqlca(int32_t(SQLO_AREA_TOO_SMALL), "SQLUVTLD", 0, nullptr, &local);
@@ -126,6 +137,7 @@ uint32_t newLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi
     if (pool) (void)sqlofpol(pool);
     agent->utilityFlags &= ~uint32_t(SQLE_AGENT_UTILITY_RUNNING);
     if (marked) agent->flags &= ~uint32_t(SQLE_AGENT_FLAG_LOAD);
+    if (made) releaseControlBlock(sd, cb);
     return answer(local, ca, flags);
 }
 

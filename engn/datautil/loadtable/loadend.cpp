@@ -382,7 +382,10 @@ int endSteps(EndContext& c, sqlu_media_list** sourceList, int32_t skip, uint8_t*
             if (int rc = c.queueSwitch(90, 100)) return rc;
         if (!c.terminate() && !skip && c.indexCopyPool)
             if (int rc = c.queueIndexCopy(105)) return rc;
-        const bool readCounts = c.o.resultCounter != 0 && !skip && !c.terminate();
+        // A TERMINATE reads the control file too: its page 0 entry gives the
+        // table back the pages it had before the load, so the rows of the
+        // consistency points made durable go with it.
+        const bool readCounts = c.terminate() || (c.o.resultCounter != 0 && !skip);
         if (int rc = sqluWritePage0Update(c.agent, c.action, &lb->tcb->dataObject, readCounts, c.metaRoot, lb))
             return c.mapped(rc, "Failed to write page 0 update to pending list.", 110);
         c.queued.push_back(SQLU_PENDING_PAGE0);

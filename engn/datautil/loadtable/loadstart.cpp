@@ -95,6 +95,7 @@ struct Start {
     int poolIntents();
     int registerLoad();
     int makeFiles();
+    uint32_t pagesBefore() const;
     int run();
     void exit();
 };
@@ -261,6 +262,14 @@ int Start::registerLoad() {
     return 0;
 }
 
+// The data object's pages the load starts from; 0 when page 0 does not say.
+uint32_t Start::pagesBefore() const {
+    if (action == 'R') return 1;
+    uint32_t pages = 0;
+    if (sqldTablePageCount(lb->tcb, &pages) != 0) return 0;
+    return pages;
+}
+
 // Steps 20 to 23.
 int Start::makeFiles() {
     const SQLD_TCB* t = lb->tcb;
@@ -290,8 +299,11 @@ int Start::makeFiles() {
     (void)mgr.setFlag(kBitTempDir, 0, created);
     if (copy) (void)mgr.setFlag(kBitCopyYes, 0, 1);
     if (o.online) (void)mgr.setFlag(kBitOnline, 0, 1);
-    // The three bits travel with the phase record's update.
+    // The three bits travel with the phase record's update, and with them
+    // the table's pages before the load: a TERMINATE gives the table back
+    // that many (a REPLACE empties it, page 0 alone stays).
     setKeyCommitLsn(mgr.image(), *lsn);
+    ctlPut32(mgr.image(), ctlfield::initialDatPages, pagesBefore());
     if (int rc = mgr.writeRecord(SQLUL_CTL_PHASE)) return ctlFailure(rc, "Failed to set key commit info.", 165);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <vector>
 #include <string>
@@ -65,6 +66,40 @@ protected:
         sd->loadControl = saved;
         return flags;
     }
+    // The message file the table's last load wrote in its working folder.
+    std::string messageFile() const {
+        char name[64];
+        std::snprintf(name, sizeof name, "/NODE0000/load/KVT%05u.PID/KVT%05u.OID/load.msg", unsigned(pool_), unsigned(table_));
+        return db_ + name;
+    }
+    // LOAD TERMINATE of the table's pending load.
+    uint32_t terminate(sqle_agent_privatecb* agent, sqlca& ca) {
+        SQLU_LOAD_DRIVER_REQ r{};
+        r.kind = SQLU_LDKIND_TABLE;
+        r.action = 'T';
+        r.schema = "KVTOWNER";
+        r.table = "T";
+        r.poolId = pool_;
+        r.tableId = table_;
+        r.newLoad = 1;
+        r.options.mode = SQLU_LDMODE_RESTART;
+        r.options.restartPhase = 'L';
+        r.options.statsOpt = ' ';
+        sqluTableInfo info;
+        info.numTableSpaces = 1;
+        info.tableSpaceIds[0] = int16_t(pool_);
+        r.options.table.tableInfo = &info;
+        sqloinca(&ca);
+        sqloinca(&r.catalogCa);
+        r.ca = &ca;
+        sqlu_loadapi_load_cb lb{};
+        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+        void* saved = sd->loadControl;
+        sd->loadControl = &lb;
+        const uint32_t flags = sqluLoadDriverRun(&r, agent, &lb);
+        sd->loadControl = saved;
+        return flags;
+    }
 };
 
 // The input: 3000 lines, every 97th bad (a C1 that is no number); the good
@@ -82,6 +117,13 @@ Input makeInput(int rows) {
         if (i % 97 != 50) in.good.push_back(c1 + ",\"" + c2 + "\"");
     }
     return in;
+}
+// The records of a load's message file: whole sqlcas, one after another.
+std::vector<sqlca> messagesOf(const std::string& path) {
+    std::vector<sqlca> out;
+    std::ifstream in(path, std::ios::binary);
+    for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) out.push_back(ca);
+    return out;
 }
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -157,6 +199,30 @@ TEST_P(LoadEndToEnd, LoadVsSqliteImportTheSameRows) {
     EXPECT_EQ(linesOf(dump.out).size(), in.good.size());
 }
 
+// A value longer than its VARCHAR(20) column is kept cut to the column's
+// length, never silently: the message file names the field and the row
+// (3125) and the load ends with 3107.
+TEST_P(LoadEndToEnd, AValueLongerThanItsColumnIsCutWithAWarning) {
+    const std::string file = scratch_.file("long.del");
+    std::ofstream(file) << "1,\"short\"\n2,\"" << std::string(30, 'x') << "\"\n3,\"" << std::string(20, 'y') << "\"\n";
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca, 1);
+        EXPECT_EQ(ca.sqlcode, 3107) << tokensOf(ca);
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+        {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const std::vector<std::string> expected = {"1,\"short\"", "2,\"" + std::string(20, 'x') + "\"",
+                                               "3,\"" + std::string(20, 'y') + "\""};
+    EXPECT_EQ(linesOf(dump.out), expected);
+    std::vector<std::string> cut;
+    for (const sqlca& m : messagesOf(messageFile()))
+        if (m.sqlcode == 3125) cut.push_back(tokensOf(m).substr(0, 4));
+    EXPECT_EQ(cut, std::vector<std::string>{"2\xFF" "2\xFF"}) << "one warning, field 2 of row 2";
+}
+
 // The same load as the engine hands it over: a request block naming the
 // table, INSERT, and the input file as its first media list, through the
 // route-in; the final sqlca reaches entry 97.
@@ -178,12 +244,14 @@ TEST_P(LoadEndToEnd, AnInsertRequestThroughTheRouteInLoadsTheFile) {
         q.media(45 + 4, 'S', 1, parmtest::mediaEntries(260, {file}));
         sqlca finalCa{};
         q.get()->triplet[97] = {uint32_t(sizeof finalCa), SQLE_KVTRA_SQLCA, &finalCa};
+        // The agent's thread has no load control block: the route-in makes
+        // one for the load and frees it when the load has ended.
         SQLO_STATIC_DATA* sd = sqlo_get_static_data();
         void* saved = sd->loadControl;
-        sqlu_loadapi_load_cb lb{};
-        sd->loadControl = &lb;
+        sd->loadControl = nullptr;
         sqlca ca{};
         (void)sqluvtld_route_in(q.get(), &ca);
+        EXPECT_EQ(sd->loadControl, nullptr) << "the route-in's block outlived the load";
         sd->loadControl = saved;
         EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
         EXPECT_EQ(finalCa.sqlcode, ca.sqlcode);
@@ -239,16 +307,19 @@ TEST_P(LoadEndToEnd, AnInsertAsTheEnginesUtilityRequestLoadsTheFile) {
 
 // A load killed in a child process at a consistency point: after restart
 // recovery the table is load pending, and a TERMINATE through the driver
-// ends it: the table is sound and no longer load pending, with its earlier
-// rows followed by a prefix of the input's good lines (the rows of the
-// points made durable; a TERMINATE does not take them away yet).
-TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateLeavesASoundTableOutOfLoadPending) {
+// ends it: the table is sound, no longer load pending, and has the rows it
+// had before the load (INSERT) or none (REPLACE), though points of the
+// load had been made durable.
+TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateGivesTheRowsBeforeTheLoad) {
     const Input in = makeInput(3000);
     const std::string file = scratch_.file("rows.del");
     std::ofstream(file) << in.text;
-    const char* const points[] = {"loadcp.synced", "loadcp.recorded"};
-    for (const char* point : points) {
-        SCOPED_TRACE(point);
+    struct Case {
+        const char* point;
+        char action;
+    } cases[] = {{"loadcp.synced", 'I'}, {"loadcp.recorded", 'I'}, {"loadcp.recorded", 'R'}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " " + k.action);
         harness_.reset();
         fs::remove_all(db_);
         open();
@@ -257,9 +328,9 @@ TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateLeavesASoundTableOutOf
         const int status = zqtest::inChild([&] {
             open();
             harness_->run([&](sqle_agent_privatecb* agent) {
-                kvtKillPointSet(point, 2);
+                kvtKillPointSet(k.point, 2);
                 sqlca ca;
-                (void)load(agent, file, 'I', ca, 1);
+                (void)load(agent, file, k.action, ca, 1);
             });
             return 4;
         });
@@ -267,31 +338,8 @@ TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateLeavesASoundTableOutOf
         open();  // restart recovery
         harness_->run([&](sqle_agent_privatecb* agent) {
             ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
-            SQLU_LOAD_DRIVER_REQ r{};
-            r.kind = SQLU_LDKIND_TABLE;
-            r.action = 'T';
-            r.schema = "KVTOWNER";
-            r.table = "T";
-            r.poolId = pool_;
-            r.tableId = table_;
-            r.newLoad = 1;
-            r.options.mode = SQLU_LDMODE_RESTART;
-            r.options.restartPhase = 'L';
-            r.options.statsOpt = ' ';
-            sqluTableInfo info;
-            info.numTableSpaces = 1;
-            info.tableSpaceIds[0] = int16_t(pool_);
-            r.options.table.tableInfo = &info;
             sqlca ca;
-            sqloinca(&ca);
-            sqloinca(&r.catalogCa);
-            r.ca = &ca;
-            sqlu_loadapi_load_cb lb{};
-            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-            void* saved = sd->loadControl;
-            sd->loadControl = &lb;
-            (void)sqluLoadDriverRun(&r, agent, &lb);
-            sd->loadControl = saved;
+            (void)terminate(agent, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
             EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
         });
@@ -299,14 +347,26 @@ TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateLeavesASoundTableOutOf
         const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
             {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
         ASSERT_EQ(dump.status, 0) << dump.err;
-        const std::vector<std::string> got = linesOf(dump.out);
-        std::vector<std::string> whole = earlierRows();
-        whole.insert(whole.end(), in.good.begin(), in.good.end());
-        ASSERT_GE(got.size(), earlierRows().size());
-        ASSERT_LE(got.size(), whole.size());
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin())) << "the rows are a prefix of the load's";
+        const std::vector<std::string> expected = k.action == 'I' ? earlierRows() : std::vector<std::string>{};
+        EXPECT_TRUE(linesOf(dump.out) == expected) << dump.out.substr(0, 300);
         const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
+        // The table takes rows again after the terminate.
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'I', ca, 1);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd again = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        ASSERT_EQ(again.status, 0) << again.err;
+        std::vector<std::string> whole = expected;
+        whole.insert(whole.end(), in.good.begin(), in.good.end());
+        EXPECT_TRUE(linesOf(again.out) == whole) << "a load after the terminate";
+        const zqtest::ProgramEnd recheck = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(recheck.status, 0) << recheck.out << recheck.err;
     }
 }
 

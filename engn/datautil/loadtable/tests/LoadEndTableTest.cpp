@@ -183,8 +183,11 @@ TEST_P(LoadEndTable, EachEndQueuesItsKinds) {
         if (c.endAction == 'T') {
             for (const Call& k : g_calls)
                 if (k.action == 32) {
-                    EXPECT_EQ(sqluvtl::get32(k.entry.data() + SQLU_P0_START_PAGES_AT), 0u) << "no page range";
-                    EXPECT_EQ(sqluvtl::get32(k.entry.data() + SQLU_P0_END_PAGES_AT), 0u);
+                    // The table goes back to the pages it had before the load.
+                    const uint32_t before = sqluvtl::get32(k.entry.data() + SQLU_P0_START_PAGES_AT);
+                    EXPECT_GE(before, 1u);
+                    EXPECT_EQ(sqluvtl::get32(k.entry.data() + SQLU_P0_END_PAGES_AT), before) << "no page added";
+                    EXPECT_EQ(char(k.entry[SQLU_P0_RESTART_KIND_AT]), 'I');
                 }
         }
         harness_->run([&](sqle_agent_privatecb* agent) {
