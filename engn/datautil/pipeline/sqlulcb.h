@@ -18,6 +18,7 @@
 #include "sqlosync.h"
 #include "sqlowaitpost.h"
 #include "sqlofile.h"
+#include "sqlusort.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -436,6 +437,25 @@ typedef struct sqlulacb {
     int32_t (*placeList)(struct sqlucacb* cacb, struct sqlulFRMCB* frm, struct SQLU_RECLIST_REC* head, int32_t final);
     // The pages and consistency points of the placing thread (sqlulpage.h), made by the object initialisation.
     struct SQLU_PAGE_STATE* pageState;
+    // The sort interface of the index build (loadindex/): sortChoice above
+    // is its library-in-use byte; the table filled by sqluSortSelect, the
+    // sort's handle, the key values and key data of the key being built
+    // (two words ahead of keyDataBuf, the first its length), the load's
+    // sort memory, the database's sort heap and collating sequence type,
+    // the index set the sort gets, and the loaded library.
+    SQLU_SORT_FUNCS sortFuncs;
+    void* sortHandle;
+    sqlz_value* keyValues;
+    uint8_t* keyDataBuf;
+    uint32_t keyDataBufSize;
+    int32_t sortPages;
+    int32_t sortHeapPages;
+    int32_t collateType;
+    SQLU_SORT_INDEX_SET sortIndexSet;
+    uint32_t sortIndexPageSize;      // the index object's page size
+    void* sortModule;
+    struct SQLU_RID_FILE* ridFile;   // the ".rid" file of the duplicates the build records, or null
+    char ridFileName[256];
 } sqlulacb;
 
 // ---------------------------------------------------- the common area

@@ -1,0 +1,140 @@
+// The load's index keys: the sort interface and its selection, the
+// data-manager sort over the engine's sort, the key comparison by compare
+// code, and the key extraction that feeds the sort.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "sqlca.h"
+#include "sqld.h"
+#include "sqlomem.h"
+#include "sqls.h"
+#include "sqlusort.h"
+#include "sqlv.h"
+#include "sqlz.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct sqlucacb;
+struct squeduessentials;
+struct sqle_agent_privatecb;
+
+// ------------------------------------------------ key comparison
+
+// Compare answers: 1 equal, 2 the first greater, 3 the first less (the
+// engine's SQLV_EQUAL, SQLV_GREATER, SQLV_LESS); a failed collation call
+// passes through and counts as unequal.
+#define SQLU_CMP_EQUAL 1
+#define SQLU_CMP_GREATER 2
+#define SQLU_CMP_LESS 3
+
+// What a key comparison needs of a sort's key description: its ordering
+// parts (column, order, compare code) and the collation context.
+typedef struct sqluDMSortKeyDesc {
+    uint32_t partCount;
+    const SQLV_KEY_PART* parts;
+    const SQLRXNLS* nls;
+} sqluDMSortKeyDesc;
+
+// Compares the first `parts` ordering parts of two keys given as fetch
+// areas (the value of column c at key[c].value). 1, 2 or 3.
+int sqluDMSortKeyCompare(struct sqle_agent_privatecb* agent, const sqluDMSortKeyDesc* desc,
+                         const SQLS_FETCH_COLUMN* first, const SQLS_FETCH_COLUMN* second, uint32_t parts);
+// One value pair by the routine of `compareType` (0 to 38). 1, 2, 3, or a
+// collation failure; a code without a routine answers SQLV_NO_COMPARE_ROUTINE.
+int sqluCompareValues(const SQLRXNLS* nls, int32_t compareType, const sqlz_value* first, const sqlz_value* second);
+// Puts `source` into the shape `target` declares (its type and length).
+int sqluValueConvert(const SQLRXNLS* nls, const sqlz_value* source, sqlz_value* target);
+// The double-byte blank of a code page into blank[2].
+void sqluGetDBCSBlank(unsigned char* blank, uint32_t codepage, uint32_t secondCodePage);
+// The collation a sort's character parts compare under (SQLV_COLLATE_*):
+// binary without a context or with identity weights, else by weight with
+// tie-break, as the engine's sort assigns its codes.
+int32_t sqluSortCollationOf(const SQLRXNLS* nls);
+
+// ------------------------------------------------ data-manager sort
+
+// Per index of the data-manager sort.
+typedef struct sqluDMSortIndex {
+    int32_t numKeyCols;      // ordering and include columns
+    int32_t numSortCols;     // numKeyCols + the row id (+ table-space row id, + origin)
+    int32_t numOrderParts;   // ordering parts + the last part (+ the origin part)
+    int32_t definedParts;    // the definition's ordering parts
+    int32_t noDuplicates;
+    SQLS_KEY_DEF* keyDefCopy;
+    SQLS_FIELD* fieldDescs;
+    SQLD_VALUE** valueRefs;  // numSortCols pointers, then numSortCols values
+    SQLS_FETCH_COLUMN* keyBuf[2];
+    int32_t curKeyBuf;
+    SQLS_SORT* sortId;
+    SQLD_CCB* fetchCursor;
+    int32_t fetchMode;       // 2 after init; 3 after the first fetch of a build
+    int32_t sortOpen;
+    int32_t originCol;
+    uint8_t originByte;
+    uint8_t rowIdSlot[5];    // the row id most significant byte first, then the flag byte
+    int32_t tsRowIdSlot;     // the page from the page header << 8 | slot
+    sqluDMSortKeyDesc order; // the ordering parts of the duplicate check
+    SQLV_KEY_PART orderParts[SQLS_MAX_KEY_COLUMNS];
+    int32_t fetched;         // keys fetched since the sort opened
+} sqluDMSortIndex;
+
+// The data-manager sort's handle.
+typedef struct sqluDMSortCB {
+    struct sqle_agent_privatecb* privatecb;
+    SQLO_MEM_POOL memPool;
+    int32_t sortIdxCount;
+    sqluDMSortIndex** indexes;
+    int32_t tsRelativeOpt, shadowOpt, mdcOpt;
+    int32_t rowOrigin;       // set by the key builder before the keys of a row
+    struct sqlca* sqlca;
+    const SQLRXNLS* nls;
+} sqluDMSortCB;
+
+#define SQLU_DMSORT_MAX_KEY_COLUMNS 20
+
+int sqluDMSortCheckLvl(const char* level);
+int sqluDMSortInit(void** handle, const SQLU_SORT_KEYDESC* keyDesc, int32_t workDirCount, char* const* workDirs,
+                   int32_t sortPages, const char* dbText, int32_t dbWord, uint32_t options, void* context,
+                   void* memPool, const SQLU_SORT_INDEX_SET* indexes, struct sqlca* ca, uint32_t indexPageSize,
+                   uint32_t tablePageSize, struct sqle_agent_privatecb* agent);
+int sqluDMSortAdd(void* handle, sqlz_value* keyValues, uint8_t* keyData, int32_t keyDataType, int32_t keyDataLength,
+                  int32_t index);
+int sqluDMSortComplete(void* handle);
+int sqluDMSortFetch(void* handle, sqlz_value* keyValues, uint8_t* keyData, void* work, int32_t index);
+int sqluDMSortTerminate(void** handle);
+// Sets the row-id slot of every index (the row id most significant byte
+// first, then the flag byte) and the table-space row id.
+void sqluDMSortSetRowId(sqluDMSortCB* sort, uint32_t rid, uint8_t flag, int32_t tsRid);
+// The row id and flag byte of an index's last fetched key.
+uint32_t sqluDMSortFetchedRowId(const sqluDMSortCB* sort, int32_t index, uint8_t* flag);
+
+// ------------------------------------------------ the sort interface
+
+// Fills the sort interface of the load (mode 0): the data-manager sort, or
+// the library DUVODAV names. 0 or the sqlcode set in `ca`.
+int sqluSortSelect(int32_t mode, struct sqlucacb* cacb, struct sqlca* ca);
+// A loader or resolver code into `ca`: the sqlcode and its one token.
+int32_t sqluSortLibErrToSqlca(int32_t code, const char* library, const char* entry, struct sqlca* ca);
+// Whether a sort library file may be loaded into the engine: an absolute
+// path to a regular file owned by the instance owner or root and not
+// writable by group or others. 0, or -1109.
+int32_t sqluSortLibCheckFile(const char* path);
+// Allocates the key areas, selects the sort and initialises it (skipped
+// for DEFERRED). 0 or the sort's failure, in the load's sqlca.
+int sqlulSortInit(struct sqlucacb* cacb, struct squeduessentials* essentials, void* context);
+// Terminates the sort and closes the ".rid" file.
+int sqlulSortTerm(struct sqlucacb* cacb, struct sqlca* ca);
+// The encode type of a database code page for an outside library: 0 to 4,
+// or -2038 for a class outside them (UTF-8).
+int32_t sqluSortEncodeType(uint32_t codepage);
+
+// The keyValues area: one value a key column.
+#define SQLU_KEY_VALUES_SIZE (SQLS_MAX_KEY_COLUMNS * sizeof(sqlz_value))
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
