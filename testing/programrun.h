@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +29,11 @@ struct ProgramEnd {
 
 class ProgramRun {
 public:
-    // Output goes to "<name>.out" and "<name>.err" in folder.
-    ProgramRun(const ScratchFolder& folder, std::string name) : folder_(folder), name_(std::move(name)) {}
+    // Output goes to "<name>.out" and "<name>.err" in folder. `bound`: how
+    // long its end is awaited (longer for a program whose work grows with
+    // the machine's load, such as a stress run).
+    ProgramRun(const ScratchFolder& folder, std::string name, std::chrono::milliseconds bound = kWaitBound)
+        : folder_(folder), name_(std::move(name)), bound_(bound) {}
 
     // input: a file the program reads as its standard input (empty: the caller's).
     pid_t start(const std::vector<std::string>& args,
@@ -51,7 +55,7 @@ public:
         if (pid <= 0) return end;  // it did not start (start has failed the test)
         int status = 0;
         const testing::AssertionResult ended =
-            waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, name_ + "'s end");
+            waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, name_ + "'s end", bound_);
         if (!ended) {
             ADD_FAILURE() << ended.message() << "; it is killed";
             kill(pid, SIGKILL);
@@ -72,6 +76,7 @@ public:
 private:
     const ScratchFolder& folder_;
     std::string name_;
+    std::chrono::milliseconds bound_;
 };
 
 }  // namespace zqtest

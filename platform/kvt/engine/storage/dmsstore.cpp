@@ -183,7 +183,33 @@ int DmsStore::commit(ObjectTable next) {
     if (rc) return rc;
     table_ = std::move(next);
     activeCopy_ = copy;
+    unsettled_ = false;
     rebuildOwners();
+    return 0;
+}
+
+int DmsStore::commitUnsynced(ObjectTable next) {
+    const size_t half = size_t(extentSize_) * pageSize_ / 2;
+    next.sequence = table_.sequence + 1;
+    const std::vector<uint8_t> bytes = encodeObjectTable(next, half);
+    if (bytes.empty()) return SQLB_TABLESPACE_FULL;
+    bool direct = false;
+    const int copy = 1 - activeCopy_;  // never the copy the last sync made whole
+    if (int rc = containers_[0].file->write(bytes.data(), bytes.size(),
+                                            offsetOf(kTableExtent * extentSize_) + copy * half, false, direct))
+        return rc;
+    table_ = std::move(next);
+    unsettled_ = true;
+    rebuildOwners();
+    return 0;
+}
+
+int DmsStore::settle() {
+    LatchHold hold(latch_, true);
+    if (!unsettled_) return 0;
+    if (int rc = containers_[0].file->sync()) return rc;
+    activeCopy_ = 1 - activeCopy_;
+    unsettled_ = false;
     return 0;
 }
 
@@ -289,6 +315,26 @@ int DmsStore::mapPages(ObjectKey key, uint32_t first, uint32_t count, bool alloc
     return 0;
 }
 
+int DmsStore::growForLoad(ObjectKey key, uint32_t objectPage) {
+    if (objectPage > uint32_t(SQLB_MAX_POOL_PAGE)) return SQLD_MAX_PAGE_REACHED;
+    const uint32_t wanted = objectPage / extentSize_ + 1;
+    {
+        LatchHold hold(latch_, false);
+        const ObjectEntry* entry = table_.find(key.object, key.kind);
+        if (!entry) return SQLO_NOT_FOUND;
+        if (entry->extents.size() >= wanted) return 0;
+    }
+    LatchHold hold(latch_, true);
+    ObjectTable next = table_;
+    ObjectEntry* entry = next.find(key.object, key.kind);
+    if (!entry) return SQLO_NOT_FOUND;
+    if (entry->extents.size() >= wanted) return 0;
+    // An object's first extent (its page 0) counts at once: restart reads it.
+    const bool first = entry->extents.empty();
+    if (int rc = takeExtents(next, *entry, wanted)) return rc;
+    return first ? commit(std::move(next)) : commitUnsynced(std::move(next));
+}
+
 int DmsStore::poolPageOf(ObjectKey key, uint32_t objectPage, uint32_t& poolPage) {
     LatchHold hold(latch_, false);
     const ObjectEntry* entry = table_.find(key.object, key.kind);
@@ -368,9 +414,10 @@ int DmsStore::directIO(ObjectKey, bool& direct) {
 }
 
 int DmsStore::sync(ObjectKey, bool) {
-    // An object's extents may lie in every container: each is synced (a
-    // container written to nothing since its last sync costs nothing).
-    int first = 0;
+    // A load's growth counts from here; then an object's extents may lie in
+    // every container: each is synced (a container written to nothing
+    // since its last sync costs nothing).
+    int first = settle();
     for (Container& c : containers_)
         if (int rc = c.file->sync(); rc && !first) first = rc;
     return first;

@@ -3,7 +3,9 @@
 // its tag (tables/storagerecords.def, TAG); the pool's extent 1 holds the
 // object table in two copies (the first and second half of the extent),
 // written in turn and each synced before it counts, so that a crash leaves
-// one whole. An object grows by whole extents; its pages are the pages of
+// one whole. A load's growth is written into the older copy without a sync
+// and counts from the next sync of the pool (every later growth rewrites
+// that same copy), so a crash in between leaves the synced copy whole. An object grows by whole extents; its pages are the pages of
 // its extents, in object order.
 #pragma once
 
@@ -23,6 +25,7 @@ public:
     int truncateObject(ObjectKey key, uint32_t pages, bool release) override;
     int objectPages(ObjectKey key, uint32_t& pages) override;
     int mapPages(ObjectKey key, uint32_t first, uint32_t count, bool allocate, std::vector<Run>& runs) override;
+    int growForLoad(ObjectKey key, uint32_t objectPage) override;
     int poolPageOf(ObjectKey key, uint32_t objectPage, uint32_t& poolPage) override;
     int mapPoolPages(uint32_t first, uint32_t count, bool forWrite, std::vector<Run>& runs) override;
     bool ownerOf(uint32_t poolPage, ObjectKey& key, uint32_t& objectPage) override;
@@ -62,6 +65,10 @@ private:
     int readTable();
     // Writes `next` into the older copy and syncs it; on success it is the table.
     int commit(ObjectTable next);
+    // The same without the sync: `next` is the table at once, its copy
+    // counts once settle() has synced it.
+    int commitUnsynced(ObjectTable next);
+    int settle();
     int takeExtents(ObjectTable& table, ObjectEntry& entry, uint32_t extents);
     void addRuns(const ObjectEntry& entry, uint32_t first, uint32_t count, std::vector<Run>& runs) const;
     void rebuildOwners();
@@ -74,6 +81,7 @@ private:
     uint32_t totalExtents_ = 0;
     // Under the latch: the table, which copy holds it, the owners.
     int activeCopy_ = 0;
+    bool unsettled_ = false;  // the older copy holds a newer, unsynced table
     std::vector<Owner> owners_;
 };
 

@@ -135,8 +135,7 @@ extern "C" KVT_EXPORT int sqlbLoadGetExtent(SQLB_GLOBALS* globals, const SQLB_OB
     Target t;
     if (int rc = targetOf(globals, object, t)) return rc;
     if (!poolPage) return SQLB_REQUEST_NOT_VALID;
-    std::vector<Run> runs;
-    if (int rc = t.pool->store->mapPages(keyOf(*object), objectPage, 1, true, runs)) return rc;
+    if (int rc = t.pool->store->growForLoad(keyOf(*object), objectPage)) return rc;
     if (int rc = t.pool->store->poolPageOf(keyOf(*object), objectPage, *poolPage)) return rc;
     if (page) {
         kvtPut32(bytesOf(page), t.pool->pageSize, SQLBF_page_object_page, objectPage);

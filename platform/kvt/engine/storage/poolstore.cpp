@@ -35,6 +35,11 @@ int PoolStore::mapPoolPages(uint32_t, uint32_t, bool, std::vector<Run>& runs) {
 
 bool PoolStore::ownerOf(uint32_t, ObjectKey&, uint32_t&) { return false; }
 
+int PoolStore::growForLoad(ObjectKey key, uint32_t objectPage) {
+    std::vector<Run> runs;
+    return mapPages(key, objectPage, 1, true, runs);
+}
+
 int PoolStore::record(ObjectKey key, ObjectEntry& entry) {
     LatchHold hold(latch_, false);
     const ObjectEntry* found = table_.find(key.object, key.kind);

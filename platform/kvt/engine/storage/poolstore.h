@@ -55,6 +55,10 @@ public:
     // `allocate` a DMS object gets the extents it lacks, else pages past
     // its extents end the runs early (fewer pages than asked).
     virtual int mapPages(ObjectKey key, uint32_t first, uint32_t count, bool allocate, std::vector<Run>& runs) = 0;
+    // A load's growth: the extent holding `objectPage` allocated. The load
+    // syncs its object before a consistency point counts its pages, so a
+    // store may make the growth durable at that sync instead of at once.
+    virtual int growForLoad(ObjectKey key, uint32_t objectPage);
     // The pool page of an object page (without allocating); SQLO_END_OF_FILE past the object.
     virtual int poolPageOf(ObjectKey key, uint32_t objectPage, uint32_t& poolPage) = 0;
     // DMS: the runs of pool pages [first, first + count), which a write may

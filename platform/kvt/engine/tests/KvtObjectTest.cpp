@@ -327,6 +327,72 @@ TEST_F(KvtObjectTest, AnObjectTableEntryPointingPastTheContainersIsRefused) {
     EXPECT_NE(diagLog().find("an extent past the containers"), std::string::npos);
 }
 
+// A load's growth is written without a sync into the copy the last sync
+// did not make whole, and counts from the next sync: a crash before it
+// (the unsynced copy torn) leaves the table as it was synced.
+TEST_F(KvtObjectTest, ALoadsGrowthCountsFromTheNextSyncAndACrashBeforeItLeavesTheSyncedTable) {
+    SQLB_POOL_DEF d = dmsPool("GROW", 40);
+    d.extentSize = kExtent;
+    createPool(d);
+    SQLB_OBJECT_DESC o = object(db_, 0, 3);
+    ASSERT_EQ(sqlbCreateObject(&o, 0, db_), 0);
+    const std::string container = dbFile("GROW.c0");
+    uint32_t poolPage = 0;
+    // The table of each copy as the file holds it now: its extents of
+    // object 3 (-1 for a copy that is not whole) and its sequence.
+    auto copies = [&] {
+        std::vector<std::pair<int, uint64_t>> out;
+        for (int copy = 0; copy < 2; ++copy) {
+            kvt::storage::ObjectTable t;
+            std::string why;
+            const std::string c = tableCopy(container, copy);
+            if (kvt::storage::decodeObjectTable(reinterpret_cast<const uint8_t*>(c.data()), c.size(), 10, {0, 1}, t, why))
+                out.push_back({-1, 0});
+            else
+                out.push_back({t.entries.empty() ? 0 : int(t.entries[0].extents.size()), t.sequence});
+        }
+        return out;
+    };
+    auto extentsNow = [&] {
+        uint32_t pages = 0;
+        return sqlbGetObjSize(db_, &o, 4096, &pages) == 0 ? int(pages / kExtent) : -1;
+    };
+    ASSERT_EQ(sqlbLoadGetExtent(db_, &o, 0, &poolPage, nullptr), 0);  // the first extent counts at once
+    const auto first = copies();
+    const int synced = first[0].second > first[1].second ? 0 : 1;
+    ASSERT_EQ(first[synced].first, 1);
+    ASSERT_EQ(sqlbLoadGetExtent(db_, &o, kExtent, &poolPage, nullptr), 0);
+    ASSERT_EQ(sqlbLoadGetExtent(db_, &o, 2 * kExtent + 1, &poolPage, nullptr), 0);
+    EXPECT_EQ(extentsNow(), 3);
+    const auto grown = copies();
+    EXPECT_EQ(grown[synced], first[synced]) << "the synced copy is never written over before a sync";
+    EXPECT_EQ(grown[1 - synced].first, 3);
+    const std::string unsynced = readFile(container);
+
+    // The crash: the unsynced copy torn, or whole.
+    closeDatabase();
+    std::string torn = unsynced;
+    std::memset(torn.data() + kExtent * 4096 + (1 - synced) * kExtent * 2048, 0x5A, 64);
+    writeFile(container, torn);
+    ASSERT_EQ(kvtStorageOpen(dbFolder_.c_str(), &db_), 0);
+    EXPECT_EQ(extentsNow(), 1) << "the table as it was synced";
+    closeDatabase();
+    writeFile(container, unsynced);
+    ASSERT_EQ(kvtStorageOpen(dbFolder_.c_str(), &db_), 0);
+    EXPECT_EQ(extentsNow(), 3) << "the unsynced copy, whole, is the newer table";
+
+    // A sync makes the growth count: the next growth goes into the other copy.
+    ASSERT_EQ(sqlbLoadGetExtent(db_, &o, 3 * kExtent, &poolPage, nullptr), 0);
+    ASSERT_EQ(sqlbFlushObject(&o, SQLB_FLUSH_WRITE, db_), 0);
+    const auto settled = copies();
+    const int now = settled[0].second > settled[1].second ? 0 : 1;
+    EXPECT_EQ(settled[now].first, 4);
+    ASSERT_EQ(sqlbLoadGetExtent(db_, &o, 4 * kExtent, &poolPage, nullptr), 0);
+    const auto after = copies();
+    EXPECT_EQ(after[now], settled[now]) << "the copy the sync made whole stays as it is";
+    EXPECT_EQ(after[1 - now].first, 5);
+}
+
 TEST_F(KvtObjectTest, AMissingSmsContainerFolderIsRefused) {
     createPool(smsPool("GONE"));
     closeDatabase();

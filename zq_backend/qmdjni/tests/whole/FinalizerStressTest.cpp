@@ -23,7 +23,10 @@ protected:
 TEST_F(QmdjniFinalizerStress, EveryCounterIsBackOnceTheMachineHasCollectedWhatEightThreadsDropped) {
     ASSERT_EQ(db().connection().commit(), 0);
     const zqtest::ProgramEnd end =
-        zqtest::ProgramRun(folder, "stress").run(javaProgram("QmdjniFinalizerStress", {"150"}), javaVariables());
+        // Eight threads and the collector on a loaded machine with the
+        // PostgreSQL store may take minutes: the end is awaited for four.
+        zqtest::ProgramRun(folder, "stress", std::chrono::minutes(4))
+            .run(javaProgram("QmdjniFinalizerStress", {"150"}), javaVariables());
     const std::string output = end.out + end.err;
     EXPECT_EQ(end.status, 0) << output;
     EXPECT_THAT(end.out, HasSubstr("logon=0"));
