@@ -25,6 +25,7 @@ using kvt::wbem::Variant;
 // The folder the media locations are confined to (it need not exist).
 constexpr char kRoot[] = "/fuzzroot";
 
+using wbemfuzz::ansi;
 using wbemfuzz::ansiBytes;
 using wbemfuzz::Bytes;
 using wbemfuzz::putText;
@@ -196,6 +197,56 @@ std::string checkDescriptor(IWbemServices* ns, Bytes& in) {
     return failure;
 }
 
+// A table-space list: a string array (now and then one of numbers, or with
+// another lower bound) built into the utility's list. Accepted: one entry
+// per element, each the element's ANSI form terminated within its field;
+// refused: nothing left.
+std::string checkTableSpaces(Bytes& in) {
+    const uint8_t how = in.next();
+    const uint8_t count = in.next() % 6;
+    const LONG lower = how & 1 ? LONG(int8_t(in.next())) : 0;
+    const bool numbers = how >= 240;
+    SAFEARRAYBOUND bound{count, lower};
+    SAFEARRAY* array = SafeArrayCreate(numbers ? VT_I4 : VT_BSTR, 1, &bound);
+    if (!array) return "the array";
+    std::vector<std::u16string> names;
+    for (LONG i = 0; i < LONG(count); ++i) {
+        LONG index = lower + i;
+        if (numbers) {
+            LONG n = in.next();
+            (void)SafeArrayPutElement(array, &index, &n);
+            continue;
+        }
+        names.push_back(pathText(in, false));
+        if (in.next() < 8) names.back().insert(names.back().size() / 2, 1, u'\0');
+        BSTR s = SysAllocStringLen(names.back().data(), UINT(names.back().size()));
+        (void)SafeArrayPutElement(array, &index, s);
+        SysFreeString(s);
+    }
+    wmiTableSpaceList list;
+    const HRESULT hr = wmiBuildTableSpaceList(array, list);
+    SafeArrayDestroy(array);
+    if (hr != S_OK) {
+        if (list.list.num_entry || list.list.tablespace || !list.entries.empty()) return "entries left after a refusal";
+        if (numbers || hr != S_FALSE) return numbers && hr == WBEM_E_TYPE_MISMATCH ? "" : "an HRESULT for a string array";
+        for (const std::u16string& name : names)
+            if (ansiBytes(name) >= sizeof(sqlu_tablespace_entry::tablespace_entry) ||
+                name.find(u'\0') != std::u16string::npos)
+                return "";
+        return "a name that fits refused";
+    }
+    if (numbers && count) return "an array of numbers accepted";
+    if (list.list.num_entry != count || list.entries.size() != count ||
+        (count && list.list.tablespace != list.entries.data()))
+        return "a count not the array's";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const char* field = list.entries[i].tablespace_entry;
+        if (!std::memchr(field, 0, sizeof list.entries[i].tablespace_entry)) return "a name without its terminator";
+        if (std::string(field) != ansi(names[i])) return "a name not the element's (cut or stopped early)";
+    }
+    return "";
+}
+
 // The file roots come from a registry of the check's own for the call.
 class PrivateRegistry {
 public:
@@ -246,5 +297,6 @@ ConstraintPathCheck checkConstraintPathInput(const char* schema, const std::uint
     check.failure = checkPath(in);
     if (check.failure.empty()) check.failure = checkMedia(ns.get(), in);
     if (check.failure.empty()) check.failure = checkDescriptor(ns.get(), in);
+    if (check.failure.empty()) check.failure = checkTableSpaces(in);
     return check;
 }

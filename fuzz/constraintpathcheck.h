@@ -1,6 +1,7 @@
 // Random two-key paths through the constraint classes' path parser, and
-// random media and column-descriptor objects through the media list and
-// descriptor builders of the utility methods: the parser gives values of
+// random media and column-descriptor objects and table-space lists through
+// the media list, descriptor and table-space list builders of the utility
+// methods: the parser gives values of
 // at most 257 and 129 bytes or refuses the path; each list's entries
 // stay within their fields, are terminated, and match the object's count;
 // a refusal leaves nothing behind (asan sees every buffer freed).

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "kvtcli.h"
 #include "kvtsqlcli.h"
 #include "wmitrace.h"
 
@@ -29,7 +30,14 @@ int16_t wmiCliOutcome(int16_t rc, const char16_t* function, int16_t handleType, 
     // diagnostic: it is recorded as one read whole.
     if (!SQL_SUCCEEDED(diag)) return trace.result(rc);
     std::memcpy(ca->sqlstate, state, sizeof ca->sqlstate);
-    ca->sqlcode = native;
+    // A failure whose native error is no failing code (the driver manager's
+    // own diagnostics carry 0) would read as success: its code comes from
+    // the state and text by the CLI's rule; a state that names no failure
+    // counts as none (the CLI's generic failure).
+    const int code = native < 0 ? int(native)
+                                : kvtcliNormaliseSqlCode(reinterpret_cast<const char*>(state), native,
+                                                         reinterpret_cast<const char*>(text));
+    ca->sqlcode = code < 0 ? code : kvtcliNormaliseSqlCode(nullptr, 0, nullptr);
     wmiRecordCliFailure(*err, function, reinterpret_cast<const char*>(text), *ca);
     return trace.result(rc);
 }

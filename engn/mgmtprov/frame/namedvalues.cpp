@@ -1,5 +1,7 @@
 #include "namedvalues.h"
 
+#include <cstring>
+
 #include "oleauto.h"
 
 namespace {
@@ -146,7 +148,11 @@ HRESULT wmiArrayText(SAFEARRAY* array, LONG index, char* buffer, size_t size) {
     const int n = units ? WideCharToMultiByte(CP_ACP, 0, element, int(units), buffer, int(size - 1), nullptr, nullptr)
                         : 0;
     SysFreeString(element);
-    if (units && n <= 0) return S_FALSE;
+    // A NUL inside the element would end the text early: another name or path.
+    if ((units && n <= 0) || std::memchr(buffer, '\0', size_t(n > 0 ? n : 0))) {
+        buffer[0] = '\0';
+        return S_FALSE;
+    }
     buffer[n] = '\0';
     return S_OK;
 }

@@ -48,7 +48,7 @@ HRESULT wmiArrayBounds(SAFEARRAY* array, LONG& lower, uint16_t& count);
 HRESULT wmiArrayObject(SAFEARRAY* array, LONG index, kvt::wbem::ComRef<IWbemClassObject>& out);
 // Element `index` of an array of strings in the ANSI code page into buffer
 // (size bytes, terminated): S_OK; S_FALSE (buffer empty) when it does not
-// fit; WBEM_E_TYPE_MISMATCH for an array of another type; or the failing
+// fit or holds a NUL; WBEM_E_TYPE_MISMATCH for an array of another type; or the failing
 // call's HRESULT.
 HRESULT wmiArrayText(SAFEARRAY* array, LONG index, char* buffer, size_t size);
 // Element `index` of an array of integers (VT_I4, VT_I2, VT_UI1) as 32 bits.

@@ -4,6 +4,7 @@
 // whose statement sqlite3 or psql then sees; through the provider in this
 // process and through the real kvtwmic.
 #include "DatabaseClassTesting.h"
+#include "TestDataSources.h"
 
 namespace {
 
@@ -145,6 +146,27 @@ TEST_F(DatabaseClass, ConnectRefusesALogonThatDoesNotFitAndNeverTracesThePasswor
     const std::string plain(password.begin(), password.end());
     for (const std::string& shown : {plain, traceHex(plain), traceHex(password), traceHex(plain.substr(0, 4))})
         EXPECT_EQ(trace.find(shown), std::string::npos) << shown;
+}
+
+// The driver manager's own diagnostics carry native error 0: a connect it
+// refuses still reaches the client as a failure with a failing code.
+TEST_F(DatabaseClass, AConnectTheDriverManagerRefusesReachesTheClientAsAFailure) {
+    zqtest::addDataSource("NODRIVER", {{"Driver", (scratch_.path() / "no-such-driver.so").string()}});
+    const Call refused = exec("NODRIVER", u"Connect");
+    EXPECT_EQ(refused.status, S_OK);
+    EXPECT_EQ(refused.returned_(u"Operation"), u"SQLConnect");
+    EXPECT_EQ(refused.returned_(u"StatusCode"), u"-9999") << narrow(refused.returned_(u"Description"));
+    EXPECT_NE(refused.returned_(u"Description").find(u"no-such-driver.so"), std::u16string::npos);
+    const Call after = exec("NODRIVER", u"SQLExecDirect", {{u"Statement", u"CREATE TABLE T1 (A INT)"}});
+    EXPECT_EQ(after.returned_(u"StatusCode"), u"-1024") << "no connection was kept";
+
+    std::vector<std::string> argv{KVTWMIC, "exec", "JQZKVT_Database.Name=\"NODRIVER\"", "Connect"};
+    zqtest::ProgramRun program(scratch_, "kvtwmic-nodriver");
+    ASSERT_EQ(program.run({KVTWMIC, "register", MGMTPROV_LIBRARY}, {{"KVT_WBEM_SCHEMA", MGMTPROV_SCHEMA}}, "").status,
+              0);
+    const zqtest::ProgramEnd end = program.run(argv, {{"KVT_WBEM_SCHEMA", MGMTPROV_SCHEMA}}, "");
+    EXPECT_NE(end.out.find("ExtendedStatus.StatusCode -9999\n"), std::string::npos) << end.out << end.err;
+    zqtest::removeDataSource("NODRIVER");
 }
 
 TEST_F(DatabaseClass, MethodsMatchWithoutCaseAndTheBackupUtilitiesAnswerTheStoresRefusal) {

@@ -1,14 +1,13 @@
-// Import of a DEL file on the calling thread's current CLI connection: one
-// prepared INSERT with every field bound as text; a row the store refuses
-// is named in the message file and the import goes on.
+// Import of a DEL file on the calling thread's current CLI connection: the
+// fields of a row bound as text, rows sent in batches (importrows.h); a row
+// the store refuses is named in the message file and the import goes on.
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #include "actiontext.h"
 #include "delformat.h"
 #include "filetext.h"
+#include "importrows.h"
 #include "kvtcli.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
@@ -33,27 +32,8 @@ struct ImportCounts {
     uint32_t read = 0, skipped = 0, inserted = 0, rejected = 0, committed = 0;
 };
 
-// Why a row is refused: its SQL code and state, and the store's text.
-struct Refusal {
-    int32_t code = 0;
-    std::string state;
-    std::string text;
-};
-
-// The state of an SQL code from the table of states; `otherwise` (when
-// given) for a code without a row there.
-std::string stateOf(int32_t code, const std::string& otherwise = "") {
-    sqlca ca;
-    sqloinca(&ca);
-    ca.sqlcode = code;
-    sqlofica(&ca);
-    const std::string state(ca.sqlstate, sizeof ca.sqlstate);
-    const bool generic = state == (code > 0 ? "01000" : "58004");
-    return generic && !otherwise.empty() ? otherwise : state;
-}
-
 // A refusal of the import's own.
-Refusal ourRefusal(int32_t code, std::string text) { return {code, stateOf(code), std::move(text)}; }
+Refusal ourRefusal(int32_t code, std::string text) { return {code, stateOfCode(code), std::move(text)}; }
 
 // A date field in one of the engine's forms (yyyy-mm-dd, mm/dd/yyyy,
 // dd.mm.yyyy) as the ISO text that every store reads alike; a store that
@@ -70,89 +50,6 @@ bool isoDate(std::string_view field, std::string& iso, Refusal& refusal) {
     iso.assign(text, kIsoDateLength);
     return true;
 }
-
-// One prepared INSERT whose parameters are bound once, to buffers that
-// each row's fields are copied into.
-class RowInserter {
-public:
-    explicit RowInserter(SQLHDBC dbc) : m_dbc(dbc) {}
-    ~RowInserter() {
-        if (m_stmt) SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
-    }
-    RowInserter(const RowInserter&) = delete;
-    RowInserter& operator=(const RowInserter&) = delete;
-
-    // The target's columns (a query of no rows), then the INSERT.
-    Outcome prepare(const ImportAction& action) {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt))) return cliFailure(m_dbc, SQL_NULL_HSTMT);
-        const std::string list = joined(action.columns);
-        const std::string probe = "SELECT " + (list.empty() ? std::string("*") : list) + " FROM " + action.table +
-                                  " WHERE 1 = 0";
-        if (Outcome outcome = describe(probe); outcome.failed()) return outcome;
-        std::string sql = "INSERT INTO " + action.table + (list.empty() ? "" : " (" + list + ")") + " VALUES (";
-        for (size_t i = 0; i < m_columns.size(); ++i) sql += i ? ", ?" : "?";
-        sql += ")";
-        if (!SQL_SUCCEEDED(SQLPrepare(m_stmt, chars(sql), SQL_NTS))) return cliFailure(m_dbc, m_stmt);
-        return bind();
-    }
-    const std::vector<ColumnShape>& columns() const { return m_columns; }
-
-    // Inserts one row: the value of each column, or null for NULL.
-    bool insert(const std::vector<const std::string_view*>& values, Refusal& refusal) {
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (!values[i]) {
-                m_lengths[i] = SQL_NULL_DATA;
-                continue;
-            }
-            std::memcpy(m_buffers[i].get(), values[i]->data(), values[i]->size());
-            m_lengths[i] = static_cast<SQLLEN>(values[i]->size());
-        }
-        if (SQL_SUCCEEDED(SQLExecute(m_stmt))) return true;
-        sqlca ca{};
-        kvtcliGetSqlca(SQL_NULL_HENV, m_dbc, m_stmt, &ca);
-        // The store's refusal under the engine's code and that code's state
-        // (a driver may give only a general one); the store's own text.
-        refusal = {ca.sqlcode, stateOf(ca.sqlcode, std::string(ca.sqlstate, sizeof ca.sqlstate)),
-                   std::string(ca.sqlerrmc, ca.sqlerrml)};
-        return false;
-    }
-
-private:
-    static SQLCHAR* chars(const std::string& text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())); }
-    static std::string joined(const std::vector<std::string>& names) {
-        std::string list;
-        for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-        return list;
-    }
-
-    Outcome describe(const std::string& probe) {
-        if (!SQL_SUCCEEDED(SQLExecDirect(m_stmt, chars(probe), SQL_NTS))) return cliFailure(m_dbc, m_stmt);
-        SQLSMALLINT count = 0;
-        SQLNumResultCols(m_stmt, &count);
-        for (SQLSMALLINT c = 1; c <= count; ++c) m_columns.push_back(describeColumn(m_dbc, m_stmt, static_cast<SQLUSMALLINT>(c)));
-        SQLFreeStmt(m_stmt, SQL_CLOSE);
-        return Outcome();
-    }
-
-    Outcome bind() {
-        m_lengths.assign(m_columns.size(), 0);
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            m_buffers.push_back(std::make_unique<char[]>(DelReader::kMaxRow + 1));
-            const ColumnShape& column = m_columns[i];
-            const SQLRETURN rc = SQLBindParameter(m_stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                                  column.type, column.size, column.scale, m_buffers[i].get(),
-                                                  DelReader::kMaxRow + 1, &m_lengths[i]);
-            if (!SQL_SUCCEEDED(rc)) return cliFailure(m_dbc, m_stmt);
-        }
-        return Outcome();
-    }
-
-    SQLHDBC m_dbc;
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
-    std::vector<ColumnShape> m_columns;
-    std::vector<std::unique_ptr<char[]>> m_buffers;
-    std::vector<SQLLEN> m_lengths;
-};
 
 // What an import was asked to do.
 struct ImportRequest {
@@ -238,7 +135,15 @@ std::string rejectionLine(size_t line, const Refusal& refusal) {
 
 Outcome runImport(SQLHDBC dbc, const ImportRequest& request, std::string_view content, OutputFile& messages,
                   ImportCounts& counts) {
-    RowInserter inserter(dbc);
+    const auto reject = [&](size_t line, const Refusal& refusal) {
+        ++counts.rejected;
+        messages.line(rejectionLine(line, refusal));
+    };
+    RowInserter inserter(dbc, reject);
+    const auto send = [&] {
+        inserter.flush();
+        counts.inserted = inserter.inserted();
+    };
     if (request.action.replace)
         if (Outcome outcome = runStatement(dbc, "DELETE FROM " + request.action.table); outcome.failed())
             return outcome;
@@ -253,6 +158,8 @@ Outcome runImport(SQLHDBC dbc, const ImportRequest& request, std::string_view co
     size_t line = 0;
     bool tooLong = false;
     uint32_t sinceCommit = 0;
+    // Rows go to the store in batches; every count below is the rows read,
+    // as before: a commit point sends what is queued first.
     while (reader.next(fields, line, tooLong)) {
         ++counts.read;
         if (counts.read <= request.restartCount) {
@@ -261,20 +168,20 @@ Outcome runImport(SQLHDBC dbc, const ImportRequest& request, std::string_view co
         }
         Refusal refusal;
         if (tooLong) refusal = ourRefusal(kSqlValueTooLong, "the row is longer than 32768 bytes");
-        const bool inserted = !tooLong && rowValues(reader, fields, request, columns, converted, texts, values, refusal) &&
-                              inserter.insert(values, refusal);
-        if (inserted) {
-            ++counts.inserted;
+        if (!tooLong && rowValues(reader, fields, request, columns, converted, texts, values, refusal)) {
+            inserter.add(line, values);
         } else {
-            ++counts.rejected;
-            messages.line(rejectionLine(line, refusal));
+            send();
+            reject(line, refusal);
         }
         if (request.commitCount && ++sinceCommit == request.commitCount) {
+            send();
             if (Outcome outcome = commit(dbc); outcome.failed()) return outcome;
             counts.committed = counts.read;
             sinceCommit = 0;
         }
     }
+    send();
     if (Outcome outcome = commit(dbc); outcome.failed()) return outcome;
     counts.committed = counts.read;
     return Outcome();

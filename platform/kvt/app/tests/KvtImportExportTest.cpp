@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "StoreTesting.h"
+#include "kvtsqlcli.h"
 #include "sqlu.h"
 
 namespace {
@@ -151,6 +152,47 @@ TEST_F(KvtImportExport, RestartSkipsRowsAndCommitCountCommits) {
     EXPECT_EQ(out.rowsInserted, 3u);
     EXPECT_EQ(out.rowsCommitted, 5u);
     EXPECT_EQ(m_cli.rows("SELECT ID FROM SAMPLTBC.T ORDER BY ID"), "3\n4\n5\n");
+}
+
+// Rows go to the store many to one INSERT; a batch the store refuses loses
+// only its refused row, whatever the commit count cuts the batches into.
+TEST_F(KvtImportExport, RowsGoInBatchesAndARefusedBatchLosesOnlyTheRefusedRow) {
+    std::string rows;
+    for (int id = 1; id <= 250; ++id) {
+        const std::string key = id == 150 ? "3" : id == 200 ? "x" : std::to_string(id);  // the key again; no number
+        rows += key + ",\"row " + std::to_string(id) + "\"," + std::to_string(id) + ".25,2024-01-01\n";
+    }
+    const std::string data = file("many.del", rows);
+    for (uint32_t commitCount : {0u, 7u, 100u}) {
+        (void)m_cli.exec("DELETE FROM SAMPLTBC.T");  // no row: no data
+        ASSERT_TRUE(SQL_SUCCEEDED(m_cli.commit()));
+        ASSERT_EQ(count(), "0\n");
+        kvtcliResetRecordedStatements();
+        kvtcliRecordStatements(1);
+        sqluimpt_in input{sizeof input, commitCount, 0};
+        sqluimpt_out out;
+        EXPECT_EQ(import(data, "INSERT INTO SAMPLTBC.T", out, "", &input), SQLU_RC_ROWS_REJECTED) << commitCount;
+        kvtcliRecordStatements(0);
+        EXPECT_EQ(out.rowsRead, 250u) << commitCount;
+        EXPECT_EQ(out.rowsInserted, 248u) << commitCount;
+        EXPECT_EQ(out.rowsRejected, 2u) << commitCount;
+        EXPECT_EQ(count(), "248\n") << commitCount;
+        EXPECT_EQ(m_cli.rows("SELECT NAME FROM SAMPLTBC.T WHERE ID IN (3, 149, 151, 250) ORDER BY ID"),
+                  "row 3\nrow 149\nrow 151\nrow 250\n")
+            << commitCount;
+        const std::string messages = fileText(path("IMPMSG.TXT"));
+        const size_t duplicate = messages.find("line 150 was rejected: SQLCODE -803");
+        const size_t notANumber = messages.find("line 200 was rejected: SQLCODE -420");
+        EXPECT_NE(duplicate, std::string::npos) << messages;
+        EXPECT_LT(duplicate, notANumber) << "in line order: " << messages;
+        std::vector<kvtcli_recorded_statement> seen(kvtcliRecordedStatements(nullptr, 0));
+        seen.resize(kvtcliRecordedStatements(seen.data(), seen.size()));
+        size_t batches = 0;
+        for (const kvtcli_recorded_statement& s : seen)
+            if (std::string(s.text).find("VALUES (?, ?, ?, ?), (?, ?, ?, ?)") != std::string::npos) ++batches;
+        EXPECT_GE(batches, 1u) << "rows went in batches at commit count " << commitCount;
+        EXPECT_LE(batches, 8u) << "a few statement sizes at most";
+    }
 }
 
 TEST_F(KvtImportExport, ReplaceEmptiesTheTableFirst) {
