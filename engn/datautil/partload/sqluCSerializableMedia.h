@@ -26,13 +26,7 @@ class sqluMediaSection;
 #define SQLU_OPEN_WRITE 0x20u
 #define SQLU_OPEN_CREATE_PIPE 0x80u
 
-// Indexes and answers of the list.
-#define SQLU_MEDIA_ALL (-1)
-#define SQLU_MEDIA_ALL_UNTIL_FAILURE (-2)
-#define SQLU_MEDIA_NEXT_WRAP (-1)
-#define SQLU_MEDIA_NEXT (-2)
-#define SQLU_MEDIA_NO_MORE (-2)
-#define SQLU_MEDIA_NOTHING (-4)
+// Answers of the list.
 #define SQLU_MEDIA_RC_BAD_INDEX (-3012)
 #define SQLU_MEDIA_RC_NONE_OPEN (-2036)
 #define SQLU_MEDIA_RC_NOT_READY (-3)
