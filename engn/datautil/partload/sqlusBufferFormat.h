@@ -81,6 +81,12 @@ struct sqlusDataBuffer {
     uint32_t copyTo(uint8_t* area, bool withTag);
     uint32_t copyWithTail(uint8_t* area, uint32_t n, uint32_t tail) const;
     void writeTag();
+    // The bytes from `from` to the end begin the next block: moved to end at
+    // S + 24, the tag words 1 to 5 cleared. More than S of them cannot be
+    // kept: their head goes first on `media` as a piece of a record (flag
+    // 4, word 4 = 0), or, without a medium, SQLUS_RC_BAD_FILL and nothing
+    // moves.
+    int keepTail(sqluCMediaListIO* media, uint32_t from);
 };
 
 // The key values a record carries to its destination (the converted key
@@ -156,7 +162,6 @@ private:
     int sendFull(sqlusDataBuffer* buffer, uint32_t slot, sqluCMediaListIO* media, FormattedDataBuffer* hooks);
     void placeKeys(sqlusDataBuffer* buffer, const sqlusKeyValues* keys);
     uint32_t completePart(const sqlusDataBuffer* buffer) const;
-    void keepPartial(sqlusDataBuffer* buffer, uint32_t complete);
 
     SQLO_MEM_POOL pool_ = nullptr;
     int32_t owned_ = 0;

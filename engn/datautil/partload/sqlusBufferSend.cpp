@@ -45,6 +45,25 @@ int sqlusDataBuffer::sendExactly(sqluCMediaListIO* media, uint32_t n) {
     return n ? sendAll(media, memory + start, n) : 0;
 }
 
+int sqlusDataBuffer::keepTail(sqluCMediaListIO* media, uint32_t from) {
+    uint32_t tail = end - from;
+    if (tail > size) {
+        if (!media) return SQLUS_RC_BAD_FILL;
+        const uint32_t head = tail - size;
+        const int32_t piece[SQLUS_TAG_WORDS] = {tag[SQLUS_TAG_SENDER], SQLUS_TAG_NO_RECORD_END, int32_t(head),
+                                                int32_t(head), 0, 0};
+        memcpy(memory + from - SQLUS_TAG_SIZE, piece, SQLUS_TAG_SIZE);
+        if (const int rc = sendAll(media, memory + from - SQLUS_TAG_SIZE, head + SQLUS_TAG_SIZE)) return rc;
+        from += head;
+        tail = size;
+    }
+    reset();
+    start = size + SQLUS_TAG_SIZE - tail;
+    memmove(memory + start, memory + from, tail);
+    tag[SQLUS_TAG_RECORD_BYTES] = tag[SQLUS_TAG_DATA_BYTES] = int32_t(tail);
+    return 0;
+}
+
 uint32_t sqlusDataBuffer::copyTo(uint8_t* area, bool withTag) {
     if (withTag) {
         writeTag();
@@ -221,18 +240,6 @@ uint32_t FormattedDataBuffer::completePart(const sqlusDataBuffer* b) const {
     return uint32_t(complete < 0 ? 0 : complete > records ? records : complete);
 }
 
-// The partial record after the complete part ends at S + 24 and begins the
-// next block.
-void FormattedDataBuffer::keepPartial(sqlusDataBuffer* b, uint32_t complete) {
-    const uint32_t partial = b->length() - complete;
-    const uint32_t from = b->start + complete;
-    const uint32_t keep = partial <= b->size ? partial : b->size;
-    b->reset();
-    b->start = b->size + SQLUS_TAG_SIZE - keep;
-    memmove(b->memory + b->start, b->memory + from + (partial - keep), keep);
-    b->tag[SQLUS_TAG_RECORD_BYTES] = b->tag[SQLUS_TAG_DATA_BYTES] = int32_t(keep);
-}
-
 int FormattedDataBuffer::sendComplete(sqluCMediaListIO* media, uint32_t) {
     if (currentSlot_ >= slotCount_) return 0;
     sqlusDataBuffer* b = slots_[currentSlot_];
@@ -248,7 +255,10 @@ int FormattedDataBuffer::sendComplete(sqluCMediaListIO* media, uint32_t) {
         report("Failed to send complete records", rc, __LINE__);
         return rc;
     }
-    keepPartial(b, complete);
+    if (const int kept = b->keepTail(media, b->start + complete)) {
+        report("Failed to send complete records", kept, __LINE__);
+        return kept;
+    }
     return resetSlot(currentSlot_);
 }
 
@@ -258,9 +268,10 @@ int FormattedDataBuffer::sendCompleteToArea(uint8_t* area, uint32_t* copied) {
     sqlusDataBuffer* b = slots_[currentSlot_];
     if (!(b->tag[SQLUS_TAG_FLAGS] & SQLUS_TAG_COMPLETE_RECORD)) return 0;
     const uint32_t complete = completePart(b);
+    if (b->length() - complete > b->size) return SQLUS_RC_BAD_FILL;
     memcpy(area, b->memory + b->start, complete);
     *copied = complete;
-    keepPartial(b, complete);
+    (void)b->keepTail(nullptr, b->start + complete);
     return resetSlot(currentSlot_);
 }
 

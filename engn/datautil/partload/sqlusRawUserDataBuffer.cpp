@@ -101,14 +101,6 @@ int sqlusCRawUserDataBuffer::sendComplete(sqluCMediaListIO* media) {
             return rc;
         }
     }
-    // The partial record begins the next block, at S + 24.
-    const uint32_t partial = m_buffer.length() - complete;
-    const uint32_t from = m_buffer.start + complete;
-    m_buffer.reset();
-    m_buffer.start = m_buffer.size + SQLUS_TAG_SIZE - partial;
-    memmove(m_buffer.memory + m_buffer.start, m_buffer.memory + from, partial);
-    m_state.partial = partial;
-    m_complete = 0;
     // A block that ended with a whole record lets the next one go to
     // another medium; a piece of a longer record keeps its receiver.
     if (ended) {
@@ -117,6 +109,14 @@ int sqlusCRawUserDataBuffer::sendComplete(sqluCMediaListIO* media) {
             return rc;
         }
     }
+    // The partial record begins the next block, at S + 24 (its head first
+    // as a piece when it is longer than a block).
+    if (const int rc = m_buffer.keepTail(media, m_buffer.start + complete)) {
+        report("Failed to send data", rc, __LINE__);
+        return rc;
+    }
+    m_state.partial = m_buffer.length();
+    m_complete = 0;
     return 0;
 }
 

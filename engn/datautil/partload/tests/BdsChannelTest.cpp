@@ -156,7 +156,17 @@ TEST_F(BdsChannel, SectionsSentBeforeTheRequestArriveBehindTheTypeAndLoadIdInOrd
         sqlca merged{};
         std::vector<uint8_t> status(size_t(SQLUS_MAX_NODES) * SQLUS_STATUS_ENTRY_SIZE);
         int32_t last = -1;
-        ASSERT_EQ(channel.receive(replies.slots.data(), SQLUS_RECEIVE_ALL, nullptr, &merged, status.data(), &last), 0);
+        struct Order final : sqlusReplyCallback {
+            std::vector<int> nodes;
+            int onReply(int32_t node, sqluCSection* reply, sqlusBDSChannel*, const sqlca* ca) override {
+                EXPECT_EQ(ca->sqlcode, -(700 + node));
+                EXPECT_NE(reply, nullptr);
+                nodes.push_back(node);
+                return 0;
+            }
+        } order;
+        ASSERT_EQ(channel.receive(replies.slots.data(), SQLUS_RECEIVE_ALL, &order, &merged, status.data(), &last), 0);
+        ASSERT_EQ(order.nodes.size(), 3u) << "every reply through the callback";
         const std::string expected =
             "7|4711.2026-12-30-02.30.00.000000.0 (-1;-1)|73588229205|leaf 41:first leaf|two two-part bytes|threes 2,three0,three1|second 99:second";
         for (int node = 0; node < 3; ++node) {
@@ -165,8 +175,8 @@ TEST_F(BdsChannel, SectionsSentBeforeTheRequestArriveBehindTheTypeAndLoadIdInOrd
             std::memcpy(&kept, status.data() + node * SQLUS_STATUS_ENTRY_SIZE + SQLUS_STATUS_SQLCA_OFFSET, sizeof kept);
             EXPECT_EQ(kept.sqlcode, -(700 + node)) << "filed under the node that replied";
         }
-        EXPECT_EQ(merged.sqlcode, -700) << "the first of equally severe errors stays";
-        EXPECT_GE(last, 0);
+        EXPECT_EQ(merged.sqlcode, -(700 + order.nodes.front())) << "the first of equally severe errors stays";
+        EXPECT_EQ(last, order.nodes.back());
         EXPECT_EQ(channel.term(), 0);
         (void)root.term();
         (void)second.term();
