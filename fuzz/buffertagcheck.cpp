@@ -51,6 +51,12 @@ int BufferTagMedia::iSwitchMedia(int32_t index, int32_t) {
         }
         return SQLU_MEDIA_ALL_DONE;
     }
+    if (index == SQLU_MEDIA_NOTHING) return 0;
+    if (index == SQLU_MEDIA_NEXT_WRAP || index == SQLU_MEDIA_NEXT) {
+        if (current + 1 >= count && index == SQLU_MEDIA_NEXT) return SQLU_MEDIA_NO_MORE;
+        current = current + 1 >= count ? 0 : current + 1;
+        return 0;
+    }
     if (index < 0 || index >= count) return -3012;
     if (closed[index]) return SQLU_MEDIA_GONE;
     current = index;

@@ -13,6 +13,15 @@
 // iSwitchMedia's and iCloseMedia's index for "the next ready medium" and
 // "the current medium".
 #define SQLU_MEDIA_CURRENT (-3)
+// iOpenMedia's and iCloseMedia's "every medium" (open: -2 stops at the
+// first failure); iSwitchMedia's next medium with a wrap to the first (-1)
+// or without (-2, answered when the current one is the last), and -4.
+#define SQLU_MEDIA_ALL (-1)
+#define SQLU_MEDIA_ALL_UNTIL_FAILURE (-2)
+#define SQLU_MEDIA_NEXT_WRAP (-1)
+#define SQLU_MEDIA_NEXT (-2)
+#define SQLU_MEDIA_NO_MORE (-2)
+#define SQLU_MEDIA_NOTHING (-4)
 // iSwitchMedia's answer when every medium is done.
 #define SQLU_MEDIA_ALL_DONE 4
 // A medium that is gone (closed or failed in use).

@@ -1,6 +1,7 @@
 // Data buffers and formatted data buffers: the receiving side's block read
 // and its tag check.
 #include "sqlusBufferFormat.h"
+#include "sqlusBufferReport.h"
 
 #include <string.h>
 
@@ -9,14 +10,14 @@
 #include "sqluint.h"
 #include "sqlt.h"
 
-namespace {
-
-const char* const kModule = "sqlusBufferFormat";
-
-int report(const char* text, int32_t number, int32_t line) {
-    (void)sqluReportErrToDiag(text, number, 0, line, kModule);
+int sqlusBufferReport(const char* text, int32_t number, int32_t line) {
+    (void)sqluReportErrToDiag(text, number, 0, line, "sqlusBufferFormat");
     return 0;
 }
+
+namespace {
+
+int report(const char* text, int32_t number, int32_t line) { return sqlusBufferReport(text, number, line); }
 
 // Tag words hold byte counts up to 2S, so S stays where 2S + 24 fits them.
 constexpr uint32_t kMaxSize = (0x7FFFFFFFu - 25u) / 2u;

@@ -24,6 +24,10 @@
 #define SQLUS_TAG_NO_RECORD_END 0x4   // a piece of a record longer than the block
 #define SQLUS_TAG_KNOWN_FLAGS 0x7
 
+// flush's and sendToSlot's flags.
+#define SQLUS_FLUSH_FINAL 0x1          // an end mark follows the block
+#define SQLUS_SEND_COMPLETES 0x2       // the piece ends its record
+
 // Codes of the buffers.
 #define SQLUS_RC_NO_MEMORY (-3011)
 #define SQLUS_RC_SHORT_DATA (-3002)   // fewer valid bytes than asked
@@ -63,18 +67,78 @@ struct sqlusDataBuffer {
     // The valid bytes.
     uint32_t length() const { return end - start; }
     const uint8_t* data() const { return memory + start; }
+
+    // The send primitives. [start, end) as it is; the tag written into the
+    // 24 bytes before start and sent with the data (an empty block sends
+    // nothing), then with `final` an end mark; exactly n bytes
+    // (SQLUS_RC_SHORT_DATA when fewer are valid).
+    int sendRaw(sqluCMediaListIO* media);
+    int sendTagged(sqluCMediaListIO* media, bool final);
+    int sendEndMark(sqluCMediaListIO* media);
+    int sendExactly(sqluCMediaListIO* media, uint32_t n);
+    // The block into `area` (with its tag: length + 24 bytes): the bytes
+    // copied; n bytes and a tail of `tail` bytes from the end of the memory.
+    uint32_t copyTo(uint8_t* area, bool withTag);
+    uint32_t copyWithTail(uint8_t* area, uint32_t n, uint32_t tail) const;
+    void writeTag();
+    // The bytes from `from` to the end begin the next block: moved to end at
+    // S + 24, the tag words 1 to 5 cleared. More than S of them cannot be
+    // kept: their head goes first on `media` as a piece of a record (flag
+    // 4, word 4 = 0), or, without a medium, SQLUS_RC_BAD_FILL and nothing
+    // moves.
+    int keepTail(sqluCMediaListIO* media, uint32_t from);
+};
+
+// The key values a record carries to its destination (the converted key
+// columns, each with its byte), placed behind the records of a block.
+struct sqlusKeyValues {
+    const uint8_t* bytes = nullptr;
+    uint32_t length = 0;
 };
 
 // One data buffer per slot (a destination when sending, a sender when
 // receiving) and the last tag read.
 class FormattedDataBuffer {
 public:
+    virtual ~FormattedDataBuffer() = default;
     // n slots of S bytes each: 0, or -3011 with its diagnostic line.
     int alloc(uint32_t slots, uint32_t size, SQLO_MEM_POOL memoryPool);
-    // Frees every slot and the array: 0, or the first failure.
-    int cleanup();
-    // Clears the slot's tag flags.
-    int resetSlot(uint32_t slot);
+    // The id every block of this side carries in its tag word 0 (the slot
+    // the receiver keeps for it).
+    void setSenderId(int32_t id);
+
+    // Slot 0: the complete records of the current slot (when its tag says
+    // the block ends with one), the partial rest kept for the next block.
+    virtual int sendComplete(sqluCMediaListIO* media, uint32_t flags);
+    // Slot 1: the current slot's block with its tag, then the slot reset;
+    // SQLUS_FLUSH_FINAL adds the end mark.
+    virtual int flush(sqluCMediaListIO* media, uint32_t flags);
+    // Slot 2: called before record bytes are copied; 0 goes on.
+    virtual int iBeforeCopy(const uint8_t* data, uint32_t length, uint32_t threshold, bool completes, bool fills,
+                            const int32_t* tag);
+    // Slot 5: the partition file header text through the current medium.
+    virtual int writeHeader(sqluCMediaListIO* media, const char* text, uint32_t length);
+
+    // Copies a piece of a record into the slot's block, sending every block
+    // that fills (and, with a threshold, every block that reaches it) on
+    // the current medium; the key values go behind the records of the
+    // block that completes the record.
+    int copyIn(uint32_t slot, const uint8_t* data, uint32_t length, bool completes, uint32_t threshold,
+               const sqlusKeyValues* keys, sqluCMediaListIO* media, FormattedDataBuffer* hooks);
+    // The slot's medium made current, then copyIn of a whole record.
+    int sendToSlot(uint32_t slot, const uint8_t* data, uint32_t length, uint32_t flags, sqluCMediaListIO* media);
+    // As flush and sendComplete, into `area` instead of a medium: the bytes.
+    int flushToArea(uint8_t* area, bool withTag, uint32_t* copied);
+    int sendCompleteToArea(uint8_t* area, uint32_t* copied);
+    // Every slot's block on its own medium (a gone medium skipped); the
+    // first failure, after all were tried.
+    int flushAll(sqluCMediaListIO* media, uint32_t flags = 0);
+    uint32_t currentSlot() const { return currentSlot_; }
+    void setCurrentSlot(uint32_t slot) { currentSlot_ = slot < slotCount_ ? slot : currentSlot_; }
+    // Slot 4: frees every slot and the array: 0, or the first failure.
+    virtual int cleanup();
+    // Slot 3: clears the slot's tag flags.
+    virtual int resetSlot(uint32_t slot);
     // Reads blocks until one delivers record bytes: 0 with `*recordBytes`,
     // SQLU_MEDIA_ALL_DONE when every medium is done, or a failure (an
     // invalid tag SQLUS_RC_BAD_TAG, a short tag or block SQLUS_RC_SHORT_READ).
@@ -95,6 +159,9 @@ private:
     int readTag(sqluCMediaListIO* media);
     int reportBadTag(const uint8_t* bytes);
     int takeBlock(sqluCMediaListIO* media, uint32_t* recordBytes);
+    int sendFull(sqlusDataBuffer* buffer, uint32_t slot, sqluCMediaListIO* media, FormattedDataBuffer* hooks);
+    void placeKeys(sqlusDataBuffer* buffer, const sqlusKeyValues* keys);
+    uint32_t completePart(const sqlusDataBuffer* buffer) const;
 
     SQLO_MEM_POOL pool_ = nullptr;
     int32_t owned_ = 0;
@@ -102,4 +169,5 @@ private:
     int32_t lastTag_[SQLUS_TAG_WORDS] = {};
     sqlusDataBuffer** slots_ = nullptr;
     const char* errorText_ = nullptr;
+    uint32_t currentSlot_ = 0;
 };

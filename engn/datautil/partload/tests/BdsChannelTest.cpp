@@ -17,6 +17,7 @@
 #include "ScratchFolder.h"
 #include "partloadtestsupport.h"
 #include "sectiontestclasses.h"
+#include "sectiontrees.h"
 #include "sqloedu.h"
 #include "sqloenv.h"
 #include "sqlusBDSChannel.h"
@@ -33,19 +34,12 @@ using sectiontest::Two;
 constexpr uint32_t kTypeTree = 7;  // the sub-request type of the tests' requests
 constexpr uint32_t kTypeQuiet = 8; // replies without reading the sections
 
-std::string text(const char* data, size_t n) { return std::string(data, strnlen(data, n)); }
-
-// What the sub-agent received, as one line: the type, the load id, then
-// the root's fields, its children's and the second section's.
+// What the sub-agent received, as one line: the type, the load id, the
+// tree and the second section.
 std::string describe(uint32_t type, const char* loadId, const Root& root, const Leaf& second) {
-    std::string out = std::to_string(type) + "|" + text(loadId, SQLUS_LOAD_ID_SIZE) + "|" + std::to_string(root.id);
-    if (root.leaf) out += "|leaf " + std::to_string(root.leaf->number) + ":" + text(root.leaf->text, 12);
-    if (root.two) out += "|two " + std::string(root.two->data ? root.two->data : "", root.two->length);
-    out += "|threes " + std::to_string(root.threeCount);
-    for (uint32_t k = 0; root.threes && k < root.threeCount; ++k)
-        out += "," + std::string(root.threes[k].b1 ? root.threes[k].b1 : "", root.threes[k].n1);
-    out += "|second " + std::to_string(second.number) + ":" + text(second.text, 12);
-    return out;
+    return std::to_string(type) + "|" + partloadtest::text(loadId, SQLUS_LOAD_ID_SIZE) + "|" +
+           partloadtest::describeTree(root) + "|second " + std::to_string(second.number) + ":" +
+           partloadtest::text(second.text, 12);
 }
 
 int ownNode() { return sqlz_krcbp ? sqlz_krcbp->nodeNumber : -1; }
@@ -106,29 +100,6 @@ protected:
     }
     void onNode0(const std::function<void(sqle_agent_privatecb*)>& fn) { harness.run(fn, 0); }
 
-    // The tree the requests send: a root with a leaf, a two-part child and
-    // two three-part children.
-    void buildTree(Root& root, TestPool& pool) {
-        ASSERT_EQ(root.init(pool.pool), 0);
-        root.id = 0x1122334455ull;
-        ASSERT_EQ(root.allocOwned(sizeof(Leaf), reinterpret_cast<void**>(&root.leaf)), 0);
-        new (root.leaf) Leaf;
-        ASSERT_EQ(root.leaf->init(pool.pool), 0);
-        sectiontest::setLeaf(root.leaf, 41, "first leaf");
-        ASSERT_EQ(root.allocOwned(sizeof(Two), reinterpret_cast<void**>(&root.two)), 0);
-        new (root.two) Two;
-        ASSERT_EQ(root.two->init(pool.pool), 0);
-        ASSERT_EQ(sectiontest::setBytes(root.two, "two-part bytes", &root.two->length, &root.two->data), 0);
-        ASSERT_EQ(root.allocOwned(2 * sizeof(Three), reinterpret_cast<void**>(&root.threes)), 0);
-        root.threeCount = 2;
-        for (int k = 0; k < 2; ++k) {
-            new (&root.threes[k]) Three;
-            ASSERT_EQ(root.threes[k].init(pool.pool), 0);
-            ASSERT_EQ(sectiontest::setBytes(&root.threes[k], "three" + std::to_string(k), &root.threes[k].n1,
-                                            &root.threes[k].b1), 0);
-        }
-    }
-
     zqtest::KvtTestInstall install{3, {}, {}};
     zqtest::ScratchFolder scratch{"bdschannel"};
     zqtest::KvtEngineHarness harness{scratch.folder("db"), 3};
@@ -167,7 +138,7 @@ TEST_F(BdsChannel, SectionsSentBeforeTheRequestArriveBehindTheTypeAndLoadIdInOrd
         TestPool pool;
         Root root;
         Leaf second;
-        buildTree(root, pool);
+        partloadtest::buildTree(root, pool.pool);
         ASSERT_EQ(second.init(pool.pool), 0);
         sectiontest::setLeaf(&second, 99, "second");
         sqlusBDSChannel channel;
@@ -185,7 +156,17 @@ TEST_F(BdsChannel, SectionsSentBeforeTheRequestArriveBehindTheTypeAndLoadIdInOrd
         sqlca merged{};
         std::vector<uint8_t> status(size_t(SQLUS_MAX_NODES) * SQLUS_STATUS_ENTRY_SIZE);
         int32_t last = -1;
-        ASSERT_EQ(channel.receive(replies.slots.data(), SQLUS_RECEIVE_ALL, nullptr, &merged, status.data(), &last), 0);
+        struct Order final : sqlusReplyCallback {
+            std::vector<int> nodes;
+            int onReply(int32_t node, sqluCSection* reply, sqlusBDSChannel*, const sqlca* ca) override {
+                EXPECT_EQ(ca->sqlcode, -(700 + node));
+                EXPECT_NE(reply, nullptr);
+                nodes.push_back(node);
+                return 0;
+            }
+        } order;
+        ASSERT_EQ(channel.receive(replies.slots.data(), SQLUS_RECEIVE_ALL, &order, &merged, status.data(), &last), 0);
+        ASSERT_EQ(order.nodes.size(), 3u) << "every reply through the callback";
         const std::string expected =
             "7|4711.2026-12-30-02.30.00.000000.0 (-1;-1)|73588229205|leaf 41:first leaf|two two-part bytes|threes 2,three0,three1|second 99:second";
         for (int node = 0; node < 3; ++node) {
@@ -194,8 +175,8 @@ TEST_F(BdsChannel, SectionsSentBeforeTheRequestArriveBehindTheTypeAndLoadIdInOrd
             std::memcpy(&kept, status.data() + node * SQLUS_STATUS_ENTRY_SIZE + SQLUS_STATUS_SQLCA_OFFSET, sizeof kept);
             EXPECT_EQ(kept.sqlcode, -(700 + node)) << "filed under the node that replied";
         }
-        EXPECT_EQ(merged.sqlcode, -700) << "the first of equally severe errors stays";
-        EXPECT_GE(last, 0);
+        EXPECT_EQ(merged.sqlcode, -(700 + order.nodes.front())) << "the first of equally severe errors stays";
+        EXPECT_EQ(last, order.nodes.back());
         EXPECT_EQ(channel.term(), 0);
         (void)root.term();
         (void)second.term();
