@@ -10,10 +10,12 @@
 // back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "historyentries.h"
 #include "readerrig.h"
 #include "restorefiles.h"
 #include "restorerun.h"
@@ -192,6 +194,15 @@ TEST_F(BackupRestoreCold, EveryImageRestoredIntoAFreshDatabaseGivesBackTheColdCo
                   SQLUD_STATE_COMPLETE)
             << what << ": " << ca.sqlcode << " " << diagLog();
         EXPECT_EQ(differing(cold, manifest()), "") << what;
+        // The fresh database's empty history was replaced by the image's;
+        // the restore added the image's own backup entries (one a session)
+        // and its restore entries.
+        const auto backups = readtest::historyEntries(folder_, 'B');
+        EXPECT_EQ(std::count_if(backups.begin(), backups.end(),
+                                [&](const auto& e) { return e.first.rfind(images[i].second, 0) == 0; }),
+                  c.sessions)
+            << what;
+        EXPECT_FALSE(readtest::historyEntries(folder_, 'R').empty()) << what;
         harness_.reset();
         const auto check = kvteng({"check", folder_});
         EXPECT_EQ(check.status, 0) << what << ": " << check.out << check.err;
