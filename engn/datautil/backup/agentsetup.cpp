@@ -13,6 +13,7 @@
 #include "sqlu.h"
 #include "sqlubackup.h"
 #include "sqlubcompr.h"
+#include "sqlubrun.h"
 #include "sqlumciblkh.h"
 #include "sqlz.h"
 
@@ -113,6 +114,8 @@ void sqlubFreeAgentCB(SQLU_BAGT_CB* cb) {
     if (cb->logHeader) (void)sqlofmblkEx(cb->logHeader);
     delete cb->mcParms;
     delete cb->mediaSeq;
+    // A restore's session list of the media it accepted.
+    (void)sqluFreeHistFileList(reinterpret_cast<SQLU_SEQ_INFO**>(&cb->seqInfo), nullptr);
     if (cb->subagents) (void)sqleTermScoordCB(static_cast<SQLE_SCOORD_CB*>(cb->subagents));
     delete[] cb->workList.entries;
     delete[] cb->tbsp;

@@ -85,8 +85,15 @@ bool partialPage(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object, uint32_t page, ui
     return sectors > 0;
 }
 
-// The pages from `page` to `end` of one group, in slot-sized pieces.
-int32_t readGroup(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object, uint32_t page, uint32_t end) {
+constexpr int32_t kFileEnded = 1;
+
+// The pages from `page` to `end` of one group, in slot-sized pieces; 1
+// when the object's file ended before `end`. Segments are written as their
+// values fill them, so the file of a sound object may end anywhere in its
+// last segment: the pages it holds are the object's, a last partial page
+// completed with zeros. A file that ends before its last segment is
+// damaged.
+int32_t readGroup(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object, uint32_t page, uint32_t end, uint64_t lastSegment) {
     const uint32_t ps = bm->pageSize;
     while (page < end) {
         int64_t room = -1;
@@ -95,16 +102,22 @@ int32_t readGroup(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object, uint32_t page, u
         const uint32_t want = uint32_t(std::min<uint64_t>(uint64_t(room) / ps, end - page));
         uint32_t done = 0;
         int rc = readPages(bm, object, page, want, SQLB_UNIT_PAGES, data, &done);
-        if (rc == int(SQLO_END_OF_FILE) && done < want && page + done + 1 == end &&
-            partialPage(bm, object, page + done, data + uint64_t(done) * ps)) {
-            ++done;
+        bool ended = false;
+        if (rc == int(SQLO_END_OF_FILE) && done < want && page + done >= lastSegment) {
+            if (partialPage(bm, object, page + done, data + uint64_t(done) * ps)) ++done;
+            ended = true;
             rc = 0;
         }
-        if (rc != 0 || done != want) {
+        if (rc != 0 || (done != want && !ended)) {
             sqlubrd::releaseSlot(bm);
             return readFailure(bm, page, done, rc ? rc : int(SQLO_END_OF_FILE));
         }
-        if (int32_t rc2 = sqlubFinishPiece(bm, data, want * ps, page, ps, ps)) return rc2;
+        if (done == 0) {
+            sqlubrd::releaseSlot(bm);
+            return kFileEnded;
+        }
+        if (int32_t rc2 = sqlubFinishPiece(bm, data, done * ps, page, ps, ps)) return rc2;
+        if (ended) return kFileEnded;
         page += want;
     }
     return 0;
@@ -162,6 +175,9 @@ int32_t sqlubReadLongField(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object) {
         return sqlubrd::reportReason(bm, 20, "5");
     }
     bm->object.objectSize = uint32_t(size);
+    SQLD_LF_GEOMETRY g{};
+    (void)sqldlGeometry(bm->pageSize, &g);
+    const uint64_t lastSegment = size > g.pagesPerSegment ? size - g.pagesPerSegment : 0;
     const int32_t rc = sqlubLongFieldWalk(size, group, [&](uint32_t page, uint32_t end) -> int32_t {
         std::optional<AllocFix> later;
         AllocFix* alloc = &first;
@@ -169,13 +185,14 @@ int32_t sqlubReadLongField(SQLU_BUFMAN_CB* bm, SQLB_OBJECT_DESC* object) {
             alloc = &later.emplace(bm, *object, page);
             if (int rc2 = alloc->fix()) return rc2 == int(SQLO_END_OF_FILE) ? kObjectEnded : fixFailure(page, rc2);
         }
-        if (int32_t rc2 = readGroup(bm, object, page, end)) return rc2;
+        const int32_t read = readGroup(bm, object, page, end, lastSegment);
+        if (read != 0 && read != kFileEnded) return read;
         if (int rc2 = alloc->release()) {
             sqlubrd::logRead(bm, 30, "Backup cannot unfix a long-field allocation page", page, 0, rc2);
             return sqlubrd::report(bm, sqluSetErrULongText(SQLUB_FN_READERS, 30, 30, &bm->errorRecord,
                                                             SQLUB_READER_FAILED, bm->object.objectNumber, "3"));
         }
-        return 0;
+        return read == kFileEnded ? kObjectEnded : 0;
     });
     return rc == kObjectEnded ? 0 : rc;
 }

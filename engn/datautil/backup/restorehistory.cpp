@@ -5,6 +5,7 @@
 // accepted media header name; the sessions are the agent's session list.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,14 @@ int32_t sqluRecordImageBackupEntries(SQLU_BAGT_CB* cb) {
 
 extern "C" KVT_EXPORT int sqludupHistoryFile(SQLU_BAGT_CB* cb) {
     auto* db = static_cast<sqle_dbcb*>(cb->dbcb);
+    // A restore runs on no database agent when its target is pending: the
+    // history is the target folder's.
+    std::unique_ptr<sqle_dbcb> own;
+    if (!db && cb->dbPath[0]) {
+        own = std::make_unique<sqle_dbcb>();
+        std::snprintf(own->path, sizeof own->path, "%s", cb->dbPath);
+        db = own.get();
+    }
     const Image image = imageOf(cb);
     const bool rollforward = sqludIsRfwRequired(cb);
     std::vector<std::string> names;

@@ -53,6 +53,12 @@ uint32_t sqludPagesInImage(const SQLU_POOL_LIST_ENTRY* pools, uint32_t count, ui
 int32_t sqludWaitRebalance(SQLU_BUFMAN_CB* bm, uint16_t poolId);
 // The current object into "<database folder><name>.RESTORED".
 int32_t sqludWriteRestoredFile(SQLU_BUFMAN_CB* bm);
+// The current object's piece into the database folder's file of its name
+// (the allow-list's names only); its first piece starts the file anew.
+int32_t sqludWriteDatabaseFile(SQLU_BUFMAN_CB* bm);
+// Removes the database folder's file of the current object's name (the
+// allow-list's names only); a file not there is no failure.
+int32_t sqludDeleteDatabaseFile(SQLU_BUFMAN_CB* bm);
 // The DATALINK configuration section: linked files are off here, so only
 // the section's absence and the skip of its pieces are handled.
 int32_t sqludRestoreDatalinkCfg(SQLU_BUFMAN_CB* bm);

@@ -9,6 +9,7 @@
 #include "kvtnumbers.h"
 #include "mediaaccept.h"
 #include "restoredatastart.h"
+#include "restorepools.h"
 #include "restoreend.h"
 #include "restorerun.h"
 #include "sqleagent.h"
@@ -16,6 +17,7 @@
 #include "sqloenv.h"
 #include "sqlt.h"
 #include "sqlubagt.h"
+#include "sqlubrun.h"
 #include "sqluint.h"
 #include "utilqueues.h"
 
@@ -168,6 +170,17 @@ int32_t laterMedium(int32_t* action, SQLU_BAGT_CB* agent, const SQLU_MEDIA_HEADE
     return 0;
 }
 
+// An accepted medium joins the session list the history entries name.
+int32_t recordSession(SQLU_BAGT_CB* agent, int16_t sequence, int32_t result) {
+    if (result != 0 || agent->state == SQLUD_STATE_FAILED) return result;
+    auto** list = reinterpret_cast<SQLU_SEQ_INFO**>(&agent->seqInfo);
+    for (const SQLU_SEQ_INFO* n = *list; n; n = n->next)
+        if (n->sequence == sequence) return result;
+    if (sqluLinkNextHistFileEntry(list, nullptr, sequence, int32_t(current(agent).mediaIndex)) != 0)
+        return failed(agent, sqluSetErr(kFn, 90, 91, &agent->errorRecord, SQLUD_SQLCODE_NO_MEMORY));
+    return result;
+}
+
 int32_t mediaHeader(int32_t* action, SQLU_BAGT_CB* agent, const uint8_t* message) {
     SQLUD_RUN* run = agent->rst.run;
     const auto* m = reinterpret_cast<const SQLU_MEDIA_HEADER_MSG*>(message);
@@ -188,9 +201,9 @@ int32_t mediaHeader(int32_t* action, SQLU_BAGT_CB* agent, const uint8_t* message
             std::snprintf(device, sizeof device, "%.65s", deviceOf(agent));
             return failed(agent, sqluSetErrName(kFn, 80, 81, &agent->errorRecord, SQLUD_SQLCODE_FIRST_NOT_ONE, device));
         }
-        return firstMedium(*action, agent, m);
+        return recordSession(agent, sequence, firstMedium(*action, agent, m));
     }
-    return laterMedium(action, agent, m, sequence);
+    return recordSession(agent, sequence, laterMedium(action, agent, m, sequence));
 }
 
 int32_t errorMessage(int32_t* action, SQLU_BAGT_CB* agent, const uint8_t* message) {

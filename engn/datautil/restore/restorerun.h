@@ -26,6 +26,7 @@ inline constexpr uint32_t SQLUD_FN_EDUS = 2382;     // sqludStartEDUs
 inline constexpr uint32_t SQLUD_FN_LOOP = 2383;     // sqludAgentLoop, sqludHandleMCMsg
 inline constexpr uint32_t SQLUD_FN_BMMSG = 2384;    // sqludHandleBMMsg, sqludFinishRestore
 inline constexpr uint32_t SQLUD_FN_DRIVER = 2385;   // sqludrsa
+inline constexpr uint32_t SQLUD_FN_INITIAL = 2389;  // the initial sections of an image
 
 // Caller actions of the conversation.
 inline constexpr int32_t SQLUD_ACTION_START = 0;

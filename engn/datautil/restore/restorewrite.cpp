@@ -263,15 +263,26 @@ bool sqludRestorableFileName(const char* name) {
     return std::atoi(digits) <= 15;
 }
 
-int32_t sqludWriteRestoredFile(SQLU_BUFMAN_CB* bm) {
-    SQLUD_RESTORE_BUFMAN& r = bm->rst;
-    const char* name = r.header.name;
-    if (!sqludRestorableFileName(name)) return damaged(bm, kFnRestoredFile, 10);
+namespace {
+
+// "<database folder><name><suffix>" of the current object; false when the
+// name is none an image may give.
+bool folderFilePath(SQLU_BUFMAN_CB* bm, const char* suffix, char* path, size_t size) {
+    const char* name = bm->rst.header.name;
+    if (!sqludRestorableFileName(name)) return false;
     const char* folder = bm->agent ? bm->agent->dbPath : "";
-    char path[600];
     const size_t length = std::strlen(folder);
     const char* separator = length && folder[length - 1] != '/' ? "/" : "";
-    std::snprintf(path, sizeof path, "%s%s%s.RESTORED", folder, separator, name);
+    const int n = std::snprintf(path, size, "%s%s%s%s", folder, separator, name, suffix);
+    return n > 0 && size_t(n) < size;
+}
+
+// The current piece into the file of the folder.
+int32_t writeFolderFile(SQLU_BUFMAN_CB* bm, const char* suffix) {
+    SQLUD_RESTORE_BUFMAN& r = bm->rst;
+    const char* name = r.header.name;
+    char path[600];
+    if (!folderFilePath(bm, suffix, path, sizeof path)) return damaged(bm, kFnRestoredFile, 10);
     auto fail = [&](unsigned long reason) {
         return sqluSetErrULongText(kFnRestoredFile, 20, 30, &bm->errorRecord, SQLUD_SQLCODE_FILE, reason, name);
     };
@@ -279,18 +290,36 @@ int32_t sqludWriteRestoredFile(SQLU_BUFMAN_CB* bm) {
     // without following a link, for the owner alone.
     SQLO_FHANDLE handle = -1;
     const int opened = sqloopenp(path, kRestoredOpen | SQLO_OPEN_NO_LINK, 0600, &handle);
-    if (opened != 0 && opened != SQLO_FILE_EXISTED) return fail(1);
+    if (opened != 0 && opened != SQLO_FILE_EXISTED) return fail(4);
     int32_t code = 0;
     size_t written = 0;
     // The object's first piece starts the file anew: an older, longer file
     // leaves no tail behind it.
     if ((r.header.position == 0 && sqlonewsize(handle, 0, 0) != 0) ||
         sqlochgfileptr(handle, r.header.position, 0, 0, nullptr) != 0)
-        code = fail(3);
-    else if (sqlowrite(handle, r.data, r.dataLength, &written) != 0 || written != r.dataLength || sqlofsync(handle) != 0)
         code = fail(4);
-    (void)sqloclose(handle);
+    else if (r.dataLength &&
+             (sqlowrite(handle, r.data, r.dataLength, &written) != 0 || written != r.dataLength))
+        code = fail(4);
+    else if (sqlofsync(handle) != 0)
+        code = fail(4);
+    if (sqloclose(handle) != 0 && code == 0) code = fail(4);
     return code;
+}
+
+}  // namespace
+
+int32_t sqludWriteRestoredFile(SQLU_BUFMAN_CB* bm) { return writeFolderFile(bm, ".RESTORED"); }
+
+int32_t sqludWriteDatabaseFile(SQLU_BUFMAN_CB* bm) { return writeFolderFile(bm, ""); }
+
+int32_t sqludDeleteDatabaseFile(SQLU_BUFMAN_CB* bm) {
+    char path[600];
+    if (!folderFilePath(bm, "", path, sizeof path)) return damaged(bm, kFnRestoredFile, 40);
+    const int rc = sqlodelete(path, 0);
+    if (rc != 0 && rc != SQLO_NOT_FOUND)
+        return sqluSetErrULongText(kFnRestoredFile, 50, 60, &bm->errorRecord, SQLUD_SQLCODE_FILE, 4, bm->rst.header.name);
+    return 0;
 }
 
 int32_t sqludRestoreDatalinkCfg(SQLU_BUFMAN_CB* bm) {

@@ -18,6 +18,7 @@
 #include "restoreinit.h"
 #include "restorefiles.h"
 #include "restorerun.h"
+#include "sqlubrun.h"
 #include "sqlb.h"
 #include "sqleagent.h"
 #include "sqlo.h"
@@ -247,6 +248,31 @@ int32_t deviceTerminate(SQLU_BAGT_CB* agent) {
     return 1;
 }
 
+// The history of a restore that ran to its end: the restored image's
+// backup entries (unless the image is the middle of a chain) and the
+// restore's own entries (unless a chain goes on). A failing writer fails
+// the restore.
+void recordHistory(SQLU_BAGT_CB* agent) {
+    SQLUD_RESTORE_AGENT& r = agent->rst;
+    const int32_t action = agent->callerAction;
+    if (action == SQLUD_ACTION_PARM_CHECK || action == SQLUD_ACTION_PARM_CHECK_ONLY) return;
+    if (agent->state != SQLUD_STATE_COMPLETE && agent->state != SQLUD_STATE_FAILED) return;
+    if (!agent->dbPath[0]) return;
+    const int32_t code = agent->errorRecord.ca.sqlcode;
+    if (code >= 0 && code != SQLUD_WARNING_TYPE_CHAIN && (r.creating || r.complete || !r.found)) {
+        if (const int32_t rc = sqluRecordImageBackupEntries(agent); rc < 0) {
+            agent->state = SQLUD_STATE_FAILED;
+            (void)sqluSetErrInt(kFn, 57, 57, &agent->errorRecord, SQLUD_SQLCODE_INTERNAL, rc);
+        }
+    }
+    if (agent->restore.restoreType != 5 && ((!r.found && !r.creating) || r.complete)) {
+        if (const int rc = sqludupHistoryFile(agent); rc < 0) {
+            agent->state = SQLUD_STATE_FAILED;
+            (void)sqluSetErrInt(kFn, 58, 58, &agent->errorRecord, SQLUD_SQLCODE_INTERNAL, rc);
+        }
+    }
+}
+
 // The end of the restore (every path that does not return to the caller).
 void endRestore(SQLU_BAGT_CB* agent, sqle_agent_privatecb* engine, int32_t* restoreFlags, SQLU_BAPP_CB* request) {
     (void)sqludFinishRestore(agent, nullptr);
@@ -255,6 +281,8 @@ void endRestore(SQLU_BAGT_CB* agent, sqle_agent_privatecb* engine, int32_t* rest
     std::memcpy(request->imageTimestamp, f.timestamp, sizeof request->imageTimestamp);
     SQLUD_RUN* run = agent->rst.run;
     if (run && run->latchHeld) releaseLatch(agent->dbPath), run->latchHeld = 0;
+    recordHistory(agent);
+    (void)sqluFreeHistFileList(reinterpret_cast<SQLU_SEQ_INFO**>(&agent->seqInfo), nullptr);
     if (restoreFlags) *restoreFlags = int32_t(agent->rst.restoreFlags);
     if (engine) engine->flags &= ~uint32_t(4);
     if (void** slot = slotOf(engine); slot && *slot == agent) *slot = nullptr;

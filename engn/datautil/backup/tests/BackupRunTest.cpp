@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "boundedwait.h"
+#include "historyentries.h"
 #include "kvtclock.h"
 #include "kvtfault.h"
 #include "readerrig.h"
@@ -114,40 +115,7 @@ protected:
     }
     // The history's backup entries: their object parts and locations.
     std::vector<std::pair<std::string, std::string>> backupEntries(char operation = 'B') {
-        std::vector<std::pair<std::string, std::string>> out;
-        SQLUH_HANDLE* h = nullptr;
-        // A file made new by the open (none yet) is answered 2160, still open.
-        if (sqluhOpenFile(&h, folder_.c_str(), 0) < 0 || !h) return out;
-        char part[32], loc[256], end[32], first[32], last[32], id[32], q[140], n[140], comment[256], cmd[8];
-        SQLUH_ENTRY_DATA data{};
-        std::vector<SQLUH_TEXT> pools(16);
-        std::vector<std::array<char, 20>> poolNames(16);
-        for (size_t i = 0; i < pools.size(); ++i) pools[i] = {poolNames[i].data(), 20, 0};
-        auto t = [](char* b, uint32_t n) { return SQLUH_TEXT{b, n, 0}; };
-        data.objectPart = t(part, sizeof part);
-        data.location = t(loc, sizeof loc);
-        data.endTime = t(end, sizeof end);
-        data.firstLog = t(first, sizeof first);
-        data.lastLog = t(last, sizeof last);
-        data.identifier = t(id, sizeof id);
-        data.tableQualifier = t(q, sizeof q);
-        data.tableName = t(n, sizeof n);
-        data.comment = t(comment, sizeof comment);
-        data.commandText = t(cmd, sizeof cmd);
-        data.tablespaces = pools.data();
-        data.tablespaceCapacity = uint32_t(pools.size());
-        SQLUH_ENTRY entry{};
-        entry.data = &data;
-        SQLUH_READ_BUFFER buffer{};
-        (void)sqluhRewind(h->file);
-        SQLUH_FILE_HEADER header{};
-        (void)sqluhReadHeader(h->file, &header);
-        while (sqluhReadEntry(h->file, &entry, &buffer, nullptr, nullptr, nullptr, nullptr, nullptr) == 0)
-            if (data.operation == operation)
-                out.emplace_back(part, std::string(loc) + "|" + comment + "|" + data.operationType);
-        sqluhFreeReadBuffer(&buffer);
-        (void)sqluhCloseFile(&h);
-        return out;
+        return readtest::historyEntries(folder_, operation);
     }
 };
 
@@ -562,6 +530,44 @@ namespace {
 // The restore's writers over a real backup's image: entries pruned away are
 // inserted again one per session, entries there are completed and not
 // doubled, and the restore entries name the image.
+// The entries of a full backup go in before its automatic prune: a sync of
+// the history failing at any point either fails the writer with no entry
+// written, or leaves the entry, the prune's failure being warning 2172.
+TEST_F(HistoryEntries, AFailingPruneIsWarning2172AndNeverCostsTheEntry) {
+    int warned = 0;
+    for (int n = 1; n <= 24; ++n) {
+        SCOPED_TRACE(n);
+        char stamp[15];
+        std::snprintf(stamp, sizeof stamp, "202612300101%02d", n);
+        int32_t rc = 0, code = 0;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            backuptest::Block b('L', 1, 1, agent, {}, 16, {}, scratch_.file("image"));
+            SQLU_BAGT_CB* cb = b.cb;
+            cb->dbcb = agent->database;
+            std::memcpy(cb->identity.alias, "SAMPLE", 7);
+            std::memcpy(cb->backupTimestamp, stamp, 15);
+            cb->request.backupType = 0;
+            cb->request.incremental = 0;
+            ASSERT_EQ(kvtFaultSet(("fsync:" + std::to_string(n)).c_str()), 0);
+            rc = sqluRecordBackupHistory(cb);
+            kvtFaultReset();
+            code = cb->errorRecord.ca.sqlcode;
+        });
+        const auto entries = backupEntries();
+        const bool kept = std::any_of(entries.begin(), entries.end(),
+                                      [&](const auto& e) { return e.first == std::string(stamp) + "000"; });
+        if (rc < 0) {
+            EXPECT_FALSE(kept) << "a failed writer leaves no entry";
+            continue;
+        }
+        EXPECT_EQ(rc, 0);
+        EXPECT_TRUE(kept) << "warning " << code;
+        EXPECT_TRUE(code == 0 || code == SQLUB_HISTORY_WARNING) << code;
+        if (code == SQLUB_HISTORY_WARNING) ++warned;
+    }
+    EXPECT_GT(warned, 0) << "some sync of the prune failed it";
+}
+
 TEST_F(HistoryEntries, RestoreWritersInsertPrunedBackupEntriesAgainAndRecordTheRestore) {
     Request r = request(2, scratch_.file("image"));
     const Call c = call(r, SQLUB_ACTION_START);

@@ -98,6 +98,50 @@ TEST_F(SmsReader, EachTableComesInTheKindsOrderAndItsPiecesAreItsFiles) {
     }
 }
 
+// Values that fill their segments in part: the long-field file ends inside
+// its last segment, pages before the object's size says it ends; the
+// backup takes the pages the file holds and ends the object there.
+TEST_F(SmsReader, ALongFieldFileEndingInsideItsLastSegmentIsBackedUpToItsEnd) {
+    ddl(kLongTables);
+    open();
+    const uint16_t sms = poolId("SMS1");
+    const uint16_t l = tableId("APP", "L");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, sms, l, 0, 0, &tcb), 0);
+        SQLD_LF_WORKAREA lf{};
+        ASSERT_EQ(sqldlInitWorkArea(agent, tcb, 0, &lf), 0);
+        uint8_t descriptor[SQLD_LONG_DESCRIPTOR_SIZE] = {};
+        for (uint32_t length : {20000u, 18000u}) {
+            const std::vector<uint8_t> value(length, uint8_t('a' + length % 26));
+            ASSERT_EQ(sqldlInsertData(&lf, SQLD_STORE_NEW, 2, length, value.data(), descriptor), 0);
+        }
+        ASSERT_EQ(sqldlTermWorkArea(&lf), 0);
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+        (void)sqldUnfixTCB(agent, tcb);
+    });
+    const std::vector<uint8_t> lfFile = readtest::fileBytes(objectFile("sms1", l, ".LF"));
+    const BackupRun run = backup();
+    ASSERT_TRUE(run.errors.empty()) << run.errors.front() << readtest::describe(run);
+    const auto longField = readtest::objectPieces(run, 2, sms, l);
+    ASSERT_FALSE(longField.empty()) << readtest::describe(run);
+    EXPECT_GT(uint64_t(longField.front()->header.objectSize) * 4096, lfFile.size() + 4096)
+        << "the segments reach past the file";
+    std::vector<uint8_t> assembled = readtest::assemble(longField, 4096);
+    EXPECT_EQ(assembled.size(), (lfFile.size() + 4095) / 4096 * 4096);
+    ASSERT_GE(assembled.size(), lfFile.size());
+    EXPECT_TRUE(std::all_of(assembled.begin() + long(lfFile.size()), assembled.end(), [](uint8_t b) { return b == 0; }));
+    assembled.resize(lfFile.size());
+    EXPECT_TRUE(assembled == lfFile);
+    const zqtest::ProgramEnd verify = kvtimg({"verify", run.image});
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    // A file cut before its last segment is damaged: the backup fails.
+    harness_.reset();
+    fs::resize_file(objectFile("sms1", l, ".LF"), 2 * 4096);
+    open();
+    EXPECT_FALSE(backup().errors.empty()) << "a long-field file cut short";
+}
+
 // A table's long-field object of 200 values in 200 segments (three groups
 // on 4096-byte pages) and its LOB object with one value of a 4 KB hole and
 // 2 KB of data, stored through the engine's managers and committed.

@@ -109,6 +109,8 @@ struct SQLUD_RESTORE_AGENT {
     uint32_t savedCount = 0;
     uint32_t savedWord = 0;
     int32_t notAllRestored = 0;       // a named table space is not in the image
+    uint8_t startMarker[12] = {};     // the image's start marker object
+    int32_t historyTaken = 0;         // the history file was taken from the image
     int32_t online = 0;               // an online restore
     int32_t rollForward = 1;          // 0: the caller asked to restore without rolling forward
     int32_t containersProblem = 0;    // containers of a restored definition were not available

@@ -1,5 +1,6 @@
 // M4 (`ctest -R BackupRestoreCold`): an offline database of SMS and DMS
-// table spaces (two containers) with an index, copied cold, backed up by the
+// table spaces (two containers) with an index, LOB and long-field values
+// with holes, copied cold, backed up by the
 // backup agent (sqlubcka: 1 and 3 sessions into image folders, uncompressed
 // and through the zstd plug-in with its checksums), the database wiped and
 // made again empty under its name, and each image restored into it by the
@@ -10,10 +11,12 @@
 // back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "historyentries.h"
 #include "readerrig.h"
 #include "restorefiles.h"
 #include "restorerun.h"
@@ -29,7 +32,15 @@ constexpr const char* kDatabase =
     "CREATE TABLESPACE DMS1 MANAGED BY DATABASE USING (FILE 'dms1a' 160, FILE 'dms1b' 160);\n"
     "CREATE TABLE APP.T (A INTEGER NOT NULL, B VARCHAR(200)) IN SMS1;\n"
     "CREATE INDEX APP.TA ON APP.T (A);\n"
-    "CREATE TABLE APP.D (A INTEGER NOT NULL, B VARCHAR(200)) IN DMS1;\n";
+    "CREATE TABLE APP.D (A INTEGER NOT NULL, B VARCHAR(200)) IN DMS1;\n"
+    "CREATE TABLE APP.L (A INTEGER NOT NULL, C CLOB(1M), L LONG VARCHAR) IN SMS1;\n";
+// LOB and long-field values; the row deleted between leaves holes in both.
+constexpr const char* kLongValues =
+    "INSERT INTO APP.L VALUES (1, printf('%.70000c', 'x'), printf('%.20000c', 'y'));\n"
+    "INSERT INTO APP.L VALUES (2, hex(randomblob(40000)), hex(randomblob(9000)));\n"
+    "INSERT INTO APP.L VALUES (3, hex(randomblob(30000)), hex(randomblob(5000)));\n"
+    "DELETE FROM APP.L WHERE A = 2;\n"
+    "INSERT INTO APP.L VALUES (4, hex(randomblob(1000)), NULL);\n";
 constexpr const char kChecksums[] = "checksum=1";
 
 using Files = std::map<std::string, std::vector<uint8_t>>;
@@ -44,6 +55,10 @@ protected:
         ddl(kDatabase);
         rows("APP.T", 400);
         rows("APP.D", 300);
+        const std::string values = scratch_.file("long.sql");
+        std::ofstream(values) << kLongValues;
+        const auto end = kvteng({"sql", folder_, "-f", values});
+        ASSERT_EQ(end.status, 0) << end.out << end.err;
     }
     // The object files and the container files.
     Files manifest() {
@@ -56,11 +71,21 @@ protected:
             if (fs::exists(folder_ + "/" + c)) all[c] = readtest::fileBytes(folder_ + "/" + c);
         return all;
     }
+    // A long-field file is restored in whole pages: past the cold copy's
+    // end only zeros up to the page boundary.
+    static bool same(const std::string& name, const std::vector<uint8_t>& cold, const std::vector<uint8_t>& now) {
+        if (now == cold) return true;
+        if (name.size() < 3 || name.compare(name.size() - 3, 3, ".LF") != 0 || now.size() < cold.size() ||
+            now.size() % 4096 != 0 || now.size() - cold.size() >= 4096)
+            return false;
+        return std::equal(cold.begin(), cold.end(), now.begin()) &&
+               std::all_of(now.begin() + ptrdiff_t(cold.size()), now.end(), [](uint8_t b) { return b == 0; });
+    }
     static std::string differing(const Files& a, const Files& b) {
         std::string out;
         for (const auto& [name, bytes] : a)
             if (!b.count(name)) out += name + " (gone) ";
-            else if (b.at(name) != bytes) out += name + " ";
+            else if (!same(name, bytes, b.at(name))) out += name + " ";
         for (const auto& [name, bytes] : b)
             if (!a.count(name)) out += name + " (new) ";
         return out;
@@ -160,7 +185,11 @@ protected:
 
 TEST_F(BackupRestoreCold, EveryImageRestoredIntoAFreshDatabaseGivesBackTheColdCopy) {
     const Files cold = manifest();
-    const std::string tDump = dump("APP.T"), dDump = dump("APP.D");
+    const std::string tDump = dump("APP.T"), dDump = dump("APP.D"), lDump = dump("APP.L");
+    for (const char* kind : {".LOB", ".LF"})
+        ASSERT_TRUE(std::any_of(cold.begin(), cold.end(),
+                                [&](const auto& f) { return f.first.find(kind) != std::string::npos; }))
+            << kind << " object in the manifest";
     ASSERT_FALSE(cold.empty());
     // The last at level 1 without checksums: the plug-in shrinks even the
     // image's small compression data, and the restore names no options.
@@ -192,11 +221,21 @@ TEST_F(BackupRestoreCold, EveryImageRestoredIntoAFreshDatabaseGivesBackTheColdCo
                   SQLUD_STATE_COMPLETE)
             << what << ": " << ca.sqlcode << " " << diagLog();
         EXPECT_EQ(differing(cold, manifest()), "") << what;
+        // The fresh database's empty history was replaced by the image's;
+        // the restore added the image's own backup entries (one a session)
+        // and its restore entries.
+        const auto backups = readtest::historyEntries(folder_, 'B');
+        EXPECT_EQ(std::count_if(backups.begin(), backups.end(),
+                                [&](const auto& e) { return e.first.rfind(images[i].second, 0) == 0; }),
+                  c.sessions)
+            << what;
+        EXPECT_FALSE(readtest::historyEntries(folder_, 'R').empty()) << what;
         harness_.reset();
         const auto check = kvteng({"check", folder_});
         EXPECT_EQ(check.status, 0) << what << ": " << check.out << check.err;
         EXPECT_EQ(dump("APP.T"), tDump) << what;
         EXPECT_EQ(dump("APP.D"), dDump) << what;
+        EXPECT_EQ(dump("APP.L"), lDump) << what;
         const std::string sql = scratch_.file("q.sql");
         std::ofstream(sql) << "INSERT INTO APP.T VALUES (100000, 'after the restore');\nSELECT COUNT(*) FROM APP.T;\n";
         const auto end = kvteng({"sql", folder_, "-f", sql});

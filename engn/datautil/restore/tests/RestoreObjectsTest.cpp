@@ -22,6 +22,7 @@
 #include "kvtfault.h"
 #include "forkedchildren.h"
 #include "restorebuffer.h"
+#include "restorefeed.h"
 #include "restorefiles.h"
 #include "sqlb.h"
 #include "sqlt.h"
@@ -107,25 +108,7 @@ protected:
     // Hands the image's buffers to the full-buffer queue, `perBuffer` of
     // them packed into each of the restore's buffers.
     void feed(const std::vector<Bytes>& image, uint32_t transferSize, uint32_t perBuffer = 1) {
-        bm_.rst.imageTransferSize = transferSize;
-        const uint32_t size = transferSize * perBuffer;
-        for (size_t i = 0; i < image.size(); i += perBuffer) {
-            auto& area = areas_.emplace_back(size, 0);
-            uint32_t used = 0;
-            for (size_t k = i; k < image.size() && k < i + perBuffer; ++k) {
-                std::memcpy(area.data() + used, image[k].data(), image[k].size());
-                used += transferSize;
-            }
-            auto& buffer = buffers_.emplace_back(std::make_unique<SQLU_XFER_BUFFER>());
-            buffer->size = size;
-            buffer->used = used;
-            buffer->data = area.data();
-            SQLU_BUF_ADDR_MSG record{};
-            record.head.length = sizeof record;
-            record.head.kind = sqluKind::SQLU_BUFADDR_MSG;
-            record.buffer = buffer.get();
-            ASSERT_EQ(sqluWriteBufAddr(&bm_.fullQ, &record, nullptr), 0);
-        }
+        feed_.feed(bm_, image, transferSize, perBuffer);
     }
     // Gets and writes every object up to the tail: 0 or the first failure.
     int32_t restoreAll(int* objects = nullptr) {
@@ -174,8 +157,7 @@ protected:
     SQLU_BUFMAN_CB bm_;
     char fullName_[SQLO_QUEUE_NAME_SIZE] = {}, emptyName_[SQLO_QUEUE_NAME_SIZE] = {},
          listenName_[SQLO_QUEUE_NAME_SIZE] = {};
-    std::vector<Bytes> areas_;
-    std::vector<std::unique_ptr<SQLU_XFER_BUFFER>> buffers_;
+    restoretest::BufferFeed feed_;
     Bytes work_ = Bytes(1 << 20);
 };
 
