@@ -504,6 +504,53 @@ int sqlpAddDroppedTblToFRAPP(struct sqle_agent_privatecb* agent, const char* dro
 // database still waits for a restore (the flag is taken).
 int sqlpCheckTablespaces(struct sqle_agent_privatecb* agent, uint16_t tableSpaceFlag);
 
+// ---------------------------------------------------------------------------
+// ARCHIVE LOG and the log reads of applications (log/archivelog.cpp).
+
+// Between the two calls an archive record written with
+// sqlpWriteLRSingularTran closes the current log file: the rest of the file
+// is sealed as empty pages and the next record goes to the next file.
+int sqlpSetTruncateFlagInDBCB(struct sqle_agent_privatecb* agent);
+int sqlpResetTruncateFlagInDBCB(struct sqle_agent_privatecb* agent);
+// Tests: the next `count` calls of sqlpWriteLRSingularTran in the process
+// answer `code` and write nothing (count 0: none).
+void kvtLogFailSingularWrites(int32_t code, uint32_t count);
+
+// Where the log stands, as the archive's history entry finds its file:
+// the current file, the LSN at which it starts (its first page), a second
+// file number (the same here), the flags (SQLP_LOG_INFO_*), the file size
+// in 4096-byte pages and a table of up to three (pages, file) pairs of
+// files of another size (none here: all zero).
+typedef struct SQLP_LOG_FILE_INFO {
+    uint32_t currentFile;
+    uint64_t fileStartLsn;
+    uint32_t secondFile;
+    uint32_t flags;
+    uint32_t filePages;
+    uint32_t sizeTable[3][2];
+} SQLP_LOG_FILE_INFO;
+int sqlpGetLogFileInfo(struct sqle_agent_privatecb* agent, SQLP_LOG_FILE_INFO* info);
+
+// The log read of an application: action SQLP_RLOG_QUERY fills the
+// information only; SQLP_RLOG_READ copies the records from `start` (null:
+// the log's first) up to `end` (null: the end of the log), each as its
+// 20-byte header and body back to back, as many as `size` bytes hold (none
+// fits: SQLP_RLOG_BUFFER_SMALL). The information: the log's first LSN, the
+// first record copied, the LSN after the last one copied (where the next
+// read starts), the log's end; the records and bytes copied. The option
+// bits are taken. Failures fill the sqlca (probe "sqlpRlog").
+typedef struct SQLP_RLOG_INFO {
+    SQLP_LSN initialLsn;
+    SQLP_LSN firstReadLsn;
+    SQLP_LSN nextReadLsn;
+    SQLP_LSN endLsn;
+    uint32_t recordCount;
+    uint32_t byteCount;
+} SQLP_RLOG_INFO;
+int sqlp_AsyncLogReadAPI(struct sqle_agent_privatecb* agent, uint32_t action, const SQLP_LSN* start,
+                         const SQLP_LSN* end, void* buffer, uint32_t size, SQLP_RLOG_INFO* info, uint32_t options,
+                         struct sqlca* ca);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -4,6 +4,7 @@
 
 #include "rfwdfixture.h"
 #include "sqlt.h"
+#include "targetpaths.h"
 
 namespace {
 
@@ -146,6 +147,45 @@ TEST_F(Rollforward, TheTokensOfAnErrorFollowItsCode) {
             EXPECT_EQ(uint8_t(ca.sqlerrmc[ca.sqlerrml - 1]), 0xFF) << c.sqlcode;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rfwdtest;
+
+// The library as the engine loads it: the rollforward and ARCHIVE LOG
+// requests reach their route-ins through the hook table.
+TEST_F(Rollforward, TheEngineRoutesTheRequestsToTheLibrary) {
+    recoverable();
+    ASSERT_EQ(harness_->registerDatautil(DATAUTIL_LIBRARY), 0);
+    restoredPending();
+    auto bytes = [](const void* p, size_t n) {
+        return std::vector<uint8_t>(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    };
+    const int32_t version = 5, position = -1;
+    const uint16_t action = SQLU_RFWD_ROLL_AND_STOP, none = 0;
+    std::vector<zqtest::KvtTriplet> t(29);
+    for (auto& x : t) x = {SQLE_KVTRA_INPUT, {0}};
+    t[0] = {SQLE_KVTRA_INPUT, bytes(&version, 4)};
+    t[1] = {SQLE_KVTRA_INPUT, bytes("SQLN", 5)};
+    t[6] = {SQLE_KVTRA_INPUT, bytes(&none, 2)};
+    t[7] = {SQLE_KVTRA_INPUT, bytes(SQLU_RFWD_END_OF_LOGS_TEXT, 27)};
+    t[13] = {SQLE_KVTRA_INPUT, bytes(&position, 4)};
+    t[14] = {SQLE_KVTRA_INPUT, bytes(&action, 2)};
+    t[20] = {SQLE_KVTRA_OUTPUT, std::vector<uint8_t>(4)};
+    t[21] = {SQLE_KVTRA_OUTPUT, std::vector<uint8_t>(sizeof(sqlurf_info))};
+    uint32_t reply = 0;
+    const sqlca ca = harness_->utility(SQLE_REQUEST_ROLLFORWARD, t, 0, &reply);
+    EXPECT_EQ(ca.sqlcode, 0) << ca.sqlerrmc;
+    EXPECT_EQ(reply, SQLU_RFWD_REPLY_ENDED);
+    EXPECT_EQ(pendingPools(), 0u);
+    std::vector<zqtest::KvtTriplet> none9(9, {SQLE_KVTRA_INPUT, {0}});
+    const sqlca archived = harness_->utility(SQLE_REQUEST_ARCHIVE_LOG, none9, 0, &reply);
+    EXPECT_EQ(archived.sqlcode, 0);
+    EXPECT_EQ(reply, 0u);
+    EXPECT_NE(historyText().find("ARCHIVE LOG"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,19 +73,27 @@ protected:
         sqluRfwdSetEngine(nullptr);
     }
     // Reopens the database with LOGRETAIN on and the doubles registered.
-    void recoverable(bool on = true) {
+    void recoverable(bool on = true, int32_t filePages = 0) {
         harness_.reset();
         kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::Database);
         const std::string cfg = folder_ + "/NODE0000/db.cfg";
         (void)kvt::inst::readConfig(cfg, kvt::inst::ConfigScope::Database, block);
         const uint16_t retain = on ? 1 : 0;
         ASSERT_EQ(block.setBinary(kvt::inst::SQLF_DBTN_LOGRETAIN, &retain, sizeof retain), 0);
+        if (filePages) {
+            ASSERT_EQ(block.setBinary(kvt::inst::SQLF_DBTN_LOGFILSIZ, &filePages, sizeof filePages), 0);
+        }
         ASSERT_EQ(kvt::inst::writeConfig(cfg, block), 0);
         harness_ = std::make_unique<zqtest::KvtEngineHarness>(folder_);
         ASSERT_EQ(harness_->openCode(), 0);
         kvtDatautilRegister(&hooks_);
     }
     SQLB_GLOBALS* globals() { return harness_->database().globals; }
+    std::string dbFolder() const { return folder_ + "/NODE0000"; }
+    std::string historyText() const {
+        std::ifstream in(dbFolder() + "/kvtrhist.asc", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
     // Every pool as a restore leaves it: waiting for the roll-forward.
     void restoredPending() {
         std::vector<SQLB_POOL_INFO> pools(64);

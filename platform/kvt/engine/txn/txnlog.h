@@ -40,6 +40,7 @@ struct LogDatabase {
     std::mutex connectionMutex;
     bool tracked = false;
     bool connected = false;
+    std::atomic<bool> truncate{false};  // an archive record closes the current log file
 };
 
 inline uint32_t objectKey(uint16_t pool, uint16_t object) { return uint32_t(pool) << 16 | object; }
@@ -151,6 +152,8 @@ int forwardRecovery(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t*
 // of a load copy put into it (its load-copy state reset to start).
 SQLP_FRAPP* heldControl(const SQLD_DATABASE* db);
 void setLoadCopy(SQLP_FRAPP& control, std::vector<uint8_t> lccb);
+// A failure the tests asked the next singular write to answer (0: none).
+int32_t takeSingularFailure();
 // The recovery mode of the restart running on this thread (0: none).
 uint32_t threadRecoveryMode();
 // The undo hook of a record of the Parts (0 for kinds without one).
