@@ -321,7 +321,10 @@ int sqlpgcle(struct sqle_agent_privatecb* agent);
 // it does without LOGRETAIN. `outcome` gets the outcome word, `first` and
 // `last` the LSNs of the first and last record replayed, `units` the units
 // replayed (each may be null); the action and the overflow path are taken
-// as given, mode 1 runs it.
+// as given, mode 1 runs it. Under a roll-forward control (sqlpGetFrapp)
+// the run pauses at a load copy (above); mode 2 completes the roll-forward:
+// the pools' roll-forward pending state is cleared (of the listed pools in
+// the table-space form), and mode 3 (cancel) replays nothing.
 int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t action, const char* overflowPath,
                         int32_t* outcome, int64_t* first, int64_t* last, uint32_t* units, uint32_t mode);
 // The same for table spaces: each pool of the list must exist
@@ -428,7 +431,8 @@ int sqlpMirrorlogpathFromV6V7LFH(const void* header, void* configuration);
 // SQLP_LOG_GAP (positions before the head need no log). The function is taken.
 int sqlprchk(const char* databaseFolder, uint32_t function, SQLB_GLOBALS* globals);
 // The roll-forward's restore of a load copy: sqludcpy of the utility
-// library (the hook table) with caller action SQLP_LOAD_COPY_START; without
+// library (the hook table) with the load-copy state of the SQLP_LRSCB as
+// caller action (0: SQLP_LOAD_COPY_START); without
 // it SQLO_CALL_FAILED, set in the sqlca.
 int sqlprLoadCopy(struct sqle_agent_privatecb* agent, void* lrscb, void* recoveryInfo, struct sqlca* ca);
 // An sqlca from an engine code with a probe name (sqlzerdm); sqlpngsca
@@ -440,6 +444,112 @@ int sqlpngsca(struct sqle_agent_privatecb* agent, int32_t code, const char* prob
 // information are taken).
 int sqlpRfwdQuery(struct sqle_agent_privatecb* agent, uint32_t action, const char* statusText,
                   const char* overflowPath, uint32_t poolCount, void* nodeInfo, struct sqlca* ca);
+
+// ---------------------------------------------------------------------------
+// The roll-forward control (log/rollforwardctl.cpp): one per database while
+// a roll-forward is in progress between requests (a load copy to restore,
+// a table-space completion deferred). Under it the thin roll-forward pauses
+// at a committed load's copy entry (pending kind 18) whose copy must be
+// restored: it builds the load copy control block (LCCB: a 208-byte head
+// of the table-space count at 64, six 22-byte slots {u16 pool, 19-byte
+// name, 1} at 68 and the entry's length at 200, then the entry as the
+// commit record carries it), keeps the position and answers
+// SQLP_RFW_LOAD_COPY; the next run resumes after the position without
+// replaying what it replayed already.
+
+// The load-copy state that the roll-forward hands to sqludcpy; the fields
+// past `lccb` are sqludcpy's own between its calls.
+typedef struct SQLP_LRSCB {
+    uint8_t* lccb;               // the LCCB (the control's bytes), null while no copy is met
+    uint32_t lccbLength;
+    uint32_t loadCopyState;      // SQLP_LOAD_COPY_START before sqludcpy, 12 once terminated
+    uint32_t recoveryStatus;     // 4 restored, 16 failed, 64 terminated by the caller
+    uint32_t agentState;         // 0 start ... 7 EDUs ended
+    uint32_t defaultSessions;
+    uint32_t sessions;
+    uint32_t readersStarted;
+    uint32_t buffers;
+    uint32_t bufferSize;
+    void* restoreAgent;          // sqludcpy's restore agent block (null before)
+    void* copyRun;               // the rest of sqludcpy's state (its EDUs, tables, buffers)
+    void (*copyRunFree)(void*);  // frees copyRun when the control ends (null: nothing to free)
+} SQLP_LRSCB;
+
+typedef struct SQLP_FRAPP {
+    uint16_t action;
+    uint16_t tableSpaceFlag;
+    uint16_t online;
+    char stopTime[27];
+    int64_t stopTimeValue;       // -1: the end of the logs
+    int64_t loadCopyPosition;    // -1: no load copy pending, else where the replay resumes
+    int32_t savedResult;         // a deferred table-space completion's result
+    uint32_t poolCount;
+    uint16_t poolIds[64];
+    char droppedTable[19];
+    char exportFolder[256];
+    SQLP_LRSCB loadCopy;
+} SQLP_FRAPP;
+
+// The control of the agent's database: `position` -1 makes a new one (one
+// held already is ended first), else the held one must be there
+// (SQLP_RFW_NO_CONTROL). The action is taken.
+int sqlpGetFrapp(struct sqle_agent_privatecb* agent, int64_t position, uint16_t action, SQLP_FRAPP** control);
+// The held control of the agent's database, or null.
+SQLP_FRAPP* sqlpHeldFrapp(struct sqle_agent_privatecb* agent);
+// Ends the held control (its load-copy state freed); 0 when none is held.
+int sqlpFreeFrapp(struct sqle_agent_privatecb* agent);
+// The dropped table and export folder of a new control (each may be null).
+int sqlpAddDroppedTblToFRAPP(struct sqle_agent_privatecb* agent, const char* droppedTable, const char* exportFolder);
+// After a roll-forward: SQLP_RFW_POOLS_PENDING while a pool of the
+// database still waits for a restore (the flag is taken).
+int sqlpCheckTablespaces(struct sqle_agent_privatecb* agent, uint16_t tableSpaceFlag);
+
+// ---------------------------------------------------------------------------
+// ARCHIVE LOG and the log reads of applications (log/archivelog.cpp).
+
+// Between the two calls an archive record written with
+// sqlpWriteLRSingularTran closes the current log file: the rest of the file
+// is sealed as empty pages and the next record goes to the next file.
+int sqlpSetTruncateFlagInDBCB(struct sqle_agent_privatecb* agent);
+int sqlpResetTruncateFlagInDBCB(struct sqle_agent_privatecb* agent);
+// Tests: the next `count` calls of sqlpWriteLRSingularTran in the process
+// answer `code` and write nothing (count 0: none).
+void kvtLogFailSingularWrites(int32_t code, uint32_t count);
+
+// Where the log stands, as the archive's history entry finds its file:
+// the current file, the LSN at which it starts (its first page), a second
+// file number (the same here), the flags (SQLP_LOG_INFO_*), the file size
+// in 4096-byte pages and a table of up to three (pages, file) pairs of
+// files of another size (none here: all zero).
+typedef struct SQLP_LOG_FILE_INFO {
+    uint32_t currentFile;
+    uint64_t fileStartLsn;
+    uint32_t secondFile;
+    uint32_t flags;
+    uint32_t filePages;
+    uint32_t sizeTable[3][2];
+} SQLP_LOG_FILE_INFO;
+int sqlpGetLogFileInfo(struct sqle_agent_privatecb* agent, SQLP_LOG_FILE_INFO* info);
+
+// The log read of an application: action SQLP_RLOG_QUERY fills the
+// information only; SQLP_RLOG_READ copies the records from `start` (null:
+// the log's first) up to `end` (null: the end of the log), each as its
+// 20-byte header and body back to back, as many as `size` bytes hold (none
+// fits: SQLP_RLOG_BUFFER_SMALL). The information: the log's first LSN, the
+// first record copied, the LSN after the last one copied (where the next
+// read starts), the log's end; the records and bytes copied. The option
+// bits are taken. Failures fill the sqlca (probe "sqlpRlog").
+typedef struct SQLP_RLOG_INFO {
+    SQLP_LSN initialLsn;
+    SQLP_LSN firstReadLsn;
+    SQLP_LSN nextReadLsn;
+    SQLP_LSN endLsn;
+    uint32_t recordCount;
+    uint32_t byteCount;
+} SQLP_RLOG_INFO;
+int sqlp_AsyncLogReadAPI(struct sqle_agent_privatecb* agent, uint32_t action, const SQLP_LSN* start,
+                         const SQLP_LSN* end, void* buffer, uint32_t size, SQLP_RLOG_INFO* info, uint32_t options,
+                         struct sqlca* ca);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
+#include "sqlb.h"
 #include "sqlz.h"
 #include "txnlog.h"
 #include "agentregistry.h"
@@ -284,15 +286,47 @@ extern "C" KVT_EXPORT int kvtAgentDatabase(const struct sqle_agent_privatecb* ag
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t, const char*,
-                                              int32_t* outcome, int64_t* first, int64_t* last, uint32_t* units,
-                                              uint32_t) {
+namespace {
+
+constexpr uint32_t kModeComplete = 2, kModeCancel = 3;
+
+// The completion of a roll-forward: the pools (all, or those listed) no
+// longer wait for it.
+int clearRollForwardPending(LogDatabase& ldb, const SQLB_POOL_ID_LIST* pools) {
+    std::vector<uint16_t> ids;
+    if (pools) {
+        ids.assign(pools->poolIds, pools->poolIds + pools->count);
+    } else {
+        uint32_t count = 0;
+        (void)sqlbQryPools(ldb.db->globals, nullptr, 0, &count);
+        std::vector<SQLB_POOL_INFO> all(count);
+        if (int rc = sqlbQryPools(ldb.db->globals, all.data(), count, &count)) return rc;
+        for (uint32_t i = 0; i < count; ++i) ids.push_back(all[i].poolId);
+    }
+    std::vector<SQLB_STATE_ENTRY> items;
+    for (uint16_t id : ids) {
+        SQLB_POOL_STATE state{};
+        if (int rc = sqlbGetDatapoolState(ldb.db->globals, &id, 1, &state)) return rc;
+        if (!(state.state & SQLB_POOL_ROLLFORWARD_PENDING)) continue;
+        SQLB_STATE_ENTRY item{};
+        item.poolId = id;
+        item.clearStates = SQLB_POOL_ROLLFORWARD_PENDING;
+        item.operation = SQLB_STATE_FORCE;
+        items.push_back(item);
+    }
+    return items.empty() ? 0 : sqlbTestSetDatapoolState(ldb.db->globals, items.data(), uint32_t(items.size()));
+}
+
+int forwardRun(struct sqle_agent_privatecb* agent, int32_t* outcome, int64_t* first, int64_t* last,
+               uint32_t* units, uint32_t mode, const SQLB_POOL_ID_LIST* pools) {
     LogDatabase* ldb = logOfAgent(agent);
     if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (mode == kModeComplete) return clearRollForwardPending(*ldb, pools);
+    if (mode == kModeCancel) return 0;
     uint64_t from = 0, to = 0;
     uint32_t replayed = 0;
     int32_t word = 0;
-    const int rc = forwardRecovery(*ldb, &from, &to, &replayed, &word);
+    const int rc = forwardRecovery(*ldb, &from, &to, &replayed, &word, heldControl(ldb->db));
     if (outcome) *outcome = word;
     if (first) *first = int64_t(from);
     if (last) *last = int64_t(to);
@@ -300,8 +334,16 @@ extern "C" KVT_EXPORT int sqlpForwardRecovery(struct sqle_agent_privatecb* agent
     return rc;
 }
 
-extern "C" KVT_EXPORT int sqlpForwardRecoveryTblSpace(struct sqle_agent_privatecb* agent, uint32_t action,
-                                                      int64_t stopTime, const char* overflowPath, int32_t* outcome,
+}  // namespace
+
+extern "C" KVT_EXPORT int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t, const char*,
+                                              int32_t* outcome, int64_t* first, int64_t* last, uint32_t* units,
+                                              uint32_t mode) {
+    return forwardRun(agent, outcome, first, last, units, mode, nullptr);
+}
+
+extern "C" KVT_EXPORT int sqlpForwardRecoveryTblSpace(struct sqle_agent_privatecb* agent, uint32_t,
+                                                      int64_t stopTime, const char*, int32_t* outcome,
                                                       int64_t* first, int64_t* last, uint32_t* units,
                                                       const SQLB_POOL_ID_LIST* pools, uint32_t mode) {
     LogDatabase* ldb = logOfAgent(agent);
@@ -315,7 +357,7 @@ extern "C" KVT_EXPORT int sqlpForwardRecoveryTblSpace(struct sqle_agent_privatec
         logError(kLogCalls, 30, "A roll-forward to a point in time needs the time of every record, which the log does not keep");
         return SQLP_RFW_NOT_MODELLED;
     }
-    return sqlpForwardRecovery(agent, action, overflowPath, outcome, first, last, units, mode);
+    return forwardRun(agent, outcome, first, last, units, mode, pools);
 }
 
 extern "C" KVT_EXPORT int sqlprlfh(const char* databaseFolder, const char*, const void* header, void* agentFields,
@@ -403,6 +445,11 @@ extern "C" KVT_EXPORT int sqlprfwr(struct sqle_agent_privatecb* agent, uint16_t 
         rc = tableSpaceFlag ? sqlpForwardRecoveryTblSpace(agent, action, stopTime, overflowPath, &outcome, &first,
                                                           &last, &units, pools, 1)
                             : sqlpForwardRecovery(agent, action, overflowPath, &outcome, &first, &last, &units, 1);
+    // A stop completes the roll-forward: the pools wait for it no longer.
+    if (rc == 0 && (action == 2 || action == 3))
+        rc = tableSpaceFlag ? sqlpForwardRecoveryTblSpace(agent, action, -1, overflowPath, &outcome, &first, &last,
+                                                          &units, pools, 2)
+                            : sqlpForwardRecovery(agent, action, overflowPath, &outcome, &first, &last, &units, 2);
     if (replies) *replies = 1;
     if (nodeInfo) std::memset(nodeInfo, 0, sizeof(uint16_t));
     if (rc && ca) sqlzerdm(agent, ca, "sqlprfwr", rc);

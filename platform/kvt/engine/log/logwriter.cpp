@@ -335,6 +335,17 @@ int Log::append(RecordHeader header, const uint8_t* body, uint32_t length, uint6
     return 0;
 }
 
+int Log::endFile() {
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        if (failed_) return failed_;
+        if (used_ > 0) closePage();
+        while (pageNumber_ % fileSize_ != 0) closePage();
+        publish(pageNumber_ * kPageData);
+    }
+    return flushBefore(~uint64_t(0));
+}
+
 int Log::flushBefore(uint64_t position) {
     std::unique_lock<std::mutex> lock(mutex_);
     position = std::min(position, pageNumber_ * kPageData + used_);

@@ -63,6 +63,9 @@ public:
     int wipe(uint64_t from, uint64_t to);
     // Makes the current log file and the next one, so that no commit waits for one.
     int prepareFiles();
+    // Closes the current log file: the rest of it sealed as empty pages,
+    // written and synced; the next record starts the next file.
+    int endFile();
 
     // Appends a record (the header's length set here); `position` gets
     // where it starts. Nothing is durable before flushBefore covers it.

@@ -154,7 +154,11 @@ extern "C" KVT_EXPORT int sqlprLoadCopy(struct sqle_agent_privatecb* agent, void
         if (ca) sqlzerdm(agent, ca, "sqlprLoadCopy", SQLO_CALL_FAILED);
         return SQLO_CALL_FAILED;
     }
-    return copy(SQLP_LOAD_COPY_START, agent, lrscb, recoveryInfo, ca);
+    // The caller action is the load-copy state: start, or what the
+    // rollforward asks of a restore that waits for its caller.
+    const auto* state = static_cast<const SQLP_LRSCB*>(lrscb);
+    const uint16_t action = state && state->loadCopyState ? uint16_t(state->loadCopyState) : SQLP_LOAD_COPY_START;
+    return copy(action, agent, lrscb, recoveryInfo, ca);
 }
 
 extern "C" KVT_EXPORT int sqlpMapRc(struct sqle_agent_privatecb* agent, int32_t code, const char* probe,

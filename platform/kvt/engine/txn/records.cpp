@@ -136,6 +136,7 @@ extern "C" KVT_EXPORT int sqlpWriteLRSingularTran(struct sqle_agent_privatecb* a
     if (kind != SQLP_LR_BACKUP && kind != SQLP_LR_ARCHIVE) return SQLP_LOG_RECORD_NOT_VALID;
     LogDatabase* ldb = logOfAgent(agent);
     if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (int32_t failure = takeSingularFailure()) return failure;
     std::vector<uint8_t> body;
     for (uint32_t i = 0; i < partCount; ++i) {
         if (!parts || (parts[i].length && !parts[i].data)) return SQLP_LOG_RECORD_NOT_VALID;
@@ -147,6 +148,9 @@ extern "C" KVT_EXPORT int sqlpWriteLRSingularTran(struct sqle_agent_privatecb* a
     const uint32_t unit = uint32_t(ldb->log->newUnitId());
     if (int rc = writeLooseRecord(*ldb, unit, uint16_t(kind), body.data(), uint32_t(body.size()), &at)) return rc;
     if (int rc = flushThrough(*ldb, at)) return rc;
+    // An archive under the truncate flag: the active log file ends with it.
+    if (kind == SQLP_LR_ARCHIVE && ldb->truncate)
+        if (int rc = ldb->log->endFile()) return rc;
     if (lsn) *lsn = kvt::log::toLsn(at);
     return 0;
 }

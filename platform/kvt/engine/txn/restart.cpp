@@ -6,6 +6,7 @@
 // reported, (e) the log marked consistent. Each step can run again after a
 // crash inside it: images and done marks make it so.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -287,7 +288,36 @@ int restart(LogDatabase& ldb) {
 
 namespace {
 
-int forwardSteps(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome) {
+// The load copy control block of a copy entry: the head with the table
+// spaces of the entry's selected objects (their names from the page
+// store), then the entry as the commit record carries it.
+std::vector<uint8_t> loadCopyBlock(LogDatabase& ldb, const std::vector<uint8_t>& entry) {
+    constexpr size_t kListAt = 168, kSlot = 72, kSlots = 6, kFlagsAt = 40, kSelect = 0x20, kPoolSlots = 6;
+    std::vector<uint8_t> block(SQLP_LCCB_HEAD + entry.size(), 0);
+    for (size_t i = 0; i < kPoolSlots; ++i) kvt::dm::put16(block.data() + SQLP_LCCB_POOLS_AT + i * SQLP_LCCB_POOL_SLOT, 0xFFFF);
+    uint32_t count = 0;
+    for (size_t n = 0; n < kSlots && kListAt + (n + 1) * kSlot <= entry.size(); ++n) {
+        const uint8_t* slot = entry.data() + kListAt + n * kSlot;
+        if (!(kvt::dm::get32(slot + kFlagsAt) & kSelect)) continue;
+        const uint16_t pool = kvt::dm::get16(slot);
+        bool seen = false;
+        for (uint32_t k = 0; k < count; ++k)
+            seen |= kvt::dm::get16(block.data() + SQLP_LCCB_POOLS_AT + k * SQLP_LCCB_POOL_SLOT) == pool;
+        if (seen || count == kPoolSlots) continue;
+        uint8_t* at = block.data() + SQLP_LCCB_POOLS_AT + count * SQLP_LCCB_POOL_SLOT;
+        kvt::dm::put16(at, pool);
+        char name[32] = {};
+        if (sqlbGetPoolName(pool, name, ldb.db->globals) == 0) std::memcpy(at + 2, name, strnlen(name, 18));
+        ++count;
+    }
+    kvt::dm::put32(block.data() + 64, count);
+    kvt::dm::put32(block.data() + SQLP_LCCB_LENGTH_AT, uint32_t(entry.size()));
+    std::copy(entry.begin(), entry.end(), block.begin() + SQLP_LCCB_HEAD);
+    return block;
+}
+
+int forwardSteps(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome,
+                 SQLP_FRAPP* control) {
     kvt::log::Log& log = *ldb.log;
     if (!log.retain()) {
         logError(kRestart, 70, "Roll-forward needs every log file: LOGRETAIN is off");
@@ -308,34 +338,48 @@ int forwardSteps(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* un
                                        " changed, which the log does not keep");
             return SQLP_RFW_NOT_MODELLED;
         }
-    redoCommitted(t, first, last);
+    // A run that resumes after a load copy replayed the records already.
+    const int64_t resume = control ? control->loadCopyPosition : -1;
+    if (resume < 0) redoCommitted(t, first, last);
     const KVT_TXN_HOOKS& h = hooks();
     for (auto& [id, u] : t.units) {
         if (!u.committed) continue;
         ++*units;
-        for (PendingEntry& p : u.pending) {
-            if (!h.pending) break;
+        for (uint32_t i = 0; i < u.pending.size() && h.pending; ++i) {
+            const int64_t position = int64_t(uint64_t(id) << 32 | i);
+            if (position <= resume) continue;
+            PendingEntry& p = u.pending[i];
             uint8_t element[8] = {};
             kvt::dm::put32(element, p.kind);
             kvt::dm::put16(element + 4, uint32_t(p.bytes.size()));
             uint32_t out = 0;
             const SQLP_LSN lsn = kvt::log::toLsn(u.commitLsn);
-            if (int rc = h.pending(restartAgent(), p.kind, p.bytes.data(), &lsn, element, &out, &t.recovery))
+            const int rc = h.pending(restartAgent(), p.kind, p.bytes.data(), &lsn, element, &out, &t.recovery);
+            if (rc == SQLP_RFW_LOAD_COPY && control && p.kind == SQLP_PENDING_LOAD_COPY) {
+                // The copy must be restored before the replay goes on.
+                setLoadCopy(*control, loadCopyBlock(ldb, p.bytes));
+                control->loadCopyPosition = position;
+                *outcome = int32_t(t.recovery.outcome);
+                return SQLP_RFW_LOAD_COPY;
+            }
+            if (rc)
                 logError(kRestart, 100, "A pending entry of kind " + std::to_string(p.kind) +
                                             " answered " + std::to_string(rc) + " in roll-forward");
         }
     }
+    if (control) control->loadCopyPosition = -1;
     *outcome = int32_t(t.recovery.outcome);
     return 0;
 }
 
 }  // namespace
 
-int forwardRecovery(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome) {
+int forwardRecovery(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome,
+                    SQLP_FRAPP* control) {
     if (int rc = sqldInitAgent(restartAgent(), ldb.db)) return rc;
     t_recoveryMode = SQLP_REC_MODE_ROLLFORWARD;
     ldb.recoveryMode = SQLP_REC_MODE_ROLLFORWARD;
-    const int rc = forwardSteps(ldb, first, last, units, outcome);
+    const int rc = forwardSteps(ldb, first, last, units, outcome, control);
     ldb.recoveryMode = SQLP_REC_MODE_NORMAL;
     t_recoveryMode = 0;
     forgetUnit(restartAgent());

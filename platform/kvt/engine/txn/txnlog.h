@@ -40,6 +40,7 @@ struct LogDatabase {
     std::mutex connectionMutex;
     bool tracked = false;
     bool connected = false;
+    std::atomic<bool> truncate{false};  // an archive record closes the current log file
 };
 
 inline uint32_t objectKey(uint16_t pool, uint16_t object) { return uint32_t(pool) << 16 | object; }
@@ -141,7 +142,18 @@ int rollBackToSavepoint(Unit& unit, Savepoint& sp);
 int restart(LogDatabase& ldb);
 sqle_agent_privatecb* restartAgent();
 // The thin roll-forward (mode 2) of the database's whole log.
-int forwardRecovery(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome);
+// The thin roll-forward; `control` (may be null) is the database's held
+// roll-forward control: with it the run pauses at a load copy to restore
+// (SQLP_RFW_LOAD_COPY, the LCCB and the position in the control) and
+// resumes after the position it holds.
+int forwardRecovery(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome,
+                    SQLP_FRAPP* control = nullptr);
+// The held roll-forward control of a database (null: none), and the LCCB
+// of a load copy put into it (its load-copy state reset to start).
+SQLP_FRAPP* heldControl(const SQLD_DATABASE* db);
+void setLoadCopy(SQLP_FRAPP& control, std::vector<uint8_t> lccb);
+// A failure the tests asked the next singular write to answer (0: none).
+int32_t takeSingularFailure();
 // The recovery mode of the restart running on this thread (0: none).
 uint32_t threadRecoveryMode();
 // The undo hook of a record of the Parts (0 for kinds without one).
