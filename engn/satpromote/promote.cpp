@@ -40,6 +40,10 @@ void openCli(PromoteCall& call) {
         call.env = SQL_NULL_HENV;
         return cliSetupFailed(call, "CLI006", SQL_NULL_HDBC);
     }
+    // The promotion moves between the same few servers again and again: its
+    // environment keeps their connections for the call (an optimisation, so
+    // a refusal changes nothing).
+    SQLSetEnvAttr(call.env, KVTCLI_ATTR_KEEP_CONNECTIONS, reinterpret_cast<SQLPOINTER>(1), 0);
     if (!allocateConnection(call.env, call.a) || !allocateConnection(call.env, call.b))
         return cliSetupFailed(call, "CLI005", SQL_NULL_HDBC);
     // Both switched off before either is checked.

@@ -6,6 +6,8 @@
 
 #include <sql.h>
 
+#include <type_traits>
+
 #include "calls.h"
 #include "handles.h"
 #include "kvtfault.h"
@@ -33,6 +35,24 @@ inline int injectedFault(Call call, HandleRecord* record) {
     return how;
 }
 
+// The statement calls that may begin a unit of work on their connection.
+inline bool beginsWork(Call call) {
+    switch (call) {
+    case Call::Prepare:
+    case Call::Execute:
+    case Call::ExecDirect:
+    case Call::Fetch:
+    case Call::FetchScroll:
+    case Call::GetData:
+    case Call::Columns:
+    case Call::Tables:
+    case Call::GetLength:
+    case Call::GetSubString:
+    case Call::GetPosition: return true;
+    default: return false;
+    }
+}
+
 // Runs body(record) as call `call` on the handle's record (null: not ours).
 // A hook's failure stands for the call; its success with information or
 // no data follows the call's own success.
@@ -40,6 +60,8 @@ template <class Record, class Body>
 SQLRETURN framed(Call call, Record* record, Body&& body) {
     if (!record) return traceFailure(call, SQL_INVALID_HANDLE);
     record->beginCall();
+    if constexpr (std::is_same_v<Record, StatementRecord>)
+        if (beginsWork(call)) record->connection().noteWork();
     SQLRETURN rc = SQL_ERROR;
     if (!KVT_FAULT_CLI_ARMED()) {
         rc = body(*record);

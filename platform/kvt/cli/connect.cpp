@@ -8,11 +8,13 @@
 #include "callframe.h"
 #include "xasessions.h"
 #include "clistoresession.h"
+#include "connect.h"
 #include "connectstring.h"
 #include "currentconnection.h"
 #include "datasource.h"
 #include "diagnostics.h"
 #include "fixturesource.h"
+#include "keptconnections.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
 #include "recorder.h"
@@ -117,6 +119,8 @@ SQLRETURN connectFixture(ConnectionRecord& connection, const std::string& file, 
     return SQL_SUCCESS;
 }
 
+}  // namespace
+
 SQLRETURN connect(ConnectionRecord& connection, std::string_view server, SQLCHAR* user, SQLSMALLINT userLength,
                   SQLCHAR* password, SQLSMALLINT passwordLength) {
     const std::string dataSource = server.empty() ? localDataSourceName() : std::string(server);
@@ -159,6 +163,25 @@ SQLRETURN connect(ConnectionRecord& connection, std::string_view server, SQLCHAR
     }
     return finishConnect(connection, rc, std::move(credentials));
 }
+
+SQLRETURN disconnectDriver(ConnectionRecord& connection) {
+    // The kept statements go while their connection is there to free them.
+    connection.storeStatements().clear();
+    const SQLHDBC dbc = connection.handle();
+    SQLRETURN rc = SQLDisconnect(dbc);
+    if (!SQL_SUCCEEDED(rc) && refusedForStatements(dbc)) {
+        for (SQLHSTMT stmt : HandleTable::instance().statementHandlesOf(connection)) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        HandleTable::instance().removeStatementsOf(connection);
+        rc = SQLDisconnect(dbc);
+    }
+    if (SQL_SUCCEEDED(rc)) {
+        connection.disconnected();
+        HandleTable::instance().removeStatementsOf(connection);
+    }
+    return rc;
+}
+
+namespace {
 
 SQLRETURN driverConnect(ConnectionRecord& connection, std::string_view text, SQLHWND window, SQLCHAR* out,
                         SQLSMALLINT outSize, SQLSMALLINT* outLength, SQLUSMALLINT completion) {
@@ -221,6 +244,12 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLConnect(SQLHDBC dbc, SQLCHAR* server, 
                                        HandleTable::instance().share(SQL_HANDLE_DBC, dbc)));
             return SQL_SUCCESS;
         }
+        // An environment that keeps connections serves a store's data source from them.
+        if (keepsConnections(connection.environment()) && !connection.customised()) {
+            const std::string dataSource = name.empty() ? localDataSourceName() : std::string(name);
+            if (storeKindOf(dataSource) && fixtureFileOf(dataSource).empty())
+                return connectKept(connection, dataSource, user, userLength, password, passwordLength);
+        }
         return connect(connection, name, user, userLength, password, passwordLength);
     });
 }
@@ -264,6 +293,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDriverConnect(SQLHDBC dbc, SQLHWND win
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDisconnect(SQLHDBC dbc) {
     return framed(Call::Disconnect, HandleTable::instance().connection(dbc), [&](ConnectionRecord& connection) -> SQLRETURN {
+        if (connection.keptOver()) return disconnectKept(connection);
         // A handle over an XA session leaves the session as it is.
         if (connection.over()) {
             connection.setOver(SQL_NULL_HDBC);
@@ -275,18 +305,6 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDisconnect(SQLHDBC dbc) {
             connection.keepOwn({});
             return SQL_SUCCESS;
         }
-        // The kept statements go while their connection is there to free them.
-        connection.storeStatements().clear();
-        SQLRETURN rc = SQLDisconnect(dbc);
-        if (!SQL_SUCCEEDED(rc) && refusedForStatements(dbc)) {
-            for (SQLHSTMT stmt : HandleTable::instance().statementHandlesOf(connection)) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-            HandleTable::instance().removeStatementsOf(connection);
-            rc = SQLDisconnect(dbc);
-        }
-        if (SQL_SUCCEEDED(rc)) {
-            connection.disconnected();
-            HandleTable::instance().removeStatementsOf(connection);
-        }
-        return rc;
+        return disconnectDriver(connection);
     });
 }

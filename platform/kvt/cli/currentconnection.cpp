@@ -1,8 +1,10 @@
 #include "currentconnection.h"
 
 #include "callframe.h"
+#include "kvtcli.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
+#include "xasessions.h"
 
 namespace kvt::cli {
 
@@ -40,6 +42,11 @@ extern "C" KVT_EXPORT SQLRETURN kvtcliSetConnection(SQLHDBC dbc) {
 extern "C" KVT_EXPORT uint64_t kvtcliConnectionSession(SQLHDBC dbc) {
     const kvt::cli::ConnectionRecord* connection = kvt::cli::HandleTable::instance().connection(dbc);
     return connection ? connection->session() : 0;
+}
+
+extern "C" KVT_EXPORT void* kvtcliDriverConnection(void* dbc) {
+    const kvt::cli::ConnectionRecord* connection = kvt::cli::HandleTable::instance().connection(dbc);
+    return connection ? kvt::cli::target(*connection) : dbc;
 }
 
 extern "C" KVT_EXPORT SQLHDBC kvtcliCurrentConnection(void) {

@@ -5,6 +5,7 @@
 #include "clistoresession.h"
 #include "currentconnection.h"
 #include "fixturesource.h"
+#include "keptconnections.h"
 #include "xasessions.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
@@ -57,10 +58,28 @@ SQLRETURN allocStatement(SQLHDBC dbc, SQLHANDLE* output) {
     });
 }
 
+// What a connection keeps of an attribute set through it (and the kept
+// connection it stands over): automatic commit, or that it is no longer
+// one that another connect may take over.
+void noteConnectAttribute(ConnectionRecord& record, SQLINTEGER attribute, SQLULEN value) {
+    ConnectionRecord& on = reached(record);
+    if (attribute != SQL_ATTR_AUTOCOMMIT) {
+        record.setCustomised();
+        on.setCustomised();
+        return;
+    }
+    record.setAutocommit(value != SQL_AUTOCOMMIT_OFF);
+    on.setAutocommit(value != SQL_AUTOCOMMIT_OFF);
+    // The handle's own setting follows, for its next connect.
+    if (&on != &record)
+        SQLSetConnectAttr(record.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0);
+}
+
 // Frees the locators of the connections whose unit of work ended, and
 // makes the store's file changes that waited for it.
 void unitOfWorkEnded(SQLSMALLINT type, SQLHANDLE handle, bool committed) {
     auto ended = [committed](ConnectionRecord& connection) {
+        connection.noteEndOfWork();
         connection.locators().clear();
         storeUnitOfWorkEnded(connection, committed);
     };
@@ -89,7 +108,7 @@ SQLRETURN endTran(Call call, SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT com
         }
         const SQLRETURN rc = SQLEndTran(type, handle, completion);
         if (SQL_SUCCEEDED(rc)) unitOfWorkEnded(type, handle, completion == SQL_COMMIT);
-        return rc;
+        return type == SQL_HANDLE_DBC ? reachedOutcome(static_cast<ConnectionRecord&>(record), rc) : rc;
     });
 }
 
@@ -122,6 +141,9 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLFreeHandle(SQLSMALLINT type, SQLHANDLE
             table().remove(record);
             return SQL_SUCCESS;
         }
+        if (type == SQL_HANDLE_DBC && static_cast<ConnectionRecord&>(record).keptOver())
+            return record.fail("HY010", 0, "the connection is still open");
+        if (type == SQL_HANDLE_ENV) endKeptConnections(handle);
         const SQLRETURN rc = SQLFreeHandle(type, handle);
         if (!SQL_SUCCEEDED(rc)) return rc;
         if (type == SQL_HANDLE_DBC) {
@@ -142,23 +164,32 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetEnvAttr(SQLHENV env, SQLINTEGER att
         return SQL_SUCCESS;
     }
     if (!env) return SQLSetEnvAttr(env, attribute, value, length);
-    return framed(Call::SetEnvAttr, table().find(SQL_HANDLE_ENV, env),
-                  [&](HandleRecord&) -> SQLRETURN { return SQLSetEnvAttr(env, attribute, value, length); });
+    return framed(Call::SetEnvAttr, table().find(SQL_HANDLE_ENV, env), [&](HandleRecord&) -> SQLRETURN {
+        if (attribute != KVTCLI_ATTR_KEEP_CONNECTIONS) return SQLSetEnvAttr(env, attribute, value, length);
+        setKeepsConnections(env, value != nullptr);
+        return SQL_SUCCESS;
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                                          SQLINTEGER length) {
     return framed(Call::SetConnectAttr, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
         // Over an XA session automatic commit stays off.
-        if (record.over() && attribute == SQL_ATTR_AUTOCOMMIT) return SQL_SUCCESS;
+        if (record.over() && !record.keptOver() && attribute == SQL_ATTR_AUTOCOMMIT) return SQL_SUCCESS;
         // A fixture connection takes every attribute (automatic commit, isolation).
         if (record.fixture() && !isProductConnectAttribute(attribute)) return SQL_SUCCESS;
-        if (!isProductConnectAttribute(attribute)) return SQLSetConnectAttr(target(record), attribute, value, length);
         const auto number = static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(value));
+        if (!isProductConnectAttribute(attribute)) {
+            const SQLRETURN rc = reachedOutcome(record, SQLSetConnectAttr(target(record), attribute, value, length));
+            if (SQL_SUCCEEDED(rc)) noteConnectAttribute(record, attribute, number);
+            return rc;
+        }
+        noteConnectAttribute(record, attribute, number);
+        ConnectionRecord& on = reached(record);
         switch (attribute) {
-        case KVTCLI_ATTR_ACCOUNTING: return record.product().setAccounting(record, value, length);
-        case KVTCLI_CONNECT_TWO_PHASE: return record.product().setTwoPhase(record, number);
-        default: record.product().setWrapperConnection(static_cast<SQLINTEGER>(number)); return SQL_SUCCESS;
+        case KVTCLI_ATTR_ACCOUNTING: return on.product().setAccounting(record, value, length);
+        case KVTCLI_CONNECT_TWO_PHASE: return on.product().setTwoPhase(record, number);
+        default: on.product().setWrapperConnection(static_cast<SQLINTEGER>(number)); return SQL_SUCCESS;
         }
     });
 }
@@ -168,10 +199,11 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER
     return framed(Call::GetConnectAttr, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
         if (record.fixture() && !isProductConnectAttribute(attribute)) return fixtureUnsupported(record, "SQLGetConnectAttr");
         if (!isProductConnectAttribute(attribute))
-            return SQLGetConnectAttr(target(record), attribute, value, size, length);
-        if (attribute == KVTCLI_ATTR_ACCOUNTING) return record.product().getAccounting(value, size, length);
-        const SQLINTEGER number = attribute == KVTCLI_CONNECT_TWO_PHASE ? record.product().twoPhase()
-                                                                        : record.product().wrapperConnection();
+            return reachedOutcome(record, SQLGetConnectAttr(target(record), attribute, value, size, length));
+        ConnectionRecord& on = reached(record);
+        if (attribute == KVTCLI_ATTR_ACCOUNTING) return on.product().getAccounting(value, size, length);
+        const SQLINTEGER number = attribute == KVTCLI_CONNECT_TWO_PHASE ? on.product().twoPhase()
+                                                                        : on.product().wrapperConnection();
         if (value) *static_cast<SQLINTEGER*>(value) = number;
         if (length) *length = sizeof number;
         return SQL_SUCCESS;
@@ -180,9 +212,14 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) {
     return framed(Call::SetConnectOption, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
-        if (isProductConnectOption(option)) return record.product().setTwoPhase(record, value);
+        if (isProductConnectOption(option)) {
+            noteConnectAttribute(record, option, value);
+            return reached(record).product().setTwoPhase(record, value);
+        }
         if (record.fixture()) return SQL_SUCCESS;
-        return SQLSetConnectOption(target(record), option, value);
+        const SQLRETURN rc = reachedOutcome(record, SQLSetConnectOption(target(record), option, value));
+        if (SQL_SUCCEEDED(rc)) noteConnectAttribute(record, option, value);
+        return rc;
     });
 }
 
@@ -228,8 +265,9 @@ extern "C" KVT_EXPORT SQLRETURN kvtcliGetProductAttribute(SQLSMALLINT type, SQLH
         return SQL_SUCCESS;
     }
     if (type == SQL_HANDLE_DBC && (attribute == KVTCLI_ATTR_WRAPPER_CONNECTION || attribute == KVTCLI_CONNECT_TWO_PHASE)) {
-        ConnectionRecord* record = table().connection(handle);
-        if (!record) return SQL_INVALID_HANDLE;
+        ConnectionRecord* found = table().connection(handle);
+        if (!found) return SQL_INVALID_HANDLE;
+        ConnectionRecord* record = &reached(*found);
         *value = attribute == KVTCLI_CONNECT_TWO_PHASE ? record->product().twoPhase()
                                                        : record->product().wrapperConnection();
         return SQL_SUCCESS;

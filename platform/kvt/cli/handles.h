@@ -126,6 +126,22 @@ public:
     void setCatalogUpdate(bool on) { catalogUpdate_.store(on, std::memory_order_relaxed); }
     bool catalogUpdate() const { return catalogUpdate_.load(std::memory_order_relaxed); }
     bool xaBranch() const { return xaBranch_.load(std::memory_order_relaxed); }
+    // A handle over a connection its environment keeps for reuse
+    // (keptconnections.h) rather than over an XA session.
+    void setKeptOver(bool kept) { keptOver_.store(kept, std::memory_order_relaxed); }
+    bool keptOver() const { return keptOver_.load(std::memory_order_relaxed); }
+    // Whether work may be open on the connection: a statement ran since the
+    // connect or the last end of the unit of work.
+    void noteWork() { workOpen_.store(true, std::memory_order_relaxed); }
+    void noteEndOfWork() { workOpen_.store(false, std::memory_order_relaxed); }
+    bool workOpen() const { return workOpen_.load(std::memory_order_relaxed); }
+    // Automatic commit as last set through the library (on by default).
+    void setAutocommit(bool on) { autocommit_.store(on, std::memory_order_relaxed); }
+    bool autocommit() const { return autocommit_.load(std::memory_order_relaxed); }
+    // An attribute other than automatic commit was set: the connection is
+    // not handed to another connect.
+    void setCustomised() { customised_.store(true, std::memory_order_relaxed); }
+    bool customised() const { return customised_.load(std::memory_order_relaxed); }
 
     void connected(Credentials credentials, std::string productId, std::optional<StoreConnection> store);
     // Frees the locators and wipes the kept password.
@@ -160,6 +176,10 @@ private:
     std::atomic<SQLHDBC> over_{SQL_NULL_HDBC};
     std::atomic<bool> xaBranch_{false};
     std::atomic<bool> catalogUpdate_{false};
+    std::atomic<bool> keptOver_{false};
+    std::atomic<bool> workOpen_{false};
+    std::atomic<bool> autocommit_{true};
+    std::atomic<bool> customised_{false};
     mutable std::mutex mutex_;
     bool connected_ = false;
     uint64_t session_ = 0;

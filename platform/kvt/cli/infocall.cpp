@@ -8,6 +8,7 @@
 #include "callframe.h"
 #include "xasessions.h"
 #include "diagnostics.h"
+#include "keptconnections.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
 
@@ -35,6 +36,6 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetInfo(SQLHDBC dbc, SQLUSMALLINT type
         if (type == SQL_USER_NAME)
             if (std::optional<StoreConnection> store = connection.store())
                 return answer(connection, store->authorizationId, value, size, length);
-        return SQLGetInfo(target(connection), type, value, size, length);
+        return reachedOutcome(connection, SQLGetInfo(target(connection), type, value, size, length));
     });
 }

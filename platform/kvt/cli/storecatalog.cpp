@@ -6,6 +6,7 @@
 
 #include "clistoresession.h"
 #include "handles.h"
+#include "keptconnections.h"
 #include "kvtcli.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
@@ -34,6 +35,7 @@ extern "C" KVT_EXPORT int kvtcliCreateStoreCatalog(void* connection, const char*
                                                    struct sqlca* ca) {
     sqloinca(ca);
     ConnectionRecord* record = HandleTable::instance().connection(static_cast<SQLHDBC>(connection));
+    if (record) record = &reached(*record);
     std::optional<StoreConnection> store = record ? record->store() : std::nullopt;
     if (!store) {
         sqlegsca(KVT_STORE_NO_CONNECTION, 0, nullptr, nullptr, ca);
@@ -42,6 +44,7 @@ extern "C" KVT_EXPORT int kvtcliCreateStoreCatalog(void* connection, const char*
     }
     std::vector<std::string> statements;
     for (int i = 0; i < count && i < 3; ++i) statements.emplace_back(tableSpaces && tableSpaces[i] ? tableSpaces[i] : "");
+    record->noteWork();
     CliStoreSession session(record->handle(), store->kind, record->dataSource());
     putOutcome(kvt::sqlfront::createStoreCatalog({session, session, store->authorizationId}, statements), ca);
     return ca->sqlcode;
@@ -51,6 +54,7 @@ extern "C" KVT_EXPORT int kvtcliBindStorePackage(void* connection, const struct 
                                                  struct sqlca* ca) {
     sqloinca(ca);
     ConnectionRecord* record = HandleTable::instance().connection(static_cast<SQLHDBC>(connection));
+    if (record) record = &reached(*record);
     std::optional<StoreConnection> store = record ? record->store() : std::nullopt;
     if (!store || !package) {
         putOutcome(kvt::sqlfront::StoreOutcome::failure(KVT_STORE_NO_CONNECTION), ca);
@@ -63,6 +67,7 @@ extern "C" KVT_EXPORT int kvtcliBindStorePackage(void* connection, const struct 
         const kvtcli_package_section& s = package->sections[i];
         binding.sections.push_back({s.number, s.text ? std::optional<std::string>(s.text) : std::nullopt});
     }
+    record->noteWork();
     CliStoreSession session(record->handle(), store->kind, record->dataSource());
     putOutcome(kvt::sqlfront::bindStorePackage({session, session, store->authorizationId}, binding), ca);
     return ca->sqlcode;

@@ -8,6 +8,7 @@
 
 #include "clistoresession.h"
 #include "handles.h"
+#include "keptconnections.h"
 #include "kvtcli.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
@@ -36,11 +37,13 @@ int putOutcome(const kvt::sqlfront::StoreOutcome& o, struct sqlca* ca) {
 ConnectionRecord* storeConnection(void* connection, std::optional<StoreConnection>& store, struct sqlca* ca) {
     sqloinca(ca);
     ConnectionRecord* record = HandleTable::instance().connection(static_cast<SQLHDBC>(connection));
+    if (record) record = &reached(*record);
     store = record ? record->store() : std::nullopt;
     if (!store) {
         putOutcome(kvt::sqlfront::StoreOutcome::failure(KVT_STORE_NO_CONNECTION), ca);
         return nullptr;
     }
+    record->noteWork();
     return record;
 }
 

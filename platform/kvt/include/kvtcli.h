@@ -22,6 +22,13 @@ int kvtcliNormaliseSqlCode(const char* sqlstate, long native_error, const char* 
 unsigned short CLI_memAllocJDBC(void** block, unsigned long size);
 void CLI_memFreeJDBC(void** block);
 
+// The driver manager's handle that the calls of `connection` (a CLI
+// connection handle, SQLHDBC) reach: its own, or that of the connection it
+// stands over (KVTCLI_ATTR_KEEP_CONNECTIONS, an XA session); a handle that
+// is not the CLI's is answered as it is. For a caller's own driver-manager
+// calls on the connection, which the CLI neither records nor counts.
+void* kvtcliDriverConnection(void* connection);
+
 struct sqlca;
 // Makes the catalog of a new, empty SQL-store database (SYSCAT, SYSJQZ and
 // their rows, the default buffer pool and table spaces, the creator's

@@ -64,6 +64,14 @@ extern "C" {
 // and never passes them on.
 // Environment attribute, on the null handle: the process's control setting.
 #define KVTCLI_ATTR_PROCESS_CONTROL 1278
+// Environment attribute: the environment keeps its connections to SQL-store
+// data sources for reuse (non-null value; null ends the kept ones). A
+// disconnect with no unit of work open keeps the driver's connection, and a
+// later connect of the environment with the same data source, user,
+// password and automatic-commit setting takes it: the quiesce is checked
+// again, the handle's statements and locators are gone as after any
+// disconnect. Freeing the environment ends the kept connections.
+#define KVTCLI_ATTR_KEEP_CONNECTIONS 1290
 // Connection attribute: the accounting string, at most KVTCLI_MAX_ACCOUNTING
 // characters (a longer one is refused whole, HY090).
 #define KVTCLI_ATTR_ACCOUNTING 1284

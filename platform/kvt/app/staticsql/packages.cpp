@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "hostvariables.h"
+#include "kvtcli.h"
 
 namespace kvt::app::staticsql {
 
@@ -14,8 +15,10 @@ namespace {
 // statement freed at the end.
 class PackageQuery {
 public:
+    // On the driver's connection itself: the CLI's calls would add the
+    // runtime's own reads to the statements it records and counts.
     PackageQuery(SQLHDBC dbc, const ModuleId& module) : m_schema(module.collection), m_name(module.package) {
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt);
+        SQLAllocHandle(SQL_HANDLE_STMT, kvtcliDriverConnection(dbc), &m_stmt);
     }
     ~PackageQuery() { SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
     PackageQuery(const PackageQuery&) = delete;
