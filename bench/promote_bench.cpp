@@ -65,14 +65,16 @@ struct Bench {
         seed();
         kvtcliSetLocalDataSource("LOCALDB");
         // One promotion counted: its statements, connects and queries.
-        kvtcliRecordStatements(1);
+        kvtcliRecordStatements(2);
         statements = promoteOnce();
         std::vector<kvtcli_recorded_statement> records(kvtcliRecordedStatements(nullptr, 0));
         kvtcliRecordedStatements(records.data(), records.size());
         for (const auto& r : records) {
             const std::string call = r.call ? r.call : "";
+            // Every run of a statement is a query, prepared once or again.
             if (call == "SQLConnect") ++connects;
-            else if (call == "SQLPrepare" || call == "SQLExecDirect") ++queries;
+            else if (call == "SQLExecute" || call == "SQLExecDirect") ++queries;
+            else if (call == "SQLPrepare") ++prepares;
         }
         kvtcliRecordStatements(0);
         kvtcliResetRecordedStatements();
@@ -167,7 +169,7 @@ struct Bench {
         check(rawCalls().setEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
         return e;
     }();
-    int statements = 0, connects = 0, queries = 0;
+    int statements = 0, connects = 0, queries = 0, prepares = 0;
     // The back end's own catalog, which the driver reads without the store.
     struct LogOn {
         std::string user, password;
@@ -190,6 +192,7 @@ void BM_PromoteKind50(benchmark::State& state) {
     Bench& b = bench();
     state.counters["connects"] = b.connects;
     state.counters["queries"] = b.queries;
+    state.counters["prepares"] = b.prepares;
     zqtest::alternateRounds(state, b.statements, [&] { b.promoteOnce(); }, [&] { b.baseline(); });
 }
 

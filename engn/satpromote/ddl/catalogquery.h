@@ -56,7 +56,8 @@ inline std::string_view withoutTrailingBlanks(std::string_view text) {
 template <size_t N>
 [[nodiscard]] bool storeField(char (&field)[N], std::string_view text) {
     if (text.size() >= N) return false;
-    memcpy(field, text.data(), text.size());
+    // A null value's view has no data to copy from.
+    if (!text.empty()) memcpy(field, text.data(), text.size());
     field[text.size()] = '\0';
     return true;
 }

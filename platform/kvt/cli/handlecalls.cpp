@@ -226,6 +226,10 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectOption(SQLHDBC dbc, SQLUSMAL
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtAttr(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
                                                       SQLINTEGER length) {
     return framed(Call::SetStmtAttr, table().statement(stmt), [&](StatementRecord& record) -> SQLRETURN {
+        if (attribute == KVTCLI_STMT_KEPT_WITH_CONNECTION) {
+            record.setKeptWithConnection(value != nullptr);
+            return SQL_SUCCESS;
+        }
         if (record.fixture()) return fixtureSetStmtAttr(record, attribute, value);
         return SQLSetStmtAttr(stmt, attribute, value, length);
     });

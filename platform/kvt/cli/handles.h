@@ -212,6 +212,9 @@ public:
     // KVTCLI_STMT_CURSOR_HOLD, kept here (no driver knows it).
     void setCursorHold(SQLULEN value) { cursorHold_.store(value, std::memory_order_relaxed); }
     SQLULEN cursorHold() const { return cursorHold_.load(std::memory_order_relaxed); }
+    // KVTCLI_STMT_KEPT_WITH_CONNECTION.
+    void setKeptWithConnection(bool kept) { keptWithConnection_.store(kept, std::memory_order_relaxed); }
+    bool keptWithConnection() const { return keptWithConnection_.load(std::memory_order_relaxed); }
 
     // Binds (value not null) or unbinds a locator column or parameter.
     void bindLocatorColumn(const LocatorBinding& binding);
@@ -247,6 +250,7 @@ private:
     std::atomic<bool> freeLocatorPrepared_{false};
     std::atomic<bool> ranByLibrary_{false};
     std::atomic<SQLULEN> cursorHold_{0};
+    std::atomic<bool> keptWithConnection_{false};
     mutable std::mutex mutex_;
     std::vector<LocatorBinding> columns_;     // guarded by mutex_
     std::vector<LocatorBinding> parameters_;  // guarded by mutex_

@@ -187,6 +187,20 @@ SQLRETURN connectOwn(ConnectionRecord& connection, const std::string& dataSource
     return adopt(connection, *own, std::move(given), rc);
 }
 
+// The handle's statements end with its connect, as a driver's would, but
+// those asked to stay with the kept connection: their cursors close.
+void endStatements(ConnectionRecord& own) {
+    for (SQLHSTMT stmt : table().statementHandlesOf(own)) {
+        StatementRecord* record = table().statement(stmt);
+        if (record && record->keptWithConnection()) {
+            SQLFreeStmt(stmt, SQL_CLOSE);
+            continue;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (record) table().remove(*record);
+    }
+}
+
 // No unit of work can be open: automatic commit is on, or the last
 // statement came before the last end of the unit of work.
 bool keepable(const ConnectionRecord& own) { return !own.customised() && (own.autocommit() || !own.workOpen()); }
@@ -245,9 +259,7 @@ SQLRETURN disconnectKept(ConnectionRecord& connection) {
     if (ConnectionRecord* own = table().connection(handle)) {
         bool kept = false;
         if (keepable(*own)) {
-            // The handle's statements and locators end with its connect, as a driver's would.
-            for (SQLHSTMT stmt : table().statementHandlesOf(*own)) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-            table().removeStatementsOf(*own);
+            endStatements(*own);
             own->locators().clear();
             kept = keep(env, handle, connection.credentials(), own->autocommit());
         }

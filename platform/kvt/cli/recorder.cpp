@@ -19,6 +19,7 @@ struct Entry {
 
 struct Recorder {
     std::atomic<bool> on{false};
+    std::atomic<bool> executions{false};
     std::mutex mutex;
     std::deque<Entry> entries;  // a deque keeps each entry's text where it is as entries are added
 };
@@ -31,6 +32,7 @@ Recorder& recorder() {
 }  // namespace
 
 bool recording() { return recorder().on.load(std::memory_order_relaxed); }
+bool recordingExecutions() { return recorder().executions.load(std::memory_order_relaxed); }
 
 void recordStatement(SQLHDBC dbc, Call call, std::string_view text) {
     Recorder& r = recorder();
@@ -44,6 +46,7 @@ using kvt::cli::recorder;
 
 extern "C" KVT_EXPORT void kvtcliRecordStatements(int on) {
     recorder().on.store(on != 0, std::memory_order_relaxed);
+    recorder().executions.store(on == 2, std::memory_order_relaxed);
 }
 
 extern "C" KVT_EXPORT size_t kvtcliRecordedStatements(struct kvtcli_recorded_statement* records, size_t max) {

@@ -13,6 +13,8 @@ namespace kvt::cli {
 
 // Whether the recorder is on: callers build a text to record only then.
 bool recording();
+// Whether the recorder keeps the executions of prepared statements too (level 2).
+bool recordingExecutions();
 // Keeps a text that went to connection `dbc` through `call`; the caller has
 // masked any password in it.
 void recordStatement(SQLHDBC dbc, Call call, std::string_view text);

@@ -59,6 +59,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLPrepare(SQLHSTMT stmt, SQLCHAR* text, 
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecute(SQLHSTMT stmt) {
     return framed(Call::Execute, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (recordingExecutions()) record(statement, Call::Execute, "");
         if (statement.fixture()) return fixtureExecute(statement);
         if (statement.freeLocatorPrepared()) return freeBoundLocator(statement);
         if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);

@@ -121,15 +121,18 @@ bool storeQuiesced(std::string_view dataSource, const std::string& user) {
     const std::string name = std::filesystem::path(folder).parent_path().parent_path().filename().string();
     std::optional<inst::InstanceLayout> layout;
     if (inst::InstanceLayout::named(name, layout) != 0 || !layout) return false;
+    // The instance's quiesce, then the database's own; the process's user
+    // is looked up only when one is there.
     std::string who = user;
-    if (who.empty()) {
-        char own[256];  // the layer's call: getpwuid's static entry races with other connects
-        if (sqloguid(own, sizeof own) == 0) who = own;
-    }
-    // The instance's quiesce, then the database's own.
     for (const std::optional<inst::QuiesceState>& quiesced :
-         {inst::readQuiesce(*layout), inst::readQuiesceFile(inst::databaseQuiesceFile(folder))})
-        if (quiesced && !inst::quiesceAdmits(*quiesced, who)) return true;
+         {inst::readQuiesce(*layout), inst::readQuiesceFile(inst::databaseQuiesceFile(folder))}) {
+        if (!quiesced) continue;
+        if (who.empty()) {
+            char own[256];  // the layer's call: getpwuid's static entry races with other connects
+            if (sqloguid(own, sizeof own) == 0) who = own;
+        }
+        if (!inst::quiesceAdmits(*quiesced, who)) return true;
+    }
     return false;
 }
 

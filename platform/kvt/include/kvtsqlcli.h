@@ -85,6 +85,13 @@ extern "C" {
 #define KVTCLI_TWO_PHASE_ON 2
 // Statement option: the statement's cursors stay open across commits (1).
 #define KVTCLI_STMT_CURSOR_HOLD 1250
+// Statement attribute (non-null value): on a connection its environment
+// keeps (KVTCLI_ATTR_KEEP_CONNECTIONS), the statement stays with the kept
+// connection when the handle disconnects, its cursor closed and its
+// prepared text kept, for the program's next session over that connection
+// (kvtcliDriverConnection tells which); it ends with the kept connection.
+// Elsewhere it ends with the disconnect as any statement does.
+#define KVTCLI_STMT_KEPT_WITH_CONNECTION 1251
 // The native codes (engine SQL codes) of the library's own failures.
 #define KVTCLI_NO_LOCAL_DATA_SOURCE (-1013)  // SQLSTATE 08001: no server and no local data source
 #define KVTCLI_LOCATOR_NOT_VALID (-423)      // SQLSTATE 0F001: an unknown or freed locator
@@ -235,9 +242,11 @@ SQLRETURN kvtcliBuildConnectString(const char* dsn, const char* uid, const char*
 struct kvtcli_recorded_statement {
     SQLHDBC connection;  // the connection the text went to
     const char* call;    // "SQLPrepare", "SQLExecDirect", "SQLConnect" or "SQLDriverConnect"
-    const char* text;    // valid until the next reset
+                         // ("SQLExecute" at level 2)
+    const char* text;    // valid until the next reset (empty for an execution)
 };
-// 1: record from now on; 0: stop (what was recorded stays).
+// 1: record from now on; 2: the same, and each execution of a prepared
+// statement as an empty "SQLExecute"; 0: stop (what was recorded stays).
 void kvtcliRecordStatements(int on);
 // Copies up to `max` records, oldest first, into `records` (null with max
 // 0 only counts); answers how many there are.

@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include "kvtcli.h"
 #include "kvtsqlcli.h"
 
 namespace kvt::app::staticsql {
@@ -14,7 +15,26 @@ std::map<uint64_t, std::shared_ptr<ConnectionState>>& states() {
     return *s;
 }
 
-// Forgets the sessions that ended: their handles went with them.
+// The packages read over a connection that its environment keeps for
+// reuse, by the driver's session (guarded by g_mutex): the next session
+// over it goes on with them, as one long connection would.
+// Their sections' statements stay with the kept connection
+// (KVTCLI_STMT_KEPT_WITH_CONNECTION), prepared, their cursors closed.
+struct KeptPackages {
+    SQLHDBC driver = SQL_NULL_HDBC;
+    std::map<std::string, PackageState> packages;
+};
+std::map<uint64_t, KeptPackages>& keptPackages() {
+    static auto* k = new std::map<uint64_t, KeptPackages>;  // outlives exit handlers
+    return *k;
+}
+
+bool overKeptConnection(const ConnectionState& state) {
+    return state.driverSession != 0 && state.driverSession != state.session;
+}
+
+// Forgets the sessions that ended: their handles went with them. What they
+// read over a kept connection stays while that connection lives.
 void forgetEnded(std::map<uint64_t, std::shared_ptr<ConnectionState>>& all) {
     for (auto it = all.begin(); it != all.end();) {
         if (kvtcliConnectionSession(it->second->dbc) == it->first) {
@@ -22,12 +42,39 @@ void forgetEnded(std::map<uint64_t, std::shared_ptr<ConnectionState>>& all) {
             continue;
         }
         {
-            std::lock_guard held(it->second->mutex);
-            for (auto& [name, package] : it->second->packages)
+            ConnectionState& ended = *it->second;
+            std::lock_guard held(ended.mutex);
+            const bool driverLives = overKeptConnection(ended) &&
+                                     kvtcliConnectionSession(ended.driver) == ended.driverSession;
+            KeptPackages* kept = driverLives ? &keptPackages()[ended.driverSession] : nullptr;
+            if (kept) kept->driver = ended.driver;
+            for (auto& [name, package] : ended.packages) {
+                if (kept) {
+                    for (auto& [number, section] : package.sections) {
+                        section.open = false;
+                        section.given.clear();
+                    }
+                    kept->packages[name] = std::move(package);
+                    continue;
+                }
                 for (auto& [number, section] : package.sections) section.stmt = SQL_NULL_HSTMT;
+            }
+            ended.packages.clear();
         }
         it = all.erase(it);
     }
+    std::erase_if(keptPackages(), [](const auto& entry) {
+        return kvtcliConnectionSession(entry.second.driver) != entry.first;
+    });
+}
+
+// A session over a kept connection starts with what the last one read.
+void takeKeptPackages(ConnectionState& state) {
+    if (!overKeptConnection(state)) return;
+    const auto kept = keptPackages().find(state.driverSession);
+    if (kept == keptPackages().end()) return;
+    state.packages = std::move(kept->second.packages);
+    keptPackages().erase(kept);
 }
 
 }  // namespace
@@ -55,6 +102,8 @@ void forgetPackages() {
         for (auto& [name, package] : state->packages) package.bound.reset();
         ++state->generation;
     }
+    for (auto& [session, kept] : keptPackages())
+        for (auto& [name, package] : kept.packages) package.bound.reset();
 }
 
 ConnectionState* connectionState(SQLHDBC dbc) {
@@ -74,6 +123,9 @@ ConnectionState* connectionState(SQLHDBC dbc) {
         auto state = std::make_shared<ConnectionState>();
         state->dbc = dbc;
         state->session = session;
+        state->driver = static_cast<SQLHDBC>(kvtcliDriverConnection(dbc));
+        state->driverSession = kvtcliConnectionSession(state->driver);
+        takeKeptPackages(*state);
         all.emplace(session, state);
         t_state = std::move(state);
     }

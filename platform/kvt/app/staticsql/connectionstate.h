@@ -3,7 +3,7 @@
 // (looked up once) and its sections, each with its statement handle
 // prepared once and its cursor. A new connect starts afresh: what was kept
 // of an earlier session is forgotten (its handles went with its
-// disconnect).
+// disconnect), but for the packages read over a connection kept for reuse.
 #pragma once
 
 #include <sql.h>
@@ -39,6 +39,10 @@ struct PackageState {
 struct ConnectionState {
     SQLHDBC dbc = SQL_NULL_HDBC;
     uint64_t session = 0;
+    // The driver's connection the handle reaches and its session: the
+    // handle's own, or a connection its environment keeps for reuse.
+    SQLHDBC driver = SQL_NULL_HDBC;
+    uint64_t driverSession = 0;
     std::mutex mutex;  // held by the call that works on the connection
     std::map<std::string, PackageState> packages;  // by "collection.package"
     uint64_t generation = 0;  // counts the changes of any package's `bound`

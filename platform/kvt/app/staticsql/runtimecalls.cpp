@@ -160,9 +160,14 @@ const std::vector<sqla_host_var>* listOf(const CallState& call, uint16_t number)
 
 // Prepares the section's handle with the text, once per text.
 Outcome prepare(ConnectionState& c, Section& s, const std::string& text) {
-    if (s.stmt == SQL_NULL_HSTMT && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &s.stmt))) {
-        s.stmt = SQL_NULL_HSTMT;
-        return connectionOutcome(c.dbc);
+    if (s.stmt == SQL_NULL_HSTMT) {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &s.stmt))) {
+            s.stmt = SQL_NULL_HSTMT;
+            return connectionOutcome(c.dbc);
+        }
+        // Over a kept connection the prepared section waits for the next session.
+        if (c.driverSession != c.session)
+            SQLSetStmtAttr(s.stmt, KVTCLI_STMT_KEPT_WITH_CONNECTION, reinterpret_cast<SQLPOINTER>(1), 0);
     }
     if (s.prepared == text) return Outcome();
     s.prepared.clear();

@@ -125,8 +125,12 @@ TEST_F(KeptStoreConnections, AConnectAfterACleanDisconnectTakesTheKeptConnection
     const uint64_t session = kvtcliConnectionSession(keeping.dbc());
     EXPECT_NE(kvtcliDriverConnection(keeping.dbc()), keeping.dbc()) << "the connection is the library's own";
     ASSERT_EQ(keeping.value("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABNAME = 'T'"), "1");
-    SQLHSTMT left = SQL_NULL_HSTMT;
+    SQLHSTMT left = SQL_NULL_HSTMT, stays = SQL_NULL_HSTMT;
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, keeping.dbc(), &left), SQL_SUCCESS);
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, keeping.dbc(), &stays), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetStmtAttr(stays, KVTCLI_STMT_KEPT_WITH_CONNECTION, reinterpret_cast<SQLPOINTER>(1), 0), SQL_SUCCESS);
+    ASSERT_EQ(SQLPrepare(stays, chars("SELECT COUNT(*) FROM ADM.T"), SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(SQLExecute(stays), SQL_SUCCESS) << "its cursor open at the disconnect";
     ASSERT_EQ(keeping.disconnect(), SQL_SUCCESS);
     EXPECT_EQ(openConnections(), before + 1) << "kept";
 
@@ -135,6 +139,10 @@ TEST_F(KeptStoreConnections, AConnectAfterACleanDisconnectTakesTheKeptConnection
     EXPECT_NE(kvtcliConnectionSession(keeping.dbc()), session);
     EXPECT_EQ(SQLExecDirect(left, chars("SELECT 1 FROM ADM.T"), SQL_NTS), SQL_INVALID_HANDLE)
         << "the statements went with the disconnect";
+    // The one kept with the connection is still prepared, its cursor closed.
+    ASSERT_EQ(SQLExecute(stays), SQL_SUCCESS);
+    ASSERT_EQ(SQLFetch(stays), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, stays), SQL_SUCCESS);
     // The session works as a new one: writes, its own rollback, a commit.
     ASSERT_EQ(keeping.exec("INSERT INTO ADM.T VALUES (1)"), SQL_SUCCESS);
     ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, keeping.dbc(), SQL_ROLLBACK), SQL_SUCCESS);

@@ -5,12 +5,14 @@
 // reaches the sqlca given to sqlastrt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
 
 #include "StaticSqlTesting.h"
 #include "catalogue.h"
+#include "kvtcli.h"
 #include "kvtsqlcli.h"
 
 namespace {
@@ -268,6 +270,61 @@ TEST_F(StaticSqlRuntime, StatementsOfTheConnection) {
     EXPECT_EQ(tokens[3], kAlias) << "the alias after the third 0xFF";
     EXPECT_EQ(tokens[4], "SQL08015");
     EXPECT_EQ(tokens[2], m_session.rows("SELECT GRANTEE FROM SYSCAT.DBAUTH").substr(0, tokens[2].size()));
+}
+
+// Over a connection its environment keeps, the next session goes on with
+// the package read and the sections prepared by the last one, their
+// cursors closed; a connection of its own starts afresh.
+TEST_F(StaticSqlRuntime, AKeptConnectionGoesOnWithItsPackageAndPreparedSections) {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetEnvAttr(env, KVTCLI_ATTR_KEEP_CONNECTIONS, reinterpret_cast<SQLPOINTER>(1), 0), SQL_SUCCESS);
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
+    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    auto connect = [&] {
+        ASSERT_EQ(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kAlias)), SQL_NTS, nullptr, 0, nullptr, 0),
+                  SQL_SUCCESS);
+        ASSERT_EQ(kvtcliSetConnection(dbc), SQL_SUCCESS);
+    };
+    auto prepares = [] {
+        std::vector<kvtcli_recorded_statement> records(kvtcliRecordedStatements(nullptr, 0));
+        kvtcliRecordedStatements(records.data(), records.size());
+        return std::count_if(records.begin(), records.end(),
+                             [](const kvtcli_recorded_statement& r) { return std::string(r.call) == "SQLPrepare"; });
+    };
+    connect();
+    const uint64_t driver = kvtcliConnectionSession(kvtcliDriverConnection(dbc));
+    EXPECT_EQ(idsOf(2), "1 2 3 ");
+    ASSERT_EQ(runStatic(m_module, SQLA_OPEN, 3).sqlcode, 0) << "left open at the disconnect";
+    ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_SUCCESS);
+    ASSERT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
+
+    kvtcliResetRecordedStatements();
+    kvtcliRecordStatements(1);
+    connect();
+    EXPECT_EQ(kvtcliConnectionSession(kvtcliDriverConnection(dbc)), driver);
+    EXPECT_EQ(runStatic(m_module, SQLA_CLOSE, 3).sqlcode, SQLA_CURSOR_NOT_OPEN);
+    EXPECT_EQ(idsOf(2), "1 2 3 ");
+    EXPECT_EQ(idsOf(3), "3 2 1 ");
+    EXPECT_EQ(prepares(), 0) << "the sections stayed prepared";
+    // A PREPARE of the last session does not stand for this one's.
+    ASSERT_EQ(runStatic(m_module, SQLA_PREPARE, 5, {}, {}, "SELECT ID FROM ADM.HV WHERE ID = 2").sqlcode, 0);
+    EXPECT_EQ(idsOf(5), "2 ");
+    ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_SUCCESS);
+    ASSERT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
+    connect();
+    EXPECT_EQ(runStatic(m_module, SQLA_OPEN, 5).sqlcode, SQLA_NO_SECTION) << "no PREPARE of this session";
+    kvtcliRecordStatements(0);
+
+    // The environment's end ends its kept connection and the sections with it;
+    // the test's own connection is current again.
+    ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK), SQL_SUCCESS);
+    ASSERT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_DBC, dbc), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_ENV, env), SQL_SUCCESS);
+    ASSERT_EQ(kvtcliSetConnection(m_session.dbc()), SQL_SUCCESS);
+    EXPECT_EQ(idsOf(2), "1 2 3 ");
 }
 
 // A thread without a current connection gets -1024; threads on
