@@ -270,9 +270,9 @@ int clp_act_group_name(sqlagp_parser*) {
     const std::string delimited(token_start, written);
     if (clp_scanner.token_length < 1 || clp_scanner.token_length > kGroupNameMax) return clp_reject(kTextGroupName);
     uint32_t codepage = 0;
-    if (int rc = sqlurgds(&codepage)) return rc;
+    if (int rc = sqlurgds_app(&codepage)) return rc;
     char name[kGroupNameMax + 1] = {};
-    if (int rc = sqlurdel(delimited.c_str(), delimited.size(), name, sizeof name, codepage)) return rc;
+    if (int rc = sqlurdel_app(delimited.c_str(), delimited.size(), name, sizeof name, codepage)) return rc;
     clp_put_cmdcb_text(field, name);
     return 0;
 }

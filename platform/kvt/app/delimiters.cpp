@@ -1,4 +1,4 @@
-// sqlurgds and sqlurdel: the utilities' rule for a delimited name, whose
+// sqlurgds_app and sqlurdel_app: the utilities' rule for a delimited name, whose
 // double quotes come off and whose doubled quotes inside become one, read
 // character by character in the application's code page so that no byte
 // of a multi-byte character is taken for a quote.
@@ -10,12 +10,12 @@
 #include "sqlocp.h"
 #include "sqlu.h"
 
-extern "C" KVT_EXPORT int sqlurgds(uint32_t* codepage) {
+extern "C" KVT_EXPORT int sqlurgds_app(uint32_t* codepage) {
     if (!codepage) return SQLU_RC_DELIMITED;
     return sqlogetcpcc(nullptr, codepage);
 }
 
-extern "C" KVT_EXPORT int sqlurdel(const char* delimited, size_t length, char* out, size_t size, uint32_t codepage) {
+extern "C" KVT_EXPORT int sqlurdel_app(const char* delimited, size_t length, char* out, size_t size, uint32_t codepage) {
     if (!delimited || !out || size == 0) return SQLU_RC_DELIMITED;
     out[0] = '\0';
     if (length < 2 || delimited[0] != '"' || delimited[length - 1] != '"') return SQLU_RC_DELIMITED;

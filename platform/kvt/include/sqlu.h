@@ -147,12 +147,14 @@ int sqluimpr_api(const char* dataFile, struct sqlu_media_list* lobPaths, struct 
                  int16_t callerAction, struct sqluimpt_in* input, struct sqluimpt_out* output,
                  int32_t* nullIndicators, void* reserved, struct sqlca* ca);
 // The application's code page, for the utilities' text rules: 0, or the
-// code-page service's reason code.
-int sqlurgds(uint32_t* codepage);
+// code-page service's reason code. (The utility library's `sqlurgds` and
+// `sqlurdel` are other functions with other arguments; these two carry
+// names of their own so that no caller binds to the wrong one.)
+int sqlurgds_app(uint32_t* codepage);
 // A delimited name without its double quotes, doubled quotes inside made
 // one, into `out` of `size` bytes (terminated), read in `codepage`: 0, or
 // SQLU_RC_DELIMITED.
-int sqlurdel(const char* delimited, size_t length, char* out, size_t size, uint32_t codepage);
+int sqlurdel_app(const char* delimited, size_t length, char* out, size_t size, uint32_t codepage);
 // Exports the rows of the SELECT in `action` into `dataFile`.
 int sqluexpr_api(const char* dataFile, struct sqlu_media_list* lobPaths, struct sqlu_media_list* lobFiles,
                  struct sqldcol* columns, struct sqlchar* action, const char* fileType, struct sqlchar* modifiers,

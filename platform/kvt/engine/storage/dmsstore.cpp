@@ -170,7 +170,13 @@ int DmsStore::open() {
     return readTable();
 }
 
-int DmsStore::commit(ObjectTable next) {
+int DmsStore::commit(ObjectTable next) { return commitTable(std::move(next), true); }
+
+int DmsStore::commitUnsynced(ObjectTable next) { return commitTable(std::move(next), false); }
+
+// Writes `next` into the copy the last sync did not make whole (the older
+// one); synced, that copy is the table's from now on, else from settle().
+int DmsStore::commitTable(ObjectTable next, bool synced) {
     const size_t half = size_t(extentSize_) * pageSize_ / 2;
     next.sequence = table_.sequence + 1;
     const std::vector<uint8_t> bytes = encodeObjectTable(next, half);
@@ -179,27 +185,11 @@ int DmsStore::commit(ObjectTable next) {
     bool direct = false;
     Container& first = containers_[0];
     int rc = first.file->write(bytes.data(), bytes.size(), offsetOf(kTableExtent * extentSize_) + copy * half, false, direct);
-    if (rc == 0) rc = first.file->sync();
+    if (rc == 0 && synced) rc = first.file->sync();
     if (rc) return rc;
     table_ = std::move(next);
-    activeCopy_ = copy;
-    unsettled_ = false;
-    rebuildOwners();
-    return 0;
-}
-
-int DmsStore::commitUnsynced(ObjectTable next) {
-    const size_t half = size_t(extentSize_) * pageSize_ / 2;
-    next.sequence = table_.sequence + 1;
-    const std::vector<uint8_t> bytes = encodeObjectTable(next, half);
-    if (bytes.empty()) return SQLB_TABLESPACE_FULL;
-    bool direct = false;
-    const int copy = 1 - activeCopy_;  // never the copy the last sync made whole
-    if (int rc = containers_[0].file->write(bytes.data(), bytes.size(),
-                                            offsetOf(kTableExtent * extentSize_) + copy * half, false, direct))
-        return rc;
-    table_ = std::move(next);
-    unsettled_ = true;
+    if (synced) activeCopy_ = copy;
+    unsettled_ = !synced;
     rebuildOwners();
     return 0;
 }

@@ -68,6 +68,7 @@ private:
     // The same without the sync: `next` is the table at once, its copy
     // counts once settle() has synced it.
     int commitUnsynced(ObjectTable next);
+    int commitTable(ObjectTable next, bool synced);
     int settle();
     int takeExtents(ObjectTable& table, ObjectEntry& entry, uint32_t extents);
     void addRuns(const ObjectEntry& entry, uint32_t first, uint32_t count, std::vector<Run>& runs) const;
