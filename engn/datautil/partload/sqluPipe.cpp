@@ -7,6 +7,7 @@
 
 #include "kvtnumbers.h"
 #include "sqleagent.h"
+#include "sqluMediaSection.h"
 #include "sqluint.h"
 #include "sqlz.h"
 
@@ -256,4 +257,104 @@ int sqluCSerializablePipe::iTerm() {
     endList(m_desc);
     m_desc = nullptr;
     return rc;
+}
+
+// ------------------------------------------------------------ pipe object
+
+int sqluPipe::allocArray(const sqluMediaSection* list, uint32_t, SQLO_MEM_POOL pool,
+                         const volatile int32_t* interrupt, int32_t) {
+    (void)release();
+    m_list = list;
+    m_pool = pool;
+    m_interrupt = interrupt;
+    m_count = list && list->count > 0 ? list->count : 0;
+    m_current = -1;
+    if (m_count == 0) return 0;
+    void* block = nullptr;
+    if (const int rc = sqlogmblk(pool, sizeof(sqluPipeDesc) * size_t(m_count), SQLO_MEM_CLEAR, &block)) {
+        m_count = 0;
+        return rc;
+    }
+    m_entries = static_cast<sqluPipeDesc*>(block);
+    for (int32_t i = 0; i < m_count; ++i) m_entries[i].handleAddress = &m_entries[i].handle;
+    return 0;
+}
+
+int sqluPipe::create(int32_t index, uint32_t, int32_t) {
+    const int32_t first = index >= 0 ? index : 0, last = index >= 0 ? index : m_count - 1;
+    if (index >= m_count || index < -2) return SQLU_MEDIA_RC_BAD_INDEX;
+    int result = 0;
+    for (int32_t i = first; i <= last; ++i) {
+        sqluPipeDesc& e = m_entries[i];
+        if (e.flags & (SQLU_PIPE_CREATED | SQLU_PIPE_CREATE_FAILED)) continue;
+        const char* name = reinterpret_cast<const char*>(m_list->entry(i) + SQLU_MEDIA_NAME_OFFSET);
+        if (const int rc = sqloCreateNamedPipe(name, 0, &e.handle); rc != 0) {
+            m_lastAnswer = rc;
+            e.flags |= SQLU_PIPE_CREATE_FAILED;
+            char text[320];
+            snprintf(text, sizeof text, "Unable to create pipe %s", name);
+            (void)sqluReportErrToDiag(text, 99, 0, __LINE__, kModule);
+            result = SQLU_MEDIA_RC_NONE_OPEN;
+            if (index == SQLU_MEDIA_ALL_UNTIL_FAILURE) break;
+            continue;
+        }
+        e.flags |= SQLU_PIPE_CREATED;
+        if (m_current < 0) m_current = i;
+    }
+    return result;
+}
+
+sqluPipeDesc* sqluPipe::currentEntry() const { return m_current >= 0 ? &m_entries[m_current] : nullptr; }
+
+int sqluPipe::write(const void* buffer, uint32_t length, uint32_t* written) {
+    *written = 0;
+    sqluPipeDesc* e = currentEntry();
+    if (!e) return SQLU_MEDIA_RC_NOT_READY;
+    if (length == 0) return 0;
+    const int rc = sqluPipeWriteAll(*e->handleAddress, buffer, length, written, &m_lastAnswer);
+    if (rc != 0) {
+        e->flags |= SQLU_MEDIUM_FAILED;
+        (void)sqluReportErrToDiag("Failed to write to pipe", m_lastAnswer, intptr_t(*written), __LINE__, kModule);
+    }
+    return rc;
+}
+
+int sqluPipe::read(void* buffer, uint32_t length, uint32_t* got, int32_t wait) {
+    *got = 0;
+    sqluPipeDesc* e = currentEntry();
+    if (!e) return SQLU_MEDIA_RC_NOT_READY;
+    if (length == 0) return 0;
+    const int rc = sqluPipeReadAll(*e->handleAddress, buffer, length, got, wait, m_interrupt, &m_lastAnswer);
+    if (rc != 0 && rc != SQLU_MEDIA_END_OF_DATA && rc != SQLU_MEDIA_RC_INTERRUPTED) {
+        e->flags |= SQLU_MEDIUM_FAILED;
+        (void)sqluReportErrToDiag("Failed to read from pipe", m_lastAnswer, 0, __LINE__, kModule);
+    }
+    return rc;
+}
+
+int sqluPipe::release() {
+    int first = 0;
+    for (int32_t i = 0; i < m_count; ++i) {
+        sqluPipeDesc& e = m_entries[i];
+        if (!(e.flags & SQLU_PIPE_CREATED)) continue;
+        if (const int rc = sqloCloseNamedPipe(e.handle); rc != 0 && first == 0) first = rc;
+        e.handle = nullptr;
+        e.flags &= ~SQLU_PIPE_CREATED;
+    }
+    if (m_entries) (void)sqlofmblkEx(m_entries);
+    m_entries = nullptr;
+    m_count = 0;
+    m_current = -1;
+    return first;
+}
+
+int sqluPipe::countEntries(uint32_t required, uint32_t excluded) const {
+    int n = 0;
+    for (int32_t i = 0; i < m_count; ++i)
+        if ((m_entries[i].flags & required) == required && !(m_entries[i].flags & excluded)) ++n;
+    return n;
+}
+
+void sqluSetSentFlag(sqluPipe*, sqluPipeDesc* entry) {
+    if (entry) entry->flags |= SQLU_MEDIUM_FAILED;
 }

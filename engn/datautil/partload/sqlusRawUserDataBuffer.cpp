@@ -11,9 +11,10 @@ int report(const char* text, int32_t number, int32_t line) { return sqlusBufferR
 
 }  // namespace
 
-int sqlusCRawUserDataBuffer::init(const sqluRecordFormat* format, int32_t recordLength, SQLO_MEM_POOL pool) {
+int sqlusCRawUserDataBuffer::init(const sqluRecordFormat* format, int32_t recordLength, SQLO_MEM_POOL pool,
+                                  uint32_t capacity) {
     m_recordLength = recordLength > 0 ? recordLength : 0;
-    uint32_t size = SQLUS_RAW_BUFFER_SIZE;
+    uint32_t size = capacity;
     if (m_recordLength > 0) size -= size % uint32_t(m_recordLength);
     m_state = sqlusRecordBoundary{};
     if (format) m_state.chars = format->boundary.chars;
