@@ -228,8 +228,8 @@ BufferTagCheck checkRecordBoundaryInput(const std::uint8_t* data, std::size_t si
         chars.stringDelimiter = 127;
         chars.columnDelimiter = 107;
     }
-    const int32_t recordLength = (data[0] & 16) ? 1 + data[1] % 64 : 0;
     const uint32_t capacity = 16 + data[3];
+    const int32_t recordLength = (data[0] & 16) ? 1 + data[1] % 64 % capacity : 0;
     const std::uint8_t* text = data + 4;
     const uint32_t n = uint32_t(size - 4);
     check.failure = checkFinder(chars, text, n, n ? data[2] % (n + 1) : 0);

@@ -45,4 +45,5 @@ private:
     sqlusRecordBoundary m_state;
     int32_t m_recordLength = 0;
     uint32_t m_complete = 0;  // the current block's record part
+    int32_t m_lastByte = -1;  // the input's last byte so far (-1: none yet)
 };
