@@ -3,6 +3,7 @@
 #include "sqluPipe.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <time.h>
 
 #include "kvtnumbers.h"
@@ -55,26 +56,37 @@ int sqluPipeWriteAll(SQLO_NPHANDLE handle, const void* buffer, uint32_t length, 
     return 0;
 }
 
-int sqluPipeReadAll(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
-                    const volatile int32_t* interrupt, int32_t* answer) {
+int sqluPipeReadSome(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
+                     const volatile int32_t* interrupt, int32_t* answer) {
     *got = 0;
     *answer = 0;
-    auto* at = static_cast<uint8_t*>(buffer);
-    while (*got < length) {
+    while (length > 0) {
         if (agentInterrupted(interrupt)) return SQLU_MEDIA_RC_INTERRUPTED;
         size_t count = 0;
-        *answer = sqloReadNamedPipe(handle, at + *got, length - *got, &count, wait);
+        *answer = sqloReadNamedPipe(handle, buffer, length, &count, wait);
         if (*answer == 0) {
-            *got += uint32_t(count);
-            continue;
+            *got = uint32_t(count);
+            return 0;
         }
         if (*answer == SQLO_PIPE_BUSY || *answer == SQLO_PIPE_NO_DATA) continue;
         if (*answer == SQLO_END_OF_FILE || *answer == SQLO_PIPE_ENDED) {
             *answer = 0;
             return SQLU_MEDIA_END_OF_DATA;
         }
-        // A failure midway is no success, however many bytes came first.
         return sqlcodeOf(*answer);
+    }
+    return 0;
+}
+
+int sqluPipeReadAll(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
+                    const volatile int32_t* interrupt, int32_t* answer) {
+    *got = 0;
+    auto* at = static_cast<uint8_t*>(buffer);
+    while (*got < length) {
+        uint32_t n = 0;
+        // A failure midway is no success, however many bytes came first.
+        if (const int rc = sqluPipeReadSome(handle, at + *got, length - *got, &n, wait, interrupt, answer)) return rc;
+        *got += n;
     }
     return 0;
 }
@@ -201,6 +213,7 @@ int sqluCSerializablePipe::openOne(int32_t index, uint32_t openFlags, int32_t ti
 
 int sqluCSerializablePipe::closeOne(int32_t index) {
     sqluPipeDesc& d = m_desc[index];
+    if (m_ahead) m_ahead[index].at = m_ahead[index].end = 0;  // what was read ahead goes with the pipe
     int result = 0;
     const bool quiet = (d.flags & SQLU_MEDIUM_FAILED) != 0;
     if (d.flags & SQLU_PIPE_CREATED) {
@@ -235,15 +248,50 @@ int sqluCSerializablePipe::iSendBuffer(const void* buffer, uint32_t length, uint
     return rc;
 }
 
+// The bytes read ahead of a reader of the medium, so that a tag and the
+// block behind it come in one read of the pipe.
+int sqluCSerializablePipe::readAhead(int32_t index, uint32_t* taken) {
+    *taken = 0;
+    if (!m_ahead) {
+        void* block = nullptr;
+        if (const int rc = sqlogmblk(m_pool, sizeof(ReadAhead) * size_t(m_count), SQLO_MEM_CLEAR, &block)) return rc;
+        m_ahead = static_cast<ReadAhead*>(block);
+    }
+    ReadAhead& r = m_ahead[index];
+    if (!r.bytes) {
+        void* block = nullptr;
+        if (const int rc = sqlogmblk(m_pool, SQLU_PIPE_READ_AHEAD, 0, &block)) return rc;
+        r.bytes = static_cast<uint8_t*>(block);
+    }
+    int32_t answer = 0;
+    const int rc = sqluPipeReadSome(handleOf(index), r.bytes, SQLU_PIPE_READ_AHEAD, taken, kReadSliceMs, m_interrupt,
+                                    &answer);
+    m_lastCode = answer;
+    r.at = 0;
+    r.end = *taken;
+    return rc;
+}
+
 int sqluCSerializablePipe::iReceiveBuffer(void* buffer, uint32_t length, uint32_t* got, int32_t) {
     *got = 0;
     if (m_current < 0 || !usable(m_current)) return SQLU_MEDIA_RC_NOT_READY;
-    int32_t answer = 0;
-    const int rc = sqluPipeReadAll(handleOf(m_current), buffer, length, got, kReadSliceMs, m_interrupt, &answer);
-    m_lastCode = answer;
+    auto* to = static_cast<uint8_t*>(buffer);
+    int rc = 0;
+    while (*got < length) {
+        ReadAhead* r = m_ahead ? &m_ahead[m_current] : nullptr;
+        if (r && r->at < r->end) {
+            const uint32_t n = length - *got < r->end - r->at ? length - *got : r->end - r->at;
+            memcpy(to + *got, r->bytes + r->at, n);
+            r->at += n;
+            *got += n;
+            continue;
+        }
+        uint32_t taken = 0;
+        if ((rc = readAhead(m_current, &taken)) != 0) break;
+    }
     if (rc != 0 && rc != SQLU_MEDIA_END_OF_DATA && rc != SQLU_MEDIA_RC_INTERRUPTED) {
         m_desc[m_current].flags |= SQLU_MEDIUM_FAILED;
-        report("Failed to read from pipe", answer, __LINE__);
+        report("Failed to read from pipe", m_lastCode, __LINE__);
     }
     return rc;
 }
@@ -254,6 +302,10 @@ int sqluCSerializablePipe::iTerm() {
         return 0;
     }
     const int rc = iCloseMedia(SQLU_MEDIA_ALL);
+    for (int32_t i = 0; m_ahead && i < m_count; ++i)
+        if (m_ahead[i].bytes) (void)sqlofmblkEx(m_ahead[i].bytes);
+    if (m_ahead) (void)sqlofmblkEx(m_ahead);
+    m_ahead = nullptr;
     endList(m_desc);
     m_desc = nullptr;
     return rc;

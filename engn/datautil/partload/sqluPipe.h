@@ -45,6 +45,8 @@ struct sqluPipeSessions {
 // A wait unit of the open's time-out (an attempt counts 3 units).
 #define SQLU_PIPE_WAIT_UNIT_MS 100
 #define SQLU_PIPE_ACCESS_TIMEOUT 300
+// What a reader of a pipe medium takes at most in one read.
+#define SQLU_PIPE_READ_AHEAD (64u * 1024u)
 
 class sqluCSerializablePipe final : public sqluCSerializableMedia {
 public:
@@ -64,7 +66,8 @@ public:
     // Writes the whole length.
     int iSendBuffer(const void* buffer, uint32_t length, uint32_t* written) override;
     // Reads the whole length: short only at the end of the data
-    // (SQLU_MEDIA_END_OF_DATA with the bytes read so far).
+    // (SQLU_MEDIA_END_OF_DATA with the bytes read so far). The pipe is read
+    // in pieces of up to 64 KiB kept for the medium's next reads.
     int iReceiveBuffer(void* buffer, uint32_t length, uint32_t* got, int32_t mode) override;
     int iTerm() override;
 
@@ -92,12 +95,18 @@ protected:
     int32_t sectionReceiveMode() const override { return 1; }
 
 private:
+    struct ReadAhead {
+        uint8_t* bytes;
+        uint32_t at, end;
+    };
+    int readAhead(int32_t index, uint32_t* taken);
     int createOne(int32_t index);
     int openForReading(int32_t index, int32_t timeout);
     bool interrupted() const;
     SQLO_NPHANDLE handleOf(int32_t index) const;
 
     sqluPipeDesc* m_desc = nullptr;
+    ReadAhead* m_ahead = nullptr;  // per medium, made on its first read
     sqluPipeSessions* m_sessions = nullptr;
     sqluPipeAccess* m_access = nullptr;
     const volatile int32_t* m_interrupt = nullptr;
@@ -111,6 +120,9 @@ private:
 int sqluPipeWriteAll(SQLO_NPHANDLE handle, const void* buffer, uint32_t length, uint32_t* written, int32_t* answer);
 int sqluPipeReadAll(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
                     const volatile int32_t* interrupt, int32_t* answer);
+// One read of what is there (at least a byte), with the same rules.
+int sqluPipeReadSome(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
+                     const volatile int32_t* interrupt, int32_t* answer);
 
 // The load's pipe object: one entry per pipe of a pipe list, the pipes
 // created by this side, reads and writes of the current entry's pipe in
