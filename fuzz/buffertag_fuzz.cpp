@@ -1,5 +1,6 @@
-// libFuzzer target: formatted data blocks read from arbitrary bytes (see
-// buffertagcheck.h).
+// libFuzzer target: formatted data blocks read from arbitrary bytes, and
+// the same bytes as user data under the record boundary finder and the raw
+// reader (see buffertagcheck.h).
 #include "buffertagcheck.h"
 #include "fuzztarget.h"
 #include "sqlt.h"
@@ -7,5 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = (sqltSetDiagLevel(0), true);  // the refusals' entries would fill the disk
     (void)quiet;
-    return abortOnFailure("buffer tag", checkBufferTagInput(data, size));
+    (void)abortOnFailure("buffer tag", checkBufferTagInput(data, size));
+    return abortOnFailure("record boundary", checkRecordBoundaryInput(data, size));
 }

@@ -4,6 +4,7 @@
 
 #include "sqlomem.h"
 #include "sqlusBufferFormat.h"
+#include "sqlusRawUserDataBuffer.h"
 
 BufferTagMedia::BufferTagMedia(std::vector<std::string> given)
     : media(std::move(given)), position(media.size(), 0), closed(media.size(), false) {}
@@ -147,5 +148,97 @@ BufferTagCheck checkBufferTagInput(const std::uint8_t* data, std::size_t size) {
     if (buffers.cleanup() != 0 && check.failure.empty()) check.failure = "cleanup failed";
     if (poolBytes(pool) != 0 && check.failure.empty()) check.failure = "the pool still holds blocks";
     (void)sqlofpol(pool);
+    return check;
+}
+
+namespace {
+
+std::string checkFinder(const sqluRecordChars& chars, const std::uint8_t* data, uint32_t n, uint32_t split) {
+    sqlusRecordBoundary s;
+    s.chars = chars;
+    s.set(data, split, 0);
+    (void)sqlusFindRecordBoundary(&s);
+    if (s.complete + s.partial != s.total) return "complete + partial is not the first call's total";
+    s.set(data, n, split);
+    (void)sqlusFindRecordBoundary(&s);
+    if (s.complete + s.partial != s.total || s.complete > n) return "complete + partial is not the total";
+    if (!s.noBoundary && s.complete > 0) {
+        const uint8_t last = data[s.complete - 1];
+        if (last != chars.recordDelimiter && !(chars.delimited && last == SQLUS_EOF_CHAR && !chars.ignoreEof))
+            return "a record end that is no delimiter";
+        if (s.complete <= split && s.total > split) return "a record end found among bytes not to be scanned";
+    }
+    return "";
+}
+
+// The raw reader's blocks of `input`, read back.
+std::string checkRawReader(const sqluRecordChars& chars, int32_t recordLength, uint32_t capacity,
+                           const std::string& input, SQLO_MEM_POOL pool) {
+    sqluRecordFormat format;
+    if (format.init(pool) != 0) return "";
+    format.boundary.chars = chars;
+    sqlusCRawUserDataBuffer raw;
+    if (raw.init(&format, recordLength, pool, capacity) != 0) return "the raw buffer could not be had";
+    const uint32_t s = raw.buffer().size;
+    if (poolBytes(pool) > 2ull * s + 25 + 4096) return "the raw buffer holds more than 2S + 25 bytes";
+    BufferTagMedia source({input}), sink({""});
+    source.current = sink.current = 0;
+    uint32_t got = 0;
+    int rc = 0;
+    for (size_t round = 0; round <= input.size() + 2 && (rc = raw.iFill(&source, &got)) == 0; ++round) {
+        if (raw.buffer().start < SQLUS_TAG_SIZE || raw.buffer().end > 2 * s + SQLUS_TAG_SIZE)
+            return "the raw buffer's data outside its memory";
+        if ((rc = raw.sendComplete(&sink)) != 0) return "sendComplete failed: " + std::to_string(rc);
+    }
+    if (rc != SQLU_MEDIA_END_OF_DATA) return "iFill ended with " + std::to_string(rc);
+    if (raw.drain(&sink) != 0) return "drain failed";
+    (void)raw.term();
+    (void)format.term();
+    FormattedDataBuffer in;
+    if (in.alloc(1, s, pool) != 0) return "the receiver could not be had";
+    BufferTagMedia back({sink.sent});
+    std::string all;
+    uint32_t n = 0;
+    size_t reads = 0;
+    while (reads++ <= sink.sent.size() / SQLUS_TAG_SIZE + 1 && (rc = in.read(&back, &n)) == 0) {
+        sqlusDataBuffer* b = in.slot(0);
+        all.append(reinterpret_cast<const char*>(b->data()), b->length());
+        b->start = b->end;
+    }
+    (void)in.cleanup();
+    if (rc != SQLU_MEDIA_ALL_DONE) return "the blocks read back ended with " + std::to_string(rc);
+    std::string expected = input;
+    if (recordLength <= 0 && !input.empty() && uint8_t(input.back()) != chars.recordDelimiter)
+        expected += char(chars.recordDelimiter);
+    return all == expected ? "" : "the blocks are not the data";
+}
+
+}  // namespace
+
+BufferTagCheck checkRecordBoundaryInput(const std::uint8_t* data, std::size_t size) {
+    BufferTagCheck check;
+    if (size < 4) return check;
+    sqluRecordChars chars;
+    chars.delimited = data[0] & 1;
+    chars.doubledDelimiter = (data[0] >> 1) & 1;
+    chars.ignoreEof = (data[0] >> 2) & 1;
+    if (data[0] & 8) {
+        chars.blank = 64;
+        chars.recordDelimiter = 37;
+        chars.stringDelimiter = 127;
+        chars.columnDelimiter = 107;
+    }
+    const uint32_t capacity = 16 + data[3];
+    const int32_t recordLength = (data[0] & 16) ? 1 + data[1] % 64 % capacity : 0;
+    const std::uint8_t* text = data + 4;
+    const uint32_t n = uint32_t(size - 4);
+    check.failure = checkFinder(chars, text, n, n ? data[2] % (n + 1) : 0);
+    if (!check.failure.empty()) return check;
+    SQLO_MEM_POOL pool = nullptr;
+    if (sqlogmpol2(nullptr, 245, -1, 0, 0, 0, &pool) != 0) return check;
+    check.failure = checkRawReader(chars, recordLength, capacity, std::string(reinterpret_cast<const char*>(text), n), pool);
+    if (check.failure.empty() && poolBytes(pool) != 0) check.failure = "the pool still holds blocks";
+    (void)sqlofpol(pool);
+    check.reads = 1;
     return check;
 }

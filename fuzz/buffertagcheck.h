@@ -48,3 +48,15 @@ struct BufferTagCheck {
 };
 
 BufferTagCheck checkBufferTagInput(const std::uint8_t* data, std::size_t size);
+
+// The same bytes as user data under the record boundary finder and the raw
+// reader. Byte 0 picks the format (bit 0 delimited, bit 1 doubled string
+// delimiters, bit 2 the end-of-file character ignored, bit 3 characters of
+// family 6, bit 4 a fixed record length of 1 + byte 1 % 64), byte 2 where
+// the data split between two finder calls, byte 3 the raw buffer's size (16
+// to 271); the rest is the data. The finder must give complete + partial =
+// total with a record end (or the end-of-file character) at complete - 1
+// when it found one; the raw reader's blocks, read back by a receiver, must
+// be the data and nothing else (with a last record delimiter added to
+// data that are not fixed-length), in order, within a pool of 2S + 25.
+BufferTagCheck checkRecordBoundaryInput(const std::uint8_t* data, std::size_t size);

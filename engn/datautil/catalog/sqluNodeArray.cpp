@@ -105,6 +105,12 @@ int32_t sqluNodeArray::count(char status) const {
     return n;
 }
 
+uint16_t sqluNodeArray::nthWithStatus(int32_t n, char status) const {
+    for (int32_t i = 0; i < count(); ++i)
+        if (const sqluNodeDetail* d = detail(nodeAt(i)); d && d->status == status && n-- == 0) return uint16_t(i);
+    return SQLU_NODE_NONE;
+}
+
 int32_t sqluNodeArray::countActive() const {
     int32_t n = 0;
     for (int32_t i = 0; i < count(); ++i)

@@ -76,6 +76,9 @@ public:
 
     // Listed nodes whose status character is `status`.
     int32_t count(char status) const;
+    // The list position of the n-th (from 0) listed node whose status
+    // character is `status`, or SQLU_NODE_NONE.
+    uint16_t nthWithStatus(int32_t n, char status) const;
     // Listed nodes whose SQLCODE is not 0, and those whose SQLCODE is 0.
     int32_t countActive() const;
     int32_t countInMask() const;

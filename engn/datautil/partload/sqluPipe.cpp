@@ -3,10 +3,12 @@
 #include "sqluPipe.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <time.h>
 
 #include "kvtnumbers.h"
 #include "sqleagent.h"
+#include "sqluMediaSection.h"
 #include "sqluint.h"
 #include "sqlz.h"
 
@@ -54,26 +56,37 @@ int sqluPipeWriteAll(SQLO_NPHANDLE handle, const void* buffer, uint32_t length, 
     return 0;
 }
 
-int sqluPipeReadAll(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
-                    const volatile int32_t* interrupt, int32_t* answer) {
+int sqluPipeReadSome(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
+                     const volatile int32_t* interrupt, int32_t* answer) {
     *got = 0;
     *answer = 0;
-    auto* at = static_cast<uint8_t*>(buffer);
-    while (*got < length) {
+    while (length > 0) {
         if (agentInterrupted(interrupt)) return SQLU_MEDIA_RC_INTERRUPTED;
         size_t count = 0;
-        *answer = sqloReadNamedPipe(handle, at + *got, length - *got, &count, wait);
+        *answer = sqloReadNamedPipe(handle, buffer, length, &count, wait);
         if (*answer == 0) {
-            *got += uint32_t(count);
-            continue;
+            *got = uint32_t(count);
+            return 0;
         }
         if (*answer == SQLO_PIPE_BUSY || *answer == SQLO_PIPE_NO_DATA) continue;
         if (*answer == SQLO_END_OF_FILE || *answer == SQLO_PIPE_ENDED) {
             *answer = 0;
             return SQLU_MEDIA_END_OF_DATA;
         }
-        // A failure midway is no success, however many bytes came first.
         return sqlcodeOf(*answer);
+    }
+    return 0;
+}
+
+int sqluPipeReadAll(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
+                    const volatile int32_t* interrupt, int32_t* answer) {
+    *got = 0;
+    auto* at = static_cast<uint8_t*>(buffer);
+    while (*got < length) {
+        uint32_t n = 0;
+        // A failure midway is no success, however many bytes came first.
+        if (const int rc = sqluPipeReadSome(handle, at + *got, length - *got, &n, wait, interrupt, answer)) return rc;
+        *got += n;
     }
     return 0;
 }
@@ -200,6 +213,7 @@ int sqluCSerializablePipe::openOne(int32_t index, uint32_t openFlags, int32_t ti
 
 int sqluCSerializablePipe::closeOne(int32_t index) {
     sqluPipeDesc& d = m_desc[index];
+    if (m_ahead) m_ahead[index].at = m_ahead[index].end = 0;  // what was read ahead goes with the pipe
     int result = 0;
     const bool quiet = (d.flags & SQLU_MEDIUM_FAILED) != 0;
     if (d.flags & SQLU_PIPE_CREATED) {
@@ -234,15 +248,50 @@ int sqluCSerializablePipe::iSendBuffer(const void* buffer, uint32_t length, uint
     return rc;
 }
 
+// The bytes read ahead of a reader of the medium, so that a tag and the
+// block behind it come in one read of the pipe.
+int sqluCSerializablePipe::readAhead(int32_t index, uint32_t* taken) {
+    *taken = 0;
+    if (!m_ahead) {
+        void* block = nullptr;
+        if (const int rc = sqlogmblk(m_pool, sizeof(ReadAhead) * size_t(m_count), SQLO_MEM_CLEAR, &block)) return rc;
+        m_ahead = static_cast<ReadAhead*>(block);
+    }
+    ReadAhead& r = m_ahead[index];
+    if (!r.bytes) {
+        void* block = nullptr;
+        if (const int rc = sqlogmblk(m_pool, SQLU_PIPE_READ_AHEAD, 0, &block)) return rc;
+        r.bytes = static_cast<uint8_t*>(block);
+    }
+    int32_t answer = 0;
+    const int rc = sqluPipeReadSome(handleOf(index), r.bytes, SQLU_PIPE_READ_AHEAD, taken, kReadSliceMs, m_interrupt,
+                                    &answer);
+    m_lastCode = answer;
+    r.at = 0;
+    r.end = *taken;
+    return rc;
+}
+
 int sqluCSerializablePipe::iReceiveBuffer(void* buffer, uint32_t length, uint32_t* got, int32_t) {
     *got = 0;
     if (m_current < 0 || !usable(m_current)) return SQLU_MEDIA_RC_NOT_READY;
-    int32_t answer = 0;
-    const int rc = sqluPipeReadAll(handleOf(m_current), buffer, length, got, kReadSliceMs, m_interrupt, &answer);
-    m_lastCode = answer;
+    auto* to = static_cast<uint8_t*>(buffer);
+    int rc = 0;
+    while (*got < length) {
+        ReadAhead* r = m_ahead ? &m_ahead[m_current] : nullptr;
+        if (r && r->at < r->end) {
+            const uint32_t n = length - *got < r->end - r->at ? length - *got : r->end - r->at;
+            memcpy(to + *got, r->bytes + r->at, n);
+            r->at += n;
+            *got += n;
+            continue;
+        }
+        uint32_t taken = 0;
+        if ((rc = readAhead(m_current, &taken)) != 0) break;
+    }
     if (rc != 0 && rc != SQLU_MEDIA_END_OF_DATA && rc != SQLU_MEDIA_RC_INTERRUPTED) {
         m_desc[m_current].flags |= SQLU_MEDIUM_FAILED;
-        report("Failed to read from pipe", answer, __LINE__);
+        report("Failed to read from pipe", m_lastCode, __LINE__);
     }
     return rc;
 }
@@ -253,7 +302,111 @@ int sqluCSerializablePipe::iTerm() {
         return 0;
     }
     const int rc = iCloseMedia(SQLU_MEDIA_ALL);
+    for (int32_t i = 0; m_ahead && i < m_count; ++i)
+        if (m_ahead[i].bytes) (void)sqlofmblkEx(m_ahead[i].bytes);
+    if (m_ahead) (void)sqlofmblkEx(m_ahead);
+    m_ahead = nullptr;
     endList(m_desc);
     m_desc = nullptr;
     return rc;
+}
+
+// ------------------------------------------------------------ pipe object
+
+int sqluPipe::allocArray(const sqluMediaSection* list, uint32_t, SQLO_MEM_POOL pool,
+                         const volatile int32_t* interrupt, int32_t) {
+    (void)release();
+    m_list = list;
+    m_pool = pool;
+    m_interrupt = interrupt;
+    m_count = list && list->count > 0 ? list->count : 0;
+    m_current = -1;
+    if (m_count == 0) return 0;
+    void* block = nullptr;
+    if (const int rc = sqlogmblk(pool, sizeof(sqluPipeDesc) * size_t(m_count), SQLO_MEM_CLEAR, &block)) {
+        m_count = 0;
+        return rc;
+    }
+    m_entries = static_cast<sqluPipeDesc*>(block);
+    for (int32_t i = 0; i < m_count; ++i) m_entries[i].handleAddress = &m_entries[i].handle;
+    return 0;
+}
+
+int sqluPipe::create(int32_t index, uint32_t, int32_t) {
+    const int32_t first = index >= 0 ? index : 0, last = index >= 0 ? index : m_count - 1;
+    if (index >= m_count || index < -2) return SQLU_MEDIA_RC_BAD_INDEX;
+    int result = 0;
+    for (int32_t i = first; i <= last; ++i) {
+        sqluPipeDesc& e = m_entries[i];
+        if (e.flags & (SQLU_PIPE_CREATED | SQLU_PIPE_CREATE_FAILED)) continue;
+        const char* name = reinterpret_cast<const char*>(m_list->entry(i) + SQLU_MEDIA_NAME_OFFSET);
+        if (const int rc = sqloCreateNamedPipe(name, 0, &e.handle); rc != 0) {
+            m_lastAnswer = rc;
+            e.flags |= SQLU_PIPE_CREATE_FAILED;
+            char text[320];
+            snprintf(text, sizeof text, "Unable to create pipe %s", name);
+            (void)sqluReportErrToDiag(text, 99, 0, __LINE__, kModule);
+            result = SQLU_MEDIA_RC_NONE_OPEN;
+            if (index == SQLU_MEDIA_ALL_UNTIL_FAILURE) break;
+            continue;
+        }
+        e.flags |= SQLU_PIPE_CREATED;
+        if (m_current < 0) m_current = i;
+    }
+    return result;
+}
+
+sqluPipeDesc* sqluPipe::currentEntry() const { return m_current >= 0 ? &m_entries[m_current] : nullptr; }
+
+int sqluPipe::write(const void* buffer, uint32_t length, uint32_t* written) {
+    *written = 0;
+    sqluPipeDesc* e = currentEntry();
+    if (!e) return SQLU_MEDIA_RC_NOT_READY;
+    if (length == 0) return 0;
+    const int rc = sqluPipeWriteAll(*e->handleAddress, buffer, length, written, &m_lastAnswer);
+    if (rc != 0) {
+        e->flags |= SQLU_MEDIUM_FAILED;
+        (void)sqluReportErrToDiag("Failed to write to pipe", m_lastAnswer, intptr_t(*written), __LINE__, kModule);
+    }
+    return rc;
+}
+
+int sqluPipe::read(void* buffer, uint32_t length, uint32_t* got, int32_t wait) {
+    *got = 0;
+    sqluPipeDesc* e = currentEntry();
+    if (!e) return SQLU_MEDIA_RC_NOT_READY;
+    if (length == 0) return 0;
+    const int rc = sqluPipeReadAll(*e->handleAddress, buffer, length, got, wait, m_interrupt, &m_lastAnswer);
+    if (rc != 0 && rc != SQLU_MEDIA_END_OF_DATA && rc != SQLU_MEDIA_RC_INTERRUPTED) {
+        e->flags |= SQLU_MEDIUM_FAILED;
+        (void)sqluReportErrToDiag("Failed to read from pipe", m_lastAnswer, 0, __LINE__, kModule);
+    }
+    return rc;
+}
+
+int sqluPipe::release() {
+    int first = 0;
+    for (int32_t i = 0; i < m_count; ++i) {
+        sqluPipeDesc& e = m_entries[i];
+        if (!(e.flags & SQLU_PIPE_CREATED)) continue;
+        if (const int rc = sqloCloseNamedPipe(e.handle); rc != 0 && first == 0) first = rc;
+        e.handle = nullptr;
+        e.flags &= ~SQLU_PIPE_CREATED;
+    }
+    if (m_entries) (void)sqlofmblkEx(m_entries);
+    m_entries = nullptr;
+    m_count = 0;
+    m_current = -1;
+    return first;
+}
+
+int sqluPipe::countEntries(uint32_t required, uint32_t excluded) const {
+    int n = 0;
+    for (int32_t i = 0; i < m_count; ++i)
+        if ((m_entries[i].flags & required) == required && !(m_entries[i].flags & excluded)) ++n;
+    return n;
+}
+
+void sqluSetSentFlag(sqluPipe*, sqluPipeDesc* entry) {
+    if (entry) entry->flags |= SQLU_MEDIUM_FAILED;
 }

@@ -45,6 +45,8 @@ struct sqluPipeSessions {
 // A wait unit of the open's time-out (an attempt counts 3 units).
 #define SQLU_PIPE_WAIT_UNIT_MS 100
 #define SQLU_PIPE_ACCESS_TIMEOUT 300
+// What a reader of a pipe medium takes at most in one read.
+#define SQLU_PIPE_READ_AHEAD (64u * 1024u)
 
 class sqluCSerializablePipe final : public sqluCSerializableMedia {
 public:
@@ -64,7 +66,8 @@ public:
     // Writes the whole length.
     int iSendBuffer(const void* buffer, uint32_t length, uint32_t* written) override;
     // Reads the whole length: short only at the end of the data
-    // (SQLU_MEDIA_END_OF_DATA with the bytes read so far).
+    // (SQLU_MEDIA_END_OF_DATA with the bytes read so far). The pipe is read
+    // in pieces of up to 64 KiB kept for the medium's next reads.
     int iReceiveBuffer(void* buffer, uint32_t length, uint32_t* got, int32_t mode) override;
     int iTerm() override;
 
@@ -92,12 +95,18 @@ protected:
     int32_t sectionReceiveMode() const override { return 1; }
 
 private:
+    struct ReadAhead {
+        uint8_t* bytes;
+        uint32_t at, end;
+    };
+    int readAhead(int32_t index, uint32_t* taken);
     int createOne(int32_t index);
     int openForReading(int32_t index, int32_t timeout);
     bool interrupted() const;
     SQLO_NPHANDLE handleOf(int32_t index) const;
 
     sqluPipeDesc* m_desc = nullptr;
+    ReadAhead* m_ahead = nullptr;  // per medium, made on its first read
     sqluPipeSessions* m_sessions = nullptr;
     sqluPipeAccess* m_access = nullptr;
     const volatile int32_t* m_interrupt = nullptr;
@@ -111,3 +120,51 @@ private:
 int sqluPipeWriteAll(SQLO_NPHANDLE handle, const void* buffer, uint32_t length, uint32_t* written, int32_t* answer);
 int sqluPipeReadAll(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
                     const volatile int32_t* interrupt, int32_t* answer);
+// One read of what is there (at least a byte), with the same rules.
+int sqluPipeReadSome(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
+                     const volatile int32_t* interrupt, int32_t* answer);
+
+// The load's pipe object: one entry per pipe of a pipe list, the pipes
+// created by this side, reads and writes of the current entry's pipe in
+// full. The user-exit input names its pipes through it.
+class sqluPipe {
+public:
+    sqluPipe() = default;
+    ~sqluPipe() { (void)release(); }
+    sqluPipe(const sqluPipe&) = delete;
+    sqluPipe& operator=(const sqluPipe&) = delete;
+
+    // The entries of `list` (zeroed, each with its handle address), the
+    // pool, an interrupt flag (null: the agent's state): 0 or the pool's code.
+    int allocArray(const sqluMediaSection* list, uint32_t value, SQLO_MEM_POOL pool,
+                   const volatile int32_t* interrupt, int32_t reserved);
+    // Creates the named pipes of every entry (-1, -2) or of one: 0, or
+    // -2036 after "Unable to create pipe" (-2 stops at the first failure).
+    int create(int32_t index, uint32_t value, int32_t timeout);
+    // The whole buffer to / from the current entry's pipe: 0, the end of
+    // the data (SQLU_MEDIA_END_OF_DATA, also after a partial read), -3005
+    // when interrupted, or the failure's SQL code (the entry flagged 0x40).
+    int write(const void* buffer, uint32_t length, uint32_t* written);
+    int read(void* buffer, uint32_t length, uint32_t* got, int32_t wait);
+    // Closes every created pipe and gives the entries back.
+    int release();
+    int countEntries(uint32_t required, uint32_t excluded) const;
+    // The entry at the current index, or null.
+    sqluPipeDesc* currentEntry() const;
+    void setCurrent(int32_t index) { m_current = index >= 0 && index < m_count ? index : -1; }
+    int32_t lastAnswer() const { return m_lastAnswer; }
+    int32_t count() const { return m_count; }
+    sqluPipeDesc* entry(int32_t index) const { return index >= 0 && index < m_count ? &m_entries[index] : nullptr; }
+
+private:
+    const sqluMediaSection* m_list = nullptr;
+    sqluPipeDesc* m_entries = nullptr;
+    int32_t m_count = 0;
+    int32_t m_current = -1;
+    const volatile int32_t* m_interrupt = nullptr;
+    int32_t m_lastAnswer = 0;
+    SQLO_MEM_POOL m_pool = nullptr;
+};
+
+// Marks the entry failed (0x40).
+void sqluSetSentFlag(sqluPipe* pipe, sqluPipeDesc* entry);

@@ -11,13 +11,15 @@ int report(const char* text, int32_t number, int32_t line) { return sqlusBufferR
 
 }  // namespace
 
-int sqlusCRawUserDataBuffer::init(const sqluRecordFormat* format, int32_t recordLength, SQLO_MEM_POOL pool) {
+int sqlusCRawUserDataBuffer::init(const sqluRecordFormat* format, int32_t recordLength, SQLO_MEM_POOL pool,
+                                  uint32_t capacity) {
     m_recordLength = recordLength > 0 ? recordLength : 0;
-    uint32_t size = SQLUS_RAW_BUFFER_SIZE;
+    uint32_t size = capacity;
     if (m_recordLength > 0) size -= size % uint32_t(m_recordLength);
     m_state = sqlusRecordBoundary{};
     if (format) m_state.chars = format->boundary.chars;
     m_complete = 0;
+    m_lastByte = -1;
     if (size == 0 || m_buffer.init(size, pool) != 0) {
         report("Failed to initialize data buffer", SQLUS_RC_NO_MEMORY, __LINE__);
         return SQLUS_RC_NO_MEMORY;
@@ -58,15 +60,17 @@ int sqlusCRawUserDataBuffer::iFill(sqluCMediaListIO* media, uint32_t* got) {
         return rc;
     }
     const bool end = rc == SQLU_MEDIA_END_OF_DATA;
+    if (m_buffer.length() > 0) m_lastByte = m_buffer.memory[m_buffer.end - 1];
     if (end && m_recordLength > 0) {
         if (const uint32_t left = m_buffer.length() % uint32_t(m_recordLength))
             report("Warning, Bytes left over > 0!", int32_t(left), __LINE__);
-    } else if (end && m_buffer.length() > 0 &&
-               m_buffer.memory[m_buffer.end - 1] != m_state.chars.recordDelimiter &&
+    } else if (end && m_lastByte >= 0 && m_lastByte != m_state.chars.recordDelimiter &&
                m_buffer.end < 2 * m_buffer.size + SQLUS_TAG_SIZE) {
-        // A last record without its delimiter gets one: it is whole.
+        // A last record without its delimiter gets one, also when its
+        // bytes went out before as pieces: it is whole.
         m_buffer.memory[m_buffer.end++] = m_state.chars.recordDelimiter;
     }
+    if (m_buffer.length() > 0) m_lastByte = m_buffer.memory[m_buffer.end - 1];
     cut(end);
     return rc;
 }

@@ -16,10 +16,11 @@ class sqlusCRawUserDataBuffer {
 public:
     virtual ~sqlusCRawUserDataBuffer() { (void)term(); }
 
-    // One buffer of 32768 bytes rounded down to a multiple of the record
-    // length r (32768 for r <= 0): 0 or -3011 ("Failed to initialize data
-    // buffer").
-    int init(const sqluRecordFormat* format, int32_t recordLength, SQLO_MEM_POOL pool);
+    // One buffer of 32768 bytes (`capacity`) rounded down to a multiple of
+    // the record length r (32768 for r <= 0): 0 or -3011 ("Failed to
+    // initialize data buffer").
+    int init(const sqluRecordFormat* format, int32_t recordLength, SQLO_MEM_POOL pool,
+             uint32_t capacity = SQLUS_RAW_BUFFER_SIZE);
     // Slot 0: frees the buffer.
     virtual int term();
     // Slot 1: fills the buffer from the current medium and cuts it: 0 with
@@ -44,4 +45,5 @@ private:
     sqlusRecordBoundary m_state;
     int32_t m_recordLength = 0;
     uint32_t m_complete = 0;  // the current block's record part
+    int32_t m_lastByte = -1;  // the input's last byte so far (-1: none yet)
 };

@@ -3,6 +3,7 @@
 // record delimiter, for delimited data by a scan that knows strings and
 // keeps its state from one run to the next.
 #include <stdio.h>
+#include <string.h>
 
 #include "sqluRecordFormat.h"
 #include "sqluint.h"
@@ -32,23 +33,38 @@ int32_t backwardScan(sqlusRecordBoundary* s) {
 }
 
 // The forward scan from the bytes not yet scanned; -1 when no record ends.
+// Inside a string only the string delimiter matters (memchr finds it);
+// inside a field only the delimiters, the carriage return and the
+// end-of-file character do (a table skips the other bytes).
 int32_t delimitedScan(sqlusRecordBoundary* s) {
     const sqluRecordChars& c = s->chars;
+    bool stops[256] = {};
+    stops[c.recordDelimiter] = stops[c.columnDelimiter] = stops[c.carriageReturn] = true;
+    if (!c.ignoreEof) stops[SQLUS_EOF_CHAR] = true;
+    const uint8_t* data = s->data;
+    const uint32_t total = s->total;
     int32_t lastEnd = -1;
     int32_t state = s->state;
-    for (uint32_t i = s->partial; i < s->total; ++i) {
-        const uint8_t ch = s->data[i];
+    for (uint32_t i = s->partial; i < total; ++i) {
         if (state == SQLUS_SCAN_IN_STRING) {
-            if (ch == c.stringDelimiter) state = c.doubledDelimiter ? SQLUS_SCAN_STRING_DELIM : SQLUS_SCAN_FIELD_REST;
+            const void* at = memchr(data + i, c.stringDelimiter, total - i);
+            if (!at) break;
+            i = uint32_t(static_cast<const uint8_t*>(at) - data);
+            state = c.doubledDelimiter ? SQLUS_SCAN_STRING_DELIM : SQLUS_SCAN_FIELD_REST;
             continue;
         }
         if (state == SQLUS_SCAN_STRING_DELIM) {
-            if (ch == c.stringDelimiter) {
+            if (data[i] == c.stringDelimiter) {
                 state = SQLUS_SCAN_IN_STRING;  // it was doubled
                 continue;
             }
             state = SQLUS_SCAN_FIELD_REST;  // the string closed; the byte is outside it
         }
+        if (state != SQLUS_SCAN_FIELD_START) {
+            while (i < total && !stops[data[i]]) ++i;
+            if (i == total) break;
+        }
+        const uint8_t ch = data[i];
         if (ch == c.recordDelimiter) {
             lastEnd = int32_t(i);
             state = SQLUS_SCAN_FIELD_START;
@@ -57,13 +73,14 @@ int32_t delimitedScan(sqlusRecordBoundary* s) {
         } else if (ch == SQLUS_EOF_CHAR && !c.ignoreEof) {
             lastEnd = int32_t(i);
             state = SQLUS_SCAN_FIELD_START;
-            if (i + 1 < s->total) logAfterEof(*s, i + 1);
+            if (i + 1 < total) logAfterEof(*s, i + 1);
             break;
         } else if (ch == c.carriageReturn) {
             state = SQLUS_SCAN_FIELD_REST;
-        } else if (state == SQLUS_SCAN_FIELD_START) {
-            if (ch == c.stringDelimiter) state = SQLUS_SCAN_IN_STRING;
-            else if (ch != c.blank) state = SQLUS_SCAN_UNQUOTED;
+        } else if (ch == c.stringDelimiter) {
+            state = SQLUS_SCAN_IN_STRING;  // only at a field's start
+        } else if (ch != c.blank) {
+            state = SQLUS_SCAN_UNQUOTED;
         }
     }
     s->state = state;

@@ -19,6 +19,7 @@ TEST(DataBufferTagFuzzCorpus, EveryInputKeepsTheRules) {
         EXPECT_EQ(check.failure, "") << input.name;
         delivered += check.reads;
         refused += check.result == SQLUS_RC_BAD_TAG ? 1 : 0;
+        EXPECT_EQ(checkRecordBoundaryInput(input.data.data(), input.data.size()).failure, "") << input.name;
     }
     EXPECT_GT(delivered, 0);
     EXPECT_GT(refused, 0);

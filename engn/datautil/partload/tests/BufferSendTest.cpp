@@ -1,0 +1,147 @@
+// The sending side of the formatted data buffers over media in memory: the
+// blocks and tags that copies of records give (whole records, a record
+// longer than the block, key values behind the records, a send
+// threshold), the complete records sent and the partial one kept, a slot
+// whose medium is gone, and what a receiver reads back of it all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DatautilTestSupport.h"
+#include "buffertagcheck.h"
+#include "partloadtestsupport.h"
+
+namespace {
+
+using namespace partloadtest;
+
+constexpr uint32_t kSize = 64;
+
+struct Sent {
+    std::vector<std::vector<int32_t>> tags;
+    std::vector<std::string> data;
+};
+
+// The blocks of a medium's bytes: each tag and the word 2 bytes after it.
+Sent blocksOf(const std::string& bytes) {
+    Sent s;
+    for (size_t at = 0; at + SQLUS_TAG_SIZE <= bytes.size();) {
+        std::vector<int32_t> tag(SQLUS_TAG_WORDS);
+        std::memcpy(tag.data(), bytes.data() + at, SQLUS_TAG_SIZE);
+        at += SQLUS_TAG_SIZE;
+        s.data.push_back(bytes.substr(at, size_t(tag[SQLUS_TAG_DATA_BYTES])));
+        at += size_t(tag[SQLUS_TAG_DATA_BYTES]);
+        s.tags.push_back(tag);
+    }
+    return s;
+}
+
+struct Sender {
+    Sender() {
+        EXPECT_EQ(buffers.alloc(2, kSize, pool.pool), 0);
+        buffers.setSenderId(1);
+        media.current = 0;
+    }
+    ~Sender() { EXPECT_EQ(buffers.cleanup(), 0); }
+    int copy(const std::string& r, bool completes = true, uint32_t threshold = 0,
+             const sqlusKeyValues* keys = nullptr) {
+        return buffers.copyIn(0, reinterpret_cast<const uint8_t*>(r.data()), uint32_t(r.size()), completes, threshold,
+                              keys, &media, &buffers);
+    }
+    TestPool pool;
+    FormattedDataBuffer buffers;
+    BufferTagMedia media{{"", ""}};
+};
+
+using Tag = std::vector<int32_t>;
+
+TEST(DataBufferTagSend, BlocksAndTagsOfTheCopies) {
+    {
+        Sender s;  // whole records, then the block and its end mark
+        ASSERT_EQ(s.copy("one\n"), 0);
+        ASSERT_EQ(s.copy("two\n"), 0);
+        ASSERT_EQ(s.buffers.flush(&s.media, SQLUS_FLUSH_FINAL), 0);
+        const Sent got = blocksOf(s.media.sent);
+        EXPECT_EQ(got.tags, (std::vector<Tag>{{1, 2, 8, 8, 7, 0}, {1, 1, 0, 0, 0, 0}}));
+        EXPECT_EQ(got.data[0], "one\ntwo\n");
+    }
+    {
+        Sender s;  // a record of 150 bytes: two pieces tagged 4 with word 4 = 0, then its end
+        ASSERT_EQ(s.copy("a\n"), 0);
+        ASSERT_EQ(s.copy(std::string(149, 'x') + "\n"), 0);
+        ASSERT_EQ(s.buffers.flush(&s.media, 0), 0);
+        const Sent got = blocksOf(s.media.sent);
+        EXPECT_EQ(got.tags, (std::vector<Tag>{{1, 2, 64, 64, 1, 0}, {1, 4, 64, 64, 0, 0}, {1, 2, 24, 24, 23, 0}}));
+        EXPECT_EQ(got.data[0] + got.data[1] + got.data[2], "a\n" + std::string(149, 'x') + "\n");
+    }
+    {
+        Sender s;  // key values behind the records: word 5 counts them, the block runs to the end
+        const uint8_t k[3] = {'K', 'E', 'Y'};
+        const sqlusKeyValues keys{k, 3};
+        ASSERT_EQ(s.copy("r1\n", true, 0, &keys), 0);
+        ASSERT_EQ(s.copy(std::string(70, 'z'), false), 0);  // fills the block
+        const Sent got = blocksOf(s.media.sent);
+        ASSERT_EQ(got.tags.size(), 1u);
+        EXPECT_EQ(got.tags[0][SQLUS_TAG_TRAILER], 3);
+        EXPECT_EQ(got.tags[0][SQLUS_TAG_DATA_BYTES], 64);
+        EXPECT_EQ(got.data[0].substr(0, 3), "r1\n");
+        EXPECT_EQ(got.data[0].substr(61), "KEY");
+        // A receiver takes the records only (word 3) and keeps the keys apart.
+        BufferTagMedia back({s.media.sent + endMark(1)});
+        FormattedDataBuffer in;
+        ASSERT_EQ(in.alloc(2, kSize, s.pool.pool), 0);
+        uint32_t n = 0;
+        ASSERT_EQ(in.read(&back, &n), 0);
+        EXPECT_EQ(n, uint32_t(got.tags[0][SQLUS_TAG_RECORD_BYTES]));
+        EXPECT_EQ(in.cleanup(), 0);
+    }
+    {
+        Sender s;  // a threshold sends as soon as the block reaches it
+        ASSERT_EQ(s.copy("12345\n", true, 10), 0);
+        EXPECT_TRUE(s.media.sent.empty());
+        ASSERT_EQ(s.copy("6789\n", true, 10), 0);
+        EXPECT_EQ(blocksOf(s.media.sent).tags, (std::vector<Tag>{{1, 2, 11, 11, 10, 0}}));
+        EXPECT_EQ(s.buffers.slot(0)->length(), 0u);
+    }
+}
+
+TEST(DataBufferTagSend, CompleteRecordsGoAndThePartialOneBeginsTheNextBlock) {
+    Sender s;
+    ASSERT_EQ(s.copy("done\n"), 0);
+    ASSERT_EQ(s.copy("half", false), 0);
+    EXPECT_EQ(s.buffers.slot(0)->tag[SQLUS_TAG_LAST_COMPLETE], 4) << "a piece that ends no record leaves word 4";
+    ASSERT_EQ(s.buffers.sendComplete(&s.media, 0), 0);
+    EXPECT_EQ(blocksOf(s.media.sent).data, (std::vector<std::string>{"done\n"}));
+    sqlusDataBuffer* b = s.buffers.slot(0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->data()), b->length()), "half");
+    EXPECT_EQ(b->start + b->length(), kSize + SQLUS_TAG_SIZE) << "kept so that it ends at S + 24";
+    ASSERT_EQ(s.copy(" more\n"), 0);
+    ASSERT_EQ(s.buffers.flush(&s.media, 0), 0);
+    EXPECT_EQ(blocksOf(s.media.sent).data, (std::vector<std::string>{"done\n", "half more\n"}));
+    // Into an area: the complete records, copied.
+    Sender t;
+    ASSERT_EQ(t.copy("x\n"), 0);
+    uint8_t area[256];
+    uint32_t copied = 0;
+    ASSERT_EQ(t.buffers.sendCompleteToArea(area, &copied), 0);
+    EXPECT_EQ(copied, 2u);
+}
+
+TEST(DataBufferTagSend, AGoneMediumIsSkippedUntilNoneIsLeft) {
+    datautiltest::DiagCapture diag;
+    Sender s;
+    s.media.closed[1] = true;
+    const std::string r = "r\n";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(r.data());
+    EXPECT_EQ(s.buffers.sendToSlot(1, bytes, 2, SQLUS_SEND_COMPLETES, &s.media), 0) << "one medium still serves";
+    EXPECT_EQ(s.buffers.sendToSlot(0, bytes, 2, SQLUS_SEND_COMPLETES, &s.media), 0);
+    EXPECT_EQ(s.buffers.flushAll(&s.media), 0) << "the gone medium's slot is skipped";
+    EXPECT_EQ(blocksOf(s.media.sent).data, (std::vector<std::string>{"r\n"}));
+    s.media.closed[0] = true;
+    EXPECT_EQ(s.buffers.sendToSlot(1, bytes, 2, SQLUS_SEND_COMPLETES, &s.media), SQLUS_RC_SHORT_READ);
+    EXPECT_NE(diag.all().find("All media failed."), std::string::npos);
+    EXPECT_EQ(s.buffers.sendToSlot(5, bytes, 2, 0, &s.media), -3012);
+}
+
+}  // namespace
