@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kvtexport.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
 #include "sqlotime.h"
@@ -194,6 +195,7 @@ int32_t sqlpArchiveAndRecord(sqle_agent_privatecb* agent, int16_t node, bool par
         sqlorest(SQLP_ARCH_PAUSE_MS);
     }
     if (rc == 0) {
+        KVT_KILLPOINT("archive.written");
         SQLP_LSN after{};
         (void)sqlpalsn(&after, &lsn, kRecordHeader + kRecordPart);
         if (int32_t recorded = sqlpRecordArchiveLogEntry(agent, &after, ca)) {
