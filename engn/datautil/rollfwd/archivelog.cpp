@@ -196,8 +196,10 @@ int32_t sqlpArchiveAndRecord(sqle_agent_privatecb* agent, int16_t node, bool par
     }
     if (rc == 0) {
         KVT_KILLPOINT("archive.written");
+        // The record's last byte: its end would name the next file when the
+        // record fills its file to the last byte.
         SQLP_LSN after{};
-        (void)sqlpalsn(&after, &lsn, kRecordHeader + kRecordPart);
+        (void)sqlpalsn(&after, &lsn, kRecordHeader + kRecordPart - 1);
         if (int32_t recorded = sqlpRecordArchiveLogEntry(agent, &after, ca)) {
             logCode(20, "Received error %d while inserting archive log entry to the history file.", recorded);
             if (ca->sqlcode == 0) (void)sqlpMapRc(agent, recorded, "SQLPARCH", ca);
