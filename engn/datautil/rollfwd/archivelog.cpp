@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kvtexport.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
 #include "sqlotime.h"
@@ -194,8 +195,11 @@ int32_t sqlpArchiveAndRecord(sqle_agent_privatecb* agent, int16_t node, bool par
         sqlorest(SQLP_ARCH_PAUSE_MS);
     }
     if (rc == 0) {
+        KVT_KILLPOINT("archive.written");
+        // The record's last byte: its end would name the next file when the
+        // record fills its file to the last byte.
         SQLP_LSN after{};
-        (void)sqlpalsn(&after, &lsn, kRecordHeader + kRecordPart);
+        (void)sqlpalsn(&after, &lsn, kRecordHeader + kRecordPart - 1);
         if (int32_t recorded = sqlpRecordArchiveLogEntry(agent, &after, ca)) {
             logCode(20, "Received error %d while inserting archive log entry to the history file.", recorded);
             if (ca->sqlcode == 0) (void)sqlpMapRc(agent, recorded, "SQLPARCH", ca);

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 
+#include "forkedchildren.h"
 #include "kvtclock.h"
+#include "kvtfault.h"
 #include "logpages.h"
 #include "rfwdfixture.h"
 #include "sqlparch.h"
@@ -81,6 +83,45 @@ TEST_F(ArchiveLog, EachArchiveClosesTheCurrentFileAndRecordsIt) {
     EXPECT_EQ(archive(&ca), 0u);
     EXPECT_EQ(ca.sqlcode, 0);
     EXPECT_EQ(currentFile(), after + 1);
+}
+
+// A node killed inside ARCHIVE LOG: after the record, in the flushes that
+// close its file, before its history entry. The next open restarts the
+// log, which reads on; the next ARCHIVE LOG completes and a rollforward
+// reads the whole log.
+TEST_F(ArchiveLog, AKillAtEachPointLeavesALogThatReadsOn) {
+    struct Point {
+        const char* name;
+        unsigned pass;
+    } const points[] = {{"log.write", 1}, {"log.flush", 1}, {"log.flush", 2}, {"archive.written", 1}};
+    for (const Point& p : points) {
+        const std::string what = std::string(p.name) + ":" + std::to_string(p.pass);
+        recoverable(true);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            harness_ = std::make_unique<zqtest::KvtEngineHarness>(folder_);
+            kvtDatautilRegister(&hooks_);
+            Request r(10);
+            harness_->run([&](sqle_agent_privatecb*) {
+                kvtKillPointSet(p.name, p.pass);
+                (void)sqlpkvtarchivelog_route_in(r.block());
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << what;
+        harness_ = std::make_unique<zqtest::KvtEngineHarness>(folder_);
+        ASSERT_EQ(harness_->openCode(), 0) << what;
+        kvtDatautilRegister(&hooks_);
+        const uint32_t before = currentFile();
+        sqlca ca{};
+        EXPECT_EQ(archive(&ca), 0u) << what;
+        EXPECT_EQ(ca.sqlcode, 0) << what;
+        EXPECT_EQ(currentFile(), before + 1) << what;
+        EXPECT_NE(historyText().find(fileName(before)), std::string::npos) << what;
+        auto r = version5(SQLU_RFWD_ROLL, 0, SQLU_RFWD_END_OF_LOGS_TEXT);
+        harness_->run([&](sqle_agent_privatecb*) { (void)kvtRollforwardTripletRouteIn(r->block()); });
+        EXPECT_EQ(r->ca.sqlcode, 0) << what << " " << r->ca.sqlerrp;
+    }
 }
 
 TEST_F(ArchiveLog, ABusyWriterIsTriedSevenTimes) {

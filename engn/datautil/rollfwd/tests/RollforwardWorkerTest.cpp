@@ -4,6 +4,7 @@
 
 #include "rfwdfixture.h"
 #include "sqlt.h"
+#include "kvtSqldaBuilder.h"
 #include "targetpaths.h"
 
 namespace {
@@ -186,6 +187,59 @@ TEST_F(Rollforward, TheEngineRoutesTheRequestsToTheLibrary) {
     EXPECT_EQ(archived.sqlcode, 0);
     EXPECT_EQ(reply, 0u);
     EXPECT_NE(historyText().find("ARCHIVE LOG"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rfwdtest;
+
+// A requester's descriptor areas of version 5: variables 1 version, 3 the
+// table-space flag, 4 the access mode, 5 options, 6 alias, 7 action, 9 node
+// information, 10 replies, 11 overflow path, 12 stop time, 13 position.
+zqtest::kvtSqldaBuilder drdaVersion5(uint16_t action, const char* stop, bool nodeInfo = true) {
+    zqtest::kvtSqldaBuilder in(22);
+    for (int i : {0, 2, 8, 11, 14, 15, 16, 17, 18, 19, 20, 21}) in.null(i);
+    in.word(1, 5).word(3, 0).text(4, "N").word(5, 0).text(6, "HARNESS").word(7, action);
+    if (nodeInfo) in.bytes(9, std::vector<uint8_t>(sizeof(sqlurf_info)));
+    else in.null(9);
+    in.bytes(10, std::vector<uint8_t>(4)).word(13, uint32_t(-1));
+    if (stop) in.text(12, stop);
+    else in.null(12);
+    return in;
+}
+
+TEST_F(Rollforward, TheRequestersFormRunsTheWorkerAndChecksItsVariables) {
+    recoverable();
+    restoredPending();
+    struct Case {
+        const char* what;
+        const char* stop;
+        bool nodeInfo;
+        int32_t sqlcode;
+        bool completed;
+    } const cases[] = {
+        {"no node information", nullptr, false, 1, false},
+        {"a stop time that is no time", "2026-13-45-99.99.99", true, SQLU_RFWD_SQL_BAD_TIME, false},
+        {"to the end of the logs and stop", nullptr, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        zqtest::kvtSqldaBuilder in = drdaVersion5(SQLU_RFWD_ROLL_AND_STOP, c.stop, c.nodeInfo);
+        zqtest::kvtSqldaBuilder out(1);
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb* agent) { (void)kvtRollforwardDRDARouteIn(in.area(), out.area(), agent, &ca); });
+        if (c.sqlcode == 1) {
+            EXPECT_LT(ca.sqlcode, 0) << c.what;
+            EXPECT_EQ(std::string(ca.sqlerrp, 8), "sqlurout") << c.what;
+        } else {
+            EXPECT_EQ(ca.sqlcode, c.sqlcode) << c.what;
+        }
+        EXPECT_EQ(pendingPools() == 0, c.completed) << c.what;
+        if (c.nodeInfo) {
+            EXPECT_EQ(in.indicator(7), -1) << "a variable read is marked so";
+        }
+    }
 }
 
 }  // namespace
