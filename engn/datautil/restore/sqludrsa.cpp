@@ -123,6 +123,8 @@ int32_t start(SQLU_BAGT_CB** out, sqle_agent_privatecb* engine, int32_t action, 
     *built = true;
     SQLU_BAGT_CB* agent = *out;
     agent->callerAction = action;
+    // The run mode the threads read: written once, before any starts.
+    agent->firstAction = action;
     agent->state = SQLUD_STATE_RUNNING;
     agent->rst.restoreFlags = restoreFlags ? uint32_t(*restoreFlags) : 0;
     // What the request asks of the whole run: online, and whether a roll

@@ -310,4 +310,37 @@ TEST_F(BackupRestoreCold, ATableSpaceRestoredAloneOfflineAndOnlineBringsBackItsF
     }
 }
 
+// A redirected start stops after the initial sections with 1277 (the
+// caller may give new containers); continue restores the rest.
+TEST_F(BackupRestoreCold, ARedirectedRestoreStopsWith1277AndContinueCompletesIt) {
+    const Files cold = manifest();
+    open();
+    const std::string root = scratch_.folder("images");
+    const std::string timestamp = backUp(root, 1, false);
+    ASSERT_NE(timestamp, "");
+    freshDatabase();
+    Media m = media(root, 1);
+    m.list.target.media = m.local.data();
+    SQLU_BAPP_CB r;
+    std::memcpy(r.eyecatcher, "SQLURACB", 8);
+    for (char* a : {r.dbAlias, r.targetAlias, r.sourceAlias}) std::snprintf(a, 9, "SAMPLE");
+    std::snprintf(r.imageTimestamp, sizeof r.imageTimestamp, "%s", timestamp.c_str());
+    r.bufferPages = 16;
+    r.bufferCount = 4;
+    int32_t first = 0, second = 0, restoreFlags = 0;
+    sqlca ca1{}, ca2{};
+    harness_->run([&](sqle_agent_privatecb*) {
+        char id[32] = {};
+        (void)sqludrsa(SQLUD_ACTION_REDIRECT_NOPROMPT, nullptr, id, 1, nullptr, &first, &restoreFlags, &r, nullptr,
+                       &m.list, false, &ca1);
+        if (first == SQLUD_STATE_WAITING)
+            (void)sqludrsa(SQLUD_ACTION_CONTINUE, nullptr, id, 1, nullptr, &second, &restoreFlags, &r, nullptr, &m.list,
+                           false, &ca2);
+    });
+    EXPECT_EQ(first, SQLUD_STATE_WAITING) << ca1.sqlcode << " " << diagLog();
+    EXPECT_EQ(ca1.sqlcode, SQLUD_WARNING_CONTAINERS);
+    EXPECT_EQ(second, SQLUD_STATE_COMPLETE) << ca2.sqlcode << " " << diagLog();
+    EXPECT_EQ(differing(cold, manifest()), "");
+}
+
 }  // namespace
