@@ -26,6 +26,7 @@
 #include "KvtEngineHarness.h"
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
+#include "benchpages.h"
 #include "benchratio.h"
 #include "cfgfile.h"
 #include "kvtcatalog.h"
@@ -43,7 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kPage = 4096, kSlotPages = 256;
 constexpr int kTables = 100;
 constexpr uint32_t kTablePages = 320;  // 1.25 MB each
 constexpr uint32_t kDmsPages = 32000;  // of a container of 32768
@@ -109,30 +109,7 @@ public:
     ~Database() { harness_.reset(); }
     // The table's data object grown to `pages` sound pages (page 0 kept).
     void fill(uint16_t pool, uint16_t table, uint32_t pages) {
-        SQLB_GLOBALS* globals = harness_->database().globals;
-        SQLB_OBJECT_DESC o{};
-        o.poolId = o.tablePoolId = pool;
-        o.objectId = o.tableObjectId = table;
-        if (sqlbSetupObjDesc(&o, globals)) fail("descriptor");
-        SQLB_PAGE* slot = nullptr;
-        kvtStorageAllocPages(kSlotPages, kPage, &slot);
-        for (uint32_t first = 1; first < pages; first += kSlotPages) {
-            const uint32_t count = std::min(kSlotPages, pages - first);
-            for (uint32_t i = 0; i < count; ++i) {
-                uint32_t poolPage = 0;
-                if (sqlbLoadGetExtent(globals, &o, first + i, &poolPage, nullptr)) fail("extent");
-                auto* page = reinterpret_cast<SQLB_PAGE*>(reinterpret_cast<uint8_t*>(slot) + size_t(i) * kPage);
-                sqlbpini(page, &o, first + i, poolPage);
-                std::memset(reinterpret_cast<uint8_t*>(page) + SQLB_PAGE_HEADER_SIZE, int(first + i),
-                            kPage - SQLB_PAGE_HEADER_SIZE);
-                sqlbSetChkSum(page, kPage);
-            }
-            SQLB_DIRECT_IO_CB w{&o, SQLB_ADDR_OBJECT, count, first, first, SQLB_UNIT_PAGES, slot, globals,
-                                SQLB_IO_WRITE_THROUGH, 0};
-            if (int rc = sqlbDirectWrite(&w)) fail("write", rc);
-        }
-        kvtStorageFreePages(slot);
-        if (int rc = sqlbFlushPool(globals, pool, SQLB_FLUSH_WRITE)) fail("flush", rc);
+        if (!benchpages::fill(harness_->database().globals, pool, table, pages)) fail("fill");
     }
     // One offline backup through the agent to `sessions` image folders
     // (the media controllers sync each file); the image's bytes.

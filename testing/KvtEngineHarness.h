@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -87,7 +88,10 @@ public:
         Node& n = *nodes_.at(node);
         sqlca result{};
         n.call([&] {
-            n.app.interrupted = n.app.forced = 0;
+            // Another thread of the test may mark the application meanwhile
+            // (kvtAgentInterrupt): the marks are cleared as they are set.
+            std::atomic_ref<uint8_t>(n.app.interrupted).store(0, std::memory_order_release);
+            std::atomic_ref<uint8_t>(n.app.forced).store(0, std::memory_order_release);
             sqle_agent_privatecb* agent = nullptr;
             if (const int rc = kvtAgentCreate(&n.db, &n.app, &agent)) {
                 result.sqlcode = rc;

@@ -304,9 +304,9 @@ int32_t sqludCheckEndOfInitialData(SQLU_BUFMAN_CB* bm) { return skipSection(bm, 
 int32_t sqludRestoreInitialData(SQLU_BUFMAN_CB* bm) {
     SQLU_BAGT_CB* agent = bm->agent;
     SQLUD_RESTORE_AGENT& a = agent->rst;
-    // The run mode as the restore started (read before the agent hears of
-    // this thread's outcome, which lets its caller go on).
-    const bool redirect = redirected(agent->callerAction);
+    // The run mode as the restore started (the agent's current caller
+    // action changes with every message it handles).
+    const bool redirect = redirected(agent->firstAction);
     int32_t rc = 0;
     if (bm->rst.operation == 3) {
         // A load copy's image has no initial sections.

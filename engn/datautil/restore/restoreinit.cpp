@@ -176,6 +176,8 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
         agent->restore.restoreType = q.restoreType;
         agent->restore.incrementalBits = q.incrementalBits;
         agent->callerAction = q.callerAction;
+        // The run mode the threads read: the current action changes with each message.
+        agent->firstAction = q.callerAction;
         r.restoreFlags = q.restoreFlags;
         if (q.restoreFlags != 0x80)
             if (const int32_t c = checkAuthority(agent)) return c;

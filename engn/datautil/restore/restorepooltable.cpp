@@ -76,7 +76,7 @@ int32_t handleBlock(SQLU_BUFMAN_CB* bm, uint8_t* block, const BlockLayout& l, ui
     if (rc == 0 || b == SQLUD_NO_POOL) return rc == 0 ? 0 : sqluSetErrZrc(kFnTable, 30, 40, &bm->errorRecord, rc);
     if (rc == SQLB_CONTAINERS_NOT_AVAILABLE) {
         std::snprintf(a.containersText, sizeof a.containersText, "Unable to get containers for tbs=%d rc=%d", int(b), rc);
-        if (agent->callerAction == 100 || agent->callerAction == 101) {
+        if (agent->firstAction == 100 || agent->firstAction == 101) {
             a.containersProblem = 1;
             return 0;
         }
@@ -273,7 +273,8 @@ int32_t sqludRestorePoolTable(SQLU_BUFMAN_CB* bm) {
         }
     }
     a.containersProblem = 0;
-    const bool tolerate = agent->callerAction == 100 || agent->callerAction == 101;
+    // The run mode (the agent rewrites its current action with each message).
+    const bool tolerate = agent->firstAction == 100 || agent->firstAction == 101;
     bool opened = false;
     if (!a.found) {
         const uint32_t mode = agent->restore.restoreType == 4 ? SQLB_RESTORE_TABLESPACE : SQLB_RESTORE_DATABASE;

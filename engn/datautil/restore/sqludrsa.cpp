@@ -123,8 +123,14 @@ int32_t start(SQLU_BAGT_CB** out, sqle_agent_privatecb* engine, int32_t action, 
     *built = true;
     SQLU_BAGT_CB* agent = *out;
     agent->callerAction = action;
+    // The run mode the threads read: written once, before any starts.
+    agent->firstAction = action;
     agent->state = SQLUD_STATE_RUNNING;
     agent->rst.restoreFlags = restoreFlags ? uint32_t(*restoreFlags) : 0;
+    // What the request asks of the whole run: online, and whether a roll
+    // forward follows.
+    agent->rst.online = request->online ? 1 : 0;
+    agent->rst.rollForward = request->withoutRollforward ? 0 : 1;
     agent->rst.bufferCount = request->bufferCount ? request->bufferCount : 2;
     agent->rst.run = new (std::nothrow) SQLUD_RUN();
     if (!agent->rst.run) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "historyentries.h"
@@ -147,7 +148,9 @@ protected:
     }
     // A restore of the image under `root` through the driver: its state.
     int32_t restore(const std::string& root, const std::string& timestamp, int sessions, bool compressed,
-                    int32_t action, uint32_t flags, sqlca* ca, bool withOptions = true) {
+                    int32_t action, uint32_t flags, sqlca* ca, bool withOptions = true,
+                    const std::function<void(SQLU_BAPP_CB&)>& edit = {},
+                    sqlu_tablespace_bkrst_list* tablespaces = nullptr) {
         Media m = media(root, sessions);
         m.list.target.media = m.local.data();
         SQLU_BAPP_CB r;
@@ -161,16 +164,17 @@ protected:
             r.comprOptions = kChecksums;
             r.comprOptionsLength = sizeof kChecksums - 1;
         }
+        if (edit) edit(r);
         int32_t status = 0, restoreFlags = int32_t(flags);
         harness_->run([&](sqle_agent_privatecb*) {
             char id[32] = {};
-            (void)sqludrsa(action, nullptr, id, sessions, nullptr, &status, &restoreFlags, &r, nullptr, &m.list, false,
-                           ca);
+            (void)sqludrsa(action, nullptr, id, sessions, nullptr, &status, &restoreFlags, &r, tablespaces, &m.list,
+                           false, ca);
             // The target check's question answered: go on.
             if (status == SQLUD_STATE_WAITING) {
                 status = 0;
                 (void)sqludrsa(SQLUD_ACTION_CONTINUE, nullptr, id, sessions, nullptr, &status, &restoreFlags, &r,
-                               nullptr, &m.list, false, ca);
+                               tablespaces, &m.list, false, ca);
             }
         });
         return status;
@@ -263,6 +267,80 @@ TEST_F(BackupRestoreCold, TheImageRestoredOverTheTouchedSourceBringsItsFilesBack
     uint32_t brg = 0;
     EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
     EXPECT_EQ(brg, 0u);
+}
+
+// A table space restored alone from a database image, offline and online:
+// its files come back, the other table space keeps its changes, and no
+// table space stays marked as being restored.
+TEST_F(BackupRestoreCold, ATableSpaceRestoredAloneOfflineAndOnlineBringsBackItsFiles) {
+    const Files cold = manifest();
+    open();
+    const std::string root = scratch_.folder("images");
+    const std::string timestamp = backUp(root, 1, false);
+    ASSERT_NE(timestamp, "");
+    for (uint32_t online : {0u, 1u}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        harness_.reset();
+        tool({"touch", folder_, "APP.T", "50", "--seed", "7"});
+        tool({"touch", folder_, "APP.D", "50", "--seed", "8"});
+        const Files touched = manifest();
+        open();
+        sqlu_tablespace_entry sms1{};
+        std::snprintf(sms1.tablespace_entry, sizeof sms1.tablespace_entry, "SMS1");
+        sqlu_tablespace_bkrst_list list{1, &sms1};
+        sqlca ca{};
+        const int32_t state = restore(
+            root, timestamp, 1, false, SQLUD_ACTION_NOPROMPT, 0x80, &ca, true,
+            [&](SQLU_BAPP_CB& r) {
+                r.backupType = 4;
+                r.online = online;
+            },
+            &list);
+        ASSERT_EQ(state, SQLUD_STATE_COMPLETE) << ca.sqlcode << " " << diagLog();
+        const Files now = manifest();
+        for (const auto& [name, bytes] : cold) {
+            if (name.rfind("sms1/", 0) == 0) EXPECT_TRUE(same(name, bytes, now.at(name))) << name;
+            else EXPECT_EQ(now.at(name), touched.at(name)) << name << " is not restored";
+        }
+        std::vector<SQLB_POOL_INFO> pools(16);
+        uint32_t count = 0;
+        ASSERT_EQ(sqlbQryPools(harness_->database().globals, pools.data(), 16, &count), 0);
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(pools[i].state & SQLB_POOL_RESTORE_IN_PROGRESS, 0u) << "pool " << pools[i].poolId;
+    }
+}
+
+// A redirected start stops after the initial sections with 1277 (the
+// caller may give new containers); continue restores the rest.
+TEST_F(BackupRestoreCold, ARedirectedRestoreStopsWith1277AndContinueCompletesIt) {
+    const Files cold = manifest();
+    open();
+    const std::string root = scratch_.folder("images");
+    const std::string timestamp = backUp(root, 1, false);
+    ASSERT_NE(timestamp, "");
+    freshDatabase();
+    Media m = media(root, 1);
+    m.list.target.media = m.local.data();
+    SQLU_BAPP_CB r;
+    std::memcpy(r.eyecatcher, "SQLURACB", 8);
+    for (char* a : {r.dbAlias, r.targetAlias, r.sourceAlias}) std::snprintf(a, 9, "SAMPLE");
+    std::snprintf(r.imageTimestamp, sizeof r.imageTimestamp, "%s", timestamp.c_str());
+    r.bufferPages = 16;
+    r.bufferCount = 4;
+    int32_t first = 0, second = 0, restoreFlags = 0;
+    sqlca ca1{}, ca2{};
+    harness_->run([&](sqle_agent_privatecb*) {
+        char id[32] = {};
+        (void)sqludrsa(SQLUD_ACTION_REDIRECT_NOPROMPT, nullptr, id, 1, nullptr, &first, &restoreFlags, &r, nullptr,
+                       &m.list, false, &ca1);
+        if (first == SQLUD_STATE_WAITING)
+            (void)sqludrsa(SQLUD_ACTION_CONTINUE, nullptr, id, 1, nullptr, &second, &restoreFlags, &r, nullptr, &m.list,
+                           false, &ca2);
+    });
+    EXPECT_EQ(first, SQLUD_STATE_WAITING) << ca1.sqlcode << " " << diagLog();
+    EXPECT_EQ(ca1.sqlcode, SQLUD_WARNING_CONTAINERS);
+    EXPECT_EQ(second, SQLUD_STATE_COMPLETE) << ca2.sqlcode << " " << diagLog();
+    EXPECT_EQ(differing(cold, manifest()), "");
 }
 
 }  // namespace
