@@ -1,7 +1,7 @@
 // The connection thread and its request hand-off.
 #include "connection.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,26 +28,25 @@ constexpr uint32_t kTraceDisconnect = 0x1BC000FE;
 constexpr uint32_t kTraceSendRequest = 0x1BC00100;
 constexpr uint32_t kTraceThread = 0x1BC00101;
 
-// An auto-reset event: one signal wakes exactly one waiter. The signal is
-// given under the lock: the woken thread may end the event (the thread's
-// last request drops it), which must not happen while set() still uses it.
+// An auto-reset event: one signal wakes exactly one waiter. A wake-up is
+// one futex call on the flag; a mutex and condition variable would hand
+// the mutex back and forth with each signal (two more sleeps and wakes
+// per request). Waiting without a spin: on a busy machine a spinning
+// waiter takes the processor the other thread needs. An event lives until
+// both threads are done with it (endThread drops the events only after
+// the join).
 class Event {
 public:
     void set() {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
-        ready_.notify_one();
+        state_.store(1, std::memory_order_release);
+        state_.notify_one();
     }
     void wait() {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return signalled_; });
-        signalled_ = false;
+        while (!state_.exchange(0, std::memory_order_acquire)) state_.wait(0, std::memory_order_relaxed);
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    bool signalled_ = false;
+    std::atomic<uint32_t> state_{0};
 };
 
 template <class T>

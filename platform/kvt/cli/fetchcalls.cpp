@@ -8,6 +8,7 @@
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
 #include "locators.h"
+#include "storestatements.h"
 #include "types.h"
 
 using namespace kvt::cli;
@@ -57,6 +58,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDescribeCol(SQLHSTMT stmt, SQLUSMALLIN
     return framed(Call::DescribeCol, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
         if (statement.fixture())
             return fixtureDescribeCol(statement, column, name, nameSize, nameLength, sqlType, size, digits, nullable);
+        if (const SQLRETURN prepared = prepareDeferredQuery(statement, stmt); !SQL_SUCCEEDED(prepared)) return prepared;
         const SQLRETURN rc = SQLDescribeCol(stmt, column, name, nameSize, nameLength, sqlType, size, digits, nullable);
         if (SQL_SUCCEEDED(rc) && sqlType) *sqlType = describedType(*sqlType);
         return rc;
@@ -68,6 +70,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLColAttribute(SQLHSTMT stmt, SQLUSMALLI
                                                        SQLSMALLINT* textLength, SQLLEN* number) {
     return framed(Call::ColAttribute, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
         if (statement.fixture()) return fixtureUnsupported(statement, "SQLColAttribute");
+        if (const SQLRETURN prepared = prepareDeferredQuery(statement, stmt); !SQL_SUCCEEDED(prepared)) return prepared;
         const SQLRETURN rc = SQLColAttribute(stmt, column, field, text, textSize, textLength, number);
         if (SQL_SUCCEEDED(rc) && number && isTypeField(field))
             *number = describedType(static_cast<SQLSMALLINT>(*number));

@@ -155,6 +155,22 @@ std::optional<std::string> StatementRecord::preparedDefinition() const {
     return definition_;
 }
 
+void StatementRecord::setDeferredQuery(std::optional<std::string> text) {
+    std::lock_guard lock(mutex_);
+    deferred_ = std::move(text);
+    deferredRan_ = false;
+}
+
+StatementRecord::DeferredQuery StatementRecord::deferredQuery() const {
+    std::lock_guard lock(mutex_);
+    return {deferred_, deferredRan_};
+}
+
+void StatementRecord::deferredQueryRan() {
+    std::lock_guard lock(mutex_);
+    deferredRan_ = true;
+}
+
 void StatementRecord::bindingsChanged() {
     hasColumns_.store(!columns_.empty(), std::memory_order_relaxed);
     hasParameters_.store(!parameters_.empty(), std::memory_order_relaxed);

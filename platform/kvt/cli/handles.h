@@ -235,6 +235,19 @@ public:
     // execution (nothing: the driver prepared the statement).
     void setPreparedDefinition(std::optional<std::string> text);
     std::optional<std::string> preparedDefinition() const;
+    // A PostgreSQL store's prepared query or DML: the driver would prepare
+    // it on the server at its execution (two trips) and deallocate it when
+    // freed (a third); run directly it takes one. The text is kept here and
+    // its first execution runs it directly; a second one, or a describe
+    // before the first, has the driver prepare it after all (a statement
+    // run again and again then runs in one trip each).
+    struct DeferredQuery {
+        std::optional<std::string> text;
+        bool ran = false;
+    };
+    void setDeferredQuery(std::optional<std::string> text);
+    DeferredQuery deferredQuery() const;
+    void deferredQueryRan();
     // Whether the last execution was the library's own (its DDL): the
     // driver's statement holds no result then.
     void setRanByLibrary(bool ran) { ranByLibrary_.store(ran, std::memory_order_relaxed); }
@@ -255,6 +268,8 @@ private:
     std::vector<LocatorBinding> columns_;     // guarded by mutex_
     std::vector<LocatorBinding> parameters_;  // guarded by mutex_
     std::optional<std::string> definition_;   // guarded by mutex_
+    std::optional<std::string> deferred_;     // guarded by mutex_
+    bool deferredRan_ = false;                // guarded by mutex_
 };
 
 class HandleTable {

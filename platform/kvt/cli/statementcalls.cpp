@@ -42,6 +42,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLPrepare(SQLHSTMT stmt, SQLCHAR* text, 
         const bool freeLocator = isFreeLocator(sql);
         statement.setFreeLocatorPrepared(freeLocator);
         statement.setPreparedDefinition(std::nullopt);
+        statement.setDeferredQuery(std::nullopt);
         if (freeLocator) {
             statement.keepOwn({});
             return SQL_SUCCESS;
@@ -68,6 +69,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecute(SQLHSTMT stmt) {
                 return storeExecuteDefinition(statement, *store, *definition);
         }
         statement.setRanByLibrary(false);
+        if (statement.deferredQuery().text) return runDeferredQuery(statement, stmt);
         return SQLExecute(stmt);
     });
 }
@@ -119,7 +121,10 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT o
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT* count) {
     return framed(Call::NumResultCols, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
         if (statement.fixture()) return fixtureNumResultCols(statement, count);
-        if (!statement.ranByLibrary() && !statement.preparedDefinition()) return SQLNumResultCols(stmt, count);
+        if (!statement.ranByLibrary() && !statement.preparedDefinition()) {
+            if (const SQLRETURN prepared = prepareDeferredQuery(statement, stmt); !SQL_SUCCEEDED(prepared)) return prepared;
+            return SQLNumResultCols(stmt, count);
+        }
         if (count) *count = 0;
         return SQL_SUCCESS;
     });

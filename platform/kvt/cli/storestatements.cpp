@@ -143,7 +143,16 @@ SQLRETURN storePrepare(StatementRecord& statement, const StoreConnection& store,
     const ClassifiedStatement c = sqlfront::classifyStatement(sql, store.kind);
     CliStoreSession session(statement.connection().handle(), store.kind, statement.connection().dataSource());
     if (std::optional<StoreOutcome> o = refusal(c, sql, session, store)) return refuse(statement, *o);
-    if (c.kind != StatementClass::Definition && c.kind != StatementClass::EndUnitOfWork) return passOn(sql, c, driver);
+    if (c.kind != StatementClass::Definition && c.kind != StatementClass::EndUnitOfWork) {
+        // The PostgreSQL driver checks a prepared text only at its execution
+        // too, so keeping it for a direct run changes no outcome.
+        if (store.kind == sqlfront::StoreKind::PostgreSQL) {
+            statement.setDeferredQuery(c.charCalls.empty() ? std::string(sql) : sqlfront::backendQueryText(sql, c));
+            statement.keepOwn({});
+            return SQL_SUCCESS;
+        }
+        return passOn(sql, c, driver);
+    }
     // The parser's verdict comes at the prepare, as the engine's would.
     const sqlfront::ParseResult r = sqlfront::parseStatement(sql);
     if (!r) {
@@ -160,6 +169,34 @@ SQLRETURN storeExecuteDefinition(StatementRecord& statement, const StoreConnecti
     if (sqlfront::classifyStatement(sql, store.kind).kind == StatementClass::EndUnitOfWork)
         return endUnitOfWork(statement, sql);
     return runDefinition(statement, store, sql);
+}
+
+namespace {
+
+SQLRETURN prepareAtDriver(StatementRecord& statement, SQLHSTMT stmt, const std::string& text) {
+    statement.setDeferredQuery(std::nullopt);
+    return SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+                      static_cast<SQLINTEGER>(text.size()));
+}
+
+}  // namespace
+
+SQLRETURN prepareDeferredQuery(StatementRecord& statement, SQLHSTMT stmt) {
+    const StatementRecord::DeferredQuery query = statement.deferredQuery();
+    if (!query.text || query.ran) return SQL_SUCCESS;
+    return prepareAtDriver(statement, stmt, *query.text);
+}
+
+SQLRETURN runDeferredQuery(StatementRecord& statement, SQLHSTMT stmt) {
+    const StatementRecord::DeferredQuery query = statement.deferredQuery();
+    if (query.ran) {
+        const SQLRETURN prepared = prepareAtDriver(statement, stmt, *query.text);
+        return SQL_SUCCEEDED(prepared) ? SQLExecute(stmt) : prepared;
+    }
+    const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query.text->c_str())),
+                                       static_cast<SQLINTEGER>(query.text->size()));
+    if (rc != SQL_ERROR) statement.deferredQueryRan();
+    return rc;
 }
 
 }  // namespace kvt::cli

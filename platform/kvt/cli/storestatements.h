@@ -10,6 +10,7 @@
 #include <sql.h>
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "handles.h"
@@ -25,9 +26,16 @@ using DriverCall = std::function<SQLRETURN(std::string_view text)>;
 SQLRETURN storeExecDirect(StatementRecord& statement, const StoreConnection& store, std::string_view sql,
                           const DriverCall& driver);
 // What SQLPrepare does: a DDL text is kept for the execution (the driver
-// never sees it), a query or DML is prepared by `driver`.
+// never sees it), a query or DML is prepared by `driver`; on PostgreSQL it
+// is kept for a direct first run instead.
 SQLRETURN storePrepare(StatementRecord& statement, const StoreConnection& store, std::string_view sql,
                        const DriverCall& driver);
+// A query or DML that storePrepare kept (StatementRecord's deferred query):
+// prepared at the driver before a describe of its first execution
+// (SQL_SUCCESS when none is kept or it ran); its execution (the first
+// direct, a later one prepared at the driver first).
+SQLRETURN prepareDeferredQuery(StatementRecord& statement, SQLHSTMT stmt);
+SQLRETURN runDeferredQuery(StatementRecord& statement, SQLHSTMT stmt);
 // SQLExecute of a DDL text that storePrepare kept.
 SQLRETURN storeExecuteDefinition(StatementRecord& statement, const StoreConnection& store, const std::string& sql);
 

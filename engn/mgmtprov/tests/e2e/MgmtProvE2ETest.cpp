@@ -7,8 +7,9 @@
 // Import and Export go through the data movement utilities on the
 // provider's connection, on the SQL store and on the page store; the
 // files lie in the folder the test names as the provider's file root.
-// Steps that wait for the backup utilities (Backup, Restore) are not here
-// yet.
+// Backup runs on the page store through the node's utility library (an SQL
+// store answers it with the store's refusal); Restore waits for the node's
+// restore entry.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,9 +131,10 @@ protected:
         return state == "4";
     }
 
-    // The instance programs, the offline tool and the page store's ODBC driver.
+    // The instance programs, the offline tool, the page store's ODBC driver
+    // and the node's utility library.
     zqtest::KvtTestInstall install_{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
-                                    {KVT_SYS_LIBRARY, KVT_ODBC_DRIVER, KVT_ODBC_SETUP}};
+                                    {KVT_SYS_LIBRARY, KVT_ODBC_DRIVER, KVT_ODBC_SETUP, DATAUTIL_LIBRARY}};
     zqtest::Backend backend_ = zqtest::testBackend();
     zqtest::ScratchFolder scratch_{"mgmte2e"};
     int runs_ = 0;
@@ -251,6 +253,41 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
               "1,\"one\"\n2,\"two\"\n5,\"five\"\n6,\"six, or so\"\n");
     EXPECT_NE(paged[4].find("RowsInserted = 2"), std::string::npos) << paged[4];
     EXPECT_EQ(fileText(files_ + "/t2back.del"), "1,\"one\"\n2,\"two\"\n5,\"five\"\n6,\"six, or so\"\n");
+    const std::string dumped = run({install_.program("kvteng"), "dump", pageFolder, "ADM.T2", "--canonical-csv"});
+
+    // Backup into a folder of the file root; the image is whole.
+    const std::string images = scratch_.folder("files/images");
+    const std::string media = "instance of JQZKVT_Media { Type = \"L\"; Location = { \"" + images + "\" }; }";
+    const std::vector<std::string> backedUp =
+        session("exec\tJQZKVT_Database.Name=\"E2EPG\"\tBackup\tTargetMedia=" + media + "\n", page);
+    ASSERT_EQ(backedUp.size(), 1u) << lastErr_;
+    EXPECT_TRUE(succeeded(backedUp[0])) << backedUp[0];
+    std::vector<std::string> imageFiles;
+    for (const auto& f : fs::recursive_directory_iterator(images))
+        if (f.is_regular_file()) imageFiles.push_back(f.path().string());
+    ASSERT_FALSE(imageFiles.empty()) << "no image in " << images;
+    // The output's time stamp (yyyymmddhhmmss) names the image; its size is counted.
+    const size_t at = backedUp[0].find("TimeStamp = \"");
+    ASSERT_NE(at, std::string::npos) << backedUp[0];
+    const std::string stamp = backedUp[0].substr(at + 13, 14);
+    EXPECT_NE(imageFiles[0].find(stamp.substr(0, 8)), std::string::npos) << stamp << " " << imageFiles[0];
+    EXPECT_NE(imageFiles[0].find(stamp.substr(8)), std::string::npos) << stamp << " " << imageFiles[0];
+    EXPECT_EQ(backedUp[0].find("BackupSize = 0;"), std::string::npos) << backedUp[0];
+    std::vector<std::string> verify{KVTIMG_PROGRAM, "verify"};
+    verify.insert(verify.end(), imageFiles.begin(), imageFiles.end());
+    zqtest::ProgramRun checker(scratch_, "kvtimg");
+    const zqtest::ProgramEnd verified = checker.run(verify, {}, "");
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+
+    // The rows deleted on the provider's connection.
+    const std::vector<std::string> emptied =
+        session("exec\tJQZKVT_Database.Name=\"E2EPG\"\tConnect\n"
+                "exec\tJQZKVT_Database.Name=\"E2EPG\"\tSQLExecDirect\tStatement=DELETE FROM ADM.T2\n"
+                "exec\tJQZKVT_Database.Name=\"E2EPG\"\tConnectReset\n",
+                page);
+    ASSERT_EQ(emptied.size(), 3u) << lastErr_;
+    for (size_t i = 0; i < emptied.size(); ++i) EXPECT_TRUE(succeeded(emptied[i])) << i + 1 << ": " << emptied[i];
+    EXPECT_EQ(run({install_.program("kvteng"), "dump", pageFolder, "ADM.T2", "--canonical-csv"}), "");
 
     // Both databases dropped: nothing left of them; then the instance stops.
     const std::vector<std::string> dropped = session(
