@@ -122,7 +122,7 @@ extern "C" int sqlulSortInit(struct sqlucacb* c, struct squeduessentials* essent
                                        table ? table->pageSize : 0, agent);
     if (rc) {
         (void)sqluReportErrToDiag("sqluSortInit failed", rc, 0, __LINE__, kModule);
-        (void)sqlulSortSqlca(c, rc, kStepInit, ca);
+        (void)sqlulSortSqlca(c, kStepInit, rc, ca);
         return rc;
     }
     return 0;
@@ -139,8 +139,12 @@ extern "C" int sqlulSortTerm(struct sqlucacb* c, struct sqlca* ca) {
             ca->sqlerrml = c->sortSqlca.sqlerrml;
             std::memcpy(ca->sqlerrmc, c->sortSqlca.sqlerrmc, sizeof ca->sqlerrmc);
         }
-        if (rc) (void)sqlulSortSqlca(c, rc, kStepTerminate, ca);
+        if (rc) (void)sqlulSortSqlca(c, kStepTerminate, rc, ca);
     }
+    if (acb->keyValues) (void)sqlofmblkEx(acb->keyValues);
+    if (acb->keyDataBuf) (void)sqlofmblkEx(acb->keyDataBuf - 8);
+    acb->keyValues = nullptr;
+    acb->keyDataBuf = nullptr;
     if (acb->ridFile) {
         const int closed = sqloclose(acb->ridFile->handle);
         (void)sqlofmblkEx(acb->ridFile);

@@ -1,0 +1,212 @@
+// Loads of an indexed table through the table driver on a real agent: the
+// build phase leaves indexes that the engine's own checker accepts in
+// another process, the earliest row of each unique key stays indexed and
+// the later ones are the ".rid" file's entries with their index ids; with
+// the data-manager sort and with the test sort library, REBUILD into an
+// empty and a half-full table and INCREMENTAL, SMS and DMS.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "LdReqDesc.h"
+#include "LoadTableFixture.h"
+#include "programrun.h"
+#include "sortlibrig.h"
+#include "sqluvtld.h"
+#include "sqlulridder.h"
+
+namespace {
+
+using loadtabletest::LoadTableTest;
+
+std::string tokensOf(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
+
+struct RidEntry {
+    uint32_t rid, indexId;
+    friend std::ostream& operator<<(std::ostream& o, const RidEntry& e) { return o << e.rid << "/" << e.indexId; }
+    bool operator<(const RidEntry& o) const { return rid != o.rid ? rid < o.rid : indexId < o.indexId; }
+    bool operator==(const RidEntry& o) const { return rid == o.rid && indexId == o.indexId; }
+};
+
+class LoadIndexBuild : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        open();
+        makeTable(true, 0);
+    }
+    uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
+                  int32_t indexMode) {
+        SQLU_LOAD_DRIVER_REQ r{};
+        r.kind = SQLU_LDKIND_TABLE;
+        r.action = action;
+        r.schema = "KVTOWNER";
+        r.table = "T";
+        r.poolId = pool_;
+        r.tableId = table_;
+        r.newLoad = 1;
+        r.options.mode = SQLU_LDMODE_NEW;
+        r.options.restartPhase = ' ';
+        r.options.statsOpt = ' ';
+        r.options.cpuParallelism = parallelism;
+        r.options.indexingMode = indexMode;
+        sqluTableInfo info;
+        info.numTableSpaces = 1;
+        info.tableSpaceIds[0] = int16_t(pool_);
+        r.options.table.tableInfo = &info;
+        sqlu_location_entry entry{};
+        std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
+        sqlu_media_list source{};
+        source.media_type = 'S';
+        source.sessions = 1;
+        source.target.location = &entry;
+        r.options.table.sourceList = &source;
+        sqloinca(&ca);
+        sqloinca(&r.catalogCa);
+        r.ca = &ca;
+        sqlu_loadapi_load_cb lb{};
+        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+        void* saved = sd->loadControl;
+        sd->loadControl = &lb;
+        const uint32_t flags = sqluLoadDriverRun(&r, agent, &lb);
+        sd->loadControl = saved;
+        return flags;
+    }
+    zqtest::ProgramEnd kvteng(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {KVTENG_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        return zqtest::ProgramRun(scratch_, "kvteng").run(all, {});
+    }
+};
+
+// Rows whose C1 repeats at chosen lines: line i has key 1000 + i, except
+// every 7th line, which repeats the key of the line 3 before it.
+std::string inputOf(int from, int rows) {
+    std::string text;
+    for (int i = from; i < from + rows; ++i) {
+        const int key = i % 7 == 6 ? 1000 + i - 3 : 1000 + i;
+        text += std::to_string(key) + ",\"r" + std::to_string(i) + "\"\n";
+    }
+    return text;
+}
+bool repeats(int line) { return line % 7 == 6; }
+
+// The ".rid" files under `folder`: their entries, every block checked.
+std::set<RidEntry> ridEntries(const std::string& folder) {
+    std::set<RidEntry> out;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(folder)) {
+        if (f.path().extension() != ".rid") continue;
+        std::ifstream in(f.path(), std::ios::binary);
+        std::vector<uint8_t> block(SQLU_RIDFILE_BLOCK);
+        while (in.read(reinterpret_cast<char*>(block.data()), std::streamsize(block.size()))) {
+            uint32_t count = 0;
+            EXPECT_EQ(sqluCheckRIDBlock(block.data(), 0, &count), 0);
+            std::memcpy(&count, block.data() + 12, 4);
+            for (uint32_t i = 0; i < count && i < SQLU_RIDFILE_ENTRIES; ++i) {
+                RidEntry e{};
+                std::memcpy(&e.rid, block.data() + 16 + 8 * i, 4);
+                std::memcpy(&e.indexId, block.data() + 20 + 8 * i, 4);
+                out.insert(e);
+            }
+        }
+    }
+    return out;
+}
+
+class LoadIndexBuildRun : public LoadIndexBuild {
+protected:
+    // The row id of each input line, read back through the data manager.
+    std::map<int, uint32_t> ridOfLine() {
+        std::map<int, uint32_t> out;
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+            SQLD_SCAN* scan = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
+            std::vector<sqlz_value> v(tcb->columnCount);
+            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
+                ASSERT_EQ(sqldRowToValues(tcb, r.record, r.length, v.data(), tcb->columnCount), 0);
+                const std::string c2(static_cast<const char*>(v[1].data), size_t(v[1].length));
+                if (c2.size() > 1 && c2[0] == 'r') out[std::stoi(c2.substr(1))] = r.rid;
+            }
+            (void)sqldmclo(scan);
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        harness_.reset();
+        return out;
+    }
+    // The rows check-index finds without an entry; any other fault fails.
+    std::set<uint32_t> rowsWithoutEntry(const zqtest::ProgramEnd& check) {
+        std::set<uint32_t> out;
+        std::istringstream in(check.out);
+        for (std::string l; std::getline(in, l);) {
+            unsigned index = 0, row = 0;
+            if (std::sscanf(l.c_str(), "index %u: row %u has no entry", &index, &row) == 2) out.insert(row);
+            else if (!l.empty() && l.find("faults found") == std::string::npos) ADD_FAILURE() << "another fault: " << l;
+        }
+        return out;
+    }
+    // Loads lines [from, from + rows) and checks the index, the ".rid" file
+    // and the rows kept against the input's repeated keys (a REPLACE starts
+    // the table afresh). The refused rows stay in the table until a delete
+    // phase removes them, so a REBUILD refuses the earlier loads' again.
+    void loadAndCheck(int from, int rows, char action, int16_t parallelism, int32_t mode, bool rebuilds = true) {
+        if (action == 'R') firstLine_ = from;
+        const std::string file = scratch_.file("rows" + std::to_string(from) + ".del");
+        std::ofstream(file) << inputOf(from, rows);
+        std::filesystem::remove_all(scratch_.folder("ridcopy"));
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, action, ca, parallelism, mode);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();
+        const std::map<int, uint32_t> rids = ridOfLine();
+        std::set<uint32_t> repeated;
+        std::set<RidEntry> expected;
+        for (const auto& [line, rid] : rids)
+            if (repeats(line)) {
+                repeated.insert(rid);
+                if (line >= from || rebuilds) expected.insert(RidEntry{rid, 1});
+            }
+        EXPECT_EQ(rids.size(), size_t(from + rows - firstLine_));
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        // Until the delete phase removes them, the refused rows are the rows without an entry.
+        EXPECT_EQ(rowsWithoutEntry(check), repeated) << check.out.substr(0, 400) << check.err;
+        EXPECT_EQ(ridEntries(db_), expected);
+        open();
+    }
+    int firstLine_ = 0;
+};
+
+TEST_P(LoadIndexBuildRun, AnEmptyTableKeepsTheEarliestRowOfEachKey) {
+    for (int16_t parallelism : {1, 4}) {
+        SCOPED_TRACE(parallelism);
+        loadAndCheck(0, 3000, 'R', parallelism, SQLU_INDEX_REBUILD);
+    }
+}
+
+TEST_P(LoadIndexBuildRun, AHalfFullTableGrowsByRebuildIncrementalAndAutoselect) {
+    // AUTOSELECT: a table that doubles is rebuilt; one that grows by 10 % is not.
+    const struct {
+        int32_t mode;
+        int rows;
+        bool rebuilds;
+    } cases[] = {{SQLU_INDEX_REBUILD, 1500, true}, {SQLU_INDEX_INCREMENTAL, 1500, false},
+                 {SQLU_INDEX_AUTOSELECT, 1500, true}, {SQLU_INDEX_AUTOSELECT, 150, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        loadAndCheck(1500, c.rows, 'I', 4, c.mode, c.rebuilds);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildRun, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DMS" : "SMS"; });
+
+}  // namespace
