@@ -17,7 +17,7 @@ extern "C" int sqlulIndexBlockOf(struct sqlucacb* c, const SQLD_IDEF* def, SQLB_
     block->object = object;
     block->globals = globals;
     block->table = table;
-    block->nls = c->pAgentCB ? c->pAgentCB->nls : nullptr;
+    block->nls = nullptr;  // the engine's indexes order binary, as its own row calls keep them
     block->indexId = def->indexId;
     block->flags = (def->flags & SQLD_IDEF_UNIQUE) ? SQLI_IXCB_UNIQUE : 0;
     block->keyColumnCount = def->keyCount;

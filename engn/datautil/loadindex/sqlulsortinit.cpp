@@ -51,10 +51,14 @@ int buildKeyDescription(const sqlulacb* acb, uint32_t codepage, KeyDescription& 
         const int32_t parts = orderingParts(def);
         for (int32_t p = 0; p < parts; ++p) {
             const SQLD_IDEF_KEY& k = def.keys[p];
-            const int32_t cp = table && (k.type == SQLV_TYPE_CHAR || k.type == SQLV_TYPE_VARCHAR || k.type >= 512)
+            // The table's column gives the type and length (a fixed type's may be 0 in the definition).
+            const bool known = table && k.column < table->columnCount;
+            const uint16_t type = known ? table->columns[k.column].type : k.type;
+            const int16_t length = known ? table->columns[k.column].length : k.length;
+            const int32_t cp = table && (type == SQLV_TYPE_CHAR || type == SQLV_TYPE_VARCHAR || type >= 512)
                                    ? int32_t(table->codepage) : 0;
-            kd.columns[size_t(i)].push_back(SQLU_SORT_COLUMN{k.type, (k.flags & SQLD_IDEF_KEY_DESCENDING) ? 1 : 0,
-                                                              nullable(table, k.column) ? 1 : 0, cp, k.length});
+            kd.columns[size_t(i)].push_back(SQLU_SORT_COLUMN{type, (k.flags & SQLD_IDEF_KEY_DESCENDING) ? 1 : 0,
+                                                              nullable(table, k.column) ? 1 : 0, cp, length});
         }
         kd.indexes[size_t(i)] = SQLU_SORT_INDEX{(def.flags & SQLD_IDEF_UNIQUE) ? 0 : 1, parts, i,
                                                 kd.columns[size_t(i)].data()};

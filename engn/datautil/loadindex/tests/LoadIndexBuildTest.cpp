@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <set>
 #include <sstream>
 
@@ -18,6 +19,9 @@
 #include "sortlibrig.h"
 #include "sqluvtld.h"
 #include "sqlulridder.h"
+#include "sqlulcb.h"
+#include "sqluloadindex.h"
+#include "loadindexrig.h"
 
 namespace {
 
@@ -205,6 +209,138 @@ TEST_P(LoadIndexBuildRun, AHalfFullTableGrowsByRebuildIncrementalAndAutoselect) 
         loadAndCheck(1500, c.rows, 'I', 4, c.mode, c.rebuilds);
     }
 }
+
+// A table of three indexes: unique on C1 with an include column,
+// (D DESC, C2) with nulls, and (K, AMT); every index's full scan gives the
+// order of its key and then the row id, the unique one without its
+// refused rows.
+class LoadIndexBuildOrder : public LoadIndexBuildRun {
+protected:
+    struct Line {
+        int c1;
+        std::string c2, d, k, amt;
+    };
+    static Line lineOf(int i) {
+        Line l;
+        l.c1 = i % 11 == 10 ? 5000 + i - 4 : 5000 + i;
+        l.c2 = i % 5 == 0 ? "" : "v" + std::to_string((i * 37) % 101);
+        char d[16];
+        std::snprintf(d, sizeof d, "20%02d-%02d-%02d", 10 + i % 13, 1 + i % 12, 1 + (i * 7) % 28);
+        l.d = d;
+        l.k = std::string(1, char('A' + (i * 3) % 5)) + std::to_string(i % 4);
+        char amt[32];
+        std::snprintf(amt, sizeof amt, "%s%d.%02d", i % 3 == 0 ? "-" : "", (i * 13) % 50, (i * 7) % 100);
+        l.amt = i % 9 == 4 ? "0.00" : amt;
+        if (i % 9 == 5) l.amt = "-0.00";
+        return l;
+    }
+    void remake() {
+        ddl("DROP TABLE T");
+        ddl("CREATE TABLE T (C1 INTEGER NOT NULL, C2 VARCHAR(20), D DATE, K CHAR(4), AMT DECIMAL(9,2), LN INTEGER) IN TS");
+        ddl("CREATE UNIQUE INDEX TX ON T (C1) INCLUDE (AMT)");
+        ddl("CREATE INDEX TD ON T (D DESC, C2)");
+        ddl("CREATE INDEX TK ON T (K, AMT)");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+        kvtCatalogSnapshotRelease(snap);
+    }
+    // Each index's entries in scan order as input lines.
+    std::vector<std::vector<int>> scans() {
+        std::vector<std::vector<int>> out;
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+            std::map<uint32_t, int> lineOfRid;
+            SQLD_SCAN* scan = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
+            std::vector<sqlz_value> v(tcb->columnCount);
+            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
+                ASSERT_EQ(sqldRowToValues(tcb, r.record, r.length, v.data(), tcb->columnCount), 0);
+                lineOfRid[r.rid] = ixtest::integerOf(v[5]);
+            }
+            (void)sqldmclo(scan);
+            sqlucacb c{};
+            c.tableTCB = tcb;
+            c.pDbCB = agent->database;
+            for (uint32_t i = 0; i < tcb->indexCount; ++i) {
+                SQLB_OBJECT_DESC object{};
+                SQLI_IXCB block{};
+                ASSERT_EQ(sqlulIndexBlockOf(&c, &tcb->indexDefs[i], &object, &block, 1), 0);
+                KVT_INDEX_SCAN* ix = nullptr;
+                ASSERT_EQ(kvtIndexScanOpen(agent, &block, nullptr, 0, nullptr, 0, &ix), 0);
+                std::vector<int> lines;
+                sqlz_value key[SQLI_MAX_KEY_PARTS];
+                for (uint32_t rid = 0; kvtIndexScanNext(ix, key, &rid) == 0;) lines.push_back(lineOfRid.at(rid));
+                (void)kvtIndexScanClose(ix);
+                out.push_back(lines);
+            }
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        harness_.reset();
+        return out;
+    }
+};
+
+double amountOf(const std::string& s) { return std::stod(s); }
+
+TEST_P(LoadIndexBuildOrder, EveryIndexScansInKeyThenRowOrderAfterRebuildAndIncremental) {
+    remake();
+    constexpr int kRows = 2400;
+    std::vector<Line> lines;
+    std::string text;
+    for (int i = 0; i < kRows; ++i) {
+        lines.push_back(lineOf(i));
+        const Line& l = lines.back();
+        text += std::to_string(l.c1) + "," + (l.c2.empty() ? "" : "\"" + l.c2 + "\"") + "," + l.d + ",\"" + l.k +
+                "\"," + l.amt + "," + std::to_string(i) + "\n";
+    }
+    const std::string first = scratch_.file("first.del"), second = scratch_.file("second.del");
+    std::ofstream(first) << text.substr(0, text.find(std::to_string(lines[kRows / 2].c1) + ","));
+    std::ofstream(second) << text.substr(text.find(std::to_string(lines[kRows / 2].c1) + ","));
+    for (const auto& [file, action, mode] : {std::tuple{first, 'R', SQLU_INDEX_REBUILD}, std::tuple{second, 'I', SQLU_INDEX_INCREMENTAL}}) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, action, ca, 4, mode);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+    }
+    harness_.reset();
+    // Rows go in line order (the placing thread takes the lists in order), so a row id orders as its line.
+    std::vector<int> all(kRows);
+    for (int i = 0; i < kRows; ++i) all[size_t(i)] = i;
+    auto sorted = [&](auto less) {
+        std::vector<int> v = all;
+        std::stable_sort(v.begin(), v.end(), less);
+        return v;
+    };
+    std::vector<int> unique = sorted([&](int a, int b) { return lines[size_t(a)].c1 < lines[size_t(b)].c1; });
+    std::vector<int> kept;
+    for (int i : unique)
+        if (kept.empty() || lines[size_t(kept.back())].c1 != lines[size_t(i)].c1) kept.push_back(i);
+    const std::vector<int> byDate = sorted([&](int a, int b) {
+        const Line &x = lines[size_t(a)], &y = lines[size_t(b)];
+        if (x.d != y.d) return x.d > y.d;
+        if (x.c2.empty() != y.c2.empty()) return y.c2.empty();  // a null above every value
+        return x.c2 < y.c2;
+    });
+    const std::vector<int> byK = sorted([&](int a, int b) {
+        const Line &x = lines[size_t(a)], &y = lines[size_t(b)];
+        if (x.k != y.k) return x.k < y.k;
+        return amountOf(x.amt) < amountOf(y.amt);  // -0.00 equals 0.00: the row order decides
+    });
+    const std::vector<std::vector<int>> got = scans();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], kept);
+    EXPECT_EQ(got[1], byDate);
+    EXPECT_EQ(got[2], byK);
+    const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+    EXPECT_EQ(rowsWithoutEntry(check).size(), size_t(kRows) - kept.size()) << check.out.substr(0, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildOrder, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DMS" : "SMS"; });
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildRun, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "DMS" : "SMS"; });
