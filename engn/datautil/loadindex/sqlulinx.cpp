@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
 #include "sqlt.h"
@@ -220,6 +221,7 @@ extern "C" int sqlulInsertSortedKeys(struct sqlucacb* c, sqle_agent_privatecb* a
                 return engineFailure(c, "sqluGetIncColsFromKeydata", inc, def.indexId);
         }
         const int added = sqliaddk(agent, &block, key.values.data(), rid, 0);
+        KVT_KILLPOINT("loadindex.key");
         if (added == int(SQLI_DUPLICATE_KEY)) {
             if (int dup = sqlulAddDupRid(c, rid, def.indexId)) return dup;
         } else if (added != 0) {
@@ -285,6 +287,7 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
         (void)sqluLogLoadInfo(SQLU_COMPONENT, 0, 1, "inx rebuild...", nullptr, 0, SQLT_LEVEL_INFO);
         // The sort holds the load's rows; the rows there were join them.
         if ((rc = sqlulScanTableKeys(c, agent, startPages << 8)) == 0) rc = sqluliix(c, essentials);
+        KVT_KILLPOINT("loadindex.reset");
     } else {
         (void)sqluLogLoadInfo(SQLU_COMPONENT, 0, 1, "Load v6 incremental indexing...", nullptr, 0, SQLT_LEVEL_INFO);
     }

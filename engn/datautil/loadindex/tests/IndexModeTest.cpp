@@ -179,3 +179,48 @@ TEST_F(IndexKeys, AnUnwritableRidFileIsATempFileError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IndexKeys, ATableWithoutIndexesBuildsNothingAndSaysSoOnce) {
+    ixtest::Table t({{SQLV_TYPE_INTEGER, 4, false}}, {});
+    blocks_.cacb.tableTCB = &t.tcb;
+    EXPECT_EQ(sqlulIndexBuild(&blocks_.cacb, nullptr, 0, 10), 0);
+    blocks_.closeMessageFile();
+    const auto m = ixtest::messagesOf(blocks_);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].first, 3346);
+    EXPECT_EQ(m[0].second.substr(0, 1), "2");
+}
+
+TEST_F(IndexKeys, TheChosenModeIsNamedInTheMessageFile) {
+    ixtest::Table t({{SQLV_TYPE_INTEGER, 4, false}}, {{true, {{0}}}});
+    blocks_.cacb.tableTCB = &t.tcb;
+    struct Case {
+        int32_t requested, chosen;
+        const char* name;
+    };
+    const Case cases[] = {{SQLU_INDEX_REBUILD, SQLU_INDEX_REBUILD, "REBUILD"},
+                          {SQLU_INDEX_INCREMENTAL, SQLU_INDEX_INCREMENTAL, "INCREMENTAL"},
+                          {SQLU_INDEX_DEFERRED, SQLU_INDEX_DEFERRED, "DEFERRED"},
+                          // No database: the index object cannot be read, so it counts as bad.
+                          {SQLU_INDEX_AUTOSELECT, SQLU_INDEX_REBUILD, "REBUILD"}};
+    for (const Case& c : cases) {
+        blocks_.options.indexMode = c.requested;
+        int32_t mode = 0;
+        EXPECT_EQ(sqlulChooseIndexMode(&blocks_.cacb, &mode, nullptr, 10, 11), 0);
+        EXPECT_EQ(mode, c.chosen);
+    }
+    blocks_.options.indexMode = 9;
+    int32_t mode = 0;
+    EXPECT_EQ(sqlulChooseIndexMode(&blocks_.cacb, &mode, nullptr, 10, 11), -2038);
+    blocks_.closeMessageFile();
+    std::vector<std::string> names;
+    for (const auto& [code, token] : ixtest::messagesOf(blocks_)) {
+        EXPECT_EQ(code, 3213);
+        names.push_back(token);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"REBUILD", "INCREMENTAL", "DEFERRED", "REBUILD"}));
+}
+
+}  // namespace

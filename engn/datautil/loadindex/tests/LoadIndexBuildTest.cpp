@@ -15,6 +15,8 @@
 
 #include "LdReqDesc.h"
 #include "LoadTableFixture.h"
+#include "forkedchildren.h"
+#include "kvtfault.h"
 #include "programrun.h"
 #include "sortlibrig.h"
 #include "sqluvtld.h"
@@ -337,6 +339,96 @@ TEST_P(LoadIndexBuildOrder, EveryIndexScansInKeyThenRowOrderAfterRebuildAndIncre
     EXPECT_EQ(got[2], byK);
     const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
     EXPECT_EQ(rowsWithoutEntry(check).size(), size_t(kRows) - kept.size()) << check.out.substr(0, 300);
+}
+
+// A kill during the build (inside INCREMENTAL, after REBUILD reset the
+// object) leaves the index marked invalid through restart recovery and a
+// TERMINATE; the next load finds it bad and rebuilds it whole.
+TEST_P(LoadIndexBuildRun, AKillDuringTheBuildLeavesTheIndexInvalidUntilALaterLoadRebuildsIt) {
+    const struct {
+        const char* point;
+        unsigned pass;
+        int32_t mode;
+    } kills[] = {{"loadindex.key", 700, SQLU_INDEX_INCREMENTAL}, {"loadindex.reset", 1, SQLU_INDEX_REBUILD}};
+    for (const auto& k : kills) {
+        SCOPED_TRACE(k.point);
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        const std::string file = scratch_.file("killed.del");
+        std::ofstream(file) << inputOf(1500, 1500);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.pass);
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, 1, k.mode);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+            SQLB_OBJECT_DESC object = tcb->indexDesc;
+            object.kind = SQLB_OBJ_INDEX;
+            int invalid = 0;
+            EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+            EXPECT_EQ(invalid, 1) << "the killed build left its mark";
+            (void)sqldUnfixTCB(agent, tcb);
+            SQLU_LOAD_DRIVER_REQ r{};
+            r.kind = SQLU_LDKIND_TABLE;
+            r.action = 'T';
+            r.schema = "KVTOWNER";
+            r.table = "T";
+            r.poolId = pool_;
+            r.tableId = table_;
+            r.newLoad = 1;
+            r.options.mode = SQLU_LDMODE_RESTART;
+            r.options.restartPhase = 'B';
+            r.options.statsOpt = ' ';
+            sqluTableInfo info;
+            info.numTableSpaces = 1;
+            info.tableSpaceIds[0] = int16_t(pool_);
+            r.options.table.tableInfo = &info;
+            sqlca ca;
+            sqloinca(&ca);
+            sqloinca(&r.catalogCa);
+            r.ca = &ca;
+            sqlu_loadapi_load_cb lb{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* saved = sd->loadControl;
+            sd->loadControl = &lb;
+            (void)sqluLoadDriverRun(&r, agent, &lb);
+            sd->loadControl = saved;
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        // The next load: AUTOSELECT finds the index bad and rebuilds it over every row.
+        const std::string next = scratch_.file("next.del");
+        std::ofstream(next) << inputOf(3000, 300);
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, next, 'I', ca, 1, SQLU_INDEX_AUTOSELECT);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();
+        const std::map<int, uint32_t> rids = ridOfLine();
+        // The rows whose key an earlier row (by row id) holds have no entry.
+        std::map<int, uint32_t> firstOfKey;
+        for (const auto& [line, rid] : rids) {
+            const int key = line % 7 == 6 ? 1000 + line - 3 : 1000 + line;
+            auto [it, fresh] = firstOfKey.emplace(key, rid);
+            if (!fresh && rid < it->second) it->second = rid;
+        }
+        std::set<uint32_t> refused;
+        for (const auto& [line, rid] : rids) {
+            const int key = line % 7 == 6 ? 1000 + line - 3 : 1000 + line;
+            if (firstOfKey[key] != rid) refused.insert(rid);
+        }
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        EXPECT_EQ(rowsWithoutEntry(check), refused) << check.out.substr(0, 400) << check.err;
+        open();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildOrder, ::testing::Values(false, true),
