@@ -67,7 +67,9 @@ int keyData(sqlucacb* c, const SQLD_IDEF& def, const sqlz_value* key, uint32_t r
     d[4] = uint8_t(rid);
     d[5] = flag;
     sqluIncColsPos pos{SQLU_KEY_PREFIX, 0, d, acb->keyDataBufSize};
-    if (acb->indexHasIncludeCols)
+    uint32_t ordering = 0;
+    while (ordering < def.keyCount && !(def.keys[ordering].flags & SQLD_IDEF_KEY_INCLUDE)) ++ordering;
+    if (ordering < def.keyCount)
         if (int rc = sqluBuildIncColsKeydata(c, &pos, key, &def, 0)) return rc;
     *length = int32_t(pos.offset);
     *sqluSortKeyDataLength(d) = *length;

@@ -82,8 +82,13 @@ int allocateAreas(sqlucacb* c) {
         return SQLU_SQLCODE_NO_MEMORY;
     }
     acb->keyValues = static_cast<sqlz_value*>(block);
+    // Include columns travel in the key data: the table's indexes say whether any has them.
+    bool include = acb->indexHasIncludeCols != 0;
+    for (uint32_t i = 0; c->tableTCB && i < c->tableTCB->indexCount; ++i)
+        if (orderingParts(c->tableTCB->indexDefs[i]) < c->tableTCB->indexDefs[i].keyCount) include = true;
+    acb->indexHasIncludeCols = include ? 1 : 0;
     acb->keyDataBufSize = (acb->tsRelativeAddressing ? SQLU_SORT_KEYDATA_LONG : SQLU_SORT_KEYDATA_SHORT) +
-                          (acb->indexHasIncludeCols ? SQLU_SORT_KEYDATA_INCLUDE : 0);
+                          (include ? SQLU_SORT_KEYDATA_INCLUDE : 0);
     if (const int rc = sqlogmblk(acb->memPool, acb->keyDataBufSize + 8, SQLO_MEM_CLEAR, &block)) return rc;
     acb->keyDataBuf = static_cast<uint8_t*>(block) + 8;
     return 0;

@@ -47,6 +47,8 @@ protected:
     }
     uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
                   int32_t indexMode) {
+        // An outside sort library takes no UTF-8 database: such tests give the database another code page.
+        if (codepage_) agent->database->codepage = codepage_;
         SQLU_LOAD_DRIVER_REQ r{};
         r.kind = SQLU_LDKIND_TABLE;
         r.action = action;
@@ -87,6 +89,7 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         return zqtest::ProgramRun(scratch_, "kvteng").run(all, {});
     }
+    uint32_t codepage_ = 0;
 };
 
 // Rows whose C1 repeats at chosen lines: line i has key 1000 + i, except
@@ -217,6 +220,9 @@ TEST_P(LoadIndexBuildRun, AHalfFullTableGrowsByRebuildIncrementalAndAutoselect) 
 // order of its key and then the row id, the unique one without its
 // refused rows.
 class LoadIndexBuildOrder : public LoadIndexBuildRun {
+public:
+    void run();
+
 protected:
     struct Line {
         int c1;
@@ -287,7 +293,21 @@ protected:
 
 double amountOf(const std::string& s) { return std::stod(s); }
 
-TEST_P(LoadIndexBuildOrder, EveryIndexScansInKeyThenRowOrderAfterRebuildAndIncremental) {
+void checkOrder(LoadIndexBuildOrder& t);
+
+TEST_P(LoadIndexBuildOrder, EveryIndexScansInKeyThenRowOrderAfterRebuildAndIncremental) { checkOrder(*this); }
+
+// The same with the test sort library, whose include columns travel in its key data.
+TEST_P(LoadIndexBuildOrder, TheTestSortLibraryGivesTheSameOrder) {
+    const std::string lib = ixtest::copyLibrary(scratch_, TEST_SORT_LIBRARY, "libkvttestsort.so");
+    ixtest::SortEnv env(lib.c_str());
+    codepage_ = 819;
+    checkOrder(*this);
+}
+
+void checkOrder(LoadIndexBuildOrder& t) { t.run(); }
+
+void LoadIndexBuildOrder::run() {
     remake();
     constexpr int kRows = 2400;
     std::vector<Line> lines;
@@ -429,6 +449,28 @@ TEST_P(LoadIndexBuildRun, AKillDuringTheBuildLeavesTheIndexInvalidUntilALaterLoa
         EXPECT_EQ(rowsWithoutEntry(check), refused) << check.out.substr(0, 400) << check.err;
         open();
     }
+}
+
+// The test sort library named by DUVODAV builds the same indexes: its
+// calls are in its log, and the checks of the data-manager sort's loads hold.
+TEST_P(LoadIndexBuildRun, TheTestSortLibraryBuildsTheSameIndexes) {
+    const std::string lib = ixtest::copyLibrary(scratch_, TEST_SORT_LIBRARY, "libkvttestsort.so");
+    const std::string log = scratch_.file("sortcalls.log");
+    setenv("KVT_TESTSORT_LOG", log.c_str(), 1);
+    {
+        ixtest::SortEnv env(lib.c_str());
+        codepage_ = 819;
+        loadAndCheck(0, 3000, 'R', 4, SQLU_INDEX_REBUILD);
+        loadAndCheck(3000, 600, 'I', 1, SQLU_INDEX_INCREMENTAL, false);
+        codepage_ = 0;
+    }
+    unsetenv("KVT_TESTSORT_LOG");
+    std::ifstream in(log);
+    std::stringstream calls;
+    calls << in.rdbuf();
+    EXPECT_NE(calls.str().find("init indexes=1 codepage=819 encode=0"), std::string::npos) << calls.str();
+    EXPECT_NE(calls.str().find("complete adds=3000"), std::string::npos) << calls.str();
+    EXPECT_NE(calls.str().find("complete adds=600"), std::string::npos) << calls.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildOrder, ::testing::Values(false, true),
