@@ -17,6 +17,7 @@
 #include "LoadTableFixture.h"
 #include "forkedchildren.h"
 #include "kvtfault.h"
+#include "PipelineTestSupport.h"
 #include "programrun.h"
 #include "sortlibrig.h"
 #include "sqluvtld.h"
@@ -471,6 +472,44 @@ TEST_P(LoadIndexBuildRun, TheTestSortLibraryBuildsTheSameIndexes) {
     EXPECT_NE(calls.str().find("init indexes=1 codepage=819 encode=0"), std::string::npos) << calls.str();
     EXPECT_NE(calls.str().find("complete adds=3000"), std::string::npos) << calls.str();
     EXPECT_NE(calls.str().find("complete adds=600"), std::string::npos) << calls.str();
+}
+
+// sqluliix on a table of three indexes: page 0, the meta-index on page 1
+// and an empty root per index on pages 2 to 4, in definition order, which
+// the engine's checker accepts; the object stays marked invalid until the
+// build validates it.
+TEST_P(LoadIndexBuildOrder, IndexRebuildLeavesAnEmptyObjectTheCheckerAccepts) {
+    remake();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        pipetest::LoadBlocks blocks(pipetest::LoadBlocks::Counts{}, false);
+        sqlucacb& c = blocks.cacb;
+        c.tableTCB = tcb;
+        c.pDbCB = agent->database;
+        c.pAgentCB = agent;
+        squeduessentials e{};
+        e.agent = agent;
+        e.ca = &blocks.ca;
+        ASSERT_EQ(sqluliix(&c, &e), 0);
+        SQLB_OBJECT_DESC object = tcb->indexDesc;
+        object.kind = SQLB_OBJ_INDEX;
+        for (uint32_t i = 0; i < tcb->indexCount; ++i) {
+            uint32_t root = 0;
+            EXPECT_EQ(kvtIndexFindRoot(agent->database->globals, &object, tcb->indexDefs[i].indexId, &root), 0);
+            EXPECT_EQ(root, 2 + i) << "index " << tcb->indexDefs[i].indexId;
+        }
+        int invalid = 0;
+        EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+        EXPECT_EQ(invalid, 1);
+        EXPECT_EQ(sqlulMarkIndexes(&c, 0), 0);
+        (void)sqldUnfixTCB(agent, tcb);
+        EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    open();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildOrder, ::testing::Values(false, true),
