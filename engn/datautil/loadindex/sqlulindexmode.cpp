@@ -64,7 +64,9 @@ extern "C" int32_t sqlulAutoSelectIndexMode(struct sqlucacb* c, struct sqle_agen
                                             uint64_t sizeAfter) {
     SQLD_TCB* table = c->tableTCB;
     int32_t bad = !table || table->indexCount == 0;
-    if (!bad && c->pDbCB && c->pDbCB->globals) {
+    if (!bad && c->pLoadACB && c->pLoadACB->indexInvalidAtStart > 0) bad = 1;
+    // The flag as it stood before the load marked the indexes, when it read it.
+    if (!bad && (!c->pLoadACB || c->pLoadACB->indexInvalidAtStart < 0) && c->pDbCB && c->pDbCB->globals) {
         SQLB_OBJECT_DESC object = table->indexDesc;
         int invalid = 0;
         if (kvtIndexIsInvalid(c->pDbCB->globals, &object, &invalid) != 0 || invalid) bad = 1;

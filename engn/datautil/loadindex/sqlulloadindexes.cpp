@@ -44,11 +44,26 @@ int initSort(sqlucacb* c, sqle_agent_privatecb* agent) {
     return sqlulSortInit(c, &e, nullptr);
 }
 
+// The index object's invalid flag as it is now (-1 when it cannot be read).
+int32_t invalidFlag(sqlucacb* c) {
+    if (!c->pDbCB || !c->pDbCB->globals || !c->tableTCB->indexDesc.objectId) return -1;
+    SQLB_OBJECT_DESC object = c->tableTCB->indexDesc;
+    object.kind = SQLB_OBJ_INDEX;
+    int invalid = 0;
+    return kvtIndexIsInvalid(c->pDbCB->globals, &object, &invalid) == 0 ? invalid : -1;
+}
+
 }  // namespace
 
 extern "C" int sqlulLoadIndexStart(struct sqlucacb* c, struct sqle_agent_privatecb* agent) {
     sqlulacb* acb = c->pLoadACB;
+    acb->indexInvalidAtStart = -1;
     if (!hasIndexes(c) || acb->loadMode == 'T') return 0;
+    // From the first placed row on, the indexes lack the load's keys: they
+    // are marked invalid now, so that a load that fails before its build
+    // completed leaves them to be rebuilt.
+    acb->indexInvalidAtStart = invalidFlag(c);
+    if (int rc = sqlulMarkIndexes(c, 1)) return rc;
     const int32_t mode = requested(c);
     if (mode == SQLU_INDEX_DEFERRED) return 0;
     if (int rc = initSort(c, agent)) return rc;

@@ -512,6 +512,94 @@ TEST_P(LoadIndexBuildOrder, IndexRebuildLeavesAnEmptyObjectTheCheckerAccepts) {
     open();
 }
 
+// A sort that cannot be used ends the load with its code: a library that
+// is missing (-1109, no fallback) or whose add fails (-3514 through the
+// sort's step code); the indexes are left marked invalid, and the next
+// load rebuilds them over every row.
+TEST_P(LoadIndexBuildRun, AFailingSortEndsTheLoadAndTheNextLoadRebuilds) {
+    const std::string lib = ixtest::copyLibrary(scratch_, TEST_SORT_LIBRARY, "libkvttestsort.so");
+    const struct {
+        std::string library;
+        const char* faults;
+        int32_t sqlcode;
+    } cases[] = {{scratch_.file("libnone.so"), nullptr, -1109}, {lib, "fail:add:700:-7", -3514}};
+    for (const auto& f : cases) {
+        SCOPED_TRACE(f.sqlcode);
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        const std::string file = scratch_.file("failing.del");
+        std::ofstream(file) << inputOf(1500, 1500);
+        {
+            ixtest::SortEnv env(f.library.c_str(), f.faults);
+            codepage_ = 819;
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, 1, SQLU_INDEX_INCREMENTAL);
+                EXPECT_EQ(ca.sqlcode, f.sqlcode) << tokensOf(ca);
+                SQLD_TCB* tcb = nullptr;
+                ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+                SQLB_OBJECT_DESC object = tcb->indexDesc;
+                object.kind = SQLB_OBJ_INDEX;
+                int invalid = 0;
+                EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+                EXPECT_EQ(invalid, 1);
+                (void)sqldUnfixTCB(agent, tcb);
+            });
+            codepage_ = 0;
+        }
+        harness_.reset();
+        open();
+        // Whatever the failed load left pending goes; the next load rebuilds.
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLU_LOAD_DRIVER_REQ r{};
+            r.kind = SQLU_LDKIND_TABLE;
+            r.action = 'T';
+            r.schema = "KVTOWNER";
+            r.table = "T";
+            r.poolId = pool_;
+            r.tableId = table_;
+            r.newLoad = 1;
+            r.options.mode = SQLU_LDMODE_RESTART;
+            r.options.restartPhase = 'L';
+            r.options.statsOpt = ' ';
+            sqluTableInfo info;
+            info.numTableSpaces = 1;
+            info.tableSpaceIds[0] = int16_t(pool_);
+            r.options.table.tableInfo = &info;
+            sqlca ca;
+            sqloinca(&ca);
+            sqloinca(&r.catalogCa);
+            r.ca = &ca;
+            sqlu_loadapi_load_cb lb{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* saved = sd->loadControl;
+            sd->loadControl = &lb;
+            (void)sqluLoadDriverRun(&r, agent, &lb);
+            sd->loadControl = saved;
+        });
+        const std::string next = scratch_.file("after.del");
+        std::ofstream(next) << inputOf(3000, 200);
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, next, 'I', ca, 1, SQLU_INDEX_AUTOSELECT);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();
+        const std::map<int, uint32_t> rids = ridOfLine();
+        std::map<int, uint32_t> firstOfKey;
+        for (const auto& [line, rid] : rids) {
+            const int key = line % 7 == 6 ? 1000 + line - 3 : 1000 + line;
+            auto [it, fresh] = firstOfKey.emplace(key, rid);
+            if (!fresh && rid < it->second) it->second = rid;
+        }
+        std::set<uint32_t> refused;
+        for (const auto& [line, rid] : rids)
+            if (firstOfKey[line % 7 == 6 ? 1000 + line - 3 : 1000 + line] != rid) refused.insert(rid);
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        EXPECT_EQ(rowsWithoutEntry(check), refused) << check.out.substr(0, 400) << check.err;
+        open();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildOrder, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "DMS" : "SMS"; });
 
