@@ -600,6 +600,48 @@ TEST_P(LoadIndexBuildRun, AFailingSortEndsTheLoadAndTheNextLoadRebuilds) {
     }
 }
 
+// An interrupt is seen within 1024 keys: -3005, the tree holds the keys
+// inserted so far and the object stays marked invalid.
+TEST_P(LoadIndexBuildRun, AnInterruptIsSeenWithin1024KeysAndLeavesTheIndexInvalid) {
+    loadAndCheck(0, 3000, 'R', 1, SQLU_INDEX_REBUILD);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        pipetest::LoadBlocks blocks(pipetest::LoadBlocks::Counts{}, false);
+        blocks.openMessageFile();
+        sqlucacb& c = blocks.cacb;
+        c.tableTCB = tcb;
+        c.pDbCB = agent->database;
+        c.pAgentCB = agent;
+        blocks.acb.sortIndexSet = SQLU_SORT_INDEX_SET{int32_t(tcb->indexCount), tcb->indexDefs, nullptr, tcb};
+        squeduessentials e{};
+        e.agent = agent;
+        e.ca = &blocks.ca;
+        ASSERT_EQ(sqlulSortInit(&c, &e, nullptr), 0);
+        ASSERT_EQ(sqlulScanTableKeys(&c, agent, SQLD_NO_RID - 1), 0);
+        ASSERT_EQ(blocks.acb.sortFuncs.complete(blocks.acb.sortHandle), 0);
+        ASSERT_EQ(sqluliix(&c, &e), 0);
+        std::snprintf(blocks.acb.ridFileName, sizeof blocks.acb.ridFileName, "%s", scratch_.file("i.rid").c_str());
+        ASSERT_EQ(sqlulSetupRidFile(&c), 0);
+        c.interrupted = 1;
+        uint64_t inserted = 0;
+        EXPECT_EQ(sqlulInsertSortedKeys(&c, agent, 0, &inserted), -3005);
+        SQLB_OBJECT_DESC object{};
+        SQLI_IXCB block{};
+        ASSERT_EQ(sqlulIndexBlockOf(&c, &tcb->indexDefs[0], &object, &block, 1), 0);
+        uint64_t entries = 0;
+        EXPECT_EQ(kvtIndexCheck(&block, nullptr, nullptr, &entries), 0);
+        EXPECT_EQ(entries, 1024u);
+        int invalid = 0;
+        EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+        EXPECT_EQ(invalid, 1);
+        EXPECT_EQ(blocks.ca.sqlcode, -3005);
+        (void)sqlulSortTerm(&c, &blocks.ca);
+        (void)sqldUnfixTCB(agent, tcb);
+        (void)sqlrr_rollback(agent, nullptr);
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildOrder, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "DMS" : "SMS"; });
 
