@@ -467,10 +467,12 @@ void commonEnd(Call& k) {
     }
     (void)sqlulTermEDUSync(c);
     if (acb->loadMode != 'T') sqlulDeleteQueues(c, &loadRc);
-    // The index build phase, once the data is complete.
-    if ((loadRc == SQLU_LOADRC_DONE || loadRc == SQLU_LOADRC_DONE_WARN) && !hasError(k.ca) &&
-        (k.rc = sqlulLoadIndexes(c, k.agent)) != 0)
+    // The index build phase once the data is complete; the sort ends either way.
+    const bool complete = (loadRc == SQLU_LOADRC_DONE || loadRc == SQLU_LOADRC_DONE_WARN) && !hasError(k.ca);
+    if (const int rc = sqlulLoadIndexes(c, k.agent, complete ? 1 : 0); rc != 0 && complete) {
+        k.rc = rc;
         loadRc = SQLU_LOADRC_FAILED;
+    }
     sqlulEndPageStage(c);
     // 6. The end result and its report. An index copy follows (result 6)
     // when the indexes are built in an alternate table space.

@@ -71,8 +71,16 @@ extern "C" int sqlulLoadIndexStart(struct sqlucacb* c, struct sqle_agent_private
     return 0;
 }
 
-extern "C" int sqlulLoadIndexes(struct sqlucacb* c, struct sqle_agent_privatecb* agent) {
+extern "C" int sqlulLoadIndexes(struct sqlucacb* c, struct sqle_agent_privatecb* agent, int32_t build) {
     sqlulacb* acb = c->pLoadACB;
+    if (!build) {
+        // A load that failed before its build: the sort and its memory go,
+        // the indexes stay marked invalid.
+        acb->rowPlaced = nullptr;
+        struct sqlca scratch {};
+        if (acb->sortHandle) (void)sqlulSortTerm(c, &scratch);
+        return 0;
+    }
     // Only a load whose pipeline placed its rows has keys to build from.
     if (!hasIndexes(c) || acb->loadMode == 'T' || !acb->pageState) return 0;
     acb->rowPlaced = nullptr;

@@ -184,9 +184,10 @@ int sqlulScanTableKeys(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent
 int sqlulIndexBuild(struct sqlucacb* cacb, struct squeduessentials* essentials, uint32_t startPages, uint32_t endPages);
 
 // The load agent's calls: the sort set up before the pipeline starts (and
-// the placing thread's key hand-off), the build after every EDU ended.
+// the placing thread's key hand-off), the build after every EDU ended when
+// `build` says the data is complete (else only the sort's end).
 int sqlulLoadIndexStart(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent);
-int sqlulLoadIndexes(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent);
+int sqlulLoadIndexes(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t build);
 
 // The keyValues area: one value a key column.
 #define SQLU_KEY_VALUES_SIZE (SQLS_MAX_KEY_COLUMNS * sizeof(sqlz_value))
