@@ -258,6 +258,11 @@ std::string postgresType(const ColumnModel& c) {
 
 Result postgresCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                          const std::string& work) {
+    return postgresOrdered(schemaText, delPath, dialect, {}, work);
+}
+
+Result postgresOrdered(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
+                       const std::vector<std::string>& orderBy, const std::string& work) {
     Result r;
     Table table;
     if (!parse(schemaText, table, r.why)) return r;
@@ -284,8 +289,11 @@ Result postgresCanonical(const std::string& schemaText, const std::string& delPa
                                sqlLiteral(std::string(1, dialect.charDel)) + ", NULL '')";
     Run loaded = step(copyIn, delPath, "pgcopyin");
     if (loaded.status == 0) {
+        std::vector<std::string> order;
+        for (const std::string& key : orderBy) order.push_back(key);
+        order.push_back("line");
         const std::string copyOut = "COPY (SELECT " + joined(expressions, " || ',' || ") + " FROM " + t +
-                                    " ORDER BY line) TO STDOUT";
+                                    " ORDER BY " + joined(order, ", ") + ") TO STDOUT";
         Run read = step(copyOut, "", "pgcopyout");
         if (read.status == 0) {
             std::istringstream lines(read.out);

@@ -47,6 +47,10 @@ bool postgresAvailable();
 // `work` is a folder for the programs' output.
 Result postgresCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                          const std::string& work);
+// The same rows in the order of `orderBy` (SQL order items over the
+// schema's columns, such as "\"D\" DESC" or "\"C2\" COLLATE \"C\""), then file order.
+Result postgresOrdered(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
+                       const std::vector<std::string>& orderBy, const std::string& work);
 Result sqliteCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                        const std::string& work);
 

@@ -20,6 +20,7 @@
 #include "sqluLoadParms.h"
 #include "sqlulCtrlFileMgr.h"
 #include "sqlulloop.h"
+#include "sqluloadindex.h"
 #include "sqluvld.h"
 
 namespace {
@@ -387,6 +388,11 @@ bool load(Call& k) {
         return true;
     }
     if ((k.rc = checks(k)) != 0) return true;
+    // The sort of the index keys, before the real pipeline places a row.
+    if (k.req->pageStage && (k.rc = sqlulLoadIndexStart(c, k.agent)) != 0) {
+        loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return true;
+    }
     // The real pipeline's threads meet at the load's synchronisation sets.
     if (k.req->pageStage && (k.rc = sqlulInitEDUSync(c)) != 0) {
         loadRc = SQLU_LOADRC_FAILED_EARLY;
@@ -461,6 +467,12 @@ void commonEnd(Call& k) {
     }
     (void)sqlulTermEDUSync(c);
     if (acb->loadMode != 'T') sqlulDeleteQueues(c, &loadRc);
+    // The index build phase once the data is complete; the sort ends either way.
+    const bool complete = (loadRc == SQLU_LOADRC_DONE || loadRc == SQLU_LOADRC_DONE_WARN) && !hasError(k.ca);
+    if (const int rc = sqlulLoadIndexes(c, k.agent, complete ? 1 : 0); rc != 0 && complete) {
+        k.rc = rc;
+        loadRc = SQLU_LOADRC_FAILED;
+    }
     sqlulEndPageStage(c);
     // 6. The end result and its report. An index copy follows (result 6)
     // when the indexes are built in an alternate table space.

@@ -59,6 +59,17 @@ struct Geometry {
     bool tsRelative, mdc;
 };
 
+// A key column's type and length word: the table's column's, which the
+// catalog's definition need not repeat (a fixed type's length there may be 0).
+SQLS_FIELD fieldOf(const Geometry& g, int32_t i) {
+    const SQLD_IDEF_KEY& key = g.def->keys[i];
+    if (g.table && key.column < g.table->columnCount) {
+        const SQLD_COLUMN& c = g.table->columns[key.column];
+        return SQLS_FIELD{c.type, c.length, uint16_t((c.flags & SQLD_COLUMN_NULLABLE) ? SQLS_FIELD_NULLABLE : 0)};
+    }
+    return SQLS_FIELD{key.type, key.length, 0};
+}
+
 bool nullableKey(const Geometry& g, int32_t i) {
     const uint16_t column = g.def->keys[i].column;
     return g.table && column < g.table->columnCount && (g.table->columns[column].flags & SQLD_COLUMN_NULLABLE);
@@ -77,13 +88,14 @@ void buildKeyDef(sqluDMSortIndex* ix, const Geometry& g) {
     k->keyColumnCount = k->partCount = uint16_t(ix->numOrderParts);
     for (int32_t i = 0; i < g.ordering; ++i) {
         const SQLD_IDEF_KEY& key = g.def->keys[i];
+        const SQLS_FIELD f = fieldOf(g, i);
         SQLS_KEY_PART& p = k->parts[i];
         p.column = uint16_t(i);
         p.order = (key.flags & SQLD_IDEF_KEY_DESCENDING) ? 1 : 0;
-        p.codepage = isCharacter(key.type) && g.table ? g.table->codepage : 0;
-        p.type = key.type;
-        p.length = key.length;
-        p.flags = nullableKey(g, i) ? SQLS_FIELD_NULLABLE : 0;
+        p.codepage = isCharacter(f.type) && g.table ? g.table->codepage : 0;
+        p.type = f.type;
+        p.length = f.length;
+        p.flags = f.flags;
     }
     if (ix->noDuplicates && g.mdc) {
         SQLS_KEY_PART& p = k->parts[ix->numOrderParts - 2];
@@ -98,10 +110,7 @@ void buildKeyDef(sqluDMSortIndex* ix, const Geometry& g) {
 }
 
 void buildFields(sqluDMSortIndex* ix, const Geometry& g) {
-    for (int32_t i = 0; i < ix->numKeyCols; ++i) {
-        const SQLD_IDEF_KEY& key = g.def->keys[i];
-        ix->fieldDescs[i] = SQLS_FIELD{key.type, key.length, uint16_t(nullableKey(g, i) ? SQLS_FIELD_NULLABLE : 0)};
-    }
+    for (int32_t i = 0; i < ix->numKeyCols; ++i) ix->fieldDescs[i] = fieldOf(g, i);
     const SQLS_KEY_PART& last = ix->keyDefCopy->parts[ix->numOrderParts - 1];
     ix->fieldDescs[ix->numSortCols - 1] = SQLS_FIELD{last.type, last.length, 0};
     if (ix->noDuplicates && g.tsRelative) ix->fieldDescs[ix->numSortCols - 2] = SQLS_FIELD{SQLV_TYPE_CHAR, 5, 0};

@@ -33,7 +33,7 @@ constexpr int32_t kSqlUnexpected = -1106, kSqlEntry = -1111, kSqlLoad = -1108, k
                   kSqlMissing = -1109;
 
 void info(const char* text, uint32_t probe) {
-    (void)sqluLogLoadInfo(SQLU_COMPONENT, kFunction, probe, text, nullptr, 0, 3);
+    (void)sqluLogLoadInfo(SQLU_COMPONENT, kFunction, probe, text, nullptr, 0, SQLT_LEVEL_INFO);
 }
 
 bool usable(const char* value) {

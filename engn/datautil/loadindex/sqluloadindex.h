@@ -8,6 +8,7 @@
 
 #include "sqlca.h"
 #include "sqld.h"
+#include "sqli.h"
 #include "sqlomem.h"
 #include "sqls.h"
 #include "sqlusort.h"
@@ -131,6 +132,62 @@ int sqlulSortTerm(struct sqlucacb* cacb, struct sqlca* ca);
 // The encode type of a database code page for an outside library: 0 to 4,
 // or -2038 for a class outside them (UTF-8).
 int32_t sqluSortEncodeType(uint32_t codepage);
+
+// ------------------------------------------------ index mode
+
+// Index modes: the request's 0 AUTOSELECT, and the build's three.
+#define SQLU_INDEX_AUTOSELECT 0
+#define SQLU_INDEX_REBUILD 1
+#define SQLU_INDEX_INCREMENTAL 2
+#define SQLU_INDEX_DEFERRED 3
+
+// Sets *indexMode from the request (AUTOSELECT by the growth from
+// startPages to endPages) and writes message 3213 with its name. 0, or
+// -2038 for a request outside 0 to 3.
+int sqlulChooseIndexMode(struct sqlucacb* cacb, int32_t* indexMode, struct sqle_agent_privatecb* agent,
+                         uint32_t startPages, uint32_t endPages);
+int32_t sqlulAutoSelectIndexMode(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, uint64_t sizeBefore,
+                                 uint64_t sizeAfter);
+// The rule: REBUILD for a bad index object, an empty table or height 0,
+// else INCREMENTAL while the growth in percent is within the height's row.
+int32_t sqlulAutoSelectRule(uint64_t sizeBefore, uint64_t sizeAfter, uint32_t height, int32_t indexBad);
+// The levels of the first index of the table with an id (0: none).
+int sqlulGetTreeHeight(struct sqlucacb* cacb, uint32_t* height);
+// The index manager's block of an index of the load's table (with its
+// root from the meta-index when `withRoot`); `object` is the copy it uses.
+int sqlulIndexBlockOf(struct sqlucacb* cacb, const SQLD_IDEF* def, SQLB_OBJECT_DESC* object, SQLI_IXCB* block,
+                      int32_t withRoot);
+
+// ------------------------------------------------ keys and the build
+
+// Every index's key of one stored row (the record with its header, as the
+// data manager writes it) into the sort: `rowValues` is a work area of a
+// value a table column. 0, -2038 for an MDC table (not yet) or a key
+// column of an unsupported type, or the sort's failure.
+int sqlulGenIndexKeys(struct sqlucacb* cacb, sqlz_value* rowValues, uint32_t rid, const uint8_t* record,
+                      uint32_t length, uint8_t rowState);
+// The ".rid" file of the duplicates (the load's path and ".rid"); one
+// duplicate {row id, index id} (-3007 when a full block cannot be
+// written); the last block written.
+int sqlulSetupRidFile(struct sqlucacb* cacb);
+int sqlulAddDupRid(struct sqlucacb* cacb, uint32_t rid, uint32_t indexId);
+int sqlulFlushRidList(struct sqlucacb* cacb);
+// The index object's invalid flag set (with control-file bit 29) or cleared.
+int sqlulMarkIndexes(struct sqlucacb* cacb, int32_t invalid);
+// The index object made empty: page 0, the meta-index, an empty root per index.
+int sqluliix(struct sqlucacb* cacb, struct squeduessentials* essentials);
+// The sorted keys of the index at `pos` into its tree.
+int sqlulInsertSortedKeys(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t pos, uint64_t* inserted);
+// The keys of the table's rows before `endRid` into the sort.
+int sqlulScanTableKeys(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, uint32_t endRid);
+// The build phase; startPages and endPages the table's pages before and after.
+int sqlulIndexBuild(struct sqlucacb* cacb, struct squeduessentials* essentials, uint32_t startPages, uint32_t endPages);
+
+// The load agent's calls: the sort set up before the pipeline starts (and
+// the placing thread's key hand-off), the build after every EDU ended when
+// `build` says the data is complete (else only the sort's end).
+int sqlulLoadIndexStart(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent);
+int sqlulLoadIndexes(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t build);
 
 // The keyValues area: one value a key column.
 #define SQLU_KEY_VALUES_SIZE (SQLS_MAX_KEY_COLUMNS * sizeof(sqlz_value))

@@ -51,10 +51,14 @@ int buildKeyDescription(const sqlulacb* acb, uint32_t codepage, KeyDescription& 
         const int32_t parts = orderingParts(def);
         for (int32_t p = 0; p < parts; ++p) {
             const SQLD_IDEF_KEY& k = def.keys[p];
-            const int32_t cp = table && (k.type == SQLV_TYPE_CHAR || k.type == SQLV_TYPE_VARCHAR || k.type >= 512)
+            // The table's column gives the type and length (a fixed type's may be 0 in the definition).
+            const bool known = table && k.column < table->columnCount;
+            const uint16_t type = known ? table->columns[k.column].type : k.type;
+            const int16_t length = known ? table->columns[k.column].length : k.length;
+            const int32_t cp = table && (type == SQLV_TYPE_CHAR || type == SQLV_TYPE_VARCHAR || type >= 512)
                                    ? int32_t(table->codepage) : 0;
-            kd.columns[size_t(i)].push_back(SQLU_SORT_COLUMN{k.type, (k.flags & SQLD_IDEF_KEY_DESCENDING) ? 1 : 0,
-                                                              nullable(table, k.column) ? 1 : 0, cp, k.length});
+            kd.columns[size_t(i)].push_back(SQLU_SORT_COLUMN{type, (k.flags & SQLD_IDEF_KEY_DESCENDING) ? 1 : 0,
+                                                              nullable(table, k.column) ? 1 : 0, cp, length});
         }
         kd.indexes[size_t(i)] = SQLU_SORT_INDEX{(def.flags & SQLD_IDEF_UNIQUE) ? 0 : 1, parts, i,
                                                 kd.columns[size_t(i)].data()};
@@ -78,8 +82,13 @@ int allocateAreas(sqlucacb* c) {
         return SQLU_SQLCODE_NO_MEMORY;
     }
     acb->keyValues = static_cast<sqlz_value*>(block);
+    // Include columns travel in the key data: the table's indexes say whether any has them.
+    bool include = acb->indexHasIncludeCols != 0;
+    for (uint32_t i = 0; c->tableTCB && i < c->tableTCB->indexCount; ++i)
+        if (orderingParts(c->tableTCB->indexDefs[i]) < c->tableTCB->indexDefs[i].keyCount) include = true;
+    acb->indexHasIncludeCols = include ? 1 : 0;
     acb->keyDataBufSize = (acb->tsRelativeAddressing ? SQLU_SORT_KEYDATA_LONG : SQLU_SORT_KEYDATA_SHORT) +
-                          (acb->indexHasIncludeCols ? SQLU_SORT_KEYDATA_INCLUDE : 0);
+                          (include ? SQLU_SORT_KEYDATA_INCLUDE : 0);
     if (const int rc = sqlogmblk(acb->memPool, acb->keyDataBufSize + 8, SQLO_MEM_CLEAR, &block)) return rc;
     acb->keyDataBuf = static_cast<uint8_t*>(block) + 8;
     return 0;
@@ -122,7 +131,7 @@ extern "C" int sqlulSortInit(struct sqlucacb* c, struct squeduessentials* essent
                                        table ? table->pageSize : 0, agent);
     if (rc) {
         (void)sqluReportErrToDiag("sqluSortInit failed", rc, 0, __LINE__, kModule);
-        (void)sqlulSortSqlca(c, rc, kStepInit, ca);
+        (void)sqlulSortSqlca(c, kStepInit, rc, ca);
         return rc;
     }
     return 0;
@@ -139,8 +148,12 @@ extern "C" int sqlulSortTerm(struct sqlucacb* c, struct sqlca* ca) {
             ca->sqlerrml = c->sortSqlca.sqlerrml;
             std::memcpy(ca->sqlerrmc, c->sortSqlca.sqlerrmc, sizeof ca->sqlerrmc);
         }
-        if (rc) (void)sqlulSortSqlca(c, rc, kStepTerminate, ca);
+        if (rc) (void)sqlulSortSqlca(c, kStepTerminate, rc, ca);
     }
+    if (acb->keyValues) (void)sqlofmblkEx(acb->keyValues);
+    if (acb->keyDataBuf) (void)sqlofmblkEx(acb->keyDataBuf - 8);
+    acb->keyValues = nullptr;
+    acb->keyDataBuf = nullptr;
     if (acb->ridFile) {
         const int closed = sqloclose(acb->ridFile->handle);
         (void)sqlofmblkEx(acb->ridFile);

@@ -130,6 +130,8 @@ extern "C" int sqluRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST
             }
             uint32_t rid = 0;
             int rc = placeOnPage(ps->currentPage, r, need, &rid);
+            // The row's index keys go to the sort while its bytes are at hand.
+            if (rc == 0 && acb->rowPlaced) rc = acb->rowPlaced(c, sqlulRecRow(r), uint32_t(r->length - 4), rid);
             // A record on the FSCR page (no page buffer) is written there at once.
             if (rc == 0 && ps->currentPage == ps->fscrPage) {
                 rc = sqlulRecPutOnPage(c, r->page, r->pageOffset, r->length, r->slot, sqlulRecRow(r));

@@ -455,6 +455,11 @@ typedef struct sqlulacb {
     uint32_t sortIndexPageSize;      // the index object's page size
     void* sortModule;
     struct SQLU_RID_FILE* ridFile;   // the ".rid" file of the duplicates the build records, or null
+    int32_t indexMode;               // the build's mode: 1 REBUILD, 2 INCREMENTAL, 3 DEFERRED
+    int32_t indexInvalidAtStart;     // the index object's invalid flag before the load marked it (-1: not read)
+    // The key hand-off of the placing thread: each placed row's keys into
+    // the sort (null: no keys are collected while rows are placed).
+    int (*rowPlaced)(struct sqlucacb* cacb, const uint8_t* record, uint32_t length, uint32_t rid);
     char ridFileName[256];
 } sqlulacb;
 

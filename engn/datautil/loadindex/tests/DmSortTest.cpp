@@ -200,3 +200,67 @@ TEST_F(DmSort, ASortThatSpillsGivesEveryKeyInOrderOfEachIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys of two columns of other types: every fetched key holds the bytes
+// that went in, in the key order.
+TEST_F(DmSort, KeysOfDatesCharactersAndDecimalsComeBackWhole) {
+    const Table t({{SQLV_TYPE_DATE, 4, true}, {SQLV_TYPE_VARCHAR, 20, true}, {SQLV_TYPE_CHAR, 4, false},
+                   {SQLV_TYPE_DECIMAL, int16_t(9 | 2 << 8), true}},
+                  {{false, {{0, true}, {1}}}, {false, {{2}, {3}}}});
+    struct Row {
+        std::vector<uint8_t> date, text, chars, dec;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 500; ++i) {
+        Row r;
+        r.date = {0x20, uint8_t(0x10 + i % 9), uint8_t(1 + i % 12), uint8_t(1 + i % 28)};
+        const std::string s = "v" + std::to_string((i * 37) % 101);
+        r.text.assign(s.begin(), s.end());
+        r.chars = {uint8_t('A' + i % 5), uint8_t('0' + i % 4), ' ', ' '};
+        r.dec = {0x00, uint8_t((i * 13) % 10), 0x00, uint8_t((i % 7) << 4), uint8_t(i % 3 ? 0x0C : 0x0D)};
+        rows.push_back(r);
+    }
+    withSort(t, [&](void* h, sqluDMSortCB* cb) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            sqluDMSortSetRowId(cb, uint32_t(i + 1), 0, 0);
+            sqlz_value a[2] = {{SQLV_TYPE_DATE, 4, 0, 0, rows[i].date.data()},
+                               {SQLV_TYPE_VARCHAR, int16_t(rows[i].text.size()), 0, 0, rows[i].text.data()}};
+            ASSERT_EQ(sqluDMSortAdd(h, a, nullptr, 256, 0, 0), 0);
+            sqlz_value b[2] = {{SQLV_TYPE_CHAR, 4, 0, 0, rows[i].chars.data()},
+                               {SQLV_TYPE_DECIMAL, int16_t(9 | 2 << 8), 0, 0, rows[i].dec.data()}};
+            ASSERT_EQ(sqluDMSortAdd(h, b, nullptr, 256, 0, 1), 0);
+        }
+        ASSERT_EQ(sqluDMSortComplete(h), 0);
+        for (int32_t index : {0, 1}) {
+            std::vector<uint32_t> order;
+            std::vector<std::vector<uint8_t>> previous;
+            for (;;) {
+                sqlz_value v[2]{};
+                const int rc = sqluDMSortFetch(h, v, nullptr, nullptr, index);
+                if (rc == SQLU_SORT_END) break;
+                ASSERT_EQ(rc, 0);
+                const uint32_t rid = sqluDMSortFetchedRowId(cb, index, nullptr);
+                const Row& r = rows.at(rid - 1);
+                const auto& first = index == 0 ? r.date : r.chars;
+                const auto& second = index == 0 ? r.text : r.dec;
+                ASSERT_EQ(std::vector<uint8_t>((uint8_t*)v[0].data, (uint8_t*)v[0].data + first.size()), first) << rid;
+                ASSERT_EQ(std::vector<uint8_t>((uint8_t*)v[1].data, (uint8_t*)v[1].data + second.size()), second) << rid;
+                if (index == 0) ASSERT_EQ(size_t(v[1].length), second.size());
+                if (!previous.empty()) {
+                    if (index == 0) {
+                        EXPECT_GE(previous[0], first) << "the date descends";
+                    } else {
+                        EXPECT_LE(previous[0], first) << "the characters ascend";
+                    }
+                }
+                previous = {first, second};
+                order.push_back(rid);
+            }
+            EXPECT_EQ(order.size(), rows.size());
+        }
+    });
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The load agent's two calls into the index build: before the pipeline
+// starts, the sort is set up and the placing thread hands each placed
+// row's keys to it (not for DEFERRED, which builds nothing); after every
+// EDU has ended, the build phase runs on the agent's thread, and the sort
+// ends. The load places rows only on pages from its first page on, so the
+// sort holds each new row's key once and REBUILD adds the rows before.
+#include <vector>
+
+#include "kvtnumbers.h"
+#include "sqleagent.h"
+#include "sqluint.h"
+#include "sqlulcb.h"
+#include "sqlulpage.h"
+#include "sqluloadindex.h"
+
+namespace {
+
+constexpr const char* kModule = "sqlulinx.C";
+
+bool hasIndexes(const sqlucacb* c) { return c->tableTCB && c->tableTCB->indexCount > 0; }
+
+int32_t requested(const sqlucacb* c) { return c->pOptions ? c->pOptions->indexMode : SQLU_INDEX_AUTOSELECT; }
+
+// The table's column values of the row being keyed, one area per load.
+thread_local std::vector<sqlz_value> t_row;
+
+int rowPlaced(sqlucacb* c, const uint8_t* record, uint32_t length, uint32_t rid) {
+    t_row.resize(c->tableTCB->columnCount);
+    return sqlulGenIndexKeys(c, t_row.data(), rid, record, length, 0);
+}
+
+void fillSortArea(sqlucacb* c) {
+    sqlulacb* acb = c->pLoadACB;
+    const SQLD_TCB* t = c->tableTCB;
+    acb->sortIndexSet = SQLU_SORT_INDEX_SET{int32_t(t->indexCount), t->indexDefs, nullptr, t};
+    acb->sortIndexPageSize = t->indexDesc.objectId ? t->pageSize : 0;
+}
+
+int initSort(sqlucacb* c, sqle_agent_privatecb* agent) {
+    squeduessentials e{};
+    e.agent = agent;
+    e.ca = c->pSqlca;
+    fillSortArea(c);
+    return sqlulSortInit(c, &e, nullptr);
+}
+
+// The index object's invalid flag as it is now (-1 when it cannot be read).
+int32_t invalidFlag(sqlucacb* c) {
+    if (!c->pDbCB || !c->pDbCB->globals || !c->tableTCB->indexDesc.objectId) return -1;
+    SQLB_OBJECT_DESC object = c->tableTCB->indexDesc;
+    object.kind = SQLB_OBJ_INDEX;
+    int invalid = 0;
+    return kvtIndexIsInvalid(c->pDbCB->globals, &object, &invalid) == 0 ? invalid : -1;
+}
+
+}  // namespace
+
+extern "C" int sqlulLoadIndexStart(struct sqlucacb* c, struct sqle_agent_privatecb* agent) {
+    sqlulacb* acb = c->pLoadACB;
+    acb->indexInvalidAtStart = -1;
+    if (!hasIndexes(c) || acb->loadMode == 'T') return 0;
+    // From the first placed row on, the indexes lack the load's keys: they
+    // are marked invalid now, so that a load that fails before its build
+    // completed leaves them to be rebuilt.
+    acb->indexInvalidAtStart = invalidFlag(c);
+    if (int rc = sqlulMarkIndexes(c, 1)) return rc;
+    const int32_t mode = requested(c);
+    if (mode == SQLU_INDEX_DEFERRED) return 0;
+    if (int rc = initSort(c, agent)) return rc;
+    acb->rowPlaced = rowPlaced;
+    return 0;
+}
+
+extern "C" int sqlulLoadIndexes(struct sqlucacb* c, struct sqle_agent_privatecb* agent, int32_t build) {
+    sqlulacb* acb = c->pLoadACB;
+    if (!build) {
+        // A load that failed before its build: the sort and its memory go,
+        // the indexes stay marked invalid.
+        acb->rowPlaced = nullptr;
+        struct sqlca scratch {};
+        if (acb->sortHandle) (void)sqlulSortTerm(c, &scratch);
+        return 0;
+    }
+    // Only a load whose pipeline placed its rows has keys to build from.
+    if (!hasIndexes(c) || acb->loadMode == 'T' || !acb->pageState) return 0;
+    acb->rowPlaced = nullptr;
+    const uint32_t start = acb->pageState ? acb->pageState->startPage : 0;
+    const uint32_t end = acb->pageState ? acb->pageState->nextPage : start;
+    squeduessentials e{};
+    e.agent = agent;
+    e.ca = c->pSqlca;
+    int32_t mode = requested(c);
+    if (mode == SQLU_INDEX_AUTOSELECT) {
+        const uint64_t s = c->tableTCB->pageSize;
+        mode = sqlulAutoSelectIndexMode(c, agent, s * start / 4096, s * end / 4096);
+    }
+    if (mode != SQLU_INDEX_DEFERRED && !acb->sortHandle)
+        if (int rc = initSort(c, agent)) return rc;
+    SQLU_LOAD_OPTIONS* o = c->pOptions;
+    const int32_t saved = o ? o->indexMode : 0;
+    if (o) o->indexMode = mode;
+    int rc = sqlulIndexBuild(c, &e, start, end);
+    if (o) o->indexMode = saved;
+    const int term = sqlulSortTerm(c, c->pSqlca);
+    if (rc == 0) rc = term;
+    if (rc) (void)sqluReportErrToDiag("index build", rc, mode, __LINE__, kModule);
+    return rc;
+}

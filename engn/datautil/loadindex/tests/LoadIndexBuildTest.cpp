@@ -1,0 +1,651 @@
+// Loads of an indexed table through the table driver on a real agent: the
+// build phase leaves indexes that the engine's own checker accepts in
+// another process, the earliest row of each unique key stays indexed and
+// the later ones are the ".rid" file's entries with their index ids; with
+// the data-manager sort and with the test sort library, REBUILD into an
+// empty and a half-full table and INCREMENTAL, SMS and DMS.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <tuple>
+#include <set>
+#include <sstream>
+
+#include "LdReqDesc.h"
+#include "LoadTableFixture.h"
+#include "forkedchildren.h"
+#include "kvtfault.h"
+#include "PipelineTestSupport.h"
+#include "programrun.h"
+#include "sortlibrig.h"
+#include "sqluvtld.h"
+#include "sqlulridder.h"
+#include "sqlulcb.h"
+#include "sqluloadindex.h"
+#include "loadindexrig.h"
+
+namespace {
+
+using loadtabletest::LoadTableTest;
+
+std::string tokensOf(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
+
+struct RidEntry {
+    uint32_t rid, indexId;
+    friend std::ostream& operator<<(std::ostream& o, const RidEntry& e) { return o << e.rid << "/" << e.indexId; }
+    bool operator<(const RidEntry& o) const { return rid != o.rid ? rid < o.rid : indexId < o.indexId; }
+    bool operator==(const RidEntry& o) const { return rid == o.rid && indexId == o.indexId; }
+};
+
+class LoadIndexBuild : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        open();
+        makeTable(true, 0);
+    }
+    uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
+                  int32_t indexMode) {
+        // An outside sort library takes no UTF-8 database: such tests give the database another code page.
+        if (codepage_) agent->database->codepage = codepage_;
+        SQLU_LOAD_DRIVER_REQ r{};
+        r.kind = SQLU_LDKIND_TABLE;
+        r.action = action;
+        r.schema = "KVTOWNER";
+        r.table = "T";
+        r.poolId = pool_;
+        r.tableId = table_;
+        r.newLoad = 1;
+        r.options.mode = SQLU_LDMODE_NEW;
+        r.options.restartPhase = ' ';
+        r.options.statsOpt = ' ';
+        r.options.cpuParallelism = parallelism;
+        r.options.indexingMode = indexMode;
+        sqluTableInfo info;
+        info.numTableSpaces = 1;
+        info.tableSpaceIds[0] = int16_t(pool_);
+        r.options.table.tableInfo = &info;
+        sqlu_location_entry entry{};
+        std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
+        sqlu_media_list source{};
+        source.media_type = 'S';
+        source.sessions = 1;
+        source.target.location = &entry;
+        r.options.table.sourceList = &source;
+        sqloinca(&ca);
+        sqloinca(&r.catalogCa);
+        r.ca = &ca;
+        sqlu_loadapi_load_cb lb{};
+        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+        void* saved = sd->loadControl;
+        sd->loadControl = &lb;
+        const uint32_t flags = sqluLoadDriverRun(&r, agent, &lb);
+        sd->loadControl = saved;
+        return flags;
+    }
+    zqtest::ProgramEnd kvteng(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {KVTENG_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        return zqtest::ProgramRun(scratch_, "kvteng").run(all, {});
+    }
+    uint32_t codepage_ = 0;
+};
+
+// Rows whose C1 repeats at chosen lines: line i has key 1000 + i, except
+// every 7th line, which repeats the key of the line 3 before it.
+std::string inputOf(int from, int rows) {
+    std::string text;
+    for (int i = from; i < from + rows; ++i) {
+        const int key = i % 7 == 6 ? 1000 + i - 3 : 1000 + i;
+        text += std::to_string(key) + ",\"r" + std::to_string(i) + "\"\n";
+    }
+    return text;
+}
+bool repeats(int line) { return line % 7 == 6; }
+
+// The ".rid" files under `folder`: their entries, every block checked.
+std::set<RidEntry> ridEntries(const std::string& folder) {
+    std::set<RidEntry> out;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(folder)) {
+        if (f.path().extension() != ".rid") continue;
+        std::ifstream in(f.path(), std::ios::binary);
+        std::vector<uint8_t> block(SQLU_RIDFILE_BLOCK);
+        while (in.read(reinterpret_cast<char*>(block.data()), std::streamsize(block.size()))) {
+            uint32_t count = 0;
+            EXPECT_EQ(sqluCheckRIDBlock(block.data(), 0, &count), 0);
+            std::memcpy(&count, block.data() + 12, 4);
+            for (uint32_t i = 0; i < count && i < SQLU_RIDFILE_ENTRIES; ++i) {
+                RidEntry e{};
+                std::memcpy(&e.rid, block.data() + 16 + 8 * i, 4);
+                std::memcpy(&e.indexId, block.data() + 20 + 8 * i, 4);
+                out.insert(e);
+            }
+        }
+    }
+    return out;
+}
+
+class LoadIndexBuildRun : public LoadIndexBuild {
+protected:
+    // The row id of each input line, read back through the data manager.
+    std::map<int, uint32_t> ridOfLine() {
+        std::map<int, uint32_t> out;
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+            SQLD_SCAN* scan = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
+            std::vector<sqlz_value> v(tcb->columnCount);
+            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
+                ASSERT_EQ(sqldRowToValues(tcb, r.record, r.length, v.data(), tcb->columnCount), 0);
+                const std::string c2(static_cast<const char*>(v[1].data), size_t(v[1].length));
+                if (c2.size() > 1 && c2[0] == 'r') out[std::stoi(c2.substr(1))] = r.rid;
+            }
+            (void)sqldmclo(scan);
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        harness_.reset();
+        return out;
+    }
+    // The rows check-index finds without an entry; any other fault fails.
+    std::set<uint32_t> rowsWithoutEntry(const zqtest::ProgramEnd& check) {
+        std::set<uint32_t> out;
+        std::istringstream in(check.out);
+        for (std::string l; std::getline(in, l);) {
+            unsigned index = 0, row = 0;
+            if (std::sscanf(l.c_str(), "index %u: row %u has no entry", &index, &row) == 2) out.insert(row);
+            else if (!l.empty() && l.find("faults found") == std::string::npos) ADD_FAILURE() << "another fault: " << l;
+        }
+        return out;
+    }
+    // Loads lines [from, from + rows) and checks the index, the ".rid" file
+    // and the rows kept against the input's repeated keys (a REPLACE starts
+    // the table afresh). The refused rows stay in the table until a delete
+    // phase removes them, so a REBUILD refuses the earlier loads' again.
+    void loadAndCheck(int from, int rows, char action, int16_t parallelism, int32_t mode, bool rebuilds = true) {
+        if (action == 'R') firstLine_ = from;
+        const std::string file = scratch_.file("rows" + std::to_string(from) + ".del");
+        std::ofstream(file) << inputOf(from, rows);
+        std::filesystem::remove_all(scratch_.folder("ridcopy"));
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, action, ca, parallelism, mode);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();
+        const std::map<int, uint32_t> rids = ridOfLine();
+        std::set<uint32_t> repeated;
+        std::set<RidEntry> expected;
+        for (const auto& [line, rid] : rids)
+            if (repeats(line)) {
+                repeated.insert(rid);
+                if (line >= from || rebuilds) expected.insert(RidEntry{rid, 1});
+            }
+        EXPECT_EQ(rids.size(), size_t(from + rows - firstLine_));
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        // Until the delete phase removes them, the refused rows are the rows without an entry.
+        EXPECT_EQ(rowsWithoutEntry(check), repeated) << check.out.substr(0, 400) << check.err;
+        EXPECT_EQ(ridEntries(db_), expected);
+        open();
+    }
+    int firstLine_ = 0;
+};
+
+TEST_P(LoadIndexBuildRun, AnEmptyTableKeepsTheEarliestRowOfEachKey) {
+    for (int16_t parallelism : {1, 4}) {
+        SCOPED_TRACE(parallelism);
+        loadAndCheck(0, 3000, 'R', parallelism, SQLU_INDEX_REBUILD);
+    }
+}
+
+TEST_P(LoadIndexBuildRun, AHalfFullTableGrowsByRebuildIncrementalAndAutoselect) {
+    // AUTOSELECT: a table that doubles is rebuilt; one that grows by 10 % is not.
+    const struct {
+        int32_t mode;
+        int rows;
+        bool rebuilds;
+    } cases[] = {{SQLU_INDEX_REBUILD, 1500, true}, {SQLU_INDEX_INCREMENTAL, 1500, false},
+                 {SQLU_INDEX_AUTOSELECT, 1500, true}, {SQLU_INDEX_AUTOSELECT, 150, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        loadAndCheck(1500, c.rows, 'I', 4, c.mode, c.rebuilds);
+    }
+}
+
+// A table of three indexes: unique on C1 with an include column,
+// (D DESC, C2) with nulls, and (K, AMT); every index's full scan gives the
+// order of its key and then the row id, the unique one without its
+// refused rows.
+class LoadIndexBuildOrder : public LoadIndexBuildRun {
+public:
+    void run();
+
+protected:
+    struct Line {
+        int c1;
+        std::string c2, d, k, amt;
+    };
+    static Line lineOf(int i) {
+        Line l;
+        l.c1 = i % 11 == 10 ? 5000 + i - 4 : 5000 + i;
+        l.c2 = i % 5 == 0 ? "" : "v" + std::to_string((i * 37) % 101);
+        char d[16];
+        std::snprintf(d, sizeof d, "20%02d-%02d-%02d", 10 + i % 13, 1 + i % 12, 1 + (i * 7) % 28);
+        l.d = d;
+        l.k = std::string(1, char('A' + (i * 3) % 5)) + std::to_string(i % 4);
+        char amt[32];
+        std::snprintf(amt, sizeof amt, "%s%d.%02d", i % 3 == 0 ? "-" : "", (i * 13) % 50, (i * 7) % 100);
+        l.amt = i % 9 == 4 ? "0.00" : amt;
+        if (i % 9 == 5) l.amt = "-0.00";
+        return l;
+    }
+    void remake() {
+        ddl("DROP TABLE T");
+        ddl("CREATE TABLE T (C1 INTEGER NOT NULL, C2 VARCHAR(20), D DATE, K CHAR(4), AMT DECIMAL(9,2), LN INTEGER) IN TS");
+        ddl("CREATE UNIQUE INDEX TX ON T (C1) INCLUDE (AMT)");
+        ddl("CREATE INDEX TD ON T (D DESC, C2)");
+        ddl("CREATE INDEX TK ON T (K, AMT)");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+        kvtCatalogSnapshotRelease(snap);
+    }
+    // Each index's entries in scan order as input lines.
+    std::vector<std::vector<int>> scans() {
+        std::vector<std::vector<int>> out;
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+            std::map<uint32_t, int> lineOfRid;
+            SQLD_SCAN* scan = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
+            std::vector<sqlz_value> v(tcb->columnCount);
+            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
+                ASSERT_EQ(sqldRowToValues(tcb, r.record, r.length, v.data(), tcb->columnCount), 0);
+                lineOfRid[r.rid] = ixtest::integerOf(v[5]);
+            }
+            (void)sqldmclo(scan);
+            sqlucacb c{};
+            c.tableTCB = tcb;
+            c.pDbCB = agent->database;
+            for (uint32_t i = 0; i < tcb->indexCount; ++i) {
+                SQLB_OBJECT_DESC object{};
+                SQLI_IXCB block{};
+                ASSERT_EQ(sqlulIndexBlockOf(&c, &tcb->indexDefs[i], &object, &block, 1), 0);
+                KVT_INDEX_SCAN* ix = nullptr;
+                ASSERT_EQ(kvtIndexScanOpen(agent, &block, nullptr, 0, nullptr, 0, &ix), 0);
+                std::vector<int> lines;
+                sqlz_value key[SQLI_MAX_KEY_PARTS];
+                for (uint32_t rid = 0; kvtIndexScanNext(ix, key, &rid) == 0;) lines.push_back(lineOfRid.at(rid));
+                (void)kvtIndexScanClose(ix);
+                out.push_back(lines);
+            }
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        harness_.reset();
+        return out;
+    }
+};
+
+double amountOf(const std::string& s) { return std::stod(s); }
+
+void checkOrder(LoadIndexBuildOrder& t);
+
+TEST_P(LoadIndexBuildOrder, EveryIndexScansInKeyThenRowOrderAfterRebuildAndIncremental) { checkOrder(*this); }
+
+// The same with the test sort library, whose include columns travel in its key data.
+TEST_P(LoadIndexBuildOrder, TheTestSortLibraryGivesTheSameOrder) {
+    const std::string lib = ixtest::copyLibrary(scratch_, TEST_SORT_LIBRARY, "libkvttestsort.so");
+    ixtest::SortEnv env(lib.c_str());
+    codepage_ = 819;
+    checkOrder(*this);
+}
+
+void checkOrder(LoadIndexBuildOrder& t) { t.run(); }
+
+void LoadIndexBuildOrder::run() {
+    remake();
+    constexpr int kRows = 2400;
+    std::vector<Line> lines;
+    std::string text;
+    for (int i = 0; i < kRows; ++i) {
+        lines.push_back(lineOf(i));
+        const Line& l = lines.back();
+        text += std::to_string(l.c1) + "," + (l.c2.empty() ? "" : "\"" + l.c2 + "\"") + "," + l.d + ",\"" + l.k +
+                "\"," + l.amt + "," + std::to_string(i) + "\n";
+    }
+    const std::string first = scratch_.file("first.del"), second = scratch_.file("second.del");
+    std::ofstream(first) << text.substr(0, text.find(std::to_string(lines[kRows / 2].c1) + ","));
+    std::ofstream(second) << text.substr(text.find(std::to_string(lines[kRows / 2].c1) + ","));
+    for (const auto& [file, action, mode] : {std::tuple{first, 'R', SQLU_INDEX_REBUILD}, std::tuple{second, 'I', SQLU_INDEX_INCREMENTAL}}) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, action, ca, 4, mode);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+    }
+    harness_.reset();
+    // Rows go in line order (the placing thread takes the lists in order), so a row id orders as its line.
+    std::vector<int> all(kRows);
+    for (int i = 0; i < kRows; ++i) all[size_t(i)] = i;
+    auto sorted = [&](auto less) {
+        std::vector<int> v = all;
+        std::stable_sort(v.begin(), v.end(), less);
+        return v;
+    };
+    std::vector<int> unique = sorted([&](int a, int b) { return lines[size_t(a)].c1 < lines[size_t(b)].c1; });
+    std::vector<int> kept;
+    for (int i : unique)
+        if (kept.empty() || lines[size_t(kept.back())].c1 != lines[size_t(i)].c1) kept.push_back(i);
+    const std::vector<int> byDate = sorted([&](int a, int b) {
+        const Line &x = lines[size_t(a)], &y = lines[size_t(b)];
+        if (x.d != y.d) return x.d > y.d;
+        if (x.c2.empty() != y.c2.empty()) return y.c2.empty();  // a null above every value
+        return x.c2 < y.c2;
+    });
+    const std::vector<int> byK = sorted([&](int a, int b) {
+        const Line &x = lines[size_t(a)], &y = lines[size_t(b)];
+        if (x.k != y.k) return x.k < y.k;
+        return amountOf(x.amt) < amountOf(y.amt);  // -0.00 equals 0.00: the row order decides
+    });
+    const std::vector<std::vector<int>> got = scans();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], kept);
+    EXPECT_EQ(got[1], byDate);
+    EXPECT_EQ(got[2], byK);
+    const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+    EXPECT_EQ(rowsWithoutEntry(check).size(), size_t(kRows) - kept.size()) << check.out.substr(0, 300);
+}
+
+// A kill during the build (inside INCREMENTAL, after REBUILD reset the
+// object) leaves the index marked invalid through restart recovery and a
+// TERMINATE; the next load finds it bad and rebuilds it whole.
+TEST_P(LoadIndexBuildRun, AKillDuringTheBuildLeavesTheIndexInvalidUntilALaterLoadRebuildsIt) {
+    const struct {
+        const char* point;
+        unsigned pass;
+        int32_t mode;
+    } kills[] = {{"loadindex.key", 700, SQLU_INDEX_INCREMENTAL}, {"loadindex.reset", 1, SQLU_INDEX_REBUILD}};
+    for (const auto& k : kills) {
+        SCOPED_TRACE(k.point);
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        const std::string file = scratch_.file("killed.del");
+        std::ofstream(file) << inputOf(1500, 1500);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.pass);
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, 1, k.mode);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+            SQLB_OBJECT_DESC object = tcb->indexDesc;
+            object.kind = SQLB_OBJ_INDEX;
+            int invalid = 0;
+            EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+            EXPECT_EQ(invalid, 1) << "the killed build left its mark";
+            (void)sqldUnfixTCB(agent, tcb);
+            SQLU_LOAD_DRIVER_REQ r{};
+            r.kind = SQLU_LDKIND_TABLE;
+            r.action = 'T';
+            r.schema = "KVTOWNER";
+            r.table = "T";
+            r.poolId = pool_;
+            r.tableId = table_;
+            r.newLoad = 1;
+            r.options.mode = SQLU_LDMODE_RESTART;
+            r.options.restartPhase = 'B';
+            r.options.statsOpt = ' ';
+            sqluTableInfo info;
+            info.numTableSpaces = 1;
+            info.tableSpaceIds[0] = int16_t(pool_);
+            r.options.table.tableInfo = &info;
+            sqlca ca;
+            sqloinca(&ca);
+            sqloinca(&r.catalogCa);
+            r.ca = &ca;
+            sqlu_loadapi_load_cb lb{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* saved = sd->loadControl;
+            sd->loadControl = &lb;
+            (void)sqluLoadDriverRun(&r, agent, &lb);
+            sd->loadControl = saved;
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        // The next load: AUTOSELECT finds the index bad and rebuilds it over every row.
+        const std::string next = scratch_.file("next.del");
+        std::ofstream(next) << inputOf(3000, 300);
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, next, 'I', ca, 1, SQLU_INDEX_AUTOSELECT);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();
+        const std::map<int, uint32_t> rids = ridOfLine();
+        // The rows whose key an earlier row (by row id) holds have no entry.
+        std::map<int, uint32_t> firstOfKey;
+        for (const auto& [line, rid] : rids) {
+            const int key = line % 7 == 6 ? 1000 + line - 3 : 1000 + line;
+            auto [it, fresh] = firstOfKey.emplace(key, rid);
+            if (!fresh && rid < it->second) it->second = rid;
+        }
+        std::set<uint32_t> refused;
+        for (const auto& [line, rid] : rids) {
+            const int key = line % 7 == 6 ? 1000 + line - 3 : 1000 + line;
+            if (firstOfKey[key] != rid) refused.insert(rid);
+        }
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        EXPECT_EQ(rowsWithoutEntry(check), refused) << check.out.substr(0, 400) << check.err;
+        open();
+    }
+}
+
+// The test sort library named by DUVODAV builds the same indexes: its
+// calls are in its log, and the checks of the data-manager sort's loads hold.
+TEST_P(LoadIndexBuildRun, TheTestSortLibraryBuildsTheSameIndexes) {
+    const std::string lib = ixtest::copyLibrary(scratch_, TEST_SORT_LIBRARY, "libkvttestsort.so");
+    const std::string log = scratch_.file("sortcalls.log");
+    setenv("KVT_TESTSORT_LOG", log.c_str(), 1);
+    {
+        ixtest::SortEnv env(lib.c_str());
+        codepage_ = 819;
+        loadAndCheck(0, 3000, 'R', 4, SQLU_INDEX_REBUILD);
+        loadAndCheck(3000, 600, 'I', 1, SQLU_INDEX_INCREMENTAL, false);
+        codepage_ = 0;
+    }
+    unsetenv("KVT_TESTSORT_LOG");
+    std::ifstream in(log);
+    std::stringstream calls;
+    calls << in.rdbuf();
+    EXPECT_NE(calls.str().find("init indexes=1 codepage=819 encode=0"), std::string::npos) << calls.str();
+    EXPECT_NE(calls.str().find("complete adds=3000"), std::string::npos) << calls.str();
+    EXPECT_NE(calls.str().find("complete adds=600"), std::string::npos) << calls.str();
+}
+
+// sqluliix on a table of three indexes: page 0, the meta-index on page 1
+// and an empty root per index on pages 2 to 4, in definition order, which
+// the engine's checker accepts; the object stays marked invalid until the
+// build validates it.
+TEST_P(LoadIndexBuildOrder, IndexRebuildLeavesAnEmptyObjectTheCheckerAccepts) {
+    remake();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        pipetest::LoadBlocks blocks(pipetest::LoadBlocks::Counts{}, false);
+        sqlucacb& c = blocks.cacb;
+        c.tableTCB = tcb;
+        c.pDbCB = agent->database;
+        c.pAgentCB = agent;
+        squeduessentials e{};
+        e.agent = agent;
+        e.ca = &blocks.ca;
+        ASSERT_EQ(sqluliix(&c, &e), 0);
+        SQLB_OBJECT_DESC object = tcb->indexDesc;
+        object.kind = SQLB_OBJ_INDEX;
+        for (uint32_t i = 0; i < tcb->indexCount; ++i) {
+            uint32_t root = 0;
+            EXPECT_EQ(kvtIndexFindRoot(agent->database->globals, &object, tcb->indexDefs[i].indexId, &root), 0);
+            EXPECT_EQ(root, 2 + i) << "index " << tcb->indexDefs[i].indexId;
+        }
+        int invalid = 0;
+        EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+        EXPECT_EQ(invalid, 1);
+        EXPECT_EQ(sqlulMarkIndexes(&c, 0), 0);
+        (void)sqldUnfixTCB(agent, tcb);
+        EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    open();
+}
+
+// A sort that cannot be used ends the load with its code: a library that
+// is missing (-1109, no fallback) or whose add fails (-3514 through the
+// sort's step code); the indexes are left marked invalid, and the next
+// load rebuilds them over every row.
+TEST_P(LoadIndexBuildRun, AFailingSortEndsTheLoadAndTheNextLoadRebuilds) {
+    const std::string lib = ixtest::copyLibrary(scratch_, TEST_SORT_LIBRARY, "libkvttestsort.so");
+    const struct {
+        std::string library;
+        const char* faults;
+        int32_t sqlcode;
+    } cases[] = {{scratch_.file("libnone.so"), nullptr, -1109}, {lib, "fail:add:700:-7", -3514}};
+    for (const auto& f : cases) {
+        SCOPED_TRACE(f.sqlcode);
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        const std::string file = scratch_.file("failing.del");
+        std::ofstream(file) << inputOf(1500, 1500);
+        {
+            ixtest::SortEnv env(f.library.c_str(), f.faults);
+            codepage_ = 819;
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, 1, SQLU_INDEX_INCREMENTAL);
+                EXPECT_EQ(ca.sqlcode, f.sqlcode) << tokensOf(ca);
+                SQLD_TCB* tcb = nullptr;
+                ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+                SQLB_OBJECT_DESC object = tcb->indexDesc;
+                object.kind = SQLB_OBJ_INDEX;
+                int invalid = 0;
+                EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+                EXPECT_EQ(invalid, 1);
+                (void)sqldUnfixTCB(agent, tcb);
+            });
+            codepage_ = 0;
+        }
+        harness_.reset();
+        open();
+        // Whatever the failed load left pending goes; the next load rebuilds.
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLU_LOAD_DRIVER_REQ r{};
+            r.kind = SQLU_LDKIND_TABLE;
+            r.action = 'T';
+            r.schema = "KVTOWNER";
+            r.table = "T";
+            r.poolId = pool_;
+            r.tableId = table_;
+            r.newLoad = 1;
+            r.options.mode = SQLU_LDMODE_RESTART;
+            r.options.restartPhase = 'L';
+            r.options.statsOpt = ' ';
+            sqluTableInfo info;
+            info.numTableSpaces = 1;
+            info.tableSpaceIds[0] = int16_t(pool_);
+            r.options.table.tableInfo = &info;
+            sqlca ca;
+            sqloinca(&ca);
+            sqloinca(&r.catalogCa);
+            r.ca = &ca;
+            sqlu_loadapi_load_cb lb{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* saved = sd->loadControl;
+            sd->loadControl = &lb;
+            (void)sqluLoadDriverRun(&r, agent, &lb);
+            sd->loadControl = saved;
+        });
+        const std::string next = scratch_.file("after.del");
+        std::ofstream(next) << inputOf(3000, 200);
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, next, 'I', ca, 1, SQLU_INDEX_AUTOSELECT);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();
+        const std::map<int, uint32_t> rids = ridOfLine();
+        std::map<int, uint32_t> firstOfKey;
+        for (const auto& [line, rid] : rids) {
+            const int key = line % 7 == 6 ? 1000 + line - 3 : 1000 + line;
+            auto [it, fresh] = firstOfKey.emplace(key, rid);
+            if (!fresh && rid < it->second) it->second = rid;
+        }
+        std::set<uint32_t> refused;
+        for (const auto& [line, rid] : rids)
+            if (firstOfKey[line % 7 == 6 ? 1000 + line - 3 : 1000 + line] != rid) refused.insert(rid);
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        EXPECT_EQ(rowsWithoutEntry(check), refused) << check.out.substr(0, 400) << check.err;
+        open();
+    }
+}
+
+// An interrupt is seen within 1024 keys: -3005, the tree holds the keys
+// inserted so far and the object stays marked invalid.
+TEST_P(LoadIndexBuildRun, AnInterruptIsSeenWithin1024KeysAndLeavesTheIndexInvalid) {
+    loadAndCheck(0, 3000, 'R', 1, SQLU_INDEX_REBUILD);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        pipetest::LoadBlocks blocks(pipetest::LoadBlocks::Counts{}, false);
+        blocks.openMessageFile();
+        sqlucacb& c = blocks.cacb;
+        c.tableTCB = tcb;
+        c.pDbCB = agent->database;
+        c.pAgentCB = agent;
+        blocks.acb.sortIndexSet = SQLU_SORT_INDEX_SET{int32_t(tcb->indexCount), tcb->indexDefs, nullptr, tcb};
+        squeduessentials e{};
+        e.agent = agent;
+        e.ca = &blocks.ca;
+        ASSERT_EQ(sqlulSortInit(&c, &e, nullptr), 0);
+        ASSERT_EQ(sqlulScanTableKeys(&c, agent, SQLD_NO_RID - 1), 0);
+        ASSERT_EQ(blocks.acb.sortFuncs.complete(blocks.acb.sortHandle), 0);
+        ASSERT_EQ(sqluliix(&c, &e), 0);
+        std::snprintf(blocks.acb.ridFileName, sizeof blocks.acb.ridFileName, "%s", scratch_.file("i.rid").c_str());
+        ASSERT_EQ(sqlulSetupRidFile(&c), 0);
+        c.interrupted = 1;
+        uint64_t inserted = 0;
+        EXPECT_EQ(sqlulInsertSortedKeys(&c, agent, 0, &inserted), -3005);
+        SQLB_OBJECT_DESC object{};
+        SQLI_IXCB block{};
+        ASSERT_EQ(sqlulIndexBlockOf(&c, &tcb->indexDefs[0], &object, &block, 1), 0);
+        uint64_t entries = 0;
+        EXPECT_EQ(kvtIndexCheck(&block, nullptr, nullptr, &entries), 0);
+        EXPECT_EQ(entries, 1024u);
+        int invalid = 0;
+        EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+        EXPECT_EQ(invalid, 1);
+        EXPECT_EQ(blocks.ca.sqlcode, -3005);
+        (void)sqlulSortTerm(&c, &blocks.ca);
+        (void)sqldUnfixTCB(agent, tcb);
+        (void)sqlrr_rollback(agent, nullptr);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildOrder, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DMS" : "SMS"; });
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildRun, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DMS" : "SMS"; });
+
+}  // namespace

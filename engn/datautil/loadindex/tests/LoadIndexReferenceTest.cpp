@@ -1,0 +1,173 @@
+// The indexes a load builds scan in the order PostgreSQL gives the same
+// rows: ORDER BY the key columns (text COLLATE "C"), then the line, on
+// integer, date and ASCII keys; a unique index keeps the first line of
+// each key. Skipped when scripts/pg names no server (label `reference`).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "LoadTableFixture.h"
+#include "loadref.h"
+#include "sqluloadindex.h"
+#include "sqlulcb.h"
+#include "sqluvtld.h"
+
+namespace {
+
+using loadtabletest::LoadTableTest;
+
+class LoadIndexBuildReference : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        if (!loadref::postgresAvailable()) GTEST_SKIP() << "no PostgreSQL server (scripts/pg)";
+        open();
+        makeTable(false, 0);
+        ddl("DROP TABLE T");
+        ddl(std::string("CREATE TABLE T (") + kColumns + ") IN TS");
+        ddl("CREATE UNIQUE INDEX TX ON T (C1)");
+        ddl("CREATE INDEX TD ON T (D DESC, C2)");
+        ddl("CREATE INDEX TC ON T (C2, C1 DESC)");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+        kvtCatalogSnapshotRelease(snap);
+    }
+    static constexpr const char* kColumns = "LN INTEGER NOT NULL, C1 INTEGER NOT NULL, D DATE, C2 VARCHAR(12)";
+
+    void load(const std::string& file, char action, int32_t mode) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLU_LOAD_DRIVER_REQ r{};
+            r.kind = SQLU_LDKIND_TABLE;
+            r.action = action;
+            r.schema = "KVTOWNER";
+            r.table = "T";
+            r.poolId = pool_;
+            r.tableId = table_;
+            r.newLoad = 1;
+            r.options.mode = SQLU_LDMODE_NEW;
+            r.options.restartPhase = ' ';
+            r.options.statsOpt = ' ';
+            r.options.cpuParallelism = 4;
+            r.options.indexingMode = uint16_t(mode);
+            sqluTableInfo info;
+            info.numTableSpaces = 1;
+            info.tableSpaceIds[0] = int16_t(pool_);
+            r.options.table.tableInfo = &info;
+            sqlu_location_entry entry{};
+            std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
+            sqlu_media_list source{};
+            source.media_type = 'S';
+            source.sessions = 1;
+            source.target.location = &entry;
+            r.options.table.sourceList = &source;
+            sqlca ca;
+            sqloinca(&ca);
+            sqloinca(&r.catalogCa);
+            r.ca = &ca;
+            sqlu_loadapi_load_cb lb{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* saved = sd->loadControl;
+            sd->loadControl = &lb;
+            (void)sqluLoadDriverRun(&r, agent, &lb);
+            sd->loadControl = saved;
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+        });
+    }
+    // Each index's entries in scan order, as the LN of their rows.
+    std::vector<std::vector<int>> scans() {
+        std::vector<std::vector<int>> out;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+            std::map<uint32_t, int> lineOfRid;
+            SQLD_SCAN* scan = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
+            std::vector<sqlz_value> v(tcb->columnCount);
+            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
+                ASSERT_EQ(sqldRowToValues(tcb, r.record, r.length, v.data(), tcb->columnCount), 0);
+                int32_t ln = 0;
+                std::memcpy(&ln, v[0].data, 4);
+                lineOfRid[r.rid] = ln;
+            }
+            (void)sqldmclo(scan);
+            sqlucacb c{};
+            c.tableTCB = tcb;
+            c.pDbCB = agent->database;
+            for (uint32_t i = 0; i < tcb->indexCount; ++i) {
+                SQLB_OBJECT_DESC object{};
+                SQLI_IXCB block{};
+                ASSERT_EQ(sqlulIndexBlockOf(&c, &tcb->indexDefs[i], &object, &block, 1), 0);
+                KVT_INDEX_SCAN* ix = nullptr;
+                ASSERT_EQ(kvtIndexScanOpen(agent, &block, nullptr, 0, nullptr, 0, &ix), 0);
+                std::vector<int> lines;
+                sqlz_value key[SQLI_MAX_KEY_PARTS];
+                for (uint32_t rid = 0; kvtIndexScanNext(ix, key, &rid) == 0;) {
+                    const auto it = lineOfRid.find(rid);
+                    if (it == lineOfRid.end()) ADD_FAILURE() << "index " << i << ": an entry of no row " << rid;
+                    lines.push_back(it == lineOfRid.end() ? -1 : it->second);
+                }
+                (void)kvtIndexScanClose(ix);
+                out.push_back(lines);
+            }
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        return out;
+    }
+    // PostgreSQL's order of the file's rows as their LN (the first field).
+    std::vector<int> postgresOrder(const std::string& file, const std::vector<std::string>& orderBy) {
+        const loadref::Result r = loadref::postgresOrdered(std::string("CREATE TABLE T (") + kColumns + ")", file, {},
+                                                           orderBy, scratch_.folder("pg"));
+        EXPECT_TRUE(r.ok) << r.why;
+        std::vector<int> out;
+        std::istringstream in(r.canonical);
+        for (std::string l; std::getline(in, l);) out.push_back(std::stoi(l.substr(0, l.find(','))));
+        return out;
+    }
+};
+
+// Line i: key 100000 + i except where it repeats an earlier line's, a date
+// of few values, and an ASCII text (some empty, some null).
+std::string line(int i) {
+    const int key = i % 9 == 8 ? 100000 + i - 5 : 100000 + i;
+    char date[16];
+    std::snprintf(date, sizeof date, "20%02d-%02d-%02d", 20 + i % 5, 1 + (i * 5) % 12, 1 + (i * 11) % 28);
+    std::string text = i % 13 == 0 ? "" : i % 17 == 0 ? "\"\"" : "\"t" + std::to_string((i * 7919) % 211) + (i % 3 ? "a" : "B") + "\"";
+    return std::to_string(i) + "," + std::to_string(key) + "," + date + "," + text + "\n";
+}
+
+TEST_P(LoadIndexBuildReference, EveryIndexScansInPostgresOrderAfterRebuildAndIncremental) {
+    const std::string first = scratch_.file("first.del"), second = scratch_.file("second.del"),
+                      all = scratch_.file("all.del");
+    std::ofstream a(first), b(second), w(all);
+    for (int i = 0; i < 4000; ++i) {
+        (i < 3000 ? a : b) << line(i);
+        w << line(i);
+    }
+    a.close();
+    b.close();
+    w.close();
+    load(first, 'R', SQLU_INDEX_REBUILD);
+    load(second, 'I', SQLU_INDEX_INCREMENTAL);
+    open();  // the table read afresh, as a later connection sees it
+    const std::vector<std::vector<int>> got = scans();
+    ASSERT_EQ(got.size(), 3u);
+    std::vector<int> unique;
+    int lastKey = -1;
+    std::map<int, int> keyOfLine;
+    for (int i = 0; i < 4000; ++i) keyOfLine[i] = i % 9 == 8 ? 100000 + i - 5 : 100000 + i;
+    for (int ln : postgresOrder(all, {"\"C1\""})) {
+        if (keyOfLine[ln] != lastKey) unique.push_back(ln);
+        lastKey = keyOfLine[ln];
+    }
+    EXPECT_EQ(got[0], unique);
+    EXPECT_EQ(got[1], postgresOrder(all, {"\"D\" DESC", "\"C2\" COLLATE \"C\""}));
+    EXPECT_EQ(got[2], postgresOrder(all, {"\"C2\" COLLATE \"C\"", "\"C1\" DESC"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildReference, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DMS" : "SMS"; });
+
+}  // namespace
