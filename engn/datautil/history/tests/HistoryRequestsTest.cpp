@@ -14,6 +14,7 @@
 #include "ScratchFolder.h"
 #include "TestDataSources.h"
 #include "historysupport.h"
+#include "kvtSqldaBuilder.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
 #include "sqleagent.h"
@@ -291,6 +292,89 @@ TEST_F(HistoryRequests, ARequesterOfTheOtherByteOrderGetsItsCountsAndSqlcaRevers
             },
             reversed ? SQLE_APPINFO_REVERSED : 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The entry data of a DRDA requester: the texts and their lengths in the
+// variables, the letters and counts out; the names in variables of their
+// own, or, for an older requester, back to back in one with their
+// capacities beside.
+TEST_F(HistoryRequests, TheDescriptorFormReturnsTheEntryInItsVariables) {
+    insert({.operation = 'B', .objectPart = "20260102030405001", .location = "/images/z",
+            .tablespaces = {"SYSCATSPACE", "USERSPACE1"}});
+    for (uint32_t release : {0u, 0x2020000u}) {
+        zqtest::KvtEngineHarness harness(scratch.folder("engine"));
+        harness.application().requesterRelease = release;
+        harness.run([&](sqle_agent_privatecb* agent) {
+            sqle_dbcb* own = agent->database;
+            sqle_dbcb history = *own;
+            std::strcpy(history.path, folder.c_str());
+            agent->database = &history;
+            Request q = open(11, 0);
+            ASSERT_EQ(sqluhops_route_in(q.get()), 0u) << q.token();
+            const bool own_names = release == 0;
+            zqtest::kvtSqldaBuilder b(own_names ? 36 : 34);
+            b.bytes(0, {uint8_t(q.half(7)), 0}).bytes(1, {2, 0}).bytes(2, {2, 0});
+            b.bytes(3, std::vector<uint8_t>(64), true).bytes(4, std::vector<uint8_t>(4));
+            const uint32_t rooms[] = {18, 15, 13, 13, 25, 31, 129, 256, 31};
+            for (int i = 0; i < 9; ++i)
+                b.bytes(5 + 2 * i, std::vector<uint8_t>(rooms[i]), true).bytes(6 + 2 * i, std::vector<uint8_t>(4));
+            b.bytes(23, std::vector<uint8_t>(sizeof(sqlca))).bytes(24, std::vector<uint8_t>(4));
+            b.bytes(25, std::vector<uint8_t>(8)).bytes(26, std::vector<uint8_t>(6));
+            for (int i = 27; i <= 31; ++i) b.bytes(i, std::vector<uint8_t>(1));
+            if (own_names) {
+                for (int i = 0; i < 2; ++i)
+                    b.bytes(32 + 2 * i, std::vector<uint8_t>(19), true).bytes(33 + 2 * i, std::vector<uint8_t>(4));
+            } else {
+                std::vector<uint8_t> rooms2(8);
+                const uint32_t r = 19;
+                std::memcpy(rooms2.data(), &r, 4);
+                std::memcpy(rooms2.data() + 4, &r, 4);
+                b.bytes(32, std::vector<uint8_t>(38), true).bytes(33, rooms2);
+            }
+            sqlca ca{};
+            EXPECT_EQ(sqluhGetEntryDRDA(b.area(), nullptr, &ca), 0u) << ca.sqlcode;
+            EXPECT_EQ(field(b.data(5), 0, 18), "20260102030405001") << release;
+            uint32_t length = 0;
+            std::memcpy(&length, b.data(6).data(), 4);
+            EXPECT_EQ(length, 17u);
+            EXPECT_EQ(field(b.data(19), 0, 256), "/images/z");
+            EXPECT_EQ(char(b.data(27)[0]), 'B');
+            uint32_t count = 0;
+            std::memcpy(&count, b.data(24).data(), 4);
+            EXPECT_EQ(count, 2u);
+            EXPECT_EQ(b.indicator(24), 0) << "an output is not null";
+            if (own_names) {
+                EXPECT_EQ(field(b.data(34), 0, 19), "USERSPACE1");
+            } else {
+                EXPECT_EQ(field(b.data(32), 19, 19), "USERSPACE1");
+            }
+            agent->database = own;
+        });
+    }
+}
+
+TEST_F(HistoryRequests, ADescriptorThatLiesIsRefusedWritingNothing) {
+    insert({.operation = 'B'});
+    onAgent([&](sqle_agent_privatecb*) {
+        Request q = open(11, 0);
+        ASSERT_EQ(sqluhops_route_in(q.get()), 0u);
+        // Three names asked for, room for one.
+        zqtest::kvtSqldaBuilder b(34);
+        b.bytes(0, {uint8_t(q.half(7)), 0}).bytes(1, {2, 0}).bytes(2, {3, 0});
+        for (int i = 3; i < 34; ++i) b.bytes(i, std::vector<uint8_t>(4));
+        const std::vector<uint8_t> before = b.data(5);
+        sqlca ca{};
+        EXPECT_EQ(sqluhGetEntryDRDA(b.area(), nullptr, &ca), 64u);
+        EXPECT_EQ(ca.sqlcode, SQLUH_RC_BAD_PARAMETER);
+        EXPECT_EQ(b.data(5), before);
+        zqtest::kvtSqldaBuilder few(10);
+        EXPECT_EQ(sqluhGetEntryDRDA(few.area(), nullptr, &ca), 64u);
+        EXPECT_EQ(std::string(ca.sqlerrmc, size_t(ca.sqlerrml)), "sqlda");
+    });
 }
 
 }  // namespace
