@@ -221,6 +221,32 @@ TEST_F(IncrementalRestore, AStopForTheCallerKeepsTheRunAndItsTraceGoesOn) {
     EXPECT_EQ(kvteng({"dump", folder_, "APP.T", "--canonical-csv"}).out, tEnd);
 }
 
+// An image of the chain removed from its folder: the run ends with -2542,
+// the log names the image and its media, and the run's ".BRI" stays for
+// an INCREMENTAL ABORT or a new run.
+TEST_F(IncrementalRestore, AnImageMissingFromTheMediaEndsTheRunNamingIt) {
+    open();
+    const std::vector<std::string> to = folders(scratch_.folder("chain"), 1);
+    const std::string full = backUp(to, 0);
+    ASSERT_EQ(full.size(), 14u);
+    touch("APP.T", 40, 3);
+    const std::string last = backUp(to, kDelta);
+    ASSERT_EQ(last.size(), 14u);
+    for (const auto& e : fs::recursive_directory_iterator(to[0]))
+        if (e.is_regular_file() && e.path().parent_path().filename() == full.substr(0, 8) &&
+            e.path().filename().string().rfind(full.substr(8), 0) == 0)
+            fs::remove(e.path());
+    sqlca ca{};
+    EXPECT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_FAILED) << trace();
+    EXPECT_EQ(ca.sqlcode, SQLUD_SQLCODE_NOT_FOUND) << ca.sqlcode << " " << trace() << diagLog();
+    EXPECT_NE(diagLog().find("The backup image taken at " + full + " required for the current"), std::string::npos)
+        << diagLog();
+    EXPECT_NE(diagLog().find(to[0]), std::string::npos);
+    EXPECT_NE(trace().find("\nSQLCA code -> -2542 <-\n"), std::string::npos) << trace();
+    const fs::path db(folder_);
+    EXPECT_TRUE(fs::exists(db.parent_path() / "SQLDBDIR" / (db.filename().string() + ".BRI")));
+}
+
 TEST_F(IncrementalRestore, ATargetWhoseFullImageLeftTheHistoryFailsTheVerification) {
     open();
     const std::vector<std::string> to = folders(scratch_.folder("chain"), 1);
