@@ -143,6 +143,13 @@ TEST_P(IncrementalRestoreChains, TheChainIsRestoredToItsEndAndTheTraceShowsItsMa
         if (found != std::string::npos) at = found;
     }
     EXPECT_NE(trace().find("\nSQLCA code -> 0 <-\n"), std::string::npos) << trace();
+    char instance[260] = {};
+    ASSERT_EQ(sqloInstancePath(SQLO_THIS_INSTANCE, instance), 0);
+    const fs::path dump = fs::path(instance) / "autodump";
+    EXPECT_EQ(fs::status(dump).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dump / "NODE0000").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dump / "NODE0000" / "SAMPLE.log").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     harness_.reset();
     EXPECT_EQ(kvteng({"dump", folder_, "APP.T", "--canonical-csv"}).out, tEnd_) << c.what;
     EXPECT_EQ(kvteng({"dump", folder_, "APP.D", "--canonical-csv"}).out, dEnd_) << c.what;
@@ -270,6 +277,36 @@ TEST_F(IncrementalRestore, ATargetWhoseFullImageLeftTheHistoryFailsTheVerificati
     EXPECT_NE(diagLog().find("During verification, missing required backup image was noticed"), std::string::npos);
     EXPECT_NE(diagLog().find("for tablespace SYSCATSPACE."), std::string::npos);
     EXPECT_NE(trace().find("\nSQLCA code -> -2571 <-\n"), std::string::npos) << trace();
+}
+
+// The trace file is named by the alias: one that would lead out of the
+// instance's autodump folder makes no file; the folders are the owner's.
+TEST_F(IncrementalRestore, AnAliasThatLeavesItsFolderMakesNoTraceFile) {
+    open();
+    char instance[260] = {};
+    ASSERT_EQ(sqloInstancePath(SQLO_THIS_INSTANCE, instance), 0);
+    for (const char* alias : {"../X", "A/B", "A\\B"}) {
+        SQLU_BAPP_CB r;
+        std::snprintf(r.dbAlias, sizeof r.dbAlias, "%s", alias);
+        sqlu_media_entry entry{};
+        sqlu_media_list media{'L', 1, {}};
+        media.target.media = &entry;
+        sqlu_tablespace_bkrst_list none{};
+        int32_t status = 0, flags = 0;
+        char id[33] = {};
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb*) {
+            (void)sqludautController(0, true, nullptr, id, 1, nullptr, &status, &flags, &r, &none, &media, false, &ca);
+        });
+        EXPECT_EQ(status, SQLUD_STATE_FAILED) << alias;
+        EXPECT_FALSE(fs::exists(fs::path(instance) / "X.log")) << alias;
+        EXPECT_FALSE(fs::exists(fs::path(instance) / "autodump" / "X.log")) << alias;
+        if (fs::exists(fs::path(instance) / "autodump" / "NODE0000"))
+            for (const auto& e : fs::recursive_directory_iterator(fs::path(instance) / "autodump"))
+                ADD_FAILURE() << alias << ": " << e.path();
+    }
+    if (fs::exists(fs::path(instance) / "autodump"))
+        EXPECT_EQ(fs::status(fs::path(instance) / "autodump").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(IncrementalRestore, CallerActionsOutsideTheirRunAreRefusedNamingTheRun) {
