@@ -183,21 +183,28 @@ extern "C" int sqluhOpenFile(SQLUH_HANDLE** out, const char* folder, int mode) {
         (void)sqluhCloseFile(&h);
         return rc;
     }
+    // A file made new is a success the handle tells: an answer other than 0
+    // never comes with a handle left open and locked.
+    if (recovered == SQLUH_RC_NEW_FILE) {
+        h->newFile = 1;
+        (void)sqlt_logerr_str(SQLUH_COMPONENT, kCommitFunction, 2, "The history file was made new", &recovered,
+                              sizeof recovered, 3);
+    }
     *out = h;
-    return recovered == SQLUH_RC_NEW_FILE ? SQLUH_RC_NEW_FILE : 0;
+    return 0;
 }
 
 extern "C" int sqluhOpen(SQLUH_HANDLE** out, const char* folder) {
     SQLUH_HANDLE* h = nullptr;
     const int opened = sqluhOpenFile(&h, folder, 12);
-    if (opened < 0) return opened;
+    if (opened != 0) return opened;
     if (int rc = writeStatus(*h, SQLUH_STATUS_PENDING)) {
         (void)sqluhCloseFile(&h);
         return rc;
     }
     KVT_KILLPOINT("history.pending");
     *out = h;
-    return opened;
+    return 0;
 }
 
 extern "C" int sqluhClose(SQLUH_HANDLE** handle, int commitChanges) {

@@ -184,6 +184,7 @@ typedef struct SQLUH_HANDLE {
     SQLUH_FILE_HEADER header;          // the working copy
     SQLUH_READ_BUFFER read;
     int lockHeld;
+    int newFile;                       // the open replaced an unusable file by a new one
     SQLO_NLCK lock;
     char folder[SQLUH_NAME_SIZE];
     char fileName[SQLUH_NAME_SIZE];
@@ -211,6 +212,9 @@ void sqluhFreeReadBuffer(SQLUH_READ_BUFFER* buffer);
 
 int sqluhLockFile(SQLUH_HANDLE* handle);
 int sqluhUnlockFile(SQLUH_HANDLE* handle);
+// Open for reading (mode 4) or for update (sqluhOpen): 0 with the handle
+// open and locked, its newFile set when an unusable file was replaced by a
+// new one (the 2160 case); any other answer leaves no handle.
 int sqluhOpenFile(SQLUH_HANDLE** handle, const char* folder, int mode);
 int sqluhOpen(SQLUH_HANDLE** handle, const char* folder);
 int sqluhClose(SQLUH_HANDLE** handle, int commit);

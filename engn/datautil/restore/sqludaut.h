@@ -124,6 +124,8 @@ int32_t sqludAutCheckBRI(const char* dbPath, SQLU_ERR_REC& err);
 int32_t sqludAutMakeChain(SQLUD_AUT_CONTEXT* c, const sqle_agent_privatecb* engine, SQLU_ERR_REC& err);
 // Frees the chain's work memory (table spaces, history list, matrix).
 void sqludAutFreeWork(SQLUD_AUT_CONTEXT* c);
+// Frees the chain's slots (the target slot's media are the chain's own copy).
+void sqludAutFreeChain(SQLUD_AUT_CHAIN& chain);
 // Frees the context with its chain (the trace is closed by the caller).
 void sqludAutFree(SQLUD_AUT_CONTEXT* c);
 

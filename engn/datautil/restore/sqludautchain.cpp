@@ -66,18 +66,6 @@ SQLB_GLOBALS* poolTable(const sqle_agent_privatecb* engine, SQLB_GLOBALS** own) 
     return *own;
 }
 
-void freeSlots(SQLUD_AUT_CHAIN& chain) {
-    for (uint32_t i = 0; chain.slots && i < chain.length; ++i) {
-        SQLUD_AUT_SLOT& s = chain.slots[i];
-        if (s.media != chain.media) delete[] s.media;
-        if (s.list) delete[] s.list->tablespace;
-        delete s.list;
-    }
-    delete[] chain.slots;
-    chain.slots = nullptr;
-    chain.length = 0;
-}
-
 }  // namespace
 
 void sqludAutNoMemory(uint32_t probe, SQLU_ERR_REC& err) {
@@ -169,10 +157,22 @@ void sqludAutFreeWork(SQLUD_AUT_CONTEXT* c) {
     c->matrix = nullptr;
 }
 
+void sqludAutFreeChain(SQLUD_AUT_CHAIN& chain) {
+    for (uint32_t i = 0; chain.slots && i < chain.length; ++i) {
+        SQLUD_AUT_SLOT& s = chain.slots[i];
+        if (s.media != chain.media) delete[] s.media;
+        if (s.list) delete[] s.list->tablespace;
+        delete s.list;
+    }
+    delete[] chain.slots;
+    chain.slots = nullptr;
+    chain.length = 0;
+}
+
 void sqludAutFree(SQLUD_AUT_CONTEXT* c) {
     if (!c) return;
     sqludAutFreeWork(c);
-    freeSlots(c->chain);
+    sqludAutFreeChain(c->chain);
     delete[] c->chain.media;
     delete c->request;
     if (c->trace) (void)std::fclose(c->trace);

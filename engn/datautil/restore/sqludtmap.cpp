@@ -82,6 +82,8 @@ uint8_t sqludTokenBit(uint8_t kind) {
 
 extern "C" KVT_EXPORT int32_t sqludAddObjectToTokenMap(SQLU_BUFMAN_CB* bm, SQLUD_TABLESPACE_DETAILS* d,
                                                        const sqluboh* object) {
+    // A table space without details keeps no token map.
+    if (!d) return 0;
     const uint32_t id = object->objectNumber;
     (void)sqloxltcEx(&d->latch);
     int32_t code = 0;

@@ -779,6 +779,9 @@ int kvtRequestToFrame(const sqle_kvtra* request, void* frame, uint32_t size, uin
 // another length.
 int kvtRequestAnswerToFrame(const sqle_kvtra* request, void* frame, uint32_t size, uint32_t* length);
 int kvtRequestAnswerFromFrame(const void* frame, uint32_t length, sqle_kvtra* request);
+// The sqlca's numbers (its length, sqlcode, token length and sqlerrd) in the
+// other byte order, for a requester that has it; the same call turns them back.
+void sqle_kvtra_as_brv_sqlca(struct sqlca* ca);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -371,6 +371,17 @@ typedef struct SQLP_DBCB {
 // ("yyyymmddhhmmss", UTC).
 int sqlpPruneTsChgHistoryFile(const char* databaseFolder, const char* timeStamp);
 
+// PRUNE LOGFILE: removes the log files of the database's log folder that
+// come before `name` ("S0000123.LOG") and that no unit of work still
+// needs (the log's head lies past them); the current file and a file the
+// head needs stay. Only plain files named so, in the folder itself, never
+// through a link. `options` are the request's bits (none is read). 0, or
+// the sqlcode set in `ca`: -2032 naming "logfile" for a name of another
+// form or the current file, -1024 without an open log.
+struct sqle_dbcb;
+struct sqlca;
+int sqlpprnl(struct sqle_dbcb* db, const char* name, uint32_t options, struct sqlca* ca);
+
 // The log control for a backup: `header` (12288 bytes) gets the control as
 // it stands, after a flush of the log (options SQLP_LFH_LOGRETAIN: an
 // online backup's, the flag set in the copy; else an offline backup's,

@@ -514,6 +514,55 @@ TEST_F(KvtUtilRouting, BackupThroughTheNodeMakesAnImageThatVerifies) {
     EXPECT_NE(rows.output.find("two"), std::string::npos) << rows.output;
 }
 
+// The backup's history entry listed, updated and pruned, each through the
+// node's UTILITY frames (the scan on a connection of its own).
+TEST_F(KvtUtilRouting, TheHistoryRequestsRunInTheNode) {
+    if (!datautilHas("sqluhops_route_in")) GTEST_SKIP() << "this datautil has no history route-ins";
+    ASSERT_EQ(sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
+                  "INSERT INTO UTIL.T VALUES (1, 'one');\n").status, 0);
+    char applicationId[SQLU_APPLICATION_ID_SIZE] = "";
+    char timestamp[SQLU_TIME_STAMP_SIZE] = "";
+    uint32_t size = 0;
+    ASSERT_EQ(backup(applicationId, timestamp, &size), 0) << m_last.sqlcode << " " << firstToken(m_last);
+    // The entry of the backup, through a scan held on its own connection.
+    // A record with room for the entry's table spaces.
+    struct Record {
+        alignas(sqluhinfo) unsigned char bytes[SQLUH_INFO_SIZE + 8 * SQLU_TABLESPACE_NAME_SIZE] = {};
+        sqluhinfo& info() { return *reinterpret_cast<sqluhinfo*>(bytes); }
+    };
+    const auto first = [&](sqluhinfo& entry) {
+        uint16_t entries = 0, handle = 0;
+        sqlca ca{};
+        EXPECT_EQ(sqluhops("SAMPLE", nullptr, nullptr, &entries, &handle, SQLUH_LIST_BACKUP, nullptr, &ca), 0);
+        EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+        EXPECT_EQ(entries, 1u);
+        entry.tablespaceCapacity = 8;
+        EXPECT_EQ(sqluhgne(handle, nullptr, &entry, &ca), 0);
+        EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+        EXPECT_EQ(sqluhcls(handle, nullptr, &ca), 0);
+        return entries;
+    };
+    Record record;
+    sqluhinfo& entry = record.info();
+    ASSERT_EQ(first(entry), 1u);
+    EXPECT_STREQ(entry.operation, "B");
+    EXPECT_EQ(std::string(entry.objectPart).substr(0, 14), timestamp);
+    sqlca ca{};
+    ASSERT_EQ(sqluhupd("SAMPLE", entry.objectPart, nullptr, nullptr, "MOVED", &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    Record again;
+    sqluhinfo& updated = again.info();
+    ASSERT_EQ(first(updated), 1u);
+    EXPECT_STREQ(updated.comment, "MOVED");
+    // The prune, forced, takes the backup's entry.
+    ASSERT_EQ(sqluhprn("SAMPLE", "20991231000000", 1, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    uint16_t entries = 9, handle = 0;
+    ASSERT_EQ(sqluhops("SAMPLE", nullptr, nullptr, &entries, &handle, SQLUH_LIST_BACKUP, nullptr, &ca), 0);
+    EXPECT_EQ(entries, 0u);
+    EXPECT_EQ(sqluhcls(handle, nullptr, &ca), 0);
+}
+
 TEST_F(KvtUtilRouting, TableUtilitiesOfAPageStoreTableRunInTheNode) {
     const ProgramRun made = sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
                                 "INSERT INTO UTIL.T VALUES (1, 'one');\n");

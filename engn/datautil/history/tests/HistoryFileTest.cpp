@@ -43,10 +43,12 @@ protected:
     int reopen() {
         SQLUH_HANDLE* h = nullptr;
         const int rc = sqluhOpenFile(&h, folder.c_str(), 4);
+        if (rc != 0) EXPECT_EQ(h, nullptr) << "an answer other than 0 leaves no handle";
+        const bool made = h && h->newFile;
         if (h) {
             EXPECT_EQ(sqluhCloseFile(&h), 0);
         }
-        return rc;
+        return made ? SQLUH_RC_NEW_FILE : rc;
     }
     // The copy holds the file's history: the same entries and header
     // fields (its status and so its checksum are those of the commit).
@@ -188,6 +190,26 @@ TEST_F(HistoryFile, BothFilesDamagedAreSetAsideForANewFile) {
     EXPECT_EQ(bytesOf(file).size(), 1028u);
     EXPECT_TRUE(entriesOfFile(file).empty());
     EXPECT_EQ(reopen(), 0);
+}
+
+// A caller that takes any answer but 0 as a failure and returns at once
+// must not keep the file locked: a file made new is 0 with the handle's
+// mark, for the reader and for the updater alike.
+TEST_F(HistoryFile, ANewFileIsASuccessWhoseHandleTellsIt) {
+    for (int mode : {4, 12}) {
+        ASSERT_EQ(insert({}), 0);
+        writeBytes(file, "not a history file");
+        writeBytes(copy, std::string(1028, 'x'));
+        SQLUH_HANDLE* h = nullptr;
+        const int rc = mode == 4 ? sqluhOpenFile(&h, folder.c_str(), 4) : sqluhOpen(&h, folder.c_str());
+        ASSERT_EQ(rc, 0) << mode;
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->newFile, 1) << mode;
+        EXPECT_EQ(mode == 4 ? sqluhCloseFile(&h) : sqluhClose(&h, 1), 0);
+        // Nothing holds the lock now: an insert goes through at once.
+        EXPECT_EQ(insert({.operation = 'L'}), 0) << mode;
+        EXPECT_EQ(entriesOfFile(file).size(), 1u) << mode;
+    }
 }
 
 TEST_F(HistoryFile, ADamagedFileIsRestoredFromItsCopy) {

@@ -4,173 +4,15 @@
 // and through a requester's descriptor area gives back the cold copy's
 // files; the unpacking of both forms as tables of cases; requests that lie
 // are refused with -2032 naming the argument.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <map>
-
-#include "kvtSqldaBuilder.h"
-#include "readerrig.h"
-#include "restoreentry.h"
-#include "restorerun.h"
-#include "sqlu.h"
-#include "sqludaut.h"
-#include "sqlubrun.h"
+#include "restoreentryrig.h"
+#include "sqluhops.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace restoretest;
 using zqtest::KvtTriplet;
 
-constexpr const char* kDatabase =
-    "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
-    "CREATE TABLESPACE DMS1 MANAGED BY DATABASE USING (FILE 'dms1a' 160, FILE 'dms1b' 160);\n"
-    "CREATE TABLE APP.T (A INTEGER NOT NULL, B VARCHAR(200)) IN SMS1;\n"
-    "CREATE INDEX APP.TA ON APP.T (A);\n"
-    "CREATE TABLE APP.D (A INTEGER NOT NULL, B VARCHAR(200)) IN DMS1;\n";
-
-std::vector<uint8_t> word(uint32_t v) {
-    std::vector<uint8_t> b(4);
-    std::memcpy(b.data(), &v, 4);
-    return b;
-}
-std::vector<uint8_t> text(const std::string& s) {
-    std::vector<uint8_t> b(s.begin(), s.end());
-    b.push_back(0);
-    return b;
-}
-std::vector<uint8_t> localEntries(const std::vector<std::string>& folders) {
-    std::vector<uint8_t> b(folders.size() * sizeof(sqlu_media_entry));
-    for (size_t i = 0; i < folders.size(); ++i)
-        std::memcpy(b.data() + i * sizeof(sqlu_media_entry) + 4, folders[i].data(), folders[i].size());
-    return b;
-}
-
-// The triplets of a full restore request (1 to 33; index k - 1 is triplet k).
-struct RestoreRequest {
-    std::vector<KvtTriplet> t = std::vector<KvtTriplet>(33, KvtTriplet{SQLE_KVTRA_TEXT_IN, {}});
-    RestoreRequest(uint32_t action, const std::string& timestamp, const std::vector<std::string>& folders) {
-        set(1, SQLE_KVTRA_U32_IN, word(3));
-        set(4, SQLE_KVTRA_TEXT_IN, text("SAMPLE"));
-        set(7, SQLE_KVTRA_U32_IN, word(action));
-        set(8, SQLE_KVTRA_TEXT_IN, text("SAMPLE"));
-        set(10, SQLE_KVTRA_U32_IN, word(16));
-        set(11, SQLE_KVTRA_U32_IN, word(4));
-        set(12, SQLE_KVTRA_U32_IN, word(0));
-        set(13, SQLE_KVTRA_TEXT_IN, text(timestamp));
-        set(14, SQLE_KVTRA_OUTPUT | 1, std::vector<uint8_t>(33));
-        set(15, SQLE_KVTRA_U32_INOUT, word(0));
-        const char type = 'L';
-        set(19, SQLE_KVTRA_INPUT, {uint8_t(type)});
-        set(20, SQLE_KVTRA_U32_IN, word(uint32_t(folders.size())));
-        set(21, SQLE_KVTRA_INPUT, localEntries(folders));
-        set(23, SQLE_KVTRA_U32_OUT, word(0));
-        set(25, SQLE_KVTRA_TEXT_IN, text("SAMPLE"));
-        set(26, SQLE_KVTRA_U32_IN, word(uint32_t(folders.size())));
-        set(28, SQLE_KVTRA_U32_IN, word(0));
-        set(32, SQLE_KVTRA_U32_IN, word(0));
-    }
-    void set(uint32_t k, uint32_t kind, std::vector<uint8_t> bytes) { t[k - 1] = {kind, std::move(bytes)}; }
-    int32_t status() const {
-        int32_t s = 0;
-        std::memcpy(&s, t[22].bytes.data(), 4);
-        return s;
-    }
-};
-
-class RestoreEntryBackupRestoreCold : public readtest::Database {
-protected:
-    using Files = std::map<std::string, std::vector<uint8_t>>;
-    void SetUp() override {
-        Database::SetUp();
-        ddl(kDatabase);
-        rows("APP.T", 300);
-        rows("APP.D", 200);
-    }
-    Files manifest() {
-        Files all;
-        for (const auto& e : fs::recursive_directory_iterator(folder_ + "/sms1"))
-            if (e.is_regular_file() && fs::file_size(e.path()) > 0 && e.path().extension() != ".lck")
-                all["sms1/" + e.path().filename().string()] = readtest::fileBytes(e.path().string());
-        for (const char* c : {"dms1a", "dms1b"}) all[c] = readtest::fileBytes(folder_ + "/" + c);
-        return all;
-    }
-    void freshDatabase() {
-        harness_.reset();
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        ASSERT_EQ(kvtCatalogCreateDatabase(folder_.c_str(), "KVTOWNER"), 0);
-        ASSERT_EQ(kvt::inst::writeDefaultConfig(install_->layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database), 0);
-        configure(kLogRetain, 1);
-        configure(kTrackMod, 1);
-        open();
-    }
-    std::vector<std::string> folders(const std::string& root, int sessions) {
-        std::vector<std::string> out;
-        for (int i = 0; i < sessions; ++i) {
-            out.push_back(root + "/target" + std::to_string(i));
-            fs::create_directories(out.back());
-        }
-        return out;
-    }
-    std::string backUp(const std::vector<std::string>& to) {
-        std::vector<sqlu_media_entry> local(to.size());
-        for (size_t i = 0; i < to.size(); ++i)
-            std::snprintf(local[i].media_entry, sizeof local[i].media_entry, "%s", to[i].c_str());
-        sqlu_media_list media{'L', int32_t(to.size()), {}};
-        media.target.media = local.data();
-        SQLU_BAPP_CB r;
-        std::memcpy(r.eyecatcher, "SQLUBACB", 8);
-        std::snprintf(r.dbAlias, sizeof r.dbAlias, "SAMPLE");
-        r.bufferPages = 16;
-        r.bufferCount = uint32_t(4 * to.size());
-        char timestamp[15] = {}, agentId[33] = {};
-        uint32_t size = 0;
-        int32_t status = 0;
-        sqlca ca{};
-        harness_->run([&](sqle_agent_privatecb*) {
-            (void)sqlubcka(0, timestamp, agentId, int32_t(to.size()), &size, &status, &r, nullptr, &media, 1, &ca);
-        });
-        EXPECT_EQ(status, 1) << ca.sqlcode << " " << diagLog();
-        return timestamp;
-    }
-    // The route-in as a node's hook table holds it (the harness's end drops the table).
-    void hooks() {
-        hooks_.sqludrsa_route_in = reinterpret_cast<void*>(sqludrsa_route_in);
-        kvtDatautilRegister(&hooks_);
-    }
-    // Through the request block; a waiting restore is told to go on.
-    int32_t restoreByRequest(const std::string& timestamp, const std::vector<std::string>& from, sqlca* ca) {
-        hooks();
-        RestoreRequest q(SQLUD_ACTION_NOPROMPT, timestamp, from);
-        *ca = harness_->utility(SQLE_REQUEST_RESTORE, q.t);
-        if (q.status() != SQLUD_STATE_WAITING) return q.status();
-        RestoreRequest next(SQLUD_ACTION_CONTINUE, timestamp, from);
-        *ca = harness_->utility(SQLE_REQUEST_RESTORE, next.t);
-        return next.status();
-    }
-    zqtest::kvtSqldaBuilder descriptor(uint32_t action, const std::string& timestamp,
-                                       const std::vector<std::string>& from) {
-        zqtest::kvtSqldaBuilder b(23);
-        b.word(0, action).word(1, 0).bytes(2, std::vector<uint8_t>(33)).word(3, 0).text(4, timestamp);
-        b.text(5, "SAMPLE").text(6, "SAMPLE").text(7, "SAMPLE").word(8, 0).word(9, 16).word(10, 4);
-        b.word(11, uint32_t(from.size()));
-        for (int i : {12, 13, 14, 15, 16, 20, 21, 22}) b.null(i);
-        b.bytes(17, {uint8_t('L')}).word(18, uint32_t(from.size())).bytes(19, localEntries(from));
-        return b;
-    }
-    int32_t restoreByDescriptor(const std::string& timestamp, const std::vector<std::string>& from, sqlca* ca) {
-        int32_t status = 0;
-        for (uint32_t action : {uint32_t(SQLUD_ACTION_NOPROMPT), uint32_t(SQLUD_ACTION_CONTINUE)}) {
-            zqtest::kvtSqldaBuilder b = descriptor(action, timestamp, from);
-            harness_->run([&](sqle_agent_privatecb*) { (void)sqludrsa_route_in_DA(b.area(), nullptr, ca); });
-            std::memcpy(&status, b.data(1).data(), 4);
-            if (status != SQLUD_STATE_WAITING) break;
-        }
-        return status;
-    }
-    KVT_DATAUTIL_HOOKS hooks_{};
-};
+class RestoreEntryBackupRestoreCold : public RestoreRig {};
 
 TEST_F(RestoreEntryBackupRestoreCold, BothEntryFormsRestoreTheColdCopyIntoAFreshDatabase) {
     const Files cold = manifest();
@@ -325,6 +167,80 @@ TEST(RestoreEntryUnpack, TheDescriptorFormKeepsTypeZeroWithAListAndBoundsItsLibr
     l.bytes(21, std::vector<uint8_t>(300, 'c'), true);
     SQLUD_ENTRY_ARGS refused;
     EXPECT_STREQ(sqludUnpackDescriptor(l.area(), refused), "compr_library");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace restoretest;
+
+// PRUNE LOGFILE through its route-in (action 2): the log files before the
+// named one go, never the current one, never through a link.
+class HistoryRequestsLogPrune : public RestoreRig {
+protected:
+    void SetUp() override {
+        Database::SetUp();
+        int32_t pages = 4;  // small log files, so that the rows fill several
+        ASSERT_EQ(sqlfIntUpdateDbCfg(folder_.c_str(), 92, &pages, sizeof pages), 0);
+        ddl(kDatabase);
+        rows("APP.T", 400);
+        // Logged changes: updates of every row, a few times over.
+        for (int seed = 1; seed <= 4; ++seed) tool({"touch", folder_, "APP.T", "400", "--seed", std::to_string(seed)});
+    }
+    std::vector<uint32_t> logFiles() {
+        std::vector<uint32_t> out;
+        for (const auto& e : fs::directory_iterator(folder_ + "/log")) {
+            unsigned n = 0;
+            const std::string name = e.path().filename().string();
+            if (name.size() == 12 && std::sscanf(name.c_str(), "S%7u.LOG", &n) == 1) out.push_back(n);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    sqlca prune(const std::string& name) {
+        hooks_.sqlukvtprn_route_in = reinterpret_cast<void*>(sqlukvtprn_route_in);
+        hooks();
+        std::vector<KvtTriplet> t(6, KvtTriplet{SQLE_KVTRA_TEXT_IN, {}});
+        t[3] = {SQLE_KVTRA_TEXT_IN, text(name)};
+        t[4] = {SQLE_KVTRA_U32_IN, word(2)};
+        t[5] = {SQLE_KVTRA_U32_IN, word(0)};
+        return harness_->utility(SQLE_REQUEST_PRUNE_LOGFILE, t);
+    }
+    static std::string fileName(uint32_t n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "S%07u.LOG", n);
+        return name;
+    }
+};
+
+TEST_F(HistoryRequestsLogPrune, TheFilesBeforeTheNamedOneGoButNeverTheCurrentOrALink) {
+    std::vector<uint32_t> files = logFiles();
+    ASSERT_GE(files.size(), 5u) << "the rows fill several log files";
+    // The oldest file is a link to a file outside: it stays, and so does its target.
+    const std::string outside = scratch_.file("outside.LOG");
+    fs::rename(folder_ + "/log/" + fileName(files[0]), outside);
+    fs::create_symlink(outside, folder_ + "/log/" + fileName(files[0]));
+    open();
+    const uint32_t newest = logFiles().back();
+    const std::vector<uint32_t> before = logFiles();
+    for (const std::string& bad : {std::string("../x"), std::string("S12.LOG"), fileName(newest + 5), fileName(newest)}) {
+        const sqlca ca = prune(bad);
+        EXPECT_EQ(ca.sqlcode, -2032) << bad;
+        EXPECT_EQ(std::string(ca.sqlerrmc, size_t(std::max<int16_t>(ca.sqlerrml, 0))), "logfile") << bad;
+    }
+    EXPECT_EQ(logFiles(), before) << "nothing removed by a refusal";
+    // The newest file on disk is the one made ready after the current one.
+    const uint32_t keep = files[files.size() - 3];
+    const sqlca ca = prune(fileName(keep));
+    EXPECT_EQ(ca.sqlcode, 0) << ca.sqlcode;
+    for (uint32_t n : logFiles()) EXPECT_TRUE(n >= keep || n == files[0]) << n;
+    EXPECT_TRUE(fs::is_symlink(folder_ + "/log/" + fileName(files[0])));
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_TRUE(fs::exists(folder_ + "/log/" + fileName(keep)));
+    harness_.reset();
+    const auto check = kvteng({"check", folder_});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
 }  // namespace

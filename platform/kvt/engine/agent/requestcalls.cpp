@@ -4,6 +4,7 @@
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "requestframe.h"
+#include "sqlca.h"
 #include "sqlomem.h"
 
 using namespace kvt::agent;
@@ -41,4 +42,12 @@ extern "C" KVT_EXPORT int kvtRequestAnswerToFrame(const sqle_kvtra* request, voi
 extern "C" KVT_EXPORT int kvtRequestAnswerFromFrame(const void* frame, uint32_t length, sqle_kvtra* request) {
     if (!request) return SQLO_CALL_FAILED;
     return readAnswer(static_cast<const uint8_t*>(frame), length, *request);
+}
+
+extern "C" KVT_EXPORT void sqle_kvtra_as_brv_sqlca(struct sqlca* ca) {
+    if (!ca) return;
+    ca->sqlcabc = int32_t(__builtin_bswap32(uint32_t(ca->sqlcabc)));
+    ca->sqlcode = int32_t(__builtin_bswap32(uint32_t(ca->sqlcode)));
+    ca->sqlerrml = int16_t(__builtin_bswap16(uint16_t(ca->sqlerrml)));
+    for (int32_t& d : ca->sqlerrd) d = int32_t(__builtin_bswap32(uint32_t(d)));
 }

@@ -99,6 +99,10 @@ public:
     // unit; a removal that failed fails that write.
     void removeLater(std::string path);
     int drainRemovals();
+    // Removes the files before `number` that the head does not need, never
+    // the current one (SQLO_CALL_FAILED for `number` at or past it); each a
+    // plain file of the folder, never through a link. `removed` counts them.
+    int pruneFilesBefore(uint32_t number, uint32_t* removed);
 
 private:
     Log() = default;
