@@ -72,23 +72,33 @@ protected:
         std::snprintf(name, sizeof name, "/NODE0000/load/KVT%05u.PID/KVT%05u.OID/load.msg", unsigned(pool_), unsigned(table_));
         return db_ + name;
     }
-    // LOAD TERMINATE of the table's pending load.
-    uint32_t terminate(sqle_agent_privatecb* agent, sqlca& ca) {
+    // LOAD TERMINATE ('T') or RESTART (' ') of the table's pending load.
+    uint32_t terminate(sqle_agent_privatecb* agent, sqlca& ca, char action = 'T') {
         SQLU_LOAD_DRIVER_REQ r{};
         r.kind = SQLU_LDKIND_TABLE;
-        r.action = 'T';
+        r.action = action;
         r.schema = "KVTOWNER";
         r.table = "T";
         r.poolId = pool_;
         r.tableId = table_;
         r.newLoad = 1;
         r.options.mode = SQLU_LDMODE_RESTART;
-        r.options.restartPhase = 'L';
+        r.options.restartPhase = action == 'T' ? 'L' : 'A';
         r.options.statsOpt = ' ';
+        r.options.cpuParallelism = 1;
         sqluTableInfo info;
         info.numTableSpaces = 1;
         info.tableSpaceIds[0] = int16_t(pool_);
         r.options.table.tableInfo = &info;
+        sqlu_location_entry entry{};
+        sqlu_media_list source{};
+        if (action != 'T') {
+            std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", restartFile_.c_str());
+            source.media_type = 'S';
+            source.sessions = 1;
+            source.target.location = &entry;
+            r.options.table.sourceList = &source;
+        }
         sqloinca(&ca);
         sqloinca(&r.catalogCa);
         r.ca = &ca;
@@ -100,6 +110,7 @@ protected:
         sd->loadControl = saved;
         return flags;
     }
+    std::string restartFile_;  // the input a RESTART reads again
 };
 
 // The input: 3000 lines, every 97th bad (a C1 that is no number); the good

@@ -1,0 +1,354 @@
+// Loads through a node's channel, as processes (`ctest -R LoadEndToEndNode`):
+// kvtinstd of a test instance with the real libdatautil.so, a page-store
+// database made by kvteng, CONNECT and the UTILITY frame of a load request
+// (the request block the administration API sends). The rows are read back
+// by kvteng from the stopped node's files. Two clients load two tables at
+// once; a node killed at a consistency point, or with SIGKILL while it
+// reads the input, restarts, and LOAD TERMINATE gives the rows from before
+// the load.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KvtTestInstall.h"
+#include "LdReqDesc.h"
+#include "ScratchFolder.h"
+#include "boundedwait.h"
+#include "cfgfile.h"
+#include "kvtchannel.h"
+#include "kvtfault.h"
+#include "programrun.h"
+#include "sqle.h"
+#include "sqluvtld.h"
+#include "targetpaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<unsigned char> text16(const std::string& text) {
+    std::vector<unsigned char> b = {static_cast<unsigned char>(text.size()), static_cast<unsigned char>(text.size() >> 8)};
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+}
+
+// A media list's entries: each name at offset 4 of its 260 bytes.
+std::vector<uint8_t> mediaEntries(const std::string& name) {
+    std::vector<uint8_t> out(260, 0);
+    std::memcpy(out.data() + 4, name.data(), std::min<size_t>(name.size(), 255));
+    return out;
+}
+
+// One input triplet of a request being built.
+struct Entry {
+    uint32_t kind = SQLE_KVTRA_INPUT;
+    std::vector<uint8_t> bytes;
+};
+
+// The frame of a load request of table APP.<table>: INSERT 'I', REPLACE
+// 'R', RESTART ' ' or TERMINATE 'T', the input file as the first media
+// list, and entry 97 for the final sqlca.
+std::vector<unsigned char> loadFrame(const std::string& table, char action, const std::string& file) {
+    constexpr size_t kCount = 166;
+    std::vector<Entry> e(kCount);
+    auto text = [](const std::string& v) { return std::vector<uint8_t>(v.begin(), v.end()); };
+    e[SQLU_LDREQ_SCHEMA] = {SQLE_KVTRA_TEXT_IN, text(std::string("APP") + '\0')};
+    e[SQLU_LDREQ_TABLE] = {SQLE_KVTRA_TEXT_IN, text(table + '\0')};
+    e[SQLU_LDREQ_ACTION] = {SQLE_KVTRA_TEXT_IN, {uint8_t(action)}};
+    e[SQLU_LDREQ_WORD_A] = {SQLE_KVTRA_U32_IN, {uint8_t(SQLU_LDKIND_TABLE), 0, 0, 0}};
+    const bool resumes = action == ' ' || action == 'T';
+    const uint16_t mode = resumes ? SQLU_LDMODE_RESTART : SQLU_LDMODE_NEW;
+    e[SQLU_LDREQ_PARMS_BASE + 1] = {SQLE_KVTRA_U32_IN, {uint8_t(mode), uint8_t(mode >> 8)}};
+    e[SQLU_LDREQ_PARMS_BASE + 48] = {SQLE_KVTRA_TEXT_IN, {uint8_t('1')}};
+    if (!file.empty()) {
+        e[SQLU_LDREQ_PARMS_BASE + 4] = {SQLE_KVTRA_TEXT_IN, {uint8_t('S')}};
+        e[SQLU_LDREQ_PARMS_BASE + 5] = {SQLE_KVTRA_U32_IN, {1, 0, 0, 0}};
+        e[SQLU_LDREQ_PARMS_BASE + 6] = {SQLE_KVTRA_TEXT_IN, mediaEntries(file)};
+    }
+    e[97] = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
+    std::vector<uint64_t> memory((sizeof(sqle_kvtra) + kCount * sizeof(sqle_kvtra_triplet) + 7) / 8);
+    auto* r = reinterpret_cast<sqle_kvtra*>(memory.data());
+    kvtRequestInit(r, SQLE_REQUEST_LOAD, uint16_t(kCount));
+    sqlca ca{};
+    r->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
+    for (size_t k = 1; k < kCount; ++k)
+        r->triplet[k] = {uint32_t(e[k].bytes.size()), e[k].kind, e[k].bytes.empty() ? nullptr : e[k].bytes.data()};
+    std::vector<unsigned char> frame(KVT_CHANNEL_MAX_BODY);
+    uint32_t length = 0;
+    EXPECT_EQ(kvtRequestToFrame(r, frame.data(), uint32_t(frame.size()), &length), 0);
+    frame.resize(length);
+    return frame;
+}
+
+// DEL lines: every 97th bad (a C1 that is no number); the good ones as the
+// engine's canonical CSV prints them.
+struct Input {
+    std::string text;
+    std::vector<std::string> good;
+};
+Input makeInput(int rows, int first = 1000) {
+    Input in;
+    for (int i = 0; i < rows; ++i) {
+        const std::string c1 = i % 97 == 50 ? "x" + std::to_string(i) : std::to_string(first + i);
+        const std::string c2 = "l" + std::to_string(i) + (i % 5 ? "" : ", comma");
+        in.text += c1 + ",\"" + c2 + "\"\n";
+        if (i % 97 != 50) in.good.push_back(c1 + ",\"" + c2 + "\"");
+    }
+    return in;
+}
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+std::vector<std::string> earlierRows() {
+    std::vector<std::string> out;
+    for (int i = 0; i < 4; ++i) out.push_back(std::to_string(i) + ",\"row " + std::to_string(i) + "\"");
+    return out;
+}
+
+class LoadEndToEndNode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
+        folder_ = install_.layout().databaseFolder(0, 1);
+        ASSERT_EQ(program("kvteng", {"create", folder_}).status, 0);
+        ASSERT_EQ(kvt::inst::writeDefaultConfig(install_.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database), 0);
+        ASSERT_EQ(install_.catalogPageStore("SAMPLE", 1), 0);
+        const std::string ddl = scratch_.write("ddl.sql",
+                                               "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
+                                               "CREATE TABLE APP.T (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN SMS1;\n"
+                                               "CREATE TABLE APP.U (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN SMS1;\n");
+        ASSERT_EQ(program("kvteng", {"ddl", folder_, ddl}).status, 0);
+        std::string rows;
+        for (int i = 0; i < 4; ++i) rows += std::to_string(i) + ",\"row " + std::to_string(i) + "\"\n";
+        ASSERT_EQ(program("kvteng", {"load-rows", folder_, "APP.T", scratch_.write("earlier.csv", rows)}).status, 0);
+    }
+    void TearDown() override { (void)program("kvtstop", {"NOMSG", "FORCE"}); }
+
+    zqtest::ProgramEnd program(const std::string& name, std::vector<std::string> args) {
+        args.insert(args.begin(), install_.program(name));
+        return zqtest::ProgramRun(scratch_, name + std::to_string(++runs_)).run(args, {});
+    }
+    void start(const std::string& killpoint = "") {
+        if (!killpoint.empty()) setenv("KVT_KILLPOINT", killpoint.c_str(), 1);
+        const zqtest::ProgramEnd started = program("kvtstart", {"NOMSG"});
+        unsetenv("KVT_KILLPOINT");
+        ASSERT_EQ(started.status, 0) << started.err;
+    }
+    void stop() { (void)program("kvtstop", {"NOMSG", "FORCE"}); }
+    int connect() {
+        int fd = -1;
+        if (kvtChannelConnect("KVTT", 0, &fd) != 0) return -1;
+        std::vector<unsigned char> body = text16("sample");
+        for (int i = 0; i < 2; ++i) {
+            const auto part = text16("");
+            body.insert(body.end(), part.begin(), part.end());
+        }
+        uint32_t kind = 0, length = 0;
+        unsigned char answer[KVT_CHANNEL_MAX_BODY];
+        sqlca ca{};
+        if (kvtChannelSend(fd, KVT_CHANNEL_CONNECT, body.data(), uint32_t(body.size())) != 0 ||
+            kvtChannelReceive(fd, &kind, answer, sizeof answer, &length, 60000) != 0 || length < KVT_SQLCA_SIZE) {
+            kvtChannelClose(fd);
+            return -1;
+        }
+        kvtSqlcaFromBytes(answer, &ca);
+        if (ca.sqlcode != 0) {
+            kvtChannelClose(fd);
+            return -1;
+        }
+        return fd;
+    }
+    // One load request through a new connection: false when the node went
+    // away before it answered; else its sqlcode and entry 97's.
+    bool load(const std::string& table, char action, const std::string& file, int32_t* sqlcode,
+              int32_t* final = nullptr) {
+        const int fd = connect();
+        EXPECT_GE(fd, 0) << "no connection";
+        if (fd < 0) return false;
+        const std::vector<unsigned char> frame = loadFrame(table, action, file);
+        std::vector<unsigned char> answer(KVT_CHANNEL_MAX_BODY);
+        uint32_t kind = 0, length = 0;
+        const bool answered = kvtChannelSend(fd, KVT_CHANNEL_UTILITY, frame.data(), uint32_t(frame.size())) == 0 &&
+                              kvtChannelReceive(fd, &kind, answer.data(), uint32_t(answer.size()), &length, 300000) == 0 &&
+                              length >= KVT_SQLCA_SIZE;
+        if (answered) {
+            sqlca ca{};
+            kvtSqlcaFromBytes(answer.data(), &ca);
+            *sqlcode = ca.sqlcode;
+            if (ca.sqlcode < 0)
+                std::fprintf(stderr, "load %s '%c': %d [%.*s]\n", table.c_str(), action, int(ca.sqlcode),
+                             int(std::max<int16_t>(0, ca.sqlerrml)), ca.sqlerrmc);
+            if (final && length >= 2 * KVT_SQLCA_SIZE) {
+                sqlca last{};
+                kvtSqlcaFromBytes(answer.data() + KVT_SQLCA_SIZE, &last);
+                *final = last.sqlcode;
+            }
+        }
+        kvtChannelClose(fd);
+        return answered;
+    }
+    // The table's rows as kvteng prints them, the node stopped.
+    std::vector<std::string> rowsOf(const std::string& table) {
+        const zqtest::ProgramEnd dump = program("kvteng", {"dump", folder_, "APP." + table, "--canonical-csv"});
+        EXPECT_EQ(dump.status, 0) << dump.err;
+        return linesOf(dump.out);
+    }
+    void expectSound() {
+        const zqtest::ProgramEnd check = program("kvteng", {"check", folder_});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
+    // The node's process id, as its service's pid file records it.
+    int nodePid() const {
+        for (const auto& f : fs::directory_iterator(install_.serviceFolder()))
+            if (f.path().extension() == ".pid") {
+                std::ifstream in(f.path());
+                int pid = 0;
+                if (in >> pid && pid > 0 && ::kill(pid, 0) == 0) return pid;
+            }
+        return 0;
+    }
+
+    zqtest::ScratchFolder scratch_{"ldnode"};
+    zqtest::KvtTestInstall install_{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
+                                    {KVT_SYS_LIBRARY}};
+    std::string folder_;
+    int runs_ = 0;
+};
+
+// INSERT into a table with rows, then REPLACE, through the node's channel:
+// the rows are the earlier ones followed by the good lines in input order,
+// then the good lines alone; entry 97 has the final sqlca.
+TEST_F(LoadEndToEndNode, InsertAndReplaceThroughTheChannelGiveTheGoodLinesInInputOrder) {
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.write("rows.del", in.text);
+    struct Case {
+        char action;
+        bool earlier;
+    } cases[] = {{'I', true}, {'R', false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        start();
+        int32_t code = 0, final = 0;
+        ASSERT_TRUE(load("T", c.action, file, &code, &final)) << "the node did not answer";
+        EXPECT_GE(code, 0);
+        EXPECT_EQ(final, code) << "entry 97 gets the final sqlca";
+        stop();
+        std::vector<std::string> expected = c.earlier ? earlierRows() : std::vector<std::string>{};
+        expected.insert(expected.end(), in.good.begin(), in.good.end());
+        EXPECT_TRUE(rowsOf("T") == expected);
+        expectSound();
+    }
+}
+
+// Two clients at once, each loading its own table: both loads complete
+// and each table has its own file's rows.
+TEST_F(LoadEndToEndNode, TwoClientsLoadTwoTablesAtOnce) {
+    const Input a = makeInput(20000), b = makeInput(20000, 500000);
+    const std::string fa = scratch_.write("a.del", a.text), fb = scratch_.write("b.del", b.text);
+    start();
+    int32_t codeA = -1, codeB = -1;
+    bool answeredA = false, answeredB = false;
+    std::thread other([&] { answeredB = load("U", 'I', fb, &codeB); });
+    answeredA = load("T", 'I', fa, &codeA);
+    other.join();
+    ASSERT_TRUE(answeredA && answeredB);
+    EXPECT_GE(codeA, 0);
+    EXPECT_GE(codeB, 0);
+    stop();
+    std::vector<std::string> expected = earlierRows();
+    expected.insert(expected.end(), a.good.begin(), a.good.end());
+    EXPECT_TRUE(rowsOf("T") == expected);
+    EXPECT_TRUE(rowsOf("U") == b.good);
+    expectSound();
+}
+
+// A node that dies at a consistency point of the load (INSERT, REPLACE):
+// started again, the table is load pending; TERMINATE through the channel
+// gives the rows from before the load (none after a REPLACE), and a second
+// TERMINATE answers -27902.
+TEST_F(LoadEndToEndNode, ANodeKilledAtAConsistencyPointThenTerminateGivesTheRowsBeforeTheLoad) {
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.write("rows.del", in.text);
+    struct Case {
+        const char* point;
+        char action;
+    } cases[] = {{"loadcp.recorded:2", 'I'}, {"loadcp.synced:2", 'R'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        start(c.point);
+        int32_t code = 0;
+        EXPECT_FALSE(load("T", c.action, file, &code)) << "the node answered " << code;
+        stop();
+        start();
+        EXPECT_TRUE(load("T", 'T', "", &code));
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(load("T", 'T', "", &code));
+        EXPECT_EQ(code, -27902) << "terminated already";
+        stop();
+        EXPECT_TRUE(rowsOf("T") == (c.action == 'I' ? earlierRows() : std::vector<std::string>{}));
+        expectSound();
+        // The table takes a load again.
+        start();
+        EXPECT_TRUE(load("T", 'I', file, &code));
+        EXPECT_GE(code, 0);
+        stop();
+        std::vector<std::string> expected = c.action == 'I' ? earlierRows() : std::vector<std::string>{};
+        expected.insert(expected.end(), in.good.begin(), in.good.end());
+        EXPECT_TRUE(rowsOf("T") == expected);
+        expectSound();
+    }
+}
+
+// SIGKILL of the node while it reads the input (a pipe the test feeds): the
+// first half is read, the node dies, starts again, and TERMINATE gives the
+// rows from before the load.
+TEST_F(LoadEndToEndNode, ANodeKilledWhileItReadsTheInputThenTerminateGivesTheRowsBeforeTheLoad) {
+    const Input in = makeInput(200000);
+    const std::string pipe = scratch_.file("input.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    start();
+    const int pid = nodePid();
+    ASSERT_GT(pid, 0) << "no pid file of the node";
+    int32_t code = 0;
+    bool answered = true;
+    std::thread client([&] { answered = load("T", 'I', pipe, &code); });
+    const int fd = ::open(pipe.c_str(), O_WRONLY);  // waits for the load's reader
+    ASSERT_GE(fd, 0);
+    (void)::signal(SIGPIPE, SIG_IGN);
+    const size_t half = in.text.size() / 2;
+    size_t put = 0;
+    while (put < half) {
+        const ssize_t n = ::write(fd, in.text.data() + put, half - put);
+        if (n <= 0) break;
+        put += size_t(n);
+    }
+    EXPECT_EQ(put, half) << "the load stopped reading";
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ::close(fd);
+    client.join();
+    EXPECT_FALSE(answered) << "the killed node answered " << code;
+    stop();
+    start();
+    EXPECT_TRUE(load("T", 'T', "", &code));
+    EXPECT_EQ(code, 0);
+    stop();
+    EXPECT_TRUE(rowsOf("T") == earlierRows());
+    expectSound();
+}
+
+}  // namespace
