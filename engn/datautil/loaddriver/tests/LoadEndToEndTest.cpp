@@ -210,6 +210,60 @@ TEST_P(LoadEndToEnd, LoadVsSqliteImportTheSameRows) {
     EXPECT_EQ(linesOf(dump.out).size(), in.good.size());
 }
 
+// A load killed in a child process at each of its kill points, then
+// restart recovery and LOAD RESTART: the table has the rows the whole load
+// gives, is sound and no longer load pending.
+TEST_P(LoadEndToEnd, AKillAtEachPointThenRestartGivesTheRowsOfTheWholeLoad) {
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    restartFile_ = file;
+    struct Case {
+        const char* point;
+        int hit;
+        char action;
+    } cases[] = {{"loadcp.begin", 2, 'I'},  {"loadcp.flushed", 2, 'I'}, {"loadcp.fscr", 2, 'I'},
+                 {"loadcp.page0", 2, 'I'},  {"loadcp.synced", 2, 'I'},  {"loadcp.recorded", 2, 'I'},
+                 {"loadcp.page0", 1, 'I'},  {"loadcp.synced", 2, 'R'},  {"loadcp.recorded", 2, 'R'}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " " + k.action);
+        harness_.reset();
+        fs::remove_all(db_);
+        open();
+        makeTable(false, 4);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.hit);
+                sqlca ca;
+                (void)load(agent, file, k.action, ca, 1);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            sqlca ca;
+            (void)terminate(agent, ca, ' ');
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        std::vector<std::string> expected = k.action == 'I' ? earlierRows() : std::vector<std::string>{};
+        expected.insert(expected.end(), in.good.begin(), in.good.end());
+        const std::vector<std::string> got = linesOf(dump.out);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << dump.out.substr(0, 300);
+        const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
+}
+
 // A value longer than its VARCHAR(20) column is kept cut to the column's
 // length, never silently: the message file names the field and the row
 // (3125) and the load ends with 3107.
