@@ -228,6 +228,7 @@ protected:
                                     {KVT_SYS_LIBRARY}};
     std::string folder_;
     int runs_ = 0;
+    std::vector<std::string> rowsBefore_ = earlierRows();
 };
 
 // INSERT into a table with rows, then REPLACE, through the node's channel:
@@ -310,6 +311,40 @@ TEST_F(LoadEndToEndNode, ANodeKilledAtAConsistencyPointThenTerminateGivesTheRows
         std::vector<std::string> expected = c.action == 'I' ? earlierRows() : std::vector<std::string>{};
         expected.insert(expected.end(), in.good.begin(), in.good.end());
         EXPECT_TRUE(rowsOf("T") == expected);
+        expectSound();
+    }
+}
+
+// A node that dies at a consistency point, started again: LOAD RESTART
+// through the channel, naming the same input, gives the rows of the whole
+// load once.
+TEST_F(LoadEndToEndNode, ANodeKilledAtAConsistencyPointThenRestartGivesTheRowsOfTheWholeLoad) {
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.write("rows.del", in.text);
+    struct Case {
+        const char* point;
+        char action;
+    } cases[] = {{"loadcp.synced:2", 'I'}, {"loadcp.recorded:2", 'R'}, {"loadcp.page0:1", 'I'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        start(c.point);
+        int32_t code = 0;
+        EXPECT_FALSE(load("T", c.action, file, &code)) << "the node answered " << code;
+        stop();
+        start();
+        EXPECT_TRUE(load("T", ' ', file, &code));
+        EXPECT_GE(code, 0);
+        stop();
+        std::vector<std::string> expected;
+        if (c.action == 'I') {
+            // Each INSERT case adds to what the earlier cases left.
+            expected = rowsBefore_;
+        }
+        expected.insert(expected.end(), in.good.begin(), in.good.end());
+        const std::vector<std::string> got = rowsOf("T");
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected);
+        rowsBefore_ = got;
         expectSound();
     }
 }
