@@ -133,12 +133,13 @@ int takePoint(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t kind) {
     KVT_KILLPOINT("loadcp.page0");
     char rows[24];
     // The input rows behind the point: at the end every row read (a
-    // restart's skipped ones among them); before, a restart counts the rows
-    // its first run committed too.
+    // restart's skipped ones among them); before, the rows placed or
+    // rejected ahead of the boundary page's first row (the formatters have
+    // read and rejected further), and a restart's rows of its first run.
     const int64_t before = acb->loadMode == ' ' && c->pOptions ? int64_t(c->pOptions->restartCount) : 0;
     const int64_t read = acb->stats.rowsRead, rejected = acb->stats.rowsRejected, skipped = acb->stats.rowsSkipped;
     const int64_t committed = endOfData ? std::max<int64_t>(read, acb->stats.rowsLoaded + rejected + skipped)
-                                        : before + ps->rowsAtBoundary + rejected + skipped;
+                                        : before + ps->linesAtBoundary + skipped;
     std::snprintf(rows, sizeof rows, "%" PRId64, committed);
     if (int rc = cpMessage(c, ps, SQLU_MSG_CP_ROWS, rows); rc < 0) return rc;
     // The buffered writes complete, then every file the manipulators wrote

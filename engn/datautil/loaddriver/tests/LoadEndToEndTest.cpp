@@ -31,7 +31,8 @@ protected:
         open();
         makeTable(false, 4);
     }
-    uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism) {
+    uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
+                  uint32_t saveCount = 0) {
         SQLU_LOAD_DRIVER_REQ r{};
         r.kind = SQLU_LDKIND_TABLE;
         r.action = action;
@@ -44,6 +45,7 @@ protected:
         r.options.restartPhase = ' ';
         r.options.statsOpt = ' ';
         r.options.cpuParallelism = parallelism;
+        r.options.saveCount = saveCount;
         sqluTableInfo info;
         info.numTableSpaces = 1;
         info.tableSpaceIds[0] = int16_t(pool_);
@@ -259,6 +261,57 @@ TEST_P(LoadEndToEnd, AKillAtEachPointThenRestartGivesTheRowsOfTheWholeLoad) {
         const std::vector<std::string> got = linesOf(dump.out);
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected) << dump.out.substr(0, 300);
+        const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
+}
+
+// SAVECOUNT: a load of 40000 lines with a consistency point every 5000
+// rows (one formatter, four), killed at its second point (after it was
+// recorded) and at its third (before), then RESTART: the rows of the whole
+// load, once.
+TEST_P(LoadEndToEnd, AKillAtASaveCountPointThenRestartGivesTheRowsOfTheWholeLoad) {
+    const Input in = makeInput(40000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    restartFile_ = file;
+    struct Case {
+        const char* point;
+        int hit;
+        int16_t parallelism;
+    } cases[] = {{"loadcp.recorded", 3, 1}, {"loadcp.synced", 4, 1}, {"loadcp.recorded", 3, 4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + " " + std::to_string(k.parallelism));
+        harness_.reset();
+        fs::remove_all(db_);
+        open();
+        makeTable(false, 4);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.hit);
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, k.parallelism, 5000);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before the point";
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)terminate(agent, ca, ' ');
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        std::vector<std::string> expected = earlierRows();
+        expected.insert(expected.end(), in.good.begin(), in.good.end());
+        const std::vector<std::string> got = linesOf(dump.out);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected);
         const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
     }
