@@ -23,74 +23,16 @@
 #include <vector>
 
 #include "KvtTestInstall.h"
-#include "LdReqDesc.h"
+#include "LoadNodeClient.h"
 #include "ScratchFolder.h"
-#include "boundedwait.h"
 #include "cfgfile.h"
-#include "kvtchannel.h"
 #include "kvtfault.h"
 #include "programrun.h"
-#include "sqle.h"
-#include "sqluvtld.h"
 #include "targetpaths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<unsigned char> text16(const std::string& text) {
-    std::vector<unsigned char> b = {static_cast<unsigned char>(text.size()), static_cast<unsigned char>(text.size() >> 8)};
-    b.insert(b.end(), text.begin(), text.end());
-    return b;
-}
-
-// A media list's entries: each name at offset 4 of its 260 bytes.
-std::vector<uint8_t> mediaEntries(const std::string& name) {
-    std::vector<uint8_t> out(260, 0);
-    std::memcpy(out.data() + 4, name.data(), std::min<size_t>(name.size(), 255));
-    return out;
-}
-
-// One input triplet of a request being built.
-struct Entry {
-    uint32_t kind = SQLE_KVTRA_INPUT;
-    std::vector<uint8_t> bytes;
-};
-
-// The frame of a load request of table APP.<table>: INSERT 'I', REPLACE
-// 'R', RESTART ' ' or TERMINATE 'T', the input file as the first media
-// list, and entry 97 for the final sqlca.
-std::vector<unsigned char> loadFrame(const std::string& table, char action, const std::string& file) {
-    constexpr size_t kCount = 166;
-    std::vector<Entry> e(kCount);
-    auto text = [](const std::string& v) { return std::vector<uint8_t>(v.begin(), v.end()); };
-    e[SQLU_LDREQ_SCHEMA] = {SQLE_KVTRA_TEXT_IN, text(std::string("APP") + '\0')};
-    e[SQLU_LDREQ_TABLE] = {SQLE_KVTRA_TEXT_IN, text(table + '\0')};
-    e[SQLU_LDREQ_ACTION] = {SQLE_KVTRA_TEXT_IN, {uint8_t(action)}};
-    e[SQLU_LDREQ_WORD_A] = {SQLE_KVTRA_U32_IN, {uint8_t(SQLU_LDKIND_TABLE), 0, 0, 0}};
-    const bool resumes = action == ' ' || action == 'T';
-    const uint16_t mode = resumes ? SQLU_LDMODE_RESTART : SQLU_LDMODE_NEW;
-    e[SQLU_LDREQ_PARMS_BASE + 1] = {SQLE_KVTRA_U32_IN, {uint8_t(mode), uint8_t(mode >> 8)}};
-    e[SQLU_LDREQ_PARMS_BASE + 48] = {SQLE_KVTRA_TEXT_IN, {uint8_t('1')}};
-    if (!file.empty()) {
-        e[SQLU_LDREQ_PARMS_BASE + 4] = {SQLE_KVTRA_TEXT_IN, {uint8_t('S')}};
-        e[SQLU_LDREQ_PARMS_BASE + 5] = {SQLE_KVTRA_U32_IN, {1, 0, 0, 0}};
-        e[SQLU_LDREQ_PARMS_BASE + 6] = {SQLE_KVTRA_TEXT_IN, mediaEntries(file)};
-    }
-    e[97] = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
-    std::vector<uint64_t> memory((sizeof(sqle_kvtra) + kCount * sizeof(sqle_kvtra_triplet) + 7) / 8);
-    auto* r = reinterpret_cast<sqle_kvtra*>(memory.data());
-    kvtRequestInit(r, SQLE_REQUEST_LOAD, uint16_t(kCount));
-    sqlca ca{};
-    r->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
-    for (size_t k = 1; k < kCount; ++k)
-        r->triplet[k] = {uint32_t(e[k].bytes.size()), e[k].kind, e[k].bytes.empty() ? nullptr : e[k].bytes.data()};
-    std::vector<unsigned char> frame(KVT_CHANNEL_MAX_BODY);
-    uint32_t length = 0;
-    EXPECT_EQ(kvtRequestToFrame(r, frame.data(), uint32_t(frame.size()), &length), 0);
-    frame.resize(length);
-    return frame;
-}
 
 // DEL lines: every 97th bad (a C1 that is no number); the good ones as the
 // engine's canonical CSV prints them.
@@ -150,57 +92,19 @@ protected:
         ASSERT_EQ(started.status, 0) << started.err;
     }
     void stop() { (void)program("kvtstop", {"NOMSG", "FORCE"}); }
-    int connect() {
-        int fd = -1;
-        if (kvtChannelConnect("KVTT", 0, &fd) != 0) return -1;
-        std::vector<unsigned char> body = text16("sample");
-        for (int i = 0; i < 2; ++i) {
-            const auto part = text16("");
-            body.insert(body.end(), part.begin(), part.end());
-        }
-        uint32_t kind = 0, length = 0;
-        unsigned char answer[KVT_CHANNEL_MAX_BODY];
-        sqlca ca{};
-        if (kvtChannelSend(fd, KVT_CHANNEL_CONNECT, body.data(), uint32_t(body.size())) != 0 ||
-            kvtChannelReceive(fd, &kind, answer, sizeof answer, &length, 60000) != 0 || length < KVT_SQLCA_SIZE) {
-            kvtChannelClose(fd);
-            return -1;
-        }
-        kvtSqlcaFromBytes(answer, &ca);
-        if (ca.sqlcode != 0) {
-            kvtChannelClose(fd);
-            return -1;
-        }
-        return fd;
-    }
     // One load request through a new connection: false when the node went
     // away before it answered; else its sqlcode and entry 97's.
     bool load(const std::string& table, char action, const std::string& file, int32_t* sqlcode,
-              int32_t* final = nullptr) {
-        const int fd = connect();
-        EXPECT_GE(fd, 0) << "no connection";
-        if (fd < 0) return false;
-        const std::vector<unsigned char> frame = loadFrame(table, action, file);
-        std::vector<unsigned char> answer(KVT_CHANNEL_MAX_BODY);
-        uint32_t kind = 0, length = 0;
-        const bool answered = kvtChannelSend(fd, KVT_CHANNEL_UTILITY, frame.data(), uint32_t(frame.size())) == 0 &&
-                              kvtChannelReceive(fd, &kind, answer.data(), uint32_t(answer.size()), &length, 300000) == 0 &&
-                              length >= KVT_SQLCA_SIZE;
-        if (answered) {
-            sqlca ca{};
-            kvtSqlcaFromBytes(answer.data(), &ca);
-            *sqlcode = ca.sqlcode;
-            if (ca.sqlcode < 0)
-                std::fprintf(stderr, "load %s '%c': %d [%.*s]\n", table.c_str(), action, int(ca.sqlcode),
-                             int(std::max<int16_t>(0, ca.sqlerrml)), ca.sqlerrmc);
-            if (final && length >= 2 * KVT_SQLCA_SIZE) {
-                sqlca last{};
-                kvtSqlcaFromBytes(answer.data() + KVT_SQLCA_SIZE, &last);
-                *final = last.sqlcode;
-            }
-        }
-        kvtChannelClose(fd);
-        return answered;
+              int32_t* final = nullptr, uint32_t saveCount = 0) {
+        const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample")
+                                         .run(zqtest::loadFrame("APP", table, action, file, saveCount), 300000);
+        if (!a.answered) return false;
+        *sqlcode = a.ca.sqlcode;
+        if (a.ca.sqlcode < 0)
+            std::fprintf(stderr, "load %s '%c': %d [%.*s]\n", table.c_str(), action, int(a.ca.sqlcode),
+                         int(std::max<int16_t>(0, a.ca.sqlerrml)), a.ca.sqlerrmc);
+        if (final) *final = a.final.sqlcode;
+        return true;
     }
     // The table's rows as kvteng prints them, the node stopped.
     std::vector<std::string> rowsOf(const std::string& table) {
@@ -317,19 +221,21 @@ TEST_F(LoadEndToEndNode, ANodeKilledAtAConsistencyPointThenTerminateGivesTheRows
 
 // A node that dies at a consistency point, started again: LOAD RESTART
 // through the channel, naming the same input, gives the rows of the whole
-// load once.
+// load once (with SAVECOUNT 5000 the third point is one in the middle).
 TEST_F(LoadEndToEndNode, ANodeKilledAtAConsistencyPointThenRestartGivesTheRowsOfTheWholeLoad) {
-    const Input in = makeInput(3000);
+    const Input in = makeInput(40000);
     const std::string file = scratch_.write("rows.del", in.text);
     struct Case {
         const char* point;
         char action;
-    } cases[] = {{"loadcp.synced:2", 'I'}, {"loadcp.recorded:2", 'R'}, {"loadcp.page0:1", 'I'}};
+        uint32_t saveCount;
+    } cases[] = {{"loadcp.synced:2", 'I', 0}, {"loadcp.recorded:2", 'R', 0}, {"loadcp.page0:1", 'I', 0},
+                 {"loadcp.recorded:3", 'I', 5000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
         start(c.point);
         int32_t code = 0;
-        EXPECT_FALSE(load("T", c.action, file, &code)) << "the node answered " << code;
+        EXPECT_FALSE(load("T", c.action, file, &code, nullptr, c.saveCount)) << "the node answered " << code;
         stop();
         start();
         EXPECT_TRUE(load("T", ' ', file, &code));
