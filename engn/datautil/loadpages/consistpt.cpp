@@ -55,13 +55,16 @@ void noteTablePages(sqlucacb* c, SQLU_PAGE_STATE* ps, bool endOfData) {
     put32(tir + kTirFirstFree, packed ? uint32_t(SQLD_NO_FREE_PAGE) : 1u);
 }
 
+// A counter the formatters raise while the point is taken.
+int64_t counter(const volatile int64_t& v) { return __atomic_load_n(&v, __ATOMIC_ACQUIRE); }
+
 // The progress record the point leaves in the control file (32-bit
 // counters): rows read, skipped, committed (the input rows a restart reads
 // past), loaded and rejected; the rest as the file held it.
 void noteProgress(const sqlulacb* acb, int64_t committed, uint8_t* progress) {
     std::memcpy(progress, acb->ctlFileMgr->image() + 48, SQLU_LOAD_PROGRESS_SIZE);
-    const int64_t counters[] = {acb->stats.rowsRead, acb->stats.rowsSkipped, committed, acb->stats.rowsLoaded,
-                                acb->stats.rowsRejected};
+    const int64_t counters[] = {counter(acb->stats.rowsRead), counter(acb->stats.rowsSkipped), committed,
+                                counter(acb->stats.rowsLoaded), counter(acb->stats.rowsRejected)};
     for (size_t i = 0; i < sizeof counters / sizeof counters[0]; ++i)
         put32(progress + 4 * i, uint32_t(std::min<int64_t>(counters[i], UINT32_MAX)));
 }
@@ -137,8 +140,9 @@ int takePoint(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t kind) {
     // rejected ahead of the boundary page's first row (the formatters have
     // read and rejected further), and a restart's rows of its first run.
     const int64_t before = acb->loadMode == ' ' && c->pOptions ? int64_t(c->pOptions->restartCount) : 0;
-    const int64_t read = acb->stats.rowsRead, rejected = acb->stats.rowsRejected, skipped = acb->stats.rowsSkipped;
-    const int64_t committed = endOfData ? std::max<int64_t>(read, acb->stats.rowsLoaded + rejected + skipped)
+    const int64_t read = counter(acb->stats.rowsRead), rejected = counter(acb->stats.rowsRejected),
+                  skipped = counter(acb->stats.rowsSkipped);
+    const int64_t committed = endOfData ? std::max<int64_t>(read, counter(acb->stats.rowsLoaded) + rejected + skipped)
                                         : before + ps->linesAtBoundary + skipped;
     std::snprintf(rows, sizeof rows, "%" PRId64, committed);
     if (int rc = cpMessage(c, ps, SQLU_MSG_CP_ROWS, rows); rc < 0) return rc;
