@@ -5,7 +5,10 @@
 // the canonical CSV form, and with the generator's own list of good rows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "LoadTableFixture.h"
@@ -98,6 +101,7 @@ protected:
         return dump.out;
     }
     uint16_t wPool_ = 0, wTable_ = 0;
+    int16_t parallelism_ = 1;
 };
 
 // The load's rows equal the generator's good rows and PostgreSQL's COPY of
@@ -129,6 +133,42 @@ TEST_P(LoadVsCopy, LoadVsSqliteImportOfTheGoodRows) {
     EXPECT_TRUE(c.equal) << c.firstDifference;
     const loadref::Comparison withOracle = loadref::compareCanonical(fileText(oracle), rows, false);
     EXPECT_TRUE(withOracle.equal) << "the load and the generator: " << withOracle.firstDifference;
+}
+
+// 100,000 rows: the message file names exactly the generator's bad rows,
+// each with the code the generator made it for (its row, then its column),
+// and the rows rejected (3185) are exactly those whose code rejects the
+// row (even codes; odd ones load a null).
+TEST_P(LoadVsCopy, TheMessageFileNamesExactlyTheGeneratorsBadRows) {
+    std::string oracle;
+    const std::string file = generate(dms() ? 20000 : 100000, &oracle);  // the DMS container holds 512 pages
+    const std::string rows = loadAndDump(file, parallelism_);
+    const loadref::Comparison withOracle = loadref::compareCanonical(fileText(oracle), rows, parallelism_ > 1);
+    EXPECT_TRUE(withOracle.equal) << withOracle.firstDifference;
+    std::set<std::pair<long, int>> bad, reported;
+    std::set<long> rejects, rejected;
+    std::istringstream list(fileText(scratch_.file("w.bad")));
+    long row = 0;
+    int code = 0;
+    while (list >> row >> code) {
+        bad.insert({row, code});
+        if (code % 2 == 0) rejects.insert(row);
+    }
+    ASSERT_FALSE(bad.empty());
+    char name[64];
+    std::snprintf(name, sizeof name, "/NODE0000/load/KVT%05u.PID/KVT%05u.OID/load.msg", unsigned(wPool_),
+                  unsigned(wTable_));
+    std::ifstream in(db_ + name, std::ios::binary);
+    std::set<int> codes;
+    for (const auto& entry : bad) codes.insert(entry.second);
+    for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) {
+        const std::string tokens(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        const long at = std::atol(tokens.c_str());
+        if (ca.sqlcode == 3185) rejected.insert(at);
+        else if (codes.count(ca.sqlcode)) reported.insert({at, int(ca.sqlcode)});
+    }
+    EXPECT_TRUE(reported == bad) << reported.size() << " reported, " << bad.size() << " made bad";
+    EXPECT_TRUE(rejected == rejects) << rejected.size() << " rejected, " << rejects.size() << " to reject";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadVsCopy, ::testing::Values(false, true),
