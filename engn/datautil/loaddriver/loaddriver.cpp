@@ -81,6 +81,7 @@ void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* s
         o.dataBuffer = s->h.dataBufferSize;
         o.indexingMode = s->h.indexingMode;
         o.restartCount = s->h.restartCount;
+        o.saveCount = s->h.saveCount;
     }
 }
 

@@ -4,6 +4,8 @@
 // load agent run in a loop on its load control return and load end; then
 // the end of the partition (sqlucptn). The load agent is reached through
 // sqluLoadAgentCall, by default sqluvload over the request's options.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -210,6 +212,7 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     // room, and the pool it makes has no limit: a bounded default instead.
     options.dataBufferPages = int32_t(r.options.dataBuffer ? r.options.dataBuffer : kDefaultDataBufferPages);
     options.restartCount = r.options.restartCount;
+    options.saveCount = int32_t(std::min<uint32_t>(r.options.saveCount, INT32_MAX));
     options.indexMode = r.options.indexingMode;
     options.statsLetter = r.options.statsOpt;
     // The agent's media list: the names at the start of 260-byte ('S') or

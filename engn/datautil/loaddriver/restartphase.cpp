@@ -19,8 +19,9 @@ constexpr int kBitBuildB = 18, kBitBuildE = 19, kBitDeleteB = 20, kBitDeleteE = 
 constexpr int kBitIndexCopyB = 31, kBitIndexCopyE = 32;
 constexpr int32_t kCtlFileError = 1004;
 
-// The committed row count of the progress record: its first counter.
-uint64_t committedRows(const uint8_t* image) { return ctlGet64(image, {.offset = 48, .width = 8}); }
+// The committed row count of the progress record (rows read, skipped,
+// committed, ...: 32-bit counters): the input rows a restart reads past.
+uint64_t committedRows(const uint8_t* image) { return ctlGet32(image, {.offset = 56, .width = 4}); }
 
 void ctlFailed(sqlulCtrlFileMgr* mgr, int rc, uint32_t probe, sqlca* ca) {
     sqluReportErrToDiag("restart phase control file", kCtlFileError, int32_t(probe), __LINE__, kModule);

@@ -76,6 +76,7 @@ typedef struct SQLU_LOAD_DRIVER_OPTIONS {
     uint64_t restartCount;
     uint32_t afterRestartCount;
     int16_t cpuParallelism;  // CPU_PARALLELISM; 0: the load chooses
+    uint32_t saveCount;      // SAVECOUNT; 0: no consistency point but the end's
     SQLU_LOAD_TABLE_OPTIONS table;
 } SQLU_LOAD_DRIVER_OPTIONS;
 

@@ -4,6 +4,7 @@
 // written straight, then the object's file is synced, and only then does
 // the control file record the point: a crash after the record finds every
 // page it names on disk.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,20 @@ void noteTablePages(sqlucacb* c, SQLU_PAGE_STATE* ps, bool endOfData) {
     const sqlulacb* acb = c->pLoadACB;
     const bool packed = acb->loadMode == 'R' && ps->pageFreeReserve == 0 && ps->totalFreePercent == 0;
     put32(tir + kTirFirstFree, packed ? uint32_t(SQLD_NO_FREE_PAGE) : 1u);
+}
+
+// A counter the formatters raise while the point is taken.
+int64_t counter(const volatile int64_t& v) { return __atomic_load_n(&v, __ATOMIC_ACQUIRE); }
+
+// The progress record the point leaves in the control file (32-bit
+// counters): rows read, skipped, committed (the input rows a restart reads
+// past), loaded and rejected; the rest as the file held it.
+void noteProgress(const sqlulacb* acb, int64_t committed, uint8_t* progress) {
+    std::memcpy(progress, acb->ctlFileMgr->image() + 48, SQLU_LOAD_PROGRESS_SIZE);
+    const int64_t counters[] = {counter(acb->stats.rowsRead), counter(acb->stats.rowsSkipped), committed,
+                                counter(acb->stats.rowsLoaded), counter(acb->stats.rowsRejected)};
+    for (size_t i = 0; i < sizeof counters / sizeof counters[0]; ++i)
+        put32(progress + 4 * i, uint32_t(std::min<int64_t>(counters[i], UINT32_MAX)));
 }
 
 void raiseLsn(sqlucacb* c, uint8_t* page) {
@@ -120,10 +135,16 @@ int takePoint(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t kind) {
     if (int rc = writeStraight(c, ps, ps->page0)) return rc;
     KVT_KILLPOINT("loadcp.page0");
     char rows[24];
-    const int64_t committed = ps->rowsAtBoundary + acb->stats.rowsRejected + acb->stats.rowsSkipped;
-    std::snprintf(rows, sizeof rows, "%" PRId64, endOfData ? acb->stats.rowsLoaded + acb->stats.rowsRejected +
-                                                                  acb->stats.rowsSkipped
-                                                            : committed);
+    // The input rows behind the point: at the end every row read (a
+    // restart's skipped ones among them); before, the rows placed or
+    // rejected ahead of the boundary page's first row (the formatters have
+    // read and rejected further), and a restart's rows of its first run.
+    const int64_t before = acb->loadMode == ' ' && c->pOptions ? int64_t(c->pOptions->restartCount) : 0;
+    const int64_t read = counter(acb->stats.rowsRead), rejected = counter(acb->stats.rowsRejected),
+                  skipped = counter(acb->stats.rowsSkipped);
+    const int64_t committed = endOfData ? std::max<int64_t>(read, counter(acb->stats.rowsLoaded) + rejected + skipped)
+                                        : before + ps->linesAtBoundary + skipped;
+    std::snprintf(rows, sizeof rows, "%" PRId64, committed);
     if (int rc = cpMessage(c, ps, SQLU_MSG_CP_ROWS, rows); rc < 0) return rc;
     // The buffered writes complete, then every file the manipulators wrote
     // since the last point is synced, page 0 and the FSCR page with them.
@@ -140,8 +161,10 @@ int takePoint(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t kind) {
     KVT_KILLPOINT("loadcp.synced");
     const uint32_t boundary = endOfData ? ps->nextPage : ps->boundaryPage;
     if (acb->ctlFileMgr) {
+        uint8_t progress[SQLU_LOAD_PROGRESS_SIZE];
+        noteProgress(acb, committed, progress);
         if (int rc = acb->ctlFileMgr->writeConsistencyPoint(ps->page0, nullptr, nullptr, boundary, uint32_t(kind),
-                                                             nullptr, 1, 0))
+                                                             progress, 1, 0))
             return rc;
     }
     ps->cpBoundaryPage = boundary;

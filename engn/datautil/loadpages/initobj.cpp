@@ -11,6 +11,7 @@
 #include "sqleagent.h"
 #include "sqlt.h"
 #include "sqluFileTMod.h"
+#include "sqlulCtrlFileMgr.h"
 #include "sqlulfrm.h"
 #include "sqlulpage.h"
 #include "sqlulpipe.h"
@@ -124,6 +125,12 @@ extern "C" int sqlulInitObjects(sqlucacb* c, SQLU_PAGE_STATE* ps, struct sqlca* 
     // The direct writes must not meet a changed copy in the buffer pool.
     if (int rc = sqlbPurgeObject(&ps->dataObj, 0, ps->globals)) return fail(c, ps, "sqlbPurgeObject", rc);
     if (int rc = readPage(ps, ps->page0, 0)) return fail(c, ps, "Failed to read page 0 of DAT", rc);
+    // A restart goes on from the last point the control file recorded: its
+    // image of page 0, not the disk's, which a kill between the point's
+    // page 0 write and its record leaves ahead of the rows it counts.
+    if (acb->loadMode == ' ' && acb->ctlFileMgr && sqlulCtlBit(acb, kBitStartSaved))
+        if (int rc = acb->ctlFileMgr->readDatPage0(ps->page0, ps->pageSize))
+            return fail(c, ps, "Failed to read page 0 of DAT from the control file", rc);
     raiseLsn(c, ps->page0);
     uint8_t* tir = tableInfo(ps->page0, ps->pageSize);
     if (tir == nullptr) return fail(c, ps, "page 0 of DAT", SQLD_BAD_DATA_PAGE);

@@ -189,6 +189,7 @@ extern "C" int sqlulNextPage(sqlucacb* c, SQLU_PAGE_STATE* ps, uint32_t n) {
         ps->cpDue = 1;
         ps->boundaryPage = n;
         ps->rowsAtBoundary = c->pLoadACB->stats.rowsLoaded;
+        ps->linesAtBoundary = ps->linesPassed;
     }
     if (full) {
         setDataLength(b, P * uint32_t(ps->pageCount + 1));

@@ -169,6 +169,7 @@ extern "C" int sqluRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST
                 return rc;
             }
         }
+        ++ps->linesPassed;
     }
     return 0;
 }

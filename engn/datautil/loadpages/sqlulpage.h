@@ -57,6 +57,8 @@ typedef struct SQLU_PAGE_STATE {
     uint32_t boundaryPage;
     int64_t rowsAtBoundary;
     int64_t rowsAtLastCp;
+    int64_t linesPassed;             // input rows the placing thread has passed, placed or rejected
+    int64_t linesAtBoundary;         // of them, the ones before the boundary page's first row
     int32_t addingPages;             // TOTALFREESPACE pages are being added
     int32_t minRecordLength;         // the room every record takes at least
     int32_t pageFreeReserve;         // PAGEFREESPACE in bytes of each page

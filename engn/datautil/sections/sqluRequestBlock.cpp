@@ -6,7 +6,9 @@
 const sqle_kvtra_triplet* sqluRequestTriplet(const sqle_kvtra* request, uint32_t k) {
     if (!request || k >= request->count) return nullptr;
     const sqle_kvtra_triplet* t = &request->triplet[k];
-    return t->data ? t : nullptr;
+    // A node's channel gives every triplet of a request room of its own, so
+    // a parameter the client left out arrives with no bytes: absent.
+    return t->data && t->length ? t : nullptr;
 }
 
 bool sqluRequestCounter(const sqle_kvtra* request, uint32_t base, uint32_t n, uint64_t* value) {

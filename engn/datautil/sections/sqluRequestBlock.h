@@ -1,6 +1,6 @@
 // The engine's request block of a load or unload request as the load
 // parameters read it: a triplet k is present when k is below the block's
-// count and its address is set; the load parameters are numbered from a
+// count and its address and length are set; the load parameters are numbered from a
 // base the caller gives (9 for an unload, 45 for a load). A request of 166
 // triplets or more is a new request, whose row counters are 64-bit.
 #pragma once

@@ -184,8 +184,10 @@ TEST_P(LoadChecks, AnAutomaticRestartTakesItsPhaseFromTheControlFile) {
                 ASSERT_EQ(sqluOpenCtrlFileForRestart(agent, pool_, table_, &mgr, &initialised, &ca), 0);
                 for (int bit : {17, 18, 19, 20, 21}) sqlulCtlClearBit(mgr.image(), bit);
                 for (int bit : c.bits) sqlulCtlSetBit(mgr.image(), bit);
+                // Rows read 50, skipped 0, committed 42 (32-bit counters).
                 uint8_t progress[72] = {};
-                progress[0] = 42;
+                progress[0] = 50;
+                progress[8] = 42;
                 ASSERT_EQ(mgr.setCounters(progress, 1), 0);
                 ASSERT_EQ(mgr.writeRecord(SQLUL_CTL_PHASE), 0);
                 ASSERT_EQ(mgr.close(), 0);

@@ -31,7 +31,8 @@ protected:
         open();
         makeTable(false, 4);
     }
-    uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism) {
+    uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
+                  uint32_t saveCount = 0) {
         SQLU_LOAD_DRIVER_REQ r{};
         r.kind = SQLU_LDKIND_TABLE;
         r.action = action;
@@ -44,6 +45,7 @@ protected:
         r.options.restartPhase = ' ';
         r.options.statsOpt = ' ';
         r.options.cpuParallelism = parallelism;
+        r.options.saveCount = saveCount;
         sqluTableInfo info;
         info.numTableSpaces = 1;
         info.tableSpaceIds[0] = int16_t(pool_);
@@ -72,23 +74,33 @@ protected:
         std::snprintf(name, sizeof name, "/NODE0000/load/KVT%05u.PID/KVT%05u.OID/load.msg", unsigned(pool_), unsigned(table_));
         return db_ + name;
     }
-    // LOAD TERMINATE of the table's pending load.
-    uint32_t terminate(sqle_agent_privatecb* agent, sqlca& ca) {
+    // LOAD TERMINATE ('T') or RESTART (' ') of the table's pending load.
+    uint32_t terminate(sqle_agent_privatecb* agent, sqlca& ca, char action = 'T') {
         SQLU_LOAD_DRIVER_REQ r{};
         r.kind = SQLU_LDKIND_TABLE;
-        r.action = 'T';
+        r.action = action;
         r.schema = "KVTOWNER";
         r.table = "T";
         r.poolId = pool_;
         r.tableId = table_;
         r.newLoad = 1;
         r.options.mode = SQLU_LDMODE_RESTART;
-        r.options.restartPhase = 'L';
+        r.options.restartPhase = action == 'T' ? 'L' : 'A';
         r.options.statsOpt = ' ';
+        r.options.cpuParallelism = 1;
         sqluTableInfo info;
         info.numTableSpaces = 1;
         info.tableSpaceIds[0] = int16_t(pool_);
         r.options.table.tableInfo = &info;
+        sqlu_location_entry entry{};
+        sqlu_media_list source{};
+        if (action != 'T') {
+            std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", restartFile_.c_str());
+            source.media_type = 'S';
+            source.sessions = 1;
+            source.target.location = &entry;
+            r.options.table.sourceList = &source;
+        }
         sqloinca(&ca);
         sqloinca(&r.catalogCa);
         r.ca = &ca;
@@ -100,6 +112,7 @@ protected:
         sd->loadControl = saved;
         return flags;
     }
+    std::string restartFile_;  // the input a RESTART reads again
 };
 
 // The input: 3000 lines, every 97th bad (a C1 that is no number); the good
@@ -197,6 +210,111 @@ TEST_P(LoadEndToEnd, LoadVsSqliteImportTheSameRows) {
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(linesOf(dump.out), linesOf(imported.out));
     EXPECT_EQ(linesOf(dump.out).size(), in.good.size());
+}
+
+// A load killed in a child process at each of its kill points, then
+// restart recovery and LOAD RESTART: the table has the rows the whole load
+// gives, is sound and no longer load pending.
+TEST_P(LoadEndToEnd, AKillAtEachPointThenRestartGivesTheRowsOfTheWholeLoad) {
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    restartFile_ = file;
+    struct Case {
+        const char* point;
+        int hit;
+        char action;
+    } cases[] = {{"loadcp.begin", 2, 'I'},  {"loadcp.flushed", 2, 'I'}, {"loadcp.fscr", 2, 'I'},
+                 {"loadcp.page0", 2, 'I'},  {"loadcp.synced", 2, 'I'},  {"loadcp.recorded", 2, 'I'},
+                 {"loadcp.page0", 1, 'I'},  {"loadcp.synced", 2, 'R'},  {"loadcp.recorded", 2, 'R'}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " " + k.action);
+        harness_.reset();
+        fs::remove_all(db_);
+        open();
+        makeTable(false, 4);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.hit);
+                sqlca ca;
+                (void)load(agent, file, k.action, ca, 1);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            sqlca ca;
+            (void)terminate(agent, ca, ' ');
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        std::vector<std::string> expected = k.action == 'I' ? earlierRows() : std::vector<std::string>{};
+        expected.insert(expected.end(), in.good.begin(), in.good.end());
+        const std::vector<std::string> got = linesOf(dump.out);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << dump.out.substr(0, 300);
+        const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
+}
+
+// SAVECOUNT: a load of 40000 lines with a consistency point every 5000
+// rows (one formatter, four), killed at its second point (after it was
+// recorded) and at its third (before), then RESTART: the rows of the whole
+// load, once.
+TEST_P(LoadEndToEnd, AKillAtASaveCountPointThenRestartGivesTheRowsOfTheWholeLoad) {
+    const Input in = makeInput(40000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    restartFile_ = file;
+    struct Case {
+        const char* point;
+        int hit;
+        int16_t parallelism;
+    } cases[] = {{"loadcp.recorded", 3, 1}, {"loadcp.synced", 4, 1}, {"loadcp.recorded", 3, 4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + " " + std::to_string(k.parallelism));
+        harness_.reset();
+        fs::remove_all(db_);
+        open();
+        makeTable(false, 4);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.hit);
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, k.parallelism, 5000);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before the point";
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)terminate(agent, ca, ' ');
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        std::vector<std::string> expected = earlierRows();
+        expected.insert(expected.end(), in.good.begin(), in.good.end());
+        const std::vector<std::string> got = linesOf(dump.out);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected);
+        const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
 }
 
 // A value longer than its VARCHAR(20) column is kept cut to the column's

@@ -1,0 +1,251 @@
+// loadbench: the load through a running node beside PostgreSQL's COPY,
+// sqlite3's .import and the ceilings of reading and writing the file, on
+// one kvtgen DEL file (INTEGER, BIGINT, DECIMAL(12,2), VARCHAR(40),
+// CHAR(10), DATE in the form every engine reads alike).
+//
+//   loadbench --rows N [--rounds R] [--out FILE]
+//
+// Each configuration runs R rounds (default 5); within a round the load and
+// the baselines alternate their order, the input in the page cache, each
+// ending durably (the load's commit; PostgreSQL with the fsync the server
+// runs with; sqlite3 with synchronous=FULL; dd with conv=fsync). The load
+// goes through the node's channel as the administration API sends it;
+// its time is the request's, from send to answer. PostgreSQL is measured
+// when scripts/pg has named a server: COPY (a) into a logged table made
+// beforehand, (b) into one truncated in the COPY's transaction (no WAL under
+// wal_level=minimal). Prints one CSV line per configuration and a "path:"
+// line per comparison with a goal, in the form of scripts/bench. Programs
+// run from argument vectors, never through a shell.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "KvtTestInstall.h"
+#include "LoadNodeClient.h"
+#include "ScratchFolder.h"
+#include "benchpath.h"
+#include "cfgfile.h"
+#include "programrun.h"
+#include "targetpaths.h"
+#include "textwriter.h"
+
+namespace {
+
+constexpr const char* kColumns =
+    "(C1 INTEGER NOT NULL, C2 BIGINT, C3 DECIMAL(12,2), C4 VARCHAR(40), C5 CHAR(10), C6 DATE)";
+constexpr const char* kPgColumns =
+    "(c1 integer not null, c2 bigint, c3 numeric(12,2), c4 varchar(40), c5 char(10), c6 date)";
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(const std::function<bool()>& work, bool* ok) {
+    const auto t0 = Clock::now();
+    *ok = work() && *ok;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Bench {
+    int64_t rows = 0, goodRows = 0;
+    int rounds = 5;
+    uint64_t bytes = 0;
+    zqtest::ScratchFolder work{"loadbench"};
+    std::string file;
+    std::unique_ptr<zqtest::KvtTestInstall> install;
+    std::string folder;
+    int runs = 0;
+    bool pg = std::getenv("ZQ_PG_HOST") != nullptr;
+
+    zqtest::ProgramEnd program(const std::vector<std::string>& args, const std::string& input = "") {
+        return zqtest::ProgramRun(work, "p" + std::to_string(++runs)).run(args, {}, input);
+    }
+    zqtest::ProgramEnd tool(const std::string& name, std::vector<std::string> args) {
+        args.insert(args.begin(), install->program(name));
+        return program(args);
+    }
+
+    bool generate() {
+        kvtgen::TableModel table;
+        std::string why;
+        if (!kvtgen::readSchema(std::string("CREATE TABLE B ") + kColumns, table, why)) return fail(why);
+        kvtgen::GenOptions options;
+        options.seed = 11;
+        options.rows = rows;
+        kvtgen::DelOptions del;
+        del.csvSubset = true;
+        kvtgen::TextGenerated g;
+        if (!kvtgen::generateDel(table, options, del, g, why)) return fail(why);
+        file = work.file("input.del");
+        std::ofstream(file, std::ios::binary) << g.files[0];
+        bytes = g.files[0].size();
+        goodRows = int64_t(std::count(g.oracle.begin(), g.oracle.end(), '\n'));
+        (void)work.write("empty.del", "");
+        return true;
+    }
+    static bool fail(const std::string& why) {
+        std::fprintf(stderr, "loadbench: %s\n", why.c_str());
+        return false;
+    }
+
+    bool startNode() {
+        install = std::make_unique<zqtest::KvtTestInstall>(
+            1, std::vector<std::string>{KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
+            std::vector<std::string>{KVT_SYS_LIBRARY});
+        install->linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
+        folder = install->layout().databaseFolder(0, 1);
+        const std::string ddl = work.write("ddl.sql", std::string("CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('ts');\n"
+                                                                  "CREATE TABLE APP.B ") + kColumns + " IN TS;\n");
+        if (tool("kvteng", {"create", folder}).status != 0 ||
+            kvt::inst::writeDefaultConfig(install->layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database) != 0 ||
+            install->catalogPageStore("SAMPLE", 1) != 0 || tool("kvteng", {"ddl", folder, ddl}).status != 0)
+            return fail("the database was not made");
+        const zqtest::ProgramEnd started = tool("kvtstart", {"NOMSG"});
+        return started.status == 0 || fail("the node did not start: " + started.err);
+    }
+    void stopNode() {
+        if (install) (void)tool("kvtstop", {"NOMSG", "FORCE"});
+        install.reset();
+    }
+
+    bool load(char action, const std::string& input, uint32_t saveCount) {
+        const zqtest::LoadAnswer a =
+            zqtest::LoadNodeClient("KVTT", "sample").run(zqtest::loadFrame("APP", "B", action, input, saveCount));
+        if (!a.answered || a.ca.sqlcode < 0)
+            return fail("the load failed: " + std::to_string(a.answered ? a.ca.sqlcode : 0));
+        return true;
+    }
+    bool psql(const std::vector<std::string>& commands, const std::string& input = "") {
+        std::vector<std::string> args{"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-1"};
+        for (const std::string& c : commands) args.insert(args.end(), {"-c", c});
+        // psql takes the connection from the variables scripts/pg set.
+        setenv("PGHOST", std::getenv("ZQ_PG_HOST"), 1);
+        setenv("PGPORT", std::getenv("ZQ_PG_PORT"), 1);
+        setenv("PGDATABASE", std::getenv("ZQ_PG_DATABASE"), 1);
+        setenv("PGUSER", std::getenv("ZQ_PG_USER"), 1);
+        setenv("PGPASSWORD", std::getenv("ZQ_PG_PASSWORD"), 1);
+        const zqtest::ProgramEnd end = program(args, input);
+        return end.status == 0 || fail("psql: " + end.err);
+    }
+    bool sqlite() {
+        const std::string db = work.file("lite.db");
+        std::remove(db.c_str());
+        const zqtest::ProgramEnd end = program({"sqlite3", "-batch", "-cmd", "PRAGMA synchronous=FULL",
+                                                "-cmd", std::string("CREATE TABLE b ") + kColumns, "-cmd", ".mode csv",
+                                                "-cmd", ".import '" + file + "' b", db, ".quit"});
+        return end.status == 0 || fail("sqlite3: " + end.err);
+    }
+};
+
+struct Config {
+    std::string name;
+    char action;
+    uint32_t saveCount;
+};
+
+struct Figures {
+    std::vector<double> load, copyA, copyB, lite, cat, dd;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Bench b;
+    std::string out;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string k = argv[i], v = argv[i + 1];
+        if (k == "--rows") b.rows = std::atoll(v.c_str());
+        else if (k == "--rounds") b.rounds = std::max(1, std::atoi(v.c_str()));
+        else if (k == "--out") out = v;
+        else return Bench::fail("unknown option " + k), 1;
+    }
+    if (b.rows <= 0) return Bench::fail("usage: loadbench --rows N [--rounds R] [--out FILE]"), 1;
+    if (!b.generate() || !b.startNode()) return 2;
+    if (b.pg && !b.psql({std::string("DROP TABLE IF EXISTS a; CREATE TABLE a ") + kPgColumns,
+                         std::string("DROP TABLE IF EXISTS b; CREATE TABLE b ") + kPgColumns}))
+        return 2;
+    const std::vector<Config> configs = {{"insert-empty", 'I', 0}, {"replace", 'R', 0},
+                                         {"insert-empty-savecount-1000000", 'I', 1000000}};
+    std::map<std::string, Figures> figures;
+    bool ok = true;
+    for (const Config& c : configs) {
+        Figures& f = figures[c.name];
+        for (int round = 0; round < b.rounds && ok; ++round) {
+            // The table's state before a timed load: empty for INSERT, full for REPLACE.
+            ok = b.load('R', c.action == 'I' ? b.work.file("empty.del") : b.file, 0) && ok;
+            std::vector<std::function<void()>> steps = {
+                [&] { f.load.push_back(seconds([&] { return b.load(c.action, b.file, c.saveCount); }, &ok)); },
+                [&] { f.lite.push_back(seconds([&] { return b.sqlite(); }, &ok)); },
+                [&] { f.cat.push_back(seconds([&] { return b.program({"cat", b.file}).status == 0; }, &ok)); },
+                [&] {
+                    f.dd.push_back(seconds([&] {
+                        return b.program({"dd", "if=" + b.file, "of=" + b.work.file("dd.out"), "bs=1M", "conv=fsync",
+                                          "status=none"}).status == 0;
+                    }, &ok));
+                }};
+            if (b.pg) {
+                steps.push_back([&] {
+                    ok = b.psql({"TRUNCATE a"}) && ok;
+                    f.copyA.push_back(seconds([&] { return b.psql({"COPY a FROM STDIN WITH (FORMAT csv)"}, b.file); }, &ok));
+                });
+                steps.push_back([&] {
+                    f.copyB.push_back(seconds(
+                        [&] { return b.psql({"TRUNCATE b", "COPY b FROM STDIN WITH (FORMAT csv)"}, b.file); }, &ok));
+                });
+            }
+            if (round % 2) std::reverse(steps.begin(), steps.end());
+            for (auto& s : steps) s();
+        }
+    }
+    b.stopNode();
+    if (!ok) return 2;
+    FILE* sink = out.empty() ? stdout : std::fopen(out.c_str(), "w");
+    if (!sink) return Bench::fail("cannot write " + out), 2;
+    const double mb = double(b.bytes) / 1e6, rows = double(b.goodRows);
+    auto rate = [](double amount, const std::vector<double>& t) { return t.empty() ? 0.0 : amount / median(t); };
+    auto ratio = [](double a, double x) { return x > 0 ? a / x : 0.0; };
+    std::fprintf(sink, "configuration,rows,MB,load_rows_s,load_rows_s_min,load_rows_s_max,load_MB_s,copy_a_rows_s,"
+                       "copy_b_rows_s,sqlite_rows_s,cat_MB_s,dd_MB_s,load/copy_a,load/copy_b,load/sqlite,load/dd\n");
+    for (const Config& c : configs) {
+        const Figures& f = figures[c.name];
+        const double load = rate(rows, f.load), a = rate(rows, f.copyA), bb = rate(rows, f.copyB),
+                     lite = rate(rows, f.lite), dd = rate(mb, f.dd);
+        const double fastest = rows / *std::min_element(f.load.begin(), f.load.end());
+        const double slowest = rows / *std::max_element(f.load.begin(), f.load.end());
+        std::fprintf(sink, "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.0f,%.0f,%.1f,%.1f,%.2f,%.2f,%.2f,%.2f\n",
+                     c.name.c_str(), rows, mb, load, slowest, fastest, rate(mb, f.load), a, bb, lite,
+                     rate(mb, f.cat), dd, ratio(load, a), ratio(load, bb), ratio(load, lite),
+                     ratio(rate(mb, f.load), dd));
+    }
+    if (sink != stdout) std::fclose(sink);
+    // The share of each baseline's rate, round by round (time of the
+    // baseline over the load's), with the goals of parallelism 1.
+    for (const Config& c : configs) {
+        const Figures& f = figures[c.name];
+        auto shares = [&](const std::vector<double>& base) {
+            std::vector<double> s;
+            for (size_t i = 0; i < std::min(base.size(), f.load.size()); ++i) s.push_back(base[i] / f.load[i]);
+            return zqtest::spreadOf(s);
+        };
+        if (b.pg) {
+            zqtest::printPath("loadbench " + c.name + " / COPY (a)", shares(f.copyA), 1.0);
+            zqtest::printPath("loadbench " + c.name + " / COPY (b)", shares(f.copyB), 0.7);
+        }
+        zqtest::printPath("loadbench " + c.name + " / sqlite3 .import", shares(f.lite), 1.0);
+    }
+    return 0;
+}

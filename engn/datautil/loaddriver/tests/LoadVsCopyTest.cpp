@@ -1,0 +1,177 @@
+// A kvtgen DEL file with bad rows loaded through the table driver, and the
+// rows it gives compared with two engines of their own: PostgreSQL's COPY
+// of the generator's good rows (the PostgreSQL leg of scripts/test, through
+// the reference harness) and sqlite3's .import of them, each read back in
+// the canonical CSV form, and with the generator's own list of good rows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "LoadTableFixture.h"
+#include "loadref.h"
+#include "programrun.h"
+#include "sqluvtld.h"
+#include "targetpaths.h"
+
+namespace {
+
+using loadtabletest::LoadTableTest;
+
+constexpr const char* kSchema =
+    "CREATE TABLE W (C1 INTEGER NOT NULL, C2 BIGINT, C3 DECIMAL(12,2), C4 VARCHAR(40), C5 CHAR(10), C6 DATE)";
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class LoadVsCopy : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        open();
+        makeTable(false, 0);
+        ddl(std::string(kSchema) + " IN TS");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "W", &wPool_, &wTable_), 0);
+        kvtCatalogSnapshotRelease(snap);
+    }
+    // kvtgen's DEL file of `rows` rows (about one in a hundred bad) and the
+    // path of its list of good rows.
+    std::string generate(int rows, std::string* oracle) {
+        const std::string schema = scratch_.write("w.sql", kSchema);
+        const std::string stem = scratch_.file("w");
+        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch_, "kvtgen").run(
+            {KVTGEN_PROGRAM, "--schema", schema, "--seed", "7", "--rows", std::to_string(rows), "--format", "del",
+             "--bad-rate", "0.01", "--csv-subset", "--out", stem},
+            {});
+        EXPECT_EQ(gen.status, 0) << gen.err;
+        *oracle = stem + ".oracle.csv";
+        return stem + ".del";
+    }
+    // The file loaded into W (REPLACE) with `parallelism` formatters; the
+    // rows as kvteng prints them.
+    std::string loadAndDump(const std::string& file, int16_t parallelism) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLU_LOAD_DRIVER_REQ r{};
+            r.kind = SQLU_LDKIND_TABLE;
+            r.action = 'R';
+            r.schema = "KVTOWNER";
+            r.table = "W";
+            r.poolId = wPool_;
+            r.tableId = wTable_;
+            r.newLoad = 1;
+            r.options.mode = SQLU_LDMODE_NEW;
+            r.options.restartPhase = ' ';
+            r.options.statsOpt = ' ';
+            r.options.cpuParallelism = parallelism;
+            sqluTableInfo info;
+            info.numTableSpaces = 1;
+            info.tableSpaceIds[0] = int16_t(wPool_);
+            r.options.table.tableInfo = &info;
+            sqlu_location_entry entry{};
+            std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
+            sqlu_media_list source{};
+            source.media_type = 'S';
+            source.sessions = 1;
+            source.target.location = &entry;
+            r.options.table.sourceList = &source;
+            sqlca ca;
+            sqloinca(&ca);
+            sqloinca(&r.catalogCa);
+            r.ca = &ca;
+            sqlu_loadapi_load_cb lb{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* saved = sd->loadControl;
+            sd->loadControl = &lb;
+            (void)sqluLoadDriverRun(&r, agent, &lb);
+            sd->loadControl = saved;
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.W", "--canonical-csv"}, {});
+        EXPECT_EQ(dump.status, 0) << dump.err;
+        open();
+        return dump.out;
+    }
+    uint16_t wPool_ = 0, wTable_ = 0;
+    int16_t parallelism_ = 1;
+};
+
+// The load's rows equal the generator's good rows and PostgreSQL's COPY of
+// them, in input order with one formatter and as a multiset with four.
+TEST_P(LoadVsCopy, TheLoadsRowsEqualPostgresCopyOfTheGoodRows) {
+    if (!loadref::postgresAvailable()) GTEST_SKIP() << "runs in the PostgreSQL leg of scripts/test (scripts/pg)";
+    std::string oracle;
+    const std::string file = generate(5000, &oracle);
+    const loadref::Result pg = loadref::postgresCanonical(kSchema, oracle, {}, scratch_.folder("pg"));
+    ASSERT_TRUE(pg.ok) << pg.why;
+    const loadref::Comparison withOracle = loadref::compareCanonical(fileText(oracle), pg.canonical, false);
+    EXPECT_TRUE(withOracle.equal) << "PostgreSQL and the generator: " << withOracle.firstDifference;
+    for (const int16_t parallelism : {int16_t(1), int16_t(4)}) {
+        SCOPED_TRACE(parallelism);
+        const std::string rows = loadAndDump(file, parallelism);
+        const loadref::Comparison c = loadref::compareCanonical(pg.canonical, rows, parallelism > 1);
+        EXPECT_TRUE(c.equal) << c.firstDifference;
+    }
+}
+
+// The same with sqlite3's .import of the good rows.
+TEST_P(LoadVsCopy, LoadVsSqliteImportOfTheGoodRows) {
+    std::string oracle;
+    const std::string file = generate(5000, &oracle);
+    const loadref::Result lite = loadref::sqliteCanonical(kSchema, oracle, {}, scratch_.folder("lite"));
+    ASSERT_TRUE(lite.ok) << lite.why;
+    const std::string rows = loadAndDump(file, 1);
+    const loadref::Comparison c = loadref::compareCanonical(lite.canonical, rows, false);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
+    const loadref::Comparison withOracle = loadref::compareCanonical(fileText(oracle), rows, false);
+    EXPECT_TRUE(withOracle.equal) << "the load and the generator: " << withOracle.firstDifference;
+}
+
+// 100,000 rows: the message file names exactly the generator's bad rows,
+// each with the code the generator made it for (its row, then its column),
+// and the rows rejected (3185) are exactly those whose code rejects the
+// row (even codes; odd ones load a null).
+TEST_P(LoadVsCopy, TheMessageFileNamesExactlyTheGeneratorsBadRows) {
+    std::string oracle;
+    const std::string file = generate(dms() ? 20000 : 100000, &oracle);  // the DMS container holds 512 pages
+    const std::string rows = loadAndDump(file, parallelism_);
+    const loadref::Comparison withOracle = loadref::compareCanonical(fileText(oracle), rows, parallelism_ > 1);
+    EXPECT_TRUE(withOracle.equal) << withOracle.firstDifference;
+    std::set<std::pair<long, int>> bad, reported;
+    std::set<long> rejects, rejected;
+    std::istringstream list(fileText(scratch_.file("w.bad")));
+    long row = 0;
+    int code = 0;
+    while (list >> row >> code) {
+        bad.insert({row, code});
+        if (code % 2 == 0) rejects.insert(row);
+    }
+    ASSERT_FALSE(bad.empty());
+    char name[64];
+    std::snprintf(name, sizeof name, "/NODE0000/load/KVT%05u.PID/KVT%05u.OID/load.msg", unsigned(wPool_),
+                  unsigned(wTable_));
+    std::ifstream in(db_ + name, std::ios::binary);
+    std::set<int> codes;
+    for (const auto& entry : bad) codes.insert(entry.second);
+    for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) {
+        const std::string tokens(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        const long at = std::atol(tokens.c_str());
+        if (ca.sqlcode == 3185) rejected.insert(at);
+        else if (codes.count(ca.sqlcode)) reported.insert({at, int(ca.sqlcode)});
+    }
+    EXPECT_TRUE(reported == bad) << reported.size() << " reported, " << bad.size() << " made bad";
+    EXPECT_TRUE(rejected == rejects) << rejected.size() << " rejected, " << rejects.size() << " to reject";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadVsCopy, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
+
+}  // namespace
