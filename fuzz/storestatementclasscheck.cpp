@@ -298,6 +298,18 @@ StoreStatementClassCheck checkStoreStatementClassInput(const std::uint8_t* data,
     // class, one statement still. (Its write targets are not compared: the
     // catalog-write check reads the client's text, and an AS written after
     // a stray INSERT or UPDATE in an argument reads as a target.)
+    // The store's spelling of the engine's forms keeps the text one
+    // statement of the same class, and a second pass changes nothing.
+    {
+        const StoreKind kind = pg ? StoreKind::PostgreSQL : StoreKind::SQLite;
+        const std::string spelled = kvt::sqlfront::backendStatementText(text, kind);
+        const ClassifiedStatement again = kvt::sqlfront::classifyStatement(spelled, kind);
+        if (again.kind != got.kind || again.stacked != got.stacked)
+            out.failure = "the spelled text " + spelled + " reads as " + describe(again);
+        else if (kvt::sqlfront::backendStatementText(spelled, kind) != spelled)
+            out.failure = "the spelled text " + spelled + " is spelled again";
+        if (!out.failure.empty()) return out;
+    }
     if (!got.charCalls.empty()) {
         const std::string sent = kvt::sqlfront::backendQueryText(text, got);
         const ClassifiedStatement again = kvt::sqlfront::classifyStatement(sent, pg ? StoreKind::PostgreSQL : StoreKind::SQLite);

@@ -9,7 +9,9 @@
 // reference scan written here, char by char, from the back ends' lexical
 // rules; its offsets lie within the text; and the text it writes for the
 // back end holds no such call and reads as the same kind of statement,
-// one statement still.
+// one statement still; so does the text in the store's spelling of the
+// engine's special registers, hexadecimal literals and delimited names,
+// which a second spelling leaves as it is.
 #pragma once
 
 #include <cstddef>

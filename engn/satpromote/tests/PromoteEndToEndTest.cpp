@@ -103,11 +103,9 @@ protected:
     }
     // Runs a script statement by statement (one ends with ";" at a line's
     // end), "CONNECT TO x;" switching to the database `servers` maps x to.
-    // The stores take two spellings of the engine's only in another form:
-    // the special register CURRENT TIMESTAMP in one word, and a column named
-    // GROUP, a word they reserve, delimited (in the lower case the store
-    // keeps on PostgreSQL).
-    std::string groupColumn() const { return onSqlite() ? "\"GROUP\"" : "\"group\""; }
+    // A column named GROUP, a word both back ends reserve, runs delimited
+    // (the engine's same name).
+    std::string groupColumn() const { return "\"GROUP\""; }
     void runScript(const std::string& script, const std::string& first,
                           const std::map<std::string, std::string>& servers = {}) {
         auto session = std::make_unique<kvtstoretest::StoreSession>();
@@ -125,7 +123,6 @@ protected:
                 session = std::make_unique<kvtstoretest::StoreSession>();
                 ASSERT_TRUE(session->connect(to->second)) << to->second;
             } else {
-                statement = std::regex_replace(statement, std::regex("CURRENT TIMESTAMP"), "CURRENT_TIMESTAMP");
                 statement = std::regex_replace(statement, std::regex("\\(GROUP,"), "(" + groupColumn() + ",");
                 const int32_t code = session->run(statement);
                 ASSERT_EQ(code, 0) << "[" << statement << "]: " << session->lastMessage();
@@ -199,9 +196,10 @@ namespace {
 // The concrete scripts run into fresh satellites, which then hold the
 // registrations, the subscription rows and the tables they describe.
 TEST_F(PromoteEndToEnd, ConcreteScriptsMakeTheirSatellites) {
-    // The store hands a hexadecimal literal to PostgreSQL as a bit string,
-    // which no character column takes: the change-data copy PRICES (its
-    // CCD_OLD_SYNCHPOINT) runs on SQLite only.
+    // The change-data copy PRICES writes a hexadecimal literal into the
+    // fixture's CCD_OLD_SYNCHPOINT, a character column: binary data, which
+    // PostgreSQL does not take there (the engine's column is FOR BIT DATA).
+    // It runs on SQLite only.
     HostOutcome o = host(kind48("%", onSqlite() ? "%" : "%RS"));
     ASSERT_EQ(o.value(25), "0") << o.out;
     makeDatabase("SAT48");

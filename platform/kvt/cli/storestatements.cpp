@@ -105,10 +105,19 @@ SQLRETURN runDefinition(StatementRecord& statement, const StoreConnection& store
     return SQL_SUCCESS;
 }
 
+// The text of a query or DML that the back end reads.
+std::string backendText(std::string_view sql, const ClassifiedStatement& c, const StoreConnection& store) {
+    if (c.kind != StatementClass::Passthrough) return std::string(sql);
+    return sqlfront::backendStatementText(c.charCalls.empty() ? std::string(sql) : sqlfront::backendQueryText(sql, c),
+                                          store.kind);
+}
+
 // A query or DML at the driver, in the text the back end reads.
-SQLRETURN passOn(std::string_view sql, const ClassifiedStatement& c, const DriverCall& driver) {
-    if (c.charCalls.empty()) return driver(sql);
-    return driver(sqlfront::backendQueryText(sql, c));
+SQLRETURN passOn(std::string_view sql, const ClassifiedStatement& c, const StoreConnection& store,
+                 const DriverCall& driver) {
+    const std::string sent = backendText(sql, c, store);
+    if (sent == sql) return driver(sql);
+    return driver(sent);
 }
 
 }  // namespace
@@ -133,7 +142,7 @@ SQLRETURN storeExecDirect(StatementRecord& statement, const StoreConnection& sto
     switch (c.kind) {
         case StatementClass::Definition: return runDefinition(statement, store, sql);
         case StatementClass::EndUnitOfWork: return endUnitOfWork(statement, sql);
-        default: return passOn(sql, c, driver);
+        default: return passOn(sql, c, store, driver);
     }
 }
 
@@ -147,11 +156,11 @@ SQLRETURN storePrepare(StatementRecord& statement, const StoreConnection& store,
         // The PostgreSQL driver checks a prepared text only at its execution
         // too, so keeping it for a direct run changes no outcome.
         if (store.kind == sqlfront::StoreKind::PostgreSQL) {
-            statement.setDeferredQuery(c.charCalls.empty() ? std::string(sql) : sqlfront::backendQueryText(sql, c));
+            statement.setDeferredQuery(backendText(sql, c, store));
             statement.keepOwn({});
             return SQL_SUCCESS;
         }
-        return passOn(sql, c, driver);
+        return passOn(sql, c, store, driver);
     }
     // The parser's verdict comes at the prepare, as the engine's would.
     const sqlfront::ParseResult r = sqlfront::parseStatement(sql);

@@ -1,5 +1,8 @@
 #include "statementclass.h"
 
+#include "catalogtables.h"
+#include "storedialect.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -13,6 +16,7 @@ enum class Kind : uint8_t { Word, Name, Quoted, Symbol, End };
 struct Piece {
     Kind kind = Kind::End;
     uint32_t offset = 0;
+    uint32_t end = 0;  // one past its last character
     std::string text;  // a word upper-cased, a name without its quotes, a symbol
 };
 
@@ -57,6 +61,7 @@ public:
             p.text = std::string(1, c);
             ++m_at;
         }
+        p.end = static_cast<uint32_t>(m_at);
         return p;
     }
 
@@ -200,7 +205,108 @@ std::vector<CharCall> charCallsOf(const std::vector<Piece>& pieces) {
     return calls;
 }
 
+std::vector<Piece> piecesOf(std::string_view text, StoreKind store) {
+    Scanner scanner(text, store);
+    std::vector<Piece> pieces;
+    for (Piece p = scanner.next();; p = scanner.next()) {
+        const bool end = p.kind == Kind::End;
+        pieces.push_back(std::move(p));
+        if (end) return pieces;
+    }
+}
+
+SpecialRegister registerNamed(const std::string& word) {
+    if (word == "DATE") return SpecialRegister::CurrentDate;
+    if (word == "TIME") return SpecialRegister::CurrentTime;
+    if (word == "TIMESTAMP") return SpecialRegister::CurrentTimestamp;
+    return SpecialRegister::None;
+}
+
+bool isHexDigits(std::string_view digits) {
+    return digits.size() % 2 == 0 &&
+           digits.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+}
+
+// The store's spelling of one engine form starting at piece i, and the
+// piece after it; nothing for a piece the store takes as it stands.
+std::optional<std::pair<std::string, size_t>> respelled(std::string_view text, const std::vector<Piece>& pieces, size_t i,
+                                                        const StoreDialect& dialect) {
+    const Piece& p = pieces[i];
+    const Piece& next = pieces[std::min(i + 1, pieces.size() - 1)];
+    Expr e;
+    if (p.kind == Kind::Word && p.text == "CURRENT" && next.kind == Kind::Word &&
+        registerNamed(next.text) != SpecialRegister::None) {
+        e.kind = ExprKind::SpecialRegister;
+        e.specialRegister = registerNamed(next.text);
+        return std::pair{dialect.expression(e, nullptr), i + 2};
+    }
+    // Only a literal whose quote closes: an unended one stays the back end's error.
+    if (p.kind == Kind::Word && p.text == "X" && next.kind == Kind::Quoted && next.offset == p.end &&
+        next.end >= next.offset + 2 && text[next.offset] == '\'' && text[next.end - 1] == '\'') {
+        const std::string_view digits = text.substr(next.offset + 1, next.end - next.offset - 2);
+        if (!isHexDigits(digits)) return std::nullopt;
+        e.kind = ExprKind::Literal;
+        e.literal = LiteralKind::Hex;
+        e.text = std::string(digits);
+        return std::pair{dialect.expression(e, nullptr), i + 2};
+    }
+    if (p.kind == Kind::Name && dialect.kind() == StoreKind::PostgreSQL && text[p.offset] == '"') {
+        try {
+            // A well-formed name only (its quotes closed), as the store would write it.
+            const std::string_view written = text.substr(p.offset, p.end - p.offset);
+            if (written != dialect.quoted(p.text)) return std::nullopt;
+            std::string name = catalogColumnText(dialect, p.text);
+            if (name != written) return std::pair{std::move(name), i + 1};
+        } catch (...) {
+            // A name the store cannot hold goes on as written; the server answers for it.
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+namespace {
+
+// Whether the text may hold a form to respell: the words scanned only then.
+bool mayRespell(std::string_view text, StoreKind store) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c == 'X' || c == 'x') && i + 1 < text.size() && text[i + 1] == '\'') return true;
+        if ((c == 'C' || c == 'c') && i + 7 <= text.size()) {
+            std::string word(text.substr(i, 7));
+            for (char& w : word) w = upper(w);
+            if (word == "CURRENT") return true;
+        }
+        if (c == '"' && store == StoreKind::PostgreSQL) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string backendStatementText(std::string_view text, StoreKind store) {
+    if (!mayRespell(text, store)) return std::string(text);
+    const StoreDialect& dialect = StoreDialect::of(store);
+    const std::vector<Piece> pieces = piecesOf(text, store);
+    std::string out;
+    size_t copied = 0;
+    for (size_t i = 0; i + 1 < pieces.size();) {
+        std::optional<std::pair<std::string, size_t>> r = respelled(text, pieces, i, dialect);
+        if (!r) {
+            ++i;
+            continue;
+        }
+        const size_t end = pieces[r->second - 1].end;
+        out.append(text.substr(copied, pieces[i].offset - copied));
+        out += r->first;
+        copied = end;
+        i = r->second;
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text.substr(copied));
+    return out;
+}
 
 std::string backendQueryText(std::string_view text, const ClassifiedStatement& classified) {
     if (classified.charCalls.empty()) return std::string(text);
@@ -220,13 +326,7 @@ std::string backendQueryText(std::string_view text, const ClassifiedStatement& c
 }
 
 ClassifiedStatement classifyStatement(std::string_view text, StoreKind store) {
-    Scanner scanner(text, store);
-    std::vector<Piece> pieces;
-    for (Piece p = scanner.next();; p = scanner.next()) {
-        const bool end = p.kind == Kind::End;
-        pieces.push_back(std::move(p));
-        if (end) break;
-    }
+    const std::vector<Piece> pieces = piecesOf(text, store);
     ClassifiedStatement out;
     const Piece none;
     out.kind = classOf(pieces[0], pieces.size() > 1 ? pieces[1] : none);

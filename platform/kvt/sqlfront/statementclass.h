@@ -63,4 +63,13 @@ ClassifiedStatement classifyStatement(std::string_view text, StoreKind store);
 // character form of its value that the engine's function gives.
 std::string backendQueryText(std::string_view text, const ClassifiedStatement& classified);
 
+// A query or DML text in the store's spelling of three engine forms it
+// writes otherwise: the special registers CURRENT DATE, CURRENT TIME and
+// CURRENT TIMESTAMP (written in two words), hexadecimal literals X'..' (a
+// bit string on PostgreSQL), and on PostgreSQL delimited names, which name
+// the back-end object the executor made of the same engine name ("GROUP"
+// is the ordinary GROUP, made as group). Quoted texts and comments are
+// left as they are; a text without such a form comes back unchanged.
+std::string backendStatementText(std::string_view text, StoreKind store);
+
 }  // namespace kvt::sqlfront

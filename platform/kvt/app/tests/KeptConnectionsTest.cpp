@@ -115,10 +115,31 @@ protected:
         }
         return count;
     }
+    // The count once sessions that ended before stopped going (bounded).
+    int settledConnections() {
+        int count = openConnections();
+        for (int i = 0; i < 100; ++i) {
+            usleep(200 * 1000);
+            const int again = openConnections();
+            if (again == count) break;
+            count = again;
+        }
+        return count;
+    }
+    // The count once it is `expected`, or the last one after a bounded wait:
+    // a server's session ends a moment after its client disconnects.
+    int connectionsOnceThere(int expected) {
+        int count = openConnections();
+        for (int i = 0; i < 300 && count != expected; ++i) {
+            usleep(100 * 1000);
+            count = openConnections();
+        }
+        return count;
+    }
 };
 
 TEST_F(KeptStoreConnections, AConnectAfterACleanDisconnectTakesTheKeptConnectionAsANewSession) {
-    const int before = openConnections();
+    const int before = settledConnections();
     Environment keeping(true);
     ASSERT_EQ(keeping.connect(kAlias, false), SQL_SUCCESS);
     const uint64_t driver = keeping.driver();
@@ -132,7 +153,7 @@ TEST_F(KeptStoreConnections, AConnectAfterACleanDisconnectTakesTheKeptConnection
     ASSERT_EQ(SQLPrepare(stays, chars("SELECT COUNT(*) FROM ADM.T"), SQL_NTS), SQL_SUCCESS);
     ASSERT_EQ(SQLExecute(stays), SQL_SUCCESS) << "its cursor open at the disconnect";
     ASSERT_EQ(keeping.disconnect(), SQL_SUCCESS);
-    EXPECT_EQ(openConnections(), before + 1) << "kept";
+    EXPECT_EQ(connectionsOnceThere(before + 1), before + 1) << "kept";
 
     ASSERT_EQ(keeping.connect(kAlias, false), SQL_SUCCESS);
     EXPECT_EQ(keeping.driver(), driver);
@@ -161,11 +182,11 @@ TEST_F(KeptStoreConnections, AConnectAfterACleanDisconnectTakesTheKeptConnection
     EXPECT_NE(kvtcliConnectionSession(kvtcliDriverConnection(second)), driver);
     EXPECT_EQ(SQLDisconnect(second), SQL_SUCCESS);
     EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_DBC, second), SQL_SUCCESS);
-    EXPECT_EQ(openConnections(), before + 2);
+    EXPECT_EQ(connectionsOnceThere(before + 2), before + 2);
 
     // Freeing the environment ends what it kept.
     keeping.free();
-    EXPECT_EQ(openConnections(), before);
+    EXPECT_EQ(connectionsOnceThere(before), before);
 }
 
 // What leaves a connection to the driver to end rather than kept for the

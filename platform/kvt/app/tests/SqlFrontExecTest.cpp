@@ -58,6 +58,37 @@ TEST_F(SqlFrontExec, CreateTableMakesTheBackendTableAndItsCatalogRows) {
 
 // The storage clauses of CREATE and ALTER TABLE are catalog state: they
 // reach SYSCAT.TABLES and nothing of them the back end.
+// Client queries and DML in the engine's spelling run on either back end:
+// special registers in two words, a hexadecimal literal into a FOR BIT
+// DATA column, and a delimited name of an ordinary one, prepared or run
+// directly.
+TEST_F(SqlFrontExec, EngineSpellingsInClientStatementsReachTheBackend) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.SPELT (ID INTEGER NOT NULL, \"GROUP\" INTEGER, AT TIMESTAMP, "
+                            "ON_DAY DATE, BITS CHAR(4) FOR BIT DATA)"),
+              0)
+        << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.SPELT (ID, \"GROUP\", AT, ON_DAY, BITS) "
+                            "VALUES (1, 7, CURRENT TIMESTAMP, CURRENT DATE, X'00FF10AB')"),
+              0)
+        << m_session.lastMessage();
+    ASSERT_EQ(m_session.prepareAndRun("UPDATE \"ADM\".\"SPELT\" SET \"GROUP\" = 8 WHERE BITS = X'00FF10AB' "
+                                      "AND AT <= CURRENT TIMESTAMP"),
+              0)
+        << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT \"GROUP\", CASE WHEN ON_DAY = CURRENT DATE THEN 1 ELSE 0 END FROM ADM.SPELT "
+                             "WHERE ID = 1"),
+              "8|1\n");
+    // The bytes themselves, read with the back end's own functions.
+    EXPECT_EQ(m_session.rows(onSqlite() ? "SELECT hex(BITS) FROM ADM.SPELT" : "SELECT upper(encode(bits, 'hex')) FROM adm.spelt"),
+              "00FF10AB\n");
+    // Inside a string or a comment nothing changes.
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.SPELT (ID, \"GROUP\") VALUES (2, LENGTH('CURRENT DATE X''00'' \"GROUP\"')) "
+                            "-- CURRENT TIME"),
+              0)
+        << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT \"GROUP\" FROM ADM.SPELT WHERE ID = 2"), "26\n");
+}
+
 TEST_F(SqlFrontExec, StorageClausesOfATableAreRecorded) {
     const std::string sql = "SELECT PCTFREE, APPEND_MODE, VOLATILE, LOCKSIZE FROM SYSCAT.TABLES WHERE TABNAME = 'T2'";
     ASSERT_EQ(m_session.run("CREATE TABLE ADM.T2 (ID INTEGER) PCTFREE 20 APPEND ON VOLATILE CARDINALITY LOCKSIZE TABLE"), 0)

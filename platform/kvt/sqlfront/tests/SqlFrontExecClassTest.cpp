@@ -128,6 +128,46 @@ TEST(SqlFrontExecClass, CharOfOneArgumentIsWrittenForTheBackend) {
     EXPECT_TRUE(classifyStatement(ddl, StoreKind::SQLite).charCalls.empty());
 }
 
+// Three engine forms that the back ends spell otherwise, in query and DML
+// texts: special registers in two words, hexadecimal literals (a bit
+// string on PostgreSQL), and on PostgreSQL delimited names of ordinary
+// engine names, which the executor made in the server's lower case (the
+// catalog's own DEFAULT and REFERENCES stay upper case). Strings,
+// comments and other names stay as they are.
+TEST(SqlFrontExecClass, EngineFormsAreSpelledForTheBackend) {
+    const std::string sqliteNow = "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
+    const struct {
+        const char* text;
+        std::string sqlite, postgres;
+    } cases[] = {
+        {"INSERT INTO T VALUES (1, CURRENT TIMESTAMP)", "INSERT INTO T VALUES (1, " + sqliteNow + ")",
+         "INSERT INTO T VALUES (1, LOCALTIMESTAMP)"},
+        {"select current  date, Current Time from t", "select date('now', 'localtime'), time('now', 'localtime') from t",
+         "select CURRENT_DATE, LOCALTIME from t"},
+        {"UPDATE T SET B = X'00FF' WHERE C = x'ab'", "UPDATE T SET B = X'00FF' WHERE C = X'ab'",
+         "UPDATE T SET B = decode('00FF', 'hex') WHERE C = decode('ab', 'hex')"},
+        {R"(INSERT INTO "ADM".T ("GROUP", "Mixed", "a""b") VALUES (1, 2, 3))",
+         R"(INSERT INTO "ADM".T ("GROUP", "Mixed", "a""b") VALUES (1, 2, 3))",
+         R"(INSERT INTO "adm".T ("group", "Mixed", "a""b") VALUES (1, 2, 3))"},
+        {R"(SELECT "DEFAULT" FROM SYSCAT."REFERENCES")", R"(SELECT "DEFAULT" FROM SYSCAT."REFERENCES")",
+         R"(SELECT "DEFAULT" FROM SYSCAT."REFERENCES")"},
+        {"SELECT 'CURRENT DATE', X FROM T -- CURRENT TIME X'00' \"GROUP\"\n",
+         "SELECT 'CURRENT DATE', X FROM T -- CURRENT TIME X'00' \"GROUP\"\n",
+         "SELECT 'CURRENT DATE', X FROM T -- CURRENT TIME X'00' \"GROUP\"\n"},
+        {"SELECT X 'AB', X'ABC', CURRENT OF C, CURRENT TIMEZONE FROM T",
+         "SELECT X 'AB', X'ABC', CURRENT OF C, CURRENT TIMEZONE FROM T",
+         "SELECT X 'AB', X'ABC', CURRENT OF C, CURRENT TIMEZONE FROM T"},
+        {"SELECT CURRENT", "SELECT CURRENT", "SELECT CURRENT"},
+        {"SELECT X'AB", "SELECT X'AB", "SELECT X'AB"},
+        {R"(SELECT "GROUP)", R"(SELECT "GROUP)", R"(SELECT "GROUP)"},
+        {"SELECT \"GR\"\"", "SELECT \"GR\"\"", "SELECT \"GR\"\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(backendStatementText(c.text, StoreKind::SQLite), c.sqlite) << c.text;
+        EXPECT_EQ(backendStatementText(c.text, StoreKind::PostgreSQL), c.postgres) << c.text;
+    }
+}
+
 TEST(SqlFrontExecClassFuzzCorpus, EveryInputAgreesWithTheReferenceScan) {
     int stacked = 0, writes = 0, calls = 0, inputs = 0;
     for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "storestatementclass")) {
