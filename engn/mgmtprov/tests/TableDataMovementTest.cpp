@@ -207,7 +207,8 @@ TEST_F(TableDataMovement, ARejectedRowIsAWarningWithItsCountsAndAUtilityErrorGiv
     EXPECT_EQ(count(warned, u"ImportResult", u"RowsRead"), u"3");
     EXPECT_EQ(count(warned, u"ImportResult", u"RowsRejected"), u"1");
     EXPECT_EQ(count(warned, u"ImportResult", u"RowsInserted"), u"2");
-    // The utility counts every row it processed as committed.
+    // The utility counts every row it processed as committed (the restart
+    // count that resumes after the last commit).
     EXPECT_EQ(count(warned, u"ImportResult", u"RowsCommitted"), u"3");
     EXPECT_NE(fileText(in("import.msg")).find("2"), std::string::npos);
 

@@ -195,6 +195,29 @@ TEST_F(KvtImportExport, RowsGoInBatchesAndARefusedBatchLosesOnlyTheRefusedRow) {
     }
 }
 
+// The committed count is the rows read up to the last commit, rejected ones
+// too: the restart count that resumes an import after it is that count, so
+// a rejected row before it neither comes again nor moves the resumption.
+TEST_F(KvtImportExport, ARestartFromTheCommittedCountResumesAfterTheRejectedRows) {
+    std::string rows;
+    for (int id = 1; id <= 10; ++id)
+        rows += (id == 3 ? std::string("x") : std::to_string(id)) + ",\"r" + std::to_string(id) + "\",1.00,\n";
+    const std::string head = rows.substr(0, rows.find("7,"));  // rows 1-6, as far as a first run came
+    sqluimpt_in input{sizeof input, 2, 0};
+    sqluimpt_out first;
+    EXPECT_EQ(import(file("head.del", head), "INSERT INTO SAMPLTBC.T", first, "", &input), SQLU_RC_ROWS_REJECTED);
+    EXPECT_EQ(first.rowsRead, 6u);
+    EXPECT_EQ(first.rowsRejected, 1u);
+    EXPECT_EQ(first.rowsCommitted, 6u);
+    input.restartcnt = first.rowsCommitted;
+    sqluimpt_out rest;
+    EXPECT_EQ(import(file("all.del", rows), "INSERT INTO SAMPLTBC.T", rest, "", &input), 0);
+    EXPECT_EQ(rest.rowsSkipped, 6u);
+    EXPECT_EQ(rest.rowsInserted, 4u);
+    EXPECT_EQ(rest.rowsRejected, 0u) << "no row came twice";
+    EXPECT_EQ(m_cli.rows("SELECT ID FROM SAMPLTBC.T ORDER BY ID"), "1\n2\n4\n5\n6\n7\n8\n9\n10\n");
+}
+
 TEST_F(KvtImportExport, ReplaceEmptiesTheTableFirst) {
     sqluimpt_out out;
     ASSERT_EQ(import(file("in.del", kRows), "INSERT INTO SAMPLTBC.T", out), 0);
