@@ -13,8 +13,6 @@
 // automatic chain at least 0.95 of the single restores, the route-in scan
 // at least 0.9 of the direct one).
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +30,7 @@
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
 #include "TestDataSources.h"
+#include "benchspawn.h"
 #include "cfgfile.h"
 #include "kvtcatalog.h"
 #include "restoreentry.h"
@@ -43,8 +42,6 @@
 #include "sqluhist.h"
 #include "sqluhops.h"
 #include "targetpaths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -60,21 +57,7 @@ constexpr int kTables = 4, kRounds = 5, kEntries = 10000;
     std::abort();
 }
 
-int spawn(const std::vector<std::string>& args) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) fail("spawn");
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int spawn(const std::vector<std::string>& args) { return benchspawn::spawn(args, "/dev/null"); }
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 

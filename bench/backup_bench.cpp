@@ -8,9 +8,6 @@
 // compression ratios of both sides (goals: uncompressed at least 0.85 of
 // tar c + sync, compressed with 3 sessions at least 1.0 of tar | zstd -1).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +25,7 @@
 #include "ScratchFolder.h"
 #include "benchpages.h"
 #include "benchratio.h"
+#include "benchspawn.h"
 #include "cfgfile.h"
 #include "kvtcatalog.h"
 #include "kvtnumbers.h"
@@ -37,8 +35,6 @@
 #include "sqlu.h"
 #include "sqlubrun.h"
 #include "targetpaths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -54,21 +50,7 @@ constexpr uint32_t kBufferPages = 256; // 1 MB transfer buffers
     std::abort();
 }
 
-int spawn(const std::vector<std::string>& args, const char* out = nullptr) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out) posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) fail("spawn");
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using benchspawn::spawn;
 
 // The database: a catalogued page-store database of a test instance, its
 // table spaces and tables made by kvteng, their data objects grown by

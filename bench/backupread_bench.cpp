@@ -12,8 +12,6 @@
 // from the agent's side, each full buffer given back by the media side.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +30,7 @@
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
 #include "benchratio.h"
+#include "benchspawn.h"
 #include "bufmaninitiate.h"
 #include "cfgfile.h"
 #include "kvtcatalog.h"
@@ -44,8 +43,6 @@
 #include "sqlu.h"
 #include "sqlubackup.h"
 #include "targetpaths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -62,21 +59,7 @@ constexpr uint32_t kBufferPages = 256; // 1 MB transfer buffers
     std::abort();
 }
 
-int spawn(const std::vector<std::string>& args, const char* out = nullptr) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out) posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) fail("spawn");
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using benchspawn::spawn;
 
 // One backup of the database on an agent of its harness, its buffers
 // handed back unwritten.

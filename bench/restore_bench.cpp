@@ -12,8 +12,6 @@
 // least 1.0 of zstd -d | tar x with 3 sessions).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,6 +29,7 @@
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
 #include "benchratio.h"
+#include "benchspawn.h"
 #include "cfgfile.h"
 #include "kvtcatalog.h"
 #include "restorerun.h"
@@ -39,8 +38,6 @@
 #include "sqlu.h"
 #include "sqlubrun.h"
 #include "targetpaths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -58,21 +55,7 @@ constexpr const char* kLevel1 = "level=1";
     std::abort();
 }
 
-int spawn(const std::vector<std::string>& args, const char* out = nullptr) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out) posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) fail("spawn");
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using benchspawn::spawn;
 
 int shell(const std::string& command) { return spawn({"/bin/sh", "-c", command}); }
 
