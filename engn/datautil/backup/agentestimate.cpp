@@ -58,6 +58,12 @@ int64_t sqlubIncrementalShare(const char* text) {
     return value;
 }
 
+// Whole megabytes rounded up: an image of a few hundred KB is not "0 MB",
+// which a caller would read as no image at all.
+uint32_t sqlubSizeInMegabytes(uint64_t bytes) {
+    return uint32_t(std::min<uint64_t>(bytes / kMegabyte + (bytes % kMegabyte != 0), UINT32_MAX));
+}
+
 sqlubEstimateOut sqlubEstimateFigures(const sqlubEstimateIn& in) {
     sqlubEstimateOut out;
     const uint64_t u = in.bufferPages * kPage > kPage ? in.bufferPages * kPage - kPage : kPage;
@@ -97,6 +103,6 @@ int32_t sqlubEstimateSize(SQLU_BAGT_CB* cb) {
     cb->fullEstimatedSize = out.fullEstimated;
     cb->firstSessionHint = out.firstHint;
     cb->otherSessionHint = out.otherHint;
-    if (cb->sizeOut) *cb->sizeOut = uint32_t(std::min<uint64_t>(out.estimated / kMegabyte, UINT32_MAX));
+    if (cb->sizeOut) *cb->sizeOut = sqlubSizeInMegabytes(out.estimated);
     return 0;
 }

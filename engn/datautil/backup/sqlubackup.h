@@ -100,5 +100,7 @@ struct sqlubEstimateOut {
     uint64_t otherHint = 0;
 };
 sqlubEstimateOut sqlubEstimateFigures(const sqlubEstimateIn& in);
+// The size output's figure: `bytes` in whole megabytes, rounded up.
+uint32_t sqlubSizeInMegabytes(uint64_t bytes);
 // Setting 423 read as a whole number; 0 when it is not one.
 int64_t sqlubIncrementalShare(const char* text);

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-#include "KvtCommandRun.h"
+#include "UtilRoutingTesting.h"
 #include "boundedwait.h"
 #include "kvtsqlcli.h"
 #include "requestframe.h"
@@ -29,22 +29,13 @@
 
 namespace {
 
-using kvtpeerstest::InstanceTest;
 using kvtpeerstest::ProgramRun;
+using kvtutiltest::create;
+using kvtutiltest::datautilHas;
+using kvtutiltest::firstToken;
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "ut1l-secret";
-
-int32_t create(const char* name) {
-    sqlca ca{};
-    if (sqlecrea_api(name, nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca) != 0) return -1;
-    return ca.sqlcode;
-}
-
-std::string firstToken(const sqlca& ca) {
-    const std::string tokens(ca.sqlerrmc, size_t(std::max<int16_t>(ca.sqlerrml, 0)));
-    return tokens.substr(0, tokens.find('\xFF'));
-}
 
 // A UTILITY request as the node received it.
 struct Received {
@@ -201,54 +192,7 @@ private:
     std::string m_all;
 };
 
-class KvtUtilRouting : public InstanceTest {
-protected:
-    void SetUp() override {
-        setenv("KVT_DEFAULT_STORE", "page", 1);
-        static zqtest::ScratchFolder odbcFiles("kvtutilini");
-        fs::remove(odbcFiles.file("odbc.ini"));
-        fs::remove(odbcFiles.folder("odbcsys") + "/odbcinst.ini");
-        setenv("ODBCINI", odbcFiles.file("odbc.ini").c_str(), 1);
-        setenv("ODBCSYSINI", odbcFiles.folder("odbcsys").c_str(), 1);
-        sqlo_force_refresh_env();
-        m_install.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
-        const ProgramRun started = run("kvtstart", {"NOMSG"});
-        ASSERT_EQ(started.status, 0) << started.errors;
-        ASSERT_EQ(create("SAMPLE"), 0);
-    }
-    void TearDown() override {
-        for (const char* name : {"KVT_DEFAULT_STORE", "ODBCINI", "ODBCSYSINI"}) unsetenv(name);
-        sqlo_force_refresh_env();
-    }
-    zqtest::KvtTestInstall& install() override { return m_install; }
-    std::string folder() const { return m_install.layout().databaseFolder(0, 1); }
-    void stopNode() { ASSERT_EQ(run("kvtstop", {"NOMSG"}).status, 0); }
-    ProgramRun sql(const std::string& statements) {
-        const std::string file = m_scratch.write("statements.sql", statements);
-        return run("kvteng", {"sql", folder(), "-f", file});
-    }
-
-    // A backup of SAMPLE into `target` with the caller's buffers.
-    int32_t backup(char* applicationId, char* timestamp, uint32_t* size, const char* user = nullptr,
-                   const char* password = nullptr, sqlu_tablespace_bkrst_list* spaces = nullptr) {
-        sqlu_media_entry target{};
-        std::snprintf(target.media_entry, sizeof target.media_entry, "%s", m_scratch.folder("images").c_str());
-        sqlu_media_list media{};
-        media.media_type = SQLU_LOCAL_MEDIA;
-        media.sessions = 1;
-        media.target.media = &target;
-        sqlca ca{};
-        EXPECT_EQ(sqlubkp("SAMPLE", 16, SQLUB_OFFLINE, spaces ? SQLUB_TABLESPACE : SQLUB_FULL, SQLU_CALLER_NOINTERRUPT,
-                          applicationId, timestamp, 2, spaces, &media, user, password, 0, 0, 0, 1, size, 0, 0, &ca),
-                  0);
-        m_last = ca;
-        return ca.sqlcode;
-    }
-
-    sqlca m_last{};
-    zqtest::KvtTestInstall m_install{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
-                                     {KVT_SYS_LIBRARY, KVT_ODBC_DRIVER, KVT_ODBC_SETUP}};
-};
+class KvtUtilRouting : public kvtutiltest::UtilityInstanceTest {};
 
 TEST_F(KvtUtilRouting, BackupSendsItsRequestAndTheOutputsComeBackBounded) {
     stopNode();
@@ -479,13 +423,6 @@ TEST_F(KvtUtilRouting, TheUtilitiesNeedTheInstanceStarted) {
     EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
 }
 
-// Whether the datautil the node loads has the route-in of a request.
-bool datautilHas(const char* routeIn) {
-    void* library = dlopen(DATAUTIL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    const bool has = library && dlsym(library, routeIn);
-    if (library) dlclose(library);
-    return has;
-}
 
 TEST_F(KvtUtilRouting, BackupThroughTheNodeMakesAnImageThatVerifies) {
     if (!datautilHas("sqlubcka_route_in")) GTEST_SKIP() << "this datautil has no backup route-in";
@@ -499,6 +436,8 @@ TEST_F(KvtUtilRouting, BackupThroughTheNodeMakesAnImageThatVerifies) {
     ASSERT_EQ(backup(applicationId, timestamp, &size), 0) << m_last.sqlcode << " " << firstToken(m_last);
     EXPECT_EQ(strlen(timestamp), 14u) << timestamp;
     EXPECT_NE(applicationId[0], '\0');
+    // The size in whole megabytes, rounded up: a small image is not 0 MB.
+    EXPECT_GE(size, 1u);
     std::vector<std::string> images;
     for (const auto& entry : fs::recursive_directory_iterator(m_scratch.folder("images")))
         if (entry.is_regular_file()) images.push_back(entry.path());

@@ -147,10 +147,10 @@ TEST_F(BackupSetupAgent, TheInitialisationFillsTheHeaderAndAnswersTheCaller) {
         EXPECT_EQ(f.sessions, 2u);
         EXPECT_EQ(f.wholeDatabase, 1);
         EXPECT_STRNE(f.codeset, "") << "the code set of the database's code page";
-        // The estimate answers the caller in whole MB.
+        // The estimate answers the caller in whole MB, rounded up.
         ASSERT_EQ(sqlubPrepareTablespaces(b.cb), 0);
         ASSERT_EQ(sqlubEstimateSize(b.cb), 0);
-        EXPECT_EQ(size, uint32_t(b.cb->estimatedSize / 1048576));
+        EXPECT_EQ(size, uint32_t((b.cb->estimatedSize + 1048575) / 1048576));
     });
 }
 

@@ -118,6 +118,19 @@ TEST(BackupSetup, TheEstimateIsComputedIn64Bits) {
     EXPECT_EQ(out.firstHint, out.fixed + out.otherHint);
 }
 
+// The caller's size output: whole megabytes rounded up, so that a small
+// database's image never reads as 0 MB; more megabytes than 32 bits hold saturate.
+TEST(BackupSetup, TheSizeOutputRoundsUpToWholeMegabytes) {
+    const struct {
+        uint64_t bytes;
+        uint32_t megabytes;
+    } cases[] = {{0, 0}, {1, 1}, {98304, 1}, {1048576, 1}, {1048577, 2}, {64ull << 20, 64},
+                 {(64ull << 20) + 4096, 65}, {~0ull, UINT32_MAX}};
+    for (const auto& c : cases) EXPECT_EQ(sqlubSizeInMegabytes(c.bytes), c.megabytes) << c.bytes;
+    // The smallest estimate there is comes back as at least 1 MB.
+    EXPECT_GE(sqlubSizeInMegabytes(sqlubEstimateFigures(sqlubEstimateIn{}).estimated), 1u);
+}
+
 // A page-store database with an SMS space of 32 KB pages and a DMS space
 // beside its own, run in the engine harness.
 class BackupSetupDb : public ::testing::Test {

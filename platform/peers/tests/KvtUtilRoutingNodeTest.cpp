@@ -1,0 +1,180 @@
+// The utility calls of a page-store database against a started kvtinstd
+// with the real datautil, as a user meets them: history scans and the
+// quiesce with their failures (a bad alias or handle, a table that is no
+// name, no connection, a node stopped or killed with SIGKILL under an open
+// scan, and the calls again after the node's restart).
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "UtilRoutingTesting.h"
+#include "boundedwait.h"
+#include "sqle.h"
+#include "sqlu.h"
+
+namespace {
+
+using kvtpeerstest::ProgramRun;
+using kvtutiltest::CliConnection;
+using kvtutiltest::datautilHas;
+using kvtutiltest::firstToken;
+using kvtutiltest::HistoryRecord;
+
+class KvtUtilRoutingNode : public kvtutiltest::UtilityInstanceTest {
+protected:
+    void SetUp() override {
+        kvtutiltest::UtilityInstanceTest::SetUp();
+        if (HasFatalFailure()) return;
+        const ProgramRun made = sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
+                                    "INSERT INTO UTIL.T VALUES (1, 'one');\n");
+        ASSERT_EQ(made.status, 0) << made.output << made.errors;
+    }
+    // A backup of SAMPLE that must succeed: its time stamp.
+    std::string backedUp() {
+        char applicationId[SQLU_APPLICATION_ID_SIZE] = "";
+        char timestamp[SQLU_TIME_STAMP_SIZE] = "";
+        uint32_t size = 0;
+        EXPECT_EQ(backup(applicationId, timestamp, &size), 0) << m_last.sqlcode << " " << firstToken(m_last);
+        return timestamp;
+    }
+    // A history scan of SAMPLE's backups opened: its entry count.
+    int32_t openScan(uint16_t& handle, uint16_t& entries, const char* alias = "SAMPLE") {
+        sqlca ca{};
+        EXPECT_EQ(sqluhops(alias, nullptr, nullptr, &entries, &handle, SQLUH_LIST_BACKUP, nullptr, &ca), 0);
+        return ca.sqlcode;
+    }
+    ::testing::AssertionResult nodeEnds() {
+        return zqtest::waitUntil([&] { return nodePid("KVTT") == 0; }, "the node's end",
+                                 std::chrono::milliseconds(60000));
+    }
+};
+
+TEST_F(KvtUtilRoutingNode, HistoryCallsRefuseABadAliasOrHandleAndNeedTheNode) {
+    if (!datautilHas("sqluhops_route_in")) GTEST_SKIP() << "this datautil has no history route-ins";
+    uint16_t handle = 0, entries = 0;
+    sqlca ca{};
+    EXPECT_EQ(openScan(handle, entries, "NOSUCH"), SQLE_RC_ALIAS_NOT_FOUND);
+    EXPECT_EQ(openScan(handle, entries, "BAD ALIAS"), SQLE_RC_ALIAS_NOT_FOUND);
+    ASSERT_EQ(sqluhupd("NOSUCH", "20260101000000001", nullptr, nullptr, "X", &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_ALIAS_NOT_FOUND);
+    ASSERT_EQ(sqluhprn(nullptr, "20260101000000", 0, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_ALIAS_NOT_FOUND);
+    // A handle no scan of this process holds, and one that was closed.
+    HistoryRecord record;
+    ASSERT_EQ(sqluhgne(777, nullptr, &record.info(), &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_BAD_SCAN_HANDLE);
+    ASSERT_EQ(openScan(handle, entries), 0);
+    ASSERT_EQ(sqluhcls(handle, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    ASSERT_EQ(sqluhcls(handle, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_BAD_SCAN_HANDLE);
+    ASSERT_EQ(sqluhgne(handle, nullptr, &record.info(), &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_BAD_SCAN_HANDLE);
+    // No output for the count or the handle.
+    ASSERT_EQ(sqluhops("SAMPLE", nullptr, nullptr, nullptr, &handle, SQLUH_LIST_BACKUP, nullptr, &ca), 0);
+    EXPECT_LT(ca.sqlcode, 0);
+    // With the node stopped every call says so.
+    stopNode();
+    EXPECT_EQ(openScan(handle, entries), SQLE_RC_NOT_STARTED);
+    ASSERT_EQ(sqluhupd("SAMPLE", "20260101000000001", nullptr, nullptr, "X", &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
+    ASSERT_EQ(sqluhprn("SAMPLE", "20260101000000", 1, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
+}
+
+// A scan open while its node is killed: the next entry is a communication
+// error, the close frees this process's handle, and after the restart the
+// history (kept on disk by the node) is scanned again.
+TEST_F(KvtUtilRoutingNode, AScanOutlivesNoKilledNodeAndTheRestartedNodeScansAgain) {
+    if (!datautilHas("sqluhops_route_in")) GTEST_SKIP() << "this datautil has no history route-ins";
+    const std::string stamp = backedUp();
+    ASSERT_EQ(stamp.size(), 14u);
+    uint16_t handle = 0, entries = 0;
+    ASSERT_EQ(openScan(handle, entries), 0);
+    EXPECT_EQ(entries, 1u);
+    const int pid = nodePid("KVTT");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(nodeEnds());
+    HistoryRecord record;
+    sqlca ca{};
+    ASSERT_EQ(sqluhgne(handle, nullptr, &record.info(), &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_COMM_ERROR);
+    ASSERT_EQ(sqluhcls(handle, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_COMM_ERROR);
+    ASSERT_EQ(sqluhcls(handle, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_BAD_SCAN_HANDLE);
+    startNode();
+    ASSERT_EQ(openScan(handle, entries), 0);
+    EXPECT_EQ(entries, 1u);
+    HistoryRecord again;
+    ASSERT_EQ(sqluhgne(handle, nullptr, &again.info(), &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    EXPECT_EQ(std::string(again.info().objectPart).substr(0, 14), stamp);
+    ASSERT_EQ(sqluhgne(handle, nullptr, &again.info(), &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_NO_MORE_ENTRIES);
+    ASSERT_EQ(sqluhcls(handle, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+}
+
+// Two scans of one process at once each keep their own place.
+TEST_F(KvtUtilRoutingNode, TwoScansAtOnceKeepTheirOwnPlaces) {
+    if (!datautilHas("sqluhops_route_in")) GTEST_SKIP() << "this datautil has no history route-ins";
+    const std::string first = backedUp();
+    const std::string second = backedUp();
+    ASSERT_NE(first, second);
+    uint16_t a = 0, b = 0, entries = 0;
+    ASSERT_EQ(openScan(a, entries), 0);
+    EXPECT_EQ(entries, 2u);
+    ASSERT_EQ(openScan(b, entries), 0);
+    EXPECT_NE(a, b);
+    HistoryRecord ra1, rb1, ra2;
+    sqlca ca{};
+    ASSERT_EQ(sqluhgne(a, nullptr, &ra1.info(), &ca), 0);
+    ASSERT_EQ(sqluhgne(b, nullptr, &rb1.info(), &ca), 0);
+    ASSERT_EQ(sqluhgne(a, nullptr, &ra2.info(), &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    EXPECT_STREQ(ra1.info().objectPart, rb1.info().objectPart);
+    EXPECT_STRNE(ra1.info().objectPart, ra2.info().objectPart);
+    EXPECT_EQ(sqluhcls(a, nullptr, &ca), 0);
+    EXPECT_EQ(sqluhcls(b, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0);
+}
+
+TEST_F(KvtUtilRoutingNode, QuiesceNeedsAConnectionAndATableName) {
+    sqlca ca{};
+    // No connection of the thread.
+    ASSERT_EQ(sqluvqdp_api("UTIL.T", SQLU_QUIESCEMODE_SHARE, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLU_RC_NO_CONNECTION);
+    CliConnection connection("SAMPLE");
+    ASSERT_TRUE(connection.connected());
+    // Texts that are no table name, refused before anything travels.
+    for (const char* bad : {"", "UTIL.", ".T", "A.B.C", "UTIL.T; DROP TABLE UTIL.T", "TOOLONGSCHEMA.T"}) {
+        ASSERT_EQ(sqluvqdp_api(bad, SQLU_QUIESCEMODE_SHARE, nullptr, &ca), 0);
+        EXPECT_LT(ca.sqlcode, 0) << bad;
+    }
+    ASSERT_EQ(sqluvqdp_api(nullptr, SQLU_QUIESCEMODE_SHARE, nullptr, &ca), 0);
+    EXPECT_LT(ca.sqlcode, 0);
+    // Each mode, then the reset; the table takes its rows again.
+    for (int32_t mode : {SQLU_QUIESCEMODE_SHARE, SQLU_QUIESCEMODE_INTENT_UPDATE, SQLU_QUIESCEMODE_EXCLUSIVE}) {
+        ASSERT_EQ(sqluvqdp_api("UTIL.T", mode, nullptr, &ca), 0);
+        EXPECT_EQ(ca.sqlcode, 0) << mode << " " << firstToken(ca);
+        ASSERT_EQ(sqluvqdp_api("UTIL.T", SQLU_QUIESCEMODE_RESET, nullptr, &ca), 0);
+        EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    }
+    EXPECT_TRUE(connection.exec("INSERT INTO UTIL.T VALUES (2, 'two')"));
+}
+
+// The node stopped under a connection of the caller: the quiesce says so.
+TEST_F(KvtUtilRoutingNode, QuiesceOfAStoppedNodeSaysSo) {
+    CliConnection connection("SAMPLE");
+    ASSERT_TRUE(connection.connected());
+    ASSERT_EQ(run("kvtstop", {"NOMSG", "FORCE"}).status, 0);
+    sqlca ca{};
+    ASSERT_EQ(sqluvqdp_api("UTIL.T", SQLU_QUIESCEMODE_SHARE, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
+}
+
+}  // namespace
