@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bprecord.h"
 #include "clprecords.h"
 #include "kvtnumbers.h"
 #include "sqlo.h"
@@ -32,8 +33,8 @@ constexpr int32_t kLobFileFailed = -3025;  // the file of the values cannot be w
 constexpr size_t kMaxCursors = 100;
 constexpr SQLLEN kWidestColumn = 64;  // a column's width in the listing, at most (its values are never cut)
 constexpr size_t kConnectStringRoom = 4096;
-constexpr size_t kTokenRoom = 70;
 constexpr int kCancelTries = 100;
+constexpr int kUtilityInterruptEvery = 10;
 constexpr useconds_t kCancelPauseUs = 20000;
 
 // Commands served here.
@@ -62,31 +63,8 @@ enum : int32_t {
     kCallStatement = 100,
 };
 
-sqlca makeSqlca(int32_t code) {
-    sqlca ca{};
-    std::memcpy(ca.sqlcaid, "SQLCA   ", 8);
-    ca.sqlcabc = sizeof(sqlca);
-    ca.sqlcode = code;
-    std::memset(ca.sqlerrp, ' ', sizeof ca.sqlerrp);
-    std::memset(ca.sqlwarn, ' ', sizeof ca.sqlwarn);
-    std::memset(ca.sqlstate, ' ', sizeof ca.sqlstate);
-    if (code != 0) sqlofica(&ca);
-    else std::memcpy(ca.sqlstate, "00000", 5);
-    return ca;
-}
-
-// The tokens of an sqlca, 0xFF between them, within its 70 bytes.
-void setTokens(sqlca& ca, const std::vector<std::string>& tokens) {
-    std::string joined;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        if (i > 0) joined += static_cast<char>(SQLCA_TOKEN_SEPARATOR);
-        joined += tokens[i];
-    }
-    joined.resize(std::min(joined.size(), kTokenRoom));
-    std::memset(ca.sqlerrmc, 0, sizeof ca.sqlerrmc);
-    std::memcpy(ca.sqlerrmc, joined.data(), joined.size());
-    ca.sqlerrml = static_cast<int16_t>(joined.size());
-}
+sqlca makeSqlca(int32_t code) { return record::codeSqlca(code); }
+using record::setTokens;
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -228,7 +206,7 @@ bool BpSql::serves(int32_t id) {
     case kImport: case kExport:
         return true;
     default:
-        return false;
+        return servesUtility(id);
     }
 }
 
@@ -245,6 +223,9 @@ void BpSql::cancel() {
     // would find nothing to cancel: it is repeated while this request runs
     // (clearInterrupt() before the next request ends it), for a bounded while.
     for (int tries = 0; tries < kCancelTries && m_cancelled; ++tries) {
+        // A utility's node hears of it through the interface, not through
+        // SQLCancel; a few times, in case the call had not sent its request.
+        if (tries % kUtilityInterruptEvery == 0) interruptUtility();
         {
             // The statement is not freed while it is cancelled.
             std::lock_guard lock(m_runningMutex);
@@ -281,6 +262,9 @@ void BpSql::run(int32_t id, BpOutput& out) {
     case kPing: return ping(out);
     case kImport: return importData(out);
     case kExport: return exportData(out);
+    case kUtilityBackup: case kUtilityListHistory: case kUtilityLoad: case kUtilityQuiesce: case kUtilityRestore:
+    case kUtilityRollforward:
+        return runUtility(id, out);
     case kListTables: return listTables(out);
     default: return statement(out, id);
     }

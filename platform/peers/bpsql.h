@@ -45,6 +45,8 @@ public:
 
     // Whether command `id` is one of those served here.
     static bool serves(int32_t id);
+    // Whether it is one of the utility commands (bputility.cpp).
+    static bool servesUtility(int32_t id);
     // The option record's auto-commit (option c) for the connections made
     // from now on, and those open.
     void setAutoCommit(bool on);
@@ -84,6 +86,25 @@ private:
     // (bpdatamove.cpp).
     void importData(BpOutput& out);
     void exportData(BpOutput& out);
+    // The utility commands through the utility interface (bputility.cpp).
+    enum : int32_t {
+        kUtilityBackup = 3,
+        kUtilityListHistory = 36,
+        kUtilityLoad = 44,
+        kUtilityQuiesce = 52,
+        kUtilityRestore = 64,
+        kUtilityRollforward = 66,
+    };
+    class UtilityRun;
+    void runUtility(int32_t id, BpOutput& out);
+    void backup(BpOutput& out);
+    void restore(BpOutput& out);
+    void rollforward(BpOutput& out);
+    void listHistory(BpOutput& out);
+    void load(BpOutput& out);
+    void quiesce(BpOutput& out);
+    // From the canceller: the running utility call's node is interrupted.
+    void interruptUtility();
 
     Connection* current();
     // Makes the current connection the CLI's current one, for the calls
@@ -112,6 +133,7 @@ private:
     std::mutex m_runningMutex;
     SQLHSTMT m_running = SQL_NULL_HSTMT;  // the statement under way; guarded by m_runningMutex
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_utilityRunning{false};  // a utility call is under way
 };
 
 }  // namespace kvtpeers

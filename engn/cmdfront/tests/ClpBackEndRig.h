@@ -38,6 +38,11 @@ inline constexpr double kScale = 50;
 
 class ClpBackEndTest : public ClpTest {
 protected:
+    ClpBackEndTest() : ClpBackEndTest({KVTBP_PROGRAM}, {}) {}
+    // An install that links more of the build's programs and libraries.
+    ClpBackEndTest(const std::vector<std::string>& programs, const std::vector<std::string>& libraries)
+        : m_install{1, programs, libraries} {}
+
     void SetUp() override {
         ClpTest::SetUp();
         setenv("KVT_TIME_SCALE", std::to_string(kScale).c_str(), 1);
@@ -174,7 +179,7 @@ protected:
         EXPECT_TRUE(zqtest::waitUntil([&] { return sqloqprc(pid) != 0; }, "the end of back end " + std::to_string(pid)));
     }
 
-    const zqtest::KvtTestInstall m_install{1, {KVTBP_PROGRAM}, {}};
+    const zqtest::KvtTestInstall m_install;
     const zqtest::ScratchFolder m_scratch{"clpbackend"};
     std::set<int32_t> m_backEnds;
 };
