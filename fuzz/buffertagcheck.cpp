@@ -153,14 +153,68 @@ BufferTagCheck checkBufferTagInput(const std::uint8_t* data, std::size_t size) {
 
 namespace {
 
+// The delimited scan a byte at a time, as plainly as it can be said: the
+// last record end in [from, to) (or -1) and the state it leaves in `state`.
+int64_t referenceScan(const sqluRecordChars& c, const std::uint8_t* data, uint32_t from, uint32_t to,
+                      int32_t& state) {
+    int64_t lastEnd = -1;
+    for (uint32_t i = from; i < to; ++i) {
+        const uint8_t b = data[i];
+        if (state == SQLUS_SCAN_IN_STRING) {
+            if (b == c.stringDelimiter) state = c.doubledDelimiter ? SQLUS_SCAN_STRING_DELIM : SQLUS_SCAN_FIELD_REST;
+            continue;
+        }
+        if (state == SQLUS_SCAN_STRING_DELIM) {
+            if (b == c.stringDelimiter) {
+                state = SQLUS_SCAN_IN_STRING;
+                continue;
+            }
+            state = SQLUS_SCAN_FIELD_REST;
+        }
+        if (b == c.recordDelimiter) {
+            lastEnd = i, state = SQLUS_SCAN_FIELD_START;
+        } else if (b == c.columnDelimiter) {
+            state = SQLUS_SCAN_FIELD_START;
+        } else if (b == SQLUS_EOF_CHAR && !c.ignoreEof) {
+            state = SQLUS_SCAN_FIELD_START;
+            return i;
+        } else if (b == c.carriageReturn) {
+            state = SQLUS_SCAN_FIELD_REST;
+        } else if (state == SQLUS_SCAN_FIELD_START) {
+            if (b == c.stringDelimiter) state = SQLUS_SCAN_IN_STRING;
+            else if (b != c.blank) state = SQLUS_SCAN_UNQUOTED;
+        }
+    }
+    return lastEnd;
+}
+
+// The finder's answer against the reference scan's for the same call.
+std::string compareWithReference(const sqlusRecordBoundary& s, int64_t lastEnd, int32_t state, const char* call) {
+    const std::string which = std::string(" (") + call + " call)";
+    if (s.state != state) return "the scan state differs from the reference scan's" + which;
+    const uint32_t complete = lastEnd >= 0 ? uint32_t(lastEnd) + 1 : s.total;
+    if (s.noBoundary != (lastEnd < 0 ? 1u : 0u) || s.complete != complete)
+        return "the record end differs from the reference scan's" + which;
+    return "";
+}
+
 std::string checkFinder(const sqluRecordChars& chars, const std::uint8_t* data, uint32_t n, uint32_t split) {
     sqlusRecordBoundary s;
     s.chars = chars;
     s.set(data, split, 0);
     (void)sqlusFindRecordBoundary(&s);
     if (s.complete + s.partial != s.total) return "complete + partial is not the first call's total";
+    int32_t state = SQLUS_SCAN_FIELD_START;
+    if (chars.delimited) {
+        const int64_t end = referenceScan(chars, data, 0, split, state);
+        if (std::string why = compareWithReference(s, end, state, "first"); !why.empty()) return why;
+    }
     s.set(data, n, split);
     (void)sqlusFindRecordBoundary(&s);
+    if (chars.delimited) {
+        const int64_t end = referenceScan(chars, data, split, n, state);
+        if (std::string why = compareWithReference(s, end, state, "second"); !why.empty()) return why;
+    }
     if (s.complete + s.partial != s.total || s.complete > n) return "complete + partial is not the total";
     if (!s.noBoundary && s.complete > 0) {
         const uint8_t last = data[s.complete - 1];
@@ -228,6 +282,7 @@ BufferTagCheck checkRecordBoundaryInput(const std::uint8_t* data, std::size_t si
         chars.stringDelimiter = 127;
         chars.columnDelimiter = 107;
     }
+    if (data[0] & 32) chars.blank = chars.columnDelimiter;  // two roles on one byte: the bytewise scan
     const uint32_t capacity = 16 + data[3];
     const int32_t recordLength = (data[0] & 16) ? 1 + data[1] % 64 % capacity : 0;
     const std::uint8_t* text = data + 4;

@@ -5,6 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
+
+#include "recordmasks.h"
 #include "sqluRecordFormat.h"
 #include "sqluint.h"
 #include "sqlt.h"
@@ -32,11 +35,12 @@ int32_t backwardScan(sqlusRecordBoundary* s) {
     return -1;
 }
 
-// The forward scan from the bytes not yet scanned; -1 when no record ends.
-// Inside a string only the string delimiter matters (memchr finds it);
-// inside a field only the delimiters, the carriage return and the
-// end-of-file character do (a table skips the other bytes).
-int32_t delimitedScan(sqlusRecordBoundary* s) {
+// The forward scan from the bytes not yet scanned, a byte at a time where
+// it must; -1 when no record ends. Inside a string only the string
+// delimiter matters (memchr finds it); inside a field only the delimiters,
+// the carriage return and the end-of-file character do (a table skips the
+// other bytes). It serves character sets in which two roles share a byte.
+int32_t bytewiseScan(sqlusRecordBoundary* s) {
     const sqluRecordChars& c = s->chars;
     bool stops[256] = {};
     stops[c.recordDelimiter] = stops[c.columnDelimiter] = stops[c.carriageReturn] = true;
@@ -87,7 +91,99 @@ int32_t delimitedScan(sqlusRecordBoundary* s) {
     return lastEnd;
 }
 
+// The same scan a block of 64 bytes at a time: the block's masks say where
+// its string delimiters, record ends and field delimiters are, so a run
+// between two string delimiters costs a few bit operations instead of a
+// step a byte. Outside a string the last delimiter or carriage return of a
+// run decides the state, then whether a byte other than a blank follows it;
+// a string delimiter opens a string only where a field starts.
+template <class Masks>
+__attribute__((always_inline)) inline int32_t blockwiseScan(sqlusRecordBoundary* s, Masks masksOf) {
+    const partload::RecordRoles roles(s->chars);
+    const uint8_t blankChar = s->chars.blank;
+    const uint8_t quoteChar = s->chars.stringDelimiter, returnChar = s->chars.carriageReturn;
+    const bool doubled = s->chars.doubledDelimiter != 0;
+    const uint8_t* data = s->data;
+    const uint32_t total = s->total;
+    int64_t lastEnd = -1;
+    int32_t state = s->state;
+    for (uint32_t base = s->partial & ~63u, at = s->partial - base; base < total; base += 64, at = 0) {
+        const uint32_t n = total - base < 64 ? total - base : 64;
+        const partload::ByteMasks m = masksOf(data + base, n, roles);
+        while (at < n) {
+            if (state == SQLUS_SCAN_STRING_DELIM) {
+                state = data[base + at] == quoteChar ? SQLUS_SCAN_IN_STRING : SQLUS_SCAN_FIELD_REST;
+                if (state == SQLUS_SCAN_IN_STRING) ++at;  // it was doubled
+                continue;
+            }
+            if (state == SQLUS_SCAN_IN_STRING) {
+                const uint64_t close = m.quote & partload::bitsFrom(at);
+                if (!close) break;
+                at = uint32_t(__builtin_ctzll(close)) + 1;
+                state = doubled ? SQLUS_SCAN_STRING_DELIM : SQLUS_SCAN_FIELD_REST;
+                continue;
+            }
+            const uint64_t ahead = m.quoteOrEof & partload::bitsFrom(at);
+            const uint32_t stop = ahead ? uint32_t(__builtin_ctzll(ahead)) : n;
+            const uint64_t run = partload::bitsFrom(at) & ~partload::bitsFrom(stop);
+            if (const uint64_t ends = m.record & run) lastEnd = int64_t(base) + 63 - __builtin_clzll(ends);
+            uint32_t after = at;
+            if (const uint64_t stops = m.stop & run) {
+                const uint32_t last = 63 - uint32_t(__builtin_clzll(stops));
+                state = data[base + last] == returnChar ? SQLUS_SCAN_FIELD_REST : SQLUS_SCAN_FIELD_START;
+                after = last + 1;
+            }
+            if (state == SQLUS_SCAN_FIELD_START) {  // a byte but a blank after the run's last stop
+                while (after < stop && data[base + after] == blankChar) ++after;
+                if (after < stop) state = SQLUS_SCAN_UNQUOTED;
+            }
+            if (stop == n) break;
+            if (data[base + stop] != quoteChar) {  // the end-of-file character
+                const uint32_t eof = base + stop;
+                s->state = SQLUS_SCAN_FIELD_START;
+                if (eof + 1 < total) logAfterEof(*s, eof + 1);
+                return int32_t(eof);
+            }
+            if (state == SQLUS_SCAN_FIELD_START) state = SQLUS_SCAN_IN_STRING;
+            at = stop + 1;  // elsewhere a string delimiter is a byte like any other
+        }
+    }
+    s->state = state;
+    return int32_t(lastEnd);
+}
+
+int32_t blockwiseScanNarrow(sqlusRecordBoundary* s) { return blockwiseScan(s, partload::masksOf); }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int32_t blockwiseScanWide(sqlusRecordBoundary* s) {
+    return blockwiseScan(s, partload::masksOfWide);
+}
+
+bool hasWideCompares() {
+    __builtin_cpu_init();  // this may run before the library's own start-up code
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+std::atomic<bool> wideCompares{hasWideCompares()};
+#endif
+
+int32_t delimitedScan(sqlusRecordBoundary* s) {
+    if (!partload::RecordRoles::distinct(s->chars)) return bytewiseScan(s);
+#if defined(__x86_64__)
+    if (wideCompares.load(std::memory_order_relaxed)) return blockwiseScanWide(s);
+#endif
+    return blockwiseScanNarrow(s);
+}
+
 }  // namespace
+
+void partload::useNarrowMasks(bool narrow) {
+#if defined(__x86_64__)
+    wideCompares.store(!narrow && hasWideCompares(), std::memory_order_relaxed);
+#else
+    (void)narrow;
+#endif
+}
 
 int sqlusFindRecordBoundary(sqlusRecordBoundary* s) {
     if (s->partial > s->total) s->partial = s->total;

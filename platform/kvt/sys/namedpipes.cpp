@@ -77,14 +77,19 @@ int32_t waitReadable(SQLO_NPHANDLE pipe, int32_t wait) {
 
 // Writes with SIGPIPE held back in this thread, so that a closed reader is
 // a code and not the end of the process; a SIGPIPE the write raised is
-// taken away before the mask is restored.
+// taken away before the mask is restored. One already pending is left for
+// its owner; there can be one only where the thread held SIGPIPE back
+// before (else it would have been delivered), so only then is it asked.
 int32_t writeHoldingSigpipe(int fd, const void* buffer, size_t length, size_t& written) {
     sigset_t pipeOnly, old, pending;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &old);
-    sigpending(&pending);
-    bool wasPending = sigismember(&pending, SIGPIPE);
+    bool wasPending = false;
+    if (sigismember(&old, SIGPIPE)) {
+        sigpending(&pending);
+        wasPending = sigismember(&pending, SIGPIPE);
+    }
     int32_t rc = kvt::writeAll(fd, buffer, length, written);
     if (rc == SQLO_PIPE_ENDED && !wasPending) {
         timespec none{0, 0};

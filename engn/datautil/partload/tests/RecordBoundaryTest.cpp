@@ -12,6 +12,7 @@
 #include "DatautilTestSupport.h"
 #include "buffertagcheck.h"
 #include "partloadtestsupport.h"
+#include "recordmasks.h"
 #include "sectiontestclasses.h"
 #include "sqluRecordFormat.h"
 #include "sqlusRawUserDataBuffer.h"
@@ -78,6 +79,32 @@ TEST(RecordBoundary, TheScanStateCarriesOverAndScannedBytesAreNotScannedAgain) {
     EXPECT_EQ(s.complete, 9u);
     EXPECT_EQ(s.partial, 1u);
     EXPECT_EQ(s.state, SQLUS_SCAN_UNQUOTED);
+}
+
+// Delimited runs of every length up to several mask blocks, from an
+// alphabet of the bytes that matter (with the blank and a plain byte),
+// split at every kind of point, under each switch: the finder must agree
+// with a scan a byte at a time in record end and state after each call.
+TEST(RecordBoundary, RunsOfManyBlocksAgreeWithAScanAByteAtATime) {
+    const char alphabet[] = {'a', '7', ' ', ' ', ',', ',', '"', '"', '\n', '\r', '\x1A', 'z'};
+    uint32_t seed = 12345;
+    const auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int round = 0; round < 4000; ++round) {
+        partload::useNarrowMasks(round % 2 == 1);  // both widths of mask, where the processor has both
+        const uint32_t length = random() % 400;
+        const uint8_t flags = uint8_t(1 | (random() & 0x26));  // delimited; doubled, ignore EOF, shared byte
+        std::vector<uint8_t> input = {flags, 0, uint8_t(random()), 0};
+        const uint32_t weights = random() % 3;  // more strings, more fields, or even
+        for (uint32_t i = 0; i < length; ++i) {
+            uint32_t pick = random() % sizeof alphabet;
+            if (weights == 0 && pick < 4) pick = 6;
+            if (weights == 1 && pick >= 8) pick = 4;
+            input.push_back(uint8_t(alphabet[pick]));
+        }
+        const BufferTagCheck check = checkRecordBoundaryInput(input.data(), input.size());
+        ASSERT_TRUE(check.failure.empty()) << check.failure << " in round " << round;
+    }
+    partload::useNarrowMasks(false);
 }
 
 TEST(RecordBoundary, DataAfterAnEndOfFileCharacterAreLogged) {
