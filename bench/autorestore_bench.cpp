@@ -134,6 +134,7 @@ public:
         SQLU_BAPP_CB r;
         std::memcpy(r.eyecatcher, "SQLUBACB", 8);
         std::snprintf(r.dbAlias, sizeof r.dbAlias, "SAMPLE");
+        std::snprintf(r.name, sizeof r.name, "SAMPLE");  // the image's alias, as a restore expects it
         r.bufferPages = 256;
         r.bufferCount = 4;
         r.incremental = incremental;

@@ -156,7 +156,9 @@ void atStart(SQLU_BUFMAN_CB* bm, const uint8_t* area) {
     sqluMediaHeaderFields image;
     sqluGetMediaHeader(bm->agent->mediaHeader, image);
     r.level = image.level;
-    r.imageTransferSize = bm->agent->rst.imageBufferSize;
+    // The walk steps by the image's own buffers: the reader's buffer may
+    // hold several of them when the restore's buffer size differs.
+    r.imageTransferSize = image.transferSize ? image.transferSize : bm->agent->rst.imageBufferSize;
     if (head->kind == sqluKind::SQLU_INITIATE_MSG) {
         std::memcpy(r.initiate, area, sizeof r.initiate);
         if (head->action == SQLU_ACTION_LOAD_COPY_RESTORE) r.operation = 3;

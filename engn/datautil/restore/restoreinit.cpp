@@ -217,6 +217,15 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
         std::snprintf(expected.timestamp, sizeof expected.timestamp, "%s", q.timestamp ? q.timestamp : "");
         std::memcpy(expected.instance, r.instance, sizeof expected.instance);
         sqluPutMediaHeader(expected, r.expectedHeader);
+        // What each medium's header is judged against: the image's alias and
+        // the time stamp the user gave.
+        std::memcpy(agent->restore.sourceAlias, expected.alias, sizeof agent->restore.sourceAlias - 1);
+        std::memcpy(agent->restore.timestamp, expected.timestamp, sizeof agent->restore.timestamp - 1);
+        // The target name the request gave, which the end's target check
+        // compares with the image's alias.
+        std::snprintf(agent->restore.targetDbName, sizeof agent->restore.targetDbName, "%s",
+                      q.targetAlias && *q.targetAlias ? q.targetAlias : alias ? alias : "");
+        (void)sqludToUpper(agent->restore.targetDbName);
         r.transferSize = r.bufferPages * 4096;
         if (const int32_t c = buildList(agent, q)) return c;
         return readChain(agent, q);

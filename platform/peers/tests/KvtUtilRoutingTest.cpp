@@ -502,6 +502,54 @@ TEST_F(KvtUtilRouting, TheHistoryRequestsRunInTheNode) {
     EXPECT_EQ(sqluhcls(handle, nullptr, &ca), 0);
 }
 
+// A backup the node made restored through the node's restore request: the
+// image names its database, and the restore takes it as the source's, by
+// its time stamp and as the latest image, with the restore's default
+// buffers (several of the image's in one) and with the backup's own size.
+// A source alias no image on the media is of finds none.
+TEST_F(KvtUtilRouting, ARestoreThroughTheNodeTakesTheImageItsBackupMade) {
+    if (!datautilHas("sqludrsa_route_in")) GTEST_SKIP() << "this datautil has no restore route-in";
+    ASSERT_EQ(sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
+                  "INSERT INTO UTIL.T VALUES (1, 'one');\n").status, 0);
+    char applicationId[SQLU_APPLICATION_ID_SIZE] = "";
+    char timestamp[SQLU_TIME_STAMP_SIZE] = "";
+    uint32_t size = 0;
+    ASSERT_EQ(backup(applicationId, timestamp, &size), 0) << m_last.sqlcode << " " << firstToken(m_last);
+    sqlu_media_entry source{};
+    std::snprintf(source.media_entry, sizeof source.media_entry, "%s", m_scratch.folder("images").c_str());
+    sqlu_media_list media{};
+    media.media_type = SQLU_LOCAL_MEDIA;
+    media.sessions = 1;
+    media.target.media = &source;
+    const auto restore = [&](const char* sourceAlias, const char* stamp, uint32_t bufferSize) {
+        sqlca ca{};
+        EXPECT_EQ(sqlurestore(sourceAlias, nullptr, bufferSize, 1, 0, SQLUD_FULL, SQLUB_OFFLINE,
+                              SQLU_CALLER_NOINTERRUPT, applicationId, stamp, nullptr, 2, nullptr, nullptr, &media,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr, &ca),
+                  0);
+        return ca;
+    };
+    const auto rows = [&] { return sql("SELECT K, NAME FROM UTIL.T ORDER BY K;\n"); };
+    struct Case {
+        const char* what;
+        const char* stamp;
+        uint32_t bufferSize;  // pages; 0 the restore's default
+    };
+    for (const Case& c : {Case{"by its time stamp, default buffers", timestamp, 0},
+                          Case{"the latest image, the backup's buffers", nullptr, 16}}) {
+        ASSERT_EQ(sql("INSERT INTO UTIL.T VALUES (2, 'two');\n").status, 0) << c.what;
+        const sqlca ca = restore("SAMPLE", c.stamp, c.bufferSize);
+        EXPECT_EQ(ca.sqlcode, 0) << c.what << ": " << firstToken(ca);
+        const ProgramRun after = rows();
+        EXPECT_EQ(after.status, 0) << c.what << ": " << after.errors;
+        EXPECT_NE(after.output.find("one"), std::string::npos) << c.what << ": " << after.output;
+        EXPECT_EQ(after.output.find("two"), std::string::npos) << c.what << ": the row after the backup stays";
+    }
+    ASSERT_EQ(create("OTHER"), 0);
+    const sqlca none = restore("OTHER", timestamp, 0);
+    EXPECT_EQ(none.sqlcode, -2542) << firstToken(none);
+}
+
 TEST_F(KvtUtilRouting, TableUtilitiesOfAPageStoreTableRunInTheNode) {
     const ProgramRun made = sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
                                 "INSERT INTO UTIL.T VALUES (1, 'one');\n");

@@ -47,6 +47,9 @@ struct Block {
         request.mediaList = &media;
         request.bufferPages = bufferPages;
         std::snprintf(request.dbAlias, sizeof request.dbAlias, "SAMPLE");
+        // The image names its database as the route-in's backup does: a
+        // restore accepts only an image of the alias it restores from.
+        std::snprintf(request.name, sizeof request.name, "SAMPLE");
         for (const std::string& s : spaces) {
             sqlu_tablespace_entry e{};
             std::snprintf(e.tablespace_entry, sizeof e.tablespace_entry, "%s", s.c_str());

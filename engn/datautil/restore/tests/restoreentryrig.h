@@ -124,6 +124,7 @@ protected:
         SQLU_BAPP_CB r;
         std::memcpy(r.eyecatcher, "SQLUBACB", 8);
         std::snprintf(r.dbAlias, sizeof r.dbAlias, "SAMPLE");
+        std::snprintf(r.name, sizeof r.name, "SAMPLE");  // the image's alias, as the route-in's backup names it
         r.bufferPages = 16;
         r.bufferCount = uint32_t(4 * to.size());
         r.incremental = incremental;
