@@ -183,7 +183,11 @@ int32_t sqludSetPoolBackupTimes(SQLU_BUFMAN_CB* bm) {
 }
 
 int32_t sqludRestoreEnd(SQLU_BUFMAN_CB* bm) {
-    if (bm->rst.operation == 3) return 0;
+    // A load copy's restore records nothing at its end; the thread ends.
+    if (bm->rst.operation == 3) {
+        bm->rst.state = 6;
+        return 0;
+    }
     SQLU_BAGT_CB* agent = bm->agent;
     SQLUD_RESTORE_AGENT& r = agent->rst;
     const int32_t type = agent->restore.restoreType;

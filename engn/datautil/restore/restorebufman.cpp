@@ -161,7 +161,8 @@ void atStart(SQLU_BUFMAN_CB* bm, const uint8_t* area) {
     r.imageTransferSize = image.transferSize ? image.transferSize : bm->agent->rst.imageBufferSize;
     if (head->kind == sqluKind::SQLU_INITIATE_MSG) {
         std::memcpy(r.initiate, area, sizeof r.initiate);
-        if (head->action == SQLU_ACTION_LOAD_COPY_RESTORE) r.operation = 3;
+        // A load copy's restore: its end message is the end of the copy.
+        if (head->action == SQLU_ACTION_LOAD_COPY_RESTORE) r.operation = 3, bm->action = 3;
         (void)reported(bm, sqludRestoreInitialData(bm));
         return;
     }

@@ -14,6 +14,7 @@
 #define SQLUD_LCCB_POOL_COUNT_AT 64u
 #define SQLUD_LCCB_POOLS_AT 68u
 #define SQLUD_LCCB_POOL_SLOT 22u
+#define SQLUD_LCCB_LSN_AT 0u      // the load commit's LSN (6 bytes)
 #define SQLUD_LCCB_LENGTH_AT 200u
 #define SQLUD_LCCB_SCHEMA_AT 214u
 #define SQLUD_LCCB_TABLE_AT 245u

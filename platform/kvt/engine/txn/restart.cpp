@@ -291,7 +291,7 @@ namespace {
 // The load copy control block of a copy entry: the head with the table
 // spaces of the entry's selected objects (their names from the page
 // store), then the entry as the commit record carries it.
-std::vector<uint8_t> loadCopyBlock(LogDatabase& ldb, const std::vector<uint8_t>& entry) {
+std::vector<uint8_t> loadCopyBlock(LogDatabase& ldb, const std::vector<uint8_t>& entry, const SQLP_LSN& commit) {
     constexpr size_t kListAt = 168, kSlot = 72, kSlots = 6, kFlagsAt = 40, kSelect = 0x20, kPoolSlots = 6;
     std::vector<uint8_t> block(SQLP_LCCB_HEAD + entry.size(), 0);
     for (size_t i = 0; i < kPoolSlots; ++i) kvt::dm::put16(block.data() + SQLP_LCCB_POOLS_AT + i * SQLP_LCCB_POOL_SLOT, 0xFFFF);
@@ -311,6 +311,7 @@ std::vector<uint8_t> loadCopyBlock(LogDatabase& ldb, const std::vector<uint8_t>&
         ++count;
     }
     kvt::dm::put32(block.data() + 64, count);
+    std::memcpy(block.data() + SQLP_LCCB_LSN_AT, commit.bytes, sizeof commit.bytes);
     kvt::dm::put32(block.data() + SQLP_LCCB_LENGTH_AT, uint32_t(entry.size()));
     std::copy(entry.begin(), entry.end(), block.begin() + SQLP_LCCB_HEAD);
     return block;
@@ -357,7 +358,7 @@ int forwardSteps(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* un
             const int rc = h.pending(restartAgent(), p.kind, p.bytes.data(), &lsn, element, &out, &t.recovery);
             if (rc == SQLP_RFW_LOAD_COPY && control && p.kind == SQLP_PENDING_LOAD_COPY) {
                 // The copy must be restored before the replay goes on.
-                setLoadCopy(*control, loadCopyBlock(ldb, p.bytes));
+                setLoadCopy(*control, loadCopyBlock(ldb, p.bytes, lsn));
                 control->loadCopyPosition = position;
                 *outcome = int32_t(t.recovery.outcome);
                 return SQLP_RFW_LOAD_COPY;
