@@ -14,6 +14,7 @@
 #include "sqle.h"
 #include "sqleagent.h"
 #include "sqlf.h"
+#include "sqlocp.h"
 #include "sqloinst.h"
 #include "sqlotime.h"
 #include "sqlr.h"
@@ -210,6 +211,9 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
             std::snprintf(agent->dbPath, sizeof agent->dbPath, "%s/", db->path);
             r.storage = db->globals;
             r.dbCodepage = db->codepage;
+            // The engine's own code page is its process's: the catalog
+            // table space is restored online only when the two agree.
+            r.engineCodepage = sqloGetACP();
         } else {
             // Off a database agent: the folder the local entry names on this node.
             char folder[SQLUD_PATH_SIZE] = {};

@@ -18,8 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "cfgfile.h"
 #include "historyentries.h"
@@ -535,6 +538,97 @@ TEST_F(BackupRestoreCold, ARedirectedRestoreStopsWith1277AndContinueCompletesIt)
     EXPECT_EQ(ca1.sqlcode, SQLUD_WARNING_CONTAINERS);
     EXPECT_EQ(second, SQLUD_STATE_COMPLETE) << ca2.sqlcode << " " << diagLog();
     EXPECT_EQ(differing(cold, manifest()), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A second application connected to the harness's database, on a thread of
+// its own, for as long as the object lives.
+class SecondApplication {
+public:
+    explicit SecondApplication(zqtest::KvtEngineHarness& harness) : app_(harness.application()) {
+        app_.handle = 77;
+        thread_ = std::thread([this, &harness] {
+            uint32_t edu = 0;
+            kvtEduAdoptThread("kvtother", &edu);
+            sqle_agent_privatecb* agent = nullptr;
+            const int rc = kvtAgentCreate(&harness.database(), &app_, &agent);
+            std::unique_lock<std::mutex> lock(m_);
+            phase_ = rc == 0 ? 1 : -1;
+            cv_.notify_all();
+            cv_.wait_for(lock, std::chrono::seconds(120), [&] { return phase_ == 2; });
+            if (agent) (void)kvtAgentDestroy(agent);
+            lock.unlock();
+            kvtEduReleaseThread();
+        });
+        std::unique_lock<std::mutex> lock(m_);
+        connected_ = cv_.wait_for(lock, std::chrono::seconds(60), [&] { return phase_ != 0; }) && phase_ == 1;
+    }
+    ~SecondApplication() {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            phase_ = 2;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    bool connected() const { return connected_; }
+
+private:
+    sqle_appcb app_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    int phase_ = 0;
+    bool connected_ = false;
+    std::thread thread_;
+};
+
+// An online restore of the catalog's table space needs the database to
+// itself: with a second application connected it is refused -1035 and
+// nothing is restored; alone it goes on.
+TEST_F(BackupRestoreCold, AnOnlineRestoreOfTheCatalogTableSpaceNeedsTheDatabaseToItself) {
+    // The engine's code page (its process's) is the database's.
+    const char* kept = std::getenv("LC_ALL");
+    const std::string was = kept ? kept : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    struct Back {
+        bool had;
+        std::string value;
+        ~Back() { had ? (void)setenv("LC_ALL", value.c_str(), 1) : (void)unsetenv("LC_ALL"); }
+    } back{kept != nullptr, was};
+    open();
+    const std::string root = scratch_.folder("images");
+    const std::string timestamp = backUp(root, 1, false);
+    ASSERT_NE(timestamp, "");
+    harness_.reset();
+    tool({"touch", folder_, "APP.T", "50", "--seed", "7"});
+    const Files touched = manifest();
+    open();
+    sqlu_tablespace_entry catalog{};
+    std::snprintf(catalog.tablespace_entry, sizeof catalog.tablespace_entry, "SYSCATSPACE");
+    sqlu_tablespace_bkrst_list list{1, &catalog};
+    const auto onlineTableSpace = [](SQLU_BAPP_CB& r) {
+        r.backupType = 4;
+        r.online = 1;
+    };
+    {
+        SecondApplication other(*harness_);
+        ASSERT_TRUE(other.connected());
+        sqlca ca{};
+        EXPECT_EQ(restore(root, timestamp, 1, false, SQLUD_ACTION_NOPROMPT, 0x80, &ca, true, onlineTableSpace, &list),
+                  SQLUD_STATE_FAILED);
+        EXPECT_EQ(ca.sqlcode, -1035) << diagLog();
+        EXPECT_EQ(differing(touched, manifest()), "");
+    }
+    sqlca ca{};
+    EXPECT_EQ(restore(root, timestamp, 1, false, SQLUD_ACTION_NOPROMPT, 0x80, &ca, true, onlineTableSpace, &list),
+              SQLUD_STATE_COMPLETE)
+        << ca.sqlcode << " " << diagLog();
+    harness_.reset();
+    const auto check = kvteng({"check", folder_});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
 }  // namespace
