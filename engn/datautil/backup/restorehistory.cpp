@@ -134,7 +134,12 @@ const SQLU_SEQ_INFO* sessionNode(const SQLU_BAGT_CB* cb, uint32_t s) {
 void locationOf(const SQLU_BAGT_CB* cb, const SQLU_SEQ_INFO* node, std::string& location, char& deviceType) {
     location = " ";
     deviceType = ' ';
-    if (!node || !cb->mediaTable || node->mediaIndex < 1) return;
+    // A vendor library's media share one location, the library: a medium
+    // its reader went on to without the agent seeing its header has it too.
+    const bool local = cb->mediaType == 'L';
+    if (!cb->mediaTable || (local && (!node || node->mediaIndex < 1))) return;
+    if (!local && !node) node = sessionsOf(cb);
+    if (!node || node->mediaIndex < 1) return;
     const char* path = reinterpret_cast<const char*>(cb->mediaTable + uint64_t(node->mediaIndex - 1) * cb->mediaEntrySize +
                                                      SQLU_MEDIA_NAME_AT);
     char out[SQLU_MEDIA_NAME_SIZE] = {};

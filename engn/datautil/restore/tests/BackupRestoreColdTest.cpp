@@ -428,10 +428,7 @@ TEST_F(BackupRestoreCold, EveryImageRestoredIntoAFreshDatabaseGivesBackTheColdCo
         std::vector<std::pair<std::string, std::string>> expected = image.entries;
         std::sort(expected.begin(), expected.end());
         std::sort(entries.begin(), entries.end());
-        // (A vendor restore of several sessions does not yet name every
-        // sequence's medium: its entries are counted only.)
-        if (c.media == 'O' && c.sessions > 1) EXPECT_EQ(entries.size(), expected.size()) << what;
-        else EXPECT_EQ(entries, expected) << what;
+        EXPECT_EQ(entries, expected) << what;
         EXPECT_FALSE(readtest::historyEntries(folder_, 'R').empty()) << what;
         const auto check = kvteng({"check", folder_});
         EXPECT_EQ(check.status, 0) << what << ": " << check.out << check.err;
