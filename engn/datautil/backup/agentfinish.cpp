@@ -227,7 +227,8 @@ int32_t sqlubFinishTablespace(SQLU_BAGT_CB* cb, SQLU_TBSP_ENTRY* e) {
     if (int rc = sqlbLatchPool(globals, e->poolId, SQLO_LATCH_EXCLUSIVE_LONG)) return rc;
     const bool incremental = cb->request.incremental != 0;
     SQLP_LSN position{};
-    for (int i = 0; i < 6; ++i) position.bytes[i] = uint8_t(e->logPosition >> (8 * i));
+    // The word holds the LSN's bytes most significant first, as the LSN does.
+    for (int i = 0; i < 6; ++i) position.bytes[i] = uint8_t(e->logPosition >> (8 * (5 - i)));
     int rc = 0;
     const uint32_t stamp = secondsOf(cb->backupTimestamp);
     if (!incremental) rc = sqlbSetFullBackupID(globals, e->poolId, &position, stamp);

@@ -121,18 +121,25 @@ int32_t commonFields(SQLU_BAGT_CB* cb, const Image& image, Common& c) {
     return 0;
 }
 
-// The session node of session `s` (from 1), or null.
+// The session node of the image's sequence `s` (from 1), or null. The
+// nodes come in the order the media were accepted, which with several
+// sessions is not the order of their sequences: the location recorded for
+// a sequence is that of the medium that held it.
 const SQLU_SEQ_INFO* sessionNode(const SQLU_BAGT_CB* cb, uint32_t s) {
-    uint32_t i = 1;
-    for (const SQLU_SEQ_INFO* n = sessionsOf(cb); n; n = n->next, ++i)
-        if (i == s && n->sequence) return n;
+    for (const SQLU_SEQ_INFO* n = sessionsOf(cb); n; n = n->next)
+        if (n->sequence == int32_t(s)) return n;
     return nullptr;
 }
 
 void locationOf(const SQLU_BAGT_CB* cb, const SQLU_SEQ_INFO* node, std::string& location, char& deviceType) {
     location = " ";
     deviceType = ' ';
-    if (!node || !cb->mediaTable || node->mediaIndex < 1) return;
+    // A vendor library's media share one location, the library: a medium
+    // its reader went on to without the agent seeing its header has it too.
+    const bool local = cb->mediaType == 'L';
+    if (!cb->mediaTable || (local && (!node || node->mediaIndex < 1))) return;
+    if (!local && !node) node = sessionsOf(cb);
+    if (!node || node->mediaIndex < 1) return;
     const char* path = reinterpret_cast<const char*>(cb->mediaTable + uint64_t(node->mediaIndex - 1) * cb->mediaEntrySize +
                                                      SQLU_MEDIA_NAME_AT);
     char out[SQLU_MEDIA_NAME_SIZE] = {};

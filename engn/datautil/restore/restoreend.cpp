@@ -124,7 +124,9 @@ int32_t sqludCheckTargetDb(SQLU_BAGT_CB* agent) {
     uint32_t flags = r.restoreFlags;
     if (std::strcmp(given, image.aliasName) == 0) flags |= 0x02;
     if (std::strcmp(r.dbName, image.database) == 0) flags |= 0x01;
-    if (agent->restore.targetIdentity == image.identity) flags |= 0x04;
+    // The seeds: the target's (read at the start) and the one the image's
+    // database had, which its media header carries.
+    if (uint32_t(agent->dbLogValue) == image.dbConfig) flags |= 0x04;
     flags |= 0x80;
     r.restoreFlags = flags;
     struct Row {

@@ -14,6 +14,7 @@
 #include "sqle.h"
 #include "sqleagent.h"
 #include "sqlf.h"
+#include "sqlocp.h"
 #include "sqloinst.h"
 #include "sqlotime.h"
 #include "sqlr.h"
@@ -27,6 +28,7 @@ constexpr uint32_t kFnInit = 2381, kFnResolve = 2382;
 constexpr int32_t kInternal = -2038;
 constexpr int32_t kAuditEvent = 39;
 constexpr uint32_t kDefaultBufferPages = 1024;
+constexpr uint32_t kSeedToken = 1002;
 
 int32_t failed(SQLU_BAGT_CB* agent, int32_t code) {
     agent->state = 2;
@@ -196,6 +198,12 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
         fieldText(r.localName, local.intname, 8);
         std::memcpy(r.localComment, local.comment, 30);
         r.localCommentCodepage = local.com_codepage;
+        // The target's seed (configuration token 1002), which the target
+        // check compares with the image's.
+        int32_t seed = 0;
+        if (const int rc = sqlfGetDbCfg(r.dbName, kSeedToken, &seed, sizeof seed))
+            return failed(agent, sqluSetErrInt(kFnInit, 205, 206, &agent->errorRecord, kInternal, rc));
+        agent->dbLogValue = seed;
         // The instance keeps no restore buffer size of its own: the default is 4 MB.
         r.bufferPages = q.bufferPages ? q.bufferPages : kDefaultBufferPages;
         if (agent->engineAgent && agent->engineAgent->database) {
@@ -203,6 +211,9 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
             std::snprintf(agent->dbPath, sizeof agent->dbPath, "%s/", db->path);
             r.storage = db->globals;
             r.dbCodepage = db->codepage;
+            // The engine's own code page is its process's: the catalog
+            // table space is restored online only when the two agree.
+            r.engineCodepage = sqloGetACP();
         } else {
             // Off a database agent: the folder the local entry names on this node.
             char folder[SQLUD_PATH_SIZE] = {};
@@ -214,6 +225,10 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
         sqluMediaHeaderFields expected;
         std::snprintf(expected.alias, sizeof expected.alias, "%s", q.sourceAlias ? q.sourceAlias : "");
         (void)sqludToUpper(expected.alias);
+        // The database name a vendor library filed the image's objects
+        // under: the source alias is all a restore knows of it.
+        std::memcpy(expected.database, expected.alias, sizeof expected.database);
+        expected.database[sizeof expected.database - 1] = 0;
         std::snprintf(expected.timestamp, sizeof expected.timestamp, "%s", q.timestamp ? q.timestamp : "");
         std::memcpy(expected.instance, r.instance, sizeof expected.instance);
         sqluPutMediaHeader(expected, r.expectedHeader);

@@ -66,6 +66,15 @@ int32_t firstMedium(int32_t action, SQLU_BAGT_CB* agent, const SQLU_MEDIA_HEADER
     sqluMediaHeaderFields image;
     sqluGetMediaHeader(agent->mediaHeader, image);
     run->headerSequence = uint16_t(image.sequence);
+    // The image's identity: the locations of its media in the history
+    // entries the restore writes are built from it.
+    sqluImageIdentity& id = agent->identity;
+    std::memcpy(id.alias, image.alias, sizeof id.alias);
+    id.backupType = image.imageKind;
+    std::memcpy(id.instance, image.instance, sizeof id.instance);
+    id.node = image.node;
+    id.catalogNode = image.catalogNode;
+    std::memcpy(id.timestamp, image.timestamp, sizeof id.timestamp);
     if (agent->request.online && r.catalogInvolved && agent->engineAgent &&
         sqleUpgradeToExclusiveMode(agent->engineAgent, 2) != 0)
         return failed(agent, sqluSetErr(kFn, 50, 51, &agent->errorRecord, SQLUD_SQLCODE_IN_USE));
@@ -170,15 +179,18 @@ int32_t laterMedium(int32_t* action, SQLU_BAGT_CB* agent, const SQLU_MEDIA_HEADE
     return 0;
 }
 
-// An accepted medium joins the session list the history entries name.
-int32_t recordSession(SQLU_BAGT_CB* agent, int16_t sequence, int32_t result) {
-    if (result != 0 || agent->state == SQLUD_STATE_FAILED) return result;
+// An accepted medium joins the session list the history entries name
+// (once a sequence), before the data restore starts or a question to the
+// caller returns, so that no medium of the image goes unrecorded.
+int32_t recordSession(SQLU_BAGT_CB* agent, int16_t sequence) {
+    const SQLUD_RUN* run = agent->rst.run;
+    if (agent->rst.creating && run->edus[sqludFirstBM()].pendingStep == SQLUD_STEP_TOLD_END) return 0;
     auto** list = reinterpret_cast<SQLU_SEQ_INFO**>(&agent->seqInfo);
     for (const SQLU_SEQ_INFO* n = *list; n; n = n->next)
-        if (n->sequence == sequence) return result;
-    if (sqluLinkNextHistFileEntry(list, nullptr, sequence, int32_t(current(agent).mediaIndex)) != 0)
-        return failed(agent, sqluSetErr(kFn, 90, 91, &agent->errorRecord, SQLUD_SQLCODE_NO_MEMORY));
-    return result;
+        if (n->sequence == sequence) return 0;
+    if (sqluLinkNextHistFileEntry(list, nullptr, sequence, int32_t(current(agent).mediaIndex)) == 0) return 0;
+    agent->callerAction = SQLUD_ACTION_TERMINATE;
+    return failed(agent, sqluSetErr(kFn, 90, 91, &agent->errorRecord, SQLUD_SQLCODE_NO_MEMORY));
 }
 
 int32_t mediaHeader(int32_t* action, SQLU_BAGT_CB* agent, const uint8_t* message) {
@@ -195,15 +207,16 @@ int32_t mediaHeader(int32_t* action, SQLU_BAGT_CB* agent, const uint8_t* message
         agent->rst.catalogInvolved = 0;
     if (sqludAllSequencesDone(agent)) run->allSequencesDone = 1;
     current(agent).sequence = sequence;
+    if (const int32_t code = recordSession(agent, sequence)) return code;
     if (!run->dataStarted && run->edus[sqludFirstBM()].pendingStep == SQLUD_STEP_NONE) {
         if (sequence >= 2) {
             char device[70];
             std::snprintf(device, sizeof device, "%.65s", deviceOf(agent));
             return failed(agent, sqluSetErrName(kFn, 80, 81, &agent->errorRecord, SQLUD_SQLCODE_FIRST_NOT_ONE, device));
         }
-        return recordSession(agent, sequence, firstMedium(*action, agent, m));
+        return firstMedium(*action, agent, m);
     }
-    return recordSession(agent, sequence, laterMedium(action, agent, m, sequence));
+    return laterMedium(action, agent, m, sequence);
 }
 
 int32_t errorMessage(int32_t* action, SQLU_BAGT_CB* agent, const uint8_t* message) {

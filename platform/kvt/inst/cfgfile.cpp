@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 
 #include "filetext.h"
 #include "kvtnumbers.h"
@@ -450,6 +451,16 @@ int32_t writeConfig(const std::string& path, const ConfigBlock& block) {
 }
 
 int32_t writeDefaultConfig(const std::string& path, ConfigScope scope) { return writeConfig(path, ConfigBlock(scope)); }
+
+int32_t writeNewDatabaseConfig(const std::string& path) {
+    // The seed tells this database from any other of its name: a restore
+    // compares it with the one its image carries. Never 0 (no seed).
+    std::random_device random;
+    const int32_t seed = int32_t(random() % 0x7FFFFFFFu) + 1;
+    ConfigBlock block(ConfigScope::Database);
+    if (int32_t rc = block.setBinary(kDatabaseSeedToken, &seed, sizeof seed, true)) return rc;
+    return writeConfig(path, block);
+}
 
 int32_t updateConfig(const std::string& path, ConfigScope scope, const std::function<int32_t(ConfigBlock&)>& change) {
     // An update never creates the file: a missing one is its code.

@@ -121,6 +121,11 @@ int32_t readConfig(const std::string& path, ConfigScope scope, ConfigBlock& bloc
 int32_t writeConfig(const std::string& path, const ConfigBlock& block);
 // Writes a block of the scope's defaults.
 int32_t writeDefaultConfig(const std::string& path, ConfigScope scope);
+// The database parameter that holds a database's seed (DB_LOG_VALUE): made
+// with the database, carried by its backup images, compared by a restore.
+inline constexpr int kDatabaseSeedToken = 1002;
+// Writes a new database's block: the defaults and a seed of its own.
+int32_t writeNewDatabaseConfig(const std::string& path);
 // Reads, changes and replaces a configuration file under the safe writer's
 // lock, so that two processes changing parameters lose neither change; the
 // change's code, when not 0, leaves the file untouched. A missing or

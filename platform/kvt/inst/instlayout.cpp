@@ -179,7 +179,7 @@ int32_t createDatabaseFolder(const InstanceLayout& layout, int node, int databas
     int32_t rc = makeFolders({layout.databaseLogFolder(node, database), layout.journalFolder(node, database),
                               layout.databaseTmpFolder(node, database), layout.loadFolder(node, database)},
                              kFolderMode);
-    if (rc == 0) rc = writeDefaultConfig(layout.dbCfg(node, database), ConfigScope::Database);
+    if (rc == 0) rc = writeNewDatabaseConfig(layout.dbCfg(node, database));
     if (rc) sqlodeletedir(folder.c_str());
     return rc;
 }

@@ -358,6 +358,8 @@ TEST(RestoreAgentLoop, BufferManipulatorWarningsAndErrors) {
 
 // The first medium of a table-space image (header kind byte 3) in the code
 // page the restore knows.
+constexpr uint32_t kImageSeed = 0x5EED;  // the seed of the image's database
+
 std::vector<uint8_t> tablespaceImageHeader() {
     imagefixture::HeaderShape shape;
     shape.length = 512;
@@ -368,6 +370,7 @@ std::vector<uint8_t> tablespaceImageHeader() {
     sqluMediaHeaderFields f;
     sqluGetMediaHeader(m.mediaHeader, f);
     (void)sqlnlsmapcodeset(1208, f.codeset, sizeof f.codeset);
+    f.dbConfig = kImageSeed;
     sqluPutMediaHeader(f, m.mediaHeader);
     m.bufferSize = 32768;
     return message(sqluKind::SQLU_MEDIA_HEADER_MSG, m);
@@ -428,6 +431,7 @@ TEST(RestoreAgentLoop, ADatabaseRestoreOfATableSpaceImageConvertsOrIsRefused) {
         b.cb->rst.restoreFlags = c.flags;
         // The image is this database's: a table-space restore takes it (2539).
         std::strcpy(b.cb->rst.dbName, "SAMPLE");
+        b.cb->dbLogValue = int32_t(kImageSeed);
         b.run().allowTablespaceImage = c.allowed;
         b.edu(b.firstMc()).mediaIndex = 1;
         b.run().current = b.firstMc();

@@ -39,7 +39,7 @@ void setImage(SQLU_BAGT_CB& agent, uint8_t imageFlags, const char* database = "S
     f.imageFlags = imageFlags;
     std::strcpy(f.database, database);
     std::strcpy(f.aliasName, alias);
-    f.identity = seed;
+    f.dbConfig = seed;  // the seed of the image's database
     std::strcpy(f.codeset, codeset);
     sqluPutMediaHeader(f, agent.mediaHeader);
 }
@@ -85,6 +85,7 @@ TEST(RestoreEndDecisions, TargetCheckWarnings) {
         {"another name, the same seed", 0x80, "SAMPLE", "OTHER", 0x5EED0001, 0x86, 2526, "OTHER\xFFSAMPLE"},
         {"nothing alike", 0x80, "NEWDB", "NEWDB", 1, 0x80, 2529, "NEWDB\xFFSAMPLE\xFFNEWDB\xFFSAMPLE"},
         {"the same database name only", 0x80, "NEWDB", "SAMPLE", 1, 0x81, 2525, "NEWDB\xFFSAMPLE"},
+        {"a new database of the image's names", 0x80, "SAMPLE", "SAMPLE", 7, 0x83, 2523, ""},
     };
     for (const Case& c : cases) {
         SQLU_BAGT_CB agent;
@@ -92,7 +93,7 @@ TEST(RestoreEndDecisions, TargetCheckWarnings) {
         agent.rst.restoreFlags = c.flags;
         std::strcpy(agent.restore.targetDbName, c.given);
         std::strcpy(agent.rst.dbName, c.target);
-        agent.restore.targetIdentity = c.seed;
+        agent.dbLogValue = int32_t(c.seed);  // the target's seed
         EXPECT_EQ(sqludCheckTargetDb(&agent), c.warning) << c.what;
         EXPECT_EQ(agent.rst.restoreFlags, c.after) << c.what;
         EXPECT_EQ(agent.errorRecord.ca.sqlcode, c.warning) << c.what;

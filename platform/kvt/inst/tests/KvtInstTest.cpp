@@ -153,6 +153,15 @@ TEST_F(KvtInst, DatabaseFoldersHoldTheirPartsAndTheDefaultConfiguration) {
 
     // Another node gets its own folders on the way.
     ASSERT_EQ(createDatabaseFolder(layout_, 3, 7), 0);
+    // Each database has a seed of its own, never 0.
+    ConfigBlock other(ConfigScope::Database);
+    ASSERT_EQ(readConfig(layout_.dbCfg(3, 7), ConfigScope::Database, other), 0);
+    int32_t seed = 0, otherSeed = 0;
+    ASSERT_EQ(db.getBinary(kDatabaseSeedToken, &seed, sizeof seed), 0);
+    ASSERT_EQ(other.getBinary(kDatabaseSeedToken, &otherSeed, sizeof otherSeed), 0);
+    EXPECT_NE(seed, 0);
+    EXPECT_NE(otherSeed, 0);
+    EXPECT_NE(seed, otherSeed);
     EXPECT_TRUE(std::filesystem::is_directory(layout_.localDatabaseDirectory(3)));
     EXPECT_EQ(layout_.restoreInProgressFile(3, 7), root_.path() + "/inst1/NODE0003/SQLDBDIR/DB00007.BRG");
     EXPECT_EQ(layout_.incrementalRestoreFile(3, 7), root_.path() + "/inst1/NODE0003/SQLDBDIR/DB00007.BRI");
