@@ -135,11 +135,11 @@ TEST_F(ColumnClass, AColumnReadsWithItsLengthInUnitsItsBitDataAndItsOptions) {
 }
 
 TEST_F(ColumnClass, TheLobLocatorReadsTheExpressionAndIsFreedEachTime) {
-    // The catalog's text is the store's own printing: "AS (" and its expression.
+    // The catalog keeps "AS (" and the expression as the user wrote it.
     std::string text = catalogRows("TEXT", "COLUMNS", "TABSCHEMA = 'ADM' AND TABNAME = 'T1' AND COLNAME = 'E'");
-    ASSERT_EQ(text.rfind("AS (", 0), 0u) << text;
-    const std::string expression = text.substr(4, text.rfind(')') - 4);
-    EXPECT_NE(expression.find("+"), std::string::npos);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    ASSERT_EQ(text, "AS (c1 + c2)");
+    const std::string expression = "c1 + c2";
     StatementRecorder recorder;
     // The data source holds one locator at most: every read must free its own.
     for (int i = 0; i < 3; ++i) {

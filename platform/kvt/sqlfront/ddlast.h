@@ -30,6 +30,13 @@ struct SourcePos {
     friend constexpr bool operator==(SourcePos, SourcePos) { return true; }
 };
 
+// A part of the statement as its user wrote it, for the catalog's TEXT. It
+// takes no part in comparing trees: a reprint writes the same tree another way.
+struct WrittenText {
+    std::string text;
+    friend bool operator==(const WrittenText&, const WrittenText&) { return true; }
+};
+
 // [schema.]name
 struct ObjectName {
     std::string schema;  // empty: not given
@@ -160,6 +167,7 @@ struct Generation {
     bool identity = false;
     IdentityOptions identityOptions;
     std::optional<Expr> expression;  // AS (expression)
+    WrittenText expressionText;      // the expression between the parentheses, as written
     SourcePos pos;
     bool operator==(const Generation&) const = default;
 };

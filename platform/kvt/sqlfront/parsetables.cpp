@@ -157,7 +157,10 @@ Generation Parser::generation() {
         return g;
     }
     expectSymbol("(");
+    const Token& first = peek();
     g.expression = expression();
+    const Token& last = m_tokens[m_at - 1];
+    g.expressionText.text = std::string(m_text.substr(first.offset, last.offset + last.length - first.offset));
     expectSymbol(")");
     return g;
 }

@@ -294,6 +294,11 @@ std::string toCanonicalText(const Expr& expression) {
     return p.take();
 }
 
+std::string generationText(const Generation& g) {
+    const std::string& written = g.expressionText.text;
+    return "AS (" + (written.empty() && g.expression ? toCanonicalText(*g.expression) : written) + ")";
+}
+
 std::string toCanonicalText(const DataType& type) {
     Printer p;
     p.dataType(type);

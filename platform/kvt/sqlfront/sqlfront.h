@@ -47,4 +47,8 @@ std::string toCanonicalText(const Statement& statement);
 std::string toCanonicalText(const Expr& expression);
 std::string toCanonicalText(const DataType& type);
 
+// A generated column's catalog TEXT: "AS (", the expression as its user
+// wrote it (the canonical text of a tree that was not parsed), ")".
+std::string generationText(const Generation& generation);
+
 }  // namespace kvt::sqlfront

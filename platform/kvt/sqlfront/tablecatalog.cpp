@@ -155,7 +155,7 @@ void recordColumn(Executor& ex, const PlannedTable& t, const ColumnDefinition& c
                                             : StoreValue{}},
                          {"IDENTITY", code(g && g->identity ? 'Y' : 'N')},
                          {"GENERATED", code(g ? (g->always ? 'A' : 'D') : ' ')},
-                         {"TEXT", g && g->expression ? StoreValue{"AS (" + toCanonicalText(*g->expression) + ")"} : StoreValue{}},
+                         {"TEXT", g && g->expression ? StoreValue{generationText(*g)} : StoreValue{}},
                          {"DL_FEATURES", c.options.datalink ? StoreValue{datalinkFeatures(*c.options.datalink)} : StoreValue{}}});
 }
 
@@ -407,9 +407,11 @@ PlannedTable loadTable(Executor& ex, const std::string& schema, const std::strin
             g.always = generated[0] == 'A';
             g.identity = textOf(r[7]) == "Y";
             if (!g.identity && r[9]) {
-                // The catalog keeps AS (expression).
+                // The catalog keeps AS (expression), the expression as written.
                 const std::string& text = *r[9];
-                g.expression = parseCondition(text.substr(text.find('(')));
+                const size_t open = text.find('('), close = text.rfind(')');
+                g.expression = parseCondition(text.substr(open));
+                if (close > open) g.expressionText.text = text.substr(open + 1, close - open - 1);
             }
             c.options.generated = g;
         }

@@ -313,7 +313,7 @@ TEST_F(SyscatSchemaGolden, TableStatementsGiveTheRowsTheReadersRead) {
         {"G", "C5", "G|C5|ADM|TIMESTAMP|SYSJQZ|10|0|-|Y|0| | |-|-|-|-|-|0|N| |-|-"},
         {"C1", "C6", "C1|C6|ADM|INTEGER|SYSJQZ|4|0|0|N|0| | |-|-|-|-|-|0|N| |-|-"},
         {"C2", "C6", "C2|C6|ADM|INTEGER|SYSJQZ|4|0|0|Y|0| | |-|-|-|-|-|0|N| |-|-"},
-        {"C3", "C7", "C3|C7|ADM|INTEGER|SYSJQZ|4|0|-|Y|0| | |-|-|-|-|-|0|N|A|AS (\"C1\" + \"C2\")|-"},
+        {"C3", "C7", "C3|C7|ADM|INTEGER|SYSJQZ|4|0|-|Y|0| | |-|-|-|-|-|0|N|A|AS (c1+c2)|-"},
         {"D", "C9", "D|C9|ADM|CLOB|SYSJQZ|1048576|0|-|Y|1208|N|Y|-|-|-|-|-|0|N| |-|-"},
         {"E", "C9", "E|C9|ADM|BLOB|SYSJQZ|1024|0|-|Y|0|Y|N|-|-|-|-|-|0|N| |-|-"},
     };

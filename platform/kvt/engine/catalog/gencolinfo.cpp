@@ -1,5 +1,5 @@
 // The load's generated-column definitions (sqlrLoadGetGenColInfo): each
-// generated column's expression read back from the catalog's canonical text
+// generated column's expression read back from the catalog's text
 // through the DDL parser, the columns it reads found in its tree.
 #include <algorithm>
 #include <cstddef>

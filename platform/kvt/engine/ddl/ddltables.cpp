@@ -113,15 +113,15 @@ Value keyPlace(const std::vector<std::string>& key, const std::string& column) {
     return it == key.end() ? Value{} : Value{int64_t(it - key.begin() + 1)};
 }
 
-// The rows of the table's columns; a default or generation reaches the
-// catalog only as the canonical text of its parsed tree.
+// The rows of the table's columns; a default reaches the catalog as the
+// canonical text of its parsed tree, a generation as its user wrote it.
 void recordColumns(Unit& u, const std::string& schema, const std::string& name, const CreateTable& s,
                    const std::vector<std::string>& key) {
     for (size_t i = 0; i < s.columns.size(); ++i) {
         const ColumnDefinition& c = s.columns[i];
         const Generation* g = c.options.generated ? &*c.options.generated : nullptr;
         const std::string text = defaultText(c);
-        std::string expression = g && g->expression ? "AS (" + toCanonicalText(*g->expression) + ")" : "";
+        std::string expression = g && g->expression ? generationText(*g) : "";
         if (expression.size() > size_t(catalog::kTextLength) || text.size() > 254)
             refuse(KVT_STORE_TOO_LONG, {c.name});
         u.insert(Id::CATALOG_COLUMNS,

@@ -129,7 +129,7 @@ TEST_F(KvtCatalogLoad, TheServicesAnswerColumnsIndexesAndTableSpacesInTheLoadsRe
 }
 
 // The generated columns' definitions: each expression as the catalog keeps
-// it, the columns it reads once each in the order first read, the pairs
+// it (as its user wrote it), the columns it reads once each in the order first read, the pairs
 // naming them, the identity column among them flagged.
 TEST_F(KvtCatalogLoad, TheGeneratedColumnsComeWithTheirExpressionsAndTheColumnsTheyRead) {
     ok("CREATE TABLE APP.G (ID INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY, Q INTEGER, R DECIMAL(9,2), "
@@ -151,7 +151,8 @@ TEST_F(KvtCatalogLoad, TheGeneratedColumnsComeWithTheirExpressionsAndTheColumnsT
         const char* name;
         int32_t index;
         std::vector<std::string> reads;
-    } expected[] = {{"SUM1", 3, {"Q", "ID"}}, {"MIX", 5, {"Q", "R"}}};
+        const char* text;
+    } expected[] = {{"SUM1", 3, {"Q", "ID"}, "Q + ID"}, {"MIX", 5, {"Q", "R"}, "CASE WHEN Q > 0 THEN R * Q ELSE R END"}};
     for (int i = 0; i < 2; ++i) {
         const sqluGenColInfoCol& c = columns[size_t(i)];
         SCOPED_TRACE(expected[i].name);
@@ -159,7 +160,7 @@ TEST_F(KvtCatalogLoad, TheGeneratedColumnsComeWithTheirExpressionsAndTheColumnsT
         EXPECT_EQ(c.columnIndex, expected[i].index);
         EXPECT_EQ(c.outputType, int32_t(i == 0 ? SQLV_TYPE_INTEGER : SQLV_TYPE_DECIMAL));
         const std::string text(c.expression, size_t(c.expressionLength));
-        EXPECT_NE(text.find('"' + expected[i].reads[0] + '"'), std::string::npos) << text;
+        EXPECT_EQ(text, expected[i].text);
         ASSERT_EQ(size_t(c.pairCount), expected[i].reads.size());
         for (int32_t p = 0; p < c.pairCount; ++p) {
             const sqluGenColInfoRef& ref = refs[size_t(c.pairs[2 * p + 1])];
