@@ -102,9 +102,16 @@ private:
         const int32_t task = cfgFrameNumberOf(request.fields[0]);
         win::LogonToken token;
         std::string reason;
-        if (win::logonUser(request.fields[2], "", request.fields[3], token, reason) != 0)
+        if (win::logonUser(request.fields[2], "", request.fields[3], token, reason) != 0) {
+            // The reason stays in the host's own log (the peer's name shown
+            // printable only); the caller learns only the refusal.
+            std::string shown = request.fields[2];
+            for (char& c : shown)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+            std::fprintf(stderr, "kvtadmhost: the log-on of \"%s\" was refused: %s\n", shown.c_str(), reason.c_str());
             return failure(SQLE_RC_LOGON_REFUSED, "The administration server refused the log-on of \"" +
                                                       request.fields[2] + "\".");
+        }
         if (request.fields[4] != m_instanceName)
             return failure(SQLE_RC_PARAMETER_NOT_VALID, "The administration server does not serve instance \"" +
                                                             request.fields[4] + "\".");

@@ -180,6 +180,7 @@ TEST_F(AdminHost, ForwardedCodesChangeTheServedInstanceAndNotTheCallers) {
         const Call done = call(step.code, step.data);
         EXPECT_EQ(done.rc, 0) << step.what << " (" << step.code << "): " << done.message;
     }
+    if (HasFailure()) ADD_FAILURE() << "the host's log:\n" << host_->log();
     EXPECT_STREQ(current.instanceName, "KVTB");
     for (uint8_t flag : flags) EXPECT_LE(flag, 1);
     const std::string served = instanceFiles(host_->served());
