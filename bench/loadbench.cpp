@@ -14,9 +14,13 @@
 // when scripts/pg has named a server: COPY (a) into a logged table made
 // beforehand, (b) into one truncated in the COPY's transaction (no WAL under
 // wal_level=minimal). Prints one CSV line per configuration and a "path:"
-// line per comparison with a goal, in the form of scripts/bench. Programs
+// line per comparison with a goal, in the form of scripts/bench, and the
+// node's processor time per row of a load (its threads together; a figure
+// the machine's other work changes little). Programs
 // run from argument vectors, never through a shell.
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +74,7 @@ struct Bench {
     std::string folder;
     int runs = 0;
     bool pg = std::getenv("ZQ_PG_HOST") != nullptr;
+    int nodePid = 0;
 
     zqtest::ProgramEnd program(const std::vector<std::string>& args, const std::string& input = "") {
         return zqtest::ProgramRun(work, "p" + std::to_string(++runs)).run(args, {}, input);
@@ -106,7 +111,10 @@ struct Bench {
         install = std::make_unique<zqtest::KvtTestInstall>(
             1, std::vector<std::string>{KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
             std::vector<std::string>{KVT_SYS_LIBRARY});
-        install->linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
+        // LOADBENCH_DATAUTIL names another build of the utility library (a
+        // baseline measured beside this one); unset, this build's.
+        const char* library = std::getenv("LOADBENCH_DATAUTIL");
+        install->linkLibrary(library && *library ? library : DATAUTIL_LIBRARY, "libdatautil.so");
         folder = install->layout().databaseFolder(0, 1);
         const std::string ddl = work.write("ddl.sql", std::string("CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('ts');\n"
                                                                   "CREATE TABLE APP.B ") + kColumns + " IN TS;\n");
@@ -117,9 +125,46 @@ struct Bench {
         const zqtest::ProgramEnd started = tool("kvtstart", {"NOMSG"});
         return started.status == 0 || fail("the node did not start: " + started.err);
     }
+    // The node's processor time so far (all its threads, ended ones with
+    // them), in seconds; 0 when its process is not found. The node is the
+    // kvtinstd whose command line names this install's root.
+    double nodeCpu() {
+        if (nodePid == 0) {
+            DIR* d = opendir("/proc");
+            for (dirent* e = d ? readdir(d) : nullptr; e; e = readdir(d)) {
+                std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
+                std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (line.find("kvtinstd") != std::string::npos && line.find(install->root()) != std::string::npos)
+                    nodePid = std::atoi(e->d_name);
+            }
+            if (d) closedir(d);
+        }
+        std::ifstream in("/proc/" + std::to_string(nodePid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t close = stat.rfind(')');
+        if (nodePid == 0 || close == std::string::npos) return 0;
+        std::vector<std::string> fields;
+        for (size_t at = close + 2, next; at < stat.size(); at = next + 1) {
+            next = stat.find(' ', at);
+            if (next == std::string::npos) next = stat.size();
+            fields.push_back(stat.substr(at, next - at));
+        }
+        // utime and stime are the 14th and 15th fields, 12th and 13th after the name.
+        if (fields.size() < 13) return 0;
+        return double(std::atoll(fields[11].c_str()) + std::atoll(fields[12].c_str())) / double(sysconf(_SC_CLK_TCK));
+    }
     void stopNode() {
         if (install) (void)tool("kvtstop", {"NOMSG", "FORCE"});
         install.reset();
+    }
+    // The rows the last load left, counted from the stopped node's table:
+    // a figure of a load that placed fewer rows than the input's good ones
+    // means nothing.
+    bool countRows(int64_t expected) {
+        const zqtest::ProgramEnd end = tool("kvteng", {"dump", folder, "APP.B", "--canonical-csv"});
+        const int64_t n = int64_t(std::count(end.out.begin(), end.out.end(), '\n'));
+        return (end.status == 0 && n == expected) ||
+               fail("the table holds " + std::to_string(n) + " rows, not " + std::to_string(expected));
     }
 
     bool load(char action, const std::string& input, uint32_t saveCount) {
@@ -158,7 +203,7 @@ struct Config {
 };
 
 struct Figures {
-    std::vector<double> load, copyA, copyB, lite, cat, dd;
+    std::vector<double> load, copyA, copyB, lite, cat, dd, loadCpu;
 };
 
 }  // namespace
@@ -188,7 +233,11 @@ int main(int argc, char** argv) {
             // The table's state before a timed load: empty for INSERT, full for REPLACE.
             ok = b.load('R', c.action == 'I' ? b.work.file("empty.del") : b.file, 0) && ok;
             std::vector<std::function<void()>> steps = {
-                [&] { f.load.push_back(seconds([&] { return b.load(c.action, b.file, c.saveCount); }, &ok)); },
+                [&] {
+                    const double cpu = b.nodeCpu();
+                    f.load.push_back(seconds([&] { return b.load(c.action, b.file, c.saveCount); }, &ok));
+                    f.loadCpu.push_back(b.nodeCpu() - cpu);
+                },
                 [&] { f.lite.push_back(seconds([&] { return b.sqlite(); }, &ok)); },
                 [&] { f.cat.push_back(seconds([&] { return b.program({"cat", b.file}).status == 0; }, &ok)); },
                 [&] {
@@ -211,6 +260,8 @@ int main(int argc, char** argv) {
             for (auto& s : steps) s();
         }
     }
+    if (ok) (void)b.tool("kvtstop", {"NOMSG", "FORCE"});
+    ok = ok && b.countRows(b.goodRows);
     b.stopNode();
     if (!ok) return 2;
     FILE* sink = out.empty() ? stdout : std::fopen(out.c_str(), "w");
@@ -219,17 +270,17 @@ int main(int argc, char** argv) {
     auto rate = [](double amount, const std::vector<double>& t) { return t.empty() ? 0.0 : amount / median(t); };
     auto ratio = [](double a, double x) { return x > 0 ? a / x : 0.0; };
     std::fprintf(sink, "configuration,rows,MB,load_rows_s,load_rows_s_min,load_rows_s_max,load_MB_s,copy_a_rows_s,"
-                       "copy_b_rows_s,sqlite_rows_s,cat_MB_s,dd_MB_s,load/copy_a,load/copy_b,load/sqlite,load/dd\n");
+                       "copy_b_rows_s,sqlite_rows_s,cat_MB_s,dd_MB_s,load/copy_a,load/copy_b,load/sqlite,load/dd,load_cpu_us_row\n");
     for (const Config& c : configs) {
         const Figures& f = figures[c.name];
         const double load = rate(rows, f.load), a = rate(rows, f.copyA), bb = rate(rows, f.copyB),
                      lite = rate(rows, f.lite), dd = rate(mb, f.dd);
         const double fastest = rows / *std::min_element(f.load.begin(), f.load.end());
         const double slowest = rows / *std::max_element(f.load.begin(), f.load.end());
-        std::fprintf(sink, "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.0f,%.0f,%.1f,%.1f,%.2f,%.2f,%.2f,%.2f\n",
+        std::fprintf(sink, "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.0f,%.0f,%.1f,%.1f,%.2f,%.2f,%.2f,%.2f,%.2f\n",
                      c.name.c_str(), rows, mb, load, slowest, fastest, rate(mb, f.load), a, bb, lite,
                      rate(mb, f.cat), dd, ratio(load, a), ratio(load, bb), ratio(load, lite),
-                     ratio(rate(mb, f.load), dd));
+                     ratio(rate(mb, f.load), dd), median(f.loadCpu) * 1e6 / rows);
     }
     if (sink != stdout) std::fclose(sink);
     // The share of each baseline's rate, round by round (time of the

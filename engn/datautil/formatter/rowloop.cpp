@@ -133,7 +133,7 @@ Step oneRow(sqlulacb* acb, sqlucacb* c, sqlulFRMCB* frm, int* rc) {
         sqluReportErrToDiag("Interrupt received in formatter %d.", SQLU_RC_ABORTED, frm->number, __LINE__, kModule);
         return *rc = SQLU_RC_ABORTED, Step::Stop;
     }
-    sqlulStatAdd(&acb->stats.rowsRead, 1);
+    ++frm->rowsReadHeld;
     if (int t = keepTurns(c, frm); t != 0) return *rc = t, Step::Stop;
     if (frm->defaultValues && r >= 0 && !rejected) {
         if (int m = completeRow(c, frm, &rejected); m != 0) return *rc = m, Step::Stop;
@@ -189,6 +189,12 @@ extern "C" void sqlulStatAdd(volatile int64_t* counter, int64_t n) {
     __atomic_fetch_add(counter, n, __ATOMIC_RELAXED);
 }
 
+extern "C" void sqlulPublishRowsRead(sqlucacb* c, sqlulFRMCB* frm) {
+    if (frm->rowsReadHeld == 0) return;
+    sqlulStatAdd(&c->pLoadACB->stats.rowsRead, frm->rowsReadHeld);
+    frm->rowsReadHeld = 0;
+}
+
 extern "C" void sqlulRowId(const sqlucacb* c, sqlulFRMCB* frm, uint64_t row, char* out, size_t size) {
     if (severalFormatters(c)) {
         std::snprintf(out, size, "F%ld-%" PRIu64, long(frm->number), row);
@@ -224,6 +230,7 @@ extern "C" int sqlulFRMFormatLoop(sqlulacb* acb, sqlucacb* c, sqlulFRMCB* frm, i
     int rc = 0;
     while (oneRow(acb, c, frm, &rc) == Step::Next) {
     }
+    sqlulPublishRowsRead(c, frm);
     if (frm->flushRequest && !interruptResult(rc)) {
         const int f = flush(c, frm);
         if (rc >= 0 && f != 0) rc = f;

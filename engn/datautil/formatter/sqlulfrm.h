@@ -178,6 +178,10 @@ typedef struct sqlulFRMCB {
     struct sqlz_value convSaved[SQLU_CONV_MAX];
     uint8_t convBytes[SQLU_CONV_MAX][16];
     uint64_t rowNumber;              // the reader's current row number
+    // Rows read since the last hand-on, added to the load's shared count
+    // once a list (sqlulPublishRowsRead): an atomic add per row from every
+    // formatter at once made the counter's cache line their bottleneck.
+    int64_t rowsReadHeld;
     uint8_t* dumpPending;            // a dump record joined from two buffers (load pool)
     size_t dumpPendingSize;
 } sqlulFRMCB;
@@ -225,6 +229,10 @@ int sqlulRecListReleaseOne(sqlucacb* cacb, struct SQLU_TBUF* buffer, SQLU_QUEUE_
 int sqlulRecListHasRoom(const struct SQLU_TBUF* buffer, uint32_t rowLength);
 int sqlulRecPutOnPage(sqlucacb* cacb, uint8_t* page, int32_t pageOffset, int32_t length, int32_t slot,
                       const uint8_t* row);
+// Adds the rows the formatter has read since its last hand-on to the
+// load's count (before a list goes on and at the end of the row loop, so a
+// consistency point and the end see every row of the lists before them).
+void sqlulPublishRowsRead(sqlucacb* cacb, sqlulFRMCB* frm);
 // Appends a record to the formatter's list.
 void sqlulRecListLink(sqlulFRMCB* frm, SQLU_RECLIST_REC* rec);
 // Forgets the formatter's current list (after its hand-over).

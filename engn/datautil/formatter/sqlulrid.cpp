@@ -75,6 +75,7 @@ extern "C" int32_t sqluRidderProcessFinalExtent(sqlucacb* c, sqlulFRMCB* frm) {
 }
 
 extern "C" int sqluSendRecListToRidder(sqlucacb* c, sqlulFRMCB* frm, int32_t final) {
+    sqlulPublishRowsRead(c, frm);
     SQLU_RECLIST_REC* head = frm->listHead;
     if (!severalFormatters(c)) {
         if (head == nullptr) return 0;

@@ -32,6 +32,11 @@ enum PrefixKind { kNone = 0, kInteger = 1, kBytes = 2, kPadded = 3 };
 
 // Runs of fewer rows than this sort by the key order without a radix pass.
 constexpr size_t kRadixRows = 64;
+// Rows sorted by prefix lie scattered in their chunks: the walks in key
+// order (the tie checks, the fetches) ask for a row this many records
+// ahead, so that its memory is on its way when its turn comes.
+constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kInsertionRows = 16;
 
 class FileSource : public RunSource {
 public:
@@ -195,9 +200,11 @@ void EngineSort::radixSort(MemoryRow* rows, size_t n) {
 
 void EngineSort::sortRows(MemoryRow* rows, size_t n, uint32_t chunk) {
     radixSort(rows, n);
+    const bool tiesLookAtRows = !(prefixKind_ == kInteger && !prefixNullable_ && parts_.size() == 1);
     for (size_t i = 0; i < n;) {
         size_t j = i + 1;
         while (j < n && rows[j].prefix == rows[i].prefix) ++j;
+        if (tiesLookAtRows && j + kPrefetchAhead < n) __builtin_prefetch(rows[j + kPrefetchAhead].row);
         if (j - i > 1) settleTies(rows + i, j - i, chunk);
         i = j;
     }
@@ -235,6 +242,17 @@ void EngineSort::settleTies(MemoryRow* rows, size_t n, uint32_t chunk) {
                 return;
             }
         }
+    }
+    // Most tie groups are a few rows: an insertion sort keeps their order
+    // without the buffer std::stable_sort takes for every group.
+    if (n <= kInsertionRows) {
+        for (size_t i = 1; i < n; ++i) {
+            const MemoryRow r = rows[i];
+            size_t j = i;
+            for (; j > 0 && order(r.row, rows[j - 1].row) < 0; --j) rows[j] = rows[j - 1];
+            rows[j] = r;
+        }
+        return;
     }
     std::stable_sort(rows, rows + n, [this](const MemoryRow& a, const MemoryRow& b) { return order(a.row, b.row) < 0; });
 }
@@ -364,7 +382,10 @@ int EngineSort::open() {
 
 const uint8_t* EngineSort::next(int* rc) {
     *rc = 0;
-    if (!merge_) return memoryNext_ < rows_.size() ? rows_[memoryNext_++].row : nullptr;
+    if (!merge_) {
+        if (memoryNext_ + kPrefetchAhead < rows_.size()) __builtin_prefetch(rows_[memoryNext_ + kPrefetchAhead].row);
+        return memoryNext_ < rows_.size() ? rows_[memoryNext_++].row : nullptr;
+    }
     if (merge_->advancePending) {
         merge_->advancePending = false;
         if ((*rc = merge_->sources[size_t(merge_->tree.winner())]->advance())) return nullptr;

@@ -43,6 +43,10 @@ std::vector<Shape> shapes() {
         {"bytes first", {{SQLV_TYPE_CHAR, 6, 0}, {SQLV_TYPE_DATE, 4, 0}, {SQLV_TYPE_INTEGER, 4, 0}},
          {{0, false}, {1, true}}},
         {"big integers descending", {{SQLV_TYPE_BIGINT, 8, 0}, {SQLV_TYPE_INTEGER, 4, 0}}, {{0, true}}},
+        // An index key and its row id: ties of about ten rows on the
+        // integer, settled by the bytes after it.
+        {"integer then row id", {{SQLV_TYPE_INTEGER, 4, 0}, {SQLV_TYPE_CHAR, 5, 0}, {SQLV_TYPE_INTEGER, 4, 0}},
+         {{0, false}, {1, false}}},
         // Long stems: rows tie on their first eight bytes and more, the
         // next eight decide, down to the text's end.
         {"stemmed texts", {{SQLV_TYPE_VARCHAR, 30, 0}, {SQLV_TYPE_CHAR, 20, 0}, {SQLV_TYPE_INTEGER, 4, 0}},
