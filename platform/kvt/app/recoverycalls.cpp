@@ -29,6 +29,7 @@ constexpr uint32_t kMaxReplyRoom = 256;
 constexpr uint32_t kRollforwardVersion = 7;
 constexpr uint16_t kNodeListGiven = 0, kNodeListAll = 1;
 constexpr size_t kNodeBitmap = 125;
+constexpr uint16_t kArchiveLogTriplets = 10;
 
 // The entries of a table-space list as they travel: 4 zero bytes and the
 // 20-byte name field, terminated.
@@ -192,12 +193,12 @@ Outcome restore(const RestoreCall& call) {
 }
 
 // The node bitmap of a node list: node n is bit (7 - n mod 8) of byte n / 8.
-Outcome nodeBitmap(const sqlurf_input& in, std::vector<unsigned char>& bitmap) {
+Outcome nodeBitmap(bool allNodes, uint16_t numNodes, const int16_t* nodeList, std::vector<unsigned char>& bitmap) {
     bitmap.assign(kNodeBitmap, 0);
-    if (in.allNodeFlag) return Outcome();
-    if (in.numNodes > 0 && !in.nodeList) return badParameter("pNodeList");
-    for (uint16_t i = 0; i < in.numNodes; ++i) {
-        const int16_t node = in.nodeList[i];
+    if (allNodes) return Outcome();
+    if (numNodes > 0 && !nodeList) return badParameter("pNodeList");
+    for (uint16_t i = 0; i < numNodes; ++i) {
+        const int16_t node = nodeList[i];
         if (node < 0 || size_t(node) >= kNodeBitmap * 8) return badParameter("pNodeList");
         bitmap[size_t(node) / 8] |= uint8_t(0x80u >> (node % 8));
     }
@@ -215,7 +216,7 @@ Outcome rollforward(sqlurf_input* in, sqlurf_output* out) {
     std::vector<unsigned char> spaces, bitmap;
     uint32_t spaceCount = 0;
     if (Outcome bad = tablespaceBytes(in->tablespaces, spaces, spaceCount); bad.failed()) return bad;
-    if (Outcome bad = nodeBitmap(*in, bitmap); bad.failed()) return bad;
+    if (Outcome bad = nodeBitmap(in->allNodeFlag, in->numNodes, in->nodeList, bitmap); bad.failed()) return bad;
     std::optional<UtilityTarget> target;
     UtilityConnection connection;
     if (Outcome opened = pageTarget("sqluroll_api", in->dbAlias, in->userName, in->password, target, connection);
@@ -260,6 +261,23 @@ Outcome rollforward(sqlurf_input* in, sqlurf_output* out) {
     return outcome;
 }
 
+// The archive of the current log file: the node-list kind and the node
+// bitmap, where the route-in reads them.
+Outcome archiveLog(const char* alias, const char* user, const char* password, uint16_t allNodeFlag,
+                   uint16_t numNodes, const int16_t* nodeList) {
+    std::vector<unsigned char> bitmap;
+    if (Outcome bad = nodeBitmap(allNodeFlag, numNodes, nodeList, bitmap); bad.failed()) return bad;
+    std::optional<UtilityTarget> target;
+    UtilityConnection connection;
+    if (Outcome opened = pageTarget("sqluarchlog_api", alias, user, password, target, connection); opened.failed())
+        return opened;
+    RequestBlock request(SQLE_REQUEST_ARCHIVE_LOG, kArchiveLogTriplets);
+    request.text(4, target->alias.c_str(), 8);
+    request.value16(7, allNodeFlag ? kNodeListAll : kNodeListGiven);
+    request.bytes(9, bitmap.data(), bitmap.size());
+    return connection.run(request);
+}
+
 }  // namespace
 
 }  // namespace kvt::app
@@ -302,4 +320,12 @@ extern "C" KVT_EXPORT int sqluroll_api(struct sqlurf_input* input, struct sqlurf
     if (output && output->applicationId) output->applicationId[0] = '\0';
     if (output && output->numReplies) *output->numReplies = 0;
     return trace.result(report(ca, [&] { return rollforward(input, output); }), ca);
+}
+
+extern "C" KVT_EXPORT int sqluarchlog_api(const char* alias, const char* user, const char* password,
+                                          uint16_t allNodeFlag, uint16_t numNodes, const int16_t* nodeList,
+                                          struct sqlca* ca) {
+    UtilityTrace trace(kTraceArchiveLog, alias, user);
+    return trace.result(report(ca, [&] { return archiveLog(alias, user, password, allNodeFlag, numNodes, nodeList); }),
+                        ca);
 }

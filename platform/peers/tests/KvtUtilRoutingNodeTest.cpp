@@ -1,6 +1,6 @@
 // The utility calls of a page-store database against a started kvtinstd
 // with the real datautil, as a user meets them: history scans and the
-// quiesce with their failures (a bad alias or handle, a table that is no
+// quiesce with their failures, the archive of the current log file (a bad alias or handle, a table that is no
 // name, no connection, a node stopped or killed with SIGKILL under an open
 // scan, and the calls again after the node's restart).
 #include <signal.h>
@@ -11,7 +11,9 @@
 
 #include "UtilRoutingTesting.h"
 #include "boundedwait.h"
+#include "cfgfile.h"
 #include "sqle.h"
+#include "sqlf.h"
 #include "sqlu.h"
 
 namespace {
@@ -174,6 +176,38 @@ TEST_F(KvtUtilRoutingNode, QuiesceOfAStoppedNodeSaysSo) {
     ASSERT_EQ(run("kvtstop", {"NOMSG", "FORCE"}).status, 0);
     sqlca ca{};
     ASSERT_EQ(sqluvqdp_api("UTIL.T", SQLU_QUIESCEMODE_SHARE, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
+}
+
+// The archive of the log file: refused while the database keeps no log
+// for roll-forward, done (and recorded in the history) once LOGRETAIN is
+// on; a node list that names no node is refused before anything travels.
+TEST_F(KvtUtilRoutingNode, ArchiveLogNeedsARecoverableDatabase) {
+    if (!datautilHas("sqlpkvtarchivelog_route_in")) GTEST_SKIP() << "this datautil has no archive-log route-in";
+    sqlca ca{};
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 1, 0, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, -2417) << firstToken(ca);
+    ASSERT_EQ(sqluarchlog_api("NOSUCH", nullptr, nullptr, 1, 0, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_ALIAS_NOT_FOUND);
+    const int16_t badNode[] = {-1};
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 0, 1, badNode, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_PARAMETER_NOT_VALID);
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 0, 1, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_PARAMETER_NOT_VALID);
+    // LOGRETAIN on, taken by the database's next activation.
+    stopNode();
+    char retain[] = "1";
+    sqlfupd item{kvt::inst::SQLF_DBTN_LOGRETAIN, retain};
+    ASSERT_EQ(sqlfudb("SAMPLE", 1, &item, &ca), 0);
+    ASSERT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    startNode();
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 1, 0, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    const int16_t node0[] = {0};
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 0, 1, node0, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    stopNode();
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 1, 0, nullptr, &ca), 0);
     EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
 }
 
