@@ -9,7 +9,6 @@
 // What the request cannot carry (column lists and descriptors, LOB paths,
 // copy targets, exception tables, non-recoverable loads) is refused, never
 // dropped.
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -31,21 +30,18 @@ namespace kvt::app {
 
 namespace {
 
-constexpr uint16_t kLoadTriplets = 166;  // a request of this count carries 64-bit row counters
-constexpr uint16_t kSchema = 1, kTable = 2, kAction = 3, kKind = 4, kFinalSqlca = 97;
+constexpr uint16_t kSchema = 1, kTable = 2, kAction = 3, kKind = 4;
 constexpr uint32_t kKindTable = 5;
 constexpr uint16_t kModeNew = 0, kModeRestart = 5;
-// The load parameters: triplet kParms + n.
-constexpr uint16_t kParms = 45;
+// The load parameters: triplet kLoadParms + n.
 constexpr uint16_t kMode = 1, kMediaType = 4, kMediaCount = 5, kMediaEntries = 6;
 constexpr uint16_t kSaveCount = 17, kRestartCount = 18, kRowCount = 19, kWarningCount = 20, kDataBuffer = 21,
-                   kSortBuffer = 22, kHoldQuiesce = 24, kRestartPhase = 25, kStatistics = 26, kRowCounters = 37,
-                   kModifiers = 47, kFileType = 48, kCpuParallelism = 57, kDiskParallelism = 58, kIndexing = 60;
+                   kSortBuffer = 22, kHoldQuiesce = 24, kRestartPhase = 25, kStatistics = 26, kModifiers = 47, kFileType = 48, kCpuParallelism = 57, kDiskParallelism = 58, kIndexing = 60;
 constexpr size_t kSchemaWidth = 128, kTableWidth = 128;
 constexpr size_t kLocationPath = sizeof(sqlu_location_entry::location_entry);
 constexpr size_t kLocalPath = sizeof(sqlu_media_entry::media_entry);
 
-uint16_t parm(uint16_t n) { return uint16_t(kParms + n); }
+uint16_t parm(uint16_t n) { return uint16_t(kLoadParms + n); }
 
 Outcome fileTypeCode(const char* fileType, char& code) {
     std::string type(fileType ? fileType : "", fileType ? strnlen(fileType, 16) : 0);
@@ -137,19 +133,6 @@ Outcome options(RequestBlock& request, const sqluload_in* in) {
     return Outcome();
 }
 
-// The six row counters (64-bit each) into the caller's output block.
-void readCounters(const RequestBlock& request, sqluload_out* out) {
-    if (!out) return;
-    uint32_t* fields[] = {&out->rowsRead, &out->rowsSkipped, &out->rowsLoaded,
-                          &out->rowsRejected, &out->rowsDeleted, &out->rowsCommitted};
-    for (uint16_t k = 0; k < 6; ++k) {
-        uint64_t value = 0;
-        if (request.lengthOf(parm(uint16_t(kRowCounters + k))) >= sizeof value)
-            std::memcpy(&value, request.outputOf(parm(uint16_t(kRowCounters + k))), sizeof value);
-        *fields[k] = uint32_t(std::min<uint64_t>(value, UINT32_MAX));
-    }
-}
-
 Outcome load(const LoadCall& call) {
     if (!call.action || call.action->length == 0) return badParameter("action");
     LoadAction action;
@@ -187,13 +170,12 @@ Outcome load(const LoadCall& call) {
         request.bytes(parm(kModifiers), text.data(), text.size());
     }
     request.bytes(parm(kFileType), &fileType, 1);
-    for (uint16_t k = 0; k < 6; ++k) request.output(parm(uint16_t(kRowCounters + k)), sizeof(uint64_t));
-    request.output(kFinalSqlca, sizeof(sqlca), SQLE_KVTRA_SQLCA);
+    loadOutputs(request);
     UtilityConnection connection;
     if (Outcome opened = connection.open(target->current, target->alias, nullptr, nullptr); opened.failed())
         return opened;
     Outcome outcome = connection.run(request);
-    if (outcome.code >= 0) readCounters(request, call.output);
+    if (outcome.code >= 0) readLoadAnswer(request, call.output);
     return outcome;
 }
 
