@@ -10,6 +10,7 @@
 #include "kvtchannel.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "pagestores.h"
 #include "recordtext.h"
 #include "sqlt.h"
 #include "sqlu.h"
@@ -148,47 +149,72 @@ struct RestoreCall {
     uint32_t parallelism;
 };
 
-Outcome restore(const RestoreCall& call) {
+// The table spaces and media of a restore as they travel.
+struct RestoreInputs {
     std::vector<unsigned char> spaces, sources;
     uint32_t spaceCount = 0, sessions = 0;
     char mediaType = 0;
-    if (Outcome bad = tablespaceBytes(call.tablespaces, spaces, spaceCount); bad.failed()) return bad;
-    if (Outcome bad = mediaBytes(call.media, mediaType, sessions, sources); bad.failed()) return bad;
-    // The database restored into: the target alias when given, else the source's.
-    const char* into = call.targetAlias && *call.targetAlias ? call.targetAlias : call.sourceAlias;
-    std::optional<UtilityTarget> target;
+};
+
+Outcome restoreInto(const RestoreCall& call, const UtilityTarget& target, const RestoreInputs& in) {
     UtilityConnection connection;
-    if (Outcome opened = pageTarget("sqlurestore", into, call.user, call.password, target, connection);
-        opened.failed())
+    if (Outcome opened = connection.open(target.current, target.alias, call.user, call.password); opened.failed())
         return opened;
     const std::optional<std::string> source = directoryName(call.sourceAlias);
     RequestBlock request(SQLE_REQUEST_RESTORE, kRestoreTriplets);
     request.value32(1, 3);  // the request's full form
     request.text(2, accessModeText(call.restoreMode == SQLUB_ONLINE), 4);
-    request.text(4, target->alias.c_str(), 8);
+    request.text(4, target.alias.c_str(), 8);
     request.value32(7, call.callerAction);
-    request.text(8, source ? source->c_str() : target->alias.c_str(), 8);
+    // The image's database: the source alias as the directory spells it
+    // (a dropped one as given), else the target's.
+    const char* imageOf = source ? source->c_str() : call.sourceAlias && *call.sourceAlias ? call.sourceAlias
+                                                                                          : target.alias.c_str();
+    request.text(8, imageOf, 8);
     request.text(9, call.targetPath, kLocation);
     request.value32(10, call.bufferSize);
     request.value32(11, call.numBuffers);
     request.value32(12, call.restoreType);
     request.text(13, call.timestamp, 14);
     restoreOutputs(request);
-    if (spaceCount) {
-        request.value32(17, spaceCount);
-        request.bytes(18, spaces.data(), spaces.size());
+    if (in.spaceCount) {
+        request.value32(17, in.spaceCount);
+        request.bytes(18, in.spaces.data(), in.spaces.size());
     }
-    request.bytes(19, &mediaType, 1);
-    request.value32(20, sessions);
-    request.bytes(21, sources.data(), sources.size());
+    request.bytes(19, &in.mediaType, 1);
+    request.value32(20, in.sessions);
+    request.bytes(21, in.sources.data(), in.sources.size());
     request.value32(24, call.rollforwardMode);
-    request.text(25, target->alias.c_str(), 8);
+    request.text(25, target.alias.c_str(), 8);
     request.value32(26, call.parallelism);
     request.value32(28, call.restoreMode == SQLUB_ONLINE ? 1 : 0);
     request.text(31, call.reportFile, kLocation);
     request.value32(32, call.datalinkMode);
     Outcome outcome = connection.run(request);
     if (!outcome.failed()) readRestoreAnswer(request, call.applicationId);
+    return outcome;
+}
+
+Outcome restore(const RestoreCall& call) {
+    RestoreInputs in;
+    if (Outcome bad = tablespaceBytes(call.tablespaces, in.spaces, in.spaceCount); bad.failed()) return bad;
+    if (Outcome bad = mediaBytes(call.media, in.mediaType, in.sessions, in.sources); bad.failed()) return bad;
+    // The database restored into: the target alias when given, else the source's.
+    const char* into = call.targetAlias && *call.targetAlias ? call.targetAlias : call.sourceAlias;
+    std::optional<UtilityTarget> target;
+    Outcome found = utilityTarget(into, target);
+    // A restore into an alias no directory names (its database was
+    // dropped) makes that page-store database first, and drops it again
+    // when the restore does not complete.
+    bool made = false;
+    if (found.code == SQLE_RC_ALIAS_NOT_FOUND && into && *into) {
+        if (Outcome created = createPageStoreDatabase(into); created.failed()) return created;
+        made = true;
+        found = utilityTarget(into, target);
+    }
+    if (!found.failed() && target->store() != StoreKind::Page) found = storeRefusal("sqlurestore", target->store());
+    Outcome outcome = found.failed() ? found : restoreInto(call, *target, in);
+    if (made && outcome.failed()) (void)dropPageStoreDatabase(into);
     return outcome;
 }
 
