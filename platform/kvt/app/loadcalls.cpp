@@ -134,6 +134,11 @@ Outcome options(RequestBlock& request, const sqluload_in* in) {
 }
 
 Outcome load(const LoadCall& call) {
+    // The store first: an SQL store refuses the call whatever it holds.
+    SQLHDBC dbc = nullptr;
+    std::optional<UtilityTarget> target;
+    if (Outcome found = connectionTarget(dbc, target); found.failed()) return found;
+    if (target->store() != StoreKind::Page) return storeRefusal("sqluload_api", target->store());
     if (!call.action || call.action->length == 0) return badParameter("action");
     LoadAction action;
     if (Outcome bad = parseLoadAction(std::string_view(call.action->data, call.action->length), action); bad.failed())
@@ -145,10 +150,6 @@ Outcome load(const LoadCall& call) {
     std::vector<unsigned char> entries;
     if (Outcome bad = fileTypeCode(call.fileType, fileType); bad.failed()) return bad;
     if (Outcome bad = sourceEntries(call.source, type, entries); bad.failed()) return bad;
-    SQLHDBC dbc = nullptr;
-    std::optional<UtilityTarget> target;
-    if (Outcome found = connectionTarget(dbc, target); found.failed()) return found;
-    if (target->store() != StoreKind::Page) return storeRefusal("sqluload_api", target->store());
     if (table.schema.empty()) table.schema = ownSchema();
     if (table.schema.size() > kSchemaWidth || table.name.size() > kTableWidth) return badParameter("table");
     RequestBlock request(SQLE_REQUEST_LOAD, kLoadTriplets);
