@@ -12,7 +12,7 @@ namespace {
 
 using kvt::app::RequestBlock;
 
-enum Call { Backup, Restore, Rollforward, HistoryOpen, HistoryNext, kCalls };
+enum Call { Backup, Restore, Rollforward, HistoryOpen, HistoryNext, Load, kCalls };
 
 std::unique_ptr<RequestBlock> requestOf(int call, uint16_t room) {
     switch (call) {
@@ -34,6 +34,11 @@ std::unique_ptr<RequestBlock> requestOf(int call, uint16_t room) {
     case HistoryOpen: {
         auto r = std::make_unique<RequestBlock>(SQLE_REQUEST_HISTORY_OPEN, kvt::app::kHistoryOpenTriplets);
         kvt::app::historyOpenOutputs(*r);
+        return r;
+    }
+    case Load: {
+        auto r = std::make_unique<RequestBlock>(SQLE_REQUEST_LOAD, kvt::app::kLoadTriplets);
+        kvt::app::loadOutputs(*r);
         return r;
     }
     default: {
@@ -90,6 +95,13 @@ std::string readInto(int call, const RequestBlock& r, uint16_t room) {
         uint16_t entries = 0, handle = 0;
         kvt::app::readHistoryOpenAnswer(r, &entries, &handle);
         return "";
+    }
+    case Load: {
+        // The output block as the caller has it: its size kept, every counter read.
+        sqluload_out out{};
+        out.sizeOfStruct = sizeof out;
+        kvt::app::readLoadAnswer(r, &out);
+        return out.sizeOfStruct == sizeof out ? "" : "the load's output block lost its size";
     }
     default: {
         // The caller's record with exactly its slots.

@@ -58,6 +58,29 @@ Outcome notValid() { return badParameter("action"); }
 
 }  // namespace
 
+namespace {
+
+// "<table>" or "<schema>.<table>" at the scanner: empty when there is none.
+std::string tableName(Scanner& scan) {
+    std::string table = scan.identifier();
+    if (table.empty() || !scan.symbol('.')) return table;
+    const std::string name = scan.identifier();
+    return name.empty() ? std::string() : table + "." + name;
+}
+
+// "(<column>, ...)" when it comes: false for a list that is no list.
+bool columnList(Scanner& scan, std::vector<std::string>& columns) {
+    if (!scan.symbol('(')) return true;
+    do {
+        const std::string column = scan.identifier();
+        if (column.empty()) return false;
+        columns.push_back(column);
+    } while (scan.symbol(','));
+    return scan.symbol(')');
+}
+
+}  // namespace
+
 Outcome parseImportAction(std::string_view text, ImportAction& action) {
     Scanner scan(text);
     if (scan.keyword("INSERT_UPDATE")) return Outcome(SQLU_RC_NOT_SUPPORTED, {"INSERT_UPDATE"});
@@ -66,20 +89,25 @@ Outcome parseImportAction(std::string_view text, ImportAction& action) {
     if (scan.keyword("REPLACE")) action.replace = true;
     else if (!scan.keyword("INSERT")) return notValid();
     if (!scan.keyword("INTO")) return notValid();
-    action.table = scan.identifier();
-    if (action.table.empty()) return notValid();
-    if (scan.symbol('.')) {
-        const std::string name = scan.identifier();
-        if (name.empty()) return notValid();
-        action.table += "." + name;
-    }
-    if (scan.symbol('(')) {
-        do {
-            const std::string column = scan.identifier();
-            if (column.empty()) return notValid();
-            action.columns.push_back(column);
-        } while (scan.symbol(','));
-        if (!scan.symbol(')')) return notValid();
+    action.table = tableName(scan);
+    if (action.table.empty() || !columnList(scan, action.columns)) return notValid();
+    return scan.atEnd() ? Outcome() : notValid();
+}
+
+Outcome parseLoadAction(std::string_view text, LoadAction& action) {
+    Scanner scan(text);
+    action = LoadAction();
+    if (scan.keyword("REPLACE")) action.action = 'R';
+    else if (scan.keyword("RESTART")) action.action = ' ';
+    else if (scan.keyword("TERMINATE")) action.action = 'T';
+    else if (!scan.keyword("INSERT")) return notValid();
+    if (!scan.keyword("INTO")) return notValid();
+    action.table = tableName(scan);
+    if (action.table.empty() || !columnList(scan, action.columns)) return notValid();
+    if (scan.keyword("FOR")) {
+        if (!scan.keyword("EXCEPTION")) return notValid();
+        action.exceptionTable = tableName(scan);
+        if (action.exceptionTable.empty()) return notValid();
     }
     return scan.atEnd() ? Outcome() : notValid();
 }

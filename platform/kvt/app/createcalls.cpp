@@ -177,7 +177,8 @@ Outcome pageStoreRefusal(const CreateRequest& request) {
     return Outcome();
 }
 
-Outcome createDatabase(const CreateRequest& request) {
+// `pageStore`: a page-store database whatever the instance's default store.
+Outcome createDatabase(const CreateRequest& request, bool pageStore = false) {
     if (Outcome outcome = pageStoreRefusal(request); outcome.failed()) return outcome;
     std::optional<inst::InstanceLayout> current;
     if (int32_t rc = currentLayout(current)) return Outcome(rc);
@@ -193,7 +194,8 @@ Outcome createDatabase(const CreateRequest& request) {
     if (!findInDirectory(system, request.alias, existing).failed())
         return Outcome(SQLE_RC_DUPLICATE_ALIAS, {request.alias});
 
-    if (settings.kind == StoreKind::Page) return createPageDatabase(request, *current, path, *there, *local, system);
+    if (pageStore || settings.kind == StoreKind::Page)
+        return createPageDatabase(request, *current, path, *there, *local, system);
 
     // Each step's undo keeps copies of what it names: the undo runs after
     // the locals declared below it are gone.
@@ -247,6 +249,15 @@ Outcome dropDatabase(const char* alias) {
 }
 
 }  // namespace
+
+Outcome createPageStoreDatabase(const char* alias) {
+    CreateRequest request;
+    if (Outcome outcome = readRequest(alias, alias, nullptr, nullptr, nullptr, request); outcome.failed())
+        return outcome;
+    return createDatabase(request, true);
+}
+
+Outcome dropPageStoreDatabase(const char* alias) { return dropDatabase(alias); }
 
 }  // namespace kvt::app
 

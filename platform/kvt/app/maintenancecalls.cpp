@@ -1,14 +1,10 @@
 // The table utilities on the thread's current CLI connection: the quiesce
-// of a table's table spaces, reorganisation, statistics, and the load. The
+// of a table's table spaces, reorganisation and statistics. The
 // connection's data source (named as the alias) leads to the database and
 // its store. A page-store database's quiesce runs its route-in in node 0;
-// an SQL store has no table spaces of ours to quiesce and no load of ours,
-// and runs statistics and reorganisation with its back end's own (the SQL
-// store's executor through the CLI, names through the identifier check).
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cctype>
+// an SQL store has no table spaces of ours to quiesce, and runs statistics
+// and reorganisation with its back end's own (the SQL store's executor
+// through the CLI, names through the identifier check).
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -17,11 +13,11 @@
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
-#include "sqlidentifier.h"
 #include "sqlu.h"
 #include "utilitychannel.h"
 #include "utilityrequests.h"
 #include "utilityrouting.h"
+#include "utilitytables.h"
 #include "utilitytrace.h"
 
 namespace kvt::app {
@@ -29,38 +25,6 @@ namespace kvt::app {
 namespace {
 
 constexpr size_t kSchemaWidth = 8;
-
-struct TableName {
-    std::string schema;  // empty: the connection's
-    std::string name;
-};
-
-// "<table>" or "<schema>.<table>", each an identifier (ordinary names
-// upper-cased, delimited ones without their quotes), nothing else.
-Outcome parseTable(const char* text, TableName& table) {
-    if (!text) return badParameter("table");
-    const std::string_view all(text, strnlen(text, 1024));
-    const size_t first = values::identifierLength(all);
-    if (first == 0) return badParameter("table");
-    std::string_view rest = all.substr(first);
-    if (rest.empty()) {
-        table = {"", values::identifierName(all.substr(0, first))};
-        return Outcome();
-    }
-    const size_t second = rest[0] == '.' ? values::identifierLength(rest.substr(1)) : 0;
-    if (second == 0 || second + 1 != rest.size()) return badParameter("table");
-    table = {values::identifierName(all.substr(0, first)), values::identifierName(rest.substr(1))};
-    return Outcome();
-}
-
-// The schema of an unqualified table on a page-store connection: the user
-// the node connected the caller as, which is this process's account.
-std::string ownSchema() {
-    const passwd* own = getpwuid(geteuid());
-    std::string schema = own ? own->pw_name : "";
-    for (char& c : schema) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return schema;
-}
 
 Outcome quiesce(const char* tableText, int32_t mode) {
     TableName table;
@@ -170,20 +134,4 @@ extern "C" KVT_EXPORT int sqlustat_api(const char* table, uint16_t count, const 
                                        unsigned char, struct sqlca* ca) {
     UtilityTrace trace(kTraceStatistics, table, nullptr);
     return trace.result(report(ca, [&] { return statistics(table, count, indexList); }), ca);
-}
-
-extern "C" KVT_EXPORT int sqluload_api(struct sqlu_media_list*, struct sqlu_media_list*, struct sqldcol*,
-                                       struct sqlchar*, const char*, struct sqlchar*, const char*, const char*,
-                                       int16_t, struct sqluload_in*, struct sqluload_out* output,
-                                       struct sqlu_media_list*, struct sqlu_media_list*, int32_t*, void*,
-                                       struct sqlca* ca) {
-    UtilityTrace trace(kTraceLoad, nullptr, nullptr);
-    return trace.result(report(ca, [&] {
-        if (output) std::memset(reinterpret_cast<unsigned char*>(output) + 4, 0, sizeof *output - 4);
-        SQLHDBC dbc = nullptr;
-        std::optional<UtilityTarget> target;
-        if (Outcome found = connectionTarget(dbc, target); found.failed()) return found;
-        if (target->store() != StoreKind::Page) return storeRefusal("sqluload_api", target->store());
-        return Outcome(SQLU_RC_NOT_SUPPORTED, {"sqluload_api"});
-    }), ca);
 }

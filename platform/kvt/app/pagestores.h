@@ -23,6 +23,12 @@ struct PageCreate {
 // CREATEDB: the node makes the database folder DB<number> under the path
 // with everything in it, or nothing.
 Outcome createOnNode(const inst::InstanceLayout& current, const PageCreate& request, int& number);
+// A page-store database of `alias` (its name too) made as sqlecrea makes
+// one whatever the instance's default store, and dropped again as
+// sqledrpd_api drops one: a restore into an alias that no directory names
+// makes its database first, and drops it when the restore fails.
+Outcome createPageStoreDatabase(const char* alias);
+Outcome dropPageStoreDatabase(const char* alias);
 // DROPDB: the node lets the database go (-1035 while other processes'
 // connections are open); the folder stays for the caller to remove.
 Outcome dropOnNode(const inst::InstanceLayout& current, const std::string& name, const std::string& path);

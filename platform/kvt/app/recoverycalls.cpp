@@ -10,6 +10,7 @@
 #include "kvtchannel.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "pagestores.h"
 #include "recordtext.h"
 #include "sqlt.h"
 #include "sqlu.h"
@@ -29,6 +30,7 @@ constexpr uint32_t kMaxReplyRoom = 256;
 constexpr uint32_t kRollforwardVersion = 7;
 constexpr uint16_t kNodeListGiven = 0, kNodeListAll = 1;
 constexpr size_t kNodeBitmap = 125;
+constexpr uint16_t kArchiveLogTriplets = 10;
 
 // The entries of a table-space list as they travel: 4 zero bytes and the
 // 20-byte name field, terminated.
@@ -147,41 +149,43 @@ struct RestoreCall {
     uint32_t parallelism;
 };
 
-Outcome restore(const RestoreCall& call) {
+// The table spaces and media of a restore as they travel.
+struct RestoreInputs {
     std::vector<unsigned char> spaces, sources;
     uint32_t spaceCount = 0, sessions = 0;
     char mediaType = 0;
-    if (Outcome bad = tablespaceBytes(call.tablespaces, spaces, spaceCount); bad.failed()) return bad;
-    if (Outcome bad = mediaBytes(call.media, mediaType, sessions, sources); bad.failed()) return bad;
-    // The database restored into: the target alias when given, else the source's.
-    const char* into = call.targetAlias && *call.targetAlias ? call.targetAlias : call.sourceAlias;
-    std::optional<UtilityTarget> target;
+};
+
+Outcome restoreInto(const RestoreCall& call, const UtilityTarget& target, const RestoreInputs& in) {
     UtilityConnection connection;
-    if (Outcome opened = pageTarget("sqlurestore", into, call.user, call.password, target, connection);
-        opened.failed())
+    if (Outcome opened = connection.open(target.current, target.alias, call.user, call.password); opened.failed())
         return opened;
     const std::optional<std::string> source = directoryName(call.sourceAlias);
     RequestBlock request(SQLE_REQUEST_RESTORE, kRestoreTriplets);
     request.value32(1, 3);  // the request's full form
     request.text(2, accessModeText(call.restoreMode == SQLUB_ONLINE), 4);
-    request.text(4, target->alias.c_str(), 8);
+    request.text(4, target.alias.c_str(), 8);
     request.value32(7, call.callerAction);
-    request.text(8, source ? source->c_str() : target->alias.c_str(), 8);
+    // The image's database: the source alias as the directory spells it
+    // (a dropped one as given), else the target's.
+    const char* imageOf = source ? source->c_str() : call.sourceAlias && *call.sourceAlias ? call.sourceAlias
+                                                                                          : target.alias.c_str();
+    request.text(8, imageOf, 8);
     request.text(9, call.targetPath, kLocation);
     request.value32(10, call.bufferSize);
     request.value32(11, call.numBuffers);
     request.value32(12, call.restoreType);
     request.text(13, call.timestamp, 14);
     restoreOutputs(request);
-    if (spaceCount) {
-        request.value32(17, spaceCount);
-        request.bytes(18, spaces.data(), spaces.size());
+    if (in.spaceCount) {
+        request.value32(17, in.spaceCount);
+        request.bytes(18, in.spaces.data(), in.spaces.size());
     }
-    request.bytes(19, &mediaType, 1);
-    request.value32(20, sessions);
-    request.bytes(21, sources.data(), sources.size());
+    request.bytes(19, &in.mediaType, 1);
+    request.value32(20, in.sessions);
+    request.bytes(21, in.sources.data(), in.sources.size());
     request.value32(24, call.rollforwardMode);
-    request.text(25, target->alias.c_str(), 8);
+    request.text(25, target.alias.c_str(), 8);
     request.value32(26, call.parallelism);
     request.value32(28, call.restoreMode == SQLUB_ONLINE ? 1 : 0);
     request.text(31, call.reportFile, kLocation);
@@ -191,13 +195,36 @@ Outcome restore(const RestoreCall& call) {
     return outcome;
 }
 
+Outcome restore(const RestoreCall& call) {
+    RestoreInputs in;
+    if (Outcome bad = tablespaceBytes(call.tablespaces, in.spaces, in.spaceCount); bad.failed()) return bad;
+    if (Outcome bad = mediaBytes(call.media, in.mediaType, in.sessions, in.sources); bad.failed()) return bad;
+    // The database restored into: the target alias when given, else the source's.
+    const char* into = call.targetAlias && *call.targetAlias ? call.targetAlias : call.sourceAlias;
+    std::optional<UtilityTarget> target;
+    Outcome found = utilityTarget(into, target);
+    // A restore into an alias no directory names (its database was
+    // dropped) makes that page-store database first, and drops it again
+    // when the restore does not complete.
+    bool made = false;
+    if (found.code == SQLE_RC_ALIAS_NOT_FOUND && into && *into) {
+        if (Outcome created = createPageStoreDatabase(into); created.failed()) return created;
+        made = true;
+        found = utilityTarget(into, target);
+    }
+    if (!found.failed() && target->store() != StoreKind::Page) found = storeRefusal("sqlurestore", target->store());
+    Outcome outcome = found.failed() ? found : restoreInto(call, *target, in);
+    if (made && outcome.failed()) (void)dropPageStoreDatabase(into);
+    return outcome;
+}
+
 // The node bitmap of a node list: node n is bit (7 - n mod 8) of byte n / 8.
-Outcome nodeBitmap(const sqlurf_input& in, std::vector<unsigned char>& bitmap) {
+Outcome nodeBitmap(bool allNodes, uint16_t numNodes, const int16_t* nodeList, std::vector<unsigned char>& bitmap) {
     bitmap.assign(kNodeBitmap, 0);
-    if (in.allNodeFlag) return Outcome();
-    if (in.numNodes > 0 && !in.nodeList) return badParameter("pNodeList");
-    for (uint16_t i = 0; i < in.numNodes; ++i) {
-        const int16_t node = in.nodeList[i];
+    if (allNodes) return Outcome();
+    if (numNodes > 0 && !nodeList) return badParameter("pNodeList");
+    for (uint16_t i = 0; i < numNodes; ++i) {
+        const int16_t node = nodeList[i];
         if (node < 0 || size_t(node) >= kNodeBitmap * 8) return badParameter("pNodeList");
         bitmap[size_t(node) / 8] |= uint8_t(0x80u >> (node % 8));
     }
@@ -215,7 +242,7 @@ Outcome rollforward(sqlurf_input* in, sqlurf_output* out) {
     std::vector<unsigned char> spaces, bitmap;
     uint32_t spaceCount = 0;
     if (Outcome bad = tablespaceBytes(in->tablespaces, spaces, spaceCount); bad.failed()) return bad;
-    if (Outcome bad = nodeBitmap(*in, bitmap); bad.failed()) return bad;
+    if (Outcome bad = nodeBitmap(in->allNodeFlag, in->numNodes, in->nodeList, bitmap); bad.failed()) return bad;
     std::optional<UtilityTarget> target;
     UtilityConnection connection;
     if (Outcome opened = pageTarget("sqluroll_api", in->dbAlias, in->userName, in->password, target, connection);
@@ -260,6 +287,23 @@ Outcome rollforward(sqlurf_input* in, sqlurf_output* out) {
     return outcome;
 }
 
+// The archive of the current log file: the node-list kind and the node
+// bitmap, where the route-in reads them.
+Outcome archiveLog(const char* alias, const char* user, const char* password, uint16_t allNodeFlag,
+                   uint16_t numNodes, const int16_t* nodeList) {
+    std::vector<unsigned char> bitmap;
+    if (Outcome bad = nodeBitmap(allNodeFlag, numNodes, nodeList, bitmap); bad.failed()) return bad;
+    std::optional<UtilityTarget> target;
+    UtilityConnection connection;
+    if (Outcome opened = pageTarget("sqluarchlog_api", alias, user, password, target, connection); opened.failed())
+        return opened;
+    RequestBlock request(SQLE_REQUEST_ARCHIVE_LOG, kArchiveLogTriplets);
+    request.text(4, target->alias.c_str(), 8);
+    request.value16(7, allNodeFlag ? kNodeListAll : kNodeListGiven);
+    request.bytes(9, bitmap.data(), bitmap.size());
+    return connection.run(request);
+}
+
 }  // namespace
 
 }  // namespace kvt::app
@@ -302,4 +346,12 @@ extern "C" KVT_EXPORT int sqluroll_api(struct sqlurf_input* input, struct sqlurf
     if (output && output->applicationId) output->applicationId[0] = '\0';
     if (output && output->numReplies) *output->numReplies = 0;
     return trace.result(report(ca, [&] { return rollforward(input, output); }), ca);
+}
+
+extern "C" KVT_EXPORT int sqluarchlog_api(const char* alias, const char* user, const char* password,
+                                          uint16_t allNodeFlag, uint16_t numNodes, const int16_t* nodeList,
+                                          struct sqlca* ca) {
+    UtilityTrace trace(kTraceArchiveLog, alias, user);
+    return trace.result(report(ca, [&] { return archiveLog(alias, user, password, allNodeFlag, numNodes, nodeList); }),
+                        ca);
 }

@@ -166,6 +166,27 @@ void historyNextRecord(RequestBlock& request, uint16_t capacity) {
     request.inout(kHistoryEntryTriplet, record.data(), record.size());
 }
 
+namespace {
+constexpr uint16_t kLoadCounters = kLoadParms + 37, kLoadFinalSqlca = 97;
+}  // namespace
+
+void loadOutputs(RequestBlock& request) {
+    for (uint16_t k = 0; k < 6; ++k) request.output(uint16_t(kLoadCounters + k), sizeof(uint64_t));
+    request.output(kLoadFinalSqlca, sizeof(sqlca), SQLE_KVTRA_SQLCA);
+}
+
+void readLoadAnswer(const RequestBlock& request, sqluload_out* out) {
+    if (!out) return;
+    uint32_t* fields[] = {&out->rowsRead,     &out->rowsSkipped, &out->rowsLoaded,
+                          &out->rowsRejected, &out->rowsDeleted, &out->rowsCommitted};
+    for (uint16_t k = 0; k < 6; ++k) {
+        uint64_t value = 0;
+        const uint16_t at = uint16_t(kLoadCounters + k);
+        if (request.lengthOf(at) >= sizeof value) std::memcpy(&value, request.outputOf(at), sizeof value);
+        *fields[k] = uint32_t(std::min<uint64_t>(value, UINT32_MAX));
+    }
+}
+
 const char* accessModeText(bool online) { return online ? "SQLS" : "SQLX"; }
 
 void copyTextOut(const unsigned char* room, size_t roomLength, char* out, size_t size) {

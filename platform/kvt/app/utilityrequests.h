@@ -68,6 +68,9 @@ const char* accessModeText(bool online);
 inline constexpr uint16_t kBackupTriplets = 23, kRestoreTriplets = 34, kRollforwardTriplets = 28;
 inline constexpr uint16_t kHistoryOpenTriplets = 11, kHistoryNextTriplets = 6;
 inline constexpr uint16_t kHistoryEntryTriplet = 5;
+// The load's request: 166 triplets, the count at which its row counters are
+// 64-bit; its parameters from triplet kLoadParms on.
+inline constexpr uint16_t kLoadTriplets = 166, kLoadParms = 45;
 void backupOutputs(RequestBlock& request);
 void readBackupAnswer(const RequestBlock& request, char* applicationId, char* timestamp, uint32_t* backupSize);
 void restoreOutputs(RequestBlock& request);
@@ -81,6 +84,12 @@ void readHistoryOpenAnswer(const RequestBlock& request, uint16_t* numEntries, ui
 // The next-entry request's record: it goes in with its `capacity` of
 // table-space slots and comes back filled.
 void historyNextRecord(RequestBlock& request, uint16_t capacity);
+
+// The load's six row counters (triplets 45+37 to 45+42, 64-bit each) and
+// its final sqlca (97), read into the caller's output block (rows read,
+// skipped, loaded, rejected, deleted, committed; each at most 2^32 - 1).
+void loadOutputs(RequestBlock& request);
+void readLoadAnswer(const RequestBlock& request, sqluload_out* output);
 
 // Copies a text output of `room` bytes into the caller's buffer of `size`
 // bytes, cut at its terminator or at size - 1, always terminated.

@@ -14,7 +14,8 @@ inline constexpr uint32_t kTraceBackup = 0x00150501, kTraceRestore = 0x00150502,
                           kTraceLoad = 0x00150504, kTraceQuiesce = 0x00150505, kTraceReorg = 0x00150506,
                           kTraceStatistics = 0x00150507, kTraceHistoryOpen = 0x00150508,
                           kTraceHistoryNext = 0x00150509, kTraceHistoryClose = 0x0015050A,
-                          kTraceHistoryUpdate = 0x0015050B, kTraceHistoryPrune = 0x0015050C;
+                          kTraceHistoryUpdate = 0x0015050B, kTraceHistoryPrune = 0x0015050C,
+                          kTraceArchiveLog = 0x0015050D;
 
 class UtilityTrace {
 public:

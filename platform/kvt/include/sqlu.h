@@ -290,6 +290,11 @@ struct sqlurf_output {
     struct sqlurf_info* nodeInfo;  // numNodeInfo entries
 };
 int sqluroll_api(struct sqlurf_input* input, struct sqlurf_output* output, struct sqlca* ca);
+// The archive of a database's current log file (user and password may be
+// null: the caller's own account). `allNodeFlag` 1 archives on every node;
+// 0 on the `numNodes` nodes of `nodeList`.
+int sqluarchlog_api(const char* alias, const char* user, const char* password, uint16_t allNodeFlag,
+                    uint16_t numNodes, const int16_t* nodeList, struct sqlca* ca);
 
 // ------------------------------------------------------------ load, maintenance
 

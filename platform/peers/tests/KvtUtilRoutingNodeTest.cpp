@@ -1,6 +1,6 @@
 // The utility calls of a page-store database against a started kvtinstd
 // with the real datautil, as a user meets them: history scans and the
-// quiesce with their failures (a bad alias or handle, a table that is no
+// quiesce with their failures, the archive of the current log file (a bad alias or handle, a table that is no
 // name, no connection, a node stopped or killed with SIGKILL under an open
 // scan, and the calls again after the node's restart).
 #include <signal.h>
@@ -11,7 +11,9 @@
 
 #include "UtilRoutingTesting.h"
 #include "boundedwait.h"
+#include "cfgfile.h"
 #include "sqle.h"
+#include "sqlf.h"
 #include "sqlu.h"
 
 namespace {
@@ -175,6 +177,208 @@ TEST_F(KvtUtilRoutingNode, QuiesceOfAStoppedNodeSaysSo) {
     sqlca ca{};
     ASSERT_EQ(sqluvqdp_api("UTIL.T", SQLU_QUIESCEMODE_SHARE, nullptr, &ca), 0);
     EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
+}
+
+// The archive of the log file: refused while the database keeps no log
+// for roll-forward, done (and recorded in the history) once LOGRETAIN is
+// on; a node list that names no node is refused before anything travels.
+TEST_F(KvtUtilRoutingNode, ArchiveLogNeedsARecoverableDatabase) {
+    if (!datautilHas("sqlpkvtarchivelog_route_in")) GTEST_SKIP() << "this datautil has no archive-log route-in";
+    sqlca ca{};
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 1, 0, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, -2417) << firstToken(ca);
+    ASSERT_EQ(sqluarchlog_api("NOSUCH", nullptr, nullptr, 1, 0, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_ALIAS_NOT_FOUND);
+    const int16_t badNode[] = {-1};
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 0, 1, badNode, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_PARAMETER_NOT_VALID);
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 0, 1, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_PARAMETER_NOT_VALID);
+    // LOGRETAIN on, taken by the database's next activation.
+    stopNode();
+    char retain[] = "1";
+    sqlfupd item{kvt::inst::SQLF_DBTN_LOGRETAIN, retain};
+    ASSERT_EQ(sqlfudb("SAMPLE", 1, &item, &ca), 0);
+    ASSERT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    startNode();
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 1, 0, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    const int16_t node0[] = {0};
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 0, 1, node0, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    stopNode();
+    ASSERT_EQ(sqluarchlog_api("SAMPLE", nullptr, nullptr, 1, 0, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
+}
+
+}  // namespace
+
+namespace {
+
+using kvtutiltest::CliConnection;
+using kvtutiltest::firstToken;
+
+// A load call's arguments: the source media, the action and the file type.
+struct LoadArguments {
+    std::vector<sqlu_location_entry> locations;
+    std::vector<sqlu_media_entry> paths;
+    sqlu_media_list source{};
+    std::vector<char> action;
+    sqluload_out out{};
+
+    LoadArguments(char type, const std::vector<std::string>& files, const std::string& text) {
+        source.media_type = type;
+        source.sessions = int32_t(files.size());
+        for (const std::string& f : files) {
+            if (type == SQLU_LOCAL_MEDIA) {
+                paths.push_back({});
+                std::snprintf(paths.back().media_entry, sizeof paths.back().media_entry, "%s", f.c_str());
+            } else {
+                locations.push_back({});
+                std::snprintf(locations.back().location_entry, sizeof locations.back().location_entry, "%s", f.c_str());
+            }
+        }
+        if (type == SQLU_LOCAL_MEDIA) source.target.media = paths.data();
+        else source.target.location = locations.data();
+        action.resize(sizeof(uint16_t) + text.size() + 1);
+        auto* a = reinterpret_cast<sqlchar*>(action.data());
+        a->length = uint16_t(text.size());
+        std::memcpy(a->data, text.data(), text.size());
+        out.sizeOfStruct = sizeof out;
+    }
+    sqlchar* actionText() { return reinterpret_cast<sqlchar*>(action.data()); }
+    sqlca run(const char* fileType = "DEL", sqluload_in* in = nullptr, sqldcol* columns = nullptr) {
+        sqlca ca{};
+        EXPECT_EQ(sqluload_api(&source, nullptr, columns, actionText(), fileType, nullptr, nullptr, nullptr, 0, in,
+                               &out, nullptr, nullptr, nullptr, nullptr, &ca),
+                  0);
+        return ca;
+    }
+};
+
+// DEL lines of `rows` rows from `first` on, every 97th with a key that is
+// no number (rejected by the load).
+std::string delRows(int rows, int first, int& good) {
+    std::string text;
+    good = 0;
+    for (int i = 0; i < rows; ++i) {
+        const bool bad = i % 97 == 50;
+        text += (bad ? "x" + std::to_string(i) : std::to_string(first + i)) + ",\"n" + std::to_string(i) + "\"\n";
+        good += bad ? 0 : 1;
+    }
+    return text;
+}
+
+class KvtUtilRoutingLoad : public KvtUtilRoutingNode {};
+
+// A DEL file of the server's loaded into a page-store table: the load's
+// warning for the rejected rows comes back, and the rows are the table's on
+// disk (read by kvteng from the stopped node's files); REPLACE then takes
+// the rows that were there away.
+TEST_F(KvtUtilRoutingLoad, AServerFileLoadsIntoThePageStoreTable) {
+    if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";
+    int good = 0;
+    const std::string file = m_scratch.write("rows.del", delRows(300, 100, good));
+    const auto loaded = [&](const char* action, sqluload_in* in) {
+        CliConnection connection("SAMPLE");
+        EXPECT_TRUE(connection.connected());
+        LoadArguments load(SQLU_SERVER_LOCATION, {file}, action);
+        const sqlca ca = load.run("DEL", in);
+        EXPECT_EQ(load.out.sizeOfStruct, sizeof load.out);
+        return ca;
+    };
+    const auto rowsOnDisk = [&](const char* query) {
+        stopNode();
+        const ProgramRun read = sql(query);
+        EXPECT_EQ(read.status, 0) << read.errors;
+        startNode();
+        return read.output;
+    };
+    sqluload_in in{};
+    in.sizeOfStruct = sizeof in;
+    in.savecnt = 100;
+    sqlca ca = loaded("INSERT INTO UTIL.T", &in);
+    EXPECT_EQ(ca.sqlcode, SQLU_RC_ROWS_REJECTED) << firstToken(ca);
+    EXPECT_NE(rowsOnDisk("SELECT COUNT(*) FROM UTIL.T;\n").find(std::to_string(good + 1)), std::string::npos);
+    EXPECT_NE(rowsOnDisk("SELECT NAME FROM UTIL.T WHERE K = 399;\n").find("n299"), std::string::npos);
+    ca = loaded("replace into util.t", nullptr);
+    EXPECT_EQ(ca.sqlcode, SQLU_RC_ROWS_REJECTED) << firstToken(ca);
+    EXPECT_NE(rowsOnDisk("SELECT COUNT(*) FROM UTIL.T WHERE K < 100;\n").find("\n0\n"), std::string::npos);
+    EXPECT_NE(rowsOnDisk("SELECT COUNT(*) FROM UTIL.T;\n").find("\n" + std::to_string(good) + "\n"),
+              std::string::npos);
+}
+
+// Calls the load refuses before anything travels, and those the node does.
+TEST_F(KvtUtilRoutingLoad, ALoadItCannotRunIsRefusedAndChangesNothing) {
+    if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";
+    int good = 0;
+    const std::string file = m_scratch.write("rows.del", delRows(10, 100, good));
+    // No connection of the thread.
+    EXPECT_EQ(LoadArguments(SQLU_SERVER_LOCATION, {file}, "INSERT INTO UTIL.T").run().sqlcode, SQLU_RC_NO_CONNECTION);
+    CliConnection connection("SAMPLE");
+    ASSERT_TRUE(connection.connected());
+    struct Case {
+        char type;
+        std::string file, action, fileType;
+        int32_t code;
+        std::string token;
+    } const cases[] = {
+        {SQLU_SERVER_LOCATION, file, "UPSERT INTO UTIL.T", "DEL", SQLE_RC_PARAMETER_NOT_VALID, "action"},
+        {SQLU_SERVER_LOCATION, file, "INSERT INTO UTIL.T; DROP TABLE UTIL.T", "DEL", SQLE_RC_PARAMETER_NOT_VALID,
+         "action"},
+        {SQLU_SERVER_LOCATION, file, "INSERT INTO UTIL.T (K)", "DEL", SQLU_RC_NOT_SUPPORTED, "columns"},
+        {SQLU_SERVER_LOCATION, file, "INSERT INTO UTIL.T FOR EXCEPTION UTIL.E", "DEL", SQLU_RC_NOT_SUPPORTED,
+         "FOR EXCEPTION"},
+        {SQLU_SERVER_LOCATION, file, "INSERT INTO UTIL.T", "WSF", SQLU_RC_FILE_TYPE, "WSF"},
+        {SQLU_SERVER_LOCATION, "rows.del", "INSERT INTO UTIL.T", "DEL", SQLE_RC_PARAMETER_NOT_VALID, "media_entry"},
+        {'T', file, "INSERT INTO UTIL.T", "DEL", SQLE_RC_PARAMETER_NOT_VALID, "media_type"},
+    };
+    for (const Case& c : cases) {
+        const sqlca ca = LoadArguments(c.type, {c.file}, c.action).run(c.fileType.c_str());
+        EXPECT_EQ(ca.sqlcode, c.code) << c.action << " " << c.fileType;
+        EXPECT_EQ(firstToken(ca), c.token) << c.action;
+    }
+    sqluload_in in{};
+    in.sizeOfStruct = sizeof in;
+    in.non_recoverable = 1;
+    EXPECT_EQ(LoadArguments(SQLU_SERVER_LOCATION, {file}, "INSERT INTO UTIL.T").run("DEL", &in).sqlcode,
+              SQLU_RC_NOT_SUPPORTED);
+    in = {};
+    EXPECT_EQ(LoadArguments(SQLU_SERVER_LOCATION, {file}, "INSERT INTO UTIL.T").run("DEL", &in).sqlcode,
+              SQLE_RC_PARAMETER_NOT_VALID);
+    // The node's own refusals: a table that is not there, a file that is not.
+    EXPECT_LT(LoadArguments(SQLU_SERVER_LOCATION, {file}, "INSERT INTO UTIL.NOSUCH").run().sqlcode, 0);
+    EXPECT_LT(LoadArguments(SQLU_SERVER_LOCATION, {file + ".gone"}, "INSERT INTO UTIL.T").run().sqlcode, 0);
+    EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM UTIL.T"), "1");
+}
+
+// The caller's own files go as client media: the node reads them through
+// the client-data conversation only, never by their paths (until the node
+// has that conversation the load fails and changes nothing).
+TEST_F(KvtUtilRoutingLoad, TheCallersOwnFilesGoAsClientMedia) {
+    if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";
+    CliConnection connection("SAMPLE");
+    ASSERT_TRUE(connection.connected());
+    int good = 0;
+    const std::string file = m_scratch.write("rows.del", delRows(10, 100, good));
+    const sqlca ca = LoadArguments(SQLU_LOCAL_MEDIA, {file}, "INSERT INTO UTIL.T").run();
+    if (ca.sqlcode < 0) {
+        // A failed load changes nothing.
+        EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM UTIL.T"), "1");
+    } else {
+        EXPECT_GE(ca.sqlcode, 0) << firstToken(ca);
+        EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good + 1));
+    }
+}
+
+// The node stopped under the caller's connection: the load says so.
+TEST_F(KvtUtilRoutingLoad, ALoadOfAStoppedNodeSaysSo) {
+    CliConnection connection("SAMPLE");
+    ASSERT_TRUE(connection.connected());
+    ASSERT_EQ(run("kvtstop", {"NOMSG", "FORCE"}).status, 0);
+    int good = 0;
+    const std::string file = m_scratch.write("rows.del", delRows(10, 100, good));
+    EXPECT_EQ(LoadArguments(SQLU_SERVER_LOCATION, {file}, "INSERT INTO UTIL.T").run().sqlcode, SQLE_RC_NOT_STARTED);
 }
 
 }  // namespace

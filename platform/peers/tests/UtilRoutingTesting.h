@@ -73,6 +73,19 @@ public:
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return done;
     }
+    // The first column of a query's first row as text; "?" when it fails.
+    std::string scalar(const char* query) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))) return "?";
+        char value[256] = {};
+        SQLLEN length = 0;
+        const bool read =
+            SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(stmt)) &&
+            SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, value, sizeof value, &length));
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return read ? std::string(value) : "?";
+    }
 
 private:
     SQLHENV m_env = SQL_NULL_HENV;

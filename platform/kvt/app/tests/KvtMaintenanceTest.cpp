@@ -142,6 +142,7 @@ TEST_F(KvtMaintenance, SqlStoreRefusesWhatOnlyThePageStoreDoes) {
                                 nullptr, nullptr, 0, nullptr, nullptr, &media, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, ca);
          }},
         {"sqluroll_api", [&](sqlca* ca) { return sqluroll_api(&in, &out, ca); }},
+        {"sqluarchlog_api", [&](sqlca* ca) { return sqluarchlog_api("SAMPLE", nullptr, nullptr, 1, 0, nullptr, ca); }},
         {"sqluhops", [&](sqlca* ca) { return sqluhops("SAMPLE", nullptr, nullptr, &entries, &handle, 0, nullptr, ca); }},
         {"sqluhupd", [&](sqlca* ca) { return sqluhupd("SAMPLE", "S0", "/x", "D", "c", ca); }},
         {"sqluhprn", [&](sqlca* ca) { return sqluhprn("SAMPLE", "20990101000000", 1, ca); }},
