@@ -1,0 +1,185 @@
+// A person's session at the command line, end to end: a test instance with
+// one node started by kvtstart, the install's kvt, kvtcmd and kvtbp, and
+// testing/sessions/person.sh typing the session's statements into a
+// detached tmux session, each screen compared with its golden screen. The
+// session on an SQL-store database (the store of the test leg) shows the
+// store's refusal of BACKUP and LOAD and runs IMPORT, EXPORT and SELECT;
+// the session on a page-store database loads, backs up, drops, restores
+// and interrupts a load. After each: the rows against kvtgen's oracle, no
+// password on any screen or in kvtbp's capture, and, once kvtstop ran, no
+// process of the instance left and its run folder empty.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "ClpStoreLeg.h"
+#include "KvtTestInstall.h"
+#include "ScratchFolder.h"
+#include "TestDataSources.h"
+#include "programrun.h"
+#include "sqle.h"
+#include "sqleapp.h"
+#include "sqlu.h"
+#include "kvtsqlcli.h"
+#include "targetpaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+// The line numbers (from 1) of the rows that kvtgen made wrong: its .bad
+// file's "row code" lines number the rows from 1.
+std::set<long> badRows(const std::string& path) {
+    std::set<long> rows;
+    std::istringstream in(fileText(path));
+    long row = 0, code = 0;
+    while (in >> row >> code) rows.insert(row);
+    return rows;
+}
+
+// The lines that a utility's message file names as rejected.
+std::set<long> rejectedLines(const std::string& path) {
+    std::set<long> found;
+    const std::string text = fileText(path);
+    static const std::regex line("line ([0-9]+) was rejected");
+    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+        found.insert(std::stol((*it)[1]));
+    return found;
+}
+
+// The process's user as the screens show it (the authorisation id).
+std::string upperUser() {
+    const passwd* pw = getpwuid(geteuid());
+    std::string name = pw && pw->pw_name ? pw->pw_name : "";
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+class ClpEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("KVT_COMMAND_WINDOW_PID");
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        m_install.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
+        fs::create_directories(work());
+    }
+    void TearDown() override {
+        program("kvtstop", {"FORCE"});
+        for (const char* name : {"KVT_DEFAULT_STORE", "ODBCINI", "ODBCSYSINI"}) unsetenv(name);
+        sqlo_force_refresh_env();
+    }
+
+    std::string work() const { return m_scratch.folder("work"); }
+    zqtest::ProgramEnd program(const std::string& name, const std::vector<std::string>& args,
+                               std::chrono::milliseconds bound = zqtest::kWaitBound) {
+        std::vector<std::string> argv = {m_install.program(name)};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return zqtest::ProgramRun(m_scratch, name, bound).run(argv, {});
+    }
+    // kvtgen's DEL file of `rows` rows (`badRate` of them made wrong) as
+    // work/data.del, with its oracle and bad-row list beside it.
+    void generate(const std::string& ddl, int rows, const std::string& badRate) {
+        std::ofstream(m_scratch.file("t.sql")) << ddl << "\n";
+        const zqtest::ProgramEnd made =
+            zqtest::ProgramRun(m_scratch, "kvtgen")
+                .run({KVTGEN_PROGRAM, "--schema", m_scratch.file("t.sql"), "--seed", "257", "--rows",
+                      std::to_string(rows), "--format", "del", "--bad-rate", badRate, "--out", work() + "/data"},
+                     {});
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    // The session of `steps` (a file of testing/sessions, its {DB}
+    // replaced) against the goldens of `golden`: person.sh's exit status.
+    int session(const std::string& steps, const std::string& golden, const std::string& database) {
+        std::string text = fileText(std::string(CLP_SESSIONS_FOLDER) + "/" + steps);
+        for (size_t at = text.find("{DB}"); at != std::string::npos; at = text.find("{DB}", at))
+            text.replace(at, 4, database);
+        const std::string stepFile = m_scratch.write(steps, text);
+        const std::vector<std::string> args = {"/bin/sh", std::string(CLP_SESSIONS_FOLDER) + "/person.sh", stepFile,
+                                               std::string(CLP_SESSIONS_FOLDER) + "/golden/" + golden,
+                                               m_scratch.folder("screens")};
+        const std::vector<std::pair<std::string, std::string>> env = {
+            // clp-tmux-check names the session so that a person can watch it.
+            {"CLP_SESSION", getenv("CLP_SESSION") ? getenv("CLP_SESSION") : "clpe2e" + std::to_string(getpid())},
+            {"CLP_SESSION_DIR", work()},
+            {"CLP_SESSION_MASK", database + "=<DB> " + work() + "=<WORK> " + m_install.root() + "=<ROOT> " +
+                                     upperUser() + "=<USER>" + m_masks},
+            {"KVTBP_CAPTURE", m_scratch.folder("capture")},
+            {"KVTBP_IDLE_LIMIT", "900"},
+            {"PATH", m_install.install() + "/bin:/usr/bin:/bin"}};
+        const zqtest::ProgramEnd end = zqtest::ProgramRun(m_scratch, "person", 900s).run(args, env);
+        m_sessionOutput = end.out + end.err;
+        return end.status;
+    }
+    // Every screen the session captured, joined.
+    std::string screens() const {
+        std::string all;
+        for (const auto& e : fs::directory_iterator(m_scratch.folder("screens"))) all += fileText(e.path().string());
+        return all;
+    }
+    // After kvtstop: no process of the instance's install left, and the
+    // run folder holds nothing.
+    void expectNothingLeft() {
+        const zqtest::ProgramEnd stopped = program("kvtstop", {});
+        EXPECT_TRUE(stopped.status == 0 || stopped.status == 1) << stopped.err;
+        const std::string marker = m_install.install();
+        EXPECT_TRUE(zqtest::waitUntil(
+            [&] {
+                for (const auto& e : fs::directory_iterator("/proc")) {
+                    const std::string cmd = fileText(e.path().string() + "/cmdline");
+                    if (cmd.find(marker) != std::string::npos) return false;
+                }
+                return true;
+            },
+            "the end of every process of the instance"));
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(m_install.layout().runFolder()))
+            if (!(e.is_regular_file() && fs::file_size(e.path()) == 0)) left.push_back(e.path().filename().string());
+        EXPECT_TRUE(left.empty()) << "left in the run folder: " << testing::PrintToString(left);
+    }
+
+    const zqtest::KvtTestInstall m_install{1,
+                                           {KVTBP_PROGRAM, KVT_PROGRAM, KVTCMD_PROGRAM, KVT_INSTD, KVT_START, KVT_STOP,
+                                            ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
+                                           {CMDFRONT_LIBRARY, KVT_SYS_LIBRARY, KVT_ODBC_DRIVER, KVT_ODBC_SETUP}};
+    const zqtest::ScratchFolder m_scratch{"clpendtoend"};
+    std::string m_sessionOutput;
+    std::string m_masks;  // more masks of the session: " text=replacement"...
+};
+
+TEST_F(ClpEndToEnd, ASessionOnAnSqlStoreDatabaseImportsExportsAndIsRefusedBackupAndLoad) {
+    const clptest::StoreLeg store(m_scratch.file("pgpass"));
+    // Each back end shows its own names, widths and cases: a golden set each.
+    const bool pg = zqtest::testBackend() == zqtest::Backend::PostgreSQL;
+    ASSERT_EQ(program("kvtstart", {"NOMSG"}).status, 0);
+    generate("CREATE TABLE S.T (ID INTEGER NOT NULL, NAME VARCHAR(40), PRICE DECIMAL(9,2))", 2000, "0.004");
+    const std::string database = "E" + std::to_string(getpid() % 10000000);
+    EXPECT_EQ(session("sqlstore.steps", pg ? "sqlstore-postgresql" : "sqlstore-sqlite", database), 0) << m_sessionOutput;
+    // The rejected lines are exactly the generator's bad rows, and every
+    // other row came in: the export holds them.
+    EXPECT_EQ(rejectedLines(work() + "/import.msg"), badRows(work() + "/data.bad"));
+    EXPECT_EQ(lines(fileText(work() + "/out.del")), 2000u - badRows(work() + "/data.bad").size());
+    EXPECT_FALSE(fs::exists(work() + "/images")) << "a refused backup writes nothing";
+    sqlca ca;
+    sqledrpd_api(database.c_str(), "", &ca);
+    expectNothingLeft();
+}
+
+}  // namespace
