@@ -8,8 +8,7 @@
 // provider's connection, on the SQL store and on the page store; the
 // files lie in the folder the test names as the provider's file root.
 // Backup runs on the page store through the node's utility library (an SQL
-// store answers it with the store's refusal); Restore waits for the node's
-// restore entry.
+// store answers it with the store's refusal), and so does Restore.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,6 +287,20 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
     ASSERT_EQ(emptied.size(), 3u) << lastErr_;
     for (size_t i = 0; i < emptied.size(); ++i) EXPECT_TRUE(succeeded(emptied[i])) << i + 1 << ": " << emptied[i];
     EXPECT_EQ(run({install_.program("kvteng"), "dump", pageFolder, "ADM.T2", "--canonical-csv"}), "");
+
+    // Restore of the image over the database, then the rows are back on a new connection.
+    const std::vector<std::string> restored = session(
+        "exec\tJQZKVT_Database.Name=\"E2EPG\"\tRestore\tSourceMedia=" + media +
+            "\tRestoreSetting=instance of JQZKVT_RestoreSetting { TimeStamp = \"" + stamp + "\"; }\n"
+            "exec\tJQZKVT_Database.Name=\"E2EPG\"\tConnect\n"
+            "exec\tJQZKVT_Database.Name=\"E2EPG\"\tSQLExecDirect\tStatement=INSERT INTO ADM.T2 VALUES (8, 'eight')\n"
+            "exec\tJQZKVT_Database.Name=\"E2EPG\"\tSQLExecDirect\tStatement=DELETE FROM ADM.T2 WHERE ID = 8\n"
+            "exec\tJQZKVT_Database.Name=\"E2EPG\"\tConnectReset\n",
+        page);
+    ASSERT_EQ(restored.size(), 5u) << lastErr_;
+    for (size_t i = 0; i < restored.size(); ++i) EXPECT_TRUE(succeeded(restored[i])) << i + 1 << ": " << restored[i];
+    EXPECT_NE(restored[0].find("ApplicationId = \""), std::string::npos) << restored[0];
+    EXPECT_EQ(run({install_.program("kvteng"), "dump", pageFolder, "ADM.T2", "--canonical-csv"}), dumped);
 
     // Both databases dropped: nothing left of them; then the instance stops.
     const std::vector<std::string> dropped = session(
