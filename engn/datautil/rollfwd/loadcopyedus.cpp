@@ -361,9 +361,10 @@ int32_t sqludCpyStartOthers(SQLP_LRSCB* s) {
         run->bufferAreas.emplace_back(new (std::nothrow) uint8_t[size_t(s->bufferSize) + kBufferSlack]);
         if (!run->bufferAreas.back()) return SQLUD_CPY_RC_NO_BLOCK;
         SQLU_XFER_BUFFER& b = run->buffers[i];
+        // The data starts on a page boundary (direct reads of the copy).
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(run->bufferAreas.back().get()) + 4095) & ~uintptr_t(4095);
         b.size = s->bufferSize;
-        b.data = run->bufferAreas.back().get();
-        sqlumAlignBuffer(&b);
+        b.data = reinterpret_cast<uint8_t*>(start);
         SQLU_BUF_ADDR_MSG record{};
         record.head.length = sizeof record;
         record.head.kind = sqluKind::SQLU_BUFADDR_MSG;
@@ -450,11 +451,15 @@ int32_t sqludCpyFlushObjects(SQLP_LRSCB* s, sqle_agent_privatecb* agent) {
         SQLD_TCB* tcb = nullptr;
         SQLB_OBJECT_DESC* fixed = nullptr;
         int rc = sqldFixTCBObj(agent, &object, &tcb, &fixed, kFixOption);
+        // A table the catalog does not know at this point of the replay
+        // (dropped later, or not in the restored catalog): its pages are
+        // still written and dropped, through the object's own descriptor.
+        if (rc == int(SQLD_TCB_NOT_FOUND)) rc = sqlbSetupObjDesc(&object, globals);
         if (rc == 0) {
             const SQLB_OBJECT_DESC* use = fixed ? fixed : &object;
             rc = sqlbFlushObject(use, kFlushOption, globals);
             if (rc == 0) rc = sqlbPurgeObject(use, kPurgeOption, globals);
-            (void)sqldUnfixTCB(agent, tcb);
+            if (tcb) (void)sqldUnfixTCB(agent, tcb);
         }
         if (rc != 0) {
             (void)sqlt_logerr_str(SQLU_COMPONENT, kFn, 60, "Load copy restore failed", d, SQLUD_LCCB_OBJECT_SLOT,

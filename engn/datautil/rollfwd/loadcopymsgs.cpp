@@ -257,6 +257,8 @@ int32_t bufManMessage(SQLP_LRSCB* s, SQLUD_CPY_RUN* run, const uint8_t* area, sq
         if (s->agentState == SQLUD_CPY_RESTORED) return SQLUD_CPY_RC_BM_WARNING;
         return sqludCpySendControl(s, 3, sqluKind::SQLU_CONTINUE_MSG, 7);
     case sqluKind::SQLU_END_OF_COPY_MSG:
+    case sqluKind::SQLU_END_OF_RESTORE_MSG:
+        // A manipulator that never had its INITIATE ends as a restore's.
         c.state = SQLUD_CHILD_ENDED;
         return 0;
     default:
