@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         harness_ = std::make_unique<zqtest::KvtEngineHarness>(scratch_.folder("db"));
         ASSERT_EQ(harness_->openCode(), 0);
-        copy_.setUp(harness_->database().globals);
+        ASSERT_TRUE(copy_.setUp(harness_->database().globals));
     }
     void TearDown() override {
         if (state_.copyRun && state_.copyRunFree) state_.copyRunFree(state_.copyRun);

@@ -28,7 +28,7 @@ protected:
         Database::SetUp();
         hooks_.sqludcpy = reinterpret_cast<void*>(&sqludcpy);
         recoverable();
-        copy_.setUp(globals());
+        ASSERT_TRUE(copy_.setUp(globals()));
     }
     void TearDown() override {
         (void)sqloputenv2(SQLO_ENV_KVTLOADREC, "");

@@ -25,7 +25,8 @@ struct LoadedCopy {
     Bytes pages;
 
     // An SMS table space and the pages of a load into object kCopyObject.
-    void setUp(SQLB_GLOBALS* g, uint32_t pageCount = 12) {
+    // False when the table space cannot be made.
+    bool setUp(SQLB_GLOBALS* g, uint32_t pageCount = 12) {
         globals = g;
         SQLB_POOL_DEF def{};
         def.poolId = SQLB_NO_POOL_ID;
@@ -35,40 +36,52 @@ struct LoadedCopy {
         def.extentSize = 4;
         def.containerCount = 1;
         std::snprintf(def.containers[0].path, sizeof def.containers[0].path, "%s", "cload");
-        ASSERT_EQ(kvtStorageCreatePool(globals, &def, &pool), 0);
+        if (kvtStorageCreatePool(globals, &def, &pool) != 0) return false;
         pages.resize(size_t(pageCount) * 4096);
         for (size_t i = 0; i < pages.size(); ++i) pages[i] = uint8_t((i * 7 + i / 4096) & 0xFF);
+        return true;
     }
 
-    static imagefixture::HeaderShape header() {
+    static imagefixture::HeaderShape header(uint32_t transfer = kCopyTransfer) {
         imagefixture::HeaderShape h;
-        h.transferSize = kCopyTransfer;
+        h.transferSize = transfer;
         h.sessions = 1;
         return h;
     }
 
     // The copy on `media` files "<stem>.1" ...: medium m holds its share of
-    // the pages; the tail (with the count of media) is on the last.
+    // the pages in pieces of `piecePages`, each in a transfer buffer of its
+    // own (written as it is made); the tail, with the count of media, ends
+    // the last medium.
     std::vector<std::string> write(const std::string& stem, int media,
-                                   const imagefixture::HeaderShape& shape = header()) const {
+                                   const imagefixture::HeaderShape& shape = header(), uint32_t piecePages = 2) const {
         std::vector<std::string> paths;
+        const uint32_t transfer = shape.transferSize;
         const uint32_t total = uint32_t(pages.size() / 4096), per = total / uint32_t(media);
         for (int m = 0; m < media; ++m) {
-            std::vector<imagefixture::Piece> pieces;
-            for (uint32_t p = uint32_t(m) * per; p < uint32_t(m + 1) * per; p += 2)
-                pieces.push_back({.type = 0, .name = "LOADED", .number = kCopyObject, .pool = pool, .size = total,
-                                  .position = p,
-                                  .data = Bytes(pages.begin() + long(p) * 4096, pages.begin() + long(p + 2) * 4096)});
-            std::vector<Bytes> buffers = imagefixture::pieceBuffers(kCopyTransfer, pieces, m + 1 == media);
-            if (m + 1 == media) setTailMedia(buffers.back(), uint32_t(media));
             imagefixture::HeaderShape h = shape;
             h.sequence = int16_t(m + 1);
-            Bytes medium(4096, 0);
-            const Bytes head = imagefixture::mediaHeader(h);
-            std::copy(head.begin(), head.begin() + h.length, medium.begin());
-            for (const Bytes& b : buffers) medium.insert(medium.end(), b.begin(), b.end());
+            Bytes head(4096, 0);
+            const Bytes fields = imagefixture::mediaHeader(h);
+            std::copy(fields.begin(), fields.begin() + h.length, head.begin());
             const std::string path = stem + "." + std::to_string(m + 1);
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(medium.data()), long(medium.size()));
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(head.data()), long(head.size()));
+            const uint32_t end = m + 1 == media ? total : uint32_t(m + 1) * per;
+            for (uint32_t p = uint32_t(m) * per; p < end; p += piecePages) {
+                const uint32_t n = std::min(piecePages, end - p);
+                const imagefixture::Piece piece{.type = 0, .name = "LOADED", .number = kCopyObject, .pool = pool,
+                                                .size = total, .position = p,
+                                                .data = Bytes(pages.begin() + long(p) * 4096,
+                                                              pages.begin() + long(p + n) * 4096)};
+                for (const Bytes& b : imagefixture::pieceBuffers(transfer, {piece}, false))
+                    out.write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+            }
+            if (m + 1 == media) {
+                std::vector<Bytes> tail = imagefixture::pieceBuffers(transfer, {}, true);
+                setTailMedia(tail.back(), uint32_t(media));
+                for (const Bytes& b : tail) out.write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+            }
             paths.push_back(path);
         }
         return paths;
@@ -84,7 +97,7 @@ struct LoadedCopy {
     // The load's copy entry (pending kind 18) as its commit record holds
     // it: the table, its data object selected (and no reload of the
     // table's descriptor asked for), the copy's header and 'L' locations.
-    Bytes copyEntry(const std::vector<std::string>& paths) const {
+    Bytes copyEntry(const std::vector<std::string>& paths, uint32_t transfer = kCopyTransfer) const {
         Bytes e(1136 + paths.size() * 220, 0);
         std::memcpy(e.data() + 6, "APP", 3);
         std::memcpy(e.data() + 37, "LOADED", 6);
@@ -92,7 +105,7 @@ struct LoadedCopy {
         std::memcpy(e.data() + 170, &kCopyObject, 2);
         const uint32_t flags = 0x20 | 0x40;
         std::memcpy(e.data() + 168 + 40, &flags, 4);
-        const Bytes head = imagefixture::mediaHeader(header());
+        const Bytes head = imagefixture::mediaHeader(header(transfer));
         std::memcpy(e.data() + 612, head.data(), std::min<size_t>(head.size(), 512));
         e[1124] = 'L';
         const uint32_t count = uint32_t(paths.size());
@@ -102,8 +115,8 @@ struct LoadedCopy {
         return e;
     }
     // The LCCB the engine builds from that entry: the head, then the entry.
-    Bytes lccb(const std::vector<std::string>& paths) const {
-        const Bytes entry = copyEntry(paths);
+    Bytes lccb(const std::vector<std::string>& paths, uint32_t transfer = kCopyTransfer) const {
+        const Bytes entry = copyEntry(paths, transfer);
         Bytes b(208, 0);
         const uint32_t one = 1, length = uint32_t(entry.size());
         std::memcpy(b.data() + 64, &one, 4);
