@@ -147,7 +147,9 @@ int32_t warning(SQLP_LRSCB* s, SQLUD_CPY_RUN* run, uint32_t entry, const uint8_t
     }
     if (previous == sqluKind::SQLU_MEDIA_TYPE_MSG) return SQLUD_CPY_RC_RECOVERABLE;
     sqludCpyUpdateAllSeen(run);
-    if (m.warningClass == 98 && s->readersStarted < run->choice.media.count && !run->allSeen) {
+    // The reader's device is done (the end of its file, or no file left on
+    // a device of one file): the next entry of the list goes to it.
+    if (s->readersStarted < run->choice.media.count && !run->allSeen) {
         ++s->readersStarted;
         ++run->currentEntry;
         return sqludCpyStartReader(s, entry, sqluKind::SQLU_NEW_DEVICE_MSG);
@@ -341,6 +343,13 @@ int32_t sqludCpyRestore(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_I
         if (run->lastTimedOut) conditions |= 4;
         if (!anyReaderActive(run)) conditions |= 8;
         if (conditions == kAllDone) return 0;
+        // Every reader waits, every buffer is back, nothing comes, and a
+        // sequence of the copy was never read: the caller must give its
+        // medium (the restore would otherwise wait for ever).
+        if (conditions == kAllDone - 1) {
+            run->errorCode = SQLUM_NO_FILE_LEFT;
+            return SQLUD_CPY_RC_RECOVERABLE;
+        }
         // The manipulator's end before the copy is whole is a failure.
         if (run->children[3].state == SQLUD_CHILD_ENDED) return SQLUD_CPY_RC_QUEUE;
     }

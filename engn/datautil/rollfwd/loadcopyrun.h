@@ -84,6 +84,10 @@ struct SQLUD_CPY_CHILD {
 };
 
 struct SQLUD_CPY_RUN {
+    ~SQLUD_CPY_RUN();
+    // The restore agent block (SQLP_LRSCB::restoreAgent), freed with the
+    // run when the rollforward's control ends before the clean-up did.
+    SQLU_BAGT_CB* agentBlock = nullptr;
     SQLUD_CPY_CHOICE choice;
     uint32_t currentEntry = 0;         // the entry the next reader takes
     std::vector<uint8_t> sequences;    // byte n: sequence n seen

@@ -20,6 +20,7 @@
 #include "sqlb.h"
 #include "sqld.h"
 #include "sqleagent.h"
+#include "sqloenv.h"
 #include "sqlp.h"
 
 extern "C" int sqludcpy(uint16_t action, sqle_agent_privatecb* agent, void* lrscb, void* recoveryInfo, sqlca* ca);
@@ -121,6 +122,32 @@ TEST_F(LoadCopyRestoreRun, TerminateWhileTheRestoreWaitsEndsItWithStatus64) {
     EXPECT_EQ(state_.restoreAgent, nullptr);
     // The restore has ended: a new start is refused.
     EXPECT_EQ(call(SQLUD_CPY_ACTION_START), -3785);
+}
+
+}  // namespace
+
+namespace {
+
+// The tail says two media, the block names one: once the reader of the
+// first has ended, the missing medium is the caller's to give (3799),
+// never an endless wait; with both in the location file it completes.
+TEST_F(LoadCopyRestoreRun, AMediumTheBlockDoesNotNameIs3799AndTheLocationFileCompletesIt) {
+    const auto paths = copy_.write(scratch_.file("split"), 2);
+    lccbFor({paths[0]});
+    EXPECT_EQ(call(SQLUD_CPY_ACTION_START), 3799);
+    const auto t = tokensOf(ca_);
+    ASSERT_EQ(t.size() >= 4, true);
+    EXPECT_EQ(t[3], "-2068");
+    EXPECT_EQ(state_.agentState, SQLUD_CPY_SET_UP);
+    const std::string rec = scratch_.file("loadrec.txt");
+    const imagefixture::HeaderShape h = LoadedCopy::header();
+    std::ofstream(rec) << "TIM " << h.timestamp << "\nSCH APP\nTAB LOADED\nDAT " << h.database << "\nKVT "
+                       << h.instance << "\nBUF NULL\nSES NULL\nTYP L\nLOC 2\nENT " << paths[0] << "\nENT " << paths[1]
+                       << "\n";
+    ASSERT_EQ(sqloputenv2(SQLO_ENV_KVTLOADREC, rec.c_str()), 0);
+    EXPECT_EQ(call(SQLUD_CPY_ACTION_CONTINUE), 0) << tokensOf(ca_).back();
+    (void)sqloputenv2(SQLO_ENV_KVTLOADREC, "");
+    EXPECT_TRUE(copy_.readBack() == copy_.pages);
 }
 
 }  // namespace
