@@ -25,7 +25,9 @@ namespace {
 constexpr uint32_t kFn = 2472;
 constexpr uint32_t kStackWord = 51200, kSecondWord = 978710, kBmClass = 29, kMcClass = 30;
 constexpr int32_t kStartWait = 60000;
-constexpr uint32_t kEndTimeouts = 10;
+// Time-outs of 10 ms (the agent queue looked at while no reader is active)
+// before the save areas of a thread that does not end are traced: 10 s.
+constexpr uint32_t kEndTimeouts = 1000;
 constexpr int32_t kEndGraceMs = 30000;  // engine time a thread has to end on its terminate
 constexpr uint32_t kBufferSlack = 4103;  // the restore's alignment room per buffer
 constexpr uint32_t kFixOption = 32, kFlushOption = 1, kPurgeOption = 18;

@@ -22,8 +22,9 @@ namespace {
 
 constexpr uint32_t kFn = 2473;
 // Once no reader is active only the buffers' return is awaited, and it
-// comes without a message: the queue is looked at every second.
-constexpr int32_t kReadTimeout = 10, kQuietTimeout = 1;
+// comes without a message: the queue is looked at every 10 ms.
+constexpr int32_t kReadTimeout = 10;
+constexpr uint32_t kQuietPauseMs = 10;
 constexpr int32_t kMismatch = -2532;
 constexpr uint32_t kArea = 1800;
 constexpr int32_t kAllDone = 15;
@@ -295,10 +296,11 @@ int32_t sqludCpyReadOne(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_I
     auto* head = reinterpret_cast<SQLU_MSG_HEAD*>(area);
     head->length = sizeof area;
     run->lastTimedOut = 0;
-    const int32_t timeout = anyReaderActive(run) ? kReadTimeout : kQuietTimeout;
-    const int rc = sqluReadMsg(&run->edus[0].queue.handle, head, 25, timeout, nullptr);
+    const bool quiet = !anyReaderActive(run);
+    const int rc = sqluReadMsg(&run->edus[0].queue.handle, head, 25, quiet ? 0 : kReadTimeout, nullptr);
     if (timedOut(rc)) {
         run->lastTimedOut = 1;
+        if (quiet) sqlorest(kQuietPauseMs);
         return 0;
     }
     if (rc != 0) return SQLUD_CPY_RC_READ;
