@@ -26,7 +26,7 @@ constexpr uint32_t kFn = 2473;
 constexpr int32_t kReadTimeout = 10;
 constexpr uint32_t kQuietPauseMs = 10;
 constexpr int32_t kMismatch = -2532;
-constexpr uint32_t kArea = 1800;
+constexpr uint32_t kArea = SQLUD_CPY_MESSAGE_AREA;
 constexpr int32_t kAllDone = 15;
 
 bool timedOut(int rc) { return rc == int(SQLO_QUEUE_EMPTY) || rc == int(SQLO_TIMED_OUT); }
@@ -304,6 +304,13 @@ int32_t sqludCpyReadOne(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_I
         return 0;
     }
     if (rc != 0) return SQLUD_CPY_RC_READ;
+    return sqludCpyHandleMessage(s, agent, recovery, area);
+}
+
+int32_t sqludCpyHandleMessage(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_INFO* recovery,
+                              const uint8_t* area) {
+    SQLUD_CPY_RUN* run = sqludCpyRunOf(s);
+    const auto* head = reinterpret_cast<const SQLU_MSG_HEAD*>(area);
     uint32_t entry = 0;
     for (uint32_t i = 3; i < run->eduCount && !entry; ++i)
         if (run->children[i].eduId == head->sender) entry = i;
