@@ -22,9 +22,10 @@ inline constexpr uint16_t kCopyObject = 41;
 struct LoadedCopy {
     SQLB_GLOBALS* globals = nullptr;
     uint16_t pool = 0;
+    uint16_t object = kCopyObject;  // the table's data object
     Bytes pages;
 
-    // An SMS table space and the pages of a load into object kCopyObject.
+    // An SMS table space and the pages of a load into its object.
     // False when the table space cannot be made.
     bool setUp(SQLB_GLOBALS* g, uint32_t pageCount = 12) {
         globals = g;
@@ -70,7 +71,7 @@ struct LoadedCopy {
             const uint32_t end = m + 1 == media ? total : uint32_t(m + 1) * per;
             for (uint32_t p = uint32_t(m) * per; p < end; p += piecePages) {
                 const uint32_t n = std::min(piecePages, end - p);
-                const imagefixture::Piece piece{.type = 0, .name = "LOADED", .number = kCopyObject, .pool = pool,
+                const imagefixture::Piece piece{.type = 0, .name = "LOADED", .number = object, .pool = pool,
                                                 .size = total, .position = p,
                                                 .data = Bytes(pages.begin() + long(p) * 4096,
                                                               pages.begin() + long(p + n) * 4096)};
@@ -102,7 +103,7 @@ struct LoadedCopy {
         std::memcpy(e.data() + 6, "APP", 3);
         std::memcpy(e.data() + 37, "LOADED", 6);
         std::memcpy(e.data() + 168, &pool, 2);
-        std::memcpy(e.data() + 170, &kCopyObject, 2);
+        std::memcpy(e.data() + 170, &object, 2);
         const uint32_t flags = 0x20 | 0x40;
         std::memcpy(e.data() + 168 + 40, &flags, 4);
         const Bytes head = imagefixture::mediaHeader(header(transfer));
@@ -131,7 +132,7 @@ struct LoadedCopy {
     Bytes readBack() const {
         SQLB_OBJECT_DESC o{};
         o.poolId = o.tablePoolId = pool;
-        o.objectId = o.tableObjectId = kCopyObject;
+        o.objectId = o.tableObjectId = object;
         if (sqlbSetupObjDesc(&o, globals) != 0) return {};
         Bytes out(pages.size());
         SQLB_DIRECT_IO_CB io{};
