@@ -40,7 +40,7 @@ constexpr double kBytes = double(kPages) * 4096;
 struct Copy {
     zqtest::ScratchFolder scratch{"loadcopyrestore"};
     std::unique_ptr<zqtest::KvtEngineHarness> harness;
-    rfwdtest::LoadedCopy loaded;
+    imagefixture::LoadedCopy loaded;
     std::vector<std::string> one, three;
     std::string objectFile;
 
@@ -48,7 +48,7 @@ struct Copy {
         harness = std::make_unique<zqtest::KvtEngineHarness>(scratch.folder("db"));
         if (harness->openCode() != 0) fail("database", harness->openCode());
         if (!loaded.setUp(harness->database().globals, kPages)) fail("table space");
-        const imagefixture::HeaderShape h = rfwdtest::LoadedCopy::header(kTransfer);
+        const imagefixture::HeaderShape h = imagefixture::LoadedCopy::header(kTransfer);
         one = loaded.write(scratch.folder("one") + "/copy", 1, h, kPiecePages);
         three = loaded.write(scratch.folder("three") + "/copy", 3, h, kPiecePages);
         loaded.pages.clear();

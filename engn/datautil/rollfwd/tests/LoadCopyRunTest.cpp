@@ -27,7 +27,8 @@ extern "C" int sqludcpy(uint16_t action, sqle_agent_privatecb* agent, void* lrsc
 
 namespace {
 
-using namespace rfwdtest;
+using imagefixture::Bytes;
+using imagefixture::LoadedCopy;
 
 std::vector<std::string> tokensOf(const sqlca& ca) {
     std::vector<std::string> out(1);

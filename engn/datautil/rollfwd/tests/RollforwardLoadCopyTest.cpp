@@ -21,6 +21,8 @@ extern "C" int sqludcpy(uint16_t action, sqle_agent_privatecb* agent, void* lrsc
 namespace {
 
 using namespace rfwdtest;
+using imagefixture::Bytes;
+using imagefixture::LoadedCopy;
 
 class RollforwardLoadCopy : public Database {
 protected:

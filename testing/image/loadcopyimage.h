@@ -1,4 +1,4 @@
-// A load's copy as the tests make it: a table space of a harness database,
+// A load's copy as the tests and benchmarks make it: a table space of a harness database,
 // the pages the load wrote, the copy image on disk files (a media header
 // of the image format, the pages as data-object pieces, the tail), the
 // copy entry of the load's commit record, and the object read back.
@@ -12,9 +12,9 @@
 #include "imagefixture.h"
 #include "sqlb.h"
 
-namespace rfwdtest {
+namespace imagefixture {
 
-using imagefixture::Bytes;
+
 
 inline constexpr uint32_t kCopyTransfer = 16384;
 inline constexpr uint16_t kCopyObject = 41;
@@ -147,4 +147,4 @@ struct LoadedCopy {
     }
 };
 
-}  // namespace rfwdtest
+}  // namespace imagefixture
