@@ -152,3 +152,21 @@ TEST_F(LoadCopyRestoreRun, AMediumTheBlockDoesNotNameIs3799AndTheLocationFileCom
 }
 
 }  // namespace
+
+namespace {
+
+// A descriptor of a table space the load did not use (pool 77, which does
+// not exist) is left alone: touching it would fail the restore.
+TEST_F(LoadCopyRestoreRun, ADescriptorOfAnotherTableSpaceIsLeftAlone) {
+    lccbFor(copy_.write(scratch_.file("other"), 1));
+    uint8_t* second = lccb_.data() + SQLUD_LCCB_OBJECTS_AT + SQLUD_LCCB_OBJECT_SLOT;
+    const uint16_t pool = 77, object = 5;
+    const uint32_t flags = 0x20;
+    std::memcpy(second, &pool, 2);
+    std::memcpy(second + 2, &object, 2);
+    std::memcpy(second + 40, &flags, 4);
+    EXPECT_EQ(call(SQLUD_CPY_ACTION_START), 0) << tokensOf(ca_).back();
+    EXPECT_TRUE(copy_.readBack() == copy_.pages);
+}
+
+}  // namespace
