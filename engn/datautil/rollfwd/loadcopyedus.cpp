@@ -25,7 +25,10 @@ namespace {
 constexpr uint32_t kFn = 2472;
 constexpr uint32_t kStackWord = 51200, kSecondWord = 978710, kBmClass = 29, kMcClass = 30;
 constexpr int32_t kStartWait = 60000;
-constexpr uint32_t kEndTimeouts = 10;
+// Time-outs of 10 ms (the agent queue looked at while no reader is active)
+// before the save areas of a thread that does not end are traced: 10 s.
+constexpr uint32_t kEndTimeouts = 1000;
+constexpr int32_t kEndGraceMs = 30000;  // engine time a thread has to end on its terminate
 constexpr uint32_t kBufferSlack = 4103;  // the restore's alignment room per buffer
 constexpr uint32_t kFixOption = 32, kFlushOption = 1, kPurgeOption = 18;
 constexpr uint32_t kObjectFixUp = 0x20, kNoReloadAssert = 0x40, kObjectFlagsAt = 40;
@@ -43,6 +46,12 @@ uint16_t get16(const uint8_t* p) {
     uint16_t v;
     std::memcpy(&v, p, 2);
     return v;
+}
+
+void freeAgentBlock(SQLU_BAGT_CB* cb) {
+    if (!cb) return;
+    delete[] cb->rst.pools;
+    delete cb;
 }
 
 void freeRun(void* p) {
@@ -205,6 +214,39 @@ void endChild(SQLP_LRSCB* s, SQLUD_CPY_RUN* run, uint32_t entry, uint32_t* kind,
 
 }  // namespace
 
+// The rollforward's control ended while threads of a restore that waits
+// for its caller still run: each is told to terminate (its own queue, and
+// the full-buffer queue the manipulator reads), waited for, and joined
+// before the queues and the block go.
+SQLUD_CPY_RUN::~SQLUD_CPY_RUN() {
+    if (edus && spawned) {
+        for (uint32_t entry = eduCount; entry-- > 3;) {
+            if (!edus[entry].eduId) continue;
+            SQLU_END_MSG m{};
+            (void)sqluSendCtlMsg(&edus[entry].queue.handle, &m.head, sqluKind::SQLU_TERMINATE_MSG, 12,
+                                 kvtEduCurrentId(), nullptr);
+            if (entry == 3)
+                (void)sqluSendCtlMsg(&edus[2].queue.handle, &m.head, sqluKind::SQLU_TERMINATE_MSG, 12,
+                                     kvtEduCurrentId(), nullptr);
+        }
+        bool ended = true;
+        for (uint32_t entry = 3; entry < eduCount; ++entry)
+            if (edus[entry].eduId && sqluEduWaitEnded(&edus[entry].signals, kEndGraceMs) != 0) ended = false;
+        if (!ended && queuesMade) {
+            logLine(70, "Load copy restore: a thread did not end on its terminate; its queues are closed");
+            sqluDestroyQueueSet(edus.get(), eduCount);
+            queuesMade = 0;
+        }
+        for (uint32_t entry = 3; entry < eduCount; ++entry) {
+            if (!edus[entry].eduId) continue;
+            (void)kvtEduJoin(edus[entry].eduId);
+            sqluEduSignalsTerm(&edus[entry].signals);
+        }
+    }
+    if (edus && queuesMade) sqluDestroyQueueSet(edus.get(), eduCount);
+    freeAgentBlock(agentBlock);
+}
+
 SQLUD_CPY_RUN* sqludCpyRunOf(SQLP_LRSCB* s) {
     if (!s->copyRun) {
         s->copyRun = new (std::nothrow) SQLUD_CPY_RUN();
@@ -255,6 +297,7 @@ int32_t sqludCpyBuildAgent(SQLP_LRSCB* s, sqle_agent_privatecb* agent) {
     run->seqLength = 0;
     run->allSeen = 0;
     s->restoreAgent = cb;
+    run->agentBlock = cb;
     if (s->defaultSessions == 0) s->defaultSessions = 1;
     return 0;
 }
@@ -361,9 +404,10 @@ int32_t sqludCpyStartOthers(SQLP_LRSCB* s) {
         run->bufferAreas.emplace_back(new (std::nothrow) uint8_t[size_t(s->bufferSize) + kBufferSlack]);
         if (!run->bufferAreas.back()) return SQLUD_CPY_RC_NO_BLOCK;
         SQLU_XFER_BUFFER& b = run->buffers[i];
+        // The data starts on a page boundary (direct reads of the copy).
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(run->bufferAreas.back().get()) + 4095) & ~uintptr_t(4095);
         b.size = s->bufferSize;
-        b.data = run->bufferAreas.back().get();
-        sqlumAlignBuffer(&b);
+        b.data = reinterpret_cast<uint8_t*>(start);
         SQLU_BUF_ADDR_MSG record{};
         record.head.length = sizeof record;
         record.head.kind = sqluKind::SQLU_BUFADDR_MSG;
@@ -424,11 +468,9 @@ void sqludCpyCleanUp(SQLP_LRSCB* s) {
         run->sequences.clear();
         run->choice = SQLUD_CPY_CHOICE{};
     }
-    if (SQLU_BAGT_CB* cb = sqludCpyAgentOf(s)) {
-        delete[] cb->rst.pools;
-        delete cb;
-        s->restoreAgent = nullptr;
-    }
+    freeAgentBlock(sqludCpyAgentOf(s));
+    s->restoreAgent = nullptr;
+    if (run) run->agentBlock = nullptr;
     s->agentState = SQLUD_CPY_CLEANED_UP;
 }
 
@@ -450,11 +492,15 @@ int32_t sqludCpyFlushObjects(SQLP_LRSCB* s, sqle_agent_privatecb* agent) {
         SQLD_TCB* tcb = nullptr;
         SQLB_OBJECT_DESC* fixed = nullptr;
         int rc = sqldFixTCBObj(agent, &object, &tcb, &fixed, kFixOption);
+        // A table the catalog does not know at this point of the replay
+        // (dropped later, or not in the restored catalog): its pages are
+        // still written and dropped, through the object's own descriptor.
+        if (rc == int(SQLD_TCB_NOT_FOUND)) rc = sqlbSetupObjDesc(&object, globals);
         if (rc == 0) {
             const SQLB_OBJECT_DESC* use = fixed ? fixed : &object;
             rc = sqlbFlushObject(use, kFlushOption, globals);
             if (rc == 0) rc = sqlbPurgeObject(use, kPurgeOption, globals);
-            (void)sqldUnfixTCB(agent, tcb);
+            if (tcb) (void)sqldUnfixTCB(agent, tcb);
         }
         if (rc != 0) {
             (void)sqlt_logerr_str(SQLU_COMPONENT, kFn, 60, "Load copy restore failed", d, SQLUD_LCCB_OBJECT_SLOT,

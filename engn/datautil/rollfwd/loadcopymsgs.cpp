@@ -22,10 +22,11 @@ namespace {
 
 constexpr uint32_t kFn = 2473;
 // Once no reader is active only the buffers' return is awaited, and it
-// comes without a message: the queue is looked at every second.
-constexpr int32_t kReadTimeout = 10, kQuietTimeout = 1;
+// comes without a message: the queue is looked at every 10 ms.
+constexpr int32_t kReadTimeout = 10;
+constexpr uint32_t kQuietPauseMs = 10;
 constexpr int32_t kMismatch = -2532;
-constexpr uint32_t kArea = 1800;
+constexpr uint32_t kArea = SQLUD_CPY_MESSAGE_AREA;
 constexpr int32_t kAllDone = 15;
 
 bool timedOut(int rc) { return rc == int(SQLO_QUEUE_EMPTY) || rc == int(SQLO_TIMED_OUT); }
@@ -147,7 +148,9 @@ int32_t warning(SQLP_LRSCB* s, SQLUD_CPY_RUN* run, uint32_t entry, const uint8_t
     }
     if (previous == sqluKind::SQLU_MEDIA_TYPE_MSG) return SQLUD_CPY_RC_RECOVERABLE;
     sqludCpyUpdateAllSeen(run);
-    if (m.warningClass == 98 && s->readersStarted < run->choice.media.count && !run->allSeen) {
+    // The reader's device is done (the end of its file, or no file left on
+    // a device of one file): the next entry of the list goes to it.
+    if (s->readersStarted < run->choice.media.count && !run->allSeen) {
         ++s->readersStarted;
         ++run->currentEntry;
         return sqludCpyStartReader(s, entry, sqluKind::SQLU_NEW_DEVICE_MSG);
@@ -257,6 +260,8 @@ int32_t bufManMessage(SQLP_LRSCB* s, SQLUD_CPY_RUN* run, const uint8_t* area, sq
         if (s->agentState == SQLUD_CPY_RESTORED) return SQLUD_CPY_RC_BM_WARNING;
         return sqludCpySendControl(s, 3, sqluKind::SQLU_CONTINUE_MSG, 7);
     case sqluKind::SQLU_END_OF_COPY_MSG:
+    case sqluKind::SQLU_END_OF_RESTORE_MSG:
+        // A manipulator that never had its INITIATE ends as a restore's.
         c.state = SQLUD_CHILD_ENDED;
         return 0;
     default:
@@ -291,13 +296,21 @@ int32_t sqludCpyReadOne(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_I
     auto* head = reinterpret_cast<SQLU_MSG_HEAD*>(area);
     head->length = sizeof area;
     run->lastTimedOut = 0;
-    const int32_t timeout = anyReaderActive(run) ? kReadTimeout : kQuietTimeout;
-    const int rc = sqluReadMsg(&run->edus[0].queue.handle, head, 25, timeout, nullptr);
+    const bool quiet = !anyReaderActive(run);
+    const int rc = sqluReadMsg(&run->edus[0].queue.handle, head, 25, quiet ? 0 : kReadTimeout, nullptr);
     if (timedOut(rc)) {
         run->lastTimedOut = 1;
+        if (quiet) sqlorest(kQuietPauseMs);
         return 0;
     }
     if (rc != 0) return SQLUD_CPY_RC_READ;
+    return sqludCpyHandleMessage(s, agent, recovery, area);
+}
+
+int32_t sqludCpyHandleMessage(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_INFO* recovery,
+                              const uint8_t* area) {
+    SQLUD_CPY_RUN* run = sqludCpyRunOf(s);
+    const auto* head = reinterpret_cast<const SQLU_MSG_HEAD*>(area);
     uint32_t entry = 0;
     for (uint32_t i = 3; i < run->eduCount && !entry; ++i)
         if (run->children[i].eduId == head->sender) entry = i;
@@ -339,6 +352,13 @@ int32_t sqludCpyRestore(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_I
         if (run->lastTimedOut) conditions |= 4;
         if (!anyReaderActive(run)) conditions |= 8;
         if (conditions == kAllDone) return 0;
+        // Every reader waits, every buffer is back, nothing comes, and a
+        // sequence of the copy was never read: the caller must give its
+        // medium (the restore would otherwise wait for ever).
+        if (conditions == kAllDone - 1) {
+            run->errorCode = SQLUM_NO_FILE_LEFT;
+            return SQLUD_CPY_RC_RECOVERABLE;
+        }
         // The manipulator's end before the copy is whole is a failure.
         if (run->children[3].state == SQLUD_CHILD_ENDED) return SQLUD_CPY_RC_QUEUE;
     }

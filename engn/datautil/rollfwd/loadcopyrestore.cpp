@@ -9,6 +9,7 @@
 #include <new>
 
 #include "kvtexport.h"
+#include "kvtfault.h"
 #include "loadcopyrun.h"
 #include "sqld.h"
 #include "sqleagent.h"
@@ -104,6 +105,7 @@ int32_t step(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_INFO* recove
         return 0;
     case SQLUD_CPY_SET_UP:
         if (int32_t rc = sqludCpySetUp(s, agent)) return rc;
+        KVT_KILLPOINT("loadcopy.started");
         s->agentState = SQLUD_CPY_FIRST_READER;
         return 0;
     case SQLUD_CPY_FIRST_READER:
@@ -118,6 +120,7 @@ int32_t step(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_INFO* recove
     case SQLUD_CPY_RESTORING:
         logLine(30, "Restoring load copy.", SQLT_LEVEL_INFO);
         if (int32_t rc = sqludCpyRestore(s, agent, recovery)) return rc;
+        KVT_KILLPOINT("loadcopy.restored");
         s->agentState = SQLUD_CPY_RESTORED;
         return 0;
     case SQLUD_CPY_RESTORED: {

@@ -84,6 +84,10 @@ struct SQLUD_CPY_CHILD {
 };
 
 struct SQLUD_CPY_RUN {
+    ~SQLUD_CPY_RUN();
+    // The restore agent block (SQLP_LRSCB::restoreAgent), freed with the
+    // run when the rollforward's control ends before the clean-up did.
+    SQLU_BAGT_CB* agentBlock = nullptr;
     SQLUD_CPY_CHOICE choice;
     uint32_t currentEntry = 0;         // the entry the next reader takes
     std::vector<uint8_t> sequences;    // byte n: sequence n seen
@@ -133,6 +137,12 @@ void sqludCpyCleanUp(SQLP_LRSCB* s);
 int32_t sqludCpyFlushObjects(SQLP_LRSCB* s, sqle_agent_privatecb* agent);
 // Reads and handles one message: 0, or a result.
 int32_t sqludCpyReadOne(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_INFO* recovery);
+// Handles one message read into an area of SQLUD_CPY_MESSAGE_AREA bytes
+// (the rest of the area zero): its sender found, kept in its save area,
+// handled by the sender's kind. 0, or a result.
+inline constexpr uint32_t SQLUD_CPY_MESSAGE_AREA = 1800;
+int32_t sqludCpyHandleMessage(SQLP_LRSCB* s, sqle_agent_privatecb* agent, SQLD_RECOV_INFO* recovery,
+                              const uint8_t* area);
 // Sends the reader of entry `entry` its INITIATE (or NEW_DEVICE) for the
 // current media entry.
 int32_t sqludCpyStartReader(SQLP_LRSCB* s, uint32_t entry, uint32_t kind);

@@ -1,10 +1,11 @@
 // Replays the rollforward's fuzzers' corpora through their checks, in
-// every build (`ctest -R '(RollforwardRequest|LoadCopyRestoreFile)FuzzCorpus'`).
+// every build (`ctest -R '(RollforwardRequest|LoadCopyRestoreFile|LoadCopyRestoreMessages)FuzzCorpus'`).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fuzzcorpus.h"
+#include "loadcopymessagescheck.h"
 #include "loadrecfilecheck.h"
 #include "rollforwardrequestcheck.h"
 #include "targetpaths.h"
@@ -37,6 +38,20 @@ TEST(LoadCopyRestoreFileFuzzCorpus, EveryFileIsAnsweredWithTheLookupsCodes) {
     EXPECT_GE(inputs, 11);
     EXPECT_GE(found, 4);
     EXPECT_GE(failed, 3);
+}
+
+TEST(LoadCopyRestoreMessagesFuzzCorpus, EveryMessageIsAnsweredWithOneOfTheHandlersResults) {
+    int inputs = 0, handled = 0, refused = 0;
+    for (const auto& input : zqtest::corpusInputs(std::string(ZQ_FUZZ_CORPUS) + "/loadcopymessages")) {
+        const LoadCopyMessageCheck r = checkLoadCopyMessageInput(input.data.data(), input.data.size());
+        EXPECT_EQ(r.failure, "") << input.name;
+        handled += r.result == 0 ? 1 : 0;
+        refused += r.result != 0 ? 1 : 0;
+        ++inputs;
+    }
+    EXPECT_GE(inputs, 12);
+    EXPECT_GT(handled, 3) << "the corpus reaches the handlers' work";
+    EXPECT_GT(refused, 3) << "and their refusals";
 }
 
 }  // namespace
