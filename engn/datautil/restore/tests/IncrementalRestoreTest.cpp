@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "restoreentryrig.h"
+#include "restorefiles.h"
 #include "sqloinst.h"
 #include "sqluhops.h"
 #include "sqludautmatrix.h"
@@ -95,6 +96,7 @@ struct Chain {
     uint32_t modes[4];
     char roles[4];  // each image's role, oldest first
     const char* name;
+    bool fresh = false;  // restored into a fresh database of the same name
 };
 void PrintTo(const Chain& c, std::ostream* out) { *out << c.what; }
 
@@ -126,6 +128,7 @@ TEST_P(IncrementalRestoreChains, TheChainIsRestoredToItsEndAndTheTraceShowsItsMa
     const std::vector<std::string> to = folders(scratch_.folder("chain"), 1);
     const std::string last = make(c, to);
     ASSERT_EQ(last.size(), 14u);
+    if (c.fresh) freshDatabase();
     sqlca ca{};
     const int32_t status = restoreByRequest(last, to, &ca, kAutomatic | kIncremental);
     ASSERT_EQ(status, SQLUD_STATE_COMPLETE) << c.what << ": " << ca.sqlcode << " " << trace() << diagLog();
@@ -143,6 +146,12 @@ TEST_P(IncrementalRestoreChains, TheChainIsRestoredToItsEndAndTheTraceShowsItsMa
         if (found != std::string::npos) at = found;
     }
     EXPECT_NE(trace().find("\nSQLCA code -> 0 <-\n"), std::string::npos) << trace();
+    // The chain's end takes its ".BRI" away: the next automatic restore is not refused.
+    const fs::path db(folder_);
+    EXPECT_FALSE(fs::exists(db.parent_path() / "SQLDBDIR" / (db.filename().string() + ".BRI"))) << c.what;
+    uint32_t brg = 9;
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 0u) << c.what << ": the database is no longer restore pending";
     char instance[260] = {};
     ASSERT_EQ(sqloInstancePath(SQLO_THIS_INSTANCE, instance), 0);
     const fs::path dump = fs::path(instance) / "autodump";
@@ -162,7 +171,13 @@ INSTANTIATE_TEST_SUITE_P(Chains, IncrementalRestoreChains,
                                                  {'F', 'D', 'D', 'D'}, "FullDeltaDeltaDelta"},
                                            Chain{"full, incremental, delta, incremental",
                                                  {0, kIncremental, kDelta, kIncremental}, {'F', 'X', 'X', 'I'},
-                                                 "FullIncrementalDeltaIncremental"}),
+                                                 "FullIncrementalDeltaIncremental"},
+                                           Chain{"full, delta, delta, delta into a fresh database",
+                                                 {0, kDelta, kDelta, kDelta}, {'F', 'D', 'D', 'D'},
+                                                 "FullDeltaDeltaDeltaIntoAFreshDatabase", true},
+                                           Chain{"full, incremental, delta, incremental into a fresh database",
+                                                 {0, kIncremental, kDelta, kIncremental}, {'F', 'X', 'X', 'I'},
+                                                 "FullIncrementalDeltaIncrementalIntoAFreshDatabase", true}),
                          [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
 
 TEST_F(IncrementalRestore, ALeftOverBriIsRefusedWithItsAdviceUntilAnIncrementalAbort) {
@@ -229,8 +244,9 @@ TEST_F(IncrementalRestore, AStopForTheCallerKeepsTheRunAndItsTraceGoesOn) {
 }
 
 // An image of the chain removed from its folder: the run ends with -2542,
-// the log names the image and its media, and the run's ".BRI" stays for
-// an INCREMENTAL ABORT or a new run.
+// the log names the image and its media, the database is left restore
+// pending (the target's image went into it first) and the run's ".BRI"
+// stays; with the image back, INCREMENTAL ABORT and a new run complete.
 TEST_F(IncrementalRestore, AnImageMissingFromTheMediaEndsTheRunNamingIt) {
     open();
     const std::vector<std::string> to = folders(scratch_.folder("chain"), 1);
@@ -239,10 +255,14 @@ TEST_F(IncrementalRestore, AnImageMissingFromTheMediaEndsTheRunNamingIt) {
     touch("APP.T", 40, 3);
     const std::string last = backUp(to, kDelta);
     ASSERT_EQ(last.size(), 14u);
+    std::vector<fs::path> moved;
     for (const auto& e : fs::recursive_directory_iterator(to[0]))
         if (e.is_regular_file() && e.path().parent_path().filename() == full.substr(0, 8) &&
             e.path().filename().string().rfind(full.substr(8), 0) == 0)
-            fs::remove(e.path());
+            moved.push_back(e.path());
+    ASSERT_EQ(moved.size(), 1u);
+    const std::string kept = scratch_.file("full.image");
+    fs::rename(moved[0], kept);
     sqlca ca{};
     EXPECT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_FAILED) << trace();
     EXPECT_EQ(ca.sqlcode, SQLUD_SQLCODE_NOT_FOUND) << ca.sqlcode << " " << trace() << diagLog();
@@ -252,6 +272,19 @@ TEST_F(IncrementalRestore, AnImageMissingFromTheMediaEndsTheRunNamingIt) {
     EXPECT_NE(trace().find("\nSQLCA code -> -2542 <-\n"), std::string::npos) << trace();
     const fs::path db(folder_);
     EXPECT_TRUE(fs::exists(db.parent_path() / "SQLDBDIR" / (db.filename().string() + ".BRI")));
+    uint32_t brg = 0;
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 2u) << "the database is left restore pending";
+    fs::rename(kept, moved[0]);
+    hooks();
+    RestoreRequest abort(SQLUD_ACTION_ABORT_INCREMENTAL, last, to);
+    abort.set(12, SQLE_KVTRA_U32_IN, word(kIncremental));
+    (void)harness_->utility(SQLE_REQUEST_RESTORE, abort.t);
+    ASSERT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_COMPLETE)
+        << ca.sqlcode << " " << trace() << diagLog();
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 0u) << "the completed chain ends the pending state";
+    EXPECT_FALSE(fs::exists(db.parent_path() / "SQLDBDIR" / (db.filename().string() + ".BRI")));
 }
 
 TEST_F(IncrementalRestore, ATargetWhoseFullImageLeftTheHistoryFailsTheVerification) {
