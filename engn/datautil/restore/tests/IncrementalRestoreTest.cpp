@@ -1,8 +1,10 @@
 // The automatic incremental restore (`ctest -R IncrementalRestore`): chains
 // made by real backups with `kvteng touch` between them, the chain's last
-// image restored automatically through the request block: the object and
-// container files come back as they were at the chain's end, the trace
-// file shows the backup matrix, and a second run appends to the trace.
+// image restored automatically through the request block, over the source
+// and into a fresh database, with SMS and DMS table spaces: the object and
+// container files come back byte for byte as they were at the chain's end,
+// the trace file shows the backup matrix, the .BRI and the pending state
+// go with the chain's end, and a second run appends to the trace.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,9 +24,7 @@ using namespace restoretest;
 
 constexpr uint32_t kIncremental = 0x10, kDelta = 0x30, kAutomatic = 0x100;
 
-// SMS table spaces only: the DMS pages of an incremental restore are checked
-// against the pages the image's pool table records, which no backup fills
-// yet (the check refuses every DMS page with -2054).
+// The chains' database of SMS table spaces (the DMS chains take the rig's).
 constexpr const char* kSmsDatabase =
     "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
     "CREATE TABLESPACE SMS2 MANAGED BY SYSTEM USING ('sms2');\n"
@@ -40,12 +40,17 @@ protected:
         rows("APP.T", 300);
         rows("APP.D", 200);
     }
+    // The object files of the SMS table spaces and the DMS containers there are.
     Files manifest() {
         Files all;
-        for (const char* folder : {"sms1", "sms2"})
+        for (const char* folder : {"sms1", "sms2"}) {
+            if (!fs::exists(folder_ + "/" + folder)) continue;
             for (const auto& e : fs::recursive_directory_iterator(folder_ + "/" + folder))
                 if (e.is_regular_file() && fs::file_size(e.path()) > 0 && e.path().extension() != ".lck")
                     all[std::string(folder) + "/" + e.path().filename().string()] = readtest::fileBytes(e.path().string());
+        }
+        for (const char* container : {"dms1a", "dms1b"})
+            if (fs::exists(folder_ + "/" + container)) all[container] = readtest::fileBytes(folder_ + "/" + container);
         return all;
     }
     void touch(const std::string& table, int rows, int seed) {
@@ -97,11 +102,19 @@ struct Chain {
     char roles[4];  // each image's role, oldest first
     const char* name;
     bool fresh = false;  // restored into a fresh database of the same name
+    bool dms = false;    // APP.D in a DMS table space of two file containers
 };
 void PrintTo(const Chain& c, std::ostream* out) { *out << c.what; }
 
 class IncrementalRestoreChains : public IncrementalRestore, public ::testing::WithParamInterface<Chain> {
 protected:
+    void SetUp() override {
+        if (!GetParam().dms) return IncrementalRestore::SetUp();
+        Database::SetUp();
+        ddl(kDatabase);
+        rows("APP.T", 300);
+        rows("APP.D", 200);
+    }
     // The images with touches between them; the state at the end kept.
     std::string make(const Chain& c, const std::vector<std::string>& to) {
         std::string last;
@@ -113,6 +126,7 @@ protected:
         }
         harness_.reset();
         tEnd_ = kvteng({"dump", folder_, "APP.T", "--canonical-csv"}).out;
+        filesEnd_ = manifest();
         dEnd_ = kvteng({"dump", folder_, "APP.D", "--canonical-csv"}).out;
         open();
         touch("APP.T", 60, 90);
@@ -120,6 +134,7 @@ protected:
         return last;
     }
     std::string tEnd_, dEnd_;
+    Files filesEnd_;
 };
 
 TEST_P(IncrementalRestoreChains, TheChainIsRestoredToItsEndAndTheTraceShowsItsMatrix) {
@@ -162,6 +177,7 @@ TEST_P(IncrementalRestoreChains, TheChainIsRestoredToItsEndAndTheTraceShowsItsMa
     harness_.reset();
     EXPECT_EQ(kvteng({"dump", folder_, "APP.T", "--canonical-csv"}).out, tEnd_) << c.what;
     EXPECT_EQ(kvteng({"dump", folder_, "APP.D", "--canonical-csv"}).out, dEnd_) << c.what;
+    EXPECT_EQ(differing(filesEnd_, manifest()), "") << c.what;
     const auto check = kvteng({"check", folder_});
     EXPECT_EQ(check.status, 0) << c.what << ": " << check.out << check.err;
 }
@@ -177,7 +193,14 @@ INSTANTIATE_TEST_SUITE_P(Chains, IncrementalRestoreChains,
                                                  "FullDeltaDeltaDeltaIntoAFreshDatabase", true},
                                            Chain{"full, incremental, delta, incremental into a fresh database",
                                                  {0, kIncremental, kDelta, kIncremental}, {'F', 'X', 'X', 'I'},
-                                                 "FullIncrementalDeltaIncrementalIntoAFreshDatabase", true}),
+                                                 "FullIncrementalDeltaIncrementalIntoAFreshDatabase", true},
+                                           Chain{"full, delta, delta, delta with a DMS table space",
+                                                 {0, kDelta, kDelta, kDelta}, {'F', 'D', 'D', 'D'},
+                                                 "FullDeltaDeltaDeltaWithDms", false, true},
+                                           Chain{"full, incremental, delta, incremental with a DMS table space "
+                                                 "into a fresh database",
+                                                 {0, kIncremental, kDelta, kIncremental}, {'F', 'X', 'X', 'I'},
+                                                 "FullIncrementalDeltaIncrementalWithDmsIntoAFreshDatabase", true, true}),
                          [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
 
 TEST_F(IncrementalRestore, ALeftOverBriIsRefusedWithItsAdviceUntilAnIncrementalAbort) {
