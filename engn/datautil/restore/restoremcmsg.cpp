@@ -62,7 +62,8 @@ bool continuing(const SQLU_BAGT_CB* agent) { return agent->rst.found != 0; }
 void takeIdentity(SQLU_BAGT_CB* agent, const sqluMediaHeaderFields& image) {
     agent->backupId = image.backupTime;
     sqluImageIdentity& id = agent->identity;
-    std::memcpy(id.alias, image.alias, sizeof id.alias);
+    // The alias is the request's (the set-up wrote it before any thread
+    // started; the first header's acceptance checked the image's against it).
     id.backupType = image.imageKind;
     std::memcpy(id.instance, image.instance, sizeof id.instance);
     id.node = image.node;

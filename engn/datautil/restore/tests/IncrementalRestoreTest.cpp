@@ -7,12 +7,17 @@
 // go with the chain's end, and a second run appends to the trace.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "restoreentryrig.h"
+#include "forkedchildren.h"
+#include "kvtfault.h"
 #include "restorefiles.h"
 #include "sqloinst.h"
+#include "sqluhist.h"
 #include "sqluhops.h"
 #include "sqludautmatrix.h"
 #include <array>
@@ -228,6 +233,117 @@ TEST_F(IncrementalRestore, ALeftOverBriIsRefusedWithItsAdviceUntilAnIncrementalA
     (void)harness_->utility(SQLE_REQUEST_RESTORE, abort.t);
     ASSERT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_COMPLETE)
         << ca.sqlcode << " " << trace() << diagLog();
+}
+
+// An automatic chain killed midway (a node process ended at a kill point)
+// leaves its ".BRI". Killed inside an image's data, the database is left
+// restore pending (its .BRG, a log not yet the image's: no connection).
+// Killed after an image's log is in place, the next automatic restore is
+// refused with -2024 and its advice, INCREMENTAL ABORT clears the run, and
+// a new automatic restore gives the chain's end byte for byte.
+TEST_F(IncrementalRestore, AChainKilledMidwayIsRefusedUntilAnIncrementalAbortThenCompletes) {
+    open();
+    const std::vector<std::string> to = folders(scratch_.folder("chain"), 1);
+    const std::string full = backUp(to, 0);
+    ASSERT_EQ(full.size(), 14u);
+    touch("APP.T", 40, 1);
+    ASSERT_EQ(backUp(to, kDelta).size(), 14u);
+    touch("APP.D", 40, 2);
+    const std::string last = backUp(to, kDelta);
+    ASSERT_EQ(last.size(), 14u);
+    harness_.reset();
+    const Files end = manifest();
+    // Each run in a process of its own, as a node would run it.
+    const auto chainInChild = [&](const std::string& point, unsigned pass, const std::string& passTrace) {
+        return zqtest::inChild([&] {
+            if (!passTrace.empty()) kvtKillPointTrace(passTrace.c_str());
+            if (!point.empty()) kvtKillPointSet(point.c_str(), pass);
+            open();
+            sqlca ca{};
+            const int32_t status = restoreByRequest(last, to, &ca, kAutomatic | kIncremental);
+            if (status != SQLUD_STATE_COMPLETE) std::fprintf(stderr, "chain: %d %d\n", status, ca.sqlcode);
+            return status == SQLUD_STATE_COMPLETE ? 0 : 10;
+        });
+    };
+    // Backups within one second take time stamps ahead of the clock; the
+    // restores' entries of the history must come after the chain's images,
+    // as they do after a real chain.
+    for (int i = 0; i < 300; ++i) {
+        char now[15] = {};
+        sqluh_gen_timestamp(now, 0);
+        if (std::string(now) > last) break;
+        ASSERT_LT(i, 299) << "the clock does not pass the chain's last image " << last;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string passes = scratch_.file("chain.trace");
+    ASSERT_EQ(chainInChild("", 0, passes), 0) << diagLog();
+    std::map<std::string, unsigned> counts;
+    {
+        std::ifstream in(passes);
+        std::string name;
+        unsigned count = 0;
+        while (in >> name >> count) counts[name] = std::max(counts[name], count);
+    }
+    ASSERT_GE(counts["restore.object"], 2u);
+    ASSERT_GE(counts["restore.bri"], 2u);
+    const fs::path db(folder_);
+    const fs::path bri = db.parent_path() / "SQLDBDIR" / (db.filename().string() + ".BRI");
+    uint32_t brg = 0;
+    // Inside the data of the chain's first image.
+    ASSERT_EQ(chainInChild("restore.object", 2, ""), KVT_KILLPOINT_STATUS);
+    EXPECT_TRUE(fs::exists(bri));
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 2u) << "the killed chain leaves the database restore pending";
+    {
+        zqtest::KvtEngineHarness pending(zqtest::KvtEngineHarness::DatabaseFolder{folder_, "SAMPLE"});
+        EXPECT_NE(pending.openCode(), 0) << "a database whose restore was killed takes no connection";
+    }
+    // Without a connection no INCREMENTAL ABORT can run: the state files
+    // taken away, a plain restore of the chain's full image off any
+    // database agent puts the database back; the chain then runs whole again.
+    ASSERT_EQ(sqlubrde(nullptr, (folder_ + "/").c_str()), 0);
+    ASSERT_EQ(zqtest::inChild([&] {
+                  SQLU_BAPP_CB r;
+                  std::memcpy(r.eyecatcher, "SQLURACB", 8);
+                  for (char* a : {r.dbAlias, r.targetAlias, r.sourceAlias}) std::snprintf(a, 9, "SAMPLE");
+                  std::snprintf(r.imageTimestamp, sizeof r.imageTimestamp, "%s", full.c_str());
+                  r.bufferCount = 4;
+                  r.bufferPages = 16;
+                  sqlu_media_entry from{};
+                  std::snprintf(from.media_entry, sizeof from.media_entry, "%s", to[0].c_str());
+                  sqlu_media_list media{'L', 1, {}};
+                  media.target.media = &from;
+                  int32_t status = 0, flags = 0x80;
+                  sqlca ca{};
+                  char id[33] = {};
+                  (void)sqludrsa(SQLUD_ACTION_NOPROMPT, nullptr, id, 1, nullptr, &status, &flags, &r, nullptr, &media,
+                                 false, &ca);
+                  if (status != SQLUD_STATE_COMPLETE) std::fprintf(stderr, "full: %d %d\n", status, ca.sqlcode);
+                  return status == SQLUD_STATE_COMPLETE ? 0 : 10;
+              }),
+              0)
+        << diagLog();
+    ASSERT_EQ(chainInChild("", 0, ""), 0) << diagLog();
+    // After the first image's log is in place: its last .BRI write.
+    ASSERT_EQ(chainInChild("restore.bri", counts["restore.bri"], ""), KVT_KILLPOINT_STATUS);
+    ASSERT_TRUE(fs::exists(bri));
+    open();
+    sqlca ca{};
+    EXPECT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_FAILED);
+    EXPECT_EQ(ca.sqlcode, SQLUD_SQLCODE_BRI);
+    EXPECT_NE(diagLog().find("To remove this file, issue a restore with the INCREMENTAL ABORT option,"),
+              std::string::npos);
+    hooks();
+    RestoreRequest abort(SQLUD_ACTION_ABORT_INCREMENTAL, last, to);
+    abort.set(12, SQLE_KVTRA_U32_IN, word(kIncremental));
+    (void)harness_->utility(SQLE_REQUEST_RESTORE, abort.t);
+    ASSERT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_COMPLETE)
+        << ca.sqlcode << " " << trace() << diagLog();
+    harness_.reset();
+    EXPECT_EQ(differing(end, manifest()), "");
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 0u);
+    EXPECT_FALSE(fs::exists(bri));
 }
 
 // A start with the parameter check (caller action 10) stops for the caller
