@@ -53,6 +53,22 @@ Image imageOf(const SQLU_BAGT_CB* cb) {
     return i;
 }
 
+// The table spaces an entry of the image names: a backup agent's own list,
+// else the restore's pool list (the image's table spaces; `restoredOnly`
+// leaves out those this restore passed over). Without them the chain of a
+// database whose history came from the image finds nothing to restore.
+std::vector<std::string> spaceNames(const SQLU_BAGT_CB* cb, bool restoredOnly) {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < cb->tbspCount; ++i) names.emplace_back(cb->tbsp[i].name);
+    if (!names.empty()) return names;
+    for (uint32_t i = 0; cb->rst.pools && i < cb->rst.poolCount; ++i) {
+        const SQLU_POOL_LIST_ENTRY& p = cb->rst.pools[i];
+        if (p.state1 || (restoredOnly && p.notRestored)) continue;
+        names.emplace_back(p.name, strnlen(p.name, sizeof p.name));
+    }
+    return names;
+}
+
 const SQLU_SEQ_INFO* sessionsOf(const SQLU_BAGT_CB* cb) {
     return cb->run ? cb->run->sessions : static_cast<const SQLU_SEQ_INFO*>(cb->seqInfo);
 }
@@ -102,7 +118,7 @@ struct Common {
 
 int32_t commonFields(SQLU_BAGT_CB* cb, const Image& image, Common& c) {
     sqluBuildHistoryComment(0, image.alias, image.online, image.mode, 0, c.comment, c.operationType);
-    for (uint32_t i = 0; i < cb->tbspCount; ++i) c.names.emplace_back(cb->tbsp[i].name);
+    c.names = spaceNames(cb, false);
     for (std::string& n : c.names) c.pools.push_back(text(n));
     // A run that makes the incremental state file, or an image of type 5,
     // records no end time or log range.
@@ -266,8 +282,7 @@ extern "C" KVT_EXPORT int sqludupHistoryFile(SQLU_BAGT_CB* cb) {
     }
     const Image image = imageOf(cb);
     const bool rollforward = sqludIsRfwRequired(cb);
-    std::vector<std::string> names;
-    for (uint32_t i = 0; i < cb->tbspCount; ++i) names.emplace_back(cb->tbsp[i].name);
+    std::vector<std::string> names = spaceNames(cb, true);
     std::vector<SQLUH_TEXT> pools;
     for (std::string& n : names) pools.push_back(text(n));
     std::string comment;

@@ -249,7 +249,9 @@ int32_t sqludCreateBRIFile(SQLU_BAGT_CB* agent) {
             (void)sqlbGetFullBackupID(r.storage, e.poolId, &position, &e.fullBackupId);
             (void)sqlbGetLastBackupID(r.storage, e.poolId, &position, &e.lastBackupId);
         }
-        if (!p.state1) {  // the image holds its data
+        // The image holds its data (a temporary table space holds none and
+        // keeps its ids through the chain).
+        if (!p.state1 && (p.value2 & 0xF0) != 0x50) {
             e.lastBackupId = agent->backupId;
             e.firstImage = 1;
         }

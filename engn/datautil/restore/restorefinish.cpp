@@ -102,7 +102,9 @@ int32_t sqludFinishRestore(SQLU_BAGT_CB* agent, void*) {
         if (drop) (void)sqludDeleteBRIFile(agent);
         else (void)sqludCloseBRIFile(agent);
     }
-    if (type == 0 && !r.found && agent->state == SQLUD_STATE_COMPLETE && r.dbStateSet)
+    // An image that begins an incremental chain leaves the database restore
+    // pending: the ".BRG" goes with the image that completes the chain.
+    if (type == 0 && agent->state == SQLUD_STATE_COMPLETE && r.complete && (r.dbStateSet || r.found))
         if (const int32_t rc = sqludDeleteBRGFile(agent)) return rc;
     if (r.keepTokenMaps && !failed && r.found)
         if (int rc = sqludDropObjectsFromTokenMap(agent)) {

@@ -236,6 +236,7 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
         // the time stamp the user gave.
         std::memcpy(agent->restore.sourceAlias, expected.alias, sizeof agent->restore.sourceAlias - 1);
         std::memcpy(agent->restore.timestamp, expected.timestamp, sizeof agent->restore.timestamp - 1);
+        std::memcpy(agent->identity.alias, expected.alias, sizeof agent->identity.alias - 1);
         // The target name the request gave, which the end's target check
         // compares with the image's alias.
         std::snprintf(agent->restore.targetDbName, sizeof agent->restore.targetDbName, "%s",

@@ -55,6 +55,22 @@ bool prompting(int32_t action) { return action != SQLUD_ACTION_NOPROMPT && actio
 
 bool continuing(const SQLU_BAGT_CB* agent) { return agent->rst.found != 0; }
 
+// The image's identity, as its backup had it: the ".BRI" names the chain's
+// image by its time stamp and backup id (the chain is complete when the
+// table spaces carry that id again), and the history's entries of the
+// image locate it by alias, kind, instance and nodes.
+void takeIdentity(SQLU_BAGT_CB* agent, const sqluMediaHeaderFields& image) {
+    agent->backupId = image.backupTime;
+    sqluImageIdentity& id = agent->identity;
+    // The alias is the request's (the set-up wrote it before any thread
+    // started; the first header's acceptance checked the image's against it).
+    id.backupType = image.imageKind;
+    std::memcpy(id.instance, image.instance, sizeof id.instance);
+    id.node = image.node;
+    id.catalogNode = image.catalogNode;
+    std::memcpy(id.timestamp, image.timestamp, sizeof id.timestamp);
+}
+
 // Steps 5.2.5 to 5.2.11: the first medium of the image.
 int32_t firstMedium(int32_t action, SQLU_BAGT_CB* agent, const SQLU_MEDIA_HEADER_MSG* m) {
     SQLUD_RUN* run = agent->rst.run;
@@ -66,15 +82,7 @@ int32_t firstMedium(int32_t action, SQLU_BAGT_CB* agent, const SQLU_MEDIA_HEADER
     sqluMediaHeaderFields image;
     sqluGetMediaHeader(agent->mediaHeader, image);
     run->headerSequence = uint16_t(image.sequence);
-    // The image's identity: the locations of its media in the history
-    // entries the restore writes are built from it.
-    sqluImageIdentity& id = agent->identity;
-    std::memcpy(id.alias, image.alias, sizeof id.alias);
-    id.backupType = image.imageKind;
-    std::memcpy(id.instance, image.instance, sizeof id.instance);
-    id.node = image.node;
-    id.catalogNode = image.catalogNode;
-    std::memcpy(id.timestamp, image.timestamp, sizeof id.timestamp);
+    takeIdentity(agent, image);
     if (agent->request.online && r.catalogInvolved && agent->engineAgent &&
         sqleUpgradeToExclusiveMode(agent->engineAgent, 2) != 0)
         return failed(agent, sqluSetErr(kFn, 50, 51, &agent->errorRecord, SQLUD_SQLCODE_IN_USE));

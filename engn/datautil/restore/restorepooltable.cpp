@@ -57,8 +57,14 @@ int32_t handleBlock(SQLU_BUFMAN_CB* bm, uint8_t* block, const BlockLayout& l, ui
     ++t.found;
     if (b != p && !(b == SQLUD_NO_POOL && !byList))
         return sqluSetErrULong(kFnTable, 10, 20, &bm->errorRecord, SQLUD_SQLCODE_SECTION, p);
+    // The pages the image holds for the table space: its pool table block's
+    // count, or where a backup left that 0, the page count its list of
+    // table spaces records (the pool's pages when the backup took it).
     for (uint32_t i = 0; i < a.poolCount; ++i)
-        if (uint16_t(a.pools[i].poolId) == b) a.pools[i].pagesInImage = u32At(block + l.pages);
+        if (uint16_t(a.pools[i].poolId) == b) {
+            const uint32_t pages = u32At(block + l.pages);
+            a.pools[i].pagesInImage = pages ? pages : a.pools[i].value5;
+        }
     if (a.found) {
         (void)sqludCheckBackupIds(bm, b, block, t.mismatch);
         return 0;

@@ -1,15 +1,23 @@
 // The automatic incremental restore (`ctest -R IncrementalRestore`): chains
 // made by real backups with `kvteng touch` between them, the chain's last
-// image restored automatically through the request block: the object and
-// container files come back as they were at the chain's end, the trace
-// file shows the backup matrix, and a second run appends to the trace.
+// image restored automatically through the request block, over the source
+// and into a fresh database, with SMS and DMS table spaces: the object and
+// container files come back byte for byte as they were at the chain's end,
+// the trace file shows the backup matrix, the .BRI and the pending state
+// go with the chain's end, and a second run appends to the trace.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "restoreentryrig.h"
+#include "forkedchildren.h"
+#include "kvtfault.h"
+#include "restorefiles.h"
 #include "sqloinst.h"
+#include "sqluhist.h"
 #include "sqluhops.h"
 #include "sqludautmatrix.h"
 #include <array>
@@ -21,9 +29,7 @@ using namespace restoretest;
 
 constexpr uint32_t kIncremental = 0x10, kDelta = 0x30, kAutomatic = 0x100;
 
-// SMS table spaces only: the DMS pages of an incremental restore are checked
-// against the pages the image's pool table records, which no backup fills
-// yet (the check refuses every DMS page with -2054).
+// The chains' database of SMS table spaces (the DMS chains take the rig's).
 constexpr const char* kSmsDatabase =
     "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
     "CREATE TABLESPACE SMS2 MANAGED BY SYSTEM USING ('sms2');\n"
@@ -39,12 +45,17 @@ protected:
         rows("APP.T", 300);
         rows("APP.D", 200);
     }
+    // The object files of the SMS table spaces and the DMS containers there are.
     Files manifest() {
         Files all;
-        for (const char* folder : {"sms1", "sms2"})
+        for (const char* folder : {"sms1", "sms2"}) {
+            if (!fs::exists(folder_ + "/" + folder)) continue;
             for (const auto& e : fs::recursive_directory_iterator(folder_ + "/" + folder))
                 if (e.is_regular_file() && fs::file_size(e.path()) > 0 && e.path().extension() != ".lck")
                     all[std::string(folder) + "/" + e.path().filename().string()] = readtest::fileBytes(e.path().string());
+        }
+        for (const char* container : {"dms1a", "dms1b"})
+            if (fs::exists(folder_ + "/" + container)) all[container] = readtest::fileBytes(folder_ + "/" + container);
         return all;
     }
     void touch(const std::string& table, int rows, int seed) {
@@ -95,11 +106,20 @@ struct Chain {
     uint32_t modes[4];
     char roles[4];  // each image's role, oldest first
     const char* name;
+    bool fresh = false;  // restored into a fresh database of the same name
+    bool dms = false;    // APP.D in a DMS table space of two file containers
 };
 void PrintTo(const Chain& c, std::ostream* out) { *out << c.what; }
 
 class IncrementalRestoreChains : public IncrementalRestore, public ::testing::WithParamInterface<Chain> {
 protected:
+    void SetUp() override {
+        if (!GetParam().dms) return IncrementalRestore::SetUp();
+        Database::SetUp();
+        ddl(kDatabase);
+        rows("APP.T", 300);
+        rows("APP.D", 200);
+    }
     // The images with touches between them; the state at the end kept.
     std::string make(const Chain& c, const std::vector<std::string>& to) {
         std::string last;
@@ -111,6 +131,7 @@ protected:
         }
         harness_.reset();
         tEnd_ = kvteng({"dump", folder_, "APP.T", "--canonical-csv"}).out;
+        filesEnd_ = manifest();
         dEnd_ = kvteng({"dump", folder_, "APP.D", "--canonical-csv"}).out;
         open();
         touch("APP.T", 60, 90);
@@ -118,6 +139,7 @@ protected:
         return last;
     }
     std::string tEnd_, dEnd_;
+    Files filesEnd_;
 };
 
 TEST_P(IncrementalRestoreChains, TheChainIsRestoredToItsEndAndTheTraceShowsItsMatrix) {
@@ -126,6 +148,7 @@ TEST_P(IncrementalRestoreChains, TheChainIsRestoredToItsEndAndTheTraceShowsItsMa
     const std::vector<std::string> to = folders(scratch_.folder("chain"), 1);
     const std::string last = make(c, to);
     ASSERT_EQ(last.size(), 14u);
+    if (c.fresh) freshDatabase();
     sqlca ca{};
     const int32_t status = restoreByRequest(last, to, &ca, kAutomatic | kIncremental);
     ASSERT_EQ(status, SQLUD_STATE_COMPLETE) << c.what << ": " << ca.sqlcode << " " << trace() << diagLog();
@@ -143,6 +166,12 @@ TEST_P(IncrementalRestoreChains, TheChainIsRestoredToItsEndAndTheTraceShowsItsMa
         if (found != std::string::npos) at = found;
     }
     EXPECT_NE(trace().find("\nSQLCA code -> 0 <-\n"), std::string::npos) << trace();
+    // The chain's end takes its ".BRI" away: the next automatic restore is not refused.
+    const fs::path db(folder_);
+    EXPECT_FALSE(fs::exists(db.parent_path() / "SQLDBDIR" / (db.filename().string() + ".BRI"))) << c.what;
+    uint32_t brg = 9;
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 0u) << c.what << ": the database is no longer restore pending";
     char instance[260] = {};
     ASSERT_EQ(sqloInstancePath(SQLO_THIS_INSTANCE, instance), 0);
     const fs::path dump = fs::path(instance) / "autodump";
@@ -153,6 +182,7 @@ TEST_P(IncrementalRestoreChains, TheChainIsRestoredToItsEndAndTheTraceShowsItsMa
     harness_.reset();
     EXPECT_EQ(kvteng({"dump", folder_, "APP.T", "--canonical-csv"}).out, tEnd_) << c.what;
     EXPECT_EQ(kvteng({"dump", folder_, "APP.D", "--canonical-csv"}).out, dEnd_) << c.what;
+    EXPECT_EQ(differing(filesEnd_, manifest()), "") << c.what;
     const auto check = kvteng({"check", folder_});
     EXPECT_EQ(check.status, 0) << c.what << ": " << check.out << check.err;
 }
@@ -162,7 +192,20 @@ INSTANTIATE_TEST_SUITE_P(Chains, IncrementalRestoreChains,
                                                  {'F', 'D', 'D', 'D'}, "FullDeltaDeltaDelta"},
                                            Chain{"full, incremental, delta, incremental",
                                                  {0, kIncremental, kDelta, kIncremental}, {'F', 'X', 'X', 'I'},
-                                                 "FullIncrementalDeltaIncremental"}),
+                                                 "FullIncrementalDeltaIncremental"},
+                                           Chain{"full, delta, delta, delta into a fresh database",
+                                                 {0, kDelta, kDelta, kDelta}, {'F', 'D', 'D', 'D'},
+                                                 "FullDeltaDeltaDeltaIntoAFreshDatabase", true},
+                                           Chain{"full, incremental, delta, incremental into a fresh database",
+                                                 {0, kIncremental, kDelta, kIncremental}, {'F', 'X', 'X', 'I'},
+                                                 "FullIncrementalDeltaIncrementalIntoAFreshDatabase", true},
+                                           Chain{"full, delta, delta, delta with a DMS table space",
+                                                 {0, kDelta, kDelta, kDelta}, {'F', 'D', 'D', 'D'},
+                                                 "FullDeltaDeltaDeltaWithDms", false, true},
+                                           Chain{"full, incremental, delta, incremental with a DMS table space "
+                                                 "into a fresh database",
+                                                 {0, kIncremental, kDelta, kIncremental}, {'F', 'X', 'X', 'I'},
+                                                 "FullIncrementalDeltaIncrementalWithDmsIntoAFreshDatabase", true, true}),
                          [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
 
 TEST_F(IncrementalRestore, ALeftOverBriIsRefusedWithItsAdviceUntilAnIncrementalAbort) {
@@ -190,6 +233,117 @@ TEST_F(IncrementalRestore, ALeftOverBriIsRefusedWithItsAdviceUntilAnIncrementalA
     (void)harness_->utility(SQLE_REQUEST_RESTORE, abort.t);
     ASSERT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_COMPLETE)
         << ca.sqlcode << " " << trace() << diagLog();
+}
+
+// An automatic chain killed midway (a node process ended at a kill point)
+// leaves its ".BRI". Killed inside an image's data, the database is left
+// restore pending (its .BRG, a log not yet the image's: no connection).
+// Killed after an image's log is in place, the next automatic restore is
+// refused with -2024 and its advice, INCREMENTAL ABORT clears the run, and
+// a new automatic restore gives the chain's end byte for byte.
+TEST_F(IncrementalRestore, AChainKilledMidwayIsRefusedUntilAnIncrementalAbortThenCompletes) {
+    open();
+    const std::vector<std::string> to = folders(scratch_.folder("chain"), 1);
+    const std::string full = backUp(to, 0);
+    ASSERT_EQ(full.size(), 14u);
+    touch("APP.T", 40, 1);
+    ASSERT_EQ(backUp(to, kDelta).size(), 14u);
+    touch("APP.D", 40, 2);
+    const std::string last = backUp(to, kDelta);
+    ASSERT_EQ(last.size(), 14u);
+    harness_.reset();
+    const Files end = manifest();
+    // Each run in a process of its own, as a node would run it.
+    const auto chainInChild = [&](const std::string& point, unsigned pass, const std::string& passTrace) {
+        return zqtest::inChild([&] {
+            if (!passTrace.empty()) kvtKillPointTrace(passTrace.c_str());
+            if (!point.empty()) kvtKillPointSet(point.c_str(), pass);
+            open();
+            sqlca ca{};
+            const int32_t status = restoreByRequest(last, to, &ca, kAutomatic | kIncremental);
+            if (status != SQLUD_STATE_COMPLETE) std::fprintf(stderr, "chain: %d %d\n", status, ca.sqlcode);
+            return status == SQLUD_STATE_COMPLETE ? 0 : 10;
+        });
+    };
+    // Backups within one second take time stamps ahead of the clock; the
+    // restores' entries of the history must come after the chain's images,
+    // as they do after a real chain.
+    for (int i = 0; i < 300; ++i) {
+        char now[15] = {};
+        sqluh_gen_timestamp(now, 0);
+        if (std::string(now) > last) break;
+        ASSERT_LT(i, 299) << "the clock does not pass the chain's last image " << last;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string passes = scratch_.file("chain.trace");
+    ASSERT_EQ(chainInChild("", 0, passes), 0) << diagLog();
+    std::map<std::string, unsigned> counts;
+    {
+        std::ifstream in(passes);
+        std::string name;
+        unsigned count = 0;
+        while (in >> name >> count) counts[name] = std::max(counts[name], count);
+    }
+    ASSERT_GE(counts["restore.object"], 2u);
+    ASSERT_GE(counts["restore.bri"], 2u);
+    const fs::path db(folder_);
+    const fs::path bri = db.parent_path() / "SQLDBDIR" / (db.filename().string() + ".BRI");
+    uint32_t brg = 0;
+    // Inside the data of the chain's first image.
+    ASSERT_EQ(chainInChild("restore.object", 2, ""), KVT_KILLPOINT_STATUS);
+    EXPECT_TRUE(fs::exists(bri));
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 2u) << "the killed chain leaves the database restore pending";
+    {
+        zqtest::KvtEngineHarness pending(zqtest::KvtEngineHarness::DatabaseFolder{folder_, "SAMPLE"});
+        EXPECT_NE(pending.openCode(), 0) << "a database whose restore was killed takes no connection";
+    }
+    // Without a connection no INCREMENTAL ABORT can run: the state files
+    // taken away, a plain restore of the chain's full image off any
+    // database agent puts the database back; the chain then runs whole again.
+    ASSERT_EQ(sqlubrde(nullptr, (folder_ + "/").c_str()), 0);
+    ASSERT_EQ(zqtest::inChild([&] {
+                  SQLU_BAPP_CB r;
+                  std::memcpy(r.eyecatcher, "SQLURACB", 8);
+                  for (char* a : {r.dbAlias, r.targetAlias, r.sourceAlias}) std::snprintf(a, 9, "SAMPLE");
+                  std::snprintf(r.imageTimestamp, sizeof r.imageTimestamp, "%s", full.c_str());
+                  r.bufferCount = 4;
+                  r.bufferPages = 16;
+                  sqlu_media_entry from{};
+                  std::snprintf(from.media_entry, sizeof from.media_entry, "%s", to[0].c_str());
+                  sqlu_media_list media{'L', 1, {}};
+                  media.target.media = &from;
+                  int32_t status = 0, flags = 0x80;
+                  sqlca ca{};
+                  char id[33] = {};
+                  (void)sqludrsa(SQLUD_ACTION_NOPROMPT, nullptr, id, 1, nullptr, &status, &flags, &r, nullptr, &media,
+                                 false, &ca);
+                  if (status != SQLUD_STATE_COMPLETE) std::fprintf(stderr, "full: %d %d\n", status, ca.sqlcode);
+                  return status == SQLUD_STATE_COMPLETE ? 0 : 10;
+              }),
+              0)
+        << diagLog();
+    ASSERT_EQ(chainInChild("", 0, ""), 0) << diagLog();
+    // After the first image's log is in place: its last .BRI write.
+    ASSERT_EQ(chainInChild("restore.bri", counts["restore.bri"], ""), KVT_KILLPOINT_STATUS);
+    ASSERT_TRUE(fs::exists(bri));
+    open();
+    sqlca ca{};
+    EXPECT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_FAILED);
+    EXPECT_EQ(ca.sqlcode, SQLUD_SQLCODE_BRI);
+    EXPECT_NE(diagLog().find("To remove this file, issue a restore with the INCREMENTAL ABORT option,"),
+              std::string::npos);
+    hooks();
+    RestoreRequest abort(SQLUD_ACTION_ABORT_INCREMENTAL, last, to);
+    abort.set(12, SQLE_KVTRA_U32_IN, word(kIncremental));
+    (void)harness_->utility(SQLE_REQUEST_RESTORE, abort.t);
+    ASSERT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_COMPLETE)
+        << ca.sqlcode << " " << trace() << diagLog();
+    harness_.reset();
+    EXPECT_EQ(differing(end, manifest()), "");
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 0u);
+    EXPECT_FALSE(fs::exists(bri));
 }
 
 // A start with the parameter check (caller action 10) stops for the caller
@@ -229,8 +383,9 @@ TEST_F(IncrementalRestore, AStopForTheCallerKeepsTheRunAndItsTraceGoesOn) {
 }
 
 // An image of the chain removed from its folder: the run ends with -2542,
-// the log names the image and its media, and the run's ".BRI" stays for
-// an INCREMENTAL ABORT or a new run.
+// the log names the image and its media, the database is left restore
+// pending (the target's image went into it first) and the run's ".BRI"
+// stays; with the image back, INCREMENTAL ABORT and a new run complete.
 TEST_F(IncrementalRestore, AnImageMissingFromTheMediaEndsTheRunNamingIt) {
     open();
     const std::vector<std::string> to = folders(scratch_.folder("chain"), 1);
@@ -239,10 +394,14 @@ TEST_F(IncrementalRestore, AnImageMissingFromTheMediaEndsTheRunNamingIt) {
     touch("APP.T", 40, 3);
     const std::string last = backUp(to, kDelta);
     ASSERT_EQ(last.size(), 14u);
+    std::vector<fs::path> moved;
     for (const auto& e : fs::recursive_directory_iterator(to[0]))
         if (e.is_regular_file() && e.path().parent_path().filename() == full.substr(0, 8) &&
             e.path().filename().string().rfind(full.substr(8), 0) == 0)
-            fs::remove(e.path());
+            moved.push_back(e.path());
+    ASSERT_EQ(moved.size(), 1u);
+    const std::string kept = scratch_.file("full.image");
+    fs::rename(moved[0], kept);
     sqlca ca{};
     EXPECT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_FAILED) << trace();
     EXPECT_EQ(ca.sqlcode, SQLUD_SQLCODE_NOT_FOUND) << ca.sqlcode << " " << trace() << diagLog();
@@ -252,6 +411,19 @@ TEST_F(IncrementalRestore, AnImageMissingFromTheMediaEndsTheRunNamingIt) {
     EXPECT_NE(trace().find("\nSQLCA code -> -2542 <-\n"), std::string::npos) << trace();
     const fs::path db(folder_);
     EXPECT_TRUE(fs::exists(db.parent_path() / "SQLDBDIR" / (db.filename().string() + ".BRI")));
+    uint32_t brg = 0;
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 2u) << "the database is left restore pending";
+    fs::rename(kept, moved[0]);
+    hooks();
+    RestoreRequest abort(SQLUD_ACTION_ABORT_INCREMENTAL, last, to);
+    abort.set(12, SQLE_KVTRA_U32_IN, word(kIncremental));
+    (void)harness_->utility(SQLE_REQUEST_RESTORE, abort.t);
+    ASSERT_EQ(restoreByRequest(last, to, &ca, kAutomatic | kIncremental), SQLUD_STATE_COMPLETE)
+        << ca.sqlcode << " " << trace() << diagLog();
+    EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+    EXPECT_EQ(brg, 0u) << "the completed chain ends the pending state";
+    EXPECT_FALSE(fs::exists(db.parent_path() / "SQLDBDIR" / (db.filename().string() + ".BRI")));
 }
 
 TEST_F(IncrementalRestore, ATargetWhoseFullImageLeftTheHistoryFailsTheVerification) {
