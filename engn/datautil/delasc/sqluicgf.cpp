@@ -154,6 +154,17 @@ public:
         if (!more) stopped_ = true;
         return more != 0;
     }
+    // The bytes from the read position on, short of the buffer's last one,
+    // before the first that `stop` names: a run the scan may take whole
+    // (its last byte is left to advance(), which steps to the next buffer).
+    template <class Stop>
+    size_t run(Stop stop) const {
+        if (atEnd()) return 0;
+        const uint8_t* p = s_->bufferPos;
+        while (p < last_ && !stop(char(*p))) ++p;
+        return size_t(p - s_->bufferPos);
+    }
+    void skip(size_t n) { s_->bufferPos += n; }
     int result() const { return result_; }
     bool failed() const { return failed_ || result_ < 0; }
 
@@ -191,7 +202,28 @@ extern "C" int sqluicgf(uint8_t* first, uint8_t* last, sqluDelState* s, uint8_t 
         else if (!blankByte) truncated = true;
         if (where != Where::InString) s->recordStarted = 1;
     };
+    // A run of plain bytes is copied whole; the loop below decides each
+    // byte with a role, and the last byte of a buffer.
+    auto takeRun = [&](size_t n) {
+        const size_t room = s->outputPos <= last ? size_t(last - s->outputPos) + 1 : 0;
+        const size_t copied = std::min(n, room);
+        std::memcpy(s->outputPos, s->bufferPos, copied);
+        s->outputPos += copied;
+        truncated = truncated || copied < n;
+        at.skip(n);
+    };
     while (!at.atEnd()) {
+        if (where == Where::InString) {
+            const size_t n = at.run([&](char c) { return c == quote || (c == lf && !stringsHoldLf); });
+            if (n) takeRun(n);
+        } else if (where == Where::Plain && s->outputPos != first) {
+            const size_t n =
+                at.run([&](char c) { return c == comma || c == lf || c == cr || c == quote || (c == blank && !keepBlanks); });
+            if (n) {
+                takeRun(n);
+                s->recordStarted = 1;
+            }
+        }
         const char c = char(at.peek());
         bool recordEnd = false, fieldEnd = false;
         if (where == Where::InString) {

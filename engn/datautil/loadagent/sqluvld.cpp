@@ -17,6 +17,7 @@
 #include "sqloenv.h"
 #include "sqlt.h"
 #include "sqluFileTMod.h"
+#include "ctllayout.h"
 #include "sqluLoadParms.h"
 #include "sqlulCtrlFileMgr.h"
 #include "sqlulloop.h"
@@ -431,13 +432,14 @@ void commonEnd(Call& k) {
     // 1. The counters back into the load parameters.
     if (e) {
         if (loadRc == SQLU_LOADRC_FAILED) e->word2 |= SQLU_LLST_FAILED;
-        if (k.req->parms) {
+        if (k.req->parms && acb->ctlFileMgr && acb->ctlFileMgr->image()) {
+            // The control file's progress record (32-bit read, skipped,
+            // committed, loaded, rejected, deleted) is the one the
+            // consistency points and the end of the data keep, a restart's
+            // first run included; the list element holds it only after a
+            // restart's start, in the file's form.
             uint32_t values[6];
-            for (int i = 0; i < 6; ++i) {
-                uint64_t v = 0;
-                std::memcpy(&v, e->progress + 8 * i, sizeof v);
-                values[i] = uint32_t(v);
-            }
+            std::memcpy(values, acb->ctlFileMgr->image() + ctlfield::progress.offset, sizeof values);
             k.req->parms->setCounts(values);
         }
     } else if (k.req->parmsHeader) {

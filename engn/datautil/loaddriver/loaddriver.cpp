@@ -67,6 +67,7 @@ void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* s
     o.table.tableInfo = info;
     const sqluLoadParms* p = d->loadParms;
     if (!p) return;
+    o.parms = d->loadParms;
     o.mode = p->actionCode;
     o.secondMode = p->secondCode;
     if (p->inOutPair) {

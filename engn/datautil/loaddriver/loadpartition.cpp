@@ -250,6 +250,7 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     req.tableLength = int32_t(std::strlen(r.table));
     req.options = &options;
     req.modifiers = &mods;
+    req.parms = r.options.parms;
     req.poolId = r.poolId;
     req.tableId = r.tableId;
     req.tbufPool = pool;

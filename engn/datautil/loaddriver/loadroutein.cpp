@@ -6,7 +6,9 @@
 // request (the load's callback record, when the application's request is
 // torn down) returns at once when no array-input load continues; a
 // continuing one is ended through the driver. The rows of an array-input
-// load are not taken yet: they answer -2038 with the route-in's name.
+// load are not taken yet: they answer -2038 with the route-in's name. After
+// the driver the load parameters' outputs (the row counters, the phase
+// pair) go back into the request's section 45.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -17,11 +19,13 @@
 #include "sqlo.h"
 #include "sqloedu.h"
 #include "sqlomem.h"
+#include "sqluLoadParms.h"
 #include "sqluint.h"
+#include "sqluvtld.h"
 
 namespace {
 
-constexpr uint32_t kEndEntryA = 43, kEndEntryB = 44, kSqlcaEntry = 97;
+constexpr uint32_t kEndEntryA = 43, kEndEntryB = 44, kSqlcaEntry = 97, kLoadSection = 45;
 constexpr uint16_t kEndValue = 14;
 
 bool entryIs(const sqle_kvtra* request, uint32_t entry, uint16_t value) {
@@ -124,6 +128,7 @@ uint32_t newLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi
         } else {
             agent->utilityFlags |= SQLE_AGENT_UTILITY_RUNNING;
             flags = sqluvtld(desc, nullptr, sd);
+            sqluCopySectionOutputs(request, desc->loadParms, kLoadSection);
         }
         local = desc->requestSqlca;
     }
@@ -163,6 +168,7 @@ extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca* ca)
         static_cast<SQLU_REMLD_CB*>(cb->remoteLoad)->requestStatus = SQLU_REMLD_ENDED;
     if (agent) agent->utilityFlags |= SQLE_AGENT_UTILITY_RUNNING;
     uint32_t flags = sqluvtld(desc, nullptr, sd);
+    if (request) sqluCopySectionOutputs(request, desc->loadParms, kLoadSection);
     const sqlca result = desc->requestSqlca;
     if (result.sqlcode != 0 && agent) agent->uc.flags |= SQLE_UC_FLAG_ERROR;
     copyToSqlcaEntry(request, result);
@@ -170,6 +176,12 @@ extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca* ca)
     if (!cb->arrayContinues) freeKept(agent, cb);
     markInternal(cb, 0);
     return answer(result, ca, flags);
+}
+
+void sqluCopySectionOutputs(const sqle_kvtra* request, sqluLoadParms* parms, uint32_t section) {
+    if (!request || !parms) return;
+    parms->copyRow(request, section);
+    parms->copyFieldOptions(request, section);
 }
 
 extern "C" int sqluChainLoadEndCallback(SQLO_STATIC_DATA* sd, sqlu_loadapi_load_cb* cb) {

@@ -11,6 +11,7 @@
 #include "sqluint.h"
 
 class sqlulCtrlFileMgr;
+class sqluLoadParms;
 
 // Load modes of a table-level request (kind 5).
 #define SQLU_LDMODE_NEW 0
@@ -64,6 +65,7 @@ typedef struct SQLU_LOAD_DRIVER_OPTIONS {
     int16_t mode;
     int16_t secondMode;
     int16_t phase[2];
+    sqluLoadParms* parms;  // the request's load parameters: the load agent leaves the row counters there
     char restartPhase;
     char statsOpt;
     uint32_t dataBuffer;
@@ -193,6 +195,12 @@ typedef int32_t (*SQLU_LOAD_AGENT_CALL)(SQLU_LOAD_DRIVER_REQ* request, struct sq
 int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
                          sqlu_loadapi_load_cb* lifeboat, int32_t agentAction);
 extern SQLU_LOAD_AGENT_CALL sqluLoadAgentCall;
+
+// The outputs of the request's load parameters written back into its
+// section `section` (45 for a load): the row counters (read, skipped,
+// loaded, rejected, deleted, committed) and the phase pair, each into the
+// room the request gives for it.
+void sqluCopySectionOutputs(const sqle_kvtra* request, sqluLoadParms* parms, uint32_t section);
 
 // The state check of a request against the agent's utility state: 0, or
 // -2008 (a known kind whose state does not fit), or -3805 (kind, 3), the

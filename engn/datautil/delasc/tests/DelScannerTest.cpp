@@ -1,10 +1,13 @@
 // The delimited field scanner: its cases as one table, each cut into
 // buffers of several sizes (so that every field also lies split over two
-// buffers), the messages with their tokens, input files and the end of the
+// buffers), random texts read alike in one-byte buffers (every byte decided
+// alone) and in large ones (runs of plain bytes taken whole), the messages
+// with their tokens, input files and the end of the
 // input, record-keeping mode and a failing buffer source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,40 @@ TEST_P(DelScannerCases, GivesTheFieldsWhateverTheBufferCuts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferSizes, DelScannerCases, testing::Values(1, 2, 3, 5, 61, 65536));
+
+// Random texts of the bytes with a role (and plain ones), with every mix of
+// the options and areas down to a few bytes: fields, results and messages
+// are the same whether each byte comes in its own buffer or runs of them
+// lie in one.
+TEST(DelScanner, RandomTextsScanAlikeInOneByteAndInLargeBuffers) {
+    std::mt19937 random(7);
+    const std::string alphabet = "aab  \",\n\r";
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        for (int n = int(random() % 120); n > 0; --n) {
+            const bool stretch = random() % 4 == 0;  // long plain stretches, so that areas overflow
+            text += stretch ? std::string(random() % 40, 'x') : std::string(1, alphabet[random() % alphabet.size()]);
+        }
+        const bool doubling = random() % 2, keepBlanks = random() % 2, holdLf = random() % 2;
+        const size_t room = random() % 2 ? SQLU_DEL_FIELD_BUFFER - 1 : 1 + random() % 12;
+        auto scan = [&](size_t size) {
+            DelInput in;
+            in.feed.options->delPriorityChar = holdLf ? 1 : 0;
+            in.feedText(text, size);
+            in.start();
+            std::vector<std::string> out;
+            for (int guard = 0; guard < 10000 && !in.s->inputEnded; ++guard) {
+                for (const auto& f : in.record(room, doubling, keepBlanks)) out.push_back(f.text + "|" + std::to_string(f.rc));
+                out.push_back("/");
+            }
+            for (int32_t code : in.codes()) out.push_back(std::to_string(code));
+            return out;
+        };
+        SCOPED_TRACE("text \"" + text + "\" room " + std::to_string(room));
+        EXPECT_EQ(scan(65536), scan(1));
+        EXPECT_EQ(scan(7), scan(1));
+    }
+}
 
 TEST(DelScanner, FieldLongerThanTheAreaIsCutWith3115AndItsTokens) {
     DelInput in;

@@ -343,7 +343,9 @@ TEST_P(LoadEndToEnd, AValueLongerThanItsColumnIsCutWithAWarning) {
 
 // The same load as the engine hands it over: a request block naming the
 // table, INSERT, and the input file as its first media list, through the
-// route-in; the final sqlca reaches entry 97.
+// route-in; the final sqlca reaches entry 97 and the row counters (read,
+// skipped, loaded, rejected, deleted, committed) the rooms the request
+// gives them in section 45.
 TEST_P(LoadEndToEnd, AnInsertRequestThroughTheRouteInLoadsTheFile) {
     const Input in = makeInput(1500);
     const std::string file = scratch_.file("rows.del");
@@ -362,6 +364,8 @@ TEST_P(LoadEndToEnd, AnInsertRequestThroughTheRouteInLoadsTheFile) {
         q.media(45 + 4, 'S', 1, parmtest::mediaEntries(260, {file}));
         sqlca finalCa{};
         q.get()->triplet[97] = {uint32_t(sizeof finalCa), SQLE_KVTRA_SQLCA, &finalCa};
+        uint64_t counters[6] = {};
+        for (uint32_t k = 0; k < 6; ++k) q.get()->triplet[45 + 37 + k] = {8, SQLE_KVTRA_OUTPUT, &counters[k]};
         // The agent's thread has no load control block: the route-in makes
         // one for the load and frees it when the load has ended.
         SQLO_STATIC_DATA* sd = sqlo_get_static_data();
@@ -373,6 +377,10 @@ TEST_P(LoadEndToEnd, AnInsertRequestThroughTheRouteInLoadsTheFile) {
         sd->loadControl = saved;
         EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
         EXPECT_EQ(finalCa.sqlcode, ca.sqlcode);
+        const uint64_t lines = 1500, good = in.good.size();
+        EXPECT_EQ(std::vector<uint64_t>(counters, counters + 6),
+                  (std::vector<uint64_t>{lines, 0, good, lines - good, 0, lines}))
+            << "read, skipped, loaded, rejected, deleted, committed";
         EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
         EXPECT_EQ(agent->utilityState, uint32_t(SQLE_UTILITY_NONE));
     });
