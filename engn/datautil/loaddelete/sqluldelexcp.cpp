@@ -148,7 +148,8 @@ int sqlulBuildExceptionRow(sqle_agent_privatecb* agent, SQLD_TCB* table, SQLD_TC
             if (int rc = storeLong(agent, exception, uint16_t(n + 1), type, bytes, descriptor, &size)) return rc;
             add(row, uint16_t(n + 1), type, size, 0, std::move(descriptor));
         } else {
-            add(row, uint16_t(n + 1), SQLV_TYPE_VARCHAR, int16_t(bytes.size()), 0, std::move(bytes));
+            const int16_t size = int16_t(bytes.size());  // before the bytes move into the row
+            add(row, uint16_t(n + 1), SQLV_TYPE_VARCHAR, size, 0, std::move(bytes));
         }
     }
     for (size_t i = 0; i < row->values.size(); ++i) {

@@ -47,14 +47,15 @@ protected:
         open();
         makeTable(true, 0);
     }
-    void exceptionTable(const std::string& extra) {
-        ddl("CREATE TABLE E (C1 INTEGER NOT NULL, C2 VARCHAR(20)" + extra + ") IN TS");
+    void exceptionTable(const std::string& extra, const std::string& name = "E") {
+        ddl("CREATE TABLE " + name + " (C1 INTEGER NOT NULL, C2 VARCHAR(20)" + extra + ") IN TS");
         KVT_CATALOG_SNAPSHOT* snap = nullptr;
         ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
-        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "E", &excPool_, &excTable_), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", name.c_str(), &excPool_, &excTable_), 0);
         kvtCatalogSnapshotRelease(snap);
     }
-    uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca) {
+    uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca,
+                  int16_t mode = SQLU_LDMODE_NEW) {
         SQLU_LOAD_DRIVER_REQ r{};
         r.kind = SQLU_LDKIND_TABLE;
         r.action = action;
@@ -63,8 +64,8 @@ protected:
         r.poolId = pool_;
         r.tableId = table_;
         r.newLoad = 1;
-        r.options.mode = SQLU_LDMODE_NEW;
-        r.options.restartPhase = ' ';
+        r.options.mode = mode;
+        r.options.restartPhase = mode == SQLU_LDMODE_NEW ? ' ' : 'A';
         r.options.statsOpt = ' ';
         r.options.exceptionPoolId = excPool_;
         r.options.exceptionTableId = excTable_;
@@ -126,6 +127,32 @@ protected:
         }
         return out;
     }
+    // The table keeps the earliest row of each key, the exception table
+    // holds the others once each, and the index passes the engine's check.
+    void expectOneRowPerKey(int rows, int repeated, size_t exceptionColumns) {
+        harness_.reset();
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            std::vector<std::vector<uint8_t>> keep;
+            const auto kept = scan(agent, pool_, table_, keep);
+            const auto excepted = scan(agent, excPool_, excTable_, keep);
+            EXPECT_EQ(kept.size(), size_t(rows - repeated));
+            EXPECT_EQ(excepted.size(), size_t(repeated));
+            for (const auto& [line, v] : kept) EXPECT_FALSE(repeats(line)) << line;
+            for (const auto& [line, v] : excepted) {
+                ASSERT_TRUE(repeats(line)) << line;
+                ASSERT_EQ(v.size(), exceptionColumns);
+                if (exceptionColumns > 2) EXPECT_FALSE(v[2].flags & SQLZ_VALUE_NULL) << "the load's time stamp";
+                if (exceptionColumns > 3) EXPECT_FALSE(v[3].flags & SQLZ_VALUE_NULL) << "the violation text";
+            }
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        EXPECT_EQ(check.status, 0) << check.out.substr(0, 400) << check.err;
+        const zqtest::ProgramEnd all = kvteng({"check", db_ + "/NODE0000"});
+        EXPECT_EQ(all.status, 0) << all.out.substr(0, 400) << all.err;
+        open();
+    }
     uint16_t excPool_ = 0, excTable_ = 0;
 };
 
@@ -148,25 +175,40 @@ TEST_P(DeletePhaseLoad, DuplicateRowsGoToTheExceptionTableWithTheirTextAndTheInd
     std::string all;
     for (const auto& [code, tokens] : msgs) all += std::to_string(code) + "(" + tokens + ") ";
     EXPECT_TRUE(reported) << "no 3509 with the count among " << all;
-    harness_.reset();
-    open();
-    harness_->run([&](sqle_agent_privatecb* agent) {
-        std::vector<std::vector<uint8_t>> keep;
-        const auto kept = scan(agent, pool_, table_, keep);
-        const auto excepted = scan(agent, excPool_, excTable_, keep);
-        EXPECT_EQ(kept.size(), size_t(kRows - repeated));
-        EXPECT_EQ(excepted.size(), size_t(repeated));
-        for (const auto& [line, v] : kept) EXPECT_FALSE(repeats(line)) << line;
-        for (const auto& [line, v] : excepted) {
-            ASSERT_TRUE(repeats(line)) << line;
-            ASSERT_EQ(v.size(), 4u);
-            EXPECT_FALSE(v[2].flags & SQLZ_VALUE_NULL) << "the load's time stamp";
-            EXPECT_FALSE(v[3].flags & SQLZ_VALUE_NULL) << "the violation text";
+    expectOneRowPerKey(kRows, repeated, 4);
+}
+
+
+// Exception tables with no extra column, one (the time stamp) and two.
+TEST_P(DeletePhaseLoad, ExceptionTablesWithNoneOneAndTwoExtraColumns) {
+    struct Case {
+        const char* extra;
+        size_t columns;
+    } cases[] = {{"", 2}, {", TS TIMESTAMP", 3}, {", TS TIMESTAMP, MSG VARCHAR(100)", 4}};
+    constexpr int kRows = 700;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        // Each case its own table: a table made in the session after another was dropped.
+        exceptionTable(c.extra, "E" + std::to_string(n++));
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        expectOneRowPerKey(kRows, repeated, c.columns);
+        if (c.columns == 4) {
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                std::vector<std::vector<uint8_t>> keep;
+                for (const auto& [line, v] : scan(agent, excPool_, excTable_, keep))
+                    EXPECT_EQ(std::string(static_cast<const char*>(v[3].data), size_t(v[3].length)), "00001I0000500001") << v[3].type << " " << v[3].length << " " << v[3].flags;
+            });
         }
-    });
-    harness_.reset();
-    const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
-    EXPECT_EQ(check.status, 0) << check.out.substr(0, 400) << check.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sms, DeletePhaseLoad, ::testing::Values(false));
