@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "LoadTableFixture.h"
+#include "forkedchildren.h"
+#include "kvtfault.h"
 #include "programrun.h"
 #include "sqlulridder.h"
 #include "sqluvtld.h"
@@ -65,7 +67,7 @@ protected:
         r.tableId = table_;
         r.newLoad = 1;
         r.options.mode = mode;
-        r.options.restartPhase = mode == SQLU_LDMODE_NEW ? ' ' : 'A';
+        r.options.restartPhase = mode == SQLU_LDMODE_NEW ? ' ' : action == 'T' ? 'L' : 'A';
         r.options.statsOpt = ' ';
         r.options.exceptionPoolId = excPool_;
         r.options.exceptionTableId = excTable_;
@@ -79,7 +81,7 @@ protected:
         source.media_type = 'S';
         source.sessions = 1;
         source.target.location = &entry;
-        r.options.table.sourceList = &source;
+        if (!file.empty()) r.options.table.sourceList = &source;
         sqloinca(&ca);
         sqloinca(&r.catalogCa);
         r.ca = &ca;
@@ -153,6 +155,13 @@ protected:
         EXPECT_EQ(all.status, 0) << all.out.substr(0, 400) << all.err;
         open();
     }
+    uint32_t tableFlags(sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        if (sqldFixTCB(agent, pool_, table_, 0, 0, &tcb)) return ~0u;
+        const uint32_t flags = tcb->flags;
+        (void)sqldUnfixTCB(agent, tcb);
+        return flags;
+    }
     uint16_t excPool_ = 0, excTable_ = 0;
 };
 
@@ -208,6 +217,54 @@ TEST_P(DeletePhaseLoad, ExceptionTablesWithNoneOneAndTwoExtraColumns) {
                     EXPECT_EQ(std::string(static_cast<const char*>(v[3].data), size_t(v[3].length)), "00001I0000500001") << v[3].type << " " << v[3].length << " " << v[3].flags;
             });
         }
+    }
+}
+
+
+// A load killed in its delete phase (at its first row, and after 120 rows
+// went): restart recovery completes and takes the phase's deletes and
+// exception rows back with the load's unit; TERMINATE gives the table back
+// as before the load (REPLACE: empty), and the next load leaves one row per
+// key with every other row in the exception table once.
+TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenTerminateAndLoadAgainRemovesEachRowOnce) {
+    constexpr int kRows = 2100;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    for (int hit : {1, 120}) {
+        SCOPED_TRACE(hit);
+        exceptionTable(", TS TIMESTAMP, MSG CLOB(1K)", "E" + std::to_string(hit));
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet("deletephase.row", unsigned(hit));
+                sqlca ca;
+                (void)load(agent, file, 'R', ca);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            std::vector<std::vector<uint8_t>> keep;
+            EXPECT_TRUE(scan(agent, excPool_, excTable_, keep).empty()) << "the killed run's exception rows";
+            sqlca ca;
+            (void)load(agent, "", 'T', ca, SQLU_LDMODE_RESTART);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        });
+        open();  // a scan in this process sees the pages a load changed after a reopen
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            std::vector<std::vector<uint8_t>> keep;
+            EXPECT_TRUE(scan(agent, pool_, table_, keep).empty()) << "REPLACE terminated: the table is empty";
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        expectOneRowPerKey(kRows, repeated, 4);
     }
 }
 
