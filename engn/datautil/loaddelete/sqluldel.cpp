@@ -24,6 +24,16 @@ constexpr int32_t kDeletedMessage = 3509;
 constexpr uint32_t kDeleteStartRecord = SQLP_LR_DELETE_PHASE_START, kDeleteEndRecord = SQLP_LR_DELETE_PHASE_END;
 constexpr uint16_t kDeletePhaseFlag = 128;
 constexpr uint32_t kPhaseWordDelete = 3;
+// The 32-bit words of the load's progress record (the control file's, and
+// the load-list element's live copy) the phase keeps.
+constexpr size_t kWordDeleted = 5, kWordPhase = 10, kWordRidPages = 16, kWordRidPagesDone = 17;
+
+uint32_t word(const SQLU_LOAD_LIST_ELEM* e, size_t i) {
+    uint32_t v = 0;
+    std::memcpy(&v, e->progress + 4 * i, sizeof v);
+    return v;
+}
+void setWord(SQLU_LOAD_LIST_ELEM* e, size_t i, uint32_t v) { std::memcpy(e->progress + 4 * i, &v, sizeof v); }
 
 struct Phase {
     sqle_agent_privatecb* agent;
@@ -89,7 +99,8 @@ int initDelete(Phase& p) {
     }
     p.acb->pListElt = e;
     e->word1 = kPhaseWordDelete;
-    std::memset(e->progress + 8 * 4, 0, 8);  // the deleted-row count
+    setWord(e, kWordPhase, kPhaseWordDelete);
+    setWord(e, kWordDeleted, 0);
     if (sqluReadLocFile(p.acb->loadPath, uint16_t(p.tcb->poolId), uint16_t(p.tcb->tableId), p.agent) != 0) {
         listFailure(p, "InitDelete, temporary path");
         return kSqlcodeListOrCtl;
@@ -156,11 +167,7 @@ int logRecord(Phase& p, uint32_t kind, const char* probe) {
     return 0;
 }
 
-uint64_t deletedCount(const Phase& p) {
-    uint64_t v = 0;
-    std::memcpy(&v, p.acb->pListElt->progress + 8 * 4, sizeof v);
-    return v;
-}
+uint64_t deletedCount(const Phase& p) { return word(p.acb->pListElt, kWordDeleted); }
 
 void countsOut(Phase& p) {
     if (p.parms) p.parms->deletedRows = deletedCount(p);
@@ -218,8 +225,7 @@ int removeRow(Phase& p, const sqlulDelRow& row, SQLD_TCB* exception, const uint8
     KVT_KILLPOINT("deletephase.row");
     if ((rc = sqluLoadDelete(p.agent, p.tcb, row.rid, record.data(), length)) != 0)
         return engineFailure(p, "sqluLoadDelete() failed", rc);
-    const uint64_t n = deletedCount(p) + 1;
-    std::memcpy(p.acb->pListElt->progress + 8 * 4, &n, sizeof n);
+    setWord(p.acb->pListElt, kWordDeleted, word(p.acb->pListElt, kWordDeleted) + 1);
     return 0;
 }
 
@@ -247,8 +253,15 @@ int removeRows(Phase& p) {
     sqlulDeleteTimestamp(stamp);
     std::vector<uint8_t> record(size_t(p.tcb->maxRecordLength) + 64);
     sqlulExceptionRow excp;
-    for (const sqlulDelRow& row : sqlulMergeDeleteRows(std::move(rids), std::move(dlrs)))
+    // The query's DELETE percentage: the rows gone through of those listed
+    // (the file's blocks are read before the first row goes).
+    const std::vector<sqlulDelRow> rows = sqlulMergeDeleteRows(std::move(rids), std::move(dlrs));
+    setWord(p.acb->pListElt, kWordRidPages, uint32_t(rows.size()));
+    setWord(p.acb->pListElt, kWordRidPagesDone, 0);
+    for (const sqlulDelRow& row : rows) {
         if (int rc = removeRow(p, row, exception, stamp, record, excp)) return rc;
+        setWord(p.acb->pListElt, kWordRidPagesDone, word(p.acb->pListElt, kWordRidPagesDone) + 1);
+    }
     countsOut(p);
     char count[24];
     std::snprintf(count, sizeof count, "%ld", long(deletedCount(p)));
