@@ -609,6 +609,7 @@ typedef struct SQLU_LOAD_LIST_ELEM {
     uint32_t liveness;      // raised by each touch of its owner
     uint32_t appId;         // the owner's application (its handle)
     uint64_t touchedMs;     // engine time of its creation or last touch (ms)
+    int32_t messageReaders; // load queries reading its message file now (under `latch`)
     struct SQLU_LOAD_LIST_ELEM* next;
     struct SQLU_LOAD_LIST_ELEM* prev;
 } SQLU_LOAD_LIST_ELEM;

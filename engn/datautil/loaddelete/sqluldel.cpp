@@ -26,6 +26,7 @@ constexpr uint16_t kDeletePhaseFlag = 128;
 constexpr uint32_t kPhaseWordDelete = 3;
 // The 32-bit words of the load's progress record (the control file's, and
 // the load-list element's live copy) the phase keeps.
+constexpr size_t kProgressAt = 48;  // the control file's progress record
 constexpr size_t kWordDeleted = 5, kWordPhase = 10, kWordRidPages = 16, kWordRidPagesDone = 17;
 
 uint32_t word(const SQLU_LOAD_LIST_ELEM* e, size_t i) {
@@ -99,8 +100,6 @@ int initDelete(Phase& p) {
     }
     p.acb->pListElt = e;
     e->word1 = kPhaseWordDelete;
-    setWord(e, kWordPhase, kPhaseWordDelete);
-    setWord(e, kWordDeleted, 0);
     if (sqluReadLocFile(p.acb->loadPath, uint16_t(p.tcb->poolId), uint16_t(p.tcb->tableId), p.agent) != 0) {
         listFailure(p, "InitDelete, temporary path");
         return kSqlcodeListOrCtl;
@@ -136,6 +135,13 @@ int initDelete(Phase& p) {
         listFailure(p, "InitDelete, control file");
         return code < 0 ? code : kSqlcodeListOrCtl;
     }
+    // The element's progress starts as the control file has it (the phase
+    // lines write the element's back), with the phase's own words.
+    (void)sqloxltcEx(&e->latch);
+    std::memcpy(e->progress, mgr->image() + kProgressAt, sizeof e->progress);
+    setWord(e, kWordPhase, kPhaseWordDelete);
+    setWord(e, kWordDeleted, 0);
+    (void)sqloxultEx(&e->latch);
     // A shadow index switch record: the builds of this engine make no
     // shadow index, so a record means a control file of another load.
     if (sqlulCtlGetShadowInfo(mgr->image(), 1)) {
