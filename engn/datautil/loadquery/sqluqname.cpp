@@ -163,7 +163,7 @@ int sqluqParseTableName(sqle_agent_privatecb* agent, const std::string& name, ui
     sqlca own;
     sqloinca(&own);
     uint16_t fid = 0, pool = 0;
-    const int rc = sqluvGetTableFid(agent, padded.c_str(), table.c_str(), &fid, &pool, nullptr, nullptr, &own);
+    const int rc = sqluvGetTableFid(agent, schema.c_str(), table.c_str(), &fid, &pool, nullptr, nullptr, &own);
     if (rc == 0) {
         *poolId = pool;
         *tableId = fid;
