@@ -113,6 +113,66 @@ TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenTerminateAndLoadAgainRemovesEac
     }
 }
 
+// Two unique indexes: a row that either refuses goes, once, with one
+// exception row, also when both refuse it.
+TEST_P(DeletePhaseLoad, ARowTwoUniqueIndexesRefuseIsRemovedOnce) {
+    ddl("DROP TABLE T");
+    ddl("CREATE TABLE T (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN TS");
+    ddl("CREATE UNIQUE INDEX TX ON T (C1)");
+    ddl("CREATE UNIQUE INDEX TY ON T (C2)");
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+    kvtCatalogSnapshotRelease(snap);
+    exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
+    constexpr int kRows = 1400;
+    std::string text;
+    std::set<int> c1Seen;
+    std::set<std::string> c2Seen;
+    int refused = 0, both = 0;
+    for (int i = 0; i < kRows; ++i) {
+        const int c1 = i % 7 == 6 ? 1000 + i - 3 : 1000 + i;
+        const std::string c2 = "v" + std::to_string(i % 5 == 4 ? i - 1 : i);
+        text += std::to_string(c1) + ",\"" + c2 + "\"\n";
+        const bool a = !c1Seen.insert(c1).second, b = !c2Seen.insert(c2).second;
+        refused += a || b;
+        both += a && b;
+    }
+    ASSERT_GT(both, 0);
+    const std::string file = scratch_.file("two.del");
+    std::ofstream(file) << text;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    bool reported = false;
+    for (const auto& [code, tokens] : messages())
+        if (code == 3509) reported = tokens == std::to_string(refused);
+    EXPECT_TRUE(reported) << "3509 with " << refused;
+    harness_.reset();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        auto count = [&](uint16_t pool, uint16_t table) {
+            SQLD_TCB* tcb = nullptr;
+            EXPECT_EQ(sqldFixTCB(agent, pool, table, 0, 0, &tcb), 0);
+            SQLD_SCAN* sc = nullptr;
+            EXPECT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &sc), 0);
+            size_t n = 0;
+            for (SQLD_ROW r{}; sc && sqldRowFetch(sc, &r) == 0;) ++n;
+            if (sc) (void)sqldmclo(sc);
+            (void)sqldUnfixTCB(agent, tcb);
+            return n;
+        };
+        EXPECT_EQ(count(pool_, table_), size_t(kRows - refused));
+        EXPECT_EQ(count(excPool_, excTable_), size_t(refused));
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+    EXPECT_EQ(check.status, 0) << check.out.substr(0, 400) << check.err;
+    open();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sms, DeletePhaseLoad, ::testing::Values(false));
 INSTANTIATE_TEST_SUITE_P(Dms, DeletePhaseLoad, ::testing::Values(true));
 
