@@ -15,6 +15,7 @@
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "programrun.h"
+#include "sqluloadindex.h"
 #include "sqlulridder.h"
 #include "sqluvtld.h"
 #include "targetpaths.h"
@@ -53,7 +54,7 @@ protected:
         kvtCatalogSnapshotRelease(snap);
     }
     uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca,
-                  int16_t mode = SQLU_LDMODE_NEW) {
+                  int16_t mode = SQLU_LDMODE_NEW, uint16_t indexingMode = 0) {
         SQLU_LOAD_DRIVER_REQ r{};
         r.kind = SQLU_LDKIND_TABLE;
         r.action = action;
@@ -65,6 +66,7 @@ protected:
         r.options.mode = mode;
         r.options.restartPhase = mode == SQLU_LDMODE_NEW ? ' ' : action == 'T' ? 'L' : 'A';
         r.options.statsOpt = ' ';
+        r.options.indexingMode = indexingMode;
         r.options.exceptionPoolId = excPool_;
         r.options.exceptionTableId = excTable_;
         sqluTableInfo info;
@@ -150,6 +152,18 @@ protected:
         const zqtest::ProgramEnd all = kvteng({"check", db_ + "/NODE0000"});
         EXPECT_EQ(all.status, 0) << all.out.substr(0, 400) << all.err;
         open();
+    }
+    // The rows of a table.
+    size_t rowCount(sqle_agent_privatecb* agent, uint16_t pool, uint16_t table) {
+        SQLD_TCB* tcb = nullptr;
+        EXPECT_EQ(sqldFixTCB(agent, pool, table, 0, 0, &tcb), 0);
+        SQLD_SCAN* sc = nullptr;
+        EXPECT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &sc), 0);
+        size_t n = 0;
+        for (SQLD_ROW r{}; sc && sqldRowFetch(sc, &r) == 0;) ++n;
+        if (sc) (void)sqldmclo(sc);
+        (void)sqldUnfixTCB(agent, tcb);
+        return n;
     }
     uint32_t tableFlags(sqle_agent_privatecb* agent) {
         SQLD_TCB* tcb = nullptr;

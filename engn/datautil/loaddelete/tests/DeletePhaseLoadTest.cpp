@@ -153,19 +153,41 @@ TEST_P(DeletePhaseLoad, ARowTwoUniqueIndexesRefuseIsRemovedOnce) {
     harness_.reset();
     open();
     harness_->run([&](sqle_agent_privatecb* agent) {
-        auto count = [&](uint16_t pool, uint16_t table) {
-            SQLD_TCB* tcb = nullptr;
-            EXPECT_EQ(sqldFixTCB(agent, pool, table, 0, 0, &tcb), 0);
-            SQLD_SCAN* sc = nullptr;
-            EXPECT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &sc), 0);
-            size_t n = 0;
-            for (SQLD_ROW r{}; sc && sqldRowFetch(sc, &r) == 0;) ++n;
-            if (sc) (void)sqldmclo(sc);
-            (void)sqldUnfixTCB(agent, tcb);
-            return n;
-        };
-        EXPECT_EQ(count(pool_, table_), size_t(kRows - refused));
-        EXPECT_EQ(count(excPool_, excTable_), size_t(refused));
+        EXPECT_EQ(rowCount(agent, pool_, table_), size_t(kRows - refused));
+        EXPECT_EQ(rowCount(agent, excPool_, excTable_), size_t(refused));
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+    EXPECT_EQ(check.status, 0) << check.out.substr(0, 400) << check.err;
+    open();
+}
+
+// INCREMENTAL into a table with rows: a new row whose key an earlier row
+// of the table holds goes, as does a repeat within the input.
+TEST_P(DeletePhaseLoad, AnIncrementalLoadRemovesTheRowsThatRepeatTheTablesKeys) {
+    exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        insertRows(agent, 1000, 50);  // keys 1000 to 1049
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+    });
+    constexpr int kRows = 700;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int refused = 0;
+    for (int i = 0; i < kRows; ++i) {
+        const int key = i % 7 == 6 ? 1000 + i - 3 : 1000 + i;
+        refused += repeats(i) || key < 1050;
+    }
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, SQLU_LDMODE_NEW, SQLU_INDEX_INCREMENTAL);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    harness_.reset();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        EXPECT_EQ(rowCount(agent, pool_, table_), size_t(50 + kRows - refused));
+        EXPECT_EQ(rowCount(agent, excPool_, excTable_), size_t(refused));
     });
     harness_.reset();
     const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
