@@ -15,6 +15,8 @@
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "programrun.h"
+#include "sqldlob.h"
+#include "sqluldel.h"
 #include "sqluloadindex.h"
 #include "sqlulridder.h"
 #include "sqluvtld.h"

@@ -195,6 +195,67 @@ TEST_P(DeletePhaseLoad, AnIncrementalLoadRemovesTheRowsThatRepeatTheTablesKeys) 
     open();
 }
 
+// A LOB value of a removed row reaches the exception table: the row (its
+// CLOB stored through the LOB manager) goes through the exception-row
+// builder and the insert, then the delete; read back from the exception
+// table, the value is the row's. (The load's formatters place no LOB
+// column yet, so the row is made here.)
+TEST_P(DeletePhaseLoad, ALobValueOfARemovedRowIsInTheExceptionTable) {
+    ddl("CREATE TABLE TL (C1 INTEGER NOT NULL, L CLOB(2K)) IN TS");
+    ddl("CREATE TABLE EL (C1 INTEGER NOT NULL, L CLOB(2K), TS TIMESTAMP, MSG VARCHAR(100)) IN TS");
+    uint16_t tp = 0, tt = 0, ep = 0, et = 0;
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "TL", &tp, &tt), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "EL", &ep, &et), 0);
+    kvtCatalogSnapshotRelease(snap);
+    const std::string value = "the row's long text " + std::string(900, 'q');
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB *t = nullptr, *e = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, tp, tt, 0, 0, &t), 0);
+        ASSERT_EQ(sqldFixTCB(agent, ep, et, 0, 0, &e), 0);
+        SQLDX_LOB_WORKAREA area{};
+        ASSERT_EQ(sqldxInitWorkArea(agent, t, 0, &area), 0);
+        std::vector<uint8_t> descriptor(SQLD_LOB_DESCRIPTOR_SIZE + 8, 0);
+        ASSERT_EQ(sqldxCreateLob(&area, SQLD_STORE_NEW, 1, uint32_t(value.size()), uint32_t(value.size()),
+                                 value.data(), 0, descriptor.data()),
+                  0);
+        (void)sqldxTermWorkArea(&area);
+        int32_t key = 7;
+        SQLD_VALUE v[2]{};
+        v[0].column = 0;
+        v[0].value = {SQLV_TYPE_INTEGER, 4, 0, 0, &key};
+        v[1].column = 1;
+        v[1].value = {SQLV_TYPE_CLOB, int16_t(descriptor[22]), 0, 0, descriptor.data()};
+        SQLD_VALUE* p[2] = {&v[0], &v[1]};
+        uint32_t rid = 0;
+        ASSERT_EQ(sqldRowInsert(agent, t, p, 2, &rid), 0);
+        std::vector<uint8_t> record(t->maxRecordLength + 64);
+        uint32_t length = 0;
+        ASSERT_EQ(sqldFetchDirect(agent, t, rid, record.data(), uint32_t(record.size()), &length), 0);
+        uint8_t stamp[10];
+        sqlulDeleteTimestamp(stamp);
+        sqlulExceptionRow row;
+        ASSERT_EQ(sqlulBuildExceptionRow(agent, t, e, record.data(), length, stamp, "00001I0000500001", &row), 0);
+        uint32_t placed = 0;
+        ASSERT_EQ(sqldRowInsert(agent, e, row.pointers.data(), uint32_t(row.pointers.size()), &placed), 0);
+        ASSERT_EQ(sqluLoadDelete(agent, t, rid, record.data(), length), 0);
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+        (void)sqldUnfixTCB(agent, t);
+        (void)sqldUnfixTCB(agent, e);
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd dump = kvteng({"dump", db_ + "/NODE0000", "KVTOWNER.EL", "--canonical-csv"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find(value), std::string::npos) << dump.out.substr(0, 200);
+    EXPECT_NE(dump.out.find("00001I0000500001"), std::string::npos);
+    const zqtest::ProgramEnd rows = kvteng({"dump", db_ + "/NODE0000", "KVTOWNER.TL", "--canonical-csv"});
+    EXPECT_EQ(rows.out, "") << "the row went";
+    const zqtest::ProgramEnd all = kvteng({"check", db_ + "/NODE0000"});
+    EXPECT_EQ(all.status, 0) << all.out.substr(0, 400) << all.err;
+    open();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sms, DeletePhaseLoad, ::testing::Values(false));
 INSTANTIATE_TEST_SUITE_P(Dms, DeletePhaseLoad, ::testing::Values(true));
 
