@@ -7,6 +7,7 @@
 
 #include "DeletePhaseFixture.h"
 #include "sqle.h"
+#include "sqluq.h"
 
 extern "C" uint32_t sqluqagt(sqle_kvtra* request);
 
@@ -159,6 +160,67 @@ TEST_P(LoadQuery, AStoppedLoadsMessagesComeInBatchesOfTwentyThenTheCounters) {
         }
         EXPECT_EQ(got, codes);
     });
+}
+
+// A clean-up through a temporary-files path deletes only in the folder the
+// table's location file names: a copy of the scheme elsewhere is refused
+// with -2036 and keeps its files.
+TEST_P(LoadQuery, ACleanUpThroughAPathOutsideTheTablesLocationDeletesNothing) {
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(100);
+    harness_.reset();
+    ASSERT_EQ(zqtest::inChild([&] {
+                  open();
+                  harness_->run([&](sqle_agent_privatecb* agent) {
+                      kvtKillPointSet("deletephase.row", 1);
+                      sqlca ca;
+                      (void)load(agent, file, 'R', ca);
+                  });
+                  return 4;
+              }),
+              KVT_KILLPOINT_STATUS);
+    open();
+    char pid[16], oid[16];
+    std::snprintf(pid, sizeof pid, "KVT%05X.PID", unsigned(pool_));
+    std::snprintf(oid, sizeof oid, "KVT%05X.OID", unsigned(table_));
+    const std::string elsewhere = scratch_.folder("elsewhere");
+    const std::string folder = elsewhere + "/" + pid + "/" + oid;
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"load.rid", "load.msg"}) std::ofstream(folder + "/" + name) << "keep";
+    harness_->run([&](sqle_agent_privatecb*) {
+        QueryRequest q(elsewhere);
+        q.kind = 1;
+        q.flags = uint16_t(0x10 | 0x20 | 0x04);
+        EXPECT_EQ(q.run(), 64u);
+        EXPECT_EQ(q.ca.sqlcode, -2036) << tokensOf(q.ca);
+    });
+    EXPECT_TRUE(std::filesystem::exists(folder + "/load.rid"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/load.msg"));
+}
+
+TEST(LoadQueryNames, ATemporaryFilesNameGivesItsIdsOnlyWithDecimalDigits) {
+    struct Case {
+        const char* name;
+        int taken;
+        uint16_t pool, table;
+    } cases[] = {
+        {"LFB00004.L0000001.kvtutmp", 1, 4, 1},
+        {"LFB65535.L0065535.kvtutmp", 1, 65535, 65535},
+        {"LFB0000A.L0000001.kvtutmp", 0, 0, 0},   // a hexadecimal digit
+        {"LFB00004.L00 0001.kvtutmp", 0, 0, 0},   // a blank among the digits
+        {"LFB00004.X0000001.kvtutmp", 0, 0, 0},   // no 'L' at 9
+        {"LFB00004.L0000001.kvtutmq", 0, 0, 0},
+        {"LFB00004.L0000001.kvtutmp1", 0, 0, 0},  // 26 characters
+        {"LFB99999.L0000001.kvtutmp", 0, 0, 0},   // past a table space id
+        {"", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint16_t pool = 0, table = 0;
+        EXPECT_EQ(sqluqParseLfbName(c.name, &pool, &table), c.taken);
+        EXPECT_EQ(pool, c.pool);
+        EXPECT_EQ(table, c.table);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sms, LoadQuery, ::testing::Values(false));
