@@ -90,6 +90,21 @@ public:
         return a;
     }
 
+    // A connection kept for a series of requests (a load query's calls):
+    // its descriptor, or -1; each exchange sends one UTILITY frame and
+    // gives the whole answer (false when the node did not answer).
+    int open() const { return connect(); }
+    static bool exchange(int fd, const std::vector<unsigned char>& frame, std::vector<unsigned char>& answer,
+                         int32_t waitMs = 600000) {
+        answer.assign(KVT_CHANNEL_MAX_BODY, 0);
+        uint32_t kind = 0, length = 0;
+        if (kvtChannelSend(fd, KVT_CHANNEL_UTILITY, frame.data(), uint32_t(frame.size())) != 0 ||
+            kvtChannelReceive(fd, &kind, answer.data(), uint32_t(answer.size()), &length, waitMs) != 0)
+            return false;
+        answer.resize(length);
+        return length >= KVT_SQLCA_SIZE;
+    }
+
 private:
     static std::vector<unsigned char> text16(const std::string& text) {
         std::vector<unsigned char> b = {static_cast<unsigned char>(text.size()),

@@ -355,6 +355,18 @@ void sqluReplayLine(const char* text, long first, long second);
 
 // The load's lifeboat and control block, kept across calls in the agent's
 // static data (loadControl); the control file keeps its lifeboat part.
+// The delete phase's parameters, set by the driver before the agent runs
+// the phase (its action 6): the exception table (pool and table 0: none),
+// and what the phase leaves: the rows it deleted and the LSNs of its start
+// and end records.
+typedef struct SQLU_DELETE_PARMS {
+    uint16_t exceptionPoolId;
+    uint16_t exceptionTableId;
+    uint64_t deletedRows;
+    SQLP_LSN startLsn;
+    SQLP_LSN endLsn;
+} SQLU_DELETE_PARMS;
+
 typedef struct sqlu_loadapi_load_cb {
     uint32_t poolId;
     uint32_t objectId;
@@ -405,6 +417,7 @@ typedef struct sqlu_loadapi_load_cb {
     // What the driver moved to shared memory for the load's threads
     // (SQLU_SHARED_*), put back when the partition ends.
     uint32_t sharedCBFlags;
+    SQLU_DELETE_PARMS deleteParms;
 } sqlu_loadapi_load_cb;
 #define SQLU_ARRAY_ROWS 1      // rows are being passed
 #define SQLU_ARRAY_ROWS_MORE 2
@@ -596,6 +609,7 @@ typedef struct SQLU_LOAD_LIST_ELEM {
     uint32_t liveness;      // raised by each touch of its owner
     uint32_t appId;         // the owner's application (its handle)
     uint64_t touchedMs;     // engine time of its creation or last touch (ms)
+    int32_t messageReaders; // load queries reading its message file now (under `latch`)
     struct SQLU_LOAD_LIST_ELEM* next;
     struct SQLU_LOAD_LIST_ELEM* prev;
 } SQLU_LOAD_LIST_ELEM;
@@ -1311,6 +1325,16 @@ int sqlumCarryPartialRecord(struct sqlumciblkh* block, struct SQLU_XFER_BUFFER* 
 int sqlulRemOpenQueue(SQLU_REMLD_CB* cb);
 int sqlulRemCloseQueue(SQLU_REMLD_CB* cb);
 int sqlulRemGetData(SQLU_REMLD_CB* cb, uint32_t count, void* destination, uint32_t* copied);
+
+// The load's delete phase (loaddelete/). sqluLoadDelete removes one row
+// the phase fetched (`record`, its `length` bytes): locked, then in
+// savepoint 2 its LOB and long-field values freed (sqluDeleteRowLongs) and
+// the row deleted with its index entries; 0 or the engine's code, the
+// savepoint rolled back.
+int sqluDeleteRowLongs(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, const uint8_t* record,
+                       uint32_t length);
+int sqluLoadDelete(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, uint32_t rid, const uint8_t* record,
+                   uint32_t length);
 
 #ifdef __cplusplus
 }  // extern "C"

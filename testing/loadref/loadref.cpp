@@ -261,8 +261,26 @@ Result postgresCanonical(const std::string& schemaText, const std::string& delPa
     return postgresOrdered(schemaText, delPath, dialect, {}, work);
 }
 
+namespace {
+Result postgresSelect(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
+                      const std::vector<std::string>& distinctOn, const std::vector<std::string>& orderBy,
+                      const std::string& work);
+}  // namespace
+
 Result postgresOrdered(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                        const std::vector<std::string>& orderBy, const std::string& work) {
+    return postgresSelect(schemaText, delPath, dialect, {}, orderBy, work);
+}
+
+Result postgresDistinctOn(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
+                          const std::vector<std::string>& keys, const std::string& work) {
+    return postgresSelect(schemaText, delPath, dialect, keys, keys, work);
+}
+
+namespace {
+Result postgresSelect(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
+                      const std::vector<std::string>& distinctOn, const std::vector<std::string>& orderBy,
+                      const std::string& work) {
     Result r;
     Table table;
     if (!parse(schemaText, table, r.why)) return r;
@@ -292,7 +310,8 @@ Result postgresOrdered(const std::string& schemaText, const std::string& delPath
         std::vector<std::string> order;
         for (const std::string& key : orderBy) order.push_back(key);
         order.push_back("line");
-        const std::string copyOut = "COPY (SELECT " + joined(expressions, " || ',' || ") + " FROM " + t +
+        const std::string distinct = distinctOn.empty() ? "" : "DISTINCT ON (" + joined(distinctOn, ", ") + ") ";
+        const std::string copyOut = "COPY (SELECT " + distinct + joined(expressions, " || ',' || ") + " FROM " + t +
                                     " ORDER BY " + joined(order, ", ") + ") TO STDOUT";
         Run read = step(copyOut, "", "pgcopyout");
         if (read.status == 0) {
@@ -306,6 +325,7 @@ Result postgresOrdered(const std::string& schemaText, const std::string& delPath
     r.why = why;
     return r;
 }
+}  // namespace
 
 Result postgresAscCanonical(const std::string& schemaText, const std::string& ascPath,
                             const std::vector<AscPlace>& places, bool stripBlanks, const std::string& work) {

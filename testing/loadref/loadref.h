@@ -51,6 +51,11 @@ Result postgresCanonical(const std::string& schemaText, const std::string& delPa
 // schema's columns, such as "\"D\" DESC" or "\"C2\" COLLATE \"C\""), then file order.
 Result postgresOrdered(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                        const std::vector<std::string>& orderBy, const std::string& work);
+// The first row of each value of `keys` in file order: SELECT DISTINCT ON
+// (keys) ... ORDER BY keys, line (what a load with a unique index on the
+// keys keeps after its delete phase).
+Result postgresDistinctOn(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
+                          const std::vector<std::string>& keys, const std::string& work);
 Result sqliteCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                        const std::string& work);
 

@@ -17,6 +17,7 @@ constexpr int32_t kSqlcodeTime = -3012;
 constexpr int32_t kPhaseStarted = 3500;
 constexpr int32_t kPhaseCompleted = 3515;
 constexpr int32_t kControlFilePlace = 275;
+constexpr size_t kProgressAt = 48;  // the control file's progress record
 
 int engineTimeText(char* text) {
     SQLO_TIME now{};
@@ -64,10 +65,14 @@ extern "C" int sqlulPhaseMessage(sqlucacb* cacb, const char* phase, int32_t star
     char line[512];
     int result = 0;
     if (starting) {
+        // The element's live counters into the file; without an element (the
+        // build after the agent's end removed it) the file keeps its own,
+        // which a restart and a load query read.
         if (mgr) {
-            const uint8_t* progress = acb->pListElt ? acb->pListElt->progress : nullptr;
-            uint8_t zero[SQLU_LOAD_PROGRESS_SIZE] = {};
-            if (const int rc = mgr->setCounters(progress ? progress : zero, 1)) return controlFileFailed(mgr, rc, ca);
+            uint8_t own[SQLU_LOAD_PROGRESS_SIZE];
+            std::memcpy(own, mgr->image() + kProgressAt, sizeof own);
+            const uint8_t* progress = acb->pListElt ? acb->pListElt->progress : own;
+            if (const int rc = mgr->setCounters(progress, 1)) return controlFileFailed(mgr, rc, ca);
         }
         result = sqlulumw(cacb, kPhaseStarted, 2, nullptr, tokens, "SQLULDAT", ca, 1);
         int n = std::snprintf(line, sizeof line, "\nStarting %s phase at %s.", phase, when);

@@ -145,17 +145,6 @@ extern "C" int sqlulPrepTerminate(sqlucacb* c) {
 
 extern "C" int sqlulIndexCopyStart(sqlucacb* c, const char* probe) { return sqlulNotYetServed(c, c->pSqlca, probe); }
 
-extern "C" int32_t sqlulDeletePhase(SQLU_REQ_STATE* req, SQLD_TCB* tcb, const SQLU_NAME_BLOCK* schema,
-                                    const SQLU_NAME_BLOCK* table, sqle_agent_privatecb* agent, struct sqlca* ca) {
-    (void)req;
-    (void)tcb;
-    (void)schema;
-    (void)table;
-    (void)agent;
-    (void)sqlulNotYetServed(nullptr, ca, "sqlulDeletePhase");
-    return SQLU_LOADRC_FAILED;
-}
-
 SQLU_DELETE_PHASE_ENTRY sqlulDeletePhaseEntry = sqlulDeletePhase;
 
 extern "C" int sqluMDCInitLoadCB(sqlulacb* acb, const char* probe) {

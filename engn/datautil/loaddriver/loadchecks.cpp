@@ -118,8 +118,19 @@ int Check::afterFix() {
     }
     if (o->mode == SQLU_LDMODE_RESTART && (tcb->flags & SQLU_TCB_RFW_STOPPED))
         return setTokens(ca, SQLU_SQLCODE_RFW_STOPPED, {}, nullptr);
-    if (o->mode == SQLU_LDMODE_RESTART && o->restartPhase == 'A')
+    if (o->mode == SQLU_LDMODE_RESTART && o->restartPhase == 'A') {
+        const uint32_t state = agent->utilityState;
         if (int rc = sqluDetermineRestartPhase(agent, pool, tableId, o, tcb, ca)) return rc;
+        // The delete phase runs in the load's unit with the index build: a
+        // TERMINATE of a load stopped in it ends the load as one stopped in
+        // the build phase.
+        if (action == 'T' && o->mode == SQLU_LDMODE_DELETE_NEW) {
+            o->mode = SQLU_LDMODE_RESTART;
+            o->secondMode = 0;
+            o->restartPhase = 'B';
+            agent->utilityState = state;
+        }
+    }
     if (!statsOptionKnown(o->statsOpt)) return setTokens(ca, SQLU_SQLCODE_OPTION, {"statsopt"});
     if (o->statsOpt != ' ' && action != 'R' && action != 'A') {
         if (action == 'I') return setTokens(ca, SQLU_SQLCODE_STATS_ACTION, {"STATISTICS", "INSERT "});

@@ -79,6 +79,10 @@ int loadPartition(SQLU_LOAD_DRIVER_REQ& r, sqle_agent_privatecb* agent, sqlu_loa
         switch (r.loadRc) {
             case SQLU_LDRC_DONE:
             case SQLU_LDRC_FIRST:
+                if (r.action != 'T' && sqluDeletePhaseStep && sqluDeletePhaseStep(&r, agent, lb) != 0) {
+                    r.loadRc = SQLU_LDRC_CLEANUP;
+                    return 0;
+                }
                 if (endLoad(r, agent, lb, 0) != 0) r.loadRc = SQLU_LDRC_CLEANUP;
                 return 0;
             case SQLU_LDRC_LATER:

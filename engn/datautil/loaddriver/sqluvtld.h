@@ -79,6 +79,8 @@ typedef struct SQLU_LOAD_DRIVER_OPTIONS {
     uint32_t afterRestartCount;
     int16_t cpuParallelism;  // CPU_PARALLELISM; 0: the load chooses
     uint32_t saveCount;      // SAVECOUNT; 0: no consistency point but the end's
+    uint16_t exceptionPoolId;   // the exception table of the delete phase (0, 0: none)
+    uint16_t exceptionTableId;
     SQLU_LOAD_TABLE_OPTIONS table;
 } SQLU_LOAD_DRIVER_OPTIONS;
 
@@ -195,6 +197,15 @@ typedef int32_t (*SQLU_LOAD_AGENT_CALL)(SQLU_LOAD_DRIVER_REQ* request, struct sq
 int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
                          sqlu_loadapi_load_cb* lifeboat, int32_t agentAction);
 extern SQLU_LOAD_AGENT_CALL sqluLoadAgentCall;
+// The delete phase after the load phase of a table with a unique index or
+// link columns (loaddelete/): the load agent's action 6 in the load's unit,
+// before load end. 0, or the failure with the sqlca set. Tests that look
+// at the build's own result put their own here.
+typedef int (*SQLU_DELETE_PHASE_STEP)(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
+                                      sqlu_loadapi_load_cb* lifeboat);
+int sqluRunDeletePhase(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
+                       sqlu_loadapi_load_cb* lifeboat);
+extern SQLU_DELETE_PHASE_STEP sqluDeletePhaseStep;
 
 // The outputs of the request's load parameters written back into its
 // section `section` (45 for a load): the row counters (read, skipped,

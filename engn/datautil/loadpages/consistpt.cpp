@@ -166,6 +166,12 @@ int takePoint(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t kind) {
         if (int rc = acb->ctlFileMgr->writeConsistencyPoint(ps->page0, nullptr, nullptr, boundary, uint32_t(kind),
                                                              progress, 1, 0))
             return rc;
+        // The live copy a load query reads, and the phase lines write back.
+        if (SQLU_LOAD_LIST_ELEM* e = acb->pListElt) {
+            (void)sqloxltcEx(&e->latch);
+            std::memcpy(e->progress, progress, sizeof e->progress);
+            (void)sqloxultEx(&e->latch);
+        }
     }
     ps->cpBoundaryPage = boundary;
     ++ps->consistencyPoints;

@@ -209,6 +209,10 @@ int sqldTableClose(SQLD_TCB* table);
 int sqldFlushTable(SQLD_TCB* table);
 // The data object's pages (page 0 included), as page 0 records them.
 int sqldTablePageCount(SQLD_TCB* table, uint32_t* pages);
+// Reads page 0 anew into the open table's state (its pages, its first free
+// page): for a caller that wrote the table's pages past the data manager,
+// as a load's placement does, and reads its rows before its unit ends.
+int sqldTableReload(SQLD_TCB* table);
 // A temporary table of the agent in the database's temporary pool: the
 // descriptor's columns; its pool, id and data object are filled in. It is
 // dropped by sqldTableDrop, the agent's end, or the next database open.

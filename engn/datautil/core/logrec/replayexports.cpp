@@ -109,9 +109,20 @@ extern "C" KVT_EXPORT int sqluUndoLoadStartLogRecord(sqle_agent_privatecb* agent
     const SQLB_OBJECT_DESC ref = tableReference(ls);
     SQLD_TCB* tcb = nullptr;
     SQLB_OBJECT_DESC* desc = nullptr;
-    if (const int rc = sqldFixTCBObj(agent, &ref, &tcb, &desc, kFixMode)) {
-        report("Fix TCB failed", rc, __LINE__);
+    const int fixed = sqldFixTCBObj(agent, &ref, &tcb, &desc, kFixMode);
+    if (fixed == int(SQLD_TCB_NOT_FOUND) && sqlpRecMode(agent) == SQLP_REC_MODE_RESTART) {
+        // Restart recovery runs before the catalog opens: no descriptor of the
+        // table is in memory yet, so none carries the load's mark; the
+        // compensation record is all the undo leaves.
+        const SQLP_LR_PART part{0, 0, length, body};
+        SQLP_LSN compensation{};
+        const int rc = sqlpWriteLR(agent, 0, 0, SQLU_LR_LOAD_START_COMP, 2, length, &part, 0, &compensation);
+        if (rc) report("Failed writing load start comp LR", rc, __LINE__);
         return rc;
+    }
+    if (fixed) {
+        report("Fix TCB failed", fixed, __LINE__);
+        return fixed;
     }
     int rc = 0;
     if (!(desc->flags & SQLB_DESC_UNAVAILABLE)) {

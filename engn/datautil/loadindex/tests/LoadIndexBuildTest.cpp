@@ -43,9 +43,17 @@ class LoadIndexBuild : public LoadTableTest {
 protected:
     void SetUp() override {
         LoadTableTest::SetUp();
+        // The build's own result: no delete phase removes the refused rows.
+        savedDeleteStep_ = sqluDeletePhaseStep;
+        sqluDeletePhaseStep = nullptr;
         open();
         makeTable(true, 0);
     }
+    void TearDown() override {
+        sqluDeletePhaseStep = savedDeleteStep_;
+        LoadTableTest::TearDown();
+    }
+    SQLU_DELETE_PHASE_STEP savedDeleteStep_ = nullptr;
     uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
                   int32_t indexMode) {
         // An outside sort library takes no UTF-8 database: such tests give the database another code page.

@@ -22,6 +22,9 @@ class LoadIndexBuildReference : public LoadTableTest {
 protected:
     void SetUp() override {
         LoadTableTest::SetUp();
+        // The build's own order, every row in it: no delete phase removes the refused rows.
+        savedDeleteStep_ = sqluDeletePhaseStep;
+        sqluDeletePhaseStep = nullptr;
         if (!loadref::postgresAvailable()) GTEST_SKIP() << "no PostgreSQL server (scripts/pg)";
         open();
         makeTable(false, 0);
@@ -35,6 +38,11 @@ protected:
         ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
         kvtCatalogSnapshotRelease(snap);
     }
+    void TearDown() override {
+        sqluDeletePhaseStep = savedDeleteStep_;
+        LoadTableTest::TearDown();
+    }
+    SQLU_DELETE_PHASE_STEP savedDeleteStep_ = nullptr;
     static constexpr const char* kColumns = "LN INTEGER NOT NULL, C1 INTEGER NOT NULL, D DATE, C2 VARCHAR(12)";
 
     void load(const std::string& file, char action, int32_t mode) {

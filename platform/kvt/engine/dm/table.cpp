@@ -233,6 +233,11 @@ extern "C" KVT_EXPORT int sqldFlushTable(SQLD_TCB* table) {
                : 0;
 }
 
+extern "C" KVT_EXPORT int sqldTableReload(SQLD_TCB* table) {
+    if (!table) return SQLB_REQUEST_NOT_VALID;
+    return reloadTable(*table);
+}
+
 extern "C" KVT_EXPORT int sqldTablePageCount(SQLD_TCB* table, uint32_t* pages) {
     if (!table || !table->state || !pages) return SQLB_REQUEST_NOT_VALID;
     *pages = table->state->pages.load();

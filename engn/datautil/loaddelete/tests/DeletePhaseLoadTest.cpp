@@ -1,0 +1,262 @@
+// Loads with duplicate keys through the table driver on a real agent: the
+// delete phase leaves the earliest row of each key in the table, puts the
+// others into the exception table with the load's time stamp and the
+// violation text, reports their count with 3509, and leaves indexes that
+// the engine's checker accepts in another process; exception tables with 0,
+// 1 and 2 extra columns; a kill in the phase.
+#include "DeletePhaseFixture.h"
+
+namespace {
+
+using namespace deletetest;
+
+TEST_P(DeletePhaseLoad, DuplicateRowsGoToTheExceptionTableWithTheirTextAndTheIndexHoldsEveryRowLeft) {
+    exceptionTable(", TS TIMESTAMP, MSG CLOB(1K)");
+    constexpr int kRows = 3000;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    const auto msgs = messages();
+    bool reported = false;
+    for (const auto& [code, tokens] : msgs)
+        if (code == 3509) reported = tokens == std::to_string(repeated);
+    std::string all;
+    for (const auto& [code, tokens] : msgs) all += std::to_string(code) + "(" + tokens + ") ";
+    EXPECT_TRUE(reported) << "no 3509 with the count among " << all;
+    expectOneRowPerKey(kRows, repeated, 4);
+}
+
+
+// Exception tables with no extra column, one (the time stamp) and two.
+TEST_P(DeletePhaseLoad, ExceptionTablesWithNoneOneAndTwoExtraColumns) {
+    struct Case {
+        const char* extra;
+        size_t columns;
+    } cases[] = {{"", 2}, {", TS TIMESTAMP", 3}, {", TS TIMESTAMP, MSG VARCHAR(100)", 4}};
+    constexpr int kRows = 700;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        // Each case its own table: a table made in the session after another was dropped.
+        exceptionTable(c.extra, "E" + std::to_string(n++));
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        expectOneRowPerKey(kRows, repeated, c.columns);
+        if (c.columns == 4) {
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                std::vector<std::vector<uint8_t>> keep;
+                for (const auto& [line, v] : scan(agent, excPool_, excTable_, keep))
+                    EXPECT_EQ(std::string(static_cast<const char*>(v[3].data), size_t(v[3].length)), "00001I0000500001") << v[3].type << " " << v[3].length << " " << v[3].flags;
+            });
+        }
+    }
+}
+
+
+// A load killed in its delete phase (at its first row, and after 120 rows
+// went): restart recovery completes and takes the phase's deletes and
+// exception rows back with the load's unit; TERMINATE gives the table back
+// as before the load (REPLACE: empty), and the next load leaves one row per
+// key with every other row in the exception table once.
+TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenTerminateAndLoadAgainRemovesEachRowOnce) {
+    constexpr int kRows = 2100;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    for (int hit : {1, 120}) {
+        SCOPED_TRACE(hit);
+        exceptionTable(", TS TIMESTAMP, MSG CLOB(1K)", "E" + std::to_string(hit));
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet("deletephase.row", unsigned(hit));
+                sqlca ca;
+                (void)load(agent, file, 'R', ca);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            std::vector<std::vector<uint8_t>> keep;
+            EXPECT_TRUE(scan(agent, excPool_, excTable_, keep).empty()) << "the killed run's exception rows";
+            sqlca ca;
+            (void)load(agent, "", 'T', ca, SQLU_LDMODE_RESTART);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        });
+        open();  // a scan in this process sees the pages a load changed after a reopen
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            std::vector<std::vector<uint8_t>> keep;
+            EXPECT_TRUE(scan(agent, pool_, table_, keep).empty()) << "REPLACE terminated: the table is empty";
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        expectOneRowPerKey(kRows, repeated, 4);
+    }
+}
+
+// Two unique indexes: a row that either refuses goes, once, with one
+// exception row, also when both refuse it.
+TEST_P(DeletePhaseLoad, ARowTwoUniqueIndexesRefuseIsRemovedOnce) {
+    ddl("DROP TABLE T");
+    ddl("CREATE TABLE T (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN TS");
+    ddl("CREATE UNIQUE INDEX TX ON T (C1)");
+    ddl("CREATE UNIQUE INDEX TY ON T (C2)");
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+    kvtCatalogSnapshotRelease(snap);
+    exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
+    constexpr int kRows = 1400;
+    std::string text;
+    std::set<int> c1Seen;
+    std::set<std::string> c2Seen;
+    int refused = 0, both = 0;
+    for (int i = 0; i < kRows; ++i) {
+        const int c1 = i % 7 == 6 ? 1000 + i - 3 : 1000 + i;
+        const std::string c2 = "v" + std::to_string(i % 5 == 4 ? i - 1 : i);
+        text += std::to_string(c1) + ",\"" + c2 + "\"\n";
+        const bool a = !c1Seen.insert(c1).second, b = !c2Seen.insert(c2).second;
+        refused += a || b;
+        both += a && b;
+    }
+    ASSERT_GT(both, 0);
+    const std::string file = scratch_.file("two.del");
+    std::ofstream(file) << text;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    bool reported = false;
+    for (const auto& [code, tokens] : messages())
+        if (code == 3509) reported = tokens == std::to_string(refused);
+    EXPECT_TRUE(reported) << "3509 with " << refused;
+    harness_.reset();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        EXPECT_EQ(rowCount(agent, pool_, table_), size_t(kRows - refused));
+        EXPECT_EQ(rowCount(agent, excPool_, excTable_), size_t(refused));
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+    EXPECT_EQ(check.status, 0) << check.out.substr(0, 400) << check.err;
+    open();
+}
+
+// INCREMENTAL into a table with rows: a new row whose key an earlier row
+// of the table holds goes, as does a repeat within the input.
+TEST_P(DeletePhaseLoad, AnIncrementalLoadRemovesTheRowsThatRepeatTheTablesKeys) {
+    exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        insertRows(agent, 1000, 50);  // keys 1000 to 1049
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+    });
+    constexpr int kRows = 700;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int refused = 0;
+    for (int i = 0; i < kRows; ++i) {
+        const int key = i % 7 == 6 ? 1000 + i - 3 : 1000 + i;
+        refused += repeats(i) || key < 1050;
+    }
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, SQLU_LDMODE_NEW, SQLU_INDEX_INCREMENTAL);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    harness_.reset();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        EXPECT_EQ(rowCount(agent, pool_, table_), size_t(50 + kRows - refused));
+        EXPECT_EQ(rowCount(agent, excPool_, excTable_), size_t(refused));
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+    EXPECT_EQ(check.status, 0) << check.out.substr(0, 400) << check.err;
+    open();
+}
+
+// A LOB value of a removed row reaches the exception table: the row (its
+// CLOB stored through the LOB manager) goes through the exception-row
+// builder and the insert, then the delete; read back from the exception
+// table, the value is the row's. (The load's formatters place no LOB
+// column yet, so the row is made here.)
+TEST_P(DeletePhaseLoad, ALobValueOfARemovedRowIsInTheExceptionTable) {
+    ddl("CREATE TABLE TL (C1 INTEGER NOT NULL, L CLOB(2K)) IN TS");
+    ddl("CREATE TABLE EL (C1 INTEGER NOT NULL, L CLOB(2K), TS TIMESTAMP, MSG VARCHAR(100)) IN TS");
+    uint16_t tp = 0, tt = 0, ep = 0, et = 0;
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "TL", &tp, &tt), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "EL", &ep, &et), 0);
+    kvtCatalogSnapshotRelease(snap);
+    const std::string value = "the row's long text " + std::string(900, 'q');
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB *t = nullptr, *e = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, tp, tt, 0, 0, &t), 0);
+        ASSERT_EQ(sqldFixTCB(agent, ep, et, 0, 0, &e), 0);
+        SQLDX_LOB_WORKAREA area{};
+        ASSERT_EQ(sqldxInitWorkArea(agent, t, 0, &area), 0);
+        std::vector<uint8_t> descriptor(SQLD_LOB_DESCRIPTOR_SIZE + 8, 0);
+        ASSERT_EQ(sqldxCreateLob(&area, SQLD_STORE_NEW, 1, uint32_t(value.size()), uint32_t(value.size()),
+                                 value.data(), 0, descriptor.data()),
+                  0);
+        (void)sqldxTermWorkArea(&area);
+        int32_t key = 7;
+        SQLD_VALUE v[2]{};
+        v[0].column = 0;
+        v[0].value = {SQLV_TYPE_INTEGER, 4, 0, 0, &key};
+        v[1].column = 1;
+        v[1].value = {SQLV_TYPE_CLOB, int16_t(descriptor[22]), 0, 0, descriptor.data()};
+        SQLD_VALUE* p[2] = {&v[0], &v[1]};
+        uint32_t rid = 0;
+        ASSERT_EQ(sqldRowInsert(agent, t, p, 2, &rid), 0);
+        std::vector<uint8_t> record(t->maxRecordLength + 64);
+        uint32_t length = 0;
+        ASSERT_EQ(sqldFetchDirect(agent, t, rid, record.data(), uint32_t(record.size()), &length), 0);
+        uint8_t stamp[10];
+        sqlulDeleteTimestamp(stamp);
+        sqlulExceptionRow row;
+        ASSERT_EQ(sqlulBuildExceptionRow(agent, t, e, record.data(), length, stamp, "00001I0000500001", &row), 0);
+        uint32_t placed = 0;
+        ASSERT_EQ(sqldRowInsert(agent, e, row.pointers.data(), uint32_t(row.pointers.size()), &placed), 0);
+        ASSERT_EQ(sqluLoadDelete(agent, t, rid, record.data(), length), 0);
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+        (void)sqldUnfixTCB(agent, t);
+        (void)sqldUnfixTCB(agent, e);
+    });
+    harness_.reset();
+    const zqtest::ProgramEnd dump = kvteng({"dump", db_ + "/NODE0000", "KVTOWNER.EL", "--canonical-csv"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find(value), std::string::npos) << dump.out.substr(0, 200);
+    EXPECT_NE(dump.out.find("00001I0000500001"), std::string::npos);
+    const zqtest::ProgramEnd rows = kvteng({"dump", db_ + "/NODE0000", "KVTOWNER.TL", "--canonical-csv"});
+    EXPECT_EQ(rows.out, "") << "the row went";
+    const zqtest::ProgramEnd all = kvteng({"check", db_ + "/NODE0000"});
+    EXPECT_EQ(all.status, 0) << all.out.substr(0, 400) << all.err;
+    open();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sms, DeletePhaseLoad, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Dms, DeletePhaseLoad, ::testing::Values(true));
+
+}  // namespace

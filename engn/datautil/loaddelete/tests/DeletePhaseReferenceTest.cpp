@@ -1,0 +1,85 @@
+// The rows a load with a unique index keeps after its delete phase are
+// PostgreSQL's SELECT DISTINCT ON (key) ... ORDER BY key, line over the
+// same file: the earliest line of each key (seeded rows, about 1 in 20
+// repeating an earlier key; REPLACE and INSERT into the rows kept).
+// Skipped when scripts/pg names no server (label `reference`).
+#include <random>
+
+#include "DeletePhaseFixture.h"
+#include "loadref.h"
+
+namespace {
+
+using namespace deletetest;
+
+constexpr const char* kColumns = "LN INTEGER NOT NULL, C1 INTEGER NOT NULL, D DATE, C2 VARCHAR(12)";
+
+class DeletePhaseReference : public DeletePhaseLoad {
+protected:
+    void SetUp() override {
+        DeletePhaseLoad::SetUp();
+        if (!loadref::postgresAvailable()) GTEST_SKIP() << "no PostgreSQL server (scripts/pg)";
+        ddl("DROP TABLE T");
+        ddl(std::string("CREATE TABLE T (") + kColumns + ") IN TS");
+        ddl("CREATE UNIQUE INDEX TX ON T (C1)");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+        kvtCatalogSnapshotRelease(snap);
+    }
+    // Lines from `first`: LN, a key that repeats an earlier one now and
+    // then, a date, a text or null.
+    std::string rows(int first, int count, std::mt19937& random) {
+        std::string text;
+        for (int i = first; i < first + count; ++i) {
+            const int key = random() % 20 == 0 && i > 0 ? int(random() % uint32_t(i)) : i;
+            const int day = 1 + int(random() % 28);
+            text += std::to_string(i) + "," + std::to_string(key) + ",2026-03-" + (day < 10 ? "0" : "") +
+                    std::to_string(day) + "," + (random() % 9 == 0 ? "" : "\"t" + std::to_string(random() % 1000) + "\"") +
+                    "\n";
+        }
+        return text;
+    }
+    std::string dump() {
+        harness_.reset();
+        const zqtest::ProgramEnd d = kvteng({"dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"});
+        EXPECT_EQ(d.status, 0) << d.err;
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        EXPECT_EQ(check.status, 0) << check.out.substr(0, 300);
+        open();
+        return d.out;
+    }
+};
+
+TEST_P(DeletePhaseReference, TheRowsKeptAreTheEarliestLineOfEachKey) {
+    std::mt19937 random(215);
+    const std::string first = rows(0, 20000, random), second = rows(20000, 5000, random);
+    const std::string a = scratch_.write("first.del", first), b = scratch_.write("second.del", second);
+    const std::string both = scratch_.write("both.del", first + second);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, a, 'R', ca);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+    });
+    const loadref::Result r1 = loadref::postgresDistinctOn(std::string("CREATE TABLE T (") + kColumns + ")", a, {},
+                                                           {"\"C1\""}, scratch_.folder("pg1"));
+    ASSERT_TRUE(r1.ok) << r1.why;
+    const loadref::Comparison c1 = loadref::compareCanonical(r1.canonical, dump(), true);
+    EXPECT_TRUE(c1.equal) << c1.firstDifference;
+    // INSERT of more lines: the table's rows are the earlier lines, so the
+    // whole is the earliest line of each key over both files.
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, b, 'I', ca);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+    });
+    const loadref::Result r2 = loadref::postgresDistinctOn(std::string("CREATE TABLE T (") + kColumns + ")", both,
+                                                           {}, {"\"C1\""}, scratch_.folder("pg2"));
+    ASSERT_TRUE(r2.ok) << r2.why;
+    const loadref::Comparison c2 = loadref::compareCanonical(r2.canonical, dump(), true);
+    EXPECT_TRUE(c2.equal) << c2.firstDifference;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, DeletePhaseReference, ::testing::Values(false, true));
+
+}  // namespace

@@ -1,0 +1,228 @@
+// LOAD QUERY (sqluqagt) on a real agent: the request block as the engine
+// hands it over, on tables with and without a load to report; a load
+// stopped by a kill leaves its message file, which the query hands out in
+// batches of at most twenty in file order, the counters on the call that
+// fills no slot; the refusals of a bad name, path or kind change nothing.
+#include <vector>
+
+#include "DeletePhaseFixture.h"
+#include "sqle.h"
+#include "sqluq.h"
+
+extern "C" uint32_t sqluqagt(sqle_kvtra* request);
+
+namespace {
+
+using namespace deletetest;
+
+// One request of 41 parameters with room for every output.
+struct QueryRequest {
+    explicit QueryRequest(const std::string& nameText, uint16_t code = 23) : name(nameText) {
+        block.resize(sizeof(sqle_kvtra) + 41 * sizeof(sqle_kvtra_triplet));
+        r = reinterpret_cast<sqle_kvtra*>(block.data());
+        kvtRequestInit(r, code, 41);
+        set(0, &ca, sizeof ca, SQLE_KVTRA_SQLCA);
+        set(3, name.data(), uint32_t(name.size() + 1), SQLE_KVTRA_TEXT_IN);
+        set(4, &flags, 2, SQLE_KVTRA_U16_IN);
+        set(5, &wanted, 2, 0xC0000003u);
+        for (int i = 0; i < 20; ++i) set(6 + i, &slots[i], sizeof(sqlca), SQLE_KVTRA_SQLCA);
+        set(26, &kind, 4, SQLE_KVTRA_U32_IN);
+        set(27, &mode, 4, SQLE_KVTRA_U32_IN);
+        for (int i = 0; i < 13; ++i) set(28 + i, &words[i], 4, SQLE_KVTRA_U32_OUT);
+    }
+    void set(int i, void* data, uint32_t length, uint32_t k) { r->triplet[i] = {length, k, data}; }
+    uint32_t run() {
+        sqloinca(&ca);
+        return sqluqagt(r);
+    }
+    std::string name;
+    std::vector<uint8_t> block;
+    sqle_kvtra* r = nullptr;
+    sqlca ca{};
+    uint16_t flags = 0, wanted = 20;
+    int32_t kind = 0, mode = 0;
+    sqlca slots[20]{};
+    uint32_t words[13]{};  // 28-36 the counters, 37 restarted, 38 phase, 39 warnings, 40 table state
+};
+
+class LoadQuery : public DeletePhaseLoad {};
+
+TEST_P(LoadQuery, RefusedRequestsAnswerTheirCodeAndChangeNothing) {
+    harness_->run([&](sqle_agent_privatecb*) {
+        struct Case {
+            std::string name;
+            int32_t kind;
+            int32_t code;
+        } cases[] = {
+            {"KVTOWNER.NOSUCH", 0, -2306},
+            {std::string(97, 'S') + ".T", 0, -2203},
+            {"KVTOWNER." + std::string(391, 'T'), 0, -2203},
+            {std::string(96, 'S') + ".T", 0, -2306},
+            {"KVTOWNER." + std::string(390, 'T'), 0, -2306},
+            {"KVTOWNER.T", 2, -2038},
+            {scratch_.folder("nothing"), 1, 3523},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name.substr(0, 40) + " kind " + std::to_string(c.kind));
+            QueryRequest q(c.name);
+            q.kind = c.kind;
+            q.flags = uint16_t(0x01);
+            EXPECT_EQ(q.run(), 64u);
+            EXPECT_EQ(q.ca.sqlcode, c.code) << tokensOf(q.ca);
+            EXPECT_EQ(q.wanted, 0);
+        }
+    });
+}
+
+TEST_P(LoadQuery, TwoLoadFoldersUnderAPathAreRefusedAndANameThatDoesNotReadBackToo) {
+    const std::string path = scratch_.folder("tmppath");
+    std::filesystem::create_directories(path + "/KVT00004.PID/KVT00001.OID");
+    std::filesystem::create_directories(path + "/KVT00005.PID/KVT00001.OID");
+    const std::string odd = scratch_.folder("oddpath");
+    std::filesystem::create_directories(odd + "/KVT0004a.PID/KVT00001.OID");
+    harness_->run([&](sqle_agent_privatecb*) {
+        QueryRequest two(path);
+        two.kind = 1;
+        (void)two.run();
+        EXPECT_EQ(two.ca.sqlcode, 3538);
+        QueryRequest bad(odd);
+        bad.kind = 1;
+        (void)bad.run();
+        EXPECT_EQ(bad.ca.sqlcode, -2036);
+    });
+    EXPECT_TRUE(std::filesystem::exists(path + "/KVT00004.PID/KVT00001.OID"));
+}
+
+TEST_P(LoadQuery, ATableWithoutAPendingLoadReportsNoMessagesAndZeroCounters) {
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(300);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca);
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode;
+        QueryRequest q("KVTOWNER.T");
+        q.flags = uint16_t(0x01);
+        for (uint32_t& w : q.words) w = 77;
+        EXPECT_EQ(q.run(), 0u) << q.ca.sqlcode << " " << tokensOf(q.ca);
+        EXPECT_EQ(q.wanted, 0);
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(q.words[i], 0u) << i;
+        EXPECT_EQ(q.words[12] & 0x40, 0u) << "not load pending";
+    });
+}
+
+// A load killed in its delete phase leaves the table load pending with its
+// message file: the query gives the phase line, then the file's messages
+// twenty at a time in file order, then a call without slots that brings
+// the counters; message mode 2 goes on where the last call stopped.
+TEST_P(LoadQuery, AStoppedLoadsMessagesComeInBatchesOfTwentyThenTheCounters) {
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(700);
+    harness_.reset();
+    ASSERT_EQ(zqtest::inChild([&] {
+                  open();
+                  harness_->run([&](sqle_agent_privatecb* agent) {
+                      kvtKillPointSet("deletephase.row", 3);
+                      sqlca ca;
+                      (void)load(agent, file, 'R', ca);
+                  });
+                  return 4;
+              }),
+              KVT_KILLPOINT_STATUS);
+    open();
+    // The file's records, read here as the reference.
+    std::vector<int32_t> codes;
+    for (const auto& [code, tokens] : messages()) codes.push_back(code);
+    ASSERT_GT(codes.size(), 5u);
+    harness_->run([&](sqle_agent_privatecb*) {
+        std::vector<int32_t> got;
+        QueryRequest q("KVTOWNER.T");
+        q.flags = uint16_t(0x01);
+        q.wanted = 20;
+        ASSERT_EQ(q.run(), 0u) << q.ca.sqlcode << " " << tokensOf(q.ca);
+        EXPECT_NE(q.words[12] & 0x40, 0u) << "load pending";
+        ASSERT_GE(q.wanted, 2);
+        EXPECT_EQ(q.slots[0].sqlcode, 3532);
+        int first = 0;
+        while (first < q.wanted && q.slots[first].sqlcode != 0) ++first;  // the phase lines end with a slot of 0
+        for (int i = first + 1; i < q.wanted; ++i) got.push_back(q.slots[i].sqlcode);
+        int calls = 0;
+        for (;;) {
+            QueryRequest next("KVTOWNER.T");
+            next.wanted = 7;
+            ASSERT_EQ(next.run(), 0u) << next.ca.sqlcode;
+            ASSERT_LE(next.wanted, 7);
+            if (next.wanted == 0) {
+                EXPECT_EQ(next.words[0], 700u) << "rows read";
+                break;
+            }
+            for (int i = 0; i < next.wanted; ++i) got.push_back(next.slots[i].sqlcode);
+            ASSERT_LT(++calls, 100);
+        }
+        EXPECT_EQ(got, codes);
+    });
+}
+
+// A clean-up through a temporary-files path deletes only in the folder the
+// table's location file names: a copy of the scheme elsewhere is refused
+// with -2036 and keeps its files.
+TEST_P(LoadQuery, ACleanUpThroughAPathOutsideTheTablesLocationDeletesNothing) {
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(100);
+    harness_.reset();
+    ASSERT_EQ(zqtest::inChild([&] {
+                  open();
+                  harness_->run([&](sqle_agent_privatecb* agent) {
+                      kvtKillPointSet("deletephase.row", 1);
+                      sqlca ca;
+                      (void)load(agent, file, 'R', ca);
+                  });
+                  return 4;
+              }),
+              KVT_KILLPOINT_STATUS);
+    open();
+    char pid[16], oid[16];
+    std::snprintf(pid, sizeof pid, "KVT%05X.PID", unsigned(pool_));
+    std::snprintf(oid, sizeof oid, "KVT%05X.OID", unsigned(table_));
+    const std::string elsewhere = scratch_.folder("elsewhere");
+    const std::string folder = elsewhere + "/" + pid + "/" + oid;
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"load.rid", "load.msg"}) std::ofstream(folder + "/" + name) << "keep";
+    harness_->run([&](sqle_agent_privatecb*) {
+        QueryRequest q(elsewhere);
+        q.kind = 1;
+        q.flags = uint16_t(0x10 | 0x20 | 0x04);
+        EXPECT_EQ(q.run(), 64u);
+        EXPECT_EQ(q.ca.sqlcode, -2036) << tokensOf(q.ca);
+    });
+    EXPECT_TRUE(std::filesystem::exists(folder + "/load.rid"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/load.msg"));
+}
+
+TEST(LoadQueryNames, ATemporaryFilesNameGivesItsIdsOnlyWithDecimalDigits) {
+    struct Case {
+        const char* name;
+        int taken;
+        uint16_t pool, table;
+    } cases[] = {
+        {"LFB00004.L0000001.kvtutmp", 1, 4, 1},
+        {"LFB65535.L0065535.kvtutmp", 1, 65535, 65535},
+        {"LFB0000A.L0000001.kvtutmp", 0, 0, 0},   // a hexadecimal digit
+        {"LFB00004.L00 0001.kvtutmp", 0, 0, 0},   // a blank among the digits
+        {"LFB00004.X0000001.kvtutmp", 0, 0, 0},   // no 'L' at 9
+        {"LFB00004.L0000001.kvtutmq", 0, 0, 0},
+        {"LFB00004.L0000001.kvtutmp1", 0, 0, 0},  // 26 characters
+        {"LFB99999.L0000001.kvtutmp", 0, 0, 0},   // past a table space id
+        {"", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint16_t pool = 0, table = 0;
+        EXPECT_EQ(sqluqParseLfbName(c.name, &pool, &table), c.taken);
+        EXPECT_EQ(pool, c.pool);
+        EXPECT_EQ(table, c.table);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sms, LoadQuery, ::testing::Values(false));
+
+}  // namespace

@@ -1,0 +1,413 @@
+// sqluqagt: LOAD QUERY and the clean-up of a finished or abandoned load
+// (request 23 of the engine's utility requests). It finds the load that
+// works or worked on a table (named by the table, its temporary-files
+// path, or one of its temporary files), reports the table's state, the
+// phase with its messages, the load's message file in batches of twenty
+// and, on the call that ends the stream, the progress counters; in
+// clean-up mode it removes what the load left behind.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "kvtexport.h"
+#include "sqle.h"
+#include "sqlotime.h"
+#include "sqlulCtrlFileMgr.h"
+#include "sqluq.h"
+
+namespace {
+
+constexpr const char* kModule = "sqluqagt.C";
+constexpr int32_t kSqlBadKind = -2038, kSqlBadPath = -2036, kSqlNoLoad = 3523, kSqlMsgFile = 3106, kSqlForced = -1224,
+                  kSqlInterrupted = -3005;
+constexpr int32_t kPhaseMsg = 3532, kIndexMsg = 3533, kDeleteMsg = 3534, kRestartedMsg = 3531;
+constexpr uint32_t kReplyError = 64;
+constexpr int kWaits = 30;
+constexpr uint32_t kWaitMs = 2000;
+constexpr size_t kProgressAt = 48;
+constexpr uint32_t kEntryFailed = 0x4;  // the load agent marks a failed load so
+
+struct Query {
+    sqle_kvtra* r;
+    sqlca* ca;
+    sqle_agent_privatecb* agent;
+    SQLO_STATIC_DATA* sd;
+    uint16_t flags = 0, wanted = 0;
+    int32_t kind = 0, mode = 0;
+    uint16_t code = 0;
+    uint16_t pool = 0, table = 0;
+    uint32_t state = 0;
+    std::string base, msgName;
+    SQLU_LOAD_LIST_ELEM* entry = nullptr;
+    bool registered = false, live = false, haveProgress = false, noMore = false;
+    uint8_t progress[SQLU_LOAD_PROGRESS_SIZE] = {};
+    sqlca slots[SQLUQ_SLOTS];
+    int filled = 0;
+};
+
+template <typename T>
+T* param(const Query& q, uint32_t i) {
+    const sqle_kvtra_triplet& t = q.r->triplet[i];
+    return t.data && t.length >= sizeof(T) ? static_cast<T*>(t.data) : nullptr;
+}
+
+uint32_t word(const uint8_t* p, size_t i) {
+    uint32_t v = 0;
+    std::memcpy(&v, p + 4 * i, sizeof v);
+    return v;
+}
+void setWord(uint8_t* p, size_t i, uint32_t v) { std::memcpy(p + 4 * i, &v, sizeof v); }
+
+bool failed(const Query& q) { return q.ca->sqlcode != 0 && q.ca->sqlcode != 100; }
+
+void noLoad(Query& q) {
+    const char* t = "1";
+    sqluqSetCa(q.ca, kSqlNoLoad, &t, 1);
+}
+
+// The slot's message (tokens as the message file's records carry them).
+void slot(Query& q, int32_t sqlcode, const char* const* tokens, int32_t count) {
+    if (q.filled >= SQLUQ_SLOTS) return;
+    sqlca& s = q.slots[q.filled++];
+    sqloinca(&s);
+    sqluqSetCa(&s, sqlcode, tokens, count);
+}
+
+// The table's load-list entry, registered as read when the query reads
+// messages outside clean-up mode.
+void findEntry(Query& q) {
+    if (!q.agent->database) return;
+    (void)sqlullstFind(q.agent->database, q.pool, q.table, 0, &q.entry);
+    if (q.entry && (q.flags & SQLUQ_OPEN_MSGFILE) && !(q.flags & SQLUQ_CLEANUP)) {
+        (void)sqloxltcEx(&q.entry->latch);
+        if (++q.entry->messageReaders <= 0)
+            sqluReportErrToDiag("inumCurrentMsgAccess inc below 0!", q.entry->messageReaders, 0, __LINE__, kModule);
+        (void)sqloxultEx(&q.entry->latch);
+        q.registered = true;
+    }
+    sqlullstRelease(q.agent->database);
+}
+
+void unregister(Query& q) {
+    if (!q.registered || !q.entry) return;
+    (void)sqloxltcEx(&q.entry->latch);
+    if (q.entry->messageReaders <= 0)
+        sqluReportErrToDiag("inumCurrentMsgAccess dec below 0!", q.entry->messageReaders, 0, __LINE__, kModule);
+    else
+        --q.entry->messageReaders;
+    (void)sqloxultEx(&q.entry->latch);
+    q.registered = false;
+}
+
+// The load's progress: live from a running load's entry, else from its control file.
+int readProgress(Query& q) {
+    findEntry(q);
+    if (q.entry && !(q.entry->word2 & kEntryFailed)) {
+        (void)sqloxltcEx(&q.entry->latch);
+        std::memcpy(q.progress, q.entry->progress, sizeof q.progress);
+        (void)sqloxultEx(&q.entry->latch);
+        q.live = q.haveProgress = true;
+        return 0;
+    }
+    if (q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME) return 0;
+    sqlulCtrlFileMgr mgr{};
+    char minName[SQLU_NAME_SIZE];
+    sqluGetMinFileName(minName, q.pool, q.table, q.agent);
+    int rc = mgr.init(nullptr, nullptr, q.base.c_str(), 0, minName);
+    if (rc == 0) rc = mgr.create(SQLUL_OPEN_CONTROL, q.pool, q.table, ' ', 0, 0, nullptr, nullptr, nullptr);
+    if (rc == 0) {
+        std::memcpy(q.progress, mgr.image() + kProgressAt, sizeof q.progress);
+        q.haveProgress = true;
+        if (mgr.close() != 0) sqluReportErrToDiag("close ctrl file", 0, 0, __LINE__, kModule);
+    } else {
+        sqluReportErrToDiag("open ctrl file", rc, 0, __LINE__, kModule);
+        sqluReportErrToDiag(q.base.c_str(), rc, mgr.firstError(), __LINE__, kModule);
+    }
+    if (mgr.term() != 0) sqluReportErrToDiag("ctrlfilemgr cleanup", 0, 0, __LINE__, kModule);
+    return 0;
+}
+
+int openMessages(Query& q) {
+    if (q.flags & SQLUQ_OPEN_MSGFILE) {
+        if (q.sd->messageFile >= 0) (void)sqloclose(q.sd->messageFile);
+        q.sd->messageFile = -1;
+        SQLO_FHANDLE h = -1;
+        const int rc = sqloopenp(q.msgName.c_str(), SQLO_OPEN_READ, 0, &h);
+        if (rc == int(SQLO_NOT_FOUND) || rc == int(SQLO_PATH_NOT_FOUND)) {
+            if (q.live) return q.noMore = true, 0;
+            noLoad(q);
+            return kSqlNoLoad;
+        }
+        if (rc != 0) {
+            const char* t[3] = {"TEMP_FILE", "1", q.msgName.c_str()};
+            sqluqSetCa(q.ca, SQLU_SQLCODE_TEMP_FILE, t, 3);
+            return SQLU_SQLCODE_TEMP_FILE;
+        }
+        q.sd->messageFile = h;
+    } else if (q.sd->messageFile < 0) {
+        q.noMore = true;
+    }
+    return 0;
+}
+
+bool interrupted(Query& q) {
+    if (!sqleqint2(q.agent)) return false;
+    const bool forced = sqleqfrc(q.agent) != 0;
+    sqluReportErrToDiag(forced ? "agent forced" : "user interrupt", 0, 0, __LINE__, kModule);
+    sqluqSetCa(q.ca, forced ? kSqlForced : kSqlInterrupted, nullptr, 0);
+    return true;
+}
+
+const char* phaseName(uint32_t phase) {
+    switch (phase) {
+        case 1: return "LOAD";
+        case 2: return "BUILD";
+        case 3: return "DELETE";
+        case 4: return "INDEX COPY";
+        default: return "UNKNOWN";
+    }
+}
+
+void phaseMessages(Query& q) {
+    // A running load's phases before the delete phase record none: the first is the load phase.
+    uint32_t phase = word(q.progress, SQLUQ_W_PHASE);
+    if (phase == 0 && q.live) phase = 1;
+    const char* name = phaseName(phase);
+    slot(q, kPhaseMsg, &name, 1);
+    if (phase == 2) {
+        const std::string a = std::to_string(word(q.progress, 6)), b = std::to_string(word(q.progress, 7));
+        const char* t[2] = {a.c_str(), b.c_str()};
+        slot(q, kIndexMsg, t, 2);
+    } else if (phase == 3) {
+        // In 64 bits: 100 times a large count does not fit 32.
+        const uint64_t total = word(q.progress, SQLUQ_W_RID_PAGES), done = word(q.progress, SQLUQ_W_RID_PAGES_DONE);
+        uint64_t pct = total ? 100 * done / total : 0;
+        if (pct > 100) pct = 100;
+        const std::string t = std::to_string(pct);
+        const char* tt = t.c_str();
+        slot(q, kDeleteMsg, &tt, 1);
+    }
+    slot(q, 0, nullptr, 0);
+    if (word(q.progress, 9) == 1) slot(q, kRestartedMsg, nullptr, 0);
+}
+
+// Message mode 2 goes on where the last call stopped (from the start when
+// the file has shrunk since).
+int position(Query& q) {
+    const SQLO_FHANDLE h = q.sd->messageFile;
+    int64_t end = 0;
+    if (sqlochgfileptr(h, 0, 0, 2, &end) != 0) return SQLU_SQLCODE_TEMP_FILE;
+    uint64_t saved = uint64_t(word(q.progress, SQLUQ_W_MSG_POS_LOW)) |
+                     uint64_t(word(q.progress, SQLUQ_W_MSG_POS_HIGH)) << 32;
+    if (saved > uint64_t(end)) saved = 0;
+    return sqlochgfileptr(h, uint32_t(saved), int32_t(saved >> 32), 0, nullptr) ? SQLU_SQLCODE_TEMP_FILE : 0;
+}
+
+void readMessages(Query& q) {
+    const int room = q.wanted < SQLUQ_SLOTS ? q.wanted : SQLUQ_SLOTS;
+    while (q.filled < room) {
+        sqlca rec;
+        size_t got = 0;
+        const int rc = sqloread(q.sd->messageFile, &rec, sizeof rec, &got);
+        if (rc == int(SQLO_END_OF_FILE) || (rc == 0 && got == 0)) {
+            q.noMore = true;
+            return;
+        }
+        if (rc != 0 || got != sizeof rec) {
+            sqluReportErrToDiag("message file record", rc, int32_t(got), __LINE__, kModule);
+            sqluqSetCa(q.ca, kSqlMsgFile, nullptr, 0);
+            return;
+        }
+        q.slots[q.filled++] = rec;
+    }
+}
+
+void counters(Query& q) {
+    for (uint32_t i = 0; i < 9; ++i)
+        if (uint32_t* p = param<uint32_t>(q, SQLUQ_P_FIRST_COUNTER + i)) *p = q.haveProgress ? word(q.progress, i) : 0;
+    if (uint32_t* p = param<uint32_t>(q, SQLUQ_P_RESTARTED)) *p = q.haveProgress && word(q.progress, 9) ? 1 : 0;
+    if (uint32_t* p = param<uint32_t>(q, SQLUQ_P_PHASE)) *p = q.haveProgress ? word(q.progress, SQLUQ_W_PHASE) : 0;
+    if (uint32_t* p = param<uint32_t>(q, SQLUQ_P_WARNINGS)) *p = q.haveProgress ? word(q.progress, SQLUQ_W_WARNINGS) : 0;
+}
+
+// Mode 2's position: the live record keeps where this call stopped.
+void savePosition(Query& q) {
+    if ((q.flags & SQLUQ_CLEANUP) || q.mode == 1 || !q.live || !q.entry || q.sd->messageFile < 0) return;
+    int64_t at = 0;
+    if (sqlochgfileptr(q.sd->messageFile, 0, 0, 1, &at) != 0) return;
+    setWord(q.entry->progress, SQLUQ_W_MSG_POS_LOW, uint32_t(uint64_t(at)));
+    setWord(q.entry->progress, SQLUQ_W_MSG_POS_HIGH, uint32_t(uint64_t(at) >> 32));
+}
+
+void removeFile(const std::string& name, const char* what, Query& q) {
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+        sqluReportErrToDiag(what, errno, 0, __LINE__, kModule);
+        const char* t[3] = {"TEMP_FILE", "6", name.c_str()};
+        sqluqSetCa(q.ca, SQLU_SQLCODE_TEMP_FILE, t, 3);
+    }
+}
+
+// The clean-up: the readers waited for (2 s between checks, 30 at most),
+// the message file deleted, the entry and the folders removed.
+void cleanUp(Query& q) {
+    if (!q.entry) {
+        (void)sqlullstFind(q.agent->database, q.pool, q.table, 0, &q.entry);
+        sqlullstRelease(q.agent->database);
+    }
+    if (!q.entry) return;
+    for (int i = 0;; ++i) {
+        (void)sqloxltcEx(&q.entry->latch);
+        const int32_t readers = q.entry->messageReaders;
+        (void)sqloxultEx(&q.entry->latch);
+        if (readers <= 0) break;
+        if (i == kWaits) {
+            sqluReportErrToDiag("Access to msgfile timeout!", readers, 0, __LINE__, kModule);
+            break;
+        }
+        sqlorest(kWaitMs);
+    }
+    if (!(q.entry->flags & 0x4)) removeFile(q.msgName, "del msgfile", q);
+    setWord(q.entry->progress, SQLUQ_W_MSG_POS_LOW, 0);
+    setWord(q.entry->progress, SQLUQ_W_MSG_POS_HIGH, 0);
+    if ((q.entry->flags & 0x1) && (q.flags & SQLUQ_CLEANUP)) {
+        if (int rc = sqluRemoveTempDirs(0, 1, q.agent, q.pool, q.table))
+            sqluReportErrToDiag("Remove dirs failed during LOAD cleanup!", rc, 0, __LINE__, kModule);
+        if (sqlullstRemove(q.agent, q.entry) != 0)
+            sqluReportErrToDiag("Remove failed during LOAD list cleanup!", 0, 0, __LINE__, kModule);
+        q.entry = nullptr;
+    }
+}
+
+// Steps 2 to 5: the table's ids, its state and the load's base name.
+int locate(Query& q) {
+    const sqle_kvtra_triplet& t = q.r->triplet[SQLUQ_P_NAME];
+    const std::string name = t.data ? std::string(static_cast<const char*>(t.data), strnlen(static_cast<const char*>(t.data), t.length)) : "";
+    if (q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME) {
+        q.flags |= SQLUQ_CLEANUP;
+        if (sqluqParseLfbName(name, &q.pool, &q.table)) {
+            char located[SQLU_NAME_SIZE] = {};
+            if (sqluReadLocFile(located, q.pool, q.table, q.agent) != 0) return noLoad(q), kSqlNoLoad;
+            q.base = located;
+            return 0;
+        }
+        q.kind = 1;
+    }
+    if (q.kind != 0 && q.kind != 1) {
+        sqluReportErrToDiag("Invalid type for stringType", q.kind, 0, __LINE__, kModule);
+        const char* tk = "Invalid type for stringType";
+        sqluqSetCa(q.ca, kSqlBadKind, &tk, 1);
+        return kSqlBadKind;
+    }
+    if (q.kind == 1) {
+        if (int rc = sqluqParseTempPath(name, &q.pool, &q.table, &q.base, q.ca)) return rc;
+        // The files go only when the path is the one the table's location file names.
+        if ((q.flags & (SQLUQ_CLEANUP | SQLUQ_DELETE_RID_DLR)) && !sqluqBaseIsTheTables(q.agent, q.pool, q.table, q.base)) {
+            const char* tk = name.c_str();
+            sqluqSetCa(q.ca, kSqlBadPath, &tk, 1);
+            return kSqlBadPath;
+        }
+        q.state = 0x2;  // a load's files are there
+        return 0;
+    }
+    if (int rc = sqluqParseTableName(q.agent, name, &q.pool, &q.table, q.ca)) return rc;
+    q.state = sqluqFixTableTCB(q.agent, q.pool, q.table);
+    if (uint32_t* p = param<uint32_t>(q, SQLUQ_P_TABLE_STATE)) *p = q.state;
+    if ((q.flags & SQLUQ_CLEANUP) || (q.state & 0x42)) {
+        char located[SQLU_NAME_SIZE] = {};
+        if (sqluReadLocFile(located, q.pool, q.table, q.agent) != 0) {
+            if (q.flags & SQLUQ_CLEANUP) return noLoad(q), kSqlNoLoad;
+        } else {
+            q.base = located;
+        }
+    }
+    return 0;
+}
+
+void run(Query& q) {
+    if (locate(q) != 0) return;
+    if ((q.flags & SQLUQ_CLEANUP) && q.agent->application &&
+        !sqlullstTouch(q.agent->database, q.agent->application->handle, q.pool, q.table))
+        return noLoad(q);
+    if (!(q.flags & SQLUQ_CLEANUP) && q.kind == 0 && (!(q.state & 0x42) || q.base.empty())) {
+        q.wanted = 0;
+        counters(q);
+        return;
+    }
+    if (q.flags & SQLUQ_DELETE_RID_DLR) {
+        (void)::unlink((q.base + ".rid").c_str());
+        (void)::unlink((q.base + ".dlr").c_str());
+    }
+    q.msgName = q.base + ".msg";
+    if (readProgress(q) != 0) return;
+    if (openMessages(q) != 0) return;
+    if (!(q.flags & SQLUQ_OPEN_MSGFILE) && (q.flags & SQLUQ_CLOSE_MSGFILE)) return;
+    if (interrupted(q)) return;
+    if ((q.flags & SQLUQ_OPEN_MSGFILE) && q.code != SQLUQ_REQUEST_CLEANUP_BY_NAME && q.haveProgress) {
+        if (!(q.flags & SQLUQ_CLEANUP)) phaseMessages(q);
+        if (q.mode == 2 && q.sd->messageFile >= 0 && position(q) != 0) {
+            const char* t[3] = {"TEMP_FILE", "2", q.msgName.c_str()};
+            return sqluqSetCa(q.ca, SQLU_SQLCODE_TEMP_FILE, t, 3);
+        }
+    }
+    const int before = q.filled;
+    if (q.mode != 1 && !q.noMore && !failed(q)) readMessages(q);
+    if (interrupted(q)) return;
+    const bool none = q.filled == before;
+    if (none && (q.mode == 1 || q.noMore)) {
+        if (q.code != SQLUQ_REQUEST_CLEANUP_BY_NAME) counters(q);
+    }
+    savePosition(q);
+}
+
+// Steps 12 to 14: the slots out, the file closed, the clean-up.
+void finish(Query& q) {
+    for (int i = 0; i < SQLUQ_SLOTS; ++i)
+        if (sqlca* out = param<sqlca>(q, SQLUQ_P_FIRST_SLOT + uint32_t(i))) {
+            if (i < q.filled) *out = q.slots[i];
+            else sqloinca(out);
+        }
+    if (uint16_t* p = param<uint16_t>(q, SQLUQ_P_WANTED)) *p = uint16_t(q.filled);
+    const bool stop = q.filled == 0 || failed(q) || (q.flags & SQLUQ_CLOSE_MSGFILE);
+    if (stop) {
+        if (q.sd->messageFile >= 0 && sqloclose(q.sd->messageFile) != 0) {
+            const char* t[3] = {"TEMP_FILE", "5", q.msgName.c_str()};
+            sqluqSetCa(q.ca, SQLU_SQLCODE_TEMP_FILE, t, 3);
+        }
+        q.sd->messageFile = -1;
+        if (!(q.flags & SQLUQ_CLEANUP) && !q.registered && q.entry && !(q.flags & SQLUQ_OPEN_MSGFILE)) {
+            // A later call ends the registration the opening call made.
+            q.registered = true;
+        }
+        unregister(q);
+    }
+    if ((q.flags & (SQLUQ_MSGFILE_NAME | SQLUQ_CLOSE_MSGFILE)) && !failed(q) && q.filled == 0 && !q.msgName.empty())
+        cleanUp(q);
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT uint32_t sqluqagt(sqle_kvtra* request) {
+    if (!request || request->count < 1 || request->triplet[0].kind != SQLE_KVTRA_SQLCA || !request->triplet[0].data)
+        return SQLE_REPLY_FAILED;
+    auto* ca = static_cast<sqlca*>(request->triplet[0].data);
+    sqloinca(ca);
+    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+    auto* agent = sd ? static_cast<sqle_agent_privatecb*>(sd->agent) : nullptr;
+    if (request->count < SQLUQ_PARAMETERS || !agent) {
+        const sqluv_sqlca_token token{"load query request", SQLUV_TOKEN_TEXT};
+        sqluv_update_sqlca(SQLU_SQLCODE_INTERNAL, SQLUQ_PROBE, 1, &token, ca);
+        return kReplyError;
+    }
+    Query q{request, ca, agent, sd};
+    q.code = request->requestType;
+    if (const uint16_t* f = param<uint16_t>(q, SQLUQ_P_FLAGS)) q.flags = *f;
+    if (const uint16_t* w = param<uint16_t>(q, SQLUQ_P_WANTED)) q.wanted = *w;
+    if (const int32_t* k = param<int32_t>(q, SQLUQ_P_STRING_KIND)) q.kind = *k;
+    if (const int32_t* m = param<int32_t>(q, SQLUQ_P_MESSAGE_MODE)) q.mode = *m;
+    run(q);
+    if (ca->sqlcode == 100) ca->sqlcode = 0;
+    finish(q);
+    return ca->sqlcode != 0 ? kReplyError : 0;
+}
