@@ -466,16 +466,6 @@ TEST_F(KvtUtilRouting, AnAutomaticIncrementalRestoreThroughTheNodeRestoresTheCha
         ASSERT_EQ(ca.sqlcode, 0) << type << ": " << firstToken(ca);
     }
     ASSERT_EQ(sql("INSERT INTO UTIL.T VALUES (3, 'three');\n").status, 0);
-    // Backups within one second take time stamps ahead of the clock: the
-    // restore's own history entries come after the chain's, as after a real chain.
-    ASSERT_TRUE(zqtest::waitUntil([&] {
-        char now[16] = {};
-        const time_t t = time(nullptr);
-        tm local{};
-        localtime_r(&t, &local);
-        std::strftime(now, sizeof now, "%Y%m%d%H%M%S", &local);
-        return std::string(now) > last;
-    }, "the clock passing the chain's last image"));
     ASSERT_EQ(sqlurestore("SAMPLE", nullptr, 0, 1, 0, kAutomaticIncremental, SQLUB_OFFLINE, SQLU_CALLER_NOINTERRUPT,
                           applicationId, last, nullptr, 2, nullptr, nullptr, &media, nullptr, nullptr, nullptr, nullptr,
                           nullptr, 1, nullptr, nullptr, nullptr, &ca),
