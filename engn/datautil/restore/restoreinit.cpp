@@ -172,6 +172,10 @@ int32_t sqludaInit(SQLU_BAGT_CB* agent, const sqludInitRequest& q) {
     int32_t code = 0;
     auto run = [&]() -> int32_t {
         if (const int rc = sqlogmt(&r.restoreTime)) return failed(agent, sqluSetErrZrc(kFnInit, 10, 20, &agent->errorRecord, rc));
+        // From the instance's time stamps, as the backups' are: backups in
+        // one second take stamps ahead of the clock, and the restore's
+        // history entries must come after the images they restored.
+        sqluv_gen_timestamp(nullptr, nullptr, &r.restoreTime);
         std::memcpy(agent->eyecatcher, "SQLURAGT", 8);
         std::memcpy(r.requestEyecatcher, "SQLURACB", 8);
         std::memcpy(r.errorEyecatcher, "SQLURAAC", 8);

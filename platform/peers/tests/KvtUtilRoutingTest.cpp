@@ -24,6 +24,7 @@
 #include "kvtsqlcli.h"
 #include "requestframe.h"
 #include "sqle.h"
+#include "sqlf.h"
 #include "sqleapp.h"
 #include "sqloenv.h"
 #include "sqlu.h"
@@ -401,6 +402,79 @@ TEST_F(KvtUtilRouting, ARestoreThroughTheNodeTakesTheImageItsBackupMade) {
     ASSERT_EQ(create("OTHER"), 0);
     const sqlca none = restore("OTHER", timestamp, 0);
     EXPECT_EQ(none.sqlcode, -2542) << firstToken(none);
+}
+
+// A database dropped after its backup and made again under its name takes
+// the backup's image through the node: its own seed differs from the
+// image's, and a restore that does not prompt goes on.
+TEST_F(KvtUtilRouting, ADroppedDatabaseMadeAgainTakesItsBackupThroughTheNode) {
+    if (!datautilHas("sqludrsa_route_in")) GTEST_SKIP() << "this datautil has no restore route-in";
+    ASSERT_EQ(sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
+                  "INSERT INTO UTIL.T VALUES (1, 'one');\n").status, 0);
+    char applicationId[SQLU_APPLICATION_ID_SIZE] = "";
+    char timestamp[SQLU_TIME_STAMP_SIZE] = "";
+    uint32_t size = 0;
+    ASSERT_EQ(backup(applicationId, timestamp, &size), 0) << m_last.sqlcode << " " << firstToken(m_last);
+    sqlca ca{};
+    ASSERT_EQ(sqledrpd_api("SAMPLE", nullptr, &ca), 0);
+    ASSERT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    ASSERT_EQ(create("SAMPLE"), 0);
+    sqlu_media_entry source{};
+    std::snprintf(source.media_entry, sizeof source.media_entry, "%s", m_scratch.folder("images").c_str());
+    sqlu_media_list media{};
+    media.media_type = SQLU_LOCAL_MEDIA;
+    media.sessions = 1;
+    media.target.media = &source;
+    ASSERT_EQ(sqlurestore("SAMPLE", nullptr, 0, 1, 0, SQLUD_FULL, SQLUB_OFFLINE, SQLU_CALLER_NOINTERRUPT, applicationId,
+                          timestamp, nullptr, 2, nullptr, nullptr, &media, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          1, nullptr, nullptr, nullptr, &ca),
+              0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    const ProgramRun rows = sql("SELECT K, NAME FROM UTIL.T ORDER BY K;\n");
+    EXPECT_EQ(rows.status, 0) << rows.errors;
+    EXPECT_NE(rows.output.find("one"), std::string::npos) << rows.output;
+}
+
+// An incremental chain (full, then delta) made by the node's backups and
+// restored automatically through the node's restore request from its last
+// image: the rows of the chain's end come back, the row after it is gone.
+TEST_F(KvtUtilRouting, AnAutomaticIncrementalRestoreThroughTheNodeRestoresTheChain) {
+    if (!datautilHas("sqludautController")) GTEST_SKIP() << "this datautil has no automatic restore";
+    constexpr uint16_t kLogRetain = 23, kTrackMod = 703;  // the database configuration's tokens
+    constexpr uint32_t kDelta = 0x30, kAutomaticIncremental = 0x110;
+    ASSERT_EQ(sql("CREATE TABLE UTIL.T (K INTEGER NOT NULL, NAME VARCHAR(20));\n"
+                  "INSERT INTO UTIL.T VALUES (1, 'one');\n").status, 0);
+    uint16_t on = 1;
+    sqlfupd items[] = {{kLogRetain, reinterpret_cast<char*>(&on)}, {kTrackMod, reinterpret_cast<char*>(&on)}};
+    sqlca ca{};
+    ASSERT_EQ(sqlfudb("SAMPLE", 2, items, &ca), 0);
+    ASSERT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    sqlu_media_entry target{};
+    std::snprintf(target.media_entry, sizeof target.media_entry, "%s", m_scratch.folder("images").c_str());
+    sqlu_media_list media{};
+    media.media_type = SQLU_LOCAL_MEDIA;
+    media.sessions = 1;
+    media.target.media = &target;
+    char applicationId[SQLU_APPLICATION_ID_SIZE] = "";
+    char last[SQLU_TIME_STAMP_SIZE] = "";
+    for (uint32_t type : {uint32_t(SQLUB_FULL), kDelta}) {
+        if (type == kDelta) ASSERT_EQ(sql("INSERT INTO UTIL.T VALUES (2, 'two');\n").status, 0);
+        uint32_t size = 0;
+        ASSERT_EQ(sqlubkp("SAMPLE", 16, SQLUB_OFFLINE, type, SQLU_CALLER_NOINTERRUPT, applicationId, last, 2, nullptr,
+                          &media, nullptr, nullptr, 0, 0, 0, 1, &size, 0, 0, &ca),
+                  0);
+        ASSERT_EQ(ca.sqlcode, 0) << type << ": " << firstToken(ca);
+    }
+    ASSERT_EQ(sql("INSERT INTO UTIL.T VALUES (3, 'three');\n").status, 0);
+    ASSERT_EQ(sqlurestore("SAMPLE", nullptr, 0, 1, 0, kAutomaticIncremental, SQLUB_OFFLINE, SQLU_CALLER_NOINTERRUPT,
+                          applicationId, last, nullptr, 2, nullptr, nullptr, &media, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, 1, nullptr, nullptr, nullptr, &ca),
+              0);
+    EXPECT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    const ProgramRun rows = sql("SELECT K, NAME FROM UTIL.T ORDER BY K;\n");
+    EXPECT_EQ(rows.status, 0) << rows.errors;
+    EXPECT_NE(rows.output.find("two"), std::string::npos) << rows.output;
+    EXPECT_EQ(rows.output.find("three"), std::string::npos) << rows.output;
 }
 
 TEST_F(KvtUtilRouting, TableUtilitiesOfAPageStoreTableRunInTheNode) {

@@ -7,9 +7,7 @@
 // go with the chain's end, and a second run appends to the trace.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 #include <sstream>
 
 #include "restoreentryrig.h"
@@ -17,7 +15,6 @@
 #include "kvtfault.h"
 #include "restorefiles.h"
 #include "sqloinst.h"
-#include "sqluhist.h"
 #include "sqluhops.h"
 #include "sqludautmatrix.h"
 #include <array>
@@ -265,16 +262,6 @@ TEST_F(IncrementalRestore, AChainKilledMidwayIsRefusedUntilAnIncrementalAbortThe
             return status == SQLUD_STATE_COMPLETE ? 0 : 10;
         });
     };
-    // Backups within one second take time stamps ahead of the clock; the
-    // restores' entries of the history must come after the chain's images,
-    // as they do after a real chain.
-    for (int i = 0; i < 300; ++i) {
-        char now[15] = {};
-        sqluh_gen_timestamp(now, 0);
-        if (std::string(now) > last) break;
-        ASSERT_LT(i, 299) << "the clock does not pass the chain's last image " << last;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
     const std::string passes = scratch_.file("chain.trace");
     ASSERT_EQ(chainInChild("", 0, passes), 0) << diagLog();
     std::map<std::string, unsigned> counts;
