@@ -24,6 +24,8 @@ std::string slashes(std::string path) {
     return path;
 }
 
+std::string field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
+
 }  // namespace
 
 uint8_t* parms(BpOutput& out) { return out.cmdcb() + CLPF_cmd_parms.offset; }
@@ -83,7 +85,8 @@ sqlu_media_list* MediaList::of(BpOutput& out, char type, uint32_t countOffset, i
                                const std::string& folder) {
     const uint32_t count = static_cast<uint32_t>(get(out, countOffset, 4));
     list.media_type = type;
-    if (type != SQLU_LOCAL_MEDIA) {
+    const bool located = type == SQLU_SERVER_LOCATION || type == SQLU_CLIENT_LOCATION;
+    if (type != SQLU_LOCAL_MEDIA && !located) {
         // Sessions of a storage manager or a library: no entries travel.
         list.sessions = static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX));
         return &list;
@@ -94,14 +97,32 @@ sqlu_media_list* MediaList::of(BpOutput& out, char type, uint32_t countOffset, i
         const char* name = block.data() + i * entryWidth + 4;
         std::string path(name, strnlen(name, entryWidth - 4));
         if (!folder.empty()) path = inFolder(folder, path);
-        sqlu_media_entry e{};
-        if (path.size() >= sizeof e.media_entry) tooLong = true;
-        std::memcpy(e.media_entry, path.data(), std::min(path.size(), sizeof e.media_entry - 1));
-        entries.push_back(e);
+        if (located) {
+            sqlu_location_entry e{};
+            if (path.size() >= sizeof e.location_entry) tooLong = true;
+            std::memcpy(e.location_entry, path.data(), std::min(path.size(), sizeof e.location_entry - 1));
+            locations.push_back(e);
+        } else {
+            sqlu_media_entry e{};
+            if (path.size() >= sizeof e.media_entry) tooLong = true;
+            std::memcpy(e.media_entry, path.data(), std::min(path.size(), sizeof e.media_entry - 1));
+            entries.push_back(e);
+        }
     }
-    list.sessions = static_cast<int32_t>(entries.size());
-    list.target.media = entries.data();
+    if (located) {
+        list.sessions = static_cast<int32_t>(locations.size());
+        list.target.location = locations.data();
+    } else {
+        list.sessions = static_cast<int32_t>(entries.size());
+        list.target.media = entries.data();
+    }
     return &list;
+}
+
+std::string MediaList::lastPath() const {
+    if (!locations.empty()) return field(locations.back().location_entry, sizeof locations.back().location_entry);
+    if (!entries.empty()) return field(entries.back().media_entry, sizeof entries.back().media_entry);
+    return "";
 }
 
 sqldcol* Columns::of(BpOutput& out, uint32_t base) {

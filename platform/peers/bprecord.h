@@ -36,14 +36,18 @@ std::string inFolder(const std::string& folder, const std::string& name);
 
 // An attached list of entries (its slot's block) as a media list of type
 // `type` (its count at `countOffset`): each entry's name, from byte 4 of an
-// entry of `entryWidth` bytes, taken in `folder` when one is given. A name
-// that does not fit a 216-byte media path makes `tooLong` true.
+// entry of `entryWidth` bytes, taken in `folder` when one is given; local
+// media ('L') as 216-byte paths, server and client locations ('S', 'C') as
+// 256-byte ones, other types as their sessions only. A name that does not
+// fit makes `tooLong` true.
 struct MediaList {
     std::vector<sqlu_media_entry> entries;
+    std::vector<sqlu_location_entry> locations;
     sqlu_media_list list{};
     bool tooLong = false;
     sqlu_media_list* of(BpOutput& out, char type, uint32_t countOffset, int slot, uint32_t entryWidth,
                         const std::string& folder = "");
+    std::string lastPath() const;
 };
 
 // The column method record at `base` (method, count, entries of 8 bytes

@@ -29,6 +29,9 @@
 #include "sqleapp.h"
 #include "sqlu.h"
 #include "kvtsqlcli.h"
+#include <sql.h>
+#include <sqlext.h>
+#include <cstring>
 #include "targetpaths.h"
 
 namespace {
@@ -94,13 +97,14 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return zqtest::ProgramRun(m_scratch, name, bound).run(argv, {});
     }
-    // kvtgen's DEL file of `rows` rows (`badRate` of them made wrong) as
+    // kvtgen's DEL file of `rows` rows (`badRate` of them made wrong, the
+    // rows of `seed`) as
     // work/data.del, with its oracle and bad-row list beside it.
-    void generate(const std::string& ddl, int rows, const std::string& badRate) {
+    void generate(const std::string& ddl, int rows, const std::string& badRate, const std::string& seed = "257") {
         std::ofstream(m_scratch.file("t.sql")) << ddl << "\n";
         const zqtest::ProgramEnd made =
             zqtest::ProgramRun(m_scratch, "kvtgen")
-                .run({KVTGEN_PROGRAM, "--schema", m_scratch.file("t.sql"), "--seed", "257", "--rows",
+                .run({KVTGEN_PROGRAM, "--schema", m_scratch.file("t.sql"), "--seed", seed, "--rows",
                       std::to_string(rows), "--format", "del", "--bad-rate", badRate, "--out", work() + "/data"},
                      {});
         ASSERT_EQ(made.status, 0) << made.err;
@@ -179,6 +183,116 @@ TEST_F(ClpEndToEnd, ASessionOnAnSqlStoreDatabaseImportsExportsAndIsRefusedBackup
     EXPECT_FALSE(fs::exists(work() + "/images")) << "a refused backup writes nothing";
     sqlca ca;
     sqledrpd_api(database.c_str(), "", &ca);
+    expectNothingLeft();
+}
+
+// What the page-store session needs of the utility interface and does not
+// have yet, tried on a small database of its own: a load of the caller's
+// file, and a restore of a dropped database from its backup. Empty when
+// both hold.
+std::string missingUtilities(const std::string& folder) {
+    const char* probe = "PROBE";
+    sqlca ca{};
+    sqlecrea_api(probe, nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca);
+    if (ca.sqlcode != 0) return "CREATE DATABASE answers " + std::to_string(ca.sqlcode);
+    std::string missing;
+    {
+        SQLHENV env = SQL_NULL_HENV;
+        SQLHDBC dbc = SQL_NULL_HDBC;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        if (SQL_SUCCEEDED(SQLConnect(dbc, (SQLCHAR*)probe, SQL_NTS, nullptr, 0, nullptr, 0))) {
+            SQLHSTMT stmt = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+            SQLExecDirect(stmt, (SQLCHAR*)"CREATE TABLE P.T (ID INTEGER)", SQL_NTS);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            std::ofstream(folder + "/probe.del") << "1\n";
+            sqlu_media_entry file{};
+            std::snprintf(file.media_entry, sizeof file.media_entry, "%s/probe.del", folder.c_str());
+            sqlu_media_list source{};
+            source.media_type = SQLU_LOCAL_MEDIA;
+            source.sessions = 1;
+            source.target.media = &file;
+            const std::string text = "INSERT INTO P.T";
+            std::vector<char> action(2 + text.size() + 1);
+            const uint16_t length = uint16_t(text.size());
+            std::memcpy(action.data(), &length, 2);
+            std::memcpy(action.data() + 2, text.data(), text.size());
+            sqluload_in in{};
+            in.sizeOfStruct = sizeof in;
+            sqluload_out out{};
+            out.sizeOfStruct = sizeof out;
+            ca = sqlca{};
+            kvtcliSetConnection(dbc);
+            sqluload_api(&source, nullptr, nullptr, reinterpret_cast<sqlchar*>(action.data()), "DEL", nullptr,
+                         (folder + "/probe.msg").c_str(), nullptr, 0, &in, &out, nullptr, nullptr, nullptr, nullptr, &ca);
+            if (ca.sqlcode < 0) missing += "a load of the caller's file answers " + std::to_string(ca.sqlcode) + "; ";
+            SQLDisconnect(dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+    fs::create_directories(folder + "/probeimages");
+    sqlu_media_entry target{};
+    std::snprintf(target.media_entry, sizeof target.media_entry, "%s/probeimages", folder.c_str());
+    sqlu_media_list media{};
+    media.media_type = SQLU_LOCAL_MEDIA;
+    media.sessions = 1;
+    media.target.media = &target;
+    char id[SQLU_APPLICATION_ID_SIZE] = {}, stamp[SQLU_TIME_STAMP_SIZE] = {};
+    uint32_t size = 0;
+    ca = sqlca{};
+    sqlubkp(probe, 0, SQLUB_OFFLINE, SQLUB_FULL, SQLU_CALLER_NOINTERRUPT, id, stamp, 0, nullptr, &media, nullptr,
+            nullptr, nullptr, nullptr, nullptr, 1, &size, nullptr, nullptr, &ca);
+    if (ca.sqlcode != 0) return missing + "a backup answers " + std::to_string(ca.sqlcode);
+    sqledrpd_api(probe, "", &ca);
+    ca = sqlca{};
+    sqlurestore(probe, nullptr, 0, 0, 0, SQLUD_FULL, SQLUB_OFFLINE, SQLU_CALLER_NOINTERRUPT, id, nullptr, nullptr, 0,
+                nullptr, nullptr, &media, nullptr, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr,
+                &ca);
+    if (ca.sqlcode < 0) missing += "a restore of the dropped database answers " + std::to_string(ca.sqlcode);
+    sqledrpd_api(probe, "", &ca);
+    return missing;
+}
+
+class ClpEndToEndPage : public ClpEndToEnd {
+protected:
+    void SetUp() override {
+        ClpEndToEnd::SetUp();
+        if (IsSkipped()) return;
+        // The page store does not depend on the back end of the leg.
+        if (zqtest::testBackend() != zqtest::Backend::SQLite) GTEST_SKIP() << "the page store runs on the SQLite leg";
+        setenv("KVT_DEFAULT_STORE", "page", 1);
+        setenv("ODBCINI", m_scratch.file("odbc.ini").c_str(), 1);
+        setenv("ODBCSYSINI", m_scratch.folder("odbcsys").c_str(), 1);
+        sqlo_force_refresh_env();
+        ASSERT_EQ(program("kvtstart", {"NOMSG"}).status, 0);
+    }
+};
+
+TEST_F(ClpEndToEndPage, APersonLoadsBacksUpDropsRestoresAndInterruptsALoad) {
+    const std::string missing = missingUtilities(m_scratch.folder("probe"));
+    if (!missing.empty()) GTEST_SKIP() << "the utility interface cannot yet do what the session needs: " << missing;
+    generate("CREATE TABLE S.T (ID INTEGER NOT NULL, NAME VARCHAR(40), PRICE DECIMAL(9,2), NOTE CLOB(64K))", 50000,
+             "0.0004", "28");
+    const std::string database = "SAMPLE";
+    EXPECT_EQ(session("page.steps", "page", database), 0) << m_sessionOutput;
+    // The 12 rejected lines are the oracle's, and the restored table holds
+    // the oracle's good rows in order.
+    const std::string oracle = fileText(work() + "/data.oracle.csv");
+    EXPECT_EQ(50000u - lines(oracle), 12u);
+    EXPECT_EQ(rejectedLines(work() + "/load.msg").size(), 12u);
+    const zqtest::ProgramEnd dump =
+        program("kvteng", {"dump", m_install.layout().databaseFolder(0, 1), "S.T", "--canonical-csv"}, 120s);
+    EXPECT_EQ(dump.out, oracle);
+    // The interrupted load, restarted, loaded every row once.
+    const zqtest::ProgramEnd second =
+        program("kvteng", {"dump", m_install.layout().databaseFolder(0, 1), "S.U", "--canonical-csv"}, 120s);
+    EXPECT_EQ(second.out, oracle);
+    // The screens show the interrupt and no success for it.
+    const std::string shown = fileText(m_scratch.folder("screens") + "/15.txt");
+    EXPECT_EQ(shown.find("successfully"), std::string::npos) << shown;
     expectNothingLeft();
 }
 

@@ -135,6 +135,9 @@ TEST_F(ClpUtilityRouting, EachCommandsRecordBecomesItsCallAndItsOutputsComeBack)
              for (const auto& e : fs::recursive_directory_iterator(work("images"))) files += e.is_regular_file();
              EXPECT_GT(files, 0u);
          }},
+        // A target that does not exist: the interface's refusal, nothing written.
+        {"BACKUP DATABASE SAMPLE TO nosuchfolder WITHOUT PROMPTING", kAnyError,
+         [&] { EXPECT_FALSE(fs::exists(work("nosuchfolder"))); }},
         {"LIST HISTORY BACKUP ALL FOR SAMPLE", 0,
          [&] {
              EXPECT_EQ(capturedNumber(capturedBlock(36), 0x174, 2), 1u);
@@ -161,9 +164,6 @@ TEST_F(ClpUtilityRouting, EachCommandsRecordBecomesItsCallAndItsOutputsComeBack)
              EXPECT_EQ(answered(0x1bd2c, 8), 3u);
              EXPECT_EQ(answered(0x1bd2c + 16, 8), 3u);
          }},
-        // A target that does not exist: the interface's refusal, nothing written.
-        {"BACKUP DATABASE SAMPLE TO nosuchfolder WITHOUT PROMPTING", kAnyError,
-         [&] { EXPECT_FALSE(fs::exists(work("nosuchfolder"))); }},
         {"ARCHIVE LOG FOR DATABASE SAMPLE", kNotSupported, [&] {}},
     };
     for (const Row& row : rows) {
@@ -174,6 +174,28 @@ TEST_F(ClpUtilityRouting, EachCommandsRecordBecomesItsCallAndItsOutputsComeBack)
         else EXPECT_EQ(code, row.code) << clptest::screen();
         row.check();
     }
+}
+
+// The interrupt (the front end's signal to its back end) that comes while a
+// BACKUP's block waits for its answer: the command ends with -952 and no
+// image is made; the next command runs as usual.
+TEST_F(ClpUtilityRouting, AnInterruptedBackupAnswersMinus952AndWritesNothing) {
+    database(1);
+    ASSERT_EQ(statement("CONNECT RESET"), 0) << clptest::screen();
+    fresh("pause-before-answer 3000\n");
+    fs::create_directories(work("images"));
+    // The interrupt comes from another thread, as the terminal's would.
+    std::thread interrupt([&] {
+        EXPECT_TRUE(zqtest::waitUntil([&] { return !capturedBlock(3).empty(); }, "the BACKUP's block at the back end"));
+        EXPECT_EQ(kill(clp_bp_pid.load(), SIGUSR1), 0);
+    });
+    const int32_t code = statement("BACKUP DATABASE SAMPLE TO images WITHOUT PROMPTING");
+    interrupt.join();
+    EXPECT_EQ(code, -952) << clptest::screen();
+    EXPECT_TRUE(fs::is_empty(work("images")));
+    // A second try, not interrupted, makes its image.
+    EXPECT_EQ(statement("BACKUP DATABASE SAMPLE TO images WITHOUT PROMPTING"), 0) << clptest::screen();
+    EXPECT_FALSE(fs::is_empty(work("images")));
 }
 
 }  // namespace
