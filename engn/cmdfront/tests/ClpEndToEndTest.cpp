@@ -187,8 +187,8 @@ TEST_F(ClpEndToEnd, ASessionOnAnSqlStoreDatabaseImportsExportsAndIsRefusedBackup
 }
 
 // What the page-store session needs of the utility interface and does not
-// have yet, tried on a small database of its own: a load of the caller's
-// file, and a restore of a dropped database from its backup. Empty when
+// have yet, tried on a small database of its own: a load of a server file,
+// and a restore of a dropped database from its backup. Empty when
 // both hold.
 std::string missingUtilities(const std::string& folder) {
     const char* probe = "PROBE";
@@ -208,12 +208,13 @@ std::string missingUtilities(const std::string& folder) {
             SQLExecDirect(stmt, (SQLCHAR*)"CREATE TABLE P.T (ID INTEGER)", SQL_NTS);
             SQLFreeHandle(SQL_HANDLE_STMT, stmt);
             std::ofstream(folder + "/probe.del") << "1\n";
-            sqlu_media_entry file{};
-            std::snprintf(file.media_entry, sizeof file.media_entry, "%s/probe.del", folder.c_str());
+            // A server file, as kvtbp sends LOAD FROM for the instance's owner.
+            sqlu_location_entry file{};
+            std::snprintf(file.location_entry, sizeof file.location_entry, "%s/probe.del", folder.c_str());
             sqlu_media_list source{};
-            source.media_type = SQLU_LOCAL_MEDIA;
+            source.media_type = SQLU_SERVER_LOCATION;
             source.sessions = 1;
-            source.target.media = &file;
+            source.target.location = &file;
             const std::string text = "INSERT INTO P.T";
             std::vector<char> action(2 + text.size() + 1);
             const uint16_t length = uint16_t(text.size());
@@ -227,7 +228,7 @@ std::string missingUtilities(const std::string& folder) {
             kvtcliSetConnection(dbc);
             sqluload_api(&source, nullptr, nullptr, reinterpret_cast<sqlchar*>(action.data()), "DEL", nullptr,
                          (folder + "/probe.msg").c_str(), nullptr, 0, &in, &out, nullptr, nullptr, nullptr, nullptr, &ca);
-            if (ca.sqlcode < 0) missing += "a load of the caller's file answers " + std::to_string(ca.sqlcode) + "; ";
+            if (ca.sqlcode < 0) missing += "a load of a server file answers " + std::to_string(ca.sqlcode) + "; ";
             SQLDisconnect(dbc);
         }
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
