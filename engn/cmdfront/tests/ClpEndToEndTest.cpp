@@ -68,10 +68,12 @@ std::set<long> rejectedLines(const std::string& path) {
     return found;
 }
 
-// The process's user as the screens show it (the authorisation id).
-std::string upperUser() {
+std::string lowerUser() {
     const passwd* pw = getpwuid(geteuid());
-    std::string name = pw && pw->pw_name ? pw->pw_name : "";
+    return pw && pw->pw_name ? pw->pw_name : "";
+}
+// A user name as the screens show it (the authorisation id).
+std::string upper(std::string name) {
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
@@ -113,8 +115,10 @@ protected:
     // replaced) against the goldens of `golden`: person.sh's exit status.
     int session(const std::string& steps, const std::string& golden, const std::string& database) {
         std::string text = fileText(std::string(CLP_SESSIONS_FOLDER) + "/" + steps);
-        for (size_t at = text.find("{DB}"); at != std::string::npos; at = text.find("{DB}", at))
-            text.replace(at, 4, database);
+        for (const auto& [word, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"{CONNECT}", m_connect}, {"{DB}", database}, {"{USER}", m_user}, {"{PASSWORD}", m_password}})
+            for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at))
+                text.replace(at, word.size(), value);
         const std::string stepFile = m_scratch.write(steps, text);
         const std::vector<std::string> args = {"/bin/sh", std::string(CLP_SESSIONS_FOLDER) + "/person.sh", stepFile,
                                                std::string(CLP_SESSIONS_FOLDER) + "/golden/" + golden,
@@ -123,8 +127,8 @@ protected:
             // clp-tmux-check names the session so that a person can watch it.
             {"CLP_SESSION", getenv("CLP_SESSION") ? getenv("CLP_SESSION") : "clpe2e" + std::to_string(getpid())},
             {"CLP_SESSION_DIR", work()},
-            {"CLP_SESSION_MASK", database + "=<DB> " + work() + "=<WORK> " + m_install.root() + "=<ROOT> " +
-                                     upperUser() + "=<USER>" + m_masks},
+            {"CLP_SESSION_MASK", "USER " + m_user + "=USER <USER>\nof " + m_user + ":=of <USER>:\n" + upper(m_user) + "=<USER>\n" + database +
+                                     "=<DB>\n" + work() + "=<WORK>\n" + m_install.root() + "=<INSTROOT>\n"},
             {"KVTBP_CAPTURE", m_scratch.folder("capture")},
             {"KVTBP_IDLE_LIMIT", "900"},
             {"PATH", m_install.install() + "/bin:/usr/bin:/bin"}};
@@ -137,6 +141,15 @@ protected:
         std::string all;
         for (const auto& e : fs::directory_iterator(m_scratch.folder("screens"))) all += fileText(e.path().string());
         return all;
+    }
+    // No file of the session (screens, kvtbp's capture, the instance's logs,
+    // the message files) holds the typed password.
+    void expectPasswordNowhere() {
+        for (const std::string& root : {m_scratch.path().string(), m_install.root()})
+            for (const auto& e : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied))
+                if (e.is_regular_file() && !e.path().string().ends_with(".steps") &&
+                    e.path().filename() != "pgpass")
+                    EXPECT_EQ(fileText(e.path().string()).find(m_password), std::string::npos) << e.path();
     }
     // After kvtstop: no process of the instance's install left, and the
     // run folder holds nothing.
@@ -165,13 +178,16 @@ protected:
                                            {CMDFRONT_LIBRARY, KVT_SYS_LIBRARY, KVT_ODBC_DRIVER, KVT_ODBC_SETUP}};
     const zqtest::ScratchFolder m_scratch{"clpendtoend"};
     std::string m_sessionOutput;
-    std::string m_masks;  // more masks of the session: " text=replacement"...
+    // The log-on that the session types: the password only at the prompt.
+    std::string m_user = lowerUser(), m_password = "Pw" + std::to_string(getpid() % 100000) + "-unseen";
+    std::string m_connect = "type CONNECT TO {DB} USER {USER}\nsecret {PASSWORD}";
 };
 
 TEST_F(ClpEndToEnd, ASessionOnAnSqlStoreDatabaseImportsExportsAndIsRefusedBackupAndLoad) {
     const clptest::StoreLeg store(m_scratch.file("pgpass"));
     // Each back end shows its own names, widths and cases: a golden set each.
     const bool pg = zqtest::testBackend() == zqtest::Backend::PostgreSQL;
+    if (pg) m_connect = "type CONNECT TO {DB}", m_user = zqtest::postgresServer().user;
     ASSERT_EQ(program("kvtstart", {"NOMSG"}).status, 0);
     generate("CREATE TABLE S.T (ID INTEGER NOT NULL, NAME VARCHAR(40), PRICE DECIMAL(9,2))", 2000, "0.004");
     const std::string database = "E" + std::to_string(getpid() % 10000000);
@@ -183,6 +199,7 @@ TEST_F(ClpEndToEnd, ASessionOnAnSqlStoreDatabaseImportsExportsAndIsRefusedBackup
     EXPECT_FALSE(fs::exists(work() + "/images")) << "a refused backup writes nothing";
     sqlca ca;
     sqledrpd_api(database.c_str(), "", &ca);
+    expectPasswordNowhere();
     expectNothingLeft();
 }
 
@@ -292,7 +309,7 @@ TEST_F(ClpEndToEndPage, APersonLoadsBacksUpDropsRestoresAndInterruptsALoad) {
         program("kvteng", {"dump", m_install.layout().databaseFolder(0, 1), "S.U", "--canonical-csv"}, 120s);
     EXPECT_EQ(second.out, oracle);
     // The screens show the interrupt and no success for it.
-    const std::string shown = fileText(m_scratch.folder("screens") + "/15.txt");
+    const std::string shown = fileText(m_scratch.folder("screens") + "/17.txt");
     EXPECT_EQ(shown.find("successfully"), std::string::npos) << shown;
     expectNothingLeft();
 }
