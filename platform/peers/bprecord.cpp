@@ -52,8 +52,11 @@ void putText(BpOutput& out, uint32_t offset, uint32_t width, const std::string& 
     std::memset(parms(out) + offset + n, 0, width - n);
 }
 
-std::string countedText(BpOutput& out, uint32_t lengthOffset) {
-    const size_t length = static_cast<size_t>(get(out, lengthOffset, 2));
+std::string countedText(BpOutput& out, uint32_t lengthOffset, uint32_t room) {
+    if (lengthOffset + 2 > CLPF_cmd_parms.width) return {};
+    // A length past the field, or past the record, is cut to what is there.
+    const size_t end = std::min<size_t>(CLPF_cmd_parms.width - lengthOffset - 2, room);
+    const size_t length = std::min<size_t>(static_cast<size_t>(get(out, lengthOffset, 2)), end);
     return std::string(reinterpret_cast<const char*>(parms(out) + lengthOffset + 2), length);
 }
 
@@ -123,6 +126,20 @@ std::string MediaList::lastPath() const {
     if (!locations.empty()) return field(locations.back().location_entry, sizeof locations.back().location_entry);
     if (!entries.empty()) return field(entries.back().media_entry, sizeof entries.back().media_entry);
     return "";
+}
+
+sqlu_tablespace_bkrst_list* Tablespaces::of(BpOutput& out, uint32_t countOffset, int slot) {
+    const uint32_t count = static_cast<uint32_t>(get(out, countOffset, 4));
+    if (count == 0) return nullptr;
+    const std::string block = out.attached(slot);
+    for (uint32_t i = 0; i < count && (i + 1) * sizeof(sqlu_tablespace_entry) <= block.size(); ++i) {
+        sqlu_tablespace_entry e{};
+        std::memcpy(e.tablespace_entry, block.data() + i * sizeof e + 4, sizeof e.tablespace_entry - 1);
+        entries.push_back(e);
+    }
+    list.num_entry = static_cast<uint32_t>(entries.size());
+    list.tablespace = entries.data();
+    return &list;
 }
 
 sqldcol* Columns::of(BpOutput& out, uint32_t base) {

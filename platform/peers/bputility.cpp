@@ -41,26 +41,6 @@ constexpr uint32_t kNodeReplies = SQLU_MAX_NODE_INFO;
 
 const char* orNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
-// A table-space list of the record (count at `countOffset`, 24-byte
-// entries in block `slot`, the name at byte 4).
-struct Tablespaces {
-    std::vector<sqlu_tablespace_entry> entries;
-    sqlu_tablespace_bkrst_list list{};
-    sqlu_tablespace_bkrst_list* of(BpOutput& out, uint32_t countOffset, int slot) {
-        const uint32_t count = static_cast<uint32_t>(get(out, countOffset, 4));
-        if (count == 0) return nullptr;
-        const std::string block = out.attached(slot);
-        for (uint32_t i = 0; i < count && (i + 1) * sizeof(sqlu_tablespace_entry) <= block.size(); ++i) {
-            sqlu_tablespace_entry e{};
-            std::memcpy(e.tablespace_entry, block.data() + i * sizeof e + 4, sizeof e.tablespace_entry - 1);
-            entries.push_back(e);
-        }
-        list.num_entry = static_cast<uint32_t>(entries.size());
-        list.tablespace = entries.data();
-        return &list;
-    }
-};
-
 // A media list whose paths did not fit: the interface's file error.
 sqlca pathTooLong(const MediaList& media) { return codeSqlca(kUtilityFile, {"path", "1", media.lastPath()}); }
 
@@ -127,7 +107,7 @@ struct LoadRecord {
                               copyType = 0x1adb4, copyCount = 0x1adb8, nullCount = 0x1afc8, nulls = 0x1afcc,
                               directory = 0x1bfb7, refusalAt = 0x109;
     static constexpr int sourceSlot = 0, lobSlot = 1, workSlot = 2, copySlot = 3;
-    static constexpr uint32_t fileTypeWidth = 16, nullRoom = 1012;
+    static constexpr uint32_t fileTypeWidth = 16, nullRoom = 1012, modifierRoom = 256;
 };
 
 // ------------------------------------------------------------ QUIESCE TABLESPACES FOR TABLE
@@ -399,8 +379,8 @@ void BpSql::load(BpOutput& out) {
     for (const MediaList* m : {&sources, &lobs, &work, &copy})
         if (m->tooLong) return out.block(pathTooLong(*m));
     Columns columns;
-    std::vector<char> action = counted(countedText(out, R::action));
-    const std::string modifierText = countedText(out, R::modifiers);
+    std::vector<char> action = counted(countedText(out, R::action, R::fileType - R::action - 2));
+    const std::string modifierText = countedText(out, R::modifiers, R::modifierRoom);
     std::vector<char> modifiers = counted(modifierText);
     const std::string type = text(out, R::fileType, R::fileTypeWidth);
     const std::string messages = text(out, R::messageFile, kPathWidth);
