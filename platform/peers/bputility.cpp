@@ -110,6 +110,14 @@ struct LoadRecord {
     static constexpr uint32_t fileTypeWidth = 16, nullRoom = 1012, modifierRoom = 256;
 };
 
+// ------------------------------------------------------------ ARCHIVE LOG
+
+struct ArchiveRecord {
+    static constexpr uint32_t alias = 0x0, user = 0x13, password = 0x414, scope = 0x428, count = 0x42a;
+    static constexpr int listSlot = 0;
+    static constexpr uint16_t listed = 0, all = 1;
+};
+
 // ------------------------------------------------------------ QUIESCE TABLESPACES FOR TABLE
 
 struct QuiesceRecord {
@@ -167,6 +175,7 @@ void BpSql::runUtility(int32_t id, BpOutput& out) {
     case kUtilityListHistory: return listHistory(out);
     case kUtilityLoad: return load(out);
     case kUtilityQuiesce: return quiesce(out);
+    case kUtilityArchiveLog: return archiveLog(out);
     default: return out.block(codeSqlca(kNotSupported));
     }
 }
@@ -428,6 +437,34 @@ void BpSql::quiesce(BpOutput& out) {
         UtilityRun running(*this);
         sqluvqdp_api(table.c_str(), static_cast<int32_t>(get(out, R::mode, 2)), nullptr, &ca);
     }
+    out.block(ca);
+}
+
+void BpSql::archiveLog(BpOutput& out) {
+    using R = ArchiveRecord;
+    const uint16_t scope = static_cast<uint16_t>(get(out, R::scope, 2));
+    // The interface names the nodes to archive on; "all but these" is not
+    // one of its forms.
+    if (scope != R::listed && scope != R::all) return out.block(codeSqlca(kNotSupported));
+    std::vector<int16_t> nodes;
+    if (scope == R::listed) {
+        const std::string block = out.attached(R::listSlot);
+        const uint32_t count = static_cast<uint32_t>(get(out, R::count, 2));
+        for (uint32_t i = 0; i < count && (i + 1) * sizeof(int16_t) <= block.size(); ++i) {
+            int16_t node = 0;
+            std::memcpy(&node, block.data() + i * sizeof node, sizeof node);
+            nodes.push_back(node);
+        }
+    }
+    const std::string alias = text(out, R::alias, kAliasWidth), user = text(out, R::user, kUserWidth);
+    std::string password = text(out, R::password, kPasswordWidth);
+    sqlca ca = freshSqlca();
+    {
+        UtilityRun running(*this);
+        sqluarchlog_api(alias.c_str(), orNull(user), orNull(password), scope == R::all ? 1 : 0,
+                        static_cast<uint16_t>(nodes.size()), nodes.empty() ? nullptr : nodes.data(), &ca);
+    }
+    std::fill(password.begin(), password.end(), '\0');
     out.block(ca);
 }
 

@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kNotSupported = -1297;
+constexpr int32_t kNotRecoverable = -2417;
 constexpr int32_t kAnyError = INT32_MIN;  // a row whose call is refused with the engine's own code
 
 class ClpUtilityRouting : public clptest::ClpBackEndTest {
@@ -91,6 +92,8 @@ protected:
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
         return text;
     }
+    // The source list that the last LOAD brought (block 0).
+    std::string sourcesBlock() const { return lastCaptured("block-0.bin"); }
     // A number of the record as the answer left it.
     static uint64_t answered(uint32_t offset, uint32_t width) {
         uint64_t v = 0;
@@ -164,7 +167,23 @@ TEST_F(ClpUtilityRouting, EachCommandsRecordBecomesItsCallAndItsOutputsComeBack)
              EXPECT_EQ(answered(0x1bd2c, 8), 3u);
              EXPECT_EQ(answered(0x1bd2c + 16, 8), 3u);
          }},
-        {"ARCHIVE LOG FOR DATABASE SAMPLE", kNotSupported, [&] {}},
+        // The database keeps no log for archiving (no log retention).
+        {"ARCHIVE LOG FOR DATABASE SAMPLE", kNotRecoverable, [&] {}},
+        // The interface names the nodes to archive on, never "all but".
+        {"ARCHIVE LOG FOR DATABASE SAMPLE ON ALL DBPARTITIONNUMS EXCEPT DBPARTITIONNUM (1)", kNotSupported, [&] {}},
+        {"CREATE TABLE UTIL.U (ID INTEGER NOT NULL, NAME VARCHAR(20))", 0, [&] {}},
+        // The server's file, read by the node by its whole path (the
+        // person is the instance's owner here).
+        {"LOAD FROM t.del OF DEL MESSAGES l.msg INSERT INTO UTIL.U", 0,
+         [&] {
+             const std::string block = sourcesBlock();
+             EXPECT_EQ(capturedNumber(capturedBlock(44), 0x0, 1), uint64_t('S'));
+             EXPECT_NE(block.find("t.del"), std::string::npos);
+         }},
+        // The caller's own file goes as client media, which the node does
+        // not take yet: refused, nothing loaded.
+        {"LOAD CLIENT FROM t.del OF DEL MESSAGES l.msg INSERT INTO UTIL.U", kAnyError,
+         [&] { EXPECT_EQ(capturedNumber(capturedBlock(44), 0x0, 1), uint64_t('C')); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.statement);
