@@ -158,7 +158,7 @@ private:
 bool BpSql::servesUtility(int32_t id) {
     switch (id) {
     case kUtilityBackup: case kUtilityListHistory: case kUtilityLoad: case kUtilityQuiesce: case kUtilityRestore:
-    case kUtilityRollforward:
+    case kUtilityRollforward: case kUtilityArchiveLog:
         return true;
     default:
         return false;
