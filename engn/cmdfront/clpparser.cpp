@@ -37,6 +37,11 @@ static_assert(clp_keyword_count == kKeywordWords + 5, "the keyword words come be
 void resetStatementState() {
     clp_free_lists();
     std::memset(cmdcb + CLPF_cmd_parms.offset, 0, CLPF_cmd_parms.width);
+    // The previous command's outcome is not this parse's: a failed command
+    // before it must not make the parse drop this statement's lists.
+    sqlca clean;
+    clp_init_sqlca(&clean);
+    clp_put_cmdcb_sqlca(clean);
     clp_set_cmd_id(0);
     cmd_name = "";
     clp_no_command_yet = 1;

@@ -26,7 +26,7 @@ constexpr Record kImport = {.folder = 0x1bd60, .file = 0x1fa4, .lobCount = 0x9b3
                             .type = 0x1ab18, .modifiers = 0x1ab28, .messages = 0x1bc24};
 constexpr Record kExport = {.folder = 0x19d7e, .file = 0x1fa4, .lobCount = 0x20b0, .lobSlot = 0, .action = 0x9b50,
                             .type = 0x19b54, .modifiers = 0x19b64, .messages = 0x19c68};
-constexpr uint32_t kFileWidth = 261, kTypeWidth = 16;
+constexpr uint32_t kFileWidth = 261, kTypeWidth = 16, kModifierRoom = 256;
 constexpr uint32_t kImportRestart = 0x1bc08, kImportCommitSlot = 1, kImportCommitAddress = 0x1bc18;
 constexpr uint32_t kImportCounters = 0x1bd2c, kExportRows = 0x19d74, kLobEntry = 220;
 
@@ -49,8 +49,8 @@ void BpSql::importData(BpOutput& out) {
     const std::string file = fileInFolder(out, kImport);
     sqlca ca = freshSqlca();
     if (file.empty()) return out.block(ca);
-    std::vector<char> action = counted(countedText(out, kImport.action));
-    const std::string modifierText = countedText(out, kImport.modifiers);
+    std::vector<char> action = counted(countedText(out, kImport.action, kImport.type - kImport.action - 2));
+    const std::string modifierText = countedText(out, kImport.modifiers, kModifierRoom);
     std::vector<char> modifiers = counted(modifierText);
     sqluimpt_in input{sizeof input, 0, static_cast<uint32_t>(get(out, kImportRestart, 4))};
     const std::string commit = get(out, kImportCommitAddress, 4) ? out.attached(kImportCommitSlot) : std::string();
@@ -73,8 +73,8 @@ void BpSql::exportData(BpOutput& out) {
     const std::string file = fileInFolder(out, kExport);
     sqlca ca = freshSqlca();
     if (file.empty()) return out.block(ca);
-    std::vector<char> action = counted(countedText(out, kExport.action));
-    const std::string modifierText = countedText(out, kExport.modifiers);
+    std::vector<char> action = counted(countedText(out, kExport.action, kExport.type - kExport.action - 2));
+    const std::string modifierText = countedText(out, kExport.modifiers, kModifierRoom);
     std::vector<char> modifiers = counted(modifierText);
     const std::string type = text(out, kExport.type, kTypeWidth), messages = text(out, kExport.messages, kFileWidth);
     sqluexpt_out output{sizeof output, 0};

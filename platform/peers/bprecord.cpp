@@ -24,6 +24,8 @@ std::string slashes(std::string path) {
     return path;
 }
 
+std::string field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
+
 }  // namespace
 
 uint8_t* parms(BpOutput& out) { return out.cmdcb() + CLPF_cmd_parms.offset; }
@@ -50,8 +52,11 @@ void putText(BpOutput& out, uint32_t offset, uint32_t width, const std::string& 
     std::memset(parms(out) + offset + n, 0, width - n);
 }
 
-std::string countedText(BpOutput& out, uint32_t lengthOffset) {
-    const size_t length = static_cast<size_t>(get(out, lengthOffset, 2));
+std::string countedText(BpOutput& out, uint32_t lengthOffset, uint32_t room) {
+    if (lengthOffset + 2 > CLPF_cmd_parms.width) return {};
+    // A length past the field, or past the record, is cut to what is there.
+    const size_t end = std::min<size_t>(CLPF_cmd_parms.width - lengthOffset - 2, room);
+    const size_t length = std::min<size_t>(static_cast<size_t>(get(out, lengthOffset, 2)), end);
     return std::string(reinterpret_cast<const char*>(parms(out) + lengthOffset + 2), length);
 }
 
@@ -83,7 +88,8 @@ sqlu_media_list* MediaList::of(BpOutput& out, char type, uint32_t countOffset, i
                                const std::string& folder) {
     const uint32_t count = static_cast<uint32_t>(get(out, countOffset, 4));
     list.media_type = type;
-    if (type != SQLU_LOCAL_MEDIA) {
+    const bool located = type == SQLU_SERVER_LOCATION || type == SQLU_CLIENT_LOCATION;
+    if (type != SQLU_LOCAL_MEDIA && !located) {
         // Sessions of a storage manager or a library: no entries travel.
         list.sessions = static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX));
         return &list;
@@ -94,13 +100,45 @@ sqlu_media_list* MediaList::of(BpOutput& out, char type, uint32_t countOffset, i
         const char* name = block.data() + i * entryWidth + 4;
         std::string path(name, strnlen(name, entryWidth - 4));
         if (!folder.empty()) path = inFolder(folder, path);
-        sqlu_media_entry e{};
-        if (path.size() >= sizeof e.media_entry) tooLong = true;
-        std::memcpy(e.media_entry, path.data(), std::min(path.size(), sizeof e.media_entry - 1));
+        if (located) {
+            sqlu_location_entry e{};
+            if (path.size() >= sizeof e.location_entry) tooLong = true;
+            std::memcpy(e.location_entry, path.data(), std::min(path.size(), sizeof e.location_entry - 1));
+            locations.push_back(e);
+        } else {
+            sqlu_media_entry e{};
+            if (path.size() >= sizeof e.media_entry) tooLong = true;
+            std::memcpy(e.media_entry, path.data(), std::min(path.size(), sizeof e.media_entry - 1));
+            entries.push_back(e);
+        }
+    }
+    if (located) {
+        list.sessions = static_cast<int32_t>(locations.size());
+        list.target.location = locations.data();
+    } else {
+        list.sessions = static_cast<int32_t>(entries.size());
+        list.target.media = entries.data();
+    }
+    return &list;
+}
+
+std::string MediaList::lastPath() const {
+    if (!locations.empty()) return field(locations.back().location_entry, sizeof locations.back().location_entry);
+    if (!entries.empty()) return field(entries.back().media_entry, sizeof entries.back().media_entry);
+    return "";
+}
+
+sqlu_tablespace_bkrst_list* Tablespaces::of(BpOutput& out, uint32_t countOffset, int slot) {
+    const uint32_t count = static_cast<uint32_t>(get(out, countOffset, 4));
+    if (count == 0) return nullptr;
+    const std::string block = out.attached(slot);
+    for (uint32_t i = 0; i < count && (i + 1) * sizeof(sqlu_tablespace_entry) <= block.size(); ++i) {
+        sqlu_tablespace_entry e{};
+        std::memcpy(e.tablespace_entry, block.data() + i * sizeof e + 4, sizeof e.tablespace_entry - 1);
         entries.push_back(e);
     }
-    list.sessions = static_cast<int32_t>(entries.size());
-    list.target.media = entries.data();
+    list.num_entry = static_cast<uint32_t>(entries.size());
+    list.tablespace = entries.data();
     return &list;
 }
 

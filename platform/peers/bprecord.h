@@ -20,8 +20,9 @@ void put(BpOutput& out, uint32_t offset, uint32_t width, uint64_t value);
 std::string text(BpOutput& out, uint32_t offset, uint32_t width);
 // Writes `value` terminated into a field of `width` bytes (cut to fit).
 void putText(BpOutput& out, uint32_t offset, uint32_t width, const std::string& value);
-// A 16-bit length at `lengthOffset` and the text after it.
-std::string countedText(BpOutput& out, uint32_t lengthOffset);
+// A 16-bit length at `lengthOffset` and the text after it, within the
+// text's `room` bytes and the record.
+std::string countedText(BpOutput& out, uint32_t lengthOffset, uint32_t room);
 // A counted text as the calls take it (struct sqlchar).
 std::vector<char> counted(const std::string& text);
 inline sqlchar* asSqlchar(std::vector<char>& area) { return reinterpret_cast<sqlchar*>(area.data()); }
@@ -36,14 +37,26 @@ std::string inFolder(const std::string& folder, const std::string& name);
 
 // An attached list of entries (its slot's block) as a media list of type
 // `type` (its count at `countOffset`): each entry's name, from byte 4 of an
-// entry of `entryWidth` bytes, taken in `folder` when one is given. A name
-// that does not fit a 216-byte media path makes `tooLong` true.
+// entry of `entryWidth` bytes, taken in `folder` when one is given; local
+// media ('L') as 216-byte paths, server and client locations ('S', 'C') as
+// 256-byte ones, other types as their sessions only. A name that does not
+// fit makes `tooLong` true.
 struct MediaList {
     std::vector<sqlu_media_entry> entries;
+    std::vector<sqlu_location_entry> locations;
     sqlu_media_list list{};
     bool tooLong = false;
     sqlu_media_list* of(BpOutput& out, char type, uint32_t countOffset, int slot, uint32_t entryWidth,
                         const std::string& folder = "");
+    std::string lastPath() const;
+};
+
+// A table-space list of the record (count at `countOffset`, 24-byte
+// entries in block `slot`, the name at byte 4, terminated).
+struct Tablespaces {
+    std::vector<sqlu_tablespace_entry> entries;
+    sqlu_tablespace_bkrst_list list{};
+    sqlu_tablespace_bkrst_list* of(BpOutput& out, uint32_t countOffset, int slot);
 };
 
 // The column method record at `base` (method, count, entries of 8 bytes

@@ -263,7 +263,7 @@ void BpSql::run(int32_t id, BpOutput& out) {
     case kImport: return importData(out);
     case kExport: return exportData(out);
     case kUtilityBackup: case kUtilityListHistory: case kUtilityLoad: case kUtilityQuiesce: case kUtilityRestore:
-    case kUtilityRollforward:
+    case kUtilityRollforward: case kUtilityArchiveLog:
         return runUtility(id, out);
     case kListTables: return listTables(out);
     default: return statement(out, id);

@@ -94,6 +94,7 @@ private:
         kUtilityQuiesce = 52,
         kUtilityRestore = 64,
         kUtilityRollforward = 66,
+        kUtilityArchiveLog = 93,
     };
     class UtilityRun;
     void runUtility(int32_t id, BpOutput& out);
@@ -103,6 +104,7 @@ private:
     void listHistory(BpOutput& out);
     void load(BpOutput& out);
     void quiesce(BpOutput& out);
+    void archiveLog(BpOutput& out);
     // From the canceller: the running utility call's node is interrupted.
     void interruptUtility();
 

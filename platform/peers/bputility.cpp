@@ -8,6 +8,9 @@
 // read (the interface streams them to the node), so the node never opens a
 // path that was typed. An interrupt during a call reaches the node through
 // the interface (cancel()), and the call ends with the node's code.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +21,8 @@
 #include "bpsql.h"
 #include "clprecords.h"
 #include "sqleapp.h"
+#include "sqlo.h"
+#include "sqloinst.h"
 #include "sqlu.h"
 
 namespace kvtpeers {
@@ -36,33 +41,18 @@ constexpr uint32_t kNodeReplies = SQLU_MAX_NODE_INFO;
 
 const char* orNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
-// A table-space list of the record (count at `countOffset`, 24-byte
-// entries in block `slot`, the name at byte 4).
-struct Tablespaces {
-    std::vector<sqlu_tablespace_entry> entries;
-    sqlu_tablespace_bkrst_list list{};
-    sqlu_tablespace_bkrst_list* of(BpOutput& out, uint32_t countOffset, int slot) {
-        const uint32_t count = static_cast<uint32_t>(get(out, countOffset, 4));
-        if (count == 0) return nullptr;
-        const std::string block = out.attached(slot);
-        for (uint32_t i = 0; i < count && (i + 1) * sizeof(sqlu_tablespace_entry) <= block.size(); ++i) {
-            sqlu_tablespace_entry e{};
-            std::memcpy(e.tablespace_entry, block.data() + i * sizeof e + 4, sizeof e.tablespace_entry - 1);
-            entries.push_back(e);
-        }
-        list.num_entry = static_cast<uint32_t>(entries.size());
-        list.tablespace = entries.data();
-        return &list;
-    }
-};
-
 // A media list whose paths did not fit: the interface's file error.
-sqlca pathTooLong(const MediaList& media) {
-    const std::string path = media.entries.empty() ? "" : media.entries.back().media_entry;
-    return codeSqlca(kUtilityFile, {"path", "1", path});
-}
+sqlca pathTooLong(const MediaList& media) { return codeSqlca(kUtilityFile, {"path", "1", media.lastPath()}); }
 
 std::string field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
+
+// Whether this process runs as the instance's owner (the owner of its
+// folder), whose node reads files as this process would.
+bool instanceOwner() {
+    char path[SQLO_PATH_SIZE] = {};
+    struct stat st {};
+    return sqloInstancePath(SQLO_THIS_INSTANCE, path) == 0 && stat(path, &st) == 0 && st.st_uid == geteuid();
+}
 
 // ------------------------------------------------------------ BACKUP
 
@@ -117,7 +107,15 @@ struct LoadRecord {
                               copyType = 0x1adb4, copyCount = 0x1adb8, nullCount = 0x1afc8, nulls = 0x1afcc,
                               directory = 0x1bfb7, refusalAt = 0x109;
     static constexpr int sourceSlot = 0, lobSlot = 1, workSlot = 2, copySlot = 3;
-    static constexpr uint32_t fileTypeWidth = 16, nullRoom = 1012;
+    static constexpr uint32_t fileTypeWidth = 16, nullRoom = 1012, modifierRoom = 256;
+};
+
+// ------------------------------------------------------------ ARCHIVE LOG
+
+struct ArchiveRecord {
+    static constexpr uint32_t alias = 0x0, user = 0x13, password = 0x414, scope = 0x428, count = 0x42a;
+    static constexpr int listSlot = 0;
+    static constexpr uint16_t listed = 0, all = 1;
 };
 
 // ------------------------------------------------------------ QUIESCE TABLESPACES FOR TABLE
@@ -160,7 +158,7 @@ private:
 bool BpSql::servesUtility(int32_t id) {
     switch (id) {
     case kUtilityBackup: case kUtilityListHistory: case kUtilityLoad: case kUtilityQuiesce: case kUtilityRestore:
-    case kUtilityRollforward:
+    case kUtilityRollforward: case kUtilityArchiveLog:
         return true;
     default:
         return false;
@@ -177,6 +175,7 @@ void BpSql::runUtility(int32_t id, BpOutput& out) {
     case kUtilityListHistory: return listHistory(out);
     case kUtilityLoad: return load(out);
     case kUtilityQuiesce: return quiesce(out);
+    case kUtilityArchiveLog: return archiveLog(out);
     default: return out.block(codeSqlca(kNotSupported));
     }
 }
@@ -372,8 +371,14 @@ void BpSql::load(BpOutput& out) {
     if (folder.empty()) return out.block(freshSqlca());
     // Rows of a cursor are the server's to read: not this back end's.
     if (get(out, R::sourceKind, 1) == 'Q') return out.block(codeSqlca(kNotSupported));
+    // Files of the server (LOAD FROM) are the node's to read by their whole
+    // paths when the node reads as this process would (the person is the
+    // instance's owner); otherwise, and for LOAD CLIENT, they are this
+    // process's files, which the interface sends as client media.
+    const bool serverFiles = get(out, R::sourceKind, 1) == 'S' && instanceOwner();
     MediaList sources, lobs, work, copy;
-    sqlu_media_list* source = sources.of(out, SQLU_LOCAL_MEDIA, R::sourceCount, R::sourceSlot, kLocationEntry, folder);
+    sqlu_media_list* source = sources.of(out, serverFiles ? SQLU_SERVER_LOCATION : SQLU_LOCAL_MEDIA, R::sourceCount,
+                                         R::sourceSlot, kLocationEntry, folder);
     sqlu_media_list* lobPaths = lobs.of(out, SQLU_LOCAL_MEDIA, R::lobCount, R::lobSlot, kMediaEntry, folder);
     sqlu_media_list* workPaths = work.of(out, SQLU_LOCAL_MEDIA, R::workCount, R::workSlot, kMediaEntry, folder);
     const char copyType = static_cast<char>(get(out, R::copyType, 1));
@@ -383,8 +388,8 @@ void BpSql::load(BpOutput& out) {
     for (const MediaList* m : {&sources, &lobs, &work, &copy})
         if (m->tooLong) return out.block(pathTooLong(*m));
     Columns columns;
-    std::vector<char> action = counted(countedText(out, R::action));
-    const std::string modifierText = countedText(out, R::modifiers);
+    std::vector<char> action = counted(countedText(out, R::action, R::fileType - R::action - 2));
+    const std::string modifierText = countedText(out, R::modifiers, R::modifierRoom);
     std::vector<char> modifiers = counted(modifierText);
     const std::string type = text(out, R::fileType, R::fileTypeWidth);
     const std::string messages = text(out, R::messageFile, kPathWidth);
@@ -432,6 +437,34 @@ void BpSql::quiesce(BpOutput& out) {
         UtilityRun running(*this);
         sqluvqdp_api(table.c_str(), static_cast<int32_t>(get(out, R::mode, 2)), nullptr, &ca);
     }
+    out.block(ca);
+}
+
+void BpSql::archiveLog(BpOutput& out) {
+    using R = ArchiveRecord;
+    const uint16_t scope = static_cast<uint16_t>(get(out, R::scope, 2));
+    // The interface names the nodes to archive on; "all but these" is not
+    // one of its forms.
+    if (scope != R::listed && scope != R::all) return out.block(codeSqlca(kNotSupported));
+    std::vector<int16_t> nodes;
+    if (scope == R::listed) {
+        const std::string block = out.attached(R::listSlot);
+        const uint32_t count = static_cast<uint32_t>(get(out, R::count, 2));
+        for (uint32_t i = 0; i < count && (i + 1) * sizeof(int16_t) <= block.size(); ++i) {
+            int16_t node = 0;
+            std::memcpy(&node, block.data() + i * sizeof node, sizeof node);
+            nodes.push_back(node);
+        }
+    }
+    const std::string alias = text(out, R::alias, kAliasWidth), user = text(out, R::user, kUserWidth);
+    std::string password = text(out, R::password, kPasswordWidth);
+    sqlca ca = freshSqlca();
+    {
+        UtilityRun running(*this);
+        sqluarchlog_api(alias.c_str(), orNull(user), orNull(password), scope == R::all ? 1 : 0,
+                        static_cast<uint16_t>(nodes.size()), nodes.empty() ? nullptr : nodes.data(), &ca);
+    }
+    std::fill(password.begin(), password.end(), '\0');
     out.block(ca);
 }
 

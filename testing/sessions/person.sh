@@ -12,6 +12,9 @@
 #   interrupt <id> <text>   types <text>, waits until the back end has the
 #                           control block of command <id> (the capture
 #                           folder's NNNNNN-cmdcb-<id>.bin), then Ctrl-C
+#   secret <text>           typed, unseen, at the question the step before
+#                           left open (a password prompt): the screen of
+#                           that step runs on to the next prompt
 #   end <statement>         the statement that ends kvt (TERMINATE, QUIT):
 #                           its screen is what it printed until kvt ended
 # When the steps are done the window's shell is left with "exit", and the
@@ -23,8 +26,8 @@
 # The environment names the instance and install (KVT_INSTROOT,
 # KVTINSTANCE, KVT_INSTALL_PATH, PATH with the install's bin/ first),
 # KVTBP_CAPTURE, and the session: CLP_SESSION (the tmux session's name),
-# CLP_SESSION_MASK (a list of "text=replacement" words masked on the
-# screens), CLP_SESSION_WAIT (seconds a screen may take, default 300),
+# CLP_SESSION_MASK ("text=replacement" lines masked on the screens, in
+# their order), CLP_SESSION_WAIT (seconds a screen may take, default 300),
 # CLP_SESSION_DIR (the window's folder, where relative names are taken).
 # Exit status 0 when every screen matched, 1 when one did not, 2 for a
 # usage error or a session that could not start, 77 without tmux.
@@ -79,10 +82,14 @@ mask() {
         -e 's/(pid|process|id) [0-9]+/\1 <PID>/g' \
         -e 's/[[:space:]]+$//' | {
         text=$(cat)
-        for pair in ${CLP_SESSION_MASK:-}; do
+        # One "text=replacement" a line.
+        while IFS= read -r pair; do
+            [ -n "$pair" ] || continue
             from=${pair%%=*} to=${pair#*=}
-            text=$(printf '%s\n' "$text" | awk -v f="$from" -v t="$to" '{ while ((i = index($0, f)) > 0) $0 = substr($0, 1, i - 1) t substr($0, i + length(f)); print }')
-        done
+            text=$(printf '%s\n' "$text" | awk -v f="$from" -v t="$to" '{ out = ""; while ((i = index($0, f)) > 0) { out = out substr($0, 1, i - 1) t; $0 = substr($0, i + length(f)) } print out $0 }')
+        done <<MASKS
+${CLP_SESSION_MASK:-}
+MASKS
         printf '%s\n' "$text"
     }
 }
@@ -118,16 +125,33 @@ tmux_ set-option -t "$session" history-limit 100000 >/dev/null
 tmux_ send-keys -t "$session" "kvt; echo $ended_marker\$?" Enter
 wait_for 60 more_prompts 0 || { echo "person.sh: no kvt prompt"; pane; exit 2; }
 
+# Whether the step after the current one is a secret (read ahead from the
+# steps file by line number).
+next_is_secret() { sed -n "$((lineno + 1))p" "$steps" | grep -q '^secret '; }
+pane_ends_in_colon() { pane | grep -v '^[[:space:]]*$' | tail -1 | grep -q ':[[:space:]]*$'; }
+lineno=0
 while IFS= read -r line || [ -n "$line" ]; do
+    lineno=$((lineno + 1))
     case $line in
     ''|'#'*) continue ;;
     esac
     verb=${line%% *} rest=${line#* }
     before=$(prompts)
+    [ "$verb" = type ] && asked_at=$before
     case $verb in
     type)
         tmux_ send-keys -t "$session" -l -- "$rest"
         tmux_ send-keys -t "$session" Enter
+        # A step whose next step answers its question waits for the question.
+        if next_is_secret; then
+            wait_for "$wait_limit" pane_ends_in_colon || { echo "person.sh: no question after: $rest"; failed=1; }
+            continue
+        fi
+        ;;
+    secret)
+        tmux_ send-keys -t "$session" -l -- "$rest"
+        tmux_ send-keys -t "$session" Enter
+        before=$asked_at
         ;;
     interrupt)
         id=${rest%% *} text=${rest#* }

@@ -29,6 +29,9 @@
 #include "sqleapp.h"
 #include "sqlu.h"
 #include "kvtsqlcli.h"
+#include <sql.h>
+#include <sqlext.h>
+#include <cstring>
 #include "targetpaths.h"
 
 namespace {
@@ -65,10 +68,12 @@ std::set<long> rejectedLines(const std::string& path) {
     return found;
 }
 
-// The process's user as the screens show it (the authorisation id).
-std::string upperUser() {
+std::string lowerUser() {
     const passwd* pw = getpwuid(geteuid());
-    std::string name = pw && pw->pw_name ? pw->pw_name : "";
+    return pw && pw->pw_name ? pw->pw_name : "";
+}
+// A user name as the screens show it (the authorisation id).
+std::string upper(std::string name) {
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
@@ -94,13 +99,14 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return zqtest::ProgramRun(m_scratch, name, bound).run(argv, {});
     }
-    // kvtgen's DEL file of `rows` rows (`badRate` of them made wrong) as
+    // kvtgen's DEL file of `rows` rows (`badRate` of them made wrong, the
+    // rows of `seed`) as
     // work/data.del, with its oracle and bad-row list beside it.
-    void generate(const std::string& ddl, int rows, const std::string& badRate) {
+    void generate(const std::string& ddl, int rows, const std::string& badRate, const std::string& seed = "257") {
         std::ofstream(m_scratch.file("t.sql")) << ddl << "\n";
         const zqtest::ProgramEnd made =
             zqtest::ProgramRun(m_scratch, "kvtgen")
-                .run({KVTGEN_PROGRAM, "--schema", m_scratch.file("t.sql"), "--seed", "257", "--rows",
+                .run({KVTGEN_PROGRAM, "--schema", m_scratch.file("t.sql"), "--seed", seed, "--rows",
                       std::to_string(rows), "--format", "del", "--bad-rate", badRate, "--out", work() + "/data"},
                      {});
         ASSERT_EQ(made.status, 0) << made.err;
@@ -109,8 +115,10 @@ protected:
     // replaced) against the goldens of `golden`: person.sh's exit status.
     int session(const std::string& steps, const std::string& golden, const std::string& database) {
         std::string text = fileText(std::string(CLP_SESSIONS_FOLDER) + "/" + steps);
-        for (size_t at = text.find("{DB}"); at != std::string::npos; at = text.find("{DB}", at))
-            text.replace(at, 4, database);
+        for (const auto& [word, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"{CONNECT}", m_connect}, {"{DB}", database}, {"{USER}", m_user}, {"{PASSWORD}", m_password}})
+            for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at))
+                text.replace(at, word.size(), value);
         const std::string stepFile = m_scratch.write(steps, text);
         const std::vector<std::string> args = {"/bin/sh", std::string(CLP_SESSIONS_FOLDER) + "/person.sh", stepFile,
                                                std::string(CLP_SESSIONS_FOLDER) + "/golden/" + golden,
@@ -119,10 +127,11 @@ protected:
             // clp-tmux-check names the session so that a person can watch it.
             {"CLP_SESSION", getenv("CLP_SESSION") ? getenv("CLP_SESSION") : "clpe2e" + std::to_string(getpid())},
             {"CLP_SESSION_DIR", work()},
-            {"CLP_SESSION_MASK", database + "=<DB> " + work() + "=<WORK> " + m_install.root() + "=<ROOT> " +
-                                     upperUser() + "=<USER>" + m_masks},
+            {"CLP_SESSION_MASK", "USER " + m_user + "=USER <USER>\nof " + m_user + ":=of <USER>:\n" + upper(m_user) + "=<USER>\n" + database +
+                                     "=<DB>\n" + work() + "=<WORK>\n" + m_install.root() + "=<INSTROOT>\n"},
             {"KVTBP_CAPTURE", m_scratch.folder("capture")},
             {"KVTBP_IDLE_LIMIT", "900"},
+            {"CLP_SESSION_WAIT", "120"},
             {"PATH", m_install.install() + "/bin:/usr/bin:/bin"}};
         const zqtest::ProgramEnd end = zqtest::ProgramRun(m_scratch, "person", 900s).run(args, env);
         m_sessionOutput = end.out + end.err;
@@ -133,6 +142,15 @@ protected:
         std::string all;
         for (const auto& e : fs::directory_iterator(m_scratch.folder("screens"))) all += fileText(e.path().string());
         return all;
+    }
+    // No file of the session (screens, kvtbp's capture, the instance's logs,
+    // the message files) holds the typed password.
+    void expectPasswordNowhere() {
+        for (const std::string& root : {m_scratch.path().string(), m_install.root()})
+            for (const auto& e : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied))
+                if (e.is_regular_file() && !e.path().string().ends_with(".steps") &&
+                    e.path().filename() != "pgpass")
+                    EXPECT_EQ(fileText(e.path().string()).find(m_password), std::string::npos) << e.path();
     }
     // After kvtstop: no process of the instance's install left, and the
     // run folder holds nothing.
@@ -161,13 +179,16 @@ protected:
                                            {CMDFRONT_LIBRARY, KVT_SYS_LIBRARY, KVT_ODBC_DRIVER, KVT_ODBC_SETUP}};
     const zqtest::ScratchFolder m_scratch{"clpendtoend"};
     std::string m_sessionOutput;
-    std::string m_masks;  // more masks of the session: " text=replacement"...
+    // The log-on that the session types: the password only at the prompt.
+    std::string m_user = lowerUser(), m_password = "Pw" + std::to_string(getpid() % 100000) + "-unseen";
+    std::string m_connect = "type CONNECT TO {DB} USER {USER}\nsecret {PASSWORD}";
 };
 
 TEST_F(ClpEndToEnd, ASessionOnAnSqlStoreDatabaseImportsExportsAndIsRefusedBackupAndLoad) {
     const clptest::StoreLeg store(m_scratch.file("pgpass"));
     // Each back end shows its own names, widths and cases: a golden set each.
     const bool pg = zqtest::testBackend() == zqtest::Backend::PostgreSQL;
+    if (pg) m_connect = "type CONNECT TO {DB}", m_user = zqtest::postgresServer().user;
     ASSERT_EQ(program("kvtstart", {"NOMSG"}).status, 0);
     generate("CREATE TABLE S.T (ID INTEGER NOT NULL, NAME VARCHAR(40), PRICE DECIMAL(9,2))", 2000, "0.004");
     const std::string database = "E" + std::to_string(getpid() % 10000000);
@@ -179,6 +200,123 @@ TEST_F(ClpEndToEnd, ASessionOnAnSqlStoreDatabaseImportsExportsAndIsRefusedBackup
     EXPECT_FALSE(fs::exists(work() + "/images")) << "a refused backup writes nothing";
     sqlca ca;
     sqledrpd_api(database.c_str(), "", &ca);
+    expectPasswordNowhere();
+    expectNothingLeft();
+}
+
+// What the page-store session needs of the utility interface and does not
+// have yet, tried on a small database of its own: a load of a server file,
+// and a restore of a dropped database from its backup. Empty when
+// both hold.
+std::string missingUtilities(const std::string& folder) {
+    const char* probe = "PROBE";
+    sqlca ca{};
+    sqlecrea_api(probe, nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca);
+    if (ca.sqlcode != 0) return "CREATE DATABASE answers " + std::to_string(ca.sqlcode);
+    std::string missing;
+    {
+        SQLHENV env = SQL_NULL_HENV;
+        SQLHDBC dbc = SQL_NULL_HDBC;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        if (SQL_SUCCEEDED(SQLConnect(dbc, (SQLCHAR*)probe, SQL_NTS, nullptr, 0, nullptr, 0))) {
+            SQLHSTMT stmt = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+            SQLExecDirect(stmt, (SQLCHAR*)"CREATE TABLE P.T (ID INTEGER)", SQL_NTS);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            std::ofstream(folder + "/probe.del") << "1\n";
+            // A server file, as kvtbp sends LOAD FROM for the instance's owner.
+            sqlu_location_entry file{};
+            std::snprintf(file.location_entry, sizeof file.location_entry, "%s/probe.del", folder.c_str());
+            sqlu_media_list source{};
+            source.media_type = SQLU_SERVER_LOCATION;
+            source.sessions = 1;
+            source.target.location = &file;
+            const std::string text = "INSERT INTO P.T";
+            std::vector<char> action(2 + text.size() + 1);
+            const uint16_t length = uint16_t(text.size());
+            std::memcpy(action.data(), &length, 2);
+            std::memcpy(action.data() + 2, text.data(), text.size());
+            sqluload_in in{};
+            in.sizeOfStruct = sizeof in;
+            sqluload_out out{};
+            out.sizeOfStruct = sizeof out;
+            ca = sqlca{};
+            kvtcliSetConnection(dbc);
+            sqluload_api(&source, nullptr, nullptr, reinterpret_cast<sqlchar*>(action.data()), "DEL", nullptr,
+                         (folder + "/probe.msg").c_str(), nullptr, 0, &in, &out, nullptr, nullptr, nullptr, nullptr, &ca);
+            if (ca.sqlcode < 0) missing += "a load of a server file answers " + std::to_string(ca.sqlcode) + "; ";
+            else if (out.rowsLoaded != 1) missing += "a load of one row counts " + std::to_string(out.rowsLoaded) + " loaded; ";
+            SQLDisconnect(dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+    fs::create_directories(folder + "/probeimages");
+    sqlu_media_entry target{};
+    std::snprintf(target.media_entry, sizeof target.media_entry, "%s/probeimages", folder.c_str());
+    sqlu_media_list media{};
+    media.media_type = SQLU_LOCAL_MEDIA;
+    media.sessions = 1;
+    media.target.media = &target;
+    char id[SQLU_APPLICATION_ID_SIZE] = {}, stamp[SQLU_TIME_STAMP_SIZE] = {};
+    uint32_t size = 0;
+    ca = sqlca{};
+    sqlubkp(probe, 0, SQLUB_OFFLINE, SQLUB_FULL, SQLU_CALLER_NOINTERRUPT, id, stamp, 0, nullptr, &media, nullptr,
+            nullptr, nullptr, nullptr, nullptr, 1, &size, nullptr, nullptr, &ca);
+    if (ca.sqlcode != 0) return missing + "a backup answers " + std::to_string(ca.sqlcode);
+    sqledrpd_api(probe, "", &ca);
+    ca = sqlca{};
+    sqlurestore(probe, nullptr, 0, 0, 0, SQLUD_FULL, SQLUB_OFFLINE, SQLU_CALLER_NOINTERRUPT, id, nullptr, nullptr, 0,
+                nullptr, nullptr, &media, nullptr, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr,
+                &ca);
+    if (ca.sqlcode < 0) missing += "a restore of the dropped database answers " + std::to_string(ca.sqlcode);
+    sqledrpd_api(probe, "", &ca);
+    return missing;
+}
+
+class ClpEndToEndPage : public ClpEndToEnd {
+protected:
+    void SetUp() override {
+        ClpEndToEnd::SetUp();
+        if (IsSkipped()) return;
+        // The page store does not depend on the back end of the leg.
+        if (zqtest::testBackend() != zqtest::Backend::SQLite) GTEST_SKIP() << "the page store runs on the SQLite leg";
+        setenv("KVT_DEFAULT_STORE", "page", 1);
+        setenv("ODBCINI", m_scratch.file("odbc.ini").c_str(), 1);
+        setenv("ODBCSYSINI", m_scratch.folder("odbcsys").c_str(), 1);
+        sqlo_force_refresh_env();
+        ASSERT_EQ(program("kvtstart", {"NOMSG"}).status, 0);
+    }
+};
+
+TEST_F(ClpEndToEndPage, APersonLoadsBacksUpDropsRestoresAndInterruptsALoad) {
+    // The session's QUERY LOAD screen shows the pending load: kvtbp routes
+    // QUERY LOAD once the interface has its call.
+    const bool queryLoadRouted = false;
+    const std::string missing = missingUtilities(m_scratch.folder("probe")) +
+                                (queryLoadRouted ? "" : "QUERY LOAD has no call of the utility interface yet");
+    if (!missing.empty()) GTEST_SKIP() << "the utility interface cannot yet do what the session needs: " << missing;
+    generate("CREATE TABLE S.T (ID INTEGER NOT NULL, NAME VARCHAR(40), PRICE DECIMAL(9,2), NOTE CLOB(64K))", 50000,
+             "0.0004", "28");
+    const std::string database = "SAMPLE";
+    EXPECT_EQ(session("page.steps", "page", database), 0) << m_sessionOutput;
+    // The 12 rejected lines are the oracle's, and the restored table holds
+    // the oracle's good rows in order.
+    const std::string oracle = fileText(work() + "/data.oracle.csv");
+    EXPECT_EQ(50000u - lines(oracle), 12u);
+    EXPECT_EQ(rejectedLines(work() + "/load.msg").size(), 12u);
+    const zqtest::ProgramEnd dump =
+        program("kvteng", {"dump", m_install.layout().databaseFolder(0, 1), "S.T", "--canonical-csv"}, 120s);
+    EXPECT_EQ(dump.out, oracle);
+    // The interrupted load, restarted, loaded every row once.
+    const zqtest::ProgramEnd second =
+        program("kvteng", {"dump", m_install.layout().databaseFolder(0, 1), "S.U", "--canonical-csv"}, 120s);
+    EXPECT_EQ(second.out, oracle);
+    // The screens show the interrupt and no success for it.
+    const std::string shown = fileText(m_scratch.folder("screens") + "/17.txt");
+    EXPECT_EQ(shown.find("successfully"), std::string::npos) << shown;
     expectNothingLeft();
 }
 

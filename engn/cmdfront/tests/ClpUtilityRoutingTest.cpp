@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kNotSupported = -1297;
+constexpr int32_t kNotRecoverable = -2417;
 constexpr int32_t kAnyError = INT32_MIN;  // a row whose call is refused with the engine's own code
 
 class ClpUtilityRouting : public clptest::ClpBackEndTest {
@@ -91,6 +92,8 @@ protected:
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
         return text;
     }
+    // The source list that the last LOAD brought (block 0).
+    std::string sourcesBlock() const { return lastCaptured("block-0.bin"); }
     // A number of the record as the answer left it.
     static uint64_t answered(uint32_t offset, uint32_t width) {
         uint64_t v = 0;
@@ -135,6 +138,9 @@ TEST_F(ClpUtilityRouting, EachCommandsRecordBecomesItsCallAndItsOutputsComeBack)
              for (const auto& e : fs::recursive_directory_iterator(work("images"))) files += e.is_regular_file();
              EXPECT_GT(files, 0u);
          }},
+        // A target that does not exist: the interface's refusal, nothing written.
+        {"BACKUP DATABASE SAMPLE TO nosuchfolder WITHOUT PROMPTING", kAnyError,
+         [&] { EXPECT_FALSE(fs::exists(work("nosuchfolder"))); }},
         {"LIST HISTORY BACKUP ALL FOR SAMPLE", 0,
          [&] {
              EXPECT_EQ(capturedNumber(capturedBlock(36), 0x174, 2), 1u);
@@ -161,10 +167,23 @@ TEST_F(ClpUtilityRouting, EachCommandsRecordBecomesItsCallAndItsOutputsComeBack)
              EXPECT_EQ(answered(0x1bd2c, 8), 3u);
              EXPECT_EQ(answered(0x1bd2c + 16, 8), 3u);
          }},
-        // A target that does not exist: the interface's refusal, nothing written.
-        {"BACKUP DATABASE SAMPLE TO nosuchfolder WITHOUT PROMPTING", kAnyError,
-         [&] { EXPECT_FALSE(fs::exists(work("nosuchfolder"))); }},
-        {"ARCHIVE LOG FOR DATABASE SAMPLE", kNotSupported, [&] {}},
+        // The database keeps no log for archiving (no log retention).
+        {"ARCHIVE LOG FOR DATABASE SAMPLE", kNotRecoverable, [&] {}},
+        // The interface names the nodes to archive on, never "all but".
+        {"ARCHIVE LOG FOR DATABASE SAMPLE ON ALL DBPARTITIONNUMS EXCEPT DBPARTITIONNUM (1)", kNotSupported, [&] {}},
+        {"CREATE TABLE UTIL.U (ID INTEGER NOT NULL, NAME VARCHAR(20))", 0, [&] {}},
+        // The server's file, read by the node by its whole path (the
+        // person is the instance's owner here).
+        {"LOAD FROM t.del OF DEL MESSAGES l.msg INSERT INTO UTIL.U", 0,
+         [&] {
+             const std::string block = sourcesBlock();
+             EXPECT_EQ(capturedNumber(capturedBlock(44), 0x0, 1), uint64_t('S'));
+             EXPECT_NE(block.find("t.del"), std::string::npos);
+         }},
+        // The caller's own file goes as client media, which the node does
+        // not take yet: refused, nothing loaded.
+        {"LOAD CLIENT FROM t.del OF DEL MESSAGES l.msg INSERT INTO UTIL.U", kAnyError,
+         [&] { EXPECT_EQ(capturedNumber(capturedBlock(44), 0x0, 1), uint64_t('C')); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.statement);
@@ -174,6 +193,28 @@ TEST_F(ClpUtilityRouting, EachCommandsRecordBecomesItsCallAndItsOutputsComeBack)
         else EXPECT_EQ(code, row.code) << clptest::screen();
         row.check();
     }
+}
+
+// The interrupt (the front end's signal to its back end) that comes while a
+// BACKUP's block waits for its answer: the command ends with -952 and no
+// image is made; the next command runs as usual.
+TEST_F(ClpUtilityRouting, AnInterruptedBackupAnswersMinus952AndWritesNothing) {
+    database(1);
+    ASSERT_EQ(statement("CONNECT RESET"), 0) << clptest::screen();
+    fresh("pause-before-answer 3000\n");
+    fs::create_directories(work("images"));
+    // The interrupt comes from another thread, as the terminal's would.
+    std::thread interrupt([&] {
+        EXPECT_TRUE(zqtest::waitUntil([&] { return !capturedBlock(3).empty(); }, "the BACKUP's block at the back end"));
+        EXPECT_EQ(kill(clp_bp_pid.load(), SIGUSR1), 0);
+    });
+    const int32_t code = statement("BACKUP DATABASE SAMPLE TO images WITHOUT PROMPTING");
+    interrupt.join();
+    EXPECT_EQ(code, -952) << clptest::screen();
+    EXPECT_TRUE(fs::is_empty(work("images")));
+    // A second try, not interrupted, makes its image.
+    EXPECT_EQ(statement("BACKUP DATABASE SAMPLE TO images WITHOUT PROMPTING"), 0) << clptest::screen();
+    EXPECT_FALSE(fs::is_empty(work("images")));
 }
 
 }  // namespace
