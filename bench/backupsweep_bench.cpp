@@ -58,9 +58,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTables = 2000;
 constexpr uint32_t kPage = 4096;
 
+// A failure unwinds to main, so the instance stops and the scratch folder
+// (the database, the images, the archives) goes.
+struct Failure {
+    std::string what;
+};
 [[noreturn]] void fail(const std::string& what, int code = 0) {
-    std::fprintf(stderr, "bench_backupsweep: %s (%d)\n", what.c_str(), code);
-    std::exit(2);
+    throw Failure{what + " (" + std::to_string(code) + ")"};
 }
 
 int shell(const std::string& command) {
@@ -337,8 +341,18 @@ private:
 
 }  // namespace
 
+static int sweep(const Options& o);
+
 int main(int argc, char** argv) {
-    const Options o = parse(argc, argv);
+    try {
+        return sweep(parse(argc, argv));
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "bench_backupsweep: %s\n", f.what.c_str());
+        return 2;
+    }
+}
+
+static int sweep(const Options& o) {
     std::printf("size_mb,path,sessions,buffers,buffer_pages,level,mb_per_s,ratio_tar,ratio_tar_zstd1,"
                 "ratio_tar_zstd3,compression_image,compression_zstd1,compression_zstd3\n");
     for (int mb : o.sizes) {
