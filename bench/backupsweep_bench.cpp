@@ -311,6 +311,7 @@ private:
             SQLU_BAPP_CB app;
             std::memcpy(app.eyecatcher, "SQLUBACB", 8);
             std::snprintf(app.dbAlias, sizeof app.dbAlias, "SAMPLE");
+            std::snprintf(app.name, sizeof app.name, "SAMPLE");  // the image's alias, as a restore expects it
             app.bufferPages = uint32_t(c.pages);
             app.bufferCount = uint32_t(c.buffers);
             app.compress = 1;
