@@ -213,7 +213,9 @@ public:
                 (void)sqludrsa(SQLUD_ACTION_NOPROMPT, nullptr, id, c.sessions, nullptr, &status, &flags, &r, nullptr,
                                &media, false, &ca);
             });
-            if (status != SQLUD_STATE_COMPLETE) fail("restore", ca.sqlcode);
+            if (status != SQLUD_STATE_COMPLETE)
+                fail("restore [" + std::string(ca.sqlerrmc, size_t(ca.sqlerrml)) + "] " + std::string(ca.sqlerrp, 8),
+                     ca.sqlcode);
             if (shell("sync") != 0) fail("sync");
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
         }
