@@ -104,8 +104,11 @@ int32_t sqludCheckMediaComplete(SQLU_BAGT_CB* agent) {
         !emptyQueueFull(agent))
         return 0;
     bool ok = true;
-    for (uint32_t i = sqludFirstBM() + 1; i < sqludFirstMC(agent); ++i)
-        ok = ok && sqludSendTo(agent, i, sqluKind::SQLU_TERMINATE_MSG, 1) == 0;
+    // A buffer manipulator told to terminate counts as finished: it ends
+    // while the first one still restores the end, and the liveness check
+    // must not take its going for a failure.
+    for (uint32_t i = sqludFirstBM() + 1; i < sqludFirstMC(agent) && ok; ++i)
+        if ((ok = sqludSendTo(agent, i, sqluKind::SQLU_TERMINATE_MSG, 1) == 0)) run->edus[i].finished = 2;
     ok = ok && sqludSendTo(agent, sqludFirstBM(), sqluKind::SQLU_END_OF_RESTORE_MSG, 1) == 0;
     for (uint32_t i = 0; ok && i < agent->bufManCount; ++i) {
         SQLU_END_MSG m{};

@@ -403,7 +403,8 @@ TEST_F(BackupRestoreCold, EveryImageRestoredIntoAFreshDatabaseGivesBackTheColdCo
                           c.flags ? SQLUD_ACTION_START : SQLUD_ACTION_NOPROMPT, c.flags, &ca, c.options == kChecksums,
                           {}, nullptr, c.media),
                   SQLUD_STATE_COMPLETE)
-            << what << ": " << ca.sqlcode << " " << diagLog();
+            << what << ": " << ca.sqlcode << " [" << std::string(ca.sqlerrmc, size_t(ca.sqlerrml)) << "] "
+            << std::string(ca.sqlerrp, 8) << " " << diagLog();
         if (c.flags) {
             EXPECT_EQ(firstAnswer_.status, SQLUD_STATE_WAITING) << what;
             EXPECT_EQ(firstAnswer_.sqlcode, 2523) << what;

@@ -257,6 +257,10 @@ TEST(RestoreAgentLoop, TheDataEndsOnceEveryMediumIsReadAndEveryBufferIsBack) {
     EXPECT_EQ(b.kindOn(5), uint32_t(sqluKind::SQLU_TERMINATE_MSG));
     EXPECT_EQ(b.queued(2), 3u) << "one end per buffer manipulator on the full-buffer queue";
     EXPECT_EQ(b.edu(3).pendingStep, SQLUD_STEP_TOLD_END);
+    // The others are told to finish: their end is no failure.
+    EXPECT_NE(b.edu(3).finished, 2);
+    EXPECT_EQ(b.edu(4).finished, 2);
+    EXPECT_EQ(b.edu(5).finished, 2);
     // Told once.
     EXPECT_EQ(sqludCheckMediaComplete(b.cb), 0);
     EXPECT_EQ(b.queued(3), 0u);

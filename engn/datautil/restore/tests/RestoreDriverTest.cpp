@@ -118,7 +118,8 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         ASSERT_EQ(kvtCatalogCreateDatabase(folder_.c_str(), "KVTOWNER"), 0);
-        ASSERT_EQ(kvt::inst::writeDefaultConfig(install_->layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database), 0);
+        // A new database: a seed of its own.
+        ASSERT_EQ(kvt::inst::writeNewDatabaseConfig(install_->layout().dbCfg(0, 1)), 0);
         configure(kLogRetain, 1);
         configure(kTrackMod, 1);
         open();
@@ -241,12 +242,12 @@ TEST_F(RestoreDriver, OverAFreshDatabaseWithItsOwnSeedTheTargetCheckAsksAndConti
     sqlca ca{};
     (void)call(SQLUD_ACTION_START, r, &status, &flags, &ca);
     ASSERT_EQ(status, SQLUD_STATE_WAITING) << ca.sqlcode << " " << diagLog();
-    // The image's header carries no identity value yet, so the new
-    // database passes for the image's own (2539 in place of 2523).
-    EXPECT_TRUE(ca.sqlcode == 2523 || ca.sqlcode == 2539) << ca.sqlcode;
+    // The names are the image's, the seed the new database's own.
+    EXPECT_EQ(ca.sqlcode, 2523);
     status = 0;
     (void)call(SQLUD_ACTION_CONTINUE, r, &status, &flags, &ca);
     ASSERT_EQ(status, SQLUD_STATE_COMPLETE) << ca.sqlcode << " " << diagLog();
+    EXPECT_EQ(flags, 0x83) << "both names equal, the seeds not";
     EXPECT_EQ(differing(cold, manifest()), "");
 }
 
