@@ -244,12 +244,14 @@ TEST_F(KvtUtilRoutingNode, ACallerKilledMidBackupLeavesTheNodeServing) {
     kill(child, SIGKILL);
     (void)waitpid(child, nullptr, 0);
     EXPECT_GT(nodePid("KVTT"), 0);
-    fs::remove_all(images());
+    // The node may still be ending the killed caller's backup in the folder.
+    std::error_code ignored;
+    fs::remove_all(images(), ignored);
     EXPECT_TRUE(zqtest::waitUntil([&] {
         char applicationId[SQLU_APPLICATION_ID_SIZE] = "", timestamp[SQLU_TIME_STAMP_SIZE] = "";
         uint32_t size = 0;
         return backup(applicationId, timestamp, &size) == 0;
-    }, "a backup after the killed one", std::chrono::milliseconds(60000)));
+    }, "a backup after the killed one", std::chrono::milliseconds(60000))) << m_last.sqlcode << " " << firstToken(m_last);
     const ProgramRun verified = runPath({KVTIMG_PROGRAM, "verify", firstImage()});
     EXPECT_EQ(verified.status, 0) << verified.output << verified.errors;
 }
