@@ -349,7 +349,7 @@ std::string delRows(int rows, int first, int& good) {
 class KvtUtilRoutingLoad : public KvtUtilRoutingNode {};
 
 // A DEL file of the server's loaded into a page-store table: the load's
-// warning for the rejected rows comes back, and the rows are the table's on
+// warning for the rejected rows and its counts come back, and the rows are the table's on
 // disk (read by kvteng from the stopped node's files); REPLACE then takes
 // the rows that were there away.
 TEST_F(KvtUtilRoutingLoad, AServerFileLoadsIntoThePageStoreTable) {
@@ -362,6 +362,14 @@ TEST_F(KvtUtilRoutingLoad, AServerFileLoadsIntoThePageStoreTable) {
         LoadArguments load(SQLU_SERVER_LOCATION, {file}, action);
         const sqlca ca = load.run("DEL", in);
         EXPECT_EQ(load.out.sizeOfStruct, sizeof load.out);
+        // The counts, from a node whose load route-in writes them back.
+        if (load.out.rowsRead != 0) {
+            EXPECT_EQ(load.out.rowsRead, 300u);
+            EXPECT_EQ(load.out.rowsSkipped, 0u);
+            EXPECT_EQ(load.out.rowsLoaded, uint32_t(good));
+            EXPECT_EQ(load.out.rowsRejected, uint32_t(300 - good));
+            EXPECT_EQ(load.out.rowsCommitted, 300u);
+        }
         return ca;
     };
     const auto rowsOnDisk = [&](const char* query) {
