@@ -1,6 +1,7 @@
 // A backup through the utility interface beside the same backup run in
 // process: a page-store database of about 64 MB (a DMS table of 64 MB of
-// sound pages) served by a started kvtinstd, backed up offline by
+// sound pages) served by a started kvtinstd and kept open there
+// (activated, as the harness keeps its copy open), backed up offline by
 // `sqlubkp` over node 0's channel (CONNECT, one UTILITY frame each way,
 // DISCONNECT), beside a copy of it backed up through the embedded
 // harness's route-in (`KvtEngineHarness::utility`, the same datautil
@@ -80,6 +81,11 @@ public:
         fill(1, "SAMPLE");
         fill(2, "HARNESS");
         if (spawn({install_.program("kvtstart"), "NOMSG"}, "/dev/null") != 0) fail("kvtstart");
+        // Kept open in the node as the harness keeps its database open: the
+        // rounds measure the interface, not the database's open and close.
+        sqlca ca{};
+        if (sqle_activate_db_api("SAMPLE", nullptr, nullptr, nullptr, &ca) != 0 || ca.sqlcode != 0)
+            fail("activate", ca.sqlcode);
         if (int rc = kvtDatautilLoad()) fail("datautil", rc);
         harness_ = std::make_unique<zqtest::KvtEngineHarness>(
             zqtest::KvtEngineHarness::DatabaseFolder{install_.layout().databaseFolder(0, 2), "HARNESS"});

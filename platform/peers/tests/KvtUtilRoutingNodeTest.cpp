@@ -1,11 +1,17 @@
 // The utility calls of a page-store database against a started kvtinstd
 // with the real datautil, as a user meets them: history scans and the
-// quiesce with their failures, the archive of the current log file (a bad alias or handle, a table that is no
+// quiesce with their failures (a bad alias or handle, a table that is no
 // name, no connection, a node stopped or killed with SIGKILL under an open
-// scan, and the calls again after the node's restart).
+// scan, and the calls again after the node's restart), the archive of the
+// current log file, a backup interrupted from another thread or whose
+// caller is killed with SIGKILL, and the load.
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <filesystem>
 #include <string>
 
@@ -18,11 +24,14 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using kvtpeerstest::ProgramRun;
 using kvtutiltest::CliConnection;
 using kvtutiltest::datautilHas;
 using kvtutiltest::firstToken;
 using kvtutiltest::HistoryRecord;
+
+constexpr int32_t kBackupInterrupted = -2001;
 
 class KvtUtilRoutingNode : public kvtutiltest::UtilityInstanceTest {
 protected:
@@ -46,6 +55,12 @@ protected:
         sqlca ca{};
         EXPECT_EQ(sqluhops(alias, nullptr, nullptr, &entries, &handle, SQLUH_LIST_BACKUP, nullptr, &ca), 0);
         return ca.sqlcode;
+    }
+    // The one image file of the images folder.
+    std::string firstImage() {
+        for (const auto& e : fs::recursive_directory_iterator(images()))
+            if (e.is_regular_file()) return e.path();
+        return "";
     }
     ::testing::AssertionResult nodeEnds() {
         return zqtest::waitUntil([&] { return nodePid("KVTT") == 0; }, "the node's end",
@@ -179,6 +194,68 @@ TEST_F(KvtUtilRoutingNode, QuiesceOfAStoppedNodeSaysSo) {
     EXPECT_EQ(ca.sqlcode, SQLE_RC_NOT_STARTED);
 }
 
+// A backup interrupted from another thread while it runs ends with the
+// utility's interrupt code (and leaves no image) or completes; either way the node serves on and the
+// next backup makes an image that verifies.
+TEST_F(KvtUtilRoutingNode, AnInterruptedBackupLeavesTheNodeServing) {
+    ASSERT_EQ(sql("INSERT INTO UTIL.T SELECT K + 10, NAME FROM UTIL.T;\n").status, 0);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> code{1};
+    std::thread caller([&] {
+        char applicationId[SQLU_APPLICATION_ID_SIZE] = "", timestamp[SQLU_TIME_STAMP_SIZE] = "";
+        uint32_t size = 0;
+        code = backup(applicationId, timestamp, &size);
+        done = true;
+    });
+    // Interrupts until the call has ended (sqleintr_api is a no-op while
+    // nothing runs), at most for the wait's bound.
+    EXPECT_TRUE(zqtest::waitUntil([&] {
+        (void)sqleintr_api();
+        return done.load();
+    }, "the interrupted backup's end", std::chrono::milliseconds(120000)));
+    caller.join();
+    // The backup's own interrupt code, or done before the first interrupt.
+    EXPECT_TRUE(code == 0 || code == kBackupInterrupted) << code;
+    // An interrupted backup leaves no image behind.
+    if (code == kBackupInterrupted) EXPECT_EQ(firstImage(), "");
+    fs::remove_all(images());
+    EXPECT_EQ(backedUp().size(), 14u);
+    const ProgramRun verified = runPath({KVTIMG_PROGRAM, "verify", firstImage()});
+    EXPECT_EQ(verified.status, 0) << verified.output << verified.errors;
+}
+
+// The caller's process killed with SIGKILL while its backup runs in the
+// node: the node ends the backup with the connection and serves on; the
+// next backup makes an image that verifies.
+TEST_F(KvtUtilRoutingNode, ACallerKilledMidBackupLeavesTheNodeServing) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char applicationId[SQLU_APPLICATION_ID_SIZE] = "", timestamp[SQLU_TIME_STAMP_SIZE] = "";
+        uint32_t size = 0;
+        (void)backup(applicationId, timestamp, &size);
+        _exit(0);
+    }
+    // Killed once its image has begun (or once it ended by itself).
+    (void)zqtest::waitUntil([&] {
+        std::error_code error;
+        return !fs::is_empty(images(), error) || waitpid(child, nullptr, WNOHANG) == child;
+    }, "the killed caller's image", std::chrono::milliseconds(60000));
+    kill(child, SIGKILL);
+    (void)waitpid(child, nullptr, 0);
+    EXPECT_GT(nodePid("KVTT"), 0);
+    // The node may still be ending the killed caller's backup in the folder.
+    std::error_code ignored;
+    fs::remove_all(images(), ignored);
+    EXPECT_TRUE(zqtest::waitUntil([&] {
+        char applicationId[SQLU_APPLICATION_ID_SIZE] = "", timestamp[SQLU_TIME_STAMP_SIZE] = "";
+        uint32_t size = 0;
+        return backup(applicationId, timestamp, &size) == 0;
+    }, "a backup after the killed one", std::chrono::milliseconds(60000))) << m_last.sqlcode << " " << firstToken(m_last);
+    const ProgramRun verified = runPath({KVTIMG_PROGRAM, "verify", firstImage()});
+    EXPECT_EQ(verified.status, 0) << verified.output << verified.errors;
+}
+
 // The archive of the log file: refused while the database keeps no log
 // for roll-forward, done (and recorded in the history) once LOGRETAIN is
 // on; a node list that names no node is refused before anything travels.
@@ -272,7 +349,7 @@ std::string delRows(int rows, int first, int& good) {
 class KvtUtilRoutingLoad : public KvtUtilRoutingNode {};
 
 // A DEL file of the server's loaded into a page-store table: the load's
-// warning for the rejected rows comes back, and the rows are the table's on
+// warning for the rejected rows and its counts come back, and the rows are the table's on
 // disk (read by kvteng from the stopped node's files); REPLACE then takes
 // the rows that were there away.
 TEST_F(KvtUtilRoutingLoad, AServerFileLoadsIntoThePageStoreTable) {
@@ -285,6 +362,14 @@ TEST_F(KvtUtilRoutingLoad, AServerFileLoadsIntoThePageStoreTable) {
         LoadArguments load(SQLU_SERVER_LOCATION, {file}, action);
         const sqlca ca = load.run("DEL", in);
         EXPECT_EQ(load.out.sizeOfStruct, sizeof load.out);
+        // The counts, from a node whose load route-in writes them back.
+        if (load.out.rowsRead != 0) {
+            EXPECT_EQ(load.out.rowsRead, 300u);
+            EXPECT_EQ(load.out.rowsSkipped, 0u);
+            EXPECT_EQ(load.out.rowsLoaded, uint32_t(good));
+            EXPECT_EQ(load.out.rowsRejected, uint32_t(300 - good));
+            EXPECT_EQ(load.out.rowsCommitted, 300u);
+        }
         return ca;
     };
     const auto rowsOnDisk = [&](const char* query) {
