@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "DriverLoad.h"
 #include "LoadTableFixture.h"
 #include "forkedchildren.h"
 #include "kvtfault.h"
@@ -57,41 +58,17 @@ protected:
     }
     uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca,
                   int16_t mode = SQLU_LDMODE_NEW, uint16_t indexingMode = 0) {
-        SQLU_LOAD_DRIVER_REQ r{};
-        r.kind = SQLU_LDKIND_TABLE;
-        r.action = action;
-        r.schema = "KVTOWNER";
-        r.table = "T";
-        r.poolId = pool_;
-        r.tableId = table_;
-        r.newLoad = 1;
-        r.options.mode = mode;
-        r.options.restartPhase = mode == SQLU_LDMODE_NEW ? ' ' : action == 'T' ? 'L' : 'A';
-        r.options.statsOpt = ' ';
-        r.options.indexingMode = indexingMode;
-        r.options.exceptionPoolId = excPool_;
-        r.options.exceptionTableId = excTable_;
-        sqluTableInfo info;
-        info.numTableSpaces = 1;
-        info.tableSpaceIds[0] = int16_t(pool_);
-        r.options.table.tableInfo = &info;
-        sqlu_location_entry entry{};
-        std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
-        sqlu_media_list source{};
-        source.media_type = 'S';
-        source.sessions = 1;
-        source.target.location = &entry;
-        if (!file.empty()) r.options.table.sourceList = &source;
-        sqloinca(&ca);
-        sqloinca(&r.catalogCa);
-        r.ca = &ca;
-        sqlu_loadapi_load_cb lb{};
-        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-        void* saved = sd->loadControl;
-        sd->loadControl = &lb;
-        const uint32_t flags = sqluLoadDriverRun(&r, agent, &lb);
-        sd->loadControl = saved;
-        return flags;
+        loadtabletest::DriverLoad l;
+        l.pool = uint16_t(pool_);
+        l.tableId = uint16_t(table_);
+        l.action = action;
+        l.file = file;
+        l.mode = mode;
+        l.restartPhase = mode == SQLU_LDMODE_NEW ? ' ' : action == 'T' ? 'L' : 'A';
+        l.indexingMode = indexingMode;
+        l.exceptionPool = uint16_t(excPool_);
+        l.exceptionTable = uint16_t(excTable_);
+        return loadtabletest::runDriverLoad(agent, l, ca);
     }
     // Each row of a table by the line its C2 names ("r<line>"), its columns as text.
     std::map<int, std::vector<sqlz_value>> scan(sqle_agent_privatecb* agent, uint16_t pool, uint16_t table,

@@ -10,6 +10,7 @@
 #include <vector>
 #include <string>
 
+#include "DriverLoad.h"
 #include "LdReqDesc.h"
 #include "LoadTableFixture.h"
 #include "parmtestutil.h"
@@ -33,40 +34,14 @@ protected:
     }
     uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
                   uint32_t saveCount = 0) {
-        SQLU_LOAD_DRIVER_REQ r{};
-        r.kind = SQLU_LDKIND_TABLE;
-        r.action = action;
-        r.schema = "KVTOWNER";
-        r.table = "T";
-        r.poolId = pool_;
-        r.tableId = table_;
-        r.newLoad = 1;
-        r.options.mode = SQLU_LDMODE_NEW;
-        r.options.restartPhase = ' ';
-        r.options.statsOpt = ' ';
-        r.options.cpuParallelism = parallelism;
-        r.options.saveCount = saveCount;
-        sqluTableInfo info;
-        info.numTableSpaces = 1;
-        info.tableSpaceIds[0] = int16_t(pool_);
-        r.options.table.tableInfo = &info;
-        sqlu_location_entry entry{};
-        std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
-        sqlu_media_list source{};
-        source.media_type = 'S';
-        source.sessions = 1;
-        source.target.location = &entry;
-        r.options.table.sourceList = &source;
-        sqloinca(&ca);
-        sqloinca(&r.catalogCa);
-        r.ca = &ca;
-        sqlu_loadapi_load_cb lb{};
-        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-        void* saved = sd->loadControl;
-        sd->loadControl = &lb;
-        const uint32_t flags = sqluLoadDriverRun(&r, agent, &lb);
-        sd->loadControl = saved;
-        return flags;
+        loadtabletest::DriverLoad l;
+        l.pool = uint16_t(pool_);
+        l.tableId = uint16_t(table_);
+        l.action = action;
+        l.file = file;
+        l.parallelism = parallelism;
+        l.saveCount = saveCount;
+        return loadtabletest::runDriverLoad(agent, l, ca);
     }
     // The message file the table's last load wrote in its working folder.
     std::string messageFile() const {
@@ -76,41 +51,15 @@ protected:
     }
     // LOAD TERMINATE ('T') or RESTART (' ') of the table's pending load.
     uint32_t terminate(sqle_agent_privatecb* agent, sqlca& ca, char action = 'T') {
-        SQLU_LOAD_DRIVER_REQ r{};
-        r.kind = SQLU_LDKIND_TABLE;
-        r.action = action;
-        r.schema = "KVTOWNER";
-        r.table = "T";
-        r.poolId = pool_;
-        r.tableId = table_;
-        r.newLoad = 1;
-        r.options.mode = SQLU_LDMODE_RESTART;
-        r.options.restartPhase = action == 'T' ? 'L' : 'A';
-        r.options.statsOpt = ' ';
-        r.options.cpuParallelism = 1;
-        sqluTableInfo info;
-        info.numTableSpaces = 1;
-        info.tableSpaceIds[0] = int16_t(pool_);
-        r.options.table.tableInfo = &info;
-        sqlu_location_entry entry{};
-        sqlu_media_list source{};
-        if (action != 'T') {
-            std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", restartFile_.c_str());
-            source.media_type = 'S';
-            source.sessions = 1;
-            source.target.location = &entry;
-            r.options.table.sourceList = &source;
-        }
-        sqloinca(&ca);
-        sqloinca(&r.catalogCa);
-        r.ca = &ca;
-        sqlu_loadapi_load_cb lb{};
-        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-        void* saved = sd->loadControl;
-        sd->loadControl = &lb;
-        const uint32_t flags = sqluLoadDriverRun(&r, agent, &lb);
-        sd->loadControl = saved;
-        return flags;
+        loadtabletest::DriverLoad l;
+        l.pool = uint16_t(pool_);
+        l.tableId = uint16_t(table_);
+        l.action = action;
+        l.mode = SQLU_LDMODE_RESTART;
+        l.restartPhase = action == 'T' ? 'L' : 'A';
+        l.parallelism = 1;
+        if (action != 'T') l.file = restartFile_;
+        return loadtabletest::runDriverLoad(agent, l, ca);
     }
     std::string restartFile_;  // the input a RESTART reads again
 };

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "DriverLoad.h"
 #include "LoadTableFixture.h"
 #include "loadref.h"
 #include "programrun.h"
@@ -58,39 +59,15 @@ protected:
     // rows as kvteng prints them.
     std::string loadAndDump(const std::string& file, int16_t parallelism) {
         harness_->run([&](sqle_agent_privatecb* agent) {
-            SQLU_LOAD_DRIVER_REQ r{};
-            r.kind = SQLU_LDKIND_TABLE;
-            r.action = 'R';
-            r.schema = "KVTOWNER";
-            r.table = "W";
-            r.poolId = wPool_;
-            r.tableId = wTable_;
-            r.newLoad = 1;
-            r.options.mode = SQLU_LDMODE_NEW;
-            r.options.restartPhase = ' ';
-            r.options.statsOpt = ' ';
-            r.options.cpuParallelism = parallelism;
-            sqluTableInfo info;
-            info.numTableSpaces = 1;
-            info.tableSpaceIds[0] = int16_t(wPool_);
-            r.options.table.tableInfo = &info;
-            sqlu_location_entry entry{};
-            std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
-            sqlu_media_list source{};
-            source.media_type = 'S';
-            source.sessions = 1;
-            source.target.location = &entry;
-            r.options.table.sourceList = &source;
+            loadtabletest::DriverLoad l;
+            l.table = "W";
+            l.pool = uint16_t(wPool_);
+            l.tableId = uint16_t(wTable_);
+            l.action = 'R';
+            l.file = file;
+            l.parallelism = parallelism;
             sqlca ca;
-            sqloinca(&ca);
-            sqloinca(&r.catalogCa);
-            r.ca = &ca;
-            sqlu_loadapi_load_cb lb{};
-            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-            void* saved = sd->loadControl;
-            sd->loadControl = &lb;
-            (void)sqluLoadDriverRun(&r, agent, &lb);
-            sd->loadControl = saved;
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
         });
         harness_.reset();

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "LdReqDesc.h"
+#include "DriverLoad.h"
 #include "LoadTableFixture.h"
 #include "forkedchildren.h"
 #include "kvtfault.h"
@@ -58,40 +59,14 @@ protected:
                   int32_t indexMode) {
         // An outside sort library takes no UTF-8 database: such tests give the database another code page.
         if (codepage_) agent->database->codepage = codepage_;
-        SQLU_LOAD_DRIVER_REQ r{};
-        r.kind = SQLU_LDKIND_TABLE;
-        r.action = action;
-        r.schema = "KVTOWNER";
-        r.table = "T";
-        r.poolId = pool_;
-        r.tableId = table_;
-        r.newLoad = 1;
-        r.options.mode = SQLU_LDMODE_NEW;
-        r.options.restartPhase = ' ';
-        r.options.statsOpt = ' ';
-        r.options.cpuParallelism = parallelism;
-        r.options.indexingMode = indexMode;
-        sqluTableInfo info;
-        info.numTableSpaces = 1;
-        info.tableSpaceIds[0] = int16_t(pool_);
-        r.options.table.tableInfo = &info;
-        sqlu_location_entry entry{};
-        std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
-        sqlu_media_list source{};
-        source.media_type = 'S';
-        source.sessions = 1;
-        source.target.location = &entry;
-        r.options.table.sourceList = &source;
-        sqloinca(&ca);
-        sqloinca(&r.catalogCa);
-        r.ca = &ca;
-        sqlu_loadapi_load_cb lb{};
-        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-        void* saved = sd->loadControl;
-        sd->loadControl = &lb;
-        const uint32_t flags = sqluLoadDriverRun(&r, agent, &lb);
-        sd->loadControl = saved;
-        return flags;
+        loadtabletest::DriverLoad l;
+        l.pool = uint16_t(pool_);
+        l.tableId = uint16_t(table_);
+        l.action = action;
+        l.file = file;
+        l.parallelism = parallelism;
+        l.indexingMode = uint16_t(indexMode);
+        return loadtabletest::runDriverLoad(agent, l, ca);
     }
     zqtest::ProgramEnd kvteng(const std::vector<std::string>& args) {
         std::vector<std::string> all = {KVTENG_PROGRAM};
@@ -405,31 +380,14 @@ TEST_P(LoadIndexBuildRun, AKillDuringTheBuildLeavesTheIndexInvalidUntilALaterLoa
             EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
             EXPECT_EQ(invalid, 1) << "the killed build left its mark";
             (void)sqldUnfixTCB(agent, tcb);
-            SQLU_LOAD_DRIVER_REQ r{};
-            r.kind = SQLU_LDKIND_TABLE;
-            r.action = 'T';
-            r.schema = "KVTOWNER";
-            r.table = "T";
-            r.poolId = pool_;
-            r.tableId = table_;
-            r.newLoad = 1;
-            r.options.mode = SQLU_LDMODE_RESTART;
-            r.options.restartPhase = 'B';
-            r.options.statsOpt = ' ';
-            sqluTableInfo info;
-            info.numTableSpaces = 1;
-            info.tableSpaceIds[0] = int16_t(pool_);
-            r.options.table.tableInfo = &info;
+            loadtabletest::DriverLoad l;
+            l.pool = uint16_t(pool_);
+            l.tableId = uint16_t(table_);
+            l.action = 'T';
+            l.mode = SQLU_LDMODE_RESTART;
+            l.restartPhase = 'B';
             sqlca ca;
-            sqloinca(&ca);
-            sqloinca(&r.catalogCa);
-            r.ca = &ca;
-            sqlu_loadapi_load_cb lb{};
-            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-            void* saved = sd->loadControl;
-            sd->loadControl = &lb;
-            (void)sqluLoadDriverRun(&r, agent, &lb);
-            sd->loadControl = saved;
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
         });
         // The next load: AUTOSELECT finds the index bad and rebuilds it over every row.
@@ -558,31 +516,14 @@ TEST_P(LoadIndexBuildRun, AFailingSortEndsTheLoadAndTheNextLoadRebuilds) {
         open();
         // Whatever the failed load left pending goes; the next load rebuilds.
         harness_->run([&](sqle_agent_privatecb* agent) {
-            SQLU_LOAD_DRIVER_REQ r{};
-            r.kind = SQLU_LDKIND_TABLE;
-            r.action = 'T';
-            r.schema = "KVTOWNER";
-            r.table = "T";
-            r.poolId = pool_;
-            r.tableId = table_;
-            r.newLoad = 1;
-            r.options.mode = SQLU_LDMODE_RESTART;
-            r.options.restartPhase = 'L';
-            r.options.statsOpt = ' ';
-            sqluTableInfo info;
-            info.numTableSpaces = 1;
-            info.tableSpaceIds[0] = int16_t(pool_);
-            r.options.table.tableInfo = &info;
+            loadtabletest::DriverLoad l;
+            l.pool = uint16_t(pool_);
+            l.tableId = uint16_t(table_);
+            l.action = 'T';
+            l.mode = SQLU_LDMODE_RESTART;
+            l.restartPhase = 'L';
             sqlca ca;
-            sqloinca(&ca);
-            sqloinca(&r.catalogCa);
-            r.ca = &ca;
-            sqlu_loadapi_load_cb lb{};
-            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-            void* saved = sd->loadControl;
-            sd->loadControl = &lb;
-            (void)sqluLoadDriverRun(&r, agent, &lb);
-            sd->loadControl = saved;
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
         });
         const std::string next = scratch_.file("after.del");
         std::ofstream(next) << inputOf(3000, 200);

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "DriverLoad.h"
 #include "LoadTableFixture.h"
 #include "loadref.h"
 #include "sqluloadindex.h"
@@ -47,40 +48,15 @@ protected:
 
     void load(const std::string& file, char action, int32_t mode) {
         harness_->run([&](sqle_agent_privatecb* agent) {
-            SQLU_LOAD_DRIVER_REQ r{};
-            r.kind = SQLU_LDKIND_TABLE;
-            r.action = action;
-            r.schema = "KVTOWNER";
-            r.table = "T";
-            r.poolId = pool_;
-            r.tableId = table_;
-            r.newLoad = 1;
-            r.options.mode = SQLU_LDMODE_NEW;
-            r.options.restartPhase = ' ';
-            r.options.statsOpt = ' ';
-            r.options.cpuParallelism = 4;
-            r.options.indexingMode = uint16_t(mode);
-            sqluTableInfo info;
-            info.numTableSpaces = 1;
-            info.tableSpaceIds[0] = int16_t(pool_);
-            r.options.table.tableInfo = &info;
-            sqlu_location_entry entry{};
-            std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file.c_str());
-            sqlu_media_list source{};
-            source.media_type = 'S';
-            source.sessions = 1;
-            source.target.location = &entry;
-            r.options.table.sourceList = &source;
+            loadtabletest::DriverLoad l;
+            l.pool = uint16_t(pool_);
+            l.tableId = uint16_t(table_);
+            l.action = action;
+            l.file = file;
+            l.parallelism = 4;
+            l.indexingMode = uint16_t(mode);
             sqlca ca;
-            sqloinca(&ca);
-            sqloinca(&r.catalogCa);
-            r.ca = &ca;
-            sqlu_loadapi_load_cb lb{};
-            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-            void* saved = sd->loadControl;
-            sd->loadControl = &lb;
-            (void)sqluLoadDriverRun(&r, agent, &lb);
-            sd->loadControl = saved;
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
         });
     }
