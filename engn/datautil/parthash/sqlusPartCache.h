@@ -2,8 +2,8 @@
 // sub-agent reads from the input, with the column's type class, its field
 // position, its conversion flags and, for a column with a default, the
 // default already reduced to the bytes the hash takes. Entries travel to
-// the sub-agents as parameter sections: the twelve words in part 1, the
-// default bytes in part 2 (allocated from the received length, which must
+// the sub-agents as parameter sections: the twelve words in the first pass, the
+// default bytes in the second (allocated from the received length, which must
 // not pass the column's own).
 #pragma once
 
@@ -56,7 +56,7 @@ public:
     int iTermMembers() override;
     void iResetMembers() override;
 
-    // Part 1, in travelling order.
+    // The first pass, in travelling order.
     int32_t sqlType = 0;        // internal type code
     int32_t columnNumber = 0;   // in the row-value array
     int32_t typeClass = 0;
@@ -69,7 +69,7 @@ public:
     int32_t nullIndicatorPosition = -1;
     int32_t defaultLength = 0;
     int32_t workingFlags = 0;
-    // Part 2 (with SQLUS_PCF_HAS_DEFAULT).
+    // The second pass (with SQLUS_PCF_HAS_DEFAULT).
     uint8_t* defaultBytes = nullptr;
     // Per record, by the record reader: the field text (null: a null field).
     const uint8_t* fieldAddress = nullptr;
