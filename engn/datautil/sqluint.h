@@ -1336,6 +1336,14 @@ int sqluDeleteRowLongs(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb,
 int sqluLoadDelete(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, uint32_t rid, const uint8_t* record,
                    uint32_t length);
 
+// Identity values of a load (gencol/sqluident.h): the agent serves a
+// formatter's refill request (SQLU_IDENTITY_REFILL_MSG, the formatter's
+// index in the message) and wakes every waiting formatter whenever it sets
+// or clears the interrupt state of the load's sets (reason 0x800F0003:
+// post code 1, the formatter fails with -3531; anything else 0).
+int sqluIdentityServe(void* manager, struct sqle_agent_privatecb* agent, int32_t formatter, struct sqlca* ca);
+int sqluIdentityPost(void* manager, int32_t reason);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

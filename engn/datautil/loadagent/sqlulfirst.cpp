@@ -1,6 +1,6 @@
 // First slices of the routines the message loop calls for inputs and
 // services whose owners come later (client files and client data, cursor
-// input, the identity manager, the table-scan start): each answers -2038
+// input, the table-scan start): each answers -2038
 // with its own name as token, so that a load that needs one ends with a
 // clear error instead of a silent success.
 #include <cstdio>
@@ -53,18 +53,6 @@ extern "C" int sqlulTSC(sqlucacb* c, int32_t limit, int32_t scannerOnly) {
     (void)limit;
     (void)scannerOnly;
     return notThere(c, "sqlulTSC");
-}
-extern "C" int sqluIdentityServe(void* mgr, sqle_agent_privatecb* agent, int32_t formatter, struct sqlca* ca) {
-    (void)mgr;
-    (void)agent;
-    (void)formatter;
-    (void)ca;
-    return SQLU_SQLCODE_INTERNAL;
-}
-extern "C" int sqluIdentityPost(void* mgr, int32_t code) {
-    (void)mgr;
-    (void)code;
-    return SQLU_SQLCODE_INTERNAL;
 }
 extern "C" int sqlulKernelFlag(const sqlucacb* c) {
     (void)c;  // the engine of this build keeps no such flag

@@ -155,8 +155,6 @@ int sqlulOpenClientFile(sqlucacb* cacb);
 int sqlulxldLobFree(sqlucacb* cacb, int32_t count, int32_t first);
 int sqlulxldLobReset(sqlucacb* cacb);
 int sqlulTSC(sqlucacb* cacb, int32_t scanLimit, int32_t scannerOnly);
-int sqluIdentityServe(void* manager, struct sqle_agent_privatecb* agent, int32_t formatter, struct sqlca* ca);
-int sqluIdentityPost(void* manager, int32_t code);
 // The engine's kernel flag that turns a failed medium into -6555.
 int sqlulKernelFlag(const sqlucacb* cacb);
 // The port reply of a partitioned load's media reader.
