@@ -23,21 +23,12 @@ extern "C" int sqlulMoreClientWork(const sqle_agent_privatecb* agent) {
     (void)agent;  // no client work is queued on an agent of this build
     return 0;
 }
-extern "C" int sqlulClientAsksResume(const sqlulacb* acb) {
-    (void)acb;
-    return 0;
-}
 extern "C" int sqlulReadClientFile(sqlucacb* c, SQLU_TBUF* b, int32_t* bytes) {
     (void)b;
     *bytes = 0;
     return notThere(c, "sqlulReadClientFile");
 }
 extern "C" int sqlulOpenClientFile(sqlucacb* c) { return notThere(c, "sqlulOpenClientFile"); }
-extern "C" int sqlulRemWriteQueue(sqlucacb* c, SQLU_TBUF* b) {
-    (void)b;
-    return notThere(c, "sqlulRemWriteQueue");
-}
-extern "C" int sqlulRemReportFile(sqlucacb* c) { return notThere(c, "sqlulRemReportFile"); }
 extern "C" int sqle_kvtra_as_close_file(sqlucacb* c) { return notThere(c, "sqle_kvtra_as_close_file"); }
 extern "C" int sqlulxldFetchToBuffer(sqlucacb* c, SQLU_TBUF* b) {
     (void)b;
