@@ -24,7 +24,6 @@ extern "C" {
 
 struct sqle_agent_privatecb;
 struct SQLU_RECLIST_REC;
-struct KVT_INDEX_SCAN;
 struct SQLI_IXCB;
 
 // ------------------------------------------------------------------ numbers
@@ -136,13 +135,21 @@ typedef struct SQLU_CELL_ENTRY {
 typedef struct sqluCellTableCB {
     SQLD_TCB tcb;  // the temporary table
     SQLD_COLUMN* columns;
-    struct SQLI_IXCB* index;
+    struct SQLI_IXCB* index;  // its index on the dimension columns
+    SQLB_OBJECT_DESC indexObject;
+    SQLB_GLOBALS* globals;
+    int32_t indexMade;
     SQLD_VALUE* values;  // one per column: what an insert or update gives
     SQLD_VALUE** valuePtrs;
     uint8_t* valueArea;     // the fixed columns' bytes
     sqlz_value* keyValues;  // the search key, one per dimension
+    sqlz_value* rowValues;  // a loaded row's values, one per column of the loaded table
+    uint8_t* fetched;       // the row a find fetched
+    uint32_t fetchRoom;
+    sqlz_value* fetchedValues;  // and its values
     SQLU_CELL_ENTRY entry;
     int32_t varyingKey;  // a dimension is VARCHAR or VARGRAPHIC
+    struct SQLD_SCAN* cursor;
     int32_t cursorOpen;
     const SQLD_TCB* loaded;  // the table being loaded
     SQLU_MDC_DIMS dims;
@@ -151,8 +158,8 @@ typedef struct sqluCellTableCB {
     int32_t failCursorClose;
 } sqluCellTableCB;
 
-int sqluCellTableCreate(struct sqle_agent_privatecb* agent, const SQLD_TCB* loaded, const SQLU_MDC_DIMS* dims,
-                        sqluCellTableCB** handle);
+int sqluCellTableCreate(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, const SQLD_TCB* loaded,
+                        const SQLU_MDC_DIMS* dims, sqluCellTableCB** handle);
 // Inserts or updates the row of the record's cell: include[i] 1 takes
 // column i's value (column 0 from `first`, 1 to 9 from `values`).
 int sqluCellTableUpdate(sqluCellTableCB* h, struct sqle_agent_privatecb* agent, const uint8_t* record, uint32_t length,
