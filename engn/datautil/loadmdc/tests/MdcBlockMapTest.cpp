@@ -14,6 +14,7 @@
 #include "kvtcatalog.h"
 #include "sqlp.h"
 #include "sqlumdc.h"
+#include "targetpaths.h"
 
 namespace {
 
@@ -245,6 +246,32 @@ TEST_F(MdcBlockMap, TheLoadsLogRecordsCarryTheirBodies) {
             at += length;
         }
         EXPECT_EQ(next, 3u) << "the three records in the log";
+    });
+}
+
+// The engine takes the hooks from the library it loads: its block-map
+// slots call the library's routines on the engine's own table.
+TEST_F(MdcBlockMap, TheEngineReachesTheReplayHooksOfTheLibraryItLoads) {
+    ASSERT_EQ(harness_->registerDatautil(DATAUTIL_LIBRARY), 0);
+    KVT_BLOCKMAP_LOAD_CALLBACKS slots{};
+    kvtBlockMapLoadCallbacks(&slots);
+    ASSERT_NE(slots.initBlock, nullptr);
+    ASSERT_NE(slots.modifyBlockMap, nullptr);
+    EXPECT_NE(reinterpret_cast<void*>(slots.modifyBlockMap), reinterpret_cast<void*>(&sqluModifyBlockMap));
+    withTable([&](sqle_agent_privatecb* agent, SQLD_TCB* tcb, SQLU_MDC_STAGE&) {
+        SQLDB_WORK work{};
+        ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
+        appendBlocks(&work, {0x90, 0x90, 0x90});
+        SQLP_LSN lsn{};
+        std::memset(lsn.bytes, 0x7F, sizeof lsn.bytes);
+        ASSERT_EQ(slots.modifyBlockMap(tcb, &work, &lsn, 1, 2, 1, 1, 0), 0);
+        uint32_t blocks = 0;
+        ASSERT_EQ(sqldbBlockCount(&work, &blocks), 0);
+        EXPECT_EQ(blocks, 1u);
+        ASSERT_EQ(slots.initBlock(tcb, nullptr, &lsn, 1, 0), 0);
+        // A replay at an older LSN leaves the pages the first call stamped.
+        SQLP_LSN older{};
+        ASSERT_EQ(slots.initBlock(tcb, nullptr, &older, 1, 1), 0);
     });
 }
 
