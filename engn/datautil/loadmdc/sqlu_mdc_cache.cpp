@@ -215,9 +215,11 @@ extern "C" int sqluMDCAssignWriter(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
 }
 
 extern "C" int sqluMDCCacheInsert(SQLU_MDC_STAGE* s, SQLU_TBUF* buf, SQLU_MDC_CACHE* cache) {
-    // 1. The current page's free bytes and bit into the extent's first page.
-    sqluMDCNotePage(pageOf(buf, s->pageSize, 0), uint32_t(buf->mdcFirstIndex), s->pageSize, s->extentSize,
-                    uint32_t(buf->mdcLastIndex), static_cast<const uint8_t*>(buf->mdcLastPage));
+    // 1. The current page's free bytes and bit into the extent's first page
+    // (a resumed extent holds it no more: mdcPageCount is its first page held).
+    if (buf->mdcPageCount == 0)
+        sqluMDCNotePage(pageOf(buf, s->pageSize, 0), uint32_t(buf->mdcFirstIndex), s->pageSize, s->extentSize,
+                        uint32_t(buf->mdcLastIndex), static_cast<const uint8_t*>(buf->mdcLastPage));
     // 2. Room in the cache?
     const int32_t n = cache->extentCount + cache->pageCount;
     if (n > cache->maximum)

@@ -188,6 +188,7 @@ extern "C" int sqluMDCGetNewExtent(SQLU_MDC_STAGE* s, uint32_t firstPage, int32_
     buf->mdcBlockPages = int32_t(es);
     buf->bmIndex = SQLU_MDC_NO_RECEIVER;
     buf->mdcKind = 0;
+    buf->mdcPageCount = 0;
     buf->usedSize = SQLU_TBUF_OBJ_HEADER;
     buf->ptrNext = nullptr;
     s->current = buf;
@@ -199,13 +200,18 @@ extern "C" int sqluMDCGetNewExtent(SQLU_MDC_STAGE* s, uint32_t firstPage, int32_
 
 extern "C" int sqluMDCFinishExtent(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
     s->current = buf;
-    uint8_t* first = pageOf(buf, s->pageSize, 0);
+    const uint32_t base = uint32_t(std::max(buf->mdcPageCount, 0));
     const uint32_t k = uint32_t(std::max(buf->mdcLastIndex, 0));
-    sqluMDCNotePage(first, uint32_t(buf->mdcFirstIndex), s->pageSize, s->extentSize, k,
-                    static_cast<const uint8_t*>(buf->mdcLastPage));
-    const uint32_t bytes = (k + 1) * s->pageSize;
+    if (base == 0)
+        sqluMDCNotePage(pageOf(buf, s->pageSize, 0), uint32_t(buf->mdcFirstIndex), s->pageSize, s->extentSize, k,
+                        static_cast<const uint8_t*>(buf->mdcLastPage));
+    // The extent is written from the first page the buffer holds to its
+    // end, the pages behind the current one laid out empty: a page of the
+    // table that was never written fails the engine's checks.
+    const uint32_t bytes = (s->extentSize - std::min(base, s->extentSize)) * s->pageSize;
     SQLU_OBJ_HEADER_FIELDS h{};
     sqlulReadObjHeader(buf->ptrBuffer, &h);
+    h.firstPage = uint32_t(buf->mdcFirstIndex) + base;
     h.dataLength = bytes;
     sqlulWriteObjHeader(buf->ptrBuffer, &h);
     buf->usedSize = int32_t(bytes + SQLU_TBUF_OBJ_HEADER);
@@ -228,6 +234,9 @@ extern "C" int sqluMDCFlushCellList(SQLU_MDC_STAGE* s, SQLU_MDC_CACHE* cache) {
 
 extern "C" void sqluMDCUpdateHighWater(SQLU_MDC_STAGE* s, const SQLU_TBUF* buf) {
     SQLU_MDC_RIDDER_INFO* info = s->load->ridderInfo;
-    const uint32_t page = uint32_t(buf->mdcFirstIndex) + uint32_t(std::max(buf->mdcLastIndex, 0));
+    // The last page the buffer writes.
+    const int32_t pages = s->pageSize ? (buf->usedSize - int32_t(SQLU_TBUF_OBJ_HEADER)) / int32_t(s->pageSize) : 0;
+    const uint32_t page =
+        uint32_t(buf->mdcFirstIndex) + uint32_t(std::max(buf->mdcPageCount, 0)) + uint32_t(std::max(pages, 1) - 1);
     info->highWritten = std::max(info->highWritten, page);
 }

@@ -219,7 +219,9 @@ typedef struct sqluMDCLoadCB {
 // mdcLastPage and mdcLastIndex the current page and its index,
 // mdcFirstIndex the extent's first page, mdcBlockNumber and mdcBlockPages
 // its block and pages, bmIndex the receiver (-1 none yet), mdcKind the
-// extent kind, mdcPageCount a page buffer's fill counter.
+// extent kind, mdcPageCount a page buffer's fill counter and an extent
+// buffer's first page held (0; k for an extent resumed at its page k, whose
+// pages before k are on disk and are not written again).
 //
 // The placing thread's MDC stage: the table and its objects, the current
 // extent, and where buffers come from and go (the pipeline's queues, or a

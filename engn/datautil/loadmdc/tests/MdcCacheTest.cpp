@@ -171,7 +171,7 @@ TEST_F(MdcCacheStage, AFullCacheWritesTheFullestExtentOutAndKeepsItsTwoPages) {
         EXPECT_EQ(written_[i]->bmIndex, int32_t(i % 3));
         EXPECT_EQ(written_[i]->state, SQLU_MDC_FULL);
         EXPECT_EQ(written_[i]->bufClass, SQLU_MDC_BUFFER_KIND);
-        EXPECT_EQ(written_[i]->usedSize, int32_t(SQLU_TBUF_OBJ_HEADER + (written_[i]->mdcLastIndex + 1) * kPage));
+        EXPECT_EQ(written_[i]->usedSize, int32_t(SQLU_TBUF_OBJ_HEADER + 4 * kPage));  // the whole extent
     }
     EXPECT_EQ(cache_->extentCount + cache_->pageCount, cache_->maximum);
 }
