@@ -980,8 +980,9 @@ int sqlu_process_pending_operation(struct sqle_agent_privatecb* agent, uint32_t 
 
 // The block map of an MDC table at load end (loadmdc): the load's bits
 // cleared; a terminate also empties the blocks the load took below the
-// table's pages before it and drops the ones past them. 0 or the code.
-int sqluMDCLoadEndRepair(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, char action, int terminate);
+// table's `initialPages` pages before it and drops the ones past them.
+int sqluMDCLoadEndRepair(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, char action, int terminate,
+                         uint32_t initialPages);
 
 // ------------------------------------------------- shadow index objects
 

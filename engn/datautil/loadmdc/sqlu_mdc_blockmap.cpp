@@ -137,11 +137,12 @@ extern "C" int sqluMDCCleanupBlockMap(sqle_agent_privatecb* agent, SQLD_TCB* tab
     return rc ? mapFailure(rc) : 0;
 }
 
-extern "C" int sqluMDCLoadEndRepair(sqle_agent_privatecb* agent, SQLD_TCB* table, char action, int terminate) {
+extern "C" int sqluMDCLoadEndRepair(sqle_agent_privatecb* agent, SQLD_TCB* table, char action, int terminate,
+                                    uint32_t initialPages) {
     // A restart's end reads no ".min" value here: its map is not shrunk.
     const int32_t mode =
         terminate ? SQLU_MDC_CLEANUP_TERMINATE : (action == ' ' ? SQLU_MDC_CLEANUP_RESTART : SQLU_MDC_CLEANUP_END);
-    return sqluMDCCleanupBlockMap(agent, table, mode, 0, table->highWaterPages);
+    return sqluMDCCleanupBlockMap(agent, table, mode, 0, initialPages);
 }
 
 extern "C" KVT_EXPORT int sqluMDCInitBlock(SQLD_TCB* table, SQLB_GLOBALS* globals, SQLP_LSN* lsn, uint32_t block,

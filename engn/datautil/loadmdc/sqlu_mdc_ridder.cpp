@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sqlp.h"
 #include "sqluint.h"
 #include "sqlulbm.h"
 #include "sqlulfrm.h"
@@ -406,6 +407,13 @@ extern "C" int sqluMDCRidderEnd(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     ps->currentPage = nullptr;
     ps->currentBuf = nullptr;
     if (int d = sqluCellTableDrop(s.agent, s.cells); d && rc == 0) rc = d;
+    // The block map's changes are the placing thread's agent's unit: they
+    // are committed before the last consistency point, and a load that
+    // ends otherwise leaves its blocks' load bits for the repair.
+    if (rc == 0 && ps->agent && s.agent == ps->agent) {
+        rc = sqlrr_commit(s.agent, nullptr);
+        if (rc) sqluReportErrToDiag("The block map's changes are not committed", rc, 0, __LINE__, kModule);
+    }
     sqluMDCFreeLoadCB(s.load);
     ps->mdc = nullptr;
     delete r;

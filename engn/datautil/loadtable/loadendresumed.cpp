@@ -41,7 +41,7 @@ int resumedSteps(EndContext& c, uint8_t* mediaHeader) {
     if (int rc = sqlp_get_log_filepath_for_lsn(c.agent, 1, lb->logTailFile))
         return c.mapped(rc, "Failed to get log filepath for lsn.", 30);
     if (lb->tcb->flags & SQLD_TCB_MDC)
-        if (int rc = sqluMDCLoadEndRepair(c.agent, lb->tcb, c.action, c.terminate()))
+        if (int rc = sqluMDCLoadEndRepair(c.agent, lb->tcb, c.action, c.terminate(), c.initialPages))
             return c.mapped(rc, "Unable to clear load bits.", 36);
     uint8_t list[SQLU_LIST_SIZE];
     buildObjectList(lb, list);

@@ -16,6 +16,8 @@
 
 #include "DriverLoad.h"
 #include "LoadTableFixture.h"
+#include "forkedchildren.h"
+#include "kvtfault.h"
 #include "programrun.h"
 #include "sqlumdc.h"
 #include "targetpaths.h"
@@ -65,16 +67,49 @@ protected:
     }
     sqlca load(const std::string& file, char action, int16_t parallelism) {
         sqlca ca{};
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            loadtabletest::DriverLoad l;
-            l.pool = uint16_t(pool_);
-            l.tableId = uint16_t(table_);
-            l.action = action;
-            l.file = file;
-            l.parallelism = parallelism;
-            (void)loadtabletest::runDriverLoad(agent, l, ca);
-        });
+        harness_->run([&](sqle_agent_privatecb* agent) { runLoad(agent, file, action, parallelism, ca); });
         return ca;
+    }
+    void runLoad(sqle_agent_privatecb* agent, const std::string& file, char action, int16_t parallelism, sqlca& ca) {
+        loadtabletest::DriverLoad l;
+        l.pool = uint16_t(pool_);
+        l.tableId = uint16_t(table_);
+        l.action = action;
+        l.file = file;
+        l.parallelism = parallelism;
+        if (action == 'T' || action == ' ') {
+            l.mode = SQLU_LDMODE_RESTART;
+            l.restartPhase = action == 'T' ? 'L' : 'A';
+            if (action == 'T') l.file.clear();
+        }
+        (void)loadtabletest::runDriverLoad(agent, l, ca);
+    }
+    uint32_t flags() {
+        uint32_t f = 0;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &tcb), 0);
+            f = tcb->flags;
+            EXPECT_EQ(sqldUnfixTCB(agent, tcb), 0);
+        });
+        return f;
+    }
+    // Every block's bits of the table's block map.
+    std::vector<uint8_t> mapBits() {
+        std::vector<uint8_t> out;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &tcb), 0);
+            SQLDB_WORK work{};
+            ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
+            uint32_t n = 0;
+            ASSERT_EQ(sqldbBlockCount(&work, &n), 0);
+            out.resize(n);
+            for (uint32_t b = 0; b < n; ++b) EXPECT_EQ(sqldbBlockBits(&work, b, &out[b]), 0);
+            EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
+            EXPECT_EQ(sqldUnfixTCB(agent, tcb), 0);
+        });
+        return out;
     }
     // Per block the cells of its rows, and per cell its SEQ values in row-id order.
     struct Blocks {
@@ -151,6 +186,56 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         }
         EXPECT_LE(b.seqOfCell.size(), size_t(c.cells));
         for (const auto& [cell, seq] : b.seqOfCell) EXPECT_TRUE(std::is_sorted(seq.begin(), seq.end())) << cell;
+    }
+}
+
+// A second INSERT load killed at its consistency point's steps, then
+// TERMINATE (the table and its block map as after the first load) or
+// RESTART (the rows of both loads, each block one cell's).
+TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
+    const Input first = makeInput(800, 50, 7), second = makeInput(900, 60, 8);
+    const std::string firstFile = scratch_.file("first.del"), secondFile = scratch_.file("second.del");
+    std::ofstream(firstFile) << first.text;
+    std::ofstream(secondFile) << second.text;
+    struct Case {
+        const char* point;
+        char action;
+    } cases[] = {{"loadcp.begin", 'T'}, {"loadcp.recorded", 'T'}, {"loadcp.flushed", ' '}, {"loadcp.synced", ' '}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + (k.action == 'T' ? " TERMINATE" : " RESTART"));
+        const sqlca loaded = load(firstFile, 'R', 1);
+        ASSERT_GE(loaded.sqlcode, 0) << loaded.sqlcode;
+        const std::vector<uint8_t> before = mapBits();
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, 1);
+                sqlca ca;
+                runLoad(agent, secondFile, 'I', 1, ca);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        ASSERT_NE(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            runLoad(agent, k.action == 'T' ? std::string() : secondFile, k.action, 1, ca);
+        });
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
+                                 << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        std::vector<std::string> expected = first.rows;
+        if (k.action != 'T') expected.insert(expected.end(), second.rows.begin(), second.rows.end());
+        if (k.action == 'T') EXPECT_EQ(mapBits(), before);
+        std::vector<std::string> got = dump();
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
+        const Blocks b = readBlocks();
+        for (const auto& [block, cells] : b.cellsOfBlock) EXPECT_EQ(cells.size(), 1u) << "block " << block;
     }
 }
 
