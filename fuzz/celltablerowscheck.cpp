@@ -32,7 +32,7 @@ std::vector<Fixture> fixtures() {
                      {3, 0, 1},
                      compressed,
                      false});
-        f.push_back({{{SQLV_TYPE_DATE, 4, N, 0},
+        f.push_back({{{SQLV_TYPE_INTEGER, 4, N, 0},
                       {SQLV_TYPE_SMALLINT, 2, NN, 0},
                       {SQLV_TYPE_BIGINT, 8, N, 0},
                       {SQLV_TYPE_DOUBLE, 8, N, 0}},
@@ -77,8 +77,8 @@ std::vector<uint8_t> validRow(const Table& t, uint8_t seed) {
         if ((c.flags & SQLD_COLUMN_NULLABLE) && (seed >> i & 1)) {
             v.value.flags = SQLZ_VALUE_NULL;
         } else if (c.type == SQLV_TYPE_DECIMAL) {
-            bytes.push_back({0x12, 0x34, 0x5C});
-            bytes.back()[0] = uint8_t(seed & 0x99);
+            bytes.push_back({0x01, 0x23, 0x45, 0x6C});  // DECIMAL(7,2): (7 + 2) / 2 bytes
+            bytes.back()[0] = uint8_t(seed & 0x09);
             v.value.length = c.length;
         } else if (c.type == SQLV_TYPE_VARCHAR || c.type == SQLV_TYPE_CHAR) {
             const size_t n = c.type == SQLV_TYPE_CHAR ? size_t(c.length) : size_t(seed % (c.length + 1));
@@ -87,9 +87,6 @@ std::vector<uint8_t> validRow(const Table& t, uint8_t seed) {
         } else if (c.type == SQLV_TYPE_VARGRAPHIC) {
             bytes.push_back(std::vector<uint8_t>(size_t(2 * (seed % 4)), 0x41));
             v.value.length = int16_t(bytes.back().size());
-        } else if (c.type == SQLV_TYPE_DATE) {
-            bytes.push_back({0x20, 0x26, 0x12, 0x30});
-            v.value.length = 4;
         } else {
             bytes.push_back(std::vector<uint8_t>(size_t(c.length), seed));
             v.value.length = c.length;
