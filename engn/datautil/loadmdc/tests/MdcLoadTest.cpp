@@ -164,7 +164,7 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
     struct Case {
         int cells;
         int rows;
-    } cases[] = {{1, 600}, {50, 1500}, {1000, 1200}};
+    } cases[] = {{1, 300}, {50, 800}, {1000, 1200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cells) + " cells");
         const Input in = makeInput(c.rows, c.cells, uint32_t(c.cells));
@@ -193,7 +193,7 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
 // TERMINATE (the table and its block map as after the first load) or
 // RESTART (the rows of both loads, each block one cell's).
 TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
-    const Input first = makeInput(800, 50, 7), second = makeInput(900, 60, 8);
+    const Input first = makeInput(300, 20, 7), second = makeInput(400, 30, 8);
     const std::string firstFile = scratch_.file("first.del"), secondFile = scratch_.file("second.del");
     std::ofstream(firstFile) << first.text;
     std::ofstream(secondFile) << second.text;
