@@ -275,4 +275,15 @@ TEST_F(MdcBlockMap, TheEngineReachesTheReplayHooksOfTheLibraryItLoads) {
     });
 }
 
+// The load's end gives every loaded object the commit's life LSN: the block
+// map's too.
+TEST_F(MdcBlockMap, TheBlockMapTakesTheLoadsLifeLsn) {
+    withTable([&](sqle_agent_privatecb* agent, SQLD_TCB* tcb, SQLU_MDC_STAGE&) {
+        SQLP_LSN lsn{};
+        std::memcpy(lsn.bytes, "\0\0\0\1\2\3", 6);
+        ASSERT_EQ(sqldChangeLifeLSN(agent, tcb, SQLB_OBJ_BLOCK_MAP, &lsn, 4), 0);
+        EXPECT_EQ(std::memcmp(tcb->blockMapDesc.lifeLSN.bytes, lsn.bytes, 6), 0);
+    });
+}
+
 }  // namespace
