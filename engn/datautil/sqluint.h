@@ -1040,6 +1040,12 @@ int sqluWritePage0Update(struct sqle_agent_privatecb* agent, char action, const 
 int sqlu_process_pending_operation(struct sqle_agent_privatecb* agent, uint32_t action, void* entry,
                                    const SQLP_LSN* lsn, void* element, uint32_t* out, void* recoveryInfo);
 
+// The block map of an MDC table at load end (loadmdc): the load's bits
+// cleared; a terminate also empties the blocks the load took below the
+// table's `initialPages` pages before it and drops the ones past them.
+int sqluMDCLoadEndRepair(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, char action, int terminate,
+                         uint32_t initialPages);
+
 // ------------------------------------------------- shadow index objects
 
 // A rebuilt index goes into a shadow object beside the original and
