@@ -23,3 +23,13 @@ struct PreParserCheck {
 };
 
 PreParserCheck checkPreParserInput(const std::uint8_t* data, std::size_t size);
+
+// The same bytes as formatted data blocks under a record reader. Byte 0
+// picks the reader (positional, positional lines, delimited) and the
+// default-value switch, byte 1 the key columns (1 to 4, field numbers or
+// start positions 0 to 7, widths 1 to 8), byte 2 a record length of 1 +
+// byte 2 % 32; the rest is cut into blocks of 1 to 64 bytes, each flagged
+// whole or as a piece of a longer record, then the end mark. Every record
+// and key field a reader hands out lies in a slot's memory, the reader's
+// scratch or record buffer, or a default; the answers are the readers' own.
+PreParserCheck checkRecordReaderInput(const std::uint8_t* data, std::size_t size);

@@ -34,6 +34,7 @@ TEST(PreParserFuzzCorpus, EveryInputKeepsTheRules) {
         const PreParserCheck check = checkPreParserInput(input.data.data(), input.data.size());
         EXPECT_EQ(check.failure, "") << input.name;
         calls += check.calls;
+        EXPECT_EQ(checkRecordReaderInput(input.data.data(), input.data.size()).failure, "") << input.name;
     }
     EXPECT_GT(calls, 0);
 }
