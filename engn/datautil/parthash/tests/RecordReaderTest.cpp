@@ -16,6 +16,7 @@
 #include "buffertagcheck.h"
 #include "partloadtestsupport.h"
 #include "parthashtestsupport.h"
+#include "sqluFileTMod.h"
 #include "sqld.h"
 #include "sqlk.h"
 #include "sqlr.h"
@@ -156,6 +157,37 @@ TEST(RecordReader, DatesWithoutAFormatGetTheirDashes) {
         EXPECT_EQ(r.reader.convertDate(&r.keys[0], nullptr), c.rc) << c.field;
         if (c.rc == 0) EXPECT_EQ(text(r.keys[0]), c.out) << c.field;
     }
+}
+
+TEST(RecordReader, DatesWithAFormatAreConvertedToTheStandardForm) {
+    datautiltest::DiagCapture diag;
+    sqluDateTimeFormat format{};
+    const int32_t codes[3] = {SQLU_ELEMENT_DAY, SQLU_ELEMENT_MONTH, SQLU_ELEMENT_YEAR}, lengths[3] = {2, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+        format.elementCode[i] = codes[i];
+        format.elementLength[i] = format.elementWidth[i] = lengths[i];
+    }
+    format.separators[0] = format.separators[1] = '.';
+    format.elementCount = 3;
+    format.totalLength = 10;
+    sqlusReaderSettings s = delimitedSettings();
+    s.dateFormat = &format;
+    Rig<sqlusDelimitedReader> r({records(0, "29.02.2024,x\n")}, {keyAt(261, 1)}, s);
+    ASSERT_EQ(r.next(), 0);
+    ASSERT_EQ(r.reader.convertDate(&r.keys[0], nullptr), 0);
+    EXPECT_EQ(text(r.keys[0]), "2024-02-29");
+    // Its key bytes are those of the date.
+    static uint8_t work[64];
+    sqlusKeyContext c;
+    c.work = work;
+    c.workRoom = sizeof work;
+    Rig<sqlusDelimitedReader> again({records(0, "29.02.2024\n")}, {keyAt(261, 1)}, s);
+    c.reader = &again.reader;
+    ASSERT_EQ(again.next(), 0);
+    uint8_t out[16];
+    uint32_t n = 0;
+    ASSERT_EQ(sqlusKeyBytes(&c, &again.keys[0], out, &n, nullptr), 0);
+    EXPECT_EQ(parthashtest::hex(std::string(reinterpret_cast<char*>(out), n)), "20 24 02 29");
 }
 
 TEST(RecordReader, CharacterDecimalsBecomePacked) {
