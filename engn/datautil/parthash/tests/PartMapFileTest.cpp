@@ -12,7 +12,9 @@
 #include "DatautilTestSupport.h"
 #include "ScratchFolder.h"
 #include "parthashtestsupport.h"
+#include "LdReqDesc.h"
 #include "sqlr.h"
+#include "sqlusPartSA.h"
 #include "sqluSectionLinks.h"
 #include "sqluTableInfo.h"
 #include "sqlusPartCache.h"
@@ -127,6 +129,7 @@ sqluGenColInfoRef key(const char* name, int32_t type, int32_t length, int32_t sc
 }
 
 TEST(PartMapFile, ThePartitioningInformationTakesTheCatalogsKeysAndMap) {
+    datautiltest::DiagCapture diag;
     TestPool p;
     MapFiles files;
     Catalog c(p, {key("ID", 1, 4, 0), key("AMOUNT", 2, 10, 2), key("CODE", 256, 20, 0)}, {0x4, 0, 0});
@@ -161,6 +164,31 @@ TEST(PartMapFile, ThePartitioningInformationTakesTheCatalogsKeysAndMap) {
     EXPECT_EQ(c.info->partitionMap[4095], 7);
     EXPECT_EQ(info->sqlusReadPartMapFile(entries.data(), c.info, '1', files.folder.file("none").c_str(), &ca),
               SQLUS_MAPFILE_OPEN_FAILED);
+}
+
+TEST(PartMapFile, TheRequestDescriptorFillsThePartitioningBlocksMap) {
+    datautiltest::DiagCapture diag;
+    TestPool p;
+    MapFiles files;
+    LdReqDesc* desc = nullptr;
+    ASSERT_EQ(sqluCreateChild(p.pool, &desc), 0);
+    ASSERT_EQ(desc->createTableInfo(), 0);
+    sqluTableInfo* info = desc->tableInfo;
+    ASSERT_EQ(info->allocPartitionMap(SQLU_PARTITION_MAP_BYTES), 0);
+    info->partitionMapBytes = SQLU_PARTITION_MAP_BYTES;
+    for (int i = 0; i < 4096; ++i) info->partitionMap[i] = int16_t(i % 5);
+    std::vector<int16_t> map(4096, -1);
+    ASSERT_EQ(sqlusReadPartMapFile(map.data(), nullptr, desc), 0);
+    EXPECT_EQ(map[4094], 4094 % 5);
+    const std::string path = files.write(numbers("3", "\n"));
+    ASSERT_EQ(sqlusReadPartMapFile(map.data(), path.c_str(), desc), 0);
+    EXPECT_EQ(map[7], 3);
+    EXPECT_EQ(info->partitionMap[7], 3);
+    const std::string bad = files.write(numbers("3", "\n", 10));
+    EXPECT_EQ(sqlusReadPartMapFile(map.data(), bad.c_str(), desc), SQLUS_MAPFILE_READ_FAILED);
+    EXPECT_EQ(desc->requestSqlca.sqlcode, SQLUS_MAPFILE_READ_FAILED);
+    EXPECT_EQ(desc->term(), 0);
+    (void)sqlofmblkEx(desc);
 }
 
 TEST(PartMapFile, TheTextBufferGrowsByDoublingOrToFit) {
