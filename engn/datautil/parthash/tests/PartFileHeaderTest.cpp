@@ -90,6 +90,7 @@ TEST(PartFileHeader, TheWritersTextReadsBackAndPassesItsChecks) {
 }
 
 TEST(PartFileHeader, AOneEntryMapMatchesAHeaderOfOneNode) {
+    datautiltest::DiagCapture diag;
     TestPool p;
     const std::string text = render(p, kKeys, 0, 5);
     Expect x;
@@ -170,6 +171,7 @@ TEST(PartFileHeader, RefusalsNameTheirCauses) {
 }
 
 TEST(PartFileHeader, APositionalHeaderChecksStartsAndWidths) {
+    datautiltest::DiagCapture diag;
     TestPool p;
     // CHAR(20) read from positions 5 to 14: its length is the field's width.
     const std::string text = render(p, {{"CODE", 452, 10, 5, 10}});
@@ -216,6 +218,7 @@ TEST(PartFileHeader, ABufferStepsOverAWholeHeaderOnly) {
 }
 
 TEST(PartFileHeader, TruncatedHeadersAreRefusedWithoutReadingPastTheData) {
+    datautiltest::DiagCapture diag;
     TestPool p;
     const std::string text = render(p, kKeys);
     Expect x;
