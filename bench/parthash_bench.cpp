@@ -47,7 +47,7 @@ struct DelInput {
                 current.clear();
             }
             current.append(line, size_t(n));
-            uint8_t k[15];
+            uint8_t k[16];  // the text's NUL lands in the last byte
             const uint32_t v = uint32_t(id);
             k[0] = uint8_t(v >> 24), k[1] = uint8_t(v >> 16), k[2] = uint8_t(v >> 8), k[3] = uint8_t(v);
             std::snprintf(reinterpret_cast<char*>(k + 4), 12, "KEY%08d", i);
