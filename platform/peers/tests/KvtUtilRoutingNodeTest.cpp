@@ -472,6 +472,51 @@ TEST_F(KvtUtilRoutingLoad, LoadQueryShowsALoadTheNodeDiedInUntilItIsTerminated) 
     EXPECT_EQ(Query("UTIL.NOSUCH").ca.sqlcode, -2306);
 }
 
+// A load interrupted from another thread while it runs: it ends with the
+// interrupt's code and leaves the table load pending (or it had completed
+// before the first interrupt); LOAD QUERY shows the pending load, the node
+// serves on, and RESTART with the same input loads every row once.
+TEST_F(KvtUtilRoutingLoad, AnInterruptedLoadIsPendingUntilItsRestartLoadsEveryRowOnce) {
+    if (!datautilHas("sqluqagt")) GTEST_SKIP() << "this datautil has no load query";
+    int good = 0;
+    const std::string file = m_scratch.write("rows.del", delRows(200000, 100, good));
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> code{1};
+    std::thread caller([&] {
+        // The load runs on this thread's own connection.
+        CliConnection own("SAMPLE");
+        EXPECT_TRUE(own.connected());
+        code = LoadArguments(SQLU_SERVER_LOCATION, {file}, "INSERT INTO UTIL.T").run().sqlcode;
+        done = true;
+    });
+    EXPECT_TRUE(zqtest::waitUntil([&] {
+        (void)sqleintr_api();
+        return done.load();
+    }, "the interrupted load's end", std::chrono::milliseconds(120000)));
+    caller.join();
+    if (code >= 0) GTEST_SKIP() << "the load ended before the first interrupt reached it";
+    EXPECT_EQ(code, -3005) << "the load's interrupt code";
+    {
+        CliConnection connection("SAMPLE");
+        ASSERT_TRUE(connection.connected());
+        sqluloadqry_out out{};
+        out.sizeOfStruct = sizeof out;
+        sqlca ca{};
+        ASSERT_EQ(sqluqload_api("UTIL.T", SQLU_LOADQUERY_TABLE, SQLU_LOADQUERY_NO_MESSAGES, nullptr, nullptr, &out, &ca),
+                  0);
+        EXPECT_GE(ca.sqlcode, 0) << firstToken(ca);
+        EXPECT_NE(out.tableState & 0x40, 0u) << "load pending";
+        LoadArguments again(SQLU_SERVER_LOCATION, {file}, "RESTART INTO UTIL.T");
+        const sqlca restarted = again.run();
+        EXPECT_GE(restarted.sqlcode, 0) << firstToken(restarted);
+        EXPECT_EQ(again.out.rowsLoaded, uint32_t(good));
+    }
+    // Counted on a connection made after the load.
+    CliConnection after("SAMPLE");
+    EXPECT_EQ(after.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good + 1));
+}
+
+
 // Calls the load refuses before anything travels, and those the node does.
 TEST_F(KvtUtilRoutingLoad, ALoadItCannotRunIsRefusedAndChangesNothing) {
     if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";
