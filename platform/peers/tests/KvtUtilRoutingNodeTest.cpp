@@ -452,6 +452,7 @@ TEST_F(KvtUtilRoutingLoad, LoadQueryShowsALoadTheNodeDiedInUntilItIsTerminated) 
     EXPECT_EQ(ended.out.tableState & 0x40, 0u);
     EXPECT_TRUE(ended.codes.empty());
     EXPECT_EQ(ended.out.rowsRead, 0u);
+    EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM UTIL.T"), "1") << "TERMINATE leaves the rows before the load";
     struct Bad {
         const char* name;
         int32_t kind, mode;
@@ -516,6 +517,27 @@ TEST_F(KvtUtilRoutingLoad, AnInterruptedLoadIsPendingUntilItsRestartLoadsEveryRo
     EXPECT_EQ(after.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good + 1));
 }
 
+
+// A connection made before a load, and one made after, count the same
+// rows once the load has ended: the load writes its pages past the buffer
+// pool, and the table's pages that every agent scans follow its page 0.
+TEST_F(KvtUtilRoutingLoad, AConnectionMadeBeforeALoadSeesItsRows) {
+    if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";
+    int good = 0;
+    const std::string file = m_scratch.write("rows.del", delRows(2000, 100, good));
+    CliConnection before("SAMPLE");
+    ASSERT_TRUE(before.connected());
+    EXPECT_EQ(before.scalar("SELECT COUNT(*) FROM UTIL.T"), "1");
+    EXPECT_GE(LoadArguments(SQLU_SERVER_LOCATION, {file}, "INSERT INTO UTIL.T").run().sqlcode, 0);
+    EXPECT_EQ(before.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good + 1));
+    EXPECT_EQ(before.scalar("SELECT MAX(K) FROM UTIL.T"), "2099");
+    CliConnection after("SAMPLE");
+    EXPECT_EQ(after.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good + 1));
+    // REPLACE: the earlier row goes, on both connections.
+    EXPECT_GE(LoadArguments(SQLU_SERVER_LOCATION, {file}, "REPLACE INTO UTIL.T").run().sqlcode, 0);
+    EXPECT_EQ(before.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good));
+    EXPECT_EQ(after.scalar("SELECT COUNT(*) FROM UTIL.T WHERE K < 100"), "0");
+}
 
 // Calls the load refuses before anything travels, and those the node does.
 TEST_F(KvtUtilRoutingLoad, ALoadItCannotRunIsRefusedAndChangesNothing) {
