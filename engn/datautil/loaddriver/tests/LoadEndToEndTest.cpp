@@ -15,6 +15,7 @@
 #include "LoadTableFixture.h"
 #include "parmtestutil.h"
 #include "programrun.h"
+#include "sqloenv.h"
 #include "sqluvtld.h"
 #include "targetpaths.h"
 
@@ -33,7 +34,7 @@ protected:
         makeTable(false, 4);
     }
     uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
-                  uint32_t saveCount = 0) {
+                  uint32_t saveCount = 0, const std::string& copyFolder = "") {
         loadtabletest::DriverLoad l;
         l.pool = uint16_t(pool_);
         l.tableId = uint16_t(table_);
@@ -41,6 +42,18 @@ protected:
         l.file = file;
         l.parallelism = parallelism;
         l.saveCount = saveCount;
+        // COPY YES to one folder.
+        sqlu_media_entry folder{};
+        std::snprintf(folder.media_entry, sizeof folder.media_entry, "%s", copyFolder.c_str());
+        sqlu_media_list copy{};
+        copy.media_type = 'L';
+        copy.sessions = 1;
+        copy.target.media = &folder;
+        if (!copyFolder.empty())
+            l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
+                r.copy = r.options.copyYes = 1;
+                r.copyList = &copy;
+            };
         return loadtabletest::runDriverLoad(agent, l, ca);
     }
     // The message file the table's last load wrote in its working folder.
@@ -131,6 +144,35 @@ TEST_P(LoadEndToEnd, ADelFileBecomesTheTablesRowsInInputOrderForInsertAndReplace
         const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
     }
+}
+
+// COPY YES on a recoverable database: the load commits and its copy image
+// (a media header, the pages, the tail) lies in the copy folder.
+TEST_P(LoadEndToEnd, ACopyYesLoadWritesItsCopyImageIntoTheCopyFolder) {
+    setLogRetain();
+    open();
+    // The copy's media header names the instance.
+    setenv("KVTINSTANCE", "KVTT", 1);
+    sqlo_force_refresh_env();
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    const std::string copies = scratch_.folder("copies");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, 1, 0, copies);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    size_t images = 0, bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(copies))
+        if (e.is_regular_file()) {
+            ++images;
+            bytes += size_t(fs::file_size(e.path()));
+        }
+    unsetenv("KVTINSTANCE");
+    sqlo_force_refresh_env();
+    EXPECT_EQ(images, 1u);
+    EXPECT_GT(bytes, 4096u * 4) << "a header, pages and a tail";
 }
 
 // The same file imported by sqlite3, its rows printed the canonical way,
