@@ -2,14 +2,19 @@
 // (action 2) on the writer's own thread, its listen queue the writer's own,
 // its full-buffer queue the load copy queue and its empty-buffer queue the
 // free-buffer queue. The copy queue carries the load's page buffers, whose
-// data area (object header, then pages) is written whole as one transfer
-// buffer of the copy image; each goes back to the free-buffer queue as it
-// came, once written.
+// data area (object headers, each followed by its pages) is written whole
+// as one transfer buffer of the copy image; each goes back to the
+// free-buffer queue once written. A page buffer's object header keeps the
+// load's field order (pool at 28, object at 300); the image's records keep
+// the object at 28 and the table space at 300, which a reader of the copy
+// reads: each header is put into the image's form before the write.
 #include <cstring>
 #include <new>
 #include <unordered_map>
 
+#include "imageformat.h"
 #include "sqlt.h"
+#include "sqlulbm.h"
 #include "sqlulpipe.h"
 #include "sqlumedia.h"
 #include "sqluvld.h"
@@ -31,6 +36,36 @@ struct Views {
     const SQLU_MW_PARMS* parms = nullptr;
 };
 
+// The buffer's records in the image's form; false for a record that
+// runs past the buffer's used bytes (the buffer is then not written).
+bool asImageRecords(SQLU_TBUF* page) {
+    const uint32_t used = uint32_t(page->usedSize);
+    uint32_t at = 0;
+    while (at + SQLU_TBUF_OBJ_HEADER <= used) {
+        uint8_t* h = page->ptrBuffer + at;
+        if (!sqlulObjHeaderValid(h)) break;  // the rest of the buffer is zero
+        SQLU_OBJ_HEADER_FIELDS f;
+        sqlulReadObjHeader(h, &f);
+        if (uint64_t(at) + SQLU_TBUF_OBJ_HEADER + f.dataLength > used) return false;
+        uint32_t extra = 0;
+        std::memcpy(&extra, h + 304, sizeof extra);  // a hole record's length
+        sqluboh o;
+        o.headerLength = 312;
+        o.pieceLength = f.dataLength;
+        // The load learns an object's size only at its end: the record
+        // carries a size its own units lie within (units of 512 bytes or more).
+        o.objectSize = f.firstPage + (f.dataLength + extra) / 512 + 1;
+        o.objectNumber = uint16_t(f.objectId);
+        o.type = f.type;
+        o.position = f.firstPage;
+        o.pool = f.poolId;
+        o.extraLength = extra;
+        sqluPutObjectHeader(o, h);
+        at += SQLU_TBUF_OBJ_HEADER + f.dataLength;
+    }
+    return true;
+}
+
 // A page buffer of another size than the copy's transfer buffers would
 // break the image's framing: it is no buffer this writer writes.
 SQLU_XFER_BUFFER* viewOf(void* context, void* address) {
@@ -40,6 +75,10 @@ SQLU_XFER_BUFFER* viewOf(void* context, void* address) {
     if (!page || page->eyeCatcher != SQLU_TBUF_EYECATCHER || transfer <= 0 || page->bufferSize != transfer ||
         !page->ptrBuffer) {
         sqluReportErrToDiag("Not a page buffer of the copy", page ? page->bufferSize : 0, transfer, __LINE__, kModule);
+        return nullptr;
+    }
+    if (!asImageRecords(page)) {
+        sqluReportErrToDiag("A copy record runs past its buffer", page->usedSize, transfer, __LINE__, kModule);
         return nullptr;
     }
     PageView& p = v->pages[page];

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,9 +17,12 @@
 #include "LoadTableFixture.h"
 #include "parmtestutil.h"
 #include "programrun.h"
+#include "loadcopyrun.h"
 #include "sqloenv.h"
 #include "sqluvtld.h"
 #include "targetpaths.h"
+
+extern "C" int sqludcpy(uint16_t action, sqle_agent_privatecb* agent, void* lrscb, void* recoveryInfo, sqlca* ca);
 
 namespace {
 
@@ -73,6 +78,13 @@ protected:
         l.parallelism = 1;
         if (action != 'T') l.file = restartFile_;
         return loadtabletest::runDriverLoad(agent, l, ca);
+    }
+    // The table's rows as the engine's tool prints them (the harness closed).
+    std::string dumpRows() {
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        EXPECT_EQ(dump.status, 0) << dump.err;
+        return dump.out;
     }
     std::string restartFile_;  // the input a RESTART reads again
 };
@@ -173,6 +185,99 @@ TEST_P(LoadEndToEnd, ACopyYesLoadWritesItsCopyImageIntoTheCopyFolder) {
     sqlo_force_refresh_env();
     EXPECT_EQ(images, 1u);
     EXPECT_GT(bytes, 4096u * 4) << "a header, pages and a tail";
+}
+
+// The files of the table space: its SMS folder's object files or its DMS container, by name.
+std::map<std::string, std::string> tableSpaceFiles(const std::string& db) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(db)) {
+        const std::string parent = e.path().parent_path().filename().string();
+        if (!e.is_regular_file() || e.path().extension() == ".lck") continue;
+        if (parent != "tsdir" && e.path().filename() != "tsfile.dat") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        all[e.path().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    return all;
+}
+void putBack(const std::map<std::string, std::string>& files) {
+    for (const auto& [path, bytes] : files) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The copy a COPY YES load wrote, re-applied by the load-copy restore from
+// the copy entry its commit queued, over the table space as it was before
+// the load: the table has the loaded rows and its data pages as the load
+// left them.
+TEST_P(LoadEndToEnd, TheCopyReappliedByTheLoadCopyRestoreGivesTheLoadedTableBack) {
+    setLogRetain();
+    harness_.reset();
+    const auto before = tableSpaceFiles(db_);
+    ASSERT_FALSE(before.empty());
+    open();
+    setenv("KVTINSTANCE", "KVTT", 1);
+    sqlo_force_refresh_env();
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    const std::string copies = scratch_.folder("copies");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, 2, 0, copies);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    std::vector<uint8_t> entry;
+    for (const loadtabletest::Call& c : loadtabletest::g_calls)
+        if (c.action == SQLP_PENDING_LOAD_COPY) entry = c.entry;
+    ASSERT_GT(entry.size(), 1136u) << "the commit queued the copy entry with its media list";
+    harness_.reset();
+    const auto loaded = tableSpaceFiles(db_);
+    const std::string rows = dumpRows();
+    putBack(before);
+    open();
+    // The control block the rollforward builds from the entry: one table space, then the entry.
+    std::vector<uint8_t> lccb(208, 0);
+    const uint32_t one = 1, length = uint32_t(entry.size());
+    const uint16_t pool = uint16_t(pool_);
+    std::memcpy(lccb.data() + 64, &one, 4);
+    std::memcpy(lccb.data() + 68, &pool, 2);
+    std::memcpy(lccb.data() + 70, "TS", 2);
+    std::memcpy(lccb.data() + 200, &length, 4);
+    lccb.insert(lccb.end(), entry.begin(), entry.end());
+    SQLP_LRSCB state{};
+    state.lccb = lccb.data();
+    state.lccbLength = uint32_t(lccb.size());
+    state.defaultSessions = 1;
+    SQLD_RECOV_INFO recovery{};
+    sqlca ca{};
+    int rc = 0;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        rc = sqludcpy(SQLUD_CPY_ACTION_START, agent, &state, &recovery, &ca);
+    });
+    EXPECT_EQ(rc, 0) << ca.sqlcode << " " << tokensOf(ca);
+    EXPECT_EQ(state.recoveryStatus, SQLUD_CPY_STATUS_RESTORED);
+    if (state.copyRun && state.copyRunFree) state.copyRunFree(state.copyRun);
+    harness_.reset();
+    unsetenv("KVTINSTANCE");
+    sqlo_force_refresh_env();
+    // The loaded pages are back; page 0 differs in its log position and
+    // checksum only, which the load's later pending entries (replayed
+    // after the copy by a rollforward) set once more. A DMS container's
+    // space map pages are the table space's, not the copy's.
+    const auto after = tableSpaceFiles(db_);
+    if (!dms())
+        for (const auto& [path, bytes] : loaded) {
+            if (path.find(".DAT") == std::string::npos) continue;
+            const std::string& a = after.at(path);
+            ASSERT_EQ(a.size(), bytes.size()) << path;
+            EXPECT_EQ(a.compare(4096, std::string::npos, bytes, 4096, std::string::npos), 0) << "pages 1 on of " << path;
+            std::string page0 = a.substr(0, 4096), loaded0 = bytes.substr(0, 4096);
+            for (std::string* p : {&page0, &loaded0}) {
+                std::fill(p->begin() + 10, p->begin() + 16, '\0');
+                std::fill(p->begin() + 24, p->begin() + 28, '\0');
+            }
+            EXPECT_TRUE(page0 == loaded0) << "page 0 but its log position and checksum";
+        }
+    EXPECT_TRUE(dumpRows() == rows) << "the rows of the loaded table";
+    EXPECT_EQ(linesOf(rows).size(), 4 + in.good.size());
 }
 
 // The same file imported by sqlite3, its rows printed the canonical way,
