@@ -39,7 +39,7 @@ protected:
         makeTable(false, 4);
     }
     uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
-                  uint32_t saveCount = 0, const std::string& copyFolder = "") {
+                  uint32_t saveCount = 0, const std::vector<std::string>& copyFolders = {}) {
         loadtabletest::DriverLoad l;
         l.pool = uint16_t(pool_);
         l.tableId = uint16_t(table_);
@@ -47,14 +47,15 @@ protected:
         l.file = file;
         l.parallelism = parallelism;
         l.saveCount = saveCount;
-        // COPY YES to one folder.
-        sqlu_media_entry folder{};
-        std::snprintf(folder.media_entry, sizeof folder.media_entry, "%s", copyFolder.c_str());
+        // COPY YES to folders, a session each.
+        std::vector<sqlu_media_entry> folders(copyFolders.size());
+        for (size_t i = 0; i < copyFolders.size(); ++i)
+            std::snprintf(folders[i].media_entry, sizeof folders[i].media_entry, "%s", copyFolders[i].c_str());
         sqlu_media_list copy{};
         copy.media_type = 'L';
-        copy.sessions = 1;
-        copy.target.media = &folder;
-        if (!copyFolder.empty())
+        copy.sessions = int32_t(folders.size());
+        copy.target.media = folders.data();
+        if (!copyFolders.empty())
             l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
                 r.copy = r.options.copyYes = 1;
                 r.copyList = &copy;
@@ -86,6 +87,9 @@ protected:
         EXPECT_EQ(dump.status, 0) << dump.err;
         return dump.out;
     }
+    // A COPY YES load of `sessions` copy folders, the table space put back as
+    // it was before it, and the copy re-applied from the commit's copy entry.
+    void reapplied(int sessions);
     std::string restartFile_;  // the input a RESTART reads again
 };
 
@@ -172,7 +176,7 @@ TEST_P(LoadEndToEnd, ACopyYesLoadWritesItsCopyImageIntoTheCopyFolder) {
     const std::string copies = scratch_.folder("copies");
     harness_->run([&](sqle_agent_privatecb* agent) {
         sqlca ca;
-        (void)load(agent, file, 'I', ca, 1, 0, copies);
+        (void)load(agent, file, 'I', ca, 1, 0, {copies});
         EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
     });
     size_t images = 0, bytes = 0;
@@ -207,7 +211,12 @@ void putBack(const std::map<std::string, std::string>& files) {
 // the copy entry its commit queued, over the table space as it was before
 // the load: the table has the loaded rows and its data pages as the load
 // left them.
-TEST_P(LoadEndToEnd, TheCopyReappliedByTheLoadCopyRestoreGivesTheLoadedTableBack) {
+TEST_P(LoadEndToEnd, TheCopyReappliedByTheLoadCopyRestoreGivesTheLoadedTableBack) { reapplied(1); }
+
+// The same with two copy sessions: each writer writes a medium of its own folder.
+TEST_P(LoadEndToEnd, ACopyOfTwoSessionsIsReappliedWithTwoReaders) { reapplied(2); }
+
+void LoadEndToEnd::reapplied(int sessions) {
     setLogRetain();
     harness_.reset();
     const auto before = tableSpaceFiles(db_);
@@ -218,7 +227,8 @@ TEST_P(LoadEndToEnd, TheCopyReappliedByTheLoadCopyRestoreGivesTheLoadedTableBack
     const Input in = makeInput(3000);
     const std::string file = scratch_.file("rows.del");
     std::ofstream(file) << in.text;
-    const std::string copies = scratch_.folder("copies");
+    std::vector<std::string> copies;
+    for (int i = 0; i < sessions; ++i) copies.push_back(scratch_.folder("copies" + std::to_string(i)));
     harness_->run([&](sqle_agent_privatecb* agent) {
         sqlca ca;
         (void)load(agent, file, 'I', ca, 2, 0, copies);
@@ -245,7 +255,7 @@ TEST_P(LoadEndToEnd, TheCopyReappliedByTheLoadCopyRestoreGivesTheLoadedTableBack
     SQLP_LRSCB state{};
     state.lccb = lccb.data();
     state.lccbLength = uint32_t(lccb.size());
-    state.defaultSessions = 1;
+    state.defaultSessions = uint32_t(sessions);
     SQLD_RECOV_INFO recovery{};
     sqlca ca{};
     int rc = 0;
@@ -254,6 +264,7 @@ TEST_P(LoadEndToEnd, TheCopyReappliedByTheLoadCopyRestoreGivesTheLoadedTableBack
     });
     EXPECT_EQ(rc, 0) << ca.sqlcode << " " << tokensOf(ca);
     EXPECT_EQ(state.recoveryStatus, SQLUD_CPY_STATUS_RESTORED);
+    EXPECT_EQ(state.sessions, uint32_t(sessions));
     if (state.copyRun && state.copyRunFree) state.copyRunFree(state.copyRun);
     harness_.reset();
     unsetenv("KVTINSTANCE");
