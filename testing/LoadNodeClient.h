@@ -2,7 +2,7 @@
 // requests as the administration API's load sends them. loadFrame builds
 // the UTILITY frame of one request (the table, INSERT 'I', REPLACE 'R',
 // RESTART ' ' or TERMINATE 'T', the input file as the first media list,
-// SAVECOUNT, and entry 97 for the final sqlca); LoadNodeClient connects to a
+// SAVECOUNT, COPY YES to a folder, and entry 97 for the final sqlca); LoadNodeClient connects to a
 // database of the instance and runs one request on its own connection.
 #pragma once
 
@@ -25,7 +25,8 @@ inline constexpr uint32_t kLoadKindTable = 5;
 inline constexpr uint16_t kLoadModeNew = 0, kLoadModeRestart = 5;
 
 inline std::vector<unsigned char> loadFrame(const std::string& schema, const std::string& table, char action,
-                                            const std::string& file, uint32_t saveCount = 0) {
+                                            const std::string& file, uint32_t saveCount = 0,
+                                            const std::string& copyFolder = "") {
     struct Entry {
         uint32_t kind = SQLE_KVTRA_INPUT;  // no bytes: a parameter left out
         std::vector<uint8_t> bytes;
@@ -47,6 +48,14 @@ inline std::vector<unsigned char> loadFrame(const std::string& schema, const std
         e[kLoadReqParms + 4] = {SQLE_KVTRA_TEXT_IN, {uint8_t('S')}};
         e[kLoadReqParms + 5] = {SQLE_KVTRA_U32_IN, word(1)};
         e[kLoadReqParms + 6] = {SQLE_KVTRA_TEXT_IN, entry};
+    }
+    if (!copyFolder.empty()) {
+        // COPY YES TO the folder: the fourth media list, one 'L' entry of 220 bytes.
+        std::vector<uint8_t> entry(220, 0);
+        std::memcpy(entry.data() + 4, copyFolder.data(), std::min<size_t>(copyFolder.size(), 215));
+        e[kLoadReqParms + 13] = {SQLE_KVTRA_TEXT_IN, {uint8_t('L')}};
+        e[kLoadReqParms + 14] = {SQLE_KVTRA_U32_IN, word(1)};
+        e[kLoadReqParms + 15] = {SQLE_KVTRA_TEXT_IN, entry};
     }
     e[kLoadReqFinalSqlca] = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
     std::vector<uint64_t> memory((sizeof(sqle_kvtra) + kLoadReqCount * sizeof(sqle_kvtra_triplet) + 7) / 8);

@@ -111,8 +111,9 @@ struct LoadedCopy {
         e[1124] = 'L';
         const uint32_t count = uint32_t(paths.size());
         std::memcpy(e.data() + 1128, &count, 4);
+        // Each a media entry: a reserved word, then the path.
         for (size_t i = 0; i < paths.size(); ++i)
-            std::memcpy(e.data() + 1136 + i * 220, paths[i].data(), std::min<size_t>(paths[i].size(), 216));
+            std::memcpy(e.data() + 1136 + i * 220 + 4, paths[i].data(), std::min<size_t>(paths[i].size(), 215));
         return e;
     }
     // The LCCB the engine builds from that entry: the head, then the entry.

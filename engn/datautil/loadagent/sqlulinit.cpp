@@ -86,6 +86,7 @@ int copyStats(sqlulacb* acb, SQLO_MEM_POOL pool, const SQLU_LOAD_OPTIONS& o) {
     acb->pCopyStats = statsBuffer(pool, type, kStatsPerMedium * n);
     acb->copyStatsCap = kStatsCapacity * int32_t(n);
     acb->copyRequested = 1;
+    acb->copyImage = 1;  // a copy buffer's unused bytes are zero in the image
     acb->numCopyTargets = int32_t(n);
     return acb->pCopyStats ? 0 : SQLU_SQLCODE_NO_MEMORY;
 }

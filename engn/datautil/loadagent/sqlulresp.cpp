@@ -116,7 +116,9 @@ extern "C" int32_t sqlulFormattingDone(sqlucacb* c) {
     for (int32_t i = 0; rc == 0 && i < t->numBMs && t->pBMEDU; ++i)
         if (sqlulQueueUsable(t->pBMEDU[i].queue))
             rc = sqlulSndEndMsg(t->pBMEDU[i].queue, self, c, sqluKind::SQLU_END_OF_LOAD_MSG, SQLU_MSG_PRIORITY_CONTROL);
-    if (rc == 0 && t->numMediaWriters) rc = sqlulPutTail(c);
+    // The copy's tail follows the last page the buffer manipulators pass
+    // on to the copy: it goes when the last of them has ended.
+    if (rc == 0 && t->numMediaWriters && t->activeBMs == 0) rc = sqlulPutTail(c);
     if (rc == 0 && t->numFormatters >= 2 && t->pRidderEDU)
         rc = sqlulSndEndMsg(t->pRidderEDU->queue, self, c, sqluKind::SQLU_END_OF_LOAD_MSG, SQLU_MSG_PRIORITY_CONTROL);
     if (rc == 0 && c->statsHandle) {
@@ -335,6 +337,7 @@ extern "C" int32_t sqlulBMResponse(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* s, SQLU_MSG
         }
         int32_t result = 0;
         if (t->activeBMs == 0) {
+            if (t->activeMediaWriters > 0 && sqlulPutTail(c) != 0) return failed(c, "put tail failed", 0);
             if (t->activeMediaWriters == 0 && t->numMR == 0) result = endResult(c);
             if (t->bmQ) t->bmQ->state = SQLU_QSTATE_ENDED;
             for (int32_t i = 0; i < t->numBMs && t->bmOwnQ; ++i) t->bmOwnQ[i].state = SQLU_QSTATE_ENDED;

@@ -405,6 +405,8 @@ bool load(Call& k) {
     }
     // The media readers spawned are the ones whose media type confirms the media.
     if (k.req->pageStage) c->expectedMR = c->numMRSpawned;
+    // So are the copy's writers: the reader starts once each has its medium.
+    c->expectedMW = c->numMWSpawned;
     if ((k.rc = sqlulInitSetUp(c, k.reqState)) != 0) {
         loadRc = SQLU_LOADRC_FAILED;
         return true;

@@ -122,6 +122,9 @@ void sqlulEndPageStage(sqlucacb* cacb);
 // The reader of input files on the server: the media-reader EDU of a load
 // the media controller does not serve (sqluEduEntries[SQLU_ENTRY_MR]).
 void sqlulFileReaderMain(void* block, uint32_t size);
+// The load copy's media writer (sqluEduEntries[SQLU_ENTRY_MW]): the writing
+// media controller over the load copy queue.
+void sqlulMWMain(void* block, uint32_t size);
 
 // The control blocks (one cleared allocation in the order common area,
 // agent block, EDU table, the two media parameter blocks), the status

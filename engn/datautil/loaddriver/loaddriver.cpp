@@ -52,8 +52,19 @@ bool sourceOf(const sqluLoadParms* p, sqlu_media_list* out) {
     return true;
 }
 
+// COPY YES: the request's fourth media list names where the load's copy
+// goes ('L': folders of 220-byte entries).
+bool copyOf(const sqluLoadParms* p, sqlu_media_list* out) {
+    const sqluMediaSection* m = p ? p->media[3] : nullptr;
+    if (!m || m->count <= 0 || !m->entries || m->mediaType != 'L') return false;
+    out->media_type = m->mediaType;
+    out->sessions = m->count;
+    out->target.other = m->entries;
+    return true;
+}
+
 // The request's words and options as the driver reads them.
-void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* source) {
+void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* source, sqlu_media_list* copy) {
     r->kind = int32_t(d->requestWordA);
     r->action = d->action;
     const sqluTableInfo* info = d->tableInfo;
@@ -76,6 +87,10 @@ void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* s
     }
     o.table.tempPath = p->tempPath[0] ? p->tempPath : nullptr;
     if (sourceOf(p, source)) o.table.sourceList = source;
+    if (copyOf(p, copy)) {
+        r->copy = o.copyYes = 1;
+        r->copyList = copy;
+    }
     if (const sqluLoadOptionsSection* s = p->options) {
         o.restartPhase = s->h.restartPhase;
         o.statsOpt = s->h.statsOpt ? s->h.statsOpt : ' ';
@@ -115,8 +130,8 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
         if (ca.sqlcode >= 0) sqluv_update_sqlca(catalogRc, "SQLUVTLD", 0, nullptr, &ca);
         return SQLU_REPLY_ERROR;
     }
-    sqlu_media_list source{};
-    readRequest(request, &r, &source);
+    sqlu_media_list source{}, copy{};
+    readRequest(request, &r, &source, &copy);
     char schema[SQLU_LDREQ_MAX_NAME + 1], table[SQLU_LDREQ_MAX_NAME + 1];
     trimmed(request->schema, request->schemaLength, schema, sizeof schema);
     trimmed(request->table, request->tableLength, table, sizeof table);

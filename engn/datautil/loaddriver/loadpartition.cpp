@@ -61,10 +61,10 @@ int endLoad(SQLU_LOAD_DRIVER_REQ& r, sqle_agent_privatecb* agent, sqlu_loadapi_l
     SQLU_LOAD_TABLE_OPTIONS& o = r.options.table;
     int rc = 0;
     if (!lifeboatForm && (r.options.phase[0] == 8 || r.options.phase[0] == 6)) {
-        rc = sqluLoadTableEndResumed(r.schema, r.table, &o, r.mediaHeader, nullptr, r.poolId, r.tableId, agent, g, lb,
+        rc = sqluLoadTableEndResumed(r.schema, r.table, &o, r.mediaHeader, r.copyList, r.poolId, r.tableId, agent, g, lb,
                                      &endCa);
     } else {
-        rc = sqluLoadTableEnd(r.schema, r.table, &o, r.action, r.copy, &o.sourceList, nullptr, r.poolId, r.tableId,
+        rc = sqluLoadTableEnd(r.schema, r.table, &o, r.action, r.copy, &o.sourceList, r.copyList, r.poolId, r.tableId,
                               0, agent, g, lb, lifeboatForm, r.mediaHeader, &endCa);
     }
     if (endCa.sqlcode != 0 && r.ca->sqlcode >= 0) *r.ca = endCa;
@@ -236,6 +236,21 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
         options.media.count = source->sessions;
         options.media.entries = entries.data();
     }
+    // COPY YES: the copy's folders as the media writers take them (216-byte names).
+    SQLU_COPY_TARGETS copy{};
+    std::vector<char> folders;
+    const sqlu_media_list* copyList = r.copy ? r.copyList : nullptr;
+    if (copyList && copyList->sessions > 0 && copyList->target.other) {
+        folders.assign(216 * size_t(copyList->sessions), '\0');
+        for (int32_t i = 0; i < copyList->sessions; ++i) {
+            const char* name = copyList->target.media[i].media_entry;
+            std::memcpy(folders.data() + 216 * size_t(i), name, strnlen(name, 215));
+        }
+        copy.type = 'L';
+        copy.sessions = copyList->sessions;
+        copy.libraryEntries = folders.data();
+        options.copy = &copy;
+    }
     sqluFileTModOptions mods{};
     sqlca parse;
     sqloinca(&parse);
@@ -265,6 +280,7 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     sqluEduEntries[SQLU_ENTRY_FORMATTER] = sqlulFRMMain;
     sqluEduEntries[SQLU_ENTRY_RIDDER] = sqluRidderMain;
     sqluEduEntries[SQLU_ENTRY_BM] = sqlulBMMain;
+    sqluEduEntries[SQLU_ENTRY_MW] = sqlulMWMain;
     req.pageStage = 1;
     SQLU_REQ_STATE state{};
     state.action = action;
@@ -274,7 +290,9 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     if (sd) sd->loadControl = lb;
     int32_t loadRc = SQLU_LDRC_CLEANUP;
     const char mode = r.action == 'R' ? 'R' : r.action == 'T' ? 'T' : 'I';
-    (void)sqluvload(r.schema, r.table, nullptr, nullptr, nullptr, nullptr, lb->tcb, mode, &req, &state, r.ca, &loadRc);
+    // The copy's media carry the header load start made (its time stamp names the copy).
+    uint8_t* header = options.copy ? r.mediaHeader : nullptr;
+    (void)sqluvload(r.schema, r.table, nullptr, header, nullptr, nullptr, lb->tcb, mode, &req, &state, r.ca, &loadRc);
     if (sd) sd->loadControl = saved;
     (void)sqlofpol(pool);
     return loadRc;

@@ -171,6 +171,7 @@ typedef struct SQLU_LOAD_DRIVER_REQ {
     int32_t kind;
     char action;
     int32_t copy;
+    sqlu_media_list* copyList;  // COPY YES: where the copy goes
     const char* schema;
     const char* table;
     uint16_t poolId;

@@ -134,6 +134,8 @@ int takePoint(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t kind) {
     noteTablePages(c, ps, endOfData);
     if (int rc = writeStraight(c, ps, ps->page0)) return rc;
     KVT_KILLPOINT("loadcp.page0");
+    if (endOfData)
+        if (int rc = sqlulCopyFinalPages(c, ps)) return rc;
     char rows[24];
     // The input rows behind the point: at the end every row read (a
     // restart's skipped ones among them); before, the rows placed or

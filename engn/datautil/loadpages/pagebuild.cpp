@@ -267,6 +267,18 @@ extern "C" int sqlulGetPutBuf(sqlucacb* c, SQLU_PAGE_STATE* ps, const SQLB_OBJEC
     return rc;
 }
 
+extern "C" int sqlulCopyFinalPages(sqlucacb* c, SQLU_PAGE_STATE* ps) {
+    if (!c->pLoadACB->copyRequested || !ps->copyQ) return 0;
+    if (ps->fscrPage && ps->fscrPage != ps->page0)
+        if (int rc = sqlulGetPutBuf(c, ps, &ps->dataObj, 0, ps->fscrPage, ps->ca, 1)) {
+            sqluReportErrToDiag("sqlulGetPutBuf() failed.", rc, 0, __LINE__, kModule);
+            return rc;
+        }
+    const int rc = sqlulGetPutBuf(c, ps, &ps->dataObj, 0, ps->page0, ps->ca, 1);
+    if (rc) sqluReportErrToDiag("sqlulGetPutBuf() failed.", rc, 0, __LINE__, kModule);
+    return rc;
+}
+
 extern "C" int sqlulShipPageBuf(sqlucacb* c, SQLU_PAGE_STATE* ps, const SQLB_OBJECT_DESC* object, SQLU_TBUF* b,
                                 int32_t classThree, int32_t chain) {
     if (classThree) b->bufClass = SQLU_TBUF_CLASS_PAGES;

@@ -89,6 +89,10 @@ int sqlulNewFscrPage(sqlucacb* cacb, SQLU_PAGE_STATE* ps, uint32_t n);
 // Copies one page into a page buffer of its own and ships it.
 int sqlulGetPutBuf(sqlucacb* cacb, SQLU_PAGE_STATE* ps, const SQLB_OBJECT_DESC* object, int32_t writeToDatabase,
                    const uint8_t* page, struct sqlca* ca, int32_t classThree);
+// The end of the data with a copy image: the current FSCR page (when it is
+// not page 0) and page 0, as the last consistency point wrote them, shipped
+// to the copy only, so that the copy holds the table's last state of both.
+int sqlulCopyFinalPages(sqlucacb* cacb, SQLU_PAGE_STATE* ps);
 // Completes a page buffer's header and sends it to the chain or the buffer
 // manipulators: 0, -3012 for an object class the header cannot name, -2044.
 int sqlulShipPageBuf(sqlucacb* cacb, SQLU_PAGE_STATE* ps, const SQLB_OBJECT_DESC* object, SQLU_TBUF* buf,

@@ -84,6 +84,16 @@ struct sqlumMCStart {
     SQLU_EDU_ENTRY* childEntry = nullptr;
 };
 
+// A writer whose queues carry buffers of another layout (a load's page
+// buffers): `view` gives the transfer buffer to write for the address a
+// buffer message carries (null: not a buffer of that kind), `address` the
+// address that goes back once it is written.
+struct sqlumBufferViews {
+    SQLU_XFER_BUFFER* (*view)(void* context, void* address) = nullptr;
+    void* (*address)(void* context, SQLU_XFER_BUFFER* buffer) = nullptr;
+    void* context = nullptr;
+};
+
 struct sqlumciblkh {
     // 1-3. Queues: agent, listen, empty-buffer and the full-buffer queues
     // with their open flags; the round robin over the full-buffer queues.
@@ -181,6 +191,7 @@ struct sqlumciblkh {
     uint64_t writesDone = 0;
     SQLU_EDU_ENTRY* childEntry = nullptr;
     sqlumMCParms* parms = nullptr;
+    sqlumBufferViews views;
 
     SQLU_INITIATE_MSG* initiate() { return reinterpret_cast<SQLU_INITIATE_MSG*>(areaA); }
     const SQLU_INITIATE_MSG* initiate() const { return reinterpret_cast<const SQLU_INITIATE_MSG*>(areaA); }

@@ -118,6 +118,9 @@ int32_t sqlumSyncLocalFile(sqlumciblkh* b);
 
 // --------------------------------------------------- the writer
 void sqlumMCMain(void* start, uint32_t size);
+// A writer on the calling thread: its block made from `start`, the views
+// of its buffers set, its queues opened, the state machine run to its end.
+void sqlumMCRunWriter(const sqlumMCStart* start, const sqlumBufferViews* views);
 void sqlumMCStateMachine(sqlumciblkh* b);
 int32_t sqlumOpenQueues(sqlumciblkh* b);
 int32_t sqlumWriteBuffer(sqlumciblkh* b);
@@ -134,6 +137,10 @@ void sqlumFreeMCib(sqlumciblkh* b);
 // ------------------------------------------------------ buffer hand-off
 int32_t sqlumGetBufferAddress(sqlumciblkh* b, SQLU_XFER_BUFFER** out, SQLO_QUE_DESC* queue);
 int32_t sqlumPutBuffer(sqlumciblkh* b, SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* queue);
+// The transfer buffer behind the address a buffer message carries (the
+// block's views, else the address itself); null, with the error reported,
+// for an address the views do not know.
+SQLU_XFER_BUFFER* sqlumBufferView(sqlumciblkh* b, void* address);
 void sqlumNextFullQueue(sqlumciblkh* b);
 int32_t sqlumPutHeaderOnly(sqlumciblkh* b, SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* returnQueue, int32_t* done);
 void sqlumSelectFullQueueNames(sqlumciblkh* b, const sqlumMCParms* parms, int32_t writer);

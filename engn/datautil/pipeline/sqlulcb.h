@@ -288,6 +288,7 @@ typedef struct SQLU_MW_PARMS {
     uint32_t agentId;
     int32_t tbufSize;
     int16_t one;
+    void* sequence;  // the copy's media counter (an SQLU_SEQ_SHARED) that its writers share
 } SQLU_MW_PARMS;
 
 // The load's statistics block: what the formatters count (64-bit; raised

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "imageformat.h"
 #include "kvtnumbers.h"
 #include "sqlt.h"
 #include "sqlulloop.h"
 #include "sqlulpipe.h"
 #include "sqluvld.h"
+#include "utilqueues.h"
 
 namespace {
 
@@ -121,6 +124,15 @@ int fillMWParms(sqlucacb* c) {
     p->agentId = t->pAgentEDU->eduId;
     p->tbufSize = c->tbufSize;
     p->one = 1;
+    // One media counter for all the copy's writers: each medium gets the next number.
+    if (p->sequence == nullptr) {
+        void* block = nullptr;
+        if (sqlogmblk(acb->memPool, sizeof(SQLU_SEQ_SHARED), SQLO_MEM_CLEAR, &block) != 0)
+            return SQLU_SQLCODE_NO_MEMORY;
+        auto* shared = new (block) SQLU_SEQ_SHARED;
+        sqluInitSeqShared(shared);
+        p->sequence = shared;
+    }
     return 0;
 }
 
@@ -398,6 +410,7 @@ extern "C" int sqlulInitSetUp(sqlucacb* c, SQLU_REQ_STATE* req) {
         if (rc != 0) return rc;
     }
     t->bmQ->state = SQLU_QSTATE_USABLE;
+    if (acb->pMWParm) acb->pMWParm->tbufSize = size;  // the writers read it after their initiate
     for (int32_t i = 0; i < t->activeMediaWriters; ++i) {
         if (sqlulSndInitMWMsg(c, i, &t->pMWEDU[i]) != 0) {
             queueFailure(c, c->pSqlca, SQLU_QTOKEN_WRITE, "sqlulInitSetUp");
@@ -532,6 +545,16 @@ extern "C" int sqlulSndInitMWMsg(sqlucacb* c, int32_t target, SQLU_LOAD_EDU_ENTR
     std::memset(&m, 0, sizeof m);
     sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_INITIATE_MSG, sqlulAgentId(c));
     std::memcpy(m.mediaArea, acb->callerBlock, sizeof m.mediaArea);
+    // A media header in the caller's block says the size of the copy's
+    // transfer buffers and its sessions: a reader of the copy reads in that size.
+    static_assert(sizeof m.mediaArea == sizeof(SQLU_MEDIA_HEADER), "the media area is a media header");
+    if (std::memcmp(m.mediaArea, KVT_IMG_MEDIA_EYECATCHER, sizeof KVT_IMG_MEDIA_EYECATCHER - 1) == 0) {
+        SQLU_MEDIA_HEADER header;
+        std::memcpy(header.bytes, m.mediaArea, sizeof header.bytes);
+        sqluMediaSetU32(header, KVT_IMG_media_transfer_size, uint32_t(c->tbufSize));
+        sqluMediaSetU32(header, KVT_IMG_media_sessions, uint32_t(copy ? copy->sessions : 0));
+        std::memcpy(m.mediaArea, header.bytes, sizeof m.mediaArea);
+    }
     m.targetKind = 4;
     m.startValue = 1;
     m.bufferSize = c->tbufSize;

@@ -26,6 +26,7 @@ constexpr uint32_t kFn = 2480;
 constexpr size_t kKey = 3;
 constexpr size_t kNumberMax = 5;
 constexpr int32_t kInternal = -2038;
+constexpr size_t kEntryReserve = 4;  // the reserved word in front of a media entry's path
 constexpr size_t kSchemaField = SQLUD_LCCB_TABLE_AT - SQLUD_LCCB_SCHEMA_AT;
 constexpr size_t kTableField = SQLUD_LCCB_OBJECTS_AT - SQLUD_LCCB_TABLE_AT;
 
@@ -322,9 +323,10 @@ SQLUD_CPY_CHOICE sqludCpyChooseMedia(const uint8_t* lccb, uint32_t configuredSes
         c.media.entries.assign(size_t(std::max(c.media.count, SQLUD_CPY_LIST_CAPACITY)) * SQLUD_CPY_ENTRY, 0);
         for (uint32_t i = 0; i < c.media.count; ++i) {
             const uint8_t* from = lccb + SQLUD_LCCB_ENTRIES_AT + size_t(i) * size;
-            // 'L' and 'S' entries are a path; 'A' and 'O' keep their layout.
+            // 'L' and 'S' entries are a media list's: a reserved word, then
+            // the path; 'A' and 'O' keep their layout.
             if (c.media.type == 'L' || c.media.type == 'S')
-                putEntry(c.media, i, fieldText(from, size));
+                putEntry(c.media, i, fieldText(from + kEntryReserve, size - kEntryReserve));
             else
                 std::memcpy(c.media.entries.data() + size_t(i) * SQLUD_CPY_ENTRY, from, size);
         }

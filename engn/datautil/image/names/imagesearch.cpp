@@ -24,13 +24,18 @@ bool allDigits(const char* s, size_t n) {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
-// Level 0: "<alias>.<type>" whose part after the last dot reads 0 or 3.
+// The image kind of a load's copy, the type its folder names.
+constexpr long kLoadCopyKind = 4;
+
+// Level 0: "<alias>.<type>" whose part after the last dot reads 0 or 3 (a
+// load copy's restore: the load copy's kind).
 bool aliasFolder(const sqlumciblkh& b, const std::string& name) {
     const std::string prefix = std::string(b.alias) + ".";
     if (!startsWith(name, prefix)) return false;
     const std::string type = name.substr(name.rfind('.') + 1);
     if (type.empty() || !allDigits(type.data(), type.size())) return false;
     const long value = std::strtol(type.c_str(), nullptr, 10);
+    if (b.action == SQLU_ACTION_LOAD_COPY_RESTORE) return value == kLoadCopyKind;
     return value == 0 || value == 3;
 }
 

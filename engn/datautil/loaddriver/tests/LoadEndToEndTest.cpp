@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,8 +17,12 @@
 #include "LoadTableFixture.h"
 #include "parmtestutil.h"
 #include "programrun.h"
+#include "loadcopyrun.h"
+#include "sqloenv.h"
 #include "sqluvtld.h"
 #include "targetpaths.h"
+
+extern "C" int sqludcpy(uint16_t action, sqle_agent_privatecb* agent, void* lrscb, void* recoveryInfo, sqlca* ca);
 
 namespace {
 
@@ -33,7 +39,7 @@ protected:
         makeTable(false, 4);
     }
     uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
-                  uint32_t saveCount = 0) {
+                  uint32_t saveCount = 0, const std::vector<std::string>& copyFolders = {}) {
         loadtabletest::DriverLoad l;
         l.pool = uint16_t(pool_);
         l.tableId = uint16_t(table_);
@@ -41,6 +47,19 @@ protected:
         l.file = file;
         l.parallelism = parallelism;
         l.saveCount = saveCount;
+        // COPY YES to folders, a session each.
+        std::vector<sqlu_media_entry> folders(copyFolders.size());
+        for (size_t i = 0; i < copyFolders.size(); ++i)
+            std::snprintf(folders[i].media_entry, sizeof folders[i].media_entry, "%s", copyFolders[i].c_str());
+        sqlu_media_list copy{};
+        copy.media_type = 'L';
+        copy.sessions = int32_t(folders.size());
+        copy.target.media = folders.data();
+        if (!copyFolders.empty())
+            l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
+                r.copy = r.options.copyYes = 1;
+                r.copyList = &copy;
+            };
         return loadtabletest::runDriverLoad(agent, l, ca);
     }
     // The message file the table's last load wrote in its working folder.
@@ -61,6 +80,16 @@ protected:
         if (action != 'T') l.file = restartFile_;
         return loadtabletest::runDriverLoad(agent, l, ca);
     }
+    // The table's rows as the engine's tool prints them (the harness closed).
+    std::string dumpRows() {
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        EXPECT_EQ(dump.status, 0) << dump.err;
+        return dump.out;
+    }
+    // A COPY YES load of `sessions` copy folders, the table space put back as
+    // it was before it, and the copy re-applied from the commit's copy entry.
+    void reapplied(int sessions);
     std::string restartFile_;  // the input a RESTART reads again
 };
 
@@ -131,6 +160,135 @@ TEST_P(LoadEndToEnd, ADelFileBecomesTheTablesRowsInInputOrderForInsertAndReplace
         const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
     }
+}
+
+// COPY YES on a recoverable database: the load commits and its copy image
+// (a media header, the pages, the tail) lies in the copy folder.
+TEST_P(LoadEndToEnd, ACopyYesLoadWritesItsCopyImageIntoTheCopyFolder) {
+    setLogRetain();
+    open();
+    // The copy's media header names the instance.
+    setenv("KVTINSTANCE", "KVTT", 1);
+    sqlo_force_refresh_env();
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    const std::string copies = scratch_.folder("copies");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, 1, 0, {copies});
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    size_t images = 0, bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(copies))
+        if (e.is_regular_file()) {
+            ++images;
+            bytes += size_t(fs::file_size(e.path()));
+        }
+    unsetenv("KVTINSTANCE");
+    sqlo_force_refresh_env();
+    EXPECT_EQ(images, 1u);
+    EXPECT_GT(bytes, 4096u * 4) << "a header, pages and a tail";
+}
+
+// The files of the table space: its SMS folder's object files or its DMS container, by name.
+std::map<std::string, std::string> tableSpaceFiles(const std::string& db) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(db)) {
+        const std::string parent = e.path().parent_path().filename().string();
+        if (!e.is_regular_file() || e.path().extension() == ".lck") continue;
+        if (parent != "tsdir" && e.path().filename() != "tsfile.dat") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        all[e.path().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    return all;
+}
+void putBack(const std::map<std::string, std::string>& files) {
+    for (const auto& [path, bytes] : files) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The copy a COPY YES load wrote, re-applied by the load-copy restore from
+// the copy entry its commit queued, over the table space as it was before
+// the load: the table has the loaded rows and its data pages as the load
+// left them.
+TEST_P(LoadEndToEnd, TheCopyReappliedByTheLoadCopyRestoreGivesTheLoadedTableBack) { reapplied(1); }
+
+// The same with two copy sessions: each writer writes a medium of its own folder.
+TEST_P(LoadEndToEnd, ACopyOfTwoSessionsIsReappliedWithTwoReaders) { reapplied(2); }
+
+void LoadEndToEnd::reapplied(int sessions) {
+    setLogRetain();
+    harness_.reset();
+    const auto before = tableSpaceFiles(db_);
+    ASSERT_FALSE(before.empty());
+    open();
+    setenv("KVTINSTANCE", "KVTT", 1);
+    sqlo_force_refresh_env();
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    std::vector<std::string> copies;
+    for (int i = 0; i < sessions; ++i) copies.push_back(scratch_.folder("copies" + std::to_string(i)));
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, 2, 0, copies);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    std::vector<uint8_t> entry;
+    for (const loadtabletest::Call& c : loadtabletest::g_calls)
+        if (c.action == SQLP_PENDING_LOAD_COPY) entry = c.entry;
+    ASSERT_GT(entry.size(), 1136u) << "the commit queued the copy entry with its media list";
+    harness_.reset();
+    const auto loaded = tableSpaceFiles(db_);
+    const std::string rows = dumpRows();
+    putBack(before);
+    open();
+    // The control block the rollforward builds from the entry: one table space, then the entry.
+    std::vector<uint8_t> lccb(208, 0);
+    const uint32_t one = 1, length = uint32_t(entry.size());
+    const uint16_t pool = uint16_t(pool_);
+    std::memcpy(lccb.data() + 64, &one, 4);
+    std::memcpy(lccb.data() + 68, &pool, 2);
+    std::memcpy(lccb.data() + 70, "TS", 2);
+    std::memcpy(lccb.data() + 200, &length, 4);
+    lccb.insert(lccb.end(), entry.begin(), entry.end());
+    SQLP_LRSCB state{};
+    state.lccb = lccb.data();
+    state.lccbLength = uint32_t(lccb.size());
+    state.defaultSessions = uint32_t(sessions);
+    SQLD_RECOV_INFO recovery{};
+    sqlca ca{};
+    int rc = 0;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        rc = sqludcpy(SQLUD_CPY_ACTION_START, agent, &state, &recovery, &ca);
+    });
+    EXPECT_EQ(rc, 0) << ca.sqlcode << " " << tokensOf(ca);
+    EXPECT_EQ(state.recoveryStatus, SQLUD_CPY_STATUS_RESTORED);
+    EXPECT_EQ(state.sessions, uint32_t(sessions));
+    if (state.copyRun && state.copyRunFree) state.copyRunFree(state.copyRun);
+    harness_.reset();
+    unsetenv("KVTINSTANCE");
+    sqlo_force_refresh_env();
+    // The loaded pages are back; page 0 differs in its log position and
+    // checksum only, which the load's later pending entries (replayed
+    // after the copy by a rollforward) set once more. A DMS container's
+    // space map pages are the table space's, not the copy's.
+    const auto after = tableSpaceFiles(db_);
+    if (!dms())
+        for (const auto& [path, bytes] : loaded) {
+            if (path.find(".DAT") == std::string::npos) continue;
+            const std::string& a = after.at(path);
+            ASSERT_EQ(a.size(), bytes.size()) << path;
+            EXPECT_EQ(a.compare(4096, std::string::npos, bytes, 4096, std::string::npos), 0) << "pages 1 on of " << path;
+            std::string page0 = a.substr(0, 4096), loaded0 = bytes.substr(0, 4096);
+            for (std::string* p : {&page0, &loaded0}) {
+                std::fill(p->begin() + 10, p->begin() + 16, '\0');
+                std::fill(p->begin() + 24, p->begin() + 28, '\0');
+            }
+            EXPECT_TRUE(page0 == loaded0) << "page 0 but its log position and checksum";
+        }
+    EXPECT_TRUE(dumpRows() == rows) << "the rows of the loaded table";
+    EXPECT_EQ(linesOf(rows).size(), 4 + in.good.size());
 }
 
 // The same file imported by sqlite3, its rows printed the canonical way,

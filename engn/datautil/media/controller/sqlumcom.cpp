@@ -225,7 +225,8 @@ void sqlumMCBufferStep(sqlumciblkh* b) {
         if (isEndKind(kind)) return sqlumMCEnd(b);
         if (kind == sqluKind::SQLU_TERMINATE_MSG) return sqlumMCClose(b);
         if (kind == sqluKind::SQLU_BUFADDR_MSG) {
-            b->buffer = reinterpret_cast<SQLU_BUF_ADDR_MSG*>(m)->buffer;
+            b->buffer = sqlumBufferView(b, reinterpret_cast<SQLU_BUF_ADDR_MSG*>(m)->buffer);
+            if (!b->buffer) return;
             b->buffer->taken = 1;
             (void)sqlumMCWriteAndHandOn(b);
             return;

@@ -158,9 +158,9 @@ void sqlumMCStateMachine(sqlumciblkh* b) {
     }
 }
 
-void sqlumMCMain(void* start, uint32_t size) {
-    sqlumciblkh* b = sqlumStartEdu(start, size, 1, SQLUM_FN_COMMON, kProbe + 20);
-    if (!b) return;
+namespace {
+
+void runWriter(sqlumciblkh* b) {
     sqlumHoldSigpipe();
     if (sqlumOpenQueues(b) != 0) {
         sqlumTraceCondition(b, kProbe + 21, "Media controller -- Failed to open msg queues");
@@ -168,4 +168,22 @@ void sqlumMCMain(void* start, uint32_t size) {
         sqlumMCStateMachine(b);
     }
     sqlumFreeMCib(b);
+}
+
+}  // namespace
+
+void sqlumMCMain(void* start, uint32_t size) {
+    sqlumciblkh* b = sqlumStartEdu(start, size, 1, SQLUM_FN_COMMON, kProbe + 20);
+    if (b) runWriter(b);
+}
+
+void sqlumMCRunWriter(const sqlumMCStart* start, const sqlumBufferViews* views) {
+    sqlumciblkh* b = sqlumNewMCib(start, 1);
+    if (!b) {
+        sqlt_logerr_str(SQLUM_COMPONENT, SQLUM_FN_COMMON, kProbe + 22, "Media controller -- Failed to get mem for pMCib",
+                        nullptr, 0, SQLT_LEVEL_ERROR);
+        return;
+    }
+    if (views) b->views = *views;
+    runWriter(b);
 }

@@ -37,7 +37,7 @@ int32_t sendAddress(sqlumciblkh* b, SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* que
     buffer->mediaSequence = int32_t(b->restoreMediaSeq);
     SQLU_BUF_ADDR_MSG m{};
     m.head = {sizeof m, sqluKind::SQLU_BUFADDR_MSG, b->action, b->eduId};
-    m.buffer = buffer;
+    m.buffer = b->views.address ? static_cast<SQLU_XFER_BUFFER*>(b->views.address(b->views.context, buffer)) : buffer;
     const int32_t rc = first ? sqluReturnBufAddr(queue, &m, &b->bufferStats) : sqluWriteBufAddr(queue, &m, &b->bufferStats);
     if (rc == 0) {
         ++b->buffersProcessed;
@@ -94,14 +94,23 @@ int32_t sqlumGetBufferAddress(sqlumciblkh* b, SQLU_XFER_BUFFER** out, SQLO_QUE_D
     SQLU_BUF_ADDR_MSG m{};
     const int32_t rc = sqluReadBufAddr(queue, &m, 25, 10, &b->notABuffer, &b->bufferStats);
     if (rc == 0) {
-        *out = m.buffer;
-        m.buffer->taken = 1;
+        *out = sqlumBufferView(b, m.buffer);
+        if (!*out) return 4;  // nothing this controller can write
+        (*out)->taken = 1;
         return 0;
     }
     if (rc == SQLU_NOT_A_BUFFER || rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) return 4;
     sqlumReportWarning(b, kProbe + 4, SQLUM_QUEUE_ERROR, "2", "Media controller -- bad buffer queue handle. rc = 0x%08x",
                        rc);
     return rc;
+}
+
+SQLU_XFER_BUFFER* sqlumBufferView(sqlumciblkh* b, void* address) {
+    if (!b->views.view) return static_cast<SQLU_XFER_BUFFER*>(address);
+    SQLU_XFER_BUFFER* view = b->views.view(b->views.context, address);
+    if (!view)
+        sqlumReportError(b, kProbe + 5, SQLUM_INTERNAL, nullptr, "Media controller -- not a transfer buffer: %p", address);
+    return view;
 }
 
 int32_t sqlumPutBuffer(sqlumciblkh* b, SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* queue) {

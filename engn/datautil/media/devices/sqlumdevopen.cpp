@@ -82,6 +82,14 @@ bool setTarget(sqlumciblkh* b, const char* name) {
 }
 
 // The restore's search inputs from the media header template and the INITIATE.
+// A load copy named by the folder its load wrote it to is found there as
+// a restore finds its image (a copy named by its file is read as it is).
+bool copyInFolder(const sqlumciblkh* b) {
+    if (b->action != SQLU_ACTION_LOAD_COPY_RESTORE) return false;
+    uint32_t attributes = 0;
+    return sqloFileAttrib(b->initiate()->deviceName, &attributes) == 0 && (attributes & SQLO_ATTR_FOLDER);
+}
+
 int32_t matchRestoreSet(sqlumciblkh* b) {
     SQLU_MEDIA_HEADER header{};
     std::memcpy(header.bytes, b->initiate()->mediaHeader, sizeof b->initiate()->mediaHeader);
@@ -217,10 +225,10 @@ int32_t sqlumOpenDevice(sqlumciblkh* b, uint32_t options, uint32_t tapeOptions) 
         options |= SQLO_OPEN_DIRECT_OR_CACHED;
         if (b->action == SQLU_ACTION_BACKUP || (b->action == SQLU_ACTION_LOAD && isWriter(b)))
             rc = sqlumPrepareBackupFile(b);
-        else if (b->action == SQLU_ACTION_RESTORE)
+        else if (b->action == SQLU_ACTION_RESTORE || copyInFolder(b))
             rc = matchRestoreSet(b);
         if (rc) return rc == SQLU_IMAGE_NOT_FOUND ? openFailure(b, rc) : rc;
-        if (b->action == SQLU_ACTION_RESTORE) return sqlumOpenNextRestoreFile(b, options);
+        if (b->action == SQLU_ACTION_RESTORE || copyInFolder(b)) return sqlumOpenNextRestoreFile(b, options);
         rc = openTarget(b, options);
         break;
     case SQLUM_DEV_NULL:

@@ -38,8 +38,10 @@ inline std::vector<uint8_t> lccbOf(const LccbSpec& s) {
     std::memcpy(b.data() + SQLUD_LCCB_HEADER_AT, h.bytes, SQLUD_LCCB_HEADER_SIZE);
     b[SQLUD_LCCB_MEDIA_TYPE_AT] = uint8_t(s.type);
     put32(b.data() + SQLUD_LCCB_MEDIA_COUNT_AT, uint32_t(s.locations.size()));
+    // 'L' and 'S' locations as a media list holds them: a reserved word, then the path.
+    const size_t at = s.type == 'L' || s.type == 'S' ? 4 : 0;
     for (size_t i = 0; i < s.locations.size(); ++i)
-        std::memcpy(b.data() + SQLUD_LCCB_ENTRIES_AT + i * size, s.locations[i].data(), s.locations[i].size());
+        std::memcpy(b.data() + SQLUD_LCCB_ENTRIES_AT + i * size + at, s.locations[i].data(), s.locations[i].size());
     return b;
 }
 
