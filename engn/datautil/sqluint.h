@@ -1249,6 +1249,18 @@ void sqlulForgetSavedError(void);
 #define SQLU_SQLCODE_UNEXPECTED_HEADER (-27992)
 int sqlu_header_parse(const void* data, int32_t length);
 
+// The load's long-field and LOB values (loadlong/): the objects' set-up
+// by the object initialisation (REPLACE empties them), one formatter's
+// binding to its work areas, the hand-on of its transfer buffers of the
+// objects before each record list it passes on, the sync of the objects at
+// a consistency point, and the end. Tables without such columns pass.
+struct sqlulFRMCB;
+int sqlulInitLongObjects(struct sqlucacb* cacb, int32_t replace, struct sqlca* ca);
+int sqlulLongBindFormatter(struct sqlucacb* cacb, struct sqlulFRMCB* frm);
+int sqlulLongShipBuffers(struct sqlucacb* cacb, struct sqlulFRMCB* frm);
+int sqlulLongPoint(struct sqlucacb* cacb);
+void sqlulEndLongObjects(struct sqlucacb* cacb);
+
 // ------------------------------------------- input readers of the load
 
 // The load's code-page information: the input and database code pages with

@@ -158,6 +158,7 @@ int takePoint(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t kind) {
         sqluReportErrToDiag("sqlbFlushObject", rc, 0, __LINE__, kModule);
         return rc;
     }
+    if (int rc = sqlulLongPoint(c)) return rc;
     KVT_KILLPOINT("loadcp.synced");
     const uint32_t boundary = endOfData ? ps->nextPage : ps->boundaryPage;
     if (acb->ctlFileMgr) {

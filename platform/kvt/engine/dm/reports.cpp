@@ -49,6 +49,8 @@ extern "C" KVT_EXPORT int sqldChangeLifeLSN(struct sqle_agent_privatecb*, SQLD_T
                                : kind == SQLB_OBJ_INDEX      ? table->indexObject
                                : kind == SQLB_OBJ_LONG       ? table->longObject
                                : kind == SQLB_OBJ_LOB_ALLOC  ? table->lobAllocObject
+                               // The LOB data object lives and dies with its allocation object.
+                               : kind == SQLB_OBJ_LOB && table->lobAllocObject ? &table->lobDesc
                                                              : nullptr;
     if (!object) return SQLB_REQUEST_NOT_VALID;
     SQLB_GLOBALS* globals = table->state ? table->state->globals : nullptr;
