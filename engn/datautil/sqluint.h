@@ -1259,7 +1259,18 @@ int sqlulInitLongObjects(struct sqlucacb* cacb, int32_t replace, struct sqlca* c
 int sqlulLongBindFormatter(struct sqlucacb* cacb, struct sqlulFRMCB* frm);
 int sqlulLongShipBuffers(struct sqlucacb* cacb, struct sqlulFRMCB* frm);
 int sqlulLongPoint(struct sqlucacb* cacb);
+// The long-field and LOB allocation pages 0 a load's first consistency
+// point saves in the control file (`lob` 0: the long-field object's, 1: the
+// LOB allocation object's), null when there is none to save; and their
+// write-back for TERMINATE (restore-all, or the page of object page
+// `value`): 0, -2048 for a table without such objects, -3012 for a failed write.
+uint8_t* sqlulLongPage0ToSave(struct sqlucacb* cacb, int lob);
+int sqlulRestAPgs(struct sqlucacb* cacb, uint32_t value, int32_t restoreAll);
 void sqlulEndLongObjects(struct sqlucacb* cacb);
+// TERMINATE: the long-field and LOB objects as before the terminated load
+// (its first run's page 0 images written back; a replacing load's objects
+// emptied). 0 or a negative code with `ca` set.
+int sqlulTerminateLongObjects(struct sqlucacb* cacb, struct sqlca* ca);
 
 // ------------------------------------------- input readers of the load
 

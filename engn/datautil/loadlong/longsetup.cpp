@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ctllayout.h"
 #include "sqleagent.h"
 #include "sqlulfrm.h"
 #include "sqluint.h"
@@ -19,17 +20,19 @@ SQLU_LONG_STATE* stateOf(const sqlucacb* c) { return c && c->pLoadACB ? c->pLoad
 
 }  // namespace
 
-extern "C" int sqlulInitLongObjects(sqlucacb* c, int32_t replace, struct sqlca* ca) {
+namespace {
+
+// The state of a table with long-field or LOB columns and `n` formatters'
+// slots; null (with `ca` set) when memory fails.
+SQLU_LONG_STATE* newState(sqlucacb* c, int32_t n, int32_t replace, struct sqlca* ca) {
     sqlulacb* acb = c->pLoadACB;
     const SQLD_TCB* tcb = c->tableTCB;
-    if (!tcb || (tcb->longColumnCount == 0 && tcb->lobColumnCount == 0)) return 0;
-    const int32_t n = c->queueTable && c->queueTable->numFormatters > 0 ? c->queueTable->numFormatters : 1;
     void *state = nullptr, *frms = nullptr;
     if (sqlogmblk(acb->memPool, sizeof(SQLU_LONG_STATE), SQLO_MEM_CLEAR, &state) != 0 ||
-        sqlogmblk(acb->memPool, sizeof(SQLU_LONG_FRM) * size_t(n), SQLO_MEM_CLEAR, &frms) != 0) {
+        (n > 0 && sqlogmblk(acb->memPool, sizeof(SQLU_LONG_FRM) * size_t(n), SQLO_MEM_CLEAR, &frms) != 0)) {
         if (state) (void)sqlofmblkEx(state);
         (void)sqlulumw(c, SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, "SQLULINI", ca, 1);
-        return SQLU_SQLCODE_NO_MEMORY;
+        return nullptr;
     }
     SQLU_LONG_STATE* s = static_cast<SQLU_LONG_STATE*>(state);
     acb->longState = s;
@@ -42,16 +45,59 @@ extern "C" int sqlulInitLongObjects(sqlucacb* c, int32_t replace, struct sqlca* 
         sqloinca(&s->frms[i].own);
         s->frms[i].ca = &s->frms[i].own;
     }
+    s->hasLf = tcb->longColumnCount > 0;
+    s->hasLob = tcb->lobColumnCount > 0;
+    return s;
+}
+
+bool hasLongValues(const SQLD_TCB* tcb) { return tcb && (tcb->longColumnCount > 0 || tcb->lobColumnCount > 0); }
+
+}  // namespace
+
+extern "C" int sqlulInitLongObjects(sqlucacb* c, int32_t replace, struct sqlca* ca) {
+    sqlulacb* acb = c->pLoadACB;
+    if (!hasLongValues(c->tableTCB) || acb->longState) return 0;
+    const int32_t n = c->queueTable && c->queueTable->numFormatters > 0 ? c->queueTable->numFormatters : 1;
+    SQLU_LONG_STATE* s = newState(c, n, replace, ca);
+    if (!s) return SQLU_SQLCODE_NO_MEMORY;
     // The engine's fast format takes no long-field or LOB value: the load's
     // builders store them through the managers.
     acb->formatMode = SQLU_FORMAT_BUILDERS;
-    s->hasLf = tcb->longColumnCount > 0;
-    s->hasLob = tcb->lobColumnCount > 0;
     if (s->hasLf)
         if (int rc = sqlulInitLF(c, s, ca)) return rc;
     if (s->hasLob)
         if (int rc = sqlulInitLOB(c, s, ca)) return rc;
-    return 0;
+    return sqlulLongKeepPage0s(c, s, ca);
+}
+
+extern "C" int sqlulTerminateLongObjects(sqlucacb* c, struct sqlca* ca) {
+    sqlulacb* acb = c->pLoadACB;
+    if (!hasLongValues(c->tableTCB) || !c->pDbCB || acb->longState) return 0;
+    // A load that replaced: the objects emptied again (no work area is
+    // made; the managers format them when they next open them).
+    const int32_t replaced = sqlulCtlBit(acb, SQLUL_CTL_BIT_REPLACE) ? 1 : 0;
+    SQLU_LONG_STATE* s = newState(c, 0, replaced, ca);
+    if (!s) return SQLU_SQLCODE_NO_MEMORY;
+    int rc = 0;
+    if (replaced) {
+        if (s->hasLf) rc = sqlulInitLF(c, s, ca);
+        if (rc == 0 && s->hasLob) rc = sqlulInitLOB(c, s, ca);
+    } else {
+        const SQLD_TCB* tcb = c->tableTCB;
+        SQLB_GLOBALS* globals = c->pDbCB->globals;
+        const SQLB_OBJECT_DESC* from[] = {&tcb->longDesc, &tcb->lobDesc, &tcb->lobAllocDesc};
+        SQLB_OBJECT_DESC* to[] = {&s->lfObj, &s->lobObj, &s->lbaObj};
+        const bool present[] = {s->hasLf != 0, s->hasLob != 0, s->hasLob != 0};
+        for (int i = 0; i < 3 && rc == 0; ++i) {
+            if (!present[i]) continue;
+            *to[i] = *from[i];
+            rc = sqlbSetupObjDesc(to[i], globals);
+        }
+        if (rc == 0) rc = sqlulRestAPgs(c, 0, 1);
+        if (rc) rc = sqlulErrToSqlca(c, ca, "SQLULINI", rc);
+    }
+    sqlulEndLongObjects(c);
+    return rc;
 }
 
 extern "C" int sqlulLongBindFormatter(sqlucacb* c, sqlulFRMCB* frm) {
@@ -113,6 +159,8 @@ extern "C" void sqlulEndLongObjects(sqlucacb* c) {
         if (f.lobOpen) (void)sqldxTermWorkArea(&f.lob);
         f.lfOpen = f.lobOpen = 0;
     }
+    for (uint8_t* page : {s->lfPage0, s->lbaPage0})
+        if (page) kvtStorageFreePages(reinterpret_cast<SQLB_PAGE*>(page));
     if (s->frms) (void)sqlofmblkEx(s->frms);
     (void)sqlofmblkEx(s);
     c->pLoadACB->longState = nullptr;

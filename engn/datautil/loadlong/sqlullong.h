@@ -62,6 +62,7 @@ typedef struct SQLU_LONG_STATE {
     uint32_t lobNext[2];                      // the LOB objects' pages before the load (data, allocation)
     volatile uint32_t lfAllocHigh;            // the highest long-field allocation page the load took
     uint32_t copyRequested;
+    int32_t imagesOffered;                    // the page 0 images went to the control file's first point
 } SQLU_LONG_STATE;
 
 // The fit of a piece at object unit `unit` of an object addressed by pool
@@ -80,6 +81,10 @@ int sqlulLongHandOn(SQLU_LONG_FRM* f, int kind);
 // of every formatter, the objects emptied when the state says replaced.
 int sqlulInitLF(sqlucacb* c, SQLU_LONG_STATE* s, struct sqlca* ca);
 int sqlulInitLOB(sqlucacb* c, SQLU_LONG_STATE* s, struct sqlca* ca);
+
+// The objects' page 0 before a load's first run (INSERT), kept for its
+// control file: a TERMINATE writes them back. 0 or the read's failure.
+int sqlulLongKeepPage0s(sqlucacb* c, SQLU_LONG_STATE* s, struct sqlca* ca);
 
 // The managers' callbacks (the engine's hook table takes them by name).
 int sqlul_load_write_lf(SQLD_LF_WORKAREA* area, uint32_t sector, uint32_t length, const void* data);
