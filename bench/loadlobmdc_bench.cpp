@@ -16,13 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "DriverLoad.h"
 #include "KvtEngineHarness.h"
 #include "ScratchFolder.h"
 #include "benchratio.h"
 #include "kvtcatalog.h"
 #include "sqleagent.h"
+#include "sqlu.h"
+#include "sqluTableInfo.h"
 #include "sqluint.h"
+#include "sqluvtld.h"
 #include "sqlullong.h"
 
 namespace {
@@ -80,22 +82,47 @@ public:
         std::ofstream(file_) << del;
         raw_ = scratch_.file("raw.dat");
     }
+    // A REPLACE of the table from the DEL file through the table driver,
+    // as the load's route-in issues it (the tests' request kit lives in a
+    // tests folder, which benchmarks may not include).
     void load() {
         harness_->run([&](sqle_agent_privatecb* agent) {
-            loadtabletest::DriverLoad l;
-            l.table = "LB";
-            l.pool = pool_;
-            l.tableId = table_;
-            l.action = 'R';
-            l.file = file_;
+            SQLU_LOAD_DRIVER_REQ r{};
+            r.kind = SQLU_LDKIND_TABLE;
+            r.action = 'R';
+            r.schema = "KVTOWNER";
+            r.table = "LB";
+            r.poolId = pool_;
+            r.tableId = table_;
+            r.newLoad = 1;
+            r.options.mode = SQLU_LDMODE_NEW;
+            r.options.restartPhase = ' ';
+            r.options.statsOpt = ' ';
+            sqluTableInfo info;
+            info.numTableSpaces = 1;
+            info.tableSpaceIds[0] = int16_t(pool_);
+            r.options.table.tableInfo = &info;
+            sqlu_location_entry entry{};
+            std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file_.c_str());
+            sqlu_media_list source{};
+            source.media_type = 'S';
+            source.sessions = 1;
+            source.target.location = &entry;
+            r.options.table.sourceList = &source;
             const char* paths[] = {lobs_.c_str()};
-            l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
-                r.options.modifierText = "LOBSINFILE";
-                r.options.lobPaths = paths;
-                r.options.lobPathCount = 1;
-            };
+            r.options.modifierText = "LOBSINFILE";
+            r.options.lobPaths = paths;
+            r.options.lobPathCount = 1;
             sqlca ca;
-            (void)loadtabletest::runDriverLoad(agent, l, ca);
+            sqloinca(&ca);
+            sqloinca(&r.catalogCa);
+            r.ca = &ca;
+            sqlu_loadapi_load_cb lb{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* saved = sd->loadControl;
+            sd->loadControl = &lb;
+            (void)sqluLoadDriverRun(&r, agent, &lb);
+            sd->loadControl = saved;
             if (ca.sqlcode < 0) die("the load failed with " + std::to_string(ca.sqlcode));
         });
     }
