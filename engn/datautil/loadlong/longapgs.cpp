@@ -53,6 +53,12 @@ int writeBack(sqlucacb* c, SQLB_OBJECT_DESC* o, uint32_t kind, uint32_t value, i
     if (int rc = kvtStorageAllocPages(1, o->pageSize, &page)) return failed("memory", rc);
     int rc = mgr->readSavedPage0(kind, reinterpret_cast<uint8_t*>(page), o->pageSize);
     if (rc == 0 && !all && value != 0) rc = 1;  // only page 0 is saved
+    // An image that fails its checksum is never written over the object.
+    if (rc == 0 && (rc = sqlbcres(page, o, 0, globals)) != 0) {
+        failed("sqlulRestAPgs: a saved page fails its checksum", rc);
+        kvtStorageFreePages(page);
+        return kRestoreFailed;
+    }
     if (rc == 0) {
         sqlbUnSetChkSum(page, o->pageSize);
         const bool empty = neverWritten(reinterpret_cast<const uint8_t*>(page), o->pageSize);
