@@ -49,9 +49,9 @@ extern "C" KVT_EXPORT int sqldChangeLifeLSN(struct sqle_agent_privatecb*, SQLD_T
                                : kind == SQLB_OBJ_INDEX      ? table->indexObject
                                : kind == SQLB_OBJ_LONG       ? table->longObject
                                : kind == SQLB_OBJ_LOB_ALLOC  ? table->lobAllocObject
-                               // The LOB data object lives and dies with its allocation object.
-                               : kind == SQLB_OBJ_LOB && table->lobAllocObject ? &table->lobDesc
                                                              : nullptr;
+    // The LOB data object lives and dies with its allocation object.
+    if (!object && kind == SQLB_OBJ_LOB && table->lobAllocObject) object = &table->lobDesc;
     if (!object) return SQLB_REQUEST_NOT_VALID;
     SQLB_GLOBALS* globals = table->state ? table->state->globals : nullptr;
     SQLD_OTR record{};
