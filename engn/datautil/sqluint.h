@@ -1256,6 +1256,29 @@ void sqlulForgetSavedError(void);
 #define SQLU_SQLCODE_UNEXPECTED_HEADER (-27992)
 int sqlu_header_detect(const void* data, uint32_t length);
 
+// The load's long-field and LOB values (loadlong/): the objects' set-up
+// by the object initialisation (REPLACE empties them), one formatter's
+// binding to its work areas, the hand-on of its transfer buffers of the
+// objects before each record list it passes on, the sync of the objects at
+// a consistency point, and the end. Tables without such columns pass.
+struct sqlulFRMCB;
+int sqlulInitLongObjects(struct sqlucacb* cacb, int32_t replace, struct sqlca* ca);
+int sqlulLongBindFormatter(struct sqlucacb* cacb, struct sqlulFRMCB* frm);
+int sqlulLongShipBuffers(struct sqlucacb* cacb, struct sqlulFRMCB* frm);
+int sqlulLongPoint(struct sqlucacb* cacb);
+// The long-field and LOB allocation pages 0 a load's first consistency
+// point saves in the control file (`lob` 0: the long-field object's, 1: the
+// LOB allocation object's), null when there is none to save; and their
+// write-back for TERMINATE (restore-all, or the page of object page
+// `value`): 0, -2048 for a table without such objects, -3012 for a failed write.
+uint8_t* sqlulLongPage0ToSave(struct sqlucacb* cacb, int lob);
+int sqlulRestAPgs(struct sqlucacb* cacb, uint32_t value, int32_t restoreAll);
+void sqlulEndLongObjects(struct sqlucacb* cacb);
+// TERMINATE: the long-field and LOB objects as before the terminated load
+// (its first run's page 0 images written back; a replacing load's objects
+// emptied). 0 or a negative code with `ca` set.
+int sqlulTerminateLongObjects(struct sqlucacb* cacb, struct sqlca* ca);
+
 // ------------------------------------------- input readers of the load
 
 // The load's code-page information: the input and database code pages with

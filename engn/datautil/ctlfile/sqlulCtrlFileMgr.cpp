@@ -388,6 +388,18 @@ int sqlulCtrlFileMgr::readDatPage0(uint8_t* page, uint32_t size) {
     return checkPage(page, m_objects.dat, SQLUL_PAGE_CHECK_READ);
 }
 
+int sqlulCtrlFileMgr::readSavedPage0(uint32_t kind, uint8_t* page, uint32_t size) {
+    if (kind != SQLUL_CTL_LF_PAGE0 && kind != SQLUL_CTL_LOB_PAGE0) return fail(SQLUL_CTL_RC_INVALID, 0);
+    if (const int rc = ensureCtlFile()) return rc;
+    if (!ctlGet64(m_layout.image, kind == SQLUL_CTL_LF_PAGE0 ? ctlfield::lfPage0 : ctlfield::lobPage0)) return 1;
+    sqlulCtlJob job{};
+    if (const int rc = sqlulCtlMakeJob(&m_layout, SQLUL_CTL_OP_READ, kind, page, nullptr, &job, &m_firstError))
+        return fail(rc, 0);
+    if (job.length > size || job.length == 0) return fail(SQLUL_CTL_RC_INVALID, SQLUL_CTL_ERR_FILE);
+    if (const int rc = m_ctlFile->readJob(&job)) return fail(rc, m_ctlFile->shadow().firstError());
+    return checkPage(page, kind == SQLUL_CTL_LF_PAGE0 ? m_objects.lf : m_objects.lob, SQLUL_PAGE_CHECK_READ);
+}
+
 int sqlulCtrlFileMgr::saveSections(sqlulSectionContainer* container) {
     if (const int rc = ensureCtlFile()) return rc;
     return container->transfer(m_ctlFile, 5) == 0 ? 0 : fail(SQLUL_CTL_RC_WRITE, m_ctlFile->firstError());

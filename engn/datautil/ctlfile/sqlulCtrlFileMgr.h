@@ -80,6 +80,9 @@ public:
     int readLifeBoat(uint8_t* buffer, uint32_t size, sqlulLifeBoatView* view);
     int discardSavedPages();
     int readDatPage0(uint8_t* page, uint32_t size);
+    // The long-field or LOB allocation page 0 (SQLUL_CTL_LF_PAGE0 or
+    // SQLUL_CTL_LOB_PAGE0) a consistency point saved: 0, 1 when none was saved.
+    int readSavedPage0(uint32_t kind, uint8_t* page, uint32_t size);
     int saveSections(sqlulSectionContainer* container);
     int loadSections(sqlulSectionContainer* container);
     int reportError(int code, sqlca* ca, int32_t* outCode);

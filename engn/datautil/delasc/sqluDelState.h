@@ -16,8 +16,10 @@ extern "C" {
 #endif
 
 // The field buffer; the scanner stores a blank after a field's text, so a
-// caller passes its last byte as the buffer's end minus one.
-#define SQLU_DEL_FIELD_BUFFER 32701
+// caller passes its last byte as the buffer's end minus one. The scanner
+// keeps a string's two delimiters with its text: the longest value a
+// column takes (32700 bytes, a LONG VARCHAR) needs 32700 + 2 + 1 bytes.
+#define SQLU_DEL_FIELD_BUFFER 32703
 
 // The input's codes of the characters the readers look for, by the code
 // page's class (below 6 ASCII based, else EBCDIC).

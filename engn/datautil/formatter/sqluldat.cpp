@@ -156,7 +156,7 @@ int firstMessage(sqlucacb* c, sqlulFRMCB* frm) {
 int engineAgent(sqlucacb* c, sqlulFRMCB* frm) {
     const uint32_t kind = c->pLoadACB->engineAgentMode ? SQLU_FRM_AGENT_KIND_ENGINE : SQLU_FRM_AGENT_KIND;
     const int rc = sqluEDUAgentInit(c->pAgentCB, &frm->agent, nullptr, nullptr, c, c->pLoadACB->memPool, kind);
-    if (rc == 0) return 0;
+    if (rc == 0) return sqlulLongBindFormatter(c, frm);
     sqluReportErrToDiag("sqluEDUAgentInit", rc, frm->number, __LINE__, kModule);
     (void)sqlulumw(c, SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, "SQLULINI", &frm->ca, 1);
     return SQLU_SQLCODE_NO_MEMORY;

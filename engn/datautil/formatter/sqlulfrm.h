@@ -52,6 +52,7 @@ extern "C" {
 // The format modes of the agent block.
 #define SQLU_FORMAT_ENGINE 0
 #define SQLU_FORMAT_FASTPARSE 1
+#define SQLU_FORMAT_BUILDERS 2   // the load's own builders: long-field and LOB values stored through the managers
 // The most columns the conversion list takes.
 #define SQLU_CONV_MAX 15
 // The agent kinds of a formatter's engine agent.

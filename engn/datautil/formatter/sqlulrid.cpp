@@ -76,6 +76,9 @@ extern "C" int32_t sqluRidderProcessFinalExtent(sqlucacb* c, sqlulFRMCB* frm) {
 
 extern "C" int sqluSendRecListToRidder(sqlucacb* c, sqlulFRMCB* frm, int32_t final) {
     sqlulPublishRowsRead(c, frm);
+    // The long-field and LOB bytes of the list's rows go to the buffer
+    // manipulators first: a point that counts a row has them written.
+    if (int rc = sqlulLongShipBuffers(c, frm)) return rc;
     SQLU_RECLIST_REC* head = frm->listHead;
     if (!severalFormatters(c)) {
         if (head == nullptr) return 0;

@@ -35,6 +35,7 @@ extern "C" int sqlulStartPageStage(sqlucacb* c, struct sqlca* ca) {
 
 extern "C" void sqlulEndPageStage(sqlucacb* c) {
     sqlulacb* acb = c->pLoadACB;
+    if (acb) sqlulEndLongObjects(c);
     if (!acb || !acb->pageState) return;
     sqlulFreePageState(acb->pageState);
     acb->pageState = nullptr;

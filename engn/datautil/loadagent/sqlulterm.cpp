@@ -137,10 +137,9 @@ extern "C" int sqlulFreeLoadMem(sqlucacb* c, SQLO_MEM_POOL pool) {
 }
 
 extern "C" int sqlulPrepTerminate(sqlucacb* c) {
-    // No load of this build writes pages before its message loop runs, so
-    // a terminate has nothing of the table's objects to put back.
-    (void)c;
-    return 0;
+    // The data object goes back at load end; the long-field and LOB
+    // objects' allocation pages go back here.
+    return sqlulTerminateLongObjects(c, c->pSqlca);
 }
 
 extern "C" int sqlulIndexCopyStart(sqlucacb* c, const char* probe) { return sqlulNotYetServed(c, c->pSqlca, probe); }

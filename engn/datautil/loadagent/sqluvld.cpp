@@ -255,6 +255,11 @@ int checks(Call& k) {
     SQLU_LOAD_OPTIONS* o = c->pOptions;
     acb->modifierBlock = k.req->modifiers;
     sqluFileTModOptions* mods = acb->modifierBlock;
+    // The readers take the request's modifiers (LOBSINFILE and the others)
+    // and its LOB paths.
+    c->fileTypeMods = mods;
+    c->lobPaths = k.req->lobPaths;
+    c->lobPathCount = k.req->lobPaths ? k.req->lobPathCount : 0;
     if (mods && (mods->identityOverride || mods->generatedOverride))
         (void)sqlulumw(c, SQLU_WARN_OVERRIDE, 0, nullptr, nullptr, "SQLUVLD", nullptr, 1);
     if (mods && mods->generatedIgnore) (void)sqlulumw(c, SQLU_WARN_GENERATED, 0, nullptr, nullptr, "SQLUVLD", nullptr, 1);

@@ -104,6 +104,8 @@ typedef struct SQLU_LOAD_REQUEST {
     char restartPhase;         // and its restart phase
     SQLO_MEM_POOL tbufPool;    // the database's pool of the statistics and transfer buffers
     int32_t pageStage;         // the real placement runs: the page state is made (sqlulStartPageStage)
+    const char* const* lobPaths;  // the LOB paths of the request (LOBS FROM), lobPathCount of them
+    int32_t lobPathCount;
 } SQLU_LOAD_REQUEST;
 
 // The load agent. Arguments as load control passes them; answers the last

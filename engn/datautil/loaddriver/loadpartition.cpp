@@ -15,6 +15,7 @@
 #include "ctllayout.h"
 #include "sqlt.h"
 #include "sqluFileTMod.h"
+#include "sqluLoadParms.h"
 #include "sqlulbm.h"
 #include "sqlulfrm.h"
 #include "sqlulridder.h"
@@ -254,9 +255,18 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     sqluFileTModOptions mods{};
     sqlca parse;
     sqloinca(&parse);
-    alignas(sqluModText) char empty[sizeof(sqluModText) + 1] = {};
-    (void)sqluParseFileTypeMod(reinterpret_cast<sqluModText*>(empty), &mods, '1', 0, &parse,
-                               lb->tcb ? lb->tcb->pageSize : 4096, 0);
+    // The request's modifier text (the parse rewrites it: a copy).
+    std::string text = r.options.modifierText ? r.options.modifierText : "";
+    if (!r.options.modifierText && r.options.parms && r.options.parms->modifierText)
+        text.assign(r.options.parms->modifierText->data, r.options.parms->modifierText->length);
+    std::vector<char> modText(sizeof(sqluModText) + text.size() + 1, '\0');
+    auto* mt = reinterpret_cast<sqluModText*>(modText.data());
+    mt->length = int16_t(std::min<size_t>(text.size(), INT16_MAX));
+    std::memcpy(mt->data, text.data(), size_t(mt->length));
+    if (sqluParseFileTypeMod(mt, &mods, '1', 0, &parse, lb->tcb ? lb->tcb->pageSize : 4096, 0) < 0) {
+        *r.ca = parse;
+        return SQLU_LDRC_CLEANUP;
+    }
     SQLO_MEM_POOL pool = nullptr;
     if (sqlogmpol2(nullptr, 61, SQLO_POOL_NO_LIMIT, 0, 0, 0, &pool) != 0) {
         sqluv_update_sqlca(SQLO_NO_MEMORY, kProbe, 0, nullptr, r.ca);
@@ -273,6 +283,8 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     req.poolId = r.poolId;
     req.tableId = r.tableId;
     req.tbufPool = pool;
+    req.lobPaths = r.options.lobPaths;
+    req.lobPathCount = r.options.lobPathCount;
     req.client = {.level = 1, .clientCodePage = 1208, .dbCodePage = 1208, .codePageMode = 0};
     // The pipeline's real bodies: the file reader, the formatters, the
     // placement and the buffer manipulators.

@@ -82,6 +82,11 @@ typedef struct SQLU_LOAD_DRIVER_OPTIONS {
     uint16_t exceptionPoolId;   // the exception table of the delete phase (0, 0: none)
     uint16_t exceptionTableId;
     SQLU_LOAD_TABLE_OPTIONS table;
+    // The file type modifiers ("LOBSINFILE ..."; null: the load parameters'
+    // text, or none) and the LOB paths (LOBS FROM) the agent hands the readers.
+    const char* modifierText;
+    const char* const* lobPaths;
+    int32_t lobPathCount;
 } SQLU_LOAD_DRIVER_OPTIONS;
 
 // The seventeen checks of a request, in order; the table is locked and

@@ -160,12 +160,14 @@ int takePoint(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t kind) {
         sqluReportErrToDiag("sqlbFlushObject", rc, 0, __LINE__, kModule);
         return rc;
     }
+    if (int rc = sqlulLongPoint(c)) return rc;
     KVT_KILLPOINT("loadcp.synced");
     const uint32_t boundary = endOfData ? ps->nextPage : ps->boundaryPage;
     if (acb->ctlFileMgr) {
         uint8_t progress[SQLU_LOAD_PROGRESS_SIZE];
         noteProgress(acb, committed, progress);
-        if (int rc = acb->ctlFileMgr->writeConsistencyPoint(ps->page0, nullptr, nullptr, boundary, uint32_t(kind),
+        if (int rc = acb->ctlFileMgr->writeConsistencyPoint(ps->page0, sqlulLongPage0ToSave(c, 0),
+                                                             sqlulLongPage0ToSave(c, 1), boundary, uint32_t(kind),
                                                              progress, 1, 0))
             return rc;
         // The live copy a load query reads, and the phase lines write back.

@@ -166,6 +166,7 @@ extern "C" int sqlulInitObjects(sqlucacb* c, SQLU_PAGE_STATE* ps, struct sqlca* 
         raiseLsn(c, ps->fscrPage);
     }
     if (mode == 'T' && !replace) sqlulFillFSCR(ps, start);
+    if (int rc = sqlulInitLongObjects(c, replace ? 1 : 0, ca)) return rc;
     if (mode == 'T') return 0;
     // One consistency point with no buffer, then the first page.
     if (int rc = sqlulpcrPutBuf(c, ps, SQLU_CP_SAVECOUNT, 1)) return rc;

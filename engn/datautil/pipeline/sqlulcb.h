@@ -438,6 +438,8 @@ typedef struct sqlulacb {
     int32_t (*placeList)(struct sqlucacb* cacb, struct sqlulFRMCB* frm, struct SQLU_RECLIST_REC* head, int32_t final);
     // The pages and consistency points of the placing thread (sqlulpage.h), made by the object initialisation.
     struct SQLU_PAGE_STATE* pageState;
+    // The long-field and LOB values' state (loadlong/sqlullong.h), made by the object initialisation.
+    struct SQLU_LONG_STATE* longState;
     // The sort interface of the index build (loadindex/): sortChoice above
     // is its library-in-use byte; the table filled by sqluSortSelect, the
     // sort's handle, the key values and key data of the key being built

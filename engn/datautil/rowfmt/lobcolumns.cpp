@@ -42,10 +42,12 @@ int store(sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t mode, uint32_t 
           uint32_t length, uint64_t total, const void* data, uint32_t options, void* descriptor, bool append) {
     if (isLongField(type)) {
         if (!agent->lfWorkArea) return SQLO_CALL_FAILED;
-        return sqldlInsertData(agent->lfWorkArea, mode, column, length, data, descriptor);
+        return sqldlInsertData(agent->lfWorkArea, storeModeOf(agent->lfWorkArea->loadCommon, mode), column, length,
+                               data, descriptor);
     }
     if (!agent->lobWorkArea) return SQLO_CALL_FAILED;
     (void)table;
+    mode = storeModeOf(agent->lobWorkArea->loadCommon, mode);
     if (append) return sqldxAppendLob(agent->lobWorkArea, mode, column, length, data, descriptor);
     return sqldxCreateLob(agent->lobWorkArea, mode, column, length, uint32_t(total), data, options, descriptor);
 }

@@ -31,11 +31,13 @@ int storeMissingLong(sqle_agent_privatecb* agent, uint8_t* record, SQLD_TCB& t, 
     int rc = 0;
     if (lf) {
         if (!agent || !agent->lfWorkArea) return SQLO_CALL_FAILED;
-        rc = sqldlInsertData(agent->lfWorkArea, SQLU_STORE_MISSING, column, length, v.data, dest);
+        rc = sqldlInsertData(agent->lfWorkArea, storeModeOf(agent->lfWorkArea->loadCommon, SQLU_STORE_MISSING), column,
+                             length, v.data, dest);
     } else {
         if (!agent || !agent->lobWorkArea) return SQLO_CALL_FAILED;
         const uint32_t options = t.lobColumns ? t.lobColumns[column].options : 0;
-        rc = sqldxCreateLob(agent->lobWorkArea, SQLU_STORE_MISSING, column, length, length, v.data, options, dest);
+        rc = sqldxCreateLob(agent->lobWorkArea, storeModeOf(agent->lobWorkArea->loadCommon, SQLU_STORE_MISSING), column,
+                            length, length, v.data, options, dest);
     }
     rc = mapStoreAnswer(rc);
     if (rc < 0) return rc;

@@ -124,5 +124,9 @@ inline void advance(uint32_t* running, uint32_t* recordLength, uint32_t n) {
 int32_t mapStoreAnswer(int32_t rc);
 // The limit of a LOB or long-field column.
 uint64_t lobLimit(const SQLD_TCB& table, uint32_t column);
+// A work area the load set up (its loadCommon is the load's common area)
+// stores in load mode: the managers hand the bytes to the load's transfer
+// buffers instead of writing them themselves.
+inline uint32_t storeModeOf(const void* loadCommon, uint32_t mode) { return loadCommon ? SQLD_STORE_LOAD : mode; }
 
 }  // namespace sqlurow

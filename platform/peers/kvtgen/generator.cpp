@@ -1,6 +1,8 @@
 // The rows, the IXF files and the oracle of kvtgen.
 #include "generator.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <variant>
@@ -93,7 +95,7 @@ struct Value {
     int16_t engineLength = 0;
 };
 
-Value makeValue(const ColumnModel& c, const IxfColumnSpec& spec, Random& r) {
+Value makeValue(const ColumnModel& c, const IxfColumnSpec& spec, Random& r, const std::vector<int64_t>& longLengths) {
     Value v;
     if (c.nullable && r.below(8) == 0) {
         v.null = true;
@@ -187,12 +189,17 @@ Value makeValue(const ColumnModel& c, const IxfColumnSpec& spec, Random& r) {
             break;
         }
         case SQLV_TYPE_VARCHAR: case SQLV_TYPE_LONG_VARCHAR: {
-            v.engine = text(r.below(shortMax + 1));
+            v.engine = text(c.valueType == SQLV_TYPE_LONG_VARCHAR && !longLengths.empty()
+                                ? std::min<int64_t>(longLengths[size_t(r.below(int64_t(longLengths.size())))],
+                                                    kLongVarcharLength)
+                                : r.below(shortMax + 1));
             v.ixf = le16(uint16_t(v.engine.size())) + v.engine;
             break;
         }
         case SQLV_TYPE_BLOB: case SQLV_TYPE_CLOB: {
-            v.engine = text(r.below(shortMax + 1));
+            v.engine = text(!longLengths.empty()
+                                ? std::min<int64_t>(longLengths[size_t(r.below(int64_t(longLengths.size())))], c.length)
+                                : r.below(shortMax + 1));
             v.ixf = le32(uint32_t(v.engine.size())) + v.engine;
             break;
         }
@@ -222,6 +229,10 @@ Value makeValue(const ColumnModel& c, const IxfColumnSpec& spec, Random& r) {
 
 bool oracleField(const ColumnModel& c, const Value& v, std::string& out) {
     const uint16_t type = csvTypeOf(c.valueType);
+    // A value longer than a varying type's 16-bit length: the text as a
+    // long value of its family is written.
+    if (!v.null && type == SQLV_TYPE_VARCHAR && v.engine.size() > size_t(INT16_MAX))
+        return kvt::tools::writeCanonicalLongField(SQLD_COLUMN{SQLV_TYPE_CLOB, 0, 0, 0}, v.engine, out);
     const SQLD_COLUMN column{type, v.engineLength, 0, 0};
     sqlz_value value{type, v.engineLength, uint16_t(v.null ? SQLZ_VALUE_NULL : 0), 0,
                      const_cast<char*>(v.engine.data())};
@@ -234,10 +245,11 @@ struct RowSource::State {
     const TableModel& table;
     IxfFileSpec spec;
     Random random;
+    std::vector<int64_t> longLengths;
 };
 
 RowSource::RowSource(const TableModel& table, const GenOptions& options)
-    : state_(new State{table, fileSpecOf(table, options), Random(options.seed)}) {}
+    : state_(new State{table, fileSpecOf(table, options), Random(options.seed), options.longLengths}) {}
 RowSource::~RowSource() { delete state_; }
 uint64_t RowSource::draw() { return state_->random.next(); }
 int64_t RowSource::below(int64_t n) { return state_->random.below(n); }
@@ -248,7 +260,7 @@ bool RowSource::next(std::vector<std::string>& fields, std::string& why) {
     fields.clear();
     for (size_t i = 0; i < state_->table.columns.size(); ++i) {
         const ColumnModel& c = state_->table.columns[i];
-        const Value v = makeValue(c, state_->spec.columns[i], state_->random);
+        const Value v = makeValue(c, state_->spec.columns[i], state_->random, state_->longLengths);
         std::string text;
         if (!oracleField(c, v, text)) {
             why = "column " + c.name + ": a value without a canonical form";
@@ -404,7 +416,7 @@ bool generate(const TableModel& table, const GenOptions& options, Generated& out
         std::vector<IxfValue> values;
         std::vector<Value> generated;
         for (size_t i = 0; i < table.columns.size(); ++i) {
-            Value v = makeValue(table.columns[i], f.columns[i], random);
+            Value v = makeValue(table.columns[i], f.columns[i], random, options.longLengths);
             const int32_t type = f.columns[i].type;
             if (!v.null && (type == 916 || type == 920 || type == 924)) {
                 const std::string location = lobLocation(v, out, lobs, random);

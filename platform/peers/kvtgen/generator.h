@@ -27,6 +27,9 @@ struct GenOptions {
     // of its own) and as a location 'name.offset.length/' in files shared
     // by several values; some nulls as a location of length -1.
     bool lobFiles = false;
+    // LONG VARCHAR, CLOB and BLOB values of these lengths, one drawn for
+    // each value (at most the column's length; empty: short values).
+    std::vector<int64_t> longLengths;
 };
 
 // One column of the table as the generator sees it.

@@ -101,6 +101,17 @@ int main(int argc, char** argv) {
         else if (a == "--ixf-version" && number(argv[++i], 1, 2, &v)) options.version = int32_t(v);
         else if (a == "--max-record" && number(argv[++i], 16, 32771, &v)) options.maxRecord = int32_t(v);
         else if (a == "--split-files" && number(argv[++i], 1, 999, &v)) options.splitFiles = int32_t(v);
+        else if (a == "--long-lengths") {
+            // A comma-separated list of value lengths.
+            std::string list = argv[++i];
+            for (size_t at = 0; at <= list.size();) {
+                const size_t end = std::min(list.find(',', at), list.size());
+                if (!number(list.substr(at, end - at).c_str(), 0, 100000000, &v))
+                    return usage("--long-lengths takes lengths separated by commas");
+                options.longLengths.push_back(v);
+                at = end + 1;
+            }
+        }
         else if (a == "--bad-rate") {
             char* end = nullptr;
             options.badRate = std::strtod(argv[++i], &end);

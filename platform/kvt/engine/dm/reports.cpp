@@ -51,6 +51,8 @@ extern "C" KVT_EXPORT int sqldChangeLifeLSN(struct sqle_agent_privatecb*, SQLD_T
                                : kind == SQLB_OBJ_LOB_ALLOC  ? table->lobAllocObject
                                : kind == SQLB_OBJ_BLOCK_MAP && table->blockMapDesc.objectId ? &table->blockMapDesc
                                                              : nullptr;
+    // The LOB data object lives and dies with its allocation object.
+    if (!object && kind == SQLB_OBJ_LOB && table->lobAllocObject) object = &table->lobDesc;
     if (!object) return SQLB_REQUEST_NOT_VALID;
     SQLB_GLOBALS* globals = table->state ? table->state->globals : nullptr;
     SQLD_OTR record{};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "kvtexport.h"
 #include "kvtfault.h"
@@ -160,8 +161,10 @@ extern "C" KVT_EXPORT int sqldxCreateLob(SQLDX_LOB_WORKAREA* area, uint32_t stor
     c.load = storeMode == SQLD_STORE_LOAD;
     if (c.load && !loadCallbacks().writeLob) return missingCallback("sqlul_load_write_lob");
     SQLD_TCB& table = *area->table;
-    kvt::dm::ChangeScope scope(area->agent, table);
-    if (scope.rc()) return scope.rc();
+    // A load's allocations are outside any unit of work (as the long-field manager's).
+    std::optional<kvt::dm::ChangeScope> scope;
+    if (!c.load) scope.emplace(area->agent, table);
+    if (scope && scope->rc()) return scope->rc();
     const bool compact = options & SQLD_LOB_COMPACT;
     c.desc.flags = uint8_t(kStored | (options & SQLD_LOB_LOGGED ? kLogged : 0) | (compact ? kCompact : 0));
     c.desc.column = uint16_t(column);

@@ -103,6 +103,13 @@ int searchFree(sqle_agent_privatecb* agent, SQLD_TCB& table, uint64_t highWater,
         const bool freedAreFree = b.header.freeingUnit && b.header.freeingUnit != unit;
         const uint64_t start = firstBlockOf(g, number);
         const uint32_t limit = uint32_t(std::min<uint64_t>(g.blocksPerPage, highWater - start));
+        // A page whose every block is in use (and none freed by an ended
+        // unit) holds no run: a growing object's full pages are passed over
+        // whole rather than bit by bit at every allocation.
+        if (!freedAreFree && limit == g.blocksPerPage && b.header.used == g.blocksPerPage) {
+            runLength = 0;
+            continue;
+        }
         const uint8_t* used = b.used();
         const uint8_t* freed = b.freed();
         for (uint32_t i = 0; i < limit; ++i) {

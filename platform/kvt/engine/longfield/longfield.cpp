@@ -193,8 +193,13 @@ extern "C" KVT_EXPORT int sqldlInsertData(SQLD_LF_WORKAREA* area, uint32_t store
         if (!cb.writeLongField) return kvt::lob::missingCallback("sqlul_load_write_lf");
         if (!cb.nextAllocPage) return kvt::lob::missingCallback("sqlulNextAllocPg");
     }
-    kvt::dm::ChangeScope scope(area->agent, *area->table);
-    if (scope.rc()) return scope.rc();
+    // A load keeps the allocation pages itself (it syncs them at its
+    // consistency points and puts them back when it is terminated): its
+    // formatters change them outside any unit of work, so that they neither
+    // journal them nor wait for each other's unit on the table.
+    std::optional<kvt::dm::ChangeScope> scope;
+    if (!load) scope.emplace(area->agent, *area->table);
+    if (scope && scope->rc()) return scope->rc();
     // A value of 0 bytes still takes a sector.
     const uint32_t sectors = std::max<uint32_t>(1, (length + SQLD_LF_SECTOR - 1) / SQLD_LF_SECTOR);
     uint64_t sector = 0;

@@ -231,10 +231,35 @@ int DmsStore::createObject(ObjectKey key, uint32_t pages, const ObjectEntry& rec
     return commit(std::move(next));
 }
 
+// A page the data manager reads past what an object wrote is taken for a
+// page never written when it reads as zeros: an extent that another object
+// takes next must not show the bytes of the one that gave it back.
+int DmsStore::clearExtents(const std::vector<uint32_t>& extents) {
+    const uint64_t length = uint64_t(extentSize_) * pageSize_;
+    std::vector<std::shared_ptr<DataFile>> touched;
+    std::vector<uint8_t> zeros;
+    for (uint32_t x : extents) {
+        const Container& c = containerOf(x);
+        const uint64_t offset = offsetOf(x * extentSize_);
+        bool punched = false;
+        if (int rc = c.file->punchHole(offset, length, punched)) return rc;
+        if (!punched) {
+            zeros.assign(length, 0);
+            bool direct = false;
+            if (int rc = c.file->write(zeros.data(), length, offset, false, direct)) return rc;
+        }
+        if (std::find(touched.begin(), touched.end(), c.file) == touched.end()) touched.push_back(c.file);
+    }
+    for (const std::shared_ptr<DataFile>& f : touched)
+        if (int rc = f->sync()) return rc;
+    return 0;
+}
+
 int DmsStore::deleteObject(ObjectKey key) {
     LatchHold hold(latch_, true);
     const ObjectEntry* entry = table_.find(key.object, key.kind);
     if (!entry) return SQLO_NOT_FOUND;
+    if (int rc = clearExtents(entry->extents)) return rc;
     ObjectTable next = table_;
     for (uint32_t x : entry->extents) setBit(next.extentMap, x, false);
     next.erase(key.object, key.kind);
@@ -249,6 +274,7 @@ int DmsStore::truncateObject(ObjectKey key, uint32_t pages, bool release) {
     ObjectEntry* entry = next.find(key.object, key.kind);
     const size_t keep = (uint64_t(pages) + extentSize_ - 1) / extentSize_;
     if (entry->extents.size() <= keep) return 0;
+    if (int rc = clearExtents(std::vector<uint32_t>(entry->extents.begin() + long(keep), entry->extents.end()))) return rc;
     for (size_t i = keep; i < entry->extents.size(); ++i) setBit(next.extentMap, entry->extents[i], false);
     entry->extents.resize(keep);
     return commit(std::move(next));

@@ -58,6 +58,9 @@ private:
     std::vector<uint32_t> reservedExtents() const;
     // The container and byte offset of a pool page.
     const Container& containerOf(uint32_t extent) const;
+    // Extents an object gives back read as zeros again (holes, else zeros
+    // written), synced before the map frees them.
+    int clearExtents(const std::vector<uint32_t>& extents);
     uint64_t offsetOf(uint32_t poolPage) const;
     bool reserved(uint32_t extent) const;
     std::vector<uint8_t> tagOf(const Container& c, uint16_t index) const;

@@ -1,0 +1,174 @@
+// Long values and MDC tables in a load. LOB half: a DEL load (REPLACE,
+// LOBSINFILE) of 10,000 BLOB values of 100 KB, each in a LOB file of its
+// own, through the table driver into an SMS table of 4 KB pages, beside
+// pwrite of the same bytes into one file and one fdatasync, in alternating
+// rounds (goal: the load's value bytes at least 0.5 of the raw writes'). The
+// MDC half (its own benchmarks, the same program) is added beside it.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "KvtEngineHarness.h"
+#include "ScratchFolder.h"
+#include "benchratio.h"
+#include "kvtcatalog.h"
+#include "sqleagent.h"
+#include "sqlu.h"
+#include "sqluTableInfo.h"
+#include "sqluint.h"
+#include "sqluvtld.h"
+#include "sqlullong.h"
+
+namespace {
+
+constexpr int kValues = 10000;
+constexpr size_t kValueBytes = 100000;
+
+[[noreturn]] void die(const std::string& why) {
+    std::fprintf(stderr, "bench_loadlobmdc: %s\n", why.c_str());
+    std::exit(2);
+}
+
+// The LOB half's database, input and raw file, made once.
+class LobLoad {
+public:
+    LobLoad() {
+        hooks_.sqlul_load_write_lf = reinterpret_cast<void*>(sqlul_load_write_lf);
+        hooks_.sqlul_load_write_lob = reinterpret_cast<void*>(sqlul_load_write_lob);
+        hooks_.sqlullfb = reinterpret_cast<void*>(sqlullfb);
+        hooks_.sqlulNextAllocPg = reinterpret_cast<void*>(sqlulNextAllocPg);
+        hooks_.sqlul_load_read_apg = reinterpret_cast<void*>(sqlul_load_read_apg);
+        hooks_.sqlul_load_pop_apg = reinterpret_cast<void*>(sqlul_load_pop_apg);
+        hooks_.sqlu_process_pending_operation = reinterpret_cast<void*>(sqlu_process_pending_operation);
+        hooks_.sqluCommitCallBack = reinterpret_cast<void*>(sqluCommitCallBack);
+        hooks_.sqluRollBackCallBack = reinterpret_cast<void*>(sqluRollBackCallBack);
+        kvtDatautilRegister(&hooks_);
+        harness_ = std::make_unique<zqtest::KvtEngineHarness>(scratch_.folder("db"));
+        kvtDatautilRegister(&hooks_);
+        for (const char* text : {"CREATE TABLESPACE S4 MANAGED BY SYSTEM USING ('s4') EXTENTSIZE 32",
+                                 "CREATE TABLE LB (ID INTEGER NOT NULL, B BLOB(1M)) IN S4"}) {
+            sqlca ca{};
+            if (kvtCatalogExecute(harness_->database().catalog, "KVTOWNER", text, &ca)) die(text);
+        }
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        if (kvtCatalogSnapshotTake(harness_->database().catalog, &snap) ||
+            kvtCatalogSnapshotFind(snap, "KVTOWNER", "LB", &pool_, &table_))
+            die("the table is not in the catalog");
+        kvtCatalogSnapshotRelease(snap);
+        // The values: random bytes, one LOB file each, and the same bytes in memory.
+        lobs_ = scratch_.folder("lobs");
+        bytes_.resize(size_t(kValues) * kValueBytes);
+        std::mt19937_64 random(7);
+        for (size_t i = 0; i < bytes_.size(); i += 8) {
+            const uint64_t r = random();
+            std::memcpy(&bytes_[i], &r, std::min<size_t>(8, bytes_.size() - i));
+        }
+        std::string del;
+        for (int i = 0; i < kValues; ++i) {
+            const std::string name = "v" + std::to_string(i);
+            std::ofstream(lobs_ + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(&bytes_[size_t(i) * kValueBytes]), kValueBytes);
+            del += std::to_string(i) + "," + name + "\n";
+        }
+        file_ = lobs_ + "/values.del";
+        std::ofstream(file_) << del;
+        raw_ = scratch_.file("raw.dat");
+    }
+    // A REPLACE of the table from the DEL file through the table driver,
+    // as the load's route-in issues it (the tests' request kit lives in a
+    // tests folder, which benchmarks may not include).
+    void load() {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLU_LOAD_DRIVER_REQ r{};
+            r.kind = SQLU_LDKIND_TABLE;
+            r.action = 'R';
+            r.schema = "KVTOWNER";
+            r.table = "LB";
+            r.poolId = pool_;
+            r.tableId = table_;
+            r.newLoad = 1;
+            r.options.mode = SQLU_LDMODE_NEW;
+            r.options.restartPhase = ' ';
+            r.options.statsOpt = ' ';
+            sqluTableInfo info;
+            info.numTableSpaces = 1;
+            info.tableSpaceIds[0] = int16_t(pool_);
+            r.options.table.tableInfo = &info;
+            sqlu_location_entry entry{};
+            std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", file_.c_str());
+            sqlu_media_list source{};
+            source.media_type = 'S';
+            source.sessions = 1;
+            source.target.location = &entry;
+            r.options.table.sourceList = &source;
+            const char* paths[] = {lobs_.c_str()};
+            r.options.modifierText = "LOBSINFILE";
+            r.options.lobPaths = paths;
+            r.options.lobPathCount = 1;
+            sqlca ca;
+            sqloinca(&ca);
+            sqloinca(&r.catalogCa);
+            r.ca = &ca;
+            sqlu_loadapi_load_cb lb{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* saved = sd->loadControl;
+            sd->loadControl = &lb;
+            (void)sqluLoadDriverRun(&r, agent, &lb);
+            sd->loadControl = saved;
+            if (ca.sqlcode < 0) die("the load failed with " + std::to_string(ca.sqlcode));
+        });
+    }
+    // The same bytes into one file in 100 KB writes, then one sync.
+    void raw() {
+        const int fd = open(raw_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) die("raw file");
+        for (int i = 0; i < kValues; ++i)
+            if (pwrite(fd, &bytes_[size_t(i) * kValueBytes], kValueBytes, off_t(i) * off_t(kValueBytes)) !=
+                ssize_t(kValueBytes))
+                die("pwrite");
+        if (fdatasync(fd) != 0) die("fdatasync");
+        close(fd);
+    }
+
+private:
+    zqtest::ScratchFolder scratch_{"loadlobmdc"};
+    KVT_DATAUTIL_HOOKS hooks_{};
+    std::unique_ptr<zqtest::KvtEngineHarness> harness_;
+    uint16_t pool_ = 0, table_ = 0;
+    std::vector<uint8_t> bytes_;
+    std::string lobs_, file_, raw_;
+};
+
+void BM_LobLoadRaw(benchmark::State& state) {
+    LobLoad bench;
+    zqtest::alternateRounds(state, double(kValues) * kValueBytes, [&] { bench.load(); }, [&] { bench.raw(); });
+}
+BENCHMARK(BM_LobLoadRaw)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+std::vector<zqtest::Comparison> lobComparisons() {
+    const std::string name = "BM_LobLoadRaw/iterations:5/real_time";
+    return {{"10,000 LOB values of 100 KB loaded (REPLACE, LOBSINFILE) beside pwrite and fdatasync (goal: at least 0.5)",
+             {name, "class_per_s"},
+             {name, "raw_per_s"},
+             0.5}};
+}
+
+// ------------------------------------------------------------- MDC half
+// The MDC tables' benchmarks and their comparisons go here.
+std::vector<zqtest::Comparison> mdcComparisons() { return {}; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<zqtest::Comparison> comparisons = lobComparisons();
+    for (zqtest::Comparison& c : mdcComparisons()) comparisons.push_back(std::move(c));
+    return zqtest::runWithRatios(argc, argv, comparisons);
+}
