@@ -248,6 +248,7 @@ TEST_P(MdcLoad, ATableSpaceFullMidwayThenTerminate) {
     if (!dms()) GTEST_SKIP() << "an SMS table space does not fill";
     ddl("CREATE TABLESPACE SMALL MANAGED BY DATABASE USING (FILE 'small.dat' 400) EXTENTSIZE 4");
     ddl("DROP TABLE T");
+    ddl("CREATE TABLE D (A INTEGER) IN SMALL");  // the table is not the pool's first object
     ddl("CREATE TABLE T (REGION INTEGER NOT NULL, CITY VARCHAR(12), SEQ INTEGER NOT NULL) IN SMALL "
         "ORGANIZE BY DIMENSIONS (REGION, CITY)");
     KVT_CATALOG_SNAPSHOT* snap = nullptr;
