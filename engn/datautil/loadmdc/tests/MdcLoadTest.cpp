@@ -175,12 +175,16 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         const sqlca ca = load(file, 'R', 1);
         ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
                                  << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        // Read first in the process that loaded: its open table knows the new pages.
+        const Blocks b = readBlocks();
+        size_t seen = 0;
+        for (const auto& [cell, seq] : b.seqOfCell) seen += seq.size();
+        EXPECT_EQ(seen, in.rows.size()) << "rows the loading process reads";
         std::vector<std::string> got = dump(), expected = in.rows;
         std::sort(got.begin(), got.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected) << "the table's rows are not the input's";
-        const Blocks b = readBlocks();
         for (const auto& [block, cells] : b.cellsOfBlock) {
             EXPECT_EQ(cells.size(), 1u) << "block " << block;
             EXPECT_NE(block, 0u);
