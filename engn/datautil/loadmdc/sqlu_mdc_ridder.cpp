@@ -214,7 +214,10 @@ int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     ps->currentPage = nullptr;
     ps->heldBuffers = 0;
     if (rc == 0) rc = fillPartialExtent(r);
-    if (rc) sqluReportErrToDiag("The MDC stage is not set up", rc, 0, __LINE__, kModule);
+    if (rc) {
+        sqluReportErrToDiag("The MDC stage is not set up", rc, 0, __LINE__, kModule);
+        sqluMDCRidderFree(ps);
+    }
     return rc;
 }
 
@@ -418,4 +421,14 @@ extern "C" int sqluMDCRidderEnd(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     ps->mdc = nullptr;
     delete r;
     return rc;
+}
+
+extern "C" void sqluMDCRidderFree(SQLU_PAGE_STATE* ps) {
+    if (!ps || !ps->mdc) return;
+    Ridder* r = ridderOf(ps->mdc);
+    SQLU_MDC_STAGE& s = r->stage;
+    if (s.cells) (void)sqluCellTableDrop(s.agent, s.cells);
+    sqluMDCFreeLoadCB(s.load);
+    ps->mdc = nullptr;
+    delete r;
 }

@@ -100,6 +100,8 @@ extern "C" void sqlulFillFSCR(SQLU_PAGE_STATE* ps, uint32_t startPage) {
 }
 
 extern "C" void sqlulFreePageState(SQLU_PAGE_STATE* ps) {
+    // An MDC stage a failed load left behind.
+    sqluMDCRidderFree(ps);
     if (ps->fscrPage && ps->fscrPage != ps->page0) kvtStorageFreePages(reinterpret_cast<SQLB_PAGE*>(ps->fscrPage));
     if (ps->page0) kvtStorageFreePages(reinterpret_cast<SQLB_PAGE*>(ps->page0));
     ps->fscrPage = ps->page0 = nullptr;

@@ -121,6 +121,9 @@ int sqlulPlaceOnPage(uint8_t* page, struct SQLU_RECLIST_REC* r, uint32_t need, u
 // written and the table's pages noted for the last consistency point.
 int sqluMDCRiddifyRecords(sqlucacb* cacb, SQLU_PAGE_STATE* ps, struct SQLU_RECLIST_REC* list);
 int sqluMDCRidderEnd(sqlucacb* cacb, SQLU_PAGE_STATE* ps);
+// Frees the MDC stage of a load that ended before its data did (the cached
+// buffers go with the load's registry).
+void sqluMDCRidderFree(SQLU_PAGE_STATE* ps);
 
 // Places every record of a list and sends the completed page buffers: the
 // RIDder's and the one formatter's call. `place` 0: the list is placed

@@ -265,6 +265,9 @@ int Start::registerLoad() {
 // The data object's pages the load starts from; 0 when page 0 does not say.
 uint32_t Start::pagesBefore() const {
     if (action == 'R') return 1;
+    // An earlier load wrote page 0 past the table's state (its pages grew
+    // there): the count is read anew, or a TERMINATE would cut those pages.
+    if (sqldTableReload(lb->tcb) != 0) return 0;
     uint32_t pages = 0;
     if (sqldTablePageCount(lb->tcb, &pages) != 0) return 0;
     return pages;

@@ -72,6 +72,7 @@ protected:
     }
     void runLoad(sqle_agent_privatecb* agent, const std::string& file, char action, int16_t parallelism, sqlca& ca) {
         loadtabletest::DriverLoad l;
+        l.table = tableName_;
         l.pool = uint16_t(pool_);
         l.tableId = uint16_t(table_);
         l.action = action;
@@ -117,6 +118,7 @@ protected:
         std::map<std::string, std::vector<int32_t>> seqOfCell;
         std::map<uint32_t, uint8_t> bits;
     };
+    std::string tableName_ = "T";
     Blocks readBlocks() {
         Blocks b;
         harness_->run([&](sqle_agent_privatecb* agent) {
@@ -164,7 +166,7 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
     struct Case {
         int cells;
         int rows;
-    } cases[] = {{1, 300}, {50, 800}, {1000, 1200}};
+    } cases[] = {{5, 60}, {1, 300}, {50, 800}, {1000, 1200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cells) + " cells");
         const Input in = makeInput(c.rows, c.cells, uint32_t(c.cells));
@@ -173,12 +175,16 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         const sqlca ca = load(file, 'R', 1);
         ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
                                  << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        // Read first in the process that loaded: its open table knows the new pages.
+        const Blocks b = readBlocks();
+        size_t seen = 0;
+        for (const auto& [cell, seq] : b.seqOfCell) seen += seq.size();
+        EXPECT_EQ(seen, in.rows.size()) << "rows the loading process reads";
         std::vector<std::string> got = dump(), expected = in.rows;
         std::sort(got.begin(), got.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected) << "the table's rows are not the input's";
-        const Blocks b = readBlocks();
         for (const auto& [block, cells] : b.cellsOfBlock) {
             EXPECT_EQ(cells.size(), 1u) << "block " << block;
             EXPECT_NE(block, 0u);
@@ -237,6 +243,42 @@ TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
         const Blocks b = readBlocks();
         for (const auto& [block, cells] : b.cellsOfBlock) EXPECT_EQ(cells.size(), 1u) << "block " << block;
     }
+}
+
+// A DMS table space too small for the load: the load fails with the table
+// space full and leaves the table load pending; TERMINATE gives the table
+// and its block map back as they were.
+TEST_P(MdcLoad, ATableSpaceFullMidwayThenTerminate) {
+    if (!dms()) GTEST_SKIP() << "an SMS table space does not fill";
+    ddl("CREATE TABLESPACE SMALL MANAGED BY DATABASE USING (FILE 'small.dat' 400) EXTENTSIZE 4");
+    ddl("DROP TABLE T");
+    ddl("CREATE TABLE D (A INTEGER) IN SMALL");  // the table is not the pool's first object
+    ddl("CREATE TABLE T (REGION INTEGER NOT NULL, CITY VARCHAR(12), SEQ INTEGER NOT NULL) IN SMALL "
+        "ORGANIZE BY DIMENSIONS (REGION, CITY)");
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+    kvtCatalogSnapshotRelease(snap);
+    const Input small = makeInput(60, 5, 3), big = makeInput(2000, 1000, 4);
+    const std::string smallFile = scratch_.file("small.del"), bigFile = scratch_.file("big.del");
+    std::ofstream(smallFile) << small.text;
+    std::ofstream(bigFile) << big.text;
+    ASSERT_GE(load(smallFile, 'I', 1).sqlcode, 0);
+    ASSERT_EQ(dump().size(), small.rows.size()) << "the first load's rows";
+    const std::vector<uint8_t> before = mapBits();
+    const sqlca full = load(bigFile, 'I', 1);
+    EXPECT_LT(full.sqlcode, 0) << "the load fits the table space";
+    ASSERT_NE(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+    sqlca ca{};
+    harness_->run([&](sqle_agent_privatecb* agent) { runLoad(agent, std::string(), 'T', 1, ca); });
+    ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode;
+    EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+    EXPECT_EQ(mapBits(), before);
+    std::vector<std::string> got = dump(), expected = small.rows;
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the table's rows are not the first load's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, MdcLoad, ::testing::Bool(),
