@@ -1404,6 +1404,9 @@ typedef struct SQLU_CROSS_CB {
     uint8_t* parserWaitAreas;  // 16 bytes a parser
     void* locatorList;
     char fileType;
+    // Per table column, its LOB length (0 for other columns): this
+    // engine's catalog information keeps declared lengths in 16 bits.
+    int32_t* lobLengths;
 } SQLU_CROSS_CB;
 
 // The control block from the pool (zeroed, buffer size 32100, the EDU's

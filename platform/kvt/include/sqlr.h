@@ -480,7 +480,8 @@ void kvtSqlAgentEnd(struct sqle_agent_privatecb* agent);
 
 // LOB locators, per relational block (one an agent): at most
 // KVT_MAX_LOCATORS (registry variable, default 32768) at once. Create gives
-// a handle for a copy of a value's bytes (kind: the LOB type), Return gives
+// a handle for a copy of a value's bytes (kind: the LOB type; a value with
+// SQLZ_VALUE_PIECE_LIST gives its pieces' bytes, whatever their length), Return gives
 // the value (its bytes valid until the handle is freed) and its length,
 // Free frees it; a handle is never reused while the block lives. Codes:
 // SQLR_LOCATOR_LIMIT (-429), SQLR_LOCATOR_NOT_VALID (-423).
