@@ -8,6 +8,7 @@
 #include "sqlomem.h"
 #include "sqlr.h"
 #include "sqlulxld.h"
+#include "sqlulxlddesc.h"
 #include "sqlulxldrow.h"
 #include "sqlulxrd.h"
 
@@ -87,11 +88,53 @@ bool allowed(int rc) {
            rc == SQLU_SQLCODE_LOCATOR_QUEUE;
 }
 
+// A describe output of byte 1 % 8 columns whose attribute area holds the
+// rest of the bytes (its offsets from them too), each part in a block of
+// its own size: every record read stays in the area, every copy in its
+// block.
+TransferRowsCheck checkAttributes(const std::uint8_t* data, std::size_t size) {
+    TransferRowsCheck out;
+    const uint32_t columns = data[1] % 8;
+    const std::vector<uint8_t> rest(data + 2, data + size);
+    std::vector<uint8_t> records(rest);
+    std::vector<uint8_t> area(SQLR_ATTRIBUTE_HEADER + 4 * columns, 0);
+    std::vector<uint8_t> describe(SQLR_DESCRIBE_HEADER + SQLR_DESCRIBE_ENTRY * columns, 0);
+    uint8_t* recordArea = records.empty() ? nullptr : records.data();
+    std::memcpy(area.data() + 8, &recordArea, sizeof recordArea);
+    put32(area.data() + 4 * 10, uint32_t(records.size()));
+    put32(area.data() + 4 * 11, uint32_t(records.size()) - (records.empty() ? 0 : data[0] % 2));
+    for (uint32_t c = 0; c < columns; ++c)
+        put32(area.data() + SQLR_ATTRIBUTE_HEADER + 4 * c,
+              c < rest.size() && rest[c] == 0xFF ? 0xFFFFFFFFu : uint32_t(c < rest.size() ? rest[c] : 0));
+    uint8_t* attributes = area.data();
+    std::memcpy(describe.data() + 8, &attributes, sizeof attributes);
+    put32(describe.data() + 16, columns);
+    for (uint32_t c = 0; c <= columns; ++c) {
+        sqluColAttr flat;
+        const int rc = sqlulxldGetColAttr(describe.data(), c, &flat);
+        if (rc != 0 && rc != SQLU_RC_NO_ATTRIBUTE) out.failure = "a record answered " + std::to_string(rc);
+        if (rc == 0) ++out.rows;
+    }
+    SQLO_MEM_POOL pool = nullptr;
+    (void)sqlogmpol2(nullptr, 79, -1, 0, 0, 0, &pool);
+    for (uint32_t options : {0u, 1u, 2u, 4u, 5u, 8u, 9u}) {
+        std::vector<uint8_t> caller(size_t(data[0]) * 8 + 64);
+        void* into = options & SQLU_DESCRIBE_INTO_CALLER ? caller.data() : nullptr;
+        uint32_t total = 0;
+        const int rc = sqlulxldCopyDescribe(pool, &into, describe.data(), options, uint32_t(caller.size()), &total);
+        if (rc != 0 && rc != SQLU_RC_CALLER_BLOCK) out.failure = "a copy answered " + std::to_string(rc);
+        if (rc == 0 && !(options & SQLU_DESCRIBE_INTO_CALLER)) sqlulxldFreeDescribe(&into);
+    }
+    (void)sqlofpol(pool);
+    return out;
+}
+
 }  // namespace
 
 TransferRowsCheck checkTransferRowsInput(const std::uint8_t* data, std::size_t size) {
     TransferRowsCheck out;
     if (size < 2) return out;
+    if (data[0] >= 0xF0) return checkAttributes(data, size);
     Run run(data[0]);
     Locators locators(run.cb.agent);
     zqtest::IxfFeed feed;

@@ -8,7 +8,10 @@
 // every row it can (sqlulxrb, sqluixrr to the end, sqluixre); every answer
 // is 0, 100, 3108 or -3031 (-3012 for a locator the engine does not hold);
 // nothing is read past a buffer or a value's storage; at most one row per
-// six bytes comes out.
+// six bytes comes out. A byte 0 of 0xF0 or more makes the rest a describe
+// output's attribute area instead, read column by column and copied with
+// each option: the reads answer 0 or 0x80000001, the copies 0 or
+// 0x8B0F0000, nothing is read past the area or written past a block.
 #pragma once
 
 #include <cstddef>

@@ -37,3 +37,56 @@ int sqlulxldMaterialise(void* relational, const sqlz_value* value, uint8_t* dest
 // (with *columnError when the value does not convert).
 int sqlulxldPutColumn(SQLU_CROSS_CB* cb, const sqlz_value* value, int32_t copyFlag, int32_t fixedLength,
                       int32_t column, uint8_t** position, uint8_t* end, int32_t* locator, int32_t* columnError);
+
+#ifdef __cplusplus
+struct SQLE_UC_INTERFACE;
+class LdReqDesc;
+// The outcome of a cursor call: 0, -3011 for a memory code, else the
+// SQLCODE when negative (the reason code into `ca` by the load's rule).
+int sqlulxldErrorRule(struct sqle_agent_privatecb* agent, int32_t rc, struct sqlca* ca, const char* probe);
+// A call that succeeded but whose engine attempted a rollback: the dump
+// logged, -901 in `ca` and as the result (unless already negative).
+int sqlulxldRollbackRule(const SQLE_UC_INTERFACE& dump, int32_t result, struct sqlca* ca, const char* probe);
+// 1 when the partitioned-load mode is 2 without the single-partition flag
+// (the cursor is read on another partition): no statement here.
+int sqlulxldModeTwoElsewhere(const LdReqDesc* request);
+extern "C" {
+#endif
+// The four cursor calls (probes SQLUPRPC, SQLUOPNC, SQLUFCHC, SQLUCLSC).
+// sqluprpc's describe output (when asked) is the load's copy.
+int sqluprpc(LdReqDesc* request, struct sqle_agent_privatecb* agent, const char* statement, uint32_t length,
+             void** describe, struct sqlca* ca);
+int sqluopnc(LdReqDesc* request, void* cursorInfo, struct sqle_agent_privatecb* agent, const char* statement,
+             uint32_t length, struct sqlca* ca);
+int sqlufchc(SQLU_CROSS_CB* cb, void* relational);
+// The callbacks of the interfaces; each answers 0 (the describe callback
+// its copy's result).
+int sqlulxldDescribeCallback(void* context, const void* output, uint32_t length);
+int sqlulxldRowCallback(void* context, const sqlz_value* values, uint32_t count, uint32_t* cursorFlags);
+int sqlulxldErrorCallback(void* context, const struct sqlca* ca);
+int sqlulxldNoopCallback(void* context);
+// The source positions of the load's target columns from its METHOD clause
+// (probe SQLUXSTM): 0 or the SQLCODE set in `ca`.
+int sqluxstm(SQLO_MEM_POOL pool, LdReqDesc* request, struct sqle_agent_privatecb* agent, const void* describe,
+             int32_t** positions, struct sqlca* ca);
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+class sqluTableInfo;
+extern "C" {
+#endif
+// Per table column its LOB length (0 for other columns), from the table's
+// descriptor: 0 or the engine's code.
+int sqlulxldLobLengths(struct sqle_agent_privatecb* agent, const sqluTableInfo* info, int32_t* out);
+// The column map of the load's target columns (the catalog information's
+// load columns): 0 or the SQLCODE set in `ca` (-1188, -873).
+int sqlulxldBuildColumnMap(const LdReqDesc* request, const void* describe, const int32_t* lobLengths,
+                           int32_t* locatorColumns, const int32_t* sourcePositions, int32_t* fixed, int32_t* copy,
+                           struct sqlca* ca);
+void sqlulxldMapFixedLengths(const int32_t* targets, int32_t count, const LdReqDesc* request, int32_t* fixed);
+int sqlulxldRowLength(const LdReqDesc* request, const int32_t* lobLengths, int32_t* length);
+#ifdef __cplusplus
+}
+#endif

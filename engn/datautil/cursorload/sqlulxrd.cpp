@@ -379,6 +379,10 @@ int sqlulxcf(sqluXrdState* s, int32_t type, int32_t fixedLength, sqlz_value* v, 
             const Locator l = getLocator(record);
             if (!s->locators || s->locatorCount >= s->locatorCapacity)
                 return corrupt(s, "locator without a locator list", __LINE__);
+            // A locator stands for one value of one row: named twice, the
+            // buffer is not the fetch side's.
+            if (std::find(s->locators, s->locators + s->locatorCount, l.handle()) != s->locators + s->locatorCount)
+                return corrupt(s, "a locator named twice", __LINE__);
             sqlz_value held{};
             uint32_t length = 0;
             sqlca scratch{};

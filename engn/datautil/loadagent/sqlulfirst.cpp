@@ -1,6 +1,7 @@
 // First slices of the routines the message loop calls for inputs and
 // services whose owners come later (client files and client data, cursor
-// input, the identity manager, the table-scan start): each answers -2038
+// locator lists of a partitioned cursor load, the identity manager, the
+// table-scan start): each answers -2038
 // with its own name as token, so that a load that needs one ends with a
 // clear error instead of a silent success.
 #include <cstdio>
@@ -39,10 +40,6 @@ extern "C" int sqlulRemWriteQueue(sqlucacb* c, SQLU_TBUF* b) {
 }
 extern "C" int sqlulRemReportFile(sqlucacb* c) { return notThere(c, "sqlulRemReportFile"); }
 extern "C" int sqle_kvtra_as_close_file(sqlucacb* c) { return notThere(c, "sqle_kvtra_as_close_file"); }
-extern "C" int sqlulxldFetchToBuffer(sqlucacb* c, SQLU_TBUF* b) {
-    (void)b;
-    return notThere(c, "sqlulxldFetchToBuffer");
-}
 extern "C" int sqlulxldLobFree(sqlucacb* c, int32_t count, int32_t first) {
     (void)count;
     (void)first;

@@ -395,7 +395,8 @@ typedef struct SQLR_CURSOR_INFO {
 // attribute area's address at byte 8, the result columns at 16 and the
 // columns with attribute records at 20), then one entry of
 // SQLR_DESCRIBE_ENTRY bytes per column {u32 length (DECIMAL: precision and
-// scale << 8), u16 type (valuetypes.def), u16 code page}, then the
+// scale << 8; a type of fixed width its stored width), u16 type
+// (valuetypes.def), u16 code page}, then the
 // attribute area: SQLR_ATTRIBUTE_HEADER bytes of 32-bit words (the record
 // area's address at byte 8, kind 1 at word 6, capacity and used bytes at
 // words 10 and 11, the bytes of the names at word 14), a 32-bit record
