@@ -1407,6 +1407,9 @@ typedef struct SQLU_CROSS_CB {
     // Per table column, its LOB length (0 for other columns): this
     // engine's catalog information keeps declared lengths in 16 bits.
     int32_t* lobLengths;
+    // The place of the next buffer in the formatters' rotation (the row
+    // order of several formatters).
+    int32_t bufferSequence;
 } SQLU_CROSS_CB;
 
 // The control block from the pool (zeroed, buffer size 32100, the EDU's

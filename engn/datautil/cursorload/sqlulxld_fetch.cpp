@@ -321,6 +321,9 @@ extern "C" int sqlulxldFetchToBuffer(sqlucacb* c, SQLU_TBUF* buffer) {
     if (used != 0) {
         SQLU_QUEUE_REC* q = parserQueue(c, cb->nextParser);
         buffer->eduId = int16_t(cb->nextParser);
+        buffer->sequence = SQLU_TBUF_SEQ_PLAIN;
+        buffer->recordSeqId = int16_t(cb->bufferSequence++);
+        buffer->bmIndex = -1;
         SQLU_TBUF_ADDR_MSG m{};
         sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_BUFADDR_MSG, kvtEduCurrentId());
         m.buffer = buffer;
