@@ -340,15 +340,18 @@ extern "C" int sqlulxldFetchToBuffer(sqlucacb* c, SQLU_TBUF* buffer) {
         buffer->ptrNext = acb->freeBufList;
         acb->freeBufList = buffer;
     }
-    if (cb->endOfData) {
+    if (cb->endOfData && !c->pLoadACB->cursorAllFetched) {
+        // The end: the media reader moves past its input (warning 98), and
+        // the load's end of the input then reaches every formatter behind
+        // the buffers they hold.
         c->pLoadACB->cursorAllFetched = 1;
-        for (int32_t i = 0; i < cb->parserCount; ++i)
-            if (SQLU_QUEUE_REC* q = parserQueue(c, i))
-                if (sqlulSndEndMsg(q, c->queueTable->pAgentEDU, c, sqluKind::SQLU_END_OF_DATA_MSG, 0) != 0) {
-                    (void)report("write send end to q", SQLU_SQLCODE_QUEUE, i, __LINE__);
-                    if (c->pReqState) c->pReqState->action = 10;  // the agent's state: leave
-                    return 2;
-                }
+        squeduinfo* t = c->queueTable;
+        if (sqlulSndWarnMsg(t ? t->mrQ : nullptr, t ? t->pAgentEDU : nullptr, c, SQLU_WARN_NEXT_INPUT, nullptr,
+                            SQLU_MSG_PRIORITY_BUFFER) != 0) {
+            (void)report("write send end to q", SQLU_SQLCODE_QUEUE, 0, __LINE__);
+            if (c->pReqState) c->pReqState->action = 10;  // the agent's state: leave
+            return 2;
+        }
     }
     return 0;
 }
