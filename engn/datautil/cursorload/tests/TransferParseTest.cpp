@@ -123,8 +123,8 @@ TEST(TransferParse, ARejectedRowIsReportedWithItsColumnAndTheNextRowIsRead) {
     good.integer(6);
     good.add(SQLV_TYPE_CHAR, "ok");
     bad.integer(7);
-    bad.integer(8);
-    bad.add(SQLV_TYPE_VARCHAR, "too long");
+    bad.add(SQLV_TYPE_VARCHAR, "not a number");  // column 2 does not convert
+    bad.add(SQLV_TYPE_CHAR, "ok");
     const std::string bytes = formatRows(t, {bad, good});
     ASSERT_EQ(get16(reinterpret_cast<const uint8_t*>(bytes.data())), SQLU_XROW_REJECTED);
     Parse p(t);
@@ -138,7 +138,7 @@ TEST(TransferParse, ARejectedRowIsReportedWithItsColumnAndTheNextRowIsRead) {
     const auto m = p.messages();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m[0].first, SQLU_WARN_ROW_REJECTED_COLUMN);
-    EXPECT_EQ(m[0].second, "1 3");
+    EXPECT_EQ(m[0].second, "1 2");
 }
 
 TEST(TransferParse, RowIdsNameTheFormatterWhenThereAreSeveral) {
