@@ -20,6 +20,7 @@
 #include "sqluModifierSection.h"
 #include "sqluMppLoad.h"
 #include "sqluNodeArray.h"
+#include "sqlp.h"
 #include "sqlr.h"
 #include "sqldlob.h"
 #include "sqlulxld.h"
@@ -416,6 +417,51 @@ TEST_F(CrossLoadFetch, AStatementThatDoesNotPrepareGivesTheBridgesSqlcodeInTheRe
         EXPECT_EQ(ca.sqlcode, -204);
         release(p, d);
     });
+}
+
+TEST_F(CrossLoadFetch, AFetchTheEngineRolledBackEndsWithMinus901AndItsDump) {
+    ddl("CREATE TABLE RSRC (N INTEGER)");
+    ddl("CREATE TABLE RDST (N INTEGER)");
+    sql({"INSERT INTO RSRC VALUES (1)"});
+    // Another agent of the database holds the source table exclusively; the
+    // fetch's lock wait is made a deadlock, which rolls the unit back.
+    char token = 0;
+    auto* other = reinterpret_cast<sqle_agent_privatecb*>(&token);
+    ASSERT_EQ(sqldInitAgent(other, harness_->database().dm), 0);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Pool p;
+        LdReqDesc* d = request(p, "RDST", "SELECT N FROM RSRC");
+        sqlca ca{};
+        ASSERT_EQ(catalog(agent, d, &ca), 0) << ca.sqlcode;
+        SQLU_CROSS_CB* cb = nullptr;
+        ASSERT_EQ(sqlulxldAllocCB(reinterpret_cast<struct LdReqDesc*>(d), p.pool, &cb), 0);
+        cb->agent = agent;
+        ASSERT_EQ(sqlulxldOpen(p.pool, reinterpret_cast<struct LdReqDesc*>(d), cb), 0);
+        SQLP_LOCK_REQUEST x{};
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        uint16_t pool = 0, table = 0;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "RSRC", &pool, &table), 0);
+        kvtCatalogSnapshotRelease(snap);
+        x.poolId = pool;
+        x.objectId = table;
+        x.kind = SQLP_KIND_TABLE;
+        x.mode = SQLP_MODE_X;
+        x.duration = SQLP_DURATION_UNIT;
+        x.mark = SQLP_REQUEST_MARK;
+        ASSERT_EQ(sqlplrq(other, &x), 0);
+        kvtLockInjectDeadlock();
+        std::vector<uint8_t> area(4096, 0);
+        int32_t used = 0, complete = 0;
+        EXPECT_EQ(sqlulxldFillBuffer(cb, area.data(), int32_t(area.size()), &used, &complete), -901);
+        EXPECT_EQ(d->requestSqlca.sqlcode, -901);
+        EXPECT_EQ(used, 0);
+        EXPECT_EQ(sqlulxldClose(d, cb), 0);
+        EXPECT_EQ(sqlulxldTerm(cb), 0);
+        release(p, d);
+    });
+    sqlrr_rollback(other, nullptr);
+    sqldTermAgent(other);
 }
 
 }  // namespace
