@@ -1341,7 +1341,8 @@ int sqluLoadDelete(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, uin
 // '5') or from a CLI application ('6'), the calls that fill transfer
 // buffers with transfer rows (cursorload/sqlulxldrow.h) and the parsers
 // that turn them back into column values. The blocks keep native widths;
-// the byte sizes the engine's blocks have are checked in cursorload/.
+// the byte sizes the engine's blocks have are checked in cursorload/. The
+// engine's blocks held as bytes keep the alignment of the pointers in them.
 struct sqluFormatterCB;
 struct SQLU_TBUF;
 struct SQLU_QUEUE_REC;
@@ -1369,12 +1370,12 @@ typedef struct SQLU_CROSS_CB {
     uint64_t rowsFetched;
     uint64_t rowLimit;
     int32_t bufferSize;
-    uint8_t fetchInterface[SQLU_XLD_UC_SIZE];
-    uint8_t workArea[SQLU_XLD_WORK_AREA];
+    alignas(8) uint8_t fetchInterface[SQLU_XLD_UC_SIZE];
+    alignas(8) uint8_t workArea[SQLU_XLD_WORK_AREA];
     uint8_t extensionArea[SQLU_XLD_EXTENSION_AREA];
-    uint8_t callbackBlock[SQLU_XLD_CALLBACK_BLOCK];
+    alignas(8) uint8_t callbackBlock[SQLU_XLD_CALLBACK_BLOCK];
     struct sqlca fetchSqlca;
-    uint8_t cursorInfo[SQLU_XLD_CURSOR_INFO];
+    alignas(8) uint8_t cursorInfo[SQLU_XLD_CURSOR_INFO];
     void* describe;
     uint8_t* bufferStart;
     uint8_t* bufferPosition;

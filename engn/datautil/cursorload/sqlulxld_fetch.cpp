@@ -23,6 +23,10 @@
 #include "sqlowaitpost.h"
 #include "sqlulloop.h"
 
+static_assert(sizeof(SQLE_UC_INTERFACE) == SQLU_XLD_UC_SIZE, "the fetch interface is the engine's 472-byte block");
+static_assert(sizeof(SQLR_CURSOR_INFO) == SQLU_XLD_CURSOR_INFO, "the cursor information is 64 bytes");
+static_assert(sizeof(SQLU_XLD_LOCATOR_WAIT) == 92, "the locator wait block is 92 bytes");
+
 namespace {
 
 constexpr const char* kModule = "sqlulxld_fetch";

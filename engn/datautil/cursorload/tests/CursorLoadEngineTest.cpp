@@ -305,7 +305,7 @@ TEST_F(CursorLoad, CursorCallsOutcomes) {
         EXPECT_EQ(sqluprpc(d, agent, "SELECT * FROM NOSUCH", 20, &describe, &ca), -204);
         EXPECT_EQ(ca.sqlcode, -204);
         EXPECT_EQ(d->requestSqlca.sqlcode, 0);  // the prepare leaves the request's alone
-        uint8_t cursor[SQLU_XLD_CURSOR_INFO] = {};
+        alignas(8) uint8_t cursor[SQLU_XLD_CURSOR_INFO] = {};
         sqlca open{};
         EXPECT_EQ(sqluopnc(d, cursor, agent, "SELECT * FROM NOSUCH", 20, &open), -204);
         EXPECT_EQ(d->requestSqlca.sqlcode, -204);  // the open copies it
