@@ -115,6 +115,16 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
         if (ca.sqlcode >= 0) sqluv_update_sqlca(catalogRc, "SQLUVTLD", 0, nullptr, &ca);
         return SQLU_REPLY_ERROR;
     }
+    // The cursor's column map is built, but the driver's agent run reads
+    // server files only: a cursor or CLI input ends here with a clear error
+    // instead of a load of no rows.
+    if (const sqluLoadParms* p = request->loadParms; p && (p->fileType == '5' || p->fileType == '6')) {
+        const char* token = "sqluvtld cursor input";
+        const uint16_t length = uint16_t(std::strlen(token));
+        sqlegsca(SQLU_SQLCODE_INTERNAL, 1, &length, &token, &ca);
+        sqluCopyProbe(ca.sqlerrp, "SQLUVTLD");
+        return SQLU_REPLY_ERROR;
+    }
     sqlu_media_list source{};
     readRequest(request, &r, &source);
     char schema[SQLU_LDREQ_MAX_NAME + 1], table[SQLU_LDREQ_MAX_NAME + 1];

@@ -464,4 +464,25 @@ TEST_F(CrossLoadFetch, AFetchTheEngineRolledBackEndsWithMinus901AndItsDump) {
     sqldTermAgent(other);
 }
 
+TEST_F(CursorLoad, TheTableDriverRefusesACursorInputItsAgentRunCannotReadYet) {
+    ddl("CREATE TABLE DRV1 (N INTEGER)");
+    ddl("CREATE TABLE DRV2 (N INTEGER)");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Pool p;
+        LdReqDesc* d = request(p, "DRV2", "SELECT N FROM DRV1");
+        sqlu_loadapi_load_cb lb{};
+        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+        void* saved = sd->loadControl;
+        void* savedAgent = sd->agent;
+        sd->loadControl = &lb;
+        sd->agent = agent;
+        EXPECT_EQ(sqluvtld(reinterpret_cast<struct LdReqDesc*>(d), nullptr, sd), uint32_t(SQLU_REPLY_ERROR));
+        sd->loadControl = saved;
+        sd->agent = savedAgent;
+        EXPECT_EQ(d->requestSqlca.sqlcode, -2038);
+        EXPECT_NE(d->cross, nullptr);  // the column map was built
+        release(p, d);
+    });
+}
+
 }  // namespace
