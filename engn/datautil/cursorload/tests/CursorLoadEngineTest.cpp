@@ -26,6 +26,8 @@
 #include "sqlulxld.h"
 #include "sqlulxlddesc.h"
 #include "sqlulxldrow.h"
+#include "sqlulmsgs.h"
+#include "sqlulpipe.h"
 #include "sqlulxrd.h"
 
 namespace {
@@ -481,6 +483,88 @@ TEST_F(CursorLoad, TheTableDriverRefusesACursorInputItsAgentRunCannotReadYet) {
         sd->agent = savedAgent;
         EXPECT_EQ(d->requestSqlca.sqlcode, -2038);
         EXPECT_NE(d->cross, nullptr);  // the column map was built
+        release(p, d);
+    });
+}
+
+// The formatters' queues and the media reader's of a load, real ones.
+struct Queues {
+    explicit Queues(int formatters) : in(size_t(formatters)) {
+        for (SQLU_QUEUE_REC& q : in) make(q);
+        make(mr);
+        table.numFormatters = formatters;
+        table.frmInQ = in.data();
+        table.mrQ = &mr;
+        std::memcpy(cacb.eyeCatcher, "SQLUCACB", 8);
+        cacb.pLoadACB = &acb;
+        cacb.queueTable = &table;
+    }
+    ~Queues() {
+        for (SQLU_QUEUE_REC& q : in) (void)sqlodque(&q.desc);
+        (void)sqlodque(&mr.desc);
+    }
+    static void make(SQLU_QUEUE_REC& q) {
+        ASSERT_EQ(sqloique(&q.desc, q.name, 0), 0);
+        q.state = SQLU_QSTATE_CREATED;
+    }
+    // The kinds of the messages waiting on a queue, in order.
+    static std::vector<uint32_t> kinds(SQLU_QUEUE_REC& q, std::vector<SQLU_TBUF*>* buffers = nullptr) {
+        std::vector<uint32_t> out;
+        for (;;) {
+            SQLU_MSG_AREA a{};
+            a.capacity = SQLU_MSG_AREA_SIZE;
+            if (sqlorque2(&q.desc, &a, SQLU_MSG_READ_OPTION, 0) != 0) break;
+            out.push_back(a.head.kind);
+            if (buffers && a.head.kind == sqluKind::SQLU_BUFADDR_MSG) buffers->push_back(a.bufaddr.buffer);
+        }
+        return out;
+    }
+    std::vector<SQLU_QUEUE_REC> in;
+    SQLU_QUEUE_REC mr{};
+    squeduinfo table{};
+    sqlulacb acb{};
+    sqlucacb cacb{};
+};
+
+TEST_F(CrossLoadFetch, BuffersGoRoundRobinExceptWhileARowIsSplitAndTheEndMovesTheReaderOn) {
+    ddl("CREATE TABLE QSRC (N INTEGER, T VARCHAR(200))");
+    ddl("CREATE TABLE QDST (N INTEGER, T VARCHAR(200))");
+    // Rows of 24 bytes, and one of 166 that is longer than a 64-byte buffer.
+    sql({"INSERT INTO QSRC VALUES (1, 'aa')", "INSERT INTO QSRC VALUES (2, 'bb')",
+         "INSERT INTO QSRC VALUES (3, 'cc')", "INSERT INTO QSRC VALUES (4, '" + std::string(150, 'z') + "')",
+         "INSERT INTO QSRC VALUES (5, 'ee')"});
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        Pool p;
+        LdReqDesc* d = request(p, "QDST", "SELECT * FROM QSRC ORDER BY N");
+        sqlca ca{};
+        ASSERT_EQ(catalog(agent, d, &ca), 0) << ca.sqlcode;
+        SQLU_CROSS_CB* cb = nullptr;
+        ASSERT_EQ(sqlulxldAllocCB(reinterpret_cast<struct LdReqDesc*>(d), p.pool, &cb), 0);
+        cb->agent = agent;
+        ASSERT_EQ(sqlulxldOpen(p.pool, reinterpret_cast<struct LdReqDesc*>(d), cb), 0);
+        Queues q(3);
+        q.acb.cursorLoadCB = cb;
+        std::vector<std::vector<uint8_t>> areas(12, std::vector<uint8_t>(64, 0));
+        std::vector<SQLU_TBUF> buffers(12);
+        int filled = 0;
+        for (int i = 0; i < 12 && !q.acb.cursorAllFetched; ++i, ++filled) {
+            buffers[size_t(i)].bufferSize = 64;
+            buffers[size_t(i)].ptrBuffer = areas[size_t(i)].data();
+            ASSERT_EQ(sqlulxldFetchToBuffer(&q.cacb, &buffers[size_t(i)]), 0);
+        }
+        EXPECT_EQ(cb->rowsFetched, 5u);
+        // Which queue each buffer went to: rows 1 to 3, then row 4 longer
+        // than a buffer in three (head, middle, tail) on one queue, then row 5.
+        std::vector<int> owner;
+        for (int i = 0; i < filled; ++i)
+            if (buffers[size_t(i)].usedSize > 0) owner.push_back(buffers[size_t(i)].eduId);
+        EXPECT_EQ(owner, (std::vector<int>{0, 1, 1, 1, 2}));
+        size_t sent = 0;
+        for (SQLU_QUEUE_REC& r : q.in) sent += Queues::kinds(r).size();
+        EXPECT_EQ(sent, owner.size());  // a buffer without a row goes to no formatter
+        EXPECT_EQ(Queues::kinds(q.mr), (std::vector<uint32_t>{sqluKind::SQLU_WARNING_MSG}));
+        EXPECT_EQ(sqlulxldClose(d, cb), 0);
+        EXPECT_EQ(sqlulxldTerm(cb), 0);
         release(p, d);
     });
 }
