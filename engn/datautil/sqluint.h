@@ -1291,51 +1291,6 @@ typedef struct sqluNumericChars {
 // decimal, 480 floating, -1 invalid.
 int32_t sqluClassifyNumericText(char* text, const sqluNumericChars* chars);
 
-// ---------------------------------- what the media controllers call of the load
-// First slices: each answers -2038 with its name as token (into the trace)
-// until the load's IXF pre-parser, the partition header calls, socket
-// media and the client-data reader replace them, each in a file of its own.
-struct SQLU_XFER_BUFFER;
-struct sqlumciblkh;
-// The pre-parse state of a load reader.
-typedef struct sqlumPreparseState {
-    int32_t endOfData;   // the data has ended: no further buffer goes on
-    uint32_t counter;
-} sqlumPreparseState;
-#define SQLU_PREPARSE_DATA_ENDED (-3090)
-#define SQLU_PREPARSE_DATA_ENDED_2 (-3091)
-int sqlulppParse(int32_t mode, uint8_t settingByte, uint32_t settingValue, int32_t headerOnly,
-                 struct SQLU_XFER_BUFFER* buffer, uint8_t* work, uint32_t* counter, sqlumPreparseState* state,
-                 int32_t* keepReceiver);
-// Takes a partition header at the start of the buffer out of its data (the
-// header's length into *length), and puts one of that length back.
-int sqlu_header_skip(struct SQLU_XFER_BUFFER* buffer, uint32_t* length);
-int sqlu_header_alloc(struct SQLU_XFER_BUFFER* buffer, uint32_t length);
-// Socket media of a load's reader.
-int sqlusInitSocketMedia(struct sqlumciblkh* block, void* socket);
-int sqlusSocketMediaRead(struct sqlumciblkh* block, void* data, uint32_t* length, int32_t* result);
-int sqlusSocketMediaClose(void* initOutput, int32_t* result);
-int sqlumCarryPartialRecord(struct sqlumciblkh* block, struct SQLU_XFER_BUFFER* buffer, uint32_t* length);
-// The client-data reader of a load whose input comes from the client, as
-// its media reader calls it: the two queues opened at the reader's start
-// and closed at its end (closing always answers 0); each file begins with
-// sqlulRemNextFile (its flags); sqlulRemGetData copies up to `count` bytes
-// of the file into `destination` (`copied` of them), SQLO_END_OF_FILE at
-// its end.
-int sqlulRemOpenQueue(SQLU_REMLD_CB* cb);
-int sqlulRemCloseQueue(SQLU_REMLD_CB* cb);
-int sqlulRemGetData(SQLU_REMLD_CB* cb, uint32_t count, void* destination, uint32_t* copied);
-
-// The load's delete phase (loaddelete/). sqluLoadDelete removes one row
-// the phase fetched (`record`, its `length` bytes): locked, then in
-// savepoint 2 its LOB and long-field values freed (sqluDeleteRowLongs) and
-// the row deleted with its index entries; 0 or the engine's code, the
-// savepoint rolled back.
-int sqluDeleteRowLongs(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, const uint8_t* record,
-                       uint32_t length);
-int sqluLoadDelete(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, uint32_t rid, const uint8_t* record,
-                   uint32_t length);
-
 // ------------------------------------------------------ load from a cursor
 // The control block of a load whose rows come from a cursor (file type
 // '5') or from a CLI application ('6'), the calls that fill transfer
@@ -1419,9 +1374,7 @@ typedef struct SQLU_CROSS_CB {
 int sqlulxldAllocCB(struct LdReqDesc* request, SQLO_MEM_POOL pool, SQLU_CROSS_CB** out);
 // Opens the cursor of a 'Q' source and builds the fetch interface.
 int sqlulxldOpen(SQLO_MEM_POOL pool, struct LdReqDesc* request, SQLU_CROSS_CB* cb);
-// Fills one transfer buffer and hands it to the next parser queue: 0, 2
-// (a queue write failed) or the fill's error.
-int sqlulxldFetchToBuffer(struct sqlucacb* cacb, struct SQLU_TBUF* buffer);
+// (sqlulxldFetchToBuffer, which the load agent calls, is in loadagent/sqlulloop.h.)
 int sqlulxldFillBuffer(SQLU_CROSS_CB* cb, uint8_t* data, int32_t capacity, int32_t* used, int32_t* rowComplete);
 int sqlulxldClose(struct LdReqDesc* request, SQLU_CROSS_CB* cb);
 int sqlulxldTerm(SQLU_CROSS_CB* cb);
@@ -1458,6 +1411,51 @@ int sqluGenColumnDesc(struct sqle_agent_privatecb* agent, uint16_t tableAttr1, u
 int sqluNoBuffer(void* unused, void** out);
 int sqluGenSectionNoop(void* context);
 int sqluGenColInput(void* context, void* request);
+
+// ---------------------------------- what the media controllers call of the load
+// First slices: each answers -2038 with its name as token (into the trace)
+// until the load's IXF pre-parser, the partition header calls, socket
+// media and the client-data reader replace them, each in a file of its own.
+struct SQLU_XFER_BUFFER;
+struct sqlumciblkh;
+// The pre-parse state of a load reader.
+typedef struct sqlumPreparseState {
+    int32_t endOfData;   // the data has ended: no further buffer goes on
+    uint32_t counter;
+} sqlumPreparseState;
+#define SQLU_PREPARSE_DATA_ENDED (-3090)
+#define SQLU_PREPARSE_DATA_ENDED_2 (-3091)
+int sqlulppParse(int32_t mode, uint8_t settingByte, uint32_t settingValue, int32_t headerOnly,
+                 struct SQLU_XFER_BUFFER* buffer, uint8_t* work, uint32_t* counter, sqlumPreparseState* state,
+                 int32_t* keepReceiver);
+// Takes a partition header at the start of the buffer out of its data (the
+// header's length into *length), and puts one of that length back.
+int sqlu_header_skip(struct SQLU_XFER_BUFFER* buffer, uint32_t* length);
+int sqlu_header_alloc(struct SQLU_XFER_BUFFER* buffer, uint32_t length);
+// Socket media of a load's reader.
+int sqlusInitSocketMedia(struct sqlumciblkh* block, void* socket);
+int sqlusSocketMediaRead(struct sqlumciblkh* block, void* data, uint32_t* length, int32_t* result);
+int sqlusSocketMediaClose(void* initOutput, int32_t* result);
+int sqlumCarryPartialRecord(struct sqlumciblkh* block, struct SQLU_XFER_BUFFER* buffer, uint32_t* length);
+// The client-data reader of a load whose input comes from the client, as
+// its media reader calls it: the two queues opened at the reader's start
+// and closed at its end (closing always answers 0); each file begins with
+// sqlulRemNextFile (its flags); sqlulRemGetData copies up to `count` bytes
+// of the file into `destination` (`copied` of them), SQLO_END_OF_FILE at
+// its end.
+int sqlulRemOpenQueue(SQLU_REMLD_CB* cb);
+int sqlulRemCloseQueue(SQLU_REMLD_CB* cb);
+int sqlulRemGetData(SQLU_REMLD_CB* cb, uint32_t count, void* destination, uint32_t* copied);
+
+// The load's delete phase (loaddelete/). sqluLoadDelete removes one row
+// the phase fetched (`record`, its `length` bytes): locked, then in
+// savepoint 2 its LOB and long-field values freed (sqluDeleteRowLongs) and
+// the row deleted with its index entries; 0 or the engine's code, the
+// savepoint rolled back.
+int sqluDeleteRowLongs(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, const uint8_t* record,
+                       uint32_t length);
+int sqluLoadDelete(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, uint32_t rid, const uint8_t* record,
+                   uint32_t length);
 
 #ifdef __cplusplus
 }  // extern "C"

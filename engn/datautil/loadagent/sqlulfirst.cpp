@@ -1,7 +1,6 @@
 // First slices of the routines the message loop calls for inputs and
 // services whose owners come later (client files and client data, cursor
-// locator lists of a partitioned cursor load, the identity manager, the
-// table-scan start): each answers -2038
+// input, the identity manager, the table-scan start): each answers -2038
 // with its own name as token, so that a load that needs one ends with a
 // clear error instead of a silent success.
 #include <cstdio>

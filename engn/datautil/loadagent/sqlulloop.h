@@ -150,7 +150,7 @@ int sqlulReadClientFile(sqlucacb* cacb, struct SQLU_TBUF* buf, int32_t* bytes);
 int sqlulRemWriteQueue(sqlucacb* cacb, struct SQLU_TBUF* buf);
 int sqlulRemReportFile(sqlucacb* cacb);
 int sqle_kvtra_as_close_file(sqlucacb* cacb);
-// (sqlulxldFetchToBuffer, the cursor's fetch, is in sqluint.h.)
+int sqlulxldFetchToBuffer(sqlucacb* cacb, struct SQLU_TBUF* buf);
 int sqlulOpenClientFile(sqlucacb* cacb);
 int sqlulxldLobFree(sqlucacb* cacb, int32_t count, int32_t first);
 int sqlulxldLobReset(sqlucacb* cacb);

@@ -26,6 +26,7 @@
 #include "sqlulxld.h"
 #include "sqlulxlddesc.h"
 #include "sqlulxldrow.h"
+#include "sqlulloop.h"
 #include "sqlulmsgs.h"
 #include "sqlulpipe.h"
 #include "sqlulxrd.h"
