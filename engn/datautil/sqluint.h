@@ -155,10 +155,49 @@ typedef struct SQLU_REMLD_CB {
     int32_t moreData;
     void** buffers;
     uint32_t bufferCount;
+    SQLO_QUE_DESC fullQueue;             // the full-buffer queue, made by sqlulRemInit
+    char fullQueueName[20];
+    int32_t fullQueueCreated;
+    uint8_t sendMessage[24];             // the buffer-address message of the filling side
+    SQLO_QUE_DESC* emptyQueue;           // the empty-buffer queue (the load agent's own)
+    char emptyQueueName[20];
     struct sqle_agent_privatecb* agent;  // partitioned: the agent for interrupt checks
     SQLU_LOAD_STATE* loadState;          // otherwise: the load's state block
+    SQLO_QUE_DESC fullQueueReader;       // the reader's handles of both queues
+    int32_t readerOpened;
+    SQLO_QUE_DESC emptyQueueWriter;
+    int32_t writerOpened;
+    uint8_t receiveMessage[24];          // the reader's buffer-address message area
+    void* currentBuffer;
+    int32_t readAcrossSegments;          // every load but a CLI load
+    const uint8_t* readCursor;
+    int32_t bufferLeft;
+    uint32_t segmentLeft;
+    void* cliState;                      // a CLI load's transfer state
     int32_t requestStatus;               // the array input: SQLU_REMLD_ROWS or SQLU_REMLD_ENDED
 } SQLU_REMLD_CB;
+// What one call of the load entry point brings of a client's stream (the
+// route-in reads it from the request, sqlulRemRequestInput): the header
+// flags (bit 0: under the partitioned load), the client's level, whether
+// its byte order differs, the file type of the load, and the call's data.
+typedef struct SQLU_REMLD_INPUT {
+    uint32_t headerFlags;
+    uint32_t clientLevel;
+    int32_t swap;
+    char fileType;
+    const uint8_t* data;
+    uint32_t length;
+} SQLU_REMLD_INPUT;
+// The request triplets of a client stream: the remote-load header {u32
+// header flags, u32 client level, u32 byte order (0 little-endian, 1
+// big-endian)} and the bytes of this call.
+#define SQLU_LDREQ_REMOTE_HEADER 166
+#define SQLU_LDREQ_CLIENT_DATA 167
+#define SQLU_REMLD_FILE_ACCESS_LEVEL 165   // clients up to this level are read by file access
+#define SQLU_REMLD_CLI_TRANSFER 0x20400    // a CLI load's transfer buffer; the largest chunk a client may announce
+#define SQLU_REMLD_CAPACITY 32768          // the staging capacity both callers pass
+#define SQLU_SQLCODE_REMOTE_BROKEN (-3012) // a broken client stream
+#define SQLU_SQLCODE_CONTINUE 3534         // the load wants the client's next chunk
 #define SQLU_REMLD_ROWS 3   // the application handed rows over
 #define SQLU_REMLD_ENDED 8  // the application's request ended the load
 
@@ -174,6 +213,27 @@ int sqlulRemInterrupted(const SQLU_REMLD_CB* cb);
 // calls sqlulRemReadQueue); sqlulRemReadQueue is the wait for a full buffer.
 int sqlulRemNextFile(SQLU_REMLD_CB* cb);
 int sqlulRemReadQueue(SQLU_REMLD_CB* cb);
+// The agent's side (client/sqlulrem.cpp): set-up from the load API block's
+// client input, the end, the chunk of each continuation call, the fill of
+// a returned data buffer and the continuation reply (3534 "3109" and the
+// file name); sqlulRemReplyPending tells whether one was written and not
+// yet answered by the client's next call.
+int sqlulRemInit(struct sqle_agent_privatecb* agent, SQLU_LOAD_STATE* loadState, SQLO_MEM_POOL pool,
+                 struct LdReqDesc* request, struct sqlca* ca, uint32_t capacity, SQLU_REMLD_CB** out);
+int sqlulRemTerm(SQLU_REMLD_CB** cb);
+int sqlulRemSetBuffer(SQLU_REMLD_CB* cb, const SQLU_REMLD_INPUT* input);
+int sqlulRemParseChunkHeader(SQLU_REMLD_CB* cb);
+int sqlulRemWriteQueue(SQLU_REMLD_CB* cb, void* buffer);
+int sqlulRemReportFile(SQLU_REMLD_CB* cb);
+int32_t* sqlulRemReplyPending(SQLU_REMLD_CB* cb);
+// The empty-buffer queue's name (the load agent's queue) into the block.
+void sqlulRemSetEmptyQueue(SQLU_REMLD_CB* cb, const char* name);
+// The reader's buffer hand-over.
+int sqlulRemReadBytes(SQLU_REMLD_CB* cb, uint32_t n, void* destination);
+int sqlulRemReturnBuffer(SQLU_REMLD_CB* cb, void* buffer);
+// The client stream of one call of the load entry point, from its request
+// (both triplets absent: an input without data).
+void sqlulRemRequestInput(const struct sqle_kvtra* request, SQLU_REMLD_INPUT* input);
 
 // --------------------------------------------------------- diagnostics
 
@@ -408,6 +468,8 @@ typedef struct sqlu_loadapi_load_cb {
     void* remoteLoad;
     void* crossLoad;
     int32_t verifyHeader;
+    // The client stream of the call running now (the route-in's), or null.
+    const SQLU_REMLD_INPUT* clientInput;
     // The table-level load's LSNs: its start (load start's record), the
     // end of its delete phase, and the database's LSN when load end saved
     // the lifeboat for a later delete phase.
@@ -1456,6 +1518,14 @@ int sqluDeleteRowLongs(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb,
                        uint32_t length);
 int sqluLoadDelete(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, uint32_t rid, const uint8_t* record,
                    uint32_t length);
+
+// Identity values of a load (gencol/sqluident.h): the agent serves a
+// formatter's refill request (SQLU_IDENTITY_REFILL_MSG, the formatter's
+// index in the message) and wakes every waiting formatter whenever it sets
+// or clears the interrupt state of the load's sets (reason 0x800F0003:
+// post code 1, the formatter fails with -3531; anything else 0).
+int sqluIdentityServe(void* manager, struct sqle_agent_privatecb* agent, int32_t formatter, struct sqlca* ca);
+int sqluIdentityPost(void* manager, int32_t reason);
 
 #ifdef __cplusplus
 }  // extern "C"

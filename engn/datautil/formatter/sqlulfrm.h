@@ -97,7 +97,7 @@ typedef struct SQLU_RECLIST_REC {
     struct SQLU_TBUF* buffer;  // the record-list buffer holding this record
     struct SQLU_RECLIST_REC* next;
     struct SQLU_RECLIST_REC* listTail;  // in the first record: the list's last record
-    int32_t reserved10;
+    int32_t needsIdentity; // 1: the identity value comes from the identity manager after the batch
     int32_t slot;          // the slot the placing thread assigned
 } SQLU_RECLIST_REC;
 #define SQLU_RECLIST_ROW_AT sizeof(SQLU_RECLIST_REC)

@@ -1,6 +1,6 @@
 // First slices of the routines the message loop calls for inputs and
 // services whose owners come later (client files and client data, cursor
-// input, the identity manager, the table-scan start): each answers -2038
+// input, the table-scan start): each answers -2038
 // with its own name as token, so that a load that needs one ends with a
 // clear error instead of a silent success.
 #include <cstdio>
@@ -23,21 +23,12 @@ extern "C" int sqlulMoreClientWork(const sqle_agent_privatecb* agent) {
     (void)agent;  // no client work is queued on an agent of this build
     return 0;
 }
-extern "C" int sqlulClientAsksResume(const sqlulacb* acb) {
-    (void)acb;
-    return 0;
-}
 extern "C" int sqlulReadClientFile(sqlucacb* c, SQLU_TBUF* b, int32_t* bytes) {
     (void)b;
     *bytes = 0;
     return notThere(c, "sqlulReadClientFile");
 }
 extern "C" int sqlulOpenClientFile(sqlucacb* c) { return notThere(c, "sqlulOpenClientFile"); }
-extern "C" int sqlulRemWriteQueue(sqlucacb* c, SQLU_TBUF* b) {
-    (void)b;
-    return notThere(c, "sqlulRemWriteQueue");
-}
-extern "C" int sqlulRemReportFile(sqlucacb* c) { return notThere(c, "sqlulRemReportFile"); }
 extern "C" int sqle_kvtra_as_close_file(sqlucacb* c) { return notThere(c, "sqle_kvtra_as_close_file"); }
 extern "C" int sqlulxldLobFree(sqlucacb* c, int32_t count, int32_t first) {
     (void)count;
@@ -49,18 +40,6 @@ extern "C" int sqlulTSC(sqlucacb* c, int32_t limit, int32_t scannerOnly) {
     (void)limit;
     (void)scannerOnly;
     return notThere(c, "sqlulTSC");
-}
-extern "C" int sqluIdentityServe(void* mgr, sqle_agent_privatecb* agent, int32_t formatter, struct sqlca* ca) {
-    (void)mgr;
-    (void)agent;
-    (void)formatter;
-    (void)ca;
-    return SQLU_SQLCODE_INTERNAL;
-}
-extern "C" int sqluIdentityPost(void* mgr, int32_t code) {
-    (void)mgr;
-    (void)code;
-    return SQLU_SQLCODE_INTERNAL;
 }
 extern "C" int sqlulKernelFlag(const sqlucacb* c) {
     (void)c;  // the engine of this build keeps no such flag

@@ -98,6 +98,27 @@ int allocRecBuf(sqlucacb* c, SQLO_MEM_POOL pool, const SQLD_TCB* tcb) {
     return sqlogmblk(pool, length, SQLO_MEM_CLEAR, &c->pRowBuf) == 0 ? 0 : SQLU_SQLCODE_NO_MEMORY;
 }
 
+// The remote-load block of a load whose input comes from the client; the
+// load's interrupt flag is the state block its reader watches.
+int remoteLoadBlock(sqlucacb* c, sqle_agent_privatecb* agent, SQLO_MEM_POOL pool, struct sqlca* ca) {
+    sqlulacb* acb = c->pLoadACB;
+    SQLU_REMLD_CB* cb = nullptr;
+    auto* state = reinterpret_cast<SQLU_LOAD_STATE*>(const_cast<int32_t*>(&c->interrupted));
+    const int rc = sqlulRemInit(agent, state, pool, nullptr, ca, SQLU_REMLD_CAPACITY, &cb);
+    acb->remoteLoadCB = cb;
+    acb->remoteLoadClientFiles = cb && cb->fileAccess ? 1 : 0;
+    if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->loadControl)
+        static_cast<sqlu_loadapi_load_cb*>(sd->loadControl)->remoteLoad = cb;
+    if (rc == 0) return 0;
+    if (rc != SQLU_SQLCODE_REMOTE_BROKEN && rc != SQLU_SQLCODE_INTERNAL) return noMemory(ca, "remote-load block", __LINE__);
+    if (ca && ca->sqlcode >= 0) {
+        const char* token = rc == SQLU_SQLCODE_INTERNAL ? "sqlulRemInit" : nullptr;
+        sqlegsca(rc, token ? 1 : 0, nullptr, token ? &token : nullptr, ca);
+        sqluCopyProbe(ca->sqlerrp, "SQLULREM");
+    }
+    return rc;
+}
+
 }  // namespace
 
 extern "C" int sqlulGetCBMemory(sqlucacb** out, SQLU_LOAD_REQUEST* req, SQLO_MEM_POOL pool, size_t* size,
@@ -151,9 +172,9 @@ extern "C" int sqlulGetCBMemory(sqlucacb** out, SQLU_LOAD_REQUEST* req, SQLO_MEM
         acb->cursorLoadCB = cross;
     }
     if (rc == 0 && o.media.mediaType == 'C' && o.fileOnServer) req->options->media.mediaType = 'S';
-    if (rc == 0 && action != SQLU_ACTION_RESUME &&
+    if (rc == 0 && action != SQLU_ACTION_RESUME && action != SQLU_ACTION_TERMINATE &&
         (o.media.mediaType == 'C' || (o.fileType == SQLU_FILETYPE_CLI && (o.optionFlags & 0x2) == 0)))
-        rc = sqlulNotYetServed(c, ca, "sqlulRemInit");  // the remote-load block
+        rc = remoteLoadBlock(c, agent, pool, ca);
     if (rc == 0 && allocRecBuf(c, pool, tcb) != 0) rc = noMemory(ca, "row buffer", __LINE__);
     if (rc != 0) {
         sqlulFreeCBMemory(c);
@@ -166,6 +187,9 @@ extern "C" int sqlulGetCBMemory(sqlucacb** out, SQLU_LOAD_REQUEST* req, SQLO_MEM
 extern "C" void sqlulFreeCBMemory(sqlucacb* c) {
     if (c == nullptr) return;
     sqlulacb* acb = c->pLoadACB;
+    auto* remote = static_cast<SQLU_REMLD_CB*>(acb->remoteLoadCB);
+    (void)sqlulRemTerm(&remote);
+    acb->remoteLoadCB = nullptr;
     freeBlock(acb->pInStats);
     freeBlock(acb->pCopyStats);
     void* status = acb->pStatus;

@@ -147,16 +147,16 @@ int sqlulSndWarnMsg(SQLU_QUEUE_REC* queue, SQLU_LOAD_EDU_ENTRY* sender, sqlucacb
 int sqlulMoreClientWork(const struct sqle_agent_privatecb* agent);
 int sqlulClientAsksResume(const sqlulacb* acb);
 int sqlulReadClientFile(sqlucacb* cacb, struct SQLU_TBUF* buf, int32_t* bytes);
-int sqlulRemWriteQueue(sqlucacb* cacb, struct SQLU_TBUF* buf);
-int sqlulRemReportFile(sqlucacb* cacb);
 int sqle_kvtra_as_close_file(sqlucacb* cacb);
+// A continuation call's client chunk into the remote-load block: DONE to
+// go on polling, WAIT when it was collected and the client is asked for
+// more at once, FAILED for a broken stream.
+int32_t sqlulRemContinue(sqlucacb* cacb);
 int sqlulxldFetchToBuffer(sqlucacb* cacb, struct SQLU_TBUF* buf);
 int sqlulOpenClientFile(sqlucacb* cacb);
 int sqlulxldLobFree(sqlucacb* cacb, int32_t count, int32_t first);
 int sqlulxldLobReset(sqlucacb* cacb);
 int sqlulTSC(sqlucacb* cacb, int32_t scanLimit, int32_t scannerOnly);
-int sqluIdentityServe(void* manager, struct sqle_agent_privatecb* agent, int32_t formatter, struct sqlca* ca);
-int sqluIdentityPost(void* manager, int32_t code);
 // The engine's kernel flag that turns a failed medium into -6555.
 int sqlulKernelFlag(const sqlucacb* cacb);
 // The port reply of a partitioned load's media reader.

@@ -211,8 +211,15 @@ void bufferBack(Loop& l) {
     } else if (clientFiles(acb)) {
         rc = fillFromClientFile(l, b);
     } else {
-        rc = sqlulRemWriteQueue(l.c, b);
-        if (rc == 0) rc = sqlulRemReportFile(l.c);
+        // Push mode: the client's data buffer, which its block owns.
+        auto* remote = static_cast<SQLU_REMLD_CB*>(acb->remoteLoadCB);
+        rc = sqlulRemWriteQueue(remote, b);
+        if (rc == 0) rc = sqlulRemReportFile(remote);
+        if (rc != 0) {
+            (void)fillFailed(l, rc, "filling the client's data buffer failed");
+            l.c->pSqlca->sqlcode = rc < 0 ? rc : SQLU_SQLCODE_INTERRUPTED;
+        }
+        return;
     }
     if (rc != 0) {
         parkFree(acb, b);  // the buffer stays the agent's: nothing is lost

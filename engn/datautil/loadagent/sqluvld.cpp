@@ -662,6 +662,8 @@ void resume(Call& k, int32_t action) {
                 k.lca->loadFlags &= ~uint32_t(SQLU_LCA_MEDIA_CONTINUE);
                 loadRc = mediaContinue(k.c);
             }
+            // A client's next chunk first.
+            if (loadRc == SQLU_LOADRC_DONE && k.c->pLoadACB->remoteLoadCB) loadRc = sqlulRemContinue(k.c);
             if (loadRc == SQLU_LOADRC_DONE) loadRc = sqlulPollMsg(k.c, k.c->pReqState);
         }
     }

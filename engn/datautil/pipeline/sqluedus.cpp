@@ -97,6 +97,11 @@ extern "C" int sqlulInterruptEDUSync(sqlucacb* c, int32_t result) {
         if (rc != 0 && first == 0) first = rc;
     }
     sqlulacb* acb = c->pLoadACB;
+    // Formatters waiting for identity values are woken with the same reason.
+    if (acb->identityMgr) {
+        const int rc = sqluIdentityPost(acb->identityMgr, code);
+        if (rc != 0 && first == 0) first = rc;
+    }
     for (int32_t i = 0; acb->frmWaitPost && i < c->queueTable->numFormatters; ++i) {
         const int rc = sqloPostIPCWaitPost(&acb->frmWaitPost[i], code != 0 ? 123 : 0);
         if (rc != 0 && first == 0) first = rc;

@@ -413,7 +413,7 @@ typedef struct sqlulacb {
     int32_t allMediaCheckedIn;
     char mediaCheckIn[SQLU_STATUS_SIZE];  // one byte per medium from 1; '3' checked in
     int32_t ridFileCount;            // records in the RID file (the delete phase reads it)
-    void* identityMgr;               // the identity manager (sqluIdentityMgr), or null
+    void* identityMgr;               // the identity manager (sqluident), or null
     volatile int32_t rowWarnings;    // warnings the formatters wrote to the message file
     uint8_t mediaHeader[SQLU_MEDIA_AREA_SIZE];  // the first accepted media header
     // The formatters' fields. The statistics are raised by every formatter

@@ -27,7 +27,7 @@ extern "C" uint32_t sqlulRemGetLong(const SQLU_REMLD_CB* cb, const void* at) {
 // the agent runs a utility, only on the agent's own thread: another
 // thread must not take the agent's interrupt for its own.
 extern "C" int sqlulRemInterrupted(const SQLU_REMLD_CB* cb) {
-    if (!cb->partitioned) return cb->loadState ? cb->loadState->interrupted : 0;
+    if (!cb->partitioned) return cb->loadState ? __atomic_load_n(&cb->loadState->interrupted, __ATOMIC_SEQ_CST) : 0;
     sqle_agent_privatecb* agent = cb->agent ? cb->agent : kvtAgentOfThread();
     if (!agent || !agent->application) return 0;
     if ((agent->utilityFlags & SQLE_AGENT_UTILITY_RUNNING) && agent->eduId != kvtEduCurrentId()) return 0;

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "LoadPipelineHarness.h"
-#include "sqluIdentityMgr.h"
+#include "sqluident.h"
 
 namespace {
 
@@ -142,15 +142,14 @@ TEST(EduResponses, TheScannersEndOfDataGoesOutAfterTheLastFlagClears) {
 }
 
 TEST(EduResponses, TheIdentityManagerIsResetToNoColumn) {
-    sqluIdentityMgr m;
+    sqluident m;
     std::memset(&m, 0xA5, sizeof m);
-    EXPECT_EQ(m.init(), &m);
+    EXPECT_EQ(m.construct(), &m);
     EXPECT_EQ(m.pool, nullptr);
-    EXPECT_EQ(m.commonArea, nullptr);
-    EXPECT_EQ(m.caches, nullptr);
-    EXPECT_EQ(m.columnNumber, -1);
-    for (const int32_t w : {m.setUp, m.identityFlag, m.identitySetting, m.attribute1, m.attribute2,
-                            int32_t(m.attribute3), m.cacheCount, m.mode})
+    EXPECT_EQ(m.load, nullptr);
+    EXPECT_EQ(m.entries, nullptr);
+    EXPECT_EQ(m.identityColumn, -1);
+    for (const int32_t w : {m.initialised, m.active, m.identityRef, int32_t(m.formatterCount), m.waitPost})
         EXPECT_EQ(w, 0);
 }
 

@@ -234,14 +234,10 @@ TEST(MediaDeviceRestorePipe, AFailedPipeReadEndsTheRestoresReadWithItsCode) {
     EXPECT_EQ(sqlumCloseLocalDevice(b.get()), 0);
 }
 
-TEST(MediaReaderFirstSlices, TheClientDataReaderAnswersNotYetAndItsReaderEndsAtItsStart) {
+TEST(MediaReaderClientQueues, AClientDataReaderWithoutItsQueuesEndsAtItsStart) {
+    // A block whose full-buffer and empty-buffer queues were never made.
     SQLU_REMLD_CB cb{};
-    uint32_t copied = 99;
-    uint8_t data[8];
-    EXPECT_EQ(sqlulRemOpenQueue(&cb), SQLUM_INTERNAL);
-    EXPECT_EQ(sqlulRemNextFile(&cb), SQLUM_INTERNAL);
-    EXPECT_EQ(sqlulRemGetData(&cb, sizeof data, data, &copied), SQLUM_INTERNAL);
-    EXPECT_EQ(copied, 0u);
+    EXPECT_EQ(sqlulRemOpenQueue(&cb), int(SQLO_QUEUE_NOT_FOUND));
     EXPECT_EQ(sqlulRemCloseQueue(&cb), 0);
     Env env;
     ScriptedAgent agent(&env.shared());
