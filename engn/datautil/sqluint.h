@@ -1040,6 +1040,12 @@ int sqluWritePage0Update(struct sqle_agent_privatecb* agent, char action, const 
 int sqlu_process_pending_operation(struct sqle_agent_privatecb* agent, uint32_t action, void* entry,
                                    const SQLP_LSN* lsn, void* element, uint32_t* out, void* recoveryInfo);
 
+// The block map of an MDC table at load end (loadmdc): the load's bits
+// cleared; a terminate also empties the blocks the load took below the
+// table's `initialPages` pages before it and drops the ones past them.
+int sqluMDCLoadEndRepair(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, char action, int terminate,
+                         uint32_t initialPages);
+
 // ------------------------------------------------- shadow index objects
 
 // A rebuilt index goes into a shadow object beside the original and
@@ -1244,10 +1250,11 @@ int sqlulSortSqlca(struct sqlucacb* cacb, int32_t sortRc, int32_t sortReason, st
 // later -358 report takes; forgetting it clears the last mapped code too.
 void sqlulSaveEngineTokens(int32_t count, uint16_t length, const char* tokens);
 void sqlulForgetSavedError(void);
-// -27992 when the data begins with a partition-file header ("===PDB===" up
-// to "Key:"), else 0.
+// -27992 when the data begin with a whole, well-formed partition-file
+// header (the node, 4096 map numbers, "===PDB===", the keys, "===PDB==="),
+// else 0.
 #define SQLU_SQLCODE_UNEXPECTED_HEADER (-27992)
-int sqlu_header_parse(const void* data, int32_t length);
+int sqlu_header_detect(const void* data, uint32_t length);
 
 // ------------------------------------------- input readers of the load
 
@@ -1475,24 +1482,54 @@ int sqluGenSectionNoop(void* context);
 int sqluGenColInput(void* context, void* request);
 
 // ---------------------------------- what the media controllers call of the load
-// First slices: each answers -2038 with its name as token (into the trace)
-// until the load's IXF pre-parser, the partition header calls, socket
-// media and the client-data reader replace them, each in a file of its own.
+// The load's input pre-parser and the partition header calls as the media
+// reader calls them; the socket media and the client-data reader are first
+// slices (-2038 with the name as token) until they are brought.
 struct SQLU_XFER_BUFFER;
 struct sqlumciblkh;
-// The pre-parse state of a load reader.
-typedef struct sqlumPreparseState {
-    int32_t endOfData;   // the data has ended: no further buffer goes on
-    uint32_t counter;
-} sqlumPreparseState;
+struct sqlusRecordBoundary;
+// A file's carry area: the partial record that leads the file's next
+// buffer. It takes the longest IXF record (a length of 32779 and its
+// six-character field); delimited and positional records longer than it
+// end the load (SQLULPP_RECORD_TOO_LONG).
+#define SQLULPP_IXF_MAX_RECORD 32785
+#define SQLULPP_CARRY_BYTES SQLULPP_IXF_MAX_RECORD
+#define SQLULPP_RECORD_TOO_LONG (-999)
+typedef struct sqlulppCarry {
+    uint8_t data[SQLULPP_CARRY_BYTES];
+    uint32_t length;
+    uint32_t present;
+    uint32_t reset;  // set when a new file starts: nothing carries over
+} sqlulppCarry;
+// A record-aligned piece of a buffer: its first and last byte.
+typedef struct sqlulppPiece {
+    uint8_t* start;
+    uint8_t* end;
+    struct SQLU_XFER_BUFFER* buffer;
+    uint32_t last;
+} sqlulppPiece;
+// The pre-parse state of a load reader: the file's carry area and the
+// delimited record state.
+typedef struct sqlumPreparseState sqlumPreparseState;
 #define SQLU_PREPARSE_DATA_ENDED (-3090)
 #define SQLU_PREPARSE_DATA_ENDED_2 (-3091)
-int sqlulppParse(int32_t mode, uint8_t settingByte, uint32_t settingValue, int32_t headerOnly,
-                 struct SQLU_XFER_BUFFER* buffer, uint8_t* work, uint32_t* counter, sqlumPreparseState* state,
-                 int32_t* keepReceiver);
+// Cuts a full buffer after its last whole record ('1' delimited, '4'
+// positional, '3' IXF; '6' CLI buffers only say whether data end), the
+// carried bytes of the file put in front first: 0, -3090 / -3091 for an
+// IXF length that cannot be read or is out of range, -999 for another type
+// or a partial record the carry area cannot take. `table` may be null for
+// one piece; `state` is needed for '1' and for '4' without a record length.
+int sqlulppParse(int32_t pieces, uint8_t fileType, uint32_t recordLength, int32_t header,
+                 struct SQLU_XFER_BUFFER* buffer, sqlulppPiece* table, sqlulppCarry* carry,
+                 struct sqlusRecordBoundary* state, int32_t* endOfData);
+// The name of an SQL type code ("NULLABLE-" before an odd one's, "Unknown"):
+// room for 24 characters.
+void sqlulppTypeName(int16_t type, char* out);
 // Takes a partition header at the start of the buffer out of its data (the
-// header's length into *length), and puts one of that length back.
+// bytes into *length; 0 when the header is not whole there), and puts
+// that many bytes back (sqlu_header_alloc is the same routine).
 int sqlu_header_skip(struct SQLU_XFER_BUFFER* buffer, uint32_t* length);
+int sqlu_header_unskip(struct SQLU_XFER_BUFFER* buffer, uint32_t length);
 int sqlu_header_alloc(struct SQLU_XFER_BUFFER* buffer, uint32_t length);
 // Socket media of a load's reader.
 int sqlusInitSocketMedia(struct sqlumciblkh* block, void* socket);

@@ -91,6 +91,7 @@ private:
         kUtilityBackup = 3,
         kUtilityListHistory = 36,
         kUtilityLoad = 44,
+        kUtilityQueryLoad = 45,
         kUtilityQuiesce = 52,
         kUtilityRestore = 64,
         kUtilityRollforward = 66,
@@ -103,6 +104,7 @@ private:
     void rollforward(BpOutput& out);
     void listHistory(BpOutput& out);
     void load(BpOutput& out);
+    void queryLoad(BpOutput& out);
     void quiesce(BpOutput& out);
     void archiveLog(BpOutput& out);
     // From the canceller: the running utility call's node is interrupted.

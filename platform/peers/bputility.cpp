@@ -1,6 +1,6 @@
 // The utility commands through the utility interface of the administration
 // API: BACKUP, RESTORE, ROLLFORWARD and LIST HISTORY by the record's alias,
-// LOAD and QUIESCE TABLESPACES FOR TABLE on the back end's current
+// LOAD, QUERY LOAD and QUIESCE TABLESPACES FOR TABLE on the back end's current
 // connection. Each turns the record's fields, as the front end's actions
 // filled them, into the call's arguments, and the call's outputs back into
 // the record and message lines. Every name the person typed is taken in the
@@ -23,6 +23,7 @@
 #include "sqleapp.h"
 #include "sqlo.h"
 #include "sqloinst.h"
+#include "sqlomsg.h"
 #include "sqlu.h"
 
 namespace kvtpeers {
@@ -110,6 +111,14 @@ struct LoadRecord {
     static constexpr uint32_t fileTypeWidth = 16, nullRoom = 1012, modifierRoom = 256;
 };
 
+// ------------------------------------------------------------ QUERY LOAD
+
+struct QueryLoadRecord {
+    static constexpr uint32_t namesFile = 0x0, messageFile = 0x4, directory = 0x20e, table = 0x318,
+                              tableWidth = 0x45a - 0x318, summary = 0x4fc, counters = 0x500, state = 0x530,
+                              isFile = 0x534, delta = 0x53c;
+};
+
 // ------------------------------------------------------------ ARCHIVE LOG
 
 struct ArchiveRecord {
@@ -158,7 +167,7 @@ private:
 bool BpSql::servesUtility(int32_t id) {
     switch (id) {
     case kUtilityBackup: case kUtilityListHistory: case kUtilityLoad: case kUtilityQuiesce: case kUtilityRestore:
-    case kUtilityRollforward: case kUtilityArchiveLog:
+    case kUtilityRollforward: case kUtilityArchiveLog: case kUtilityQueryLoad:
         return true;
     default:
         return false;
@@ -174,6 +183,7 @@ void BpSql::runUtility(int32_t id, BpOutput& out) {
     case kUtilityRollforward: return rollforward(out);
     case kUtilityListHistory: return listHistory(out);
     case kUtilityLoad: return load(out);
+    case kUtilityQueryLoad: return queryLoad(out);
     case kUtilityQuiesce: return quiesce(out);
     case kUtilityArchiveLog: return archiveLog(out);
     default: return out.block(codeSqlca(kNotSupported));
@@ -425,6 +435,51 @@ void BpSql::load(BpOutput& out) {
     const uint32_t counters[] = {output.rowsRead,     output.rowsSkipped, output.rowsLoaded,
                                  output.rowsRejected, output.rowsDeleted, output.rowsCommitted};
     for (uint32_t i = 0; i < 6; ++i) put(out, R::counters + 8 * i, 8, counters[i]);
+    out.block(ca);
+}
+
+// The load's messages as the message file shows them: one text each.
+struct QueryMessages {
+    std::FILE* file = nullptr;
+    static void add(void* context, const sqlca* message) {
+        auto* self = static_cast<QueryMessages*>(context);
+        if (!self->file) return;
+        char text[4096] = {};
+        (void)sqlaintp_api(text, sizeof text, 0, "kvtsql.mo", message);
+        std::fputs(text, self->file);
+        if (!*text || text[std::strlen(text) - 1] != '\n') std::fputc('\n', self->file);
+        std::fputc('\n', self->file);
+    }
+};
+
+void BpSql::queryLoad(BpOutput& out) {
+    using R = QueryLoadRecord;
+    if (!useCurrent()) return out.block(noConnection());
+    const std::string folder = frontEndFolder(out, R::directory);
+    if (folder.empty()) return out.block(freshSqlca());
+    // A message file of an earlier load names no table the node can look up.
+    if (get(out, R::isFile, 4) == 1) return out.block(codeSqlca(kNotSupported));
+    const std::string table = text(out, R::table, R::tableWidth);
+    const std::string messages = text(out, R::messageFile, kPathWidth);
+    QueryMessages sink;
+    if (!messages.empty()) sink.file = std::fopen(inFolder(folder, messages).c_str(), "a");
+    const uint32_t delta = static_cast<uint32_t>(get(out, R::delta, 4));
+    const int32_t mode = delta == 1 ? SQLU_LOADQUERY_NO_MESSAGES
+                         : delta == 2 ? SQLU_LOADQUERY_NEW_MESSAGES
+                                      : SQLU_LOADQUERY_ALL_MESSAGES;
+    sqluloadqry_out output{};
+    output.sizeOfStruct = sizeof output;
+    sqlca ca = freshSqlca();
+    {
+        UtilityRun running(*this);
+        sqluqload_api(table.c_str(), SQLU_LOADQUERY_TABLE, mode, &QueryMessages::add, &sink, &output, &ca);
+    }
+    if (sink.file) std::fclose(sink.file);
+    const uint32_t counters[] = {output.rowsRead,        output.rowsSkipped,  output.rowsCommitted, output.rowsLoaded,
+                                 output.rowsRejected,    output.rowsDeleted,  output.currentIndex,  output.totalIndexes,
+                                 output.restarted,       output.phase,        output.warnings,      output.rowsPartitioned};
+    for (uint32_t i = 0; i < 12; ++i) put(out, R::counters + 4 * i, 4, counters[i]);
+    put(out, R::state, 4, output.tableState);
     out.block(ca);
 }
 

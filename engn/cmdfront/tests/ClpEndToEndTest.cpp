@@ -292,11 +292,12 @@ protected:
 };
 
 TEST_F(ClpEndToEndPage, APersonLoadsBacksUpDropsRestoresAndInterruptsALoad) {
-    // The session's QUERY LOAD screen shows the pending load: kvtbp routes
-    // QUERY LOAD once the interface has its call.
-    const bool queryLoadRouted = false;
+    // What the session's screens need beyond the probe: the load of a CLOB
+    // column's values, and the load's messages in the MESSAGES file on the
+    // person's side (the node keeps them in the load's own message file).
+    const bool lobsAndMessages = false;
     const std::string missing = missingUtilities(m_scratch.folder("probe")) +
-                                (queryLoadRouted ? "" : "QUERY LOAD has no call of the utility interface yet");
+                                (lobsAndMessages ? "" : "the load of LOB values and its MESSAGES file on the caller's side");
     if (!missing.empty()) GTEST_SKIP() << "the utility interface cannot yet do what the session needs: " << missing;
     generate("CREATE TABLE S.T (ID INTEGER NOT NULL, NAME VARCHAR(40), PRICE DECIMAL(9,2), NOTE CLOB(64K))", 50000,
              "0.0004", "28");

@@ -1,10 +1,30 @@
-// The partitioned load's calls that the request descriptor makes. The
-// partitioned load builds them; until then they refuse with -901.
+// The partitioned load's calls that the request descriptor makes: the map
+// file into the partitioning sub-agent's block; the defaults' cache is
+// built with the partitioning sub-agent and refuses with -901 until then.
 #include "sqlusPartSA.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "LdReqDesc.h"
+#include "sqluTableInfo.h"
+#include "sqlusPartInfo.h"
 #include "sqlz.h"
 
-int sqlusReadPartMapFile(int16_t*, const void*, LdReqDesc*) { return -901; }
+int sqlusReadPartMapFile(int16_t* map, const void* mapFileArgument, LdReqDesc* desc) {
+    sqluTableInfo* info = desc ? desc->tableInfo : nullptr;
+    const int32_t bytes = info && info->partitionMap ? std::min<int32_t>(info->partitionMapBytes, SQLU_PARTITION_MAP_BYTES)
+                                                     : 0;
+    const char* path = static_cast<const char*>(mapFileArgument);
+    if (!path || !*path) {
+        if (bytes > 0) std::memcpy(map, info->partitionMap, size_t(bytes));
+        return 0;
+    }
+    if (int rc = sqlusReadMapFileNumbers(path, map, desc ? &desc->requestSqlca : nullptr)) return rc;
+    // Every later user of the catalog information takes the file's map.
+    if (bytes > 0) std::memcpy(info->partitionMap, map, size_t(bytes));
+    return 0;
+}
 
 int sqlusPartSAGetDefaults(struct sqle_agent_privatecb*, SQLO_MEM_POOL, void**, sqluTableInfo*, uint32_t, int32_t,
                            sqluLoadParms*, struct sqlca* ca) {

@@ -61,8 +61,9 @@ struct sqlusLoadSAArgs {
     int32_t loadWord;
 };
 
-// The partitioning map file into the block's map part: -901 until the
-// partitioned load reads it.
+// The partitioning map into the block's map part: the catalog's, or the
+// named map file's (then also over the catalog's): 0, -2705 or -2729 with
+// the request's sqlca set.
 int sqlusReadPartMapFile(int16_t* map, const void* mapFileArgument, LdReqDesc* desc);
 // The partition cache of the partitioning-key columns' defaults: -901
 // until the partitioned load builds it.

@@ -153,6 +153,12 @@ Step oneRow(sqlulacb* acb, sqlucacb* c, sqlulFRMCB* frm, int* rc) {
         }
         rejected = true;
     }
+    if (!rejected) {
+        // A row of a partitioned table that belongs to another node is not loaded here.
+        int32_t elsewhere = 0;
+        if (int p = sqlulPlacementCheck(c, frm, frm->values, &elsewhere); p != 0) return *rc = p, Step::Stop;
+        rejected = elsewhere != 0;
+    }
     if (rejected) {
         if (int e = rejectedEntry(c, frm); e != 0) return *rc = e, Step::Stop;
     } else {

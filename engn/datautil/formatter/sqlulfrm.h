@@ -183,12 +183,22 @@ typedef struct sqlulFRMCB {
     // formatter at once made the counter's cache line their bottleneck.
     int64_t rowsReadHeld;
     uint8_t* dumpPending;            // a dump record joined from two buffers (load pool)
+    struct sqluRowHasher* hasher;    // the placement check of a partitioned table (placement.cpp)
     size_t dumpPendingSize;
 } sqlulFRMCB;
 
 // --------------------------------------------------- column set-up (INI)
 
 int sqlulInitColValues(sqlucacb* cacb, sqlulFRMCB* frm, SQLD_VALUE** values, SQLD_VALUE*** map, int32_t* count);
+
+// ------------------------------------------- placement (partitioned table)
+
+// Whether the row in `values` belongs to this node: 0 with *elsewhere (a
+// 27990 warning written for a row of another node), or a negative code
+// ("Problem verifying row."). Nothing to check without a key in the common
+// area. The row hasher is set up at the first row and ended by the term.
+int sqlulPlacementCheck(sqlucacb* cacb, sqlulFRMCB* frm, const struct sqlz_value* values, int32_t* elsewhere);
+void sqlulPlacementTerm(sqlulFRMCB* frm);
 int sqlulCheckUserDefault(sqlucacb* cacb, int32_t userNameLength);
 int sqlulInitFormatPad(sqlucacb* cacb);
 int sqlulInitConvList(sqlucacb* cacb, int32_t* result);

@@ -148,8 +148,9 @@ extern "C" int sqlulIndexCopyStart(sqlucacb* c, const char* probe) { return sqlu
 SQLU_DELETE_PHASE_ENTRY sqlulDeletePhaseEntry = sqlulDeletePhase;
 
 extern "C" int sqluMDCInitLoadCB(sqlulacb* acb, const char* probe) {
-    (void)acb;
-    sqluReportErrToDiag("Unable to initialize pMDCLoadCB", SQLU_SQLCODE_SYSTEM_ERROR, 0, __LINE__, kModule);
+    // The placing thread keeps the MDC stage (its cache, the cell table and
+    // the block map's work area); the load block only says it is an MDC load.
     (void)probe;
-    return SQLU_SQLCODE_SYSTEM_ERROR;
+    acb->mdcLoad = 1;
+    return 0;
 }

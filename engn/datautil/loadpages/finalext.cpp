@@ -35,8 +35,8 @@ extern "C" int sqluRidderAddFreeSpacePages(sqlucacb* c, SQLU_PAGE_STATE* ps) {
 extern "C" int32_t sqluRidderFinalExtent(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t endKind) {
     sqlulacb* acb = c->pLoadACB;
     if (acb->loadMode == 'A') return 0;
-    int rc = 0;
-    if (ps->currentPage) {
+    int rc = c->mdcTable ? sqluMDCRidderEnd(c, ps) : 0;
+    if (rc == 0 && ps->currentPage) {
         if (ps->currentBuf) ps->currentBuf->bufClass = SQLU_TBUF_CLASS_PAGES;
         rc = sqluRidderAddFreeSpacePages(c, ps);
     }

@@ -26,35 +26,6 @@ void put16(uint8_t* p, uint32_t v) {
 }
 uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
 
-bool fits(const SQLU_PAGE_STATE* ps, const uint8_t* page, uint32_t need, bool reserve) {
-    if (page == nullptr || get16(page + kDph) >= SQLD_MAX_SLOTS) return false;
-    const int64_t free = int64_t(get16(page + kDph + 2)) - (reserve ? ps->pageFreeReserve : 0);
-    return free >= int64_t(need);
-}
-
-// The record goes on the page: its slot, its offset below the free-block
-// pointer, the page's counts.
-int placeOnPage(uint8_t* page, SQLU_RECLIST_REC* r, uint32_t need, uint32_t* rid) {
-    uint8_t* dph = page + kDph;
-    const uint32_t slot = get16(dph) & 0xFF;
-    const int64_t offset = int64_t(get16(dph + 10)) - r->length + 1;
-    const uint32_t slots = slot + 1;
-    if (offset < int64_t(2 * slots)) {
-        sqluReportErrToDiag("free_blk_ptr overlaps slot directory.", int32_t(offset), 0, __LINE__, kModule);
-        return SQLU_RC_SLOT_OVERLAP;
-    }
-    put16(dph, slots);
-    put16(page + kArea + 2 * slot, uint32_t(offset));
-    put16(dph + 10, uint32_t(offset - 1));
-    put16(dph + 2, get16(dph + 2) - need);
-    if (uint32_t(r->length) > get16(dph + 8)) put16(dph + 8, uint32_t(r->length));
-    r->pageOffset = int32_t(offset);
-    r->page = page;
-    r->slot = int32_t(slot);
-    *rid = get32(page + 16) << 8 | slot;
-    return 0;
-}
-
 int rowCountReached(sqlucacb* c, SQLU_PAGE_STATE* ps, uint64_t rows) {
     __atomic_store_n(&c->pLoadACB->stopFlag, 1, __ATOMIC_RELEASE);
     __atomic_add_fetch(&c->pLoadACB->rowWarnings, 1, __ATOMIC_ACQ_REL);
@@ -90,6 +61,35 @@ int releaseFirstPart(sqlucacb* c, SQLU_RECLIST_REC* head, const SQLU_RECLIST_REC
 
 }  // namespace
 
+extern "C" int sqlulRecordFits(const SQLU_PAGE_STATE* ps, const uint8_t* page, uint32_t need, int32_t reserve) {
+    if (page == nullptr || get16(page + kDph) >= SQLD_MAX_SLOTS) return 0;
+    const int64_t free = int64_t(get16(page + kDph + 2)) - (reserve ? ps->pageFreeReserve : 0);
+    return free >= int64_t(need) ? 1 : 0;
+}
+
+// The record goes on the page: its slot, its offset below the free-block
+// pointer, the page's counts.
+extern "C" int sqlulPlaceOnPage(uint8_t* page, SQLU_RECLIST_REC* r, uint32_t need, uint32_t* rid) {
+    uint8_t* dph = page + kDph;
+    const uint32_t slot = get16(dph) & 0xFF;
+    const int64_t offset = int64_t(get16(dph + 10)) - r->length + 1;
+    const uint32_t slots = slot + 1;
+    if (offset < int64_t(2 * slots)) {
+        sqluReportErrToDiag("free_blk_ptr overlaps slot directory.", int32_t(offset), 0, __LINE__, kModule);
+        return SQLU_RC_SLOT_OVERLAP;
+    }
+    put16(dph, slots);
+    put16(page + kArea + 2 * slot, uint32_t(offset));
+    put16(dph + 10, uint32_t(offset - 1));
+    put16(dph + 2, get16(dph + 2) - need);
+    if (uint32_t(r->length) > get16(dph + 8)) put16(dph + 8, uint32_t(r->length));
+    r->pageOffset = int32_t(offset);
+    r->page = page;
+    r->slot = int32_t(slot);
+    *rid = get32(page + 16) << 8 | slot;
+    return 0;
+}
+
 extern "C" int sqluSplitRecListDuringRiddify(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST_REC** list,
                                              SQLU_RECLIST_REC* current, SQLU_QUEUE_REC* returnQ, int32_t formatter) {
     if (SQLT_WANTS_DATA(SQLU_COMPONENT)) sqltData(SQLU_COMPONENT, __LINE__, sizeof ps->heldBuffers, &ps->heldBuffers);
@@ -112,6 +112,7 @@ extern "C" int sqluRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST
                                   int32_t formatter) {
     sqlulacb* acb = c->pLoadACB;
     const bool mdc = c->mdcTable != 0;
+    if (mdc) return sqluMDCRiddifyRecords(c, ps, *list);
     for (SQLU_RECLIST_REC *r = *list, *next = nullptr; r; r = next) {
         next = r->next;
         if (__atomic_load_n(&acb->stopFlag, __ATOMIC_ACQUIRE)) {
@@ -122,14 +123,14 @@ extern "C" int sqluRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST
         if (!r->rejected) {
             if (r->length == 0) sqluReportErrToDiag("Record has 0 length!", r->length, 0, __LINE__, kModule);
             const uint32_t need = uint32_t(std::max<int32_t>(r->length, ps->minRecordLength)) + 2;
-            if (!fits(ps, ps->currentPage, need, true)) {
+            if (!sqlulRecordFits(ps, ps->currentPage, need, 1)) {
                 if (int rc = sqluCreateAndInitPage(c, ps)) {
                     ps->unplaced = r;
                     return rc;
                 }
             }
             uint32_t rid = 0;
-            int rc = placeOnPage(ps->currentPage, r, need, &rid);
+            int rc = sqlulPlaceOnPage(ps->currentPage, r, need, &rid);
             // The row's index keys go to the sort while its bytes are at hand.
             if (rc == 0 && acb->rowPlaced) rc = acb->rowPlaced(c, sqlulRecRow(r), uint32_t(r->length - 4), rid);
             // A record on the FSCR page (no page buffer) is written there at once.

@@ -74,6 +74,7 @@ typedef struct SQLU_PAGE_STATE {
     SQLU_QUEUE_REC* copyQ;
     int32_t consistencyPoints;       // taken so far
     uint32_t cpBoundaryPage;         // the boundary page of the last consistency point
+    struct SQLU_MDC_STAGE* mdc;      // an MDC load's partial-extent stage (loadmdc), else null
 } SQLU_PAGE_STATE;
 
 // ------------------------------------------------------ page construction
@@ -105,6 +106,17 @@ uint8_t* sqlulFscrEntries(uint8_t* page, uint32_t pageSize, uint32_t pageNumber)
 uint32_t sqlulEmptyPageFree(uint32_t pageSize);
 
 // --------------------------------------------------------------- placement
+
+// Room for `need` bytes (the record and its slot) on a data page; with
+// `reserve` the page's PAGEFREESPACE stays free.
+int sqlulRecordFits(const SQLU_PAGE_STATE* ps, const uint8_t* page, uint32_t need, int32_t reserve);
+// The record's slot and offset on the page (the page's counts follow); its row id.
+int sqlulPlaceOnPage(uint8_t* page, struct SQLU_RECLIST_REC* r, uint32_t need, uint32_t* rid);
+// An MDC table's placement (loadmdc): each record into its cell's extent,
+// copied to its page at once; and the end of the data, every cached extent
+// written and the table's pages noted for the last consistency point.
+int sqluMDCRiddifyRecords(sqlucacb* cacb, SQLU_PAGE_STATE* ps, struct SQLU_RECLIST_REC* list);
+int sqluMDCRidderEnd(sqlucacb* cacb, SQLU_PAGE_STATE* ps);
 
 // Places every record of a list and sends the completed page buffers: the
 // RIDder's and the one formatter's call. `place` 0: the list is placed

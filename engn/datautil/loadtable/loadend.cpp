@@ -87,6 +87,7 @@ int EndContext::readControlFile(int openType, uint32_t pathProbe) {
                     140);
     }
     const uint8_t* image = mgr.image();
+    std::memcpy(&initialPages, image + ctlfield::initialDatPages.offset, sizeof initialPages);
     std::memcpy(startTime, image + ctlfield::startTime.offset, 14);
     startTime[14] = 0;
     if (!indexCopyPool)
@@ -347,13 +348,9 @@ int endSteps(EndContext& c, sqlu_media_list** sourceList, int32_t skip, uint8_t*
     if (!c.terminate())
         if (int rc = sqlp_get_log_filepath_for_lsn(c.agent, 1, lb->logTailFile))
             return c.mapped(rc, "Failed to get log filepath for lsn.", 35);
-    if (lb->tcb->flags & SQLD_TCB_MDC) {
-        // The block map's load bits come with the MDC load.
-        const char* token = "MDC";
-        const uint16_t length = 3;
-        sqlegsca(SQLU_SQLCODE_INTERNAL, 1, &length, &token, c.ca);
-        return fail(c.f, SQLU_SQLCODE_INTERNAL, "Unable to clear load bits.", 36);
-    }
+    if (lb->tcb->flags & SQLD_TCB_MDC)
+        if (int rc = sqluMDCLoadEndRepair(c.agent, lb->tcb, c.action, c.terminate(), c.initialPages))
+            return c.mapped(rc, "Unable to clear load bits.", 36);
     uint8_t list[SQLU_LIST_SIZE];
     buildObjectList(lb, list);
     const bool copyEntry = c.copy && !skip && !c.terminate();

@@ -25,6 +25,7 @@ struct EndContext {
     uint8_t switchRecord[SQLU_ENTRY_SIZE] = {};
     bool shadowExists = false;
     uint32_t metaRoot = 0;
+    uint32_t initialPages = 0;  // the data object's pages before the load (control file)
     SQLB_OBJECT_DESC shadow{};
     std::vector<uint8_t> copyEntry, history;
     std::vector<uint32_t> queued;  // the kinds queued, in order

@@ -40,12 +40,9 @@ int resumedSteps(EndContext& c, uint8_t* mediaHeader) {
         if (int rc = c.upgradeOnlineLock(false)) return rc;
     if (int rc = sqlp_get_log_filepath_for_lsn(c.agent, 1, lb->logTailFile))
         return c.mapped(rc, "Failed to get log filepath for lsn.", 30);
-    if (lb->tcb->flags & SQLD_TCB_MDC) {
-        const char* token = "MDC";
-        const uint16_t length = 3;
-        sqlegsca(SQLU_SQLCODE_INTERNAL, 1, &length, &token, c.ca);
-        return fail(c.f, SQLU_SQLCODE_INTERNAL, "Unable to clear load bits.", 36);
-    }
+    if (lb->tcb->flags & SQLD_TCB_MDC)
+        if (int rc = sqluMDCLoadEndRepair(c.agent, lb->tcb, c.action, c.terminate(), c.initialPages))
+            return c.mapped(rc, "Unable to clear load bits.", 36);
     uint8_t list[SQLU_LIST_SIZE];
     buildObjectList(lb, list);
     if (mediaHeader) lb->mediaHeader = mediaHeader;

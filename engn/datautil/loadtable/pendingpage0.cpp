@@ -157,6 +157,11 @@ extern "C" int sqluApplyPage0Update(sqle_agent_privatecb* agent, const uint8_t* 
     if (rc == 0) rc = released;
     // Durable before the engine records the entry done.
     if (rc == 0 && changed) rc = sqlbFlushObject(&desc, SQLB_FLUSH_WRITE, view.globals);
+    // The table's pages as every agent of the database sees them follow
+    // page 0: the load wrote its pages and page 0 past the buffer pool, so
+    // the table's open state still holds the pages it had before the load
+    // (a TERMINATE gives pages back) until it reads page 0 again.
+    if (rc == 0 && changed && tcb) rc = sqldTableReload(tcb);
     if (tcb) (void)sqldUnfixTCB(agent, tcb);
     return rc;
 }

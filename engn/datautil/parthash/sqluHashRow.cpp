@@ -126,6 +126,11 @@ int sqluHashRow(sqle_agent_privatecb* agent, sqluRowHasher* h, const sqluTableIn
 }
 
 int sqluHashRowVerify(sqle_agent_privatecb* agent, sqluRowHasher* h, const sqluTableInfo* table, int32_t* belongs) {
+    return sqluHashRowVerify(agent, h, table->partitionMap, table->partitionMapBytes, belongs);
+}
+
+int sqluHashRowVerify(sqle_agent_privatecb* agent, sqluRowHasher* h, const int16_t* map, int32_t mapBytes,
+                      int32_t* belongs) {
     *belongs = 0;
     int rc = 0;
     // Each DECIMAL value into its column's precision and scale first: the
@@ -146,7 +151,7 @@ int sqluHashRowVerify(sqle_agent_privatecb* agent, sqluRowHasher* h, const sqluT
     }
     uint32_t bucket = 0;
     if (rc == 0) rc = hash(agent, h, &bucket);
-    if (rc == 0) *belongs = sqluMapBucket(table->partitionMap, table->partitionMapBytes, bucket) == h->ownNode;
+    if (rc == 0) *belongs = sqluMapBucket(map, mapBytes, bucket) == h->ownNode;
     for (int32_t d = 0; d < h->decimalCount; ++d) {
         const uint16_t key = uint16_t(h->decimalKeys[d]);
         h->columns[key].value = rowValue(h, key);

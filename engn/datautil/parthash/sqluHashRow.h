@@ -50,6 +50,9 @@ int sqluHashRow(sqle_agent_privatecb* agent, sqluRowHasher* hasher, const sqluTa
 // converted to their columns' shape first): 0 or a negative SQL code.
 int sqluHashRowVerify(sqle_agent_privatecb* agent, sqluRowHasher* hasher, const sqluTableInfo* table,
                       int32_t* belongs);
+// The same over a map of `mapBytes` bytes.
+int sqluHashRowVerify(sqle_agent_privatecb* agent, sqluRowHasher* hasher, const int16_t* map, int32_t mapBytes,
+                      int32_t* belongs);
 // Frees what the set-up took; nothing on a hasher never set up. Always 0.
 int sqluHashRowTerm(sqluRowHasher* hasher);
 

@@ -6,6 +6,7 @@
 
 #include "kvtnumbers.h"
 #include "sqlk.h"
+#include "sqlr.h"
 #include "sqluint.h"
 #include "sqlz.h"
 
@@ -56,6 +57,93 @@ int32_t sqlusTypeClass(int32_t type) {
 }
 
 sqlusPartCacheEntry::sqlusPartCacheEntry() = default;
+
+namespace {
+
+bool isGraphicType(int32_t t) { return t >= 512 && t <= 515; }
+bool isCharType(int32_t t) { return t == 256 || t == 257 || t == 260; }
+
+// The default's bytes as the value form keeps them.
+int32_t valueForm(const sqlz_value& v, int32_t type, int32_t precision, uint8_t* out) {
+    if (v.flags & SQLZ_VALUE_NULL || !v.data) return 0;
+    if (type == 0) {  // SMALLINT widened to 32 bits
+        int16_t s;
+        std::memcpy(&s, v.data, 2);
+        const int32_t w = s;
+        std::memcpy(out, &w, 4);
+        return 4;
+    }
+    if (type == 4) {  // the 4-byte float widened to a double
+        float f;
+        std::memcpy(&f, v.data, 4);
+        const double d = f;
+        std::memcpy(out, &d, 8);
+        return 8;
+    }
+    const int32_t n = type == 2 ? (precision + 2) / 2 : v.length;
+    if (n > 0) std::memcpy(out, v.data, size_t(n));
+    return n > 0 ? n : 0;
+}
+
+}  // namespace
+
+int sqlusPartCacheEntry::init(sqle_agent_privatecb* agent, SQLO_MEM_POOL memoryPool, const sqlusCacheColumn& c,
+                              uint32_t fileTypeFlags, uint32_t modifiers, int32_t textConversion,
+                              const SQLD_TCB* table, int32_t genColumns, sqlca* ca) {
+    if (int rc = sqluCTwoPartSection::init(memoryPool)) return rc;
+    flags = 0;
+    sqlType = c.type;
+    columnNumber = c.columnNumber;
+    typeClass = sqlusTypeClass(c.type);
+    const bool numeric = typeClass == SQLUS_CLASS_NUMERIC, decimal = c.type == 2;
+    const bool binNumerics = (modifiers & 0x4) != 0, packed = (modifiers & 0x8) != 0;
+    binary = (binNumerics && numeric) || (packed && decimal) || c.binaryMarked ? 1 : 0;
+    if (c.nullable) flags |= SQLUS_PCF_NULLABLE;
+    const bool noText = c.binaryMarked || c.type == 264 || (packed && decimal) || (binNumerics && numeric) ||
+                        ((numeric || typeClass == SQLUS_CLASS_DATETIME) && !textConversion);
+    if (!noText) flags |= SQLUS_PCF_CONVERT;
+    length = c.length;
+    scale = decimal ? c.scale : 0;
+    const int32_t bytes = isGraphicType(c.type) ? 2 * c.length : c.length;
+    if (fileTypeFlags & SQLUS_PCACHE_POSITIONAL) {
+        fieldWidth = c.start > 0 ? c.end - c.start + 1 : bytes;
+        position = c.start > 0 ? c.start : 0;
+        nullIndicatorPosition = c.start > 0 && c.nullIndicator > 0 ? c.nullIndicator : -1;
+    } else {
+        fieldWidth = isCharType(c.type) || isGraphicType(c.type) ? bytes : 0;
+        position = c.field >= 0 ? c.field + 1 : 0;
+        nullIndicatorPosition = -1;
+    }
+    if ((c.defaultKind & 0xC) && !c.noDefault) {
+        sqlz_value v{};
+        if (int rc = sqlrGetDefault(agent, table, uint32_t(c.columnNumber), &v)) {
+            return mapped(agent, ca, rc, "sqlrGetDefault", __LINE__);
+        }
+        if (genColumns) {
+            uint8_t form[SQLUS_PCACHE_MAX_DEFAULT + 8];
+            const int32_t n = v.length > SQLUS_PCACHE_MAX_DEFAULT ? 0 : valueForm(v, c.type, c.length, form);
+            if (allocDefault(n) != 0) return noMemory(ca, "sqlogblk", __LINE__);
+            if (n) std::memcpy(defaultBytes, form, size_t(n));
+            defaultLength = n;
+        } else {
+            uint8_t* canonical = nullptr;
+            int32_t n = 0;
+            if (int rc = hashDefault(agent, &v, &canonical, &n, ca)) return rc;
+            if (defaultBytes) (void)sqlofmblkEx(defaultBytes);
+            defaultBytes = canonical;
+            defaultLength = n;
+        }
+        flags |= SQLUS_PCF_HAS_DEFAULT;
+        const bool dateTime = typeClass == SQLUS_CLASS_DATETIME;
+        if (c.listKind == 4 || c.listKind == 5 || ((c.defaultKind & 0x8) && c.listKind == 0 && dateTime))
+            flags |= SQLUS_PCF_DEFAULT_KIND;
+    }
+    fieldAddress = nullptr;
+    fieldLength = 0;
+    flags |= SQLUS_PCF_SET;
+    workingFlags = flags;
+    return 0;
+}
 
 int sqlusPartCacheEntry::allocDefault(int32_t bytes) {
     if (bytes < 0 || bytes > SQLUS_PCACHE_MAX_DEFAULT) return SQLU_SQLCODE_NO_MEMORY;

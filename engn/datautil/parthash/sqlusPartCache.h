@@ -38,9 +38,41 @@ struct sqlz_value;
 // The biggest default a received entry may announce: a column's length.
 #define SQLUS_PCACHE_MAX_DEFAULT 32767
 
+struct SQLD_TCB;
+
+// The file-type flags of the input kind.
+#define SQLUS_PCACHE_POSITIONAL 0x1
+#define SQLUS_PCACHE_DELIMITED 0x2
+#define SQLUS_PCACHE_CURSOR 0x40
+
+// What the coordinator knows of a column the sub-agent must read.
+struct sqlusCacheColumn {
+    int32_t type = 0;          // internal type code
+    int32_t length = 0;        // DECIMAL: the precision; long and LOB types: the large-object length
+    int32_t scale = 0;
+    int32_t columnNumber = 0;  // in the row-value array and the table
+    int32_t nullable = 0;
+    int32_t binaryMarked = 0;  // the column descriptor marks it binary
+    int32_t defaultKind = 0;   // the descriptor's default kind bits (0x4, 0x8); 0: none
+    int32_t noDefault = 0;     // the descriptor's flag 0x2000: its default is not taken here
+    int32_t listKind = -1;     // its kind in the table's defaults list, -1 when not listed
+    int32_t start = 0;         // positional: start and end positions (0: no input field)
+    int32_t end = 0;
+    int32_t nullIndicator = 0; // positional: the null-indicator position (0: none)
+    int32_t field = -1;        // delimited and cursor: the input field number (-1: none)
+};
+
 class sqlusPartCacheEntry final : public sqluCTwoPartSection {
 public:
     sqlusPartCacheEntry();
+
+    // Fills the entry for one column (`modifiers`: the key conversion
+    // modifiers, binary numerics and packed decimal), its default fetched
+    // from the table (sqlrGetDefault) and kept in its value form with
+    // generated columns, else as canonical key bytes: 0 or a negative code.
+    int init(sqle_agent_privatecb* agent, SQLO_MEM_POOL pool, const sqlusCacheColumn& column, uint32_t fileTypeFlags,
+             uint32_t modifiers, int32_t textConversion, const SQLD_TCB* table, int32_t genColumns, struct sqlca* ca);
+    using sqluCTwoPartSection::init;  // an empty entry, to receive one
 
     // The canonical key bytes of one value of this entry's column into a
     // new block of the section's pool (defaultBytes, defaultLength):

@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 class sqlusPartCacheEntry;
-struct sqluCMediaListIO;
+class sqluCMediaListIO;
 
 // Results of nextRecord and continueRecord.
 #define SQLUS_RR_END_OF_DATA 4

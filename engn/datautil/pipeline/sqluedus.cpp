@@ -181,6 +181,9 @@ extern "C" int sqlulSetNumBMs(sqlucacb* c, int32_t* count) {
         if (sqlulCountContainers(&containers, c) == 0) bms = std::max(bms, containers);
     }
     bms = std::min(bms, std::max(4 * cpu, 50));
+    // An MDC load sends a block again when it resumes it after the cache
+    // wrote it out: one buffer manipulator writes the buffers in the order sent.
+    if (c->mdcTable) bms = 1;
     t->numBMs = bms;
     acb->numBMsComputed = 1;
     *count = bms;

@@ -628,7 +628,7 @@ namespace {
 int verifyFileHeader(sqlucacb* c, SQLU_TBUF* buf, struct sqlca* ca) {
     const SQLU_LOAD_OPTIONS& o = opts(c);
     // A single-partition engine: the data must not begin with a partition-file header.
-    const int found = sqlu_header_parse(buf->ptrBuffer, buf->usedSize);
+    const int found = sqlu_header_detect(buf->ptrBuffer, uint32_t(buf->usedSize > 0 ? buf->usedSize : 0));
     if (found == SQLU_SQLCODE_UNEXPECTED_HEADER) {
         if (o.ignoreHeader) return 0;
         sqluReportErrToDiag("Found an unexpected file header", found, 0, __LINE__, kModule);

@@ -515,6 +515,13 @@ typedef struct sqlucacb {
     SQLU_TBUF_REGISTRY tbufRegistry;
     int32_t partitionMode;
     void* partHeaderCheck;
+    // A partitioned table: every row the formatters build is checked to
+    // belong to this node (the table's map and its partitioning key's
+    // column records, SQLU_PART_KEY_RECORD bytes each; null: no check).
+    const int16_t* partitionMap;
+    int32_t partitionMapBytes;
+    const struct sqluGenColInfoRef* partKeyColumns;
+    uint16_t numPartKeyColumns;
     struct SQLR_TSTAT* statsHandle;
     struct sqlca* statsSqlca;
     void* statsValues;               // the value descriptors of one row (sqlz_value[statsColumns])

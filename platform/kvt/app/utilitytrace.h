@@ -15,7 +15,7 @@ inline constexpr uint32_t kTraceBackup = 0x00150501, kTraceRestore = 0x00150502,
                           kTraceStatistics = 0x00150507, kTraceHistoryOpen = 0x00150508,
                           kTraceHistoryNext = 0x00150509, kTraceHistoryClose = 0x0015050A,
                           kTraceHistoryUpdate = 0x0015050B, kTraceHistoryPrune = 0x0015050C,
-                          kTraceArchiveLog = 0x0015050D;
+                          kTraceArchiveLog = 0x0015050D, kTraceLoadQuery = 0x0015050E;
 
 class UtilityTrace {
 public:

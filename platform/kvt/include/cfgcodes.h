@@ -9,11 +9,11 @@
 // Packages are not bound: the bind message file tells, file by file, why.
 #define CFG_RC_NOT_BOUND 2043
 // The services file has no entry of the name: %1 the service.
-#define CFG_RC_SERVICE_NOT_FOUND (-2035)
+#define CFG_RC_SERVICE_NOT_FOUND (-2135)
 // The entry's name or port is held by another entry: %1 the service, %2 the port.
-#define CFG_RC_SERVICE_CONFLICT (-2036)
+#define CFG_RC_SERVICE_CONFLICT (-2136)
 // The protocol or interface does not exist on this platform: %1 its name.
-#define CFG_RC_NOT_AVAILABLE (-2037)
+#define CFG_RC_NOT_AVAILABLE (-2137)
 // The database's server has no such function: %1 what was asked.
 #define CFG_RC_NOT_SUPPORTED (-2038)
 // An ODBC data source of the name exists already: %1 the name.

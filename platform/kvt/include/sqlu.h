@@ -333,6 +333,37 @@ int sqluload_api(struct sqlu_media_list* source, struct sqlu_media_list* lobPath
                  struct sqluload_out* output, struct sqlu_media_list* workDirectories, struct sqlu_media_list* copyTarget,
                  int32_t* nullIndicators, void* reserved, struct sqlca* ca);
 
+// LOAD QUERY: the progress of a table's load (`kind` 0: "schema.name", no
+// schema: the user's) or of the load under a temporary-files path (1), on
+// the current connection's database. `messageMode` 0 gives the load's
+// messages from the start of its message file, 2 those since the last query
+// on this connection, 1 none; each reaches `message` in file order (null: not
+// wanted). The counters and the table state land in `output`.
+#define SQLU_LOADQUERY_TABLE 0
+#define SQLU_LOADQUERY_PATH 1
+#define SQLU_LOADQUERY_ALL_MESSAGES 0
+#define SQLU_LOADQUERY_NO_MESSAGES 1
+#define SQLU_LOADQUERY_NEW_MESSAGES 2
+struct sqluloadqry_out {
+    uint32_t sizeOfStruct;
+    uint32_t rowsRead;
+    uint32_t rowsSkipped;
+    uint32_t rowsCommitted;
+    uint32_t rowsLoaded;
+    uint32_t rowsRejected;
+    uint32_t rowsDeleted;
+    uint32_t currentIndex;
+    uint32_t totalIndexes;
+    uint32_t rowsPartitioned;
+    uint32_t restarted;
+    uint32_t phase;  // 1 LOAD, 2 BUILD, 3 DELETE, 4 INDEX COPY
+    uint32_t warnings;
+    uint32_t tableState;  // 0x40: load pending
+};
+typedef void (*SQLU_LOADQUERY_MESSAGE)(void* context, const struct sqlca* message);
+int sqluqload_api(const char* name, int32_t kind, int32_t messageMode, SQLU_LOADQUERY_MESSAGE message,
+                  void* context, struct sqluloadqry_out* output, struct sqlca* ca);
+
 // Quiesce modes of the table spaces of a table.
 #define SQLU_QUIESCEMODE_SHARE 0
 #define SQLU_QUIESCEMODE_INTENT_UPDATE 1
@@ -425,6 +456,7 @@ static_assert(sizeof(struct sqluload_in) == 40 && offsetof(struct sqluload_in, h
                   offsetof(struct sqluload_in, statsopt) == 31 && offsetof(struct sqluload_in, indexing_mode) == 38,
               "load input");
 static_assert(sizeof(struct sqluload_out) == 28, "load output");
+static_assert(sizeof(struct sqluloadqry_out) == 56, "load query output");
 static_assert(offsetof(struct sqluhinfo, objectPart) == 20 && offsetof(struct sqluhinfo, firstLog) == 42 &&
                   offsetof(struct sqluhinfo, backupId) == 68 && offsetof(struct sqluhinfo, tableQualifier) == 83 &&
                   offsetof(struct sqluhinfo, tablespaceCountText) == 111 &&

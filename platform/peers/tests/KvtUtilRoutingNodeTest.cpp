@@ -393,6 +393,152 @@ TEST_F(KvtUtilRoutingLoad, AServerFileLoadsIntoThePageStoreTable) {
               std::string::npos);
 }
 
+// LOAD QUERY of a load the node died in: the table is load pending, the
+// query brings the phase line and the load's messages, then its counters;
+// after TERMINATE the table is in its normal state and the query has
+// nothing to tell. Arguments it cannot send are refused before anything
+// travels.
+TEST_F(KvtUtilRoutingLoad, LoadQueryShowsALoadTheNodeDiedInUntilItIsTerminated) {
+    if (!datautilHas("sqluqagt")) GTEST_SKIP() << "this datautil has no load query";
+    int good = 0;
+    const std::string file = m_scratch.write("rows.del", delRows(300, 100, good));
+    struct Query {
+        std::vector<int32_t> codes;
+        sqluloadqry_out out{};
+        sqlca ca{};
+        static void add(void* self, const sqlca* m) { static_cast<Query*>(self)->codes.push_back(m->sqlcode); }
+        explicit Query(const char* name = "UTIL.T", int32_t kind = SQLU_LOADQUERY_TABLE,
+                       int32_t mode = SQLU_LOADQUERY_ALL_MESSAGES) {
+            out.sizeOfStruct = sizeof out;
+            EXPECT_EQ(sqluqload_api(name, kind, mode, &Query::add, this, &out, &ca), 0);
+        }
+    };
+    EXPECT_EQ(Query().ca.sqlcode, SQLU_RC_NO_CONNECTION);
+    stopNode();
+    setenv("KVT_KILLPOINT", "loadcp.recorded:2", 1);
+    startNode();
+    unsetenv("KVT_KILLPOINT");
+    {
+        CliConnection connection("SAMPLE");
+        ASSERT_TRUE(connection.connected());
+        sqluload_in in{};
+        in.sizeOfStruct = sizeof in;
+        in.savecnt = 100;
+        EXPECT_LT(LoadArguments(SQLU_SERVER_LOCATION, {file}, "INSERT INTO UTIL.T").run("DEL", &in).sqlcode, 0)
+            << "the node dies at a consistency point";
+    }
+    (void)run("kvtstop", {"NOMSG", "FORCE"});
+    startNode();
+    CliConnection connection("SAMPLE");
+    ASSERT_TRUE(connection.connected());
+    const Query pending;
+    ASSERT_GE(pending.ca.sqlcode, 0) << firstToken(pending.ca);
+    EXPECT_NE(pending.out.tableState & 0x40, 0u) << "load pending";
+    ASSERT_FALSE(pending.codes.empty());
+    EXPECT_EQ(pending.codes.front(), 3532) << "the phase line first";
+    // The load's own messages follow the phase lines: its start (3501) and
+    // the rows it rejected (3185 for each).
+    EXPECT_NE(std::find(pending.codes.begin(), pending.codes.end(), 3501), pending.codes.end());
+    EXPECT_EQ(std::count(pending.codes.begin(), pending.codes.end(), 3185), 300 - good);
+    EXPECT_GE(pending.out.rowsRead, 100u);
+    EXPECT_LE(pending.out.rowsRead, 300u);
+    // Message mode 1: the phase lines only, the same counters.
+    const Query quiet("UTIL.T", SQLU_LOADQUERY_TABLE, SQLU_LOADQUERY_NO_MESSAGES);
+    EXPECT_LE(quiet.codes.size(), pending.codes.size());
+    EXPECT_EQ(quiet.out.rowsRead, pending.out.rowsRead);
+    EXPECT_GE(LoadArguments(SQLU_SERVER_LOCATION, {file}, "TERMINATE INTO UTIL.T").run().sqlcode, 0);
+    const Query ended;
+    EXPECT_GE(ended.ca.sqlcode, 0) << firstToken(ended.ca);
+    EXPECT_EQ(ended.out.tableState & 0x40, 0u);
+    EXPECT_TRUE(ended.codes.empty());
+    EXPECT_EQ(ended.out.rowsRead, 0u);
+    EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM UTIL.T"), "1") << "TERMINATE leaves the rows before the load";
+    struct Bad {
+        const char* name;
+        int32_t kind, mode;
+        std::string token;
+    } const bad[] = {
+        {"UTIL.T; DROP TABLE UTIL.T", SQLU_LOADQUERY_TABLE, 0, "table"},
+        {"tmp/load", SQLU_LOADQUERY_PATH, 0, "name"},
+        {"UTIL.T", 7, 0, "kind"},
+        {"UTIL.T", SQLU_LOADQUERY_TABLE, 5, "messageMode"},
+        {"", SQLU_LOADQUERY_TABLE, 0, "name"},
+    };
+    for (const Bad& b : bad) {
+        const Query q(b.name, b.kind, b.mode);
+        EXPECT_EQ(q.ca.sqlcode, SQLE_RC_PARAMETER_NOT_VALID) << b.name;
+        EXPECT_EQ(firstToken(q.ca), b.token) << b.name;
+    }
+    // A table the database does not know is the node's to refuse.
+    EXPECT_EQ(Query("UTIL.NOSUCH").ca.sqlcode, -2306);
+}
+
+// A load interrupted from another thread while it runs: it ends with the
+// interrupt's code and leaves the table load pending (or it had completed
+// before the first interrupt); LOAD QUERY shows the pending load, the node
+// serves on, and RESTART with the same input loads every row once.
+TEST_F(KvtUtilRoutingLoad, AnInterruptedLoadIsPendingUntilItsRestartLoadsEveryRowOnce) {
+    if (!datautilHas("sqluqagt")) GTEST_SKIP() << "this datautil has no load query";
+    int good = 0;
+    const std::string file = m_scratch.write("rows.del", delRows(200000, 100, good));
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> code{1};
+    std::thread caller([&] {
+        // The load runs on this thread's own connection.
+        CliConnection own("SAMPLE");
+        EXPECT_TRUE(own.connected());
+        code = LoadArguments(SQLU_SERVER_LOCATION, {file}, "INSERT INTO UTIL.T").run().sqlcode;
+        done = true;
+    });
+    EXPECT_TRUE(zqtest::waitUntil([&] {
+        (void)sqleintr_api();
+        return done.load();
+    }, "the interrupted load's end", std::chrono::milliseconds(120000)));
+    caller.join();
+    if (code >= 0) GTEST_SKIP() << "the load ended before the first interrupt reached it";
+    EXPECT_EQ(code, -3005) << "the load's interrupt code";
+    {
+        CliConnection connection("SAMPLE");
+        ASSERT_TRUE(connection.connected());
+        sqluloadqry_out out{};
+        out.sizeOfStruct = sizeof out;
+        sqlca ca{};
+        ASSERT_EQ(sqluqload_api("UTIL.T", SQLU_LOADQUERY_TABLE, SQLU_LOADQUERY_NO_MESSAGES, nullptr, nullptr, &out, &ca),
+                  0);
+        EXPECT_GE(ca.sqlcode, 0) << firstToken(ca);
+        EXPECT_NE(out.tableState & 0x40, 0u) << "load pending";
+        LoadArguments again(SQLU_SERVER_LOCATION, {file}, "RESTART INTO UTIL.T");
+        const sqlca restarted = again.run();
+        EXPECT_GE(restarted.sqlcode, 0) << firstToken(restarted);
+        EXPECT_EQ(again.out.rowsLoaded, uint32_t(good));
+    }
+    // Counted on a connection made after the load.
+    CliConnection after("SAMPLE");
+    EXPECT_EQ(after.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good + 1));
+}
+
+
+// A connection made before a load, and one made after, count the same
+// rows once the load has ended: the load writes its pages past the buffer
+// pool, and the table's pages that every agent scans follow its page 0.
+TEST_F(KvtUtilRoutingLoad, AConnectionMadeBeforeALoadSeesItsRows) {
+    if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";
+    int good = 0;
+    const std::string file = m_scratch.write("rows.del", delRows(2000, 100, good));
+    CliConnection before("SAMPLE");
+    ASSERT_TRUE(before.connected());
+    EXPECT_EQ(before.scalar("SELECT COUNT(*) FROM UTIL.T"), "1");
+    EXPECT_GE(LoadArguments(SQLU_SERVER_LOCATION, {file}, "INSERT INTO UTIL.T").run().sqlcode, 0);
+    EXPECT_EQ(before.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good + 1));
+    EXPECT_EQ(before.scalar("SELECT MAX(K) FROM UTIL.T"), "2099");
+    CliConnection after("SAMPLE");
+    EXPECT_EQ(after.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good + 1));
+    // REPLACE: the earlier row goes, on both connections.
+    EXPECT_GE(LoadArguments(SQLU_SERVER_LOCATION, {file}, "REPLACE INTO UTIL.T").run().sqlcode, 0);
+    EXPECT_EQ(before.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good));
+    EXPECT_EQ(after.scalar("SELECT COUNT(*) FROM UTIL.T WHERE K < 100"), "0");
+}
+
 // Calls the load refuses before anything travels, and those the node does.
 TEST_F(KvtUtilRoutingLoad, ALoadItCannotRunIsRefusedAndChangesNothing) {
     if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";

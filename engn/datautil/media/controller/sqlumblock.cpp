@@ -10,6 +10,7 @@
 #include "sqloedu.h"
 #include "sqlt.h"
 #include "sqluint.h"
+#include "sqlulppState.h"
 #include "sqlumedia.h"
 
 sqlumciblkh* sqlumNewMCib(const sqlumMCStart* start, int32_t writer) {

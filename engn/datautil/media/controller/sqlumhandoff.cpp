@@ -7,6 +7,7 @@
 #include "kvtnumbers.h"
 #include "sqlolatch.h"
 #include "sqluint.h"
+#include "sqlulppState.h"
 #include "sqlumedia.h"
 
 namespace {
@@ -61,15 +62,21 @@ int32_t loadReaderSteps(sqlumciblkh* b, SQLU_XFER_BUFFER* buffer, bool receiver)
         if (done) return 1;
     }
     if (b->preparse == '1' && receiver && b->preparseState) {
-        uint8_t work[20] = {};
-        const int rc = sqlulppParse(1, b->preparseByte, b->preparseValue, first ? 1 : 0, buffer, work,
-                                    &b->preparseState->counter, b->preparseState, &b->keepReceiver);
+        sqlumPreparseState* ps = b->preparseState;
+        int32_t ended = 0;
+        const int rc = sqlulppParse(1, b->preparseByte, b->preparseValue, first ? 1 : 0, buffer, nullptr, &ps->carry,
+                                    &ps->boundary, &ended);
+        ++ps->counter;
+        // A partial record waits in the carry area: the next buffer of the
+        // file goes to the same receiver.
+        b->keepReceiver = ps->carry.present != 0;
         if (rc == SQLU_PREPARSE_DATA_ENDED || rc == SQLU_PREPARSE_DATA_ENDED_2) {
-            b->preparseState->endOfData = 1;
+            ps->endOfData = 1;
         } else if (rc != 0) {
             sqlumReportError(b, kProbe + 3, rc, nullptr, "Media controller -- Preparser error");
             return rc;
         }
+        if (ended) ps->endOfData = 1;  // this buffer still goes on; none after it
     }
     if (receiver && b->keepFlag) b->keepReceiver = (b->keepFlagWord & 0x4) || b->keepCount != 0;
     if (!receiver) {

@@ -9,6 +9,7 @@
 #include "kvtnumbers.h"
 #include "sqlt.h"
 #include "sqluint.h"
+#include "sqlulppState.h"
 #include "sqlumedia.h"
 
 void sqlumHoldSigpipe();
@@ -175,7 +176,7 @@ int32_t sqlumMRStartMedia(sqlumciblkh* b) {
                                 "Media controller -- unexpected device type. dev type = %d", cls);
     }
     if (action == SQLU_ACTION_LOAD) {
-        if (b->preparseState) b->preparseState->counter = 0;
+        if (b->preparseState) b->preparseState->newFile();
         return sqlumMRSendMediaHeader(b);
     }
     b->state = SQLUM_ST_TYPE_SENT;

@@ -4,6 +4,7 @@
 
 #include "sqlt.h"
 #include "sqluint.h"
+#include "sqlulppState.h"
 #include "sqlumedia.h"
 
 void sqlumHoldSigpipe();

@@ -17,11 +17,11 @@ int skipCalls = 0, allocCalls = 0;
 
 using namespace handoffdouble;
 
-extern "C" int sqlulppParse(int32_t, uint8_t, uint32_t, int32_t, SQLU_XFER_BUFFER*, uint8_t*, uint32_t* counter,
-                            sqlumPreparseState*, int32_t* keepReceiver) {
+extern "C" int sqlulppParse(int32_t, uint8_t, uint32_t, int32_t, SQLU_XFER_BUFFER*, sqlulppPiece*, sqlulppCarry* carry,
+                            sqlusRecordBoundary*, int32_t*) {
     const size_t call = size_t(preparseCalls++);
-    ++*counter;
-    if (call < keepAnswers.size()) *keepReceiver = keepAnswers[call];
+    // What the test asks for: a partial record left in the carry area or not.
+    if (call < keepAnswers.size()) carry->present = uint32_t(keepAnswers[call]);
     return call < preparseAnswers.size() ? preparseAnswers[call] : 0;
 }
 

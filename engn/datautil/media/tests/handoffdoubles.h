@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sqluint.h"
+#include "sqlulppState.h"
 #include "sqlumedia.h"
 
 namespace handoffdouble {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DatautilTestSupport.h"
 #include "parthashtestsupport.h"
 #include "sqld.h"
 #include "sqlr.h"
@@ -80,6 +81,7 @@ TEST(RowHasher, IntegerAndCharKeysHashTheDocumentedBytes) {
 }
 
 TEST(RowHasher, DecimalKeysAreConvertedToTheirColumnsShapeBeforeTheHash) {
+    datautiltest::DiagCapture diag;
     TestPool p;
     Table t(p);
     const uint64_t before = p.used();
@@ -148,6 +150,7 @@ TEST(RowHasher, AGivenKeyBufferStaysTheCallersAndTermIsSafeTwice) {
 }
 
 TEST(RowHasher, AKeyTypeTheHashRefusesFailsTheSetUp) {
+    datautiltest::DiagCapture diag;
     TestPool p;
     const sqluGenColInfoRef keys[] = {keyColumn(264, 100, 0, 0)};  // a BLOB
     SQLD_VALUE row[1]{};

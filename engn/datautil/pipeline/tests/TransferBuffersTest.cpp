@@ -396,9 +396,11 @@ TEST_F(TransferBuffersGet, AFileHeaderAtTheStartOfAnInputIsRefusedUnlessIgnored)
         b.options.ignoreHeader = ignore;
         SQLU_TBUF* data = nullptr;
         ASSERT_EQ(sqlulGetBuff(&b.cacb, &data, t.mrQ, &b.ca), 0);
-        const char text[] = "===PDB===\nKey: 1\n";
-        std::memcpy(data->ptrBuffer, text, sizeof text);
-        data->usedSize = sizeof text;
+        std::string text = "0\n";
+        for (int i = 0; i < 4096; ++i) text += (i % 20 == 19) ? "1 \n" : "1 ";
+        text += "\n===PDB===\n1\nKey: \"ID\" 496 4 1 0\n===PDB===\n1,2\n";
+        std::memcpy(data->ptrBuffer, text.data(), text.size());
+        data->usedSize = int32_t(text.size());
         data->brFlags = SQLU_TBUF_FILE_START;
         ASSERT_EQ(sqlulPutBuff(&b.cacb, data, &t.frmInQ[0], nullptr), 0);
         SQLU_TBUF* got = nullptr;

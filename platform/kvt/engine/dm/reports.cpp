@@ -49,6 +49,7 @@ extern "C" KVT_EXPORT int sqldChangeLifeLSN(struct sqle_agent_privatecb*, SQLD_T
                                : kind == SQLB_OBJ_INDEX      ? table->indexObject
                                : kind == SQLB_OBJ_LONG       ? table->longObject
                                : kind == SQLB_OBJ_LOB_ALLOC  ? table->lobAllocObject
+                               : kind == SQLB_OBJ_BLOCK_MAP && table->blockMapDesc.objectId ? &table->blockMapDesc
                                                              : nullptr;
     if (!object) return SQLB_REQUEST_NOT_VALID;
     SQLB_GLOBALS* globals = table->state ? table->state->globals : nullptr;

@@ -1,0 +1,421 @@
+// The placing thread's MDC stage: every record goes to the current extent
+// of its cell (the cell table knows which cached extent that is), on the
+// extent's current page or the next; a full extent, and the extents the
+// cache writes out when buffers run short, go to the buffer manipulators,
+// and the cell's next record starts a new extent. At the end of the data
+// every cached extent is written and the table's pages are the highest
+// page written.
+//
+// An extent the cache wrote out keeps its current page in the page cache
+// (a pair); the cell's next record resumes the extent from that page, and
+// the resumed buffer holds and writes only the pages from it to the
+// extent's end. One buffer manipulator writes the buffers in the order sent,
+// so the resumed pages reach the disk after the extent's first write. A
+// cell whose pair the page cache gave up starts a new block.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "sqlp.h"
+#include "sqluint.h"
+#include "sqlulbm.h"
+#include "sqlulfrm.h"
+#include "sqlulpage.h"
+#include "sqlumdc.h"
+
+namespace {
+
+constexpr const char* kModule = "sqlu_mdc_cache.C";
+// The cell entry's columns: its cached extent (slot + 1, 0 none), its pair
+// in the page cache (pair + 1, 0 none), and the pair's extent and page.
+constexpr int kSlotColumn = 1, kPairColumn = 2, kPairExtentColumn = 3, kPairPageColumn = 4;
+
+// A pair of the page cache: where its current page lies, which cell and
+// extent page it keeps.
+struct Pair {
+    uint8_t* first = nullptr;  // the pair's place in its page buffer
+    uint32_t extent = 0;       // the extent's first page
+    int32_t page = 0;          // the current page's index in the extent
+    std::vector<uint8_t> key;  // a row of the cell
+    bool live = false;
+};
+
+// What the stage keeps beside the cache: the cached extents by slot and
+// each slot's cell (a row of it, the key of the cell table).
+struct Ridder {
+    SQLU_MDC_STAGE stage{};
+    sqlucacb* cacb = nullptr;
+    SQLU_PAGE_STATE* ps = nullptr;
+    std::vector<SQLU_TBUF*> slots;
+    std::vector<std::vector<uint8_t>> keys;
+    std::vector<uint32_t> freeSlots;
+    std::unordered_map<SQLU_TBUF*, uint32_t> slotOf;
+    std::vector<Pair> pairs;
+    std::vector<uint32_t> freePairs;
+    // The extent the cache wrote out last (its pair is registered next).
+    bool inInsert = false;
+    std::vector<uint8_t> evictedKey;
+    uint32_t evictedExtent = 0;
+};
+
+Ridder* ridderOf(SQLU_MDC_STAGE* s) { return static_cast<Ridder*>(s->context); }
+
+// Sets entry columns of the key's cell: {column, value} pairs.
+int setEntry(Ridder* r, const std::vector<uint8_t>& key, std::initializer_list<std::pair<int, uint32_t>> columns) {
+    uint32_t values[9] = {};
+    uint8_t include[10] = {};
+    for (const auto& [column, value] : columns) {
+        values[column - 1] = value;
+        include[column] = 1;
+    }
+    return sqluCellTableUpdate(r->stage.cells, r->stage.agent, key.data(), uint32_t(key.size()), 0, values, include);
+}
+
+int setSlot(Ridder* r, const std::vector<uint8_t>& key, uint32_t value) {
+    return setEntry(r, key, {{kSlotColumn, value}});
+}
+
+// The cache evicted an extent into a pair: the cell may resume from it.
+int registerPair(SQLU_MDC_STAGE* s, uint8_t* first, uint8_t*, int32_t currentIndex) {
+    Ridder* r = ridderOf(s);
+    if (r->evictedKey.empty()) return 0;
+    uint32_t id = 0;
+    if (!r->freePairs.empty()) {
+        id = r->freePairs.back();
+        r->freePairs.pop_back();
+    } else {
+        id = uint32_t(r->pairs.size());
+        r->pairs.emplace_back();
+    }
+    Pair& p = r->pairs[id];
+    p.first = first;
+    p.extent = r->evictedExtent;
+    p.page = currentIndex;
+    p.key.swap(r->evictedKey);
+    p.live = true;
+    r->evictedKey.clear();
+    return setEntry(r, p.key,
+                    {{kPairColumn, id + 1}, {kPairExtentColumn, p.extent}, {kPairPageColumn, uint32_t(p.page)}});
+}
+
+// The page cache gives a pair's place up: its cell starts a new block next.
+int releasePair(SQLU_MDC_STAGE* s, uint8_t* first) {
+    Ridder* r = ridderOf(s);
+    for (uint32_t id = 0; id < r->pairs.size(); ++id) {
+        Pair& p = r->pairs[id];
+        if (!p.live || p.first != first) continue;
+        p.live = false;
+        r->freePairs.push_back(id);
+        return setEntry(r, p.key, {{kPairColumn, 0}});
+    }
+    return 0;
+}
+
+int getBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF** out) {
+    Ridder* r = ridderOf(s);
+    return sqlulGetBuff(r->cacb, out, r->ps->freeQ, r->ps->ca);
+}
+
+// An extent leaves the stage: its cell no longer has it cached.
+int putBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
+    Ridder* r = ridderOf(s);
+    sqluMDCUpdateHighWater(s, buf);
+    if (auto it = r->slotOf.find(buf); it != r->slotOf.end()) {
+        const uint32_t slot = it->second;
+        r->slotOf.erase(it);
+        if (int rc = setSlot(r, r->keys[slot], 0)) return rc;
+        if (r->inInsert) {
+            r->evictedKey = r->keys[slot];
+            r->evictedExtent = uint32_t(buf->mdcFirstIndex);
+        }
+        r->slots[slot] = nullptr;
+        r->keys[slot].clear();
+        r->freeSlots.push_back(slot);
+    }
+    buf->bmIndex = SQLU_MDC_NO_RECEIVER;  // the shared queue: no extent is written twice
+    return sqlulPutBuff(r->cacb, buf, r->ps->bmQ, nullptr);
+}
+
+// The pages from the table's first new page to the next extent boundary
+// (block 0's behind page 0, or the rest of the last extent an earlier load
+// began) laid out empty and written: no cell's block starts there, and a
+// page of the table that was never written fails the engine's checks.
+int fillPartialExtent(Ridder* r) {
+    SQLU_MDC_STAGE& s = r->stage;
+    const uint32_t start = r->ps->startPage, es = s.extentSize;
+    const uint32_t n = (es - start % es) % es;
+    if (n == 0) return 0;
+    SQLU_TBUF* buf = nullptr;
+    if (int rc = getBuffer(&s, &buf)) return rc;
+    if (buf->bufferSize < int32_t(SQLU_TBUF_OBJ_HEADER + n * s.pageSize)) return SQLU_SQLCODE_INTERNAL;
+    uint32_t poolPage = start;
+    if (s.extentMapping)
+        if (int rc = sqlbLoadGetExtent(s.globals, &s.dataObj, start, &poolPage, nullptr)) return rc;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint8_t* page = buf->ptrBuffer + SQLU_TBUF_OBJ_HEADER + size_t(i) * s.pageSize;
+        if (int rc = sqlbpini(reinterpret_cast<SQLB_PAGE*>(page), &s.dataObj, start + i, poolPage + i)) return rc;
+        sqluMDCInitPageHeader(page, s.pageSize, start + i, s.table, es);
+        std::memcpy(page + 10, s.loadLSN, sizeof s.loadLSN);
+        page[22] = 0;
+    }
+    SQLU_OBJ_HEADER_FIELDS h{};
+    h.dataOffset = SQLU_TBUF_OBJ_HEADER;
+    h.dataLength = n * s.pageSize;
+    h.poolId = uint16_t(s.dataObj.poolId);
+    h.type = SQLU_OBJHDR_DATA;
+    h.firstPage = start;
+    h.objectId = s.dataObj.objectId;
+    sqlulWriteObjHeader(buf->ptrBuffer, &h);
+    buf->usedSize = int32_t(SQLU_TBUF_OBJ_HEADER + h.dataLength);
+    buf->mdcFirstIndex = int32_t(start);
+    buf->state = SQLU_MDC_FULL;
+    buf->bufClass = SQLU_MDC_BUFFER_KIND;
+    SQLU_MDC_RIDDER_INFO* info = s.load->ridderInfo;
+    info->highPage = std::max(info->highPage, start + n - 1);
+    return putBuffer(&s, buf);
+}
+
+int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
+    auto* r = new (std::nothrow) Ridder;
+    if (!r) return SQLO_NO_MEMORY;
+    sqlulacb* acb = c->pLoadACB;
+    SQLU_MDC_STAGE& s = r->stage;
+    r->cacb = c;
+    r->ps = ps;
+    s.cacb = c;
+    s.agent = ps->agent ? ps->agent : c->pAgentCB;
+    s.table = c->tableTCB;
+    s.globals = ps->globals;
+    s.dataObj = ps->dataObj;
+    s.pageSize = ps->pageSize;
+    s.extentSize = ps->extentSize;
+    s.extentMapping = ps->extentMode;
+    std::memcpy(s.loadLSN, acb->loadLSN, sizeof s.loadLSN);
+    s.highWaterPage = ps->startPage;
+    s.getBuffer = getBuffer;
+    s.putBuffer = putBuffer;
+    s.registerPair = registerPair;
+    s.releasePair = releasePair;
+    s.context = r;
+    ps->mdc = &s;
+    const SQLU_MDC_DIMS dims{c->tableTCB->dimensionCount, c->tableTCB->dimensionColumns};
+    int rc = sqluMDCCreateLoadCB(nullptr, &s.load);
+    if (rc == 0) rc = sqldbInitWork(s.agent, s.table, &s.load->ridderInfo->mapWork);
+    if (rc == 0) {
+        s.load->ridderInfo->highPage = ps->startPage ? ps->startPage - 1 : 0;
+        rc = sqluMDCAllocCacheEntries(std::max(acb->pageBufCount, 3), s.pageSize, &s.load->cache, nullptr);
+    }
+    if (rc == 0) rc = sqluCellTableCreate(s.agent, s.globals, s.table, &dims, &s.cells);
+    // The first page the object set-up began is not an MDC page: its buffer goes back.
+    if (rc == 0 && ps->currentBuf) rc = sqlulPutBuff(c, ps->currentBuf, ps->freeQ, nullptr);
+    ps->currentBuf = nullptr;
+    ps->currentPage = nullptr;
+    ps->heldBuffers = 0;
+    if (rc == 0) rc = fillPartialExtent(r);
+    if (rc) sqluReportErrToDiag("The MDC stage is not set up", rc, 0, __LINE__, kModule);
+    return rc;
+}
+
+// Page k of the extent in its buffer (which holds the pages from mdcPageCount on).
+uint8_t* pageAt(SQLU_TBUF* buf, uint32_t pageSize, int32_t k) {
+    return buf->ptrBuffer + SQLU_TBUF_OBJ_HEADER + size_t(pageSize) * uint32_t(k - buf->mdcPageCount);
+}
+
+// The cell's extent cached under a free slot.
+int cacheUnderSlot(Ridder* r, SQLU_TBUF* buf, const uint8_t* row, uint32_t length) {
+    uint32_t slot = 0;
+    if (!r->freeSlots.empty()) {
+        slot = r->freeSlots.back();
+        r->freeSlots.pop_back();
+    } else {
+        slot = uint32_t(r->slots.size());
+        r->slots.push_back(nullptr);
+        r->keys.emplace_back();
+    }
+    r->slots[slot] = buf;
+    r->keys[slot].assign(row, row + length);
+    r->slotOf[buf] = slot;
+    return setSlot(r, r->keys[slot], slot + 1);
+}
+
+// A new extent for the record's cell, cached under a free slot.
+int newExtent(Ridder* r, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
+    SQLU_MDC_STAGE& s = r->stage;
+    uint32_t first = 0;
+    if (int rc = sqluMDCFindFreeBlock(&s, &first)) return rc;
+    if (int rc = sqluMDCGetNewExtent(&s, first, 1)) return rc;
+    SQLU_TBUF* buf = s.current;
+    if (buf->bufferSize < int32_t(SQLU_TBUF_OBJ_HEADER + s.extentSize * s.pageSize)) {
+        sqluReportErrToDiag("A transfer buffer does not hold an extent", buf->bufferSize, 0, __LINE__, kModule);
+        return SQLU_SQLCODE_INTERNAL;
+    }
+    *out = buf;
+    return cacheUnderSlot(r, buf, row, length);
+}
+
+// Resumes the cell's extent from its pair: a buffer holding the extent's
+// pages from the pair's current page on.
+int resume(Ridder* r, Pair& p, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
+    SQLU_MDC_STAGE& s = r->stage;
+    SQLU_TBUF* buf = nullptr;
+    if (int rc = getBuffer(&s, &buf)) return rc;
+    SQLU_OBJ_HEADER_FIELDS h{};
+    h.dataOffset = SQLU_TBUF_OBJ_HEADER;
+    h.poolId = uint16_t(s.dataObj.poolId);
+    h.type = SQLU_OBJHDR_DATA;
+    h.firstPage = p.extent + uint32_t(p.page);
+    h.objectId = s.dataObj.objectId;
+    sqlulWriteObjHeader(buf->ptrBuffer, &h);
+    buf->mdcFirstIndex = int32_t(p.extent);
+    buf->mdcPageCount = p.page;
+    buf->mdcLastIndex = p.page;
+    buf->mdcBlockNumber = int32_t(p.extent / s.extentSize);
+    buf->mdcBlockPages = int32_t(s.extentSize);
+    buf->bmIndex = SQLU_MDC_NO_RECEIVER;
+    buf->mdcKind = 1;  // continues a block on disk
+    buf->ptrNext = nullptr;
+    buf->usedSize = SQLU_TBUF_OBJ_HEADER;
+    buf->mdcLastPage = pageAt(buf, s.pageSize, p.page);
+    std::memcpy(buf->mdcLastPage, p.first + s.pageSize, s.pageSize);
+    // The pages behind the current one are laid out empty again.
+    for (int32_t k = p.page + 1; k < int32_t(s.extentSize); ++k) {
+        uint8_t* page = pageAt(buf, s.pageSize, k);
+        uint32_t poolPage = p.extent + uint32_t(k);
+        if (s.extentMapping)
+            if (int rc = sqlbDMSMapObj2Pool(s.globals, &s.dataObj, p.extent + uint32_t(k), &poolPage)) return rc;
+        if (int rc = sqlbpini(reinterpret_cast<SQLB_PAGE*>(page), &s.dataObj, p.extent + uint32_t(k), poolPage))
+            return rc;
+        sqluMDCInitPageHeader(page, s.pageSize, p.extent + uint32_t(k), s.table, s.extentSize);
+        std::memcpy(page + 10, s.loadLSN, sizeof s.loadLSN);
+        page[22] = 0;
+    }
+    p.live = false;
+    r->freePairs.push_back(uint32_t(&p - r->pairs.data()));
+    if (int rc = setEntry(r, p.key, {{kPairColumn, 0}})) return rc;
+    *out = buf;
+    return cacheUnderSlot(r, buf, row, length);
+}
+
+// The cell's cached extent, taken out of the cache, or a new one.
+int extentOf(Ridder* r, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
+    SQLU_MDC_STAGE& s = r->stage;
+    SQLU_CELL_ENTRY e{};
+    const int rc = sqluCellTableLookup(s.cells, s.agent, row, length, &e);
+    if (rc != 0 && rc != SQLU_RC_CELL_NOT_FOUND) return rc;
+    const uint32_t slot = rc == 0 ? e.word[kSlotColumn] : 0;
+    const uint32_t pair = rc == 0 ? e.word[kPairColumn] : 0;
+    if (slot == 0 && pair != 0 && pair <= r->pairs.size() && r->pairs[pair - 1].live)
+        return resume(r, r->pairs[pair - 1], row, length, out);
+    if (slot == 0) return newExtent(r, row, length, out);
+    if (slot > r->slots.size() || !r->slots[slot - 1]) return SQLU_SQLCODE_INTERNAL;
+    SQLU_TBUF* buf = r->slots[slot - 1];
+    SQLU_MDC_CACHE* cache = s.load->cache;
+    if (sqluMDCListRemove(&cache->extentHead, buf, &cache->extentCount) != 0) {
+        sqluReportErrToDiag("A cell's extent is not in the partial-extent cache", int32_t(slot), 0, __LINE__, kModule);
+        return SQLU_SQLCODE_INTERNAL;
+    }
+    *out = buf;
+    return 0;
+}
+
+// The record on its extent's current page, or the next page; a full
+// extent is written and the cell goes on in a new one.
+int place(Ridder* r, SQLU_RECLIST_REC* rec, SQLU_TBUF** bufIo, uint32_t* rid) {
+    SQLU_MDC_STAGE& s = r->stage;
+    SQLU_PAGE_STATE* ps = r->ps;
+    const uint8_t* row = sqlulRecRow(rec);
+    const uint32_t length = uint32_t(rec->length - 4);
+    const uint32_t need = uint32_t(std::max<int32_t>(rec->length, ps->minRecordLength)) + 2;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SQLU_TBUF* buf = *bufIo;
+        for (;;) {
+            auto* page = static_cast<uint8_t*>(buf->mdcLastPage);
+            if (sqlulRecordFits(ps, page, need, 1)) return sqlulPlaceOnPage(page, rec, need, rid);
+            if (buf->mdcLastIndex + 1 >= int32_t(s.extentSize)) break;
+            if (buf->mdcPageCount == 0)
+                sqluMDCNotePage(pageAt(buf, s.pageSize, 0), uint32_t(buf->mdcFirstIndex), s.pageSize, s.extentSize,
+                                uint32_t(buf->mdcLastIndex), page);
+            ++buf->mdcLastIndex;
+            buf->mdcLastPage = pageAt(buf, s.pageSize, buf->mdcLastIndex);
+        }
+        // The extent is full: out it goes, and the cell starts a new one.
+        if (int rc = sqluMDCFinishExtent(&s, buf)) return rc;
+        buf->state = SQLU_MDC_FULL;
+        buf->bufClass = SQLU_MDC_BUFFER_KIND;
+        if (int rc = putBuffer(&s, buf)) return rc;
+        if (int rc = newExtent(r, row, length, bufIo)) return rc;
+    }
+    sqluReportErrToDiag("A record does not fit an empty page of its extent", rec->length, 0, __LINE__, kModule);
+    return SQLU_SQLCODE_INTERNAL;
+}
+
+}  // namespace
+
+extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST_REC* list) {
+    sqlulacb* acb = c->pLoadACB;
+    if (!ps->mdc)
+        if (int rc = create(c, ps)) return rc;
+    Ridder* r = ridderOf(ps->mdc);
+    for (SQLU_RECLIST_REC* rec = list; rec; rec = rec->next) {
+        ++ps->linesPassed;
+        if (rec->rejected) continue;
+        if (__atomic_load_n(&acb->stopFlag, __ATOMIC_ACQUIRE)) {
+            rec->rejected = 1;
+            continue;
+        }
+        const uint8_t* row = sqlulRecRow(rec);
+        const uint32_t length = uint32_t(rec->length - 4);
+        SQLU_TBUF* buf = nullptr;
+        uint32_t rid = 0;
+        int rc = extentOf(r, row, length, &buf);
+        if (rc == 0) rc = place(r, rec, &buf, &rid);
+        // The record goes to its page now: the extent may be written before the list ends.
+        if (rc == 0) rc = sqlulRecPutOnPage(c, rec->page, rec->pageOffset, rec->length, rec->slot, row);
+        if (rc == 0 && acb->rowPlaced) rc = acb->rowPlaced(c, row, length, rid);
+        if (rc == 0) {
+            r->inInsert = true;
+            rc = sqluMDCCacheInsert(&r->stage, buf, r->stage.load->cache);
+            r->inInsert = false;
+            r->evictedKey.clear();
+        }
+        if (rc != 0) {
+            ps->unplaced = rec;
+            sqluReportErrToDiag("MDC placement", rc, intptr_t(r->stage.load->ridderInfo->highPage), __LINE__, kModule);
+            return ps->ca && ps->ca->sqlcode >= 0 ? sqlulErrToSqlca(c, ps->ca, "SQLULRID", rc) : rc;
+        }
+        rec->rejected = 1;  // placed and copied: the list's release copies it no more
+        sqlulStatAdd(&acb->stats.rowsLoaded, 1);
+    }
+    return 0;
+}
+
+extern "C" int sqluMDCRidderEnd(sqlucacb* c, SQLU_PAGE_STATE* ps) {
+    if (!ps->mdc) return 0;
+    Ridder* r = ridderOf(ps->mdc);
+    SQLU_MDC_STAGE& s = r->stage;
+    int rc = sqluMDCFlushCellList(&s, s.load->cache);
+    // The page cache's buffers go back to the free queue.
+    SQLU_MDC_CACHE* cache = s.load->cache;
+    while (SQLU_TBUF* pb = cache->pageHead) {
+        (void)sqluMDCListRemove(&cache->pageHead, pb, &cache->pageCount);
+        if (int p = sqlulPutBuff(c, pb, ps->freeQ, nullptr); p && rc == 0) rc = p;
+    }
+    const uint32_t high = s.load->ridderInfo->highWritten;
+    if (rc == 0 && (s.load->ridderInfo->extents > 0 || high > 0)) ps->nextPage = std::max(ps->nextPage, high + 1);
+    ps->currentPage = nullptr;
+    ps->currentBuf = nullptr;
+    if (int d = sqluCellTableDrop(s.agent, s.cells); d && rc == 0) rc = d;
+    // The block map's changes are the placing thread's agent's unit: they
+    // are committed before the last consistency point, and a load that
+    // ends otherwise leaves its blocks' load bits for the repair.
+    if (rc == 0 && ps->agent && s.agent == ps->agent) {
+        rc = sqlrr_commit(s.agent, nullptr);
+        if (rc) sqluReportErrToDiag("The block map's changes are not committed", rc, 0, __LINE__, kModule);
+    }
+    sqluMDCFreeLoadCB(s.load);
+    ps->mdc = nullptr;
+    delete r;
+    return rc;
+}

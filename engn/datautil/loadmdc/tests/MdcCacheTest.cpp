@@ -1,0 +1,326 @@
+// The partial-extent cache of an MDC load over buffers of the test: the
+// cache's sizes, the victim and its tie, the evictions into a page buffer
+// with room, into a new page buffer and over the oldest pair, the record
+// copy's bounds, a new extent's pages and the pool's last page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "sqlulpage.h"
+#include "sqlumdc.h"
+
+namespace {
+
+constexpr uint32_t kPage = 4096;
+
+uint32_t get16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
+
+TEST(MdcCache, SizesFollowTheBuffersAndTooFewAreRefused) {
+    struct Case {
+        int32_t buffers;
+        int rc;
+        int32_t maximum, threshold;
+    } cases[] = {{3, 0, 2, 1}, {13, 0, 5, 1}, {37, 0, 14, 4}, {2, -1, 0, 0}, {0, -1, 0, 0}};
+    for (const Case& c : cases) {
+        SQLU_MDC_CACHE* cache = nullptr;
+        EXPECT_EQ(sqluMDCAllocCacheEntries(c.buffers, kPage, &cache, nullptr), c.rc) << c.buffers;
+        if (c.rc) {
+            EXPECT_EQ(cache, nullptr);
+            continue;
+        }
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(cache->maximum, c.maximum) << c.buffers;
+        EXPECT_EQ(cache->threshold, c.threshold) << c.buffers;
+        EXPECT_EQ(cache->oldestPage, -1);
+        EXPECT_EQ(cache->extentCount + cache->pageCount, 0);
+        ASSERT_NE(cache->scratch, nullptr);
+        sqluMDCFreeCacheEntry(cache);
+    }
+}
+
+// Buffers of the test and a stage whose queues are the test's.
+class MdcCacheStage : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_EQ(sqluMDCCreateLoadCB(nullptr, &load_), 0);
+        table_.minRecordLength = 12;
+        stage_.table = &table_;
+        stage_.pageSize = kPage;
+        stage_.extentSize = 4;
+        stage_.receivers = 3;
+        stage_.load = load_;
+        stage_.dataObj.pageSize = kPage;
+        stage_.dataObj.extentSize = 4;
+        stage_.context = this;
+        stage_.getBuffer = [](SQLU_MDC_STAGE* s, SQLU_TBUF** out) {
+            auto* self = static_cast<MdcCacheStage*>(s->context);
+            *out = self->make(self->pageBufferPages_);
+            return 0;
+        };
+        stage_.putBuffer = [](SQLU_MDC_STAGE* s, SQLU_TBUF* b) {
+            static_cast<MdcCacheStage*>(s->context)->written_.push_back(b);
+            return 0;
+        };
+        stage_.registerPair = [](SQLU_MDC_STAGE* s, uint8_t* first, uint8_t*, int32_t) {
+            static_cast<MdcCacheStage*>(s->context)->pairs_.push_back(first);
+            return 0;
+        };
+        stage_.releasePair = [](SQLU_MDC_STAGE* s, uint8_t* first) {
+            static_cast<MdcCacheStage*>(s->context)->released_.push_back(first);
+            return 0;
+        };
+    }
+    void TearDown() override {
+        sqluMDCFreeCacheEntry(cache_);
+        load_->cache = nullptr;
+        sqluMDCFreeLoadCB(load_);
+    }
+    // A buffer of `pages` pages after its header.
+    SQLU_TBUF* make(uint32_t pages) {
+        memory_.emplace_back(SQLU_TBUF_OBJ_HEADER + size_t(pages) * kPage, 0);
+        auto buf = std::make_unique<SQLU_TBUF>();
+        buf->ptrBuffer = memory_.back().data();
+        buf->bufferSize = int32_t(memory_.back().size());
+        buf->bmIndex = SQLU_MDC_NO_RECEIVER;
+        buffers_.push_back(std::move(buf));
+        return buffers_.back().get();
+    }
+    // A cell's extent with its current page at `index`, its pages marked.
+    SQLU_TBUF* extent(int32_t index, uint8_t mark) {
+        SQLU_TBUF* b = make(4);
+        for (uint32_t k = 0; k < 4; ++k)
+            std::memset(b->ptrBuffer + SQLU_TBUF_OBJ_HEADER + k * kPage + 100, mark + k, 64);
+        b->mdcLastIndex = index;
+        b->mdcFirstIndex = 4 * mark;
+        b->mdcLastPage = b->ptrBuffer + SQLU_TBUF_OBJ_HEADER + size_t(index) * kPage;
+        return b;
+    }
+    uint8_t* page(SQLU_TBUF* b, uint32_t k) { return b->ptrBuffer + SQLU_TBUF_OBJ_HEADER + size_t(k) * kPage; }
+    void useCache(int32_t buffers) {
+        ASSERT_EQ(sqluMDCAllocCacheEntries(buffers, kPage, &cache_, nullptr), 0);
+        load_->cache = cache_;
+    }
+
+    SQLD_TCB table_{};
+    sqluMDCLoadCB* load_ = nullptr;
+    SQLU_MDC_CACHE* cache_ = nullptr;
+    SQLU_MDC_STAGE stage_{};
+    uint32_t pageBufferPages_ = 4;
+    std::deque<std::vector<uint8_t>> memory_;
+    std::vector<std::unique_ptr<SQLU_TBUF>> buffers_;
+    std::vector<SQLU_TBUF*> written_;
+    std::vector<uint8_t*> pairs_, released_;
+};
+
+TEST_F(MdcCacheStage, TheVictimIsTheFullestExtentAndATieGoesToTheHead) {
+    useCache(13);
+    SQLU_TBUF* a = extent(2, 1);
+    SQLU_TBUF* b = extent(3, 2);
+    SQLU_TBUF* c = extent(3, 3);
+    SQLU_TBUF* d = extent(1, 4);
+    for (SQLU_TBUF* x : {a, b, c, d}) sqluMDCListAppend(&cache_->extentHead, &cache_->extentCount, x);
+    EXPECT_EQ(sqluMDCPickVictim(cache_), b);
+    EXPECT_EQ(sqluMDCListRemove(&cache_->extentHead, b, &cache_->extentCount), 0);
+    EXPECT_EQ(sqluMDCPickVictim(cache_), c);
+    EXPECT_EQ(sqluMDCListRemove(&cache_->extentHead, b, &cache_->extentCount), -1);
+    EXPECT_EQ(cache_->extentCount, 3);
+    EXPECT_EQ(sqluMDCListTail(cache_->extentHead), d);
+}
+
+TEST_F(MdcCacheStage, AFullCacheWritesTheFullestExtentOutAndKeepsItsTwoPages) {
+    useCache(13);  // maximum 5, threshold 1
+    pageBufferPages_ = 8;
+    std::vector<SQLU_TBUF*> cells;
+    for (uint8_t i = 0; i < 5; ++i) {
+        cells.push_back(extent(i % 4, uint8_t(10 * (i + 1))));
+        ASSERT_EQ(sqluMDCCacheInsert(&stage_, cells.back(), cache_), 0);
+    }
+    EXPECT_TRUE(written_.empty());
+    // The sixth: no page buffer yet, so the fullest goes out, a page buffer
+    // takes its pair, and the next fullest is evicted into it.
+    cells.push_back(extent(1, 60));
+    ASSERT_EQ(sqluMDCCacheInsert(&stage_, cells.back(), cache_), 0);
+    ASSERT_EQ(written_.size(), 2u);
+    EXPECT_EQ(written_[0], cells[3]);  // index 3
+    EXPECT_EQ(written_[1], cells[2]);  // index 2
+    ASSERT_EQ(cache_->pageCount, 1);
+    SQLU_TBUF* pb = cache_->pageHead;
+    EXPECT_EQ(pb->mdcPageCount, 3);
+    EXPECT_EQ(std::memcmp(page(pb, 0) + 100, page(cells[3], 0) + 100, 64), 0);
+    EXPECT_EQ(std::memcmp(page(pb, 1) + 100, page(cells[3], 3) + 100, 64), 0);
+    EXPECT_EQ(std::memcmp(page(pb, 2) + 100, page(cells[2], 0) + 100, 64), 0);
+    EXPECT_EQ(std::memcmp(page(pb, 3) + 100, page(cells[2], 2) + 100, 64), 0);
+    EXPECT_EQ(cache_->oldestPage, 0);
+    // The seventh: the page buffer has room, the fullest extent's pair goes into
+    // its next two pages.
+    cells.push_back(extent(2, 70));
+    ASSERT_EQ(sqluMDCCacheInsert(&stage_, cells.back(), cache_), 0);
+    ASSERT_EQ(written_.size(), 3u);
+    EXPECT_EQ(written_[2],
+              cells[1]);  // index 1, the first of the two extents at index 1
+    EXPECT_EQ(std::memcmp(page(pb, 4) + 100, page(cells[1], 0) + 100, 64), 0);
+    EXPECT_EQ(std::memcmp(page(pb, 5) + 100, page(cells[1], 1) + 100, 64), 0);
+    EXPECT_EQ(pb->mdcPageCount, 5);
+    EXPECT_EQ(pairs_, (std::vector<uint8_t*>{page(pb, 0), page(pb, 2), page(pb, 4)}));
+    // Each written extent was given a writer in turn, marked filled and of the
+    // cache's kind.
+    for (size_t i = 0; i < written_.size(); ++i) {
+        EXPECT_EQ(written_[i]->bmIndex, int32_t(i % 3));
+        EXPECT_EQ(written_[i]->state, SQLU_MDC_FULL);
+        EXPECT_EQ(written_[i]->bufClass, SQLU_MDC_BUFFER_KIND);
+        EXPECT_EQ(written_[i]->usedSize, int32_t(SQLU_TBUF_OBJ_HEADER + 4 * kPage));  // the whole extent
+    }
+    EXPECT_EQ(cache_->extentCount + cache_->pageCount, cache_->maximum);
+}
+
+TEST_F(MdcCacheStage, AtTheThresholdTheOldestPairGivesItsPlace) {
+    useCache(3);  // maximum 2, threshold 1
+    pageBufferPages_ = 4;
+    std::vector<SQLU_TBUF*> cells;
+    for (uint8_t i = 0; i < 3; ++i) {
+        cells.push_back(extent(3 - i, uint8_t(10 * (i + 1))));
+        ASSERT_EQ(sqluMDCCacheInsert(&stage_, cells.back(), cache_), 0);
+    }
+    ASSERT_EQ(cache_->pageCount, 1);
+    ASSERT_EQ(cache_->extentCount, 1);
+    SQLU_TBUF* pb = cache_->pageHead;
+    EXPECT_EQ(cache_->oldestPage, 0);
+    // A full page buffer and the partial extents at their threshold: the
+    // oldest pair (pages 0 and 1) is let go and the victim's pair takes it.
+    cells.push_back(extent(1, 40));
+    ASSERT_EQ(sqluMDCCacheInsert(&stage_, cells.back(), cache_), 0);
+    EXPECT_EQ(released_, (std::vector<uint8_t*>{page(pb, 0)}));
+    EXPECT_EQ(written_.back(), cells[2]);
+    EXPECT_EQ(std::memcmp(page(pb, 0) + 100, page(cells[2], 0) + 100, 64), 0);
+    EXPECT_EQ(cache_->oldestPage, 2);
+    cells.push_back(extent(2, 50));
+    ASSERT_EQ(sqluMDCCacheInsert(&stage_, cells.back(), cache_), 0);
+    EXPECT_EQ(released_.back(), page(pb, 2));
+    EXPECT_EQ(cache_->oldestPage,
+              0);  // fewer than 3 pages were left: back to the start
+}
+
+TEST_F(MdcCacheStage, MoreBuffersThanTheMaximumAreReported) {
+    useCache(3);
+    cache_->pageCount = 3;
+    EXPECT_EQ(sqluMDCCacheInsert(&stage_, extent(0, 1), cache_), -1);
+}
+
+TEST_F(MdcCacheStage, TheOldestPairIsFoundAndAdvancedWithinThePageCache) {
+    useCache(13);
+    stage_.extentSize = 5;  // four pages of a page buffer hold pairs
+    SQLU_TBUF* p0 = make(4);
+    SQLU_TBUF* p1 = make(4);
+    sqluMDCListAppend(&cache_->pageHead, &cache_->pageCount, p0);
+    sqluMDCListAppend(&cache_->pageHead, &cache_->pageCount, p1);
+    struct Case {
+        int32_t index;
+        SQLU_TBUF* buf;
+        uint32_t page;
+        int32_t next;
+    } cases[] = {{0, p0, 0, 2}, {2, p0, 2, 4}, {4, p1, 0, 6}, {6, p1, 2, 0}, {8, nullptr, 0, 0}};
+    for (const Case& c : cases) {
+        SQLU_TBUF* b = nullptr;
+        uint8_t* at = nullptr;
+        if (!c.buf) {
+            EXPECT_EQ(sqluMDCLocatePage(&stage_, cache_, c.index, &b, &at), -1);
+            continue;
+        }
+        ASSERT_EQ(sqluMDCLocatePage(&stage_, cache_, c.index, &b, &at), 0) << c.index;
+        EXPECT_EQ(b, c.buf);
+        EXPECT_EQ(at, page(c.buf, c.page));
+        cache_->oldestPage = c.index;
+        ASSERT_EQ(sqluMDCAdvanceOldest(&stage_, cache_), 0);
+        EXPECT_EQ(cache_->oldestPage, c.next) << c.index;
+    }
+    cache_->oldestPage = 9;
+    EXPECT_EQ(sqluMDCAdvanceOldest(&stage_, cache_), -1);
+}
+
+TEST_F(MdcCacheStage, ANewExtentLaysOutItsPagesAndStopsAtThePoolsLastPage) {
+    std::memcpy(stage_.loadLSN, "\0\0\1\2\3\4", 6);
+    stage_.getBuffer = [](SQLU_MDC_STAGE* s, SQLU_TBUF** out) {
+        *out = static_cast<MdcCacheStage*>(s->context)->make(4);
+        return 0;
+    };
+    ASSERT_EQ(sqluMDCGetNewExtent(&stage_, 500, 0), 0);
+    SQLU_TBUF* b = stage_.current;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->mdcFirstIndex, 500);
+    EXPECT_EQ(b->mdcBlockNumber, 125);
+    EXPECT_EQ(b->bmIndex, SQLU_MDC_NO_RECEIVER);
+    EXPECT_EQ(stage_.nextPage, 501u);
+    EXPECT_EQ(load_->ridderInfo->highPage, 500u);
+    EXPECT_EQ(std::memcmp(b->ptrBuffer, "SQLUBROBJHEAD \0", 15), 0);
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint8_t* p = page(b, k);
+        EXPECT_EQ(std::memcmp(p + 10, "\0\0\1\2\3\4", 6), 0) << k;
+        EXPECT_EQ(p[22], 0);
+        EXPECT_EQ(get16(p + 48), k == 0 ? 2u : 0u) << k;  // page 500: FSCR and page bitmap
+    }
+    const uint32_t limit = SQLU_MAX_POOL_PAGE + 1;
+    const size_t made = buffers_.size();
+    EXPECT_EQ(sqluMDCGetNewExtent(&stage_, limit - 4, 0),
+              0);  // its last page is 0xFFFFFF
+    EXPECT_EQ(sqluMDCGetNewExtent(&stage_, limit - 3, 0), SQLD_MAX_PAGE_REACHED);
+    EXPECT_EQ(buffers_.size(), made + 1);  // no buffer taken for the refused one
+}
+
+TEST(MdcCachePages, ANewPageCarriesItsControlRecordsAndTheirRoom) {
+    SQLD_TCB t{};
+    t.minRecordLength = 40;
+    const uint32_t area = kPage - 48 - 20;
+    const uint32_t fscr = 2 * 500 + 4, bitmap = (4 + 7) / 8 + 20;
+    struct Case {
+        uint32_t page;
+        uint32_t records;
+        uint32_t used;  // bytes the records take of the free space
+    } cases[] = {
+        {0, 2, fscr + 2 + 40 + 2},  // FSCR and bitmap (shorter than the minimum record)
+        {500, 2, fscr + 2 + 40 + 2},
+        {4, 1, 40 + 2},  // first page of an extent
+        {501, 0, 0},
+        {1000, 2, fscr + 2 + 40 + 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> p(kPage, 0xEE);
+        sqluMDCInitPageHeader(p.data(), kPage, c.page, &t, 4);
+        const uint8_t* dph = p.data() + 48;
+        EXPECT_EQ(get16(dph), c.records) << c.page;
+        EXPECT_EQ(get16(dph + 2), area - c.used) << c.page;
+        if (c.records == 0) {
+            EXPECT_EQ(get16(dph + 10), area - 1);
+            continue;
+        }
+        const uint32_t first = get16(dph + 20);
+        const bool hasFscr = c.page % 500 == 0;
+        EXPECT_EQ(first, area - (hasFscr ? fscr : bitmap)) << c.page;
+        EXPECT_EQ(dph[20 + first], SQLD_RECORD_CONTROL);
+        if (hasFscr) {
+            const uint8_t* entries = dph + 20 + first + 4;
+            EXPECT_EQ(get16(entries), area - c.used);  // its own page's room
+            EXPECT_EQ(get16(entries + 2), area);       // the others' still empty
+            EXPECT_EQ(get16(dph + 22), area - fscr - bitmap);
+        }
+    }
+}
+
+TEST(MdcCachePages, ARecordIsCopiedOnlyWithinThePagesRecords) {
+    std::vector<uint8_t> p(kPage, 0);
+    SQLD_TCB t{};
+    sqluMDCInitPageHeader(p.data(), kPage, 4, &t,
+                          4);  // one control record: the bitmap
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(sqluMDCCopyRecord(p.data(), kPage, 0, &data, &length), 0);
+    EXPECT_EQ(length, (4u + 7) / 8 + 20 - 4);
+    for (int32_t k : {-1, 1, 300}) EXPECT_EQ(sqluMDCCopyRecord(p.data(), kPage, k, &data, &length), -1) << k;
+    p[48 + 20] = 0xF0;  // an offset past the page
+    p[48 + 21] = 0xFF;
+    EXPECT_EQ(sqluMDCCopyRecord(p.data(), kPage, 0, &data, &length), -1);
+}
+
+}  // namespace

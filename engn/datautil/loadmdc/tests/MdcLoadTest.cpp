@@ -1,0 +1,245 @@
+// A DEL file loaded through the table driver into a table organized by two
+// dimensions (one of them VARCHAR) on SMS and DMS: 1, 50 and 1000 cells in
+// random order dump as the rows of the input, every block holds the rows of
+// one cell in input order, the blocks with rows are in use in the block map,
+// and the engine's own tool finds the database sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DriverLoad.h"
+#include "LoadTableFixture.h"
+#include "forkedchildren.h"
+#include "kvtfault.h"
+#include "programrun.h"
+#include "sqlumdc.h"
+#include "targetpaths.h"
+
+namespace {
+
+using loadtabletest::LoadTableTest;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+struct Input {
+    std::string text;
+    std::vector<std::string> rows;  // as the canonical CSV prints them
+};
+
+// `rows` rows over `cells` cells in random order; SEQ counts the input lines.
+Input makeInput(int rows, int cells, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Input in;
+    for (int i = 0; i < rows; ++i) {
+        const int cell = int(rng() % uint32_t(cells));
+        const std::string region = std::to_string(cell % 37), city = "c" + std::to_string(cell / 37);
+        in.text += region + ",\"" + city + "\"," + std::to_string(i) + "\n";
+        in.rows.push_back(region + ",\"" + city + "\"," + std::to_string(i));
+    }
+    return in;
+}
+
+class MdcLoad : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        open();
+        ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 16384) EXTENTSIZE 4"
+                  : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir') EXTENTSIZE 4");
+        ddl("CREATE TABLE T (REGION INTEGER NOT NULL, CITY VARCHAR(12), SEQ INTEGER NOT NULL) IN TS "
+            "ORGANIZE BY DIMENSIONS (REGION, CITY)");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+        kvtCatalogSnapshotRelease(snap);
+    }
+    sqlca load(const std::string& file, char action, int16_t parallelism) {
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb* agent) { runLoad(agent, file, action, parallelism, ca); });
+        return ca;
+    }
+    void runLoad(sqle_agent_privatecb* agent, const std::string& file, char action, int16_t parallelism, sqlca& ca) {
+        loadtabletest::DriverLoad l;
+        l.pool = uint16_t(pool_);
+        l.tableId = uint16_t(table_);
+        l.action = action;
+        l.file = file;
+        l.parallelism = parallelism;
+        if (action == 'T' || action == ' ') {
+            l.mode = SQLU_LDMODE_RESTART;
+            l.restartPhase = action == 'T' ? 'L' : 'A';
+            if (action == 'T') l.file.clear();
+        }
+        (void)loadtabletest::runDriverLoad(agent, l, ca);
+    }
+    uint32_t flags() {
+        uint32_t f = 0;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &tcb), 0);
+            f = tcb->flags;
+            EXPECT_EQ(sqldUnfixTCB(agent, tcb), 0);
+        });
+        return f;
+    }
+    // Every block's bits of the table's block map.
+    std::vector<uint8_t> mapBits() {
+        std::vector<uint8_t> out;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &tcb), 0);
+            SQLDB_WORK work{};
+            ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
+            uint32_t n = 0;
+            ASSERT_EQ(sqldbBlockCount(&work, &n), 0);
+            out.resize(n);
+            for (uint32_t b = 0; b < n; ++b) EXPECT_EQ(sqldbBlockBits(&work, b, &out[b]), 0);
+            EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
+            EXPECT_EQ(sqldUnfixTCB(agent, tcb), 0);
+        });
+        return out;
+    }
+    // Per block the cells of its rows, and per cell its SEQ values in row-id order.
+    struct Blocks {
+        std::map<uint32_t, std::set<std::string>> cellsOfBlock;
+        std::map<std::string, std::vector<int32_t>> seqOfCell;
+        std::map<uint32_t, uint8_t> bits;
+    };
+    Blocks readBlocks() {
+        Blocks b;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &tcb), 0);
+            SQLD_SCAN* scan = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_SHARE, SQLD_NO_RID, &scan), 0);
+            SQLD_ROW row{};
+            std::vector<sqlz_value> v(3);
+            while (sqldRowFetch(scan, &row) == 0) {
+                ASSERT_EQ(sqldRowToValues(tcb, row.record, row.length, v.data(), 3), 0);
+                int32_t region = 0, seq = 0;
+                std::memcpy(&region, v[0].data, 4);
+                std::memcpy(&seq, v[2].data, 4);
+                const std::string cell = std::to_string(region) + "/" +
+                                         std::string(static_cast<const char*>(v[1].data), size_t(v[1].length));
+                b.cellsOfBlock[(row.rid >> 8) / tcb->extentSize].insert(cell);
+                b.seqOfCell[cell].push_back(seq);
+            }
+            EXPECT_EQ(sqldmclo(scan), 0);
+            SQLDB_WORK work{};
+            ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
+            for (const auto& [block, cells] : b.cellsOfBlock)
+                EXPECT_EQ(sqldbBlockBits(&work, block, &b.bits[block]), 0);
+            EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
+            EXPECT_EQ(sqldUnfixTCB(agent, tcb), 0);
+        });
+        return b;
+    }
+    std::vector<std::string> dump() {
+        harness_.reset();
+        const zqtest::ProgramEnd d =
+            zqtest::ProgramRun(scratch_, "kvteng")
+                .run({KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
+        EXPECT_EQ(d.status, 0) << d.err;
+        const zqtest::ProgramEnd check =
+            zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        open();
+        return linesOf(d.out);
+    }
+};
+
+TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
+    struct Case {
+        int cells;
+        int rows;
+    } cases[] = {{1, 300}, {50, 800}, {1000, 1200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cells) + " cells");
+        const Input in = makeInput(c.rows, c.cells, uint32_t(c.cells));
+        const std::string file = scratch_.file("rows" + std::to_string(c.cells) + ".del");
+        std::ofstream(file) << in.text;
+        const sqlca ca = load(file, 'R', 1);
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
+                                 << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        std::vector<std::string> got = dump(), expected = in.rows;
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the table's rows are not the input's";
+        const Blocks b = readBlocks();
+        for (const auto& [block, cells] : b.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            EXPECT_NE(block, 0u);
+            EXPECT_EQ(b.bits.at(block) & 0x80, 0x80) << "block " << block;
+        }
+        EXPECT_LE(b.seqOfCell.size(), size_t(c.cells));
+        for (const auto& [cell, seq] : b.seqOfCell) EXPECT_TRUE(std::is_sorted(seq.begin(), seq.end())) << cell;
+    }
+}
+
+// A second INSERT load killed at its consistency point's steps, then
+// TERMINATE (the table and its block map as after the first load) or
+// RESTART (the rows of both loads, each block one cell's).
+TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
+    const Input first = makeInput(300, 20, 7), second = makeInput(400, 30, 8);
+    const std::string firstFile = scratch_.file("first.del"), secondFile = scratch_.file("second.del");
+    std::ofstream(firstFile) << first.text;
+    std::ofstream(secondFile) << second.text;
+    struct Case {
+        const char* point;
+        char action;
+    } cases[] = {{"loadcp.begin", 'T'}, {"loadcp.recorded", 'T'}, {"loadcp.flushed", ' '}, {"loadcp.synced", ' '}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + (k.action == 'T' ? " TERMINATE" : " RESTART"));
+        const sqlca loaded = load(firstFile, 'R', 1);
+        ASSERT_GE(loaded.sqlcode, 0) << loaded.sqlcode;
+        const std::vector<uint8_t> before = mapBits();
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, 1);
+                sqlca ca;
+                runLoad(agent, secondFile, 'I', 1, ca);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        ASSERT_NE(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            runLoad(agent, k.action == 'T' ? std::string() : secondFile, k.action, 1, ca);
+        });
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
+                                 << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        std::vector<std::string> expected = first.rows;
+        if (k.action != 'T') expected.insert(expected.end(), second.rows.begin(), second.rows.end());
+        if (k.action == 'T') EXPECT_EQ(mapBits(), before);
+        std::vector<std::string> got = dump();
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
+        const Blocks b = readBlocks();
+        for (const auto& [block, cells] : b.cellsOfBlock) EXPECT_EQ(cells.size(), 1u) << "block " << block;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, MdcLoad, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "DMS" : "SMS"; });
+
+}  // namespace
