@@ -115,6 +115,13 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
         if (ca.sqlcode >= 0) sqluv_update_sqlca(catalogRc, "SQLUVTLD", 0, nullptr, &ca);
         return SQLU_REPLY_ERROR;
     }
+    sqlu_media_list source{};
+    readRequest(request, &r, &source);
+    char schema[SQLU_LDREQ_MAX_NAME + 1], table[SQLU_LDREQ_MAX_NAME + 1];
+    trimmed(request->schema, request->schemaLength, schema, sizeof schema);
+    trimmed(request->table, request->tableLength, table, sizeof table);
+    r.schema = schema;
+    r.table = table;
     // The cursor's column map is built, but the driver's agent run reads
     // server files only: a cursor or CLI input ends here with a clear error
     // instead of a load of no rows.
@@ -125,12 +132,5 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
         sqluCopyProbe(ca.sqlerrp, "SQLUVTLD");
         return SQLU_REPLY_ERROR;
     }
-    sqlu_media_list source{};
-    readRequest(request, &r, &source);
-    char schema[SQLU_LDREQ_MAX_NAME + 1], table[SQLU_LDREQ_MAX_NAME + 1];
-    trimmed(request->schema, request->schemaLength, schema, sizeof schema);
-    trimmed(request->table, request->tableLength, table, sizeof table);
-    r.schema = schema;
-    r.table = table;
     return sqluLoadDriverRun(&r, agent, cb);
 }
