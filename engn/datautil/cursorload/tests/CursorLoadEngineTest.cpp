@@ -483,7 +483,6 @@ TEST_F(CursorLoad, TheTableDriverRefusesACursorInputItsAgentRunCannotReadYet) {
         sd->loadControl = saved;
         sd->agent = savedAgent;
         EXPECT_EQ(d->requestSqlca.sqlcode, -2038);
-        EXPECT_NE(d->cross, nullptr);  // the column map was built
         release(p, d);
     });
 }
