@@ -66,7 +66,8 @@ int sqluCGenColSection::buildSelect(const char* table, int32_t tableLength, cons
                                     sqlca* ca) {
     if (tableLength < 0 || schemaLength < 0 || (tableLength && !table) || (schemaLength && !schema))
         return sqluCatSqlca(ca, SQLU_SQLCODE_SYSTEM_ERROR, kProbe, {"buildSelect"});
-    // The Part's size, plus one byte for every quote a name doubles.
+    // The text's size with its quotes, blanks and commas, plus one byte for
+    // every quote a name doubles.
     int64_t size = 7 + 5 + int64_t(schemaLength) + tableLength + 28 + quotes(table, tableLength) +
                    quotes(schema, schemaLength);
     for (int32_t i = 0; i < defs.columnCount; ++i) {
