@@ -1383,6 +1383,127 @@ typedef struct sqluNumericChars {
 // decimal, 480 floating, -1 invalid.
 int32_t sqluClassifyNumericText(char* text, const sqluNumericChars* chars);
 
+// ------------------------------------------------------ load from a cursor
+// The control block of a load whose rows come from a cursor (file type
+// '5') or from a CLI application ('6'), the calls that fill transfer
+// buffers with transfer rows (cursorload/sqlulxldrow.h) and the parsers
+// that turn them back into column values. The blocks keep native widths;
+// the byte sizes the engine's blocks have are checked in cursorload/. The
+// engine's blocks held as bytes keep the alignment of the pointers in them.
+struct sqluFormatterCB;
+struct SQLU_TBUF;
+struct SQLU_QUEUE_REC;
+struct SQLR_UC_CALLBACKS;
+#define SQLU_XLD_BUFFER_SIZE 32100          // the buffer-size word of a new control block
+#define SQLU_XLD_DATA_AREA 0x11000          // the data area of a transfer buffer
+#define SQLU_XLD_UC_SIZE 472                // the engine's UC interface block
+#define SQLU_XLD_WORK_AREA 80
+#define SQLU_XLD_EXTENSION_AREA 32
+#define SQLU_XLD_CALLBACK_BLOCK 92
+#define SQLU_XLD_CURSOR_INFO 64
+#define SQLU_XLD_MAX_INLINE_LOB 32703       // the longest LOB value a row carries inline
+#define SQLU_XLD_LONG_LENGTH 32700          // a long field's most bytes
+// The locator wait block (92 bytes): the fetch side waits on its queue for
+// the parsers to free locators.
+typedef struct SQLU_XLD_LOCATOR_WAIT {
+    int32_t waiting;
+    SQLO_QUE_DESC queue;
+    char name[SQLO_QUEUE_NAME_SIZE];
+    int32_t created;
+} SQLU_XLD_LOCATOR_WAIT;
+typedef struct SQLU_CROSS_CB {
+    struct sqle_agent_privatecb* agent;
+    struct LdReqDesc* request;
+    uint64_t rowsFetched;
+    uint64_t rowLimit;
+    int32_t bufferSize;
+    alignas(8) uint8_t fetchInterface[SQLU_XLD_UC_SIZE];
+    alignas(8) uint8_t workArea[SQLU_XLD_WORK_AREA];
+    uint8_t extensionArea[SQLU_XLD_EXTENSION_AREA];
+    alignas(8) uint8_t callbackBlock[SQLU_XLD_CALLBACK_BLOCK];
+    struct sqlca fetchSqlca;
+    alignas(8) uint8_t cursorInfo[SQLU_XLD_CURSOR_INFO];
+    void* describe;
+    uint8_t* bufferStart;
+    uint8_t* bufferPosition;
+    int32_t bufferLength;
+    int32_t spaceLeft;
+    int32_t rowComplete;
+    int32_t more;  // the continue flag
+    int32_t rowSeen;
+    int32_t formattedLength;
+    int32_t endOfData;
+    int32_t formatResult;
+    uint8_t* stagingRow;
+    int32_t splitRow;
+    uint8_t* pendingRow;
+    int32_t pendingLength;
+    int32_t stop;
+    int32_t rowLength;
+    int32_t columnCount;
+    int32_t* fixedLengths;
+    int32_t* sourcePositions;
+    int32_t* copyFlags;
+    int32_t* targetColumns;
+    int32_t parserCount;
+    SQLO_QUE_DESC* parserQueues;
+    int32_t nextParser;
+    SQLU_XLD_LOCATOR_WAIT* locatorWait;
+    uint8_t* parserWaitAreas;  // 16 bytes a parser
+    void* locatorList;
+    char fileType;
+    // Per table column, its LOB length (0 for other columns): this
+    // engine's catalog information keeps declared lengths in 16 bits.
+    int32_t* lobLengths;
+    // The place of the next buffer in the formatters' rotation (the row
+    // order of several formatters).
+    int32_t bufferSequence;
+} SQLU_CROSS_CB;
+
+// The control block from the pool (zeroed, buffer size 32100, the EDU's
+// agent; the locator wait queue when the cross section counts a locator
+// column): 0 or the memory error.
+int sqlulxldAllocCB(struct LdReqDesc* request, SQLO_MEM_POOL pool, SQLU_CROSS_CB** out);
+// Opens the cursor of a 'Q' source and builds the fetch interface.
+int sqlulxldOpen(SQLO_MEM_POOL pool, struct LdReqDesc* request, SQLU_CROSS_CB* cb);
+// (sqlulxldFetchToBuffer, which the load agent calls, is in loadagent/sqlulloop.h.)
+int sqlulxldFillBuffer(SQLU_CROSS_CB* cb, uint8_t* data, int32_t capacity, int32_t* used, int32_t* rowComplete);
+int sqlulxldClose(struct LdReqDesc* request, SQLU_CROSS_CB* cb);
+int sqlulxldTerm(SQLU_CROSS_CB* cb);
+// Formats one fetched row (the engine's values by source position - 1)
+// into `row`: a formatted row, or the 6-byte rejected row naming the
+// column whose value failed (result 0). 0 or an error.
+int sqlulxldFormatRow(SQLU_CROSS_CB* cb, const sqlz_value* values, uint8_t* row, int32_t* rowLength);
+// One value into the type of target column `column` (the catalog
+// information's): 0, or an error with *columnError set when the value does
+// not convert (the row is rejected), *locatorNeeded when a LOB target
+// takes the value by locator.
+int sqlulxldConvertValue(struct sqle_agent_privatecb* agent, const struct LdReqDesc* request, const sqlz_value* value,
+                         int32_t column, int32_t copyFlag, int32_t targetMax, uint8_t* destination, int32_t* length,
+                         int32_t* locatorNeeded, int32_t* columnError);
+// The parsers of transfer rows (one parse state per formatter EDU):
+// set-up (0 also when there is no data), one row (0, 100 at the end, 3108
+// for a row to skip, or a negative error) and the end.
+struct sqluXrdState;
+int sqlulxrb(const struct SQLD_TCB* table, sqlz_value* values, struct sqluFormatterCB* edu,
+             struct sqluXrdState** state, SQLO_MEM_POOL pool, struct sqlucacb* cacb, struct sqlca* messageCa);
+int sqluixrr(const struct SQLD_TCB* table, sqlz_value* values, struct sqluXrdState* state);
+int sqluixre(struct sqluXrdState* state);
+
+// The generated-column sections' calls that other areas make
+// (catalog/sqluCGenColSection.h holds the class): the section of
+// `sectionNumber` loaded into the agent's SQL context (kind 0 own, 1
+// partitioned, 2 the data formatter's), the input descriptor of a LOB
+// value, and the two callbacks of a section's request.
+#define SQLU_GENCOL_CSO_SIZE 52
+int sqluGenSectionLoad(struct sqle_agent_privatecb* agent, int32_t kind, int32_t sectionNumber, struct sqlca* ca);
+void sqluGenSectionSetInfo(struct sqle_agent_privatecb* agent, int32_t kind);
+int sqluGenColumnDesc(struct sqle_agent_privatecb* agent, uint16_t tableAttr1, uint16_t tableAttr2, int32_t cpAttr1,
+                      int32_t cpAttr2, int32_t length, uint16_t type, const void* codePages, uint8_t* descriptor);
+int sqluNoBuffer(void* unused, void** out);
+int sqluGenSectionNoop(void* context);
+int sqluGenColInput(void* context, void* request);
+
 // ---------------------------------- what the media controllers call of the load
 // The load's input pre-parser and the partition header calls as the media
 // reader calls them; the socket media and the client-data reader are first

@@ -440,7 +440,7 @@ int sqluGetIdentityAndGenCols(sqluTableInfo* info, sqle_agent_privatecb* agent, 
 }
 
 int sqluPrepareGenColSections(sqluTableInfo* info, sqle_agent_privatecb* agent, int32_t partitioned, int32_t,
-                              const sqluCodePageSection*, sqlca* ca) {
+                              const sqluCodePageSection* codePages, sqlca* ca) {
     if (!info->genColDefs || info->genColDefs->defs.columnCount == 0 || info->noGenColProcessing) return 0;
     const struct {
         sqluCGenColSection* section;
@@ -458,7 +458,10 @@ int sqluPrepareGenColSections(sqluTableInfo* info, sqle_agent_privatecb* agent, 
             report(s.buildText, ca->sqlcode, rc, __LINE__);
             return rc;
         }
-        rc = s.section->prepare(agent, partitioned, s.kind, ca);
+        // The catalog information keeps no code-page words per column: the
+        // references take their types' code pages without them.
+        rc = s.section->prepare(agent, partitioned, s.kind, info->realTableName, info->realTableNameLen,
+                                info->realSchema, info->realSchemaLen, nullptr, nullptr, codePages, ca);
         if (rc != 0) {
             report(s.prepareText, rc, 0, __LINE__);
             return rc;

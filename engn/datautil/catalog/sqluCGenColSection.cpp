@@ -100,16 +100,6 @@ int sqluCGenColSection::allocText(int32_t length) {
     return 0;
 }
 
-int sqluCGenColSection::buildSelect(const char*, int32_t, const char*, int32_t, struct sqlca* ca) {
-    sqluv_update_sqlca(-901, "SQLUGEN", 0, nullptr, ca);
-    return -901;
-}
-
-int sqluCGenColSection::prepare(struct sqle_agent_privatecb*, int32_t, int32_t, struct sqlca* ca) {
-    sqluv_update_sqlca(-901, "SQLUGEN", 0, nullptr, ca);
-    return -901;
-}
-
 void sqluCGenColSection::iResetMembers() {
     (void)iTermMembers();
     memset(sectionId, 0, sizeof sectionId);

@@ -5,8 +5,7 @@
 // text's length and the identification; the references, the entries and
 // the text; each entry's reference pairs. The pointers inside an entry
 // travel as zero: a receiver has no expression text and gets pair lists of
-// its own. This slice holds the storage and the transfer; building and
-// preparing the SELECT come with the load from a cursor.
+// its own. The SELECT is built and prepared in sqluGenColPrepare.cpp.
 #pragma once
 
 #include <stdint.h>
@@ -34,11 +33,17 @@ public:
     int setColumn(int32_t index, int32_t pairCount, int32_t expressionLength);
     // The SELECT text's buffer: 0 or -3011.
     int allocText(int32_t length);
-    // The SELECT of the generated columns and its prepare: the load from a
-    // cursor builds them; until then -901 with the probe in `ca`.
+    // SELECT "C1", "C2" FROM "S"."T": every '"' of a name doubled; 0 or -3011.
     int buildSelect(const char* table, int32_t tableLength, const char* schema, int32_t schemaLength,
                     struct sqlca* ca);
-    int prepare(struct sqle_agent_privatecb* agent, int32_t partitioned, int32_t sectionNumber, struct sqlca* ca);
+    // Prepares the SELECT against an external reference table of the
+    // referenced columns (`cpAttr1`, `cpAttr2`: the catalog information's
+    // per-column code-page words, indexed by table column) and loads the
+    // section (kind 1 partitioned, 0 otherwise); the section id is then
+    // `sectionId`. 0 or the SQLCODE, the caller's warning kept.
+    int prepare(struct sqle_agent_privatecb* agent, int32_t partitioned, int32_t sectionNumber, const char* table,
+                int32_t tableLength, const char* schema, int32_t schemaLength, const int32_t* cpAttr1, const int32_t* cpAttr2, const class sqluCodePageSection* codePages,
+                struct sqlca* ca);
 
     void iResetMembers() override;
     int iTermMembers() override;
@@ -65,3 +70,13 @@ private:
     // The entries `defs.columns` holds: a receipt overwrites the counts.
     int32_t m_allocatedColumns = 0;
 };
+
+// The agent's section area: the 42 words its SQL context's loaded section
+// is known by (zeros when it has loaded none).
+void sqluGenSectionArea(const struct sqle_agent_privatecb* agent, int32_t* words);
+// Loads at another partition's agent the section that `section`'s id names
+// (its first word cleared): 0 or the SQLCODE.
+int sqluGenSectionLoadAtNode(const sqluCGenColSection* section, struct sqle_agent_privatecb* agent,
+                             int32_t sectionNumber, int32_t kind, struct sqlca* ca);
+// Section areas forgotten (tests).
+void sqluGenSectionReset(void);

@@ -1,4 +1,5 @@
-// The cursor's column map: members and transfer.
+// The cursor's column map: members and transfer (its init, the map built
+// from the cursor, is cursorload/sqlulxldc.cpp).
 #include "sqluCrossSection.h"
 
 #include <initializer_list>
@@ -29,11 +30,6 @@ int zeroBlock(SQLO_MEM_POOL pool, size_t size, void* slot) {
 }
 
 }  // namespace
-
-int sqluCrossSection::init(SQLO_MEM_POOL, LdReqDesc*, struct sqle_agent_privatecb*, struct sqlca* ca) {
-    sqluv_update_sqlca(-901, "sqlulxld", 0, nullptr, ca);
-    return -901;
-}
 
 int sqluCrossSection::ensureNodeArray() { return sqluCreateChild(pool(), &nodeArray); }
 

@@ -4,8 +4,7 @@
 // fixed transfer length, its copy flag, its source position and its index,
 // and the node the cursor runs on. Two passes: the seven words, then the
 // statement and the arrays (the copy flags stay on the building side).
-// This slice holds the members and their transfer; `init`, the map built
-// from the cursor, comes with the load from a cursor.
+// `init` (cursorload/sqlulxldc.cpp) builds the map from the cursor.
 #pragma once
 
 #include <stdint.h>
@@ -24,9 +23,11 @@ struct sqle_agent_privatecb;
 class sqluCrossSection final : public sqluCTwoPartSection {
 public:
     using sqluCTwoPartSection::init;
-    // Builds the map for the load's cursor: -901 with the probe in `ca`
-    // until the load from a cursor builds it.
+    // Builds the map for the load's cursor (or CLI rows): 0 or the error,
+    // the SQLCODE in `ca`; the temporaries are freed on every path.
     int init(SQLO_MEM_POOL pool, LdReqDesc* request, struct sqle_agent_privatecb* agent, struct sqlca* ca);
+    // The four arrays freed.
+    int iTermMembersArrays();
     // The node array child, made when absent: 0 or the pool's code.
     int ensureNodeArray();
 
@@ -52,3 +53,8 @@ public:
     int32_t* columnIndexes = nullptr;
     sqluNodeArray* nodeArray = nullptr;
 };
+
+class sqluTableInfo;
+// The locator part of a partitioned load's transfer buffer for `columns`
+// mapped columns of which `locators` travel as locators.
+int32_t sqluCrossLocatorBuffer(int32_t columns, int32_t locators, const sqluTableInfo* info);

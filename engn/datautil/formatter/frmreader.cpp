@@ -1,10 +1,12 @@
 // The formatter's reader by the input's file type: its set-up, the next
 // record, the skip of a record, the end and the release of its input
-// buffer. Delimited input is read here; the other file types answer -2038
-// with the reader's name until their formatter readers come, so that such a
-// load ends with a clear error.
+// buffer. Delimited input and the transfer rows of a cursor or CLI load
+// (sqlulxrb, sqluixrr, sqluixre) are read here; the other file types answer
+// -2038 with the reader's name until their formatter readers come, so that
+// such a load ends with a clear error.
 #include "sqluDelState.h"
 #include "sqlulfrm.h"
+#include "sqlulxrd.h"
 
 namespace {
 
@@ -17,10 +19,22 @@ int notServed(sqlucacb* c, sqlulFRMCB* frm, const char* name) {
 }
 
 sqluDelState* del(sqlulFRMCB* frm) { return static_cast<sqluDelState*>(frm->readerBlock); }
+sqluXrdState* rows(sqlulFRMCB* frm) { return static_cast<sqluXrdState*>(frm->readerBlock); }
+bool transferRows(const sqlulFRMCB* frm) {
+    return frm->fileType == SQLU_FILETYPE_CURSOR || frm->fileType == SQLU_FILETYPE_CURSOR2;
+}
 
 }  // namespace
 
 extern "C" int sqlulFRMInitReader(sqlucacb* c, sqlulFRMCB* frm) {
+    if (transferRows(frm)) {
+        // The parser's row ids name this formatter when there are several.
+        frm->readers.inputFileNumber = frm->number;
+        sqluXrdState* s = nullptr;
+        const int rc = sqlulxrb(c->tableTCB, frm->values, &frm->readers, &s, c->pLoadACB->memPool, c, &frm->ca);
+        frm->readerBlock = s;
+        return rc;
+    }
     if (frm->fileType != SQLU_FILETYPE_DEL) return notServed(c, frm, "sqlulFRMInitReader");
     sqluDelState* s = nullptr;
     const SQLO_FHANDLE messages = c->pLoadACB->msgFileOpen ? c->pLoadACB->msgFileHandle : SQLO_FHANDLE(-1);
@@ -31,6 +45,11 @@ extern "C" int sqlulFRMInitReader(sqlucacb* c, sqlulFRMCB* frm) {
 }
 
 extern "C" int sqlulReaderNext(sqlucacb* c, sqlulFRMCB* frm) {
+    if (transferRows(frm) && frm->readerBlock) {
+        const int rc = sqluixrr(c->tableTCB, frm->values, rows(frm));
+        frm->rowNumber = rows(frm)->rowsBegun;
+        return rc;
+    }
     if (frm->fileType != SQLU_FILETYPE_DEL || !frm->readerBlock) return notServed(c, frm, "sqlulReaderNext");
     const int rc = sqluicrr(c->tableTCB, frm->values, del(frm), 0);
     frm->rowNumber = uint64_t(del(frm)->common.rowNumber);
@@ -38,6 +57,12 @@ extern "C" int sqlulReaderNext(sqlucacb* c, sqlulFRMCB* frm) {
 }
 
 extern "C" int sqlulReaderSkip(sqlucacb* c, sqlulFRMCB* frm) {
+    if (transferRows(frm) && frm->readerBlock) {
+        // A row skipped is a row read and passed over.
+        const int rc = sqluixrr(c->tableTCB, frm->values, rows(frm));
+        frm->rowNumber = rows(frm)->rowsBegun;
+        return rc == SQLU_RC_ROW_REJECTED ? 0 : rc;
+    }
     if (frm->fileType != SQLU_FILETYPE_DEL || !frm->readerBlock) return notServed(c, frm, "sqlulReaderSkip");
     sqluDelState* s = del(frm);
     if (s->inputEnded) return SQLU_RC_END_OF_INPUT;
@@ -50,16 +75,31 @@ extern "C" int sqlulReaderSkip(sqlucacb* c, sqlulFRMCB* frm) {
 }
 
 extern "C" int sqlulReaderEnd(sqlucacb* c, sqlulFRMCB* frm) {
+    if (transferRows(frm)) return frm->readerBlock ? sqluixre(rows(frm)) : 0;
     if (frm->fileType != SQLU_FILETYPE_DEL) return notServed(c, frm, "sqlulFRMEndReader");
     return frm->readerBlock ? sqluicre(&del(frm)->common) : 0;
 }
 
 extern "C" void sqlulReaderFree(sqlulFRMCB* frm) {
+    if (transferRows(frm)) sqluXrdFree(rows(frm));
     if (frm->fileType == SQLU_FILETYPE_DEL && frm->readerBlock) sqluicrFree(del(frm));
     frm->readerBlock = nullptr;
 }
 
 extern "C" int sqlulReleaseReaderBuffer(sqlulFRMCB* frm) {
+    if (transferRows(frm)) {
+        sqluXrdState* s = rows(frm);
+        if (s == nullptr || s->buffer == nullptr) return 0;
+        const int rc = sqlulPutBuff(s->cacb, s->buffer, frm->readers.returnQueue, nullptr);
+        if (rc != 0) {
+            sqluReportErrToDiag("Unable to release transfer buffer", rc, 0, __LINE__, kModule);
+            return rc;
+        }
+        s->buffer = nullptr;
+        s->bytesLeft = 0;
+        s->endOfData = 1;
+        return 0;
+    }
     if (frm->fileType != SQLU_FILETYPE_DEL) {
         sqluReportErrToDiag("Unknown File Type", SQLU_SQLCODE_INTERNAL, frm->fileType, __LINE__, kModule);
         return SQLU_SQLCODE_INTERNAL;

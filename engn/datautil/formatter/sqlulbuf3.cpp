@@ -11,6 +11,7 @@
 
 #include "sqlt.h"
 #include "sqluDelState.h"
+#include "sqlulxrd.h"
 #include "sqlulfrm.h"
 
 namespace {
@@ -114,15 +115,19 @@ extern "C" int sqlulReaderHasBuffer(const void* reader, char fileType) {
     switch (fileType) {
     case SQLU_FILETYPE_DEL: return static_cast<const sqluDelState*>(reader)->buffer != nullptr;
     case SQLU_FILETYPE_IXF: return static_cast<const Uiiwa*>(reader)->buffer != nullptr;
+    case SQLU_FILETYPE_CURSOR:
+    case SQLU_FILETYPE_CURSOR2: return static_cast<const sqluXrdState*>(reader)->buffer != nullptr;
     default:
         sqluReportErrToDiag("BAD file type.", SQLU_SQLCODE_INTERNAL, fileType, __LINE__, kModule);
         return 0;
     }
 }
 
-// The data buffer a DEL or IXF reader is reading.
+// The data buffer a DEL, IXF or transfer-row reader is reading.
 static SQLU_TBUF* readerBuffer(const void* reader, char fileType) {
     if (fileType == SQLU_FILETYPE_DEL) return static_cast<const sqluDelState*>(reader)->buffer;
+    if (fileType == SQLU_FILETYPE_CURSOR || fileType == SQLU_FILETYPE_CURSOR2)
+        return static_cast<const sqluXrdState*>(reader)->buffer;
     return static_cast<const Uiiwa*>(reader)->buffer;
 }
 
@@ -132,7 +137,8 @@ extern "C" int sqlulRecListSeqId(int16_t* out, sqlulFRMCB* frm, sqlucacb* c) {
         *out = int16_t(frm->rowSequence);
         return 0;
     }
-    if (frm->fileType != SQLU_FILETYPE_DEL && frm->fileType != SQLU_FILETYPE_IXF) {
+    if (frm->fileType != SQLU_FILETYPE_DEL && frm->fileType != SQLU_FILETYPE_IXF &&
+        frm->fileType != SQLU_FILETYPE_CURSOR && frm->fileType != SQLU_FILETYPE_CURSOR2) {
         sqluReportErrToDiag("BAD file type.", SQLU_SQLCODE_INTERNAL, frm->fileType, __LINE__, kModule);
         return SQLU_SQLCODE_INTERNAL;
     }

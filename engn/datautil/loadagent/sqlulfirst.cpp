@@ -30,10 +30,6 @@ extern "C" int sqlulReadClientFile(sqlucacb* c, SQLU_TBUF* b, int32_t* bytes) {
 }
 extern "C" int sqlulOpenClientFile(sqlucacb* c) { return notThere(c, "sqlulOpenClientFile"); }
 extern "C" int sqle_kvtra_as_close_file(sqlucacb* c) { return notThere(c, "sqle_kvtra_as_close_file"); }
-extern "C" int sqlulxldFetchToBuffer(sqlucacb* c, SQLU_TBUF* b) {
-    (void)b;
-    return notThere(c, "sqlulxldFetchToBuffer");
-}
 extern "C" int sqlulxldLobFree(sqlucacb* c, int32_t count, int32_t first) {
     (void)count;
     (void)first;

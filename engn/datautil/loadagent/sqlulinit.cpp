@@ -15,6 +15,8 @@
 #include "sqloinst.h"
 #include "sqlt.h"
 #include "sqluFileTMod.h"
+#include "LdReqDesc.h"
+#include "sqlulxld.h"
 #include "sqluvld.h"
 
 namespace {
@@ -161,8 +163,15 @@ extern "C" int sqlulGetCBMemory(sqlucacb** out, SQLU_LOAD_REQUEST* req, SQLO_MEM
     if (rc == 0 && copyStats(acb, c->tbufPool, o) != 0) rc = noMemory(ca, "copy statistics", __LINE__);
     const bool cursor = o.fileType == SQLU_FILETYPE_CURSOR || o.fileType == SQLU_FILETYPE_CLI;
     const bool laterPhase = action == SQLU_ACTION_RESTART && req->restartPhase != 'L';
-    if (rc == 0 && cursor && action != SQLU_ACTION_TERMINATE && !laterPhase)
-        rc = sqlulNotYetServed(c, ca, "sqlulxldAllocCB");  // the cross-load block
+    if (rc == 0 && cursor && action != SQLU_ACTION_TERMINATE && !laterPhase) {
+        // The cross-load block, from the request's column map; a request
+        // without one cannot be served.
+        SQLU_CROSS_CB* cross = nullptr;
+        rc = req->descriptor ? sqlulxldAllocCB(req->descriptor, pool, &cross)
+                             : sqlulNotYetServed(c, ca, "sqlulxldAllocCB");
+        if (rc == SQLU_SQLCODE_NO_MEMORY) rc = noMemory(ca, "cross-load block", __LINE__);
+        acb->cursorLoadCB = cross;
+    }
     if (rc == 0 && o.media.mediaType == 'C' && o.fileOnServer) req->options->media.mediaType = 'S';
     if (rc == 0 && action != SQLU_ACTION_RESUME && action != SQLU_ACTION_TERMINATE &&
         (o.media.mediaType == 'C' || (o.fileType == SQLU_FILETYPE_CLI && (o.optionFlags & 0x2) == 0)))
@@ -187,6 +196,12 @@ extern "C" void sqlulFreeCBMemory(sqlucacb* c) {
     void* status = acb->pStatus;
     freeBlock(status);
     freeBlock(c->pRowBuf);
+    if (acb->cursorLoadCB) {
+        auto* cross = static_cast<SQLU_CROSS_CB*>(acb->cursorLoadCB);
+        (void)sqlulxldClose(reinterpret_cast<LdReqDesc*>(cross->request), cross);
+        (void)sqlulxldTerm(cross);
+        acb->cursorLoadCB = nullptr;
+    }
     if (acb->sortWorkDirs) {
         void* dirs = acb->sortWorkDirs;
         freeBlock(dirs);

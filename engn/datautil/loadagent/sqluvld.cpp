@@ -13,7 +13,9 @@
 #include <cstring>
 #include <new>
 
+#include "LdReqDesc.h"
 #include "sqlnls.h"
+#include "sqlulxld.h"
 #include "sqloenv.h"
 #include "sqlt.h"
 #include "sqluFileTMod.h"
@@ -265,9 +267,21 @@ int checks(Call& k) {
     if (mods && mods->generatedIgnore) (void)sqlulumw(c, SQLU_WARN_GENERATED, 0, nullptr, nullptr, "SQLUVLD", nullptr, 1);
     const bool cursor = o->fileType == SQLU_FILETYPE_CURSOR || o->fileType == SQLU_FILETYPE_CLI;
     if (cursor && k.req->hasCrossLoad) {
-        (void)sqlulNotYetServed(c, k.ca, "sqlulxldOpen");
-        *k.loadRc = SQLU_LOADRC_FAILED;
-        return SQLU_SQLCODE_SYSTEM_ERROR;
+        auto* cross = static_cast<SQLU_CROSS_CB*>(acb->cursorLoadCB);
+        if (!cross || !k.req->descriptor) {
+            (void)sqlulNotYetServed(c, k.ca, "sqlulxldOpen");
+            *k.loadRc = SQLU_LOADRC_FAILED;
+            return SQLU_SQLCODE_SYSTEM_ERROR;
+        }
+        // The cursor opened: its SQLCODE (an unknown table's -204) is the
+        // request's, and the load ends with nothing loaded.
+        if (const int rc = sqlulxldOpen(acb->memPool, k.req->descriptor, cross)) {
+            const sqlca& request = reinterpret_cast<LdReqDesc*>(k.req->descriptor)->requestSqlca;
+            if (request.sqlcode < 0) *k.ca = request;
+            else if (cross->fetchSqlca.sqlcode < 0) *k.ca = cross->fetchSqlca;
+            *k.loadRc = SQLU_LOADRC_FAILED;
+            return rc;
+        }
     }
     if (cursor || c->mdcTable) acb->engineAgentMode = 1;
     if (mods) {

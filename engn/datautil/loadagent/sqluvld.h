@@ -99,6 +99,7 @@ typedef struct SQLU_LOAD_REQUEST {
     int32_t instanceType;      // the engine control block's type word (4: partitioned)
     int32_t hasMdcBlock;       // a dimension descriptor with dimensions
     int32_t hasCrossLoad;      // a cursor input with a cross-load block
+    struct LdReqDesc* descriptor;  // the request descriptor with its cursor's column map (null: none)
     int32_t remoteReport;      // the remote-load block's report flag
     int32_t action;            // the phase request's action, for the set-up of the blocks
     char restartPhase;         // and its restart phase

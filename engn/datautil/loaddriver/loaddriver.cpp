@@ -120,6 +120,15 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
         sqluv_update_sqlca(SQLO_NO_MEMORY, "SQLUVTLD", 0, nullptr, &ca);
         return SQLU_REPLY_ERROR;
     }
+    // The driver's agent run reads server and client files only: a cursor or
+    // CLI input ends here with a clear error instead of a load of no rows.
+    if (const sqluLoadParms* p = request->loadParms; p && (p->fileType == '5' || p->fileType == '6')) {
+        const char* token = "sqluvtld cursor input";
+        const uint16_t length = uint16_t(std::strlen(token));
+        sqlegsca(SQLU_SQLCODE_INTERNAL, 1, &length, &token, &ca);
+        sqluCopyProbe(ca.sqlerrp, "SQLUVTLD");
+        return SQLU_REPLY_ERROR;
+    }
     sqluCatalogContext context{};
     catalogRc = sqluCatalog(agent, request, &context, nullptr, nullptr, request->tableInfo, &r.catalogCa, &ca);
     if (catalogRc != 0 || ca.sqlcode < 0) {

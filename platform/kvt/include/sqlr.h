@@ -395,7 +395,8 @@ typedef struct SQLR_CURSOR_INFO {
 // attribute area's address at byte 8, the result columns at 16 and the
 // columns with attribute records at 20), then one entry of
 // SQLR_DESCRIBE_ENTRY bytes per column {u32 length (DECIMAL: precision and
-// scale << 8), u16 type (valuetypes.def), u16 code page}, then the
+// scale << 8; a type of fixed width its stored width), u16 type
+// (valuetypes.def), u16 code page}, then the
 // attribute area: SQLR_ATTRIBUTE_HEADER bytes of 32-bit words (the record
 // area's address at byte 8, kind 1 at word 6, capacity and used bytes at
 // words 10 and 11, the bytes of the names at word 14), a 32-bit record
@@ -480,7 +481,8 @@ void kvtSqlAgentEnd(struct sqle_agent_privatecb* agent);
 
 // LOB locators, per relational block (one an agent): at most
 // KVT_MAX_LOCATORS (registry variable, default 32768) at once. Create gives
-// a handle for a copy of a value's bytes (kind: the LOB type), Return gives
+// a handle for a copy of a value's bytes (kind: the LOB type; a value with
+// SQLZ_VALUE_PIECE_LIST gives its pieces' bytes, whatever their length), Return gives
 // the value (its bytes valid until the handle is freed) and its length,
 // Free frees it; a handle is never reused while the block lives. Codes:
 // SQLR_LOCATOR_LIMIT (-429), SQLR_LOCATOR_NOT_VALID (-423).

@@ -186,7 +186,7 @@ TEST_F(CatalogStep, ACursorLoadWithActionTMakesNoCrossSection) {
                 EXPECT_EQ(rc, 0);
                 EXPECT_EQ(d->cross, nullptr);
             } else {
-                // The cursor's column map comes with the load from a cursor.
+                // A cursor load without its statement has no column map.
                 EXPECT_EQ(rc, -901);
                 EXPECT_NE(d->cross, nullptr);
             }

@@ -6,6 +6,7 @@
 
 #include "kvtexport.h"
 #include "sqloenv.h"
+#include "sqldlob.h"
 #include "sqlr.h"
 
 namespace {
@@ -36,18 +37,37 @@ size_t limit() {
     return value;
 }
 
+// The bytes of a value whose data is a piece list, read whole.
+int pieceBytes(const sqlz_value* value, std::string& out) {
+    const auto* cso = static_cast<const sqllf_cso*>(value->data);
+    uint64_t total = 0;
+    const sqllf_cso_piece* p = sqllfFirstPiece(cso);
+    for (int32_t i = 0; i < cso->count; ++i, p = sqllfNextPiece(p)) total += p->length;
+    out.resize(size_t(total));
+    void* position = nullptr;
+    uint32_t length = uint32_t(total);
+    const int rc = total ? sqlrimso(nullptr, cso, out.data(), &length, 0, 2, value->type, &position, 0) : 0;
+    (void)sqlriFreeMatPos(nullptr, &position);
+    if (rc == 0 && length != total) return SQLO_CALL_FAILED;
+    return rc;
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT int sqlrh_create_handle(void* relational, const sqlz_value* value, uint32_t* handle,
                                              uint32_t kind) {
     if (!value || !handle) return SQLO_CALL_FAILED;
+    Locator loc;
+    loc.type = uint16_t(kind ? kind : value->type);
+    const bool null = (value->flags & SQLZ_VALUE_NULL) != 0;
+    if (!null && (value->flags & SQLZ_VALUE_PIECE_LIST) && value->data) {
+        if (int rc = pieceBytes(value, loc.bytes)) return rc;
+    } else if (!null && value->length > 0) {
+        loc.bytes.assign(static_cast<const char*>(value->data), size_t(value->length));
+    }
     std::lock_guard<std::mutex> g(g_mutex);
     Locators& l = g_blocks[relational];
     if (l.held.size() >= limit()) return SQLR_LOCATOR_LIMIT;
-    Locator loc;
-    loc.type = uint16_t(kind ? kind : value->type);
-    if (!(value->flags & SQLZ_VALUE_NULL) && value->length > 0)
-        loc.bytes.assign(static_cast<const char*>(value->data), size_t(value->length));
     *handle = l.next++;
     l.held.emplace(*handle, std::move(loc));
     return 0;

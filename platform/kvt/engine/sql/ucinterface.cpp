@@ -9,6 +9,7 @@
 
 #include "kvtcatalog.h"
 #include "kvtexport.h"
+#include "kvtvaluetypes.h"
 #include "sqleagent.h"
 #include "sqld.h"
 #include "sqlr.h"
@@ -111,7 +112,11 @@ std::vector<uint8_t> describeOutput(const Statement& s) {
     put32(out, 20, n);
     for (uint32_t c = 0; c < n; ++c) {
         const KVT_SQL_COLUMN& d = s.column(int(c));
-        const uint32_t length = d.type == SQLV_TYPE_DECIMAL ? uint32_t((d.scale << 8) | (d.length & 0xFF)) : uint32_t(d.length);
+        // A type of fixed width describes its stored width (a REAL 4, a
+        // DOUBLE 8), so that the two floating types tell apart.
+        const uint32_t length = d.type == SQLV_TYPE_DECIMAL ? uint32_t((d.scale << 8) | (d.length & 0xFF))
+                                : d.length                ? uint32_t(d.length)
+                                                          : kvtValueTypeBytes(d.type);
         put32(out, SQLR_DESCRIBE_HEADER + SQLR_DESCRIBE_ENTRY * c, length);
         put16(out, SQLR_DESCRIBE_HEADER + SQLR_DESCRIBE_ENTRY * c + 4, d.type);
         put16(out, SQLR_DESCRIBE_HEADER + SQLR_DESCRIBE_ENTRY * c + 6, codePageOf(d.type));

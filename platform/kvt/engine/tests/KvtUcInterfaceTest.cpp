@@ -103,7 +103,7 @@ TEST_F(KvtUcInterface, PrepareDescribesOpenFetchesToTheEndAndCloseEnds) {
         EXPECT_EQ(at<uint32_t>(seen.describe, 16), 3u);
         EXPECT_EQ(at<uint32_t>(seen.describe, 20), 3u);
         const struct { uint32_t length; uint16_t type, codepage; } entries[] = {
-            {0, SQLV_TYPE_INTEGER, 0}, {10, SQLV_TYPE_VARCHAR, 1208}, {(2u << 8) | 7u, SQLV_TYPE_DECIMAL, 0}};
+            {4, SQLV_TYPE_INTEGER, 0}, {10, SQLV_TYPE_VARCHAR, 1208}, {(2u << 8) | 7u, SQLV_TYPE_DECIMAL, 0}};
         for (size_t c = 0; c < 3; ++c) {
             const size_t e = SQLR_DESCRIBE_HEADER + SQLR_DESCRIBE_ENTRY * c;
             EXPECT_EQ(at<uint32_t>(seen.describe, e), entries[c].length) << c;
