@@ -201,3 +201,33 @@ extern "C" KVT_EXPORT int sqloPdbTcpIpGetFullHostName(char* name, int) {
     std::memcpy(name, full.c_str(), full.size() + 1);
     return 0;
 }
+
+namespace {
+
+using AddressQuery = int (*)(int, sockaddr*, socklen_t*);
+
+int socketAddress(AddressQuery query, SQLO_SOCKET sock, SQLO_NODE_ADDR* address) {
+    if (!address) return SQLO_CALL_FAILED;
+    sockaddr_in in{};
+    socklen_t length = sizeof in;
+    if (query(sock, reinterpret_cast<sockaddr*>(&in), &length) != 0) return lastError();
+    if (in.sin_family != AF_INET) return SQLO_SOCKET_FAILED;
+    toNodeAddress(in, address);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int PdbTcpIpGetSockName(SQLO_SOCKET sock, SQLO_NODE_ADDR* address) {
+    return socketAddress(getsockname, sock, address);
+}
+
+extern "C" KVT_EXPORT int PdbTcpIpGetPeerName(SQLO_SOCKET sock, SQLO_NODE_ADDR* address) {
+    return socketAddress(getpeername, sock, address);
+}
+
+extern "C" KVT_EXPORT int PdbTcpIpInetNtoa(const SQLO_NODE_ADDR* address, char* text, size_t size) {
+    if (!address || !text || size < INET_ADDRSTRLEN) return SQLO_CALL_FAILED;
+    const sockaddr_in in = toSockaddr(*address);
+    return inet_ntop(AF_INET, &in.sin_addr, text, socklen_t(size)) ? 0 : lastError();
+}
