@@ -125,6 +125,42 @@ int sqluSocket::initListen(int32_t count, int32_t low, int32_t high, uint32_t mo
     return rc;
 }
 
+int sqluSocket::initPeers(int32_t count, uint32_t mode, SQLO_MEM_POOL pool, const volatile int32_t* interrupt) {
+    m_initialised = 1;
+    m_listen = {};
+    m_listen.handle = -1;
+    m_host[0] = '\0';
+    m_low = m_high = m_boundPort = 0;
+    if (const int rc = allocDescriptors(count, pool); rc != 0) {
+        report("Failed to allocate socket descs", rc, __LINE__);
+        return SQLU_SOCKET_RC_NO_MEMORY;
+    }
+    m_current = -1;
+    m_openMode = mode;
+    m_interrupt = interrupt;
+    m_opened = m_open = 0;
+    m_set.count = 0;
+    m_highest = -1;
+    m_lastCode = 0;
+    return 0;
+}
+
+int sqluSocket::adoptPeer(SQLO_SOCKET handle) {
+    if (m_opened >= m_count) {
+        report("Too many incoming connection!", m_opened, __LINE__);
+        return SQLU_SOCKET_RC_COMM;
+    }
+    sqluSocketDesc& d = m_desc[m_opened];
+    d.handle = handle;
+    (void)PdbTcpIpGetSockName(handle, &d.local);
+    (void)PdbTcpIpGetPeerName(handle, &d.peer);
+    d.flags |= SQLU_MEDIUM_OPEN | SQLU_SOCKET_DEFINED | (m_openMode & (SQLU_SOCKET_LISTEN | SQLU_SOCKET_CONNECT));
+    ++m_opened;
+    ++m_open;
+    watch(handle);
+    return 0;
+}
+
 int sqluSocket::defineDescriptor(int32_t index, int32_t node, int32_t port) {
     if (index < SQLU_MEDIA_ALL_UNTIL_FAILURE || index >= m_count) {
         report("Socket index out of bound: invalid socket index", index, __LINE__);

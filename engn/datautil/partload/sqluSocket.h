@@ -66,6 +66,11 @@ public:
     // own node's host and listened on.
     int initListen(int32_t count, int32_t low, int32_t high, uint32_t mode, SQLO_MEM_POOL pool,
                    const volatile int32_t* interrupt);
+    // A receiving side whose `count` peers come connected already (sockets
+    // another listener accepted): no port is bound; adoptPeer hands each in
+    // as the next descriptor, which the object then owns.
+    int initPeers(int32_t count, uint32_t mode, SQLO_MEM_POOL pool, const volatile int32_t* interrupt);
+    int adoptPeer(SQLO_SOCKET handle);
     int defineDescriptor(int32_t index, int32_t node, int32_t port);
     // The node's host as the node file names it (its net name when the line
     // has one), into SQLO_PDB_HOSTNAME_SIZE bytes.

@@ -91,7 +91,6 @@ int sqluSocket::acceptPeer() {
         report("Too many incoming connection!", m_opened, __LINE__);
         return SQLU_SOCKET_RC_COMM;
     }
-    sqluSocketDesc& d = m_desc[m_opened];
     SQLO_SOCKET handle = -1;
     if (const int rc = sqloPdbAcceptSocket(m_listen.handle, &handle, nullptr, nullptr); rc != 0) {
         report("Failed to accept new socket", rc, __LINE__);
@@ -115,14 +114,7 @@ int sqluSocket::acceptPeer() {
         (void)sqloPdbCloseSocket(handle);
         return 0;
     }
-    d.handle = handle;
-    d.local = local;
-    d.peer = peer;
-    d.flags |= SQLU_MEDIUM_OPEN | SQLU_SOCKET_DEFINED | (m_openMode & (SQLU_SOCKET_LISTEN | SQLU_SOCKET_CONNECT));
-    ++m_opened;
-    ++m_open;
-    watch(handle);
-    return 0;
+    return adoptPeer(handle);
 }
 
 int sqluSocket::iSelectSocketForIO() {
