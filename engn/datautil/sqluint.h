@@ -481,6 +481,13 @@ typedef struct sqlu_loadapi_load_cb {
     // (SQLU_SHARED_*), put back when the partition ends.
     uint32_t sharedCBFlags;
     SQLU_DELETE_PARMS deleteParms;
+    // A partitioned load's coordinator: its request descriptor and its
+    // object (sqlusMPPCoordinator), the nodes of the load, and whether its
+    // sub-agents were interrupted (once per load).
+    struct LdReqDesc* coordRequest;
+    void* coordinator;
+    uint8_t loadNodeMask[125];
+    int32_t allSAsInterrupted;
 } sqlu_loadapi_load_cb;
 #define SQLU_ARRAY_ROWS 1      // rows are being passed
 #define SQLU_ARRAY_ROWS_MORE 2

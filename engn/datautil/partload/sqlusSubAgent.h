@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "sqlca.h"
+#include "sqlk.h"
 #include "sqlofile.h"
 #include "sqlomem.h"
 
@@ -17,9 +18,9 @@ class sqlusBDSChannel;
 class sqluCSection;
 
 // The request codes of the coordinator's requests.
-#define SQLUS_REQUEST_CATALOG 0x80000038u
-#define SQLUS_REQUEST_SUBAGENT 0x80000039u
-#define SQLUS_REQUEST_INIT 0x8000003Au
+#define SQLUS_REQUEST_CATALOG SQLKD_REQUEST_LOAD_COORDINATED
+#define SQLUS_REQUEST_SUBAGENT SQLKD_REQUEST_LOAD_SUBAGENT
+#define SQLUS_REQUEST_INIT SQLKD_REQUEST_LOAD_PARTITION
 #define SQLUS_THREAD_NAME_SIZE 33
 
 class sqlusSubAgent {
