@@ -10,6 +10,13 @@
 inline constexpr char SQLUM_SOCKET_DEVICE_KIND = 'R';
 // The port message's kind (the controller's queue learns the bound port).
 inline constexpr int32_t SQLUM_MSG_SOCKET_PORT = 39;
+// The port message: the count of the bytes after the first word, the kind,
+// 2, the record's word, the bound port, then the secret a sender writes
+// first on the socket.
+struct sqlumSocketPortMessage {
+    int32_t words[5];
+    uint8_t secret[32];
+};
 // A chunk of a socket stream: a tag word and a length word, then the data.
 inline constexpr uint32_t SQLUM_CHUNK_HEADER = 8;
 

@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <string.h>
+#include <sys/random.h>
 
 #include "kvtnodes.h"
 #include "kvtnumbers.h"
@@ -16,6 +17,8 @@
 #include "sqluNodeArray.h"
 #include "sqluint.h"
 #include "sqlzkrcb.h"
+
+#include <errno.h>
 
 namespace {
 
@@ -120,6 +123,7 @@ int sqluSocket::initListen(int32_t count, int32_t low, int32_t high, uint32_t mo
     m_set.count = 0;
     m_highest = -1;
     m_lastCode = 0;
+    if (rc == 0 && !m_hasSecret) rc = drawSecret();
     if (rc == 0 && (rc = bindListen()) != 0) report("Failed to bind to a port", rc, __LINE__);
     if (rc != 0) freeDescriptors();
     return rc;
@@ -158,6 +162,26 @@ int sqluSocket::adoptPeer(SQLO_SOCKET handle) {
     ++m_opened;
     ++m_open;
     watch(handle);
+    return 0;
+}
+
+void sqluSocket::setSecret(const uint8_t* secret) {
+    m_hasSecret = secret != nullptr;
+    if (secret) memcpy(m_secret, secret, sizeof m_secret);
+    else memset(m_secret, 0, sizeof m_secret);
+}
+
+int sqluSocket::drawSecret() {
+    size_t got = 0;
+    while (got < sizeof m_secret) {
+        const ssize_t n = getrandom(m_secret + got, sizeof m_secret - got, 0);
+        if (n <= 0) {
+            report("Failed to draw the data sockets' secret", errno, __LINE__);
+            return SQLU_SOCKET_RC_COMM;
+        }
+        got += size_t(n);
+    }
+    m_hasSecret = true;
     return 0;
 }
 
@@ -305,6 +329,18 @@ int sqluSocket::openOne(int32_t index, uint32_t openFlags, int32_t) {
         d.handle = -1;
         report("Failed to create and connect socket", index, __LINE__);
         return SQLU_SOCKET_RC_COMM;
+    }
+    // The listening side's secret goes first.
+    for (size_t sent = 0; m_hasSecret && sent < sizeof m_secret;) {
+        size_t n = 0;
+        if (sqloPdbSendBuffer(d.handle, m_secret + sent, sizeof m_secret - sent, &n) != 0) {
+            (void)sqloPdbCloseSocket(d.handle);
+            d.handle = -1;
+            d.flags |= SQLU_MEDIUM_OPEN_FAILED;
+            report("Failed to create and connect socket", index, __LINE__);
+            return SQLU_SOCKET_RC_COMM;
+        }
+        sent += n;
     }
     d.flags |= SQLU_MEDIUM_OPEN | (openFlags & (SQLU_SOCKET_LISTEN | SQLU_SOCKET_CONNECT));
     ++m_opened;

@@ -31,6 +31,10 @@ struct sqle_agent_privatecb;
 #define SQLU_SOCKET_RC_CONFIG (-1042)
 #define SQLU_SOCKET_RC_UNEXPECTED (-2062)
 
+// The secret a sender writes first on a data socket: the listening side
+// draws it, the senders learn it over the node transport (or the media
+// controller's queue), and a peer that does not bring it is closed unread.
+#define SQLU_SOCKET_SECRET_SIZE 32
 // The wait of one select before the interrupt is looked at (engine time).
 #define SQLU_SOCKET_SELECT_MS 3000
 // The default port range of a load's listening sockets.
@@ -98,6 +102,11 @@ public:
     int32_t opened() const { return m_opened; }
     int32_t openCount() const { return m_open; }
     int32_t watched() const { return int32_t(m_set.count); }
+    // The listening side's secret (drawn by initListen), and the one a
+    // connecting side sends first on every socket it opens (or the one a
+    // listening side takes instead of its own).
+    const uint8_t* secret() const { return m_hasSecret ? m_secret : nullptr; }
+    void setSecret(const uint8_t* secret);
     // The agent whose interrupt state the waits ask when no flag is given
     // (null: the calling thread's).
     void setAgent(sqle_agent_privatecb* agent) { m_agent = agent; }
@@ -122,6 +131,8 @@ private:
     bool isNodeHost(const SQLO_NODE_ADDR& peer);
     int closeListener();
     int logCode(uint32_t function, uint32_t probe, int32_t code) const;
+    int drawSecret();
+    bool peerBringsSecret(SQLO_SOCKET handle);
 
     sqluSocketDesc* m_desc = nullptr;
     int32_t m_opened = 0;
@@ -137,6 +148,8 @@ private:
     // The IPv4 addresses of the node file's hosts, read at the first accept.
     std::vector<uint32_t> m_nodeHosts;
     bool m_nodeHostsRead = false;
+    uint8_t m_secret[SQLU_SOCKET_SECRET_SIZE] = {};
+    bool m_hasSecret = false;
 };
 
 // Creates a socket and connects it to the descriptor's host and port; the

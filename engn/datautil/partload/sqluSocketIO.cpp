@@ -15,6 +15,8 @@ constexpr uint32_t kComponent = 21;
 constexpr uint32_t kFnSend = 1465, kFnReceive = 1466, kFnSelect = 1473;
 // A receive waits this long (engine time) before it looks at the interrupt.
 constexpr int32_t kReceiveSliceMs = 1000;
+// The secret's read looks at the clock this often.
+constexpr int32_t kSecretSliceMs = 250;
 
 }  // namespace
 
@@ -86,6 +88,24 @@ int sqluSocket::iReceiveBuffer(void* buffer, uint32_t length, uint32_t* got, int
     return peerClosed ? 0 : SQLU_SOCKET_RC_COMM;
 }
 
+// The first bytes of a new peer must be the secret, within one select's
+// wait; compared in constant time.
+bool sqluSocket::peerBringsSecret(SQLO_SOCKET handle) {
+    if (!m_hasSecret) return true;
+    uint8_t got[SQLU_SOCKET_SECRET_SIZE];
+    size_t have = 0;
+    for (int32_t waited = 0; have < sizeof got && waited < SQLU_SOCKET_SELECT_MS; waited += kSecretSliceMs) {
+        size_t n = 0;
+        const int rc = sqloPdbRecvBuffer(handle, got + have, sizeof got - have, &n, kSecretSliceMs);
+        if (rc != 0 && rc != SQLO_SOCKET_WOULD_BLOCK && rc != SQLO_SOCKET_INTERRUPTED) return false;
+        have += n;
+    }
+    if (have < sizeof got) return false;
+    uint8_t differ = 0;
+    for (size_t i = 0; i < sizeof got; ++i) differ |= uint8_t(got[i] ^ m_secret[i]);
+    return differ == 0;
+}
+
 int sqluSocket::acceptPeer() {
     if (m_opened >= m_count) {
         report("Too many incoming connection!", m_opened, __LINE__);
@@ -104,13 +124,14 @@ int sqluSocket::acceptPeer() {
         (void)sqloPdbCloseSocket(handle);
         return SQLU_SOCKET_RC_COMM;
     }
-    // Only a sub-agent of the instance may deliver data: a connection from
-    // a host the node file does not name is closed unread.
-    if (!isNodeHost(peer)) {
+    // Only a sub-agent of the load may deliver data: a connection from a
+    // host the node file does not name, or one that does not bring the
+    // load's secret first, is closed unread.
+    if (!isNodeHost(peer) || !peerBringsSecret(handle)) {
         char text[16] = {};
         (void)PdbTcpIpInetNtoa(&peer, text, sizeof text);
         (void)sqlt_logerr_data("Refused peer not of the instance", text, strlen(text), 2);
-        report("Closed a connection from a host that is not a node", m_opened, __LINE__);
+        report("Refused peer not of the instance", m_opened, __LINE__);
         (void)sqloPdbCloseSocket(handle);
         return 0;
     }

@@ -20,6 +20,9 @@ const char* const kModule = "sqlusock2";
 constexpr int32_t kInvalidInput = -2032;
 constexpr uint32_t kSlotSize = 32768;  // S of the reader's slots
 
+static_assert(sizeof(sqlumSocketPortMessage::secret) == SQLU_SOCKET_SECRET_SIZE,
+              "the port message carries the whole secret");
+
 // What the device record keeps of an open socket device.
 struct SocketState {
     sqluSocket* socket;
@@ -110,10 +113,16 @@ extern "C" int sqlusInitSocketMedia(sqlumciblkh* block, void* out) {
         rc = state->socket->initListen(int32_t(device.connections), device.lowPort, device.highPort,
                                        SQLU_SOCKET_LISTEN, nullptr, &device.interrupt);
     if (rc == 0) {
-        // The sender learns the port through the controller's queue.
-        const int32_t message[5] = {16, SQLUM_MSG_SOCKET_PORT, 2, int32_t(device.portWord),
-                                    state->socket->boundPort()};
-        rc = sqlowque(&block->queues.agent, message, 15);
+        // The sender learns the port, and the secret it must send first,
+        // through the controller's queue.
+        sqlumSocketPortMessage message{};
+        message.words[0] = int32_t(sizeof message - sizeof message.words[0]);
+        message.words[1] = SQLUM_MSG_SOCKET_PORT;
+        message.words[2] = 2;
+        message.words[3] = int32_t(device.portWord);
+        message.words[4] = state->socket->boundPort();
+        memcpy(message.secret, state->socket->secret(), sizeof message.secret);
+        rc = sqlowque(&block->queues.agent, &message, 15);
     }
     if (rc == 0 && !(state->reader = new (std::nothrow) FormattedDataBuffer)) rc = SQLU_SOCKET_RC_NO_MEMORY;
     if (rc == 0) rc = state->reader->alloc(device.connections, kSlotSize, nullptr);

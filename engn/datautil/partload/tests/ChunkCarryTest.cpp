@@ -74,10 +74,12 @@ protected:
         b->socketDevice.highPort = uint16_t(low + 7);
         int32_t result[2] = {};
         ASSERT_EQ(sqlusInitSocketMedia(b.get(), result), 0);
-        int32_t area[16] = {sizeof area};
+        int32_t area[32] = {sizeof area};
         ASSERT_EQ(sqlorque2(&queue, area, 0, 5), 0);
         const int32_t port = area[4];
-        sender = std::make_unique<zqtest::BoundedThread>([port, blocks] {
+        std::vector<uint8_t> secret(SQLU_SOCKET_SECRET_SIZE);
+        std::memcpy(secret.data(), &area[5], secret.size());
+        sender = std::make_unique<zqtest::BoundedThread>([port, blocks, secret] {
             TestPool pool;
             sqluNodeArray nodes;
             (void)nodes.init(pool.pool);
@@ -85,6 +87,7 @@ protected:
             nodes.states[0] = 0x3;
             nodes.ports[0] = port;
             sqluSocket out;
+            out.setSecret(secret.data());
             if (out.init(&nodes, SQLU_SOCKET_CONNECT, pool.pool, nullptr) != 0 ||
                 out.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1) != 0)
                 return;

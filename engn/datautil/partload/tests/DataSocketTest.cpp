@@ -33,6 +33,12 @@ namespace {
 
 using partloadtest::TestPool;
 
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 constexpr uint32_t kSize = 32768;
 
 // Node 0 (this host) at `port`, as a node list with the data ports.
@@ -55,10 +61,12 @@ protected:
         ASSERT_NE(low, 0u) << "no free block of loopback ports";
         ASSERT_EQ(s.initListen(count, int32_t(low), int32_t(low + 7), SQLU_SOCKET_LISTEN, pool.pool, interrupt), 0);
     }
-    // A connecting side to node 0 at `port`, opened.
-    void connect(sqluSocket& s, int32_t port) {
-        OneNode node(pool.pool, port);
+    // A connecting side to node 0 at the listening side's port, with its
+    // secret, opened.
+    void connect(sqluSocket& s, const sqluSocket& to) {
+        OneNode node(pool.pool, to.boundPort());
         ASSERT_EQ(s.init(&node.nodes, SQLU_SOCKET_CONNECT, pool.pool, nullptr), 0);
+        s.setSecret(to.secret());
         ASSERT_EQ(s.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1), 0);
     }
 
@@ -110,7 +118,7 @@ TEST_F(DataSocket, AllDoneOnlyAfterEveryPeerWasAcceptedAndClosed) {
     sqluSocket in;
     listen(in, 2);
     sqluSocket a;
-    connect(a, in.boundPort());
+    connect(a, in);
     uint32_t n = 0;
     ASSERT_EQ(a.iSendBuffer("abc", 3, &n), 0);
     ASSERT_EQ(in.iSwitchMedia(SQLU_MEDIA_CURRENT, -1), 0);
@@ -128,7 +136,7 @@ TEST_F(DataSocket, AllDoneOnlyAfterEveryPeerWasAcceptedAndClosed) {
     zqtest::BoundedThread waiter([&] { answer = in.iSwitchMedia(SQLU_MEDIA_CURRENT, -1); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(answer.load(), 99) << "one peer is still to come: no answer 4";
-    connect(b, in.boundPort());
+    connect(b, in);
     ASSERT_EQ(b.iTerm(), 0);
     waiter.join("the accept of the second peer");
     EXPECT_EQ(answer.load(), 0);
@@ -143,7 +151,7 @@ TEST_F(DataSocket, APeerClosingMidwayKeepsWhatCame) {
     listen(in, 1);
     {
         sqluSocket out;
-        connect(out, in.boundPort());
+        connect(out, in);
         uint32_t n = 0;
         ASSERT_EQ(out.iSendBuffer("12345", 5, &n), 0);
     }
@@ -211,6 +219,7 @@ TEST_F(DataSocket, OpenAllAndOpenUntilAFailureAsOneTable) {
         nodes.states[1] = 0x1;
         sqluSocket out;
         ASSERT_EQ(out.init(&nodes, SQLU_SOCKET_CONNECT, pool.pool, nullptr), 0) << c.what;
+        out.setSecret(in.secret());
         EXPECT_FALSE(out.descriptor(1)->flags & SQLU_SOCKET_DEFINED);
         EXPECT_EQ(out.iOpenMedia(c.index, SQLU_SOCKET_CONNECT, -1), c.result) << c.what;
         EXPECT_EQ(out.openCount(), c.open) << c.what;
@@ -225,7 +234,7 @@ TEST_F(DataSocket, ASectionTravelsAsItsEntries) {
     sqluSocket in;
     listen(in, 1);
     sqluSocket out;
-    connect(out, in.boundPort());
+    connect(out, in);
     sectiontest::Leaf sent, back;
     ASSERT_EQ(sent.init(pool.pool), 0);
     ASSERT_EQ(back.init(pool.pool), 0);
@@ -243,34 +252,55 @@ TEST_F(DataSocket, ASectionTravelsAsItsEntries) {
     (void)back.term();
 }
 
-// A connection from an address of no node is closed unread: the node file
-// names "localhost", which is 127.0.0.1; the stranger comes from 127.0.0.2.
-TEST_F(DataSocket, APeerThatIsNoNodeIsClosed) {
+// A connection that is not a sub-agent of the load is closed unread and
+// never counted: one from an address of no node (the node file names
+// "localhost", 127.0.0.1; the stranger comes from 127.0.0.2), and ones from
+// this host without the secret, with a wrong one, or too short; the right
+// one is served.
+TEST_F(DataSocket, APeerWithoutTheSecretOrFromNoNodeIsClosed) {
     datautiltest::DiagCapture diag;
     sqluSocket in;
     listen(in, 1);
-    const int stranger = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = inet_addr("127.0.0.2");
-    ASSERT_EQ(bind(stranger, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
-    sockaddr_in to = zqtest::loopbackAddress(unsigned(in.boundPort()));
-    ASSERT_EQ(::connect(stranger, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    ASSERT_EQ(::send(stranger, "xyz", 3, MSG_NOSIGNAL), 3);
+    std::string wrong(reinterpret_cast<const char*>(in.secret()), SQLU_SOCKET_SECRET_SIZE);
+    wrong[7] ^= 1;
+    const struct {
+        const char* what;
+        const char* from;
+        std::string first;
+    } strangers[] = {
+        {"no node", "127.0.0.2", std::string(reinterpret_cast<const char*>(in.secret()), SQLU_SOCKET_SECRET_SIZE)},
+        {"no secret", "127.0.0.1", "rows,rows,rows"},
+        {"a wrong secret", "127.0.0.1", wrong},
+        {"a short secret", "127.0.0.1", wrong.substr(0, 5)},
+    };
+    std::vector<int> sockets;
+    for (const auto& c : strangers) {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = inet_addr(c.from);
+        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << c.what;
+        sockaddr_in to = zqtest::loopbackAddress(unsigned(in.boundPort()));
+        ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), 0) << c.what;
+        ASSERT_EQ(::send(s, c.first.data(), c.first.size(), MSG_NOSIGNAL), ssize_t(c.first.size())) << c.what;
+        sockets.push_back(s);
+    }
     sqluSocket friendly;
-    connect(friendly, in.boundPort());
+    connect(friendly, in);
     uint32_t n = 0;
     ASSERT_EQ(friendly.iSendBuffer("ok", 2, &n), 0);
     ASSERT_EQ(in.iSwitchMedia(SQLU_MEDIA_CURRENT, -1), 0);
     char bytes[4] = {};
     ASSERT_EQ(in.iReceiveBuffer(bytes, 2, &n, SQLU_MEDIA_RECEIVE_FULL), 0);
-    EXPECT_EQ(std::string(bytes, 2), "ok");
+    EXPECT_EQ(std::string(bytes, 2), "ok") << "only the sub-agent's bytes came";
     EXPECT_EQ(in.opened(), 1);
-    char probe = 0;
-    // Closed with its bytes unread: an end or a reset, never data.
-    EXPECT_LE(recv(stranger, &probe, 1, 0), 0) << "the stranger's connection was closed";
-    close(stranger);
-    EXPECT_NE(diag.all().find("Closed a connection from a host that is not a node"), std::string::npos);
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        char probe = 0;
+        // Closed with its bytes unread: an end or a reset, never data.
+        EXPECT_LE(recv(sockets[i], &probe, 1, 0), 0) << strangers[i].what;
+        close(sockets[i]);
+    }
+    EXPECT_EQ(count(diag.all(), "Refused peer not of the instance"), 8) << "two lines for each stranger";
 }
 
 // Seventy senders, each a thread with its own connecting socket and data
@@ -281,6 +311,7 @@ TEST_F(DataSocket, SeventySendersIntoOneListeningSocketAreAllRead) {
     sqluSocket in;
     listen(in, kSenders);
     const int32_t port = in.boundPort();
+    const std::vector<uint8_t> secret(in.secret(), in.secret() + SQLU_SOCKET_SECRET_SIZE);
     std::vector<std::string> sent(kSenders);
     for (int s = 0; s < kSenders; ++s)
         for (int r = 0; r < kRecords; ++r) sent[s] += "s" + std::to_string(s) + "r" + std::to_string(r) + "\n";
@@ -292,6 +323,7 @@ TEST_F(DataSocket, SeventySendersIntoOneListeningSocketAreAllRead) {
             sqluSocket out;
             OneNode node(own.pool, port);
             FormattedDataBuffer buffers;
+            out.setSecret(secret.data());
             bool ok = out.init(&node.nodes, SQLU_SOCKET_CONNECT, own.pool, nullptr) == 0 &&
                       out.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1) == 0 &&
                       buffers.alloc(1, 1024, own.pool) == 0;

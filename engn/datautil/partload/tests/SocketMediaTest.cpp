@@ -65,18 +65,19 @@ protected:
         (void)sqlusSocketMediaClose(&b->socketDevice, result);
         (void)sqlodque(&queue);
     }
-    // The port message the device posted.
+    // The port message the device posted: the port, and the secret.
     int32_t postedPort() {
-        int32_t area[16] = {sizeof area};
+        int32_t area[32] = {sizeof area};
         EXPECT_EQ(sqlorque2(&queue, area, 0, 5), 0);
-        EXPECT_EQ(area[0], 16);
+        EXPECT_EQ(area[0], 16 + SQLU_SOCKET_SECRET_SIZE);
         EXPECT_EQ(area[1], SQLUM_MSG_SOCKET_PORT);
         EXPECT_EQ(area[2], 2);
         EXPECT_EQ(uint32_t(area[3]), 0x5151u);
+        std::memcpy(secret, &area[5], sizeof secret);
         return area[4];
     }
     // A sender on this host that writes `bytes` raw and closes.
-    static void send(int32_t port, const std::string& bytes) {
+    static void send(int32_t port, const uint8_t* secret, const std::string& bytes) {
         TestPool pool;
         sqluNodeArray nodes;
         ASSERT_EQ(nodes.init(pool.pool), 0);
@@ -85,6 +86,7 @@ protected:
         nodes.ports[0] = port;
         sqluSocket out;
         ASSERT_EQ(out.init(&nodes, SQLU_SOCKET_CONNECT, pool.pool, nullptr), 0);
+        out.setSecret(secret);
         ASSERT_EQ(out.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1), 0);
         uint32_t n = 0;
         ASSERT_EQ(out.iSendBuffer(bytes.data(), uint32_t(bytes.size()), &n), 0);
@@ -104,6 +106,7 @@ protected:
     SQLO_QUE_DESC queue{};
     char queueName[SQLO_QUEUE_NAME_SIZE] = {};
     std::unique_ptr<sqlumciblkh> b;
+    uint8_t secret[SQLU_SOCKET_SECRET_SIZE] = {};
 };
 
 // A device whose kind letter is not 'R', or no out result, is refused before
@@ -159,7 +162,7 @@ TEST_F(SocketMedia, BlocksReachTheMediaBufferWithTheCarriedRecordInFront) {
     std::string stream = block(0, SQLUS_TAG_COMPLETE_RECORD, int32_t(first.size()), int32_t(first.size()), 2, 9, first);
     stream += block(0, 0, int32_t(rest.size()), int32_t(rest.size()), int32_t(rest.size()) - 1, 0, rest);
     stream += endMark(0);
-    zqtest::BoundedThread sender([&] { send(port, stream); });
+    zqtest::BoundedThread sender([&] { send(port, secret, stream); });
     MediaBuffer one, two, three;
     std::string got;
     ASSERT_EQ(read(one, &got), 0);
