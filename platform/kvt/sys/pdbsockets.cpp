@@ -160,13 +160,17 @@ extern "C" KVT_EXPORT int sqloPdbRecvBuffer(SQLO_SOCKET sock, void* buffer, size
                                             int32_t wait) {
     if (received) *received = 0;
     if (!buffer && length) return SQLO_CALL_FAILED;
-    if (wait >= 0) {
+    // What has arrived is taken at once; only an empty socket waits.
+    ssize_t n = wait >= 0 ? recv(sock, buffer, length, MSG_DONTWAIT) : 0;
+    if (wait >= 0 && n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         pollfd p{sock, POLLIN, 0};
-        int n = kvt::pollOnClock(&p, 1, wait);
-        if (n < 0) return lastError();
-        if (n == 0) return SQLO_SOCKET_WOULD_BLOCK;
+        const int ready = kvt::pollOnClock(&p, 1, wait);
+        if (ready < 0) return lastError();
+        if (ready == 0) return SQLO_SOCKET_WOULD_BLOCK;
+        n = recv(sock, buffer, length, 0);
+    } else if (wait < 0) {
+        n = recv(sock, buffer, length, 0);
     }
-    ssize_t n = recv(sock, buffer, length, 0);
     if (n < 0) return lastError();
     if (n == 0 && length > 0) return SQLO_CONNECTION_CLOSED;
     if (received) *received = static_cast<size_t>(n);
