@@ -207,11 +207,12 @@ TEST_F(ReplyCollection, RepliesAreFiledByNodeAndMergedBySeverity) {
         {"-3005 does not replace -1229", {0, -1229, -3005}, SQLUS_RECEIVE_ALL, -1229, 2},
         {"-6555 is severity 2 too", {0, -6555, 0}, SQLUS_RECEIVE_ALL, -6555, 1},
     };
+    datautiltest::DiagCapture diag;
     for (const Case& k : cases) {
         for (int n = 0; n < 3; ++n) g_codes[n] = k.codes[n];
         // Tolerance 1: an error reply alone interrupts nothing.
         const Collected c = collect({0, 1, 2}, k.mode, 1);
-        EXPECT_EQ(c.rc, 0) << k.what;
+        EXPECT_EQ(c.rc, 0) << k.what << "\n" << (c.rc ? diag.all() : "");
         EXPECT_EQ(c.merged.sqlcode, k.merged) << k.what;
         EXPECT_EQ(c.filed, (std::vector<int32_t>{0, 1, 2})) << k.what << ": each reply under its node";
         EXPECT_EQ(sqlusCountFailedReplies(c.status.data()), k.failed) << k.what;
