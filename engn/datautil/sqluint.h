@@ -19,6 +19,7 @@
 #include "sqlofile.h"
 #include "sqlolatch.h"
 #include "sqlomem.h"
+#include "sqlopdb.h"
 #include "sqloque.h"
 #include "sqlp.h"
 
@@ -480,6 +481,13 @@ typedef struct sqlu_loadapi_load_cb {
     // (SQLU_SHARED_*), put back when the partition ends.
     uint32_t sharedCBFlags;
     SQLU_DELETE_PARMS deleteParms;
+    // A partitioned load's coordinator: its request descriptor and its
+    // object (sqlusMPPCoordinator), the nodes of the load, and whether its
+    // sub-agents were interrupted (once per load).
+    struct LdReqDesc* coordRequest;
+    void* coordinator;
+    uint8_t loadNodeMask[125];
+    int32_t allSAsInterrupted;
 } sqlu_loadapi_load_cb;
 #define SQLU_ARRAY_ROWS 1      // rows are being passed
 #define SQLU_ARRAY_ROWS_MORE 2
@@ -1558,7 +1566,17 @@ int sqlu_header_alloc(struct SQLU_XFER_BUFFER* buffer, uint32_t length);
 int sqlusInitSocketMedia(struct sqlumciblkh* block, void* socket);
 int sqlusSocketMediaRead(struct sqlumciblkh* block, void* data, uint32_t* length, int32_t* result);
 int sqlusSocketMediaClose(void* initOutput, int32_t* result);
+// The media controller's socket device (its record in the controller's
+// block): sqlusInitSocketMedia's second argument is the out result (code,
+// 0); sqlusSocketMediaClose takes the device record (sqlumSocketDevice).
+// sqlumCarryPartialRecord: `length` is the room behind the buffer's data;
+// the buffer's data and used count describe what it delivers, `length` the
+// bytes the socket read gave.
 int sqlumCarryPartialRecord(struct sqlumciblkh* block, struct SQLU_XFER_BUFFER* buffer, uint32_t* length);
+// A load's working directory under the database path: kind 2 the pool's
+// ("%sload/KVT%05lX.PID"), any other kind the whole "%sload"; removed with
+// its contents, the result not examined.
+void sqluDeleteLoadDir(int32_t kind, const char* databasePath, uint16_t poolId);
 // The client-data reader of a load whose input comes from the client, as
 // its media reader calls it: the two queues opened at the reader's start
 // and closed at its end (closing always answers 0); each file begins with
@@ -1589,4 +1607,40 @@ int sqluIdentityPost(void* manager, int32_t reason);
 
 #ifdef __cplusplus
 }  // extern "C"
+#endif
+
+#ifdef __cplusplus
+// The socket routines of the media controller and the media reader (C++
+// names: sqlusockClose has a form for each).
+struct sqlumSocketDevice;
+struct sqlusDeviceInfo;
+struct sqlusSocketInfo;
+struct sqlusDataConnection;
+// The device information block ("ZOVOVADEZI", "5.0", "KVT"): 0 or -3011.
+// sqlusockAlloc is the same routine under the media reader's name.
+int sqlusAllocDeviceInfo(sqlusDeviceInfo** info);
+int sqlusockAlloc(sqlusDeviceInfo** info);
+void sqlusFreeDeviceInfo(sqlusDeviceInfo* info);
+// The device record's information block freed, its two pointers cleared: 0.
+int sqlusockClose(sqlumSocketDevice* device);
+// The socket information block's server, control and data sockets closed,
+// its buffers, table and the block freed, then the identification texts
+// (`*identification` cleared): 0 or the first close failure.
+int sqlusockClose(sqlusSocketInfo* info, sqlusDeviceInfo** identification);
+// Fills the socket information block from the load's media list (type
+// 'R'): the first entry "host:port" of the sender's control socket, the
+// second (optional) the server address text "host:port" (port 0: any), the
+// sessions beyond the first the data connections. -2032 "nulled MC CB"
+// without a control block.
+int sqlusockReset(sqlu_loadapi_load_cb* block, sqlusSocketInfo* info);
+// The per-connection array for `count` connections (at most the node
+// limit), zero-filled; `*array` gets it and `current` is freed: 0, -3011 or
+// -2032 for a count of 0 or beyond the limit.
+int sqlusockAllocBuffer(sqlusDataConnection** array, sqlusDataConnection* current, uint32_t count);
+// A listening socket bound to `address` ("host:port", port 0: the system
+// chooses): `*socket`, and the bound address in `bound` (may be null): 0
+// or -6555. `value`, `reserved` and `pointer` are kept as the media reader
+// passes them.
+int sqluCreateListenSocket(const char* address, SQLO_SOCKET* socket, uint32_t value, SQLO_NODE_ADDR* bound,
+                           int32_t reserved, void* pointer);
 #endif

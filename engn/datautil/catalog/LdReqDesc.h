@@ -126,6 +126,9 @@ public:
     uint32_t schemaLength = 0;
     uint32_t tableLength = 0;
     uint32_t requestWordD = 0;  // the single-partition-mode flag
+    // A partitioned load's failure tolerance: 1 or 2, it goes on with the
+    // nodes that remain when one fails; any other value stops it.
+    uint16_t failureTolerance = 0;
 
     // Whether the names' buffers are the descriptor's own (part 2 made
     // them, or the build or a conversion did).

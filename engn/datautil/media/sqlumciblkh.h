@@ -10,6 +10,7 @@
 #include "roundrobin.h"
 #include "sqlofile.h"
 #include "sqlomod.h"
+#include "sqlumsocketdev.h"
 #include "sqluvend.h"
 #include "utilmessages.h"
 #include "utilqueues.h"
@@ -67,6 +68,9 @@ struct sqlumMCParms {
     int32_t headerOnly = 0;       // a first buffer of a partition header only goes back
     int32_t returnToAgent = 0;    // empty buffers go to the agent queue
     int32_t socket = 0;           // the input comes through a socket
+    // A socket device's senders and the load's port range.
+    uint32_t socketConnections = 1;
+    uint16_t socketLowPort = 0, socketHighPort = 0;
     uint32_t localReadSize = 0;   // the default size of local reads
     uint32_t ioMode = 0;          // the engine's I/O mode word (4: direct)
     SQLU_REMLD_CB* remote = nullptr;  // a client's data
@@ -192,6 +196,9 @@ struct sqlumciblkh {
     SQLU_EDU_ENTRY* childEntry = nullptr;
     sqlumMCParms* parms = nullptr;
     sqlumBufferViews views;
+    // 11. A socket device and the chunk carry-over of a socket stream.
+    sqlumSocketDevice socketDevice;
+    sqlumChunkCarry carry;
 
     SQLU_INITIATE_MSG* initiate() { return reinterpret_cast<SQLU_INITIATE_MSG*>(areaA); }
     const SQLU_INITIATE_MSG* initiate() const { return reinterpret_cast<const SQLU_INITIATE_MSG*>(areaA); }

@@ -476,6 +476,7 @@ int sqlusBDSChannel::takeReply(sqluCSection** replies, int32_t first, sqlusReply
         rc = callback->onReply(r, replies[slot], this, &got);
         m_inCallback = 0;
     }
+    if (got.sqlcode < 0) m_negativeReply = 1;
     if (!m_singleTarget) {
         clearInMask(m_outstandingMask, r);
         if (got.sqlcode < 0) clearInMask(m_healthyMask, r);
@@ -523,6 +524,9 @@ int sqlusBDSChannel::receiveOne(sqluCSection** replies, uint32_t mode, sqlusRepl
     rc = takeReply(replies, first, callback, ca, statusTable);
     if (partition) *partition = lastReplyNode();
     if (--m_outstanding <= 0 || !(mode & SQLUS_RECEIVE_ALL)) {
+        // Every node answered: the all-failed note when every answer was an
+        // error; the outstanding mask then names the nodes that did well.
+        if (m_outstanding <= 0 && statusTable && sqlusCountFailedReplies(statusTable) == m_expected) m_allFailed = 1;
         if (m_outstanding <= 0 && !m_singleTarget) memcpy(m_outstandingMask, m_healthyMask, SQLUS_NODE_MASK_BYTES);
         *stop = true;
     }
@@ -550,8 +554,10 @@ int sqlusBDSChannel::receive(sqluCSection** replies, uint32_t mode, sqlusReplyCa
     m_outstanding = m_singleTarget ? 1 : countNodes(m_outstandingMask);
     int rc = 0;
     bool stop = false;
+    m_negativeReply = 0;
     while (m_outstanding >= 1 && rc == 0 && !stop) {
         rc = receiveOne(replies, mode, callback, ca, statusTable, partition, &stop);
+        rc = checkInterruptAndFailure(mode, rc, &stop);
         if (!stop && !m_singleTarget) m_outstanding = countNodes(m_outstandingMask);
     }
     return rc;

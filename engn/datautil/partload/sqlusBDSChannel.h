@@ -63,6 +63,19 @@ class sqluCSection;
 #define SQLUS_STATUS_HAS_SQLCA 0x20u
 
 class sqlusBDSChannel;
+class sqluTableInfo;
+class sqlusMPPCoordinator;
+struct sqlusGroupRecord;
+struct sqlu_loadapi_load_cb;
+
+// Sends the interrupt to every node of `mask` (with no coordinator: the
+// application's nodes in use, copied into the mask first); the nodes that
+// could not be reached are recorded as failed in the coordinator's catalog
+// information.
+int sqlusInterruptNodes(sqlusMPPCoordinator* coordinator, uint8_t* mask, sqlca* ca);
+// The entries of a status table with an sqlca whose SQLCODE is negative.
+int sqlusCountFailedReplies(const uint8_t* statusTable);
+#define SQLUS_RC_NODE_FAILURE (-1229)
 
 // What receive calls for each reply whose state word is 1; it may go on
 // with the conversation through the channel.
@@ -105,10 +118,16 @@ public:
     // 1000 is set; their count. A single target: 1.
     int setOutstanding(sqluCSection* const* replies);
     // Collects replies into `replies` (1000 entries by node; entry 0 for a
-    // single target). The interrupt and node-failure checks between
-    // replies are not part of this slice.
+    // single target), merged by severity into `ca`, kept in the status
+    // table; between replies it watches for an interrupt of the
+    // application and a failed node (see sqlusBDSFailure.cpp).
     int receive(sqluCSection** replies, uint32_t mode, sqlusReplyCallback* callback, sqlca* ca,
                 uint8_t* statusTable, int32_t* partition);
+    // The failed nodes of `info` out of a group's work: a group not yet
+    // launched loses them (-1229 when none is left), the status table gets
+    // -1229 for each failed node that was healthy (unless mode bit 0x8),
+    // the channel's masks lose them.
+    int removeFailedNodes(uint32_t mode, sqluTableInfo* info, sqlusGroupRecord* group);
     int allocReply();
     int prepareReply(const sqlca* ca);
     int completeSend(int clearMode);
@@ -141,6 +160,8 @@ private:
                    uint8_t* statusTable, int32_t* partition, bool* stop);
     int takeReply(sqluCSection** replies, int32_t first, sqlusReplyCallback* callback, sqlca* ca,
                   uint8_t* statusTable);
+    int checkInterruptAndFailure(uint32_t mode, int rc, bool* stop);
+    int interruptAll(sqlu_loadapi_load_cb* load, int rc, bool interrupted);
 
     SQLO_MEM_POOL m_pool = nullptr;
     int32_t m_initialised = 0;
@@ -169,6 +190,10 @@ private:
     // one section transfer.
     uint8_t m_conversing = 0;
     uint8_t m_inSection = 0;
+    // The all-failed note of the reply collection, and whether a reply
+    // with a negative SQLCODE arrived.
+    uint8_t m_allFailed = 0;
+    uint8_t m_negativeReply = 0;
     // The load id sent with the request, copied from the thread's.
     char m_loadId[SQLUS_LOAD_ID_SIZE];
 };

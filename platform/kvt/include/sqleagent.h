@@ -303,6 +303,7 @@ typedef struct sqle_agent_privatecb {
     uint32_t dmHeapSize;
     uint32_t unitOfWorkNumber;          // the application's unit of work this agent serves
     void* partTransport;                // the transport block of the inter-partition request it serves (sqlk.h)
+    struct sqlrr_cb* relationalCb;      // the relational control block (sqlrr.h), made on first use
 } sqle_agent_privatecb;
 #define SQLE_AGENT_DM_HEAP_SIZE (1024u * 1024u)
 

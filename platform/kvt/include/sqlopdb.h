@@ -80,6 +80,12 @@ int sqloPdbCloseSocket(SQLO_SOCKET socket);
 // the only kind.
 int sqloPdbTcpIpGetFullHostName(char* name, int kind);
 
+// The socket's own address and its peer's (a connected socket).
+int PdbTcpIpGetSockName(SQLO_SOCKET socket, SQLO_NODE_ADDR* address);
+int PdbTcpIpGetPeerName(SQLO_SOCKET socket, SQLO_NODE_ADDR* address);
+// The address's dotted text into `text` of `size` bytes (at least 16).
+int PdbTcpIpInetNtoa(const SQLO_NODE_ADDR* address, char* text, size_t size);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

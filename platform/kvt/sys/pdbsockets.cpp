@@ -160,13 +160,17 @@ extern "C" KVT_EXPORT int sqloPdbRecvBuffer(SQLO_SOCKET sock, void* buffer, size
                                             int32_t wait) {
     if (received) *received = 0;
     if (!buffer && length) return SQLO_CALL_FAILED;
-    if (wait >= 0) {
+    // What has arrived is taken at once; only an empty socket waits.
+    ssize_t n = wait >= 0 ? recv(sock, buffer, length, MSG_DONTWAIT) : 0;
+    if (wait >= 0 && n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         pollfd p{sock, POLLIN, 0};
-        int n = kvt::pollOnClock(&p, 1, wait);
-        if (n < 0) return lastError();
-        if (n == 0) return SQLO_SOCKET_WOULD_BLOCK;
+        const int ready = kvt::pollOnClock(&p, 1, wait);
+        if (ready < 0) return lastError();
+        if (ready == 0) return SQLO_SOCKET_WOULD_BLOCK;
+        n = recv(sock, buffer, length, 0);
+    } else if (wait < 0) {
+        n = recv(sock, buffer, length, 0);
     }
-    ssize_t n = recv(sock, buffer, length, 0);
     if (n < 0) return lastError();
     if (n == 0 && length > 0) return SQLO_CONNECTION_CLOSED;
     if (received) *received = static_cast<size_t>(n);
@@ -200,4 +204,34 @@ extern "C" KVT_EXPORT int sqloPdbTcpIpGetFullHostName(char* name, int) {
     if (full.size() >= SQLO_PDB_HOSTNAME_SIZE) return SQLO_AREA_TOO_SMALL;
     std::memcpy(name, full.c_str(), full.size() + 1);
     return 0;
+}
+
+namespace {
+
+using AddressQuery = int (*)(int, sockaddr*, socklen_t*);
+
+int socketAddress(AddressQuery query, SQLO_SOCKET sock, SQLO_NODE_ADDR* address) {
+    if (!address) return SQLO_CALL_FAILED;
+    sockaddr_in in{};
+    socklen_t length = sizeof in;
+    if (query(sock, reinterpret_cast<sockaddr*>(&in), &length) != 0) return lastError();
+    if (in.sin_family != AF_INET) return SQLO_SOCKET_FAILED;
+    toNodeAddress(in, address);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int PdbTcpIpGetSockName(SQLO_SOCKET sock, SQLO_NODE_ADDR* address) {
+    return socketAddress(getsockname, sock, address);
+}
+
+extern "C" KVT_EXPORT int PdbTcpIpGetPeerName(SQLO_SOCKET sock, SQLO_NODE_ADDR* address) {
+    return socketAddress(getpeername, sock, address);
+}
+
+extern "C" KVT_EXPORT int PdbTcpIpInetNtoa(const SQLO_NODE_ADDR* address, char* text, size_t size) {
+    if (!address || !text || size < INET_ADDRSTRLEN) return SQLO_CALL_FAILED;
+    const sockaddr_in in = toSockaddr(*address);
+    return inet_ntop(AF_INET, &in.sin_addr, text, socklen_t(size)) ? 0 : lastError();
 }

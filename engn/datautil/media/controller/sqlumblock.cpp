@@ -36,6 +36,9 @@ sqlumciblkh* sqlumNewMCib(const sqlumMCStart* start, int32_t writer) {
     b->headerOnly = p->headerOnly;
     b->returnToAgent = p->returnToAgent;
     b->socket = p->socket;
+    b->socketDevice.connections = p->socketConnections;
+    b->socketDevice.lowPort = p->socketLowPort;
+    b->socketDevice.highPort = p->socketHighPort;
     b->ioMode = p->ioMode;
     b->localReadSize = p->localReadSize;
     b->remote = p->remote;

@@ -138,7 +138,10 @@ int32_t sqlumMRStartMedia(sqlumciblkh* b) {
             return rc;
         }
     } else if (cls == 'I') {
-        if ((rc = sqlumBuildVendorInfo(b)) == 0) rc = sqlusInitSocketMedia(b, nullptr);
+        // Input type 'I' is read from a listening data socket: a device of kind 'R'.
+        b->socketDevice.kind = SQLUM_SOCKET_DEVICE_KIND;
+        int32_t result[2] = {};
+        if ((rc = sqlumBuildVendorInfo(b)) == 0) rc = sqlusInitSocketMedia(b, result);
         if (rc) {
             sqluReportErrToDiag("init socket dev", rc, 0, __LINE__, "sqlumcrst");
             return sqlumReportWarning(b, kProbe + 21, rc, nullptr, "Media controller -- %s", "init socket dev");
@@ -277,7 +280,7 @@ int32_t sqlumMRClose(sqlumciblkh* b, int32_t vendorAction) {
         if (sqlumIsVendorClass(cls)) rc = sqlumVendorEnd(b, b->vendorHandle, &b->vendorOut, vendorAction);
         else if (cls == 'I') {
             int32_t result[2] = {};
-            rc = sqlusSocketMediaClose(&b->vendorOut, result);
+            rc = sqlusSocketMediaClose(&b->socketDevice, result);
         } else if (!b->remote && !b->returnToAgent)
             rc = sqlumCloseLocalDevice(b);
         if (rc) sqltData(SQLUM_FN_READER, kProbe + 50, sizeof rc, &rc);

@@ -177,6 +177,7 @@ extern "C" KVT_EXPORT int kvtAgentDestroy(sqle_agent_privatecb* agent) {
     if (int rc = endSteps(agent); rc && !first) first = rc;
     if (agent->altUnicodeNls) (void)sqlofmblkEx(agent->altUnicodeNls);
     if (agent->datautilArea && agent->datautilAreaFree) agent->datautilAreaFree(agent->datautilArea);
+    kvtRelationalCbEnd(agent);
     removeAgent(agent);
     noteConnections(agent->database);
     // The callback chain belongs to the request that ends with the agent.

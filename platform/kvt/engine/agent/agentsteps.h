@@ -28,6 +28,8 @@ int setUpStep(const Step& step, sqle_agent_privatecb* agent);
 int endStep(const Step& step, sqle_agent_privatecb* agent);
 
 // The agent's diagnostic entries (component 1).
+// The agent's relational control block freed (sqlrr.h), when it was made.
+void kvtRelationalCbEnd(sqle_agent_privatecb* agent);
 void logAgentError(uint32_t function, uint32_t probe, const char* text, int32_t code);
 
 }  // namespace kvt::agent

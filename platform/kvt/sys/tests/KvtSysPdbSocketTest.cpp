@@ -195,3 +195,29 @@ TEST(KvtPdbSocketTest, TheFullHostNameBeginsWithTheShortOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KvtPdbSocketTest, BothEndsOfAConnectionNameTheirAddressesAndTheirText) {
+    Listener listener;
+    const SQLO_SOCKET client = connectTo(listener.address);
+    SQLO_SOCKET served = -1;
+    ASSERT_EQ(sqloPdbAcceptSocket(listener.socket, &served, nullptr, nullptr), 0);
+    SQLO_NODE_ADDR own{}, peer{}, servedOwn{}, servedPeer{};
+    ASSERT_EQ(PdbTcpIpGetSockName(client, &own), 0);
+    ASSERT_EQ(PdbTcpIpGetPeerName(client, &peer), 0);
+    ASSERT_EQ(PdbTcpIpGetSockName(served, &servedOwn), 0);
+    ASSERT_EQ(PdbTcpIpGetPeerName(served, &servedPeer), 0);
+    EXPECT_EQ(portOf(peer), portOf(listener.address));
+    EXPECT_EQ(portOf(servedOwn), portOf(listener.address));
+    EXPECT_EQ(portOf(servedPeer), portOf(own));
+    char text[16] = {};
+    ASSERT_EQ(PdbTcpIpInetNtoa(&peer, text, sizeof text), 0);
+    EXPECT_STREQ(text, "127.0.0.1");
+    EXPECT_NE(PdbTcpIpInetNtoa(&peer, text, 8), 0) << "a text area too small is refused";
+    sqloPdbCloseSocket(served);
+    sqloPdbCloseSocket(client);
+    EXPECT_NE(PdbTcpIpGetPeerName(-1, &peer), 0);
+}
+
+}  // namespace
