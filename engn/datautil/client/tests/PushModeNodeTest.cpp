@@ -22,117 +22,21 @@
 #include <vector>
 
 #include "KvtTestInstall.h"
-#include "LoadNodeClient.h"
+#include "ClientLoadStream.h"
 #include "ScratchFolder.h"
 #include "cfgfile.h"
-#include "kvtchannel.h"
-#include "kvtnumbers.h"
 #include "programrun.h"
 #include "targetpaths.h"
 
 namespace {
 
-constexpr uint32_t kTriplets = 168, kHeader = 166, kData = 167;
-constexpr int32_t kWaitMs = 120000;
+using zqtest::clientload::Answer;
+using zqtest::clientload::tokensOf;
+
 constexpr const char* kSchema =
     "CREATE TABLE APP.W (C1 INTEGER NOT NULL, C2 BIGINT, C3 DECIMAL(12,2), C4 VARCHAR(40), C5 CHAR(10), C6 DATE)";
-
 constexpr const char* kGenSchema =
     "CREATE TABLE W (C1 INTEGER NOT NULL, C2 BIGINT, C3 DECIMAL(12,2), C4 VARCHAR(40), C5 CHAR(10), C6 DATE)";
-
-std::vector<uint8_t> word(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-// The remote-load header: header flags 0, a client level of push mode,
-// little-endian.
-std::vector<uint8_t> remoteHeader() {
-    std::vector<uint8_t> h = word(0), level = word(200), order = word(0);
-    h.insert(h.end(), level.begin(), level.end());
-    h.insert(h.end(), order.begin(), order.end());
-    return h;
-}
-// The stream of files: per file its flags (1, or 2 for one that is not
-// there), segments of at most 32768 bytes with flags 0, the last with 8.
-std::vector<uint8_t> streamOf(const std::vector<std::string>& files) {
-    std::vector<uint8_t> s;
-    auto put16 = [&](uint16_t v) { s.push_back(uint8_t(v)); s.push_back(uint8_t(v >> 8)); };
-    for (const std::string& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        if (!in) {
-            put16(2);
-            continue;
-        }
-        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        put16(1);
-        size_t at = 0;
-        do {
-            const size_t n = std::min<size_t>(32768, data.size() - at);
-            const auto l = word(uint32_t(n));
-            s.insert(s.end(), l.begin(), l.end());
-            s.insert(s.end(), data.begin() + long(at), data.begin() + long(at + n));
-            at += n;
-            put16(at == data.size() ? 8 : 0);
-        } while (at < data.size());
-    }
-    return s;
-}
-
-struct Triplet {
-    uint32_t kind = SQLE_KVTRA_INPUT;
-    std::vector<uint8_t> bytes;
-};
-
-// A load request's frame: the table, the action, the media list ('S' the
-// server's files by their paths, 'C' the client's by their names), and for
-// a stream its header and this call's data. A continuation call carries
-// the header and the data alone.
-std::vector<unsigned char> frame(const std::vector<Triplet>& e) {
-    std::vector<uint64_t> memory((sizeof(sqle_kvtra) + e.size() * sizeof(sqle_kvtra_triplet) + 7) / 8);
-    auto* r = reinterpret_cast<sqle_kvtra*>(memory.data());
-    kvtRequestInit(r, SQLE_REQUEST_LOAD, uint16_t(e.size()));
-    sqlca ca{};
-    r->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
-    for (size_t k = 1; k < e.size(); ++k)
-        r->triplet[k] = {uint32_t(e[k].bytes.size()), e[k].kind,
-                         e[k].bytes.empty() ? nullptr : const_cast<uint8_t*>(e[k].bytes.data())};
-    std::vector<unsigned char> out(KVT_CHANNEL_MAX_BODY);
-    uint32_t length = 0;
-    if (kvtRequestToFrame(r, out.data(), uint32_t(out.size()), &length) != 0) return {};
-    out.resize(length);
-    return out;
-}
-
-std::vector<Triplet> loadTriplets(const std::string& table, char action, char media,
-                                  const std::vector<std::string>& files) {
-    std::vector<Triplet> e(kTriplets);
-    auto text = [](const std::string& v) { return std::vector<uint8_t>(v.begin(), v.end()); };
-    e[1] = {SQLE_KVTRA_TEXT_IN, text("APP" + std::string(1, '\0'))};
-    e[2] = {SQLE_KVTRA_TEXT_IN, text(table + '\0')};
-    e[3] = {SQLE_KVTRA_TEXT_IN, {uint8_t(action)}};
-    e[4] = {SQLE_KVTRA_U32_IN, word(5)};
-    const uint16_t mode = action == 'T' ? 5 : 0;
-    e[45 + 1] = {SQLE_KVTRA_U32_IN, {uint8_t(mode), uint8_t(mode >> 8)}};
-    e[45 + 48] = {SQLE_KVTRA_TEXT_IN, {uint8_t('1')}};
-    if (!files.empty()) {
-        std::vector<uint8_t> entries;
-        for (const std::string& f : files) {
-            std::vector<uint8_t> entry(260, 0);
-            std::memcpy(entry.data() + 4, f.data(), std::min<size_t>(f.size(), 255));
-            entries.insert(entries.end(), entry.begin(), entry.end());
-        }
-        e[45 + 4] = {SQLE_KVTRA_TEXT_IN, {uint8_t(media)}};
-        e[45 + 5] = {SQLE_KVTRA_U32_IN, word(uint32_t(files.size()))};
-        e[45 + 6] = {SQLE_KVTRA_TEXT_IN, entries};
-    }
-    e[97] = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
-    return e;
-}
-
-struct Answer {
-    bool answered = false;
-    sqlca ca{};
-    int calls = 0;
-};
-
-std::string tokensOf(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(ca.sqlerrml, 0))); }
 
 class PushModeNode : public ::testing::Test {
 protected:
@@ -189,64 +93,18 @@ protected:
         }
         return out;
     }
-    Answer exchange(int fd, const std::vector<Triplet>& e) {
-        Answer a;
-        std::vector<unsigned char> answer;
-        a.answered = zqtest::LoadNodeClient::exchange(fd, frame(e), answer, kWaitMs);
-        if (a.answered) kvtSqlcaFromBytes(answer.data(), &a.ca);
-        return a;
-    }
-    // The files as a client's stream: the load request with the transfer
-    // size and an empty chunk, then the chunks (cut at `cuts`, then at the
-    // transfer size); `hook` runs before call n (a call of its own when it
-    // answers false).
     Answer stream(const std::string& table, const std::vector<std::string>& files, uint32_t transfer,
-                  std::vector<uint32_t> cuts = {}, const std::function<bool(int, int)>& hook = {}) {
-        Answer a;
-        const int fd = zqtest::LoadNodeClient("KVTT", "sample").open();
-        if (fd < 0) return a;
-        const std::vector<uint8_t> all = streamOf(files);
-        std::vector<Triplet> e = loadTriplets(table, 'I', 'C', files);
-        e[kHeader] = {SQLE_KVTRA_INPUT, remoteHeader()};
-        std::vector<uint8_t> first = word(transfer);
-        first.push_back(1);
-        first.push_back(0);
-        e[kData] = {SQLE_KVTRA_INPUT, first};
-        a = exchange(fd, e);
-        int calls = 1;
-        size_t at = 0, k = 0;
-        while (a.answered && a.ca.sqlcode == 3534) {
-            if (hook && !hook(fd, calls)) break;
-            const size_t n = std::min<size_t>(k < cuts.size() ? cuts[k] : transfer, all.size() - at);
-            ++k;
-            std::vector<Triplet> next(kTriplets);
-            next[97] = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
-            next[kHeader] = {SQLE_KVTRA_INPUT, remoteHeader()};
-            std::vector<uint8_t> chunk = {uint8_t(at + n == all.size() ? 3 : 1), 0};
-            chunk.insert(chunk.end(), all.begin() + long(at), all.begin() + long(at + n));
-            at += n;
-            next[kData] = {SQLE_KVTRA_INPUT, chunk};
-            a = exchange(fd, next);
-            ++calls;
-        }
-        a.calls = calls;
-        kvtChannelClose(fd);
-        return a;
+                  const std::vector<uint32_t>& cuts = {}, const std::function<bool(int, int)>& hook = {}) {
+        return client_.stream(table, 'I', files, transfer, cuts, hook);
     }
     Answer serverLoad(const std::string& table, char action, const std::vector<std::string>& files) {
-        Answer a;
-        const int fd = zqtest::LoadNodeClient("KVTT", "sample").open();
-        if (fd < 0) return a;
-        std::vector<Triplet> e = loadTriplets(table, action, 'S', files);
-        e.resize(166);
-        a = exchange(fd, e);
-        kvtChannelClose(fd);
-        return a;
+        return client_.serverLoad(table, action, files);
     }
 
     zqtest::ScratchFolder scratch_{"pushnode"};
     zqtest::KvtTestInstall install_{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
                                     {KVT_SYS_LIBRARY}};
+    zqtest::clientload::Client client_{"KVTT", "sample", "APP"};
     std::string folder_;
     int runs_ = 0;
 };
@@ -322,6 +180,23 @@ TEST_F(PushModeNode, AClientGoneInTheMiddleEndsTheLoadAndTheNodeServesOn) {
     EXPECT_GE(again.ca.sqlcode, 0) << tokensOf(again.ca);
     stop();
     EXPECT_GT(rowsOf("W").size(), 2900u);
+}
+
+// A client's file that is not there goes as file flags 2: the reader
+// reports the missing medium (-2036), the load fails (-1652) and loads
+// nothing; TERMINATE settles the table.
+TEST_F(PushModeNode, AMissingClientFileFailsTheLoadAndLoadsNothing) {
+    const std::vector<std::string> files = {generate("a", 500, 6), scratch_.folder("client") + "/gone.del"};
+    start();
+    const Answer failed = stream("W", files, 20000);
+    ASSERT_TRUE(failed.answered);
+    EXPECT_EQ(failed.ca.sqlcode, -1652) << tokensOf(failed.ca);
+    const Answer terminate = serverLoad("W", 'T', {});
+    ASSERT_TRUE(terminate.answered);
+    EXPECT_TRUE(terminate.ca.sqlcode >= 0 || terminate.ca.sqlcode == -27902) << terminate.ca.sqlcode;
+    stop();
+    const auto rows = rowsOf("W");
+    EXPECT_TRUE(rows.empty() || (rows.size() == 1 && rows[0].empty())) << rows.size();
 }
 
 }  // namespace
