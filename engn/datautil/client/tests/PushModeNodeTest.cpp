@@ -9,10 +9,12 @@
 // INTERRUPT while the load waits for a chunk, and a client that goes away
 // in the middle, end the load; TERMINATE then gives the rows from before.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -99,6 +101,17 @@ protected:
     }
     Answer serverLoad(const std::string& table, char action, const std::vector<std::string>& files) {
         return client_.serverLoad(table, action, files);
+    }
+
+    // The node's process id, as its service's pid file records it.
+    int nodePid() const {
+        for (const auto& f : std::filesystem::directory_iterator(install_.serviceFolder()))
+            if (f.path().extension() == ".pid") {
+                std::ifstream in(f.path());
+                int pid = 0;
+                if (in >> pid && pid > 0 && ::kill(pid, 0) == 0) return pid;
+            }
+        return 0;
     }
 
     zqtest::ScratchFolder scratch_{"pushnode"};
@@ -197,6 +210,31 @@ TEST_F(PushModeNode, AMissingClientFileFailsTheLoadAndLoadsNothing) {
     stop();
     const auto rows = rowsOf("W");
     EXPECT_TRUE(rows.empty() || (rows.size() == 1 && rows[0].empty())) << rows.size();
+}
+
+// The node killed with SIGKILL while a client streams its file: started
+// again, TERMINATE settles the table (no rows of the stream), and the same
+// stream then loads the whole file.
+TEST_F(PushModeNode, ANodeKilledMidStreamThenTerminateAndTheStreamAgainLoadsTheFile) {
+    const std::vector<std::string> files = {generate("a", 3000, 7)};
+    start();
+    const int pid = nodePid();
+    ASSERT_GT(pid, 0);
+    const Answer killed = stream("W", files, 20000, {}, [pid](int, int calls) {
+        if (calls == 4) ::kill(pid, SIGKILL);
+        return true;
+    });
+    EXPECT_FALSE(killed.answered && killed.ca.sqlcode >= 0 && killed.ca.sqlcode != 3534) << killed.ca.sqlcode;
+    stop();
+    start();
+    const Answer terminate = serverLoad("W", 'T', {});
+    ASSERT_TRUE(terminate.answered);
+    EXPECT_TRUE(terminate.ca.sqlcode >= 0 || terminate.ca.sqlcode == -27902) << terminate.ca.sqlcode;
+    const Answer again = stream("W", files, 20000);
+    ASSERT_TRUE(again.answered);
+    EXPECT_GE(again.ca.sqlcode, 0) << tokensOf(again.ca);
+    stop();
+    EXPECT_GT(rowsOf("W").size(), 2900u);
 }
 
 }  // namespace
