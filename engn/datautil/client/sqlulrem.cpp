@@ -239,7 +239,7 @@ extern "C" int sqlulRemWriteQueue(SQLU_REMLD_CB* cb, void* buffer) {
 extern "C" int sqlulRemReportFile(SQLU_REMLD_CB* cb) {
     if (!cb->moreData) return 0;
     char name[SQLU_INIT_MEDIA_NAME_SIZE];
-    mediaEntryName(cb, cb->fileIndex, name, sizeof name);
+    mediaEntryName(cb, __atomic_load_n(&cb->fileIndex, __ATOMIC_RELAXED), name, sizeof name);
     char number[8];
     std::snprintf(number, sizeof number, "%d", 3109);
     const char* tokens[] = {number, name};

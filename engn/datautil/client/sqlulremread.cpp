@@ -130,7 +130,8 @@ extern "C" int sqlulRemReadBytes(SQLU_REMLD_CB* cb, uint32_t n, void* destinatio
 }
 
 extern "C" int sqlulRemNextFile(SQLU_REMLD_CB* cb) {
-    ++cb->fileIndex;
+    // The agent names the current file in its reply: the index is shared.
+    __atomic_add_fetch(&cb->fileIndex, 1, __ATOMIC_RELAXED);
     cb->segmentLeft = 0;
     uint8_t raw[2];
     if (int rc = sqlulRemReadBytes(cb, sizeof raw, raw); rc != 0) return rc;
