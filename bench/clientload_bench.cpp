@@ -5,7 +5,9 @@
 // of the conversation). Rounds alternate their order; each load is a
 // REPLACE that ends with its commit.
 //
-//   bench_clientload [--megabytes N] [--rounds R]
+//   bench_clientload [--megabytes N] [--rounds R] [--push-only]
+//
+// --push-only runs the push-mode loads alone (for a profile of them).
 //
 // Prints the seconds of each round, the push mode's share of the server
 // load's rate (goal 0.7) and of the pump's, as "path:" lines. The CLI load
@@ -124,9 +126,11 @@ double pump(const std::vector<uint8_t>& stream) {
 
 int main(int argc, char** argv) {
     int megabytes = 100, rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--megabytes") == 0) megabytes = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
+    bool pushOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--push-only") == 0) pushOnly = true;
+        else if (i + 1 < argc && std::strcmp(argv[i], "--megabytes") == 0) megabytes = std::atoi(argv[++i]);
+        else if (i + 1 < argc && std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[++i]);
     }
     Bench b;
     if (!b.generate(megabytes) || !b.startNode()) return 1;
@@ -138,6 +142,7 @@ int main(int argc, char** argv) {
         double server = 0, pushed = 0, pumped = 0;
         bool ok = true;
         auto serverLoad = [&] {
+            if (pushOnly) return;
             const auto t0 = Clock::now();
             const auto a = client.serverLoad("S", 'R', files);
             server = since(t0);
@@ -159,7 +164,7 @@ int main(int argc, char** argv) {
         pumped = pump(stream);
         if (!ok) return Bench::fail("a load failed in round " + std::to_string(r));
         std::printf("round %d: server %.2f s, push %.2f s, pump %.3f s\n", r, server, pushed, pumped);
-        vsServer.push_back(server / pushed);
+        if (!pushOnly) vsServer.push_back(server / pushed);
         vsPump.push_back(pumped / pushed);
     }
     std::printf("file: %d MB, transfer size %u\n", megabytes, kTransfer);
