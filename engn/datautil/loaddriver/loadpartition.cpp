@@ -15,6 +15,7 @@
 #include "ctllayout.h"
 #include "sqlt.h"
 #include "sqluFileTMod.h"
+#include "sqluLoadParms.h"
 #include "sqlulbm.h"
 #include "sqlulfrm.h"
 #include "sqlulridder.h"
@@ -220,6 +221,7 @@ struct AgentRun {
     std::vector<char> entries;
     SQLU_COPY_TARGETS copy{};
     std::vector<char> folders;
+    std::vector<char> modText;  // the parsed modifier text, which the options may point into
     sqluFileTModOptions mods{};
     SQLU_LOAD_REQUEST req{};
     SQLU_REQ_STATE state{};
@@ -275,9 +277,18 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
     }
     sqlca parse;
     sqloinca(&parse);
-    alignas(sqluModText) char empty[sizeof(sqluModText) + 1] = {};
-    (void)sqluParseFileTypeMod(reinterpret_cast<sqluModText*>(empty), &run.mods, '1', 0, &parse,
-                               lb->tcb ? lb->tcb->pageSize : 4096, 0);
+    // The request's modifier text (the parse rewrites it: a copy).
+    std::string text = r.options.modifierText ? r.options.modifierText : "";
+    if (!r.options.modifierText && r.options.parms && r.options.parms->modifierText)
+        text.assign(r.options.parms->modifierText->data, r.options.parms->modifierText->length);
+    run.modText.assign(sizeof(sqluModText) + text.size() + 1, '\0');
+    auto* mt = reinterpret_cast<sqluModText*>(run.modText.data());
+    mt->length = int16_t(std::min<size_t>(text.size(), INT16_MAX));
+    std::memcpy(mt->data, text.data(), size_t(mt->length));
+    if (sqluParseFileTypeMod(mt, &run.mods, '1', 0, &parse, lb->tcb ? lb->tcb->pageSize : 4096, 0) < 0) {
+        *r.ca = parse;
+        return SQLU_LDRC_CLEANUP;
+    }
     if (sqlogmpol2(nullptr, 61, SQLO_POOL_NO_LIMIT, 0, 0, 0, &run.pool) != 0) {
         sqluv_update_sqlca(SQLO_NO_MEMORY, kProbe, 0, nullptr, r.ca);
         return SQLU_LDRC_CLEANUP;
@@ -295,6 +306,8 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
     req.poolId = r.poolId;
     req.tableId = r.tableId;
     req.tbufPool = run.pool;
+    req.lobPaths = r.options.lobPaths;
+    req.lobPathCount = r.options.lobPathCount;
     req.client = {.level = 1, .clientCodePage = 1208, .dbCodePage = 1208, .codePageMode = 0};
     req.pageStage = 1;
     run.state.restartPhase = r.options.restartPhase;
