@@ -469,8 +469,12 @@ typedef struct sqlu_loadapi_load_cb {
     void* remoteLoad;
     void* crossLoad;
     int32_t verifyHeader;
-    // The client stream of the call running now (the route-in's), or null.
+    // The client stream of the call running now (the route-in's), or null;
+    // a load that waits for the client's next call keeps its driver
+    // request (clientLoad) and the load agent's run (agentRun) here.
     const SQLU_REMLD_INPUT* clientInput;
+    void* clientLoad;
+    void* agentRun;
     // The table-level load's LSNs: its start (load start's record), the
     // end of its delete phase, and the database's LSN when load end saved
     // the lifeboat for a later delete phase.

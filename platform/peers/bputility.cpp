@@ -8,7 +8,6 @@
 // read (the interface streams them to the node), so the node never opens a
 // path that was typed. An interrupt during a call reaches the node through
 // the interface (cancel()), and the call ends with the node's code.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -46,14 +45,6 @@ const char* orNull(const std::string& text) { return text.empty() ? nullptr : te
 sqlca pathTooLong(const MediaList& media) { return codeSqlca(kUtilityFile, {"path", "1", media.lastPath()}); }
 
 std::string field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
-
-// Whether this process runs as the instance's owner (the owner of its
-// folder), whose node reads files as this process would.
-bool instanceOwner() {
-    char path[SQLO_PATH_SIZE] = {};
-    struct stat st {};
-    return sqloInstancePath(SQLO_THIS_INSTANCE, path) == 0 && stat(path, &st) == 0 && st.st_uid == geteuid();
-}
 
 // ------------------------------------------------------------ BACKUP
 
@@ -381,14 +372,12 @@ void BpSql::load(BpOutput& out) {
     if (folder.empty()) return out.block(freshSqlca());
     // Rows of a cursor are the server's to read: not this back end's.
     if (get(out, R::sourceKind, 1) == 'Q') return out.block(codeSqlca(kNotSupported));
-    // Files of the server (LOAD FROM) are the node's to read by their whole
-    // paths when the node reads as this process would (the person is the
-    // instance's owner); otherwise, and for LOAD CLIENT, they are this
-    // process's files, which the interface sends as client media.
-    const bool serverFiles = get(out, R::sourceKind, 1) == 'S' && instanceOwner();
+    // The files named (LOAD FROM and LOAD CLIENT alike) are read by this
+    // process, as the person may read them, and the interface streams them
+    // to the node as client media: the node never opens a typed path.
     MediaList sources, lobs, work, copy;
-    sqlu_media_list* source = sources.of(out, serverFiles ? SQLU_SERVER_LOCATION : SQLU_LOCAL_MEDIA, R::sourceCount,
-                                         R::sourceSlot, kLocationEntry, folder);
+    sqlu_media_list* source =
+        sources.of(out, SQLU_LOCAL_MEDIA, R::sourceCount, R::sourceSlot, kLocationEntry, folder);
     sqlu_media_list* lobPaths = lobs.of(out, SQLU_LOCAL_MEDIA, R::lobCount, R::lobSlot, kMediaEntry, folder);
     sqlu_media_list* workPaths = work.of(out, SQLU_LOCAL_MEDIA, R::workCount, R::workSlot, kMediaEntry, folder);
     const char copyType = static_cast<char>(get(out, R::copyType, 1));

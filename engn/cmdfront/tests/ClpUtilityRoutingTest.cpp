@@ -172,17 +172,15 @@ TEST_F(ClpUtilityRouting, EachCommandsRecordBecomesItsCallAndItsOutputsComeBack)
         // The interface names the nodes to archive on, never "all but".
         {"ARCHIVE LOG FOR DATABASE SAMPLE ON ALL DBPARTITIONNUMS EXCEPT DBPARTITIONNUM (1)", kNotSupported, [&] {}},
         {"CREATE TABLE UTIL.U (ID INTEGER NOT NULL, NAME VARCHAR(20))", 0, [&] {}},
-        // The server's file, read by the node by its whole path (the
-        // person is the instance's owner here).
+        // The file named, read by the back end and streamed to the node.
         {"LOAD FROM t.del OF DEL MESSAGES l.msg INSERT INTO UTIL.U", 0,
          [&] {
              const std::string block = sourcesBlock();
              EXPECT_EQ(capturedNumber(capturedBlock(44), 0x0, 1), uint64_t('S'));
              EXPECT_NE(block.find("t.del"), std::string::npos);
          }},
-        // The caller's own file goes as client media, which the node does
-        // not take yet: refused, nothing loaded.
-        {"LOAD CLIENT FROM t.del OF DEL MESSAGES l.msg INSERT INTO UTIL.U", kAnyError,
+        // The caller's own file goes the same way.
+        {"LOAD CLIENT FROM t.del OF DEL MESSAGES l.msg INSERT INTO UTIL.U", 0,
          [&] { EXPECT_EQ(capturedNumber(capturedBlock(44), 0x0, 1), uint64_t('C')); }},
     };
     for (const Row& row : rows) {

@@ -51,12 +51,12 @@ int allocBuffers(SQLU_REMLD_CB* cb, SQLO_MEM_POOL pool) {
 }
 
 void initMessage(uint8_t* area) {
-    BufAddrMsg* m = msgOf(area);
-    std::memset(m, 0, sizeof *m);
-    m->length = sizeof(BufAddrMsg) - sizeof(uint32_t);
-    m->kind = kBufAddrKind;
-    m->senderKind = kSenderKind;
-    m->sender = kvtEduCurrentId();
+    BufAddrMsg m{};
+    m.length = sizeof(BufAddrMsg) - sizeof(uint32_t);
+    m.kind = kBufAddrKind;
+    m.senderKind = kSenderKind;
+    m.sender = kvtEduCurrentId();
+    keepMsg(area, m);
 }
 
 // Step 4 of the set-up: the transfer size, the staging area, the first
@@ -200,11 +200,11 @@ extern "C" int sqlulRemParseChunkHeader(SQLU_REMLD_CB* cb) {
 }
 
 extern "C" int sqlulRemWriteQueue(SQLU_REMLD_CB* cb, void* buffer) {
-    BufAddrMsg* m = msgOf(cb->sendMessage);
+    BufAddrMsg m = msgOf(cb->sendMessage);
     if (cb->allDelivered) {
         // The reader wants more than the stream held: tell it there is none.
-        m->buffer = nullptr;
-        return sqlowque(&cb->fullQueue, m, kPriority);
+        m.buffer = nullptr;
+        return sqlowque(&cb->fullQueue, &m, kPriority);
     }
     if (!buffer || word(buffer, 0) != kEyeCatcher || capacityOf(buffer) != cb->bufferSize)
         return broken(cb, "not a data buffer of this load", reinterpret_cast<intptr_t>(buffer), __LINE__);
@@ -226,8 +226,9 @@ extern "C" int sqlulRemWriteQueue(SQLU_REMLD_CB* cb, void* buffer) {
         sqlulRemConsume(cb, cb->remaining);
     }
     setWord(buffer, 2, n);
-    m->buffer = buffer;
-    if (int rc = sqlowque(&cb->fullQueue, m, kPriority); rc != 0) {
+    m.buffer = buffer;
+    keepMsg(cb->sendMessage, m);
+    if (int rc = sqlowque(&cb->fullQueue, &m, kPriority); rc != 0) {
         sqluReportErrToDiag("sqlowque", rc, 0, __LINE__, kModule);
         return rc;
     }
@@ -239,7 +240,7 @@ extern "C" int sqlulRemWriteQueue(SQLU_REMLD_CB* cb, void* buffer) {
 extern "C" int sqlulRemReportFile(SQLU_REMLD_CB* cb) {
     if (!cb->moreData) return 0;
     char name[SQLU_INIT_MEDIA_NAME_SIZE];
-    mediaEntryName(cb, cb->fileIndex, name, sizeof name);
+    mediaEntryName(cb, __atomic_load_n(&cb->fileIndex, __ATOMIC_RELAXED), name, sizeof name);
     char number[8];
     std::snprintf(number, sizeof number, "%d", 3109);
     const char* tokens[] = {number, name};

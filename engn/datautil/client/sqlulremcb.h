@@ -41,6 +41,12 @@ struct BufAddrMsg {
     void* buffer;
 };
 static_assert(sizeof(BufAddrMsg) == 24, "the buffer-address message fills its area");
-inline BufAddrMsg* msgOf(uint8_t* area) { return reinterpret_cast<BufAddrMsg*>(area); }
+// The message kept in a block's byte area (which need not be aligned).
+inline BufAddrMsg msgOf(const uint8_t* area) {
+    BufAddrMsg m;
+    std::memcpy(&m, area, sizeof m);
+    return m;
+}
+inline void keepMsg(uint8_t* area, const BufAddrMsg& m) { std::memcpy(area, &m, sizeof m); }
 
 }  // namespace sqlulrem

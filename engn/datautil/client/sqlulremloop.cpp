@@ -11,6 +11,11 @@ extern "C" int sqlulClientAsksResume(const sqlulacb* acb) {
     return cb && !cb->fileAccess && *sqlulRemReplyPending(cb) ? 1 : 0;
 }
 
+extern "C" void sqlulRemStopReader(sqlucacb* c) {
+    auto* cb = static_cast<SQLU_REMLD_CB*>(c && c->pLoadACB ? c->pLoadACB->remoteLoadCB : nullptr);
+    if (cb && !cb->fileAccess) __atomic_store_n(&c->interrupted, 1, __ATOMIC_SEQ_CST);
+}
+
 extern "C" int32_t sqlulRemContinue(sqlucacb* c) {
     sqlulacb* acb = c->pLoadACB;
     auto* cb = static_cast<SQLU_REMLD_CB*>(acb->remoteLoadCB);

@@ -72,32 +72,34 @@ extern "C" int sqlulRemCloseQueue(SQLU_REMLD_CB* cb) {
 }
 
 extern "C" int sqlulRemReturnBuffer(SQLU_REMLD_CB* cb, void* buffer) {
-    BufAddrMsg* m = msgOf(cb->receiveMessage);
-    m->length = sizeof(BufAddrMsg) - sizeof(uint32_t);
-    m->kind = kBufAddrKind;
-    m->buffer = buffer;
-    const int rc = sqlowque(&cb->emptyQueueWriter, m, kPriority);
+    BufAddrMsg m = msgOf(cb->receiveMessage);
+    m.length = sizeof(BufAddrMsg) - sizeof(uint32_t);
+    m.kind = kBufAddrKind;
+    m.buffer = buffer;
+    keepMsg(cb->receiveMessage, m);
+    const int rc = sqlowque(&cb->emptyQueueWriter, &m, kPriority);
     if (rc != 0) sqluReportErrToDiag("return buffer", rc, 0, __LINE__, kModule);
     return rc;
 }
 
 extern "C" int sqlulRemReadQueue(SQLU_REMLD_CB* cb) {
-    BufAddrMsg* m = msgOf(cb->receiveMessage);
+    BufAddrMsg m = msgOf(cb->receiveMessage);
     for (;;) {
         if (sqlulRemInterrupted(cb)) {
             sqluReportErrToDiag("interrupted while waiting for full buffer", kInterrupted, 0, __LINE__, kModule);
             return kInterrupted;
         }
-        m->length = sizeof(BufAddrMsg);  // the area's capacity
-        const int rc = sqlorque2(&cb->fullQueueReader, m, 0, kWaitSeconds);
+        m.length = sizeof(BufAddrMsg);  // the area's capacity
+        const int rc = sqlorque2(&cb->fullQueueReader, &m, 0, kWaitSeconds);
         if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) continue;
         if (rc != 0) {
             sqluReportErrToDiag("read full-buffer queue", rc, 0, __LINE__, kModule);
             return rc;
         }
-        if (m->kind != kBufAddrKind) return broken("unexpected message!", m->kind, __LINE__);
-        if (m->buffer == nullptr) return broken("received NULL for buffer", 0, __LINE__);
-        void* b = m->buffer;
+        keepMsg(cb->receiveMessage, m);
+        if (m.kind != kBufAddrKind) return broken("unexpected message!", m.kind, __LINE__);
+        if (m.buffer == nullptr) return broken("received NULL for buffer", 0, __LINE__);
+        void* b = m.buffer;
         if (word(b, 0) != kEyeCatcher || countOf(b) > capacityOf(b))
             return broken("not a filled data buffer", int32_t(countOf(b)), __LINE__);
         cb->currentBuffer = b;
@@ -130,7 +132,8 @@ extern "C" int sqlulRemReadBytes(SQLU_REMLD_CB* cb, uint32_t n, void* destinatio
 }
 
 extern "C" int sqlulRemNextFile(SQLU_REMLD_CB* cb) {
-    ++cb->fileIndex;
+    // The agent names the current file in its reply: the index is shared.
+    __atomic_add_fetch(&cb->fileIndex, 1, __ATOMIC_RELAXED);
     cb->segmentLeft = 0;
     uint8_t raw[2];
     if (int rc = sqlulRemReadBytes(cb, sizeof raw, raw); rc != 0) return rc;

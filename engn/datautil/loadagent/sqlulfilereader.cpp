@@ -5,10 +5,13 @@
 // that come back on its queue with whole records of the file, in turn to
 // the formatters' input queues, reports the end of each file (98) and ends
 // at the agent's end of load. A record never spans two buffers: the rest
-// of a cut record opens the next buffer.
+// of a cut record opens the next buffer. A load whose input comes from
+// the client reads the same way from its client-data reader: each file
+// begins with its flags, its data comes segment by segment.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -22,6 +25,7 @@ namespace {
 constexpr const char* kModule = "sqlulfilereader.C";
 constexpr int32_t kEndOfFile = 98;
 constexpr int32_t kSqlBadDevice = -2036;
+constexpr int32_t kSqlReadFailed = -2025;
 
 bool opened(int rc) { return rc == 0 || rc == SQLO_QUEUE_OPEN; }
 
@@ -32,7 +36,11 @@ struct Reader {
     std::deque<SQLU_TBUF*> empty;
     std::string carry;  // a cut record's start, for the next buffer
     int fd = -1;
+    SQLU_REMLD_CB* remote = nullptr;  // the client's stream, or null
+    bool remoteReady = false;         // its queues are open
+    bool remoteFile = false;          // a client file is being read
     bool reading = false, ended = false, fileDone = false;
+    int failed = 0;  // the client-data reader's failure on the current file
     int16_t sequence = 0;
     uint32_t next = 0;
 
@@ -61,10 +69,20 @@ struct Reader {
         std::memcpy(name, a.init.names, SQLU_INIT_MEDIA_NAME_SIZE);
         if (a.init.dbPathCopy) (void)sqlofmblkEx(a.init.dbPathCopy);  // the receiver frees the path copy
         if (fd >= 0) ::close(fd);
-        fd = ::open(name, O_RDONLY | O_CLOEXEC);
         carry.clear();
         fileDone = false;
-        if (fd < 0) {
+        if (remote) {
+            const int rc = remoteReady ? sqlulRemNextFile(remote) : SQLO_REMOTE_FAILED;
+            remoteFile = rc == 0;
+            if (!remoteFile) {
+                sqluReportErrToDiag("client file not given", rc, 0, __LINE__, kModule);
+                warning(rc == SQLO_NOT_FOUND ? kSqlBadDevice : kSqlReadFailed, name);
+                return;
+            }
+        } else {
+            fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        }
+        if (fd < 0 && !remoteFile) {
             sqluReportErrToDiag("input file open failed", errno, 0, __LINE__, kModule);
             warning(kSqlBadDevice, name);
             return;
@@ -79,7 +97,18 @@ struct Reader {
         size_t used = std::min(carry.size(), room);
         std::memcpy(data, carry.data(), used);
         carry.erase(0, used);
-        while (used < room && !fileDone) {
+        while (used < room && !fileDone && remoteFile) {
+            uint32_t got = 0;
+            const int rc = sqlulRemGetData(remote, uint32_t(room - used), data + used, &got);
+            used += std::min<size_t>(got, room - used);
+            if (rc == 0) continue;
+            fileDone = true;
+            if (rc != SQLO_END_OF_FILE) {
+                sqluReportErrToDiag("client data read failed", rc, 0, __LINE__, kModule);
+                failed = rc;
+            }
+        }
+        while (used < room && !fileDone && !remoteFile) {
             const ssize_t got = ::read(fd, data + used, room - used);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
@@ -107,7 +136,9 @@ struct Reader {
                 reading = false;
                 if (fd >= 0) ::close(fd);
                 fd = -1;
-                warning(kEndOfFile, nullptr);
+                remoteFile = false;
+                warning(failed ? kSqlReadFailed : kEndOfFile, nullptr);
+                failed = 0;
                 return;
             }
             empty.pop_front();
@@ -139,6 +170,10 @@ struct Reader {
             sqluReportErrToDiag("file reader queues", 0, 0, __LINE__, kModule);
             return;
         }
+        // A client's file names are the client's: never opened here.
+        remote = static_cast<SQLU_REMLD_CB*>(p->remoteLoad);
+        remoteReady = remote && sqlulRemOpenQueue(remote) == 0;
+        if (remote && !remoteReady) sqluReportErrToDiag("client data queues", 0, 0, __LINE__, kModule);
         while (!ended) {
             SQLU_MSG_AREA a;
             a.capacity = SQLU_MSG_AREA_SIZE;
@@ -158,7 +193,7 @@ struct Reader {
                 case sqluKind::SQLU_NEW_DEVICE_MSG: initiate(a); break;
                 case sqluKind::SQLU_CONTINUE_MSG:
                     control(sqluKind::SQLU_MEDIA_TYPE_MSG);
-                    reading = fd >= 0;
+                    reading = fd >= 0 || remoteFile;
                     break;
                 case sqluKind::SQLU_BUFADDR_MSG:
                     if (a.bufaddr.buffer) empty.push_back(a.bufaddr.buffer);
@@ -176,6 +211,7 @@ struct Reader {
             pump();
         }
         if (fd >= 0) ::close(fd);
+        if (remote) (void)sqlulRemCloseQueue(remote);
         for (SQLO_QUE_DESC& q : formatters) (void)sqlocque(&q);
         (void)sqlocque(&agent);
         (void)sqlocque(&buffers);

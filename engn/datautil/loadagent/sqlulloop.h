@@ -152,6 +152,9 @@ int sqle_kvtra_as_close_file(sqlucacb* cacb);
 // go on polling, WAIT when it was collected and the client is asked for
 // more at once, FAILED for a broken stream.
 int32_t sqlulRemContinue(sqlucacb* cacb);
+// The media reader of a client's stream stops waiting for data (the load
+// ends): it answers -3005.
+void sqlulRemStopReader(sqlucacb* cacb);
 int sqlulxldFetchToBuffer(sqlucacb* cacb, struct SQLU_TBUF* buf);
 int sqlulOpenClientFile(sqlucacb* cacb);
 int sqlulxldLobFree(sqlucacb* cacb, int32_t count, int32_t first);

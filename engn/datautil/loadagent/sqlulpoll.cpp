@@ -59,7 +59,7 @@ bool interrupted(Loop& l) {
     if (!sqlulInterruptPending(a)) return false;
     const bool forced = sqleqfrc(a) != 0;
     if (!forced && sqleqint2(a) == 0) return false;
-    l.c->interrupted = 1;
+    __atomic_store_n(&l.c->interrupted, 1, __ATOMIC_SEQ_CST);  // a client-data reader reads it
     if (forced) {
         sqluReportErrToDiag("Agent forced", SQLU_SQLCODE_FORCED, 0, __LINE__, kModule);
         (void)sqlulumw(l.c, SQLU_SQLCODE_FORCED, 0, nullptr, nullptr, "sqlulPollMsg", l.c->pSqlca, 1);

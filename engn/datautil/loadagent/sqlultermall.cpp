@@ -111,6 +111,8 @@ extern "C" int32_t sqlulTermAll(sqlucacb* c, int32_t* state, int32_t reason) {
     *state = SQLU_AGENT_STATE_TERMINATING;
     int32_t rc = 0;
     const bool stop = reason == SQLU_TERM_REASON_STOP;
+    // A reader waiting for the client's next chunk waits no more.
+    sqlulRemStopReader(c);
     // A failure of the orderly steps ends the loop at once; an immediate
     // terminate goes on whatever fails.
     auto failed = [&](int r, const char* what) {

@@ -289,7 +289,8 @@ void Driver::commitOrRollback() {
 // Step 16.
 void Driver::resetState() {
     agent->utilityState = SQLE_UTILITY_NONE;
-    if (r.newLoad && agent->application) {
+    // A load continued over several calls saved the status at its first.
+    if ((r.newLoad || r.continueAction) && agent->application) {
         agent->application->status = lb->oldAppStatus;
         sqluStampUnitOfWork(agent);
     }

@@ -45,7 +45,7 @@ void trimmed(const char* name, uint32_t length, char* out, size_t room) {
 bool sourceOf(const sqluLoadParms* p, sqlu_media_list* out) {
     const sqluMediaSection* m = p ? p->media[0] : nullptr;
     if (!m || m->count <= 0 || !m->entries) return false;
-    if (m->mediaType != 'S' && m->mediaType != 'L') return false;
+    if (m->mediaType != 'S' && m->mediaType != 'L' && m->mediaType != 'C') return false;
     out->media_type = m->mediaType;
     out->sessions = m->count;
     out->target.other = m->entries;
@@ -146,5 +146,8 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
     trimmed(request->table, request->tableLength, table, sizeof table);
     r.schema = schema;
     r.table = table;
-    return sqluLoadDriverRun(&r, agent, cb);
+    const uint32_t flags = sqluLoadDriverRun(&r, agent, cb);
+    // A client load waits for the client's next chunk: later calls go on with this request.
+    if (cb->arrayContinues && cb->agentRun) sqluKeepClientLoad(cb, &r);
+    return flags;
 }

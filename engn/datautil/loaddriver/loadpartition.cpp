@@ -47,6 +47,7 @@ void logLine(const char* text, uint32_t function, uint32_t probe, const sqlu_loa
 
 // The action the load agent is called with.
 int32_t agentAction(const SQLU_LOAD_DRIVER_REQ& r) {
+    if (r.continueAction) return r.continueAction;
     if (r.options.phase[1] == 13) return SQLU_ACTION_RESUME;
     if (r.action == 'T') return SQLU_ACTION_TERMINATE;
     if (r.action == ' ') return SQLU_ACTION_RESTART;
@@ -76,6 +77,8 @@ int endLoad(SQLU_LOAD_DRIVER_REQ& r, sqle_agent_privatecb* agent, sqlu_loadapi_l
 int loadPartition(SQLU_LOAD_DRIVER_REQ& r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
     for (;;) {
         r.loadRc = sqluLoadAgentCall(&r, agent, lb, agentAction(r));
+        // A later call of a waiting load continues only while it waits again.
+        if (r.continueAction) lb->arrayContinues = 0;
         if (r.loadRc == SQLU_LDRC_FIRST && r.endWord) r.loadRc = SQLU_LDRC_CLEANUP;
         switch (r.loadRc) {
             case SQLU_LDRC_DONE:
@@ -207,10 +210,33 @@ void sqlucptn(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb* agent, sqlu_l
     }
 }
 
-int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, sqlu_loadapi_load_cb* lb,
-                         int32_t action) {
-    SQLU_LOAD_DRIVER_REQ& r = *request;
+namespace {
+
+// What the load agent's common area points at for the load's whole life:
+// one call's, or, for a load that waits for its client, every call's until
+// the load ends.
+struct AgentRun {
+    std::string schema, table;
     SQLU_LOAD_OPTIONS options{};
+    std::vector<char> entries;
+    SQLU_COPY_TARGETS copy{};
+    std::vector<char> folders;
+    std::vector<char> modText;  // the parsed modifier text, which the options may point into
+    sqluFileTModOptions mods{};
+    SQLU_LOAD_REQUEST req{};
+    SQLU_REQ_STATE state{};
+    SQLO_MEM_POOL pool = nullptr;
+};
+
+void endRun(AgentRun* run) {
+    if (run->pool) (void)sqlofpol(run->pool);
+    delete run;
+}
+
+// A new run's options and request from the driver's request: 0, or a
+// cleanup return with the sqlca set.
+int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb* lb) {
+    SQLU_LOAD_OPTIONS& options = run.options;
     options.fileType = '1';
     options.cpuParallelism = r.options.cpuParallelism;
     // Without DATA BUFFER the agent would take a quarter of its pool's free
@@ -220,72 +246,94 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     options.saveCount = int32_t(std::min<uint32_t>(r.options.saveCount, INT32_MAX));
     options.indexMode = r.options.indexingMode;
     options.statsLetter = r.options.statsOpt;
-    // The agent's media list: the names at the start of 260-byte ('S') or
-    // 220-byte ('L') entries, as the agent reads them.
+    // The agent's media list: the names at the start of 260-byte ('S', and
+    // 'C' the client's) or 220-byte ('L') entries, as the agent reads them.
     const sqlu_media_list* source = r.options.table.sourceList;
-    std::vector<char> entries;
     if (source && source->sessions > 0 && source->target.other &&
-        (source->media_type == 'S' || source->media_type == 'L')) {
-        const bool server = source->media_type == 'S';
-        const size_t stride = server ? 260 : 220, text = server ? 256 : 216;
-        entries.assign(stride * size_t(source->sessions), '\0');
+        (source->media_type == 'S' || source->media_type == 'L' || source->media_type == 'C')) {
+        const bool located = source->media_type != 'L';
+        const size_t stride = located ? 260 : 220, text = located ? 256 : 216;
+        run.entries.assign(stride * size_t(source->sessions), '\0');
         for (int32_t i = 0; i < source->sessions; ++i) {
-            const char* name = server ? source->target.location[i].location_entry : source->target.media[i].media_entry;
-            std::memcpy(entries.data() + stride * size_t(i), name, strnlen(name, text));
+            const char* name = located ? source->target.location[i].location_entry : source->target.media[i].media_entry;
+            std::memcpy(run.entries.data() + stride * size_t(i), name, strnlen(name, text));
         }
         options.media.mediaType = source->media_type;
         options.media.count = source->sessions;
-        options.media.entries = entries.data();
+        options.media.entries = run.entries.data();
     }
     // COPY YES: the copy's folders as the media writers take them (216-byte names).
-    SQLU_COPY_TARGETS copy{};
-    std::vector<char> folders;
     const sqlu_media_list* copyList = r.copy ? r.copyList : nullptr;
     if (copyList && copyList->sessions > 0 && copyList->target.other) {
-        folders.assign(216 * size_t(copyList->sessions), '\0');
+        run.folders.assign(216 * size_t(copyList->sessions), '\0');
         for (int32_t i = 0; i < copyList->sessions; ++i) {
             const char* name = copyList->target.media[i].media_entry;
-            std::memcpy(folders.data() + 216 * size_t(i), name, strnlen(name, 215));
+            std::memcpy(run.folders.data() + 216 * size_t(i), name, strnlen(name, 215));
         }
-        copy.type = 'L';
-        copy.sessions = copyList->sessions;
-        copy.libraryEntries = folders.data();
-        options.copy = &copy;
+        run.copy.type = 'L';
+        run.copy.sessions = copyList->sessions;
+        run.copy.libraryEntries = run.folders.data();
+        options.copy = &run.copy;
     }
-    sqluFileTModOptions mods{};
     sqlca parse;
     sqloinca(&parse);
     // The request's modifier text (the parse rewrites it: a copy).
     std::string text = r.options.modifierText ? r.options.modifierText : "";
     if (!r.options.modifierText && r.options.parms && r.options.parms->modifierText)
         text.assign(r.options.parms->modifierText->data, r.options.parms->modifierText->length);
-    std::vector<char> modText(sizeof(sqluModText) + text.size() + 1, '\0');
-    auto* mt = reinterpret_cast<sqluModText*>(modText.data());
+    run.modText.assign(sizeof(sqluModText) + text.size() + 1, '\0');
+    auto* mt = reinterpret_cast<sqluModText*>(run.modText.data());
     mt->length = int16_t(std::min<size_t>(text.size(), INT16_MAX));
     std::memcpy(mt->data, text.data(), size_t(mt->length));
-    if (sqluParseFileTypeMod(mt, &mods, '1', 0, &parse, lb->tcb ? lb->tcb->pageSize : 4096, 0) < 0) {
+    if (sqluParseFileTypeMod(mt, &run.mods, '1', 0, &parse, lb->tcb ? lb->tcb->pageSize : 4096, 0) < 0) {
         *r.ca = parse;
         return SQLU_LDRC_CLEANUP;
     }
-    SQLO_MEM_POOL pool = nullptr;
-    if (sqlogmpol2(nullptr, 61, SQLO_POOL_NO_LIMIT, 0, 0, 0, &pool) != 0) {
+    if (sqlogmpol2(nullptr, 61, SQLO_POOL_NO_LIMIT, 0, 0, 0, &run.pool) != 0) {
         sqluv_update_sqlca(SQLO_NO_MEMORY, kProbe, 0, nullptr, r.ca);
         return SQLU_LDRC_CLEANUP;
     }
-    SQLU_LOAD_REQUEST req{};
-    req.schema = r.schema;
-    req.schemaLength = int32_t(std::strlen(r.schema));
-    req.table = r.table;
-    req.tableLength = int32_t(std::strlen(r.table));
+    SQLU_LOAD_REQUEST& req = run.req;
+    run.schema = r.schema;
+    run.table = r.table;
+    req.schema = run.schema.c_str();
+    req.schemaLength = int32_t(run.schema.size());
+    req.table = run.table.c_str();
+    req.tableLength = int32_t(run.table.size());
     req.options = &options;
-    req.modifiers = &mods;
+    req.modifiers = &run.mods;
     req.parms = r.options.parms;
     req.poolId = r.poolId;
     req.tableId = r.tableId;
-    req.tbufPool = pool;
+    req.tbufPool = run.pool;
     req.lobPaths = r.options.lobPaths;
     req.lobPathCount = r.options.lobPathCount;
     req.client = {.level = 1, .clientCodePage = 1208, .dbCodePage = 1208, .codePageMode = 0};
+    req.pageStage = 1;
+    run.state.restartPhase = r.options.restartPhase;
+    return 0;
+}
+
+}  // namespace
+
+int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, sqlu_loadapi_load_cb* lb,
+                         int32_t action) {
+    SQLU_LOAD_DRIVER_REQ& r = *request;
+    // A later call of a load that waits for its client goes on with its run.
+    auto* run = static_cast<AgentRun*>(lb->agentRun);
+    lb->agentRun = nullptr;
+    if (!run || !r.continueAction) {
+        if (run) endRun(run);
+        run = new (std::nothrow) AgentRun();
+        if (!run) {
+            sqluv_update_sqlca(SQLO_NO_MEMORY, kProbe, 0, nullptr, r.ca);
+            return SQLU_LDRC_CLEANUP;
+        }
+        if (const int32_t rc = prepareRun(*run, r, lb); rc != 0) {
+            endRun(run);
+            return rc;
+        }
+    }
     // The pipeline's real bodies: the file reader, the formatters, the
     // placement and the buffer manipulators.
     sqluEduEntries[SQLU_ENTRY_MR] = sqlulFileReaderMain;
@@ -293,19 +341,20 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     sqluEduEntries[SQLU_ENTRY_RIDDER] = sqluRidderMain;
     sqluEduEntries[SQLU_ENTRY_BM] = sqlulBMMain;
     sqluEduEntries[SQLU_ENTRY_MW] = sqlulMWMain;
-    req.pageStage = 1;
-    SQLU_REQ_STATE state{};
-    state.action = action;
-    state.restartPhase = r.options.restartPhase;
+    run->state.action = action;
     SQLO_STATIC_DATA* sd = sqlo_get_static_data();
     void* saved = sd ? sd->loadControl : nullptr;
     if (sd) sd->loadControl = lb;
     int32_t loadRc = SQLU_LDRC_CLEANUP;
     const char mode = r.action == 'R' ? 'R' : r.action == 'T' ? 'T' : 'I';
     // The copy's media carry the header load start made (its time stamp names the copy).
-    uint8_t* header = options.copy ? r.mediaHeader : nullptr;
-    (void)sqluvload(r.schema, r.table, nullptr, header, nullptr, nullptr, lb->tcb, mode, &req, &state, r.ca, &loadRc);
+    uint8_t* header = run->options.copy ? r.mediaHeader : nullptr;
+    (void)sqluvload(r.schema, r.table, nullptr, header, nullptr, nullptr, lb->tcb, mode, &run->req, &run->state, r.ca,
+                    &loadRc);
     if (sd) sd->loadControl = saved;
-    (void)sqlofpol(pool);
+    if (loadRc == SQLU_LDRC_WAIT)
+        lb->agentRun = run;
+    else
+        endRun(run);
     return loadRc;
 }

@@ -63,8 +63,30 @@ void markInternal(sqlu_loadapi_load_cb* cb, uint32_t value) {
     if (cb->arrayCallback) cb->arrayCallback->words[SQLU_LOADCB_WORD_INTERNAL] = value;
 }
 
+// A load that waits for its client (push mode) is the application's open
+// utility conversation: its end hands it back to end the load.
+void markConversation(sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb, bool open) {
+    sqle_appcb* app = agent ? agent->application : nullptr;
+    if (!app) return;
+    if (open) {
+        app->utilityBlock = cb;
+        app->utilityRequest = SQLE_REQUEST_LOAD;
+    } else if (app->utilityBlock == cb) {
+        app->utilityBlock = nullptr;
+        app->utilityRequest = 0;
+    }
+}
+
+// The client stream of a call: the request's, with the load's file type.
+void clientInput(const sqle_kvtra* request, const LdReqDesc* desc, SQLU_REMLD_INPUT* in) {
+    sqlulRemRequestInput(request, in);
+    in->fileType = desc && desc->loadParms ? desc->loadParms->fileType : 0;
+}
+
 // What the load kept between its calls, once it continues no more.
 void freeKept(sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb) {
+    markConversation(agent, cb, false);
+    sqluFreeClientLoad(cb);
     if (LdReqDesc* desc = cb->savedRequest) {
         (void)desc->term();
         (void)sqlofmblkEx(desc);
@@ -127,10 +149,25 @@ uint32_t newLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi
             flags = uint32_t(code ? code : SQLU_REPLY_FAILED);
         } else {
             agent->utilityFlags |= SQLE_AGENT_UTILITY_RUNNING;
+            SQLU_REMLD_INPUT input;
+            clientInput(request, desc, &input);
+            cb->clientInput = &input;
             flags = sqluvtld(desc, nullptr, sd);
+            cb->clientInput = nullptr;
             sqluCopySectionOutputs(request, desc->loadParms, kLoadSection);
         }
         local = desc->requestSqlca;
+    }
+    if (desc && pool && cb->arrayContinues && cb->clientLoad) {
+        // The load waits for its client's next call: it keeps its request.
+        cb->savedRequest = desc;
+        cb->requestPool = pool;
+        cb->setAgentLoadFlag = marked ? 1 : 0;
+        markConversation(agent, cb, true);
+        if (local.sqlcode < 0) agent->uc.flags |= SQLE_UC_FLAG_ERROR;
+        copyToSqlcaEntry(request, local);
+        agent->utilityFlags &= ~uint32_t(SQLE_AGENT_UTILITY_RUNNING);
+        return answer(local, ca, flags & ~uint32_t(SQLU_REPLY_ERROR));
     }
     if (local.sqlcode != 0) agent->uc.flags |= SQLE_UC_FLAG_ERROR;
     copyToSqlcaEntry(request, local);
@@ -146,6 +183,34 @@ uint32_t newLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi
     return answer(local, ca, flags);
 }
 
+// A later call of a load that waits for its client: the next chunk, or
+// (no request, an end request, a request without client data) the end of
+// the load as interrupted. The request's outputs and final sqlca as for
+// a new load; what the load kept goes once it waits no more.
+uint32_t continueClientLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb,
+                            sqle_kvtra* chunk, sqle_kvtra* request, sqlca* ca) {
+    LdReqDesc* desc = cb->savedRequest;
+    sqloinca(&desc->requestSqlca);
+    SQLU_REMLD_INPUT input;
+    clientInput(chunk, desc, &input);
+    const bool ending = !chunk || !input.data;
+    cb->clientInput = &input;
+    if (agent) agent->utilityFlags |= SQLE_AGENT_UTILITY_RUNNING;
+    uint32_t flags = sqluContinueClientLoad(desc, cb, agent, ending ? 1 : 0);
+    cb->clientInput = nullptr;
+    if (request) sqluCopySectionOutputs(request, desc->loadParms, kLoadSection);
+    const sqlca result = desc->requestSqlca;
+    if (result.sqlcode < 0 && agent) agent->uc.flags |= SQLE_UC_FLAG_ERROR;
+    copyToSqlcaEntry(request, result);
+    flags &= ~uint32_t(SQLU_REPLY_ERROR);
+    if (agent) agent->utilityFlags &= ~uint32_t(SQLE_AGENT_UTILITY_RUNNING);
+    if (!cb->arrayContinues) {
+        freeKept(agent, cb);
+        releaseControlBlock(sd, cb);
+    }
+    return answer(result, ca, flags);
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca* ca) {
@@ -157,6 +222,7 @@ extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca* ca)
     const bool continues = cb && cb->arrayContinues && cb->savedRequest;
     const bool ending = !request || isEndRequest(request);
     if (!continues) return ending ? answer(local, ca, 0) : newLoad(sd, agent, cb, request, local, ca);
+    if (cb->clientLoad) return continueClientLoad(sd, agent, cb, ending ? nullptr : request, request, ca);
     if (!ending) return notYet(local, ca);  // the rows of an array-input load
 
     LdReqDesc* desc = cb->savedRequest;

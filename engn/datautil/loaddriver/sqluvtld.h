@@ -194,7 +194,16 @@ typedef struct SQLU_LOAD_DRIVER_REQ {
     uint8_t mediaHeader[SQLU_MEDIA_HEADER_SIZE];
     struct sqlca* ca;
     struct sqlca catalogCa;
+    int32_t continueAction;  // a later call of a load that waits for its client: the agent's action
 } SQLU_LOAD_DRIVER_REQ;
+// A load that waits for its client's next call (client data in push mode):
+// the driver request kept after the call that left it waiting, the later
+// call that continues it (ending: the load ends as interrupted), and the
+// release of what was kept.
+void sqluKeepClientLoad(sqlu_loadapi_load_cb* lifeboat, const SQLU_LOAD_DRIVER_REQ* request);
+uint32_t sqluContinueClientLoad(struct LdReqDesc* request, sqlu_loadapi_load_cb* lifeboat,
+                                struct sqle_agent_privatecb* agent, int32_t ending);
+void sqluFreeClientLoad(sqlu_loadapi_load_cb* lifeboat);
 
 // The load agent as the driver runs it once: its load control return.
 typedef int32_t (*SQLU_LOAD_AGENT_CALL)(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,

@@ -120,7 +120,9 @@ extern "C" int sqlulCtlBit(const sqlulacb* acb, int n) {
 
 extern "C" int sqlulAgentReads(const sqlucacb* c) {
     const sqlulacb* acb = c->pLoadACB;
-    if (acb && acb->remoteLoadCB) return 1;
+    // Client files the agent reads itself (file access); a client's stream
+    // (push mode) is the media reader's to read.
+    if (acb && acb->remoteLoadCB) return acb->remoteLoadClientFiles ? 1 : 0;
     const SQLU_LOAD_OPTIONS& o = opts(c);
     return o.fileType == '5' && o.sourceMode != 'I' && o.sourceKind != 2 && o.sourceKind != 3;
 }

@@ -4,8 +4,9 @@
 // counters and the final sqlca) in one UTILITY frame on a connection of the
 // process's account to the database in node 0. Server files (media 'S')
 // are the node's to read; the caller's own files ('L', 'C') go as client
-// media, which the node reads through the client-data conversation, never
-// by their paths. An SQL store has no load of ours: it refuses the call.
+// media, which the caller streams to the node (loadclient/clientfeeder.h:
+// 168 triplets, the stream's header and one chunk per call), never by
+// their paths. An SQL store has no load of ours: it refuses the call.
 // What the request cannot carry (column lists and descriptors, LOB paths,
 // copy targets, exception tables, non-recoverable loads) is refused, never
 // dropped.
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "actiontext.h"
+#include "clientfeeder.h"
 #include "kvtchannel.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
@@ -78,6 +82,17 @@ Outcome sourceEntries(const sqlu_media_list* source, char& type, std::vector<uns
     }
     if (type == SQLU_LOCAL_MEDIA) type = SQLU_CLIENT_LOCATION;
     return Outcome();
+}
+
+// The caller's file names of client media, as the caller gave them.
+std::vector<std::string> clientFiles(const sqlu_media_list* source) {
+    std::vector<std::string> files;
+    const bool local = source->media_type == SQLU_LOCAL_MEDIA;
+    for (int32_t i = 0; i < source->sessions; ++i) {
+        const char* path = local ? source->target.media[i].media_entry : source->target.location[i].location_entry;
+        files.emplace_back(path, strnlen(path, local ? kLocalPath : kLocationPath));
+    }
+    return files;
 }
 
 struct LoadCall {
@@ -152,7 +167,10 @@ Outcome load(const LoadCall& call) {
     if (Outcome bad = sourceEntries(call.source, type, entries); bad.failed()) return bad;
     if (table.schema.empty()) table.schema = ownSchema();
     if (table.schema.size() > kSchemaWidth || table.name.size() > kTableWidth) return badParameter("table");
-    RequestBlock request(SQLE_REQUEST_LOAD, kLoadTriplets);
+    // The caller's own files travel as a stream on the connection.
+    const bool client = type == SQLU_CLIENT_LOCATION;
+    auto block = std::make_unique<RequestBlock>(SQLE_REQUEST_LOAD, client ? load::kStreamTriplets : kLoadTriplets);
+    RequestBlock& request = *block;
     request.text(kSchema, table.schema.c_str(), kSchemaWidth);
     request.text(kTable, table.name.c_str(), kTableWidth);
     request.bytes(kAction, &action.action, 1);
@@ -175,6 +193,12 @@ Outcome load(const LoadCall& call) {
     UtilityConnection connection;
     if (Outcome opened = connection.open(target->current, target->alias, nullptr, nullptr); opened.failed())
         return opened;
+    if (client) {
+        load::ClientFeeder feeder(clientFiles(call.source), [](RequestBlock& next) { loadOutputs(next); });
+        Outcome outcome = feeder.run(connection, std::move(block));
+        if (outcome.code >= 0 && feeder.last()) readLoadAnswer(*feeder.last(), call.output);
+        return outcome;
+    }
     Outcome outcome = connection.run(request);
     if (outcome.code >= 0) readLoadAnswer(request, call.output);
     return outcome;

@@ -25,6 +25,7 @@ std::array<std::atomic<int>, kRunningSlots>& runningSlots() { return g_running; 
 class Running {
 public:
     explicit Running(int fd) {
+        if (fd < 0) return;
         for (auto& slot : runningSlots()) {
             int free = 0;
             if (slot.compare_exchange_strong(free, fd + 1)) {
@@ -81,7 +82,7 @@ Outcome UtilityConnection::run(RequestBlock& request) {
     uint32_t kind = 0, length = 0;
     int rc;
     {
-        Running running(m_fd);
+        Running running(m_held ? -1 : m_fd);
         rc = kvtChannelSend(m_fd, KVT_CHANNEL_UTILITY, frame.data(), uint32_t(frame.size()));
         explicit_bzero(frame.data(), frame.size());
         if (rc == 0)
@@ -111,7 +112,13 @@ Outcome UtilityConnection::run(RequestBlock& request) {
     return wellFormed(request.ca());
 }
 
+void UtilityConnection::hold(bool on) {
+    delete static_cast<Running*>(m_held);
+    m_held = on && m_fd >= 0 ? new Running(m_fd) : nullptr;
+}
+
 void UtilityConnection::close() {
+    hold(false);
     if (m_fd < 0) return;
     (void)exchange(m_fd, KVT_CHANNEL_DISCONNECT, {}, m_instance);
     kvtChannelClose(m_fd);

@@ -30,11 +30,16 @@ public:
     // (SQLE_RC_COMM_ERROR).
     Outcome run(RequestBlock& request);
     bool isOpen() const { return m_fd >= 0; }
+    // Keeps the connection among the running ones between the calls of a
+    // conversation (a load that streams the caller's files), so that an
+    // interrupt then still reaches the node.
+    void hold(bool on);
 
 private:
     void close();
 
     int m_fd = -1;
+    void* m_held = nullptr;
     std::string m_instance;
 };
 

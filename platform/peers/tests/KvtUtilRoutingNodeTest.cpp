@@ -584,22 +584,27 @@ TEST_F(KvtUtilRoutingLoad, ALoadItCannotRunIsRefusedAndChangesNothing) {
 }
 
 // The caller's own files go as client media: the node reads them through
-// the client-data conversation only, never by their paths (until the node
-// has that conversation the load fails and changes nothing).
+// the client-data conversation only (the caller streams them), never by
+// their paths; the rows are the table's on disk (read by kvteng from the
+// stopped node's files).
 TEST_F(KvtUtilRoutingLoad, TheCallersOwnFilesGoAsClientMedia) {
     if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";
-    CliConnection connection("SAMPLE");
-    ASSERT_TRUE(connection.connected());
     int good = 0;
     const std::string file = m_scratch.write("rows.del", delRows(10, 100, good));
-    const sqlca ca = LoadArguments(SQLU_LOCAL_MEDIA, {file}, "INSERT INTO UTIL.T").run();
-    if (ca.sqlcode < 0) {
-        // A failed load changes nothing.
-        EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM UTIL.T"), "1");
-    } else {
-        EXPECT_GE(ca.sqlcode, 0) << firstToken(ca);
-        EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM UTIL.T"), std::to_string(good + 1));
+    sqlca ca{};
+    {
+        CliConnection connection("SAMPLE");
+        ASSERT_TRUE(connection.connected());
+        LoadArguments load(SQLU_LOCAL_MEDIA, {file}, "INSERT INTO UTIL.T");
+        ca = load.run();
+        if (load.out.rowsRead != 0) EXPECT_EQ(load.out.rowsRead, 10u);
     }
+    EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << firstToken(ca);
+    stopNode();
+    const ProgramRun read = sql("SELECT COUNT(*) FROM UTIL.T;\n");
+    EXPECT_EQ(read.status, 0) << read.errors;
+    EXPECT_NE(read.output.find("\n" + std::to_string(good + 1) + "\n"), std::string::npos) << read.output;
+    startNode();
 }
 
 // The node stopped under the caller's connection: the load says so.

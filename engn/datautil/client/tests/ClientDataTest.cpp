@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "KvtTestInstall.h"
+#include "ScratchFolder.h"
+#include "clientstream.h"
 #include "clientstreampump.h"
 
 namespace {
@@ -152,6 +154,35 @@ TEST_F(PushMode, AnInterruptWhileTheReaderWaitsEndsItWithMinus3005) {
     ASSERT_EQ(r.fileRcs.size(), 1u);
     EXPECT_EQ(r.fileRcs[0], -3005);
     EXPECT_TRUE(r.interrupted);
+}
+
+// The client's stream as libkvtapp's feeder makes it from the caller's
+// files, read back by the node's reader: whole files, an empty one, a
+// missing one (file flags 2) and one that opens but cannot be read (a
+// folder: segment flags 4).
+TEST_F(PushMode, TheFeedersStreamOfItsFilesIsReadWholeByTheReader) {
+    zqtest::ScratchFolder scratch{"clientstream"};
+    const std::vector<uint8_t> a = bytes(100000, 7), c = bytes(70001, 8);
+    const std::string fa = scratch.write("a.bin", std::string(a.begin(), a.end()));
+    const std::string fb = scratch.write("b.bin", "");
+    const std::string fc = scratch.write("c.bin", std::string(c.begin(), c.end()));
+    const std::vector<std::string> files = {fa, fb, scratch.file("gone.bin"), scratch.folder("adir"), fc};
+    for (const uint32_t transfer : {97u, 4096u, 61440u}) {
+        SCOPED_TRACE(transfer);
+        kvt::load::ClientStream stream(files, transfer);
+        std::vector<std::vector<uint8_t>> callList = {stream.first()};
+        while (!stream.done()) callList.push_back(stream.next());
+        const auto r = run(callList, 5, 30000, false);
+        EXPECT_EQ(r.initRc, 0);
+        EXPECT_EQ(r.agentRc, 0);
+        ASSERT_EQ(r.fileRcs.size(), 5u);
+        EXPECT_EQ(r.fileRcs, (std::vector<int>{SQLO_END_OF_FILE, SQLO_END_OF_FILE, SQLO_NOT_FOUND, SQLO_REMOTE_FAILED,
+                                               SQLO_END_OF_FILE}));
+        EXPECT_EQ(r.files[0], a);
+        EXPECT_TRUE(r.files[1].empty());
+        EXPECT_EQ(r.files[4], c);
+        EXPECT_FALSE(r.interrupted);
+    }
 }
 
 }  // namespace

@@ -110,8 +110,12 @@ void ConnectionAgent::run() {
         if (m_kind == KVT_CHANNEL_UTILITY || isSqlFrame(m_kind)) {
             runRequest(m_kind);
         } else if (m_kind != KVT_CHANNEL_INTERRUPT) {
-            // An INTERRUPT with nothing running has nothing to end.
             handBack(m_kind, std::vector<unsigned char>(m_frame.begin(), m_frame.begin() + m_length));
+        } else if (m_application->utilityBlock) {
+            // An INTERRUPT with nothing running has nothing to end, unless a
+            // utility waits between the calls of its conversation (a load
+            // waiting for its client's next chunk): its next call takes it.
+            m_interruptPending = true;
         }
     }
     (void)epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_fd, nullptr);
@@ -218,6 +222,8 @@ void ConnectionAgent::runRequest(uint32_t kind) {
             // An INTERRUPT counts for the request that runs when it comes.
             m_application->interrupted = 0;
         }
+        if (m_interruptPending) (void)kvtAgentInterrupt(m_application);
+        m_interruptPending = false;
         ++m_requestNumber;
     }
     bool lies = false;

@@ -113,6 +113,7 @@ private:
     uint32_t m_kind = 0, m_length = 0;
     bool m_haveFrame = false;
     bool m_answered = false;  // the last frame was a request answered
+    bool m_interruptPending = false;  // an INTERRUPT that came while a utility conversation waited
 };
 
 }  // namespace kvtinstd

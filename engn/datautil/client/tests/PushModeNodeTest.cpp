@@ -1,0 +1,240 @@
+// Loads of a client's files through a node's channel in push mode, as
+// processes (`ctest -R PushModeNode`): kvtinstd of a test instance with
+// the real libdatautil.so, a page-store database made by kvteng, and the
+// test as the client: the load request with the stream's header and the
+// transfer size, then one continuation call per chunk while the node
+// answers 3534. kvtgen's DEL files lie in a client folder the node is not
+// told of; the rows are read back by kvteng from the stopped node's files
+// and compared with the same files loaded from the server's disk. An
+// INTERRUPT while the load waits for a chunk, and a client that goes away
+// in the middle, end the load; TERMINATE then gives the rows from before.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KvtTestInstall.h"
+#include "ClientLoadStream.h"
+#include "ScratchFolder.h"
+#include "cfgfile.h"
+#include "programrun.h"
+#include "targetpaths.h"
+
+namespace {
+
+using zqtest::clientload::Answer;
+using zqtest::clientload::tokensOf;
+
+constexpr const char* kSchema =
+    "CREATE TABLE APP.W (C1 INTEGER NOT NULL, C2 BIGINT, C3 DECIMAL(12,2), C4 VARCHAR(40), C5 CHAR(10), C6 DATE)";
+constexpr const char* kGenSchema =
+    "CREATE TABLE W (C1 INTEGER NOT NULL, C2 BIGINT, C3 DECIMAL(12,2), C4 VARCHAR(40), C5 CHAR(10), C6 DATE)";
+
+class PushModeNode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
+        folder_ = install_.layout().databaseFolder(0, 1);
+        ASSERT_EQ(program("kvteng", {"create", folder_}).status, 0);
+        ASSERT_EQ(kvt::inst::writeDefaultConfig(install_.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database), 0);
+        ASSERT_EQ(install_.catalogPageStore("SAMPLE", 1), 0);
+        const std::string ddl = scratch_.write("ddl.sql", "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n" +
+                                                              std::string(kSchema) + " IN SMS1;\n" +
+                                                              "CREATE TABLE APP.V (C1 INTEGER NOT NULL, C2 BIGINT, C3 "
+                                                              "DECIMAL(12,2), C4 VARCHAR(40), C5 CHAR(10), C6 DATE) IN SMS1;\n");
+        ASSERT_EQ(program("kvteng", {"ddl", folder_, ddl}).status, 0);
+    }
+    void TearDown() override {
+        (void)program("kvtstop", {"NOMSG", "FORCE"});
+        // A failed test shows what the node wrote to its diagnostic log.
+        if (HasFailure()) {
+            std::ifstream in(install_.root() + "/KVTT/log/kvtdiag.log");
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::fprintf(stderr, "%s\n", text.substr(text.size() > 20000 ? text.size() - 20000 : 0).c_str());
+        }
+    }
+
+    zqtest::ProgramEnd program(const std::string& name, std::vector<std::string> args) {
+        args.insert(args.begin(), name == "kvtgen" ? std::string(KVTGEN_PROGRAM) : install_.program(name));
+        return zqtest::ProgramRun(scratch_, name + std::to_string(++runs_)).run(args, {});
+    }
+    void start() {
+        const zqtest::ProgramEnd started = program("kvtstart", {"NOMSG"});
+        ASSERT_EQ(started.status, 0) << started.err;
+    }
+    void stop() { (void)program("kvtstop", {"NOMSG", "FORCE"}); }
+    // kvtgen's DEL file (about one row in a hundred bad) in the client's folder.
+    std::string generate(const std::string& name, int rows, int seed) {
+        const std::string schema = scratch_.write("w.sql", kGenSchema);
+        const std::string stem = scratch_.folder("client") + "/" + name;
+        const zqtest::ProgramEnd gen = program("kvtgen", {"--schema", schema, "--seed", std::to_string(seed), "--rows",
+                                                          std::to_string(rows), "--format", "del", "--bad-rate", "0.01",
+                                                          "--out", stem});
+        EXPECT_EQ(gen.status, 0) << gen.err;
+        return stem + ".del";
+    }
+    std::vector<std::string> rowsOf(const std::string& table) {
+        const zqtest::ProgramEnd dump = program("kvteng", {"dump", folder_, "APP." + table, "--canonical-csv"});
+        EXPECT_EQ(dump.status, 0) << dump.err;
+        std::vector<std::string> out;
+        size_t at = 0;
+        while (at < dump.out.size()) {
+            const size_t end = dump.out.find('\n', at);
+            out.push_back(dump.out.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end == std::string::npos ? dump.out.size() : end + 1;
+        }
+        return out;
+    }
+    Answer stream(const std::string& table, const std::vector<std::string>& files, uint32_t transfer,
+                  const std::vector<uint32_t>& cuts = {}, const std::function<bool(int, int)>& hook = {}) {
+        return client_.stream(table, 'I', files, transfer, cuts, hook);
+    }
+    Answer serverLoad(const std::string& table, char action, const std::vector<std::string>& files) {
+        return client_.serverLoad(table, action, files);
+    }
+
+    // The node's process id, as its service's pid file records it.
+    int nodePid() const {
+        for (const auto& f : std::filesystem::directory_iterator(install_.serviceFolder()))
+            if (f.path().extension() == ".pid") {
+                std::ifstream in(f.path());
+                int pid = 0;
+                if (in >> pid && pid > 0 && ::kill(pid, 0) == 0) return pid;
+            }
+        return 0;
+    }
+
+    zqtest::ScratchFolder scratch_{"pushnode"};
+    zqtest::KvtTestInstall install_{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
+                                    {KVT_SYS_LIBRARY}};
+    zqtest::clientload::Client client_{"KVTT", "sample", "APP"};
+    std::string folder_;
+    int runs_ = 0;
+};
+
+// Three kvtgen files as a client's stream, cut at random chunk boundaries
+// (seeded; 1 byte to the transfer size): the rows are those of the same
+// files loaded from the server's disk.
+TEST_F(PushModeNode, AStreamOfThreeFilesLoadsTheRowsOfTheSameFilesFromTheServersDisk) {
+    const std::vector<std::string> files = {generate("a", 3000, 1), generate("b", 1, 2), generate("c", 2000, 3)};
+    start();
+    const Answer server = serverLoad("V", 'I', files);
+    ASSERT_TRUE(server.answered);
+    EXPECT_GE(server.ca.sqlcode, 0) << tokensOf(server.ca);
+    const uint32_t transfer = 40000;
+    std::mt19937 g(11);
+    std::vector<uint32_t> cuts;
+    for (int i = 0; i < 400; ++i) cuts.push_back(1 + g() % transfer);
+    const Answer client = stream("W", files, transfer, cuts);
+    ASSERT_TRUE(client.answered);
+    EXPECT_EQ(client.ca.sqlcode, server.ca.sqlcode) << tokensOf(client.ca);
+    EXPECT_GT(client.calls, 3) << tokensOf(client.ca);
+    stop();
+    // The same rows (the formatters place them in their own order).
+    auto expected = rowsOf("V"), got = rowsOf("W");
+    EXPECT_GT(expected.size(), 4000u);
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_TRUE(got == expected) << got.size() << " rows, the server's file gave " << expected.size();
+}
+
+// An INTERRUPT on the channel while the load waits for the client's next
+// chunk: the next call ends the load with -3005; TERMINATE then gives the
+// table without the rows, and the same stream loads again.
+TEST_F(PushModeNode, AnInterruptWhileTheLoadWaitsForAChunkEndsItWithMinus3005) {
+    const std::vector<std::string> files = {generate("a", 3000, 4)};
+    start();
+    const Answer interrupted = stream("W", files, 20000, {}, [](int fd, int calls) {
+        if (calls == 3) EXPECT_EQ(kvtChannelSend(fd, KVT_CHANNEL_INTERRUPT, nullptr, 0), 0);
+        return true;
+    });
+    ASSERT_TRUE(interrupted.answered);
+    EXPECT_EQ(interrupted.ca.sqlcode, -3005) << tokensOf(interrupted.ca);
+    const Answer terminate = serverLoad("W", 'T', {});
+    ASSERT_TRUE(terminate.answered);
+    EXPECT_TRUE(terminate.ca.sqlcode >= 0 || terminate.ca.sqlcode == -27902) << terminate.ca.sqlcode;
+    const Answer again = stream("W", files, 20000);
+    ASSERT_TRUE(again.answered);
+    EXPECT_GE(again.ca.sqlcode, 0) << tokensOf(again.ca);
+    stop();
+    EXPECT_GT(rowsOf("W").size(), 2900u);
+}
+
+// A client that goes away in the middle of its stream: the node ends the
+// load when the connection ends, serves on, and after TERMINATE the same
+// stream from a new client loads the whole file.
+TEST_F(PushModeNode, AClientGoneInTheMiddleEndsTheLoadAndTheNodeServesOn) {
+    const std::vector<std::string> files = {generate("a", 3000, 5)};
+    start();
+    const Answer gone = stream("W", files, 20000, {}, [](int, int calls) { return calls < 3; });
+    EXPECT_EQ(gone.ca.sqlcode, 3534);
+    // The node ends the load with the connection; a TERMINATE settles the
+    // table once the node took it up (bounded).
+    Answer terminate;
+    for (int i = 0; i < 100; ++i) {
+        terminate = serverLoad("W", 'T', {});
+        if (terminate.answered && terminate.ca.sqlcode != -2008 && terminate.ca.sqlcode != -911) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(terminate.answered);
+    EXPECT_TRUE(terminate.ca.sqlcode >= 0 || terminate.ca.sqlcode == -27902) << terminate.ca.sqlcode;
+    const Answer again = stream("W", files, 20000);
+    ASSERT_TRUE(again.answered);
+    EXPECT_GE(again.ca.sqlcode, 0) << tokensOf(again.ca);
+    stop();
+    EXPECT_GT(rowsOf("W").size(), 2900u);
+}
+
+// A client's file that is not there goes as file flags 2: the reader
+// reports the missing medium (-2036), the load fails (-1652) and loads
+// nothing; TERMINATE settles the table.
+TEST_F(PushModeNode, AMissingClientFileFailsTheLoadAndLoadsNothing) {
+    const std::vector<std::string> files = {generate("a", 500, 6), scratch_.folder("client") + "/gone.del"};
+    start();
+    const Answer failed = stream("W", files, 20000);
+    ASSERT_TRUE(failed.answered);
+    EXPECT_EQ(failed.ca.sqlcode, -1652) << tokensOf(failed.ca);
+    const Answer terminate = serverLoad("W", 'T', {});
+    ASSERT_TRUE(terminate.answered);
+    EXPECT_TRUE(terminate.ca.sqlcode >= 0 || terminate.ca.sqlcode == -27902) << terminate.ca.sqlcode;
+    stop();
+    const auto rows = rowsOf("W");
+    EXPECT_TRUE(rows.empty() || (rows.size() == 1 && rows[0].empty())) << rows.size();
+}
+
+// The node killed with SIGKILL while a client streams its file: started
+// again, TERMINATE settles the table (no rows of the stream), and the same
+// stream then loads the whole file.
+TEST_F(PushModeNode, ANodeKilledMidStreamThenTerminateAndTheStreamAgainLoadsTheFile) {
+    const std::vector<std::string> files = {generate("a", 3000, 7)};
+    start();
+    const int pid = nodePid();
+    ASSERT_GT(pid, 0);
+    const Answer killed = stream("W", files, 20000, {}, [pid](int, int calls) {
+        if (calls == 4) ::kill(pid, SIGKILL);
+        return true;
+    });
+    EXPECT_FALSE(killed.answered && killed.ca.sqlcode >= 0 && killed.ca.sqlcode != 3534) << killed.ca.sqlcode;
+    stop();
+    start();
+    const Answer terminate = serverLoad("W", 'T', {});
+    ASSERT_TRUE(terminate.answered);
+    EXPECT_TRUE(terminate.ca.sqlcode >= 0 || terminate.ca.sqlcode == -27902) << terminate.ca.sqlcode;
+    const Answer again = stream("W", files, 20000);
+    ASSERT_TRUE(again.answered);
+    EXPECT_GE(again.ca.sqlcode, 0) << tokensOf(again.ca);
+    stop();
+    EXPECT_GT(rowsOf("W").size(), 2900u);
+}
+
+}  // namespace
