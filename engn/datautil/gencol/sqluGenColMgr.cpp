@@ -236,6 +236,15 @@ int sqluGenColTerm(sqluGenColMgr* m) {
     return 0;
 }
 
+int16_t sqluGenColLength(int32_t type, int32_t length) {
+    switch (type) {
+    case SQLV_TYPE_SMALLINT: return 2;
+    case SQLV_TYPE_INTEGER: return 4;
+    case SQLV_TYPE_BIGINT: return 8;
+    default: return int16_t(length);
+    }
+}
+
 void sqluGenColIdentityOne(int32_t type, int32_t length, uint8_t* out) {
     std::memset(out, 0, 16);
     if (type == SQLV_TYPE_DECIMAL) {
@@ -326,7 +335,7 @@ namespace {
 // The row's rejection by a decision: a row warning through the load, or
 // the warning in the sqlca with the row and column numbers.
 int rejectRow(sqlucacb* load, sqlulFRMCB* row, int32_t warning, uint64_t rowCounter, int32_t column, sqlca* ca) {
-    if (load && row) return sqlulRowWarning(load, row, column, rowCounter, warning);
+    if (load && row) return sqlulRowWarning(load, row, column, rowCounter + 1, warning);
     char number[24], col[16];
     std::snprintf(number, sizeof number, "%" PRIu64, rowCounter + 1);
     std::snprintf(col, sizeof col, "%d", column + 1);
@@ -388,7 +397,7 @@ int sqluGenColCompute(sqluGenColMgr* m, sqle_agent_privatecb* agent, sqluTableIn
                 v.flags &= uint16_t(~SQLZ_VALUE_NULL);
                 if (e) v.data = e->identityPlaceholder;
                 v.type = uint16_t(info->columnTypes[c]);
-                v.length = int16_t(info->columnLengths[c]);
+                v.length = sqluGenColLength(info->columnTypes[c], info->columnLengths[c]);
             }
             if (!(m->mode == SQLU_GENCOL_MODE_LOAD && (flags & SQLU_GENCOL_CARRIED))) {
                 if (!m->identityImmediate) {

@@ -127,6 +127,9 @@ int sqluGenDataCacheAlloc(sqluGenColMgr* m, sqle_agent_privatecb* agent, int32_t
 int sqluHasLongColumns(int32_t* hasLob, int32_t* hasLong, int32_t* hasDatalink, const SQLD_TCB* tcb);
 // The reconcile's empty step: writes none of its outputs.
 int sqluGenColNoop(...);
+// A column's value length from the catalog's type and length: the catalog
+// keeps none for SMALLINT, INTEGER and BIGINT, whose widths are fixed.
+int16_t sqluGenColLength(int32_t type, int32_t length);
 // The identity placeholder of a loading agent (16 bytes): byte p / 2 of a
 // DECIMAL of precision p is 0x1A, byte 0 of another type 1.
 void sqluGenColIdentityOne(int32_t type, int32_t length, uint8_t* out);

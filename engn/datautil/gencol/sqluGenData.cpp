@@ -49,7 +49,7 @@ int32_t valueWidth(int32_t columnType, int32_t columnLength, const sqlz_value& v
     case SQLV_TYPE_INTEGER: return 4;
     case SQLV_TYPE_BIGINT: return 8;
     case SQLV_TYPE_DECIMAL: return recordWidth(SQLV_TYPE_DECIMAL, v.length);
-    default: return recordWidth(columnType, columnLength);
+    default: return recordWidth(columnType, sqluGenColLength(columnType, columnLength));
     }
 }
 
@@ -97,11 +97,11 @@ int sqluGenDataCacheNext(sqluGenColMgr* m, const sqluTableInfo* info, int32_t f,
             if (!(m->GenColFlags[c] & SQLU_GENCOL_CARRIED)) continue;
             sqlz_value& v = values[c];
             v.type = uint16_t(info->columnTypes[c]);
-            v.length = int16_t(info->columnLengths[c]);
+            v.length = sqluGenColLength(info->columnTypes[c], info->columnLengths[c]);
             if (position < 1) return refuse(ca, "Bad gendata cache offset.", position, __LINE__);
             const uint8_t status = buffer[--position];
             if (status == SQLU_GENDATA_VALUE) {
-                const int32_t width = recordWidth(info->columnTypes[c], info->columnLengths[c]);
+                const int32_t width = recordWidth(info->columnTypes[c], v.length);
                 if (width < 0 || position < width) return refuse(ca, "Bad gendata cache offset.", position, __LINE__);
                 position -= width;
                 if (!skip) {
