@@ -349,16 +349,17 @@ bool rowLevel(int32_t sqlcode) {
 }
 
 int runSection(sqluGenColMgr* m, sqle_agent_privatecb* agent, sqlucacb* load, sqlulFRMCB* row,
-               sqluGenColFmtInfo* e, sqlca* ca, int32_t* reject) {
+               sqluGenColFmtInfo* e, sqlz_value* values, sqlca* ca, int32_t* reject) {
     if (!e || !e->formatter) {
         sqluCatSqlca(ca, SQLU_SQLCODE_INTERNAL, kProbe, {"generated column data formatter"});
         sqluReportErrToDiag("Error calling sqlrintp.", SQLU_SQLCODE_INTERNAL, 0, __LINE__, kModule);
         return SQLU_SQLCODE_INTERNAL;
     }
-    const int rc = e->formatter->run(agent);
+    e->formatter->values = values;
+    const int rc = e->formatter->run(agent, ca);
     if (rc == 0 && ca->sqlcode >= 0) return 0;
     int32_t sqlcode = ca->sqlcode;
-    if (rc != 0 && sqlcode >= 0) sqlcode = sqluCatRule(agent, ca, kProbe, rc, "Error calling sqlrintp.", kModule, __LINE__);
+    if (sqlcode >= 0) sqlcode = sqluCatRule(agent, ca, kProbe, rc, "Error calling sqlrintp.", kModule, __LINE__);
     const bool writes = load && row && load->pLoadACB && load->pLoadACB->msgFileOpen;
     if (writes) (void)sqlulWriteMsgRecord(load->pLoadACB->msgFileHandle, &load->msgFileLatch, ca);
     if (rowLevel(sqlcode)) {
@@ -431,6 +432,6 @@ int sqluGenColCompute(sqluGenColMgr* m, sqle_agent_privatecb* agent, sqluTableIn
             return rc;
         }
     }
-    if (m->sectionCount > 0 && !m->noComputation) return runSection(m, agent, load, row, e, ca, reject);
+    if (m->sectionCount > 0 && !m->noComputation) return runSection(m, agent, load, row, e, values, ca, reject);
     return 0;
 }

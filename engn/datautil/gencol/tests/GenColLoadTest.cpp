@@ -5,6 +5,7 @@
 // killed after a range was drawn, then loaded again, hands no value out twice.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -33,7 +34,11 @@ using loadtabletest::LoadTableTest;
 constexpr const char* kInput = "CREATE TABLE W (C1 INTEGER NOT NULL, C2 INTEGER, C4 VARCHAR(20), C5 VARCHAR(30))";
 constexpr const char* kTable =
     "CREATE TABLE W (C1 INTEGER NOT NULL, C2 INTEGER, C4 VARCHAR(20), C5 VARCHAR(30), "
-    "ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1, INCREMENT BY 1, CACHE 1000)) IN TS";
+    "ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1, INCREMENT BY 1, CACHE 1000), "
+    "C3 BIGINT GENERATED ALWAYS AS (C1 * 2 + C2), U VARCHAR(20) GENERATED ALWAYS AS (UPPER(C4)), "
+    "L INTEGER GENERATED ALWAYS AS (LENGTH(C5))) IN TS";
+// The generated columns after the input's: the identity and three expressions.
+constexpr int kGenerated = 4;
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -42,9 +47,60 @@ std::vector<std::string> linesOf(const std::string& text) {
     return out;
 }
 
-// The last field of a canonical row.
-std::string lastField(const std::string& row) { return row.substr(row.rfind(',') + 1); }
-std::string withoutLast(const std::string& row) { return row.substr(0, row.rfind(',')); }
+// The fields of a canonical row: character data quoted (a quote doubled), a null empty.
+std::vector<std::string> fieldsOf(const std::string& row) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (size_t i = 0; i < row.size(); ++i) {
+        const char ch = row[i];
+        if (quoted && ch == '"' && i + 1 < row.size() && row[i + 1] == '"') out.back() += "\"\"", ++i;
+        else if (ch == '"') quoted = !quoted, out.back() += ch;
+        else if (ch == ',' && !quoted) out.emplace_back();
+        else out.back() += ch;
+    }
+    return out;
+}
+std::string joinedFields(const std::vector<std::string>& f, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to; ++i) out += (i > from ? "," : "") + f[i];
+    return out;
+}
+// A character field's text: the quotes taken off, a doubled quote one.
+std::string unquoted(const std::string& f) {
+    if (f.size() < 2 || f[0] != '"') return f;
+    std::string out;
+    for (size_t i = 1; i + 1 < f.size(); ++i) {
+        out += f[i];
+        if (f[i] == '"') ++i;
+    }
+    return out;
+}
+// The input part of a row and its identity value.
+std::string withoutLast(const std::string& row) {
+    const auto f = fieldsOf(row);
+    return joinedFields(f, 0, f.size() - kGenerated);
+}
+std::string lastField(const std::string& row) {
+    const auto f = fieldsOf(row);
+    return f[f.size() - kGenerated];
+}
+// What the three expressions give for a good row's input fields, as the
+// canonical form prints them (the reference's own computation).
+std::string expected(const std::string& input) {
+    const auto f = fieldsOf(input);
+    const std::string c3 = f[1].empty() ? "" : std::to_string(std::stoll(f[0]) * 2 + std::stoll(f[1]));
+    std::string u;
+    if (!f[2].empty()) {
+        u = f[2];
+        for (char& ch : u) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    const std::string l = f[3].empty() ? "" : std::to_string(unquoted(f[3]).size());
+    return c3 + "," + u + "," + l;
+}
+std::string generatedPart(const std::string& row) {
+    const auto f = fieldsOf(row);
+    return joinedFields(f, f.size() - kGenerated + 1, f.size());
+}
 
 class GenColLoad : public LoadTableTest {
 protected:
@@ -131,6 +187,7 @@ TEST_P(GenColLoad, IdentityValuesAreThoseOfTheGoodRowsInInputOrder) {
     for (size_t i = 0; i < good.size(); ++i) {
         ASSERT_EQ(withoutLast(one[i]), good[i]) << "row " << i;
         ASSERT_EQ(lastField(one[i]), std::to_string(i + 1)) << "row " << i;
+        ASSERT_EQ(generatedPart(one[i]), expected(good[i])) << "row " << i;
     }
     const std::vector<std::string> four = linesOf(loadAndDump(file, 4));
     ASSERT_EQ(four.size(), good.size());
@@ -139,6 +196,7 @@ TEST_P(GenColLoad, IdentityValuesAreThoseOfTheGoodRowsInInputOrder) {
     for (const std::string& r : four) {
         rowsGot.insert(withoutLast(r));
         EXPECT_TRUE(ids.insert(std::stoll(lastField(r))).second) << "identity value twice: " << r;
+        EXPECT_EQ(generatedPart(r), expected(withoutLast(r))) << r;
     }
     EXPECT_TRUE(rowsGot == rowsGood);
     EXPECT_EQ(ids.size(), good.size());
