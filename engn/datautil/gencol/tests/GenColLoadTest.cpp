@@ -30,13 +30,22 @@ namespace {
 using loadtabletest::LoadTableTest;
 
 // The input's columns (kvtgen's and PostgreSQL COPY's) and the table's,
-// whose identity column the load fills.
-constexpr const char* kInput = "CREATE TABLE W (C1 INTEGER NOT NULL, C2 INTEGER, C4 VARCHAR(20), C5 VARCHAR(30))";
-constexpr const char* kTable =
-    "CREATE TABLE W (C1 INTEGER NOT NULL, C2 INTEGER, C4 VARCHAR(20), C5 VARCHAR(30), "
-    "ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1, INCREMENT BY 1, CACHE 1000), "
-    "C3 BIGINT GENERATED ALWAYS AS (C1 * 2 + C2), U VARCHAR(20) GENERATED ALWAYS AS (UPPER(C4)), "
-    "L INTEGER GENERATED ALWAYS AS (LENGTH(C5))) IN TS";
+// whose identity and three expression-generated columns the load fills,
+// with the same expressions as PostgreSQL's stored generated columns.
+constexpr const char* kInput = "CREATE TABLE W (C1 SMALLINT NOT NULL, C2 SMALLINT, C4 VARCHAR(20), C5 VARCHAR(30))";
+constexpr const char* kColumns =
+    "(C1 SMALLINT NOT NULL, C2 SMALLINT, C4 VARCHAR(20), C5 VARCHAR(30), "
+    "ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1, INCREMENT BY 1, CACHE 5), "
+    "C3 INTEGER GENERATED ALWAYS AS (C1 * 2 + C2), U VARCHAR(20) GENERATED ALWAYS AS (UPPER(C4)), "
+    "L INTEGER GENERATED ALWAYS AS (LENGTH(C5)))";
+constexpr const char* kReference =
+    "CREATE TABLE W (C1 SMALLINT NOT NULL, C2 SMALLINT, C4 VARCHAR(20), C5 VARCHAR(30), ID BIGINT, C3 INTEGER, "
+    "U VARCHAR(20), L INTEGER)";
+const std::vector<std::pair<std::string, std::string>> kClauses = {
+    {"ID", "GENERATED ALWAYS AS IDENTITY"},
+    {"C3", "GENERATED ALWAYS AS (\"C1\" * 2 + \"C2\") STORED"},
+    {"U", "GENERATED ALWAYS AS (UPPER(\"C4\")) STORED"},
+    {"L", "GENERATED ALWAYS AS (LENGTH(\"C5\")) STORED"}};
 // The generated columns after the input's: the identity and three expressions.
 constexpr int kGenerated = 4;
 
@@ -109,11 +118,7 @@ protected:
         open();
         ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 2048)"
                   : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir')");
-        ddl(kTable);
-        KVT_CATALOG_SNAPSHOT* snap = nullptr;
-        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
-        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "W", &wPool_, &wTable_), 0);
-        kvtCatalogSnapshotRelease(snap);
+        for (const char* name : {"W", "W4"}) ddl(std::string("CREATE TABLE ") + name + " " + kColumns + " IN TS");
     }
     std::string generate(int rows, std::string* oracle, double badRate = 0.01) {
         const std::string schema = scratch_.write("w.sql", kInput);
@@ -128,24 +133,30 @@ protected:
     }
     // The file loaded into W with `parallelism` formatters and the table's
     // catalog information as the catalog step reads it.
-    void load(sqle_agent_privatecb* agent, const std::string& file, int16_t parallelism, char action, sqlca& ca) {
+    void load(sqle_agent_privatecb* agent, const std::string& name, const std::string& file, int16_t parallelism,
+              char action, sqlca& ca) {
+        uint16_t pool = 0, tableId = 0;
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", name.c_str(), &pool, &tableId), 0);
+        kvtCatalogSnapshotRelease(snap);
         cattest::Pool p;
         auto* d = p.make<LdReqDesc>();
         ASSERT_EQ(d->reset(p.pool, 0), 1);
         ASSERT_EQ(d->createTableInfo(), 0);
         ASSERT_EQ(d->createMembers(), 0);
-        static char table[] = "W", schema[] = "KVTOWNER";
-        d->table = table;
-        d->schema = schema;
+        std::string table = name, schema = "KVTOWNER";
+        d->table = table.data();
+        d->schema = schema.data();
         sqluTableInfo* info = d->tableInfo;
         sqlca cat{};
         ASSERT_EQ(info->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &cat), 0) << cat.sqlcode;
         ASSERT_EQ(sqluGetCatalogInfo(info, agent, d->table, 0, 0, nullptr, d, &cat), 0) << cat.sqlcode;
         ASSERT_GT(info->identityRef, 0);
         loadtabletest::DriverLoad l;
-        l.table = "W";
-        l.pool = uint16_t(wPool_);
-        l.tableId = uint16_t(wTable_);
+        l.table = name;
+        l.pool = pool;
+        l.tableId = tableId;
         l.action = action;
         l.file = file;
         l.parallelism = parallelism;
@@ -154,53 +165,71 @@ protected:
         d->table = d->schema = nullptr;
         p.drop(d);
     }
-    std::string loadAndDump(const std::string& file, int16_t parallelism, char action = 'R') {
+    std::string loadAndDump(const std::string& name, const std::string& file, int16_t parallelism, char action = 'I') {
         harness_->run([&](sqle_agent_privatecb* agent) {
             sqlca ca;
-            load(agent, file, parallelism, action, ca);
+            load(agent, name, file, parallelism, action, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
         });
-        return dump();
+        return dump(name);
     }
-    std::string dump() {
+    std::string dump(const std::string& name) {
         harness_.reset();
         const zqtest::ProgramEnd out = zqtest::ProgramRun(scratch_, "kvteng").run(
-            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.W", "--canonical-csv"}, {});
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER." + name, "--canonical-csv"}, {});
         EXPECT_EQ(out.status, 0) << out.err;
         open();
         return out.out;
     }
-    uint16_t wPool_ = 0, wTable_ = 0;
 };
 
-// One formatter: the good rows in input order, each with the identity
-// value its place gives (1, 2, ...), as PostgreSQL's identity column gives
-// them; four formatters: the same rows and exactly the same set of values,
-// none twice, each row's value within the ranges.
-TEST_P(GenColLoad, IdentityValuesAreThoseOfTheGoodRowsInInputOrder) {
+// The reference rows: PostgreSQL's table with its identity and stored
+// generated columns over the same good rows (the PostgreSQL leg), else the
+// good rows with their places and the expressions computed here.
+std::vector<std::string> referenceRows(const std::vector<std::string>& good, const std::string& oracle,
+                                       const std::string& work) {
+    std::vector<std::string> out;
+    if (loadref::postgresAvailable()) {
+        const loadref::Result pg = loadref::postgresGenerated(kInput, kReference, kClauses, oracle, {}, work);
+        EXPECT_TRUE(pg.ok) << pg.why;
+        return linesOf(pg.canonical);
+    }
+    for (size_t i = 0; i < good.size(); ++i) out.push_back(good[i] + "," + std::to_string(i + 1) + "," + expected(good[i]));
+    return out;
+}
+
+// One formatter: the good rows in input order with the values PostgreSQL
+// gives them (identity 1, 2, ... and the three expressions); four
+// formatters: the same rows, exactly the same set of identity values, and
+// each row's generated values those of its own input.
+TEST_P(GenColLoad, IdentityAndGeneratedValuesAreThoseOfPostgres) {
     std::string oracle;
     const std::string file = generate(dms() ? 20000 : 100000, &oracle);
     const std::vector<std::string> good = linesOf(loadtabletest::fileText(oracle));
     ASSERT_GT(good.size(), 1000u);
-    const std::vector<std::string> one = linesOf(loadAndDump(file, 1));
-    ASSERT_EQ(one.size(), good.size());
-    for (size_t i = 0; i < good.size(); ++i) {
-        ASSERT_EQ(withoutLast(one[i]), good[i]) << "row " << i;
-        ASSERT_EQ(lastField(one[i]), std::to_string(i + 1)) << "row " << i;
+    const std::vector<std::string> reference = referenceRows(good, oracle, scratch_.folder("pg"));
+    ASSERT_EQ(reference.size(), good.size());
+    const std::vector<std::string> one = linesOf(loadAndDump("W", file, 1));
+    ASSERT_EQ(one.size(), reference.size());
+    for (size_t i = 0; i < reference.size(); ++i) {
+        ASSERT_EQ(one[i], reference[i]) << "row " << i;
         ASSERT_EQ(generatedPart(one[i]), expected(good[i])) << "row " << i;
     }
-    const std::vector<std::string> four = linesOf(loadAndDump(file, 4));
-    ASSERT_EQ(four.size(), good.size());
-    std::multiset<std::string> rowsGot, rowsGood(good.begin(), good.end());
-    std::set<int64_t> ids;
+    const std::vector<std::string> four = linesOf(loadAndDump("W4", file, 4));
+    ASSERT_EQ(four.size(), reference.size());
+    std::multiset<std::string> rowsGot, rowsWant;
+    std::set<int64_t> ids, idsWant;
+    for (const std::string& r : reference) {
+        rowsWant.insert(withoutLast(r));
+        idsWant.insert(std::stoll(lastField(r)));
+    }
     for (const std::string& r : four) {
         rowsGot.insert(withoutLast(r));
         EXPECT_TRUE(ids.insert(std::stoll(lastField(r))).second) << "identity value twice: " << r;
         EXPECT_EQ(generatedPart(r), expected(withoutLast(r))) << r;
     }
-    EXPECT_TRUE(rowsGot == rowsGood);
-    EXPECT_EQ(ids.size(), good.size());
-    EXPECT_GT(*ids.begin(), int64_t(good.size())) << "a new load draws past the last one's values";
+    EXPECT_TRUE(rowsGot == rowsWant);
+    EXPECT_TRUE(ids == idsWant) << "the identity values are PostgreSQL's set: " << *ids.begin() << " .. " << *ids.rbegin();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, GenColLoad, ::testing::Values(false, true),
