@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -134,7 +135,7 @@ protected:
     // The file loaded into W with `parallelism` formatters and the table's
     // catalog information as the catalog step reads it.
     void load(sqle_agent_privatecb* agent, const std::string& name, const std::string& file, int16_t parallelism,
-              char action, sqlca& ca) {
+              char action, sqlca& ca, const std::function<void(loadtabletest::DriverLoad&)>& more = {}) {
         uint16_t pool = 0, tableId = 0;
         KVT_CATALOG_SNAPSHOT* snap = nullptr;
         ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
@@ -161,6 +162,7 @@ protected:
         l.file = file;
         l.parallelism = parallelism;
         l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) { r.options.table.tableInfo = info; };
+        if (more) more(l);
         (void)loadtabletest::runDriverLoad(agent, l, ca);
         d->table = d->schema = nullptr;
         p.drop(d);
@@ -230,6 +232,56 @@ TEST_P(GenColLoad, IdentityAndGeneratedValuesAreThoseOfPostgres) {
     }
     EXPECT_TRUE(rowsGot == rowsWant);
     EXPECT_TRUE(ids == idsWant) << "the identity values are PostgreSQL's set: " << *ids.begin() << " .. " << *ids.rbegin();
+}
+
+// A load killed after it drew a range of identity values (at the range's
+// claim, and at a consistency point after ranges were handed out), then
+// restarted: every good row once, no identity value twice, each row's
+// generated values its own.
+TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
+    std::string oracle;
+    const std::string file = generate(20000, &oracle, 0);
+    const std::vector<std::string> good = linesOf(loadtabletest::fileText(oracle));
+    struct Case {
+        const char* point;
+        int hit;
+        int16_t parallelism;
+        uint32_t saveCount;
+    } cases[] = {{"seq.range", 3, 1, 0}, {"seq.range", 6, 4, 0}, {"loadcp.recorded", 2, 1, 5000}, {"loadcp.recorded", 2, 4, 5000}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + " x" + std::to_string(k.parallelism));
+        auto options = [&](loadtabletest::DriverLoad& l) { l.saveCount = k.saveCount; };
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.hit);
+                sqlca ca;
+                load(agent, "W", file, k.parallelism, 'R', ca, options);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before the point";
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            load(agent, "W", file, k.parallelism, ' ', ca, [&](loadtabletest::DriverLoad& l) {
+                l.mode = SQLU_LDMODE_RESTART;
+                l.restartPhase = 'A';
+                l.saveCount = k.saveCount;
+            });
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+        });
+        const std::vector<std::string> rows = linesOf(dump("W"));
+        std::multiset<std::string> got, want(good.begin(), good.end());
+        std::set<int64_t> ids;
+        for (const std::string& r : rows) {
+            got.insert(withoutLast(r));
+            EXPECT_TRUE(ids.insert(std::stoll(lastField(r))).second) << "identity value twice: " << r;
+            EXPECT_EQ(generatedPart(r), expected(withoutLast(r))) << r;
+        }
+        EXPECT_TRUE(got == want) << rows.size() << " rows, " << good.size() << " good";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, GenColLoad, ::testing::Values(false, true),
