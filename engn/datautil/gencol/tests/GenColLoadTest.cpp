@@ -32,11 +32,15 @@ using loadtabletest::LoadTableTest;
 
 // The input's columns (kvtgen's and PostgreSQL COPY's) and the table's,
 // whose identity and three expression-generated columns the load fills,
-// with the same expressions as PostgreSQL's stored generated columns.
+// with the same expressions as PostgreSQL's stored generated columns. The
+// sequence keeps no cache: each range is then exactly what a formatter asked
+// for, so that a formatter's first range (always a fresh one) leaves no
+// value of another's behind and four formatters give exactly the values
+// 1 .. N, as PostgreSQL does, however their requests interleave.
 constexpr const char* kInput = "CREATE TABLE W (C1 SMALLINT NOT NULL, C2 SMALLINT, C4 VARCHAR(20), C5 VARCHAR(30))";
 constexpr const char* kColumns =
     "(C1 SMALLINT NOT NULL, C2 SMALLINT, C4 VARCHAR(20), C5 VARCHAR(30), "
-    "ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1, INCREMENT BY 1, CACHE 5), "
+    "ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1, INCREMENT BY 1, NO CACHE), "
     "C3 INTEGER GENERATED ALWAYS AS (C1 * 2 + C2), U VARCHAR(20) GENERATED ALWAYS AS (UPPER(C4)), "
     "L INTEGER GENERATED ALWAYS AS (LENGTH(C5)))";
 constexpr const char* kReference =
