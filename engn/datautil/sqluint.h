@@ -1608,6 +1608,22 @@ int sqluLoadDelete(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, uin
 // post code 1, the formatter fails with -3531; anything else 0).
 int sqluIdentityServe(void* manager, struct sqle_agent_privatecb* agent, int32_t formatter, struct sqlca* ca);
 int sqluIdentityPost(void* manager, int32_t reason);
+// The generated column manager in a loading agent's pipeline
+// (gencol/sqluGenColLoad.cpp): made before the formatters start from the
+// table's catalog information (nothing for a table without identity and
+// generated columns) and ended after them; each formatter's start and end,
+// the values of a row before it is formatted (`rejected` set when a
+// modifier's rule rejects it, the row warning written), the row's mark when
+// its identity value comes after the batch, and a record list's identity
+// values before it is handed on.
+struct sqlulFRMCB;
+int sqlulStartGenCols(sqlucacb* cacb, void* tableInfo, struct sqlca* ca);
+void sqlulEndGenCols(sqlucacb* cacb);
+int sqluGenColFrmStart(sqlucacb* cacb, struct sqlulFRMCB* frm);
+void sqluGenColFrmEnd(sqlucacb* cacb, struct sqlulFRMCB* frm);
+int sqluGenColFrmRow(sqlucacb* cacb, struct sqlulFRMCB* frm, int32_t* rejected);
+void sqluGenColFrmFormatted(sqlucacb* cacb, struct sqlulFRMCB* frm);
+int sqluGenColFrmList(sqlucacb* cacb, struct sqlulFRMCB* frm);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -262,9 +262,15 @@ Result postgresCanonical(const std::string& schemaText, const std::string& delPa
 }
 
 namespace {
+// The generated columns of a table beside the input's: the table's
+// schema text and each generated column's PostgreSQL clause by name.
+struct Generated {
+    std::string tableSchema;
+    std::vector<std::pair<std::string, std::string>> clauses;
+};
 Result postgresSelect(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                       const std::vector<std::string>& distinctOn, const std::vector<std::string>& orderBy,
-                      const std::string& work);
+                      const std::string& work, const Generated* generated = nullptr);
 }  // namespace
 
 Result postgresOrdered(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
@@ -277,22 +283,35 @@ Result postgresDistinctOn(const std::string& schemaText, const std::string& delP
     return postgresSelect(schemaText, delPath, dialect, keys, keys, work);
 }
 
+Result postgresGenerated(const std::string& inputSchema, const std::string& tableSchema,
+                         const std::vector<std::pair<std::string, std::string>>& clauses, const std::string& delPath,
+                         const DelDialect& dialect, const std::string& work) {
+    const Generated g{tableSchema, clauses};
+    return postgresSelect(inputSchema, delPath, dialect, {}, {}, work, &g);
+}
+
 namespace {
 Result postgresSelect(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                       const std::vector<std::string>& distinctOn, const std::vector<std::string>& orderBy,
-                      const std::string& work) {
+                      const std::string& work, const Generated* generated) {
     Result r;
-    Table table;
+    Table table, full;
     if (!parse(schemaText, table, r.why)) return r;
+    if (generated && !parse(generated->tableSchema, full, r.why)) return r;
     if (!postgresAvailable()) {
         r.why = "no PostgreSQL server is named (ZQ_PG_HOST)";
         return r;
     }
     const std::string t = tableName();
     std::vector<std::string> defs{"line bigserial"}, names, expressions;
-    for (const ColumnModel& c : table.columns) {
-        defs.push_back(quoteIdentifier(c.name) + " " + postgresType(c));
-        names.push_back(quoteIdentifier(c.name));
+    for (const ColumnModel& c : table.columns) names.push_back(quoteIdentifier(c.name));
+    // The table's columns (with the generated ones' clauses) are made and
+    // read back; COPY fills the input's.
+    for (const ColumnModel& c : generated ? full.columns : table.columns) {
+        std::string clause;
+        for (const auto& [name, text] : generated ? generated->clauses : std::vector<std::pair<std::string, std::string>>{})
+            if (name == c.name) clause = " " + text;
+        defs.push_back(quoteIdentifier(c.name) + " " + postgresType(c) + clause);
         expressions.push_back(postgresExpression(c));
     }
     const auto env = postgresEnvironment();

@@ -56,6 +56,14 @@ Result postgresOrdered(const std::string& schemaText, const std::string& delPath
 // keys keeps after its delete phase).
 Result postgresDistinctOn(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                           const std::vector<std::string>& keys, const std::string& work);
+// A table with columns PostgreSQL generates (`clauses`: a column's name
+// and its clause, such as "GENERATED ALWAYS AS IDENTITY" or "GENERATED
+// ALWAYS AS (...) STORED") beside the input's: the table of `tableSchema`
+// made, COPY filling the columns of `inputSchema`, every column read back
+// in file order.
+Result postgresGenerated(const std::string& inputSchema, const std::string& tableSchema,
+                         const std::vector<std::pair<std::string, std::string>>& clauses, const std::string& delPath,
+                         const DelDialect& dialect, const std::string& work);
 Result sqliteCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                        const std::string& work);
 

@@ -162,9 +162,17 @@ Step oneRow(sqlulacb* acb, sqlucacb* c, sqlulFRMCB* frm, int* rc) {
     if (rejected) {
         if (int e = rejectedEntry(c, frm); e != 0) return *rc = e, Step::Stop;
     } else {
-        const int f = sqluLoadFormat(c, frm, c->tableTCB->columnCount, frm->values, nullptr, nullptr, acb->formatMode);
-        if (f == SQLU_RC_ROW_REJECTED) rejected = true;
-        else if (f < 0) return *rc = f, Step::Stop;
+        int32_t ruled = 0;
+        if (int g = sqluGenColFrmRow(c, frm, &ruled); g != 0) return *rc = g, Step::Stop;
+        if (ruled) {
+            rejected = true;
+            if (int e = rejectedEntry(c, frm); e != 0) return *rc = e, Step::Stop;
+        } else {
+            const int f = sqluLoadFormat(c, frm, c->tableTCB->columnCount, frm->values, nullptr, nullptr, acb->formatMode);
+            if (f == SQLU_RC_ROW_REJECTED) rejected = true;
+            else if (f < 0) return *rc = f, Step::Stop;
+            else sqluGenColFrmFormatted(c, frm);
+        }
     }
     if (rejected) {
         if (int e = reportRejected(c, frm); e != 0) return *rc = e, Step::Stop;

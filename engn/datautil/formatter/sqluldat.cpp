@@ -366,6 +366,7 @@ int formatterBody(sqlucacb* c, sqlulFRMCB* frm) {
         if (rc == SQLU_RC_NO_IXF_INFO) return 0;
         if (rc < 0) return rc;
     }
+    if ((rc = sqluGenColFrmStart(c, frm)) != 0) return rc;
     int32_t goOn = 0;
     rc = sqlulFRMFormatLoop(acb, c, frm, &goOn);
     if (rc == SQLU_RC_END_OF_INPUT || rc == SQLU_RC_ROWCOUNT_REACHED) rc = 0;
@@ -423,6 +424,7 @@ extern "C" void sqlulFRMMain(void* block, uint32_t size) {
     sqloinca(&frm->ca);
     const int rc = formatterBody(c, frm);
     trace("FRM shutting down " + std::to_string(frm->number));
+    sqluGenColFrmEnd(c, frm);
     (void)sqlulFRMTerm(c, frm, rc);
     sqlulReaderFree(frm);
     freeArrays(frm);

@@ -76,6 +76,8 @@ extern "C" int32_t sqluRidderProcessFinalExtent(sqlucacb* c, sqlulFRMCB* frm) {
 
 extern "C" int sqluSendRecListToRidder(sqlucacb* c, sqlulFRMCB* frm, int32_t final) {
     sqlulPublishRowsRead(c, frm);
+    // Rows whose identity value comes from the identity manager get it now.
+    if (int g = sqluGenColFrmList(c, frm); g != 0) return g;
     // The long-field and LOB bytes of the list's rows go to the buffer
     // manipulators first: a point that counts a row has them written.
     if (int rc = sqlulLongShipBuffers(c, frm)) return rc;

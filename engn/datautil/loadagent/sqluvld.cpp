@@ -434,6 +434,10 @@ bool load(Call& k) {
         loadRc = SQLU_LOADRC_FAILED;
         return true;
     }
+    if (k.req->pageStage && (k.rc = sqlulStartGenCols(c, k.req->tableInfo, k.ca)) != 0) {
+        loadRc = SQLU_LOADRC_FAILED;
+        return true;
+    }
     if (k.req->remoteReport) {
         k.rc = sqlulNotYetServed(c, k.ca, "sqlulRemReportFile");
         loadRc = SQLU_LOADRC_FAILED;
@@ -488,6 +492,7 @@ void commonEnd(Call& k) {
     if (acb->loadMode != 'T') {
         if (const int w = sqlulWaitForEDUs(c, loadRc); w != 0 && !hasError(k.ca)) loadRc = SQLU_LOADRC_FAILED;
     }
+    sqlulEndGenCols(c);
     (void)sqlulTermEDUSync(c);
     if (acb->loadMode != 'T') sqlulDeleteQueues(c, &loadRc);
     // The index build phase once the data is complete; the sort ends either way.

@@ -107,6 +107,7 @@ typedef struct SQLU_LOAD_REQUEST {
     int32_t pageStage;         // the real placement runs: the page state is made (sqlulStartPageStage)
     const char* const* lobPaths;  // the LOB paths of the request (LOBS FROM), lobPathCount of them
     int32_t lobPathCount;
+    void* tableInfo;           // the table's catalog information (sqluTableInfo) for its generated columns, or null
 } SQLU_LOAD_REQUEST;
 
 // The load agent. Arguments as load control passes them; answers the last

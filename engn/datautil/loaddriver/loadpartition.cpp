@@ -310,6 +310,7 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
     req.lobPathCount = r.options.lobPathCount;
     req.client = {.level = 1, .clientCodePage = 1208, .dbCodePage = 1208, .codePageMode = 0};
     req.pageStage = 1;
+    req.tableInfo = const_cast<sqluTableInfo*>(r.options.table.tableInfo);
     run.state.restartPhase = r.options.restartPhase;
     return 0;
 }

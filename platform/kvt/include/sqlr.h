@@ -506,6 +506,22 @@ int sqlrimso(void* relational, const struct sqllf_cso* cso, void* buffer, uint32
              uint32_t mode, uint16_t columnType, void** position, uint32_t reserved);
 int sqlriFreeMatPos(void* relational, void** position);
 
+// The generated-column section of a load: the expressions of the table's
+// generated columns `columns` (their numbers, from 0), as the catalog keeps
+// them, compiled once over all the table's columns as inputs, for the
+// calling thread. SQLD_TCB_NOT_FOUND for a table the catalog lacks,
+// SQLR_NOT_CONVERTIBLE for a column without an expression or one that does
+// not compile. A run takes one row: `values` has one value per table column
+// (any type; converted into the column's; a null as NULL; LOB columns are
+// not read), `outputs` gets one value per generated column in the column's
+// type, its bytes the section's until the next run; a failure is its
+// reason code, with its SQLCODE in `ca` when given.
+typedef struct SQLR_GENCOL_SECTION SQLR_GENCOL_SECTION;
+int sqlriGenColOpen(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, const int32_t* columns,
+                    int32_t count, SQLR_GENCOL_SECTION** section);
+int sqlriSectInvoke(SQLR_GENCOL_SECTION* section, const sqlz_value* values, sqlz_value* outputs, struct sqlca* ca);
+void sqlriGenColClose(SQLR_GENCOL_SECTION* section);
+
 // A column's default value (column number from 0) as a row that lacks the
 // column gets it (sqldGetMissingZValue): 0, or SQLD_INTERNAL_ERROR for a
 // column past the table's.

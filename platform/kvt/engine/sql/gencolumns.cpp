@@ -12,33 +12,10 @@ namespace kvt::sql {
 namespace {
 
 // The expression of a generated column: the catalog's "AS (expression)".
-std::string expressionOf(const kvt::catalog::ColumnInfo& c) {
+std::string expressionOfColumn(const kvt::catalog::ColumnInfo& c) {
     std::string e = c.expression;
     if (e.rfind("AS (", 0) == 0 && !e.empty() && e.back() == ')') e = e.substr(4, e.size() - 5);
     return e;
-}
-
-// Binds a stored value as SQLite's parameter `i`.
-int bindValue(sqlite3_stmt* st, int i, const ColumnType& c, const sqlz_value& v) {
-    if (v.flags & SQLZ_VALUE_NULL) return sqlite3_bind_null(st, i);
-    switch (c.type) {
-    case SQLV_TYPE_SMALLINT: { int16_t x; std::memcpy(&x, v.data, 2); return sqlite3_bind_int64(st, i, x); }
-    case SQLV_TYPE_INTEGER: { int32_t x; std::memcpy(&x, v.data, 4); return sqlite3_bind_int64(st, i, x); }
-    case SQLV_TYPE_BIGINT: { int64_t x; std::memcpy(&x, v.data, 8); return sqlite3_bind_int64(st, i, x); }
-    case SQLV_TYPE_REAL: { float x; std::memcpy(&x, v.data, 4); return sqlite3_bind_double(st, i, x); }
-    case SQLV_TYPE_DOUBLE: { double x; std::memcpy(&x, v.data, 8); return sqlite3_bind_double(st, i, x); }
-    default: {
-        std::string text;
-        if (c.type == SQLV_TYPE_DECIMAL && !c.wideDecimal()) {
-            double x = 0;
-            sqlz_value target{SQLV_TYPE_DOUBLE, 8, 0, 0, &x};
-            if (sqlvcnum(&v, &target)) return SQLITE_MISMATCH;
-            return sqlite3_bind_double(st, i, x);
-        }
-        if (!textOf(c, v, text)) return SQLITE_MISMATCH;
-        return sqlite3_bind_text64(st, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    }
 }
 
 // Sets a column's value in the row's values (replacing one given).
@@ -103,7 +80,7 @@ int generateColumns(PageTable& t, bool insert, uint32_t rid, std::vector<EngineV
     for (const SQLD_VALUE& d : values) row[d.column] = d.value;
     std::string sql = "SELECT ";
     for (size_t g = 0; g < t.generated.size(); ++g)
-        sql += (g ? ", " : "") + expressionOf(info->columns[size_t(t.generated[g])]);
+        sql += (g ? ", " : "") + expressionOfColumn(info->columns[size_t(t.generated[g])]);
     sql += " FROM (SELECT ";
     for (size_t c = 0; c < t.columns.size(); ++c) sql += (c ? ", ?" : "?") + std::to_string(c + 1) + " AS " + quoted(info->columns[c].name);
     sql += ")";
@@ -114,7 +91,7 @@ int generateColumns(PageTable& t, bool insert, uint32_t rid, std::vector<EngineV
     }
     int rc = 0;
     for (size_t c = 0; c < t.columns.size() && rc == 0; ++c)
-        if (!isLob(t.columns[c].type) && bindValue(st, int(c + 1), t.columns[c], row[c]) != SQLITE_OK) rc = SQLR_NOT_CONVERTIBLE;
+        if (!isLob(t.columns[c].type) && bindStored(st, int(c + 1), t.columns[c], row[c]) != SQLITE_OK) rc = SQLR_NOT_CONVERTIBLE;
     if (rc == 0 && sqlite3_step(st) != SQLITE_ROW) rc = SQLR_NOT_CONVERTIBLE;
     for (size_t g = 0; g < t.generated.size() && rc == 0; ++g) {
         const size_t column = size_t(t.generated[g]);

@@ -258,4 +258,27 @@ int compareDecimalText(void*, int n1, const void* a, int n2, const void* b) {
     return c ? c : (n1 < n2 ? -1 : n1 > n2 ? 1 : 0);
 }
 
+int bindStored(sqlite3_stmt* st, int i, const ColumnType& c, const sqlz_value& v) {
+    if (v.flags & SQLZ_VALUE_NULL) return sqlite3_bind_null(st, i);
+    switch (c.type) {
+    case SQLV_TYPE_SMALLINT: { int16_t x; std::memcpy(&x, v.data, 2); return sqlite3_bind_int64(st, i, x); }
+    case SQLV_TYPE_INTEGER: { int32_t x; std::memcpy(&x, v.data, 4); return sqlite3_bind_int64(st, i, x); }
+    case SQLV_TYPE_BIGINT: { int64_t x; std::memcpy(&x, v.data, 8); return sqlite3_bind_int64(st, i, x); }
+    case SQLV_TYPE_REAL: { float x; std::memcpy(&x, v.data, 4); return sqlite3_bind_double(st, i, x); }
+    case SQLV_TYPE_DOUBLE: { double x; std::memcpy(&x, v.data, 8); return sqlite3_bind_double(st, i, x); }
+    default: {
+        std::string text;
+        if (c.type == SQLV_TYPE_DECIMAL && !c.wideDecimal()) {
+            double x = 0;
+            sqlz_value target{SQLV_TYPE_DOUBLE, 8, 0, 0, &x};
+            if (sqlvcnum(&v, &target)) return SQLITE_MISMATCH;
+            return sqlite3_bind_double(st, i, x);
+        }
+        if (!textOf(c, v, text)) return SQLITE_MISMATCH;
+        return sqlite3_bind_text64(st, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+
 }  // namespace kvt::sql

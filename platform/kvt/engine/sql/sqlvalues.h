@@ -61,6 +61,10 @@ int toSqlite(sqlite3_context* ctx, const ColumnType& c, const sqlz_value& v);
 // of the value (numbers, dates and times); false when it does not read.
 bool textOf(const ColumnType& c, const sqlz_value& v, std::string& out);
 
+// A stored value (of the column's type) bound as SQLite's parameter `i`
+// (a null as NULL): SQLite's code, SQLITE_MISMATCH for bytes that do not read.
+int bindStored(sqlite3_stmt* st, int i, const ColumnType& c, const sqlz_value& v);
+
 // The two collations' compares (SQLite's calling form).
 int comparePadded(void*, int n1, const void* a, int n2, const void* b);
 int compareDecimalText(void*, int n1, const void* a, int n2, const void* b);

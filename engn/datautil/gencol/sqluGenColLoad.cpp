@@ -1,0 +1,131 @@
+// The generated column manager in a loading agent's pipeline: made by the
+// agent before its formatters start (from the table's catalog information),
+// used by each formatter for its rows and record lists, and ended after the
+// formatters are gone.
+#include <cstring>
+#include <vector>
+
+#include "sqlca.h"
+#include "sqld.h"
+#include "sqluCGenColSection.h"
+#include "sqluGenColMgr.h"
+#include "sqluTableInfo.h"
+#include "sqlucatutil.h"
+#include "sqluident.h"
+#include "sqluint.h"
+#include "sqlulcb.h"
+#include "sqlulfrm.h"
+
+namespace {
+
+constexpr const char* kModule = "sqluGenColLoad";
+
+sqluGenColMgr* managerOf(const sqlucacb* c) {
+    return c && c->pLoadACB ? static_cast<sqluGenColMgr*>(c->pLoadACB->pGenColMgr) : nullptr;
+}
+
+sqluTableInfo* infoOf(const sqlucacb* c) { return static_cast<sqluTableInfo*>(c->pLoadACB->genColCB); }
+
+}  // namespace
+
+extern "C" int sqlulStartGenCols(sqlucacb* c, void* tableInfo, struct sqlca* ca) {
+    auto* info = static_cast<sqluTableInfo*>(tableInfo);
+    sqlulacb* acb = c->pLoadACB;
+    const SQLD_TCB* t = c->tableTCB;
+    if (!info || !t || info->numColumns != int32_t(t->columnCount)) return 0;
+    const int32_t generated = info->genColDefs ? info->genColDefs->defs.columnCount : 0;
+    if (info->identityRef <= 0 && generated == 0) return 0;
+    sqluGenColMgr* m = nullptr;
+    const int32_t formatters = c->queueTable ? c->queueTable->numFormatters : 1;
+    if (int rc = sqluGenColInit(c->pAgentCB, c, acb->memPool, info, nullptr, info->genColDefs, acb->modifierBlock,
+                                SQLU_GENCOL_MODE_LOAD, formatters, &m, ca))
+        return rc;
+    acb->pGenColMgr = m;
+    acb->genColCB = info;
+    acb->identityMgr = m->identityManager;
+    // The generated columns may be left out of the input: the formatters
+    // give them their values.
+    for (int32_t i = 0; c->columnFlags && i < m->generatedCount; ++i)
+        c->columnFlags[m->GenColPos[i]].flags |= SQLU_COLUMN_OMITTABLE;
+    return 0;
+}
+
+extern "C" void sqlulEndGenCols(sqlucacb* c) {
+    sqluGenColMgr* m = managerOf(c);
+    if (!m) return;
+    sqlulacb* acb = c->pLoadACB;
+    acb->identityMgr = nullptr;
+    if (sqluGenColTerm(m) == 0) (void)sqlofmblkEx(m);
+    acb->pGenColMgr = nullptr;
+    acb->genColCB = nullptr;
+}
+
+extern "C" int sqluGenColFrmStart(sqlucacb* c, sqlulFRMCB* frm) {
+    sqluGenColMgr* m = managerOf(c);
+    if (!m) return 0;
+    return sqluGenColFormatterInit(m, frm->agent, c->pLoadACB->memPool, frm->number, frm->values, infoOf(c),
+                                   m->modifiers, nullptr, 2, &frm->ca);
+}
+
+extern "C" void sqluGenColFrmEnd(sqlucacb* c, sqlulFRMCB* frm) {
+    if (sqluGenColMgr* m = managerOf(c)) (void)sqluGenColFormatterTerm(m, frm->agent, frm->number);
+}
+
+// The row's generated and identity values before it is formatted: the
+// values of every table column (the reader's, else the descriptor's),
+// those the input left out null, then back where the formatting reads them.
+extern "C" int sqluGenColFrmRow(sqlucacb* c, sqlulFRMCB* frm, int32_t* rejected) {
+    *rejected = 0;
+    sqluGenColMgr* m = managerOf(c);
+    if (!m || m->generatedCount == 0) return 0;
+    const int32_t columns = int32_t(c->tableTCB->columnCount);
+    std::vector<sqlz_value> row(static_cast<size_t>(columns));
+    for (int32_t i = 0; i < columns; ++i) {
+        const bool fromReader = i < frm->inputColumns;
+        row[size_t(i)] = fromReader ? frm->values[i] : frm->valueDescs[i].value;
+    }
+    for (int32_t g = 0; g < m->generatedCount; ++g) {
+        const int32_t col = m->GenColPos[g];
+        const bool absent = col >= frm->inputColumns || (frm->defaultValues && !frm->supplied[col]);
+        if (absent) row[size_t(col)].flags |= SQLZ_VALUE_NULL;
+    }
+    int32_t identityNeeded = 0;
+    sqlca ca;
+    sqloinca(&ca);
+    const int rc = sqluGenColCompute(m, frm->agent, infoOf(c), c, frm, row.data(), frm->rowNumber - 1, frm->number, &ca,
+                                     rejected, &identityNeeded, nullptr);
+    if (m->infoList) m->infoList[frm->number].rowInProgress = identityNeeded;
+    if (rc != 0) {
+        if (ca.sqlcode < 0) frm->ca = ca;
+        return rc;
+    }
+    for (int32_t g = 0; g < m->generatedCount; ++g) {
+        const int32_t col = m->GenColPos[g];
+        if (col < frm->inputColumns) frm->values[col] = row[size_t(col)];
+        else frm->valueDescs[col].value = row[size_t(col)];
+    }
+    return 0;
+}
+
+extern "C" void sqluGenColFrmFormatted(sqlucacb* c, sqlulFRMCB* frm) {
+    sqluGenColMgr* m = managerOf(c);
+    if (!m || !m->infoList || !frm->listTail) return;
+    sqluGenColFmtInfo& e = m->infoList[frm->number];
+    if (!e.rowInProgress) return;
+    e.rowInProgress = 0;
+    if (frm->listTail->rejected) return;
+    frm->listTail->needsIdentity = 1;
+    frm->listTail->generated = 1;
+    ++m->identityManager->entries[frm->number].wanted;
+}
+
+extern "C" int sqluGenColFrmList(sqlucacb* c, sqlulFRMCB* frm) {
+    sqluGenColMgr* m = managerOf(c);
+    if (!m || !m->identityManager || !m->identityManager->active || !frm->listHead) return 0;
+    sqluIdentityBatch b{frm->agent, frm->number, &frm->ca, frm->listHead, c->tableTCB,
+                        &frm->queues[SQLU_FRMQ_AGENT].desc};
+    const int rc = sqluIdentityGetValue(m->identityManager, &b);
+    if (rc != 0 && rc != SQLU_RC_ABORTED)
+        sqluReportErrToDiag("Error getting identity values for a record list.", rc, frm->number, __LINE__, kModule);
+    return rc;
+}

@@ -1,0 +1,294 @@
+// A kvtgen DEL file loaded through the table driver into a table with an
+// identity column: the identity values the load gives, row for row in input
+// order with one formatter and as a set with four, against what PostgreSQL
+// gives the same good rows (the PostgreSQL leg of scripts/test); and a load
+// killed after a range was drawn, then loaded again, hands no value out twice.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DriverLoad.h"
+#include "LdReqDesc.h"
+#include "LoadTableFixture.h"
+#include "catalogtestutil.h"
+#include "forkedchildren.h"
+#include "loadref.h"
+#include "programrun.h"
+#include "sqldseq.h"
+#include "sqluCatalog.h"
+#include "sqluTableInfo.h"
+#include "sqluvtld.h"
+#include "targetpaths.h"
+
+namespace {
+
+using loadtabletest::LoadTableTest;
+
+// The input's columns (kvtgen's and PostgreSQL COPY's) and the table's,
+// whose identity and three expression-generated columns the load fills,
+// with the same expressions as PostgreSQL's stored generated columns. The
+// sequence keeps no cache: each range is then exactly what a formatter asked
+// for, so that a formatter's first range (always a fresh one) leaves no
+// value of another's behind and four formatters give exactly the values
+// 1 .. N, as PostgreSQL does, however their requests interleave.
+constexpr const char* kInput = "CREATE TABLE W (C1 SMALLINT NOT NULL, C2 SMALLINT, C4 VARCHAR(20), C5 VARCHAR(30))";
+constexpr const char* kColumns =
+    "(C1 SMALLINT NOT NULL, C2 SMALLINT, C4 VARCHAR(20), C5 VARCHAR(30), "
+    "ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1, INCREMENT BY 1, NO CACHE), "
+    "C3 INTEGER GENERATED ALWAYS AS (C1 * 2 + C2), U VARCHAR(20) GENERATED ALWAYS AS (UPPER(C4)), "
+    "L INTEGER GENERATED ALWAYS AS (LENGTH(C5)))";
+constexpr const char* kReference =
+    "CREATE TABLE W (C1 SMALLINT NOT NULL, C2 SMALLINT, C4 VARCHAR(20), C5 VARCHAR(30), ID BIGINT, C3 INTEGER, "
+    "U VARCHAR(20), L INTEGER)";
+const std::vector<std::pair<std::string, std::string>> kClauses = {
+    {"ID", "GENERATED ALWAYS AS IDENTITY"},
+    {"C3", "GENERATED ALWAYS AS (\"C1\" * 2 + \"C2\") STORED"},
+    {"U", "GENERATED ALWAYS AS (UPPER(\"C4\")) STORED"},
+    {"L", "GENERATED ALWAYS AS (LENGTH(\"C5\")) STORED"}};
+// The generated columns after the input's: the identity and three expressions.
+constexpr int kGenerated = 4;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// The fields of a canonical row: character data quoted (a quote doubled), a null empty.
+std::vector<std::string> fieldsOf(const std::string& row) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (size_t i = 0; i < row.size(); ++i) {
+        const char ch = row[i];
+        if (quoted && ch == '"' && i + 1 < row.size() && row[i + 1] == '"') out.back() += "\"\"", ++i;
+        else if (ch == '"') quoted = !quoted, out.back() += ch;
+        else if (ch == ',' && !quoted) out.emplace_back();
+        else out.back() += ch;
+    }
+    return out;
+}
+std::string joinedFields(const std::vector<std::string>& f, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to; ++i) out += (i > from ? "," : "") + f[i];
+    return out;
+}
+// A character field's text: the quotes taken off, a doubled quote one.
+std::string unquoted(const std::string& f) {
+    if (f.size() < 2 || f[0] != '"') return f;
+    std::string out;
+    for (size_t i = 1; i + 1 < f.size(); ++i) {
+        out += f[i];
+        if (f[i] == '"') ++i;
+    }
+    return out;
+}
+// The input part of a row and its identity value.
+std::string withoutLast(const std::string& row) {
+    const auto f = fieldsOf(row);
+    return joinedFields(f, 0, f.size() - kGenerated);
+}
+std::string lastField(const std::string& row) {
+    const auto f = fieldsOf(row);
+    return f[f.size() - kGenerated];
+}
+// What the three expressions give for a good row's input fields, as the
+// canonical form prints them (the reference's own computation).
+std::string expected(const std::string& input) {
+    const auto f = fieldsOf(input);
+    const std::string c3 = f[1].empty() ? "" : std::to_string(std::stoll(f[0]) * 2 + std::stoll(f[1]));
+    std::string u;
+    if (!f[2].empty()) {
+        u = f[2];
+        for (char& ch : u) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    const std::string l = f[3].empty() ? "" : std::to_string(unquoted(f[3]).size());
+    return c3 + "," + u + "," + l;
+}
+std::string generatedPart(const std::string& row) {
+    const auto f = fieldsOf(row);
+    return joinedFields(f, f.size() - kGenerated + 1, f.size());
+}
+
+class GenColLoad : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        open();
+        ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 2048)"
+                  : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir')");
+        for (const char* name : {"W", "W4"}) ddl(std::string("CREATE TABLE ") + name + " " + kColumns + " IN TS");
+    }
+    std::string generate(int rows, std::string* oracle, double badRate = 0.01) {
+        const std::string schema = scratch_.write("w.sql", kInput);
+        const std::string stem = scratch_.file("w");
+        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch_, "kvtgen").run(
+            {KVTGEN_PROGRAM, "--schema", schema, "--seed", "11", "--rows", std::to_string(rows), "--format", "del",
+             "--bad-rate", std::to_string(badRate), "--csv-subset", "--out", stem},
+            {});
+        EXPECT_EQ(gen.status, 0) << gen.err;
+        *oracle = stem + ".oracle.csv";
+        return stem + ".del";
+    }
+    // The file loaded into W with `parallelism` formatters and the table's
+    // catalog information as the catalog step reads it.
+    void load(sqle_agent_privatecb* agent, const std::string& name, const std::string& file, int16_t parallelism,
+              char action, sqlca& ca, const std::function<void(loadtabletest::DriverLoad&)>& more = {}) {
+        uint16_t pool = 0, tableId = 0;
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", name.c_str(), &pool, &tableId), 0);
+        kvtCatalogSnapshotRelease(snap);
+        cattest::Pool p;
+        auto* d = p.make<LdReqDesc>();
+        ASSERT_EQ(d->reset(p.pool, 0), 1);
+        ASSERT_EQ(d->createTableInfo(), 0);
+        ASSERT_EQ(d->createMembers(), 0);
+        std::string table = name, schema = "KVTOWNER";
+        d->table = table.data();
+        d->schema = schema.data();
+        sqluTableInfo* info = d->tableInfo;
+        sqlca cat{};
+        ASSERT_EQ(info->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &cat), 0) << cat.sqlcode;
+        ASSERT_EQ(sqluGetCatalogInfo(info, agent, d->table, 0, 0, nullptr, d, &cat), 0) << cat.sqlcode;
+        ASSERT_GT(info->identityRef, 0);
+        loadtabletest::DriverLoad l;
+        l.table = name;
+        l.pool = pool;
+        l.tableId = tableId;
+        l.action = action;
+        l.file = file;
+        l.parallelism = parallelism;
+        l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) { r.options.table.tableInfo = info; };
+        if (more) more(l);
+        (void)loadtabletest::runDriverLoad(agent, l, ca);
+        d->table = d->schema = nullptr;
+        p.drop(d);
+    }
+    std::string loadAndDump(const std::string& name, const std::string& file, int16_t parallelism, char action = 'I') {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            load(agent, name, file, parallelism, action, ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+        });
+        return dump(name);
+    }
+    std::string dump(const std::string& name) {
+        harness_.reset();
+        const zqtest::ProgramEnd out = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER." + name, "--canonical-csv"}, {});
+        EXPECT_EQ(out.status, 0) << out.err;
+        open();
+        return out.out;
+    }
+};
+
+// The reference rows: PostgreSQL's table with its identity and stored
+// generated columns over the same good rows (the PostgreSQL leg), else the
+// good rows with their places and the expressions computed here.
+std::vector<std::string> referenceRows(const std::vector<std::string>& good, const std::string& oracle,
+                                       const std::string& work) {
+    std::vector<std::string> out;
+    if (loadref::postgresAvailable()) {
+        const loadref::Result pg = loadref::postgresGenerated(kInput, kReference, kClauses, oracle, {}, work);
+        EXPECT_TRUE(pg.ok) << pg.why;
+        return linesOf(pg.canonical);
+    }
+    for (size_t i = 0; i < good.size(); ++i) out.push_back(good[i] + "," + std::to_string(i + 1) + "," + expected(good[i]));
+    return out;
+}
+
+// One formatter: the good rows in input order with the values PostgreSQL
+// gives them (identity 1, 2, ... and the three expressions); four
+// formatters: the same rows, exactly the same set of identity values, and
+// each row's generated values those of its own input.
+TEST_P(GenColLoad, IdentityAndGeneratedValuesAreThoseOfPostgres) {
+    std::string oracle;
+    const std::string file = generate(dms() ? 20000 : 100000, &oracle);
+    const std::vector<std::string> good = linesOf(loadtabletest::fileText(oracle));
+    ASSERT_GT(good.size(), 1000u);
+    const std::vector<std::string> reference = referenceRows(good, oracle, scratch_.folder("pg"));
+    ASSERT_EQ(reference.size(), good.size());
+    const std::vector<std::string> one = linesOf(loadAndDump("W", file, 1));
+    ASSERT_EQ(one.size(), reference.size());
+    for (size_t i = 0; i < reference.size(); ++i) {
+        ASSERT_EQ(one[i], reference[i]) << "row " << i;
+        ASSERT_EQ(generatedPart(one[i]), expected(good[i])) << "row " << i;
+    }
+    const std::vector<std::string> four = linesOf(loadAndDump("W4", file, 4));
+    ASSERT_EQ(four.size(), reference.size());
+    std::multiset<std::string> rowsGot, rowsWant;
+    std::set<int64_t> ids, idsWant;
+    for (const std::string& r : reference) {
+        rowsWant.insert(withoutLast(r));
+        idsWant.insert(std::stoll(lastField(r)));
+    }
+    for (const std::string& r : four) {
+        rowsGot.insert(withoutLast(r));
+        EXPECT_TRUE(ids.insert(std::stoll(lastField(r))).second) << "identity value twice: " << r;
+        EXPECT_EQ(generatedPart(r), expected(withoutLast(r))) << r;
+    }
+    EXPECT_TRUE(rowsGot == rowsWant);
+    EXPECT_TRUE(ids == idsWant) << "the identity values are PostgreSQL's set: " << *ids.begin() << " .. " << *ids.rbegin();
+}
+
+// A load killed after it drew a range of identity values (at the range's
+// claim, and at a consistency point after ranges were handed out), then
+// restarted: every good row once, no identity value twice, each row's
+// generated values its own.
+TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
+    std::string oracle;
+    const std::string file = generate(20000, &oracle, 0);
+    const std::vector<std::string> good = linesOf(loadtabletest::fileText(oracle));
+    struct Case {
+        const char* point;
+        int hit;
+        int16_t parallelism;
+        uint32_t saveCount;
+    } cases[] = {{"seq.range", 3, 1, 0}, {"seq.range", 6, 4, 0}, {"loadcp.recorded", 2, 1, 5000}, {"loadcp.recorded", 2, 4, 5000}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + " x" + std::to_string(k.parallelism));
+        auto options = [&](loadtabletest::DriverLoad& l) { l.saveCount = k.saveCount; };
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.hit);
+                sqlca ca;
+                load(agent, "W", file, k.parallelism, 'R', ca, options);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before the point";
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            load(agent, "W", file, k.parallelism, ' ', ca, [&](loadtabletest::DriverLoad& l) {
+                l.mode = SQLU_LDMODE_RESTART;
+                l.restartPhase = 'A';
+                l.saveCount = k.saveCount;
+            });
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+        });
+        const std::vector<std::string> rows = linesOf(dump("W"));
+        std::multiset<std::string> got, want(good.begin(), good.end());
+        std::set<int64_t> ids;
+        for (const std::string& r : rows) {
+            got.insert(withoutLast(r));
+            EXPECT_TRUE(ids.insert(std::stoll(lastField(r))).second) << "identity value twice: " << r;
+            EXPECT_EQ(generatedPart(r), expected(withoutLast(r))) << r;
+        }
+        EXPECT_TRUE(got == want) << rows.size() << " rows, " << good.size() << " good";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, GenColLoad, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The generated-column section of a load (sqlr.h): the expressions of the
+// load's generated columns, as the catalog keeps them, compiled once by
+// SQLite as one SELECT over the table's columns bound as parameters, on a
+// connection of the section's own (each load formatter has its section),
+// and run once per row. The values go in and out in the columns' types as
+// the bridge's own inserts compute them (gencolumns.cpp).
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kvtexport.h"
+#include "sqlca.h"
+#include "sqllobs.h"
+#include "sqlr.h"
+#include "sqlvalues.h"
+
+namespace kvt::sql {
+namespace {
+
+std::string expressionText(const kvt::catalog::ColumnInfo& c) {
+    std::string e = c.expression;
+    if (e.rfind("AS (", 0) == 0 && !e.empty() && e.back() == ')') e = e.substr(4, e.size() - 5);
+    return e;
+}
+
+std::string quotedName(const std::string& name) {
+    std::string out = "\"";
+    for (char ch : name) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return out + "\"";
+}
+
+}  // namespace
+}  // namespace kvt::sql
+
+struct SQLR_GENCOL_SECTION {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    std::vector<kvt::sql::ColumnType> columns;     // per table column
+    std::vector<int32_t> outputs;                  // the generated columns' indexes
+    std::vector<kvt::sql::EngineValue> results;    // per generated column, until the next run
+    std::vector<std::string> scratch;              // converted inputs
+};
+
+using namespace kvt::sql;
+
+extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
+                                          const int32_t* columns, int32_t count, SQLR_GENCOL_SECTION** out) {
+    if (!agent || !out || (count > 0 && !columns)) return SQLO_CALL_FAILED;
+    *out = nullptr;
+    kvt::catalog::Catalog* cat = kvt::catalog::catalogOfAgent(agent);
+    if (!cat) return SQLO_CALL_FAILED;
+    const auto snapshot = cat->snapshot();
+    const kvt::catalog::TableInfo* info = snapshot->table(poolId, tableId);
+    if (!info) return SQLD_TCB_NOT_FOUND;
+    SQLD_TCB* tcb = nullptr;
+    if (int rc = sqldFixTCB(agent, poolId, tableId, 0, 0, &tcb)) return rc;
+    auto s = std::make_unique<SQLR_GENCOL_SECTION>();
+    s->columns = columnTypesOf(*tcb);
+    (void)sqldUnfixTCB(agent, tcb);
+    std::string sql = "SELECT ";
+    for (int32_t g = 0; g < count; ++g) {
+        const int32_t c = columns[g];
+        if (c < 0 || size_t(c) >= info->columns.size() || info->columns[size_t(c)].expression.empty())
+            return SQLR_NOT_CONVERTIBLE;
+        sql += (g ? ", " : "") + expressionText(info->columns[size_t(c)]);
+        s->outputs.push_back(c);
+    }
+    sql += " FROM (SELECT ";
+    for (size_t c = 0; c < info->columns.size(); ++c)
+        sql += (c ? ", ?" : "?") + std::to_string(c + 1) + " AS " + quotedName(info->columns[c].name);
+    sql += ")";
+    if (sqlite3_open_v2(":memory:", &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(s->db, sql.c_str(), int(sql.size()), &s->st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s->st);
+        sqlite3_close(s->db);
+        return SQLR_NOT_CONVERTIBLE;
+    }
+    s->results.resize(s->outputs.size());
+    s->scratch.resize(s->columns.size());
+    *out = s.release();
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlriSectInvoke(SQLR_GENCOL_SECTION* s, const sqlz_value* values, sqlz_value* outputs,
+                                          struct sqlca* ca) {
+    if (!s || !values || !outputs) return SQLO_CALL_FAILED;
+    sqlite3_reset(s->st);
+    sqlite3_clear_bindings(s->st);
+    int rc = 0;
+    for (size_t c = 0; c < s->columns.size() && rc == 0; ++c) {
+        const ColumnType& t = s->columns[c];
+        if (isLob(t.type)) continue;  // an expression over a LOB column is refused when the load opens it
+        sqlz_value v = values[c];
+        // A value of another type is converted into the column's first.
+        if (!(v.flags & SQLZ_VALUE_NULL) && (v.type != t.type || (t.type == SQLV_TYPE_DECIMAL && v.length != t.lengthWord))) {
+            s->scratch[c].assign(32768, '\0');
+            sqlz_value target{t.type, t.lengthWord, 0, v.codepage, s->scratch[c].data()};
+            if ((rc = sqlrxciu(nullptr, &v, &target)) != 0) break;
+            v = target;
+        }
+        if (bindStored(s->st, int(c + 1), t, v) != SQLITE_OK) rc = SQLR_NOT_CONVERTIBLE;
+    }
+    if (rc == 0 && sqlite3_step(s->st) != SQLITE_ROW) rc = SQLR_NOT_CONVERTIBLE;
+    for (size_t g = 0; g < s->outputs.size() && rc == 0; ++g) {
+        EngineValue& e = s->results[g];
+        rc = toEngine(sqlite3_column_value(s->st, int(g)), s->columns[size_t(s->outputs[g])], e);
+        if (rc == 0) {
+            outputs[g] = e.value;
+            outputs[g].data = (e.value.flags & SQLZ_VALUE_NULL) ? nullptr : e.bytes.data();
+        }
+    }
+    sqlite3_reset(s->st);
+    if (rc && ca) sqlzRcToSqlca(rc, ca);
+    return rc;
+}
+
+extern "C" KVT_EXPORT void sqlriGenColClose(SQLR_GENCOL_SECTION* s) {
+    if (!s) return;
+    sqlite3_finalize(s->st);
+    sqlite3_close(s->db);
+    delete s;
+}
