@@ -40,7 +40,7 @@ struct DelInput {
         std::string current;
         char line[96];
         for (int i = 0; i < kRecords; ++i) {
-            const int32_t id = i * 7919 - 400000000;
+            const int32_t id = int32_t(int64_t(i) * 7919 % 2000000000 - 1000000000);  // no signed overflow
             const int n = std::snprintf(line, sizeof line, "%d,\"KEY%08d\",filler text %d\n", id, i, i % 97);
             if (current.size() + size_t(n) > kBlock) {
                 medium += blockOf(current, SQLUS_TAG_COMPLETE_RECORD);

@@ -1,2 +1,0 @@
-// The load's pre-parser left its first slice: it is sqlulppParse in
-// parthash/sqlulpp.cpp. This file stays empty until the media list drops it.
