@@ -30,6 +30,8 @@ int setUp(sqlucacb* c, sqlulFRMCB* frm) {
         (void)sqlofmblkEx(block);
         return rc;
     }
+    // The formatter's own thread may serve no node: the load's node decides.
+    h->ownNode = c->partitionNode;
     frm->hasher = h;
     return 0;
 }

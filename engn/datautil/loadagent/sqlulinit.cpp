@@ -16,8 +16,10 @@
 #include "sqlt.h"
 #include "sqluFileTMod.h"
 #include "LdReqDesc.h"
+#include "sqluTableInfo.h"
 #include "sqlulxld.h"
 #include "sqluvld.h"
+#include "sqlzkrcb.h"
 
 namespace {
 
@@ -120,6 +122,23 @@ int remoteLoadBlock(sqlucacb* c, sqle_agent_privatecb* agent, SQLO_MEM_POOL pool
     return rc;
 }
 
+// A table whose map sends rows to other nodes: the formatters check each
+// row's place by the table's map and partitioning key. The node is the
+// agent's, read here on its thread.
+void partitioning(sqlucacb* c, const SQLU_LOAD_REQUEST* req) {
+    c->partitionNode = sqlz_krcbp ? sqlz_krcbp->nodeNumber : 0;
+    const auto* info = static_cast<const sqluTableInfo*>(req->tableInfo);
+    if (!info || !info->partitionMap || info->numPartKeyColumns == 0 || !info->partKeyColumns) return;
+    const int32_t entries = std::min<int32_t>(info->partitionMapBytes, SQLU_PARTITION_MAP_BYTES) / 2;
+    const int16_t here = c->partitionNode;
+    if (entries < 1 || std::all_of(info->partitionMap, info->partitionMap + entries, [here](int16_t n) { return n == here; }))
+        return;
+    c->partitionMap = info->partitionMap;
+    c->partitionMapBytes = entries * 2;
+    c->partKeyColumns = reinterpret_cast<const sqluGenColInfoRef*>(info->partKeyColumns);
+    c->numPartKeyColumns = info->numPartKeyColumns;
+}
+
 }  // namespace
 
 extern "C" int sqlulGetCBMemory(sqlucacb** out, SQLU_LOAD_REQUEST* req, SQLO_MEM_POOL pool, size_t* size,
@@ -140,6 +159,7 @@ extern "C" int sqlulGetCBMemory(sqlucacb** out, SQLU_LOAD_REQUEST* req, SQLO_MEM
     c->tableTCB = tcb;
     c->pAgentCB = agent;
     c->tbufPool = req->tbufPool;
+    partitioning(c, req);
     acb->pMRParm = &b->mrParms;
     acb->pMWParm = &b->mwParms;
     acb->memPool = pool;

@@ -525,6 +525,7 @@ typedef struct sqlucacb {
     int32_t partitionMapBytes;
     const struct sqluGenColInfoRef* partKeyColumns;
     uint16_t numPartKeyColumns;
+    int16_t partitionNode;           // the node the load runs on (its agent's, not a formatter thread's)
     struct SQLR_TSTAT* statsHandle;
     struct sqlca* statsSqlca;
     void* statsValues;               // the value descriptors of one row (sqlz_value[statsColumns])
