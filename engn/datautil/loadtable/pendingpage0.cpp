@@ -1,5 +1,6 @@
 // Action 32: page 0 of the loaded table takes the load's page counts and
 // loses its load marks; the page LSN says whether a run already did it.
+#include <algorithm>
 #include <cstring>
 
 #include "kvtnumbers.h"
@@ -81,6 +82,23 @@ int update(const uint8_t* record, Page0& p, SQLD_TCB* tcb) {
     return 0;
 }
 
+// A TERMINATE gives the table its page count from before the load; the
+// pages the abandoned load wrote past it (whole, half written or holes a
+// killed buffer manipulator left) go with it, or the object would keep
+// pages that no row reaches and that the next reader of the file fails.
+// Only on the run that changed page 0: a later run may find pages that
+// newer units added.
+int cutAbandonedPages(const uint8_t* record, SQLB_OBJECT_DESC& desc, SQLB_GLOBALS* globals) {
+    if (char(record[SQLU_P0_ACTION_AT]) != 'T') return 0;
+    const uint32_t keep = std::max<uint32_t>(get32(record + SQLU_P0_END_PAGES_AT), 1);
+    uint32_t pages = 0;
+    if (int rc = sqlbGetObjSize(globals, &desc, desc.pageSize ? desc.pageSize : 4096, &pages)) return rc;
+    if (pages <= keep) return 0;
+    const int rc = sqlbTruncateObject(&desc, keep, globals, SQLB_TRUNCATE_RELEASE);
+    if (rc) (void)sqluReportErrToDiag("cutting the terminated load's pages failed", rc, desc.objectId, __LINE__, kModule);
+    return rc;
+}
+
 }  // namespace
 
 extern "C" int sqluUpdatePage0Constraint(const uint8_t* record, uint8_t* D, const SQLD_TCB* tcb) {
@@ -157,6 +175,7 @@ extern "C" int sqluApplyPage0Update(sqle_agent_privatecb* agent, const uint8_t* 
     if (rc == 0) rc = released;
     // Durable before the engine records the entry done.
     if (rc == 0 && changed) rc = sqlbFlushObject(&desc, SQLB_FLUSH_WRITE, view.globals);
+    if (rc == 0 && changed) rc = cutAbandonedPages(record, desc, view.globals);
     // The table's pages as every agent of the database sees them follow
     // page 0: the load wrote its pages and page 0 past the buffer pool, so
     // the table's open state still holds the pages it had before the load

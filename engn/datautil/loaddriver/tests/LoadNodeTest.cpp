@@ -116,6 +116,14 @@ protected:
         const zqtest::ProgramEnd check = program("kvteng", {"check", folder_});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
     }
+    // The sizes of the table space's object files, by name.
+    std::vector<std::pair<std::string, uintmax_t>> objectFiles() const {
+        std::vector<std::pair<std::string, uintmax_t>> out;
+        for (const auto& f : fs::directory_iterator(fs::path(folder_) / "sms1"))
+            if (f.is_regular_file() && f.path().filename().string().rfind("O", 0) == 0) out.emplace_back(f.path().filename().string(), f.file_size());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     // The node's process id, as its service's pid file records it.
     int nodePid() const {
         for (const auto& f : fs::directory_iterator(install_.serviceFolder()))
@@ -262,6 +270,7 @@ TEST_F(LoadEndToEndNode, ANodeKilledWhileItReadsTheInputThenTerminateGivesTheRow
     const Input in = makeInput(200000);
     const std::string pipe = scratch_.file("input.fifo");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto before = objectFiles();
     start();
     const int pid = nodePid();
     ASSERT_GT(pid, 0) << "no pid file of the node";
@@ -289,6 +298,9 @@ TEST_F(LoadEndToEndNode, ANodeKilledWhileItReadsTheInputThenTerminateGivesTheRow
     EXPECT_EQ(code, 0);
     stop();
     EXPECT_TRUE(rowsOf("T") == earlierRows());
+    // The pages the killed load had written past the table's end are cut
+    // away: the objects are as long as before the load.
+    EXPECT_EQ(objectFiles(), before);
     expectSound();
 }
 
