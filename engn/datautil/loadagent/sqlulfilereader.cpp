@@ -7,7 +7,11 @@
 // at the agent's end of load. A record never spans two buffers: the rest
 // of a cut record opens the next buffer. A load whose input comes from
 // the client reads the same way from its client-data reader: each file
-// begins with its flags, its data comes segment by segment.
+// begins with its flags, its data comes segment by segment. A load from
+// a cursor has no file: the agent fetches the rows into the buffers
+// itself, and the reader only answers the agent's control messages and
+// reports the end of its input (98) once the fetch side says all rows
+// were fetched.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,6 +44,7 @@ struct Reader {
     bool remoteReady = false;         // its queues are open
     bool remoteFile = false;          // a client file is being read
     bool reading = false, ended = false, fileDone = false;
+    bool noFile = false;              // a cursor's input: nothing to open or read
     int failed = 0;  // the client-data reader's failure on the current file
     int16_t sequence = 0;
     uint32_t next = 0;
@@ -71,6 +76,10 @@ struct Reader {
         if (fd >= 0) ::close(fd);
         carry.clear();
         fileDone = false;
+        if (noFile) {
+            if (a.head.kind != sqluKind::SQLU_NEW_DEVICE_MSG) control(sqluKind::SQLU_PARMSOK_MSG);
+            return;
+        }
         if (remote) {
             const int rc = remoteReady ? sqlulRemNextFile(remote) : SQLO_REMOTE_FAILED;
             remoteFile = rc == 0;
@@ -172,6 +181,7 @@ struct Reader {
         }
         // A client's file names are the client's: never opened here.
         remote = static_cast<SQLU_REMLD_CB*>(p->remoteLoad);
+        noFile = p->fileType == '5';
         remoteReady = remote && sqlulRemOpenQueue(remote) == 0;
         if (remote && !remoteReady) sqluReportErrToDiag("client data queues", 0, 0, __LINE__, kModule);
         while (!ended) {
@@ -197,6 +207,10 @@ struct Reader {
                     break;
                 case sqluKind::SQLU_BUFADDR_MSG:
                     if (a.bufaddr.buffer) empty.push_back(a.bufaddr.buffer);
+                    break;
+                case sqluKind::SQLU_WARNING_MSG:
+                    // The fetch side's end of the rows: this input is done.
+                    if (noFile && a.warning.warningClass == kEndOfFile) warning(kEndOfFile, nullptr);
                     break;
                 case sqluKind::SQLU_TERMINATE_MSG:
                 case sqluKind::SQLU_END_OF_LOAD_MSG: {

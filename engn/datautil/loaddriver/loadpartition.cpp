@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "LdReqDesc.h"
 #include "ctllayout.h"
 #include "sqlt.h"
 #include "sqluFileTMod.h"
+#include "sqluCrossSection.h"
 #include "sqluLoadParms.h"
 #include "sqlulbm.h"
 #include "sqlulfrm.h"
@@ -233,6 +235,24 @@ void endRun(AgentRun* run) {
     delete run;
 }
 
+// A load from a cursor: the agent fetches the rows of the statement its
+// request's cross section holds, and opens the cursor from the request.
+void cursorSource(AgentRun& run, const SQLU_LOAD_DRIVER_REQ& r) {
+    LdReqDesc* d = r.descriptor;
+    const char type = d && d->loadParms ? d->loadParms->fileType : 0;
+    if (type != '5' && type != '6') return;
+    SQLU_LOAD_OPTIONS& options = run.options;
+    options.fileType = uint8_t(type);
+    options.media.mediaType = 'Q';
+    options.media.count = 1;
+    if (d->cross && d->cross->statement) {
+        options.media.entries = d->cross->statement;
+        options.media.statementLength = d->cross->statementLength;
+    }
+    run.req.descriptor = d;
+    run.req.hasCrossLoad = d->cross ? 1 : 0;
+}
+
 // A new run's options and request from the driver's request: 0, or a
 // cleanup return with the sqlca set.
 int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb* lb) {
@@ -262,6 +282,7 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
         options.media.count = source->sessions;
         options.media.entries = run.entries.data();
     }
+    cursorSource(run, r);
     // COPY YES: the copy's folders as the media writers take them (216-byte names).
     const sqlu_media_list* copyList = r.copy ? r.copyList : nullptr;
     if (copyList && copyList->sessions > 0 && copyList->target.other) {
@@ -285,7 +306,7 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
     auto* mt = reinterpret_cast<sqluModText*>(run.modText.data());
     mt->length = int16_t(std::min<size_t>(text.size(), INT16_MAX));
     std::memcpy(mt->data, text.data(), size_t(mt->length));
-    if (sqluParseFileTypeMod(mt, &run.mods, '1', 0, &parse, lb->tcb ? lb->tcb->pageSize : 4096, 0) < 0) {
+    if (sqluParseFileTypeMod(mt, &run.mods, char(options.fileType), 0, &parse, lb->tcb ? lb->tcb->pageSize : 4096, 0) < 0) {
         *r.ca = parse;
         return SQLU_LDRC_CLEANUP;
     }

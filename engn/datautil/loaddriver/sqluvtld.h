@@ -195,6 +195,7 @@ typedef struct SQLU_LOAD_DRIVER_REQ {
     struct sqlca* ca;
     struct sqlca catalogCa;
     int32_t continueAction;  // a later call of a load that waits for its client: the agent's action
+    struct LdReqDesc* descriptor;  // a load from a cursor: the request with its cross section (null: none)
 } SQLU_LOAD_DRIVER_REQ;
 // A load that waits for its client's next call (client data in push mode):
 // the driver request kept after the call that left it waiting, the later

@@ -30,6 +30,7 @@
 #include "sqlulmsgs.h"
 #include "sqlulpipe.h"
 #include "sqlulxrd.h"
+#include "xldrequest.h"
 
 namespace {
 
@@ -40,33 +41,10 @@ protected:
     // A cursor load request of `table` whose source is `statement`.
     LdReqDesc* request(Pool& p, const char* table, const std::string& statement, char fileType = '5') {
         LdReqDesc* d = descriptor(p, table);
-        EXPECT_EQ(d->createLoadParms(), 0);
-        EXPECT_EQ(sqluCreateChild(p.pool, &d->loadParms->options), 0);
-        EXPECT_EQ(sqluCreateChild(p.pool, &d->loadParms->mppInput), 0);
-        EXPECT_EQ(sqluCreateChild(p.pool, &d->loadParms->media[0]), 0);
-        EXPECT_EQ(d->createModifiers(), 0);
-        d->loadParms->options->h.restartPhase = 'A';
-        d->loadParms->fileType = fileType;
-        d->requestWordA = SQLU_OPERATION_LOAD;
-        d->action = 'I';
-        sqluMediaSection* m = d->loadParms->media[0];
-        EXPECT_EQ(m->initList('Q', 1), 0);
-        // The entry's text is the section's, from its pool.
-        char* text = copy(p, statement.c_str());
-        const sqluMediaStatement q{uint32_t(statement.size()), text};
-        std::memcpy(m->entry(0), &q, sizeof q);
+        xldtest::addCursorParms(p, d, statement, fileType);
         return d;
     }
-    static void release(Pool& p, LdReqDesc* d) {
-        for (sqluCSection** s : {reinterpret_cast<sqluCSection**>(&d->loadParms->options),
-                                 reinterpret_cast<sqluCSection**>(&d->loadParms->mppInput),
-                                 reinterpret_cast<sqluCSection**>(&d->loadParms->media[0])}) {
-            (void)(*s)->term();
-            (void)sqlofmblkEx(*s);
-            *s = nullptr;
-        }
-        p.drop(d);
-    }
+    static void release(Pool& p, LdReqDesc* d) { xldtest::releaseRequest(p, d); }
     // Statements through the SQL bridge on an agent, committed.
     void sql(const std::vector<std::string>& statements) {
         harness_->run([&](sqle_agent_privatecb* agent) {
@@ -467,12 +445,12 @@ TEST_F(CrossLoadFetch, AFetchTheEngineRolledBackEndsWithMinus901AndItsDump) {
     sqldTermAgent(other);
 }
 
-TEST_F(CursorLoad, TheTableDriverRefusesACursorInputItsAgentRunCannotReadYet) {
+TEST_F(CursorLoad, TheTableDriverRefusesACliInputItsAgentRunCannotReadYet) {
     ddl("CREATE TABLE DRV1 (N INTEGER)");
     ddl("CREATE TABLE DRV2 (N INTEGER)");
     harness_->run([&](sqle_agent_privatecb* agent) {
         Pool p;
-        LdReqDesc* d = request(p, "DRV2", "SELECT N FROM DRV1");
+        LdReqDesc* d = request(p, "DRV2", "SELECT N FROM DRV1", '6');
         sqlu_loadapi_load_cb lb{};
         SQLO_STATIC_DATA* sd = sqlo_get_static_data();
         void* saved = sd->loadControl;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "kvtcatalog.h"
 #include "kvtexport.h"
@@ -14,6 +15,8 @@
 #include "sqld.h"
 #include "sqlr.h"
 #include "sqlz.h"
+#include "sqldlob.h"
+#include "sqllobs.h"
 #include "sqlt.h"
 #include "statement.h"
 
@@ -178,6 +181,26 @@ void releaseSlot(sqle_agent_privatecb* agent, SQLR_CURSOR_INFO* cursor) {
     cursor->slot = 0;
 }
 
+// A LOB column's value as the row callback takes it: a piece list of one
+// in-memory piece over the statement's held bytes, whose whole length the
+// piece gives (a plain value's 16-bit length would cut it at 32767).
+void asPieceList(const Statement& st, int column, sqlz_value& v, std::vector<uint8_t>& list) {
+    if ((v.flags & SQLZ_VALUE_NULL) || !isLob(v.type)) return;
+    list.assign(sizeof(sqllf_cso) + SQLLF_CSO_HEADER_SIZE + sizeof(void*), 0);
+    auto* cso = reinterpret_cast<sqllf_cso*>(list.data());
+    cso->count = 1;
+    cso->codepage = v.codepage;
+    sqllf_cso_piece* p = sqllfFirstPiece(cso);
+    p->kind = SQLLF_CSO_MEMORY;
+    p->codepage = v.codepage;
+    p->extra = sizeof(void*);
+    p->length = p->fileLength = uint32_t(st.valueLength(column));
+    std::memcpy(sqllfPieceExtra(p), &v.data, sizeof v.data);
+    v.data = list.data();
+    v.length = int16_t(list.size());
+    v.flags = uint16_t(v.flags | SQLZ_VALUE_PIECE_LIST);
+}
+
 }  // namespace
 
 }  // namespace kvt::sql
@@ -235,6 +258,7 @@ extern "C" KVT_EXPORT int sqlrr_fetch(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_
     Session& s = st->session();
     const SQLR_UC_CALLBACKS* cb = callbacksOf(uc);
     std::vector<sqlz_value> values(size_t(st->columnCount()));
+    std::vector<std::vector<uint8_t>> lists(values.size());
     cursor->flags |= SQLR_CURSOR_MORE_ROWS;
     sqlca ca{};
     int code = 0;
@@ -243,6 +267,8 @@ extern "C" KVT_EXPORT int sqlrr_fetch(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_
             if (int vrc = st->value(c, values[size_t(c)])) {
                 code = answer(&ca, vrc);
                 break;
+            } else {
+                asPieceList(*st, c, values[size_t(c)], lists[size_t(c)]);
             }
         if (code) break;
         ++cursor->rows;

@@ -1,7 +1,7 @@
 // Internal SQL through the UC interface on a database agent of the
 // embedded engine: prepare with the describe output, open, fetch to the
-// end and close; the rollback mark of a deadlock inside a fetch; the LOB
-// locators' limit.
+// end and close; the rollback mark of a deadlock inside a fetch; LOB values
+// handed whole as piece lists; the LOB locators' limit.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "KvtEngineHarness.h"
 #include "ScratchFolder.h"
 #include "kvtsql.h"
+#include "sqldlob.h"
 #include "sqlp.h"
 #include "sqlr.h"
 
@@ -213,3 +214,73 @@ TEST_F(KvtUcInterface, LocatorsStopAtTheLimitAndAFreedOneIsUnknown) {
 }
 
 }  // namespace
+
+// A LOB column reaches the row callback as a piece list of its whole bytes
+// (40,000 and 2 MB here, past a plain value's 16-bit length); a short one
+// and a null too, and a scalar column stays a plain value.
+TEST_F(KvtUcInterface, LobValuesReachTheRowCallbackWholeAsPieceLists) {
+    const std::vector<std::string> lobs = {"short", std::string(40000, 'x'), std::string(2 << 20, 'y')};
+    struct Row {
+        uint16_t flags = 0;
+        std::string bytes;
+    };
+    std::vector<Row> rows;
+    SQLR_UC_CALLBACKS cb{};
+    cb.context = &rows;
+    cb.row = [](void* c, const sqlz_value* values, uint32_t count, uint32_t*) {
+        auto* out = static_cast<std::vector<Row>*>(c);
+        EXPECT_EQ(count, 2u);
+        EXPECT_EQ(values[0].flags & SQLZ_VALUE_PIECE_LIST, 0) << "a scalar column is a plain value";
+        Row r{values[1].flags, {}};
+        if (values[1].flags & SQLZ_VALUE_PIECE_LIST) {
+            const auto* cso = static_cast<const sqllf_cso*>(values[1].data);
+            const sqllf_cso_piece* p = sqllfFirstPiece(cso);
+            EXPECT_EQ(cso->count, 1);
+            EXPECT_EQ(p->kind, SQLLF_CSO_MEMORY);
+            const char* data = nullptr;
+            std::memcpy(&data, sqllfPieceExtra(p), sizeof data);
+            r.bytes.assign(data, p->length);
+        }
+        out->push_back(r);
+        return 0;
+    };
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        KVT_SQL_SESSION* s = nullptr;
+        ASSERT_EQ(kvtSqlSessionOpen(harness()->database().catalog, agent, "app", &s), 0);
+        sqlca c{};
+        ASSERT_EQ(kvtSqlExecute(s, "CREATE TABLE S.L (N INTEGER NOT NULL, DOC CLOB(3M))", &c), 0) << c.sqlcode;
+        const std::string insert = "INSERT INTO S.L VALUES (?, ?)";
+        KVT_SQL_STMT* st = nullptr;
+        ASSERT_EQ(kvtSqlPrepare(s, insert.c_str(), uint32_t(insert.size()), &st, &c), 0) << c.sqlcode;
+        for (size_t i = 0; i <= lobs.size(); ++i) {
+            ASSERT_EQ(kvtSqlBindInt64(st, 1, int64_t(i)), 0);
+            ASSERT_EQ(i < lobs.size() ? kvtSqlBindText(st, 2, lobs[i].data(), uint32_t(lobs[i].size()))
+                                      : kvtSqlBindNull(st, 2),
+                      0);
+            ASSERT_EQ(kvtSqlStep(st, &c), 100) << c.sqlcode;
+            ASSERT_EQ(kvtSqlReset(st), 0);
+        }
+        EXPECT_EQ(kvtSqlFinalize(st), 0);
+        ASSERT_EQ(kvtSqlExecute(s, "COMMIT", &c), 0);
+        kvtSqlSessionClose(s);
+        const char* query = "SELECT N, DOC FROM \"S\".\"L\" ORDER BY N";
+        SQLE_UC_INTERFACE& uc = agent->uc;
+        sqlca ca{};
+        std::memset(&uc, 0, sizeof uc);
+        uc.ca = &ca;
+        SQLR_CURSOR_INFO cursor{};
+        cursor.request = 1;
+        ASSERT_EQ(kvtUCSetRequest(&uc, 5, query, uint32_t(std::strlen(query)), &cb), 0);
+        ASSERT_EQ(sqlrr_open(&uc, &cursor), 0);
+        ASSERT_EQ(kvtUCSetRequest(&uc, 6, nullptr, 0, &cb), 0);
+        EXPECT_EQ(sqlrr_fetch(&uc, &cursor), SQLD_NO_MORE_ROWS);
+        sqlrr_close(&uc, &cursor);
+    });
+    ASSERT_EQ(rows.size(), lobs.size() + 1);
+    for (size_t i = 0; i < lobs.size(); ++i) {
+        EXPECT_NE(rows[i].flags & SQLZ_VALUE_PIECE_LIST, 0) << i;
+        EXPECT_TRUE(rows[i].bytes == lobs[i]) << i << ": " << rows[i].bytes.size() << " bytes";
+    }
+    EXPECT_NE(rows.back().flags & SQLZ_VALUE_NULL, 0);
+    EXPECT_EQ(rows.back().flags & SQLZ_VALUE_PIECE_LIST, 0) << "a null is no piece list";
+}

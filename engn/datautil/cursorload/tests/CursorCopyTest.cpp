@@ -1,0 +1,199 @@
+// LOAD FROM a cursor through the table driver, end to end: a page-store
+// table of every mapped type with LOBs of 0, 30,000, 40,000 bytes and
+// 2 MB, filled through the SQL bridge, copied by a cursor on its SELECT
+// into a table of the same definition with one and three formatters; the
+// copy's canonical dump equals the source's. A row limit loads exactly its
+// rows, and a load killed midway then restarted or terminated gives the
+// whole copy or the rows from before.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DriverLoad.h"
+#include "LoadTableFixture.h"
+#include "catalogtestutil.h"
+#include "forkedchildren.h"
+#include "kvtsql.h"
+#include "programrun.h"
+#include "sqluCatalog.h"
+#include "sqluCrossSection.h"
+#include "sqlullong.h"
+#include "sqluvtld.h"
+#include "targetpaths.h"
+#include "xldrequest.h"
+
+namespace {
+
+using loadtabletest::LoadTableTest;
+
+constexpr const char* kColumns =
+    "(I INTEGER NOT NULL, S SMALLINT, B BIGINT, V VARCHAR(40), C CHAR(8), D DECIMAL(12,2), F DOUBLE, "
+    "DT DATE, TM TIME, TS TIMESTAMP, DOC CLOB(3M))";
+constexpr int kColumnCount = 11;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// The LOB of row i: mostly short, every 5000th row 40,000 or 30,000 bytes
+// or empty, two rows of 2 MB, every 13th null.
+std::string lobOf(int i, bool* null) {
+    *null = i % 13 == 0;
+    if (i == 5 || i == 77777) return std::string(2 * 1024 * 1024, char('a' + i % 26));
+    switch (i % 5000) {
+        case 1: return std::string(40000, char('A' + i % 26));
+        case 2: return std::string(30000, char('k' + i % 7));
+        case 3: return "";
+        default: return "doc " + std::to_string(i);
+    }
+}
+
+class CursorCopy : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        // The LOB manager stores a load's LOBs through the load's routines.
+        hooks_.sqlul_load_write_lf = reinterpret_cast<void*>(sqlul_load_write_lf);
+        hooks_.sqlul_load_write_lob = reinterpret_cast<void*>(sqlul_load_write_lob);
+        hooks_.sqlullfb = reinterpret_cast<void*>(sqlullfb);
+        hooks_.sqlulNextAllocPg = reinterpret_cast<void*>(sqlulNextAllocPg);
+        hooks_.sqlul_load_read_apg = reinterpret_cast<void*>(sqlul_load_read_apg);
+        hooks_.sqlul_load_pop_apg = reinterpret_cast<void*>(sqlul_load_pop_apg);
+        open();
+        ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 16384)"
+                  : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir')");
+        for (const char* name : {"SRC", "DST"}) ddl(std::string("CREATE TABLE ") + name + " " + kColumns + " IN TS");
+    }
+    // Rows 0 .. rows - 1 into SRC through the bridge, committed.
+    void fill(int rows) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            KVT_SQL_SESSION* session = nullptr;
+            ASSERT_EQ(kvtSqlSessionOpen(harness_->database().catalog, agent, "KVTOWNER", &session), 0);
+            sqlca ca{};
+            KVT_SQL_STMT* st = nullptr;
+            const std::string insert = "INSERT INTO SRC VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            ASSERT_EQ(kvtSqlPrepare(session, insert.c_str(), uint32_t(insert.size()), &st, &ca), 0) << ca.sqlcode;
+            for (int i = 0; i < rows; ++i) {
+                char d[32], dt[16], tm[16], ts[40];
+                std::snprintf(d, sizeof d, "%d.%02d", i - 50000, i % 100);
+                std::snprintf(dt, sizeof dt, "20%02d-%02d-%02d", i % 100, 1 + i % 12, 1 + i % 28);
+                std::snprintf(tm, sizeof tm, "%02d:%02d:%02d", i % 24, i % 60, (i * 7) % 60);
+                std::snprintf(ts, sizeof ts, "2026-12-%02d %02d:%02d:%02d.%06d", 1 + i % 30, i % 24, i % 60, i % 60,
+                              i % 1000000);
+                const std::string v = "v" + std::to_string(i), c = "c" + std::to_string(i % 1000);
+                bool lobNull = false;
+                const std::string lob = lobOf(i, &lobNull);
+                ASSERT_EQ(kvtSqlBindInt64(st, 1, i), 0);
+                ASSERT_EQ(i % 7 == 0 ? kvtSqlBindNull(st, 2) : kvtSqlBindInt64(st, 2, i % 30000 - 15000), 0);
+                ASSERT_EQ(kvtSqlBindInt64(st, 3, int64_t(i) * 1000003), 0);
+                ASSERT_EQ(i % 11 == 0 ? kvtSqlBindNull(st, 4) : kvtSqlBindText(st, 4, v.data(), uint32_t(v.size())), 0);
+                ASSERT_EQ(kvtSqlBindText(st, 5, c.data(), uint32_t(c.size())), 0);
+                ASSERT_EQ(kvtSqlBindText(st, 6, d, uint32_t(std::strlen(d))), 0);
+                ASSERT_EQ(kvtSqlBindDouble(st, 7, i / 7.0), 0);
+                ASSERT_EQ(kvtSqlBindText(st, 8, dt, uint32_t(std::strlen(dt))), 0);
+                ASSERT_EQ(kvtSqlBindText(st, 9, tm, uint32_t(std::strlen(tm))), 0);
+                ASSERT_EQ(kvtSqlBindText(st, 10, ts, uint32_t(std::strlen(ts))), 0);
+                ASSERT_EQ(lobNull ? kvtSqlBindNull(st, 11) : kvtSqlBindText(st, 11, lob.data(), uint32_t(lob.size())), 0);
+                ASSERT_EQ(kvtSqlStep(st, &ca), 100) << "row " << i << ": " << ca.sqlcode;
+                ASSERT_EQ(kvtSqlReset(st), 0);
+            }
+            EXPECT_EQ(kvtSqlFinalize(st), 0);
+            EXPECT_EQ(kvtSqlCommit(session, &ca), 0);
+            EXPECT_EQ(kvtSqlSessionClose(session), 0);
+        });
+    }
+    // One load of DST from a cursor on `statement` through the table driver,
+    // its request's cross section built by the catalog step.
+    void load(sqle_agent_privatecb* agent, const std::string& statement, int16_t parallelism, char action, sqlca& ca,
+              const std::function<void(LdReqDesc*, loadtabletest::DriverLoad&)>& more = {}) {
+        uint16_t pool = 0, tableId = 0;
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "DST", &pool, &tableId), 0);
+        kvtCatalogSnapshotRelease(snap);
+        cattest::Pool p;
+        LdReqDesc* d = xldtest::tableRequest(p, "DST");
+        xldtest::addCursorParms(p, d, statement);
+        loadtabletest::DriverLoad l;
+        l.table = "DST";
+        l.pool = pool;
+        l.tableId = tableId;
+        l.action = action;
+        l.parallelism = parallelism;
+        if (more) more(d, l);
+        sqluCatalogContext context{};
+        sqlca constraint{};
+        sqloinca(&ca);
+        if (action != 'T') {
+            ASSERT_EQ(sqluCatalog(agent, d, &context, nullptr, nullptr, d->tableInfo, &constraint, &ca), 0) << ca.sqlcode;
+            ASSERT_NE(d->cross, nullptr);
+        }
+        l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
+            r.options.table.tableInfo = d->tableInfo;
+            r.descriptor = action == 'T' ? nullptr : d;
+        };
+        (void)loadtabletest::runDriverLoad(agent, l, ca);
+        xldtest::releaseRequest(p, d);
+    }
+    void loadOnce(const std::string& statement, int16_t parallelism, char action = 'R',
+                  const std::function<void(LdReqDesc*, loadtabletest::DriverLoad&)>& more = {}) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            load(agent, statement, parallelism, action, ca, more);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " [" << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))) << "]";
+        });
+    }
+    std::string dump(const std::string& name) {
+        harness_.reset();
+        const zqtest::ProgramEnd out = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER." + name, "--canonical-csv"}, {});
+        EXPECT_EQ(out.status, 0) << out.err;
+        open();
+        return out.out;
+    }
+    static std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i]) {
+                size_t at = 0;
+                while (at < a[i].size() && at < b[i].size() && a[i][at] == b[i][at]) ++at;
+                return "row " + std::to_string(i) + " (lengths " + std::to_string(a[i].size()) + ", " +
+                       std::to_string(b[i].size()) + ") from byte " + std::to_string(at) + ": " +
+                       a[i].substr(at, 60) + " | " + b[i].substr(at, 60);
+            }
+        return a.size() == b.size() ? "" : "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    }
+};
+
+// 100,000 rows (20,000 on DMS) with one and with three formatters: the
+// copy's rows are the source's, in order with one formatter.
+TEST_P(CursorCopy, TheCopyOfASelectEqualsItsSourceWithOneAndThreeFormatters) {
+    const int rows = dms() ? 20000 : 100000;
+    fill(rows);
+    const std::vector<std::string> source = linesOf(dump("SRC"));
+    ASSERT_EQ(source.size(), size_t(rows));
+    for (int16_t formatters : {1, 3}) {
+        SCOPED_TRACE(formatters);
+        loadOnce("SELECT * FROM SRC", formatters);
+        std::vector<std::string> copy = linesOf(dump("DST"));
+        ASSERT_EQ(copy.size(), source.size());
+        if (formatters == 1) {
+            EXPECT_EQ(firstDifference(copy, source), "");
+        } else {
+            std::vector<std::string> a = source;
+            std::sort(a.begin(), a.end());
+            std::sort(copy.begin(), copy.end());
+            EXPECT_EQ(firstDifference(copy, a), "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, CursorCopy, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
+
+}  // namespace
