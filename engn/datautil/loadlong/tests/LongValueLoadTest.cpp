@@ -15,6 +15,7 @@
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "LoadTableFixture.h"
+#include "oracledump.h"
 #include "programrun.h"
 #include "sqlullong.h"
 #include "targetpaths.h"
@@ -22,6 +23,8 @@
 namespace {
 
 using loadtabletest::LoadTableTest;
+using zqtest::firstDifference;
+using zqtest::linesOf;
 namespace fs = std::filesystem;
 
 constexpr const char* kSchema = "CREATE TABLE L (ID INTEGER NOT NULL, B BLOB(1M), C CLOB(1M), V LONG VARCHAR)";
@@ -29,62 +32,6 @@ constexpr const char* kSchema = "CREATE TABLE L (ID INTEGER NOT NULL, B BLOB(1M)
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The fields of a canonical CSV line (quoted fields kept as they stand).
-std::vector<std::string> fieldsOf(const std::string& line) {
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (char ch : line) {
-        if (ch == '"') quoted = !quoted;
-        if (ch == ',' && !quoted) out.emplace_back();
-        else out.back() += ch;
-    }
-    return out;
-}
-
-// The dump writes a BLOB in hexadecimal (X'...'), the generator's oracle as
-// the text of its family's varying type: the dump's lines in the oracle's form.
-std::string asOracleLine(const std::string& line) {
-    std::string out;
-    for (const std::string& f : fieldsOf(line)) {
-        std::string field = f;
-        if (f.size() >= 3 && f[0] == 'X' && f[1] == '\'' && f.back() == '\'') {
-            field = "\"";
-            auto nibble = [](char h) { return h <= '9' ? h - '0' : h - 'A' + 10; };
-            field.reserve(f.size() / 2 + 8);
-            for (size_t i = 2; i + 2 < f.size(); i += 2) {
-                const char c = char(nibble(f[i]) << 4 | nibble(f[i + 1]));
-                if (c == '"') field += '"';
-                field += c;
-            }
-            field += '"';
-        }
-        out += field + ',';
-    }
-    out.pop_back();
-    return out;
-}
-
-// The first line where two dumps part, for the failure's message.
-std::string firstDifference(const std::vector<std::string>& got, const std::vector<std::string>& want) {
-    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
-        const std::string a = i < got.size() ? got[i] : "(none)", b = i < want.size() ? want[i] : "(none)";
-        if (a == b) continue;
-        size_t at = 0;
-        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-        const size_t from = at > 40 ? at - 40 : 0;
-        return "line " + std::to_string(i) + " (lengths " + std::to_string(a.size()) + ", " + std::to_string(b.size()) +
-               "), from byte " + std::to_string(from) + ": got " + a.substr(from, 120) + "\n want " + b.substr(from, 120);
-    }
-    return "";
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
 }
 
 struct Space {
@@ -179,9 +126,7 @@ protected:
         const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
         open();
-        std::vector<std::string> lines = linesOf(d.out);
-        for (std::string& l : lines) l = asOracleLine(l);
-        return lines;
+        return zqtest::asOracleLines(d.out);
     }
     // The body of page 0 of the table's long-field and LOB allocation objects.
     std::string page0s(int which) {
@@ -252,7 +197,7 @@ TEST_P(LobLoad, AKillWhileValuesAreWrittenThenRestartOrTerminate) {
     // first record lists were placed and points taken.
     int writes = 0;
     for (const std::string& r : rows) {
-        const std::vector<std::string> f = fieldsOf(r);
+        const std::vector<std::string> f = zqtest::csvFieldsOf(r);
         writes += (f[1].size() > 2) + (f[2].size() > 2) + !f[3].empty();
     }
     struct Case {
