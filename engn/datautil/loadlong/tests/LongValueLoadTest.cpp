@@ -148,6 +148,37 @@ protected:
         });
         return out;
     }
+    // The objects' allocation state: the sizes of the long-field, LOB and
+    // LOB allocation objects, the long-field object's page 0 and group
+    // pages and every page of the LOB allocation object, whole.
+    std::string allocationPages(int which) {
+        std::string out;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, tables_[which].pool, tables_[which].table, 0, 0, &tcb), 0);
+            const SQLB_OBJECT_DESC* objects[] = {&tcb->longDesc, &tcb->lobDesc, &tcb->lobAllocDesc};
+            for (int i = 0; i < 3; ++i) {
+                SQLB_OBJECT_DESC o = *objects[i];
+                ASSERT_EQ(sqlbSetupObjDesc(&o, agent->database->globals), 0);
+                ASSERT_EQ(sqlbFlushObject(&o, 0, agent->database->globals), 0);
+                uint32_t pages = 0;
+                ASSERT_EQ(sqlbGetObjSize(agent->database->globals, &o, o.pageSize, &pages), 0);
+                out += "object " + std::to_string(i) + ": " + std::to_string(pages) + " pages\n";
+                if (i == 1) continue;  // the LOB data object: its values, not its allocation
+                SQLD_LF_GEOMETRY g{};
+                ASSERT_EQ(sqldlGeometry(o.pageSize, &g), 0);
+                SQLB_PAGE* page = nullptr;
+                ASSERT_EQ(kvtStorageAllocPages(1, o.pageSize, &page), 0);
+                for (uint32_t n = 0; n < pages; n += i == 0 ? g.pagesPerGroup : 1) {
+                    EXPECT_EQ(sqluDirectRead(agent->database->globals, &o, page, n, 1, SQLB_ADDR_OBJECT, 0, 0), 0);
+                    out.append(reinterpret_cast<const char*>(page), o.pageSize);
+                }
+                kvtStorageFreePages(page);
+            }
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        return out;
+    }
     std::string lobDir_;
     struct Table {
         const char* name;
@@ -235,6 +266,51 @@ TEST_P(LobLoad, AKillWhileValuesAreWrittenThenRestartOrTerminate) {
         std::sort(want.begin(), want.end());
         EXPECT_TRUE(got == want) << "a load after it: " << firstDifference(got, want);
     }
+}
+
+// A table whose long-field object has two groups (allocation page 721 on
+// 4 KB pages) and whose LOB values fill its first bitmap page in part; a
+// second load killed late (after points) or early (before any), then
+// TERMINATE: the rows, the objects' sizes and every allocation page are as
+// before the load, and a later load works.
+TEST_P(LobLoad, TerminateAfterAKillPutsEveryAllocationPageBack) {
+    std::string oracle;
+    const std::string first = generate(100, 51, &oracle, "32700");
+    load(0, first, 'R', 1);
+    std::vector<std::string> before = dump(0);
+    ASSERT_EQ(before.size(), linesOf(fileText(oracle)).size());
+    const std::string pages = allocationPages(0);
+    const std::string file = generate(200, 53, &oracle, "32700");
+    const std::vector<std::string> rows = linesOf(fileText(oracle));
+    struct Case {
+        const char* what;
+        int hits;
+        uint32_t saveCount;  // 0: no point before the kill, whose changes may not have reached the disk
+    } const cases[] = {{"late, after points", 500, 40}, {"early, before any point", 20, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            kvtKillPointSet("lob.write", k.hits);
+            load(0, file, 'I', 1, k.saveCount);
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        if (k.saveCount) EXPECT_FALSE(allocationPages(0) == pages) << "the killed load's points changed no allocation page";
+        load(0, file, 'T', 1);
+        EXPECT_TRUE(dump(0) == before) << "the rows after the TERMINATE";
+        const std::string after = allocationPages(0);
+        EXPECT_TRUE(after == pages) << "the objects differ from the ones before the load: "
+                                    << firstDifference(linesOf(after), linesOf(pages)).substr(0, 200);
+    }
+    load(0, file, 'I', 4);
+    std::vector<std::string> got = dump(0), want = before;
+    want.insert(want.end(), rows.begin(), rows.end());
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_TRUE(got == want) << "a load after them: " << firstDifference(got, want);
 }
 
 class LongFieldLoad : public LongValueLoad {};
