@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <new>
+#include <vector>
 
 #include "ctlfilediag.h"
 #include "sqluhist.h"
@@ -265,27 +266,39 @@ int sqlulCtrlFileMgr::enableAPgTracking() {
     return 0;
 }
 
-int sqlulCtrlFileMgr::saveAPg(uint8_t* page) {
+int sqlulCtrlFileMgr::saveAPg(uint8_t* page) { return saveAPgs(&page, 1); }
+
+int sqlulCtrlFileMgr::saveAPgs(uint8_t* const* pages, uint32_t count) {
     lock();
-    const int rc = saveAPgLocked(page);
+    const int rc = saveAPgsLocked(pages, count);
     unlock();
     return rc;
 }
 
-int sqlulCtrlFileMgr::saveAPgLocked(uint8_t* page) {
+int sqlulCtrlFileMgr::saveAPgsLocked(uint8_t* const* pages, uint32_t count) {
     if (const int rc = ensureJobList()) return rc;
     if (const int rc = enableAPgTracking()) return rc;
-    sqlulCtlJob jobs[3];
-    if (const int rc = m_apgMgr->recordPage(page, &jobs[0], &jobs[1], &jobs[2])) return fail(rc, m_apgMgr->firstError());
-    if (jobs[0].operation == 0) return 0;
-    sqlbSetChkSum(reinterpret_cast<SQLB_PAGE*>(page), ctlApgSize(m_layout.image));
     int rc = 0;
-    for (const sqlulCtlJob& job : jobs)
-        if (rc == 0 && job.operation != 0) rc = addJob(job);
-    if (rc == 0) rc = runJobs();
+    std::vector<uint8_t*> saved;  // the pages recorded now (one saved before keeps its first image)
+    for (uint32_t i = 0; i < count && rc == 0; ++i) {
+        sqlulCtlJob jobs[3];
+        if ((rc = m_apgMgr->recordPage(pages[i], &jobs[0], &jobs[1], &jobs[2])) != 0) {
+            rc = fail(rc, m_apgMgr->firstError());
+            break;
+        }
+        if (jobs[0].operation == 0) continue;
+        saved.push_back(pages[i]);
+        sqlbSetChkSum(reinterpret_cast<SQLB_PAGE*>(pages[i]), ctlApgSize(m_layout.image));
+        for (const sqlulCtlJob& job : jobs)
+            if (rc == 0 && job.operation != 0) rc = addJob(job);
+    }
+    if (rc == 0 && !saved.empty()) rc = runJobs();
     m_jobs.clear();
     if (rc != 0) return rc;
-    return checkPage(page, (page[22] & 0xfu) == kPageTypeLongField ? m_objects.lf : m_objects.lob, 0);
+    for (const uint8_t* page : saved)
+        if (const int check = checkPage(page, (page[22] & 0xfu) == kPageTypeLongField ? m_objects.lf : m_objects.lob, 0))
+            return check;
+    return 0;
 }
 
 int sqlulCtrlFileMgr::loadCtrlSMPs() {

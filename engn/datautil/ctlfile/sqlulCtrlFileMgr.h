@@ -67,6 +67,8 @@ public:
     int writeConsistencyPoint(uint8_t* datPage0, uint8_t* lfPage0, uint8_t* lobPage0, uint32_t datPages,
                               uint32_t phaseValue, const uint8_t* progress, int withData, int loadPhaseEnded);
     int saveAPg(uint8_t* page);
+    // saveAPg of `count` pages in one update of the file.
+    int saveAPgs(uint8_t* const* pages, uint32_t count);
     // The next saved image into `page` (`size` bytes): 0, or 1 when none is left.
     int nextSavedPage(uint8_t* page, uint32_t size, int* terminate, int* restart);
     int loadCtrlSMPs();
@@ -108,7 +110,7 @@ private:
     int checkPage(const uint8_t* page, const SQLB_OBJECT_DESC* object, uint32_t flags);
     int consistencyPointLocked(uint8_t* datPage0, uint8_t* lfPage0, uint8_t* lobPage0, uint32_t datPages,
                                uint32_t phaseValue, const uint8_t* progress, int withData, int loadPhaseEnded);
-    int saveAPgLocked(uint8_t* page);
+    int saveAPgsLocked(uint8_t* const* pages, uint32_t count);
     void lock();
     void unlock();
 

@@ -63,6 +63,21 @@ bool copyOf(const sqluLoadParms* p, sqlu_media_list* out) {
     return true;
 }
 
+// LOBS FROM: the request's second media list, folders of this node ('L'
+// or 'S' entries) to which the agent's readers join the LOB file names of
+// the data. 0 (none, or the paths) or SQLU_SQLCODE_OPTION for a list of
+// another letter or a path with no terminator in its field.
+int lobPathsOf(const sqluLoadParms* p, SQLU_LOAD_DRIVER_OPTIONS* o) {
+    sqluMediaSection* m = p ? p->media[1] : nullptr;
+    if (!m || m->count == 0) return 0;
+    if (m->mediaType != 'L' && m->mediaType != 'S') return SQLU_SQLCODE_OPTION;
+    const char* const* texts = nullptr;
+    if (const int rc = m->texts(&texts)) return rc;  // SQLU_SQLCODE_OPTION for a bad text
+    o->lobPaths = texts;
+    o->lobPathCount = m->count;
+    return 0;
+}
+
 // The request's words and options as the driver reads them.
 void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* source, sqlu_media_list* copy) {
     r->kind = int32_t(d->requestWordA);
@@ -141,6 +156,11 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
     }
     sqlu_media_list source{}, copy{};
     readRequest(request, &r, &source, &copy);
+    if (const int rc = lobPathsOf(request->loadParms, &r.options)) {
+        const sqluv_sqlca_token token{"LOBS FROM", SQLUV_TOKEN_TEXT};
+        sqluv_update_sqlca(rc, "SQLUVTLD", rc == SQLU_SQLCODE_OPTION ? 1 : 0, &token, &ca);
+        return SQLU_REPLY_ERROR;
+    }
     char schema[SQLU_LDREQ_MAX_NAME + 1], table[SQLU_LDREQ_MAX_NAME + 1];
     trimmed(request->schema, request->schemaLength, schema, sizeof schema);
     trimmed(request->table, request->tableLength, table, sizeof table);

@@ -195,6 +195,26 @@ int sqluLoadParms::setMedia(sqluMediaSection* s, SQLO_MEM_POOL pool, const sqle_
     return rc ? failed(rc, nullptr, ca) : 0;
 }
 
+int sqluMediaSection::texts(const char* const** out) {
+    *out = nullptr;
+    const uint32_t stride = strideOf(mediaType);
+    const bool named = mediaType == 'C' || mediaType == 'I' || mediaType == 'P' || mediaType == 'S' ||
+                       mediaType == 'D' || mediaType == 'K' || mediaType == 'L' || mediaType == 'T';
+    if (!named || count <= 0 || !entries) return count == 0 ? 0 : SQLU_SQLCODE_BAD_PARAMETER;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* text = reinterpret_cast<const char*>(entry(i) + 4);
+        if (strnlen(text, stride - 4) == stride - 4) return SQLU_SQLCODE_BAD_PARAMETER;
+    }
+    if (!textPointers) {
+        void* block = nullptr;
+        if (const int rc = sqluParmAlloc(pool(), size_t(count) * sizeof(char*), &block, __LINE__)) return rc;
+        textPointers = static_cast<const char**>(block);
+        for (int32_t i = 0; i < count; ++i) textPointers[i] = reinterpret_cast<const char*>(entry(i) + 4);
+    }
+    *out = textPointers;
+    return 0;
+}
+
 void sqluMediaName::build(sqluMediaSection* s, const char* directory) {
     if (s->mediaType != 'C' && s->mediaType != 'S') {
         (void)sqluReportErrToDiag("Invalid media type!", s->mediaType, 0, __LINE__, SQLU_PARMS_MODULE);
@@ -232,6 +252,7 @@ int sqluMediaSection::iTermMembers() {
     }
     sqluParmFree(&entries);
     sqluParmFree(&pipeHandles);
+    sqluParmFree(&textPointers);
     return 0;
 }
 

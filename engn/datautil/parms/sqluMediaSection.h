@@ -31,6 +31,11 @@ public:
     // Entry i's bytes.
     uint8_t* entry(int32_t i) const { return entries + size_t(i) * strideOf(mediaType); }
     uint8_t colonFlag() const { return colonWord[0]; }
+    // The entries' texts (letters whose entries hold one at byte 4) as
+    // count pointers into the entries, made once and kept with the list:
+    // 0, SQLU_SQLCODE_BAD_PARAMETER for a letter without texts or a text
+    // that fills its field with no terminator, or the pool's code.
+    int texts(const char* const** out);
 
     void iResetMembers() override;
     int iTermMembers() override;
@@ -43,6 +48,7 @@ public:
     uint8_t* entries = nullptr;
     uint8_t colonWord[4] = {};     // the colon flag, 4 bytes on the wire
     uint32_t* pipeHandles = nullptr;  // 'P': count zero words
+    const char** textPointers = nullptr;  // texts(): into the entries
 };
 
 namespace sqluMediaName {

@@ -7,9 +7,10 @@
 // media, which the caller streams to the node (loadclient/clientfeeder.h:
 // 168 triplets, the stream's header and one chunk per call), never by
 // their paths. An SQL store has no load of ours: it refuses the call.
-// What the request cannot carry (column lists and descriptors, LOB paths,
-// copy targets, exception tables, non-recoverable loads) is refused, never
-// dropped.
+// LOB paths (LOBS FROM) name folders of the node, as server files do.
+// What the request cannot carry (column lists and descriptors, copy
+// targets, exception tables, non-recoverable loads, LOB paths of a load of
+// the caller's own files) is refused, never dropped.
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -39,6 +40,7 @@ constexpr uint32_t kKindTable = 5;
 constexpr uint16_t kModeNew = 0, kModeRestart = 5;
 // The load parameters: triplet kLoadParms + n.
 constexpr uint16_t kMode = 1, kMediaType = 4, kMediaCount = 5, kMediaEntries = 6;
+constexpr uint16_t kLobMediaType = 7, kLobMediaCount = 8, kLobMediaEntries = 9;
 constexpr uint16_t kSaveCount = 17, kRestartCount = 18, kRowCount = 19, kWarningCount = 20, kDataBuffer = 21,
                    kSortBuffer = 22, kHoldQuiesce = 24, kRestartPhase = 25, kStatistics = 26, kModifiers = 47, kFileType = 48, kCpuParallelism = 57, kDiskParallelism = 58, kIndexing = 60;
 constexpr size_t kSchemaWidth = 128, kTableWidth = 128;
@@ -84,6 +86,36 @@ Outcome sourceEntries(const sqlu_media_list* source, char& type, std::vector<uns
     return Outcome();
 }
 
+// The LOB paths into the load parameters' second media list: the folders
+// on the node where the readers find the LOB files the data names ('L':
+// 220-byte entries, 'S': 260, each 4 zero bytes and the path). A folder is
+// named as a server file is, by its whole path; nothing is made of it here
+// or on the node, which only reads files in it. The caller's own files
+// travel as a stream that has no room for LOB files: LOB paths with them
+// are refused.
+Outcome lobPathEntries(const sqlu_media_list* lobPaths, bool client, RequestBlock& request) {
+    if (!lobPaths || lobPaths->sessions == 0) return Outcome();
+    if (client) return Outcome(SQLU_RC_NOT_SUPPORTED, {"lobPaths"});
+    const char type = lobPaths->media_type;
+    if (type != SQLU_LOCAL_MEDIA && type != SQLU_SERVER_LOCATION) return badParameter("lobPaths");
+    if (lobPaths->sessions < 0 || !lobPaths->target.other ||
+        size_t(lobPaths->sessions) > KVT_CHANNEL_MAX_BODY / (2 * sizeof(sqlu_location_entry)))
+        return badParameter("lobPaths");
+    const bool local = type == SQLU_LOCAL_MEDIA;
+    const size_t width = local ? kLocalPath : kLocationPath, stride = 4 + width;
+    std::vector<unsigned char> entries(size_t(lobPaths->sessions) * stride);
+    for (int32_t i = 0; i < lobPaths->sessions; ++i) {
+        const char* path = local ? lobPaths->target.media[i].media_entry : lobPaths->target.location[i].location_entry;
+        const size_t length = strnlen(path, width);
+        if (length == 0 || length == width || path[0] != '/') return badParameter("lobPaths");
+        std::memcpy(entries.data() + size_t(i) * stride + 4, path, length);
+    }
+    request.bytes(parm(kLobMediaType), &type, 1);
+    request.value32(parm(kLobMediaCount), uint32_t(lobPaths->sessions));
+    request.bytes(parm(kLobMediaEntries), entries.data(), entries.size());
+    return Outcome();
+}
+
 // The caller's file names of client media, as the caller gave them.
 std::vector<std::string> clientFiles(const sqlu_media_list* source) {
     std::vector<std::string> files;
@@ -118,7 +150,6 @@ Outcome unsupported(const LoadCall& call, const LoadAction& action) {
     if (!action.columns.empty()) what = "columns";
     else if (!action.exceptionTable.empty()) what = "FOR EXCEPTION";
     else if (call.columns && call.columns->dcolmeth != SQL_METH_D) what = "sqldcol";
-    else if (listed(call.lobPaths)) what = "lobPaths";
     else if (listed(call.workDirectories)) what = "workDirectories";
     else if (listed(call.copyTarget)) what = "copyTarget";
     else if (call.nullIndicators) what = "nullIndicators";
@@ -180,6 +211,7 @@ Outcome load(const LoadCall& call) {
     request.bytes(parm(kMediaType), &type, 1);
     request.value32(parm(kMediaCount), uint32_t(entries.size() / sizeof(sqlu_location_entry)));
     request.bytes(parm(kMediaEntries), entries.data(), entries.size());
+    if (Outcome bad = lobPathEntries(call.lobPaths, client, request); bad.failed()) return bad;
     if (Outcome bad = options(request, call.input); bad.failed()) return bad;
     if (call.modifiers && call.modifiers->length) {
         // The modifiers travel as their 16-bit length and text.

@@ -15,6 +15,7 @@
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "LoadTableFixture.h"
+#include "oracledump.h"
 #include "programrun.h"
 #include "sqlullong.h"
 #include "targetpaths.h"
@@ -22,6 +23,8 @@
 namespace {
 
 using loadtabletest::LoadTableTest;
+using zqtest::firstDifference;
+using zqtest::linesOf;
 namespace fs = std::filesystem;
 
 constexpr const char* kSchema = "CREATE TABLE L (ID INTEGER NOT NULL, B BLOB(1M), C CLOB(1M), V LONG VARCHAR)";
@@ -29,62 +32,6 @@ constexpr const char* kSchema = "CREATE TABLE L (ID INTEGER NOT NULL, B BLOB(1M)
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The fields of a canonical CSV line (quoted fields kept as they stand).
-std::vector<std::string> fieldsOf(const std::string& line) {
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (char ch : line) {
-        if (ch == '"') quoted = !quoted;
-        if (ch == ',' && !quoted) out.emplace_back();
-        else out.back() += ch;
-    }
-    return out;
-}
-
-// The dump writes a BLOB in hexadecimal (X'...'), the generator's oracle as
-// the text of its family's varying type: the dump's lines in the oracle's form.
-std::string asOracleLine(const std::string& line) {
-    std::string out;
-    for (const std::string& f : fieldsOf(line)) {
-        std::string field = f;
-        if (f.size() >= 3 && f[0] == 'X' && f[1] == '\'' && f.back() == '\'') {
-            field = "\"";
-            auto nibble = [](char h) { return h <= '9' ? h - '0' : h - 'A' + 10; };
-            field.reserve(f.size() / 2 + 8);
-            for (size_t i = 2; i + 2 < f.size(); i += 2) {
-                const char c = char(nibble(f[i]) << 4 | nibble(f[i + 1]));
-                if (c == '"') field += '"';
-                field += c;
-            }
-            field += '"';
-        }
-        out += field + ',';
-    }
-    out.pop_back();
-    return out;
-}
-
-// The first line where two dumps part, for the failure's message.
-std::string firstDifference(const std::vector<std::string>& got, const std::vector<std::string>& want) {
-    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
-        const std::string a = i < got.size() ? got[i] : "(none)", b = i < want.size() ? want[i] : "(none)";
-        if (a == b) continue;
-        size_t at = 0;
-        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-        const size_t from = at > 40 ? at - 40 : 0;
-        return "line " + std::to_string(i) + " (lengths " + std::to_string(a.size()) + ", " + std::to_string(b.size()) +
-               "), from byte " + std::to_string(from) + ": got " + a.substr(from, 120) + "\n want " + b.substr(from, 120);
-    }
-    return "";
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
 }
 
 struct Space {
@@ -179,9 +126,7 @@ protected:
         const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
         open();
-        std::vector<std::string> lines = linesOf(d.out);
-        for (std::string& l : lines) l = asOracleLine(l);
-        return lines;
+        return zqtest::asOracleLines(d.out);
     }
     // The body of page 0 of the table's long-field and LOB allocation objects.
     std::string page0s(int which) {
@@ -197,6 +142,37 @@ protected:
                 ASSERT_EQ(kvtStorageAllocPages(1, o.pageSize, &page), 0);
                 EXPECT_EQ(sqluDirectRead(agent->database->globals, &o, page, 0, 1, SQLB_ADDR_OBJECT, 0, 0), 0);
                 out.append(reinterpret_cast<const char*>(page) + SQLB_PAGE_HEADER_SIZE, o.pageSize - SQLB_PAGE_HEADER_SIZE);
+                kvtStorageFreePages(page);
+            }
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        return out;
+    }
+    // The objects' allocation state: the sizes of the long-field, LOB and
+    // LOB allocation objects, the long-field object's page 0 and group
+    // pages and every page of the LOB allocation object, whole.
+    std::string allocationPages(int which) {
+        std::string out;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, tables_[which].pool, tables_[which].table, 0, 0, &tcb), 0);
+            const SQLB_OBJECT_DESC* objects[] = {&tcb->longDesc, &tcb->lobDesc, &tcb->lobAllocDesc};
+            for (int i = 0; i < 3; ++i) {
+                SQLB_OBJECT_DESC o = *objects[i];
+                ASSERT_EQ(sqlbSetupObjDesc(&o, agent->database->globals), 0);
+                ASSERT_EQ(sqlbFlushObject(&o, 0, agent->database->globals), 0);
+                uint32_t pages = 0;
+                ASSERT_EQ(sqlbGetObjSize(agent->database->globals, &o, o.pageSize, &pages), 0);
+                out += "object " + std::to_string(i) + ": " + std::to_string(pages) + " pages\n";
+                if (i == 1) continue;  // the LOB data object: its values, not its allocation
+                SQLD_LF_GEOMETRY g{};
+                ASSERT_EQ(sqldlGeometry(o.pageSize, &g), 0);
+                SQLB_PAGE* page = nullptr;
+                ASSERT_EQ(kvtStorageAllocPages(1, o.pageSize, &page), 0);
+                for (uint32_t n = 0; n < pages; n += i == 0 ? g.pagesPerGroup : 1) {
+                    EXPECT_EQ(sqluDirectRead(agent->database->globals, &o, page, n, 1, SQLB_ADDR_OBJECT, 0, 0), 0);
+                    out.append(reinterpret_cast<const char*>(page), o.pageSize);
+                }
                 kvtStorageFreePages(page);
             }
             (void)sqldUnfixTCB(agent, tcb);
@@ -252,7 +228,7 @@ TEST_P(LobLoad, AKillWhileValuesAreWrittenThenRestartOrTerminate) {
     // first record lists were placed and points taken.
     int writes = 0;
     for (const std::string& r : rows) {
-        const std::vector<std::string> f = fieldsOf(r);
+        const std::vector<std::string> f = zqtest::csvFieldsOf(r);
         writes += (f[1].size() > 2) + (f[2].size() > 2) + !f[3].empty();
     }
     struct Case {
@@ -290,6 +266,51 @@ TEST_P(LobLoad, AKillWhileValuesAreWrittenThenRestartOrTerminate) {
         std::sort(want.begin(), want.end());
         EXPECT_TRUE(got == want) << "a load after it: " << firstDifference(got, want);
     }
+}
+
+// A table whose long-field object has two groups (allocation page 721 on
+// 4 KB pages) and whose LOB values fill its first bitmap page in part; a
+// second load killed late (after points) or early (before any), then
+// TERMINATE: the rows, the objects' sizes and every allocation page are as
+// before the load, and a later load works.
+TEST_P(LobLoad, TerminateAfterAKillPutsEveryAllocationPageBack) {
+    std::string oracle;
+    const std::string first = generate(100, 51, &oracle, "32700");
+    load(0, first, 'R', 1);
+    std::vector<std::string> before = dump(0);
+    ASSERT_EQ(before.size(), linesOf(fileText(oracle)).size());
+    const std::string pages = allocationPages(0);
+    const std::string file = generate(200, 53, &oracle, "32700");
+    const std::vector<std::string> rows = linesOf(fileText(oracle));
+    struct Case {
+        const char* what;
+        int hits;
+        uint32_t saveCount;  // 0: no point before the kill, whose changes may not have reached the disk
+    } const cases[] = {{"late, after points", 500, 40}, {"early, before any point", 20, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            kvtKillPointSet("lob.write", k.hits);
+            load(0, file, 'I', 1, k.saveCount);
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();  // restart recovery
+        if (k.saveCount) EXPECT_FALSE(allocationPages(0) == pages) << "the killed load's points changed no allocation page";
+        load(0, file, 'T', 1);
+        EXPECT_TRUE(dump(0) == before) << "the rows after the TERMINATE";
+        const std::string after = allocationPages(0);
+        EXPECT_TRUE(after == pages) << "the objects differ from the ones before the load: "
+                                    << firstDifference(linesOf(after), linesOf(pages)).substr(0, 200);
+    }
+    load(0, file, 'I', 4);
+    std::vector<std::string> got = dump(0), want = before;
+    want.insert(want.end(), rows.begin(), rows.end());
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_TRUE(got == want) << "a load after them: " << firstDifference(got, want);
 }
 
 class LongFieldLoad : public LongValueLoad {};
