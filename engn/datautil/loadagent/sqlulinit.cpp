@@ -206,6 +206,7 @@ extern "C" void sqlulFreeCBMemory(sqlucacb* c) {
         void* dirs = acb->sortWorkDirs;
         freeBlock(dirs);
     }
+    sqluFreeQAndEduInfo(c);
     (void)sqlofmblkEx(c);
 }
 
