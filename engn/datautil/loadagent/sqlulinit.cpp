@@ -226,6 +226,7 @@ extern "C" void sqlulFreeCBMemory(sqlucacb* c) {
         void* dirs = acb->sortWorkDirs;
         freeBlock(dirs);
     }
+    sqluFreeQAndEduInfo(c);
     (void)sqlofmblkEx(c);
 }
 

@@ -75,6 +75,7 @@ typedef struct SQLU_PAGE_STATE {
     int32_t consistencyPoints;       // taken so far
     uint32_t cpBoundaryPage;         // the boundary page of the last consistency point
     struct SQLU_MDC_STAGE* mdc;      // an MDC load's partial-extent stage (loadmdc), else null
+    void* ownColumnFlags;            // the column flags the page stage made (freed with it), else null
 } SQLU_PAGE_STATE;
 
 // ------------------------------------------------------ page construction

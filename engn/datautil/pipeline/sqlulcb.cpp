@@ -103,6 +103,28 @@ extern "C" int sqluAllocQAndEduInfo(sqlucacb* c) {
     return 0;
 }
 
+extern "C" void sqluFreeQAndEduInfo(sqlucacb* c) {
+    squeduinfo* t = c->queueTable;
+    if (t == nullptr) return;
+    if (t->queues) (void)sqlofmblkEx(t->queues);  // the queue records and EDU entries are one block
+    if (t->pAgentEDU) (void)sqlofmblkEx(t->pAgentEDU);
+    t->queues = t->eduQueues = nullptr;
+    t->entries = t->pAgentEDU = t->pMREDU = t->pFrmEDU = t->pRidderEDU = t->pBMEDU = t->pMWEDU = nullptr;
+    t->pTscEDU = t->pFsEDU = t->pBsEDU = t->currentMediaReader = nullptr;
+    t->mrQ = t->frmInQ = t->bmOwnQ = t->frmRetQ = t->ridQ = t->freeQ = t->bmQ = t->copyQ = t->ridScanQ = nullptr;
+    t->numQueues = t->numEntries = t->numAll = 0;
+    SQLU_MR_PARMS* mr = c->pLoadACB ? c->pLoadACB->pMRParm : nullptr;
+    if (mr && mr->frmQNames) {
+        (void)sqlofmblkEx(mr->frmQNames);
+        mr->frmQNames = nullptr;
+    }
+    SQLU_MW_PARMS* mw = c->pLoadACB ? c->pLoadACB->pMWParm : nullptr;
+    if (mw && mw->sequence) {
+        (void)sqlofmblkEx(mw->sequence);
+        mw->sequence = nullptr;
+    }
+}
+
 extern "C" int sqlulCreateQueues(sqlucacb* c) {
     squeduinfo* t = c->queueTable;
     int rc = sqluCreateMsgQueue(c, t->mrQ, SQLU_QCLASS_RETURN);

@@ -20,6 +20,10 @@ int sqluCreateMsgQueue(sqlucacb* cacb, SQLU_QUEUE_REC* queue, int32_t typeOrClas
 int sqluAllocQAndEduInfo(sqlucacb* cacb);
 int sqlulCreateQueues(sqlucacb* cacb);
 int sqluSetupAgentInfo(sqlucacb* cacb);
+// The blocks of the three above, the media reader's queue names and the
+// copy writers' media counter, at the end of the load (every EDU gone,
+// every queue closed).
+void sqluFreeQAndEduInfo(sqlucacb* cacb);
 // The agent's end of the pipeline. Waits until no EDU of the load lives:
 // a failed load (result code other than 0 and 1) first terminates every
 // EDU in pipeline order; every EDU is then woken (its sets interrupted, a

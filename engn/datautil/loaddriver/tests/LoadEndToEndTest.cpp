@@ -19,6 +19,7 @@
 #include "programrun.h"
 #include "loadcopyrun.h"
 #include "sqloenv.h"
+#include "sqlt.h"
 #include "sqluvtld.h"
 #include "targetpaths.h"
 
@@ -189,6 +190,33 @@ TEST_P(LoadEndToEnd, ACopyYesLoadWritesItsCopyImageIntoTheCopyFolder) {
     sqlo_force_refresh_env();
     EXPECT_EQ(images, 1u);
     EXPECT_GT(bytes, 4096u * 4) << "a header, pages and a tail";
+}
+
+// Every block a load takes from its memory pool goes back before the pool
+// is freed (the pool's end reports each one it still finds in the
+// diagnostic log): four formatters, the media reader and a copy writer.
+TEST_P(LoadEndToEnd, ALoadGivesEveryBlockOfItsPoolBack) {
+    setLogRetain();
+    open();
+    setenv("KVTINSTANCE", "KVTT", 1);
+    sqlo_force_refresh_env();
+    const Input in = makeInput(3000);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    const std::string copies = scratch_.folder("copies");
+    const std::string diag = scratch_.folder("diag");
+    sqltSetDiagPath(diag.c_str());
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, 4, 0, {copies});
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    sqltSetDiagPath(nullptr);
+    unsetenv("KVTINSTANCE");
+    sqlo_force_refresh_env();
+    std::ifstream log(diag + "/kvtdiag.log");
+    const std::string text{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_EQ(text.find("Unfreed block"), std::string::npos) << text.substr(0, 4000);
 }
 
 // The files of the table space: its SMS folder's object files or its DMS container, by name.
