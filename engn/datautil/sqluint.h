@@ -1614,8 +1614,9 @@ int sqluIdentityPost(void* manager, int32_t reason);
 // generated columns) and ended after them; each formatter's start and end,
 // the values of a row before it is formatted (`rejected` set when a
 // modifier's rule rejects it, the row warning written), the row's mark when
-// its identity value comes after the batch, and a record list's identity
-// values before it is handed on.
+// its identity value comes after the batch, the reader's own value slots
+// given back after the row, and a record list's identity values before it
+// is handed on.
 struct sqlulFRMCB;
 int sqlulStartGenCols(sqlucacb* cacb, void* tableInfo, struct sqlca* ca);
 void sqlulEndGenCols(sqlucacb* cacb);
@@ -1623,6 +1624,7 @@ int sqluGenColFrmStart(sqlucacb* cacb, struct sqlulFRMCB* frm);
 void sqluGenColFrmEnd(sqlucacb* cacb, struct sqlulFRMCB* frm);
 int sqluGenColFrmRow(sqlucacb* cacb, struct sqlulFRMCB* frm, int32_t* rejected);
 void sqluGenColFrmFormatted(sqlucacb* cacb, struct sqlulFRMCB* frm);
+void sqluGenColFrmRowEnd(sqlucacb* cacb, struct sqlulFRMCB* frm);
 int sqluGenColFrmList(sqlucacb* cacb, struct sqlulFRMCB* frm);
 
 #ifdef __cplusplus
