@@ -1314,6 +1314,7 @@ typedef struct sqluCodePageBlock {
 // The load's flags of a table column (the matcher adds NOT_READ) and the
 // column's single- and double-byte code pages (0 for binary data).
 #define SQLU_COLUMN_OMITTABLE 0x01   // may be left out of the input, or the load generates it
+#define SQLU_COLUMN_NOT_IN_INPUT 0x02  // the input has no field for it (…MISSING): the next fields move up
 #define SQLU_COLUMN_NOT_READ 0x08    // no reader takes it from the input
 #define SQLU_COLUMN_NULLABLE 0x20    // may be null
 typedef struct sqluColumnFlags {

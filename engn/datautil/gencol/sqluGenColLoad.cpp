@@ -8,6 +8,7 @@
 #include "sqlca.h"
 #include "sqld.h"
 #include "sqluCGenColSection.h"
+#include "sqluFileTMod.h"
 #include "sqluGenColMgr.h"
 #include "sqluTableInfo.h"
 #include "sqlucatutil.h"
@@ -44,9 +45,17 @@ extern "C" int sqlulStartGenCols(sqlucacb* c, void* tableInfo, struct sqlca* ca)
     acb->genColCB = info;
     acb->identityMgr = m->identityManager;
     // The generated columns may be left out of the input: the formatters
-    // give them their values.
-    for (int32_t i = 0; c->columnFlags && i < m->generatedCount; ++i)
-        c->columnFlags[m->GenColPos[i]].flags |= SQLU_COLUMN_OMITTABLE;
+    // give them their values. Under IDENTITYMISSING or GENERATEDMISSING the
+    // input has no field for them at all: the readers give their fields to
+    // the next columns.
+    const sqluFileTModOptions* mods = acb->modifierBlock;
+    for (int32_t i = 0; c->columnFlags && i < m->generatedCount; ++i) {
+        const int32_t col = m->GenColPos[i];
+        c->columnFlags[col].flags |= SQLU_COLUMN_OMITTABLE;
+        const bool identity = m->GenColFlags[col] & SQLU_GENCOL_IDENTITY;
+        if (mods && (identity ? mods->identityMissing : mods->generatedMissing))
+            c->columnFlags[col].flags |= SQLU_COLUMN_NOT_IN_INPUT;
+    }
     return 0;
 }
 

@@ -45,11 +45,15 @@ struct Case {
 
 const Case kCases[] = {
     {"GNONE", "", Field::Empty, Field::Empty, false, false, 50, 7},
+    {"GIDMISS", "IDENTITYMISSING", Field::Absent, Field::Empty, false, false, 0, 0},
     {"GIDIGN", "IDENTITYIGNORE", Field::Given, Field::Empty, false, false, 0, 0},
     {"GIDOVR", "IDENTITYOVERRIDE", Field::Given, Field::Empty, true, false, 40, 9},
+    {"GGENMISS", "GENERATEDMISSING", Field::Empty, Field::Absent, false, false, 0, 0},
     {"GGENIGN", "GENERATEDIGNORE", Field::Empty, Field::Given, false, false, 0, 0},
     {"GGENOVR", "GENERATEDOVERRIDE", Field::Empty, Field::Given, false, true, 0, 0},
     {"GBOTHOVR", "IDENTITYOVERRIDE GENERATEDOVERRIDE", Field::Given, Field::Given, true, true, 0, 0},
+    {"GMISSIGN", "IDENTITYMISSING GENERATEDIGNORE", Field::Absent, Field::Given, false, false, 0, 0},
+    {"GIGNMISS", "IDENTITYIGNORE GENERATEDMISSING", Field::Given, Field::Absent, false, false, 0, 0},
 };
 
 // Row i's input values (an empty text: null).
