@@ -86,8 +86,10 @@ std::string loadLine(const Case& k, int i) {
     auto add = [&](Field how, const std::string& given, const std::string& empty) {
         if (how != Field::Absent) line += "," + (how == Field::Given ? given : empty);
     };
-    add(k.id, rejected ? "" : r.id, "");
-    add(k.generated, r.c3, rejected ? "1" : "");
+    // A value the load ignores need not fit its column: every 11th row's is no number.
+    const bool junk = i % 11 == 4;
+    add(k.id, rejected ? "" : junk && !k.idOverride ? "x" + r.id : r.id, "");
+    add(k.generated, junk && !k.generatedOverride ? "y" : r.c3, rejected ? "1" : "");
     line += "," + charField(r.c4);
     add(k.generated, charField(r.u), "");
     return line;
