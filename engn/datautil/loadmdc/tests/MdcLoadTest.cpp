@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -55,6 +57,9 @@ class MdcLoad : public LoadTableTest {
 protected:
     void SetUp() override {
         LoadTableTest::SetUp();
+        // The block map's replay calls these, as the engine takes them from the library.
+        hooks_.sqluMDCInitBlock = reinterpret_cast<void*>(sqluMDCInitBlock);
+        hooks_.sqluModifyBlockMap = reinterpret_cast<void*>(sqluModifyBlockMap);
         open();
         ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 16384) EXTENTSIZE 4"
                   : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir') EXTENTSIZE 4");
@@ -188,7 +193,9 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         for (const auto& [block, cells] : b.cellsOfBlock) {
             EXPECT_EQ(cells.size(), 1u) << "block " << block;
             EXPECT_NE(block, 0u);
-            EXPECT_EQ(b.bits.at(block) & 0x80, 0x80) << "block " << block;
+            // In use, the load's own bit 0x10 and the full bit cleared by its end: a later
+            // load's TERMINATE frees only the blocks that carry 0x10.
+            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
         }
         EXPECT_LE(b.seqOfCell.size(), size_t(c.cells));
         for (const auto& [cell, seq] : b.seqOfCell) EXPECT_TRUE(std::is_sorted(seq.begin(), seq.end())) << cell;
@@ -241,7 +248,11 @@ TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
         const Blocks b = readBlocks();
-        for (const auto& [block, cells] : b.cellsOfBlock) EXPECT_EQ(cells.size(), 1u) << "block " << block;
+        for (const auto& [block, cells] : b.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            // A block with rows is never free in the map: a later load would take it.
+            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+        }
     }
 }
 
@@ -279,6 +290,117 @@ TEST_P(MdcLoad, ATableSpaceFullMidwayThenTerminate) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "the table's rows are not the first load's";
+}
+
+// The files under the database whose names end in `suffix` (every one for "").
+std::map<std::string, std::string> filesEndingIn(const std::string& folder, const std::string& suffix) {
+    std::map<std::string, std::string> out;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = f.path().string();
+        if (!f.is_regular_file() || path.size() < suffix.size() ||
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        out[path] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+}
+
+void putBack(const std::map<std::string, std::string>& files) {
+    for (const auto& [path, bytes] : files) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Restart recovery of a node that ends as a killed one does right after a
+// load's commit (its agent still connected, so the log's head stays before
+// the load's records): an INSERT or REPLACE load, a killed load's
+// RESTART and a killed load's TERMINATE. The block map's records (82
+// blocks appended, 85 bits, 78 a shrink) are replayed: the rows and their
+// blocks stay as they were (a block that holds a cell is never laid out
+// again), and a second replay of the same log changes no byte of the table
+// space.
+TEST_P(MdcLoad, RestartRecoveryAfterTheCommitReplaysTheMapsRecordsAndAgainWithoutChange) {
+    struct Step {
+        char action;           // the load: 'R', 'I'
+        const char* killedAt;  // a kill point, then RESTART (' ') or TERMINATE ('T')
+        char then;
+        bool kept;  // its rows stay
+    } steps[] = {{'R', nullptr, 0, true}, {'I', nullptr, 0, true}, {'I', "loadcp.synced", ' ', true},
+                 {'I', "loadcp.begin", 'T', false}};
+    const std::string pool = dms() ? "tsfile.dat" : "/tsdir/";
+    auto poolFiles = [&] {
+        std::map<std::string, std::string> f = filesEndingIn(db_, "");
+        std::erase_if(f, [&](const auto& e) { return e.first.find(pool) == std::string::npos; });
+        return f;
+    };
+    // `fn` in a child whose node ends without a flush once it returns.
+    auto thenDies = [&](const std::function<void(sqle_agent_privatecb*)>& fn) {
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                fn(agent);
+                _exit(KVT_KILLPOINT_STATUS);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    };
+    std::vector<std::string> expected;
+    uint32_t seed = 20;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(1, step.action) + " " + (step.killedAt ? step.killedAt : "") + " " +
+                     std::string(1, step.then));
+        const Input in = makeInput(300, 25, ++seed);
+        const std::string file = scratch_.file("rows" + std::to_string(seed) + ".del");
+        std::ofstream(file) << in.text;
+        if (step.killedAt) {
+            harness_.reset();
+            const int status = zqtest::inChild([&] {
+                open();
+                harness_->run([&](sqle_agent_privatecb* agent) {
+                    kvtKillPointSet(step.killedAt, 1);
+                    sqlca ca;
+                    runLoad(agent, file, step.action, 1, ca);
+                });
+                return 4;
+            });
+            ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        }
+        thenDies([&](sqle_agent_privatecb* agent) {
+            sqlca ca{};
+            if (!step.killedAt) runLoad(agent, file, step.action, 1, ca);
+            else runLoad(agent, step.then == 'T' ? std::string() : file, step.then, 1, ca);
+            if (ca.sqlcode < 0) _exit(6);
+        });
+        if (step.action == 'R') expected.clear();
+        if (step.kept) expected.insert(expected.end(), in.rows.begin(), in.rows.end());
+        const std::map<std::string, std::string> logControl = filesEndingIn(db_, "SQLOGCTL.LFH");
+        open();  // the replay
+        EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        const Blocks b = readBlocks();
+        for (const auto& [block, cells] : b.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+        }
+        size_t rows = 0;
+        for (const auto& [cell, seq] : b.seqOfCell) rows += seq.size();
+        EXPECT_EQ(rows, expected.size()) << "the replay emptied blocks";
+        std::vector<std::string> got = dump(), want = expected;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_TRUE(got == want) << "the table's rows are not the loads'";
+        // The same records once more, as a crash inside that restart would
+        // have them replayed.
+        harness_.reset();
+        const std::map<std::string, std::string> once = poolFiles();
+        ASSERT_FALSE(once.empty());
+        open();
+        harness_->crash([&] { putBack(logControl); });
+        ASSERT_EQ(harness_->openCode(), 0);
+        harness_.reset();
+        EXPECT_TRUE(poolFiles() == once) << "a second replay changed the table space";
+        open();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, MdcLoad, ::testing::Bool(),
