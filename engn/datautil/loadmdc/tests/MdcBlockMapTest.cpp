@@ -69,6 +69,19 @@ protected:
         for (uint32_t b = 0; b < n; ++b) EXPECT_EQ(sqldbBlockBits(work, b, &out[b]), 0);
         return out;
     }
+    // An exclusive fix of one page of `object`, read from disk when it is not cached.
+    static SQLB_FIX_REQUEST fixOf(const SQLB_OBJECT_DESC& object, uint32_t page) {
+        SQLB_FIX_REQUEST r{};
+        r.mode = SQLB_FIX_EXCLUSIVE;
+        r.option = SQLB_FIX_READ | SQLB_FIX_NEW_OK;
+        r.objectPage = page;
+        r.poolPage = SQLB_NO_PAGE;
+        r.poolId = object.poolId;
+        r.objectId = object.objectId;
+        r.kind = object.kind;
+        r.object = object;
+        return r;
+    }
     static void appendBlocks(SQLDB_WORK* work, std::initializer_list<uint8_t> blocks) {
         for (uint8_t b : blocks) {
             uint32_t got = 0;
@@ -156,15 +169,7 @@ TEST_F(MdcBlockMap, ReplayedBlockInitsAndMapCountsLeaveNewerPagesAlone) {
         std::memcpy(newer.bytes, "\0\0\0\0\x7F\0", 6);
         // Block 2's pages laid out at the newer LSN with a mark in their body.
         ASSERT_EQ(sqluMDCInitBlock(tcb, nullptr, &newer, 2, 0), 0);
-        SQLB_FIX_REQUEST r{};
-        r.mode = SQLB_FIX_EXCLUSIVE;
-        r.option = SQLB_FIX_READ | SQLB_FIX_NEW_OK;
-        r.objectPage = 2 * es;
-        r.poolPage = SQLB_NO_PAGE;
-        r.poolId = tcb->dataObject.poolId;
-        r.objectId = tcb->dataObject.objectId;
-        r.kind = tcb->dataObject.kind;
-        r.object = tcb->dataObject;
+        SQLB_FIX_REQUEST r = fixOf(tcb->dataObject, 2 * es);
         ASSERT_EQ(sqlbfix(&r), 0);
         uint8_t* page = reinterpret_cast<uint8_t*>(r.page);
         EXPECT_EQ(std::memcmp(page + 10, newer.bytes, 6), 0);
@@ -218,15 +223,7 @@ TEST_F(MdcBlockMap, TheReplayOfTheMapsRecordsChangesOnlyOlderPagesAndNeverACells
         ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
         appendBlocks(&work, {0x90, 0x90, 0x90, 0x90, 0x90});
         auto page = [&](const SQLB_OBJECT_DESC& object, uint32_t number, const std::vector<uint8_t>* put) {
-            SQLB_FIX_REQUEST r{};
-            r.mode = SQLB_FIX_EXCLUSIVE;
-            r.option = SQLB_FIX_READ | SQLB_FIX_NEW_OK;
-            r.objectPage = number;
-            r.poolPage = SQLB_NO_PAGE;
-            r.poolId = object.poolId;
-            r.objectId = object.objectId;
-            r.kind = object.kind;
-            r.object = object;
+            SQLB_FIX_REQUEST r = fixOf(object, number);
             EXPECT_EQ(sqlbfix(&r), 0);
             auto* bytes = reinterpret_cast<uint8_t*>(r.page);
             std::vector<uint8_t> image(bytes, bytes + object.pageSize);

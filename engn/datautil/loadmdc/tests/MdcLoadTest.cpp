@@ -1,8 +1,9 @@
 // A DEL file loaded through the table driver into a table organized by two
 // dimensions (one of them VARCHAR) on SMS and DMS: 1, 50 and 1000 cells in
-// random order dump as the rows of the input, every block holds the rows of
-// one cell in input order, the blocks with rows are in use in the block map,
-// and the engine's own tool finds the database sound.
+// random order (one and four formatters) dump as the rows of the input,
+// every block holds the rows of one cell in input order (a cell of few rows
+// in one block), the blocks with rows are in use in the block map, and the
+// engine's own tool finds the database sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,13 +172,14 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
     struct Case {
         int cells;
         int rows;
-    } cases[] = {{5, 60}, {1, 300}, {50, 800}, {1000, 1200}};
+        int16_t formatters;
+    } cases[] = {{5, 60, 1}, {1, 300, 1}, {50, 800, 1}, {1000, 1200, 1}, {50, 800, 4}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.cells) + " cells");
+        SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.formatters) + " formatters");
         const Input in = makeInput(c.rows, c.cells, uint32_t(c.cells));
-        const std::string file = scratch_.file("rows" + std::to_string(c.cells) + ".del");
+        const std::string file = scratch_.file("rows" + std::to_string(c.cells) + "x" + std::to_string(c.formatters) + ".del");
         std::ofstream(file) << in.text;
-        const sqlca ca = load(file, 'R', 1);
+        const sqlca ca = load(file, 'R', c.formatters);
         ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
                                  << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
         // Read first in the process that loaded: its open table knows the new pages.
@@ -198,6 +200,9 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
             EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
         }
         EXPECT_LE(b.seqOfCell.size(), size_t(c.cells));
+        // The formatter's cell directory hands each cell's rows of a list on
+        // together: a cell whose rows fit one block keeps to one block.
+        if (c.cells <= 50 && c.formatters == 1) EXPECT_EQ(b.cellsOfBlock.size(), b.seqOfCell.size()) << "blocks for the cells";
         for (const auto& [cell, seq] : b.seqOfCell) EXPECT_TRUE(std::is_sorted(seq.begin(), seq.end())) << cell;
     }
 }
