@@ -245,7 +245,7 @@ std::vector<zqtest::Comparison> mdcComparisons() {
     std::vector<zqtest::Comparison> out;
     for (const char* cells : {"1", "100", "1000"}) {
         const std::string name = std::string("BM_MdcLoadPlain/cells:") + cells + "/iterations:5/real_time";
-        out.push_back({std::string("1,000,000 rows loaded (REPLACE) into an MDC table of ") + cells +
+        out.push_back({std::to_string(mdcRows()) + " rows loaded (REPLACE) into an MDC table of " + cells +
                            " cells beside the same table without dimensions (goal: at least 0.5)",
                        {name, "class_per_s"},
                        {name, "raw_per_s"},
