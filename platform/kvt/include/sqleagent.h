@@ -267,6 +267,13 @@ typedef struct sqle_appcb {
     uint32_t requesterRelease;
     uint32_t infoFlags;
     uint8_t infoCompanion;
+    // The way back to the application's client while one of its requests
+    // runs (null: none; set by whoever serves the connection): one frame to
+    // the client and its answer of the same kind, inside the request
+    // (sqleclientfiles.h). 0 or a reason code.
+    int (*clientExchange)(void* context, uint32_t kind, const void* body, uint32_t length, void* reply,
+                          uint32_t room, uint32_t* got);
+    void* clientContext;
 } sqle_appcb;
 #define SQLE_APPINFO_REVERSED 0x4000
 
