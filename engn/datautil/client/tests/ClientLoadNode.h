@@ -100,6 +100,19 @@ protected:
         return client_.serverLoad(table, action, files);
     }
 
+    // TERMINATE of the table once the node took up the end of the load
+    // before it (a load whose client went ends when the node sees it; bounded).
+    void terminateTable(const std::string& table) {
+        Answer t;
+        for (int i = 0; i < 100; ++i) {
+            t = serverLoad(table, 'T', {});
+            if (t.answered && t.ca.sqlcode != -2008 && t.ca.sqlcode != -911) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ASSERT_TRUE(t.answered);
+        EXPECT_TRUE(t.ca.sqlcode >= 0 || t.ca.sqlcode == -27902) << t.ca.sqlcode;
+    }
+
     // The node's process id, as its service's pid file records it.
     int nodePid() const {
         for (const auto& f : std::filesystem::directory_iterator(install_.serviceFolder()))

@@ -31,17 +31,6 @@ protected:
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    void terminate() {
-        Answer t;
-        // The node ends a load whose client went once it sees the end (bounded).
-        for (int i = 0; i < 100; ++i) {
-            t = serverLoad("W", 'T', {});
-            if (t.answered && t.ca.sqlcode != -2008 && t.ca.sqlcode != -911) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        ASSERT_TRUE(t.answered);
-        EXPECT_TRUE(t.ca.sqlcode >= 0 || t.ca.sqlcode == -27902) << t.ca.sqlcode;
-    }
 };
 
 // Three kvtgen files and an empty one read by the node through the client:
@@ -79,7 +68,7 @@ TEST_F(FileAccessModeNode, AFileTheClientCannotOpenFailsTheLoadAndLoadsNothing) 
         const Answer failed = fileAccess({good, bad});
         ASSERT_TRUE(failed.answered) << bad;
         EXPECT_EQ(failed.ca.sqlcode, -1652) << bad << ": " << tokensOf(failed.ca);
-        terminate();
+        terminateTable("W");
     }
     stop();
     const auto rows = rowsOf("W");
@@ -99,11 +88,11 @@ TEST_F(FileAccessModeNode, AnInterruptOrAClientGoneMidwayEndsTheLoadAndTheFilesT
     });
     ASSERT_TRUE(interrupted.answered);
     EXPECT_EQ(interrupted.ca.sqlcode, -3005) << tokensOf(interrupted.ca);
-    terminate();
+    terminateTable("W");
     // The node sees a client killed midway as this one: its socket ends.
     const Answer gone = fileAccess(files, [](int, int frames) { return frames < 4; });
     EXPECT_FALSE(gone.answered);
-    terminate();
+    terminateTable("W");
     const Answer again = fileAccess(files);
     ASSERT_TRUE(again.answered);
     EXPECT_GE(again.ca.sqlcode, 0) << tokensOf(again.ca);

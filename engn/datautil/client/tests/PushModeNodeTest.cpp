@@ -73,16 +73,8 @@ TEST_F(PushModeNode, AClientGoneInTheMiddleEndsTheLoadAndTheNodeServesOn) {
     start();
     const Answer gone = stream("W", files, 20000, {}, [](int, int calls) { return calls < 3; });
     EXPECT_EQ(gone.ca.sqlcode, 3534);
-    // The node ends the load with the connection; a TERMINATE settles the
-    // table once the node took it up (bounded).
-    Answer terminate;
-    for (int i = 0; i < 100; ++i) {
-        terminate = serverLoad("W", 'T', {});
-        if (terminate.answered && terminate.ca.sqlcode != -2008 && terminate.ca.sqlcode != -911) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    ASSERT_TRUE(terminate.answered);
-    EXPECT_TRUE(terminate.ca.sqlcode >= 0 || terminate.ca.sqlcode == -27902) << terminate.ca.sqlcode;
+    // The node ends the load with the connection; a TERMINATE settles the table.
+    terminateTable("W");
     const Answer again = stream("W", files, 20000);
     ASSERT_TRUE(again.answered);
     EXPECT_GE(again.ca.sqlcode, 0) << tokensOf(again.ca);
