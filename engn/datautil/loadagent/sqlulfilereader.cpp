@@ -7,10 +7,7 @@
 // at the agent's end of load. A record never spans two buffers: the rest
 // of a cut record opens the next buffer. A load whose input comes from
 // the client reads the same way from its client-data reader: each file
-// begins with its flags, its data comes segment by segment. In file-access
-// mode the agent reads the client's files itself and queues their bytes
-// here (agent-fed): each buffer is held until the next one shows where its
-// last record ends, whose rest moves to the front of the next.
+// begins with its flags, its data comes segment by segment.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,7 +41,11 @@ struct Reader {
     bool remoteFile = false;          // a client file is being read
     bool reading = false, ended = false, fileDone = false;
     int failed = 0;  // the client-data reader's failure on the current file
-    bool agentFed = false;      // file access: the agent queues the client file's bytes
+    // File-access mode (agent-fed): the agent reads the client's files
+    // itself and queues their bytes here; each buffer is held until the
+    // next one shows where its last record ends, whose rest moves to the
+    // front of the next.
+    bool agentFed = false;
     SQLU_TBUF* held = nullptr;  // agent-fed: the last buffer of the file, not yet cut
     std::string device;         // agent-fed: the current file's name, for a failure's warning
     int16_t sequence = 0;
@@ -74,15 +75,15 @@ struct Reader {
         char name[SQLU_INIT_MEDIA_NAME_SIZE + 1] = {};
         std::memcpy(name, a.init.names, SQLU_INIT_MEDIA_NAME_SIZE);
         if (a.init.dbPathCopy) (void)sqlofmblkEx(a.init.dbPathCopy);  // the receiver frees the path copy
-        if (fd >= 0) ::close(fd);
-        carry.clear();
-        fileDone = false;
         if (agentFed) {
             // A client's file names are the client's: the agent opens them there.
             device = name;
             if (a.head.kind != sqluKind::SQLU_NEW_DEVICE_MSG) control(sqluKind::SQLU_PARMSOK_MSG);
             return;
         }
+        if (fd >= 0) ::close(fd);
+        carry.clear();
+        fileDone = false;
         if (remote) {
             const int rc = remoteReady ? sqlulRemNextFile(remote) : SQLO_REMOTE_FAILED;
             remoteFile = rc == 0;
@@ -191,6 +192,19 @@ struct Reader {
         sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_DATA_REQUEST_MSG, kvtEduCurrentId());
         send(&agent, &m, SQLU_MSG_PRIORITY_CONTROL);
     }
+    // Agent-fed, what the agent queues behind the file's data: its buffers,
+    // its continue (a client file was opened: its buffers follow) and its
+    // warnings. False for any other message.
+    bool agentMessage(const SQLU_MSG_AREA& a) {
+        switch (a.head.kind) {
+            case sqluKind::SQLU_BUFADDR_MSG:
+                if (a.bufaddr.buffer) agentBuffer(a.bufaddr.buffer);
+                return true;
+            case sqluKind::SQLU_CONTINUE_MSG: return true;
+            case sqluKind::SQLU_WARNING_MSG: agentWarning(a.end.code); return true;
+            default: return false;
+        }
+    }
     // Agent-fed: the agent's word on the current file (its end, or a file
     // the client could not open or read) after the file's data.
     void agentWarning(int32_t code) {
@@ -221,8 +235,8 @@ struct Reader {
         // A client's file names are the client's: never opened here.
         remote = static_cast<SQLU_REMLD_CB*>(p->remoteLoad);
         remoteReady = remote && sqlulRemOpenQueue(remote) == 0;
-        agentFed = !remote && p->agentReads && p->fileType != '5' && p->fileType != '6';
         if (remote && !remoteReady) sqluReportErrToDiag("client data queues", 0, 0, __LINE__, kModule);
+        agentFed = !remote && p->agentReads && p->fileType != '5' && p->fileType != '6';
         while (!ended) {
             SQLU_MSG_AREA a;
             a.capacity = SQLU_MSG_AREA_SIZE;
@@ -239,22 +253,16 @@ struct Reader {
                 continue;
             }
             if (rc != 0) break;
+            if (agentFed && fromBuffers && agentMessage(a)) continue;
             switch (a.head.kind) {
                 case sqluKind::SQLU_INITIATE_MSG:
                 case sqluKind::SQLU_NEW_DEVICE_MSG: initiate(a); break;
                 case sqluKind::SQLU_CONTINUE_MSG:
-                    // Agent-fed, the agent's continue behind the data says a
-                    // client file was opened: its buffers follow.
-                    if (agentFed && fromBuffers) break;
                     control(sqluKind::SQLU_MEDIA_TYPE_MSG);
                     reading = fd >= 0 || remoteFile;
                     break;
                 case sqluKind::SQLU_BUFADDR_MSG:
-                    if (a.bufaddr.buffer && agentFed) agentBuffer(a.bufaddr.buffer);
-                    else if (a.bufaddr.buffer) empty.push_back(a.bufaddr.buffer);
-                    break;
-                case sqluKind::SQLU_WARNING_MSG:
-                    if (agentFed && fromBuffers) agentWarning(a.end.code);
+                    if (a.bufaddr.buffer) empty.push_back(a.bufaddr.buffer);
                     break;
                 case sqluKind::SQLU_TERMINATE_MSG:
                 case sqluKind::SQLU_END_OF_LOAD_MSG: {
