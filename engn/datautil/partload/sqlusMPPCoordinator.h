@@ -12,16 +12,23 @@
 #include "sqlolatch.h"
 
 class sqlusBDSChannel;
+class sqluCSection;
+class sqlusReplyCallback;
 class sqluTableInfo;
 struct sqle_appcb;
 
 // A group's flags.
 #define SQLUS_GROUP_ACTIVE 0x1u
 #define SQLUS_GROUP_LAUNCHED 0x2u
+#define SQLUS_GROUP_EXPECTS_START 0x4u
+#define SQLUS_GROUP_STARTED 0x8u
+#define SQLUS_GROUP_FINISHED 0x10u
 
-// One group of sub-agents of a kind: its nodes (one, or a mask), the
-// channel it was launched on and its status table (1000 entries of 160
-// bytes).
+// One group of sub-agents of a kind: its nodes (one, or a mask, most
+// significant bit first), the request code and sub-request, the channel it
+// was launched on, its request section, the start- and final-reply slots
+// by node (slot 0 for a group of one node) with their callbacks, and its
+// status table (1000 entries of 160 bytes).
 struct sqlusGroupRecord {
     uint32_t flags = 0;
     int32_t count = 0;
@@ -29,6 +36,13 @@ struct sqlusGroupRecord {
     uint8_t mask[125] = {};
     sqlusBDSChannel* channel = nullptr;
     uint8_t* statusTable = nullptr;
+    uint32_t requestCode = 0;
+    uint32_t subRequest = 0;
+    sqluCSection* request = nullptr;
+    sqluCSection** startReplies = nullptr;
+    sqlusReplyCallback* startCallback = nullptr;
+    sqluCSection** finalReplies = nullptr;
+    sqlusReplyCallback* finalCallback = nullptr;
 };
 
 // A child process the load started and still owns (its id from sqloexec2),
