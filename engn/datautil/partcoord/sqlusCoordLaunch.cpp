@@ -198,6 +198,9 @@ int sqlusMPPCoordinator::prepareToLoad() {
         if (!(phases & s.phase)) continue;
         if (int rc = buildGroup(s.index, s.sub, s.status, s.nodes, s.node)) return trace.exit(rc);
     }
+    // Input on the client: its buffers come through the coordinator's queue.
+    if ((phases & SQLUS_PHASE_PREPART) && options.clientInput)
+        if (int rc = setupClientData()) return trace.exit(rc);
     if (phases & SQLUS_PHASE_PREPART)
         for (int32_t i = 0; i < sources; ++i)
             if (int rc = buildGroup(SQLUS_GROUP_PREPART + i, SQLUS_SUB_PREPART, SQLUS_STATUS_PREPART, nullptr,
@@ -318,19 +321,28 @@ int sqlusMPPCoordinator::syncGroup(sqlusGroupRecord* group, bool* progressed, in
 
 int sqlusMPPCoordinator::finalSyncUp() {
     sqlusTraceScope trace(sqlusTracePoint(3146));
-    int firstError = 0;
+    int firstError = 0, feedError = 0;
     for (;;) {
         bool progressed = false, open = false;
+        int32_t launched = 0, finished = 0;
         for (int32_t i = 0; i < groupCount && groups; ++i) {
             sqlusGroupRecord& g = groups[i];
-            if (!(g.flags & SQLUS_GROUP_LAUNCHED) || (g.flags & SQLUS_GROUP_FINISHED)) continue;
-            (void)syncGroup(&g, &progressed, &firstError);
-            if (!(g.flags & SQLUS_GROUP_FINISHED)) open = true;
+            if (!(g.flags & SQLUS_GROUP_LAUNCHED)) continue;
+            ++launched;
+            if (!(g.flags & SQLUS_GROUP_FINISHED)) (void)syncGroup(&g, &progressed, &firstError);
+            if (g.flags & SQLUS_GROUP_FINISHED) ++finished;
+            else open = true;
+        }
+        // The data feed until it has failed once; its failure ends the
+        // sub-agents' work early, and the sync-up still waits for them.
+        if (feedError == 0 && (feedError = serveDataFeed(finished, launched)) != 0) {
+            interruptAll(feedError);
+            (void)report("Data feed failed", request ? request->requestSqlca.sqlcode : 0, __LINE__, feedError);
         }
         if (!open) break;
         if (!progressed) sqlorest(kIdleMilliseconds);
     }
-    return trace.exit(firstError);
+    return trace.exit(feedError ? feedError : firstError);
 }
 
 int sqlusMPPCoordinator::termGroup(sqlusGroupRecord* group) {

@@ -51,6 +51,7 @@ void mergeInto(sqlca* into, const sqlca& from) {
 void readOptions(const LdReqDesc* request, sqlusCoordOptions* o) {
     o->coordinatorNode = sqlz_krcbp ? sqlz_krcbp->nodeNumber : 0;
     o->prePartNode = o->coordinatorNode;
+    o->clientInput = request && request->loadParms && request->loadParms->fileType == '6';
     const sqluMppLoadInput* mpp = request && request->loadParms ? request->loadParms->mppInput : nullptr;
     if (!mpp) return;
     o->flagsWord = mpp->mode;
@@ -165,6 +166,16 @@ int sqlusMPPCoordinator::term() {
     for (uint8_t*& table : m_status) {
         if (table) (void)sqlofmblkEx(table);
         table = nullptr;
+    }
+    if (m_queueOpen) {
+        keep(sqlocque(&m_queue));
+        (void)sqlodque(&m_queue);
+        m_queueOpen = false;
+    }
+    if (clientData) {
+        if (sqlu_loadapi_load_cb* load = loadBlock(staticData); load && load->remoteLoad == clientData)
+            load->remoteLoad = nullptr;
+        keep(sqlulRemTerm(&clientData));
     }
     if (m_coordinatorList) keep(sqlusFreeSection(m_coordinatorList));
     m_coordinatorList = nullptr;

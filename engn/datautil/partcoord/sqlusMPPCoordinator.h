@@ -14,6 +14,7 @@
 #include "sqlolatch.h"
 #include "sqlomem.h"
 #include "sqloproc.h"
+#include "sqloque.h"
 
 class LdReqDesc;
 class sqlusBDSChannel;
@@ -22,6 +23,7 @@ class sqlusReplyCallback;
 class sqlusCoordStatsDesc;
 class sqluTableInfo;
 class sqluNodeArray;
+struct SQLU_REMLD_CB;
 struct sqle_appcb;
 struct sqle_agent_privatecb;
 struct SQLO_STATIC_DATA;
@@ -83,7 +85,14 @@ struct sqlusCoordOptions {
     int16_t prePartNode = 0;      // the pre-partitioning node
     int32_t sources = 1;          // input sources (one pre-partitioning group each)
     bool singleStream = false;
+    bool clientInput = false;     // the input lies on the client (media 'C', file type '6')
 };
+
+// The client-data message of the coordinator's queue (20 bytes): its
+// length word, the kind (19: a filled buffer), the buffer, the last-piece
+// flag.
+#define SQLUS_FEED_MESSAGE_BYTES 20
+#define SQLUS_FEED_BUFFER_KIND 19
 
 // The six counters and the location record the load gets back.
 struct sqlusCoordResults {
@@ -114,6 +123,9 @@ public:
     int launchSubAgents();
     // The final replies of every launched group.
     int finalSyncUp();
+    // The data that arrive through the coordinator, once per sync-up
+    // round: the client's buffers passed on; 0 or the first failure.
+    int serveDataFeed(int32_t finished, int32_t launched);
     // One group's channel, sections and reply objects given back.
     int termGroup(sqlusGroupRecord* group);
     // Diagnostic only: equal data ports of nodes on one host.
@@ -123,6 +135,8 @@ public:
     // under isolation 1 or 2, else the load's.
     sqlca* targetSqlca();
     uint8_t* statusTable(int phase) { return m_status[phase - 1]; }
+    // The queue the client's buffers arrive on (open with the client-data control).
+    SQLO_QUE_DESC* feedQueue() { return m_queueOpen ? &m_queue : nullptr; }
 
     // Read by the channel's reply collection.
     sqlusGroupRecord* groups = nullptr;
@@ -144,6 +158,7 @@ public:
     sqlusCoordStatsDesc* stats = nullptr;
     sqlusCoordResults results;
     int32_t miniTaskPort = 0;
+    SQLU_REMLD_CB* clientData = nullptr;
 
 private:
     int buildGroup(int index, uint32_t subRequest, int statusPhase, const sqluNodeArray* nodes, int32_t node);
@@ -151,9 +166,15 @@ private:
     int syncGroup(sqlusGroupRecord* group, bool* progressed, int* firstError);
     void interruptAll(int code);
     int allocStatusTables();
+    int setupClientData();
+    int readFeedQueue();
 
     uint8_t* m_status[SQLUS_STATUS_TABLES] = {};
     sqluNodeArray* m_coordinatorList = nullptr;
+    SQLO_QUE_DESC m_queue{};
+    char m_queueName[SQLO_QUEUE_NAME_SIZE] = {};
+    bool m_queueOpen = false;
+    bool m_clientDataEnd = false;
 };
 
 // The partitioned load's entry from the load route-in: the driver's code

@@ -27,6 +27,7 @@
 #include "sectiontestclasses.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
+#include "sqloque.h"
 #include "sqluNodeArray.h"
 #include "sqluTableInfo.h"
 #include "sqlusBDSChannel.h"
@@ -346,6 +347,93 @@ TEST_F(Coordinator, UnderIsolationAMinus3005StaysInTheCoordinatorsSqlca) {
         EXPECT_EQ(g_seen.own.sqlcode, c.own) << c.isolation << " " << c.node0;
         EXPECT_EQ(count(diag.all(), "Interrupting all SAs"), 0);
     }
+}
+
+// The data feed of a load whose input lies on the client, served by the
+// coordinator's sync-up between its receives: an empty queue is no error,
+// a message of another kind is -3012 "unexpected message!", and once the
+// application is interrupted the wait ends with -3005 "interrupted while
+// waiting for transbuf".
+struct FeedSeen {
+    int empty = -1, unexpected = -1, interrupted = -1;
+};
+FeedSeen g_feed;
+int feedDriver(LdReqDesc*, sqlusMPPCoordinator* coordinator, SQLO_STATIC_DATA*) {
+    coordinator->options.flagsWord = 0x90;
+    coordinator->options.clientInput = true;
+    if (int rc = coordinator->prepareToLoad()) return rc;
+    if (!coordinator->clientData) return -901;
+    g_feed.empty = coordinator->serveDataFeed(0, 1);
+    uint8_t message[SQLUS_FEED_MESSAGE_BYTES] = {};
+    const uint32_t length = SQLUS_FEED_MESSAGE_BYTES - 4, kind = 7;
+    std::memcpy(message, &length, 4);
+    std::memcpy(message + 4, &kind, 4);
+    const auto* load = static_cast<const sqlu_loadapi_load_cb*>(sqlo_get_static_data()->loadControl);
+    EXPECT_EQ(load->remoteLoad, coordinator->clientData) << "recorded in the load API block";
+    EXPECT_STREQ(coordinator->clientData->emptyQueueName, coordinator->feedQueue()->name) << "given to the control";
+    EXPECT_EQ(sqlowque(coordinator->feedQueue(), message, 0), 0);
+    g_feed.unexpected = coordinator->serveDataFeed(0, 1);
+    (void)kvtAgentInterrupt(coordinator->agent->application);
+    g_feed.interrupted = coordinator->serveDataFeed(0, 1);
+    return 0;
+}
+
+TEST_F(Coordinator, AnInterruptWhileWaitingForClientDataEndsWithMinus3005) {
+    sqlusSetCoordinatorDriver(&feedDriver);
+    datautiltest::DiagCapture diag;
+    const Outcome o = runLoad();
+    EXPECT_EQ(o.result, 0x20000);
+    EXPECT_EQ(g_feed.empty, 0);
+    EXPECT_EQ(g_feed.unexpected, -3012);
+    EXPECT_EQ(g_feed.interrupted, -3005);
+    const std::string log = diag.all();
+    EXPECT_NE(log.find("unexpected message!"), std::string::npos);
+    EXPECT_NE(log.find("interrupted while waiting for transbuf -3005"), std::string::npos) << log;
+}
+
+// A load whose input lies on the client waits between the entry's calls:
+// each call but the last answers 0 and keeps the coordinator (the same
+// object each time); the last answers the driver's code | 0x20000 and the
+// coordinator is gone.
+int g_calls = 0;
+std::vector<void*> g_coordinators;
+int continuingDriver(LdReqDesc*, sqlusMPPCoordinator* coordinator, SQLO_STATIC_DATA* sd) {
+    auto* load = static_cast<sqlu_loadapi_load_cb*>(sd->loadControl);
+    g_coordinators.push_back(coordinator);
+    load->arrayContinues = ++g_calls < 3 ? 1 : 0;
+    return g_calls < 3 ? 0 : 5;
+}
+
+TEST_F(Coordinator, AClientDataLoadKeepsItsCoordinatorUntilItsLastCall) {
+    g_calls = 0;
+    g_coordinators.clear();
+    sqlusSetCoordinatorDriver(&continuingDriver);
+    std::vector<int> results;
+    std::vector<void*> kept;
+    harness.run(
+        [&](sqle_agent_privatecb*) {
+            TestPool pool;
+            LdReqDesc request;
+            ASSERT_EQ(request.reset(pool.pool, 0), 1);
+            sqlu_loadapi_load_cb load{};
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* const saved = sd->loadControl;
+            sd->loadControl = &load;
+            for (int call = 0; call < 3; ++call) {
+                results.push_back(sqlusRunCoordinator(&request, sd));
+                kept.push_back(load.coordinator);
+            }
+            sd->loadControl = saved;
+            (void)request.term();
+        },
+        0);
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 5 | 0x20000}));
+    ASSERT_EQ(g_coordinators.size(), 3u);
+    EXPECT_EQ(g_coordinators[0], g_coordinators[1]);
+    EXPECT_EQ(g_coordinators[1], g_coordinators[2]) << "the same coordinator on every call";
+    EXPECT_EQ(kept[0], g_coordinators[0]);
+    EXPECT_EQ(kept[1], g_coordinators[0]);
+    EXPECT_EQ(kept[2], nullptr) << "freed after the last call";
 }
 
 }  // namespace
