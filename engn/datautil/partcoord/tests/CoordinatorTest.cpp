@@ -4,7 +4,9 @@
 // a launch whose third group fails all its start replies still waits for
 // the two launched groups (which end once interrupted) and answers the
 // launch error; a node killed during the final sync-up gives -1229 though
-// every reply that came was 0; under error isolation 1 or 2 a sub-agent's
+// every reply that came was 0 (built as a program of its own,
+// datautil_partcoord_kill_tests: a harness after a killed node's in the
+// same process meets the transport's known flake); under error isolation 1 or 2 a sub-agent's
 // -3005 is gathered in the coordinator's sqlca and reaches the load's only
 // when more severe.
 #include <gtest/gtest.h>
@@ -159,7 +161,7 @@ int scriptedDriver(LdReqDesc*, sqlusMPPCoordinator* coordinator, SQLO_STATIC_DAT
     return g_seen.mainResult;
 }
 
-int count(const std::string& text, const std::string& part) {
+[[maybe_unused]] int count(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
@@ -246,6 +248,7 @@ protected:
     KVT_DATAUTIL_HOOKS hooks{};
 };
 
+#ifndef PARTCOORD_KILL_TESTS
 // All well: load group only (0x10), the counters of the three load
 // sub-agents summed into the results, 0 | 0x20000.
 TEST_F(Coordinator, ALoadGroupRunsToItsFinalRepliesAndItsCountersComeBack) {
@@ -303,25 +306,6 @@ TEST_F(Coordinator, ALaunchWhoseThirdGroupFailsStillSyncsTheTwoLaunchedGroups) {
         EXPECT_EQ(g_kind[SQLUS_SUB_LOAD][n].finals, 1) << "every launched sub-agent came to its final reply";
         EXPECT_EQ(loadStatusCode(n), -3005) << n << log;
     }
-}
-
-// Node 2's load sub-agent hangs and node 2 is killed meanwhile; nodes 0 and
-// 1 reply 0: the load ends with -1229.
-TEST_F(Coordinator, ANodeKilledDuringTheSyncUpGivesMinus1229) {
-    g_options.flagsWord = 0x12;
-    g_kind[SQLUS_SUB_LOAD][2].hang = true;
-    datautiltest::DiagCapture diag;
-    const Outcome o = runLoad(0, [&] {
-        ASSERT_TRUE(zqtest::waitUntil([] { return g_kind[SQLUS_SUB_LOAD][2].running.load(); }, "node 2's sub-agent"));
-        ASSERT_TRUE(zqtest::waitUntil([] { return g_kind[SQLUS_SUB_LOAD][0].finals == 1 &&
-                                                  g_kind[SQLUS_SUB_LOAD][1].finals == 1; },
-                                      "the replies of nodes 0 and 1"));
-        harness.killNode(2);
-    });
-    EXPECT_EQ(o.load.sqlcode, SQLUS_RC_NODE_FAILURE) << diag.all();
-    EXPECT_EQ(g_seen.mainResult, SQLUS_RC_NODE_FAILURE);
-    EXPECT_EQ(loadStatusCode(0), 0);
-    EXPECT_EQ(loadStatusCode(1), 0);
 }
 
 // Error isolation: node 1's -3005 lands in the coordinator's sqlca and
@@ -435,5 +419,27 @@ TEST_F(Coordinator, AClientDataLoadKeepsItsCoordinatorUntilItsLastCall) {
     EXPECT_EQ(kept[1], g_coordinators[0]);
     EXPECT_EQ(kept[2], nullptr) << "freed after the last call";
 }
+
+#else
+// Node 2's load sub-agent hangs and node 2 is killed meanwhile; nodes 0 and
+// 1 reply 0: the load ends with -1229.
+TEST_F(Coordinator, ANodeKilledDuringTheSyncUpGivesMinus1229) {
+    g_options.flagsWord = 0x12;
+    g_kind[SQLUS_SUB_LOAD][2].hang = true;
+    datautiltest::DiagCapture diag;
+    const Outcome o = runLoad(0, [&] {
+        ASSERT_TRUE(zqtest::waitUntil([] { return g_kind[SQLUS_SUB_LOAD][2].running.load(); }, "node 2's sub-agent"));
+        ASSERT_TRUE(zqtest::waitUntil([] { return g_kind[SQLUS_SUB_LOAD][0].finals == 1 &&
+                                                  g_kind[SQLUS_SUB_LOAD][1].finals == 1; },
+                                      "the replies of nodes 0 and 1"));
+        harness.killNode(2);
+    });
+    EXPECT_EQ(o.load.sqlcode, SQLUS_RC_NODE_FAILURE) << diag.all();
+    EXPECT_EQ(g_seen.mainResult, SQLUS_RC_NODE_FAILURE);
+    EXPECT_EQ(loadStatusCode(0), 0);
+    EXPECT_EQ(loadStatusCode(1), 0);
+}
+
+#endif
 
 }  // namespace
