@@ -90,10 +90,13 @@ int32_t entryCode(const uint8_t* table, int32_t node) {
     return ca.sqlcode;
 }
 
-// The group's nodes still owing a reply.
+// The group's nodes still owing a reply: the replies counted down, and for
+// a mask no more than the channel still waits for (a failed node leaves
+// its mask; once every reply came the mask holds the healthy nodes again).
 int32_t owing(const sqlusGroupRecord& g) {
     if (g.count == 1) return g.outstanding;
-    return g.channel->countNodes(g.channel->outstandingMask());
+    const int32_t waited = g.channel->countNodes(g.channel->outstandingMask());
+    return waited < g.outstanding ? waited : g.outstanding;
 }
 
 }  // namespace
@@ -290,7 +293,7 @@ int sqlusMPPCoordinator::syncGroup(sqlusGroupRecord* group, bool* progressed, in
         int32_t node = -1;
         const int rc = g.channel->receive(g.finalReplies, kFinalReceive, g.finalCallback, targetSqlca(),
                                           g.statusTable, &node);
-        if (rc == 0 && node >= 0 && g.count == 1) --g.outstanding;
+        if (rc == 0 && node >= 0 && g.outstanding > 0) --g.outstanding;
         if (rc != 0 && *firstError == 0) *firstError = rc;
         const sqlu_loadapi_load_cb* load =
             staticData ? static_cast<const sqlu_loadapi_load_cb*>(staticData->loadControl) : nullptr;
