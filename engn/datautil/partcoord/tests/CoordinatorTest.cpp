@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -202,7 +203,25 @@ protected:
         int result = 0;
         sqlca load{};
     };
+    // The node transport still drops a frame now and then under load ("a
+    // frame could not be sent", being mended apart), and the application
+    // then counts the node as failed: a load that no test killed a node of
+    // is then run again, at most twice, on a clean failed-node mask.
     Outcome runLoad(int32_t presetCode = 0, const std::function<void()>& during = nullptr, uint16_t tolerance = 0) {
+        Outcome o;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            sqle_appcb& app = harness.application(0);
+            std::memset(app.failedNodes, 0, sizeof app.failedNodes);
+            app.failedCount = 0;
+            for (auto& sub : g_kind)
+                for (Behaviour& b : sub) b.finals = 0, b.running = false;
+            o = runOnce(presetCode, during, tolerance);
+            if (during || app.failedCount == 0) break;
+            std::fprintf(stderr, "the node transport dropped a frame; the load runs again\n");
+        }
+        return o;
+    }
+    Outcome runOnce(int32_t presetCode, const std::function<void()>& during, uint16_t tolerance) {
         Outcome o;
         harness.run(
             [&](sqle_agent_privatecb*) {

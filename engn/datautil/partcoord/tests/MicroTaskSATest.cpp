@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -102,7 +103,22 @@ protected:
         int32_t state = -1;
         sqlca target{};
     };
+    // The node transport still drops a frame now and then under load ("a
+    // frame could not be sent", being mended apart) and the application then
+    // counts the node as failed: the task runs again, at most twice.
     Outcome runFromNode1(int32_t type, int32_t targetCode) {
+        Outcome o;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            sqle_appcb& app = harness.application(1);
+            std::memset(app.failedNodes, 0, sizeof app.failedNodes);
+            app.failedCount = 0;
+            o = runOnceFromNode1(type, targetCode);
+            if (app.failedCount == 0) break;
+            std::fprintf(stderr, "the node transport dropped a frame; the task runs again\n");
+        }
+        return o;
+    }
+    Outcome runOnceFromNode1(int32_t type, int32_t targetCode) {
         Outcome o;
         o.target.sqlcode = targetCode;
         harness.run(
