@@ -8,6 +8,7 @@
 // rate over the round trips' in units of eight (goal: at least 0.5).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -218,14 +219,19 @@ bool rawTrip(sqle_agent_privatecb* agent, int node) {
 
 // The node transport still drops a frame now and then under load ("a frame
 // could not be sent", being mended apart), and the application then counts
-// the node as failed: such a round is done again on a clean failed-node
-// mask, at most three times, and counted.
+// the node as failed (and, once its load interrupted every sub-agent, as
+// interrupted): such a round is done again on a clean application, at most
+// three times, and counted.
 int g_flakes = 0;
 template <class Round>
 bool retried(sqle_agent_privatecb* agent, Round round) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::memset(agent->application->failedNodes, 0, sizeof agent->application->failedNodes);
         agent->application->failedCount = 0;
+        std::atomic_ref<uint8_t>(agent->application->interrupted).store(0);
+        // The nodes keep an interrupt of the application for a while: a
+        // round after one goes as the application's next sequence.
+        if (attempt > 0) ++agent->application->applicationSequence;
         if (round()) return true;
         ++g_flakes;
     }

@@ -213,6 +213,10 @@ protected:
             sqle_appcb& app = harness.application(0);
             std::memset(app.failedNodes, 0, sizeof app.failedNodes);
             app.failedCount = 0;
+            std::atomic_ref<uint8_t>(app.interrupted).store(0);
+            // The nodes keep an interrupt of the application for a while: a
+            // run after one goes as the application's next sequence.
+            if (attempt > 0) ++app.applicationSequence;
             for (auto& sub : g_kind)
                 for (Behaviour& b : sub) b.finals = 0, b.running = false;
             o = runOnce(presetCode, during, tolerance);

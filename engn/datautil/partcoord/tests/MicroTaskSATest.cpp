@@ -112,6 +112,8 @@ protected:
             sqle_appcb& app = harness.application(1);
             std::memset(app.failedNodes, 0, sizeof app.failedNodes);
             app.failedCount = 0;
+            std::atomic_ref<uint8_t>(app.interrupted).store(0);
+            if (attempt > 0) ++app.applicationSequence;  // the nodes keep an interrupt for a while
             o = runOnceFromNode1(type, targetCode);
             if (app.failedCount == 0) break;
             std::fprintf(stderr, "the node transport dropped a frame; the task runs again\n");

@@ -240,6 +240,8 @@ protected:
             sqle_appcb& app = harness.application(0);
             std::memset(app.failedNodes, 0, sizeof app.failedNodes);
             app.failedCount = 0;
+            std::atomic_ref<uint8_t>(app.interrupted).store(0);
+            if (attempt > 0) ++app.applicationSequence;  // the nodes keep an interrupt for a while
             for (int n = 0; n < 3; ++n) {
                 g_replied[n] = false;
                 g_sequence[n] = -1;
