@@ -229,7 +229,10 @@ protected:
         hooks.sqlusSubAgentRouter = reinterpret_cast<void*>(&startReplier);
         kvtDatautilRegister(&hooks);
         ASSERT_EQ(harness.servePartitions(), 0);
+        ASSERT_EQ(list.init(listPool.pool), 0);
+        for (int n : {0, 1, 2}) list.append(n);
     }
+    void TearDown() override { (void)list.term(); }
     // The start replies of nodes 0, 1, 2 collected on node 0 with the port
     // callback over `list`.
     // The node transport still drops a frame now and then under load ("a
@@ -297,6 +300,9 @@ protected:
     zqtest::ScratchFolder scratch{"replycallbacks"};
     zqtest::KvtEngineHarness harness{scratch.folder("db"), 3};
     KVT_DATAUTIL_HOOKS hooks{};
+    // The nodes 0, 1, 2 whose start replies the tests collect.
+    TestPool listPool;
+    sqluNodeArray list;
 };
 
 // Node 2 answers first, then node 0, then node 1: their sequence numbers
@@ -305,10 +311,6 @@ protected:
 TEST_F(ReplyCallbacksNodes, StartRepliesGetSequenceNumbersInArrivalOrder) {
     g_after[0] = 2;
     g_after[1] = 0;
-    TestPool pool;
-    sqluNodeArray list;
-    ASSERT_EQ(list.init(pool.pool), 0);
-    for (int n : {0, 1, 2}) list.append(n);
     sqlca merged = withCode(0);
     int rc = -1;
     collect(&list, &merged, &rc);
@@ -323,7 +325,6 @@ TEST_F(ReplyCallbacksNodes, StartRepliesGetSequenceNumbersInArrivalOrder) {
         EXPECT_EQ(list.states[n], 2u);
     }
     EXPECT_EQ(list.words[2], 3u);
-    (void)list.term();
 }
 
 // Node 1 fails its start: nothing of it is recorded, it gets no answer,
@@ -333,10 +334,6 @@ TEST_F(ReplyCallbacksNodes, AFailedStartReplyIsNotNumbered) {
     g_code[1] = -3005;
     g_after[0] = 1;
     g_after[2] = 0;
-    TestPool pool;
-    sqluNodeArray list;
-    ASSERT_EQ(list.init(pool.pool), 0);
-    for (int n : {0, 1, 2}) list.append(n);
     sqlca merged = withCode(0);
     int rc = -1;
     collect(&list, &merged, &rc);
@@ -348,7 +345,6 @@ TEST_F(ReplyCallbacksNodes, AFailedStartReplyIsNotNumbered) {
     EXPECT_EQ(g_sequence[0], 0);
     EXPECT_EQ(g_sequence[2], 1);
     EXPECT_EQ(list.words[2], 2u);
-    (void)list.term();
 }
 
 }  // namespace
