@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using kvtpeerstest::ProgramRun;
 using kvtutiltest::CliConnection;
 using kvtutiltest::datautilHas;
@@ -148,6 +150,41 @@ TEST_F(LobLoadNode, AServerDelFileWithLobFilesDumpsAsTheGeneratorsRows) {
         EXPECT_TRUE(got == want) << "the table's rows differ from the generator's: "
                                  << zqtest::firstDifference(got, want);
     }
+}
+
+// A LOB file the data names that is not there (removed after kvtgen wrote
+// it): the value of its row is null, the load warns and goes on with every
+// other row as the generator made it.
+TEST_F(LobLoadNode, AMissingLobFileMakesItsValueNullAndTheLoadGoesOn) {
+    if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";
+    std::vector<std::string> rows;
+    const std::string file = generate(50, 29, rows);
+    // The first good row whose BLOB lies in a file: its file goes, its value becomes null.
+    size_t missing = rows.size();
+    for (const std::string& line : zqtest::linesOf(fileText(file))) {
+        const std::vector<std::string> f = zqtest::csvFieldsOf(line);
+        if (f.size() < 2 || f[1].size() < 3) continue;
+        for (size_t i = 0; i < rows.size() && missing == rows.size(); ++i)
+            if (zqtest::csvFieldsOf(rows[i])[0] == f[0]) missing = i;
+        if (missing == rows.size()) continue;
+        ASSERT_TRUE(fs::remove(lobs_ + "/" + f[1].substr(1, f[1].size() - 2))) << f[1];
+        break;
+    }
+    ASSERT_LT(missing, rows.size());
+    std::vector<std::string> f = zqtest::csvFieldsOf(rows[missing]);
+    f[1].clear();
+    rows[missing] = f[0] + "," + f[1] + "," + f[2] + "," + f[3];
+    const Paths source(SQLU_SERVER_LOCATION, {file}), lobPaths(SQLU_LOCAL_MEDIA, {lobs_});
+    sqluload_out out{};
+    out.sizeOfStruct = sizeof out;
+    const sqlca ca = load(source, &lobPaths.list, "INSERT INTO UTIL.L", 1, &out);
+    // 3107: the message file holds warnings (the missing file's 3511).
+    EXPECT_EQ(ca.sqlcode, 3107) << firstToken(ca);
+    EXPECT_EQ(out.rowsLoaded, uint32_t(rows.size()));
+    std::vector<std::string> got = dumped();
+    std::sort(got.begin(), got.end());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_TRUE(got == rows) << zqtest::firstDifference(got, rows);
 }
 
 // LOB paths the call refuses before anything travels (a relative folder,
