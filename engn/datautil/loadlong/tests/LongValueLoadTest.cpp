@@ -293,22 +293,17 @@ TEST_P(LobLoad, TerminateAfterAKillPutsEveryAllocationPageBack) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         harness_.reset();
-        const int status = zqtest::inChild([&] {
-            open();
-            kvtKillPointSet("lob.write", k.hits);
-            load(0, file, 'I', 1, k.saveCount);
-            return 4;
-        });
-        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
-        if (k.killRestart) {
-            const int again = zqtest::inChild([&] {
+        // The load (or its RESTART) in a child killed at the case's write.
+        const auto killed = [&](char action) {
+            return zqtest::inChild([&] {
                 open();
                 kvtKillPointSet("lob.write", k.hits);
-                load(0, file, ' ', 1, k.saveCount);
+                load(0, file, action, 1, k.saveCount);
                 return 4;
             });
-            ASSERT_EQ(again, KVT_KILLPOINT_STATUS);
-        }
+        };
+        ASSERT_EQ(killed('I'), KVT_KILLPOINT_STATUS);
+        if (k.killRestart) ASSERT_EQ(killed(' '), KVT_KILLPOINT_STATUS);
         open();  // restart recovery
         if (k.saveCount) EXPECT_FALSE(allocationPages(0) == pages) << "the killed load's points changed no allocation page";
         load(0, file, 'T', 1);
