@@ -24,6 +24,7 @@ using kvtpeerstest::ProgramRun;
 using kvtutiltest::CliConnection;
 using kvtutiltest::datautilHas;
 using kvtutiltest::firstToken;
+using Paths = kvtutiltest::MediaList;
 
 constexpr char kPipeMedia = 'P';
 constexpr const char* kColumns = "(ID INTEGER NOT NULL, B BLOB(1M), C CLOB(1M), V LONG VARCHAR)";
@@ -32,29 +33,6 @@ std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// One media list of folders or files: 'L' entries (220 bytes) or 'S' (260).
-struct Paths {
-    std::vector<sqlu_media_entry> local;
-    std::vector<sqlu_location_entry> server;
-    sqlu_media_list list{};
-
-    Paths(char type, const std::vector<std::string>& paths) {
-        list.media_type = type;
-        list.sessions = int32_t(paths.size());
-        for (const std::string& p : paths) {
-            if (type == SQLU_LOCAL_MEDIA) {
-                local.push_back({});
-                std::snprintf(local.back().media_entry, sizeof local.back().media_entry, "%s", p.c_str());
-            } else {
-                server.push_back({});
-                std::snprintf(server.back().location_entry, sizeof server.back().location_entry, "%s", p.c_str());
-            }
-        }
-        if (type == SQLU_LOCAL_MEDIA) list.target.media = local.data();
-        else list.target.location = server.data();
-    }
-};
 
 // A text argument of the call (action, modifiers) in its sqlchar form.
 std::vector<char> sqlText(const std::string& text) {
@@ -210,10 +188,9 @@ TEST_F(LobLoadNode, LobPathsItCannotSendAreRefusedAndChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Paths lobPaths(c.pathType == kPipeMedia ? SQLU_SERVER_LOCATION : c.pathType, {c.path});
-        lobPaths.list.media_type = c.pathType;
+        Paths lobPaths(c.pathType, {c.path});
         if (c.pathType == SQLU_LOCAL_MEDIA && c.path.size() >= sizeof(sqlu_media_entry::media_entry))
-            std::memcpy(lobPaths.local[0].media_entry, c.path.data(), sizeof(sqlu_media_entry::media_entry));
+            std::memcpy(lobPaths.paths[0].media_entry, c.path.data(), sizeof(sqlu_media_entry::media_entry));
         const sqlca ca = load(Paths(c.sourceType, {file}), &lobPaths.list, "INSERT INTO UTIL.L");
         EXPECT_EQ(ca.sqlcode, c.code) << firstToken(ca);
         EXPECT_EQ(firstToken(ca), "lobPaths");
