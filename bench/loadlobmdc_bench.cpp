@@ -2,12 +2,17 @@
 // LOBSINFILE) of 10,000 BLOB values of 100 KB, each in a LOB file of its
 // own, through the table driver into an SMS table of 4 KB pages, beside
 // pwrite of the same bytes into one file and one fdatasync, in alternating
-// rounds (goal: the load's value bytes at least 0.5 of the raw writes'). The
-// MDC half (its own benchmarks, the same program) is described at its start.
+// rounds (goal: the load's value bytes at least 0.5 of the raw writes').
+// Between rounds, untimed, both sides give back the gigabyte of the round
+// before (a REPLACE of no rows, the raw file removed): on a file system
+// mounted with discard, freeing it costs seconds that are the file
+// system's, not the writes'. The MDC half (its own benchmarks, the same
+// program) is described at its start.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,9 +136,16 @@ public:
         }
         file_ = lobs_ + "/values.del";
         std::ofstream(file_) << del;
+        none_ = lobs_ + "/none.del";
+        std::ofstream{none_};
         raw_ = scratch_.file("raw.dat");
     }
     void load() { benchDriverLoad(*harness_, "LB", pool_, table_, file_, "LOBSINFILE", lobs_); }
+    // Both sides' bytes of the round before given back.
+    void empty() {
+        benchDriverLoad(*harness_, "LB", pool_, table_, none_, "LOBSINFILE", lobs_);
+        if (unlink(raw_.c_str()) != 0 && errno != ENOENT) die("unlink");
+    }
     // The same bytes into one file in 100 KB writes, then one sync.
     void raw() {
         const int fd = open(raw_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -152,12 +164,13 @@ private:
     std::unique_ptr<zqtest::KvtEngineHarness> harness_;
     uint16_t pool_ = 0, table_ = 0;
     std::vector<uint8_t> bytes_;
-    std::string lobs_, file_, raw_;
+    std::string lobs_, file_, none_, raw_;
 };
 
 void BM_LobLoadRaw(benchmark::State& state) {
     LobLoad bench;
-    zqtest::alternateRounds(state, double(kValues) * kValueBytes, [&] { bench.load(); }, [&] { bench.raw(); });
+    zqtest::alternateRounds(state, double(kValues) * kValueBytes, [&] { bench.load(); }, [&] { bench.raw(); },
+                            [&] { bench.empty(); });
 }
 BENCHMARK(BM_LobLoadRaw)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 

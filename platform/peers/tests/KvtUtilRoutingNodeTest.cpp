@@ -297,26 +297,12 @@ using kvtutiltest::firstToken;
 
 // A load call's arguments: the source media, the action and the file type.
 struct LoadArguments {
-    std::vector<sqlu_location_entry> locations;
-    std::vector<sqlu_media_entry> paths;
-    sqlu_media_list source{};
+    kvtutiltest::MediaList media;
+    sqlu_media_list& source = media.list;
     std::vector<char> action;
     sqluload_out out{};
 
-    LoadArguments(char type, const std::vector<std::string>& files, const std::string& text) {
-        source.media_type = type;
-        source.sessions = int32_t(files.size());
-        for (const std::string& f : files) {
-            if (type == SQLU_LOCAL_MEDIA) {
-                paths.push_back({});
-                std::snprintf(paths.back().media_entry, sizeof paths.back().media_entry, "%s", f.c_str());
-            } else {
-                locations.push_back({});
-                std::snprintf(locations.back().location_entry, sizeof locations.back().location_entry, "%s", f.c_str());
-            }
-        }
-        if (type == SQLU_LOCAL_MEDIA) source.target.media = paths.data();
-        else source.target.location = locations.data();
+    LoadArguments(char type, const std::vector<std::string>& files, const std::string& text) : media(type, files) {
         action.resize(sizeof(uint16_t) + text.size() + 1);
         auto* a = reinterpret_cast<sqlchar*>(action.data());
         a->length = uint16_t(text.size());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using kvtpeerstest::ProgramRun;
 using kvtutiltest::CliConnection;
 using kvtutiltest::datautilHas;
 using kvtutiltest::firstToken;
+using Paths = kvtutiltest::MediaList;
 
 constexpr char kPipeMedia = 'P';
 constexpr const char* kColumns = "(ID INTEGER NOT NULL, B BLOB(1M), C CLOB(1M), V LONG VARCHAR)";
@@ -30,29 +33,6 @@ std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// One media list of folders or files: 'L' entries (220 bytes) or 'S' (260).
-struct Paths {
-    std::vector<sqlu_media_entry> local;
-    std::vector<sqlu_location_entry> server;
-    sqlu_media_list list{};
-
-    Paths(char type, const std::vector<std::string>& paths) {
-        list.media_type = type;
-        list.sessions = int32_t(paths.size());
-        for (const std::string& p : paths) {
-            if (type == SQLU_LOCAL_MEDIA) {
-                local.push_back({});
-                std::snprintf(local.back().media_entry, sizeof local.back().media_entry, "%s", p.c_str());
-            } else {
-                server.push_back({});
-                std::snprintf(server.back().location_entry, sizeof server.back().location_entry, "%s", p.c_str());
-            }
-        }
-        if (type == SQLU_LOCAL_MEDIA) list.target.media = local.data();
-        else list.target.location = server.data();
-    }
-};
 
 // A text argument of the call (action, modifiers) in its sqlchar form.
 std::vector<char> sqlText(const std::string& text) {
@@ -150,6 +130,41 @@ TEST_F(LobLoadNode, AServerDelFileWithLobFilesDumpsAsTheGeneratorsRows) {
     }
 }
 
+// A LOB file the data names that is not there (removed after kvtgen wrote
+// it): the value of its row is null, the load warns and goes on with every
+// other row as the generator made it.
+TEST_F(LobLoadNode, AMissingLobFileMakesItsValueNullAndTheLoadGoesOn) {
+    if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";
+    std::vector<std::string> rows;
+    const std::string file = generate(50, 29, rows);
+    // The first good row whose BLOB lies in a file: its file goes, its value becomes null.
+    size_t missing = rows.size();
+    for (const std::string& line : zqtest::linesOf(fileText(file))) {
+        const std::vector<std::string> f = zqtest::csvFieldsOf(line);
+        if (f.size() < 2 || f[1].size() < 3) continue;
+        for (size_t i = 0; i < rows.size() && missing == rows.size(); ++i)
+            if (zqtest::csvFieldsOf(rows[i])[0] == f[0]) missing = i;
+        if (missing == rows.size()) continue;
+        ASSERT_TRUE(fs::remove(lobs_ + "/" + f[1].substr(1, f[1].size() - 2))) << f[1];
+        break;
+    }
+    ASSERT_LT(missing, rows.size());
+    std::vector<std::string> f = zqtest::csvFieldsOf(rows[missing]);
+    f[1].clear();
+    rows[missing] = f[0] + "," + f[1] + "," + f[2] + "," + f[3];
+    const Paths source(SQLU_SERVER_LOCATION, {file}), lobPaths(SQLU_LOCAL_MEDIA, {lobs_});
+    sqluload_out out{};
+    out.sizeOfStruct = sizeof out;
+    const sqlca ca = load(source, &lobPaths.list, "INSERT INTO UTIL.L", 1, &out);
+    // 3107: the message file holds warnings (the missing file's 3511).
+    EXPECT_EQ(ca.sqlcode, 3107) << firstToken(ca);
+    EXPECT_EQ(out.rowsLoaded, uint32_t(rows.size()));
+    std::vector<std::string> got = dumped();
+    std::sort(got.begin(), got.end());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_TRUE(got == rows) << zqtest::firstDifference(got, rows);
+}
+
 // LOB paths the call refuses before anything travels (a relative folder,
 // an empty one, one that fills its field, another media type, LOB paths
 // with the caller's own files); the table keeps no row of them.
@@ -173,10 +188,9 @@ TEST_F(LobLoadNode, LobPathsItCannotSendAreRefusedAndChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Paths lobPaths(c.pathType == kPipeMedia ? SQLU_SERVER_LOCATION : c.pathType, {c.path});
-        lobPaths.list.media_type = c.pathType;
+        Paths lobPaths(c.pathType, {c.path});
         if (c.pathType == SQLU_LOCAL_MEDIA && c.path.size() >= sizeof(sqlu_media_entry::media_entry))
-            std::memcpy(lobPaths.local[0].media_entry, c.path.data(), sizeof(sqlu_media_entry::media_entry));
+            std::memcpy(lobPaths.paths[0].media_entry, c.path.data(), sizeof(sqlu_media_entry::media_entry));
         const sqlca ca = load(Paths(c.sourceType, {file}), &lobPaths.list, "INSERT INTO UTIL.L");
         EXPECT_EQ(ca.sqlcode, c.code) << firstToken(ca);
         EXPECT_EQ(firstToken(ca), "lobPaths");

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "KvtCommandRun.h"
 #include "kvtsqlcli.h"
@@ -91,6 +92,33 @@ private:
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_connected = false;
+};
+
+// A media list of files or folders as a caller gives one: 'L' entries
+// (sqlu_media_entry) or, for the other types, location entries.
+struct MediaList {
+    std::vector<sqlu_location_entry> locations;
+    std::vector<sqlu_media_entry> paths;
+    sqlu_media_list list{};
+
+    MediaList(char type, const std::vector<std::string>& names) {
+        list.media_type = type;
+        list.sessions = int32_t(names.size());
+        for (const std::string& n : names) {
+            if (type == SQLU_LOCAL_MEDIA) {
+                paths.push_back({});
+                std::snprintf(paths.back().media_entry, sizeof paths.back().media_entry, "%s", n.c_str());
+            } else {
+                locations.push_back({});
+                std::snprintf(locations.back().location_entry, sizeof locations.back().location_entry, "%s",
+                              n.c_str());
+            }
+        }
+        if (type == SQLU_LOCAL_MEDIA) list.target.media = paths.data();
+        else list.target.location = locations.data();
+    }
+    MediaList(const MediaList&) = delete;
+    MediaList& operator=(const MediaList&) = delete;
 };
 
 // A history entry's record with room for some table-space names.

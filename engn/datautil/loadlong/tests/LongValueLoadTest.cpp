@@ -270,9 +270,9 @@ TEST_P(LobLoad, AKillWhileValuesAreWrittenThenRestartOrTerminate) {
 
 // A table whose long-field object has two groups (allocation page 721 on
 // 4 KB pages) and whose LOB values fill its first bitmap page in part; a
-// second load killed late (after points) or early (before any), then
-// TERMINATE: the rows, the objects' sizes and every allocation page are as
-// before the load, and a later load works.
+// second load killed late (after points) or early (before any), or killed
+// and its RESTART killed too, then TERMINATE: the rows, the objects' sizes
+// and every allocation page are as before the load, and a later load works.
 TEST_P(LobLoad, TerminateAfterAKillPutsEveryAllocationPageBack) {
     std::string oracle;
     const std::string first = generate(100, 51, &oracle, "32700");
@@ -286,17 +286,24 @@ TEST_P(LobLoad, TerminateAfterAKillPutsEveryAllocationPageBack) {
         const char* what;
         int hits;
         uint32_t saveCount;  // 0: no point before the kill, whose changes may not have reached the disk
-    } const cases[] = {{"late, after points", 500, 40}, {"early, before any point", 20, 0}};
+        bool killRestart;    // a RESTART killed in its turn before the TERMINATE
+    } const cases[] = {{"late, after points", 500, 40, false},
+                       {"early, before any point", 20, 0, false},
+                       {"late, then its RESTART killed", 300, 40, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         harness_.reset();
-        const int status = zqtest::inChild([&] {
-            open();
-            kvtKillPointSet("lob.write", k.hits);
-            load(0, file, 'I', 1, k.saveCount);
-            return 4;
-        });
-        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        // The load (or its RESTART) in a child killed at the case's write.
+        const auto killed = [&](char action) {
+            return zqtest::inChild([&] {
+                open();
+                kvtKillPointSet("lob.write", k.hits);
+                load(0, file, action, 1, k.saveCount);
+                return 4;
+            });
+        };
+        ASSERT_EQ(killed('I'), KVT_KILLPOINT_STATUS);
+        if (k.killRestart) ASSERT_EQ(killed(' '), KVT_KILLPOINT_STATUS);
         open();  // restart recovery
         if (k.saveCount) EXPECT_FALSE(allocationPages(0) == pages) << "the killed load's points changed no allocation page";
         load(0, file, 'T', 1);
