@@ -16,7 +16,9 @@
 #include "LoadTableFixture.h"
 #include "catalogtestutil.h"
 #include "forkedchildren.h"
+#include "kvtfault.h"
 #include "kvtsql.h"
+#include "loadref.h"
 #include "programrun.h"
 #include "sqluCatalog.h"
 #include "sqluCrossSection.h"
@@ -32,7 +34,8 @@ using loadtabletest::LoadTableTest;
 constexpr const char* kColumns =
     "(I INTEGER NOT NULL, S SMALLINT, B BIGINT, V VARCHAR(40), C CHAR(8), D DECIMAL(12,2), F DOUBLE, "
     "DT DATE, TM TIME, TS TIMESTAMP, DOC CLOB(3M))";
-constexpr int kColumnCount = 11;
+// The rows a table held before a load.
+constexpr const char* kBefore = "INSERT INTO DST (I, V) VALUES (-1, 'before'), (-2, 'before')";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -108,6 +111,17 @@ protected:
             EXPECT_EQ(kvtSqlSessionClose(session), 0);
         });
     }
+    // One statement through the bridge, committed.
+    void execute(const std::string& text) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            KVT_SQL_SESSION* session = nullptr;
+            ASSERT_EQ(kvtSqlSessionOpen(harness_->database().catalog, agent, "KVTOWNER", &session), 0);
+            sqlca ca{};
+            EXPECT_EQ(kvtSqlExecute(session, text.c_str(), &ca), 0) << text << ": " << ca.sqlcode;
+            EXPECT_EQ(kvtSqlCommit(session, &ca), 0);
+            EXPECT_EQ(kvtSqlSessionClose(session), 0);
+        });
+    }
     // One load of DST from a cursor on `statement` through the table driver,
     // its request's cross section built by the catalog step.
     void load(sqle_agent_privatecb* agent, const std::string& statement, int16_t parallelism, char action, sqlca& ca,
@@ -130,9 +144,12 @@ protected:
         sqluCatalogContext context{};
         sqlca constraint{};
         sqloinca(&ca);
-        if (action != 'T') {
-            ASSERT_EQ(sqluCatalog(agent, d, &context, nullptr, nullptr, d->tableInfo, &constraint, &ca), 0) << ca.sqlcode;
-            ASSERT_NE(d->cross, nullptr);
+        // The catalog step describes the statement: its failure ends the load
+        // as the driver ends it, with the request's sqlca.
+        if (action != 'T' && (sqluCatalog(agent, d, &context, nullptr, nullptr, d->tableInfo, &constraint, &ca) != 0 ||
+                              ca.sqlcode < 0 || !d->cross)) {
+            xldtest::releaseRequest(p, d);
+            return;
         }
         l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
             r.options.table.tableInfo = d->tableInfo;
@@ -171,11 +188,13 @@ protected:
 };
 
 // 100,000 rows (20,000 on DMS) with one and with three formatters: the
-// copy's rows are the source's, in order with one formatter.
+// copy's rows are the source's, in order with one formatter, and (on the
+// PostgreSQL leg) those of PostgreSQL's INSERT ... SELECT of the same rows.
 TEST_P(CursorCopy, TheCopyOfASelectEqualsItsSourceWithOneAndThreeFormatters) {
     const int rows = dms() ? 20000 : 100000;
     fill(rows);
-    const std::vector<std::string> source = linesOf(dump("SRC"));
+    const std::string sourceText = dump("SRC");
+    const std::vector<std::string> source = linesOf(sourceText);
     ASSERT_EQ(source.size(), size_t(rows));
     for (int16_t formatters : {1, 3}) {
         SCOPED_TRACE(formatters);
@@ -184,11 +203,93 @@ TEST_P(CursorCopy, TheCopyOfASelectEqualsItsSourceWithOneAndThreeFormatters) {
         ASSERT_EQ(copy.size(), source.size());
         if (formatters == 1) {
             EXPECT_EQ(firstDifference(copy, source), "");
+            if (loadref::postgresAvailable()) {
+                const loadref::Result pg = loadref::postgresInsertSelect(
+                    std::string("CREATE TABLE SRC ") + kColumns, scratch_.write("src.csv", sourceText), {},
+                    scratch_.folder("pg"));
+                ASSERT_TRUE(pg.ok) << pg.why;
+                EXPECT_EQ(firstDifference(copy, linesOf(pg.canonical)), "") << "PostgreSQL's INSERT ... SELECT";
+            }
         } else {
             std::vector<std::string> a = source;
             std::sort(a.begin(), a.end());
             std::sort(copy.begin(), copy.end());
             EXPECT_EQ(firstDifference(copy, a), "");
+        }
+    }
+}
+
+// A row limit of 1,000 loads exactly the first 1,000 rows.
+TEST_P(CursorCopy, ARowLimitLoadsExactlyItsRows) {
+    fill(5000);
+    const std::vector<std::string> source = linesOf(dump("SRC"));
+    loadOnce("SELECT * FROM SRC", 1, 'R', [](LdReqDesc* d, loadtabletest::DriverLoad&) {
+        d->loadParms->options->h.rowLimit = 1000;
+    });
+    const std::vector<std::string> copy = linesOf(dump("DST"));
+    EXPECT_EQ(firstDifference(copy, std::vector<std::string>(source.begin(), source.begin() + 1000)), "");
+}
+
+// A statement that does not prepare (its describe in the catalog step)
+// ends the load with the bridge's SQLCODE and nothing loaded.
+TEST_P(CursorCopy, AStatementThatDoesNotPrepareEndsTheLoadWithItsSqlcode) {
+    fill(10);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        load(agent, "SELECT * FROM NOSUCH", 1, 'I', ca);
+        EXPECT_EQ(ca.sqlcode, -204);
+    });
+    EXPECT_TRUE(linesOf(dump("DST")).empty());
+}
+
+// A load killed at a consistency point (SAVECOUNT 5000) or at the end of
+// its load phase, then RESTART: the rows from before and the whole copy
+// once; or TERMINATE: the rows from before.
+TEST_P(CursorCopy, AKilledLoadRestartedGivesTheWholeCopyAndTerminatedTheRowsBefore) {
+    fill(20000);
+    execute(kBefore);
+    const std::vector<std::string> before = linesOf(dump("DST"));
+    ASSERT_EQ(before.size(), 2u);
+    std::vector<std::string> whole = before;
+    const std::vector<std::string> source = linesOf(dump("SRC"));
+    whole.insert(whole.end(), source.begin(), source.end());
+    struct Case {
+        const char* point;
+        int hit;
+        uint32_t saveCount;
+        char then;
+    } cases[] = {{"loadcp.recorded", 2, 5000, ' '}, {"loadcp.recorded", 2, 5000, 'T'}, {"loadcp.synced", 1, 0, ' '}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " then '" + k.then + "'");
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.hit);
+                sqlca ca;
+                load(agent, "SELECT * FROM SRC", 1, 'I', ca,
+                     [&](LdReqDesc*, loadtabletest::DriverLoad& l) { l.saveCount = k.saveCount; });
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before the point";
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            load(agent, "SELECT * FROM SRC", 1, k.then, ca, [&](LdReqDesc*, loadtabletest::DriverLoad& l) {
+                l.mode = SQLU_LDMODE_RESTART;
+                l.restartPhase = 'A';
+                l.saveCount = k.saveCount;
+            });
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+        });
+        const std::vector<std::string> rows = linesOf(dump("DST"));
+        EXPECT_EQ(firstDifference(rows, k.then == 'T' ? before : whole), "");
+        if (k.then == ' ') {
+            // The next case starts from the rows before again.
+            loadOnce("SELECT * FROM SRC WHERE I < 0", 1, 'R');
+            execute(kBefore);
+            ASSERT_EQ(linesOf(dump("DST")), before);
         }
     }
 }
