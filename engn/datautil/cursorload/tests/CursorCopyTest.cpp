@@ -125,17 +125,18 @@ protected:
     // One load of DST from a cursor on `statement` through the table driver,
     // its request's cross section built by the catalog step.
     void load(sqle_agent_privatecb* agent, const std::string& statement, int16_t parallelism, char action, sqlca& ca,
-              const std::function<void(LdReqDesc*, loadtabletest::DriverLoad&)>& more = {}) {
+              const std::function<void(LdReqDesc*, loadtabletest::DriverLoad&)>& more = {},
+              const std::string& target = "DST") {
         uint16_t pool = 0, tableId = 0;
         KVT_CATALOG_SNAPSHOT* snap = nullptr;
         ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
-        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "DST", &pool, &tableId), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", target.c_str(), &pool, &tableId), 0);
         kvtCatalogSnapshotRelease(snap);
         cattest::Pool p;
-        LdReqDesc* d = xldtest::tableRequest(p, "DST");
+        LdReqDesc* d = xldtest::tableRequest(p, target.c_str());
         xldtest::addCursorParms(p, d, statement);
         loadtabletest::DriverLoad l;
-        l.table = "DST";
+        l.table = target;
         l.pool = pool;
         l.tableId = tableId;
         l.action = action;
@@ -146,23 +147,31 @@ protected:
         sqloinca(&ca);
         // The catalog step describes the statement: its failure ends the load
         // as the driver ends it, with the request's sqlca.
+        // The method and modifier blocks a case sets are the test's own.
+        const auto release = [&] {
+            d->loadParms->columnMethod = nullptr;
+            d->loadParms->modifierText = nullptr;
+            xldtest::releaseRequest(p, d);
+        };
         if (action != 'T' && (sqluCatalog(agent, d, &context, nullptr, nullptr, d->tableInfo, &constraint, &ca) != 0 ||
                               ca.sqlcode < 0 || !d->cross)) {
-            xldtest::releaseRequest(p, d);
+            release();
             return;
         }
         l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
             r.options.table.tableInfo = d->tableInfo;
+            r.options.parms = d->loadParms;  // its modifier text, as the driver reads the request
             r.descriptor = action == 'T' ? nullptr : d;
         };
         (void)loadtabletest::runDriverLoad(agent, l, ca);
-        xldtest::releaseRequest(p, d);
+        release();
     }
     void loadOnce(const std::string& statement, int16_t parallelism, char action = 'R',
-                  const std::function<void(LdReqDesc*, loadtabletest::DriverLoad&)>& more = {}) {
+                  const std::function<void(LdReqDesc*, loadtabletest::DriverLoad&)>& more = {},
+                  const std::string& target = "DST") {
         harness_->run([&](sqle_agent_privatecb* agent) {
             sqlca ca;
-            load(agent, statement, parallelism, action, ca, more);
+            load(agent, statement, parallelism, action, ca, more, target);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " [" << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))) << "]";
         });
     }
@@ -228,6 +237,50 @@ TEST_P(CursorCopy, ARowLimitLoadsExactlyItsRows) {
     });
     const std::vector<std::string> copy = linesOf(dump("DST"));
     EXPECT_EQ(firstDifference(copy, std::vector<std::string>(source.begin(), source.begin() + 1000)), "");
+}
+
+// METHOD P (3, 1) and METHOD N ("B", "I") load the same columns into the
+// first two of a table of three (a position may not pass the table's
+// columns); with IDENTITYIGNORE the identity column leaves the map and the
+// engine gives its values (1, 2, ... in row order with one formatter).
+TEST_P(CursorCopy, MethodPositionsAndNamesLoadTheSameColumnsAndIdentityIgnoreLetsTheEngineGenerate) {
+    fill(3000);
+    ddl("CREATE TABLE THREE (A BIGINT, B INTEGER NOT NULL, C VARCHAR(40)) IN TS");
+    ddl("CREATE TABLE IDT (I INTEGER NOT NULL, ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1, "
+        "INCREMENT BY 1, NO CACHE), V VARCHAR(40)) IN TS");
+    std::vector<std::string> expected, expectedIdentity;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string v = i % 11 == 0 ? "" : "\"v" + std::to_string(i) + "\"";
+        expected.push_back(std::to_string(int64_t(i) * 1000003) + "," + std::to_string(i) + ",");
+        expectedIdentity.push_back(std::to_string(i) + "," + std::to_string(i + 1) + "," + v);
+    }
+    struct Case {
+        int16_t method;
+        std::vector<std::pair<int16_t, const char*>> entries;
+    } cases[] = {{SQLU_METHOD_POSITIONS, {{3, nullptr}, {1, nullptr}}}, {SQLU_METHOD_NAMES, {{1, "B"}, {1, "I"}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(char(c.method));
+        std::vector<uint8_t> method(sizeof(sqldcol) + c.entries.size() * sizeof(sqldcoln));
+        auto* m = reinterpret_cast<sqldcol*>(method.data());
+        m->dcolmeth = c.method;
+        m->dcolnum = int16_t(c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            m->dcolname[i] = {c.entries[i].first, const_cast<char*>(c.entries[i].second)};
+        loadOnce("SELECT * FROM SRC", 1, 'R', [&](LdReqDesc* d, loadtabletest::DriverLoad&) {
+            d->loadParms->columnMethod = m;
+        }, "THREE");
+        EXPECT_EQ(firstDifference(linesOf(dump("THREE")), expected), "");
+    }
+    std::string text = "IDENTITYIGNORE";
+    std::vector<uint8_t> modifier(sizeof(sqlchar) + text.size() + 4, 0);
+    auto* mt = reinterpret_cast<sqlchar*>(modifier.data());
+    mt->length = uint16_t(text.size());
+    std::memcpy(mt->data, text.data(), text.size());
+    loadOnce("SELECT I, I, V FROM SRC", 1, 'R', [&](LdReqDesc* d, loadtabletest::DriverLoad&) {
+        d->loadParms->modifierText = mt;
+        d->loadParms->modifierTextSize = uint32_t(text.size());
+    }, "IDT");
+    EXPECT_EQ(firstDifference(linesOf(dump("IDT")), expectedIdentity), "");
 }
 
 // A statement that does not prepare (its describe in the catalog step)
