@@ -10,21 +10,16 @@
 //
 //   scripts/pg build/release/bench/bench_loadfixedcost
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <memory>
 #include <string>
 
-#include "KvtEngineHarness.h"
 #include "ScratchFolder.h"
+#include "benchloadkit.h"
 #include "benchratio.h"
-#include "kvtcatalog.h"
-#include "sqluTableInfo.h"
 #include "sqlu.h"
+#include "sqluTableInfo.h"
 #include "sqluint.h"
 
 namespace {
@@ -33,32 +28,21 @@ namespace {
 class Engine {
 public:
     Engine() {
-        hooks_.sqlu_process_pending_operation = reinterpret_cast<void*>(sqlu_process_pending_operation);
-        hooks_.sqluCommitCallBack = reinterpret_cast<void*>(sqluCommitCallBack);
-        hooks_.sqluRollBackCallBack = reinterpret_cast<void*>(sqluRollBackCallBack);
-        hooks_.sqluUndoLoadLocLR = reinterpret_cast<void*>(sqluUndoLoadLocLR);
-        kvtDatautilRegister(&hooks_);
-        harness_ = std::make_unique<zqtest::KvtEngineHarness>(folder_.folder("db"));
-        if (harness_->openCode() != 0) std::abort();
-        kvtDatautilRegister(&hooks_);
         for (const char* ts : {"TS1", "TS2", "TS3"})
-            ddl(std::string("CREATE TABLESPACE ") + ts + " MANAGED BY SYSTEM USING ('" + ts + "')");
-        ddl("CREATE TABLE ONE (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN TS1");
-        ddl("CREATE TABLE THREE (C1 INTEGER NOT NULL, C2 CLOB(1M)) IN TS1 INDEX IN TS2 LONG IN TS3");
-        ddl("CREATE INDEX THREEX ON THREE (C1)");
-        one_ = find("ONE");
-        three_ = find("THREE");
+            kit_.ddl(std::string("CREATE TABLESPACE ") + ts + " MANAGED BY SYSTEM USING ('" + ts + "')");
+        kit_.ddl("CREATE TABLE ONE (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN TS1");
+        kit_.ddl("CREATE TABLE THREE (C1 INTEGER NOT NULL, C2 CLOB(1M)) IN TS1 INDEX IN TS2 LONG IN TS3");
+        kit_.ddl("CREATE INDEX THREEX ON THREE (C1)");
+        one_ = kit_.table("ONE");
+        three_ = kit_.table("THREE");
     }
-    struct Table {
-        uint16_t pool = 0, id = 0;
-        const char* name = "";
-    };
+    using Table = zqbench::BenchTable;
     const Table& one() const { return one_; }
     const Table& three() const { return three_; }
 
     // One empty load of the table, committed.
     void load(const Table& t) {
-        harness_->run([&](sqle_agent_privatecb* agent) {
+        kit_.harness().run([&](sqle_agent_privatecb* agent) {
             agent->utilityState = SQLE_UTILITY_LOAD;
             sqlu_loadapi_load_cb lb{};
             SQLD_TCB* tcb = nullptr;
@@ -91,8 +75,8 @@ public:
             int32_t pending = 0;
             uint8_t header[SQLU_MEDIA_HEADER_SIZE] = {};
             SQLB_GLOBALS* g = agent->database->globals;
-            if (sqluLoadTableStart("KVTOWNER", t.name, &o, 'I', 0, agent, g, &lb, t.pool, t.id, 0, &lsn, &ca, &pending) ||
-                sqluLoadTableEnd("KVTOWNER", t.name, &o, 'I', 0, &sourcePointer, nullptr, t.pool, t.id, 0, agent, g, &lb,
+            if (sqluLoadTableStart("KVTOWNER", t.name.c_str(), &o, 'I', 0, agent, g, &lb, t.pool, t.id, 0, &lsn, &ca, &pending) ||
+                sqluLoadTableEnd("KVTOWNER", t.name.c_str(), &o, 'I', 0, &sourcePointer, nullptr, t.pool, t.id, 0, agent, g, &lb,
                                  0, header, &ca) ||
                 sqlrr_commit(agent, nullptr)) {
                 std::fprintf(stderr, "the load failed: %d\n", int(ca.sqlcode));
@@ -105,23 +89,7 @@ public:
     }
 
 private:
-    void ddl(const std::string& text) {
-        sqlca ca{};
-        if (kvtCatalogExecute(harness_->database().catalog, "KVTOWNER", text.c_str(), &ca) != 0) std::abort();
-    }
-    Table find(const char* name) {
-        KVT_CATALOG_SNAPSHOT* snap = nullptr;
-        Table t;
-        t.name = name;
-        if (kvtCatalogSnapshotTake(harness_->database().catalog, &snap) ||
-            kvtCatalogSnapshotFind(snap, "KVTOWNER", name, &t.pool, &t.id))
-            std::abort();
-        kvtCatalogSnapshotRelease(snap);
-        return t;
-    }
-    KVT_DATAUTIL_HOOKS hooks_{};
-    zqtest::ScratchFolder folder_{"loadfixedcost"};
-    std::unique_ptr<zqtest::KvtEngineHarness> harness_;
+    zqbench::LoadBenchEngine kit_{"loadfixedcost"};
     Table one_, three_;
 };
 
@@ -134,44 +102,19 @@ Engine& engine() {
 // transaction, committed.
 class Postgres {
 public:
-    Postgres() {
-        const char* host = std::getenv("ZQ_PG_HOST");
-        if (!host) return;
-        const std::string info = std::string("host=") + host + " port=" + std::getenv("ZQ_PG_PORT") +
-                                 " dbname=" + std::getenv("ZQ_PG_DATABASE") + " user=" + std::getenv("ZQ_PG_USER") +
-                                 " password=" + std::getenv("ZQ_PG_PASSWORD");
-        conn_ = PQconnectdb(info.c_str());
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            PQfinish(conn_);
-            conn_ = nullptr;
-        }
-    }
-    ~Postgres() {
-        if (conn_) PQfinish(conn_);
-    }
-    bool ready() const { return conn_ != nullptr; }
+    bool ready() const { return pg_.ready(); }
     void freshTable() {
-        exec("DROP TABLE IF EXISTS loadcost");
-        exec("CREATE TABLE loadcost (c1 INTEGER NOT NULL, c2 VARCHAR(20))");
+        pg_.exec("DROP TABLE IF EXISTS loadcost");
+        pg_.exec("CREATE TABLE loadcost (c1 INTEGER NOT NULL, c2 VARCHAR(20))");
     }
     void copyNothing() {
-        exec("BEGIN");
-        PGresult* r = PQexec(conn_, "COPY loadcost FROM STDIN");
-        if (PQresultStatus(r) != PGRES_COPY_IN) std::abort();
-        PQclear(r);
-        if (PQputCopyEnd(conn_, nullptr) != 1) std::abort();
-        while ((r = PQgetResult(conn_)) != nullptr) PQclear(r);
-        exec("COMMIT");
+        pg_.exec("BEGIN");
+        pg_.copyIn("COPY loadcost FROM STDIN", "");
+        pg_.exec("COMMIT");
     }
 
 private:
-    void exec(const char* statement) {
-        PGresult* r = PQexec(conn_, statement);
-        const ExecStatusType s = PQresultStatus(r);
-        PQclear(r);
-        if (s != PGRES_COMMAND_OK) std::abort();
-    }
-    PGconn* conn_ = nullptr;
+    zqbench::PgConnection pg_;
 };
 
 Postgres& postgres() {

@@ -2,8 +2,9 @@
 // requests as the administration API's load sends them. loadFrame builds
 // the UTILITY frame of one request (the table, INSERT 'I', REPLACE 'R',
 // RESTART ' ' or TERMINATE 'T', the input file as the first media list,
-// SAVECOUNT, COPY YES to a folder, a cursor's statement instead of the file,
-// and entry 97 for the final sqlca); LoadNodeClient connects to a
+// SAVECOUNT, COPY YES to a folder, the file type modifiers, a cursor's
+// statement instead of the file, and entry 97 for the final sqlca);
+// LoadNodeClient connects to a
 // database of the instance and runs one request on its own connection.
 #pragma once
 
@@ -28,7 +29,8 @@ inline constexpr uint16_t kLoadModeNew = 0, kLoadModeRestart = 5;
 
 inline std::vector<unsigned char> loadFrame(const std::string& schema, const std::string& table, char action,
                                             const std::string& file, uint32_t saveCount = 0,
-                                            const std::string& copyFolder = "", const std::string& statement = "") {
+                                            const std::string& copyFolder = "", const std::string& modifiers = "",
+                                            const std::string& statement = "") {
     struct Entry {
         uint32_t kind = SQLE_KVTRA_INPUT;  // no bytes: a parameter left out
         std::vector<uint8_t> bytes;
@@ -43,6 +45,12 @@ inline std::vector<unsigned char> loadFrame(const std::string& schema, const std
     const uint16_t mode = action == ' ' || action == 'T' ? kLoadModeRestart : kLoadModeNew;
     e[kLoadReqParms + 1] = {SQLE_KVTRA_U32_IN, {uint8_t(mode), uint8_t(mode >> 8)}};
     e[kLoadReqParms + 48] = {SQLE_KVTRA_TEXT_IN, {uint8_t('1')}};  // DEL
+    if (!modifiers.empty()) {
+        // MODIFIED BY: a 16-bit length, then the text.
+        std::vector<uint8_t> mods = {uint8_t(modifiers.size()), uint8_t(modifiers.size() >> 8)};
+        mods.insert(mods.end(), modifiers.begin(), modifiers.end());
+        e[kLoadReqParms + 47] = {SQLE_KVTRA_TEXT_IN, mods};
+    }
     if (saveCount) e[kLoadReqParms + 17] = {SQLE_KVTRA_U32_IN, word(saveCount)};
     if (!file.empty()) {
         std::vector<uint8_t> entry(260, 0);  // the name at offset 4 of its 260 bytes

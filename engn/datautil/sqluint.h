@@ -1314,6 +1314,7 @@ typedef struct sqluCodePageBlock {
 // The load's flags of a table column (the matcher adds NOT_READ) and the
 // column's single- and double-byte code pages (0 for binary data).
 #define SQLU_COLUMN_OMITTABLE 0x01   // may be left out of the input, or the load generates it
+#define SQLU_COLUMN_NOT_IN_INPUT 0x02  // the input has no field for it (…MISSING): the next fields move up
 #define SQLU_COLUMN_NOT_READ 0x08    // no reader takes it from the input
 #define SQLU_COLUMN_NULLABLE 0x20    // may be null
 typedef struct sqluColumnFlags {
@@ -1622,8 +1623,9 @@ int sqluIdentityPost(void* manager, int32_t reason);
 // generated columns) and ended after them; each formatter's start and end,
 // the values of a row before it is formatted (`rejected` set when a
 // modifier's rule rejects it, the row warning written), the row's mark when
-// its identity value comes after the batch, and a record list's identity
-// values before it is handed on.
+// its identity value comes after the batch, the reader's own value slots
+// given back after the row, and a record list's identity values before it
+// is handed on.
 struct sqlulFRMCB;
 int sqlulStartGenCols(sqlucacb* cacb, void* tableInfo, struct sqlca* ca);
 void sqlulEndGenCols(sqlucacb* cacb);
@@ -1631,6 +1633,7 @@ int sqluGenColFrmStart(sqlucacb* cacb, struct sqlulFRMCB* frm);
 void sqluGenColFrmEnd(sqlucacb* cacb, struct sqlulFRMCB* frm);
 int sqluGenColFrmRow(sqlucacb* cacb, struct sqlulFRMCB* frm, int32_t* rejected);
 void sqluGenColFrmFormatted(sqlucacb* cacb, struct sqlulFRMCB* frm);
+void sqluGenColFrmRowEnd(sqlucacb* cacb, struct sqlulFRMCB* frm);
 int sqluGenColFrmList(sqlucacb* cacb, struct sqlulFRMCB* frm);
 
 #ifdef __cplusplus

@@ -62,8 +62,15 @@ int buildMaps(sqluDelState* s, const sqluColumnSelection* selection, sqlz_value*
               std::vector<int32_t>& nulls) {
     const uint16_t method = selection ? selection->method : 'D';
     if (method == 'D' || method == 'd') {
-        for (int32_t i = 0; i < count; ++i) s->columnMap[i] = int16_t(i + 1), s->reverseMap[i] = int16_t(i);
-        s->mapCount = count;
+        // Field n feeds the n-th column the input has a field for.
+        const sqluColumnFlags* flags = s->common.loadCommon ? s->common.loadCommon->columnFlags : nullptr;
+        int32_t n = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (flags && (flags[i].flags & SQLU_COLUMN_NOT_IN_INPUT)) continue;
+            s->columnMap[n] = int16_t(n + 1), s->reverseMap[n] = int16_t(i);
+            ++n;
+        }
+        s->mapCount = n;
         return 0;
     }
     if (method != 'P' && method != 'p') return say(s, kBadMethod), kBadMethod;

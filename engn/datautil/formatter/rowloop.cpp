@@ -104,8 +104,10 @@ int reportRejected(sqlucacb* c, sqlulFRMCB* frm) {
     return rc;
 }
 
-// After the row: the joined-record buffer and the saved default values back.
+// After the row: the joined-record buffer, the reader's value words of the
+// generated columns and the saved default values back.
 void finishRow(sqlucacb* c, sqlulFRMCB* frm) {
+    sqluGenColFrmRowEnd(c, frm);
     if (frm->readers.keptBuffer) {
         if (sqlulPutBuff(c, frm->readers.keptBuffer, frm->readers.returnQueue, nullptr) != 0)
             sqluReportErrToDiag("IPC", SQLU_SQLCODE_QUEUE, 0, __LINE__, kModule);

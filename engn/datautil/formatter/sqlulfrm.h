@@ -175,6 +175,7 @@ typedef struct sqlulFRMCB {
     uint8_t* supplied2;
     struct sqlz_value* saved;
     int32_t arraySize;
+    int32_t generatedRow;            // 1: the row's generated values replaced the reader's words (saved)
     // FASTPARSE: the conversion-list columns' saved values and their output bytes.
     struct sqlz_value convSaved[SQLU_CONV_MAX];
     uint8_t convBytes[SQLU_CONV_MAX][16];

@@ -8,6 +8,7 @@
 #include "sqlca.h"
 #include "sqld.h"
 #include "sqluCGenColSection.h"
+#include "sqluFileTMod.h"
 #include "sqluGenColMgr.h"
 #include "sqluTableInfo.h"
 #include "sqlucatutil.h"
@@ -44,9 +45,17 @@ extern "C" int sqlulStartGenCols(sqlucacb* c, void* tableInfo, struct sqlca* ca)
     acb->genColCB = info;
     acb->identityMgr = m->identityManager;
     // The generated columns may be left out of the input: the formatters
-    // give them their values.
-    for (int32_t i = 0; c->columnFlags && i < m->generatedCount; ++i)
-        c->columnFlags[m->GenColPos[i]].flags |= SQLU_COLUMN_OMITTABLE;
+    // give them their values. Under IDENTITYMISSING or GENERATEDMISSING the
+    // input has no field for them at all: the readers give their fields to
+    // the next columns.
+    const sqluFileTModOptions* mods = acb->modifierBlock;
+    for (int32_t i = 0; c->columnFlags && i < m->generatedCount; ++i) {
+        const int32_t col = m->GenColPos[i];
+        c->columnFlags[col].flags |= SQLU_COLUMN_OMITTABLE;
+        const bool identity = m->GenColFlags[col] & SQLU_GENCOL_IDENTITY;
+        if (mods && (identity ? mods->identityMissing : mods->generatedMissing))
+            c->columnFlags[col].flags |= SQLU_COLUMN_NOT_IN_INPUT;
+    }
     return 0;
 }
 
@@ -74,6 +83,10 @@ extern "C" void sqluGenColFrmEnd(sqlucacb* c, sqlulFRMCB* frm) {
 // The row's generated and identity values before it is formatted: the
 // values of every table column (the reader's, else the descriptor's),
 // those the input left out null, then back where the formatting reads them.
+// The reader's value words of those columns are kept (frm->saved, which
+// holds the same words when defaults are kept there): the computed values
+// point at the manager's areas, or nowhere for a null, and the reader must
+// get its own slots back before it reads the next row into them.
 extern "C" int sqluGenColFrmRow(sqlucacb* c, sqlulFRMCB* frm, int32_t* rejected) {
     *rejected = 0;
     sqluGenColMgr* m = managerOf(c);
@@ -101,10 +114,23 @@ extern "C" int sqluGenColFrmRow(sqlucacb* c, sqlulFRMCB* frm, int32_t* rejected)
     }
     for (int32_t g = 0; g < m->generatedCount; ++g) {
         const int32_t col = m->GenColPos[g];
-        if (col < frm->inputColumns) frm->values[col] = row[size_t(col)];
-        else frm->valueDescs[col].value = row[size_t(col)];
+        if (col < frm->inputColumns) {
+            frm->saved[col] = frm->values[col];
+            frm->values[col] = row[size_t(col)];
+        } else {
+            frm->valueDescs[col].value = row[size_t(col)];
+        }
     }
+    frm->generatedRow = 1;
     return 0;
+}
+
+extern "C" void sqluGenColFrmRowEnd(sqlucacb* c, sqlulFRMCB* frm) {
+    if (!frm->generatedRow) return;
+    frm->generatedRow = 0;
+    const sqluGenColMgr* m = managerOf(c);
+    for (int32_t g = 0; m && g < m->generatedCount; ++g)
+        if (const int32_t col = m->GenColPos[g]; col < frm->inputColumns) frm->values[col] = frm->saved[col];
 }
 
 extern "C" void sqluGenColFrmFormatted(sqlucacb* c, sqlulFRMCB* frm) {

@@ -7,7 +7,9 @@
 
 #include <cctype>
 #include <fstream>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "loadref.h"
 #include "programrun.h"
 #include "sqldseq.h"
+#include "sqlr.h"
 #include "sqluCatalog.h"
 #include "sqluTableInfo.h"
 #include "sqluvtld.h"
@@ -286,6 +289,82 @@ TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
         }
         EXPECT_TRUE(got == want) << rows.size() << " rows, " << good.size() << " good";
     }
+}
+
+// A generated column's expression dividing by zero: the section's run
+// fails with -802 (SQLite alone would give NULL), wherever the division
+// stands, and only when the division is evaluated (a CASE branch not taken
+// divides nothing); other rows get the engine's integer arithmetic.
+TEST_P(GenColLoad, ADivisionByZeroInAGeneratedColumnIsMinus802) {
+    ddl("CREATE TABLE D (C1 INTEGER NOT NULL, C2 INTEGER, Q INTEGER GENERATED ALWAYS AS (C1 / C2), "
+        "R INTEGER GENERATED ALWAYS AS (CASE WHEN C2 = 0 THEN -1 ELSE C1 / C2 END), "
+        "S INTEGER GENERATED ALWAYS AS (C1 / (C2 - 2)), T INTEGER GENERATED ALWAYS AS ((C1 + 1) / 2 * C2), "
+        "V INTEGER GENERATED ALWAYS AS (C1 / C2 / 2), W INTEGER GENERATED ALWAYS AS (UPPER('a') || C1 / C2)) IN TS");
+    struct Case {
+        int32_t column;  // the generated column: 2 Q .. 7 W
+        int32_t c1;
+        std::optional<int32_t> c2;
+        int32_t sqlcode;
+        std::optional<int32_t> value;  // null when absent
+    } cases[] = {
+        {2, 7, 2, 0, 3},      {2, 7, 0, -802, {}}, {2, 7, {}, 0, {}},  {3, 7, 0, 0, -1},    {3, 8, 2, 0, 4},
+        {4, 5, 2, -802, {}},  {4, 6, 5, 0, 2},     {5, 5, 3, 0, 9},    {6, 20, 5, 0, 2},    {6, 20, 0, -802, {}},
+        {7, 7, 0, -802, {}},
+    };
+    uint16_t pool = 0, tableId = 0;
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "D", &pool, &tableId), 0);
+    kvtCatalogSnapshotRelease(snap);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE("column " + std::to_string(k.column) + " of " + std::to_string(k.c1) + ", " +
+                         (k.c2 ? std::to_string(*k.c2) : "null"));
+            SQLR_GENCOL_SECTION* section = nullptr;
+            ASSERT_EQ(sqlriGenColOpen(agent, pool, tableId, &k.column, 1, &section), 0);
+            int32_t c1 = k.c1, c2 = k.c2.value_or(0);
+            std::vector<sqlz_value> row(8, sqlz_value{SQLV_TYPE_INTEGER, 4, SQLZ_VALUE_NULL, 0, nullptr});
+            row[0] = {SQLV_TYPE_INTEGER, 4, 0, 0, &c1};
+            if (k.c2) row[1] = {SQLV_TYPE_INTEGER, 4, 0, 0, &c2};
+            sqlz_value out{};
+            sqlca ca;
+            sqloinca(&ca);
+            const int rc = sqlriSectInvoke(section, row.data(), &out, &ca);
+            EXPECT_EQ(ca.sqlcode, k.sqlcode);
+            EXPECT_EQ(rc != 0, k.sqlcode != 0);
+            if (rc == 0 && k.value) {
+                ASSERT_FALSE(out.flags & SQLZ_VALUE_NULL);
+                int32_t got = 0;
+                std::memcpy(&got, out.data, 4);
+                EXPECT_EQ(got, *k.value);
+            } else if (rc == 0) {
+                EXPECT_TRUE(out.flags & SQLZ_VALUE_NULL);
+            }
+            sqlriGenColClose(section);
+        }
+    });
+}
+
+// In a load the rows whose generated column divides by zero are rejected
+// and the load goes on with the others.
+TEST_P(GenColLoad, ALoadRejectsTheRowsDividingByZero) {
+    ddl("CREATE TABLE DL (C1 INTEGER NOT NULL, C2 INTEGER, ID INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY "
+        "(START WITH 1, INCREMENT BY 1, NO CACHE), Q INTEGER GENERATED ALWAYS AS (C1 / C2)) IN TS");
+    std::string text;
+    std::vector<std::string> want;
+    for (int i = 0; i < 500; ++i) {
+        const int c2 = i % 7 == 3 ? 0 : i % 5 + 1;
+        text += std::to_string(i) + "," + std::to_string(c2) + ",,\n";
+        if (c2 != 0) want.push_back(std::to_string(i) + "," + std::to_string(c2) + "," + std::to_string(want.size() + 1) +
+                                    "," + std::to_string(i / c2));
+    }
+    const std::string file = scratch_.write("dl.del", text);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        load(agent, "DL", file, 1, 'I', ca);
+        EXPECT_GT(ca.sqlcode, 0) << "rejected rows are warnings: " << ca.sqlcode;
+    });
+    EXPECT_EQ(linesOf(dump("DL")), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, GenColLoad, ::testing::Values(false, true),

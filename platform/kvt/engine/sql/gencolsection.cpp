@@ -3,12 +3,14 @@
 // SQLite as one SELECT over the table's columns bound as parameters, on a
 // connection of the section's own (each load formatter has its section),
 // and run once per row. The values go in and out in the columns' types as
-// the bridge's own inserts compute them (gencolumns.cpp).
+// the bridge's own inserts compute them (gencolumns.cpp); a division by
+// zero fails the run with -802 (divisorcheck.h), where SQLite would give NULL.
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "divisorcheck.h"
 #include "kvtexport.h"
 #include "sqlca.h"
 #include "sqllobs.h"
@@ -58,12 +60,14 @@ extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, ui
     auto s = std::make_unique<SQLR_GENCOL_SECTION>();
     s->columns = columnTypesOf(*tcb);
     (void)sqldUnfixTCB(agent, tcb);
+    std::vector<std::string> names;
+    for (const kvt::catalog::ColumnInfo& c : info->columns) names.push_back(c.name);
     std::string sql = "SELECT ";
     for (int32_t g = 0; g < count; ++g) {
         const int32_t c = columns[g];
         if (c < 0 || size_t(c) >= info->columns.size() || info->columns[size_t(c)].expression.empty())
             return SQLR_NOT_CONVERTIBLE;
-        sql += (g ? ", " : "") + expressionText(info->columns[size_t(c)]);
+        sql += (g ? ", " : "") + divisorCheckedExpression(expressionText(info->columns[size_t(c)]), names);
         s->outputs.push_back(c);
     }
     sql += " FROM (SELECT ";
@@ -72,6 +76,7 @@ extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, ui
     sql += ")";
     if (sqlite3_open_v2(":memory:", &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK ||
+        registerDivisorCheck(s->db) != SQLITE_OK ||
         sqlite3_prepare_v2(s->db, sql.c_str(), int(sql.size()), &s->st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s->st);
         sqlite3_close(s->db);
@@ -102,7 +107,8 @@ extern "C" KVT_EXPORT int sqlriSectInvoke(SQLR_GENCOL_SECTION* s, const sqlz_val
         }
         if (bindStored(s->st, int(c + 1), t, v) != SQLITE_OK) rc = SQLR_NOT_CONVERTIBLE;
     }
-    if (rc == 0 && sqlite3_step(s->st) != SQLITE_ROW) rc = SQLR_NOT_CONVERTIBLE;
+    if (rc == 0 && sqlite3_step(s->st) != SQLITE_ROW)
+        rc = failedOnZeroDivisor(s->db) ? SQLR_DIVIDE_BY_ZERO : SQLR_NOT_CONVERTIBLE;
     for (size_t g = 0; g < s->outputs.size() && rc == 0; ++g) {
         EngineValue& e = s->results[g];
         rc = toEngine(sqlite3_column_value(s->st, int(g)), s->columns[size_t(s->outputs[g])], e);

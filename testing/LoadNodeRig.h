@@ -1,0 +1,99 @@
+// Test support (header-only): one node of a test instance for loads through
+// its channel, as processes. The install links the build's kvtinstd,
+// kvtstart, kvtstop, the service tool, kvteng and the real libdatautil.so;
+// page-store database 1 ("SAMPLE") is made by kvteng with the default
+// configuration and gets the DDL the test gives. start/stop run kvtstart
+// and kvtstop; load sends one load request on a connection of its own;
+// rowsOf reads a table back by kvteng from the stopped node's files.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KvtTestInstall.h"
+#include "LoadNodeClient.h"
+#include "ScratchFolder.h"
+#include "cfgfile.h"
+#include "programrun.h"
+
+namespace zqtest {
+
+struct LoadNodePrograms {
+    std::string instd, start, stop, serviceTool, kvteng, sysLibrary, datautilLibrary;
+};
+
+class LoadNodeRig {
+public:
+    LoadNodeRig(const std::string& scratchName, const LoadNodePrograms& p)
+        : m_scratch(scratchName),
+          m_install(1, {p.instd, p.start, p.stop, p.serviceTool, p.kvteng}, {p.sysLibrary}) {
+        m_install.linkLibrary(p.datautilLibrary, "libdatautil.so");
+        m_folder = m_install.layout().databaseFolder(0, 1);
+    }
+    ~LoadNodeRig() { stop(); }
+
+    // The database made and catalogued, then the DDL run: false with the reason.
+    bool create(const std::string& ddl, std::string* why) {
+        const ProgramEnd made = program("kvteng", {"create", m_folder});
+        if (made.status != 0) return *why = "kvteng create: " + made.err, false;
+        if (kvt::inst::writeDefaultConfig(m_install.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database) != 0)
+            return *why = "the database configuration", false;
+        if (m_install.catalogPageStore("SAMPLE", 1) != 0) return *why = "the database directory", false;
+        const ProgramEnd ran = program("kvteng", {"ddl", m_folder, m_scratch.write("ddl.sql", ddl)});
+        if (ran.status != 0) return *why = "kvteng ddl: " + ran.out + ran.err, false;
+        return true;
+    }
+    bool start() { return program("kvtstart", {"NOMSG"}).status == 0; }
+    void stop() { (void)program("kvtstop", {"NOMSG", "FORCE"}); }
+
+    // One load request on a new connection (no answer: answered false).
+    LoadAnswer load(const std::string& schema, const std::string& table, char action, const std::string& file,
+                    const std::string& modifiers = "") const {
+        return LoadNodeClient("KVTT", "sample")
+            .run(loadFrame(schema, table, action, file, 0, "", modifiers), 180000);
+    }
+    // A table's rows as kvteng prints them (canonical CSV), the node stopped.
+    std::vector<std::string> rowsOf(const std::string& table) {
+        const ProgramEnd dump = program("kvteng", {"dump", m_folder, table, "--canonical-csv"});
+        std::vector<std::string> out;
+        if (dump.status != 0) {
+            std::fprintf(stderr, "kvteng dump %s: %s\n", table.c_str(), dump.err.c_str());
+            return out;
+        }
+        std::istringstream in(dump.out);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    ProgramEnd program(const std::string& name, std::vector<std::string> args) {
+        args.insert(args.begin(), m_install.program(name));
+        return ProgramRun(m_scratch, name + std::to_string(++m_runs)).run(args, {});
+    }
+    // The node's diagnostic entries (the instance's log folder), for a failure's message.
+    std::string diagnostics() const {
+        std::string out;
+        std::error_code ec;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(m_install.layout().logFolder(), ec))
+            if (f.is_regular_file()) {
+                std::ifstream in(f.path());
+                out += f.path().filename().string() + ":\n" +
+                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return out.size() > 20000 ? out.substr(out.size() - 20000) : out;
+    }
+    const ScratchFolder& scratch() const { return m_scratch; }
+    const std::string& databaseFolder() const { return m_folder; }
+
+private:
+    ScratchFolder m_scratch;
+    KvtTestInstall m_install;
+    std::string m_folder;
+    int m_runs = 0;
+};
+
+}  // namespace zqtest
