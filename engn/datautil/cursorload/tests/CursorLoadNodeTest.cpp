@@ -90,7 +90,7 @@ protected:
     // One cursor load of DST: false when the node went away before it answered.
     bool load(char action, int32_t* sqlcode, uint32_t saveCount = 0) {
         const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample")
-                                         .run(zqtest::loadFrame("APP", "DST", action, "", saveCount, "",
+                                         .run(zqtest::loadFrame("APP", "DST", action, "", saveCount, "", "",
                                                                 action == 'T' ? "" : kStatement),
                                               600000);
         if (!a.answered) return false;
