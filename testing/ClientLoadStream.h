@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "LoadNodeClient.h"
+#include "clientfiles.h"
 #include "kvtchannel.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
@@ -33,10 +34,10 @@ inline std::vector<uint8_t> word(uint32_t v) {
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
 }
 
-// The remote-load header: header flags 0, a client level of push mode,
-// little-endian.
-inline std::vector<uint8_t> remoteHeader() {
-    std::vector<uint8_t> h = word(0), level = word(200), order = word(0);
+// The remote-load header: header flags 0, a client level (push mode's
+// unless told), little-endian.
+inline std::vector<uint8_t> remoteHeader(uint32_t clientLevel = 200) {
+    std::vector<uint8_t> h = word(0), level = word(clientLevel), order = word(0);
     h.insert(h.end(), level.begin(), level.end());
     h.insert(h.end(), order.begin(), order.end());
     return h;
@@ -178,6 +179,39 @@ public:
             ++calls;
         }
         a.calls = calls;
+        kvtChannelClose(fd);
+        return a;
+    }
+
+    // The files in file-access mode (client level 165): one request, inside
+    // which the node reads them through the remote file services, answered
+    // by kvt::load::ClientFiles from `root` (the client's own folder: the
+    // request names the files relative to it). `hook` runs before each
+    // answer (the number of file frames so far): false leaves the
+    // connection without answering.
+    Answer fileAccess(const std::string& table, char action, const std::vector<std::string>& files,
+                      const std::string& root, const std::function<bool(int, int)>& hook = {}) const {
+        Answer a;
+        const int fd = m_node.open();
+        if (fd < 0) return a;
+        std::vector<Triplet> e = loadTriplets(m_schema, table, action, 'C', files);
+        e[kHeader] = {SQLE_KVTRA_INPUT, remoteHeader(165)};
+        kvt::load::ClientFiles served(files, root);
+        const std::vector<unsigned char> request = frame(e);
+        std::vector<unsigned char> answer(KVT_CHANNEL_MAX_BODY);
+        uint32_t kind = 0, length = 0;
+        bool sent = kvtChannelSend(fd, KVT_CHANNEL_UTILITY, request.data(), uint32_t(request.size())) == 0;
+        while (sent && kvtChannelReceive(fd, &kind, answer.data(), uint32_t(answer.size()), &length, m_waitMs) == 0) {
+            if (!kvt::load::ClientFiles::isFileFrame(kind)) {
+                a.answered = kind == KVT_CHANNEL_UTILITY && length >= KVT_SQLCA_SIZE;
+                if (a.answered) kvtSqlcaFromBytes(answer.data(), &a.ca);
+                break;
+            }
+            ++a.calls;
+            if (hook && !hook(fd, a.calls)) break;
+            const std::vector<uint8_t> reply = served.answer(kind, answer.data(), length);
+            sent = kvtChannelSend(fd, kind, reply.data(), uint32_t(reply.size())) == 0;
+        }
         kvtChannelClose(fd);
         return a;
     }

@@ -229,6 +229,24 @@ int sqlulRemReportFile(SQLU_REMLD_CB* cb);
 int32_t* sqlulRemReplyPending(SQLU_REMLD_CB* cb);
 // The empty-buffer queue's name (the load agent's queue) into the block.
 void sqlulRemSetEmptyQueue(SQLU_REMLD_CB* cb, const char* name);
+// The CLI load's transfer (client/sqlulcli.cpp): the transfer state, its
+// buffer and the agent's UC block redirected (sqluCliInit, from
+// sqlulRemInit for file type '6'), one row of the application's (values
+// null: the rejected-row marker; cross null: the load's own), the pending
+// row copied, the current segment closed (or the full buffer handed to the
+// load entry point, which must answer 3534: else -3012 in `ca` and
+// 0x82150001), the last chunk laid out for the application's final call
+// (sqluCliEndRows), the application's end of the load (chunk flags 8, its
+// sqlca into the request) and the end (the agent's UC block put back).
+struct SQLU_CROSS_CB;
+int sqluCliInit(SQLO_MEM_POOL pool, struct sqlu_loadapi_load_cb* loadApi, struct sqle_agent_privatecb* agent,
+                struct LdReqDesc* request, SQLU_REMLD_CB* cb);
+int sqluCliAddRecToBuffer(SQLU_REMLD_CB* cb, struct SQLU_CROSS_CB* cross, const sqlz_value* values, struct sqlca* ca);
+int sqluCliCopyToBuffer(SQLU_REMLD_CB* cb, struct SQLU_CROSS_CB* cross, struct sqlca* ca);
+int sqluCliSendBuffer(SQLU_REMLD_CB* cb, struct sqlca* ca);
+int sqluCliEndRows(SQLU_REMLD_CB* cb, struct sqlca* ca);
+int sqluCliShutDownLoad(SQLU_REMLD_CB* cb, struct sqlca* ca);
+int sqluCliTerm(SQLU_REMLD_CB* cb);
 // The reader's buffer hand-over.
 int sqlulRemReadBytes(SQLU_REMLD_CB* cb, uint32_t n, void* destination);
 int sqlulRemReturnBuffer(SQLU_REMLD_CB* cb, void* buffer);

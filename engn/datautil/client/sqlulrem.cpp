@@ -130,12 +130,8 @@ extern "C" int sqlulRemInit(sqle_agent_privatecb* agent, SQLU_LOAD_STATE* loadSt
         return rc;
     }
     cb->bufferSize = cb->transferSize < capacity ? cb->transferSize + capacity : cb->transferSize;
-    if (cli) {
-        // The CLI transfer arrives with the CLI load's own issue.
-        sqluReportErrToDiag("CLI load not served by this build", SQLU_SQLCODE_INTERNAL, 0, __LINE__, kModule);
-        return SQLU_SQLCODE_INTERNAL;
-    }
-    cb->readAcrossSegments = 1;
+    if (cli && (rc = sqluCliInit(pool, lb, agent, request, cb)) != 0) return rc;
+    cb->readAcrossSegments = cli ? 0 : 1;
     initMessage(cb->sendMessage);
     initMessage(cb->receiveMessage);
     if ((rc = sqloique(&cb->fullQueue, cb->fullQueueName, 0)) != 0) {
@@ -150,6 +146,9 @@ extern "C" int sqlulRemInit(sqle_agent_privatecb* agent, SQLU_LOAD_STATE* loadSt
 extern "C" int sqlulRemTerm(SQLU_REMLD_CB** pcb) {
     SQLU_REMLD_CB* cb = pcb ? *pcb : nullptr;
     if (!cb) return 0;
+    int result = 0;
+    if (cb->cliState && (result = sqluCliTerm(cb)) != 0)
+        sqluReportErrToDiag("ending the CLI transfer", result, 0, __LINE__, kModule);
     freeBlock(cb->staging);
     if (cb->fullQueueCreated) {
         (void)sqlocque(&cb->fullQueue);
@@ -159,7 +158,7 @@ extern "C" int sqlulRemTerm(SQLU_REMLD_CB** pcb) {
     freeBlock(cb->buffers);
     freeBlock(cb);
     *pcb = nullptr;
-    return 0;
+    return result;
 }
 
 extern "C" void sqlulRemSetEmptyQueue(SQLU_REMLD_CB* cb, const char* name) {
@@ -168,6 +167,11 @@ extern "C" void sqlulRemSetEmptyQueue(SQLU_REMLD_CB* cb, const char* name) {
 
 extern "C" int sqlulRemSetBuffer(SQLU_REMLD_CB* cb, const SQLU_REMLD_INPUT* in) {
     *sqlulRemReplyPending(cb) = 0;
+    if (cb->cliState) {
+        // A CLI load's chunk is its transfer buffer, as the CLI side left it.
+        cb->cursor = cb->received;
+        return 0;
+    }
     cb->received = cb->cursor = in ? in->data : nullptr;
     cb->remaining = in && in->data ? in->length : 0;
     // A chunk is its flags and at most the transfer size of stream bytes.
@@ -186,7 +190,7 @@ extern "C" int sqlulRemParseChunkHeader(SQLU_REMLD_CB* cb) {
     if (flags & ~uint16_t(kChunkHeader | kChunkLast)) return broken(cb, "undefined chunk flags", flags, __LINE__);
     if (flags & kChunkLast) cb->lastChunk = 1;
     cb->moreData = 0;
-    if (cb->lastChunk || cb->remaining < 6) return 0;
+    if (cb->lastChunk || cb->remaining < 6 || cb->cliState) return 0;
     // A chunk of exactly one small segment is collected: the client is
     // asked for more at once.
     if (!(sqlulRemGetShort(cb, cb->cursor) & kFileOpened)) return 0;

@@ -87,6 +87,7 @@ void leaveSets(sqlucacb* c, sqlulFRMCB* frm, int rc) {
 extern "C" int sqlulFRMTerm(sqlucacb* c, sqlulFRMCB* frm, int rc) {
     squeduinfo* t = c->queueTable;
     sqlulPlacementTerm(frm);
+    sqluMDCFreeCells(frm);
     if (frm->number == 0 && t->numFormatters > 1 && frm->opened[SQLU_FRMQ_RID]) (void)sqluTellRidderNoMore(c, frm, 3);
     leaveSets(c, frm, rc);
     if (rc < 0 && frm->ca.sqlcode >= 0 && !silentStop(rc)) (void)sqlulErrToSqlca(c, &frm->ca, kProbe, rc);

@@ -97,6 +97,7 @@ extern "C" uint32_t sqlulMaxRecordLength(const sqlucacb* c) {
 extern "C" int sqlulRecListHasRoom(const SQLU_TBUF* buf, uint32_t rowLength) { return fits(buf, rowLength) ? 1 : 0; }
 
 extern "C" void sqlulRecListLink(sqlulFRMCB* frm, SQLU_RECLIST_REC* rec) {
+    if (frm->cellDir) return sqluMDCLinkRecord(frm, rec);
     rec->next = nullptr;
     if (frm->listTail) frm->listTail->next = rec;
     else frm->listHead = rec;
@@ -105,6 +106,7 @@ extern "C" void sqlulRecListLink(sqlulFRMCB* frm, SQLU_RECLIST_REC* rec) {
 }
 
 extern "C" void sqlulRecListClear(sqlulFRMCB* frm) {
+    sqluMDCClearCells(frm);
     frm->listHead = frm->listTail = nullptr;
     frm->listLastBuffer = nullptr;
     frm->listBufferCount = 0;

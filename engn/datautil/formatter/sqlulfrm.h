@@ -187,7 +187,17 @@ typedef struct sqlulFRMCB {
     uint8_t* dumpPending;            // a dump record joined from two buffers (load pool)
     struct sqluRowHasher* hasher;    // the placement check of a partitioned table (placement.cpp)
     size_t dumpPendingSize;
+    void* cellDir;                   // an MDC load's cell directory (sqlulcelllink.cpp); null: none
 } sqlulFRMCB;
+
+// An MDC load's record list (loadmdc/sqlulcelllink.cpp): the formatter's
+// cell directory made at its first record (none when it cannot be made),
+// a record linked next to its cell's records, the directory emptied when
+// the list is handed over and freed when the formatter ends.
+void sqluMDCFormatterCells(sqlucacb* c, sqlulFRMCB* frm);
+void sqluMDCLinkRecord(sqlulFRMCB* frm, SQLU_RECLIST_REC* rec);
+void sqluMDCClearCells(sqlulFRMCB* frm);
+void sqluMDCFreeCells(sqlulFRMCB* frm);
 
 // --------------------------------------------------- column set-up (INI)
 

@@ -155,6 +155,7 @@ extern "C" int sqluLoadFormat(sqlucacb* c, sqlulFRMCB* frm, int32_t columns, sql
                               void* cell, int32_t mode) {
     (void)cell;  // the MDC cell of a row is the MDC cache's
     sqlulacb* acb = c->pLoadACB;
+    if (c->mdcTable && !frm->cellDir) sqluMDCFormatterCells(c, frm);
     SQLD_TCB* t = c->tableTCB;
     if (columns < 1) columns = 1;
     SQLU_RECLIST_REC* rec = nullptr;

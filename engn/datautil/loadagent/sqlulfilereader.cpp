@@ -46,6 +46,13 @@ struct Reader {
     bool reading = false, ended = false, fileDone = false;
     bool noFile = false;              // a cursor's input: nothing to open or read
     int failed = 0;  // the client-data reader's failure on the current file
+    // File-access mode (agent-fed): the agent reads the client's files
+    // itself and queues their bytes here; each buffer is held until the
+    // next one shows where its last record ends, whose rest moves to the
+    // front of the next.
+    bool agentFed = false;
+    SQLU_TBUF* held = nullptr;  // agent-fed: the last buffer of the file, not yet cut
+    std::string device;         // agent-fed: the current file's name, for a failure's warning
     int16_t sequence = 0;
     uint32_t next = 0;
 
@@ -73,6 +80,12 @@ struct Reader {
         char name[SQLU_INIT_MEDIA_NAME_SIZE + 1] = {};
         std::memcpy(name, a.init.names, SQLU_INIT_MEDIA_NAME_SIZE);
         if (a.init.dbPathCopy) (void)sqlofmblkEx(a.init.dbPathCopy);  // the receiver frees the path copy
+        if (agentFed) {
+            // A client's file names are the client's: the agent opens them there.
+            device = name;
+            if (a.head.kind != sqluKind::SQLU_NEW_DEVICE_MSG) control(sqluKind::SQLU_PARMSOK_MSG);
+            return;
+        }
         if (fd >= 0) ::close(fd);
         carry.clear();
         fileDone = false;
@@ -138,6 +151,15 @@ struct Reader {
         b->usedSize = int32_t(used);
         return used > 0;
     }
+    void toFormatter(SQLU_TBUF* b) {
+        b->sequence = SQLU_TBUF_SEQ_PLAIN;
+        b->recordSeqId = sequence++;
+        b->bmIndex = -1;
+        SQLU_TBUF_ADDR_MSG m{};
+        sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_BUFADDR_MSG, kvtEduCurrentId());
+        m.buffer = b;
+        send(&formatters[next++ % formatters.size()], &m, SQLU_MSG_PRIORITY_BUFFER);
+    }
     void pump() {
         while (reading && !empty.empty()) {
             SQLU_TBUF* b = empty.front();
@@ -151,14 +173,54 @@ struct Reader {
                 return;
             }
             empty.pop_front();
-            b->sequence = SQLU_TBUF_SEQ_PLAIN;
-            b->recordSeqId = sequence++;
-            b->bmIndex = -1;
-            SQLU_TBUF_ADDR_MSG m{};
-            sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_BUFADDR_MSG, kvtEduCurrentId());
-            m.buffer = b;
-            send(&formatters[next++ % formatters.size()], &m, SQLU_MSG_PRIORITY_BUFFER);
+            toFormatter(b);
         }
+    }
+    // Agent-fed: a buffer of the client file's bytes. The held one goes on
+    // cut after its last record end; the cut rest opens this one (it fits:
+    // the agent fills at most 32768 bytes, the rest is at most as long).
+    void agentBuffer(SQLU_TBUF* b) {
+        if (held) {
+            uint8_t* h = held->ptrBuffer ? held->ptrBuffer : sqlulTbufPlainData(held);
+            const size_t used = size_t(std::max(held->usedSize, 0));
+            size_t end = used;
+            while (end > 0 && h[end - 1] != '\n') --end;
+            const size_t tail = used - end, count = size_t(std::max(b->usedSize, 0));
+            if (end > 0 && tail > 0 && tail + count <= size_t(b->bufferSize)) {
+                uint8_t* data = b->ptrBuffer ? b->ptrBuffer : sqlulTbufPlainData(b);
+                std::memmove(data + tail, data, count);
+                std::memcpy(data, h + end, tail);
+                b->usedSize = int32_t(tail + count);
+                held->usedSize = int32_t(end);
+            }
+            toFormatter(held);
+        }
+        held = b;
+        // The next buffer shows where this one's last record ends: ask for it.
+        SQLU_CTL_MSG m{};
+        sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_DATA_REQUEST_MSG, kvtEduCurrentId());
+        send(&agent, &m, SQLU_MSG_PRIORITY_CONTROL);
+    }
+    // Agent-fed, what the agent queues behind the file's data: its buffers,
+    // its continue (a client file was opened: its buffers follow) and its
+    // warnings. False for any other message.
+    bool agentMessage(const SQLU_MSG_AREA& a) {
+        switch (a.head.kind) {
+            case sqluKind::SQLU_BUFADDR_MSG:
+                if (a.bufaddr.buffer) agentBuffer(a.bufaddr.buffer);
+                return true;
+            case sqluKind::SQLU_CONTINUE_MSG: return true;
+            case sqluKind::SQLU_WARNING_MSG: agentWarning(a.end.code); return true;
+            default: return false;
+        }
+    }
+    // Agent-fed: the agent's word on the current file (its end, or a file
+    // the client could not open or read) after the file's data.
+    void agentWarning(int32_t code) {
+        if (held) toFormatter(held);
+        held = nullptr;
+        if (code == kEndOfFile) warning(kEndOfFile, nullptr);
+        else warning(code, device.c_str());
     }
     bool openQueues(const char* ownName) {
         if (!opened(sqloOpenQue(0, &own, ownName, SQLO_QUE_OPEN_READ))) return false;
@@ -184,20 +246,24 @@ struct Reader {
         noFile = p->fileType == '5';
         remoteReady = remote && sqlulRemOpenQueue(remote) == 0;
         if (remote && !remoteReady) sqluReportErrToDiag("client data queues", 0, 0, __LINE__, kModule);
+        agentFed = !remote && p->agentReads && p->fileType != '5' && p->fileType != '6';
         while (!ended) {
             SQLU_MSG_AREA a;
             a.capacity = SQLU_MSG_AREA_SIZE;
             // Control first, then the buffers; a short pause when both are empty.
             int rc = sqlorque2(&own, &a, SQLU_MSG_READ_OPTION, 0);
+            bool fromBuffers = false;
             if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) {
                 a.capacity = SQLU_MSG_AREA_SIZE;
                 rc = sqlorque2(&buffers, &a, SQLU_MSG_READ_OPTION, 0);
+                fromBuffers = true;
             }
             if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) {
                 ::usleep(200);
                 continue;
             }
             if (rc != 0) break;
+            if (agentFed && fromBuffers && agentMessage(a)) continue;
             switch (a.head.kind) {
                 case sqluKind::SQLU_INITIATE_MSG:
                 case sqluKind::SQLU_NEW_DEVICE_MSG: initiate(a); break;

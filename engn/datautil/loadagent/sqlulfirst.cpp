@@ -1,6 +1,5 @@
 // First slices of the routines the message loop calls for inputs and
-// services whose owners come later (client files and client data, cursor
-// input, the table-scan start): each answers -2038
+// services whose owners come later (cursor input, the table-scan start): each answers -2038
 // with its own name as token, so that a load that needs one ends with a
 // clear error instead of a silent success.
 #include <cstdio>
@@ -23,13 +22,6 @@ extern "C" int sqlulMoreClientWork(const sqle_agent_privatecb* agent) {
     (void)agent;  // no client work is queued on an agent of this build
     return 0;
 }
-extern "C" int sqlulReadClientFile(sqlucacb* c, SQLU_TBUF* b, int32_t* bytes) {
-    (void)b;
-    *bytes = 0;
-    return notThere(c, "sqlulReadClientFile");
-}
-extern "C" int sqlulOpenClientFile(sqlucacb* c) { return notThere(c, "sqlulOpenClientFile"); }
-extern "C" int sqle_kvtra_as_close_file(sqlucacb* c) { return notThere(c, "sqle_kvtra_as_close_file"); }
 extern "C" int sqlulxldLobFree(sqlucacb* c, int32_t count, int32_t first) {
     (void)count;
     (void)first;

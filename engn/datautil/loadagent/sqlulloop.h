@@ -146,8 +146,13 @@ int sqlulSndWarnMsg(SQLU_QUEUE_REC* queue, SQLU_LOAD_EDU_ENTRY* sender, sqlucacb
 // answers -2038 with its name as token).
 int sqlulMoreClientWork(const struct sqle_agent_privatecb* agent);
 int sqlulClientAsksResume(const sqlulacb* acb);
+// File-access mode (client/sqlulremfiles.cpp): one buffer of the open
+// client file read and queued to the media reader (`bytes` queued, 0 when
+// the buffer went back to the free list), the file of media entry `index`
+// opened on the client, the open file closed at the load's end.
 int sqlulReadClientFile(sqlucacb* cacb, struct SQLU_TBUF* buf, int32_t* bytes);
-int sqle_kvtra_as_close_file(sqlucacb* cacb);
+int sqlulOpenClientFile(sqlucacb* cacb, int32_t index);
+int sqlulCloseClientFile(sqlucacb* cacb);
 // A continuation call's client chunk into the remote-load block: DONE to
 // go on polling, WAIT when it was collected and the client is asked for
 // more at once, FAILED for a broken stream.
@@ -156,7 +161,6 @@ int32_t sqlulRemContinue(sqlucacb* cacb);
 // ends): it answers -3005.
 void sqlulRemStopReader(sqlucacb* cacb);
 int sqlulxldFetchToBuffer(sqlucacb* cacb, struct SQLU_TBUF* buf);
-int sqlulOpenClientFile(sqlucacb* cacb);
 int sqlulxldLobFree(sqlucacb* cacb, int32_t count, int32_t first);
 int sqlulxldLobReset(sqlucacb* cacb);
 int sqlulTSC(sqlucacb* cacb, int32_t scanLimit, int32_t scannerOnly);

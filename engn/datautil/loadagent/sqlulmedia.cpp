@@ -376,6 +376,10 @@ extern "C" int32_t sqlulMRResponse(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* s, SQLU_MSG
                 return sqlulTermAll(c, &agentState(c), SQLU_TERM_REASON_STOP);
             }
             if (s && s->queue) s->queue->state = SQLU_QSTATE_USABLE;
+            // File access: the agent reads the first client file itself.
+            if (c->pLoadACB->remoteLoadCB && c->pLoadACB->remoteLoadClientFiles && !c->pLoadACB->clientFileOpen &&
+                sqlulOpenClientFile(c, 0) != 0)
+                return stopLoad(c, "first client file failed", 0);
             return 0;
         case sqluKind::SQLU_MEDIA_TYPE_MSG: {
             if (state == SQLU_AGENT_STATE_FORMATTED) return 0;
@@ -480,8 +484,7 @@ extern "C" int32_t sqlulReadNextDevice(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* reader,
         if (sqlulSndInitMMsg(c, sqluKind::SQLU_NEW_DEVICE_MSG, ownBuffers(c) ? 1 : 2, next, reader, name) != 0)
             return sqlulTermAll(c, &agentState(c), SQLU_TERM_REASON_ABORT);
         if (acb->remoteLoadCB && acb->remoteLoadClientFiles) {
-            if (const int rc = sqlulOpenClientFile(c); rc != 0) return stopLoad(c, "next client file failed", rc);
-            acb->clientFileOpen = 1;
+            if (const int rc = sqlulOpenClientFile(c, next); rc != 0) return stopLoad(c, "next client file failed", rc);
         }
         return 0;
     }

@@ -322,11 +322,7 @@ int32_t endStep(Loop& l) {
         }
         return l.result;
     }
-    if (acb->clientFileOpen) {
-        if (const int rc = sqle_kvtra_as_close_file(l.c); rc != 0)
-            sqluReportErrToDiag("closing the client file failed", rc, 0, __LINE__, kModule);
-        acb->clientFileOpen = 0;
-    }
+    if (acb->clientFileOpen) (void)sqlulCloseClientFile(l.c);
     return l.result;
 }
 

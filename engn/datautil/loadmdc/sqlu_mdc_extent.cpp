@@ -205,10 +205,12 @@ extern "C" int sqluMDCFinishExtent(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
     if (base == 0)
         sqluMDCNotePage(pageOf(buf, s->pageSize, 0), uint32_t(buf->mdcFirstIndex), s->pageSize, s->extentSize, k,
                         static_cast<const uint8_t*>(buf->mdcLastPage));
-    // The extent is written from the first page the buffer holds to its
-    // end, the pages behind the current one laid out empty: a page of the
-    // table that was never written fails the engine's checks.
-    const uint32_t bytes = (s->extentSize - std::min(base, s->extentSize)) * s->pageSize;
+    // An extent's first write goes to its end, the pages behind the current
+    // one laid out empty (a page of the table that was never written fails
+    // the engine's checks); a resumed extent's pages behind its current one
+    // are those empty pages, so it writes only up to its current page.
+    const uint32_t end = base == 0 ? s->extentSize : std::min(std::max(k + 1, base + 1), s->extentSize);
+    const uint32_t bytes = (end - std::min(base, end)) * s->pageSize;
     SQLU_OBJ_HEADER_FIELDS h{};
     sqlulReadObjHeader(buf->ptrBuffer, &h);
     h.firstPage = uint32_t(buf->mdcFirstIndex) + base;

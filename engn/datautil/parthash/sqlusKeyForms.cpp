@@ -74,7 +74,18 @@ int32_t readInteger(Field f, bool wide, int64_t* value) {
     const char* t = reinterpret_cast<const char*>(f.data);
     uint32_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
     bool digits = i < f.length;
-    for (uint32_t j = i; j < f.length && digits; ++j) digits = t[j] >= '0' && t[j] <= '9';
+    // Read while checked: too few digits to leave the type's range are
+    // read here, as the integer readers would.
+    int64_t v = 0;
+    for (uint32_t j = i; j < f.length && digits; ++j) {
+        const uint32_t d = uint32_t(uint8_t(t[j])) - '0';
+        digits = d <= 9;
+        v = v * 10 + int64_t(d);
+    }
+    if (digits && f.length - i <= (wide ? 18u : 9u)) {
+        *value = t[0] == '-' ? -v : v;
+        return kOk;
+    }
     if (digits) {
         if (wide) return sqlrxa2ll(t, f.length, value) == 0 ? kOk : SQLUS_KEY_INVALID;
         int32_t v = 0;

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sqluint.h"
 #include "sqlusPartCache.h"
 
@@ -295,56 +299,100 @@ int sqlusDelimitedReader::term() {
     return freeScratch();
 }
 
+// The first column or record delimiter in [p, end), or end: 16 bytes at a
+// time while they are there (a field's bytes are read once, not tested
+// one by one against each role).
+const uint8_t* sqlusDelimitedReader::findStop(const uint8_t* p, const uint8_t* end) const {
+    const sqluRecordChars& c = part_.settings.chars;
+#if defined(__SSE2__)
+    const __m128i column = _mm_set1_epi8(char(c.columnDelimiter)), record = _mm_set1_epi8(char(c.recordDelimiter));
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, column), _mm_cmpeq_epi8(v, record)));
+        if (hits) return p + __builtin_ctz(uint32_t(hits));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == c.columnDelimiter || *p == c.recordDelimiter) return p;
+    return end;
+}
+
+// Bytes of the field into the record buffer (as many as it holds), those
+// equal to `skip` left out.
+void sqlusDelimitedReader::keepBytes(const uint8_t* p, size_t n, int32_t skip) {
+    if (n <= 32 && recordRoom_ - recordUsed_ >= n) {  // a short field: a byte at a time beats two calls
+        uint8_t* out = recordBuffer_ + recordUsed_;
+        uint32_t kept = 0;
+        for (size_t i = 0; i < n; ++i) {
+            out[kept] = p[i];
+            kept += int32_t(p[i]) != skip;
+        }
+        recordUsed_ += kept;
+        return;
+    }
+    while (n) {
+        size_t run = n;
+        if (skip >= 0)
+            if (const void* at = std::memchr(p, skip, n)) run = size_t(static_cast<const uint8_t*>(at) - p);
+        const size_t room = recordRoom_ - recordUsed_;
+        const size_t take = run < room ? run : room;
+        if (take) std::memcpy(recordBuffer_ + recordUsed_, p, take);
+        recordUsed_ += uint32_t(take);
+        const size_t step = run < n ? run + 1 : run;  // the skipped byte too
+        p += step;
+        n -= step;
+    }
+}
+
 // One field from the current position: its kept characters in the record
 // buffer (a quoted field without its delimiters, a doubled delimiter once,
-// an unquoted one without its trailing blanks unless kept), and whether a
-// column delimiter, the record's end or the block's end came after it.
+// an unquoted one without its carriage returns and, unless kept, its
+// trailing blanks), and whether a column delimiter, the record's end or the
+// block's end came after it. Runs between the bytes that matter are found
+// with block compares and memchr and copied whole.
 sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint8_t** start, uint32_t* length) {
     const sqluRecordChars& c = part_.settings.chars;
     const uint8_t* p = part_.position;
     const uint8_t* end = p + part_.left;
     const uint32_t from = recordUsed_;
-    auto put = [&](uint8_t ch) {
-        if (keep && recordUsed_ < recordRoom_) recordBuffer_[recordUsed_++] = ch;
-    };
-    bool quoted = false, closed = false;
-    while (p < end && *p == c.blank && !quoted) ++p;  // blanks before a string's delimiter
-    if (p < end && *p == c.stringDelimiter) {
-        quoted = true;
-        ++p;
-    } else {
-        p = part_.position;
-    }
+    const uint8_t* q = p;
+    while (q < end && *q == c.blank) ++q;  // blanks before a string's delimiter
+    const bool quoted = q < end && *q == c.stringDelimiter;
     Scan result = Scan::Block;
-    while (p < end) {
-        const uint8_t ch = *p;
-        if (quoted && !closed) {
-            if (ch == c.stringDelimiter) {
-                if (c.doubledDelimiter && p + 1 < end && p[1] == c.stringDelimiter) {
-                    put(ch);
-                    p += 2;
-                    continue;
-                }
-                if (c.doubledDelimiter && p + 1 == end) break;  // a doubled one may follow in the next block
-                closed = true;
-            } else {
-                put(ch);
+    bool open = false;  // the block ended inside the string
+    if (quoted) {
+        p = q + 1;
+        for (;;) {
+            const auto* d = static_cast<const uint8_t*>(std::memchr(p, c.stringDelimiter, size_t(end - p)));
+            if (!d) {
+                if (keep) keepBytes(p, size_t(end - p), -1);
+                p = end;
+                open = true;
+                break;
             }
-            ++p;
-            continue;
-        }
-        if (ch == c.columnDelimiter) {
-            result = Scan::Field;
-            ++p;
+            if (keep) keepBytes(p, size_t(d - p), -1);
+            if (c.doubledDelimiter && d + 1 < end && d[1] == c.stringDelimiter) {
+                if (keep) keepBytes(d, 1, -1);
+                p = d + 2;
+                continue;
+            }
+            if (c.doubledDelimiter && d + 1 == end) {  // a doubled one may follow in the next block
+                p = d;
+                open = true;
+                break;
+            }
+            p = d + 1;  // closed: what follows up to a delimiter is not kept
             break;
         }
-        if (ch == c.recordDelimiter) {
-            result = Scan::Record;
+    }
+    if (!open) {
+        const uint8_t* stop = findStop(p, end);
+        if (keep && !quoted) keepBytes(p, size_t(stop - p), c.carriageReturn);
+        p = stop;
+        if (p < end) {
+            result = *p == c.columnDelimiter ? Scan::Field : Scan::Record;
             ++p;
-            break;
         }
-        if (!quoted && ch != c.carriageReturn) put(ch);
-        ++p;
     }
     if (!quoted && !part_.settings.keepBlanks)
         while (recordUsed_ > from && recordBuffer_[recordUsed_ - 1] == c.blank) --recordUsed_;

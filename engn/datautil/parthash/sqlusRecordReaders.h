@@ -137,6 +137,8 @@ public:
 private:
     enum class Scan { Field, Record, Block };
     Scan scanField(bool keep, const uint8_t** start, uint32_t* length);
+    const uint8_t* findStop(const uint8_t* p, const uint8_t* end) const;
+    void keepBytes(const uint8_t* p, size_t n, int32_t skip);
     void takeDefault(sqlusPartCacheEntry* key);
     uint8_t* recordBuffer_ = nullptr;
     uint32_t recordRoom_ = 0;

@@ -20,6 +20,7 @@ struct ByteMasks {
     uint64_t quoteOrEof = 0;  // ... or the end-of-file character, when it counts
     uint64_t record = 0;      // the record delimiter
     uint64_t stop = 0;        // a record or column delimiter or a carriage return
+    uint64_t parity = 0;      // bit k: the parity of the string delimiters up to k (lean masks only)
 };
 
 // The characters a scan looks for, ready for the masks.
@@ -108,6 +109,75 @@ __attribute__((target("avx2"))) inline ByteMasks masksOfWide(const uint8_t* byte
         m.stop |= uint64_t(uint32_t(_mm256_movemask_epi8(stop))) << k;
     }
     addBytewise(m, bytes, k, n, r);
+    return m;
+}
+#endif
+
+// Bit k is the parity of the set bits 0..k.
+inline uint64_t prefixParity(uint64_t x) {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+// The masks a whole block of 64 bytes needs when its strings are told by
+// their delimiters alone: string delimiters, record delimiters, both
+// delimiters (`stop`), the string delimiters' running parity, and in
+// `quoteOrEof` whether a byte rules that way out (a carriage return, or the
+// end-of-file character when it counts).
+inline ByteMasks leanMasksOf(const uint8_t* bytes, const RecordRoles& r) {
+    ByteMasks m;
+#if defined(__SSE2__)
+    const sqluRecordChars& c = r.chars;
+    const __m128i quoteChar = _mm_set1_epi8(char(c.stringDelimiter));
+    const __m128i recordChar = _mm_set1_epi8(char(c.recordDelimiter));
+    const __m128i columnChar = _mm_set1_epi8(char(c.columnDelimiter));
+    const __m128i returnChar = _mm_set1_epi8(char(c.carriageReturn));
+    const __m128i eofChar = r.eofCounts ? _mm_set1_epi8(char(SQLUS_EOF_CHAR)) : returnChar;
+    for (uint32_t k = 0; k < 64; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+        const __m128i record = _mm_cmpeq_epi8(v, recordChar);
+        const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, returnChar), _mm_cmpeq_epi8(v, eofChar));
+        m.quote |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quoteChar)))) << k;
+        m.record |= uint64_t(uint32_t(_mm_movemask_epi8(record))) << k;
+        m.stop |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(record, _mm_cmpeq_epi8(v, columnChar))))) << k;
+        m.quoteOrEof |= uint64_t(uint32_t(_mm_movemask_epi8(other))) << k;
+    }
+    m.parity = prefixParity(m.quote);
+#else
+    (void)bytes, (void)r;
+    m.quoteOrEof = ~uint64_t(0);  // every block goes to the scan
+#endif
+    return m;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,pclmul"))) inline ByteMasks leanMasksOfWide(const uint8_t* bytes, const RecordRoles& r) {
+    ByteMasks m;
+    const sqluRecordChars& c = r.chars;
+    __m256i others = _mm256_setzero_si256();
+    const __m256i quoteChar = _mm256_set1_epi8(char(c.stringDelimiter));
+    const __m256i recordChar = _mm256_set1_epi8(char(c.recordDelimiter));
+    const __m256i columnChar = _mm256_set1_epi8(char(c.columnDelimiter));
+    const __m256i returnChar = _mm256_set1_epi8(char(c.carriageReturn));
+    const __m256i eofChar = r.eofCounts ? _mm256_set1_epi8(char(SQLUS_EOF_CHAR)) : returnChar;
+    for (uint32_t k = 0; k < 64; k += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + k));
+        const __m256i record = _mm256_cmpeq_epi8(v, recordChar);
+        others = _mm256_or_si256(others, _mm256_or_si256(_mm256_cmpeq_epi8(v, returnChar), _mm256_cmpeq_epi8(v, eofChar)));
+        m.quote |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, quoteChar)))) << k;
+        m.record |= uint64_t(uint32_t(_mm256_movemask_epi8(record))) << k;
+        m.stop |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_or_si256(record, _mm256_cmpeq_epi8(v, columnChar)))))
+                  << k;
+    }
+    m.quoteOrEof = _mm256_testz_si256(others, others) ? 0 : 1;
+    // The running parity in one carry-less multiply by all ones.
+    const __m128i q = _mm_set_epi64x(0, int64_t(m.quote));
+    m.parity = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(q, _mm_set1_epi8(-1), 0)));
     return m;
 }
 #endif

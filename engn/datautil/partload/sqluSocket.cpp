@@ -2,6 +2,7 @@
 // over a port range, the descriptors and the index rules of the socket
 // media. The reads, writes and waits are in sqluSocketIO.cpp.
 #include "sqluSocket.h"
+#include "sqluSocketTrace.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -24,7 +25,7 @@ namespace {
 
 const char* const kModule = "sqluSocket";
 constexpr uint32_t kComponent = 21;
-constexpr uint32_t kFnInit = 1458, kFnInitListen = 1459, kFnTerm = 1460, kFnBind = 1472;
+constexpr uint32_t kFnInit = 1458, kFnInitListen = 1459, kFnTerm = 1460, kFnClose = 1464, kFnBind = 1472;
 
 void dataItem(const char* label, const void* data, size_t length) { (void)sqlt_logerr_data(label, data, length, 3); }
 
@@ -64,69 +65,73 @@ void sqluSocket::freeDescriptors() {
 
 int sqluSocket::init(const sqluNodeArray* nodes, uint32_t mode, SQLO_MEM_POOL pool,
                      const volatile int32_t* interrupt) {
-    m_host[0] = '\0';
-    m_low = m_high = m_boundPort = 0;
-    m_listen = {};
-    m_listen.handle = -1;
-    m_initialised = 1;
-    m_pool = pool;
-    if (sqloPdbCommFncInit() != 0) {
-        report("Failed to initialize socket communication", SQLU_SOCKET_RC_COMM, __LINE__);
-        return logCode(kFnInit, 10, SQLU_SOCKET_RC_COMM);
-    }
-    const int32_t count = nodes ? nodes->count() : 0;
-    if (const int rc = allocDescriptors(count, pool); rc != 0) {
-        report("Failed to allocate socket descs", rc, __LINE__);
-        return SQLU_SOCKET_RC_NO_MEMORY;
-    }
-    int result = 0;
-    for (int32_t i = 0; i < count && result == 0; ++i) {
-        const int32_t node = nodes->nodeAt(i);
-        if (node < 0 || !(nodes->membership(node) & 0x2) || nodes->membership(node) == SQLU_NODE_NONE) continue;
-        if ((result = defineDescriptor(i, node, nodes->ports[node])) != 0)
-            report("Failed to define socket desc", result, __LINE__);
-    }
-    m_current = -1;
-    m_openMode = mode;
-    m_interrupt = interrupt;
-    m_opened = m_open = 0;
-    m_set.count = 0;
-    m_highest = -1;
-    m_lastCode = 0;
-    if (result != 0) freeDescriptors();
-    return result;
+    return sqluSocketTraced(kFnInit, [&]() -> int {
+        m_host[0] = '\0';
+        m_low = m_high = m_boundPort = 0;
+        m_listen = {};
+        m_listen.handle = -1;
+        m_initialised = 1;
+        m_pool = pool;
+        if (sqloPdbCommFncInit() != 0) {
+            report("Failed to initialize socket communication", SQLU_SOCKET_RC_COMM, __LINE__);
+            return logCode(kFnInit, 10, SQLU_SOCKET_RC_COMM);
+        }
+        const int32_t count = nodes ? nodes->count() : 0;
+        if (const int rc = allocDescriptors(count, pool); rc != 0) {
+            report("Failed to allocate socket descs", rc, __LINE__);
+            return SQLU_SOCKET_RC_NO_MEMORY;
+        }
+        int result = 0;
+        for (int32_t i = 0; i < count && result == 0; ++i) {
+            const int32_t node = nodes->nodeAt(i);
+            if (node < 0 || !(nodes->membership(node) & 0x2) || nodes->membership(node) == SQLU_NODE_NONE) continue;
+            if ((result = defineDescriptor(i, node, nodes->ports[node])) != 0)
+                report("Failed to define socket desc", result, __LINE__);
+        }
+        m_current = -1;
+        m_openMode = mode;
+        m_interrupt = interrupt;
+        m_opened = m_open = 0;
+        m_set.count = 0;
+        m_highest = -1;
+        m_lastCode = 0;
+        if (result != 0) freeDescriptors();
+        return result;
+    });
 }
 
 int sqluSocket::initListen(int32_t count, int32_t low, int32_t high, uint32_t mode, SQLO_MEM_POOL pool,
                            const volatile int32_t* interrupt) {
-    m_pool = pool;
-    m_initialised = 1;
-    m_listen = {};
-    m_listen.handle = -1;
-    if (sqloPdbCommFncInit() != 0) {
-        report("Failed to initialize socket communication", SQLU_SOCKET_RC_COMM, __LINE__);
-        return logCode(kFnInitListen, 10, SQLU_SOCKET_RC_COMM);
-    }
-    if (const int rc = allocDescriptors(count, pool); rc != 0) {
-        report("Failed to allocate socket descs", rc, __LINE__);
-        return SQLU_SOCKET_RC_NO_MEMORY;
-    }
-    m_current = -1;
-    const int32_t own = sqlz_krcbp ? sqlz_krcbp->nodeNumber : 0;
-    int rc = setHostName(m_host, own);
-    if (rc != 0) report("Failed to set host name.", rc, __LINE__);
-    m_low = low;
-    m_high = high;
-    m_openMode = mode;
-    m_interrupt = interrupt;
-    m_opened = m_open = 0;
-    m_set.count = 0;
-    m_highest = -1;
-    m_lastCode = 0;
-    if (rc == 0 && !m_hasSecret) rc = drawSecret();
-    if (rc == 0 && (rc = bindListen()) != 0) report("Failed to bind to a port", rc, __LINE__);
-    if (rc != 0) freeDescriptors();
-    return rc;
+    return sqluSocketTraced(kFnInitListen, [&]() -> int {
+        m_pool = pool;
+        m_initialised = 1;
+        m_listen = {};
+        m_listen.handle = -1;
+        if (sqloPdbCommFncInit() != 0) {
+            report("Failed to initialize socket communication", SQLU_SOCKET_RC_COMM, __LINE__);
+            return logCode(kFnInitListen, 10, SQLU_SOCKET_RC_COMM);
+        }
+        if (const int rc = allocDescriptors(count, pool); rc != 0) {
+            report("Failed to allocate socket descs", rc, __LINE__);
+            return SQLU_SOCKET_RC_NO_MEMORY;
+        }
+        m_current = -1;
+        const int32_t own = sqlz_krcbp ? sqlz_krcbp->nodeNumber : 0;
+        int rc = setHostName(m_host, own);
+        if (rc != 0) report("Failed to set host name.", rc, __LINE__);
+        m_low = low;
+        m_high = high;
+        m_openMode = mode;
+        m_interrupt = interrupt;
+        m_opened = m_open = 0;
+        m_set.count = 0;
+        m_highest = -1;
+        m_lastCode = 0;
+        if (rc == 0 && !m_hasSecret) rc = drawSecret();
+        if (rc == 0 && (rc = bindListen()) != 0) report("Failed to bind to a port", rc, __LINE__);
+        if (rc != 0) freeDescriptors();
+        return rc;
+    });
 }
 
 int sqluSocket::initPeers(int32_t count, uint32_t mode, SQLO_MEM_POOL pool, const volatile int32_t* interrupt) {
@@ -237,70 +242,72 @@ int sqluSocket::setHostName(char* buffer, int32_t node) {
 }
 
 int sqluSocket::bindListen() {
-    SQLO_SOCKET handle = -1;
-    if (const int rc = sqloPdbCreateSocket(&handle); rc != 0) {
-        report("Failed to create socket", rc, __LINE__);
-        return logCode(kFnBind, 10, rc);
-    }
-    uint32_t now = 0;
-    if (const int rc = sqlogmt(&now); rc != 0) {
-        report("Failed to get current time", rc, __LINE__);
-        (void)sqloPdbCloseSocket(handle);
-        return SQLU_SOCKET_RC_COMM;
-    }
-    // n ports of the n + 1 in the range are tried, from a start that depends
-    // on the time, so that the sub-agents of one node spread over the range.
-    const int32_t n = m_high - m_low;
-    int rc = SQLU_SOCKET_RC_COMM;
-    bool bound = false;
-    if (n > 0) {
-        int32_t port = m_low + int32_t(sqluRand(now) % uint32_t(n));
-        for (int32_t tried = 0; tried < n && !bound; ++tried, ++port) {
-            if (port > m_high) port = m_low;
-            SQLO_NODE_ADDR address{};
-            if ((rc = sqloPdbInitNodeAddrHndl(m_host, uint32_t(port), &address)) != 0) {
-                report("Failed to get local TCPIP address handle", rc, __LINE__);
-                (void)logCode(kFnBind, 20, rc);
-                break;
-            }
-            // A port another listener binds at the same moment is taken by
-            // whichever listens first: the other goes on with the next port.
-            if (sqloPdbBindSocket(handle, &address, 1) != 0) continue;
-            if ((rc = sqloPdbListenSocket(handle, 0x7FFFFFFF)) == SQLO_ADDRESS_IN_USE) {
-                (void)sqloPdbCloseSocket(handle);
-                if ((rc = sqloPdbCreateSocket(&handle)) != 0) break;
-                continue;
-            }
-            if (rc != 0) {
-                report("Failed to listen to port", port, __LINE__);
-                (void)logCode(kFnBind, 40, rc);
-                break;
-            }
-            bound = true;
-            m_boundPort = port;
+    return sqluSocketTraced(kFnBind, [&]() -> int {
+        SQLO_SOCKET handle = -1;
+        if (const int rc = sqloPdbCreateSocket(&handle); rc != 0) {
+            report("Failed to create socket", rc, __LINE__);
+            return logCode(kFnBind, 10, rc);
         }
-    }
-    if (!bound) {
-        if (rc == 0 || n <= 0 || rc == SQLU_SOCKET_RC_COMM || rc == SQLO_ADDRESS_IN_USE) {
-            report("Failed to bind to address range", m_low, __LINE__);
-            dataItem("Port range size", &n, sizeof n);
-            (void)logCode(kFnBind, 30, SQLU_SOCKET_RC_COMM);
+        uint32_t now = 0;
+        if (const int rc = sqlogmt(&now); rc != 0) {
+            report("Failed to get current time", rc, __LINE__);
+            (void)sqloPdbCloseSocket(handle);
+            return SQLU_SOCKET_RC_COMM;
         }
-        if (handle >= 0) (void)sqloPdbCloseSocket(handle);
-        return SQLU_SOCKET_RC_COMM;
-    }
-    m_listen.handle = handle;
-    m_listen.port = m_boundPort;
-    m_listen.flags = SQLU_MEDIUM_OPEN | SQLU_SOCKET_DEFINED;
-    memcpy(m_listen.host, m_host, sizeof m_host);
-    (void)PdbTcpIpGetSockName(handle, &m_listen.local);
-    char text[INET_ADDRSTRLEN] = {};
-    dataItem("Host name", m_host, strlen(m_host));
-    dataItem("Port", &m_boundPort, sizeof m_boundPort);
-    if (PdbTcpIpInetNtoa(&m_listen.local, text, sizeof text) == 0) dataItem("Address", text, strlen(text));
-    else dataItem("Address", "Couldn't get ip address", 23);
-    watch(handle);
-    return 0;
+        // n ports of the n + 1 in the range are tried, from a start that depends
+        // on the time, so that the sub-agents of one node spread over the range.
+        const int32_t n = m_high - m_low;
+        int rc = SQLU_SOCKET_RC_COMM;
+        bool bound = false;
+        if (n > 0) {
+            int32_t port = m_low + int32_t(sqluRand(now) % uint32_t(n));
+            for (int32_t tried = 0; tried < n && !bound; ++tried, ++port) {
+                if (port > m_high) port = m_low;
+                SQLO_NODE_ADDR address{};
+                if ((rc = sqloPdbInitNodeAddrHndl(m_host, uint32_t(port), &address)) != 0) {
+                    report("Failed to get local TCPIP address handle", rc, __LINE__);
+                    (void)logCode(kFnBind, 20, rc);
+                    break;
+                }
+                // A port another listener binds at the same moment is taken by
+                // whichever listens first: the other goes on with the next port.
+                if (sqloPdbBindSocket(handle, &address, 1) != 0) continue;
+                if ((rc = sqloPdbListenSocket(handle, 0x7FFFFFFF)) == SQLO_ADDRESS_IN_USE) {
+                    (void)sqloPdbCloseSocket(handle);
+                    if ((rc = sqloPdbCreateSocket(&handle)) != 0) break;
+                    continue;
+                }
+                if (rc != 0) {
+                    report("Failed to listen to port", port, __LINE__);
+                    (void)logCode(kFnBind, 40, rc);
+                    break;
+                }
+                bound = true;
+                m_boundPort = port;
+            }
+        }
+        if (!bound) {
+            if (rc == 0 || n <= 0 || rc == SQLU_SOCKET_RC_COMM || rc == SQLO_ADDRESS_IN_USE) {
+                report("Failed to bind to address range", m_low, __LINE__);
+                dataItem("Port range size", &n, sizeof n);
+                (void)logCode(kFnBind, 30, SQLU_SOCKET_RC_COMM);
+            }
+            if (handle >= 0) (void)sqloPdbCloseSocket(handle);
+            return SQLU_SOCKET_RC_COMM;
+        }
+        m_listen.handle = handle;
+        m_listen.port = m_boundPort;
+        m_listen.flags = SQLU_MEDIUM_OPEN | SQLU_SOCKET_DEFINED;
+        memcpy(m_listen.host, m_host, sizeof m_host);
+        (void)PdbTcpIpGetSockName(handle, &m_listen.local);
+        char text[INET_ADDRSTRLEN] = {};
+        dataItem("Host name", m_host, strlen(m_host));
+        dataItem("Port", &m_boundPort, sizeof m_boundPort);
+        if (PdbTcpIpInetNtoa(&m_listen.local, text, sizeof text) == 0) dataItem("Address", text, strlen(text));
+        else dataItem("Address", "Couldn't get ip address", 23);
+        watch(handle);
+        return 0;
+    });
 }
 
 void sqluSocket::watch(SQLO_SOCKET handle) {
@@ -376,19 +383,21 @@ int sqluSocket::iOpenMedia(int32_t index, uint32_t openFlags, int32_t timeout) {
 }
 
 int sqluSocket::closeOne(int32_t index) {
-    sqluSocketDesc& d = m_desc[index];
-    if (!(d.flags & SQLU_MEDIUM_OPEN)) return 0;
-    const int rc = sqloPdbCloseSocket(d.handle);
-    unwatch(d.handle);
-    d.flags &= ~SQLU_MEDIUM_OPEN;
-    d.handle = -1;
-    --m_open;
-    if (rc != 0 && !(d.flags & SQLU_MEDIUM_FAILED)) {
-        report("Failed to close socket", rc, __LINE__);
-        (void)logCode(1464, 10, rc);
-        return SQLU_SOCKET_RC_COMM;
-    }
-    return 0;
+    return sqluSocketTraced(kFnClose, [&]() -> int {
+        sqluSocketDesc& d = m_desc[index];
+        if (!(d.flags & SQLU_MEDIUM_OPEN)) return 0;
+        const int rc = sqloPdbCloseSocket(d.handle);
+        unwatch(d.handle);
+        d.flags &= ~SQLU_MEDIUM_OPEN;
+        d.handle = -1;
+        --m_open;
+        if (rc != 0 && !(d.flags & SQLU_MEDIUM_FAILED)) {
+            report("Failed to close socket", rc, __LINE__);
+            (void)logCode(kFnClose, 10, rc);
+            return SQLU_SOCKET_RC_COMM;
+        }
+        return 0;
+    });
 }
 
 int sqluSocket::iSwitchMedia(int32_t index, int32_t timeout) {
@@ -416,14 +425,16 @@ int sqluSocket::closeListener() {
 }
 
 int sqluSocket::iTerm() {
-    if (!m_initialised) return 0;
-    int result = m_desc ? iCloseMedia(SQLU_MEDIA_ALL) : 0;
-    freeDescriptors();
-    if (const int rc = closeListener(); rc != 0 && result == 0) result = rc;
-    m_set.count = 0;
-    m_highest = -1;
-    m_initialised = 0;
-    return result;
+    return sqluSocketTraced(kFnTerm, [&]() -> int {
+        if (!m_initialised) return 0;
+        int result = m_desc ? iCloseMedia(SQLU_MEDIA_ALL) : 0;
+        freeDescriptors();
+        if (const int rc = closeListener(); rc != 0 && result == 0) result = rc;
+        m_set.count = 0;
+        m_highest = -1;
+        m_initialised = 0;
+        return result;
+    });
 }
 
 // The node file's hosts as addresses: a peer from elsewhere is no sub-agent.

@@ -6,6 +6,7 @@
 #include "kvtnumbers.h"
 #include "sqlt.h"
 #include "sqluSocket.h"
+#include "sqluSocketTrace.h"
 #include "sqluint.h"
 
 namespace {
@@ -37,55 +38,60 @@ int sqluSocket::transfer(uint32_t flags, const sqluSectionEntryList* list, sqluB
 }
 
 int sqluSocket::iSendBuffer(const void* buffer, uint32_t length, uint32_t* written) {
-    *written = 0;
-    sqluSocketDesc* d = currentDesc();
-    if (!d || !(d->flags & SQLU_MEDIUM_OPEN)) return SQLU_SOCKET_RC_BAD_INDEX;
-    const auto* at = static_cast<const uint8_t*>(buffer);
-    while (*written < length) {
-        size_t sent = 0;
-        m_lastCode = sqloPdbSendBuffer(d->handle, at + *written, length - *written, &sent);
-        if (m_lastCode != 0) {
-            markFailed(d);
-            (void)sqlt_logerr_zrc(kComponent, kFnSend, 10, m_lastCode, 2, 0);
-            return SQLU_SOCKET_RC_COMM;
+    return sqluSocketTraced(kFnSend, [&]() -> int {
+        *written = 0;
+        sqluSocketDesc* d = currentDesc();
+        if (!d || !(d->flags & SQLU_MEDIUM_OPEN)) return SQLU_SOCKET_RC_BAD_INDEX;
+        const auto* at = static_cast<const uint8_t*>(buffer);
+        while (*written < length) {
+            size_t sent = 0;
+            m_lastCode = sqloPdbSendBuffer(d->handle, at + *written, length - *written, &sent);
+            if (m_lastCode != 0) {
+                markFailed(d);
+                (void)sqlt_logerr_zrc(kComponent, kFnSend, 10, m_lastCode, 2, 0);
+                return SQLU_SOCKET_RC_COMM;
+            }
+            *written += uint32_t(sent);
+            if (*written < length && sent > 0) {
+                const uint32_t counts[2] = {uint32_t(sent), length - *written};
+                if (SQLT_WANTS_DATA(SQLU_COMPONENT))  // "Resending unsent bytes"
+                    sqltData((uint32_t(SQLU_COMPONENT) << 16) | kFnSend, 20, sizeof counts, counts);
+            }
         }
-        *written += uint32_t(sent);
-        if (*written < length && sent > 0) {
-            const uint32_t counts[2] = {uint32_t(sent), length - *written};
-            sqltData(kFnSend, 20, sizeof counts, counts);  // "Resending unsent bytes"
-        }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int sqluSocket::iReceiveBuffer(void* buffer, uint32_t length, uint32_t* got, int32_t) {
-    *got = 0;
-    sqluSocketDesc* d = currentDesc();
-    if (!d || !(d->flags & SQLU_MEDIUM_OPEN)) return SQLU_SOCKET_RC_BAD_INDEX;
-    auto* at = static_cast<uint8_t*>(buffer);
-    bool stopped = false;
-    m_lastCode = 0;
-    while (*got < length) {
-        size_t n = 0;
-        m_lastCode = sqloPdbRecvBuffer(d->handle, at + *got, length - *got, &n, kReceiveSliceMs);
-        *got += uint32_t(n);
-        if (m_lastCode == SQLO_SOCKET_INTERRUPTED || m_lastCode == SQLO_SOCKET_WOULD_BLOCK) m_lastCode = 0;
-        if (interrupted()) stopped = true;
-        if (m_lastCode != 0 || stopped) break;
-    }
-    if (m_lastCode == 0 && !stopped) return 0;
-    const bool peerClosed = m_lastCode == SQLO_CONNECTION_CLOSED && !stopped;
-    if (const int rc = closeOne(m_current); rc != 0) {
-        report("Failed to close socket!", rc, __LINE__);
-        markFailed(d);
-    }
-    if (!peerClosed) {
-        markFailed(d);
-        if (m_lastCode != 0) (void)sqlt_logerr_zrc(kComponent, kFnReceive, 10, m_lastCode, 2, 0);
-    }
-    if (stopped) return SQLU_SOCKET_RC_INTERRUPTED;
-    // The peer closed: the bytes that came before stay counted.
-    return peerClosed ? 0 : SQLU_SOCKET_RC_COMM;
+    return sqluSocketTraced(kFnReceive, [&]() -> int {
+        *got = 0;
+        sqluSocketDesc* d = currentDesc();
+        if (!d || !(d->flags & SQLU_MEDIUM_OPEN)) return SQLU_SOCKET_RC_BAD_INDEX;
+        auto* at = static_cast<uint8_t*>(buffer);
+        bool stopped = false;
+        m_lastCode = 0;
+        while (*got < length) {
+            size_t n = 0;
+            m_lastCode = sqloPdbRecvBuffer(d->handle, at + *got, length - *got, &n, kReceiveSliceMs);
+            *got += uint32_t(n);
+            if (m_lastCode == SQLO_SOCKET_INTERRUPTED || m_lastCode == SQLO_SOCKET_WOULD_BLOCK) m_lastCode = 0;
+            if (interrupted()) stopped = true;
+            if (m_lastCode != 0 || stopped) break;
+        }
+        if (m_lastCode == 0 && !stopped) return 0;
+        const bool peerClosed = m_lastCode == SQLO_CONNECTION_CLOSED && !stopped;
+        if (const int rc = closeOne(m_current); rc != 0) {
+            report("Failed to close socket!", rc, __LINE__);
+            markFailed(d);
+        }
+        if (!peerClosed) {
+            markFailed(d);
+            if (m_lastCode != 0) (void)sqlt_logerr_zrc(kComponent, kFnReceive, 10, m_lastCode, 2, 0);
+        }
+        if (stopped) return SQLU_SOCKET_RC_INTERRUPTED;
+        // The peer closed: the bytes that came before stay counted.
+        return peerClosed ? 0 : SQLU_SOCKET_RC_COMM;
+    });
 }
 
 // The first bytes of a new peer must be the secret, within one select's
@@ -139,43 +145,45 @@ int sqluSocket::acceptPeer() {
 }
 
 int sqluSocket::iSelectSocketForIO() {
-    for (;;) {
-        SQLO_SOCKET_SET ready = m_set;
-        int32_t count = 0;
-        const int rc = sqloPdbSelectSocket(m_highest + 1, &ready, nullptr, nullptr, SQLU_SOCKET_SELECT_MS, &count);
-        if (rc != 0 && rc != SQLO_SOCKET_INTERRUPTED) {
-            (void)sqlt_logerr_zrc(kComponent, kFnSelect, 10, rc, 2, 0);
-            report("Failed to select from socket", rc, __LINE__);
-            return SQLU_SOCKET_RC_COMM;
-        }
-        if (interrupted()) {
-            report("Failed to select from socket", SQLU_SOCKET_RC_INTERRUPTED, __LINE__);
-            return SQLU_SOCKET_RC_INTERRUPTED;
-        }
-        if (rc != 0 || count == 0) continue;
-        bool listenerReady = false, unknown = false;
-        for (uint32_t i = 0; i < ready.count; ++i) {
-            const SQLO_SOCKET s = ready.sockets[i];
-            if ((m_listen.flags & SQLU_MEDIUM_OPEN) && s == m_listen.handle) {
-                listenerReady = true;
-                continue;
+    return sqluSocketTraced(kFnSelect, [&]() -> int {
+        for (;;) {
+            SQLO_SOCKET_SET ready = m_set;
+            int32_t count = 0;
+            const int rc = sqloPdbSelectSocket(m_highest + 1, &ready, nullptr, nullptr, SQLU_SOCKET_SELECT_MS, &count);
+            if (rc != 0 && rc != SQLO_SOCKET_INTERRUPTED) {
+                (void)sqlt_logerr_zrc(kComponent, kFnSelect, 10, rc, 2, 0);
+                report("Failed to select from socket", rc, __LINE__);
+                return SQLU_SOCKET_RC_COMM;
             }
-            bool known = false;
-            for (int32_t k = 0; k < m_count && !known; ++k)
-                known = (m_desc[k].flags & SQLU_MEDIUM_OPEN) && m_desc[k].handle == s;
-            unknown = unknown || !known;
-        }
-        if (listenerReady)
-            if (const int accepted = acceptPeer(); accepted != 0) return accepted;
-        for (int32_t k = 0; k < m_count; ++k) {
-            if (!(m_desc[k].flags & SQLU_MEDIUM_OPEN)) continue;
-            for (uint32_t i = 0; i < ready.count; ++i)
-                if (ready.sockets[i] == m_desc[k].handle) {
-                    m_current = k;
-                    return 0;
+            if (interrupted()) {
+                report("Failed to select from socket", SQLU_SOCKET_RC_INTERRUPTED, __LINE__);
+                return SQLU_SOCKET_RC_INTERRUPTED;
+            }
+            if (rc != 0 || count == 0) continue;
+            bool listenerReady = false, unknown = false;
+            for (uint32_t i = 0; i < ready.count; ++i) {
+                const SQLO_SOCKET s = ready.sockets[i];
+                if ((m_listen.flags & SQLU_MEDIUM_OPEN) && s == m_listen.handle) {
+                    listenerReady = true;
+                    continue;
                 }
+                bool known = false;
+                for (int32_t k = 0; k < m_count && !known; ++k)
+                    known = (m_desc[k].flags & SQLU_MEDIUM_OPEN) && m_desc[k].handle == s;
+                unknown = unknown || !known;
+            }
+            if (listenerReady)
+                if (const int accepted = acceptPeer(); accepted != 0) return accepted;
+            for (int32_t k = 0; k < m_count; ++k) {
+                if (!(m_desc[k].flags & SQLU_MEDIUM_OPEN)) continue;
+                for (uint32_t i = 0; i < ready.count; ++i)
+                    if (ready.sockets[i] == m_desc[k].handle) {
+                        m_current = k;
+                        return 0;
+                    }
+            }
+            if (unknown) return SQLU_SOCKET_RC_UNEXPECTED;
+            // Only new peers came: wait for their data.
         }
-        if (unknown) return SQLU_SOCKET_RC_UNEXPECTED;
-        // Only new peers came: wait for their data.
-    }
+    });
 }

@@ -91,14 +91,53 @@ int32_t bytewiseScan(sqlusRecordBoundary* s) {
     return lastEnd;
 }
 
+// A whole block of 64 bytes at once, where its string delimiters alone
+// tell the strings: every delimiter toggles in or out of a string (a
+// doubled one twice), which is the scan's own reading as long as each one
+// that opens a string stands where a field starts (right after a column or
+// record delimiter, at a start state, or as the second of a doubled pair).
+// A block where that does not hold (a delimiter inside unquoted text, a
+// string after blanks), one with a carriage return or an end-of-file
+// character, or one entered between a pair's two delimiters, is left to
+// the scan (false). `m` are the block's lean masks.
+inline bool wholeBlock(const partload::ByteMasks& m, const uint8_t* block, uint8_t blankChar, bool doubled,
+                       uint32_t base, int32_t* state, int64_t* lastEnd) {
+    if (m.quoteOrEof || *state == SQLUS_SCAN_STRING_DELIM) return false;
+    const uint64_t inside = m.parity ^ (*state == SQLUS_SCAN_IN_STRING ? ~uint64_t(0) : 0);
+    const uint64_t opens = m.quote & inside, closes = m.quote & ~inside;
+    uint64_t starts = (m.stop << 1) | (*state == SQLUS_SCAN_FIELD_START ? 1 : 0);
+    if (doubled) starts |= closes << 1;
+    if (opens & ~starts) return false;
+    if (const uint64_t ends = m.record & ~inside) *lastEnd = int64_t(base) + 63 - __builtin_clzll(ends);
+    // The state after the block's last event: in a string, right after a
+    // closing delimiter, after one (a field's rest), or after a field
+    // delimiter (a field's start until a byte but a blank comes).
+    const uint64_t stops = m.stop & ~inside;
+    const int stop = stops ? 63 - int(__builtin_clzll(stops)) : -1;
+    const int close = closes ? 63 - int(__builtin_clzll(closes)) : -1;
+    if (inside >> 63) {
+        *state = SQLUS_SCAN_IN_STRING;
+    } else if (closes >> 63) {
+        *state = doubled ? SQLUS_SCAN_STRING_DELIM : SQLUS_SCAN_FIELD_REST;
+    } else if (close > stop) {
+        *state = SQLUS_SCAN_FIELD_REST;
+    } else if (stop >= 0 || *state == SQLUS_SCAN_FIELD_START) {
+        int k = stop + 1;  // no string delimiter follows: a blank or text
+        while (k < 64 && block[k] == blankChar) ++k;
+        *state = k < 64 ? SQLUS_SCAN_UNQUOTED : SQLUS_SCAN_FIELD_START;
+    }
+    return true;
+}
+
 // The same scan a block of 64 bytes at a time: the block's masks say where
 // its string delimiters, record ends and field delimiters are, so a run
 // between two string delimiters costs a few bit operations instead of a
 // step a byte. Outside a string the last delimiter or carriage return of a
 // run decides the state, then whether a byte other than a blank follows it;
 // a string delimiter opens a string only where a field starts.
-template <class Masks>
-__attribute__((always_inline)) inline int32_t blockwiseScan(sqlusRecordBoundary* s, Masks masksOf) {
+template <class Masks, class LeanMasks>
+__attribute__((always_inline)) inline int32_t blockwiseScan(sqlusRecordBoundary* s, Masks masksOf,
+                                                            LeanMasks leanMasksOf) {
     const partload::RecordRoles roles(s->chars);
     const uint8_t blankChar = s->chars.blank;
     const uint8_t quoteChar = s->chars.stringDelimiter, returnChar = s->chars.carriageReturn;
@@ -109,6 +148,9 @@ __attribute__((always_inline)) inline int32_t blockwiseScan(sqlusRecordBoundary*
     int32_t state = s->state;
     for (uint32_t base = s->partial & ~63u, at = s->partial - base; base < total; base += 64, at = 0) {
         const uint32_t n = total - base < 64 ? total - base : 64;
+        if (n == 64 && at == 0 &&
+            wholeBlock(leanMasksOf(data + base, roles), data + base, blankChar, doubled, base, &state, &lastEnd))
+            continue;
         const partload::ByteMasks m = masksOf(data + base, n, roles);
         while (at < n) {
             if (state == SQLUS_SCAN_STRING_DELIM) {
@@ -152,16 +194,16 @@ __attribute__((always_inline)) inline int32_t blockwiseScan(sqlusRecordBoundary*
     return int32_t(lastEnd);
 }
 
-int32_t blockwiseScanNarrow(sqlusRecordBoundary* s) { return blockwiseScan(s, partload::masksOf); }
+int32_t blockwiseScanNarrow(sqlusRecordBoundary* s) { return blockwiseScan(s, partload::masksOf, partload::leanMasksOf); }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) int32_t blockwiseScanWide(sqlusRecordBoundary* s) {
-    return blockwiseScan(s, partload::masksOfWide);
+__attribute__((target("avx2,pclmul"))) int32_t blockwiseScanWide(sqlusRecordBoundary* s) {
+    return blockwiseScan(s, partload::masksOfWide, partload::leanMasksOfWide);
 }
 
 bool hasWideCompares() {
     __builtin_cpu_init();  // this may run before the library's own start-up code
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("pclmul") != 0;
 }
 
 std::atomic<bool> wideCompares{hasWideCompares()};

@@ -13,6 +13,7 @@
 #include "kvtexport.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
+#include "sqlusMicroTaskSA.h"
 #include "sqlusSubAgent.h"
 #include "sqluint.h"
 
@@ -33,7 +34,8 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 9, .threadName = "kvtllqcl", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 10, .threadName = "kvtlmitk", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex", .factory = nullptr},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 12, .threadName = "kvtlmctk", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 12, .threadName = "kvtlmctk",
+     .factory = &sqlusMicroTaskSAFactory},
     {.requestCode = SQLUS_REQUEST_INIT, .subRequest = 6, .threadName = "kvtlinit", .factory = nullptr},
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "attachment.h"
+#include "clientfiles.h"
 #include "kvtchannel.h"
 #include "kvtnumbers.h"
 #include "pagestores.h"
@@ -85,9 +86,7 @@ Outcome UtilityConnection::run(RequestBlock& request) {
         Running running(m_held ? -1 : m_fd);
         rc = kvtChannelSend(m_fd, KVT_CHANNEL_UTILITY, frame.data(), uint32_t(frame.size()));
         explicit_bzero(frame.data(), frame.size());
-        if (rc == 0)
-            rc = kvtChannelReceive(m_fd, &kind, answer.data(), uint32_t(answer.size()), &length,
-                                   KVT_CHANNEL_WAIT_FOREVER);
+        if (rc == 0) rc = receiveAnswer(kind, answer, length);
     }
     if (rc != 0 || (kind != KVT_CHANNEL_UTILITY && kind != KVT_CHANNEL_FORCED)) {
         close();
@@ -110,6 +109,18 @@ Outcome UtilityConnection::run(RequestBlock& request) {
     if (kind == KVT_CHANNEL_FORCED) close();
     request.ca() = bare;
     return wellFormed(request.ca());
+}
+
+int UtilityConnection::receiveAnswer(uint32_t& kind, std::vector<unsigned char>& answer, uint32_t& length) {
+    for (;;) {
+        int rc = kvtChannelReceive(m_fd, &kind, answer.data(), uint32_t(answer.size()), &length,
+                                   KVT_CHANNEL_WAIT_FOREVER);
+        if (rc != 0 || !load::ClientFiles::isFileFrame(kind)) return rc;
+        // The node asks for a piece of the client's files inside the request.
+        const std::vector<uint8_t> reply =
+            m_files ? m_files(kind, answer.data(), length) : load::ClientFiles::refusal(kind);
+        if ((rc = kvtChannelSend(m_fd, kind, reply.data(), uint32_t(reply.size()))) != 0) return rc;
+    }
 }
 
 void UtilityConnection::hold(bool on) {

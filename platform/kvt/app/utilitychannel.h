@@ -5,7 +5,10 @@
 // it runs, sqleintr_api can send INTERRUPT on the connection.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "instlayout.h"
 #include "outcome.h"
@@ -34,12 +37,19 @@ public:
     // conversation (a load that streams the caller's files), so that an
     // interrupt then still reaches the node.
     void hold(bool on);
+    // Answers the node's file frames inside a running request (file-access
+    // mode; clientfiles.h): without a server every one is refused.
+    using FileServer = std::function<std::vector<uint8_t>(uint32_t kind, const uint8_t* body, uint32_t length)>;
+    void serveFiles(FileServer server) { m_files = std::move(server); }
 
 private:
     void close();
+    // The request's answer, the node's file frames answered on the way.
+    int receiveAnswer(uint32_t& kind, std::vector<unsigned char>& answer, uint32_t& length);
 
     int m_fd = -1;
     void* m_held = nullptr;
+    FileServer m_files;
     std::string m_instance;
 };
 

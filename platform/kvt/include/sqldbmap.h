@@ -83,6 +83,14 @@ void kvtBlockMapSetLoadCallbacks(const KVT_BLOCKMAP_LOAD_CALLBACKS* callbacks);
 // The slots as set (every member null when none are).
 void kvtBlockMapLoadCallbacks(KVT_BLOCKMAP_LOAD_CALLBACKS* callbacks);
 
+// The replay of a record 85, 82 or 78 of a block map (restart's and the
+// roll-forward's redo): a page changes only when it is older than the
+// record; 82 lays out again (initBlock, redo) only a block whose entry is
+// free; 78 sets the counts (modifyBlockMap, redo). Other records of those
+// kinds and tables dropped since answer 0.
+int kvtBlockMapRedo(struct sqle_agent_privatecb* agent, const void* body, uint32_t length, const SQLP_LSN* lsn,
+                    void* recoveryInfo);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -143,6 +143,19 @@ typedef struct SQLE_UC_FUNCTIONS {
     void (*entry[SQLE_UC_FUNCTION_COUNT])(void);
 } SQLE_UC_FUNCTIONS;
 
+// The array-input path of a CLI load (the entries a load puts in the copy
+// of the block): each row of an array insert (its values, null: a row the
+// application could not give) to the load the agent feeds, through
+// datautil's sqluCliAddRecToBuffer; 0 or the first failure, with the
+// sqlca set (-901 when the agent feeds no load). The error entry keeps the
+// sqlca's code; the clean-up ends the array input of the statement with a
+// reason (0x8012006D: the load ended it) and stops the agent feeding.
+struct sqlz_value;
+int sqlrr_array_input_load(struct sqle_agent_privatecb* agent, const struct sqlz_value* const* rows, uint32_t count,
+                           struct sqlca* ca);
+int sqleUCError(struct sqle_agent_privatecb* agent, struct sqlca* ca);
+int sqlrr_array_input_load_cleanup(struct sqle_agent_privatecb* agent, int32_t reason);
+
 // A record of the application's callback chain, whose head the agent's
 // static data keeps (callbackChainHead). When the application's request is
 // torn down (interrupted, forced) the agent calls the head's function with
@@ -267,6 +280,13 @@ typedef struct sqle_appcb {
     uint32_t requesterRelease;
     uint32_t infoFlags;
     uint8_t infoCompanion;
+    // The way back to the application's client while one of its requests
+    // runs (null: none; set by whoever serves the connection): one frame to
+    // the client and its answer of the same kind, inside the request
+    // (sqleclientfiles.h). 0 or a reason code.
+    int (*clientExchange)(void* context, uint32_t kind, const void* body, uint32_t length, void* reply,
+                          uint32_t room, uint32_t* got);
+    void* clientContext;
 } sqle_appcb;
 #define SQLE_APPINFO_REVERSED 0x4000
 
@@ -304,6 +324,9 @@ typedef struct sqle_agent_privatecb {
     uint32_t unitOfWorkNumber;          // the application's unit of work this agent serves
     void* partTransport;                // the transport block of the inter-partition request it serves (sqlk.h)
     struct sqlrr_cb* relationalCb;      // the relational control block (sqlrr.h), made on first use
+    // The CLI load its array inserts feed while its UC block is redirected
+    // (the load's remote-load block, null: none); set and cleared by the load.
+    void* arrayInputLoad;
 } sqle_agent_privatecb;
 #define SQLE_AGENT_DM_HEAP_SIZE (1024u * 1024u)
 

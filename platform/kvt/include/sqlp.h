@@ -190,6 +190,10 @@ int kvtLogSettleRemovals(struct SQLD_DATABASE* db);
 // work all or nothing and marks the log consistent; each step is
 // repeatable, so a crash in a restart is met by the next.
 int kvtRestartDatabase(struct SQLD_DATABASE* db, uint32_t mode);
+// The replays restart keeps until the tables can be fixed (the records of
+// block maps, whose redo needs the table's descriptor): run once the
+// catalog is open, each failure logged. Answers 0.
+int kvtLogReplayAfterCatalog(struct SQLD_DATABASE* db);
 // Marks the database bad (a rollback could not undo): every later unit of
 // work call answers SQLP_DATABASE_BAD until a restart succeeds.
 int sqleMarkDBad(struct SQLD_DATABASE* db);

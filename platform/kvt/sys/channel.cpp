@@ -271,8 +271,18 @@ extern "C" KVT_EXPORT int kvtChannelReceive(int connection, uint32_t* kind, void
     message.msg_iov = parts;
     message.msg_iovlen = 2;
     ssize_t got;
-    do got = recvmsg(connection, &message, flags);
-    while (got < 0 && errno == EINTR);
+    // A peer that closed with frames of ours unread leaves a reset, which
+    // the first receive reports ahead of the frames it sent before: those
+    // are read all the same (the reset is reported once).
+    bool reset = false;
+    do {
+        got = recvmsg(connection, &message, flags | (reset ? MSG_DONTWAIT : 0));
+        if (got < 0 && errno == ECONNRESET && !reset) {
+            reset = true;
+            errno = EINTR;
+        }
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && reset && errno == EAGAIN) return SQLO_CONNECTION_CLOSED;
     if (got < 0) return errno == EAGAIN ? SQLO_TIMED_OUT : kvt::reasonOfSocketError(errno);
     if (got == 0) return SQLO_CONNECTION_CLOSED;
     if (static_cast<size_t>(got) < sizeof header || (message.msg_flags & MSG_TRUNC)) return SQLO_RECEIVE_FAILED;

@@ -69,6 +69,19 @@ protected:
         for (uint32_t b = 0; b < n; ++b) EXPECT_EQ(sqldbBlockBits(work, b, &out[b]), 0);
         return out;
     }
+    // An exclusive fix of one page of `object`, read from disk when it is not cached.
+    static SQLB_FIX_REQUEST fixOf(const SQLB_OBJECT_DESC& object, uint32_t page) {
+        SQLB_FIX_REQUEST r{};
+        r.mode = SQLB_FIX_EXCLUSIVE;
+        r.option = SQLB_FIX_READ | SQLB_FIX_NEW_OK;
+        r.objectPage = page;
+        r.poolPage = SQLB_NO_PAGE;
+        r.poolId = object.poolId;
+        r.objectId = object.objectId;
+        r.kind = object.kind;
+        r.object = object;
+        return r;
+    }
     static void appendBlocks(SQLDB_WORK* work, std::initializer_list<uint8_t> blocks) {
         for (uint8_t b : blocks) {
             uint32_t got = 0;
@@ -156,15 +169,7 @@ TEST_F(MdcBlockMap, ReplayedBlockInitsAndMapCountsLeaveNewerPagesAlone) {
         std::memcpy(newer.bytes, "\0\0\0\0\x7F\0", 6);
         // Block 2's pages laid out at the newer LSN with a mark in their body.
         ASSERT_EQ(sqluMDCInitBlock(tcb, nullptr, &newer, 2, 0), 0);
-        SQLB_FIX_REQUEST r{};
-        r.mode = SQLB_FIX_EXCLUSIVE;
-        r.option = SQLB_FIX_READ | SQLB_FIX_NEW_OK;
-        r.objectPage = 2 * es;
-        r.poolPage = SQLB_NO_PAGE;
-        r.poolId = tcb->dataObject.poolId;
-        r.objectId = tcb->dataObject.objectId;
-        r.kind = tcb->dataObject.kind;
-        r.object = tcb->dataObject;
+        SQLB_FIX_REQUEST r = fixOf(tcb->dataObject, 2 * es);
         ASSERT_EQ(sqlbfix(&r), 0);
         uint8_t* page = reinterpret_cast<uint8_t*>(r.page);
         EXPECT_EQ(std::memcmp(page + 10, newer.bytes, 6), 0);
@@ -203,6 +208,89 @@ TEST_F(MdcBlockMap, ReplayedBlockInitsAndMapCountsLeaveNewerPagesAlone) {
         ASSERT_EQ(sqldbBlockCount(&work, &blocks), 0);
         EXPECT_EQ(blocks, 4u);
     });
+}
+
+// The engine's replay of the map's records: 85 brings an older map page's
+// entry forward and leaves a newer one alone; 82 lays out again only a free
+// block whose pages are older (a block that holds a cell keeps its pages,
+// which a load stamps with its own older LSN); 78 sets the counts; each a
+// second time changes nothing.
+TEST_F(MdcBlockMap, TheReplayOfTheMapsRecordsChangesOnlyOlderPagesAndNeverACellsBlock) {
+    KVT_BLOCKMAP_LOAD_CALLBACKS hooks{sqluMDCInitBlock, sqluModifyBlockMap, nullptr};
+    kvtBlockMapSetLoadCallbacks(&hooks);
+    withTable([&](sqle_agent_privatecb* agent, SQLD_TCB* tcb, SQLU_MDC_STAGE&) {
+        SQLDB_WORK work{};
+        ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
+        appendBlocks(&work, {0x90, 0x90, 0x90, 0x90, 0x90});
+        auto page = [&](const SQLB_OBJECT_DESC& object, uint32_t number, const std::vector<uint8_t>* put) {
+            SQLB_FIX_REQUEST r = fixOf(object, number);
+            EXPECT_EQ(sqlbfix(&r), 0);
+            auto* bytes = reinterpret_cast<uint8_t*>(r.page);
+            std::vector<uint8_t> image(bytes, bytes + object.pageSize);
+            if (put) std::memcpy(bytes, put->data(), put->size());
+            EXPECT_EQ(sqlbufix(&r, put ? 1 : 0, 1), 0);
+            return image;
+        };
+        auto lsnOf = [](const std::vector<uint8_t>& p) {
+            SQLP_LSN l{};
+            std::memcpy(l.bytes, p.data() + 10, 6);
+            return l;
+        };
+        auto body = [&](uint8_t type, std::initializer_list<uint32_t> words) {
+            std::vector<uint8_t> b = {10, type, uint8_t(tcb->blockMapDesc.poolId), uint8_t(tcb->blockMapDesc.poolId >> 8),
+                                      uint8_t(tcb->blockMapDesc.objectId), uint8_t(tcb->blockMapDesc.objectId >> 8), 0, 0};
+            for (uint32_t w : words)
+                for (int i = 0; i < 4; ++i) b.push_back(uint8_t(w >> (8 * i)));
+            return b;
+        };
+        auto redo = [&](const std::vector<uint8_t>& b, const SQLP_LSN& lsn) {
+            EXPECT_EQ(kvtBlockMapRedo(agent, b.data(), uint32_t(b.size()), &lsn, nullptr), 0);
+        };
+        // 85: block 2 goes to 0x80; the map page is then written back as it was.
+        const std::vector<uint8_t> old = page(tcb->blockMapDesc, 1, nullptr);
+        ASSERT_EQ(sqldb_updateBitsForBlockNum(&work, 2, 0x10, 0), 0);
+        const SQLP_LSN changedAt = lsnOf(page(tcb->blockMapDesc, 1, nullptr));
+        page(tcb->blockMapDesc, 1, &old);
+        redo(body(8, {2u << 8 | 0x80}), changedAt);
+        EXPECT_EQ(bits(&work), (std::vector<uint8_t>{0x90, 0x90, 0x80, 0x90, 0x90}));
+        const std::vector<uint8_t> once = page(tcb->blockMapDesc, 1, nullptr);
+        redo(body(8, {2u << 8 | 0x10}), changedAt);  // not newer than the page now
+        EXPECT_EQ(page(tcb->blockMapDesc, 1, nullptr), once);
+
+        // 82: block 3 holds a cell, block 4 is free; both laid out at an older
+        // LSN with a mark in their first page.
+        SQLP_LSN older{}, newer{};
+        std::memcpy(older.bytes, "\0\0\0\0\0\2", 6);
+        std::memcpy(newer.bytes, "\0\0\0\0\x7F\0", 6);
+        const uint32_t es = tcb->extentSize;
+        for (uint32_t b : {3u, 4u}) {
+            ASSERT_EQ(sqluMDCInitBlock(tcb, nullptr, &older, b, 0), 0);
+            std::vector<uint8_t> p = page(tcb->dataObject, b * es, nullptr);
+            p[48 + 4] = 0x5A;
+            page(tcb->dataObject, b * es, &p);
+        }
+        ASSERT_EQ(sqldb_updateBitsForBlockNum(&work, 4, 0xF8, 0), 0);
+        redo(body(9, {3}), newer);
+        redo(body(9, {4}), newer);
+        EXPECT_EQ(page(tcb->dataObject, 3 * es, nullptr)[48 + 4], 0x5A) << "a cell's block was laid out again";
+        const std::vector<uint8_t> laid = page(tcb->dataObject, 4 * es, nullptr);
+        EXPECT_EQ(laid[48 + 4], 0) << "the free block's pages were not laid out again";
+        EXPECT_EQ(std::memcmp(laid.data() + 10, newer.bytes, 6), 0);
+        redo(body(9, {4}), newer);
+        EXPECT_EQ(page(tcb->dataObject, 4 * es, nullptr), laid);
+
+        // 78: the map cut to three blocks from map page 1, entry 3.
+        SQLP_LSN newest{};
+        std::memcpy(newest.bytes, "\0\0\0\x7F\0\0", 6);
+        redo(body(10, {1, 3, 1, 4}), newest);
+        uint32_t blocks = 0;
+        ASSERT_EQ(sqldbBlockCount(&work, &blocks), 0);
+        EXPECT_EQ(blocks, 3u);
+        redo(body(10, {1, 1, 1, 4}), newest);  // not newer than the pages now
+        ASSERT_EQ(sqldbBlockCount(&work, &blocks), 0);
+        EXPECT_EQ(blocks, 3u);
+    });
+    kvtBlockMapSetLoadCallbacks(nullptr);
 }
 
 TEST_F(MdcBlockMap, TheLoadsLogRecordsCarryTheirBodies) {

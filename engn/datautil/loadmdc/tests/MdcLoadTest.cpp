@@ -1,12 +1,15 @@
 // A DEL file loaded through the table driver into a table organized by two
 // dimensions (one of them VARCHAR) on SMS and DMS: 1, 50 and 1000 cells in
-// random order dump as the rows of the input, every block holds the rows of
-// one cell in input order, the blocks with rows are in use in the block map,
-// and the engine's own tool finds the database sound.
+// random order (one and four formatters) dump as the rows of the input,
+// every block holds the rows of one cell in input order (a cell of few rows
+// in one block), the blocks with rows are in use in the block map, and the
+// engine's own tool finds the database sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -55,6 +58,9 @@ class MdcLoad : public LoadTableTest {
 protected:
     void SetUp() override {
         LoadTableTest::SetUp();
+        // The block map's replay calls these, as the engine takes them from the library.
+        hooks_.sqluMDCInitBlock = reinterpret_cast<void*>(sqluMDCInitBlock);
+        hooks_.sqluModifyBlockMap = reinterpret_cast<void*>(sqluModifyBlockMap);
         open();
         ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 16384) EXTENTSIZE 4"
                   : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir') EXTENTSIZE 4");
@@ -166,13 +172,14 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
     struct Case {
         int cells;
         int rows;
-    } cases[] = {{5, 60}, {1, 300}, {50, 800}, {1000, 1200}};
+        int16_t formatters;
+    } cases[] = {{5, 60, 1}, {1, 300, 1}, {50, 800, 1}, {1000, 1200, 1}, {50, 800, 4}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.cells) + " cells");
+        SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.formatters) + " formatters");
         const Input in = makeInput(c.rows, c.cells, uint32_t(c.cells));
-        const std::string file = scratch_.file("rows" + std::to_string(c.cells) + ".del");
+        const std::string file = scratch_.file("rows" + std::to_string(c.cells) + "x" + std::to_string(c.formatters) + ".del");
         std::ofstream(file) << in.text;
-        const sqlca ca = load(file, 'R', 1);
+        const sqlca ca = load(file, 'R', c.formatters);
         ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
                                  << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
         // Read first in the process that loaded: its open table knows the new pages.
@@ -188,9 +195,14 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         for (const auto& [block, cells] : b.cellsOfBlock) {
             EXPECT_EQ(cells.size(), 1u) << "block " << block;
             EXPECT_NE(block, 0u);
-            EXPECT_EQ(b.bits.at(block) & 0x80, 0x80) << "block " << block;
+            // In use, the load's own bit 0x10 and the full bit cleared by its end: a later
+            // load's TERMINATE frees only the blocks that carry 0x10.
+            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
         }
         EXPECT_LE(b.seqOfCell.size(), size_t(c.cells));
+        // The formatter's cell directory hands each cell's rows of a list on
+        // together: a cell whose rows fit one block keeps to one block.
+        if (c.cells <= 50 && c.formatters == 1) EXPECT_EQ(b.cellsOfBlock.size(), b.seqOfCell.size()) << "blocks for the cells";
         for (const auto& [cell, seq] : b.seqOfCell) EXPECT_TRUE(std::is_sorted(seq.begin(), seq.end())) << cell;
     }
 }
@@ -241,7 +253,11 @@ TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
         const Blocks b = readBlocks();
-        for (const auto& [block, cells] : b.cellsOfBlock) EXPECT_EQ(cells.size(), 1u) << "block " << block;
+        for (const auto& [block, cells] : b.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            // A block with rows is never free in the map: a later load would take it.
+            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+        }
     }
 }
 
@@ -279,6 +295,117 @@ TEST_P(MdcLoad, ATableSpaceFullMidwayThenTerminate) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "the table's rows are not the first load's";
+}
+
+// The files under the database whose names end in `suffix` (every one for "").
+std::map<std::string, std::string> filesEndingIn(const std::string& folder, const std::string& suffix) {
+    std::map<std::string, std::string> out;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = f.path().string();
+        if (!f.is_regular_file() || path.size() < suffix.size() ||
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        out[path] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+}
+
+void putBack(const std::map<std::string, std::string>& files) {
+    for (const auto& [path, bytes] : files) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Restart recovery of a node that ends as a killed one does right after a
+// load's commit (its agent still connected, so the log's head stays before
+// the load's records): an INSERT or REPLACE load, a killed load's
+// RESTART and a killed load's TERMINATE. The block map's records (82
+// blocks appended, 85 bits, 78 a shrink) are replayed: the rows and their
+// blocks stay as they were (a block that holds a cell is never laid out
+// again), and a second replay of the same log changes no byte of the table
+// space.
+TEST_P(MdcLoad, RestartRecoveryAfterTheCommitReplaysTheMapsRecordsAndAgainWithoutChange) {
+    struct Step {
+        char action;           // the load: 'R', 'I'
+        const char* killedAt;  // a kill point, then RESTART (' ') or TERMINATE ('T')
+        char then;
+        bool kept;  // its rows stay
+    } steps[] = {{'R', nullptr, 0, true}, {'I', nullptr, 0, true}, {'I', "loadcp.synced", ' ', true},
+                 {'I', "loadcp.begin", 'T', false}};
+    const std::string pool = dms() ? "tsfile.dat" : "/tsdir/";
+    auto poolFiles = [&] {
+        std::map<std::string, std::string> f = filesEndingIn(db_, "");
+        std::erase_if(f, [&](const auto& e) { return e.first.find(pool) == std::string::npos; });
+        return f;
+    };
+    // `fn` in a child whose node ends without a flush once it returns.
+    auto thenDies = [&](const std::function<void(sqle_agent_privatecb*)>& fn) {
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                fn(agent);
+                _exit(KVT_KILLPOINT_STATUS);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    };
+    std::vector<std::string> expected;
+    uint32_t seed = 20;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(1, step.action) + " " + (step.killedAt ? step.killedAt : "") + " " +
+                     std::string(1, step.then));
+        const Input in = makeInput(300, 25, ++seed);
+        const std::string file = scratch_.file("rows" + std::to_string(seed) + ".del");
+        std::ofstream(file) << in.text;
+        if (step.killedAt) {
+            harness_.reset();
+            const int status = zqtest::inChild([&] {
+                open();
+                harness_->run([&](sqle_agent_privatecb* agent) {
+                    kvtKillPointSet(step.killedAt, 1);
+                    sqlca ca;
+                    runLoad(agent, file, step.action, 1, ca);
+                });
+                return 4;
+            });
+            ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        }
+        thenDies([&](sqle_agent_privatecb* agent) {
+            sqlca ca{};
+            if (!step.killedAt) runLoad(agent, file, step.action, 1, ca);
+            else runLoad(agent, step.then == 'T' ? std::string() : file, step.then, 1, ca);
+            if (ca.sqlcode < 0) _exit(6);
+        });
+        if (step.action == 'R') expected.clear();
+        if (step.kept) expected.insert(expected.end(), in.rows.begin(), in.rows.end());
+        const std::map<std::string, std::string> logControl = filesEndingIn(db_, "SQLOGCTL.LFH");
+        open();  // the replay
+        EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        const Blocks b = readBlocks();
+        for (const auto& [block, cells] : b.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+        }
+        size_t rows = 0;
+        for (const auto& [cell, seq] : b.seqOfCell) rows += seq.size();
+        EXPECT_EQ(rows, expected.size()) << "the replay emptied blocks";
+        std::vector<std::string> got = dump(), want = expected;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_TRUE(got == want) << "the table's rows are not the loads'";
+        // The same records once more, as a crash inside that restart would
+        // have them replayed.
+        harness_.reset();
+        const std::map<std::string, std::string> once = poolFiles();
+        ASSERT_FALSE(once.empty());
+        open();
+        harness_->crash([&] { putBack(logControl); });
+        ASSERT_EQ(harness_->openCode(), 0);
+        harness_.reset();
+        EXPECT_TRUE(poolFiles() == once) << "a second replay changed the table space";
+        open();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, MdcLoad, ::testing::Bool(),

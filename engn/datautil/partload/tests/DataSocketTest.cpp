@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -28,6 +30,8 @@
 #include "sqluSocket.h"
 #include "sqlusBDSChannel.h"
 #include "sqlusBufferFormat.h"
+#include "sqlt.h"
+#include "sqluint.h"
 
 namespace {
 
@@ -161,6 +165,40 @@ TEST_F(DataSocket, APeerClosingMidwayKeepsWhatCame) {
     EXPECT_EQ(in.iReceiveBuffer(bytes, 10, &n, SQLU_MEDIA_RECEIVE_FULL), 0);
     EXPECT_EQ(std::string(bytes, n), "12345");
     EXPECT_EQ(in.iSwitchMedia(SQLU_MEDIA_CURRENT, -1), SQLU_MEDIA_ALL_DONE);
+}
+
+// With the component's trace on, each operation records its entry and its
+// exit with the result, under its function number: bind 1472, send 1465,
+// select 1473, receive 1466, close 1464, term 1460.
+TEST_F(DataSocket, OperationsTraceTheirEntryAndExitUnderTheirFunctionNumbers) {
+    char folder[SQLT_DIAG_PATH_SIZE];
+    ASSERT_EQ(sqltGetDiagPath(folder, 1), 0);
+    const std::string file = std::string(folder) + "/kvttrace." + std::to_string(getpid()) + ".trc";
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    sqltSetTraceFlags(SQLU_COMPONENT, SQLT_TRACE_ENTRY | SQLT_TRACE_EXIT);
+    {
+        sqluSocket in;
+        listen(in, 1);
+        sqluSocket out;
+        connect(out, in);
+        uint32_t n = 0;
+        ASSERT_EQ(out.iSendBuffer("abc", 3, &n), 0);
+        ASSERT_EQ(in.iSwitchMedia(SQLU_MEDIA_CURRENT, -1), 0);
+        char bytes[3];
+        ASSERT_EQ(in.iReceiveBuffer(bytes, 3, &n, SQLU_MEDIA_RECEIVE_FULL), 0);
+        EXPECT_EQ(out.iTerm(), 0);
+        EXPECT_EQ(in.iTerm(), 0);
+    }
+    sqltSetTraceFlags(SQLU_COMPONENT, 0);
+    std::ifstream trace(file);
+    const std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+    for (uint32_t function : {1472u, 1465u, 1473u, 1466u, 1464u, 1460u}) {
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%08X", (uint32_t(SQLU_COMPONENT) << 16) | function);
+        EXPECT_GE(count(text, std::string(id) + " "), 2) << "entry and exit of " << function;
+        EXPECT_NE(text.find(std::string(id).substr(2) + " exit rc:0"), std::string::npos) << function;
+    }
 }
 
 // The wait for input answers an interrupt at the end of its 3 seconds of

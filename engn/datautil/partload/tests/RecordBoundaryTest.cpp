@@ -107,6 +107,51 @@ TEST(RecordBoundary, RunsOfManyBlocksAgreeWithAScanAByteAtATime) {
     partload::useNarrowMasks(false);
 }
 
+// Well-formed DEL text (strings at field starts, doubled delimiters and
+// line ends inside them), where whole 64-byte blocks are read from their
+// string delimiters alone, now and then broken by what sends a block back
+// to the scan (a delimiter inside unquoted text, blanks before a string, a
+// carriage return, the end-of-file character): the finder must agree with
+// a scan a byte at a time, for records crossing blocks in every state.
+TEST(RecordBoundary, WellFormedTextReadAWholeBlockAtATimeAgreesWithAScanAByteAtATime) {
+    uint32_t seed = 777;
+    const auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int round = 0; round < 3000; ++round) {
+        partload::useNarrowMasks(round % 2 == 1);
+        const bool doubled = random() % 4 != 0;
+        const uint8_t flags = uint8_t(1 | (doubled ? 2 : 0) | (random() % 2 ? 4 : 0));
+        std::vector<uint8_t> input = {flags, 0, uint8_t(random()), 0};
+        const uint32_t length = 64 + random() % 1200;
+        const uint32_t breakRate = 1 + random() % 400;  // 1 in breakRate fields is broken
+        const auto put = [&](const std::string& t) { input.insert(input.end(), t.begin(), t.end()); };
+        while (input.size() < length + 4) {
+            const uint32_t fields = 1 + random() % 5;
+            for (uint32_t f = 0; f < fields; ++f) {
+                if (f) put(",");
+                if (random() % breakRate == 0) {
+                    const char* broken[] = {"ab\"c", "  \"x\"", "q\r", "\x1A", "\"s\"t\"u"};
+                    put(broken[random() % 5]);
+                } else if (random() % 2) {
+                    put("\"");
+                    for (uint32_t k = random() % 40; k > 0; --k) {
+                        const uint32_t pick = random() % 10;
+                        put(pick == 0 ? "\n" : pick == 1 ? "," : pick == 2 ? " " : pick == 3 && doubled ? "\"\"" : "a");
+                    }
+                    put("\"");
+                } else {
+                    for (uint32_t k = random() % 12; k > 0; --k) put(random() % 5 ? "7" : " ");
+                }
+            }
+            put("\n");
+        }
+        // Half the runs end on a block's end: the last block is read whole too.
+        if (round % 2) input.resize(4 + (input.size() - 4) / 64 * 64);
+        const BufferTagCheck check = checkRecordBoundaryInput(input.data(), input.size());
+        ASSERT_TRUE(check.failure.empty()) << check.failure << " in round " << round;
+    }
+    partload::useNarrowMasks(false);
+}
+
 TEST(RecordBoundary, DataAfterAnEndOfFileCharacterAreLogged) {
     datautiltest::DiagCapture diag;
     sqlusRecordBoundary s;

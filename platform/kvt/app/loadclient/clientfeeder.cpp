@@ -6,13 +6,17 @@
 namespace kvt::load {
 
 ClientFeeder::ClientFeeder(std::vector<std::string> files, std::function<void(app::RequestBlock&)> outputs)
-    : m_stream(std::move(files), channelTransferSize()), m_outputs(std::move(outputs)) {}
+    : m_stream(files, channelTransferSize()), m_files(std::move(files)), m_outputs(std::move(outputs)) {}
 
 app::Outcome ClientFeeder::run(app::UtilityConnection& connection, std::unique_ptr<app::RequestBlock> first) {
-    const std::vector<uint8_t> header = remoteHeader();
-    const std::vector<uint8_t> start = m_stream.first();
+    const std::vector<uint8_t> header = remoteHeader(m_fileAccess ? kFileAccessLevel : kPushLevel);
     first->bytes(kRemoteHeader, header.data(), header.size());
-    first->bytes(kClientData, start.data(), start.size());
+    if (!m_fileAccess) {
+        const std::vector<uint8_t> start = m_stream.first();
+        first->bytes(kClientData, start.data(), start.size());
+    }
+    connection.serveFiles(
+        [this](uint32_t kind, const uint8_t* body, uint32_t length) { return m_files.answer(kind, body, length); });
     // An interrupt between the calls reaches the node too.
     connection.hold(true);
     app::Outcome outcome = connection.run(*first);
@@ -33,6 +37,7 @@ app::Outcome ClientFeeder::run(app::UtilityConnection& connection, std::unique_p
         m_last = std::move(next);
     }
     connection.hold(false);
+    connection.serveFiles(nullptr);
     return outcome;
 }
 

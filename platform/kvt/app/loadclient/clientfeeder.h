@@ -1,7 +1,10 @@
-// The client's side of a load whose files lie on the client (push mode):
-// ClientFeeder runs the conversation on the caller's connection: the first
+// The client's side of a load whose files lie on the client: ClientFeeder
+// runs the conversation on the caller's connection. In push mode: the first
 // request, then one continuation call per chunk of the files' stream
-// (clientstream.h) while the node answers 3534.
+// (clientstream.h) while the node answers 3534. In file-access mode: one
+// request, inside which the node reads the files through the remote file
+// services that the feeder answers (clientfiles.h); the feeder answers them
+// in push mode too, refusing every name its request does not hold.
 #pragma once
 
 #include <functional>
@@ -9,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "clientfiles.h"
 #include "clientstream.h"
 #include "outcome.h"
 #include "utilitychannel.h"
@@ -20,6 +24,8 @@ class ClientFeeder {
 public:
     // `outputs` adds the rooms the caller reads from the last answer.
     ClientFeeder(std::vector<std::string> files, std::function<void(app::RequestBlock&)> outputs);
+    // The node reads the files itself (file-access mode) instead of a stream.
+    void useFileAccess() { m_fileAccess = true; }
 
     // Sends `first` (the load request, which gets the stream's triplets),
     // then the chunks while the node asks for them; the last answer's
@@ -30,6 +36,8 @@ public:
 
 private:
     ClientStream m_stream;
+    ClientFiles m_files;
+    bool m_fileAccess = false;
     std::function<void(app::RequestBlock&)> m_outputs;
     std::unique_ptr<app::RequestBlock> m_last;
     int m_calls = 0;

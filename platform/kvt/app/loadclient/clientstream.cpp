@@ -129,8 +129,8 @@ std::vector<uint8_t> ClientStream::next() {
     return chunk;
 }
 
-std::vector<uint8_t> remoteHeader() {
-    const uint32_t words[3] = {0, kPushLevel, 0};
+std::vector<uint8_t> remoteHeader(uint32_t level) {
+    const uint32_t words[3] = {0, level, 0};
     std::vector<uint8_t> bytes(sizeof words);
     std::memcpy(bytes.data(), words, sizeof words);
     return bytes;

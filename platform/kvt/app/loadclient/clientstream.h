@@ -50,9 +50,13 @@ private:
     size_t m_sent = 0;               // of m_pending
 };
 
-// The remote-load header of this machine: header flags 0, the push level,
-// the byte order (0 little-endian).
-std::vector<uint8_t> remoteHeader();
+// The client level that makes the node read the client's files itself
+// through the remote file services (file-access mode, clientfiles.h).
+inline constexpr uint32_t kFileAccessLevel = 165;
+
+// The remote-load header of this machine: header flags 0, the client
+// level, the byte order (0 little-endian).
+std::vector<uint8_t> remoteHeader(uint32_t level = kPushLevel);
 
 // The largest transfer size a continuation call carries in one frame.
 uint32_t channelTransferSize();

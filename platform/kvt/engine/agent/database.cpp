@@ -84,6 +84,8 @@ extern "C" KVT_EXPORT int kvtDatabaseOpen(const char* folder, const char* alias,
     // Its agents are its connections: closed consistent until the first.
     if (rc == 0) rc = kvtLogTrackConnections(db->dm);
     if (rc == 0) rc = kvtCatalogOpen(db->dm, &db->catalog);
+    // The replays that need the tables' descriptors (the block maps').
+    if (rc == 0) rc = kvtLogReplayAfterCatalog(db->dm);
     if (rc == 0) rc = sqlvInitNls(&db->nls, db->codepage, nullptr);
     if (rc) (void)closeParts(db);
     return rc;

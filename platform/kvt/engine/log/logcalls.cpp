@@ -195,6 +195,11 @@ extern "C" KVT_EXPORT int kvtRestartDatabase(struct SQLD_DATABASE* db, uint32_t 
     return openLog(db, true);
 }
 
+extern "C" KVT_EXPORT int kvtLogReplayAfterCatalog(struct SQLD_DATABASE* db) {
+    LogDatabase* ldb = logOf(db);
+    return ldb ? replayAfterCatalog(*ldb) : 0;
+}
+
 extern "C" KVT_EXPORT int sqleMarkDBad(struct SQLD_DATABASE* db) {
     LogDatabase* ldb = logOf(db);
     if (!ldb) return SQLP_LOG_NOT_OPEN;

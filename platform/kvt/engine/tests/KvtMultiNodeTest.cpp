@@ -57,6 +57,46 @@ TEST_F(KvtMultiNode, NodeKilledBeforeItsReplyFailsAndAfterItFailsNothing) {
     });
 }
 
+// A node may answer and end before the request's last frame (its
+// COMPLETE) is sent, more so on a loaded machine: the completion then
+// reaches nobody, and the node has not failed.
+TEST_F(KvtMultiNode, ANodeThatAnsweredAndEndedBeforeTheRequestWasCompleteHasNotFailed) {
+    onNode0([&](Requester& r) {
+        std::vector<uint8_t> header = r.header(SQLKD_REQUEST_LOAD_SUBAGENT);
+        uint32_t type = 99;  // no route: an error reply at once, and the router ends
+        char loadId[70];
+        std::memset(loadId, 'L', sizeof loadId);
+        parttest::Array request({{4, &type}, {70, loadId}});
+        void* block = nullptr;
+        ASSERT_EQ(sqlkdini(&block, &harness.krcb(0), kvtAgentOfThread()), 0);
+        sqlkdRqstRplyFmt f{};
+        f.completion = 1;  // the request stays open
+        f.targetKind = SQLKD_TARGET_NODE;
+        f.targetNode = 1;
+        f.transport = block;
+        f.header = header.data();
+        f.data = request.array();
+        ASSERT_EQ(sqlkdDispatchRequest(&f, nullptr), 0);
+        uint8_t reply[SQLKD_REPLY_HEADER_SIZE] = {};
+        uint32_t state = 7;
+        parttest::Array data({{4, &state}});
+        f.header = reply;
+        f.data = data.array();
+        ASSERT_EQ(sqlkdReceiveReply(&f), 0);
+        sqlca ca{};
+        std::memcpy(&ca, reply + SQLKD_REPLY_SQLCA_OFFSET, sizeof ca);
+        EXPECT_EQ(ca.sqlcode, -901);
+        // Up to the node's CLOSE; stopping the node then makes sure its end is closed.
+        int32_t rc = 0;
+        for (int i = 0; i < 3 && rc != SQLKD_CONVERSATION_ENDED; ++i) rc = sqlkdReceiveData(&f);
+        EXPECT_EQ(rc, SQLKD_CONVERSATION_ENDED);
+        harness.killNode(1);
+        EXPECT_EQ(sqlkd_snd_complete(block), 0);
+        EXPECT_TRUE(r.failedNodes().empty());
+        EXPECT_EQ(sqlkdtrm(&block, 1), 0);
+    });
+}
+
 TEST_F(KvtMultiNode, UnknownRequestCodeGetsAnErrorReply) {
     onNode0([&](Requester& r) {
         std::vector<uint8_t> header = r.header(0x80000099u);

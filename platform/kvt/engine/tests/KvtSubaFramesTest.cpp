@@ -125,6 +125,31 @@ TEST(SubaFrames, FramesOutOfPlaceCloseTheStream) {
     }
 }
 
+// A requester that answered the node's reply (a sub-agent's start reply)
+// lets one further REPLY come (its final reply); unarmed, a second one is
+// refused as before, and arming before any reply allows nothing.
+TEST(SubaFrames, AnArmedRequesterTakesOneFurtherReply) {
+    std::vector<uint8_t> reply(kvt::part::kReplySize);
+    const std::vector<uint8_t> data = {1, 2, 3};
+    InboundStream early(InboundStream::Side::Requester);
+    early.armNextReply();
+    EXPECT_FALSE(early.armed()) << "nothing to answer yet";
+    InboundStream s(InboundStream::Side::Requester);
+    reply[0] = 1;
+    ASSERT_EQ(s.take(KVT_PART_REPLY, reply.data(), uint32_t(reply.size())), Event::Reply);
+    ASSERT_EQ(s.take(KVT_PART_DATA, data.data(), uint32_t(data.size())), Event::Data);
+    ASSERT_EQ(s.take(KVT_PART_COMPLETE, nullptr, 0), Event::Complete);
+    s.drop();
+    s.armNextReply();
+    EXPECT_TRUE(s.armed());
+    reply[0] = 2;
+    ASSERT_EQ(s.take(KVT_PART_REPLY, reply.data(), uint32_t(reply.size())), Event::Reply);
+    EXPECT_EQ(s.reply()[0], 2) << "the final reply's header";
+    EXPECT_FALSE(s.armed());
+    ASSERT_EQ(s.take(KVT_PART_DATA, data.data(), uint32_t(data.size())), Event::Data);
+    EXPECT_EQ(s.take(KVT_PART_REPLY, reply.data(), uint32_t(reply.size())), Event::Bad) << "a third, unarmed";
+}
+
 TEST(SubaFrameFuzzCorpus, EveryInputKeepsTheReadersRules) {
     int accepted = 0, refused = 0;
     for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "partframes")) {

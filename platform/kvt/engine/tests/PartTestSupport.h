@@ -323,7 +323,7 @@ inline void checkKilledBeforeAndAfterReply(Requester& r, const std::string& fold
             oneFailed = true;
             outstanding[0] &= uint8_t(~0x40);
         } else {
-            ASSERT_EQ(reply.rc, 0);
+            ASSERT_EQ(reply.rc, 0) << "the reply of node " << reply.node << " with " << reply.sqlcode;
             EXPECT_EQ(reply.node, 2);
             twoReplied = true;
         }

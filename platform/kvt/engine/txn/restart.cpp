@@ -13,6 +13,7 @@
 #include "datapage.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
+#include "sqldbmap.h"
 #include "txnlog.h"
 
 namespace kvt::txn {
@@ -189,6 +190,20 @@ void redoCommitted(LogTrace& t, uint64_t* first = nullptr, uint64_t* last = null
     }
 }
 
+// (b) The committed units' records of block maps, kept for the replay
+// after the catalog opens (their tables cannot be fixed before).
+void keepForCatalog(LogDatabase& ldb, LogTrace& t) {
+    ldb.afterCatalog.clear();
+    for (const auto& [id, index] : t.order) {
+        const UnitTrace& u = t.units[id];
+        if (!u.committed || index >= u.records.size()) continue;
+        const UnitRecord& r = u.records[index];
+        if (r.kind == SQLP_LR_MDC_BLOCK_MAP || r.kind == SQLP_LR_MDC_EXTENT_ALLOC ||
+            r.kind == SQLP_LR_MDC_EXTENT_RELEASE)
+            ldb.afterCatalog.push_back(r);
+    }
+}
+
 // (b) Committed units' DDL drops that did not all run (after their commit record).
 int redoDrops(LogDatabase& ldb, LogTrace& t) {
     for (auto& [id, u] : t.units)
@@ -259,6 +274,7 @@ int restartSteps(LogDatabase& ldb) {
     if (int rc = undoLosers(ldb, t, c.headPosition)) return rc;
     KVT_KILLPOINT("restart.step");
     redoCommitted(t);
+    keepForCatalog(ldb, t);
     if (int rc = redoDrops(ldb, t)) return rc;
     KVT_KILLPOINT("restart.step");
     if (int rc = finishPending(ldb, t)) return rc;
@@ -284,6 +300,24 @@ int restart(LogDatabase& ldb) {
     forgetUnit(restartAgent());
     sqldTermAgent(restartAgent());
     return rc;
+}
+
+int replayAfterCatalog(LogDatabase& ldb) {
+    if (ldb.afterCatalog.empty()) return 0;
+    std::vector<UnitRecord> records;
+    records.swap(ldb.afterCatalog);
+    if (int rc = sqldInitAgent(restartAgent(), ldb.db)) return rc;
+    t_recoveryMode = SQLP_REC_MODE_RESTART;
+    for (const UnitRecord& r : records) {
+        const SQLP_LSN lsn = kvt::log::toLsn(r.lsn);
+        if (int rc = kvtBlockMapRedo(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn, nullptr))
+            logError(kRestart, 45, "The redo of a block map's record of kind " + std::to_string(r.kind) + " at LSN " +
+                                       std::to_string(r.lsn) + " answered " + std::to_string(rc));
+    }
+    t_recoveryMode = 0;
+    forgetUnit(restartAgent());
+    sqldTermAgent(restartAgent());
+    return 0;
 }
 
 namespace {

@@ -41,6 +41,9 @@ struct LogDatabase {
     bool tracked = false;
     bool connected = false;
     std::atomic<bool> truncate{false};  // an archive record closes the current log file
+    // Committed records whose redo needs the tables' descriptors (block
+    // maps): kept by restart, replayed once the catalog is open.
+    std::vector<struct UnitRecord> afterCatalog;
 };
 
 inline uint32_t objectKey(uint16_t pool, uint16_t object) { return uint32_t(pool) << 16 | object; }
@@ -140,6 +143,8 @@ int runPending(LogDatabase& ldb, sqle_agent_privatecb* agent, uint32_t unit, uin
 int rollBackToSavepoint(Unit& unit, Savepoint& sp);
 // Restart recovery of the database (mode 1); the restart's agent is bound to it.
 int restart(LogDatabase& ldb);
+// The replays restart kept for the open catalog (each failure logged).
+int replayAfterCatalog(LogDatabase& ldb);
 sqle_agent_privatecb* restartAgent();
 // The thin roll-forward (mode 2) of the database's whole log.
 // The thin roll-forward; `control` (may be null) is the database's held

@@ -106,6 +106,31 @@ TEST_F(InstdShellChannel, FramesCrossBothWaysWithTheirKindAndBody) {
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
 }
 
+// A peer that sent its last frames and closed with a frame of ours unread
+// leaves a reset: the frames it sent are read all the same, then the end.
+TEST(InstdShellChannelReset, FramesBeforeAPeersCloseAreReadThoughItLeftOursUnread) {
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "a receive that waits" : "a receive that does not wait");
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+        const int ours = pair[0], theirs = pair[1];
+        ASSERT_EQ(kvtChannelSend(ours, 3, "unread", 6), 0);
+        ASSERT_EQ(kvtChannelSend(theirs, 4, "reply", 5), 0);
+        ASSERT_EQ(kvtChannelSend(theirs, 9, nullptr, 0), 0);
+        close(theirs);
+        char body[16];
+        uint32_t kind = 0, got = 0;
+        const int32_t wait = waiting ? 10000 : 0;
+        ASSERT_EQ(kvtChannelReceive(ours, &kind, body, sizeof body, &got, wait), 0);
+        EXPECT_EQ(kind, 4u);
+        EXPECT_EQ(std::string(body, got), "reply");
+        ASSERT_EQ(kvtChannelReceive(ours, &kind, body, sizeof body, &got, wait), 0);
+        EXPECT_EQ(kind, 9u);
+        EXPECT_EQ(kvtChannelReceive(ours, &kind, body, sizeof body, &got, wait), SQLO_CONNECTION_CLOSED);
+        close(ours);
+    }
+}
+
 TEST_F(InstdShellChannel, LengthsAreBoundedBeforeAnythingIsRead) {
     const int listener = listen();
     const int client = connect();

@@ -2,6 +2,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include <cstdio>
 #include <cstring>
 
 #include "kvtchannel.h"
@@ -88,10 +91,36 @@ int32_t nextFrame(Block& block, Conversation& c, InboundStream::Event& event, in
     }
 }
 
+namespace {
+
+// Whether frames of the peer wait unread on the socket. A reset the peer's
+// close left is reported once, ahead of them: looked past.
+bool framesWaiting(int fd) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        char byte;
+        const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0) return true;
+        if (n == 0 || errno != ECONNRESET) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 int32_t sendFrame(Conversation& c, uint32_t kind, const void* body, uint32_t length) {
     if (c.broken || c.fd < 0) return SQLKD_NODE_FAILURE;
-    if (kvtChannelSend(c.fd, kind, body, length) != 0) {
-        breakConversation(c, "a frame could not be sent");
+    if (c.peerDone) return 0;
+    if (const int rc = kvtChannelSend(c.fd, kind, body, length); rc != 0) {
+        // A node may answer and close before the request's last frames
+        // (its COMPLETE) are sent: its reply and CLOSE still wait here, and
+        // the receive reads them. Only a node that left nothing has failed.
+        if (rc == SQLO_CONNECTION_CLOSED && c.requester && (c.ended || framesWaiting(c.fd))) {
+            c.peerDone = true;
+            return 0;
+        }
+        char why[80];
+        std::snprintf(why, sizeof why, "a frame of kind %u could not be sent (0x%08X)", kind, unsigned(rc));
+        breakConversation(c, why);
         return SQLKD_NODE_FAILURE;
     }
     return 0;

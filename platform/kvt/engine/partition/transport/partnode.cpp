@@ -130,7 +130,9 @@ private:
         PartNode& node = *job->node;
         SQLZ_KRCB* before = sqlz_krcbp;
         kvtKrcbServe(node.m_krcb);
-        node.serve(job->fd);
+        // A job that starts after its node stopped serves nothing: the
+        // frames still queued on its shut connection are not a request.
+        if (!node.stopping()) node.serve(job->fd);
         sqlz_krcbp = before;
         node.finished(job->fd);
     }
@@ -146,6 +148,11 @@ private:
         m_connections.erase(fd);
         close(fd);
         if (--m_jobs == 0) m_idle.notify_all();
+    }
+
+    bool stopping() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_stopping;
     }
 
     bool nodeOfInstance(int node) const {
@@ -190,10 +197,13 @@ private:
         c.fd = -1;
     }
 
+    // The node's block of the request's application, or null once the node
+    // stops: a block taken before is forced by the stop, none after it.
     sqle_appcb* takeApplication(const uint8_t* header, sqle_dbcb* db) {
         AppKey key;
         std::memcpy(key.data(), header + SQLKD_APPLICATION_ID_OFFSET, key.size());
         std::lock_guard<std::mutex> g(m_mutex);
+        if (m_stopping) return nullptr;
         NodeApp& app = m_apps[key];
         if (!app.block) {
             app.block = std::make_unique<sqle_appcb>();
@@ -284,6 +294,11 @@ private:
             return;
         }
         sqle_appcb* app = takeApplication(request.header, db);
+        if (!app) {
+            if (m_databases.release) m_databases.release(m_databases.context, db);
+            conv.fd = -1;
+            return;
+        }
         sqle_agent_privatecb* agent = nullptr;
         rc = kvtAgentCreate(db, app, &agent);
         if (rc != 0) {

@@ -114,10 +114,12 @@ InboundStream::Event InboundStream::takeNode(uint32_t kind, const uint8_t* body,
 InboundStream::Event InboundStream::takeRequester(uint32_t kind, const uint8_t* body, uint32_t length) {
     switch (kind) {
     case KVT_PART_REPLY:
-        // A second reply of the same node would fill another's slot.
-        if (m_replied || length != kReplySize) return Event::Bad;
+        // A second reply of the same node would fill another's slot,
+        // unless the requester armed it.
+        if ((m_replied && !m_armed) || length != kReplySize) return Event::Bad;
         std::memcpy(m_reply, body, kReplySize);
         m_replied = true;
+        m_armed = false;
         return Event::Reply;
     case KVT_PART_DATA:
     case KVT_PART_CONV:

@@ -40,7 +40,9 @@ bool readRequest(const uint8_t* body, uint32_t length, Request& request);
 // One side's frames of a conversation, in order. The node's side expects
 // HELLO, then REQUEST or INTERRUPT, then the requester's messages; the
 // requester's side expects the node's REPLY before any data (or
-// INTERRUPTED on an interrupt's connection), a REPLY once. Any other frame,
+// INTERRUPTED on an interrupt's connection), a REPLY once, and one more
+// each time the requester armed it by answering in the conversation (a
+// sub-agent's start reply, answered, then its final reply). Any other frame,
 // or a body of the wrong length, is Bad: the conversation is closed.
 class InboundStream {
 public:
@@ -67,6 +69,9 @@ public:
     const uint8_t* interrupt() const { return m_request.header; }
     int interruptedNode() const { return m_interruptedNode; }
     bool replied() const { return m_replied; }
+    // The requester answered after the node's reply: one further REPLY may come.
+    void armNextReply() { m_armed = m_replied; }
+    bool armed() const { return m_armed; }
 
 private:
     Event takeNode(uint32_t kind, const uint8_t* body, uint32_t length);
@@ -77,6 +82,7 @@ private:
     bool m_helloSeen = false;
     bool m_started = false;   // node side: the REQUEST or INTERRUPT came
     bool m_replied = false;   // requester side: the REPLY came
+    bool m_armed = false;     // requester side: a further REPLY is allowed
     bool m_bad = false;
     Hello m_hello;
     Request m_request;

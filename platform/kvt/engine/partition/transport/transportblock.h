@@ -23,7 +23,7 @@ inline constexpr uint32_t kBlockMark = 0x4B445042;  // "BPDK"
 inline constexpr const char* kSocketSuffix = "part";
 
 struct Conversation {
-    explicit Conversation(InboundStream::Side side) : in(side) {}
+    explicit Conversation(InboundStream::Side side) : in(side), requester(side == InboundStream::Side::Requester) {}
     int fd = -1;
     int node = -1;           // the peer's node
     InboundStream in;
@@ -31,6 +31,8 @@ struct Conversation {
     bool midMessage = false; // bytes of the peer's current message were taken: its COMPLETE is still to come
     bool ended = false;      // the peer sent CLOSE
     bool broken = false;     // end of file, a reset, a frame out of place
+    const bool requester;    // our side sent the request
+    bool peerDone = false;   // the node closed after its last frames: what we still send reaches nobody
     std::unique_ptr<uint8_t[]> frame;  // room of one frame body, made at the first receive
 };
 

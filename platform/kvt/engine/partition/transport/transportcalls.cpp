@@ -231,6 +231,8 @@ extern "C" KVT_EXPORT int sqlkdConvSendMessage(sqlkdRqstRplyFmt* format) {
     // reply's does; 0 ends it here.
     if (rc == 0 && format->completion == 1) c->sendOpen = true;
     else if (rc == 0) rc = sendFrame(*c, KVT_PART_COMPLETE, nullptr, 0);
+    // The requester's answer to a reply lets the node reply once more.
+    if (rc == 0 && !b->target) c->in.armNextReply();
     return noted(*b, *c, rc);
 }
 
@@ -258,7 +260,7 @@ extern "C" KVT_EXPORT int sqlkdReceiveReply(sqlkdRqstRplyFmt* format) {
     // The conversations still owing a reply that this receive may take.
     std::vector<Conversation*> candidates;
     for (auto& [node, c] : b->conversations) {
-        if (c->in.replied()) continue;
+        if (c->in.replied() && !c->in.armed()) continue;
         if (format->targetKind == SQLKD_TARGET_ANY) {
             if (format->targetMask && bitOf(format->targetMask, node)) candidates.push_back(c.get());
         } else if (b->partner < 0 || node == b->partner || b->conversations.size() == 1) {
@@ -281,6 +283,12 @@ extern "C" KVT_EXPORT int sqlkdReceiveReply(sqlkdRqstRplyFmt* format) {
             const int32_t rc = nextFrame(*b, c, event);
             if (rc) return noted(*b, c, rc);
             if (event == InboundStream::Event::Reply) return takeReply(*b, c, *format);
+            // An armed conversation may still deliver the end of the node's
+            // earlier message before its next reply.
+            if (c.in.armed() && (event == InboundStream::Event::Complete || event == InboundStream::Event::Data)) {
+                c.in.drop();
+                continue;
+            }
             // The node ended the conversation without a reply.
             c.broken = true;
             logTransport("Node " + std::to_string(c.node) + " ended its conversation without a reply",

@@ -96,6 +96,8 @@ void ConnectionAgent::run() {
         event.events = EPOLLONESHOT;
         event.data.fd = m_fd;
         (void)epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_fd, &event);
+        m_application->clientContext = this;
+        m_application->clientExchange = &ConnectionAgent::clientExchange;
     }
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -119,6 +121,8 @@ void ConnectionAgent::run() {
         }
     }
     (void)epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_fd, nullptr);
+    m_application->clientExchange = nullptr;
+    m_application->clientContext = nullptr;
     m_sql.reset();
     // The connection's application ends with its agent (DISCONNECT, the
     // channel closed, FORCE): a backup or restore it left paused is ended.
@@ -190,6 +194,7 @@ void ConnectionAgent::watchLongRequest() {
         m_seenRunning = false;
         return;
     }
+    if (m_exchanging) return;  // the agent reads its peer's answer itself
     if (m_seenRunning && m_seenNumber == m_requestNumber && !m_watched) {
         watch(true);
         m_watched = true;
@@ -320,7 +325,7 @@ bool ConnectionAgent::running() const {
 ConnectionAgent::Read ConnectionAgent::readWhileRunning(unsigned char* body, uint32_t size, uint32_t& kind,
                                                         uint32_t& length) {
     std::lock_guard<std::mutex> g(m_mutex);
-    if (!m_running) return Read::NotRunning;
+    if (!m_running || m_exchanging) return Read::NotRunning;
     const int rc = kvtChannelReceive(m_fd, &kind, body, size, &length, 0);
     if (rc != 0 && rc != SQLO_TIMED_OUT) return Read::Ended;
     // Watched again for the next frame while the request still runs.
@@ -332,6 +337,56 @@ ConnectionAgent::Read ConnectionAgent::readWhileRunning(unsigned char* body, uin
     if (kind != KVT_CHANNEL_INTERRUPT) return Read::Frame;
     (void)kvtAgentInterrupt(m_application);
     return Read::Interrupted;
+}
+
+int ConnectionAgent::clientExchange(void* self, uint32_t kind, const void* body, uint32_t length, void* reply,
+                                    uint32_t room, uint32_t* got) {
+    return static_cast<ConnectionAgent*>(self)->exchange(kind, body, length, reply, room, got);
+}
+
+int ConnectionAgent::exchange(uint32_t kind, const void* body, uint32_t length, void* reply, uint32_t room,
+                              uint32_t* got) {
+    *got = 0;
+    {
+        // Under the mutex: the serving thread reads the socket under it too,
+        // so from here on no answer can be taken by it.
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (!m_running || m_closing) return SQLO_CONNECTION_CLOSED;
+        m_exchanging = true;
+        if (m_watched) watch(false);
+        m_watched = false;
+    }
+    int rc = kvtChannelSend(m_fd, kind, body, length);
+    if (rc == 0) rc = awaitAnswer(kind, reply, room, got);
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_exchanging = false;
+    return rc;
+}
+
+int ConnectionAgent::awaitAnswer(uint32_t kind, void* reply, uint32_t room, uint32_t* got) {
+    constexpr int kLookMs = 200;  // how often a force or a close is looked for
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (m_closing || m_stopping) return SQLO_CONNECTION_CLOSED;
+        }
+        if (sqleqfrc(m_agent)) return SQLO_CONNECTION_CLOSED;
+        pollfd fd{m_fd, POLLIN, 0};
+        const int ready = poll(&fd, 1, kLookMs);
+        if (ready < 0 && errno != EINTR) return SQLO_CONNECTION_CLOSED;
+        if (ready <= 0) continue;
+        uint32_t k = 0;
+        const int rc = kvtChannelReceive(m_fd, &k, reply, room, got, 0);
+        if (rc == SQLO_TIMED_OUT) continue;
+        if (rc != 0) return rc;
+        if (k == KVT_CHANNEL_INTERRUPT) {
+            // The request is interrupted; its peer answers all the same.
+            (void)kvtAgentInterrupt(m_application);
+            continue;
+        }
+        // Anything but the answer is a peer that does not keep the exchange.
+        return k == kind ? 0 : SQLO_RECEIVE_FAILED;
+    }
 }
 
 bool ConnectionAgent::stopOrEnd(bool forced) {

@@ -84,6 +84,14 @@ private:
     void handBack(uint32_t kind, std::vector<unsigned char> body);
     void watch(bool on);
     void sendAnswer(uint32_t kind, const std::vector<unsigned char>& answer);
+    // The running request's frame to the peer and the peer's answer of the
+    // same kind (the application's clientExchange): the serving thread
+    // leaves the socket alone meanwhile, and an INTERRUPT that comes first
+    // interrupts the request while the answer is still awaited.
+    static int clientExchange(void* self, uint32_t kind, const void* body, uint32_t length, void* reply,
+                              uint32_t room, uint32_t* got);
+    int exchange(uint32_t kind, const void* body, uint32_t length, void* reply, uint32_t room, uint32_t* got);
+    int awaitAnswer(uint32_t kind, void* reply, uint32_t room, uint32_t* got);
 
     const int m_fd, m_epoll;
     sqle_dbcb* const m_db;
@@ -100,6 +108,7 @@ private:
     bool m_handedBack = false;                                     // under m_mutex
     uint64_t m_requestNumber = 0;  // under m_mutex: counts the requests run
     bool m_watched = false;        // under m_mutex: the socket is armed for this request
+    bool m_exchanging = false;     // under m_mutex: the request awaits its peer's answer (the agent reads)
     // The serving thread's own: the request seen running at its last look.
     bool m_seenRunning = false;
     uint64_t m_seenNumber = 0;

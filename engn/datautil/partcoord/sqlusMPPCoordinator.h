@@ -1,0 +1,189 @@
+// The coordinator of a partitioned load (`sqlusMPPCoordinator`), on the node
+// where the load was issued: it builds one group of sub-agents per phase of
+// the load's flags word, launches them through their channels, gathers
+// their start replies (data ports) and final replies, spreads interrupts
+// and folds their errors into the load's sqlca. It moves no rows itself.
+// The channel's reply collection reads its groups, its catalog information
+// with the failed nodes, the master application and the signal record of a
+// child process the load started.
+#pragma once
+
+#include <stdint.h>
+
+#include "sqlca.h"
+#include "sqlolatch.h"
+#include "sqlomem.h"
+#include "sqloproc.h"
+#include "sqloque.h"
+
+class LdReqDesc;
+class sqlusBDSChannel;
+class sqluCSection;
+class sqlusReplyCallback;
+class sqlusCoordStatsDesc;
+class sqluTableInfo;
+class sqluNodeArray;
+struct SQLU_REMLD_CB;
+struct sqle_appcb;
+struct sqle_agent_privatecb;
+struct SQLO_STATIC_DATA;
+
+// A group's flags.
+#define SQLUS_GROUP_ACTIVE 0x1u
+#define SQLUS_GROUP_LAUNCHED 0x2u
+#define SQLUS_GROUP_EXPECTS_START 0x4u
+#define SQLUS_GROUP_STARTED 0x8u
+#define SQLUS_GROUP_FINISHED 0x10u
+
+// A status entry of a sub-agent the coordinator interrupted.
+#define SQLUS_STATUS_ACTIVE 0x1u
+#define SQLUS_STATUS_TABLES 5
+
+// The interrupt state the channel reports for a load whose sub-agents were
+// interrupted (the transport here reports SQLKD_INTERRUPTED; both count).
+#define SQLUS_INTERRUPTED_STATE 0x258000C
+
+// One group of sub-agents of a kind: its nodes (one, or a mask, most
+// significant bit first), the request code and sub-request, the channel it
+// was launched on, its request section, the start- and final-reply slots
+// by node (slot 0 for a group of one node) with their callbacks, and its
+// status table (1000 entries of 160 bytes).
+struct sqlusGroupRecord {
+    uint32_t flags = 0;
+    int32_t count = 0;
+    int32_t node = 0;
+    uint8_t mask[125] = {};
+    sqlusBDSChannel* channel = nullptr;
+    uint8_t* statusTable = nullptr;
+    uint32_t requestCode = 0;
+    uint32_t subRequest = 0;
+    sqluCSection* request = nullptr;
+    sqluCSection** startReplies = nullptr;
+    sqlusReplyCallback* startCallback = nullptr;
+    sqluCSection** finalReplies = nullptr;
+    sqlusReplyCallback* finalCallback = nullptr;
+    int32_t outstanding = 0;
+};
+
+// A child process the load started and still owns (its id from sqloexec2),
+// woken when the load's sub-agents are interrupted; word 1 not 0: not to
+// be signalled.
+struct sqlusSignalRecord {
+    SQLO_LATCH latch = {};
+    int32_t word0 = 0;
+    int32_t word1 = 0;
+    SQLO_PROCESS_ID pid = 0;
+};
+
+// What the coordinator reads of the load's options and catalog
+// information, taken from the load request at init.
+struct sqlusCoordOptions {
+    uint16_t flagsWord = 0;       // mode | phases
+    uint16_t isolation = 0;       // the error-isolation setting (1, 2: gathered apart)
+    uint16_t portRange[2] = {};   // the options' data port range, low then high
+    int16_t coordinatorNode = 0;  // where the load was issued
+    int16_t prePartNode = 0;      // the pre-partitioning node
+    int32_t sources = 1;          // input sources (one pre-partitioning group each)
+    bool singleStream = false;
+    bool clientInput = false;     // the input lies on the client (media 'C', file type '6')
+};
+
+// The client-data message of the coordinator's queue (20 bytes): its
+// length word, the kind (19: a filled buffer), the buffer, the last-piece
+// flag.
+#define SQLUS_FEED_MESSAGE_BYTES 20
+#define SQLUS_FEED_BUFFER_KIND 19
+
+// The six counters and the location record the load gets back.
+struct sqlusCoordResults {
+    uint64_t counters[6] = {};
+    uint8_t location[12] = {};
+};
+
+class sqlusMPPCoordinator {
+public:
+    // Set up in `pool` for `request` on the calling thread's agent: its own
+    // channel, the load API control block's record of it, the second pool.
+    // 0 or the first failing code.
+    int init(SQLO_MEM_POOL pool, LdReqDesc* request, SQLO_STATIC_DATA* staticData);
+    // Slot 1: the load driver with this coordinator; its code in `result`.
+    int run();
+    // Slot 2: nothing.
+    int noop() { return 0; }
+    // Slot 3: everything given back; the first error met.
+    int term();
+
+    // The load proper, called by the driver: 0 or a negative code.
+    int coordinatorMain();
+
+    // The groups of the flags word built, in the order user exit,
+    // partitioning, mini task, partition files, load, pre-partitioning.
+    int prepareToLoad();
+    // Each built group launched in index order; its start replies taken.
+    int launchSubAgents();
+    // The final replies of every launched group.
+    int finalSyncUp();
+    // The data that arrive through the coordinator, once per sync-up
+    // round: the client's buffers passed on; 0 or the first failure.
+    int serveDataFeed(int32_t finished, int32_t launched);
+    // One group's channel, sections and reply objects given back.
+    int termGroup(sqlusGroupRecord* group);
+    // Diagnostic only: equal data ports of nodes on one host.
+    void checkDuplicatePorts();
+
+    // The sqlca the groups' replies are merged into: the coordinator's own
+    // under isolation 1 or 2, else the load's.
+    sqlca* targetSqlca();
+    uint8_t* statusTable(int phase) { return m_status[phase - 1]; }
+    // The queue the client's buffers arrive on (open with the client-data control).
+    SQLO_QUE_DESC* feedQueue() { return m_queueOpen ? &m_queue : nullptr; }
+
+    // Read by the channel's reply collection.
+    sqlusGroupRecord* groups = nullptr;
+    int32_t groupCount = 0;
+    sqluTableInfo* catalog = nullptr;
+    sqle_appcb* masterApplication = nullptr;
+    sqlusSignalRecord signal;
+
+    SQLO_MEM_POOL pool = nullptr;
+    SQLO_MEM_POOL sharedPool = nullptr;
+    int32_t initialised = 0;
+    SQLO_STATIC_DATA* staticData = nullptr;
+    sqle_agent_privatecb* agent = nullptr;
+    sqlusBDSChannel* channel = nullptr;
+    int32_t result = 0;
+    LdReqDesc* request = nullptr;
+    sqlusCoordOptions options;
+    sqlca ownCa{};
+    sqlusCoordStatsDesc* stats = nullptr;
+    sqlusCoordResults results;
+    int32_t miniTaskPort = 0;
+    SQLU_REMLD_CB* clientData = nullptr;
+
+private:
+    int buildGroup(int index, uint32_t subRequest, int statusPhase, const sqluNodeArray* nodes, int32_t node);
+    int launchGroup(int index);
+    int syncGroup(sqlusGroupRecord* group, bool* progressed, int* firstError);
+    void interruptAll(int code);
+    int allocStatusTables();
+    int setupClientData();
+    int readFeedQueue();
+
+    uint8_t* m_status[SQLUS_STATUS_TABLES] = {};
+    sqluNodeArray* m_coordinatorList = nullptr;
+    SQLO_QUE_DESC m_queue{};
+    char m_queueName[SQLO_QUEUE_NAME_SIZE] = {};
+    bool m_queueOpen = false;
+    bool m_clientDataEnd = false;
+};
+
+// The partitioned load's entry from the load route-in: the driver's code
+// | 0x20000, 0x20000 when init failed, 0 when no coordinator could be made
+// or the load waits for its client's next data.
+int sqlusRunCoordinator(LdReqDesc* request, SQLO_STATIC_DATA* staticData);
+
+// The load driver the coordinator's run calls (the table driver unless a
+// test installs another): the driver's return code.
+using sqlusCoordinatorDriver = int (*)(LdReqDesc* request, sqlusMPPCoordinator* coordinator,
+                                       SQLO_STATIC_DATA* staticData);
+void sqlusSetCoordinatorDriver(sqlusCoordinatorDriver driver);
