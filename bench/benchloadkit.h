@@ -1,6 +1,7 @@
 // The load benchmarks' shared set-up (header-only): an engine database of
 // the benchmark's own with the load's engine hooks registered, its DDL and
 // tables; a load through the table driver as the load's route-in issues it
+// (from a file, or from a cursor's statement)
 // (the tests' request kit lives in a tests folder, which benchmarks may not
 // include); and a PostgreSQL connection to the server of scripts/pg
 // (ZQ_PG_*; not ready without it). Every failure ends the program with the
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -22,6 +24,12 @@
 #include "ScratchFolder.h"
 #include "kvtcatalog.h"
 #include "sqlu.h"
+#include "sqluCatalog.h"
+#include "sqluCrossSection.h"
+#include "sqluLoadParms.h"
+#include "sqluMediaSection.h"
+#include "sqluModifierSection.h"
+#include "sqluMppLoad.h"
 #include "sqluSectionLinks.h"
 #include "sqluTableInfo.h"
 #include "sqluint.h"
@@ -49,6 +57,7 @@ struct DriverLoadSpec {
     const char* modifierText = nullptr; // MODIFIED BY
     std::vector<std::string> lobPaths;  // LOBS FROM
     bool catalogInfo = false;           // the table's catalog information as the catalog step reads it
+    std::string statement;              // FROM a cursor: the statement (instead of the file)
 };
 
 class LoadBenchEngine {
@@ -100,7 +109,10 @@ public:
             sqlca ca{};
             sqluTableInfo* info = d->tableInfo;
             const BenchTable t = table(spec.table);
-            if (spec.catalogInfo) {
+            const bool cursor = !spec.statement.empty();
+            if (cursor) {
+                cursorRequest(pool, agent, d, spec);
+            } else if (spec.catalogInfo) {
                 if (info->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &ca) ||
                     sqluGetCatalogInfo(info, agent, d->table, 0, 0, nullptr, d, &ca))
                     die("the catalog information of " + spec.table + ": " + std::to_string(ca.sqlcode));
@@ -127,7 +139,8 @@ public:
             source.media_type = 'S';
             source.sessions = 1;
             source.target.location = &entry;
-            r.options.table.sourceList = &source;
+            if (cursor) r.descriptor = d;
+            else r.options.table.sourceList = &source;
             std::vector<const char*> paths;
             for (const std::string& p : spec.lobPaths) paths.push_back(p.c_str());
             r.options.modifierText = spec.modifierText;
@@ -143,6 +156,11 @@ public:
             (void)sqluLoadDriverRun(&r, agent, &lb);
             sd->loadControl = saved;
             if (ca.sqlcode < 0) die("the load of " + spec.table + " failed: " + std::to_string(ca.sqlcode));
+            if (cursor)
+                for (sqluCSection* s : {static_cast<sqluCSection*>(d->loadParms->options),
+                                        static_cast<sqluCSection*>(d->loadParms->mppInput),
+                                        static_cast<sqluCSection*>(d->loadParms->media[0])})
+                    (void)s->term();
             d->table = d->schema = nullptr;
             (void)d->term();
             (void)sqlofpol(pool);
@@ -150,6 +168,31 @@ public:
     }
 
 private:
+    // A load FROM a cursor: the statement as the load parameters' first
+    // media list ('Q', file type '5'), the cross section built by the
+    // catalog step (which reads the table's catalog information too).
+    static void cursorRequest(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, LdReqDesc* d, const DriverLoadSpec& spec) {
+        if (d->createLoadParms() || sqluCreateChild(pool, &d->loadParms->options) ||
+            sqluCreateChild(pool, &d->loadParms->mppInput) || sqluCreateChild(pool, &d->loadParms->media[0]) ||
+            d->createModifiers())
+            die("the cursor's load parameters");
+        d->loadParms->options->h.restartPhase = 'A';
+        d->loadParms->fileType = '5';
+        d->requestWordA = SQLU_OPERATION_LOAD;
+        d->action = spec.action;
+        sqluMediaSection* m = d->loadParms->media[0];
+        void* text = nullptr;
+        if (m->initList('Q', 1) || sqlogmblk(pool, spec.statement.size() + 1, 0, &text)) die("the cursor's statement");
+        std::memcpy(text, spec.statement.c_str(), spec.statement.size() + 1);
+        const sqluMediaStatement q{uint32_t(spec.statement.size()), static_cast<char*>(text)};
+        std::memcpy(m->entry(0), &q, sizeof q);
+        sqluCatalogContext context{};
+        sqlca ca{}, constraint{};
+        if (sqluCatalog(agent, d, &context, nullptr, nullptr, d->tableInfo, &constraint, &ca) || ca.sqlcode < 0 ||
+            !d->cross)
+            die("the catalog step of the cursor: " + std::to_string(ca.sqlcode));
+    }
+
     zqtest::ScratchFolder scratch_;
     KVT_DATAUTIL_HOOKS hooks_{};
     std::unique_ptr<zqtest::KvtEngineHarness> harness_;
@@ -207,7 +250,47 @@ public:
         }
     }
 
+    // COPY ... TO STDOUT (`copyStatement`) begun; nextCopyOut gives its
+    // rows chunk by chunk (false at the end, the statement's result checked).
+    void startCopyOut(const std::string& copyStatement) {
+        PGresult* r = PQexec(conn_, copyStatement.c_str());
+        if (PQresultStatus(r) != PGRES_COPY_OUT) die("PostgreSQL: " + copyStatement);
+        PQclear(r);
+    }
+    bool nextCopyOut(std::string& chunk) {
+        char* data = nullptr;
+        const int n = PQgetCopyData(conn_, &data, 0);
+        if (n > 0) {
+            chunk.assign(data, size_t(n));
+            PQfreemem(data);
+            return true;
+        }
+        if (n == -2) die(std::string("PostgreSQL: COPY out: ") + PQerrorMessage(conn_));
+        finishCopy("COPY out");
+        return false;
+    }
+    // COPY ... FROM STDIN begun; its data chunk by chunk; its end.
+    void startCopyIn(const std::string& copyStatement) {
+        PGresult* r = PQexec(conn_, copyStatement.c_str());
+        if (PQresultStatus(r) != PGRES_COPY_IN) die("PostgreSQL: " + copyStatement);
+        PQclear(r);
+    }
+    void putCopyIn(const std::string& chunk) {
+        if (PQputCopyData(conn_, chunk.data(), int(chunk.size())) != 1) die("PostgreSQL: COPY data");
+    }
+    void endCopyIn() {
+        if (PQputCopyEnd(conn_, nullptr) != 1) die("PostgreSQL: COPY end");
+        finishCopy("COPY in");
+    }
+
 private:
+    void finishCopy(const char* what) {
+        while (PGresult* r = PQgetResult(conn_)) {
+            const ExecStatusType s = PQresultStatus(r);
+            PQclear(r);
+            if (s != PGRES_COMMAND_OK) die(std::string("PostgreSQL: ") + what + ": " + PQerrorMessage(conn_));
+        }
+    }
     PGconn* conn_ = nullptr;
 };
 

@@ -2,7 +2,9 @@
 // requests as the administration API's load sends them. loadFrame builds
 // the UTILITY frame of one request (the table, INSERT 'I', REPLACE 'R',
 // RESTART ' ' or TERMINATE 'T', the input file as the first media list,
-// SAVECOUNT, COPY YES to a folder, the file type modifiers, and entry 97 for the final sqlca); LoadNodeClient connects to a
+// SAVECOUNT, COPY YES to a folder, the file type modifiers, a cursor's
+// statement instead of the file, and entry 97 for the final sqlca);
+// LoadNodeClient connects to a
 // database of the instance and runs one request on its own connection.
 #pragma once
 
@@ -20,13 +22,15 @@ namespace zqtest {
 
 // The load request's triplets (the load parameters from 45).
 inline constexpr uint32_t kLoadReqSchema = 1, kLoadReqTable = 2, kLoadReqAction = 3, kLoadReqKind = 4,
-                          kLoadReqParms = 45, kLoadReqFinalSqlca = 97, kLoadReqCount = 166;
+                          kLoadReqParms = 45, kLoadReqFinalSqlca = 97, kLoadReqCount = 166,
+                          kLoadReqStatement = 81;  // from the load parameters' base
 inline constexpr uint32_t kLoadKindTable = 5;
 inline constexpr uint16_t kLoadModeNew = 0, kLoadModeRestart = 5;
 
 inline std::vector<unsigned char> loadFrame(const std::string& schema, const std::string& table, char action,
                                             const std::string& file, uint32_t saveCount = 0,
-                                            const std::string& copyFolder = "", const std::string& modifiers = "") {
+                                            const std::string& copyFolder = "", const std::string& modifiers = "",
+                                            const std::string& statement = "") {
     struct Entry {
         uint32_t kind = SQLE_KVTRA_INPUT;  // no bytes: a parameter left out
         std::vector<uint8_t> bytes;
@@ -62,6 +66,13 @@ inline std::vector<unsigned char> loadFrame(const std::string& schema, const std
         e[kLoadReqParms + 13] = {SQLE_KVTRA_TEXT_IN, {uint8_t('L')}};
         e[kLoadReqParms + 14] = {SQLE_KVTRA_U32_IN, word(1)};
         e[kLoadReqParms + 15] = {SQLE_KVTRA_TEXT_IN, entry};
+    }
+    if (!statement.empty()) {
+        // FROM a cursor: the statement as the first media list 'Q', file type '5'.
+        e[kLoadReqParms + 48] = {SQLE_KVTRA_TEXT_IN, {uint8_t('5')}};
+        e[kLoadReqParms + 4] = {SQLE_KVTRA_TEXT_IN, {uint8_t('Q')}};
+        e[kLoadReqParms + 5] = {SQLE_KVTRA_U32_IN, word(1)};
+        e[kLoadReqParms + kLoadReqStatement] = {SQLE_KVTRA_TEXT_IN, text(statement)};
     }
     e[kLoadReqFinalSqlca] = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
     std::vector<uint64_t> memory((sizeof(sqle_kvtra) + kLoadReqCount * sizeof(sqle_kvtra_triplet) + 7) / 8);

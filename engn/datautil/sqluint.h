@@ -1489,6 +1489,14 @@ typedef struct SQLU_CROSS_CB {
     // The place of the next buffer in the formatters' rotation (the row
     // order of several formatters).
     int32_t bufferSequence;
+    // The locators made for the buffer being filled, and the row held for
+    // the next buffer with the locators of the row being formatted
+    // (sqlulxldhold.h).
+    int32_t bufferLocators;
+    void* rowHold;
+    // The agent's message loop drives the fetch: a locator wait never
+    // blocks it (the row is held, the loop goes on and tries again).
+    int32_t loopDriven;
 } SQLU_CROSS_CB;
 
 // The control block from the pool (zeroed, buffer size 32100, the EDU's

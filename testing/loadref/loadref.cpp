@@ -270,8 +270,13 @@ struct Generated {
 };
 Result postgresSelect(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                       const std::vector<std::string>& distinctOn, const std::vector<std::string>& orderBy,
-                      const std::string& work, const Generated* generated = nullptr);
+                      const std::string& work, const Generated* generated = nullptr, bool insertSelect = false);
 }  // namespace
+
+Result postgresInsertSelect(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
+                            const std::string& work) {
+    return postgresSelect(schemaText, delPath, dialect, {}, {}, work, nullptr, true);
+}
 
 Result postgresOrdered(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                        const std::vector<std::string>& orderBy, const std::string& work) {
@@ -293,7 +298,7 @@ Result postgresGenerated(const std::string& inputSchema, const std::string& tabl
 namespace {
 Result postgresSelect(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                       const std::vector<std::string>& distinctOn, const std::vector<std::string>& orderBy,
-                      const std::string& work, const Generated* generated) {
+                      const std::string& work, const Generated* generated, bool insertSelect) {
     Result r;
     Table table, full;
     if (!parse(schemaText, table, r.why)) return r;
@@ -325,12 +330,23 @@ Result postgresSelect(const std::string& schemaText, const std::string& delPath,
                                sqlLiteral(std::string(1, dialect.colDel)) + ", QUOTE " +
                                sqlLiteral(std::string(1, dialect.charDel)) + ", NULL '')";
     Run loaded = step(copyIn, delPath, "pgcopyin");
+    // INSERT ... SELECT: a second table of the same columns takes the
+    // first's rows in line order, and its rows are read back.
+    const std::string copy = tableName() + "_copy";
+    const std::string source = insertSelect ? copy : t;
+    if (loaded.status == 0 && insertSelect) {
+        loaded = step("CREATE TABLE " + copy + " (" + joined(defs, ", ") + ")", "", "pgcreatecopy");
+        if (loaded.status == 0)
+            loaded = step("INSERT INTO " + copy + " (" + joined(names, ", ") + ") SELECT " + joined(names, ", ") +
+                              " FROM " + t + " ORDER BY line",
+                          "", "pginsertselect");
+    }
     if (loaded.status == 0) {
         std::vector<std::string> order;
         for (const std::string& key : orderBy) order.push_back(key);
         order.push_back("line");
         const std::string distinct = distinctOn.empty() ? "" : "DISTINCT ON (" + joined(distinctOn, ", ") + ") ";
-        const std::string copyOut = "COPY (SELECT " + distinct + joined(expressions, " || ',' || ") + " FROM " + t +
+        const std::string copyOut = "COPY (SELECT " + distinct + joined(expressions, " || ',' || ") + " FROM " + source +
                                     " ORDER BY " + joined(order, ", ") + ") TO STDOUT";
         Run read = step(copyOut, "", "pgcopyout");
         if (read.status == 0) {
@@ -341,6 +357,7 @@ Result postgresSelect(const std::string& schemaText, const std::string& delPath,
     }
     const std::string why = r.why;
     (void)step("DROP TABLE IF EXISTS " + t, "", "pgdrop");
+    if (insertSelect) (void)step("DROP TABLE IF EXISTS " + copy, "", "pgdropcopy");
     r.why = why;
     return r;
 }

@@ -64,6 +64,11 @@ Result postgresDistinctOn(const std::string& schemaText, const std::string& delP
 Result postgresGenerated(const std::string& inputSchema, const std::string& tableSchema,
                          const std::vector<std::pair<std::string, std::string>>& clauses, const std::string& delPath,
                          const DelDialect& dialect, const std::string& work);
+// The file's rows COPYed into one table and copied by INSERT INTO ...
+// SELECT into a second of the same columns, read back from the second in
+// the first's line order.
+Result postgresInsertSelect(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
+                            const std::string& work);
 Result sqliteCanonical(const std::string& schemaText, const std::string& delPath, const DelDialect& dialect,
                        const std::string& work);
 

@@ -5,6 +5,8 @@
 // a row longer than a whole buffer is split over consecutive ones on one
 // queue), the buffers handed round robin to the formatters' queues, the
 // row-count limit, the end of the data, and the block's end.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -20,6 +22,8 @@
 #include "sqlulpipe.h"
 #include "sqlulxld.h"
 #include "sqlulxlddesc.h"
+#include "sqlulxldhold.h"
+#include "sqlulxldrow.h"
 #include "sqlowaitpost.h"
 #include "sqlulloop.h"
 
@@ -30,6 +34,7 @@ static_assert(sizeof(SQLU_XLD_LOCATOR_WAIT) == 92, "the locator wait block is 92
 namespace {
 
 constexpr const char* kModule = "sqlulxld_fetch";
+constexpr useconds_t kLocatorPauseMicros = 1000;
 
 int report(const char* text, int32_t code, intptr_t value, int line) {
     (void)sqluReportErrToDiag(text, code, value, line, kModule);
@@ -137,38 +142,43 @@ extern "C" int sqlulxldOpen(SQLO_MEM_POOL pool, struct LdReqDesc* request, SQLU_
 
 // ---------------------------------------------------------- the row callback
 
-extern "C" int sqlulxldRowCallback(void* context, const sqlz_value* values, uint32_t count, uint32_t* cursorFlags) {
-    auto* cb = static_cast<SQLU_CROSS_CB*>(context);
-    cb->rowSeen = 1;
-    ++cb->rowsFetched;
-    if (limitReached(cb)) {
-        *cursorFlags &= ~uint32_t(SQLR_CURSOR_MORE_ROWS);
-        cb->more = 0;
-    }
+namespace {
+
+// One row into the buffer, directly or through the staging row: false when
+// the fetch is to stop after it (an error, a row for the next buffer).
+bool placeRow(SQLU_CROSS_CB* cb, const sqlz_value* values, uint32_t count) {
     // The map's positions must name columns of the row.
     for (int32_t i = 0; i < cb->columnCount; ++i)
         if (cb->sourcePositions[i] < 1 || uint32_t(cb->sourcePositions[i]) > count) {
             cb->formatResult = report("source position past the row", SQLU_SQLCODE_SYSTEM_ERROR, i, __LINE__);
-            *cursorFlags &= ~uint32_t(SQLR_CURSOR_MORE_ROWS);
-            cb->more = 0;
-            return 0;
+            return false;
         }
     const bool direct = cb->bufferPosition && cb->rowLength <= cb->spaceLeft;
     uint8_t* row = direct ? cb->bufferPosition : cb->stagingRow;
     int32_t length = 0;
+    sqlulxldRowStarts(cb);
     cb->formatResult = sqlulxldFormatRow(cb, values, row, &length);
-    if (cb->formatResult != 0) {
-        (void)report("sqlulxldFormatRow", cb->formatResult, intptr_t(cb->rowsFetched), __LINE__);
-        *cursorFlags &= ~uint32_t(SQLR_CURSOR_MORE_ROWS);
-        cb->more = 0;
-        return 0;
+    if (cb->formatResult == SQLU_XLD_LOCATORS_HELD) {
+        // No locator while this buffer holds some: it goes as it is, and
+        // the row, kept whole, opens the next one.
+        sqlulxldFreeRowLocators(cb);
+        cb->formatResult = sqlulxldHoldRow(cb, values, count);
+        if (cb->formatResult) (void)report("held row", cb->formatResult, intptr_t(cb->rowsFetched), __LINE__);
+        return false;
     }
+    if (cb->formatResult != 0) {
+        sqlulxldFreeRowLocators(cb);
+        (void)report("sqlulxldFormatRow", cb->formatResult, intptr_t(cb->rowsFetched), __LINE__);
+        return false;
+    }
+    // A rejected row carries no locator: the ones made for it go.
+    if (sqlulxrow::get16(row) == SQLU_XROW_REJECTED) sqlulxldFreeRowLocators(cb);
     cb->formattedLength = length;
     if (length <= cb->spaceLeft) {
         if (!direct) std::memcpy(cb->bufferPosition, cb->stagingRow, size_t(length));
         cb->bufferPosition += length;
         cb->spaceLeft -= length;
-        return 0;
+        return true;
     }
     if (cb->spaceLeft == cb->bufferLength && cb->bufferStart) {
         // A row longer than a whole buffer: its head fills this one.
@@ -183,8 +193,23 @@ extern "C" int sqlulxldRowCallback(void* context, const sqlz_value* values, uint
         cb->pendingRow = cb->stagingRow;
         cb->pendingLength = length;
     }
-    *cursorFlags &= ~uint32_t(SQLR_CURSOR_MORE_ROWS);
-    cb->more = 0;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int sqlulxldRowCallback(void* context, const sqlz_value* values, uint32_t count, uint32_t* cursorFlags) {
+    auto* cb = static_cast<SQLU_CROSS_CB*>(context);
+    cb->rowSeen = 1;
+    ++cb->rowsFetched;
+    if (limitReached(cb)) {
+        *cursorFlags &= ~uint32_t(SQLR_CURSOR_MORE_ROWS);
+        cb->more = 0;
+    }
+    if (!placeRow(cb, values, count)) {
+        *cursorFlags &= ~uint32_t(SQLR_CURSOR_MORE_ROWS);
+        cb->more = 0;
+    }
     return 0;
 }
 
@@ -240,8 +265,22 @@ extern "C" int sqlulxldFillBuffer(SQLU_CROSS_CB* cb, uint8_t* data, int32_t capa
     cb->bufferStart = cb->bufferPosition = data;
     cb->bufferLength = cb->spaceLeft = capacity;
     cb->rowComplete = 1;
+    cb->bufferLocators = 0;
     int result = 0;
     bool finished = cb->pendingRow && takePending(cb);
+    // A row held for this buffer opens it (its locators may wait now: every
+    // earlier buffer went).
+    uint32_t heldCount = 0;
+    if (const sqlz_value* held = !finished ? sqlulxldTakeHeldRow(cb, &heldCount) : nullptr) {
+        const bool goOn = placeRow(cb, held, heldCount);
+        sqlulxldDropTakenRow(cb);
+        if (cb->formatResult != 0) {
+            result = cb->formatResult;
+            finished = true;
+        } else if (!goOn || limitReached(cb)) {
+            finished = true;
+        }
+    }
     while (!finished && cb->more && !cb->endOfData) {
         const int rc = sqlufchc(cb, cb->agent);
         if (rc != 0) {
@@ -268,12 +307,12 @@ extern "C" int sqlulxldFillBuffer(SQLU_CROSS_CB* cb, uint8_t* data, int32_t capa
         }
         // The row callback stopped the fetch after a row that waits for the
         // next buffer; the buffer is done.
-        if (cb->pendingRow) break;
+        if (cb->pendingRow || sqlulxldHeldRow(cb, &heldCount)) break;
         if (limitReached(cb)) break;
     }
     *used = int32_t(cb->bufferPosition - cb->bufferStart);
     *rowComplete = cb->rowComplete;
-    if (!cb->pendingRow && limitReached(cb)) endOfData(cb);
+    if (!cb->pendingRow && !sqlulxldHeldRow(cb, &heldCount) && limitReached(cb)) endOfData(cb);
     clearFill(cb);
     return result;
 }
@@ -311,6 +350,7 @@ extern "C" int sqlulxldFetchToBuffer(sqlucacb* c, SQLU_TBUF* buffer) {
     SQLU_CROSS_CB* cb = static_cast<SQLU_CROSS_CB*>(c->pLoadACB->cursorLoadCB);
     if (!cb || !buffer) return report("no cross-load block", SQLU_SQLCODE_SYSTEM_ERROR, 0, __LINE__);
     takeParserQueues(c, cb);
+    cb->loopDriven = 1;
     buffer->writeToDatabase = 1;
     // The buffer's own capacity bounds what goes into it.
     const int32_t capacity = std::min<int32_t>(buffer->bufferSize, SQLU_XLD_DATA_AREA);
@@ -339,10 +379,13 @@ extern "C" int sqlulxldFetchToBuffer(sqlucacb* c, SQLU_TBUF* buffer) {
         // A split row's buffers stay on one queue.
         if (cb->parserCount > 1 && !cb->splitRow) cb->nextParser = (cb->nextParser + 1) % cb->parserCount;
     } else {
-        // An empty buffer goes back to the agent's free list.
+        // An empty buffer goes back to the agent's free list; a row held
+        // for freed locators tries again after a short pause.
         sqlulacb* acb = c->pLoadACB;
         buffer->ptrNext = acb->freeBufList;
         acb->freeBufList = buffer;
+        uint32_t held = 0;
+        if (sqlulxldHeldRow(cb, &held)) ::usleep(kLocatorPauseMicros);
     }
     if (cb->endOfData && !c->pLoadACB->cursorAllFetched) {
         // The end: the media reader moves past its input (warning 98), and
@@ -375,6 +418,7 @@ extern "C" int sqlulxldTerm(SQLU_CROSS_CB* cb) {
         (void)sqlofmblkEx(cb->parserWaitAreas);
     }
     if (cb->lobLengths) (void)sqlofmblkEx(cb->lobLengths);
+    sqlulxldFreeHold(cb);
     if (SQLO_STATIC_DATA* s = sqlo_get_static_data(); s && s->crossLoad == cb) s->crossLoad = nullptr;
     (void)sqlofmblkEx(cb);
     return 0;

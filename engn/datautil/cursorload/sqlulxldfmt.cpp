@@ -14,6 +14,7 @@
 #include "sqluTableInfo.h"
 #include "sqluint.h"
 #include "sqlulxld.h"
+#include "sqlulxldhold.h"
 #include "sqlulxldrow.h"
 #include "sqlulxldtypes.h"
 
@@ -188,7 +189,7 @@ struct Entry {
 
 // Waits for the parsers to free locators: 0 to try again, or the error
 // that ends the wait.
-int waitForLocators(SQLU_CROSS_CB* cb) {
+int waitForLocators(SQLU_CROSS_CB* cb, bool* freed = nullptr) {
     SQLU_XLD_LOCATOR_WAIT* w = cb->locatorWait;
     if (!w || !w->created) return fail("no locator wait queue", SQLR_LOCATOR_LIMIT, 0, __LINE__);
     __atomic_store_n(&w->waiting, 1, __ATOMIC_RELEASE);
@@ -198,7 +199,9 @@ int waitForLocators(SQLU_CROSS_CB* cb) {
     }
     alignas(4) uint8_t area[kWaitArea] = {};
     put32(area, uint32_t(kWaitArea - 4));
-    const int rc = sqlorque2(&w->queue, area, kWaitOption, kWaitTimeout);
+    // Asked whether locators were freed (`freed`): a look, no wait.
+    const int rc = sqlorque2(&w->queue, area, kWaitOption, freed ? 0 : kWaitTimeout);
+    if (freed) *freed = rc == 0 && get32(area + 4) == SQLU_XLD_LOCATORS_FREED;
     if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) return 0;
     if (rc != 0) return fail("sqlorque2", rc, 0, __LINE__);
     if (get32(area + 4) == SQLU_XLD_LOCATORS_FREED) return 0;
@@ -219,7 +222,19 @@ int putLocator(SQLU_CROSS_CB* cb, const sqlz_value& v, int32_t targetType, Entry
             (void)sqluLogErrData("SQLCA: ", &cb->fetchSqlca, sizeof cb->fetchSqlca, 1);
             return rc;
         }
-        if (int w = waitForLocators(cb)) return w;
+        // Locators of earlier rows of the buffer being filled are freed only
+        // once it went: the buffer goes first, the row waits for the next.
+        if (cb->bufferLocators > sqlulxldRowLocators(cb)) return SQLU_XLD_LOCATORS_HELD;
+        // The agent's loop must go on meanwhile: the row waits held unless
+        // a locator was freed already.
+        bool freed = false;
+        if (int w = waitForLocators(cb, cb->loopDriven ? &freed : nullptr)) return w;
+        if (cb->loopDriven && !freed) return SQLU_XLD_LOCATORS_HELD;
+    }
+    if (int rc = sqlulxldNoteLocator(cb, handle)) {
+        sqlca scratch{};
+        (void)sqlrh_free_handle(cb->agent, handle, 0, &scratch, 0);
+        return fail("locator note", rc, 0, __LINE__);
     }
     put16(e.start, SQLU_XCOL_LOCATOR);
     Locator l;
@@ -310,6 +325,7 @@ extern "C" int sqlulxldFormatRow(SQLU_CROSS_CB* cb, const sqlz_value* values, ui
             *rowLength = SQLU_XROW_HEADER;
             return 0;
         }
+        if (rc == SQLU_XLD_LOCATORS_HELD) return rc;
         if (rc != 0) {
             char rows[24];
             std::snprintf(rows, sizeof rows, "%" PRIu64, cb->rowsFetched);

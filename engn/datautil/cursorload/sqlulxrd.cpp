@@ -448,6 +448,33 @@ int nullColumn(sqluXrdState* s, sqlz_value& v, int32_t i, int32_t column) {
     return 0;
 }
 
+// The table's columns the cursor does not give (a METHOD list shorter than
+// the table, an ignored identity or generated column): their default where
+// the formatter gives defaults, else a null; a generated or identity
+// column is the generated-column manager's; a NOT NULL one rejects the row.
+int unmappedColumns(sqluXrdState* s, sqlz_value* values) {
+    const sqluColumnFlags* flags = s->cacb ? s->cacb->columnFlags : nullptr;
+    uint8_t* present = s->edu ? s->edu->suppliedValues : nullptr;
+    for (int32_t column = 0; column < int32_t(s->table->columnCount); ++column) {
+        if (std::find(s->targetColumns, s->targetColumns + s->columnCount, column) != s->targetColumns + s->columnCount)
+            continue;
+        const uint32_t f = flags ? flags[column].flags : 0;
+        if (f & SQLU_COLUMN_OMITTABLE) continue;
+        if (present) {
+            present[column] = 0;
+            continue;
+        }
+        const bool nullable = flags ? (f & SQLU_COLUMN_NULLABLE) != 0
+                                    : (s->table->columns[column].flags & SQLD_COLUMN_NULLABLE) != 0;
+        if (!nullable) {
+            (void)say(s, SQLU_WARN_NOT_NULL, {rowId(s), decimal(column + 1)});
+            return SQLU_RC_SKIP_ROW;
+        }
+        values[column].flags = uint16_t(values[column].flags | SQLZ_VALUE_NULL);
+    }
+    return 0;
+}
+
 int columns(sqluXrdState* s, sqlz_value* values) {
     for (int32_t i = 0; i < s->columnCount; ++i) {
         const int32_t column = s->targetColumns[i];
@@ -517,6 +544,7 @@ extern "C" int sqluixrr(const SQLD_TCB* table, sqlz_value* values, sqluXrdState*
     }
     if (rc == 0) {
         rc = columns(s, values);
+        if (rc == 0 && s->columnCount < int32_t(s->table->columnCount)) rc = unmappedColumns(s, values);
         // A skipped row's other bytes are passed over.
         if (rc == SQLU_RC_SKIP_ROW && s->consumed < s->declaredLength) {
             const int skip = readRow(s, nullptr, s->declaredLength - s->consumed);

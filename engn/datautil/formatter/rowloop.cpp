@@ -14,6 +14,7 @@
 #include "sqluDelState.h"
 #include "sqluFileTMod.h"
 #include "sqlulfrm.h"
+#include "sqlulxrd.h"
 
 namespace {
 
@@ -33,7 +34,15 @@ bool rowWarningsOn(const sqlucacb* c) { return !c->fileTypeMods || c->fileTypeMo
 // The sequence id of the data buffer the record came from: the reader's
 // current buffer when the record starts in it; else the reader has moved on
 // past the record's end, and the record belongs to the buffer before.
-int16_t recordSequence(sqlulFRMCB* frm) {
+// A cursor's transfer row lies in the parser's current buffer (a split
+// row's buffers hold nothing else).
+int16_t recordSequence(const sqlucacb* c, sqlulFRMCB* frm) {
+    const uint8_t type = c->pOptions ? c->pOptions->fileType : 0;
+    if (type == '5' || type == '6') {
+        const auto* x = static_cast<const sqluXrdState*>(frm->readerBlock);
+        if (x && x->buffer) frm->lastSequence = x->buffer->recordSeqId;
+        return int16_t(frm->lastSequence);
+    }
     const sqluDelState* s = static_cast<const sqluDelState*>(frm->readerBlock);
     const SQLU_TBUF* b = s ? s->buffer : nullptr;
     if (b && s->recordStart >= b->ptrBuffer && s->recordStart < b->ptrBuffer + b->usedSize)
@@ -45,7 +54,7 @@ int16_t recordSequence(sqlulFRMCB* frm) {
 // list of the buffer before is handed on as the end of that turn.
 int keepTurns(sqlucacb* c, sqlulFRMCB* frm) {
     if (!severalFormatters(c)) return 0;
-    const int16_t seq = recordSequence(frm);
+    const int16_t seq = recordSequence(c, frm);
     frm->rowSequence = seq;
     if (frm->listHead && frm->listHead->buffer->recordSeqId != seq) return sqluSendRecListToRidder(c, frm, 0);
     return 0;

@@ -16,7 +16,9 @@
 #include "LoadTableFixture.h"
 #include "catalogtestutil.h"
 #include "forkedchildren.h"
+#include "kvtfault.h"
 #include "kvtsql.h"
+#include "loadref.h"
 #include "programrun.h"
 #include "sqluCatalog.h"
 #include "sqluCrossSection.h"
@@ -32,7 +34,8 @@ using loadtabletest::LoadTableTest;
 constexpr const char* kColumns =
     "(I INTEGER NOT NULL, S SMALLINT, B BIGINT, V VARCHAR(40), C CHAR(8), D DECIMAL(12,2), F DOUBLE, "
     "DT DATE, TM TIME, TS TIMESTAMP, DOC CLOB(3M))";
-constexpr int kColumnCount = 11;
+// The rows a table held before a load.
+constexpr const char* kBefore = "INSERT INTO DST (I, V) VALUES (-1, 'before'), (-2, 'before')";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -108,20 +111,32 @@ protected:
             EXPECT_EQ(kvtSqlSessionClose(session), 0);
         });
     }
+    // One statement through the bridge, committed.
+    void execute(const std::string& text) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            KVT_SQL_SESSION* session = nullptr;
+            ASSERT_EQ(kvtSqlSessionOpen(harness_->database().catalog, agent, "KVTOWNER", &session), 0);
+            sqlca ca{};
+            EXPECT_EQ(kvtSqlExecute(session, text.c_str(), &ca), 0) << text << ": " << ca.sqlcode;
+            EXPECT_EQ(kvtSqlCommit(session, &ca), 0);
+            EXPECT_EQ(kvtSqlSessionClose(session), 0);
+        });
+    }
     // One load of DST from a cursor on `statement` through the table driver,
     // its request's cross section built by the catalog step.
     void load(sqle_agent_privatecb* agent, const std::string& statement, int16_t parallelism, char action, sqlca& ca,
-              const std::function<void(LdReqDesc*, loadtabletest::DriverLoad&)>& more = {}) {
+              const std::function<void(LdReqDesc*, loadtabletest::DriverLoad&)>& more = {},
+              const std::string& target = "DST") {
         uint16_t pool = 0, tableId = 0;
         KVT_CATALOG_SNAPSHOT* snap = nullptr;
         ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
-        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "DST", &pool, &tableId), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", target.c_str(), &pool, &tableId), 0);
         kvtCatalogSnapshotRelease(snap);
         cattest::Pool p;
-        LdReqDesc* d = xldtest::tableRequest(p, "DST");
+        LdReqDesc* d = xldtest::tableRequest(p, target.c_str());
         xldtest::addCursorParms(p, d, statement);
         loadtabletest::DriverLoad l;
-        l.table = "DST";
+        l.table = target;
         l.pool = pool;
         l.tableId = tableId;
         l.action = action;
@@ -130,22 +145,33 @@ protected:
         sqluCatalogContext context{};
         sqlca constraint{};
         sqloinca(&ca);
-        if (action != 'T') {
-            ASSERT_EQ(sqluCatalog(agent, d, &context, nullptr, nullptr, d->tableInfo, &constraint, &ca), 0) << ca.sqlcode;
-            ASSERT_NE(d->cross, nullptr);
+        // The catalog step describes the statement: its failure ends the load
+        // as the driver ends it, with the request's sqlca.
+        // The method and modifier blocks a case sets are the test's own.
+        const auto release = [&] {
+            d->loadParms->columnMethod = nullptr;
+            d->loadParms->modifierText = nullptr;
+            xldtest::releaseRequest(p, d);
+        };
+        if (action != 'T' && (sqluCatalog(agent, d, &context, nullptr, nullptr, d->tableInfo, &constraint, &ca) != 0 ||
+                              ca.sqlcode < 0 || !d->cross)) {
+            release();
+            return;
         }
         l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
             r.options.table.tableInfo = d->tableInfo;
+            r.options.parms = d->loadParms;  // its modifier text, as the driver reads the request
             r.descriptor = action == 'T' ? nullptr : d;
         };
         (void)loadtabletest::runDriverLoad(agent, l, ca);
-        xldtest::releaseRequest(p, d);
+        release();
     }
     void loadOnce(const std::string& statement, int16_t parallelism, char action = 'R',
-                  const std::function<void(LdReqDesc*, loadtabletest::DriverLoad&)>& more = {}) {
+                  const std::function<void(LdReqDesc*, loadtabletest::DriverLoad&)>& more = {},
+                  const std::string& target = "DST") {
         harness_->run([&](sqle_agent_privatecb* agent) {
             sqlca ca;
-            load(agent, statement, parallelism, action, ca, more);
+            load(agent, statement, parallelism, action, ca, more, target);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " [" << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))) << "]";
         });
     }
@@ -171,11 +197,13 @@ protected:
 };
 
 // 100,000 rows (20,000 on DMS) with one and with three formatters: the
-// copy's rows are the source's, in order with one formatter.
+// copy's rows are the source's, in order with one formatter, and (on the
+// PostgreSQL leg) those of PostgreSQL's INSERT ... SELECT of the same rows.
 TEST_P(CursorCopy, TheCopyOfASelectEqualsItsSourceWithOneAndThreeFormatters) {
     const int rows = dms() ? 20000 : 100000;
     fill(rows);
-    const std::vector<std::string> source = linesOf(dump("SRC"));
+    const std::string sourceText = dump("SRC");
+    const std::vector<std::string> source = linesOf(sourceText);
     ASSERT_EQ(source.size(), size_t(rows));
     for (int16_t formatters : {1, 3}) {
         SCOPED_TRACE(formatters);
@@ -184,11 +212,137 @@ TEST_P(CursorCopy, TheCopyOfASelectEqualsItsSourceWithOneAndThreeFormatters) {
         ASSERT_EQ(copy.size(), source.size());
         if (formatters == 1) {
             EXPECT_EQ(firstDifference(copy, source), "");
+            if (loadref::postgresAvailable()) {
+                const loadref::Result pg = loadref::postgresInsertSelect(
+                    std::string("CREATE TABLE SRC ") + kColumns, scratch_.write("src.csv", sourceText), {},
+                    scratch_.folder("pg"));
+                ASSERT_TRUE(pg.ok) << pg.why;
+                EXPECT_EQ(firstDifference(copy, linesOf(pg.canonical)), "") << "PostgreSQL's INSERT ... SELECT";
+            }
         } else {
             std::vector<std::string> a = source;
             std::sort(a.begin(), a.end());
             std::sort(copy.begin(), copy.end());
             EXPECT_EQ(firstDifference(copy, a), "");
+        }
+    }
+}
+
+// A row limit of 1,000 loads exactly the first 1,000 rows.
+TEST_P(CursorCopy, ARowLimitLoadsExactlyItsRows) {
+    fill(5000);
+    const std::vector<std::string> source = linesOf(dump("SRC"));
+    loadOnce("SELECT * FROM SRC", 1, 'R', [](LdReqDesc* d, loadtabletest::DriverLoad&) {
+        d->loadParms->options->h.rowLimit = 1000;
+    });
+    const std::vector<std::string> copy = linesOf(dump("DST"));
+    EXPECT_EQ(firstDifference(copy, std::vector<std::string>(source.begin(), source.begin() + 1000)), "");
+}
+
+// METHOD P (3, 1) and METHOD N ("B", "I") load the same columns into the
+// first two of a table of three (a position may not pass the table's
+// columns); with IDENTITYIGNORE the identity column leaves the map and the
+// engine gives its values (1, 2, ... in row order with one formatter).
+TEST_P(CursorCopy, MethodPositionsAndNamesLoadTheSameColumnsAndIdentityIgnoreLetsTheEngineGenerate) {
+    fill(3000);
+    ddl("CREATE TABLE THREE (A BIGINT, B INTEGER NOT NULL, C VARCHAR(40)) IN TS");
+    ddl("CREATE TABLE IDT (I INTEGER NOT NULL, ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1, "
+        "INCREMENT BY 1, NO CACHE), V VARCHAR(40)) IN TS");
+    std::vector<std::string> expected, expectedIdentity;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string v = i % 11 == 0 ? "" : "\"v" + std::to_string(i) + "\"";
+        expected.push_back(std::to_string(int64_t(i) * 1000003) + "," + std::to_string(i) + ",");
+        expectedIdentity.push_back(std::to_string(i) + "," + std::to_string(i + 1) + "," + v);
+    }
+    struct Case {
+        int16_t method;
+        std::vector<std::pair<int16_t, const char*>> entries;
+    } cases[] = {{SQLU_METHOD_POSITIONS, {{3, nullptr}, {1, nullptr}}}, {SQLU_METHOD_NAMES, {{1, "B"}, {1, "I"}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(char(c.method));
+        std::vector<uint8_t> method(sizeof(sqldcol) + c.entries.size() * sizeof(sqldcoln));
+        auto* m = reinterpret_cast<sqldcol*>(method.data());
+        m->dcolmeth = c.method;
+        m->dcolnum = int16_t(c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            m->dcolname[i] = {c.entries[i].first, const_cast<char*>(c.entries[i].second)};
+        loadOnce("SELECT * FROM SRC", 1, 'R', [&](LdReqDesc* d, loadtabletest::DriverLoad&) {
+            d->loadParms->columnMethod = m;
+        }, "THREE");
+        EXPECT_EQ(firstDifference(linesOf(dump("THREE")), expected), "");
+    }
+    std::string text = "IDENTITYIGNORE";
+    std::vector<uint8_t> modifier(sizeof(sqlchar) + text.size() + 4, 0);
+    auto* mt = reinterpret_cast<sqlchar*>(modifier.data());
+    mt->length = uint16_t(text.size());
+    std::memcpy(mt->data, text.data(), text.size());
+    loadOnce("SELECT I, I, V FROM SRC", 1, 'R', [&](LdReqDesc* d, loadtabletest::DriverLoad&) {
+        d->loadParms->modifierText = mt;
+        d->loadParms->modifierTextSize = uint32_t(text.size());
+    }, "IDT");
+    EXPECT_EQ(firstDifference(linesOf(dump("IDT")), expectedIdentity), "");
+}
+
+// A statement that does not prepare (its describe in the catalog step)
+// ends the load with the bridge's SQLCODE and nothing loaded.
+TEST_P(CursorCopy, AStatementThatDoesNotPrepareEndsTheLoadWithItsSqlcode) {
+    fill(10);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        load(agent, "SELECT * FROM NOSUCH", 1, 'I', ca);
+        EXPECT_EQ(ca.sqlcode, -204);
+    });
+    EXPECT_TRUE(linesOf(dump("DST")).empty());
+}
+
+// A load killed at a consistency point (SAVECOUNT 5000) or at the end of
+// its load phase, then RESTART: the rows from before and the whole copy
+// once; or TERMINATE: the rows from before.
+TEST_P(CursorCopy, AKilledLoadRestartedGivesTheWholeCopyAndTerminatedTheRowsBefore) {
+    fill(20000);
+    execute(kBefore);
+    const std::vector<std::string> before = linesOf(dump("DST"));
+    ASSERT_EQ(before.size(), 2u);
+    std::vector<std::string> whole = before;
+    const std::vector<std::string> source = linesOf(dump("SRC"));
+    whole.insert(whole.end(), source.begin(), source.end());
+    struct Case {
+        const char* point;
+        int hit;
+        uint32_t saveCount;
+        char then;
+    } cases[] = {{"loadcp.recorded", 2, 5000, ' '}, {"loadcp.recorded", 2, 5000, 'T'}, {"loadcp.synced", 1, 0, ' '}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " then '" + k.then + "'");
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.hit);
+                sqlca ca;
+                load(agent, "SELECT * FROM SRC", 1, 'I', ca,
+                     [&](LdReqDesc*, loadtabletest::DriverLoad& l) { l.saveCount = k.saveCount; });
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before the point";
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            load(agent, "SELECT * FROM SRC", 1, k.then, ca, [&](LdReqDesc*, loadtabletest::DriverLoad& l) {
+                l.mode = SQLU_LDMODE_RESTART;
+                l.restartPhase = 'A';
+                l.saveCount = k.saveCount;
+            });
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+        });
+        const std::vector<std::string> rows = linesOf(dump("DST"));
+        EXPECT_EQ(firstDifference(rows, k.then == 'T' ? before : whole), "");
+        if (k.then == ' ') {
+            // The next case starts from the rows before again.
+            loadOnce("SELECT * FROM SRC WHERE I < 0", 1, 'R');
+            execute(kBefore);
+            ASSERT_EQ(linesOf(dump("DST")), before);
         }
     }
 }

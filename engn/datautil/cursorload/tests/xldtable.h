@@ -16,6 +16,7 @@
 #include "sqldlob.h"
 #include "sqluTableInfo.h"
 #include "sqluint.h"
+#include "sqlulxldhold.h"
 #include "sqlulxldtypes.h"
 
 namespace xldtest {
@@ -87,7 +88,10 @@ public:
         cb.copyFlags = copy.data();
         cb.lobLengths = lobLengths.data();
     }
-    ~Table() { p.drop(d); }
+    ~Table() {
+        sqlulxldFreeHold(&cb);  // what formatting kept for rows (the block's end frees it in a load)
+        p.drop(d);
+    }
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
