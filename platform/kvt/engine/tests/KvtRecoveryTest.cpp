@@ -5,6 +5,7 @@
 #include <set>
 
 #include "LogTestSupport.h"
+#include "sqleagent.h"
 
 namespace {
 
@@ -136,6 +137,62 @@ TEST_F(KvtRecoveryRollForward, AnswersItsCodeWhenAUnitChangedPages) {
     recording().taken();
     EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), SQLP_RFW_NOT_MODELLED);
     EXPECT_TRUE(recording().taken().empty());
+}
+
+// A load's unit changes its table's pages, which its copy and its own
+// records replay: the roll-forward takes it whatever the load's agent was
+// doing, and still refuses a unit of anyone else that changed pages.
+TEST_F(KvtRecoveryRollForward, ALoadsUnitThatChangedPagesIsReplayedThroughItsRecords) {
+    struct Case {
+        const char* what;
+        uint32_t flags, utilityState;
+        int expected;
+    } const cases[] = {
+        {"the load's route-in marked its agent", SQLE_AGENT_FLAG_LOAD, SQLE_UTILITY_NONE, 0},
+        {"a load runs on the agent", 0, SQLE_UTILITY_LOAD, 0},
+        {"a load ends on the agent", 0, SQLE_UTILITY_LOAD_ENDING, 0},
+        {"another utility", 0, SQLE_UTILITY_RESTART, SQLP_RFW_NOT_MODELLED},
+    };
+    auto& t = makeTable(dmtest::peopleTable());
+    int32_t id = 1;
+    for (const Case& c : cases) {
+        sqle_agent_privatecb* a = agent(0);
+        const uint32_t flags = a->flags, state = a->utilityState;
+        a->flags |= c.flags;
+        a->utilityState = c.utilityState;
+        ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START, "LD01"), 0);
+        ASSERT_EQ(insert(t, id++, "loaded"), 0);
+        ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+        a->flags = flags;
+        a->utilityState = state;
+        recording().taken();
+        EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), c.expected) << c.what;
+        if (c.expected) break;  // the log holds that unit from now on
+    }
+}
+
+// A database restored for a roll-forward opens at the end of its log: the
+// records after the image wait for the roll-forward (restart replays none
+// of them), which completes and lets the database out of that state.
+TEST_F(KvtRecoveryRollForward, ADatabaseWaitingForItsRollForwardOpensAtTheEndOfItsLog) {
+    closeAll();
+    // A process that commits a unit and ends without closing the log: a
+    // plain open would run restart over the unit.
+    ASSERT_EQ(childOverClosedDatabase([](SQLD_DATABASE*) {
+                  if (writeRecord(0, SQLP_LR_LOAD_START, "LD01") || sqlrr_commit(agent(0), nullptr)) return 1;
+                  return 7;
+              }),
+              7);
+    ASSERT_EQ(sqlpSetDbState(dbFolder_.c_str(), SQLP_DB_STATE_ROLLFORWARD_PENDING), 0);
+    recording().taken();
+    openAll();
+    EXPECT_TRUE(recording().taken().empty()) << "restart replays nothing of a database waiting for its roll-forward";
+    int32_t outcome = -1;
+    int64_t first = 0, last = 0;
+    uint32_t units = 0;
+    ASSERT_EQ(sqlpForwardRecovery(agent(0), 1, "", &outcome, &first, &last, &units, 1), 0);
+    EXPECT_EQ(recording().taken(), (Calls{"redo 74 LD01"}));
+    EXPECT_EQ(units, 1u);
 }
 
 TEST_F(KvtRecovery, EachLogFileDoneWithNamesThePoolsItsUnitsChanged) {
