@@ -92,7 +92,7 @@ int keepState(Catalog& c, sqle_agent_privatecb* agent, uint16_t pool, uint16_t t
         row[size_t(t.column("PAGESTATE"))] = int64_t((kept & ~mask) | (bits & mask));
     };
     if (agent && (inUnit || c.ddlOwnedBy(agent))) return alterTableRowInUnit(c, agent, pick, change);
-    return alterTableRow(c, pick, change, txn::loadsATable(agent));
+    return alterTableRow(c, pick, change, txn::unitLoadsATable(agent));
 }
 
 // The bits a kind changes (0: a kind or bits it does not take).

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "LogTestSupport.h"
-#include "sqleagent.h"
 
 namespace {
 
@@ -139,36 +138,21 @@ TEST_F(KvtRecoveryRollForward, AnswersItsCodeWhenAUnitChangedPages) {
     EXPECT_TRUE(recording().taken().empty());
 }
 
-// A load's unit changes its table's pages, which its copy and its own
-// records replay: the roll-forward takes it whatever the load's agent was
-// doing, and still refuses a unit of anyone else that changed pages.
+// A load's unit (it wrote a load start record) changes its table's pages,
+// which its copy and its own records replay: the roll-forward takes it,
+// and still refuses a later unit of anyone else that changed pages.
 TEST_F(KvtRecoveryRollForward, ALoadsUnitThatChangedPagesIsReplayedThroughItsRecords) {
-    struct Case {
-        const char* what;
-        uint32_t flags, utilityState;
-        int expected;
-    } const cases[] = {
-        {"the load's route-in marked its agent", SQLE_AGENT_FLAG_LOAD, SQLE_UTILITY_NONE, 0},
-        {"a load runs on the agent", 0, SQLE_UTILITY_LOAD, 0},
-        {"a load ends on the agent", 0, SQLE_UTILITY_LOAD_ENDING, 0},
-        {"another utility", 0, SQLE_UTILITY_RESTART, SQLP_RFW_NOT_MODELLED},
-    };
     auto& t = makeTable(dmtest::peopleTable());
-    int32_t id = 1;
-    for (const Case& c : cases) {
-        sqle_agent_privatecb* a = agent(0);
-        const uint32_t flags = a->flags, state = a->utilityState;
-        a->flags |= c.flags;
-        a->utilityState = c.utilityState;
-        ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START, "LD01"), 0);
-        ASSERT_EQ(insert(t, id++, "loaded"), 0);
-        ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
-        a->flags = flags;
-        a->utilityState = state;
-        recording().taken();
-        EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), c.expected) << c.what;
-        if (c.expected) break;  // the log holds that unit from now on
-    }
+    ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START, "LD01"), 0);
+    ASSERT_EQ(insert(t, 1, "loaded"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    recording().taken();
+    EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(recording().taken(), (Calls{"redo 74 LD01"}));
+    // The mark ends with the unit: the next unit of the same agent is its own.
+    ASSERT_EQ(insert(t, 2, "inserted"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), SQLP_RFW_NOT_MODELLED);
 }
 
 // A database restored for a roll-forward opens at the end of its log: the

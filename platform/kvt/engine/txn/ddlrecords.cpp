@@ -3,7 +3,6 @@
 // rollback or restart, redone by restart for a committed unit whose drops
 // did not all run.
 #include "ddllog.h"
-#include "sqleagent.h"
 
 #include "datapage.h"
 #include "txnlog.h"
@@ -33,10 +32,9 @@ bool readDdlRecord(const std::vector<uint8_t>& body, DdlRecord* out) {
 
 bool logging(const void* agent) { return logOfAgent(agent) != nullptr; }
 
-bool loadsATable(const sqle_agent_privatecb* agent) {
-    if (!agent || agent == restartAgent()) return false;
-    return (agent->flags & SQLE_AGENT_FLAG_LOAD) || agent->utilityState == SQLE_UTILITY_LOAD ||
-           agent->utilityState == SQLE_UTILITY_LOAD_ENDING;
+bool unitLoadsATable(const void* agent) {
+    const Unit* unit = agent ? unitOf(agent, false) : nullptr;
+    return unit && unit->load;
 }
 
 int logDdl(sqle_agent_privatecb* agent, DdlAction action, uint16_t pool, uint16_t object) {
