@@ -12,7 +12,7 @@ namespace {
 
 using kvt::app::RequestBlock;
 
-enum Call { Backup, Restore, Rollforward, HistoryOpen, HistoryNext, Load, kCalls };
+enum Call { Backup, Restore, Rollforward, HistoryOpen, HistoryNext, Load, RollforwardRun, kCalls };
 
 std::unique_ptr<RequestBlock> requestOf(int call, uint16_t room) {
     switch (call) {
@@ -29,6 +29,11 @@ std::unique_ptr<RequestBlock> requestOf(int call, uint16_t room) {
     case Rollforward: {
         auto r = std::make_unique<RequestBlock>(SQLE_REQUEST_ROLLFORWARD, kvt::app::kRollforwardTriplets);
         kvt::app::rollforwardOutputs(*r, room);
+        return r;
+    }
+    case RollforwardRun: {
+        auto r = std::make_unique<RequestBlock>(SQLE_REQUEST_ROLLFORWARD, kvt::app::kRollforwardRunTriplets);
+        kvt::app::rollforwardRunOutputs(*r);
         return r;
     }
     case HistoryOpen: {
@@ -72,12 +77,14 @@ std::string readInto(int call, const RequestBlock& r, uint16_t room) {
         kvt::app::readRestoreAnswer(r, id.data());
         return terminated(id) ? "" : "the restore's application id is not terminated";
     }
-    case Rollforward: {
-        std::vector<char> id(33);
+    case Rollforward:
+    case RollforwardRun: {
+        std::vector<char> id(33, 'x');
         int32_t replies = -7;
         std::vector<sqlurf_info> info(room);
         sqlurf_output out{id.data(), &replies, info.data()};
-        const kvt::app::Outcome outcome = kvt::app::readRollforwardAnswer(r, room, &out);
+        const kvt::app::Outcome outcome = call == Rollforward ? kvt::app::readRollforwardAnswer(r, room, &out)
+                                                              : kvt::app::readRollforwardRunAnswer(r, room, &out);
         if (outcome.failed()) {
             if (outcome.code != SQLU_RC_REPLY_NOT_VALID || replies != -7) return "a refused reply count was not kept out";
             return "";

@@ -1,8 +1,8 @@
 // One input for the readers of a node's answers to the utility calls of the
 // administration API (utilityrequests.h), and the properties they keep.
 //
-// Byte 0 picks the call (backup, restore, roll-forward, history open,
-// history next entry), byte 1 the caller's room (roll-forward reply slots,
+// Byte 0 picks the call (backup, restore, roll-forward's query, history
+// open, history next entry, load, roll-forward that runs), byte 1 the caller's room (roll-forward reply slots,
 // history table-space slots), byte 2 bit 0 the answer's form: set, the rest
 // is the whole answer as it came; clear, the rest fills the sqlca and the
 // outputs' rooms in order (zeros past its end), so that the answer has the

@@ -3,6 +3,7 @@
 // queues the pending entries the engine runs when the unit commits (and
 // again in recovery), in a fixed order, or, in its lifeboat form, saves in
 // the control file what a later delete phase needs and queues nothing.
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -142,6 +143,18 @@ int EndContext::upgradeOnlineLock(bool readHeld) {
     return 0;
 }
 
+// The copy holds the pages of each object the table has: the roll-forward's
+// restore of the copy (action 18) takes the slots selected (SQLU_SLOT_SELECT).
+static void selectCopiedObjects(uint8_t* slots) {
+    for (int n = 0; n < SQLU_LOAD_OBJECT_SLOTS; ++n) {
+        SQLB_OBJECT_DESC object{};
+        sqluSlotObject(slots, n, &object);
+        const uint32_t flags = sqluSlotFlags(slots, n);
+        if (object.objectId == 0 || (flags & SQLU_SLOT_SKIP)) continue;
+        put32(slots + n * SQLU_LOAD_SLOT_SIZE + offsetof(SQLB_OBJECT_DESC, flags), flags | SQLU_SLOT_SELECT);
+    }
+}
+
 // Step 13: the copy entry (1136-byte head, then the location list's entries).
 int EndContext::buildCopyEntry(const uint8_t* list, const SQLP_LSN* start) {
     const sqlu_media_list* copyList = static_cast<const sqlu_media_list*>(lb->copyList);
@@ -162,6 +175,7 @@ int EndContext::buildCopyEntry(const uint8_t* list, const SQLP_LSN* start) {
     std::strncpy(reinterpret_cast<char*>(e + SQLU_COPY_SCHEMA_AT), schema, SQLU_COPY_TABLE_AT - SQLU_COPY_SCHEMA_AT - 1);
     std::strncpy(reinterpret_cast<char*>(e + SQLU_COPY_TABLE_AT), table, SQLU_COPY_LIST_AT - SQLU_COPY_TABLE_AT - 1);
     std::memcpy(e + SQLU_COPY_LIST_AT, list, SQLU_LIST_SIZE);
+    selectCopiedObjects(e + SQLU_COPY_LIST_AT);
     if (lb->mediaHeader) std::memcpy(e + SQLU_COPY_HEADER_AT, lb->mediaHeader, SQLU_MEDIA_HEADER_SIZE);
     if (copyList) {
         put32(e + SQLU_COPY_MEDIA_TYPE_AT, uint32_t(uint8_t(copyList->media_type)));

@@ -9,8 +9,9 @@
 // their paths. An SQL store has no load of ours: it refuses the call.
 // LOB paths (LOBS FROM) name folders of the node, as server files do.
 // What the request cannot carry (column lists and descriptors, copy
-// targets, exception tables, non-recoverable loads, LOB paths of a load of
-// the caller's own files) is refused, never dropped.
+// targets other than local folders, exception tables, non-recoverable
+// loads, LOB paths of a load of the caller's own files) is refused, never
+// dropped.
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -41,6 +42,7 @@ constexpr uint16_t kModeNew = 0, kModeRestart = 5;
 // The load parameters: triplet kLoadParms + n.
 constexpr uint16_t kMode = 1, kMediaType = 4, kMediaCount = 5, kMediaEntries = 6;
 constexpr uint16_t kLobMediaType = 7, kLobMediaCount = 8, kLobMediaEntries = 9;
+constexpr uint16_t kCopyType = 13, kCopyCount = 14, kCopyEntries = 15;  // COPY YES TO: the fourth media list
 constexpr uint16_t kSaveCount = 17, kRestartCount = 18, kRowCount = 19, kWarningCount = 20, kDataBuffer = 21,
                    kSortBuffer = 22, kHoldQuiesce = 24, kRestartPhase = 25, kStatistics = 26, kModifiers = 47, kFileType = 48, kCpuParallelism = 57, kDiskParallelism = 58, kIndexing = 60;
 constexpr size_t kSchemaWidth = 128, kTableWidth = 128;
@@ -151,7 +153,7 @@ Outcome unsupported(const LoadCall& call, const LoadAction& action) {
     else if (!action.exceptionTable.empty()) what = "FOR EXCEPTION";
     else if (call.columns && call.columns->dcolmeth != SQL_METH_D) what = "sqldcol";
     else if (listed(call.workDirectories)) what = "workDirectories";
-    else if (listed(call.copyTarget)) what = "copyTarget";
+    else if (listed(call.copyTarget) && call.copyTarget->media_type != SQLU_LOCAL_MEDIA) what = "copyTarget";
     else if (call.nullIndicators) what = "nullIndicators";
     else if (call.input && call.input->non_recoverable) what = "non_recoverable";
     else if (call.callerAction != SQLU_CALLER_START && call.callerAction != SQLU_CALLER_NOINTERRUPT) what = "callerAction";
@@ -176,6 +178,20 @@ Outcome options(RequestBlock& request, const sqluload_in* in) {
     request.value16(parm(kCpuParallelism), in->cpu_parallelism);
     request.value16(parm(kDiskParallelism), in->disk_parallelism);
     request.value16(parm(kIndexing), in->indexing_mode);
+    return Outcome();
+}
+
+// COPY YES TO local folders: their entries as a backup's media go, each
+// an absolute path the node opens without following links.
+Outcome copyTarget(RequestBlock& request, const sqlu_media_list* copy) {
+    if (!listed(copy)) return Outcome();
+    char type = 0;
+    uint32_t sessions = 0;
+    std::vector<unsigned char> entries;
+    if (Outcome bad = mediaBytes(copy, type, sessions, entries); bad.failed()) return bad;
+    request.bytes(parm(kCopyType), &type, 1);
+    request.value32(parm(kCopyCount), sessions);
+    request.bytes(parm(kCopyEntries), entries.data(), entries.size());
     return Outcome();
 }
 
@@ -212,6 +228,7 @@ Outcome load(const LoadCall& call) {
     request.value32(parm(kMediaCount), uint32_t(entries.size() / sizeof(sqlu_location_entry)));
     request.bytes(parm(kMediaEntries), entries.data(), entries.size());
     if (Outcome bad = lobPathEntries(call.lobPaths, client, request); bad.failed()) return bad;
+    if (Outcome bad = copyTarget(request, call.copyTarget); bad.failed()) return bad;
     if (Outcome bad = options(request, call.input); bad.failed()) return bad;
     if (call.modifiers && call.modifiers->length) {
         // The modifiers travel as their 16-bit length and text.

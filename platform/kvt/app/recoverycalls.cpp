@@ -23,11 +23,10 @@ namespace kvt::app {
 
 namespace {
 
-constexpr size_t kMediaPath = sizeof(sqlu_media_entry::media_entry);
 constexpr size_t kLocation = sizeof(sqlu_location_entry::location_entry);
 // The node replies a roll-forward answer holds: an answer is one frame.
 constexpr uint32_t kMaxReplyRoom = 256;
-constexpr uint32_t kRollforwardVersion = 7;
+constexpr uint32_t kRollforwardVersion = 7, kRollforwardRunVersion = 5;
 constexpr uint16_t kNodeListGiven = 0, kNodeListAll = 1;
 constexpr size_t kNodeBitmap = 125;
 constexpr uint16_t kArchiveLogTriplets = 10;
@@ -48,30 +47,6 @@ Outcome tablespaceBytes(const sqlu_tablespace_bkrst_list* list, std::vector<unsi
         if (length == 0 || length == SQLU_TABLESPACE_NAME_SIZE) return badParameter("tablespace_entry");
         unsigned char entry[sizeof(sqlu_tablespace_entry)] = {};
         std::memcpy(entry + 4, name, length);
-        bytes.insert(bytes.end(), entry, entry + sizeof entry);
-    }
-    return Outcome();
-}
-
-// The media of a backup or restore: type 'L' folders travel as their
-// 220-byte entries (the node opens them without following links); other
-// types pass their type and sessions for the node to judge.
-Outcome mediaBytes(const sqlu_media_list* media, char& type, uint32_t& sessions, std::vector<unsigned char>& bytes) {
-    type = SQLU_LOCAL_MEDIA;
-    sessions = 0;
-    bytes.clear();
-    if (!media) return Outcome();
-    type = media->media_type;
-    if (media->sessions < 0) return badParameter("sessions");
-    sessions = uint32_t(media->sessions);
-    if (type != SQLU_LOCAL_MEDIA) return Outcome();
-    if (sessions > 0 && !media->target.media) return badParameter("media");
-    for (uint32_t i = 0; i < sessions; ++i) {
-        const char* path = media->target.media[i].media_entry;
-        const size_t length = strnlen(path, kMediaPath);
-        if (length == 0 || length == kMediaPath || path[0] != '/') return badParameter("media_entry");
-        unsigned char entry[sizeof(sqlu_media_entry)] = {};
-        std::memcpy(entry + 4, path, length);
         bytes.insert(bytes.end(), entry, entry + sizeof entry);
     }
     return Outcome();
@@ -231,6 +206,55 @@ Outcome nodeBitmap(bool allNodes, uint16_t numNodes, const int16_t* nodeList, st
     return Outcome();
 }
 
+// The changed overflow log paths as they travel, each bounded.
+Outcome changedPathBytes(const sqlurf_input* in, std::vector<unsigned char>& paths) {
+    for (uint16_t i = 0; i < in->numChngLgOvrflw; ++i) {
+        const sqlurf_newlogpath& p = in->chngLogOvrflw[i];
+        if (p.pathlen >= sizeof p.logpath) return badParameter("pChngLogOvrflw");
+        sqlurf_newlogpath copy{};
+        copy.nodenum = p.nodenum;
+        copy.pathlen = p.pathlen;
+        std::memcpy(copy.logpath, p.logpath, p.pathlen);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&copy);
+        paths.insert(paths.end(), bytes, bytes + sizeof copy);
+    }
+    return Outcome();
+}
+
+// A roll-forward of the database that runs (every action but the query):
+// version 5 of the request, which the node's worker carries out. Each
+// request starts the conversation again (load-copy position -1): the node
+// replays up to a load copy still to restore and restores it then.
+Outcome rollforwardRun(sqlurf_input* in, sqlurf_output* out, const std::vector<unsigned char>& bitmap) {
+    std::vector<unsigned char> paths;
+    if (Outcome bad = changedPathBytes(in, paths); bad.failed()) return bad;
+    std::optional<UtilityTarget> target;
+    UtilityConnection connection;
+    if (Outcome opened = pageTarget("sqluroll_api", in->dbAlias, in->userName, in->password, target, connection);
+        opened.failed())
+        return opened;
+    RequestBlock request(SQLE_REQUEST_ROLLFORWARD, kRollforwardRunTriplets);
+    request.value32(1, kRollforwardRunVersion);
+    request.text(2, in->connectMode ? "SQLS" : "SQLN", 4);
+    request.text(4, target->alias.c_str(), 8);
+    request.value16(7, 0);  // the database
+    request.text(8, in->stopTime ? in->stopTime : SQLU_RFWD_END_OF_LOGS, 26);
+    const int32_t position = -1;
+    request.inout(14, &position, sizeof position);
+    request.value16(15, in->callerAction);
+    request.text(16, in->overflowLogPath, 255);
+    request.value16(17, in->numChngLgOvrflw);
+    request.bytes(18, paths.data(), paths.size());
+    request.bytes(19, bitmap.data(), bitmap.size());
+    rollforwardRunOutputs(request);
+    request.text(27, in->droppedTblId, 31);
+    request.text(28, in->exportDir, 255);
+    Outcome outcome = connection.run(request);
+    if (outcome.failed()) return outcome;
+    if (Outcome bad = readRollforwardRunAnswer(request, in->numNodeInfo, out); bad.failed()) return bad;
+    return outcome;
+}
+
 Outcome rollforward(sqlurf_input* in, sqlurf_output* out) {
     if (!in) return badParameter("input");
     if (in->version != SQLU_RFWD_VERSION) return badParameter("version");
@@ -243,6 +267,9 @@ Outcome rollforward(sqlurf_input* in, sqlurf_output* out) {
     uint32_t spaceCount = 0;
     if (Outcome bad = tablespaceBytes(in->tablespaces, spaces, spaceCount); bad.failed()) return bad;
     if (Outcome bad = nodeBitmap(in->allNodeFlag, in->numNodes, in->nodeList, bitmap); bad.failed()) return bad;
+    // Version 7 only asks for the status (and carries a table-space list
+    // by name); the database's roll-forward runs in version 5.
+    if (in->callerAction != SQLUM_QUERY && spaceCount == 0) return rollforwardRun(in, out, bitmap);
     std::optional<UtilityTarget> target;
     UtilityConnection connection;
     if (Outcome opened = pageTarget("sqluroll_api", in->dbAlias, in->userName, in->password, target, connection);
@@ -267,16 +294,7 @@ Outcome rollforward(sqlurf_input* in, sqlurf_output* out) {
     // Ours behind the triplets of the request's form: the changed log
     // paths, the dropped table's id and the export folder.
     std::vector<unsigned char> paths;
-    for (uint16_t i = 0; i < in->numChngLgOvrflw; ++i) {
-        const sqlurf_newlogpath& p = in->chngLogOvrflw[i];
-        if (p.pathlen >= sizeof p.logpath) return badParameter("pChngLogOvrflw");
-        sqlurf_newlogpath copy{};
-        copy.nodenum = p.nodenum;
-        copy.pathlen = p.pathlen;
-        std::memcpy(copy.logpath, p.logpath, p.pathlen);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&copy);
-        paths.insert(paths.end(), bytes, bytes + sizeof copy);
-    }
+    if (Outcome bad = changedPathBytes(in, paths); bad.failed()) return bad;
     request.value16(24, in->numChngLgOvrflw);
     request.bytes(25, paths.data(), paths.size());
     request.text(26, in->droppedTblId, 31);

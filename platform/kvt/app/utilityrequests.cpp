@@ -99,6 +99,7 @@ constexpr uint32_t kTimestampRoom = 15, kAgentIdRoom = 33, kRollTextRoom = 27;
 constexpr uint16_t kBackupTimestamp = 17, kBackupAgentId = 18, kBackupStatus = 19, kBackupSize = 22;
 constexpr uint16_t kRestoreAgentId = 14, kRestoreFlags = 15, kRestoreStatus = 23;
 constexpr uint16_t kRollTexts = 8, kRollReplies = 18, kRollInfo = 19;
+constexpr uint16_t kRunReplies = 21, kRunInfo = 22;
 constexpr uint16_t kHistoryEntries = 6, kHistoryHandle = 7, kHistoryLargest = 10;
 
 uint32_t u32Out(const RequestBlock& request, uint16_t index) {
@@ -143,6 +144,18 @@ Outcome readRollforwardAnswer(const RequestBlock& request, uint32_t capacity, sq
     if (!output) return Outcome();
     copyTextOut(request.outputOf(kRollTexts), request.lengthOf(kRollTexts), output->applicationId, 33);
     return readNodeReplies(request.outputOf(kRollReplies), request.outputOf(kRollInfo), request.lengthOf(kRollInfo),
+                           capacity, output->numReplies, output->nodeInfo);
+}
+
+void rollforwardRunOutputs(RequestBlock& request) {
+    request.output(kRunReplies, 4, SQLE_KVTRA_U32_OUT);
+    request.output(kRunInfo, uint32_t(kSqlurfInfoBytes));  // one partition answers
+}
+
+Outcome readRollforwardRunAnswer(const RequestBlock& request, uint32_t capacity, sqlurf_output* output) {
+    if (!output) return Outcome();
+    if (output->applicationId) output->applicationId[0] = '\0';
+    return readNodeReplies(request.outputOf(kRunReplies), request.outputOf(kRunInfo), request.lengthOf(kRunInfo),
                            capacity, output->numReplies, output->nodeInfo);
 }
 

@@ -79,6 +79,12 @@ void readRestoreAnswer(const RequestBlock& request, char* applicationId);
 void rollforwardOutputs(RequestBlock& request, uint32_t room);
 // `capacity`: the caller's reply slots.
 Outcome readRollforwardAnswer(const RequestBlock& request, uint32_t capacity, sqlurf_output* output);
+// A roll-forward that runs (version 5 of the request, kRollforwardRunTriplets):
+// its replies (triplet 21) and the node's information (22); no application
+// id comes back.
+inline constexpr uint16_t kRollforwardRunTriplets = 30;
+void rollforwardRunOutputs(RequestBlock& request);
+Outcome readRollforwardRunAnswer(const RequestBlock& request, uint32_t capacity, sqlurf_output* output);
 void historyOpenOutputs(RequestBlock& request);
 void readHistoryOpenAnswer(const RequestBlock& request, uint16_t* numEntries, uint16_t* nodeHandle);
 // The next-entry request's record: it goes in with its `capacity` of

@@ -42,6 +42,28 @@ Outcome connectionTarget(SQLHDBC& dbc, std::optional<UtilityTarget>& target) {
     return utilityTarget(dataSource, target);
 }
 
+Outcome mediaBytes(const sqlu_media_list* media, char& type, uint32_t& sessions, std::vector<unsigned char>& bytes) {
+    constexpr size_t kMediaPath = sizeof(sqlu_media_entry::media_entry);
+    type = SQLU_LOCAL_MEDIA;
+    sessions = 0;
+    bytes.clear();
+    if (!media) return Outcome();
+    type = media->media_type;
+    if (media->sessions < 0) return badParameter("sessions");
+    sessions = uint32_t(media->sessions);
+    if (type != SQLU_LOCAL_MEDIA) return Outcome();
+    if (sessions > 0 && !media->target.media) return badParameter("media");
+    for (uint32_t i = 0; i < sessions; ++i) {
+        const char* path = media->target.media[i].media_entry;
+        const size_t length = strnlen(path, kMediaPath);
+        if (length == 0 || length == kMediaPath || path[0] != '/') return badParameter("media_entry");
+        unsigned char entry[sizeof(sqlu_media_entry)] = {};
+        std::memcpy(entry + 4, path, length);
+        bytes.insert(bytes.end(), entry, entry + sizeof entry);
+    }
+    return Outcome();
+}
+
 Outcome storeRefusal(const char* call, StoreKind store) {
     return Outcome(SQLU_RC_STORE_REFUSES, {call, storeTypeOf(store)});
 }

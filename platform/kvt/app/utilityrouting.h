@@ -4,13 +4,16 @@
 // page store can do.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sql.h>
 
 #include "instlayout.h"
 #include "outcome.h"
+#include "sqlu.h"
 #include "storedatabases.h"
 
 namespace kvt::app {
@@ -32,5 +35,12 @@ Outcome connectionTarget(SQLHDBC& dbc, std::optional<UtilityTarget>& target);
 // The store's refusal of a call it cannot do: SQLU_RC_STORE_REFUSES naming
 // the call and the store.
 Outcome storeRefusal(const char* call, StoreKind store);
+
+// The media of a backup, a restore or a load's copy: type 'L' folders
+// travel as their 220-byte entries (4 zero bytes, then the whole path,
+// which the node opens without following links); other types pass their
+// type and sessions for the node to judge.
+Outcome mediaBytes(const sqlu_media_list* media, char& type, uint32_t& sessions,
+                   std::vector<unsigned char>& bytes);
 
 }  // namespace kvt::app

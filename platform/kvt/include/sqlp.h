@@ -422,7 +422,11 @@ int sqlpSplitImageStandby(struct sqle_agent_privatecb* agent);
 // A restore closes the agent's database's log writer before it installs an
 // image's log control (sqlprlfh), and opens it again afterwards at the
 // installed position (restart makes the current log file when the log
-// folder lacks it); the check flags are taken.
+// folder lacks it). A database that keeps its logs (LOGRETAIN in the
+// restored configuration) and whose caller did not decline the roll-forward
+// (check flag SQLP_RESTORE_CHECK_NO_ROLLFORWARD) becomes roll-forward
+// pending instead: its log opens at the end of its files and every pool
+// waits for the roll-forward.
 int sqlpEndDPSbyRestore(struct sqle_agent_privatecb* agent);
 int sqlpRestartDPSbyRestore(struct sqle_agent_privatecb* agent, uint32_t checkFlags);
 // The log control of a database folder: SQLP_GLHU_READ gives its flags,

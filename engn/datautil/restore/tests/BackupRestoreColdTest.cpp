@@ -29,6 +29,7 @@
 #include "readerrig.h"
 #include "restorefiles.h"
 #include "restorerun.h"
+#include "kvtnumbers.h"
 #include "sqlu.h"
 #include "sqlubrun.h"
 
@@ -304,6 +305,25 @@ protected:
             if (line.rfind("next unit ", 0) != 0) out += line + "\n";
         return out;
     }
+    // The image's log control as a restore that leaves the database waiting
+    // for its roll-forward installs it: its base at its head, state 8.
+    static std::string waitingLogHead(const std::string& printed) {
+        std::istringstream lines(printed);
+        std::string out, head;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("head position ", 0) == 0) head = line.substr(14);
+            if (line.rfind("database state ", 0) == 0) line = "database state " + std::to_string(SQLP_DB_STATE_ROLLFORWARD_PENDING);
+            if (line.rfind("base position ", 0) == 0) line = "base position " + head;
+            out += line + "\n";
+        }
+        return out;
+    }
+    // The pools as the source's, each waiting for the roll-forward.
+    static std::string waitingPools(std::string printed) {
+        for (size_t at = printed.find("normal    "); at != std::string::npos; at = printed.find("normal    ", at))
+            printed.replace(at, 10, "0x00000080");
+        return printed;
+    }
     static std::string differingValues(const std::vector<std::pair<std::string, std::string>>& a,
                                        const std::vector<std::pair<std::string, std::string>>& b) {
         std::map<std::string, std::string> left(a.begin(), a.end()), right(b.begin(), b.end());
@@ -416,9 +436,10 @@ TEST_F(BackupRestoreCold, EveryImageRestoredIntoAFreshDatabaseGivesBackTheColdCo
         // identities and times the restore set; the log control and the
         // configuration the image's (its seed the source's, not the new
         // database's); the image's own backup entries and a restore entry.
-        EXPECT_EQ(said({"pools", folder_}), pools) << what;
+        // The source keeps its logs: the restored database waits for its roll-forward.
+        EXPECT_EQ(said({"pools", folder_}), waitingPools(pools)) << what;
         EXPECT_EQ(backupIds(said({"pools", folder_, "--backup"})), backupIds(image.backupState)) << what;
-        EXPECT_EQ(withoutNextUnit(said({"loghead", folder_})), withoutNextUnit(image.logHead)) << what;
+        EXPECT_EQ(withoutNextUnit(said({"loghead", folder_})), waitingLogHead(withoutNextUnit(image.logHead))) << what;
         const auto config = configuration();
         EXPECT_EQ(differingValues(config, image.config), "") << what;
         for (const auto& [k, v] : config)

@@ -137,9 +137,11 @@ Catalog* catalogOfAgent(const void* agent);
 void registerCatalog(SQLD_DATABASE* db, Catalog* catalog);
 // Changes the row of TABLES of the table `pick` finds in the catalog's
 // current snapshot (SQLD_TCB_NOT_FOUND: none), as a unit of the catalog's
-// own (committed before it returns when the log is open).
+// own (committed before it returns when the log is open); `forLoad`: a
+// load asks for it, so the unit is the load's (SQLP_LR_FLAG_LOAD): the
+// roll-forward replays it through the load's records, not its pages.
 int alterTableRow(Catalog& c, const std::function<const TableInfo*(const Snapshot&)>& pick,
-                  const std::function<void(const TableInfo&, const PageTable&, Row&)>& change);
+                  const std::function<void(const TableInfo&, const PageTable&, Row&)>& change, bool forLoad = false);
 // The same change made in `agent`'s unit of work, as its DDL is: the
 // unit's snapshot shows it, its commit publishes it, its rollback undoes it
 // (a database without a log makes it as alterTableRow does).

@@ -21,12 +21,14 @@ constexpr uint32_t kReconcileBits =
 // One change of a table's row of TABLES, made as a unit of the catalog's
 // own: published at once without a log, at that unit's commit with one.
 int alterTableRow(Catalog& c, const std::function<const TableInfo*(const Snapshot&)>& pick,
-                  const std::function<void(const TableInfo&, const PageTable&, Row&)>& change) {
+                  const std::function<void(const TableInfo&, const PageTable&, Row&)>& change, bool forLoad) {
     std::lock_guard<std::mutex> latch(c.ddlLatch());
     sqle_agent_privatecb* own = c.agent();
     const bool logged = txn::logging(own);
     if (logged)
         if (int rc = c.beginDdl(own)) return rc;
+    if (logged && forLoad)
+        if (int rc = sqlpSetLrecFlags(own, SQLP_LR_FLAG_LOAD)) return rc;
     int rc = SQLD_CATALOG_NOT_VALID;
     const std::shared_ptr<const Snapshot> s = c.ddlSnapshot();
     const TableInfo* info = pick(*s);
@@ -49,6 +51,7 @@ int alterTableRow(Catalog& c, const std::function<const TableInfo*(const Snapsho
     if (logged) {
         const int ended = rc ? sqlrr_rollback(own, nullptr) : sqlrr_commit(own, nullptr);
         if (rc == 0) rc = ended;
+        if (forLoad) (void)sqlpResetLrecFlags(own, SQLP_LR_FLAG_LOAD);
     }
     return rc;
 }
@@ -89,7 +92,7 @@ int keepState(Catalog& c, sqle_agent_privatecb* agent, uint16_t pool, uint16_t t
         row[size_t(t.column("PAGESTATE"))] = int64_t((kept & ~mask) | (bits & mask));
     };
     if (agent && (inUnit || c.ddlOwnedBy(agent))) return alterTableRowInUnit(c, agent, pick, change);
-    return alterTableRow(c, pick, change);
+    return alterTableRow(c, pick, change, txn::unitLoadsATable(agent));
 }
 
 // The bits a kind changes (0: a kind or bits it does not take).

@@ -43,6 +43,22 @@ int32_t dbCfgOfAlias(const char* alias, std::string& path) {
 
 int32_t readBlock(const std::string& path, ConfigScope scope, ConfigBlock& block) { return readConfig(path, scope, block); }
 
+// The database's flags as the engine reads them: the stored word with the
+// recoverable bits of its LOGRETAIN and USEREXIT (a backup's image records
+// them, and the restore of the image decides on them).
+int32_t statusFlags(const ConfigBlock& block, void* value, uint32_t size) {
+    uint16_t flags = 0, retain = 0, exit = 0;
+    if (int32_t rc = block.getBinary(SQLF_DBTN_DB_STATUS_FLAGS, &flags, sizeof flags)) return rc;
+    (void)block.getBinary(SQLF_DBTN_LOGRETAIN, &retain, sizeof retain);
+    (void)block.getBinary(SQLF_DBTN_USEREXIT, &exit, sizeof exit);
+    flags = uint16_t(flags & ~SQLF_DB_STATUS_RECOVERABLE);
+    if (retain) flags |= SQLF_DB_STATUS_LOGRETAIN;
+    if (exit) flags |= SQLF_DB_STATUS_USEREXIT;
+    if (size < sizeof flags) return SQLO_AREA_TOO_SMALL;
+    std::memcpy(value, &flags, sizeof flags);
+    return 0;
+}
+
 std::string dbCfgOfFolder(const char* folder) { return std::string(folder) + "/" + kDbCfgFile; }
 
 }  // namespace
@@ -53,6 +69,7 @@ extern "C" KVT_EXPORT int sqlfGetDbCfg(const char* name, uint32_t token, void* v
     if (int32_t rc = dbCfgOfAlias(name, path)) return rc;
     ConfigBlock block(ConfigScope::Database);
     if (int32_t rc = readBlock(path, ConfigScope::Database, block)) return rc;
+    if (token == uint32_t(SQLF_DBTN_DB_STATUS_FLAGS)) return statusFlags(block, value, size);
     return block.getBinary(int(token), value, size);
 }
 

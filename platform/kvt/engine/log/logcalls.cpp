@@ -28,6 +28,27 @@ Logs& logs() {
     return *l;
 }
 
+// A database waiting for its roll-forward: its log goes on at the end of
+// its files. The records after the restored image are the roll-forward's
+// to replay; restart never replays them (the pages are the image's).
+int openAtEnd(LogDatabase& ldb) {
+    kvt::log::Log& log = *ldb.log;
+    const kvt::log::Control c = log.control();
+    const kvt::log::ScanResult scan = kvt::log::scanRecords(
+        c.headPosition, c.nextPosition, [&](uint64_t n, uint8_t* page) { return log.readPage(n, page); },
+        [&](const kvt::log::Record& r) {
+            log.seeUnit(r.header.unit);
+            return true;
+        });
+    if (scan.damaged) {
+        logError(kLogCalls, 60, "The log of a database pending roll-forward is damaged: " + scan.why);
+        return SQLP_LOG_DAMAGED;
+    }
+    if (int rc = log.wipe(scan.end / kvt::log::kPageData, scan.staleTo)) return rc;
+    log.start(scan.end);
+    return 0;
+}
+
 int openLog(SQLD_DATABASE* db, bool forceRestart) {
     if (!db || !db->globals) return SQLP_LOG_NOT_OPEN;
     if (logOf(db)) return 0;
@@ -48,6 +69,7 @@ int openLog(SQLD_DATABASE* db, bool forceRestart) {
     int rc = 0;
     // A database restore has begun and has not installed its image's log control.
     if (opened->log->control().backupPending == SQLP_DB_STATE_RESTORE_PENDING) rc = SQLP_RESTORE_PENDING;
+    else if (opened->log->control().backupPending == SQLP_DB_STATE_ROLLFORWARD_PENDING) rc = openAtEnd(*opened);
     else if (forceRestart || !(flags & SQLP_LFH_CONSISTENT) || (flags & SQLP_LFH_BAD)) rc = restart(*opened);
     else opened->log->start(opened->log->control().nextPosition);
     if (rc == 0) rc = opened->log->prepareFiles();
@@ -308,6 +330,9 @@ int clearRollForwardPending(LogDatabase& ldb, const SQLB_POOL_ID_LIST* pools) {
         if (int rc = sqlbQryPools(ldb.db->globals, all.data(), count, &count)) return rc;
         for (uint32_t i = 0; i < count; ++i) ids.push_back(all[i].poolId);
     }
+    // A database-wide roll-forward's end: the database no longer waits.
+    if (!pools && ldb.log->control().backupPending == SQLP_DB_STATE_ROLLFORWARD_PENDING)
+        if (int rc = ldb.log->setState(SQLP_DB_STATE_NORMAL)) return rc;
     std::vector<SQLB_STATE_ENTRY> items;
     for (uint16_t id : ids) {
         SQLB_POOL_STATE state{};

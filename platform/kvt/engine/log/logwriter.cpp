@@ -88,6 +88,13 @@ int pruneHistory(const std::string& dbFolder, const std::string& stamp) {
     return kvtSafeWrite(historyPath(dbFolder).c_str(), kept.data(), kept.size(), 0640);
 }
 
+bool retainsLogFiles(const std::string& dbFolder) {
+    uint32_t fileSize = 0;
+    bool retain = false;
+    readConfigOf(dbFolder, &fileSize, &retain);
+    return retain;
+}
+
 int setControlState(const std::string& dbFolder, uint32_t state) {
     const std::string path = dbFolder + "/log/SQLOGCTL.LFH";
     std::string bytes;
@@ -147,6 +154,9 @@ bool sameLog(const Control& a, const Control& b) { return std::equal(a.marker, a
 int installControl(const std::string& dbFolder, const uint8_t* copy) {
     Control c;
     if (!decodeControl(copy, &c)) return SQLP_LOG_DAMAGED;
+    // The installed log begins at the image's head: every change before it
+    // is in the image's pages, so a roll-forward replays from there on.
+    c.basePosition = c.headPosition;
     const std::string folder = dbFolder + "/log";
     if (::mkdir(folder.c_str(), 0750) == 0) sqlofsyncFolder(dbFolder.c_str());
     const std::string path = folder + "/SQLOGCTL.LFH";

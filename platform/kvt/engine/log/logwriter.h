@@ -30,6 +30,8 @@ int appendHistory(const std::string& dbFolder, const std::string& lines);
 int pruneHistory(const std::string& dbFolder, const std::string& stamp);
 // Sets the database state word of a closed database's control file.
 int setControlState(const std::string& dbFolder, uint32_t state);
+// Whether the db.cfg of a database folder has LOGRETAIN on.
+bool retainsLogFiles(const std::string& dbFolder);
 // Writes a control copy (kControlSize bytes, its CRC checked) as both
 // copies of the folder's control file, making the log folder when needed.
 // Log pages carry no mark of their log: when the copy is of another log

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "cfgfile.h"
 #include "instlayout.h"
@@ -35,6 +36,21 @@ uint32_t word(const void* bytes, size_t at) {
     uint32_t v = 0;
     std::memcpy(&v, static_cast<const uint8_t*>(bytes) + at, 4);
     return v;  // the marker's words are little-endian, as the control keeps them
+}
+
+// Every pool of a database restored for a roll-forward waits for it.
+int poolsPending(SQLB_GLOBALS* globals) {
+    uint32_t count = 0;
+    (void)sqlbQryPools(globals, nullptr, 0, &count);
+    std::vector<SQLB_POOL_INFO> pools(count);
+    if (int rc = sqlbQryPools(globals, pools.data(), count, &count)) return rc;
+    std::vector<SQLB_STATE_ENTRY> items(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        items[i].poolId = pools[i].poolId;
+        items[i].setStates = SQLB_POOL_ROLLFORWARD_PENDING;
+        items[i].operation = SQLB_STATE_FORCE;
+    }
+    return items.empty() ? 0 : sqlbTestSetDatapoolState(globals, items.data(), count);
 }
 
 }  // namespace
@@ -88,12 +104,17 @@ extern "C" KVT_EXPORT int sqlpEndDPSbyRestore(struct sqle_agent_privatecb* agent
     return logOf(db) ? kvtLogClose(db) : 0;
 }
 
-extern "C" KVT_EXPORT int sqlpRestartDPSbyRestore(struct sqle_agent_privatecb* agent, uint32_t) {
+extern "C" KVT_EXPORT int sqlpRestartDPSbyRestore(struct sqle_agent_privatecb* agent, uint32_t checkFlags) {
     SQLD_DATABASE* db = agent ? kvt::dm::databaseOf(agent) : nullptr;
     if (!db) return SQLP_LOG_NOT_OPEN;
-    // Opened at the installed control's position; restart makes the
-    // current log file when the folder lacks it.
-    return kvtLogOpen(db);
+    const bool pending = !(checkFlags & SQLP_RESTORE_CHECK_NO_ROLLFORWARD) && kvt::log::retainsLogFiles(db->folder);
+    if (pending)
+        if (int rc = kvt::log::setControlState(db->folder, SQLP_DB_STATE_ROLLFORWARD_PENDING)) return rc;
+    // Opened at the installed control's position (pending: at the end of
+    // the log's files); restart makes the current log file when the folder
+    // lacks it.
+    if (int rc = kvtLogOpen(db)) return rc;
+    return pending ? poolsPending(db->globals) : 0;
 }
 
 extern "C" KVT_EXPORT int sqlpglhu(const char* databaseFolder, uint32_t function, uint32_t* flags) {

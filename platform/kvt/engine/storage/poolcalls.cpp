@@ -162,7 +162,11 @@ bool tokenHeld(const PoolDef& def, uint16_t id) {
     return std::find(def.tokens.begin(), def.tokens.end(), id) != def.tokens.end();
 }
 
+thread_local bool t_rollForwardReplay = false;
+
 }  // namespace
+
+void setRollForwardReplay(bool on) { t_rollForwardReplay = on; }
 
 }  // namespace kvt::storage
 
@@ -282,7 +286,8 @@ extern "C" KVT_EXPORT int sqlbTestSetDatapoolState(SQLB_GLOBALS* db, const SQLB_
 extern "C" KVT_EXPORT int sqlbIsAllowed(SQLB_GLOBALS* db, uint16_t poolId, uint32_t) {
     return readDef(db, poolId, [](const PoolDef& d) {
         for (const StateRow& r : kStates)
-            if ((d.state & r.bit) && r.access) return r.access;
+            if ((d.state & r.bit) && r.access && !(t_rollForwardReplay && r.bit == SQLB_POOL_ROLLFORWARD_PENDING))
+                return r.access;
         return 0;
     });
 }

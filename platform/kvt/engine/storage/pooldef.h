@@ -72,4 +72,9 @@ std::vector<uint8_t> encodePoolTable(const std::vector<std::optional<PoolDef>>& 
 // length is not whole blocks or a block fails.
 int decodePoolTable(const uint8_t* data, size_t length, std::vector<std::optional<PoolDef>>& pools, std::string& why);
 
+// The calling thread replays a roll-forward (set around its replay): it
+// reads the pools that wait for that roll-forward, which everyone else's
+// sqlbIsAllowed keeps out.
+void setRollForwardReplay(bool on);
+
 }  // namespace kvt::storage

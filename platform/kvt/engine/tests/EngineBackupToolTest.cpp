@@ -220,6 +220,8 @@ TEST_F(EngineBackupServicesTool, AnInstalledLogControlReadsBackFieldByFieldAndAK
          {"flags 0x" + [&] { char b[9]; std::snprintf(b, 9, "%08X", c.flags); return std::string(b); }(),
           "start marker 0x4B4C4648 " + std::to_string(c.marker[1]) + " " + std::to_string(c.marker[2]),
           "head position " + std::to_string(c.headPosition), "next position " + std::to_string(c.nextPosition),
+          // The installed log begins at the image's head: a roll-forward replays from there.
+          "base position " + std::to_string(c.headPosition),
           "current file " + std::to_string(c.currentFile), "file size " + std::to_string(c.fileSize),
           "next unit " + std::to_string(c.nextUnit), std::string("database state 0")})
         EXPECT_NE(installed.find(line + "\n"), std::string::npos) << line << " in\n" << installed;

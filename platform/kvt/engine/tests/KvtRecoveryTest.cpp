@@ -138,6 +138,47 @@ TEST_F(KvtRecoveryRollForward, AnswersItsCodeWhenAUnitChangedPages) {
     EXPECT_TRUE(recording().taken().empty());
 }
 
+// A load's unit (it wrote a load start record) changes its table's pages,
+// which its copy and its own records replay: the roll-forward takes it,
+// and still refuses a later unit of anyone else that changed pages.
+TEST_F(KvtRecoveryRollForward, ALoadsUnitThatChangedPagesIsReplayedThroughItsRecords) {
+    auto& t = makeTable(dmtest::peopleTable());
+    ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START, "LD01"), 0);
+    ASSERT_EQ(insert(t, 1, "loaded"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    recording().taken();
+    EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(recording().taken(), (Calls{"redo 74 LD01"}));
+    // The mark ends with the unit: the next unit of the same agent is its own.
+    ASSERT_EQ(insert(t, 2, "inserted"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), SQLP_RFW_NOT_MODELLED);
+}
+
+// A database restored for a roll-forward opens at the end of its log: the
+// records after the image wait for the roll-forward (restart replays none
+// of them), which completes and lets the database out of that state.
+TEST_F(KvtRecoveryRollForward, ADatabaseWaitingForItsRollForwardOpensAtTheEndOfItsLog) {
+    closeAll();
+    // A process that commits a unit and ends without closing the log: a
+    // plain open would run restart over the unit.
+    ASSERT_EQ(childOverClosedDatabase([](SQLD_DATABASE*) {
+                  if (writeRecord(0, SQLP_LR_LOAD_START, "LD01") || sqlrr_commit(agent(0), nullptr)) return 1;
+                  return 7;
+              }),
+              7);
+    ASSERT_EQ(sqlpSetDbState(dbFolder_.c_str(), SQLP_DB_STATE_ROLLFORWARD_PENDING), 0);
+    recording().taken();
+    openAll();
+    EXPECT_TRUE(recording().taken().empty()) << "restart replays nothing of a database waiting for its roll-forward";
+    int32_t outcome = -1;
+    int64_t first = 0, last = 0;
+    uint32_t units = 0;
+    ASSERT_EQ(sqlpForwardRecovery(agent(0), 1, "", &outcome, &first, &last, &units, 1), 0);
+    EXPECT_EQ(recording().taken(), (Calls{"redo 74 LD01"}));
+    EXPECT_EQ(units, 1u);
+}
+
 TEST_F(KvtRecovery, EachLogFileDoneWithNamesThePoolsItsUnitsChanged) {
     auto& t = makeTable(dmtest::peopleTable());
     ASSERT_EQ(insert(t, 1, "row"), 0);

@@ -35,6 +35,9 @@ bool readDdlRecord(const std::vector<uint8_t>& body, DdlRecord* out);
 
 // Whether the agent's database has its log open: DDL then runs in units.
 bool logging(const void* agent);
+// Whether the agent's unit is a load's (it wrote a load start record): its
+// commit, and the catalog's own units made for it, carry SQLP_LR_FLAG_LOAD.
+bool unitLoadsATable(const void* agent);
 // Writes a DDL record of the agent's unit; a made object's is flushed, so
 // it reaches the disk before the object does.
 int logDdl(sqle_agent_privatecb* agent, DdlAction action, uint16_t pool, uint16_t object = 0);

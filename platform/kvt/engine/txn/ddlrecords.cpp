@@ -32,6 +32,11 @@ bool readDdlRecord(const std::vector<uint8_t>& body, DdlRecord* out) {
 
 bool logging(const void* agent) { return logOfAgent(agent) != nullptr; }
 
+bool unitLoadsATable(const void* agent) {
+    const Unit* unit = agent ? unitOf(agent, false) : nullptr;
+    return unit && unit->load;
+}
+
 int logDdl(sqle_agent_privatecb* agent, DdlAction action, uint16_t pool, uint16_t object) {
     Unit* unit = unitOf(agent, true);
     if (!unit) return SQLP_LOG_NOT_OPEN;

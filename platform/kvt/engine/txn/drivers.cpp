@@ -192,7 +192,8 @@ extern "C" KVT_EXPORT int sqlrr_commit(struct sqle_agent_privatecb* agent, uint3
         KVT_KILLPOINT("uow.forced");
         const std::vector<uint8_t> body = commitBody(unit->pending);
         uint64_t commitLsn = 0;
-        const uint16_t flags = unit->objects.empty() ? 0 : uint16_t(SQLP_LR_FLAG_PAGES);
+        const uint16_t flags = uint16_t((unit->objects.empty() ? 0 : SQLP_LR_FLAG_PAGES) |
+                                        (unit->load ? SQLP_LR_FLAG_LOAD : 0));
         if (int rc = writeRecord(*unit, SQLP_LR_COMMIT, flags, 0, body.data(), uint32_t(body.size()), &commitLsn))
             return rc;
         if (int rc = flushThrough(*ldb, commitLsn)) return rc;

@@ -13,6 +13,7 @@
 #include "datapage.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
+#include "pooldef.h"
 #include "sqldbmap.h"
 #include "txnlog.h"
 
@@ -25,6 +26,7 @@ thread_local uint32_t t_recoveryMode = 0;
 struct UnitTrace {
     std::vector<UnitRecord> records;
     bool committed = false, aborted = false, pendingDone = false, bulkOpen = false, changedPages = false;
+    bool loadUnit = false;  // a load's: its own records and its copy replay it
     std::vector<std::pair<uint16_t, uint16_t>> bulkObjects;  // of its open range: pool, object
     uint64_t commitLsn = 0;
     std::vector<PendingEntry> pending;
@@ -64,6 +66,7 @@ bool trace(LogTrace& t, const kvt::log::Record& r) {
         u.committed = true;
         u.commitLsn = lsn;
         u.changedPages = r.header.flags & SQLP_LR_FLAG_PAGES;
+        u.loadUnit = r.header.flags & SQLP_LR_FLAG_LOAD;
         if (!readCommit(r.body, &u.pending)) t.why = "a commit record at LSN " + std::to_string(lsn) + " is malformed";
         break;
     case SQLP_LR_ABORT: u.aborted = true; break;
@@ -368,7 +371,7 @@ int forwardSteps(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* un
         return SQLP_LOG_DAMAGED;
     }
     for (const auto& [id, u] : t.units)
-        if (u.committed && u.changedPages) {
+        if (u.committed && u.changedPages && !u.loadUnit) {
             logError(kRestart, 90, "Roll-forward would need the redo of the pages unit " + std::to_string(id) +
                                        " changed, which the log does not keep");
             return SQLP_RFW_NOT_MODELLED;
@@ -414,7 +417,9 @@ int forwardRecovery(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t*
     if (int rc = sqldInitAgent(restartAgent(), ldb.db)) return rc;
     t_recoveryMode = SQLP_REC_MODE_ROLLFORWARD;
     ldb.recoveryMode = SQLP_REC_MODE_ROLLFORWARD;
+    kvt::storage::setRollForwardReplay(true);
     const int rc = forwardSteps(ldb, first, last, units, outcome, control);
+    kvt::storage::setRollForwardReplay(false);
     ldb.recoveryMode = SQLP_REC_MODE_NORMAL;
     t_recoveryMode = 0;
     forgetUnit(restartAgent());

@@ -99,6 +99,7 @@ struct Unit {
     std::map<uint32_t, ChangedObject> objects;
     std::vector<SQLB_OBJECT_DESC> forced;  // the tables' other objects it changed (long fields, LOBs, block maps)
     bool inBulkInsert = false;
+    bool load = false;  // it wrote a load start record: the load's own records and its copy replay it
 };
 
 // The agent's unit (made when `make`; null otherwise when it has none).

@@ -79,6 +79,7 @@ int beginUnit(Unit& unit) {
 int writeRecord(Unit& unit, uint16_t kind, uint16_t flags, uint16_t partType, const uint8_t* body, uint32_t length,
                 uint64_t* lsn) {
     if (int rc = beginUnit(unit)) return rc;
+    if (kind == SQLP_LR_LOAD_START) unit.load = true;
     kvt::log::RecordHeader h;
     h.kind = kind;
     h.flags = uint16_t(flags | unit.recordFlags);
@@ -151,6 +152,7 @@ int finishUnit(Unit& unit) {
     unit.objects.clear();
     unit.forced.clear();
     unit.inBulkInsert = false;
+    unit.load = false;
     unit.entry = SQLP_TENTRY{};
     unit.entry.utility = keep.utility;
     unit.agent = agent;
