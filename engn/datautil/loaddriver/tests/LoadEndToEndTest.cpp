@@ -91,6 +91,10 @@ protected:
     // A COPY YES load of `sessions` copy folders, the table space put back as
     // it was before it, and the copy re-applied from the commit's copy entry.
     void reapplied(int sessions);
+    // A COPY YES load of 3000 lines into the copy folder on a recoverable
+    // database, with `parallelism` formatters; the copy's media header names
+    // the instance. With `diag`, the load writes its diagnostic log there.
+    void copyYesLoad(int16_t parallelism, const std::string& copies, const std::string& diag = "");
     std::string restartFile_;  // the input a RESTART reads again
 };
 
@@ -127,6 +131,23 @@ std::vector<std::string> earlierRows() {
     std::vector<std::string> out;
     for (int i = 0; i < 4; ++i) out.push_back(std::to_string(i) + ",\"row " + std::to_string(i) + "\"");
     return out;
+}
+
+void LoadEndToEnd::copyYesLoad(int16_t parallelism, const std::string& copies, const std::string& diag) {
+    setLogRetain();
+    open();
+    setenv("KVTINSTANCE", "KVTT", 1);
+    sqlo_force_refresh_env();
+    const std::string file = scratch_.write("rows.del", makeInput(3000).text);
+    if (!diag.empty()) sqltSetDiagPath(diag.c_str());
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, parallelism, 0, {copies});
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    if (!diag.empty()) sqltSetDiagPath(nullptr);
+    unsetenv("KVTINSTANCE");
+    sqlo_force_refresh_env();
 }
 
 TEST_P(LoadEndToEnd, ADelFileBecomesTheTablesRowsInInputOrderForInsertAndReplace) {
@@ -166,28 +187,14 @@ TEST_P(LoadEndToEnd, ADelFileBecomesTheTablesRowsInInputOrderForInsertAndReplace
 // COPY YES on a recoverable database: the load commits and its copy image
 // (a media header, the pages, the tail) lies in the copy folder.
 TEST_P(LoadEndToEnd, ACopyYesLoadWritesItsCopyImageIntoTheCopyFolder) {
-    setLogRetain();
-    open();
-    // The copy's media header names the instance.
-    setenv("KVTINSTANCE", "KVTT", 1);
-    sqlo_force_refresh_env();
-    const Input in = makeInput(3000);
-    const std::string file = scratch_.file("rows.del");
-    std::ofstream(file) << in.text;
     const std::string copies = scratch_.folder("copies");
-    harness_->run([&](sqle_agent_privatecb* agent) {
-        sqlca ca;
-        (void)load(agent, file, 'I', ca, 1, 0, {copies});
-        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
-    });
+    copyYesLoad(1, copies);
     size_t images = 0, bytes = 0;
     for (const auto& e : fs::recursive_directory_iterator(copies))
         if (e.is_regular_file()) {
             ++images;
             bytes += size_t(fs::file_size(e.path()));
         }
-    unsetenv("KVTINSTANCE");
-    sqlo_force_refresh_env();
     EXPECT_EQ(images, 1u);
     EXPECT_GT(bytes, 4096u * 4) << "a header, pages and a tail";
 }
@@ -196,24 +203,8 @@ TEST_P(LoadEndToEnd, ACopyYesLoadWritesItsCopyImageIntoTheCopyFolder) {
 // is freed (the pool's end reports each one it still finds in the
 // diagnostic log): four formatters, the media reader and a copy writer.
 TEST_P(LoadEndToEnd, ALoadGivesEveryBlockOfItsPoolBack) {
-    setLogRetain();
-    open();
-    setenv("KVTINSTANCE", "KVTT", 1);
-    sqlo_force_refresh_env();
-    const Input in = makeInput(3000);
-    const std::string file = scratch_.file("rows.del");
-    std::ofstream(file) << in.text;
-    const std::string copies = scratch_.folder("copies");
     const std::string diag = scratch_.folder("diag");
-    sqltSetDiagPath(diag.c_str());
-    harness_->run([&](sqle_agent_privatecb* agent) {
-        sqlca ca;
-        (void)load(agent, file, 'I', ca, 4, 0, {copies});
-        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
-    });
-    sqltSetDiagPath(nullptr);
-    unsetenv("KVTINSTANCE");
-    sqlo_force_refresh_env();
+    copyYesLoad(4, scratch_.folder("copies"), diag);
     std::ifstream log(diag + "/kvtdiag.log");
     const std::string text{std::istreambuf_iterator<char>(log), {}};
     EXPECT_EQ(text.find("Unfreed block"), std::string::npos) << text.substr(0, 4000);
