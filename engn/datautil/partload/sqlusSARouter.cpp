@@ -13,6 +13,7 @@
 #include "kvtexport.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
+#include "sqlusInitSA.h"
 #include "sqlusMicroTaskSA.h"
 #include "sqlusSubAgent.h"
 #include "sqluint.h"
@@ -36,7 +37,7 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 12, .threadName = "kvtlmctk",
      .factory = &sqlusMicroTaskSAFactory},
-    {.requestCode = SQLUS_REQUEST_INIT, .subRequest = 6, .threadName = "kvtlinit", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_INIT, .subRequest = 6, .threadName = "kvtlinit", .factory = &sqlusInitSAFactory},
 };
 
 std::atomic<void (*)(const sqlu_loadapi_load_cb*)> g_observer{nullptr};
