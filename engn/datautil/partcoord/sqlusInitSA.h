@@ -50,15 +50,20 @@ bool sqlusNeedsPartitionSuffix(uint16_t flagsWord, bool singleStream, int32_t ac
 // or -3025 when it does not fit `room`.
 int sqlusAddPartitionSuffix(const char* name, int32_t node, char* out, size_t room);
 
-// The init request: the load request (a child created on receipt) and the
-// resource bits.
+// The init request: the load request (a child created on receipt), the
+// resource bits and the node the load was issued on (the load request's
+// own record of it does not travel).
 class sqlusInitReqDesc final : public sqluCSection {
 public:
     int iInitMembers(SQLO_MEM_POOL pool) override;
-    void iResetMembers() override { resources = 0; }
-    int iAddPart1(sqluSectionEntryList* list) override { return addEntry(list, 4, &resources); }
+    void iResetMembers() override { resources = 0, homeNode = 0; }
+    int iAddPart1(sqluSectionEntryList* list) override {
+        if (int rc = addEntry(list, 4, &resources)) return rc;
+        return addEntry(list, 4, &homeNode);
+    }
     LdReqDesc* loadRequest = nullptr;
     uint32_t resources = 0;
+    int32_t homeNode = 0;
 
 private:
     sqluCSectionLink* m_link = nullptr;

@@ -197,6 +197,7 @@ int sqlusInitReqDesc::iInitMembers(SQLO_MEM_POOL pool) {
 int sqlusInitSA::run() {
     sqlusTraceScope trace(sqlusTracePoint(3152));
     (void)sqluReportErrToDiag("Init SA is running!", int32_t(request.resources), 0, __LINE__, kModule);
+    if (request.loadRequest) request.loadRequest->homeNode = int16_t(request.homeNode);
     const View v = viewOf(request.loadRequest);
     if (!v.d || !v.info) return trace.exit(report("Init SA: no load request", SQLUS_RC_INPUT_FILE, __LINE__));
     bool dumpFailed = false;
