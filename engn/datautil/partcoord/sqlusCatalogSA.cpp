@@ -139,6 +139,9 @@ int sqlusCatalogSA::run() {
     LdReqDesc* d = request.loadRequest;
     sqluTableInfo* info = d ? d->tableInfo : nullptr;
     if (!info) return trace.exit(report("Catalog SA: no load request", SQLUS_RC_NO_MEMORY, __LINE__));
+    // The node comes from another node's bytes.
+    if (request.homeNode < 0 || request.homeNode >= SQLU_MAX_NODES)
+        return trace.exit(report("Catalog SA: invalid coordinator node", -3012, __LINE__));
     d->homeNode = int16_t(request.homeNode);
     sqluMppLoadInput* mpp = d->loadParms ? d->loadParms->mppInput : nullptr;
     const bool partitioned = mpp && (mpp->optionBits & SQLU_MPP_OPTIONS_GIVEN);

@@ -197,6 +197,9 @@ int sqlusInitReqDesc::iInitMembers(SQLO_MEM_POOL pool) {
 int sqlusInitSA::run() {
     sqlusTraceScope trace(sqlusTracePoint(3152));
     (void)sqluReportErrToDiag("Init SA is running!", int32_t(request.resources), 0, __LINE__, kModule);
+    // The node comes from another node's bytes.
+    if (request.homeNode < 0 || request.homeNode >= SQLU_MAX_NODES)
+        return trace.exit(report("Init SA: invalid coordinator node", -3012, __LINE__));
     if (request.loadRequest) request.loadRequest->homeNode = int16_t(request.homeNode);
     const View v = viewOf(request.loadRequest);
     if (!v.d || !v.info) return trace.exit(report("Init SA: no load request", SQLUS_RC_INPUT_FILE, __LINE__));
