@@ -18,6 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ctllayout.h"
+#include "mdcresume.h"
+#include "sqlulCtrlFileMgr.h"
+#include "sqldbmap.h"
 #include "sqlp.h"
 #include "sqluint.h"
 #include "sqlulbm.h"
@@ -35,7 +39,8 @@ constexpr int kSlotColumn = 1, kPairColumn = 2, kPairExtentColumn = 3, kPairPage
 // A pair of the page cache: where its current page lies, which cell and
 // extent page it keeps.
 struct Pair {
-    uint8_t* first = nullptr;  // the pair's place in its page buffer
+    uint8_t* first = nullptr;  // the pair's place in its page buffer; null: the block is on disk
+
     uint32_t extent = 0;       // the extent's first page
     int32_t page = 0;          // the current page's index in the extent
     std::vector<uint8_t> key;  // a row of the cell
@@ -177,6 +182,45 @@ int fillPartialExtent(Ridder* r) {
     return putBuffer(&s, buf);
 }
 
+// An INSERT load's cells go on in their last partly filled blocks of
+// earlier loads, from the first empty page (see mdcresume.h): each such
+// block becomes a pair without pages, and the list of what the load may
+// write is on disk before any of it is.
+int adoptDiskBlocks(Ridder* r, char loadMode) {
+    SQLU_MDC_STAGE& s = r->stage;
+    std::vector<sqlumdc::DiskCell> cells;
+    // A table whose blocks in use carry 0xF0 has no bit left that tells a load's block.
+    if (loadMode == 'I' && !(s.table->flags2 & SQLD_TCB2_MDC_ALL_BITS))
+        if (int rc = sqlumdc::findPartialBlocks(s.agent, s.globals, s.table, s.dataObj, r->ps->startPage, cells))
+            return rc;
+    std::vector<sqlumdc::ResumedBlock> list;
+    for (const sqlumdc::DiskCell& d : cells) list.push_back(d.at);
+    if (int rc = sqlumdc::saveResumeList(sqlumdc::resumeFileName(s.agent, s.table), list, s.extentSize)) return rc;
+    for (const sqlumdc::DiskCell& d : cells) {
+        const uint32_t id = uint32_t(r->pairs.size());
+        Pair& p = r->pairs.emplace_back();
+        p.extent = d.at.block * s.extentSize;
+        p.page = int32_t(d.at.page);
+        p.key = d.row;
+        p.live = true;
+        if (int rc = setEntry(r, p.key,
+                              {{kPairColumn, id + 1}, {kPairExtentColumn, p.extent}, {kPairPageColumn, d.at.page}}))
+            return rc;
+    }
+    return 0;
+}
+
+// The rows the last durable consistency point counts. An MDC load makes
+// no point inside its data, so a restart either finds every row loaded or
+// loads them all again: then the pages the killed run added to earlier
+// blocks are laid out empty first, or its rows would be there twice.
+uint32_t durableRows(const sqlulacb* acb) {
+    if (!acb->ctlFileMgr) return 0;
+    uint32_t loaded = 0;
+    std::memcpy(&loaded, acb->ctlFileMgr->image() + ctlfield::progress.offset + 12, sizeof loaded);
+    return loaded;
+}
+
 int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     auto* r = new (std::nothrow) Ridder;
     if (!r) return SQLO_NO_MEMORY;
@@ -209,10 +253,17 @@ int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     }
     if (rc == 0) rc = sqluCellTableCreate(s.agent, s.globals, s.table, &dims, &s.cells);
     // The first page the object set-up began is not an MDC page: its buffer goes back.
-    if (rc == 0 && ps->currentBuf) rc = sqlulPutBuff(c, ps->currentBuf, ps->freeQ, nullptr);
+    // The page it began is not counted: a load whose rows all go to earlier
+    // blocks adds no page.
+    if (rc == 0 && ps->currentBuf) {
+        rc = sqlulPutBuff(c, ps->currentBuf, ps->freeQ, nullptr);
+        ps->nextPage = ps->startPage;
+    }
     ps->currentBuf = nullptr;
     ps->currentPage = nullptr;
     ps->heldBuffers = 0;
+    if (rc == 0 && (acb->loadMode == 'I' || acb->loadMode == 'R')) rc = adoptDiskBlocks(r, acb->loadMode);
+    if (rc == 0 && acb->loadMode == ' ' && durableRows(acb) == 0) rc = sqlumdc::undoResumedPages(s.agent, s.table);
     if (rc == 0) rc = fillPartialExtent(r);
     if (rc) {
         sqluReportErrToDiag("The MDC stage is not set up", rc, 0, __LINE__, kModule);
@@ -281,9 +332,10 @@ int resume(Ridder* r, Pair& p, const uint8_t* row, uint32_t length, SQLU_TBUF** 
     buf->ptrNext = nullptr;
     buf->usedSize = SQLU_TBUF_OBJ_HEADER;
     buf->mdcLastPage = pageAt(buf, s.pageSize, p.page);
-    std::memcpy(buf->mdcLastPage, p.first + s.pageSize, s.pageSize);
-    // The pages behind the current one are laid out empty again.
-    for (int32_t k = p.page + 1; k < int32_t(s.extentSize); ++k) {
+    if (p.first) std::memcpy(buf->mdcLastPage, p.first + s.pageSize, s.pageSize);
+    // The pages behind the current one are laid out empty again (from the
+    // current one for a block on disk: its first empty page).
+    for (int32_t k = p.first ? p.page + 1 : p.page; k < int32_t(s.extentSize); ++k) {
         uint8_t* page = pageAt(buf, s.pageSize, k);
         uint32_t poolPage = p.extent + uint32_t(k);
         if (s.extentMapping)
