@@ -59,6 +59,12 @@ struct Ridder {
     std::unordered_map<SQLU_TBUF*, uint32_t> slotOf;
     std::vector<Pair> pairs;
     std::vector<uint32_t> freePairs;
+    std::unordered_map<const uint8_t*, uint32_t> pairAt;  // the live pairs in the page cache by place
+    // The previous row's cell (its dimension values' bytes) and slot + 1:
+    // the formatter hands a cell's rows on together, so most rows skip the
+    // cell table's look-up.
+    std::vector<uint8_t> prevKey, key;
+    uint32_t prevSlot = 0;
     // The extent the cache wrote out last (its pair is registered next).
     bool inInsert = false;
     std::vector<uint8_t> evictedKey;
@@ -96,6 +102,7 @@ int registerPair(SQLU_MDC_STAGE* s, uint8_t* first, uint8_t*, int32_t currentInd
     }
     Pair& p = r->pairs[id];
     p.first = first;
+    r->pairAt[first] = id;
     p.extent = r->evictedExtent;
     p.page = currentIndex;
     p.key.swap(r->evictedKey);
@@ -105,17 +112,22 @@ int registerPair(SQLU_MDC_STAGE* s, uint8_t* first, uint8_t*, int32_t currentInd
                     {{kPairColumn, id + 1}, {kPairExtentColumn, p.extent}, {kPairPageColumn, uint32_t(p.page)}});
 }
 
-// The page cache gives a pair's place up: its cell starts a new block next.
+// The page cache gives a pair's place up: its cell goes on from disk, on
+// the first page behind the pair's current one (the pages there were laid
+// out empty by the extent's first write), or in a new block when none is
+// left.
 int releasePair(SQLU_MDC_STAGE* s, uint8_t* first) {
     Ridder* r = ridderOf(s);
-    for (uint32_t id = 0; id < r->pairs.size(); ++id) {
-        Pair& p = r->pairs[id];
-        if (!p.live || p.first != first) continue;
-        p.live = false;
-        r->freePairs.push_back(id);
-        return setEntry(r, p.key, {{kPairColumn, 0}});
-    }
-    return 0;
+    const auto at = r->pairAt.find(first);
+    if (at == r->pairAt.end()) return 0;
+    const uint32_t id = at->second;
+    r->pairAt.erase(at);
+    Pair& p = r->pairs[id];
+    p.first = nullptr;
+    if (uint32_t(++p.page) < s->extentSize) return 0;
+    p.live = false;
+    r->freePairs.push_back(id);
+    return setEntry(r, p.key, {{kPairColumn, 0}});
 }
 
 int getBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF** out) {
@@ -332,7 +344,10 @@ int resume(Ridder* r, Pair& p, const uint8_t* row, uint32_t length, SQLU_TBUF** 
     buf->ptrNext = nullptr;
     buf->usedSize = SQLU_TBUF_OBJ_HEADER;
     buf->mdcLastPage = pageAt(buf, s.pageSize, p.page);
-    if (p.first) std::memcpy(buf->mdcLastPage, p.first + s.pageSize, s.pageSize);
+    if (p.first) {
+        std::memcpy(buf->mdcLastPage, p.first + s.pageSize, s.pageSize);
+        r->pairAt.erase(p.first);
+    }
     // The pages behind the current one are laid out empty again (from the
     // current one for a block on disk: its first empty page).
     for (int32_t k = p.first ? p.page + 1 : p.page; k < int32_t(s.extentSize); ++k) {
@@ -353,9 +368,33 @@ int resume(Ridder* r, Pair& p, const uint8_t* row, uint32_t length, SQLU_TBUF** 
     return cacheUnderSlot(r, buf, row, length);
 }
 
+// The bytes of the dimension values the cell table's key holds: equal
+// bytes are the same cell (values equal only under the collation are told
+// apart by the look-up).
+void keyBytes(const sqluCellTableCB* h, std::vector<uint8_t>& out) {
+    out.clear();
+    for (uint16_t d = 0; d < h->dims.count; ++d) {
+        const sqlz_value& v = h->keyValues[d];
+        const uint8_t head[] = {uint8_t(v.type), uint8_t(v.type >> 8), uint8_t(v.length), uint8_t(v.length >> 8),
+                                uint8_t(v.flags), uint8_t(v.flags >> 8), uint8_t(v.data ? 1 : 0)};
+        out.insert(out.end(), head, head + sizeof head);
+        if (v.data && v.length > 0) out.insert(out.end(), static_cast<const uint8_t*>(v.data), static_cast<const uint8_t*>(v.data) + v.length);
+    }
+}
+
 // The cell's cached extent, taken out of the cache, or a new one.
 int extentOf(Ridder* r, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
     SQLU_MDC_STAGE& s = r->stage;
+    if (int rc = sqluCellTableSetKey(s.cells, row, length)) return rc;
+    keyBytes(s.cells, r->key);
+    if (r->prevSlot && r->prevSlot <= r->slots.size() && r->slots[r->prevSlot - 1] && r->key == r->prevKey) {
+        SQLU_TBUF* buf = r->slots[r->prevSlot - 1];
+        SQLU_MDC_CACHE* cache = s.load->cache;
+        if (sqluMDCListRemove(&cache->extentHead, buf, &cache->extentCount) == 0) {
+            *out = buf;
+            return 0;
+        }
+    }
     SQLU_CELL_ENTRY e{};
     const int rc = sqluCellTableLookup(s.cells, s.agent, row, length, &e);
     if (rc != 0 && rc != SQLU_RC_CELL_NOT_FOUND) return rc;
@@ -430,6 +469,9 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
         if (rc == 0) rc = sqlulRecPutOnPage(c, rec->page, rec->pageOffset, rec->length, rec->slot, row);
         if (rc == 0 && acb->rowPlaced) rc = acb->rowPlaced(c, row, length, rid);
         if (rc == 0) {
+            r->prevKey.swap(r->key);
+            const auto slot = r->slotOf.find(buf);
+            r->prevSlot = slot == r->slotOf.end() ? 0 : slot->second + 1;
             r->inInsert = true;
             rc = sqluMDCCacheInsert(&r->stage, buf, r->stage.load->cache);
             r->inInsert = false;

@@ -84,6 +84,7 @@ protected:
         l.action = action;
         l.file = file;
         l.parallelism = parallelism;
+        if (dataBuffer_) l.adjust = [this](SQLU_LOAD_DRIVER_REQ& r) { r.options.dataBuffer = dataBuffer_; };
         if (action == 'T' || action == ' ') {
             l.mode = SQLU_LDMODE_RESTART;
             l.restartPhase = action == 'T' ? 'L' : 'A';
@@ -125,6 +126,7 @@ protected:
         std::map<uint32_t, uint8_t> bits;
     };
     std::string tableName_ = "T";
+    uint32_t dataBuffer_ = 0;  // DATA BUFFER pages; 0 the load's choice
     Blocks readBlocks() {
         Blocks b;
         harness_->run([&](sqle_agent_privatecb* agent) {
@@ -173,9 +175,12 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         int cells;
         int rows;
         int16_t formatters;
-    } cases[] = {{5, 60, 1}, {1, 300, 1}, {50, 800, 1}, {1000, 1200, 1}, {50, 800, 4}};
+        uint32_t dataBuffer;  // few pages: few transfer buffers, so the cache lets cells' pages go
+    } cases[] = {{5, 60, 1, 0}, {1, 300, 1, 0}, {50, 800, 1, 0}, {1000, 1200, 1, 0}, {50, 800, 4, 0}, {300, 3000, 1, 60}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.formatters) + " formatters");
+        SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.formatters) + " formatters, buffer " +
+                     std::to_string(c.dataBuffer));
+        dataBuffer_ = c.dataBuffer;
         const Input in = makeInput(c.rows, c.cells, uint32_t(c.cells));
         const std::string file = scratch_.file("rows" + std::to_string(c.cells) + "x" + std::to_string(c.formatters) + ".del");
         std::ofstream(file) << in.text;
@@ -201,8 +206,10 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         }
         EXPECT_LE(b.seqOfCell.size(), size_t(c.cells));
         // The formatter's cell directory hands each cell's rows of a list on
-        // together: a cell whose rows fit one block keeps to one block.
-        if (c.cells <= 50 && c.formatters == 1) EXPECT_EQ(b.cellsOfBlock.size(), b.seqOfCell.size()) << "blocks for the cells";
+        // together, and a cell whose pages the partial-extent cache let go
+        // goes on from disk in its block: a cell whose rows fit one block
+        // keeps to one block.
+        EXPECT_EQ(b.cellsOfBlock.size(), b.seqOfCell.size()) << "blocks for the cells";
         for (const auto& [cell, seq] : b.seqOfCell) EXPECT_TRUE(std::is_sorted(seq.begin(), seq.end())) << cell;
     }
 }
