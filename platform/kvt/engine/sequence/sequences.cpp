@@ -1,6 +1,9 @@
 // The values of sequences: an in-memory range per sequence of the process,
 // its end made durable in the sequence's row of SEQUENCES (RANGE_END)
-// before any value of it is handed out.
+// before any value of it is handed out. A load's ranges reserve ahead: each
+// durable write made for a load covers twice the ranges of the one before
+// (up to kLoadRangesAhead), so a load of many ranges makes few writes; the
+// ranges themselves keep CACHE values.
 #include <cstring>
 #include <map>
 #include <memory>
@@ -29,12 +32,17 @@ struct Definition {
     uint16_t type = 0;
 };
 
+// The most ranges one durable write reserves for a load: at most this many
+// ranges' values are skipped when the process ends without using them.
+constexpr Number kLoadRangesAhead = 64;
+
 // A sequence's values in this process: the next one and the range's end.
 struct State {
     std::mutex mutex;
     bool loaded = false;
     Definition def;
     Number next = 0, end = 0;  // values next .. end (in the increment's direction) remain
+    Number loadAhead = 1;      // the ranges the next durable write for a load reserves
 };
 
 struct States {
@@ -95,6 +103,7 @@ void resume(State& st) {
     const Definition& d = st.def;
     st.next = d.durableEnd ? *d.durableEnd + d.increment : d.start;
     st.end = st.next - d.increment;  // nothing in memory yet
+    st.loadAhead = 1;
     st.loaded = true;
 }
 
@@ -122,15 +131,33 @@ int makeDurable(catalog::Catalog& c, State& st, Number end) {
     return 0;
 }
 
-// A new range of at least `wanted` values (fewer at the type's limit).
-int newRange(catalog::Catalog& c, State& st, Number wanted) {
+// The last of `count` values from st.next, clamped at the type's limits.
+Number endOf(const State& st, Number count) {
     const Definition& d = st.def;
-    if (past(d, st.next)) return SQLD_SEQUENCE_EXHAUSTED;
-    const Number count = std::max(wanted, d.cache);
     Number end = st.next + (count - 1) * d.increment;
     if (end > d.limits.max) end = d.limits.max - (d.limits.max - st.next) % d.increment;
     if (end < d.limits.min) end = d.limits.min + (st.next - d.limits.min) % (-d.increment);
-    if (int rc = makeDurable(c, st, end)) return rc;
+    return end;
+}
+
+// True when the durable end already covers `end`.
+bool reserved(const State& st, Number end) {
+    const Definition& d = st.def;
+    if (!d.durableEnd) return false;
+    return d.increment > 0 ? end <= *d.durableEnd : end >= *d.durableEnd;
+}
+
+// A new range of at least `wanted` values (fewer at the type's limit). Its
+// end is made durable unless an earlier write for a load reserved it.
+int newRange(catalog::Catalog& c, State& st, Number wanted, bool forLoad) {
+    const Definition& d = st.def;
+    if (past(d, st.next)) return SQLD_SEQUENCE_EXHAUSTED;
+    const Number count = std::max(wanted, d.cache);
+    const Number end = endOf(st, count);
+    if (!reserved(st, end)) {
+        if (int rc = makeDurable(c, st, forLoad ? endOf(st, count * st.loadAhead) : end)) return rc;
+        if (forLoad) st.loadAhead = std::min(st.loadAhead * 2, kLoadRangesAhead);
+    }
     st.end = end;
     return 0;
 }
@@ -153,10 +180,14 @@ int generate(sqle_agent_privatecb* agent, SQLD_SEQ* desc) {
         st->def = now;
         resume(*st);
     }
-    // A load's first range is a fresh one, beyond the values cached for others.
-    if (kind == SQLD_SEQ_FIRST_LOAD_RANGE) st->next = st->end + st->def.increment;
+    // A load's first range is a fresh one, beyond the values cached for
+    // others; the load's reservations start again from one range.
+    if (kind == SQLD_SEQ_FIRST_LOAD_RANGE) {
+        st->next = st->end + st->def.increment;
+        st->loadAhead = 1;
+    }
     if (remaining(*st) == 0)
-        if (int rc = newRange(*c, *st, wanted)) return rc;
+        if (int rc = newRange(*c, *st, wanted, kind != SQLD_SEQ_ONE_VALUE)) return rc;
     const Number count = std::min(wanted, remaining(*st));
     sqldSeqInitDesc(desc);
     put(desc, SQLD_SEQ_FIRST, st->next);

@@ -173,6 +173,58 @@ TEST_P(KvtSequenceKillTest, AKillAtTheRangesClaimNeverHandsAValueOutTwice) {
 INSTANTIATE_TEST_SUITE_P(LogOrNone, KvtSequenceKillTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WithLog" : "WithoutLog"; });
 
+// A load's ranges keep CACHE values each, but the durable writes made for
+// them reserve twice the ranges of the write before: a load of many ranges
+// makes few writes (a child killed at the write past the expected count
+// would end with the kill point's status), and after a restart the next
+// value lies past the whole reservation. Single values keep one write per
+// CACHE values.
+TEST_F(KvtSequenceTest, ALoadsRangesReserveAheadInFewDurableWrites) {
+    struct Case {
+        const char* what;
+        uint32_t flags;  // of every draw after the first (a load's first is 0x52)
+        int32_t wanted;
+        int draws;
+        int writes;        // durable writes the draws make
+        int64_t handedOut; // the last value handed out
+        int64_t after;     // the next value after a restart
+    } cases[] = {
+        {"a load's 100 ranges of CACHE values", SQLD_SEQ_RANGE, 10, 100, 7, 1000, 1271},
+        {"a load's ranges above CACHE", SQLD_SEQ_RANGE, 1000, 5, 3, 5000, 7001},
+        {"single values", SQLD_SEQ_ONE_VALUE, 1, 25, 3, 25, 31},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.what);
+        ok("CREATE TABLE APP.T" + std::to_string(i) +
+           " (ID INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY (CACHE 10), Q INTEGER)");
+        const int32_t id = int32_t(i) + kFirst;
+        close();
+        const int status = zqtest::inChild([&] {
+            if (tryOpen()) return 101;
+            kvtKillPointSet("seq.range", unsigned(k.writes) + 1);
+            int64_t last = 0;
+            for (int d = 0; d < k.draws; ++d) {
+                SQLD_SEQ desc{};
+                desc.flags = k.flags == SQLD_SEQ_ONE_VALUE || d > 0 ? k.flags : uint32_t(SQLD_SEQ_FIRST_LOAD_RANGE);
+                desc.identityRef = id;
+                desc.wanted = k.wanted;
+                if (sqldSeqGenerate(agent(0), &desc) || desc.delivered != k.wanted) return 102;
+                int64_t v = 0;
+                sqlz_value out{SQLV_TYPE_BIGINT, 8, 0, 0, &v};
+                while (sqldSeqGenFromCache(&desc, &out) == 0)
+                    if (v != ++last) return 103;
+            }
+            return last == k.handedOut ? 0 : 104;
+        });
+        EXPECT_EQ(status, 0) << "more durable writes than " << k.writes << " (status " << KVT_KILLPOINT_STATUS
+                             << "), or values out of order";
+        open();
+        kvtSeqForget(agent(0));
+        EXPECT_EQ(next(0, id), k.after);
+    }
+}
+
 TEST_F(KvtSequenceTest, TheTypesLimitEndsTheSequence) {
     ok("CREATE TABLE APP.S (ID SMALLINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 32760, CACHE 3), Q INTEGER)");
     std::vector<int64_t> values;
