@@ -104,6 +104,12 @@ bool storeInteger(uint16_t type, int64_t i, void* at) {
 
 }  // namespace
 
+void sqliteProcessSetUp() {
+    // Refused (and harmless) once SQLite is initialised by another caller.
+    static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)once;
+}
+
 int toEngine(sqlite3_value* v, const ColumnType& c, EngineValue& out) {
     out.bytes.assign(std::max<size_t>(roomOf(c), 1), '\0');
     const bool fixed = c.type != SQLV_TYPE_DECIMAL && !isCharacter(c.type) && !isGraphic(c.type);

@@ -225,6 +225,47 @@ TEST_F(KvtSequenceTest, ALoadsRangesReserveAheadInFewDurableWrites) {
     }
 }
 
+// A cache copy hands its values out into each numeric type, a copy of it
+// taken midway goes on where it stood, and a value past the target type
+// gives the conversion's overflow and leaves the value to the next call.
+TEST_F(KvtSequenceTest, ACacheCopyHandsOutIntoEachTypeAndACopyOfItGoesOn) {
+    ok("CREATE TABLE APP.T (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 32765, INCREMENT BY 1), Q INTEGER)");
+    SQLD_SEQ cache{};
+    cache.flags = SQLD_SEQ_FIRST_LOAD_RANGE;
+    cache.identityRef = kFirst;
+    cache.wanted = 6;
+    ASSERT_EQ(sqldSeqGenerate(agent(0), &cache), 0);
+    ASSERT_EQ(cache.delivered, 20) << "a load's range is the whole range of CACHE values";
+    cache.flags |= SQLD_SEQ_CACHE_COPY;
+    struct Case {
+        uint16_t type;
+        int16_t length;
+        int rc;
+        int64_t want;
+    } cases[] = {{SQLV_TYPE_SMALLINT, 2, 0, 32765}, {SQLV_TYPE_INTEGER, 4, 0, 32766}, {SQLV_TYPE_SMALLINT, 2, 0, 32767},
+                 {SQLV_TYPE_SMALLINT, 2, SQLR_NUMBER_OVERFLOW, 0}, {SQLV_TYPE_DECIMAL, 5, 0, 32768},
+                 {SQLV_TYPE_BIGINT, 8, 0, 32769}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.want);
+        uint8_t bytes[16] = {};
+        sqlz_value out{k.type, k.length, 0, 0, bytes};
+        EXPECT_EQ(sqldSeqGenFromCache(&cache, &out), k.rc);
+        if (k.rc) continue;
+        int64_t got = 0;
+        sqlz_value asBigint{SQLV_TYPE_BIGINT, 8, 0, 0, &got};
+        ASSERT_EQ(sqlvcnum(&out, &asBigint), 0);
+        EXPECT_EQ(got, k.want);
+    }
+    SQLD_SEQ copy = cache;
+    int64_t a = 0, b = 0;
+    sqlz_value outA{SQLV_TYPE_BIGINT, 8, 0, 0, &a}, outB{SQLV_TYPE_BIGINT, 8, 0, 0, &b};
+    ASSERT_EQ(sqldSeqGenFromCache(&copy, &outA), 0);
+    ASSERT_EQ(sqldSeqGenFromCache(&cache, &outB), 0);
+    EXPECT_EQ(a, 32770);
+    EXPECT_EQ(b, 32770);
+    EXPECT_EQ(copy.remaining, 20 - 6);
+}
+
 TEST_F(KvtSequenceTest, TheTypesLimitEndsTheSequence) {
     ok("CREATE TABLE APP.S (ID SMALLINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 32760, CACHE 3), Q INTEGER)");
     std::vector<int64_t> values;
