@@ -193,6 +193,7 @@ int sqldx_read_LOB_file(struct sqle_agent_privatecb* agent, SQLD_TCB* table, int
 #define SQLLF_CSO_INLINE 5
 #define SQLLF_CSO_MEMORY7 7
 #define SQLLF_CSO_MEMORY8 8
+#define SQLLF_CSO_HANDLE 6  // extra bytes: the 32-bit LOB handle (sqlrh_create_handle) that holds the value
 #define SQLLF_CSO_MATERIALIZE 0x01  // options: the data must be materialised (sqlrimso)
 #define SQLLF_CSO_HEADER_SIZE 40
 typedef struct sqllf_cso_piece {
