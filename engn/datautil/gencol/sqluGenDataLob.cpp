@@ -32,13 +32,6 @@ int failed(sqle_agent_privatecb* agent, struct sqlca* ca, int32_t code, const ch
     return code;
 }
 
-uint64_t totalOf(const sqllf_cso* cso) {
-    uint64_t total = 0;
-    const sqllf_cso_piece* p = sqllfFirstPiece(cso);
-    for (int32_t i = 0; i < cso->count; ++i, p = sqllfNextPiece(p)) total += p->length;
-    return total;
-}
-
 // A one-piece list in `list`: `kind` with `extra` (a data address or a
 // handle) of `length` bytes; `value` becomes a piece-list value over it.
 void onePiece(uint8_t* list, uint8_t kind, const void* extra, size_t extraSize, uint64_t length, uint16_t type,
@@ -139,7 +132,7 @@ int sqluGenDataFormatter::bindIn(struct sqlca* ca) {
         if (cso->count <= 1 && inMemoryKind(kind)) continue;  // read where it lies
         if (cso->count > 1 && inMemoryKind(kind)) {
             // Several pieces: collected into the reference's handle.
-            const uint64_t total = totalOf(cso);
+            const uint64_t total = sqllfTotalLength(cso);
             if (int rc = newLobHandle(r, &in, ca)) return rc;
             onePiece(csoArea + SQLU_GENLOB_CSO_SIZE * size_t(r), SQLLF_CSO_HANDLE, &lobHandles[r].handle,
                      sizeof(uint32_t), total, in.type, in.codepage, &in);
@@ -151,7 +144,7 @@ int sqluGenDataFormatter::bindIn(struct sqlca* ca) {
 }
 
 int sqluGenDataFormatter::bindInLobFile(int32_t ref, const sqllf_cso* value, sqlz_value* input, struct sqlca* ca) {
-    const uint64_t total = totalOf(value);
+    const uint64_t total = sqllfTotalLength(value);
     const uint16_t type = input->type, codepage = value->codepage;
     if (total == 0) {
         // An empty value: no file opened.

@@ -237,6 +237,13 @@ static inline sqllf_cso_piece* sqllfNextPiece(const sqllf_cso_piece* piece) {
 static inline unsigned char* sqllfPieceExtra(const sqllf_cso_piece* piece) {
     return (unsigned char*)piece + SQLLF_CSO_HEADER_SIZE;
 }
+// The value's length: the sum of its pieces' lengths (0 for no pieces).
+static inline uint64_t sqllfTotalLength(const sqllf_cso* cso) {
+    uint64_t total = 0;
+    const sqllf_cso_piece* p = sqllfFirstPiece(cso);
+    for (int32_t i = 0; i < cso->count; ++i, p = sqllfNextPiece(p)) total += p->length;
+    return total;
+}
 
 #ifdef __cplusplus
 }  // extern "C"

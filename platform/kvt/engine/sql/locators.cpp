@@ -43,9 +43,7 @@ size_t limit() {
 // The bytes of a value whose data is a piece list, read whole.
 int pieceBytes(const sqlz_value* value, std::string& out) {
     const auto* cso = static_cast<const sqllf_cso*>(value->data);
-    uint64_t total = 0;
-    const sqllf_cso_piece* p = sqllfFirstPiece(cso);
-    for (int32_t i = 0; i < cso->count; ++i, p = sqllfNextPiece(p)) total += p->length;
+    const uint64_t total = sqllfTotalLength(cso);
     out.resize(size_t(total));
     void* position = nullptr;
     uint32_t length = uint32_t(total);
