@@ -1,6 +1,7 @@
 // The data formatter's LOB inputs: each LOB reference's value as the
-// section reads it. Plain values and single pieces in memory go as they
-// are; a LOB file's value is read in chunks (with its code-page conversion)
+// section reads it. A LOB value of a load's row is its piece list (the
+// reader's LOB header). Plain values (of another type) and single pieces
+// in memory go as they are; a LOB file's value is read in chunks (with its code-page conversion)
 // into a LOB handle, and so is a value of several pieces; the section then
 // gets a one-piece list naming the handle. Each reference holds at most one
 // handle, freed when the next row needs one and at term.
@@ -119,7 +120,11 @@ int sqluGenDataFormatter::bindIn(struct sqlca* ca) {
         const int32_t col = ref.columnIndex;
         if (!sqluIsLongOrLobType(ref.type) || col < 0 || col >= columnCount) continue;
         sqlz_value& in = inputs[col];
-        if ((in.flags & SQLZ_VALUE_NULL) || !(in.flags & SQLZ_VALUE_PIECE_LIST) || !in.data) continue;
+        if ((in.flags & SQLZ_VALUE_NULL) || !in.data) continue;
+        // A value of another type is a plain one; a LOB value in a load's
+        // row is its piece list, flagged or not.
+        if (!sqluIsLongOrLobType(in.type) && !(in.flags & SQLZ_VALUE_PIECE_LIST)) continue;
+        in.flags = uint16_t(in.flags | SQLZ_VALUE_PIECE_LIST);
         const auto* cso = static_cast<const sqllf_cso*>(in.data);
         const uint8_t kind = cso->count > 0 ? sqllfFirstPiece(cso)->kind : SQLLF_CSO_MEMORY;
         if (kind == SQLLF_CSO_FILE) {

@@ -3,7 +3,10 @@
 // chunks into one handle), a file whose seek lands elsewhere (0x8704002F),
 // a null, an inline value and a value of two pieces, each through the
 // engine's section computing LENGTH and a SUBSTR across the first chunk's
-// end; no LOB handle is left once the formatter ends.
+// end; no LOB handle is left once the formatter ends. And kvtgen's DEL file
+// with LOB files of 0, 100,000 and 300,000 bytes loaded (LOBSINFILE)
+// through the table driver with one and four formatters: each row's
+// generated LENGTH is that of its own CLOB, as kvteng dumps it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,19 +14,26 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "DriverLoad.h"
 #include "LobCsoSupport.h"
 #include "LoadTableFixture.h"
+#include "catalogloadinfo.h"
 #include "catalogtestutil.h"
 #include "kvtfault.h"
+#include "oracledump.h"
+#include "programrun.h"
 #include "sqlr.h"
 #include "sqluCGenColSection.h"
 #include "sqluFileTMod.h"
 #include "sqluGenDataFormatter.h"
 #include "sqluTableInfo.h"
+#include "sqlullong.h"
 #include "sqlv.h"
+#include "targetpaths.h"
 
 namespace {
 
@@ -103,7 +113,8 @@ void memoryPieces(LobInput& in, const std::vector<const std::string*>& parts) {
 
 void fileValue(LobInput& in, const std::string& path, uint64_t offset, uint32_t length) {
     in.file = std::make_unique<cpagetest::LobFileValue>(path, offset, length, 0, 0);
-    in.value = {SQLV_TYPE_CLOB, int16_t(in.file->bytes.size()), uint16_t(SQLZ_VALUE_PIECE_LIST), 0, in.file->cso()};
+    // As a load's row holds it: the piece list, unflagged.
+    in.value = {SQLV_TYPE_CLOB, int16_t(in.file->bytes.size()), 0, 0, in.file->cso()};
 }
 
 TEST_P(GenDataFormatterLob, LobValuesReachTheSectionWholeAndLeaveNoHandle) {
@@ -126,9 +137,9 @@ TEST_P(GenDataFormatterLob, LobValuesReachTheSectionWholeAndLeaveNoHandle) {
         {"a seek that lands elsewhere", [&](LobInput& in) { fileValue(in, "/dev/zero", 100, 10); },
          int(SQLD_LOB_FILE_POSITION), {}, "", 0, 0},
         {"a null", [&](LobInput& in) { in.value.flags = SQLZ_VALUE_NULL; }, 0, {}, "", 0, 0},
-        {"a plain value", [&](LobInput& in) {
+        {"a plain value of another type", [&](LobInput& in) {
              in.inlineBytes = "plain";
-             in.value = {SQLV_TYPE_CLOB, 5, 0, 0, in.inlineBytes.data()};
+             in.value = {SQLV_TYPE_VARCHAR, 5, 0, 0, in.inlineBytes.data()};
          }, 0, 5, "", 0, 0},
         {"one piece in memory", [&](LobInput& in) { memoryPieces(in, {&tail}); }, 0, 131075, tail.substr(131070, 4), 0, 0},
         {"two pieces collected into a handle", [&](LobInput& in) { memoryPieces(in, {&head, &tail}); }, 0, 131078,
@@ -214,5 +225,94 @@ TEST_P(GenDataFormatterLob, AHundredThousandBytesTakeOneBufferOf262144) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sms, GenDataFormatterLob, ::testing::Values(false));
+
+class GenColLobLoad : public LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        hooks_.sqlul_load_write_lf = reinterpret_cast<void*>(sqlul_load_write_lf);
+        hooks_.sqlul_load_write_lob = reinterpret_cast<void*>(sqlul_load_write_lob);
+        hooks_.sqlullfb = reinterpret_cast<void*>(sqlullfb);
+        hooks_.sqlulNextAllocPg = reinterpret_cast<void*>(sqlulNextAllocPg);
+        hooks_.sqlul_load_read_apg = reinterpret_cast<void*>(sqlul_load_read_apg);
+        hooks_.sqlul_load_pop_apg = reinterpret_cast<void*>(sqlul_load_pop_apg);
+        open();
+        ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 4096)"
+                  : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir')");
+        ddl("CREATE TABLE G (ID INTEGER NOT NULL, C CLOB(1M), N INTEGER GENERATED ALWAYS AS (LENGTH(C))) IN TS");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "G", &pool_, &table_), 0);
+        kvtCatalogSnapshotRelease(snap);
+    }
+    uint16_t pool_ = 0, table_ = 0;
+};
+
+// The characters of a dumped CLOB field (quoted, a quote doubled; UTF-8).
+int64_t charactersOf(const std::string& field) {
+    int64_t n = 0;
+    for (size_t i = 1; i + 1 < field.size(); ++i) {
+        if (field[i] == '"') ++i;
+        if ((static_cast<unsigned char>(field[i]) & 0xC0) != 0x80) ++n;
+    }
+    return n;
+}
+
+TEST_P(GenColLobLoad, EachRowsLengthIsThatOfItsOwnLobFileValue) {
+    const std::string schema = scratch_.write("g.sql", "CREATE TABLE G (ID INTEGER NOT NULL, C CLOB(1M))");
+    const std::string lobs = scratch_.folder("lobs");
+    const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch_, "kvtgen").run(
+        {KVTGEN_PROGRAM, "--schema", schema, "--seed", "11", "--rows", "30", "--format", "del", "--lobsinfile",
+         "--long-lengths", "0,100000,300000", "--out", lobs + "/g"},
+        {});
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    const std::vector<std::string> oracle = zqtest::linesOf(loadtabletest::fileText(lobs + "/g.oracle.csv"));
+    for (int16_t formatters : {int16_t(1), int16_t(4)}) {
+        SCOPED_TRACE(std::to_string(formatters) + " formatters");
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            loadtabletest::DriverLoad l;
+            l.table = "G";
+            l.pool = pool_;
+            l.tableId = table_;
+            l.action = 'R';
+            l.file = lobs + "/g.del";
+            l.parallelism = formatters;
+            const char* paths[] = {lobs.c_str()};
+            gencoltest::withCatalogInfo(agent, "G", [&](sqluTableInfo* info) {
+                l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
+                    r.options.table.tableInfo = info;
+                    r.options.modifierText = "LOBSINFILE";
+                    r.options.lobPaths = paths;
+                    r.options.lobPathCount = 1;
+                };
+                sqlca ca;
+                (void)loadtabletest::runDriverLoad(agent, l, ca);
+                EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+            });
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd d = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.G", "--canonical-csv"}, {});
+        ASSERT_EQ(d.status, 0) << d.err;
+        open();
+        const std::vector<std::string> rows = zqtest::asOracleLines(d.out);
+        EXPECT_EQ(rows.size(), oracle.size());
+        std::set<int64_t> lengths;
+        for (const std::string& r : rows) {
+            const std::vector<std::string> f = zqtest::csvFieldsOf(r);
+            ASSERT_EQ(f.size(), 3u) << r.substr(0, 80);
+            if (f[1].empty()) {
+                EXPECT_EQ(f[2], "") << "a null CLOB has a null length";
+                continue;
+            }
+            if (f[2].empty()) { ADD_FAILURE() << "no length for row " << f[0] << " of " << charactersOf(f[1]); continue; }
+            EXPECT_EQ(std::stoll(f[2]), charactersOf(f[1])) << f[0];
+            lengths.insert(std::stoll(f[2]));
+        }
+        for (int64_t want : {0, 100000, 300000}) EXPECT_EQ(lengths.count(want), 1u) << want;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sms, GenColLobLoad, ::testing::Values(false));
 
 }  // namespace
