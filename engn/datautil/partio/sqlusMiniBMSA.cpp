@@ -94,6 +94,8 @@ int sqlusMiniBMRep::iInitMembers(SQLO_MEM_POOL) {
 int sqlusMiniBMSA::setUp() {
     if (!request.files || request.files->count <= 0 || !request.output)
         return report("Incomplete MiniBM request", SQLUS_RC_KIND_NOT_BUILT, __LINE__);
+    if (!request.partInfo.usable())
+        return report("Invalid partitioning information", SQLUS_RC_KIND_NOT_BUILT, __LINE__);
     if (request.crossLoad)
         return report("Cross-load output is not available on this node", SQLUS_RC_KIND_NOT_BUILT, __LINE__);
     node = sqlz_krcbp ? sqlz_krcbp->nodeNumber : 0;
