@@ -126,6 +126,7 @@ void sqlusElapsedTokens(uint32_t elapsed, char tokens[3][SQLUS_MESSAGE_TOKEN]) {
 int sqlusPrePartSA::setUp() {
     if (!request.partNodeList || !request.dataSource || !request.preParser2 || !request.mppLoadIn)
         return report("Incomplete pre-partitioning request", SQLUS_RC_KIND_NOT_BUILT, __LINE__);
+    if (int rc = resolveReferences()) return rc;
     progressInterval = uint32_t(request.mppLoadIn->option71) << 8;
     lastReported = 0;
     clientMedia = request.clientMedia;
@@ -148,6 +149,27 @@ int sqlusPrePartSA::setUp() {
     return openMessageFile();
 }
 
+int sqlusPrePartSA::resolveReferences() {
+    // The coordinator's objects are named by ids of this node's table,
+    // never by addresses a peer could choose: all are checked before
+    // anything is opened.
+    void* object = nullptr;
+    if (request.latchRef) {
+        if (int rc = sqlusResolveRef(request.latchRef, SQLUS_REF_LATCH, &object))
+            return report("Invalid message file latch reference", rc, __LINE__, request.latchRef);
+        m_latch = static_cast<SQLO_LATCH*>(object);
+        if (int rc = sqlusResolveRef(request.counterRef, SQLUS_REF_COUNTER, &object))
+            return report("Invalid message file counter reference", rc, __LINE__, request.counterRef);
+        m_openers = static_cast<int32_t*>(object);
+    }
+    if (request.clientMedia) {
+        if (int rc = sqlusResolveRef(request.clientMedia, SQLUS_REF_CLIENT_READER, &object))
+            return report("Invalid client media reference", rc, __LINE__, request.clientMedia);
+        m_reader = static_cast<SQLU_REMLD_CB*>(object);
+    }
+    return 0;
+}
+
 int sqlusPrePartSA::setUpDataSource() {
     const char* const* names = nullptr;
     if (request.dataSource->count <= 0 || request.dataSource->texts(&names) != 0)
@@ -161,13 +183,8 @@ int sqlusPrePartSA::setUpDataSource() {
         return m_pipe.setUp(request.dataSource, nullptr, SQLU_OPEN_READ, request.pipeValue, pool);
     }
     if (clientMedia) {
-        // The reader is the coordinator's: named by an id of this node's
-        // table, never by an address a peer could choose.
-        void* reader = nullptr;
-        if (int rc = sqlusResolveRef(clientMedia, SQLUS_REF_CLIENT_READER, &reader))
-            return report("Invalid client media reference", rc, __LINE__, clientMedia);
         source = &m_remote;
-        return m_remote.setUp(request.dataSource, static_cast<SQLU_REMLD_CB*>(reader), pool);
+        return m_remote.setUp(request.dataSource, m_reader, pool);
     }
     source = &m_file;
     return m_file.setUp(request.dataSource, SQLU_OPEN_READ, pool);
@@ -191,21 +208,15 @@ int sqlusPrePartSA::openMessageFile() {
     if (!request.latchRef) {
         rc = sqlulOpenMsgfile(msgFile.name, &msgFile.handle, &msgFile.open, SQLUL_OPEN_CREATE);
     } else {
-        void* latch = nullptr;
-        void* counter = nullptr;
-        if ((rc = sqlusResolveRef(request.latchRef, SQLUS_REF_LATCH, &latch)) ||
-            (rc = sqlusResolveRef(request.counterRef, SQLUS_REF_COUNTER, &counter)))
-            return report("Invalid message file latch reference", rc, __LINE__, request.latchRef);
         // The first sub-agent of the load starts the shared file afresh.
-        (void)sqloxltcEx(static_cast<SQLO_LATCH*>(latch));
-        int32_t& opened = *static_cast<int32_t*>(counter);
-        if (opened == 0) {
+        (void)sqloxltcEx(m_latch);
+        if (*m_openers == 0) {
             int32_t none = 0;
             SQLO_FHANDLE scratch = -1;
             (void)sqlulOpenMsgfile(msgFile.name, &scratch, &none, SQLUL_OPEN_REMOVE);
         }
-        ++opened;
-        (void)sqloxultEx(static_cast<SQLO_LATCH*>(latch));
+        ++*m_openers;
+        (void)sqloxultEx(m_latch);
         rc = sqlulOpenMsgfile(msgFile.name, &msgFile.handle, &msgFile.open, SQLUL_OPEN_APPEND_EMPTY);
     }
     if (rc != 0) {

@@ -21,6 +21,7 @@
 #include "sqluSectionLinks.h"
 #include "sqluSocket.h"
 #include "sqlusRawUserDataBuffer.h"
+#include "sqlolatch.h"
 #include "sqlotime.h"
 #include "sqlusSubAgent.h"
 #include "sqluint.h"
@@ -114,6 +115,9 @@ public:
     // outgoing sockets, the data source, the raw buffer, the ".prep" file.
     // 0 or the first failure.
     int setUp();
+    // The latch, opener counter and client reader the request names, as
+    // live ones of this node: 0 or -901.
+    int resolveReferences();
     // The data source alone (files, pipes or the client's): 0 or a code.
     int setUpDataSource();
     // The ".prep" message file, shared under the request's latch when it
@@ -143,6 +147,9 @@ private:
     void startMessages();
     void endMessages();
     int readMedia();
+    SQLO_LATCH* m_latch = nullptr;
+    int32_t* m_openers = nullptr;
+    SQLU_REMLD_CB* m_reader = nullptr;
     bool m_firstFill = true;
     bool m_rawReady = false;
     sqluCSerializablePipe m_pipe;

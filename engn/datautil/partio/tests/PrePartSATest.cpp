@@ -97,8 +97,7 @@ public:
     explicit Receiver(int32_t peers) : m_peers(peers) {
         const unsigned low = zqtest::freePortRange(8);
         EXPECT_NE(low, 0u) << "no free block of loopback ports";
-        EXPECT_EQ(m_in.initListen(peers, int32_t(low), int32_t(low + 7), SQLU_SOCKET_LISTEN, m_pool.pool, nullptr),
-                  0);
+        EXPECT_EQ(m_in.initListen(peers, int32_t(low), int32_t(low + 7), SQLU_SOCKET_LISTEN, m_pool.pool, &m_stop), 0);
         m_thread = std::make_unique<zqtest::BoundedThread>([this] { gather(); });
     }
     // Every sender's bytes once all ended.
@@ -106,6 +105,8 @@ public:
         m_thread->join("the partitioning side");
         return m_got;
     }
+    // No sender comes: the wait ends at its next look at the flag.
+    void stop() { m_stop = 1; }
     int32_t port() const { return m_in.boundPort(); }
     const uint8_t* secret() const { return m_in.secret(); }
     int result() const { return m_rc; }
@@ -126,6 +127,7 @@ private:
     }
     TestPool m_pool;
     int32_t m_peers;
+    volatile int32_t m_stop = 0;
     sqluSocket m_in;
     std::vector<std::string> m_got;
     int m_rc = -1;
@@ -206,6 +208,7 @@ protected:
                 EXPECT_EQ(sa.finish(), 0);
             },
             0);
+        if (out.setUp != 0) to.stop();
         out.received = to.take()[0];
         return out;
     }
