@@ -52,13 +52,15 @@ void sqlusPartOutputParms::iResetMembers() {
     socketCount = 0;
     lowPort = highPort = 0;
     omitHeader = 0;
+    memset(secret, 0, sizeof secret);
 }
 
 int sqlusPartOutputParms::iAddPart1(sqluSectionEntryList* list) {
     if (int rc = addEntry(list, 4, &socketCount)) return rc;
     if (int rc = addEntry(list, 2, &lowPort)) return rc;
     if (int rc = addEntry(list, 2, &highPort)) return rc;
-    return addEntry(list, 4, &omitHeader);
+    if (int rc = addEntry(list, 4, &omitHeader)) return rc;
+    return addEntry(list, sizeof secret, secret);
 }
 
 int sqlusMiniBMReq::init(SQLO_MEM_POOL pool) {
@@ -116,6 +118,8 @@ int sqlusMiniBMSA::setUp() {
     if (rc != 0) return fileOpenFailed(&ca, firstName, __LINE__);
     (void)partFiles.iSwitchMedia(0, -1);
     sockets.setAgent(agent);
+    static const uint8_t kNone[SQLU_SOCKET_SECRET_SIZE] = {};
+    if (memcmp(request.output->secret, kNone, sizeof kNone) != 0) sockets.setSecret(request.output->secret);
     if ((rc = sockets.initListen(request.connections, request.output->lowPort, request.output->highPort,
                                  SQLU_SOCKET_LISTEN, pool, nullptr)))
         return report("Failed to initialize incoming sockets", rc, __LINE__);

@@ -27,8 +27,9 @@ struct sqlusSubAgentKind;
 #define SQLUS_RC_PART_FILE_OPEN (-2708)
 
 // The partitioned load's output parameters: the incoming data connections
-// and the port range they are listened for in, and whether the partition
-// files go without their header.
+// and the port range they are listened for in, whether the partition files
+// go without their header, and the secret the load's senders bring on
+// their data sockets (all zero: the listener draws its own).
 class sqlusPartOutputParms final : public sqluCSection {
 public:
     void iResetMembers() override;
@@ -37,6 +38,7 @@ public:
     uint16_t lowPort = 0;
     uint16_t highPort = 0;
     int32_t omitHeader = 0;
+    uint8_t secret[SQLU_SOCKET_SECRET_SIZE] = {};
 };
 
 // The request: the number of incoming connections; the output file names
