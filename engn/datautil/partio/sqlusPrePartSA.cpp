@@ -74,6 +74,7 @@ void PrePartRequestDesc::iResetMembers() {
     fileType = 0;
     memset(tempPath, 0, sizeof tempPath);
     latchRef = counterRef = pipeValue = 0;
+    memset(secret, 0, sizeof secret);
 }
 
 int PrePartRequestDesc::iAddPart1(sqluSectionEntryList* list) {
@@ -84,7 +85,8 @@ int PrePartRequestDesc::iAddPart1(sqluSectionEntryList* list) {
     if (int rc = addEntry(list, sizeof tempPath, tempPath)) return rc;
     if (int rc = addEntry(list, 4, &latchRef)) return rc;
     if (int rc = addEntry(list, 4, &counterRef)) return rc;
-    return addEntry(list, 4, &pipeValue);
+    if (int rc = addEntry(list, 4, &pipeValue)) return rc;
+    return addEntry(list, sizeof secret, secret);
 }
 
 void sqlusPrePartTracker::iResetMembers() {
@@ -132,6 +134,8 @@ int sqlusPrePartSA::setUp() {
     clientMedia = request.clientMedia;
     if (output == &sockets) {
         sockets.setAgent(agent);
+        static const uint8_t kNone[SQLU_SOCKET_SECRET_SIZE] = {};
+        if (memcmp(request.secret, kNone, sizeof kNone) != 0) sockets.setSecret(request.secret);
         int rc = sockets.init(request.partNodeList, SQLU_SOCKET_CONNECT, pool, nullptr);
         if (rc == 0) rc = sockets.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1);
         if (rc != 0) return report("Failed to open outgoing sockets", rc, __LINE__);

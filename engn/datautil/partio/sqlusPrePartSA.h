@@ -70,6 +70,9 @@ public:
     int32_t latchRef = 0;
     int32_t counterRef = 0;
     int32_t pipeValue = 0;
+    // After the eight: the secret the partitioning side's data sockets
+    // expect of their senders (all zero: none is sent).
+    uint8_t secret[SQLU_SOCKET_SECRET_SIZE] = {};
 
     sqluModifierSection* fileTMod = nullptr;
     sqluNodeArray* partNodeList = nullptr;

@@ -182,7 +182,7 @@ protected:
         r.latchRef = o.latchRef;
         r.counterRef = o.counterRef;
         r.clientMedia = o.clientMedia;
-        sa.sockets.setSecret(to.secret());
+        std::memcpy(r.secret, to.secret(), sizeof r.secret);
         return sa.setUp();
     }
     // One sub-agent over `o` into a receiver of its own: the run's code, the
