@@ -29,9 +29,13 @@
 #include "loopbackports.h"
 #include "partloadtestsupport.h"
 #include "sqlolatch.h"
+#include "sqlusBDSChannel.h"
+#include "sqlusSARouter.h"
 #include "sqlusCoordRefs.h"
 #include "sqlusPartInfo.h"
 #include "sqlusPrePartSA.h"
+
+extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
 
 namespace {
 
@@ -386,6 +390,77 @@ TEST(PrePartSAElapsed, HoursMinutesAndSecondsAsTwoCharacterTokens) {
         EXPECT_STREQ(t[1], c.m) << c.elapsed;
         EXPECT_STREQ(t[2], c.s) << c.elapsed;
     }
+}
+
+// As the coordinator starts it: node 0 sends the request to node 1, whose
+// router builds the sub-agent; the records reach the partitioning side and
+// the final reply carries the bytes read.
+class PrePartSARouter : public testing::Test {
+protected:
+    void SetUp() override {
+        hooks.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
+        kvtDatautilRegister(&hooks);
+        ASSERT_EQ(harness.servePartitions(), 0);
+    }
+    zqtest::KvtTestInstall install{3, {}, {}};
+    zqtest::ScratchFolder scratch{"prepartrouter"};
+    zqtest::KvtEngineHarness harness{scratch.folder("db"), 3};
+    KVT_DATAUTIL_HOOKS hooks{};
+};
+
+TEST_F(PrePartSARouter, TheCoordinatorsRequestIsReadOnNode1AndRepliedWithItsByteCount) {
+    const std::string data = rows("n", 5000);
+    const std::string input = scratch.file("in.del");
+    std::ofstream(input, std::ios::binary) << data;
+    Receiver to(1);
+    sqlca final{};
+    int rc = -1;
+    uint64_t tracked = 0;
+    harness.run(
+        [&](sqle_agent_privatecb* agent) {
+            TestPool pool;
+            PrePartRequestDesc r;
+            PrePartReplyDesc reply;
+            ASSERT_EQ(r.init(pool.pool), 0);
+            ASSERT_EQ(reply.init(pool.pool), 0);
+            ASSERT_EQ(r.createFileTMod() | r.createPartNodeList() | r.createDataSource() | r.createPreParser2() |
+                          r.createMPPLoadIn(),
+                      0);
+            ASSERT_EQ(r.partNodeList->append(0), 0);
+            r.partNodeList->states[0] = 0x3;
+            r.partNodeList->ports[0] = to.port();
+            ASSERT_EQ(r.dataSource->initList('C', 1), 0);
+            std::strncpy(reinterpret_cast<char*>(r.dataSource->entry(0) + SQLU_MEDIA_NAME_OFFSET), input.c_str(),
+                         SQLU_MEDIA_TEXT - 1);
+            const uint8_t chars[5] = {'\n', '\r', ' ', ',', '"'};
+            r.preParser2->setFromLoad(false, true, false, chars);
+            r.mppLoadIn->option71 = 100;
+            r.count = 1;
+            r.fileType = '1';
+            std::strncpy(r.tempPath, scratch.folder("temp").c_str(), sizeof r.tempPath - 1);
+            std::memcpy(r.secret, to.secret(), sizeof r.secret);
+            sqlusBDSChannel channel;
+            rc = channel.init(pool.pool, agent, nullptr);
+            if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, 3, 1, 1, nullptr, nullptr);
+            if (rc == 0) rc = r.transfer(&channel, SQLUS_MODE_SEND_DATA);
+            if (rc == 0) rc = channel.sendRequest();
+            std::vector<sqluCSection*> slots(SQLUS_MAX_NODES, nullptr);
+            slots[0] = &reply;
+            std::vector<uint8_t> table(SQLUS_MAX_NODES * SQLUS_STATUS_ENTRY_SIZE, 0);
+            if (rc == 0)
+                rc = channel.receive(slots.data(), SQLUS_RECEIVE_NO_WORD16, nullptr, &final, table.data(), nullptr);
+            if (reply.tracker) tracked = reply.tracker->bytesRead;
+            (void)channel.term();
+            (void)r.term();
+            (void)reply.term();
+        },
+        0);
+    if (rc != 0 || final.sqlcode != 0) to.stop();
+    const std::vector<std::string> got = to.take();
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(final.sqlcode, 0);
+    EXPECT_TRUE(got[0] == data) << "the records as read, in order";
+    EXPECT_EQ(tracked, data.size());
 }
 
 }  // namespace
