@@ -148,6 +148,8 @@ struct Options {
     int32_t latchRef = 0;
     int32_t counterRef = 0;
     int32_t clientMedia = 0;
+    char fileType = '1';
+    int32_t recLen = 0;
 };
 
 class PrePartSA : public testing::Test {
@@ -181,7 +183,8 @@ protected:
         if (o.pipes) r.mppLoadIn->mode |= SQLUS_MPP_INPUT_PIPES;
         r.index = o.index;
         r.count = o.count;
-        r.fileType = '1';
+        r.fileType = o.fileType;
+        r.fileTMod->options.recLen = o.recLen;
         std::strncpy(r.tempPath, temp.c_str(), sizeof r.tempPath - 1);
         r.latchRef = o.latchRef;
         r.counterRef = o.counterRef;
@@ -248,6 +251,28 @@ TEST_F(PrePartSA, FilesAreReadInTurnAndTheirRecordsArriveWhole) {
     EXPECT_EQ(tokensOf(m, 27935).size(), 1u);
     EXPECT_EQ(tokensOf(m, 27936).size(), 1u);
     EXPECT_TRUE(tokensOf(m, 27907).empty()) << "no RECLEN";
+}
+
+// The start messages by file type: 27950's digit, and 27907 with RECLEN + 1
+// for fixed-length records of a type other than delimited.
+TEST_F(PrePartSA, StartMessagesNameTheFileTypeAndTheRecordLength) {
+    const struct {
+        char type;
+        int32_t recLen;
+        const char* digit;
+        const char* reclen;  // null: no 27907
+    } cases[] = {{'1', 0, "1", nullptr}, {'4', 10, "0", "11"}, {'2', 10, "2", "11"}, {'1', 10, "1", nullptr}};
+    for (const auto& c : cases) {
+        std::string fixed;
+        for (int r = 0; r < 300; ++r) fixed += "rec" + std::string(6 - std::to_string(r).size(), '0') + std::to_string(r) + "\n";
+        const Outcome o = runOne({.media = {file("fixed.asc", fixed)}, .fileType = c.type, .recLen = c.recLen});
+        ASSERT_EQ(o.run, 0) << c.type;
+        EXPECT_TRUE(o.received == fixed) << c.type;
+        const std::vector<Message> m = messagesOf(o.prepFile);
+        EXPECT_EQ(tokensOf(m, 27950), (std::vector<std::vector<std::string>>{{c.digit}})) << c.type;
+        if (c.reclen) EXPECT_EQ(tokensOf(m, 27907), (std::vector<std::vector<std::string>>{{c.reclen}})) << c.type;
+        else EXPECT_TRUE(tokensOf(m, 27907).empty()) << c.type;
+    }
 }
 
 // A progress interval of 1 MB over 3.5 MB: 6574 with 1, 2 and 3.
