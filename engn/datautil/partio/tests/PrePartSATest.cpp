@@ -110,7 +110,7 @@ public:
         return m_got;
     }
     // No sender comes: the wait ends at its next look at the flag.
-    void stop() { m_stop = 1; }
+    void stop() { __atomic_store_n(&m_stop, 1, __ATOMIC_RELEASE); }
     int32_t port() const { return m_in.boundPort(); }
     const uint8_t* secret() const { return m_in.secret(); }
     int result() const { return m_rc; }
