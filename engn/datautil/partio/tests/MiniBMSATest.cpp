@@ -49,7 +49,7 @@ std::vector<std::string> lines(const std::string& text) {
 // One partitioning sub-agent's stream to the node: its records one by one,
 // then the end mark.
 void sendRecords(int32_t port, const std::vector<uint8_t>& secret, int32_t sender, const std::string& records,
-                 std::atomic<int>* failures) {
+                 std::atomic<int>* failures, bool end = true) {
     TestPool own;
     sqluNodeArray nodes;
     bool ok = nodes.init(own.pool) == 0 && nodes.append(0) == 0;
@@ -67,7 +67,8 @@ void sendRecords(int32_t port, const std::vector<uint8_t>& secret, int32_t sende
                                 SQLUS_SEND_COMPLETES, &out) == 0;
         at = end;
     }
-    ok = ok && buffers.flush(&out, SQLUS_FLUSH_FINAL) == 0;
+    // A sender that dies midway leaves without its last block and end mark.
+    if (end) ok = ok && buffers.flush(&out, SQLUS_FLUSH_FINAL) == 0;
     (void)buffers.cleanup();
     (void)out.iTerm();
     (void)nodes.term();
@@ -118,14 +119,14 @@ protected:
     }
     // Set up, `streams` sent by as many senders, the files written: the
     // result of writeFiles.
-    int runWith(sqlusMiniBMSA& sa, const std::vector<std::string>& streams) {
+    int runWith(sqlusMiniBMSA& sa, const std::vector<std::string>& streams, bool end = true) {
         EXPECT_EQ(sa.setUp(), 0);
         const std::vector<uint8_t> secret(sa.sockets.secret(), sa.sockets.secret() + SQLU_SOCKET_SECRET_SIZE);
         std::atomic<int> failures{0};
         std::vector<std::unique_ptr<zqtest::BoundedThread>> senders;
         for (size_t s = 0; s < streams.size(); ++s)
             senders.push_back(std::make_unique<zqtest::BoundedThread>(
-                [&, s] { sendRecords(sa.sockets.boundPort(), secret, int32_t(s), streams[s], &failures); }));
+                [&, s] { sendRecords(sa.sockets.boundPort(), secret, int32_t(s), streams[s], &failures, end); }));
         const int rc = sa.writeFiles();
         for (auto& t : senders) t->join("a sender");
         EXPECT_EQ(failures.load(), 0);
@@ -212,6 +213,17 @@ TEST_F(MiniBMSA, AFailedSyncOfThePartitionFileFailsTheRun) {
     kvtFaultFailSync(1);
     EXPECT_NE(runWith(sa, {rows("u", 10)}), 0);
     EXPECT_NE(diag.all().find("Failed to sync partitioning output file."), std::string::npos);
+    end(sa);
+}
+
+// A sender that goes away without its end mark (its process killed
+// midway) fails the run: a partial partition file is never a success.
+TEST_F(MiniBMSA, ASenderThatEndsWithoutItsEndMarkFailsTheRun) {
+    const std::string base = scratch.file("cut.del");
+    sqlusMiniBMSA sa;
+    fill(sa, base, 1, false);
+    datautiltest::DiagCapture diag;
+    EXPECT_NE(runWith(sa, {rows("k", 3000)}, false), 0);
     end(sa);
 }
 
