@@ -117,6 +117,13 @@ int PrePartReplyDesc::iInitMembers(SQLO_MEM_POOL pool) {
     return 0;
 }
 
+bool sqlusProgressDue(uint64_t bytesRead, uint32_t interval, uint32_t* lastReported) {
+    const uint64_t megabytes = bytesRead / kMegabyte;
+    if (megabytes < *lastReported || megabytes - *lastReported < (interval >> 8)) return false;
+    *lastReported = uint32_t(megabytes);
+    return true;
+}
+
 void sqlusElapsedTokens(uint32_t elapsed, char tokens[3][SQLUS_MESSAGE_TOKEN]) {
     snprintf(tokens[0], SQLUS_MESSAGE_TOKEN, "%2.1d", int(elapsed / 3600));
     snprintf(tokens[1], SQLUS_MESSAGE_TOKEN, "%2.1d", int(elapsed % 3600 / 60));
@@ -296,11 +303,9 @@ int sqlusPrePartSA::prePartitionMedium() {
             if (found != 0) return filled < 0 ? filled : found;
         }
         bytesRead += got;
-        const uint64_t megabytes = bytesRead / kMegabyte;
-        if (megabytes - lastReported >= (progressInterval >> 8)) {
-            lastReported = uint32_t(megabytes);
+        if (sqlusProgressDue(bytesRead, progressInterval, &lastReported)) {
             char count[SQLUS_MESSAGE_TOKEN];
-            snprintf(count, sizeof count, "%d", int(megabytes));
+            snprintf(count, sizeof count, "%u", lastReported);
             const char* t = count;
             message(6574, "PREPARTD", 1, &t);
         }

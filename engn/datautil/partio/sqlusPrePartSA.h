@@ -106,6 +106,10 @@ public:
     sqluChildLink<sqlusPrePartTracker>* trackerHolder = nullptr;
 };
 
+// Whether the bytes read reached another whole progress interval (in
+// megabytes << 8) past the last reported megabyte count, which is then
+// moved on. The count is 64-bit: it goes on past 4 GiB.
+bool sqlusProgressDue(uint64_t bytesRead, uint32_t interval, uint32_t* lastReported);
 // The elapsed hours, minutes and seconds of the end message, "%2.1d" each.
 void sqlusElapsedTokens(uint32_t elapsed, char tokens[3][SQLUS_MESSAGE_TOKEN]);
 

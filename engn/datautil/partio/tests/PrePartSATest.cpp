@@ -401,6 +401,45 @@ TEST_F(PrePartSA, ReferencesThatAreNotLiveOnesOfThisNodeAreRefused) {
     sqlusReleaseRef(counter);
 }
 
+// The client media list's slots that need no client: writing is refused
+// with its diagnostic and answers 0, the media are not counted (-1), the
+// close does nothing, and with no media a switch answers "no more".
+TEST(PrePartSARemoteMedia, TheSlotsThatNeedNoClientAnswerAsTheListDoes) {
+    datautiltest::DiagCapture diag;
+    sqluCRemoteMediaListIO remote;
+    uint32_t written = 7;
+    EXPECT_EQ(remote.iSendBuffer("x", 1, &written), 0);
+    EXPECT_EQ(written, 0u);
+    EXPECT_NE(diag.all().find("invalid method called : iSendBuffer"), std::string::npos);
+    EXPECT_EQ(remote.iCountMedia(0, 0), -1);
+    EXPECT_EQ(remote.iCloseMedia(0), 0);
+    EXPECT_EQ(remote.current(), -1);
+    EXPECT_EQ(remote.iSwitchMedia(0, -1), SQLU_MEDIA_NO_MORE);
+    EXPECT_EQ(remote.iTerm(), 0);
+}
+
+// Progress by whole megabytes of a 64-bit count: past 4 GiB it goes on
+// (a 32-bit count would have wrapped to 1 MB and stayed silent).
+TEST(PrePartSAProgress, WholeIntervalsOfMegabytesAlsoPast4GiB) {
+    constexpr uint64_t MB = 1024 * 1024;
+    const struct {
+        uint64_t bytes;
+        uint32_t interval, last;
+        bool due;
+        uint32_t after;
+    } cases[] = {
+        {MB - 1, 1 << 8, 0, false, 0},         {MB, 1 << 8, 0, true, 1},
+        {3 * MB + MB / 2, 1 << 8, 2, true, 3}, {3 * MB, 2 << 8, 2, false, 2},
+        {4096 * MB + MB, 1 << 8, 4096, true, 4097}, {4096 * MB + MB / 2, 1 << 8, 4096, false, 4096},
+        {100, 0, 0, true, 0},  // an interval of 0: after every fill
+    };
+    for (const auto& c : cases) {
+        uint32_t last = c.last;
+        EXPECT_EQ(sqlusProgressDue(c.bytes, c.interval, &last), c.due) << c.bytes;
+        EXPECT_EQ(last, c.after) << c.bytes;
+    }
+}
+
 TEST(PrePartSAElapsed, HoursMinutesAndSecondsAsTwoCharacterTokens) {
     const struct {
         uint32_t elapsed;
