@@ -16,6 +16,8 @@
 #include "sqlusCatalogSA.h"
 #include "sqlusInitSA.h"
 #include "sqlusMicroTaskSA.h"
+#include "sqlusMiniBMSA.h"
+#include "sqlusPrePartSA.h"
 #include "sqlusSubAgent.h"
 #include "sqluint.h"
 
@@ -29,9 +31,9 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_CATALOG, .subRequest = 1, .threadName = "kvtlcata",
      .factory = &sqlusCatalogSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 2, .threadName = "kvtlflrd", .factory = nullptr},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 3, .threadName = "kvtlpprt", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 3, .threadName = "kvtlpprt", .factory = &sqlusPrePartSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 4, .threadName = "kvtlpart", .factory = nullptr},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 5, .threadName = "kvtlmjqz", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 5, .threadName = "kvtlmjqz", .factory = &sqlusMiniBMSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 7, .threadName = "kvtlload", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 8, .threadName = "kvtlrdfl", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 9, .threadName = "kvtllqcl", .factory = nullptr},
