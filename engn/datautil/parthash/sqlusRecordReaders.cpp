@@ -360,8 +360,22 @@ sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint
     const bool quoted = q < end && *q == c.stringDelimiter;
     Scan result = Scan::Block;
     bool open = false;  // the block ended inside the string
+    // A field that needs no byte left out stays where it is in the block
+    // (unless its decimal point is to be changed in place, which only the
+    // record buffer allows).
+    const bool inPlace = keep && part_.settings.decimalPoint == part_.settings.defaultPoint;
+    const uint8_t* placed = nullptr;
+    uint32_t placedLength = 0;
     if (quoted) {
         p = q + 1;
+        if (inPlace)
+            if (const auto* d = static_cast<const uint8_t*>(std::memchr(p, c.stringDelimiter, size_t(end - p)));
+                d && d + 1 < end && (!c.doubledDelimiter || d[1] != c.stringDelimiter)) {
+                placed = p;
+                placedLength = uint32_t(d - p);
+                keep = false;
+                p = d;  // the loop below finds the same closing delimiter
+            }
         for (;;) {
             const auto* d = static_cast<const uint8_t*>(std::memchr(p, c.stringDelimiter, size_t(end - p)));
             if (!d) {
@@ -387,21 +401,47 @@ sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint
     }
     if (!open) {
         const uint8_t* stop = findStop(p, end);
-        if (keep && !quoted) keepBytes(p, size_t(stop - p), c.carriageReturn);
+        if (inPlace && !quoted && !std::memchr(p, c.carriageReturn, size_t(stop - p))) {
+            placed = p;
+            placedLength = uint32_t(stop - p);
+        } else if (keep && !quoted) {
+            keepBytes(p, size_t(stop - p), c.carriageReturn);
+        }
         p = stop;
         if (p < end) {
             result = *p == c.columnDelimiter ? Scan::Field : Scan::Record;
             ++p;
         }
     }
-    if (!quoted && !part_.settings.keepBlanks)
-        while (recordUsed_ > from && recordBuffer_[recordUsed_ - 1] == c.blank) --recordUsed_;
-    *start = recordBuffer_ + from;
-    *length = recordUsed_ - from;
+    if (placed) {
+        if (!quoted && !part_.settings.keepBlanks)
+            while (placedLength && placed[placedLength - 1] == c.blank) --placedLength;
+        *start = placed;
+        *length = placedLength;
+    } else {
+        if (!quoted && !part_.settings.keepBlanks)
+            while (recordUsed_ > from && recordBuffer_[recordUsed_ - 1] == c.blank) --recordUsed_;
+        *start = recordBuffer_ + from;
+        *length = recordUsed_ - from;
+    }
     part_.left -= uint32_t(p - part_.position);
     part_.position = p;
     lastQuoted_ = quoted;  // an empty quoted field is a value, not a missing one
     return result;
+}
+
+// A record that goes on in the next block: the key fields left in this
+// block move to the record buffer, as the block is refilled before they
+// are read.
+void sqlusDelimitedReader::keepPlacedFields(sqlusPartCacheEntry* keys) {
+    for (uint32_t i = 0; i < part_.keyCount; ++i) {
+        sqlusPartCacheEntry* k = &keys[i];
+        if (!k->fieldAddress || k->fieldAddress < part_.record || k->fieldAddress >= part_.position) continue;
+        const uint32_t from = recordUsed_;
+        keepBytes(k->fieldAddress, size_t(k->fieldLength), -1);
+        k->fieldAddress = recordBuffer_ + from;
+        k->fieldLength = int32_t(recordUsed_ - from);
+    }
 }
 
 void sqlusDelimitedReader::takeDefault(sqlusPartCacheEntry* k) {
@@ -477,6 +517,7 @@ int sqlusDelimitedReader::nextRecord(sqluCMediaListIO* media, sqlusPartCacheEntr
     }
     if (last == Scan::Block && !(part_.blockFlags & SQLUS_TAG_NO_RECORD_END)) rc = SQLUS_RR_INCOMPLETE;
     const uint32_t recordBytes = uint32_t(part_.position - part_.record);
+    if (last == Scan::Block) keepPlacedFields(keys);
     *record = part_.record;
     *length = recordBytes;
     part_.recordLength = recordBytes;

@@ -140,6 +140,7 @@ private:
     const uint8_t* findStop(const uint8_t* p, const uint8_t* end) const;
     void keepBytes(const uint8_t* p, size_t n, int32_t skip);
     void takeDefault(sqlusPartCacheEntry* key);
+    void keepPlacedFields(sqlusPartCacheEntry* keys);
     uint8_t* recordBuffer_ = nullptr;
     uint32_t recordRoom_ = 0;
     uint32_t recordUsed_ = 0;
