@@ -301,20 +301,32 @@ int sqlusDelimitedReader::term() {
 
 // The first column or record delimiter in [p, end), or end: 16 bytes at a
 // time while they are there (a field's bytes are read once, not tested
-// one by one against each role).
-const uint8_t* sqlusDelimitedReader::findStop(const uint8_t* p, const uint8_t* end) const {
+// one by one against each role); `sawReturn` (when given) is set when a
+// carriage return comes before it.
+const uint8_t* sqlusDelimitedReader::findStop(const uint8_t* p, const uint8_t* end, bool* sawReturn) const {
     const sqluRecordChars& c = part_.settings.chars;
+    bool returns = false;
 #if defined(__SSE2__)
     const __m128i column = _mm_set1_epi8(char(c.columnDelimiter)), record = _mm_set1_epi8(char(c.recordDelimiter));
+    const __m128i carriage = _mm_set1_epi8(char(c.carriageReturn));
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, column), _mm_cmpeq_epi8(v, record)));
-        if (hits) return p + __builtin_ctz(uint32_t(hits));
+        const uint32_t hits = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, column), _mm_cmpeq_epi8(v, record))));
+        const uint32_t crs = sawReturn ? uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriage))) : 0;
+        if (hits) {
+            const uint32_t at = uint32_t(__builtin_ctz(hits));
+            if (sawReturn) *sawReturn = returns || (crs & ((1u << at) - 1)) != 0;
+            return p + at;
+        }
+        returns = returns || crs;
     }
 #endif
-    for (; p < end; ++p)
-        if (*p == c.columnDelimiter || *p == c.recordDelimiter) return p;
-    return end;
+    for (; p < end; ++p) {
+        if (*p == c.columnDelimiter || *p == c.recordDelimiter) break;
+        returns = returns || *p == c.carriageReturn;
+    }
+    if (sawReturn) *sawReturn = returns;
+    return p;
 }
 
 // Bytes of the field into the record buffer (as many as it holds), those
@@ -368,16 +380,17 @@ sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint
     uint32_t placedLength = 0;
     if (quoted) {
         p = q + 1;
-        if (inPlace)
-            if (const auto* d = static_cast<const uint8_t*>(std::memchr(p, c.stringDelimiter, size_t(end - p)));
-                d && d + 1 < end && (!c.doubledDelimiter || d[1] != c.stringDelimiter)) {
+        const uint8_t* d = nullptr;
+        if (inPlace) {
+            d = static_cast<const uint8_t*>(std::memchr(p, c.stringDelimiter, size_t(end - p)));
+            if (d && d + 1 < end && (!c.doubledDelimiter || d[1] != c.stringDelimiter)) {
                 placed = p;
                 placedLength = uint32_t(d - p);
-                keep = false;
-                p = d;  // the loop below finds the same closing delimiter
+                p = d + 1;  // closed
             }
-        for (;;) {
-            const auto* d = static_cast<const uint8_t*>(std::memchr(p, c.stringDelimiter, size_t(end - p)));
+        }
+        for (; !placed;) {
+            if (!d) d = static_cast<const uint8_t*>(std::memchr(p, c.stringDelimiter, size_t(end - p)));
             if (!d) {
                 if (keep) keepBytes(p, size_t(end - p), -1);
                 p = end;
@@ -388,6 +401,7 @@ sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint
             if (c.doubledDelimiter && d + 1 < end && d[1] == c.stringDelimiter) {
                 if (keep) keepBytes(d, 1, -1);
                 p = d + 2;
+                d = nullptr;
                 continue;
             }
             if (c.doubledDelimiter && d + 1 == end) {  // a doubled one may follow in the next block
@@ -400,8 +414,9 @@ sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint
         }
     }
     if (!open) {
-        const uint8_t* stop = findStop(p, end);
-        if (inPlace && !quoted && !std::memchr(p, c.carriageReturn, size_t(stop - p))) {
+        bool sawReturn = false;
+        const uint8_t* stop = findStop(p, end, inPlace && !quoted ? &sawReturn : nullptr);
+        if (inPlace && !quoted && !sawReturn) {
             placed = p;
             placedLength = uint32_t(stop - p);
         } else if (keep && !quoted) {

@@ -137,7 +137,7 @@ public:
 private:
     enum class Scan { Field, Record, Block };
     Scan scanField(bool keep, const uint8_t** start, uint32_t* length);
-    const uint8_t* findStop(const uint8_t* p, const uint8_t* end) const;
+    const uint8_t* findStop(const uint8_t* p, const uint8_t* end, bool* sawReturn) const;
     void keepBytes(const uint8_t* p, size_t n, int32_t skip);
     void takeDefault(sqlusPartCacheEntry* key);
     void keepPlacedFields(sqlusPartCacheEntry* keys);
