@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace parthash {
 
@@ -31,15 +30,11 @@ inline uint32_t keyCrc32(const uint8_t* bytes, uint32_t length) {
     if (length >= kLong) return uint32_t(crc32(0L, bytes, length));
     const auto& t = kCrcTables;
     uint32_t c = 0xFFFFFFFFu;
-    for (; length >= 8; bytes += 8, length -= 8) {
-        uint32_t low, high;
-        std::memcpy(&low, bytes, 4);
-        std::memcpy(&high, bytes + 4, 4);
-        if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) low = __builtin_bswap32(low), high = __builtin_bswap32(high);
-        low ^= c;
-        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-            t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
-    }
+    // Byte loads: the key was just written a few bytes at a time, and a
+    // wider load across those stores would wait for them.
+    for (; length >= 8; bytes += 8, length -= 8)
+        c = t[7][(c ^ bytes[0]) & 0xFF] ^ t[6][((c >> 8) ^ bytes[1]) & 0xFF] ^ t[5][((c >> 16) ^ bytes[2]) & 0xFF] ^
+            t[4][(c >> 24) ^ bytes[3]] ^ t[3][bytes[4]] ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
     for (; length; ++bytes, --length) c = (c >> 8) ^ t[0][(c ^ *bytes) & 0xFF];
     return c ^ 0xFFFFFFFFu;
 }
