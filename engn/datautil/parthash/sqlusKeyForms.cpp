@@ -74,16 +74,23 @@ int32_t readInteger(Field f, bool wide, int64_t* value) {
     const char* t = reinterpret_cast<const char*>(f.data);
     uint32_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
     bool digits = i < f.length;
-    // Read while checked: too few digits to leave the type's range are
-    // read here, as the integer readers would.
-    int64_t v = 0;
-    for (uint32_t j = i; j < f.length && digits; ++j) {
-        const uint32_t d = uint32_t(uint8_t(t[j])) - '0';
-        digits = d <= 9;
-        v = v * 10 + int64_t(d);
+    // Read while checked, two digits a step: too few digits to leave the
+    // type's range are read here, as the integer readers would (the sum
+    // is unsigned, so that a longer run of digits wraps harmlessly).
+    uint64_t v = 0;
+    uint32_t j = i;
+    for (; j + 2 <= f.length; j += 2) {
+        const uint32_t high = uint32_t(uint8_t(t[j])) - '0', low = uint32_t(uint8_t(t[j + 1])) - '0';
+        if (high > 9 || low > 9) break;
+        v = v * 100 + high * 10 + low;
     }
+    if (j + 1 == f.length) {
+        const uint32_t d = uint32_t(uint8_t(t[j])) - '0';
+        if (d <= 9) v = v * 10 + d, ++j;
+    }
+    digits = digits && j == f.length;
     if (digits && f.length - i <= (wide ? 18u : 9u)) {
-        *value = t[0] == '-' ? -v : v;
+        *value = t[0] == '-' ? -int64_t(v) : int64_t(v);
         return kOk;
     }
     if (digits) {
@@ -129,7 +136,11 @@ int32_t integerField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* 
     return kOk;
 }
 
-int32_t floatField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out, uint32_t* n) {
+// The float, decimal and date-time readers stay out of line: inlined into
+// sqlusKeyBytes they would make every integer and string key pay for
+// their registers.
+__attribute__((noinline)) int32_t floatField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out,
+                                             uint32_t* n) {
     const bool single = e->sqlType == kReal;
     if (c->reader) (void)c->reader->prepareNumeric(e);
     double d = 0;
@@ -213,7 +224,8 @@ int32_t decimalText(const sqlusKeyContext* c, Field f, int32_t precision, int32_
     return sqlvpdc2dec(source, sp, ss, packed, precision, scale) == 0 ? kOk : SQLUS_KEY_INVALID;
 }
 
-int32_t decimalField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out, uint32_t* n) {
+__attribute__((noinline)) int32_t decimalField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out,
+                                               uint32_t* n) {
     const int32_t precision = e->length, scale = e->scale;
     if (c->reader) (void)c->reader->prepareNumeric(e);
     if (int32_t rc = codePageStep(c, e, false)) return rc;
@@ -275,7 +287,8 @@ int32_t stringField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* o
     return kOk;
 }
 
-int32_t dateTimeField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out, uint32_t* n) {
+__attribute__((noinline)) int32_t dateTimeField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out,
+                                                uint32_t* n) {
     const uint32_t bytes = e->sqlType == kDate ? 4 : e->sqlType == kTime ? 3 : 10;
     const bool binary = c->modifiers & SQLUS_KEYMOD_BINARY_DATETIME;
     if (!binary)

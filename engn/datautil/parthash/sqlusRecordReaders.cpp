@@ -311,7 +311,8 @@ const uint8_t* sqlusDelimitedReader::findStop(const uint8_t* p, const uint8_t* e
     const __m128i carriage = _mm_set1_epi8(char(c.carriageReturn));
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const uint32_t hits = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, column), _mm_cmpeq_epi8(v, record))));
+        const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(v, column), _mm_cmpeq_epi8(v, record));
+        const uint32_t hits = uint32_t(_mm_movemask_epi8(stops));
         const uint32_t crs = sawReturn ? uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriage))) : 0;
         if (hits) {
             const uint32_t at = uint32_t(__builtin_ctz(hits));
