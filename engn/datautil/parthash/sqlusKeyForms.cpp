@@ -53,8 +53,7 @@ Field trimmed(Field f) {
 
 // The code-page step of a text field (working flag 0x02): the field is
 // redirected to its converted copy in the work area.
-int32_t codePageStep(const sqlusKeyContext* c, sqlusPartCacheEntry* e, bool graphic) {
-    if (!(e->workingFlags & SQLUS_PCF_CONVERT) || !e->fieldAddress) return kOk;
+__attribute__((noinline)) int32_t convertField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, bool graphic) {
     const uint32_t from = graphic ? c->inputGraphicCodePage : c->inputCodePage;
     const uint32_t to = graphic ? c->databaseGraphicCodePage : c->databaseCodePage;
     uint32_t room = c->workRoom;
@@ -63,6 +62,11 @@ int32_t codePageStep(const sqlusKeyContext* c, sqlusPartCacheEntry* e, bool grap
     e->fieldAddress = c->work;
     e->fieldLength = int32_t(room);
     return kOk;
+}
+
+// Without the flag the field is taken as it stands (no call).
+inline int32_t codePageStep(const sqlusKeyContext* c, sqlusPartCacheEntry* e, bool graphic) {
+    return (e->workingFlags & SQLUS_PCF_CONVERT) && e->fieldAddress ? convertField(c, e, graphic) : kOk;
 }
 
 // An integer text: digits with an optional sign through the integer

@@ -303,7 +303,7 @@ int sqlusDelimitedReader::term() {
 // time while they are there (a field's bytes are read once, not tested
 // one by one against each role); `sawReturn` (when given) is set when a
 // carriage return comes before it.
-const uint8_t* sqlusDelimitedReader::findStop(const uint8_t* p, const uint8_t* end, bool* sawReturn) const {
+inline const uint8_t* sqlusDelimitedReader::findStop(const uint8_t* p, const uint8_t* end, bool* sawReturn) const {
     const sqluRecordChars& c = part_.settings.chars;
     bool returns = false;
 #if defined(__SSE2__)
