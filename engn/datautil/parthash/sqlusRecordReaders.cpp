@@ -42,6 +42,20 @@ int checkDefault(const sqlusPartCacheEntry* k) {
                                                       : 0;
 }
 
+// The first `ch` in [p, end) or null: a short string's end in one compare
+// of 16 bytes, a longer one through memchr.
+const uint8_t* findByte(const uint8_t* p, const uint8_t* end, uint8_t ch) {
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(ch)))))
+            return p + __builtin_ctz(uint32_t(hits));
+        p += 16;
+    }
+#endif
+    return static_cast<const uint8_t*>(std::memchr(p, ch, size_t(end - p)));
+}
+
 bool isDigit(uint8_t c) { return ((c >= 0x30 && c <= 0x3F) || c >= 0xF0) && (c & 0x0F) <= 9; }
 // The last character carries the sign in its zone (0xA to 0xF).
 bool isSignedDigit(uint8_t c) { return (isDigit(c) || c >= 0xA0) && (c & 0x0F) <= 9; }
@@ -383,7 +397,7 @@ sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint
         p = q + 1;
         const uint8_t* d = nullptr;
         if (inPlace) {
-            d = static_cast<const uint8_t*>(std::memchr(p, c.stringDelimiter, size_t(end - p)));
+            d = findByte(p, end, c.stringDelimiter);
             if (d && d + 1 < end && (!c.doubledDelimiter || d[1] != c.stringDelimiter)) {
                 placed = p;
                 placedLength = uint32_t(d - p);
