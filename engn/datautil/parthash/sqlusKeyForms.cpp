@@ -69,6 +69,21 @@ inline int32_t codePageStep(const sqlusKeyContext* c, sqlusPartCacheEntry* e, bo
     return (e->workingFlags & SQLUS_PCF_CONVERT) && e->fieldAddress ? convertField(c, e, graphic) : kOk;
 }
 
+// Eight digit characters as one word (the first in its low byte): whether
+// they all are digits, and their value.
+bool eightDigits(uint64_t w) {
+    return (((w & 0xF0F0F0F0F0F0F0F0u) | (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+            0x3333333333333333u);
+}
+uint64_t eightDigitValue(uint64_t w) {
+    w -= 0x3030303030303030u;
+    w = w * 10 + (w >> 8);  // each pair of digits in the low byte of its 16 bits
+    // Pairs 1 and 3 times 100 and 1000000, pairs 2 and 4 times 1 and 10000.
+    return (((w & 0x000000FF000000FFu) * 0x000F424000000064u) +
+            (((w >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
+           32;
+}
+
 // An integer text: digits with an optional sign through the integer
 // readers, anything else as a double truncated toward zero within the
 // type's range.
@@ -78,11 +93,19 @@ int32_t readInteger(Field f, bool wide, int64_t* value) {
     const char* t = reinterpret_cast<const char*>(f.data);
     uint32_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
     bool digits = i < f.length;
-    // Read while checked, two digits a step: too few digits to leave the
-    // type's range are read here, as the integer readers would (the sum
-    // is unsigned, so that a longer run of digits wraps harmlessly).
+    // Read while checked, eight digits at once and then two a step: too
+    // few digits to leave the type's range are read here, as the integer
+    // readers would (the sum is unsigned, so that a longer run of digits
+    // wraps harmlessly).
     uint64_t v = 0;
     uint32_t j = i;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (f.length - j >= 8) {  // the first eight at once
+        uint64_t w;
+        std::memcpy(&w, t + j, 8);
+        if (eightDigits(w)) v = eightDigitValue(w), j += 8;
+    }
+#endif
     for (; j + 2 <= f.length; j += 2) {
         const uint32_t high = uint32_t(uint8_t(t[j])) - '0', low = uint32_t(uint8_t(t[j + 1])) - '0';
         if (high > 9 || low > 9) break;
