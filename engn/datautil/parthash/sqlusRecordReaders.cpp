@@ -43,13 +43,13 @@ int checkDefault(const sqlusPartCacheEntry* k) {
 }
 
 // The first `ch` in [p, end) or null: a short string's end in one compare
-// of 16 bytes, a longer one through memchr.
-const uint8_t* findByte(const uint8_t* p, const uint8_t* end, uint8_t ch) {
+// of 16 bytes (`sixteen`: ch 16 times), a longer one through memchr.
+const uint8_t* findByte(const uint8_t* p, const uint8_t* end, uint8_t ch, const uint8_t* sixteen) {
 #if defined(__SSE2__)
     if (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(ch)))))
-            return p + __builtin_ctz(uint32_t(hits));
+        const __m128i chars = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteen));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, chars))) return p + __builtin_ctz(uint32_t(hits));
         p += 16;
     }
 #endif
@@ -291,6 +291,10 @@ int sqlusDelimitedReader::init(uint32_t slots, uint32_t size, uint32_t keyCount,
     recordRoom_ = 2 * (s.recordLength ? s.recordLength : size) + 1;
     if (sqlogmblk(pool, recordRoom_, 0, &block) != 0) return report("Failed to allocate rec buffer", -3011, __LINE__);
     recordBuffer_ = static_cast<uint8_t*>(block);
+    std::memset(sixteens_[kColumn], s.chars.columnDelimiter, 16);
+    std::memset(sixteens_[kRecord], s.chars.recordDelimiter, 16);
+    std::memset(sixteens_[kReturn], s.chars.carriageReturn, 16);
+    std::memset(sixteens_[kString], s.chars.stringDelimiter, 16);
     if (sqlogmblk(pool, sizeof(int32_t[2]) * (keyCount ? keyCount : 1), 0, &block) != 0)
         return report("Failed to allocate sorted key part array", -3011, __LINE__);
     sorted_ = static_cast<int32_t(*)[2]>(block);
@@ -321,8 +325,9 @@ inline const uint8_t* sqlusDelimitedReader::findStop(const uint8_t* p, const uin
     const sqluRecordChars& c = part_.settings.chars;
     bool returns = false;
 #if defined(__SSE2__)
-    const __m128i column = _mm_set1_epi8(char(c.columnDelimiter)), record = _mm_set1_epi8(char(c.recordDelimiter));
-    const __m128i carriage = _mm_set1_epi8(char(c.carriageReturn));
+    const __m128i column = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteens_[kColumn]));
+    const __m128i record = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteens_[kRecord]));
+    const __m128i carriage = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteens_[kReturn]));
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(v, column), _mm_cmpeq_epi8(v, record));
@@ -397,7 +402,7 @@ sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint
         p = q + 1;
         const uint8_t* d = nullptr;
         if (inPlace) {
-            d = findByte(p, end, c.stringDelimiter);
+            d = findByte(p, end, c.stringDelimiter, sixteens_[kString]);
             if (d && d + 1 < end && (!c.doubledDelimiter || d[1] != c.stringDelimiter)) {
                 placed = p;
                 placedLength = uint32_t(d - p);

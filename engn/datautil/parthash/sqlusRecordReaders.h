@@ -147,4 +147,7 @@ private:
     int32_t (*sorted_)[2] = nullptr;  // (key index, field number), by field number
     bool inRecord_ = false;           // continueRecord: the current record has not ended
     bool lastQuoted_ = false;         // the field just scanned was quoted
+    // Each character the field scan looks for 16 times, for its compares.
+    enum { kColumn, kRecord, kReturn, kString };
+    alignas(16) uint8_t sixteens_[4][16] = {};
 };
