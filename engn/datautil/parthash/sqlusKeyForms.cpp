@@ -35,6 +35,26 @@ uint64_t readOrdered(const uint8_t* p, int n, bool swapped) {
     return v;
 }
 
+// n bytes from `from` to `to` (which may overlap): a key of up to 16 bytes
+// in two loads and two stores instead of a call.
+void moveBytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n) {
+        std::memmove(to, from, n);
+    }
+}
+
 // The field: its bytes as the reader (or the code-page step) left them.
 struct Field {
     const uint8_t* data;
@@ -309,7 +329,7 @@ int32_t stringField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* o
     } else if (c->trim) {
         while (f.length && f.data[f.length - 1] == 0x20) --f.length;
     }
-    if (f.length) std::memmove(out, f.data, f.length);
+    moveBytes(out, f.data, f.length);
     *n = f.length;
     return kOk;
 }
@@ -390,7 +410,7 @@ int32_t sqlusKeyBytes(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t*
     // taken as it stands; a field without data is null.
     if (e->fieldAddress && (e->workingFlags & (SQLUS_PCF_DEFAULT_RAW | SQLUS_PCF_DEFAULT_USE))) {
         const uint32_t n = e->fieldLength > 0 ? uint32_t(e->fieldLength) : 0;
-        if (n) std::memmove(out, e->fieldAddress, n);
+        moveBytes(out, e->fieldAddress, n);
         *length = n;
         return kOk;
     }
@@ -400,11 +420,20 @@ int32_t sqlusKeyBytes(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t*
     }
     uint32_t n = 0;
     int32_t rc = SQLUS_KEY_INVALID;
-    if (type == kSmallint || type == kInteger || type == kBigint) rc = integerField(c, e, out, &n);
-    else if (type == kFloat || type == kReal) rc = floatField(c, e, out, &n);
-    else if (type == kDecimal) rc = decimalField(c, e, out, &n);
-    else if (isCharacter(type) || isGraphic(type)) rc = stringField(c, e, out, &n);
-    else if (type == kDate || type == kTime || type == kTimestamp) rc = dateTimeField(c, e, out, &n);
+    switch (type) {
+    case kSmallint:
+    case kInteger:
+    case kBigint: rc = integerField(c, e, out, &n); break;
+    case kFloat:
+    case kReal: rc = floatField(c, e, out, &n); break;
+    case kDecimal: rc = decimalField(c, e, out, &n); break;
+    case kDate:
+    case kTime:
+    case kTimestamp: rc = dateTimeField(c, e, out, &n); break;
+    default:
+        if (isCharacter(type) || isGraphic(type)) rc = stringField(c, e, out, &n);
+        break;
+    }
     if (rc == kOk) {
         *length = n;
         return kOk;

@@ -58,6 +58,18 @@ std::string b(std::initializer_list<int> v) {
     return s;
 }
 
+// Every length a short key is copied in pieces for (and the lengths on
+// both sides), a VARCHAR's bytes as they are.
+TEST(PartKeyCanonical, CharacterKeysOfEveryShortLengthKeepTheirBytes) {
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (size_t n = 1; n <= alphabet.size(); ++n) {
+        const std::string text = alphabet.substr(0, n);
+        const Out o = convert(257, 40, 0, &text, 0);
+        EXPECT_EQ(o.rc, 0) << n;
+        EXPECT_EQ(o.bytes, text) << n;
+    }
+}
+
 TEST(PartKeyCanonical, EveryTypeGivesItsDocumentedBytes) {
     const Case cases[] = {
         {"blanks around 42 into INTEGER", 1, 4, 0, "  42 ", false, 0, 0, b({0, 0, 0, 0x2A})},
