@@ -31,25 +31,8 @@ using loadtabletest::LoadTableTest;
 constexpr int32_t kSendNextChunk = 3534;
 
 // The route-in's request of a CLI load of KVTOWNER.T (entry 97 its final sqlca).
-struct CliRequest {
-    explicit CliRequest(char action) : e(cl::loadTriplets("KVTOWNER", "T", action, 'S', {})) {
-        e[45 + 48] = {SQLE_KVTRA_TEXT_IN, {uint8_t('6')}};
-        memory.resize((sizeof(sqle_kvtra) + e.size() * sizeof(sqle_kvtra_triplet) + 7) / 8);
-        request = reinterpret_cast<sqle_kvtra*>(memory.data());
-        kvtRequestInit(request, SQLE_REQUEST_LOAD, uint16_t(e.size()));
-        request->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
-        for (size_t k = 1; k < e.size(); ++k)
-            request->triplet[k] = {uint32_t(e[k].bytes.size()), e[k].kind, e[k].bytes.empty() ? nullptr : e[k].bytes.data()};
-    }
-    sqlca finalCa() const {
-        sqlca out{};
-        std::memcpy(&out, e[cl::kFinalSqlca].bytes.data(), sizeof out);
-        return out;
-    }
-    std::vector<cl::Triplet> e;
-    std::vector<uint64_t> memory;
-    sqle_kvtra* request = nullptr;
-    sqlca ca{};
+struct CliRequest : cl::InProcessRequest {
+    explicit CliRequest(char action) : cl::InProcessRequest(cl::cliLoadTriplets("KVTOWNER", "T", action)) {}
 };
 
 // Row i of the test's data: C1 = i, C2 a text of 0 to 20 bytes, NULL now
