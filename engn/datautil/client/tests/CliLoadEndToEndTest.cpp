@@ -88,6 +88,16 @@ protected:
         return 0;
     }
     static std::string tokens(const sqlca& ca) { return cl::tokensOf(ca); }
+    // The SQLCODEs of the message file the table's last load wrote.
+    std::vector<int32_t> messageCodes() const {
+        char name[64];
+        std::snprintf(name, sizeof name, "/NODE0000/load/KVT%05u.PID/KVT%05u.OID/load.msg", unsigned(pool_),
+                      unsigned(table_));
+        std::vector<int32_t> out;
+        std::ifstream in(db_ + name, std::ios::binary);
+        for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) out.push_back(ca.sqlcode);
+        return out;
+    }
 };
 
 // 100,000 rows (20,000 in the DMS table space, whose 512 pages hold no more).
@@ -133,9 +143,8 @@ TEST_P(CliLoadEndToEnd, TheApplicationsRowsLoadAsADelLoadOfTheSameValues) {
                             << " bytes)";
 }
 
-// Rows longer than what a segment has left, and the application's rows
-// of every length a VARCHAR(20) takes, in arrays of one row: each row on
-// its own call, the transfer buffers handed over as they fill.
+// The application's rows in arrays of one row (each on its own call) and
+// one without values: that one is rejected with message 1194, the others load.
 TEST_P(CliLoadEndToEnd, RowByRowCallsAndARowWithoutValuesIsRejected) {
     const Rows data(3000);
     std::vector<const sqlz_value*> rows;
@@ -155,6 +164,8 @@ TEST_P(CliLoadEndToEnd, RowByRowCallsAndARowWithoutValuesIsRejected) {
     const std::string cli = dumpRows();
     EXPECT_EQ(std::count(cli.begin(), cli.end(), '\n'), 2999) << "the row without values is rejected";
     EXPECT_EQ(cli.find("1500,"), std::string::npos);
+    const std::vector<int32_t> codes = messageCodes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1194), 1) << "the rejected row's message";
 }
 
 // The application's end (sqluCliShutDownLoad with its sqlca) stops the
