@@ -11,8 +11,8 @@
 //
 // Prints the seconds of each round, the push mode's share of the server
 // load's rate (goal 0.7) and of the pump's, as "path:" lines. The CLI load
-// beside PostgreSQL's COPY FROM STDIN is not measured: the CLI load is not
-// built yet.
+// beside PostgreSQL's COPY FROM STDIN is bench_cliload's: its rows come
+// from the application's array inserts on the agent, in process.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -170,6 +170,6 @@ int main(int argc, char** argv) {
     std::printf("file: %d MB, transfer size %u\n", megabytes, kTransfer);
     zqtest::printPath("clientload push mode vs the server's disk", zqtest::spreadOf(vsServer), 0.7);
     zqtest::printPath("clientload push mode vs a raw SEQPACKET pump", zqtest::spreadOf(vsPump), 0.0);
-    std::printf("clientload CLI vs COPY FROM STDIN: not measured (the CLI load is not built)\n");
+    std::printf("clientload CLI vs COPY FROM STDIN: see bench_cliload\n");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -145,7 +146,13 @@ size_t rawRound(uint32_t size) {
 void BM_DataSocket(benchmark::State& state) {
     const uint32_t size = uint32_t(state.range(0));
     size_t got = 0, raw = 0;
-    zqtest::alternateRounds(state, double(kTotal), [&] { got = socketRound(size); }, [&] { raw = rawRound(size); });
+    auto system = [&] { got = socketRound(size); };
+    auto baseline = [&] { raw = rawRound(size); };
+    // The test instance (its files synced to a busy disk) and both sides'
+    // first sockets and threads are made before the rounds, not in one.
+    (void)setting();
+    zqtest::warmUp(std::chrono::milliseconds(0), system, baseline);
+    zqtest::alternateRounds(state, double(kTotal), system, baseline);
     if (got != raw) state.SkipWithError("the data sockets lost bytes");
 }
 

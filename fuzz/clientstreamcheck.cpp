@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "clientstreampump.h"
+#include "clisegmentcheck.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ bool known(int rc) {
 
 ClientStreamCheck checkClientStreamInput(const std::uint8_t* data, std::size_t size) {
     ClientStreamCheck out;
+    // The same bytes as the segments of a CLI load through its data buffer.
+    const CliSegmentCheck cli = checkCliSegmentInput(data, size);
+    out.cliFilled = cli.fills > 0;
+    if (!cli.failure.empty()) out.failure = "CLI data buffer: " + cli.failure;
     if (size < 4) return out;
     const uint32_t transfer = data[0] == 0 ? 0 : data[0] == 255 ? 0x20401 : uint32_t(data[0]) * 97;
     const uint32_t getSize = 1 + uint32_t(data[1]) * 31;

@@ -11,7 +11,9 @@
 // reads the files with sqlulRemNextFile and sqlulRemGetData. Every answer
 // must be 0, the end of a file, 0x860F0005, 0x860F000A, -3012 or -3005 (a
 // stream that stops short is interrupted); no file gets more bytes than
-// the calls brought; the sanitizers watch every copy.
+// the calls brought; the sanitizers watch every copy. The same bytes also
+// go as CLI segments through the CLI load's data buffer
+// (clisegmentcheck.h).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,7 @@
 struct ClientStreamCheck {
     bool fileRead = false;  // some file reached its end
     bool refused = false;   // some call or file was refused with -3012
+    bool cliFilled = false; // the CLI data buffer took a segment
     std::string failure;    // empty when every property held
 };
 

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -140,23 +141,33 @@ SocketStreamCheck checkSocketReadInput(const std::uint8_t* data, std::size_t siz
     struct Read {
         int result = 0;
         std::vector<std::string> delivered;
+        std::vector<std::vector<std::string>> byMedium;  // the blocks each medium gave, in order
     };
-    auto readAll = [&](sqluCMediaListIO* medium, Read& r) {
+    auto readAll = [&](sqluCMediaListIO* medium, const auto& currentMedium, Read& r) {
         FormattedDataBuffer buffers;
         if (buffers.alloc(slots, slotSize, nullptr) != 0) return false;
+        r.byMedium.resize(mediaCount);
         for (size_t round = 0; round <= size / SQLUS_TAG_SIZE + 1; ++round) {
             uint32_t n = 0;
             r.result = buffers.read(medium, &n);
             if (r.result != 0) break;
             sqlusDataBuffer* slot = buffers.slot(uint32_t(buffers.lastTag()[0]));
             r.delivered.emplace_back(reinterpret_cast<const char*>(slot->data()), slot->length());
+            const size_t from = size_t(currentMedium());
+            if (from < mediaCount) r.byMedium[from].push_back(r.delivered.back());
             slot->reset();
         }
         return buffers.cleanup() == 0;
     };
     Read reference, viaSocket;
     BufferTagMedia memoryMedia(media);
-    if (!readAll(&memoryMedia, reference)) return check;
+    if (!readAll(&memoryMedia, [&] { return memoryMedia.current; }, reference)) return check;
+    // Each medium read alone from memory.
+    std::vector<Read> alone(mediaCount);
+    for (size_t i = 0; i < mediaCount; ++i) {
+        BufferTagMedia one({media[i]});
+        if (!readAll(&one, [] { return 0; }, alone[i])) return check;
+    }
 
     sqluSocket socket;
     if (socket.initPeers(int32_t(mediaCount), SQLU_SOCKET_LISTEN, nullptr, nullptr) != 0) {
@@ -180,7 +191,7 @@ SocketStreamCheck checkSocketReadInput(const std::uint8_t* data, std::size_t siz
             close(fd);
         });
     }
-    const bool read = check.failure.empty() && readAll(&socket, viaSocket);
+    const bool read = check.failure.empty() && readAll(&socket, [&] { return socket.current(); }, viaSocket);
     (void)socket.iTerm();  // the readers' ends go: a writer still sending stops
     for (std::thread& t : writers) t.join();
     if (!check.failure.empty()) return check;
@@ -194,5 +205,20 @@ SocketStreamCheck checkSocketReadInput(const std::uint8_t* data, std::size_t siz
     if (check.failure.empty() && mediaCount == 1 &&
         (r != reference.result || viaSocket.delivered != reference.delivered))
         check.failure = "the socket read differs from the same bytes read from memory";
+    // Any number of media: media that each read whole alone read whole
+    // together; each gave the blocks it gives alone, in order, all of them
+    // when the read came to the end of every medium.
+    const bool eachWhole =
+        std::all_of(alone.begin(), alone.end(), [](const Read& a) { return a.result == SQLU_MEDIA_ALL_DONE; });
+    if (check.failure.empty() && eachWhole && r != SQLU_MEDIA_ALL_DONE)
+        check.failure = "media that read whole alone did not read whole together: " + std::to_string(r);
+    for (size_t i = 0; check.failure.empty() && i < mediaCount; ++i) {
+        const std::vector<std::string>& got = viaSocket.byMedium[i];
+        const std::vector<std::string>& want = alone[i].byMedium[0];
+        const bool ended = r == SQLU_MEDIA_ALL_DONE;
+        if (got.size() > want.size() || !std::equal(got.begin(), got.end(), want.begin()) ||
+            (ended && (got.size() != want.size() || alone[i].result != SQLU_MEDIA_ALL_DONE)))
+            check.failure = "a medium's blocks differ from the same medium read alone from memory";
+    }
     return check;
 }

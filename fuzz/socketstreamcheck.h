@@ -12,7 +12,8 @@
 // checkSocketReadInput: the buffer-tag input (see buffertagcheck.h) sent
 // over socketpairs to a receiving sqluSocket read by FormattedDataBuffer:
 // the answer and the bytes delivered per sender must be those of the same
-// media held in memory.
+// media held in memory, and each medium's blocks those it gives read alone
+// (in order; all of them when the read ended every medium).
 #pragma once
 
 #include <cstddef>

@@ -119,6 +119,40 @@ inline std::vector<Triplet> loadTriplets(const std::string& schema, const std::s
     return e;
 }
 
+// The request block of `e` in this process, as the load route-in takes it
+// on an agent (entry 0 the caller's sqlca; the triplets point into `e`).
+struct InProcessRequest {
+    explicit InProcessRequest(std::vector<Triplet> entries) : e(std::move(entries)) {
+        memory.resize((sizeof(sqle_kvtra) + e.size() * sizeof(sqle_kvtra_triplet) + 7) / 8);
+        request = reinterpret_cast<sqle_kvtra*>(memory.data());
+        kvtRequestInit(request, SQLE_REQUEST_LOAD, uint16_t(e.size()));
+        request->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
+        for (size_t k = 1; k < e.size(); ++k)
+            request->triplet[k] = {uint32_t(e[k].bytes.size()), e[k].kind, e[k].bytes.empty() ? nullptr : e[k].bytes.data()};
+    }
+    InProcessRequest(const InProcessRequest&) = delete;
+    InProcessRequest& operator=(const InProcessRequest&) = delete;
+    // The final sqlca the route-in copied into entry 97.
+    sqlca finalCa() const {
+        sqlca out{};
+        if (e.size() > kFinalSqlca && e[kFinalSqlca].bytes.size() >= sizeof out)
+            std::memcpy(&out, e[kFinalSqlca].bytes.data(), sizeof out);
+        return out;
+    }
+    std::vector<Triplet> e;
+    std::vector<uint64_t> memory;
+    sqle_kvtra* request = nullptr;
+    sqlca ca{};
+};
+
+// A CLI load's request (file type '6': the rows come from the
+// application's array inserts) of `schema`.`table`.
+inline std::vector<Triplet> cliLoadTriplets(const std::string& schema, const std::string& table, char action) {
+    std::vector<Triplet> e = loadTriplets(schema, table, action, 'S', {});
+    e[45 + 48] = {SQLE_KVTRA_TEXT_IN, {uint8_t('6')}};
+    return e;
+}
+
 struct Answer {
     bool answered = false;
     sqlca ca{};

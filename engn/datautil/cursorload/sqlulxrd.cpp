@@ -288,9 +288,13 @@ extern "C" int sqlulxrb(const SQLD_TCB* table, sqlz_value* values, sqluFormatter
         if (rc == SQLU_SQLCODE_NO_MEMORY) (void)sqlulumw(cacb, rc, 0, nullptr, nullptr, "SQLULXRB", messageCa, 1);
         return rc;
     }
-    if (cacb->pAgentCB) {
-        s->savedSqlca = cacb->pAgentCB->uc.ca;
-        cacb->pAgentCB->uc.ca = &s->ownSqlca;
+    // The parser's sqlca goes on the agent of its own thread (a formatter
+    // runs on an agent of its own): the load's agent is every formatter's,
+    // and their swaps of it would race and leave it pointing at a freed state.
+    if (sqle_agent_privatecb* own = kvtAgentOfThread()) {
+        s->sqlcaAgent = own;
+        s->savedSqlca = own->uc.ca;
+        own->uc.ca = &s->ownSqlca;
         s->ownSqlcaInstalled = 1;
     }
     s->fixedLengths = cross->fixedLengths;
@@ -559,7 +563,7 @@ extern "C" int sqluixrr(const SQLD_TCB* table, sqlz_value* values, sqluXrdState*
 
 extern "C" int sqluixre(sqluXrdState* s) {
     if (!s) return 0;
-    if (s->ownSqlcaInstalled && s->cacb && s->cacb->pAgentCB) s->cacb->pAgentCB->uc.ca = s->savedSqlca;
+    if (s->ownSqlcaInstalled && s->sqlcaAgent) s->sqlcaAgent->uc.ca = s->savedSqlca;
     s->ownSqlcaInstalled = 0;
     int result = sqlulxldFreeLocators(s, 1);
     if (s->buffer) {

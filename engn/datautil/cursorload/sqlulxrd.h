@@ -62,6 +62,8 @@ typedef struct sqluXrdState {
     const struct SQLD_TCB* table;
     SQLU_CROSS_CB* cross;
     void* blocks;
+    // The agent whose UC sqlca the parser's own replaced (its thread's).
+    struct sqle_agent_privatecb* sqlcaAgent;
 } sqluXrdState;
 
 // Moves to the next buffer: 0, 8 at the end of the data, or an error.

@@ -145,6 +145,15 @@ extern "C" int sqluMDCAllocCacheEntries(int32_t buffers, uint32_t pageSize, SQLU
     return 0;
 }
 
+extern "C" int sqluMDCCheckTransferBuffers(const sqlucacb* c) {
+    const sqlulacb* acb = c ? c->pLoadACB : nullptr;
+    if (!acb || !c->mdcTable || acb->pageBufCount >= 3) return 0;
+    sqluReportErrToDiag("Warning: the transfer buffers left after the formatters' share are too few for the "
+                        "partial-extent cache",
+                        acb->pageBufCount, 3, __LINE__, kModule);
+    return 1;
+}
+
 extern "C" void sqluMDCFreeCacheEntry(SQLU_MDC_CACHE* cache) {
     if (!cache) return;
     if (cache->scratch) sqlofmblkEx(cache->scratch);

@@ -261,6 +261,9 @@ void sqluMDCFreeLoadCB(sqluMDCLoadCB* load);
 // The cache for `buffers` transfer buffers: -1 with 1583 when fewer than 3.
 int sqluMDCAllocCacheEntries(int32_t buffers, uint32_t pageSize, SQLU_MDC_CACHE** cache, SQLO_MEM_POOL pool);
 void sqluMDCFreeCacheEntry(SQLU_MDC_CACHE* cache);
+// The load's page buffers against the cache's sizing: 0, or 1 with a
+// diagnostic warning when an MDC load has fewer than the 3 it needs.
+int sqluMDCCheckTransferBuffers(const struct sqlucacb* c);
 // The partial extent with the highest current-page index (the nearer the
 // head on a tie), or null.
 SQLU_TBUF* sqluMDCPickVictim(const SQLU_MDC_CACHE* cache);

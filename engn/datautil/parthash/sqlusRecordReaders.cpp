@@ -381,8 +381,10 @@ void sqlusDelimitedReader::keepBytes(const uint8_t* p, size_t n, int32_t skip) {
 // an unquoted one without its carriage returns and, unless kept, its
 // trailing blanks), and whether a column delimiter, the record's end or the
 // block's end came after it. Runs between the bytes that matter are found
-// with block compares and memchr and copied whole.
-sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint8_t** start, uint32_t* length) {
+// with block compares and memchr and copied whole. Inline in the record
+// loop, which calls it for every field.
+__attribute__((always_inline)) inline sqlusDelimitedReader::Scan
+sqlusDelimitedReader::scanField(bool keep, const uint8_t** start, uint32_t* length) {
     const sqluRecordChars& c = part_.settings.chars;
     const uint8_t* p = part_.position;
     const uint8_t* end = p + part_.left;

@@ -12,6 +12,7 @@
 #include "sqlt.h"
 #include "sqlulloop.h"
 #include "sqlulpipe.h"
+#include "sqlumdc.h"
 #include "sqluvld.h"
 #include "utilqueues.h"
 
@@ -404,6 +405,8 @@ extern "C" int sqlulInitSetUp(sqlucacb* c, SQLU_REQ_STATE* req) {
         (void)sqlulumw(c, SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, "sqlulInitSetUp", c->pSqlca, 1);
         return SQLU_SQLCODE_NO_MEMORY;
     }
+    // The check writes its own warning; the set-up goes on either way.
+    (void)sqluMDCCheckTransferBuffers(c);
     if (t->numMR && !ownSize && c->numMWConfirmed >= c->numMWSpawned) {
         char name[SQLU_INIT_MEDIA_NAME_SIZE];
         const int rc = sqlulSndInitMMsg(c, sqluKind::SQLU_INITIATE_MSG, 2, 0, t->pMREDU, name);

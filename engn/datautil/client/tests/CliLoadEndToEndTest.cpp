@@ -31,25 +31,8 @@ using loadtabletest::LoadTableTest;
 constexpr int32_t kSendNextChunk = 3534;
 
 // The route-in's request of a CLI load of KVTOWNER.T (entry 97 its final sqlca).
-struct CliRequest {
-    explicit CliRequest(char action) : e(cl::loadTriplets("KVTOWNER", "T", action, 'S', {})) {
-        e[45 + 48] = {SQLE_KVTRA_TEXT_IN, {uint8_t('6')}};
-        memory.resize((sizeof(sqle_kvtra) + e.size() * sizeof(sqle_kvtra_triplet) + 7) / 8);
-        request = reinterpret_cast<sqle_kvtra*>(memory.data());
-        kvtRequestInit(request, SQLE_REQUEST_LOAD, uint16_t(e.size()));
-        request->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
-        for (size_t k = 1; k < e.size(); ++k)
-            request->triplet[k] = {uint32_t(e[k].bytes.size()), e[k].kind, e[k].bytes.empty() ? nullptr : e[k].bytes.data()};
-    }
-    sqlca finalCa() const {
-        sqlca out{};
-        std::memcpy(&out, e[cl::kFinalSqlca].bytes.data(), sizeof out);
-        return out;
-    }
-    std::vector<cl::Triplet> e;
-    std::vector<uint64_t> memory;
-    sqle_kvtra* request = nullptr;
-    sqlca ca{};
+struct CliRequest : cl::InProcessRequest {
+    explicit CliRequest(char action) : cl::InProcessRequest(cl::cliLoadTriplets("KVTOWNER", "T", action)) {}
 };
 
 // Row i of the test's data: C1 = i, C2 a text of 0 to 20 bytes, NULL now
@@ -105,6 +88,16 @@ protected:
         return 0;
     }
     static std::string tokens(const sqlca& ca) { return cl::tokensOf(ca); }
+    // The SQLCODEs of the message file the table's last load wrote.
+    std::vector<int32_t> messageCodes() const {
+        char name[64];
+        std::snprintf(name, sizeof name, "/NODE0000/load/KVT%05u.PID/KVT%05u.OID/load.msg", unsigned(pool_),
+                      unsigned(table_));
+        std::vector<int32_t> out;
+        std::ifstream in(db_ + name, std::ios::binary);
+        for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) out.push_back(ca.sqlcode);
+        return out;
+    }
 };
 
 // 100,000 rows (20,000 in the DMS table space, whose 512 pages hold no more).
@@ -150,9 +143,8 @@ TEST_P(CliLoadEndToEnd, TheApplicationsRowsLoadAsADelLoadOfTheSameValues) {
                             << " bytes)";
 }
 
-// Rows longer than what a segment has left, and the application's rows
-// of every length a VARCHAR(20) takes, in arrays of one row: each row on
-// its own call, the transfer buffers handed over as they fill.
+// The application's rows in arrays of one row (each on its own call) and
+// one without values: that one is rejected with message 1194, the others load.
 TEST_P(CliLoadEndToEnd, RowByRowCallsAndARowWithoutValuesIsRejected) {
     const Rows data(3000);
     std::vector<const sqlz_value*> rows;
@@ -172,6 +164,8 @@ TEST_P(CliLoadEndToEnd, RowByRowCallsAndARowWithoutValuesIsRejected) {
     const std::string cli = dumpRows();
     EXPECT_EQ(std::count(cli.begin(), cli.end(), '\n'), 2999) << "the row without values is rejected";
     EXPECT_EQ(cli.find("1500,"), std::string::npos);
+    const std::vector<int32_t> codes = messageCodes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1194), 1) << "the rejected row's message";
 }
 
 // The application's end (sqluCliShutDownLoad with its sqlca) stops the

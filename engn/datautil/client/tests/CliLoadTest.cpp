@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "clisegmentcheck.h"
+#include "sqluCliDataBuffer.h"
 #include "sqlulclicb.h"
 #include "sqlulremcb.h"
 #include "sqlulxldrow.h"
@@ -281,6 +283,59 @@ TEST_F(CliLoad, AnArrayInsertOnTheAgentReachesTheLoadRowByRow) {
     EXPECT_EQ(sqlrr_array_input_load_cleanup(&agent, int32_t(0x8012006D)), 0);
     EXPECT_EQ(input(&agent, array.data(), 1, &ca), -901);
     kvtDatautilRegister(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The CLI data buffer of the partitioned load: one segment per fill, its
+// flag word turned into the buffer's tag, its rows the buffer's data.
+std::string segment(uint32_t flags, const std::string& rows) {
+    std::string s(4, '\0');
+    std::memcpy(s.data(), &flags, 4);
+    return s + rows;
+}
+
+TEST(CliLoadDataBuffer, EachFillTakesOneSegmentAndItsFlagWordBecomesTheTag) {
+    const std::string rows(1000, 'r'), full(32764, 'f');
+    struct Case {
+        const char* what;
+        std::string segment;
+        int rc;
+        int32_t tagFlags;
+        uint32_t length;
+    } cases[] = {
+        {"ends on a row", segment(1, rows), 0, SQLUS_TAG_COMPLETE_RECORD, 1000},
+        {"ends inside a row", segment(2, rows), 0, SQLUS_TAG_NO_RECORD_END, 1000},
+        {"a full segment", segment(2, full), 0, SQLUS_TAG_NO_RECORD_END, 32764},
+        {"only its flag word", segment(1, ""), 0, SQLUS_TAG_COMPLETE_RECORD, 0},
+        {"shorter than a flag word", std::string("\x01\x00", 2), SQLU_SQLCODE_REMOTE_BROKEN, 0, 0},
+    };
+    SQLO_MEM_POOL pool = nullptr;
+    ASSERT_EQ(sqlogmpol2(nullptr, 0, -1, 0, 0, 0, &pool), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The case's segment, then one more: the first fill answers 0.
+        CliSegmentMedia media({c.segment, segment(1, "x")});
+        sqluCliDataBuffer b;
+        ASSERT_EQ(b.init(nullptr, 0, pool, 32768), 0);
+        uint32_t got = 0;
+        EXPECT_EQ(b.iFill(&media, &got), c.rc);
+        EXPECT_EQ(got, c.segment.size());
+        if (c.rc != 0) continue;
+        EXPECT_EQ(b.buffer().tag[SQLUS_TAG_FLAGS], c.tagFlags);
+        EXPECT_EQ(b.buffer().length(), c.length);
+        EXPECT_EQ(b.recordLength(), c.length);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.buffer().data()), b.buffer().length()), c.segment.substr(4));
+        if (c.tagFlags == SQLUS_TAG_COMPLETE_RECORD && c.length)
+            EXPECT_EQ(b.buffer().tag[SQLUS_TAG_LAST_COMPLETE], int32_t(c.length) - 1);
+        // The next segment replaces it; the medium's end comes with it.
+        EXPECT_EQ(b.iFill(&media, &got), SQLU_MEDIA_END_OF_DATA);
+        EXPECT_EQ(b.buffer().length(), 1u);
+        EXPECT_EQ(b.term(), 0);
+    }
+    (void)sqlofpol(pool);
 }
 
 }  // namespace

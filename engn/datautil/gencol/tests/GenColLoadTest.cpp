@@ -233,7 +233,9 @@ TEST_P(GenColLoad, IdentityAndGeneratedValuesAreThoseOfPostgres) {
 // A load killed after it drew a range of identity values (at the range's
 // claim, and at a consistency point after ranges were handed out), then
 // restarted: every good row once, no identity value twice, each row's
-// generated values its own.
+// generated values its own. A load's durable writes reserve more ranges as
+// it goes: the third is one that every interleaving of four formatters
+// reaches (their four first ranges go past what the first two reserve).
 TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
     std::string oracle;
     const std::string file = generate(20000, &oracle, 0);
@@ -243,7 +245,7 @@ TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
         int hit;
         int16_t parallelism;
         uint32_t saveCount;
-    } cases[] = {{"seq.range", 3, 1, 0}, {"seq.range", 6, 4, 0}, {"loadcp.recorded", 2, 1, 5000}, {"loadcp.recorded", 2, 4, 5000}};
+    } cases[] = {{"seq.range", 3, 1, 0}, {"seq.range", 3, 4, 0}, {"loadcp.recorded", 2, 1, 5000}, {"loadcp.recorded", 2, 4, 5000}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + " x" + std::to_string(k.parallelism));
         auto options = [&](loadtabletest::DriverLoad& l) { l.saveCount = k.saveCount; };

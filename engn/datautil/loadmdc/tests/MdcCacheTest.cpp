@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "sqlulcb.h"
 #include "sqlulpage.h"
 #include "sqlumdc.h"
 
@@ -39,6 +40,25 @@ TEST(MdcCache, SizesFollowTheBuffersAndTooFewAreRefused) {
         ASSERT_NE(cache->scratch, nullptr);
         sqluMDCFreeCacheEntry(cache);
     }
+}
+
+// The load's set-up checks its page buffers against the cache's sizing:
+// an MDC load with fewer than 3 is warned about; a plain load never.
+TEST(MdcCache, TheSetUpWarnsOfTooFewPageBuffersForAnMdcLoad) {
+    struct Case {
+        int32_t pageBuffers;
+        int mdc;
+        int warned;
+    } cases[] = {{0, 1, 1}, {2, 1, 1}, {3, 1, 0}, {24, 1, 0}, {2, 0, 0}};
+    for (const Case& k : cases) {
+        sqlulacb acb{};
+        sqlucacb c{};
+        c.pLoadACB = &acb;
+        c.mdcTable = k.mdc;
+        acb.pageBufCount = k.pageBuffers;
+        EXPECT_EQ(sqluMDCCheckTransferBuffers(&c), k.warned) << k.pageBuffers << " buffers, mdc " << k.mdc;
+    }
+    EXPECT_EQ(sqluMDCCheckTransferBuffers(nullptr), 0);
 }
 
 // Buffers of the test and a stage whose queues are the test's.

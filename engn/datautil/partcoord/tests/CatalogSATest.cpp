@@ -4,8 +4,9 @@
 // table's nodes, the flags word, the loading and partitioning nodes with
 // their init replies), the load recorded in node 0's load list; a second
 // load whose partitioning lands on node 2, where a first load holds the
-// partitioning lock, fails there with -2038; an invalid mode leaves the
-// load without phases.
+// partitioning lock, fails there with -2038; the real catalog step of a
+// load whose thread has a coordinator reaches the sub-agent; an invalid
+// mode leaves the load without phases.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "sqlusCatalogSA.h"
 #include "sqlusFlagsWord.h"
 #include "sqlusMPPCoordinator.h"
+#include "sqloedu.h"
 #include "sqlzkrcb.h"
 
 extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
@@ -180,6 +182,50 @@ TEST_F(CatalogSA, ASecondLoadPartitioningWhereTheFirstDoesFailsThereWithMinus203
     EXPECT_EQ(std::string(o.load.sqlerrmc, size_t(o.load.sqlerrml)), std::to_string(int(SQLP_LOCK_TIMEOUT)));
     EXPECT_NE(diag.all().find("Catalog SA: failure acquiring partitioning resources."), std::string::npos);
     EXPECT_EQ(loadList(poolId, objectId).totals[0], 0u) << "a refused load is not listed";
+}
+
+// The real catalog step on node 1 of a partitioned instance reaches the
+// catalog sub-agent through the coordinator of the thread's load.
+TEST_F(CatalogSA, TheCatalogStepOfALoadWithACoordinatorRunsIt) {
+    datautiltest::DiagCapture diag;
+    int rc = -1;
+    sqlca ca{};
+    uint16_t flagsWord = 0;
+    harness.run(
+        [&](sqle_agent_privatecb* agent) {
+            TestPool pool;
+            Load load(pool.pool);
+            std::string table = "SALES", schema = "KVTOWNER";
+            load.request.table = table.data();
+            load.request.schema = schema.data();
+            load.request.tableLength = uint32_t(table.size());
+            load.request.schemaLength = uint32_t(schema.size());
+            load.request.requestWordA = SQLU_OPERATION_LOAD;
+            load.request.homeNode = kCoordinatorNode;
+            load.mpp.optionBits = SQLU_MPP_OPTIONS_GIVEN;
+            load.mpp.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD;
+            load.names(scratch.file("sales.del"));
+            sqlusMPPCoordinator coordinator;
+            coordinator.request = &load.request;
+            coordinator.agent = agent;
+            coordinator.pool = pool.pool;
+            sqlu_loadapi_load_cb block{};
+            block.coordinator = &coordinator;
+            SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+            void* const saved = sd->loadControl;
+            sd->loadControl = &block;
+            sqluCatalogContext context{};
+            sqlca constraint{};
+            rc = sqluCatalog(agent, &load.request, &context, nullptr, nullptr, load.request.tableInfo, &constraint,
+                             &ca);
+            sd->loadControl = saved;
+            flagsWord = load.mpp.mode;
+            if (!load.request.namesOwned) load.request.table = load.request.schema = nullptr;
+        },
+        kCoordinatorNode);
+    EXPECT_EQ(rc, 0) << ca.sqlcode << "\n" << diag.all();
+    EXPECT_NE(diag.all().find("Catalog Sub Agent running now!"), std::string::npos);
+    EXPECT_EQ(flagsWord, SQLUS_PHASE_PREPART | SQLUS_PHASE_PARTITION | SQLUS_PHASE_LOAD);
 }
 
 TEST_F(CatalogSA, AnInvalidModeLeavesTheLoadWithoutPhases) {

@@ -216,7 +216,9 @@ protected:
         for (auto& sub : g_kind)
             for (Behaviour& b : sub) b.finals = 0, b.running = false;
         const Outcome o = runOnce(presetCode, during, tolerance);
-        if (!during) EXPECT_EQ(app.failedCount, 0) << "a node failed that no test killed";
+        if (!during) {
+            EXPECT_EQ(app.failedCount, 0) << "a node failed that no test killed";
+        }
         return o;
     }
     Outcome runOnce(int32_t presetCode, const std::function<void()>& during, uint16_t tolerance) {

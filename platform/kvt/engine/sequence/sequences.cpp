@@ -5,6 +5,8 @@
 // durable write made for a load covers twice the ranges of the one before
 // (up to kLoadRangesAhead), so a load of many ranges makes few writes; the
 // ranges themselves keep CACHE values.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -45,6 +47,7 @@ struct State {
     Definition def;
     Number next = 0, end = 0;  // values next .. end (in the increment's direction) remain
     Number loadAhead = 1;      // the ranges the next durable write for a load reserves
+    pid_t process = 0;         // the process the values are this one's for
 };
 
 struct States {
@@ -106,6 +109,7 @@ void resume(State& st) {
     st.next = d.durableEnd ? *d.durableEnd + d.increment : d.start;
     st.end = st.next - d.increment;  // nothing in memory yet
     st.loadAhead = 1;
+    st.process = getpid();
     st.loaded = true;
 }
 
@@ -231,8 +235,11 @@ int generate(sqle_agent_privatecb* agent, SQLD_SEQ* desc) {
     std::lock_guard<std::mutex> g(st->mutex);
     Definition now;
     if (int rc = readDefinition(*c->snapshot(), desc->identityRef, now)) return rc;
-    // Another process moved the durable end, or the sequence is new to this one.
-    if (!st->loaded || now.durableEnd != st->def.durableEnd || now.rid != st->def.rid) {
+    // Another process moved the durable end, or the sequence is new to this
+    // one. A forked process starts past the durable end as well: the values
+    // it inherited in memory may lie in a reservation its parent still
+    // hands out of, and a durable end it did not move tells the parent nothing.
+    if (!st->loaded || st->process != getpid() || now.durableEnd != st->def.durableEnd || now.rid != st->def.rid) {
         st->def = now;
         resume(*st);
     }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,11 +146,16 @@ TEST(KvtPdbSocketTest, RaisingTheReceiveBufferNeverLowersIt) {
         getsockopt(s, SOL_SOCKET, SO_RCVBUF, &value, &length);
         return value;
     };
+    std::ifstream limitFile("/proc/sys/net/core/rmem_max");
+    long limit = 0;
+    limitFile >> limit;
     const int before = size();
     ASSERT_EQ(sqloPdbRaiseRecvBuffer(s, 4096), 0);
     EXPECT_EQ(size(), before) << "a smaller size is no raise";
+    // The system's figure counts its bookkeeping: asked for as much as it
+    // says, it doubles that (within its limit).
     ASSERT_EQ(sqloPdbRaiseRecvBuffer(s, before), 0);
-    EXPECT_GT(size(), before) << "the system's figure counts its bookkeeping: asked for that much, it grows";
+    EXPECT_EQ(size(), std::max<long>(before, 2 * std::min<long>(before, limit)));
     const int raised = size();
     ASSERT_EQ(sqloPdbRaiseRecvBuffer(s, 8192), 0);
     EXPECT_EQ(size(), raised);
