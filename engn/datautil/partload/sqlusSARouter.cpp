@@ -13,7 +13,11 @@
 #include "kvtexport.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
+#include "sqlusCatalogSA.h"
+#include "sqlusInitSA.h"
 #include "sqlusMicroTaskSA.h"
+#include "sqlusMiniBMSA.h"
+#include "sqlusPrePartSA.h"
 #include "sqlusSubAgent.h"
 #include "sqluint.h"
 
@@ -24,11 +28,12 @@ const char* const kModule = "sqlusSARouter";
 // The kinds by request code and sub-request type; each kind's issue fills
 // its factory.
 sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
-    {.requestCode = SQLUS_REQUEST_CATALOG, .subRequest = 1, .threadName = "kvtlcata", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_CATALOG, .subRequest = 1, .threadName = "kvtlcata",
+     .factory = &sqlusCatalogSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 2, .threadName = "kvtlflrd", .factory = nullptr},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 3, .threadName = "kvtlpprt", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 3, .threadName = "kvtlpprt", .factory = &sqlusPrePartSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 4, .threadName = "kvtlpart", .factory = nullptr},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 5, .threadName = "kvtlmjqz", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 5, .threadName = "kvtlmjqz", .factory = &sqlusMiniBMSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 7, .threadName = "kvtlload", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 8, .threadName = "kvtlrdfl", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 9, .threadName = "kvtllqcl", .factory = nullptr},
@@ -36,7 +41,7 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 12, .threadName = "kvtlmctk",
      .factory = &sqlusMicroTaskSAFactory},
-    {.requestCode = SQLUS_REQUEST_INIT, .subRequest = 6, .threadName = "kvtlinit", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_INIT, .subRequest = 6, .threadName = "kvtlinit", .factory = &sqlusInitSAFactory},
 };
 
 std::atomic<void (*)(const sqlu_loadapi_load_cb*)> g_observer{nullptr};
