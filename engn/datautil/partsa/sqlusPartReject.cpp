@@ -100,6 +100,7 @@ int sqlusPartSA::finish() {
         dumpFileOpen = 0;
         dumpFile = -1;
     }
+    if (int rc = freeGenCol(); rc != 0 && result == 0) result = rc;
     if (msgFile.open) {
         (void)sqloclose(msgFile.handle);
         msgFile.open = 0;

@@ -12,6 +12,8 @@
 #include "sqlusRecordReader.h"
 #include "sqlz.h"
 
+#include <new>
+
 namespace {
 
 int report(const char* text, int rc, int32_t line) {
@@ -41,7 +43,8 @@ int sqlusPartSA::keyBytes(uint32_t* keyLength, int32_t* refused) {
         uint8_t* out = keyBuffer + *keyLength;
         uint32_t n = 0;
         int32_t noValue = 0;
-        const bool asItStands = k.workingFlags & (SQLUS_PCF_DEFAULT_RAW | SQLUS_PCF_DEFAULT_USE);
+        const bool asItStands = k.workingFlags & (SQLUS_PCF_DEFAULT_RAW | SQLUS_PCF_DEFAULT_USE | SQLUS_PCF_LOB_HANDLE);
+        if (genCol && genCol->forcedNull(k)) k.fieldAddress = nullptr;
         int32_t rc = sqlusKeyBytes(&keyContext, &k, out, &n, &noValue);
         if (rc != 0 && ((k.flags | k.workingFlags) & SQLUS_PCF_NULLABLE) && !noValue && !isDateTime(k.sqlType)) {
             // A nullable column whose field does not convert is null.
@@ -65,7 +68,7 @@ int sqlusPartSA::keyBytes(uint32_t* keyLength, int32_t* refused) {
         }
         if (rc != 0) return report("Failed to convert a partitioning key field", rc, __LINE__);
         if (genCol) {
-            if (int g = genCol->setValue(k, i, k.fieldAddress == nullptr, out, n, asItStands)) return g;
+            if (int g = genCol->setValue(k, k.fieldAddress == nullptr, out, n, asItStands)) return g;
         } else {
             *keyLength += n;
         }
@@ -177,7 +180,7 @@ int sqlusPartSA::partitionLoop() {
             uint32_t bucket = 0;
             int16_t partition = -1;
             if (!refused && genCol) {
-                if ((result = genCol->computeAndHash(recordsRead - 1, &bucket, &partition, &refused)) != 0) break;
+                if ((result = computeGenerated(&bucket, &partition, &refused)) != 0) break;
             } else if (!refused) {
                 bucket = sqlkbhsh(keyBuffer, keyLength);
                 partition = sqluMapBucket(map, mapBytes, bucket);
@@ -205,13 +208,51 @@ int sqlusPartSA::partitionLoop() {
             }
         }
         if (options.traceCount > 0) options.traceCount -= 1;
-        if (genCol)
-            if ((result = genCol->restoreValues()) != 0) break;
+        if (genCol) genCol->restoreValues();
     }
-    if (genCol)
-        if (int g = genCol->term(); g != 0 && result >= 0) result = g;
+    if (int g = freeGenCol(); g != 0 && result >= 0) result = g;
     if (result >= 0 && rejected > 0 && ca.sqlcode == 0) sqlegsca(SQLUS_WARN_REJECTED, 0, nullptr, nullptr, &ca);
     return result;
+}
+
+int sqlusPartSA::initGenCol(sqluTableInfo* info, LdReqDesc* request, const sqluFileTModOptions* modifiers) {
+    genCol = nullptr;
+    if (!sqlusPartGenCol::needed(info)) return 0;
+    void* block = nullptr;
+    if (sqlogmblk(pool, sizeof(sqlusPartGenCol), SQLO_MEM_CLEAR, &block) != 0 || !block)
+        return report("Error allocating Values array in part. agent.", SQLUS_RC_NO_MEMORY, __LINE__);
+    genCol = new (block) sqlusPartGenCol;
+    // The key converter keeps DECIMAL values packed and does not trim: the
+    // values go to the computation, not to the hash.
+    keyContext.trim = 0;
+    if (int rc = genCol->init(agent, pool, info, request, modifiers, keys, keyCount, node, &ca)) {
+        report("Error setting up for gencol processing.", rc, __LINE__);
+        (void)freeGenCol();
+        return rc;
+    }
+    return 0;
+}
+
+int sqlusPartSA::freeGenCol() {
+    if (!genCol) return 0;
+    const int rc = genCol->term();
+    genCol->~sqlusPartGenCol();
+    (void)sqlofmblkEx(genCol);
+    genCol = nullptr;
+    return rc;
+}
+
+int sqlusPartSA::computeGenerated(uint32_t* bucket, int16_t* partition, int32_t* refused) {
+    struct sqlca rowCa {};
+    int32_t rowRefused = 0;
+    if (int rc = genCol->computeAndHash(recordsRead - 1, bucket, partition, &rowRefused, &rowCa)) return rc;
+    if (rowRefused) {
+        // The computation's own message, then the row is rejected.
+        if (msgFile.open && options.messages && rowCa.sqlcode != 0)
+            (void)sqlulWriteMsgRecord(msgFile.handle, &msgFile.latch, &rowCa);
+        if (rowCa.sqlcode != 0) *refused = SQLUS_REJECT_GENCOL;
+    }
+    return 0;
 }
 
 int sqlusPartSA::rejectInPieces(const uint8_t* record, uint32_t length, int32_t reason) {

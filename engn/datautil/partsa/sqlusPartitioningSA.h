@@ -20,6 +20,9 @@ class sqluCMediaListIO;
 class sqlusPartCacheEntry;
 class sqlusRecordReader;
 class sqlusPartGenCol;
+class sqluTableInfo;
+class LdReqDesc;
+struct sqluFileTModOptions;
 
 #define SQLUS_PARTSA_THREAD "kvtlpart"
 #define SQLUS_PARTSA_MODULE "sqlusPartSA"
@@ -75,6 +78,12 @@ public:
     // result (4 at the end), the warning 3107 in the sqlca when records were
     // rejected.
     int partitionLoop();
+    // Generated-column processing set up before the first record when the
+    // table's partitioning key needs it (else genCol stays null and keys are
+    // hashed from the key buffer): 0 or a code.
+    int initGenCol(sqluTableInfo* info, LdReqDesc* request, const sqluFileTModOptions* modifiers);
+    // What initGenCol set up ended and freed: 0 or its term's code.
+    int freeGenCol();
     // The end-of-run files by mode: 0 or the files' code.
     int writeResultFiles();
     // The sub-agent's message (its message file when one is open).
@@ -118,6 +127,7 @@ private:
     int keyBytes(uint32_t* keyLength, int32_t* refused);
     int placeRecord(const uint8_t* record, uint32_t length, bool continues, int16_t partition);
     int rejectInPieces(const uint8_t* record, uint32_t length, int32_t reason);
+    int computeGenerated(uint32_t* bucket, int16_t* partition, int32_t* refused);
     int nextPiece(const uint8_t** piece, uint32_t* length, bool* last);
     void reportRejected(int32_t reason);
     void traceKey(uint32_t index, const sqlusPartCacheEntry& key);

@@ -10,23 +10,10 @@
 
 namespace {
 
+using partsatest::blocksOf;
 using partsatest::bucketOf;
 using partsatest::Rig;
 using partsatest::testMap;
-
-// Lines packed into blocks of whole records, then the end mark.
-std::vector<std::string> blocksOf(const std::vector<std::string>& lines, size_t room = 4000) {
-    std::string medium, block;
-    for (const std::string& l : lines) {
-        if (block.size() + l.size() > room) {
-            medium += partloadtest::records(0, block);
-            block.clear();
-        }
-        block += l;
-    }
-    if (!block.empty()) medium += partloadtest::records(0, block);
-    return {medium + partloadtest::endMark(0)};
-}
 
 struct Row {
     int32_t number;

@@ -102,6 +102,20 @@ inline uint32_t bucketOf(int32_t number, std::string text) {
     return parthashtest::bucketOf(parthashtest::integerBytes(number) + text);
 }
 
+// Lines packed into blocks of whole records, then the end mark.
+inline std::vector<std::string> blocksOf(const std::vector<std::string>& lines, size_t room = 4000) {
+    std::string medium, block;
+    for (const std::string& l : lines) {
+        if (block.size() + l.size() > room) {
+            medium += partloadtest::records(0, block);
+            block.clear();
+        }
+        block += l;
+    }
+    if (!block.empty()) medium += partloadtest::records(0, block);
+    return {medium + partloadtest::endMark(0)};
+}
+
 inline int16_t testMap(uint32_t bucket) { return int16_t(bucket % 3); }
 
 struct Rig {
