@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "sqluRecordFormat.h"
 #include "sqluint.h"
 #include "sqlusBucketCounts.h"
 #include "sqlusKeyForms.h"
@@ -57,7 +58,13 @@ struct sqlusPartOptions {
     const char* mapFile = nullptr;
     const char* distFile = nullptr;
     int32_t readableByAll = 0;  // DUMPFILEACCESSALL: the files made are 0644
+    int32_t newline = 0;        // records end with a line end whatever the input kind
 };
+
+// The input-kind flags of the request.
+#define SQLUS_INPUT_POSITIONAL 0x1
+#define SQLUS_INPUT_DELIMITED 0x2
+#define SQLUS_INPUT_CURSOR 0x40
 
 class sqlusPartSA final : public sqlusSubAgent {
 public:
@@ -86,6 +93,11 @@ public:
     int freeGenCol();
     // The end-of-run files by mode: 0 or the files' code.
     int writeResultFiles();
+    // The start report, the loop, the end-of-run files and the end report,
+    // with the start and end times: 0 or the first failure.
+    int runPartitioning();
+    void startReport();
+    void endReport();
     // The sub-agent's message (its message file when one is open).
     int message(int32_t sqlcode, int32_t count, const char* const* tokens, const char* probe);
 
@@ -103,6 +115,11 @@ public:
     FormattedDataBuffer* streams = nullptr;  // one slot per output partition
     sqluCMediaListIO* outputMedia = nullptr;
     uint8_t recordDelimiter = '\n';
+    uint16_t inputKindFlags = SQLUS_INPUT_DELIMITED;
+    sqluRecordChars delimiters;    // the string and column delimiters of the reports
+    uint8_t decimalPoint = '.';
+    int32_t codePageFamily = 0;
+    const char* const* keyNames = nullptr;  // per partitioning column its name (null: its number)
     int32_t inputKindWord = 0;
     uint32_t recordLength = 0;
     uint8_t* keyBuffer = nullptr;  // 3 bytes per byte of the partitioning columns' lengths

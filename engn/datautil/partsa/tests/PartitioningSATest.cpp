@@ -147,3 +147,94 @@ TEST(PartitioningSA, AnalyseAndEmptyInput) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int32_t> codesOf(const std::vector<std::pair<int32_t, std::string>>& messages) {
+    std::vector<int32_t> out;
+    for (auto& m : messages) out.push_back(m.first);
+    return out;
+}
+
+std::string tokensOf(const Rig& rig, int32_t code) {
+    for (auto& m : rig.messagesWritten())
+        if (m.first == code) return m.second;
+    return "<none>";
+}
+
+TEST(PartitioningSA, StartAndEndReports) {
+    datautiltest::DiagCapture diag;
+    Rig rig(blocksOf({"1,a,x\n", "2,b,x\n", "3,c,x\n"}));
+    const char* names[2] = {"ID", "NAME"};
+    rig.sa.keyNames = names;
+    rig.sa.node = 2;
+    ASSERT_EQ(rig.sa.runPartitioning(), 0);
+    const auto all = rig.messagesWritten();
+    EXPECT_EQ(codesOf(all), (std::vector<int32_t>{27903, 27950, 27914, 27920, 27921, 27921, 27910, 27935, 27936,
+                                                  27937, 27939, 27939, 27939}));
+    EXPECT_EQ(all[0].second.substr(0, 12), "PARTITION|2|");
+    EXPECT_EQ(tokensOf(rig, 27950), "1") << "delimited input";
+    EXPECT_EQ(tokensOf(rig, 27914), "PARTITION");
+    EXPECT_EQ(tokensOf(rig, 27920), " 2");
+    EXPECT_EQ(all[4].second, "ID|0|4|1|1");
+    EXPECT_EQ(all[5].second, "NAME|1|20|2|257");
+    EXPECT_EQ(tokensOf(rig, 27910), "\"|,|.|0");
+    uint64_t fills = 0;
+    for (size_t i = 10; i < 13; ++i) {
+        EXPECT_EQ(all[i].second.substr(0, 2), std::to_string(i - 10) + "|");
+        fills += std::stoull(all[i].second.substr(2));
+    }
+    EXPECT_EQ(fills, 3u) << "one fill per record appended";
+
+    rig.sa.startTime = 1000;
+    rig.sa.endTime = 1000 + 3725;
+    rig.sa.recordsRead = 7450;
+    rig.sa.endReport();
+    const auto again = rig.messagesWritten();
+    std::vector<std::string> hms, rates;
+    for (auto& m : again) {
+        if (m.first == 27936) hms.push_back(m.second);
+        if (m.first == 27937) rates.push_back(m.second);
+    }
+    ASSERT_EQ(hms.size(), 2u);
+    EXPECT_EQ(hms[1], " 1| 2| 5");
+    EXPECT_EQ(rates[1], "2");
+}
+
+TEST(PartitioningSA, AnalyseRunWritesBothFilesAndNothingElse) {
+    datautiltest::DiagCapture diag;
+    std::vector<std::string> input;
+    std::vector<uint32_t> counts(SQLUS_BUCKETS, 0);
+    for (const Row& r : rowsOf(5000)) {
+        input.push_back(r.line());
+        ++counts[bucketOf(r.number, r.text)];
+    }
+    Rig rig(blocksOf(input));
+    const std::string mapName = rig.dir.file("out.map"), distName = rig.dir.file("out.dist");
+    rig.sa.options.mode = SQLUS_MODE_ANALYZE;
+    rig.sa.options.mapFile = mapName.c_str();
+    rig.sa.options.distFile = distName.c_str();
+    ASSERT_EQ(rig.sa.runPartitioning(), 0);
+    EXPECT_EQ(tokensOf(rig, 27914), "ANALYZE");
+    for (size_t n = 0; n < 3; ++n) EXPECT_TRUE(rig.out.sent[n].empty());
+    // The distribution file holds the balancing's counts, which add up to the rows.
+    const std::vector<std::string> lines = partsatest::lines(rig.dir.read("out.dist"));
+    ASSERT_EQ(lines.size(), size_t(SQLUS_BUCKETS));
+    uint64_t total = 0;
+    for (const std::string& l : lines) total += std::stoull(l);
+    EXPECT_EQ(total, 5000u);
+    const std::string map = rig.dir.read("out.map");
+    EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 409);
+    EXPECT_NE(map.back(), '\n');
+    // Not analysing: the distribution file alone, the bucket table's counts.
+    Rig plain(blocksOf(input));
+    const std::string dist2 = plain.dir.file("d2");
+    plain.sa.options.mapFile = mapName.c_str();
+    plain.sa.options.distFile = dist2.c_str();
+    ASSERT_EQ(plain.sa.runPartitioning(), 0);
+    std::string expected;
+    for (uint32_t c : counts) expected += std::to_string(c) + "\n";
+    EXPECT_EQ(plain.dir.read("d2"), expected);
+}
+
+}  // namespace
