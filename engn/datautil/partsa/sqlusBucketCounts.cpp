@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kvtnumbers.h"
+#include "sqluNodeArray.h"
 #include "sqlusBufferFormat.h"
 #include "sqluint.h"
 #include "sqlz.h"
@@ -36,10 +37,15 @@ void closeInto(SQLO_FHANDLE* handle, int* result) {
 
 }  // namespace
 
-void sqlusOutputList::buildIndex() {
-    for (int32_t& slot : index) slot = -1;
-    for (uint32_t l = 0; l < count && l < SQLUS_OUTPUT_MAX; ++l)
-        if (nodes[l] < SQLUS_OUTPUT_MAX && (flags[l] & SQLUS_OUTPUT_RECEIVES)) index[nodes[l]] = int32_t(l);
+void sqlusOutputIndex::build(const sqluNodeArray* list) {
+    for (int32_t& s : slot) s = -1;
+    const int32_t n = list ? list->count() : 0;
+    for (int32_t l = 0; l < n; ++l) {
+        const int32_t node = list->nodeAt(l);
+        const uint16_t member = list->membership(node);
+        if (node >= 0 && node < SQLUS_OUTPUT_MAX && member != SQLU_NODE_NONE && (member & SQLUS_OUTPUT_RECEIVES))
+            slot[node] = l;
+    }
 }
 
 int sqlusOpenUserFile(const char* name, int32_t readableByAll, SQLO_FHANDLE* handle) {
@@ -91,15 +97,15 @@ void sqlusBucketCounts::iResetMembers() {
     stopped = 0;
 }
 
-int sqlusBucketCounts::writeMapFile(const sqlusOutputList* outputs, const char* mapName, int32_t readableByAll,
+int sqlusBucketCounts::writeMapFile(const sqluNodeArray* outputs, const char* mapName, int32_t readableByAll,
                                     uint32_t* counts, struct sqlca* ca) {
-    const uint32_t n = outputs ? outputs->count : 0;
+    const uint32_t n = outputs ? outputs->count() : 0;
     if (n == 0) return report("No output partitions for the map file", SQLUS_RC_MAPFILE_OPEN, __LINE__);
     std::unique_ptr<sqlusNodeTotal[]> nodes(new (std::nothrow) sqlusNodeTotal[n]);
     std::unique_ptr<int16_t[]> newMap(new (std::nothrow) int16_t[SQLUS_BUCKETS]());
     if (!nodes || !newMap) return report("Failed to allocate the balancing lists", SQLUS_RC_NO_MEMORY, __LINE__);
     for (uint32_t l = 0; l < n; ++l)
-        nodes[l] = {int16_t(l < SQLUS_OUTPUT_MAX ? outputs->nodes[l] : -1), 0, l + 1 < n ? &nodes[l + 1] : nullptr};
+        nodes[l] = {int16_t(outputs->nodeAt(int32_t(l))), 0, l + 1 < n ? &nodes[l + 1] : nullptr};
     // The balancing sorts its input: a copy keeps the table in bucket order.
     std::unique_ptr<sqlusBucketCount[]> buckets(new (std::nothrow) sqlusBucketCount[SQLUS_BUCKETS]);
     if (!buckets) return report("Failed to allocate the balancing lists", SQLUS_RC_NO_MEMORY, __LINE__);
@@ -122,7 +128,7 @@ int sqlusBucketCounts::writeMapFile(const sqlusOutputList* outputs, const char* 
     return 0;
 }
 
-int sqlusBucketCounts::writeFiles(bool writeMap, bool writeDistribution, const sqlusOutputList* outputs,
+int sqlusBucketCounts::writeFiles(bool writeMap, bool writeDistribution, const sqluNodeArray* outputs,
                                   const char* mapName, const char* distName, int32_t readableByAll,
                                   struct sqlca* ca) {
     std::unique_ptr<uint32_t[]> counts(new (std::nothrow) uint32_t[SQLUS_BUCKETS]());

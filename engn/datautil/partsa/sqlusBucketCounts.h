@@ -11,28 +11,27 @@
 #include "sqluCSection.h"
 #include "sqlusPartInfo.h"
 
+class sqluNodeArray;
+
 #define SQLUS_BUCKETS SQLUS_PINFO_MAP_ENTRIES
 #define SQLUS_OUTPUT_MAX 1000
-#define SQLUS_OUTPUT_RECEIVES 0x2  // flag: the partition takes output
+#define SQLUS_OUTPUT_RECEIVES 0x2  // membership: the partition takes output
 
 #define SQLUS_RC_MAPFILE_OPEN (-6550)
 #define SQLUS_RC_MAPFILE_WRITE (-6551)
 #define SQLUS_RC_DISTFILE (-2708)
 #define SQLUS_WRITEVALUES_LINE 255
 
-// The partitions a partitioning sub-agent sends to, and where each one's
-// output stream sits (filled by the loop: position in the list, or -1).
-struct sqlusOutputList {
-    uint16_t count = 0;
-    uint16_t nodes[SQLUS_OUTPUT_MAX] = {};
-    uint16_t flags[SQLUS_OUTPUT_MAX] = {};
-    int32_t index[SQLUS_OUTPUT_MAX] = {};
+// The output partitions of a partitioning sub-agent: the table
+// description's list, whose membership bit 0x2 marks a partition that
+// receives output, and the output stream of each partition (its position in
+// the list, or -1).
+struct sqlusOutputIndex {
+    int32_t slot[SQLUS_OUTPUT_MAX] = {};
 
-    // index[] rebuilt from the list: every partition -1 but those in 0..999
-    // that take output, which get their position.
-    void buildIndex();
-    // The output stream of a partition, or -1.
-    int32_t slotOf(int32_t node) const { return node >= 0 && node < SQLUS_OUTPUT_MAX ? index[node] : -1; }
+    // Rebuilt from `list`: every partition -1 but those that take output.
+    void build(const sqluNodeArray* list);
+    int32_t slotOf(int32_t node) const { return node >= 0 && node < SQLUS_OUTPUT_MAX ? slot[node] : -1; }
 };
 
 // Opens a file of the user's for writing from its start: created 0600 (0644
@@ -62,13 +61,13 @@ public:
     // written); `writeDistribution`: the counts (the balancing's when the
     // map was built) into `distName` (-2708). The name that failed is the
     // token of `ca`. 0 or the first failure; everything opened is closed.
-    int writeFiles(bool writeMap, bool writeDistribution, const sqlusOutputList* outputs, const char* mapName,
+    int writeFiles(bool writeMap, bool writeDistribution, const sqluNodeArray* outputs, const char* mapName,
                    const char* distName, int32_t readableByAll, struct sqlca* ca);
 
     sqlusBucketCount table[SQLUS_BUCKETS] = {};
     int32_t stopped = 0;
 
 private:
-    int writeMapFile(const sqlusOutputList* outputs, const char* mapName, int32_t readableByAll, uint32_t* counts,
+    int writeMapFile(const sqluNodeArray* outputs, const char* mapName, int32_t readableByAll, uint32_t* counts,
                      struct sqlca* ca);
 };

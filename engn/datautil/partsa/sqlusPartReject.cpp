@@ -114,7 +114,7 @@ int sqlusPartSA::finish() {
 int sqlusPartSA::writeResultFiles() {
     if (options.mode == 2 || options.mode == 3) return 0;
     const bool analyse = options.mode == SQLUS_MODE_ANALYZE;
-    const int rc = buckets.writeFiles(analyse && options.mapFile, options.distFile != nullptr, &outputs,
+    const int rc = buckets.writeFiles(analyse && options.mapFile, options.distFile != nullptr, outputs,
                                       options.mapFile, options.distFile, options.readableByAll, &ca);
     return rc;
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "sqlotime.h"
+#include "sqluNodeArray.h"
 #include "sqlusBufferFormat.h"
 #include "sqlusPartCache.h"
 #include "sqlusRecordReader.h"
@@ -91,8 +92,9 @@ void sqlusPartSA::endReport() {
     snprintf(rate, sizeof rate, "%llu", (unsigned long long)(recordsRead / (elapsed ? elapsed : 1)));
     const char* rateToken = rate;
     (void)message(27937, 1, &rateToken, kEndProbe);
-    for (uint32_t l = 0; l < outputs.count && l < SQLUS_OUTPUT_MAX; ++l) {
-        const Number number("%lld", l < SQLUS_OUTPUT_MAX ? outputs.nodes[l] : -1);
+    const uint32_t n = outputs ? outputs->count() : 0;
+    for (uint32_t l = 0; l < n; ++l) {
+        const Number number("%lld", outputs->nodeAt(int32_t(l)));
         const uint64_t fills = streams && l < streams->slotCount() ? streams->slot(l)->fillCount : 0;
         char count[24];
         snprintf(count, sizeof count, "%llu", (unsigned long long)fills);

@@ -107,7 +107,7 @@ int sqlusPartSA::nextPiece(const uint8_t** piece, uint32_t* length, bool* last) 
 
 int sqlusPartSA::placeRecord(const uint8_t* record, uint32_t length, bool continues, int16_t partition) {
     if (options.mode == SQLUS_MODE_ANALYZE) return reader->analyse();
-    const int32_t slot = outputs.slotOf(partition);
+    const int32_t slot = outputIndex.slotOf(partition);
     const bool sent = slot >= 0 && streams;
     // A record of a partition that takes no output is not sent and not rejected.
     if (sent)
@@ -126,7 +126,7 @@ int sqlusPartSA::placeRecord(const uint8_t* record, uint32_t length, bool contin
 }
 
 int sqlusPartSA::partitionLoop() {
-    outputs.buildIndex();
+    outputIndex.build(outputs);
     int result = 0;
     for (;;) {
         const uint8_t* record = nullptr;

@@ -111,7 +111,8 @@ public:
     const int16_t* map = nullptr;
     int32_t mapBytes = 0;
     int16_t node = 0;                    // the partition it runs on
-    sqlusOutputList outputs;
+    const sqluNodeArray* outputs = nullptr;  // the output partitions
+    sqlusOutputIndex outputIndex;
     FormattedDataBuffer* streams = nullptr;  // one slot per output partition
     sqluCMediaListIO* outputMedia = nullptr;
     uint8_t recordDelimiter = '\n';

@@ -12,6 +12,8 @@
 
 #include "DatautilTestSupport.h"
 #include "ScratchFolder.h"
+#include "parthashtestsupport.h"
+#include "sqluNodeArray.h"
 #include "sqlusBucketCounts.h"
 #include "sqlusPartInfo.h"
 
@@ -31,15 +33,19 @@ std::string mapText(const int16_t* map) {
     return out;
 }
 
-sqlusOutputList outputs(std::vector<uint16_t> nodes) {
-    sqlusOutputList list;
-    list.count = uint16_t(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        list.nodes[i] = nodes[i];
-        list.flags[i] = SQLUS_OUTPUT_RECEIVES;
+// The output partition list of `nodes`, each taking output.
+struct Outputs {
+    explicit Outputs(std::vector<uint16_t> nodes) {
+        EXPECT_EQ(list.init(pool.pool), 0);
+        for (uint16_t n : nodes) {
+            EXPECT_EQ(list.append(n), 0);
+            list.states[n] |= SQLUS_OUTPUT_RECEIVES;
+        }
     }
-    return list;
-}
+    ~Outputs() { EXPECT_EQ(list.term(), 0); }
+    parthashtest::TestPool pool;
+    sqluNodeArray list;
+};
 
 struct Counts {
     Counts() {
@@ -113,9 +119,9 @@ TEST(DistFiles, OutputMapIsTheBalancingOfTheCounts) {
         std::vector<int16_t> map(SQLUS_BUCKETS, 0);
         ASSERT_EQ(sqlusBalanceMap(copy, &head, counts.data(), map.data()), 0);
 
-        const sqlusOutputList list = outputs(nodes);
+        Outputs out(nodes);
         const std::string mapPath = dir.file("out.map"), distPath = dir.file("out.dist");
-        ASSERT_EQ(k.counts.writeFiles(true, true, &list, mapPath.c_str(), distPath.c_str(), 1, nullptr), 0);
+        ASSERT_EQ(k.counts.writeFiles(true, true, &out.list, mapPath.c_str(), distPath.c_str(), 1, nullptr), 0);
         const std::string text = dir.read("out.map");
         EXPECT_EQ(text, mapText(map.data()));
         const size_t lastLine = text.rfind('\n') + 1;
@@ -135,7 +141,7 @@ TEST(DistFiles, NamesThatCannotBeWrittenFailWithTheirCode) {
     ASSERT_EQ(symlink(victim.c_str(), dir.file("link").c_str()), 0);
     const std::string missing = dir.file("no/such/folder/f");
     const std::string link = dir.file("link");
-    const sqlusOutputList list = outputs({0, 1});
+    Outputs out({0, 1});
     struct Case {
         bool map;
         std::string mapName, distName;
@@ -151,7 +157,7 @@ TEST(DistFiles, NamesThatCannotBeWrittenFailWithTheirCode) {
         SCOPED_TRACE(c.distName + " " + c.mapName);
         Counts k;
         sqlca ca{};
-        EXPECT_EQ(k.counts.writeFiles(c.map, true, &list, c.mapName.c_str(), c.distName.c_str(), 0, &ca), c.expected);
+        EXPECT_EQ(k.counts.writeFiles(c.map, true, &out.list, c.mapName.c_str(), c.distName.c_str(), 0, &ca), c.expected);
         EXPECT_EQ(ca.sqlcode, c.expected);
         const std::string token(ca.sqlerrmc, size_t(ca.sqlerrml));
         EXPECT_EQ(token, c.map ? c.mapName.substr(0, token.size()) : c.distName.substr(0, token.size()));

@@ -20,6 +20,7 @@
 #include "parthashtestsupport.h"
 #include "sqlca.h"
 #include "sqlofile.h"
+#include "sqluNodeArray.h"
 #include "sqlusBufferFormat.h"
 #include "sqlusPartCache.h"
 #include "sqlusPartitioningSA.h"
@@ -145,11 +146,12 @@ struct Rig {
         sa.mapBytes = sizeof map;
         sa.keyBuffer = keyBuffer;
         sa.keyBufferBytes = sizeof keyBuffer;
-        sa.outputs.count = uint16_t(outputSlots);
+        EXPECT_EQ(outputs.init(pool.pool), 0);
         for (uint16_t n = 0; n < outputSlots; ++n) {
-            sa.outputs.nodes[n] = n;
-            sa.outputs.flags[n] = SQLUS_OUTPUT_RECEIVES;
+            EXPECT_EQ(outputs.append(n), 0);
+            outputs.states[n] |= SQLUS_OUTPUT_RECEIVES;
         }
+        sa.outputs = &outputs;
         EXPECT_EQ(streams.alloc(uint32_t(outputSlots), 32768, pool.pool), 0);
         sa.streams = &streams;
         sa.outputMedia = &out;
@@ -162,6 +164,7 @@ struct Rig {
         EXPECT_EQ(sa.finish(), 0);
         EXPECT_EQ(reader.term(), 0);
         EXPECT_EQ(streams.cleanup(), 0);
+        EXPECT_EQ(outputs.term(), 0);
     }
     std::vector<std::pair<int32_t, std::string>> messagesWritten() const { return messages(dir.read("msg.part")); }
     int count(int32_t sqlcode) const {
@@ -177,6 +180,7 @@ struct Rig {
     std::vector<sqlusPartCacheEntry> keyEntries;
     sqlusDelimitedReader reader;
     FormattedDataBuffer streams;
+    sqluNodeArray outputs;
     int16_t map[SQLUS_BUCKETS];
     uint8_t work[4096];
     uint8_t keyBuffer[256];
