@@ -91,11 +91,12 @@ int sqlusPartSA::handleRejectedRow(const uint8_t* record, uint32_t length, int32
 }
 
 int sqlusPartSA::finish() {
-    int result = 0;
+    int result = releaseKind();
     if (dumpFileOpen) {
         if (int rc = sqloclose(dumpFile)) {
             (void)sqluReportErrToDiag("Failed to close dumpfile file", rc, 0, __LINE__, SQLUS_PARTSA_MODULE);
-            result = rc;
+            (void)sqluReportErrToDiag(dumpName, rc, 0, __LINE__, SQLUS_PARTSA_MODULE);
+            if (result == 0) result = rc;
         }
         dumpFileOpen = 0;
         dumpFile = -1;
@@ -104,9 +105,14 @@ int sqlusPartSA::finish() {
     if (msgFile.open) {
         (void)sqloclose(msgFile.handle);
         msgFile.open = 0;
+        msgFile.handle = -1;
     }
-    if (channel) {
-        if (int rc = sqlusSubAgent::finish(); rc != 0 && result == 0) result = rc;
+    if (initialised) {
+        if (int rc = request.term(); rc && !result) result = rc;
+        if (int rc = reply.term(); rc && !result) result = rc;
+        replySection = nullptr;
+        if (int rc = commonFinish(nullptr); rc && !result) result = rc;
+        initialised = 0;
     }
     return result;
 }

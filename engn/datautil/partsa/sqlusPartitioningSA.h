@@ -14,9 +14,12 @@
 #include "sqluint.h"
 #include "sqlusBucketCounts.h"
 #include "sqlusKeyForms.h"
+#include "sqluSocket.h"
+#include "sqlusBufferFormat.h"
+#include "sqlusPartSAReq.h"
+#include "sqlusRecordReaders.h"
 #include "sqlusSubAgent.h"
 
-class FormattedDataBuffer;
 class sqluCMediaListIO;
 class sqlusPartCacheEntry;
 class sqlusRecordReader;
@@ -30,6 +33,7 @@ struct sqluFileTModOptions;
 #define SQLUS_MODE_ANALYZE 4
 #define SQLUS_PROGRESS_EVERY 50000
 #define SQLUS_COUNT_CAP 4000000000ull
+#define SQLUS_PARTSA_STREAM_BYTES 32768
 
 // Rejection reasons (the first token of -27930).
 #define SQLUS_REJECT_KEY 1
@@ -69,7 +73,20 @@ struct sqlusPartOptions {
 class sqlusPartSA final : public sqlusSubAgent {
 public:
     sqlusPartSA();
+    // Slot 1: the handshake, the loop and the end-of-run files.
+    int run() override;
+    // Slot 3: everything set up given back, the sections and the channel
+    // ended: 0 or the first failure.
     int finish() override;
+
+    // The factory's set-up after the request arrived: the options, the key
+    // work areas, the incoming sockets, the outgoing ones unless analysing,
+    // the record reader by input kind, the output streams, the message file,
+    // the dump file and generated columns. 0 or the first failure.
+    int setUp();
+    // The port of the incoming sockets as the start reply, the
+    // coordinator's answer (its sequence names this sub-agent's blocks).
+    int handshake();
 
     // The dump file `name` (already qualified per partition) opened with the
     // options of the dump file access check and emptied: 0, or -3508 with
@@ -141,13 +158,34 @@ public:
     char dumpName[SQLU_NAME_SIZE] = {};
     int32_t lastDumped = -1;  // the last byte written to the dump file
 
+    // What the kind owns.
+    sqlusPartSAReq request;
+    sqlusPartSARep reply;
+    sqluSocket sockets;     // incoming
+    sqluSocket outSockets;  // to the output partitions
+    FormattedDataBuffer ownStreams;
+
 private:
     int keyBytes(uint32_t* keyLength, int32_t* refused);
     int placeRecord(const uint8_t* record, uint32_t length, bool continues, int16_t partition);
     int rejectInPieces(const uint8_t* record, uint32_t length, int32_t reason);
+    int openMessageFile();
+    int setUpReader();
+    int releaseKind();
+    sqlusDelimitedReader delimitedReader;
+    sqlusPositionalReader positionalReader;
+    sqlusPositionalNewlineReader lineReader;
+    sqlusRecordBuffer* readerBuffer = nullptr;
+    int32_t streamsAllocated = 0;
+    int32_t workAreasOwned = 0;
     int computeGenerated(uint32_t* bucket, int16_t* partition, int32_t* refused);
     int nextPiece(const uint8_t** piece, uint32_t* length, bool* last);
     void reportRejected(int32_t reason);
     void traceKey(uint32_t index, const sqlusPartCacheEntry& key);
     int dumpFailure(const char* text, int rc);
 };
+
+struct sqlusSubAgentKind;
+// The kind's factory in the router's kind table.
+int sqlusPartSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const sqlusSubAgentKind* kind,
+                       sqlusSubAgent** subAgent);
