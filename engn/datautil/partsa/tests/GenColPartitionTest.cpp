@@ -12,7 +12,9 @@
 #include "sqluCGenColSection.h"
 #include "sqluFileTMod.h"
 #include "sqluTableInfo.h"
+#include "sqlusPartCacheArray.h"
 #include "sqlusPartGenCol.h"
+#include "sqlusPartSA.h"
 
 namespace {
 
@@ -190,6 +192,69 @@ TEST(GenColPartition, NoGeneratedKeyColumnsBuildNoValuesArray) {
     EXPECT_EQ(rig.pool.used(), before);
     EXPECT_EQ(rig.sa.partitionLoop(), SQLUS_RR_END_OF_DATA);
     EXPECT_EQ(rig.sa.partitioned, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The cache array of a table whose key is (c2 generated from c0, c1): the
+// key columns first in key order, then the generated column's input that is
+// no key column; an earlier array is replaced; positional input takes its
+// fields' locations.
+TEST(GenColPartition, TheCacheArrayHoldsTheKeyColumnsThenTheGeneratedInputs) {
+    datautiltest::DiagCapture diag;
+    cattest::Pool pool;
+    GenTable t(pool, {{SQLV_TYPE_INTEGER, 4}, {SQLV_TYPE_VARCHAR, 12}, {SQLV_TYPE_BIGINT, 8}}, 0,
+               {0, SQLR_COLUMN_NULLABLE, SQLR_COLUMN_GENERATED | SQLR_COLUMN_ALWAYS});
+    // Key: c2, c1 (records of the catalog, positions among the load's fields).
+    ASSERT_EQ(t.info->allocPartKeys(2), 0);
+    t.info->numPartKeyColumns = 2;
+    const int32_t keyColumns[2] = {2, 1};
+    for (int i = 0; i < 2; ++i) {
+        sqluGenColInfoRef k{};
+        const int32_t c = keyColumns[i];
+        k.type = t.info->columnTypes[c];
+        k.maxLength = t.info->columnLengths[c];
+        k.columnIndex = c;
+        std::memcpy(t.info->partKey(i), &k, sizeof k);
+        const int32_t field = c;  // the load's field of the column
+        std::memcpy(t.info->partKey(i) + SQLU_PARTCOL_POSITION, &field, 4);
+    }
+    sqluCGenColSection* section = pool.make<sqluCGenColSection>();
+    ASSERT_EQ(section->setCounts(1, 2), 0);
+    section->defs.columns[0].columnIndex = 2;
+    section->defs.refs[0].columnIndex = 0;  // not a key column
+    section->defs.refs[0].type = SQLV_TYPE_INTEGER;
+    section->defs.refs[0].maxLength = 4;
+    section->defs.refs[1].columnIndex = 1;  // a key column (second in the key)
+    section->defs.refs[1].position = 2;
+    t.info->partGenColDefs = section;
+
+    sqlusPartCacheEntry** array = nullptr;
+    sqlca ca{};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(sqluInitializePartCacheArray(nullptr, pool.pool, &array, t.info, SQLUS_PCACHE_DELIMITED, 0,
+                                               nullptr, &ca),
+                  0);
+        ASSERT_EQ(t.info->numPartColumnsTotal, 3) << "an earlier array is replaced, not added to";
+        const int32_t columns[3] = {2, 1, 0}, types[3] = {SQLV_TYPE_BIGINT, SQLV_TYPE_VARCHAR, SQLV_TYPE_INTEGER};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(array[i]->columnNumber, columns[i]) << i;
+            EXPECT_EQ(array[i]->sqlType, types[i]) << i;
+            EXPECT_EQ(array[i]->position, columns[i] + 1) << "delimited: the field number + 1";
+        }
+        EXPECT_TRUE(array[1]->flags & SQLUS_PCF_NULLABLE);
+        EXPECT_FALSE(array[0]->flags & SQLUS_PCF_NULLABLE);
+    }
+    // The name the request descriptor calls: the same routine.
+    void* cache = array;
+    ASSERT_EQ(sqlusPartSAGetDefaults(nullptr, pool.pool, &cache, t.info, SQLUS_PCACHE_DELIMITED, 0, nullptr, &ca), 0);
+    EXPECT_EQ(t.info->numPartColumnsTotal, 3);
+    sqluFreePartCacheArray(static_cast<sqlusPartCacheEntry**>(cache), t.info->numPartColumnsTotal);
+    t.info->partGenColDefs = nullptr;
+    pool.drop(section);
 }
 
 }  // namespace
