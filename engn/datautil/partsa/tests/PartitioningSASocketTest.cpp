@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,8 +69,20 @@ struct Receiver {
     int result = 0;
 };
 
+// The calling folder for the life of the object: a sub-agent without a
+// database keeps its message file under the current folder.
+struct InFolder {
+    explicit InFolder(const std::filesystem::path& to) : back(std::filesystem::current_path()) {
+        std::filesystem::current_path(to);
+    }
+    ~InFolder() { std::filesystem::current_path(back); }
+    std::filesystem::path back;
+};
+
 TEST(PartitioningSA, TheSubAgentOverLoopbackSockets) {
     zqtest::KvtTestInstall install{3, {}, {}};
+    zqtest::ScratchFolder work("partsasock");
+    InFolder inWork(work.path());
     datautiltest::DiagCapture diag;
     cattest::Pool pool;
     Receiver out[3];
@@ -153,6 +166,7 @@ TEST(PartitioningSA, TheSubAgentOverLoopbackSockets) {
         EXPECT_EQ(out[n].result, 0);
         EXPECT_EQ(out[n].records, expected[n]) << "partition " << n;
     }
+    EXPECT_TRUE(std::filesystem::exists(work.path() / "load")) << "the message file under the work folder";
     EXPECT_EQ(sa->finish(), 0);
     sqlusFreeSubAgent(sa);
     info->partitionMap = nullptr;
