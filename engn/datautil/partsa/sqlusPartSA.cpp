@@ -46,7 +46,8 @@ int sqlusPartSA::keyBytes(uint32_t* keyLength, int32_t* refused) {
         const bool asItStands = k.workingFlags & (SQLUS_PCF_DEFAULT_RAW | SQLUS_PCF_DEFAULT_USE | SQLUS_PCF_LOB_HANDLE);
         if (genCol && genCol->forcedNull(k)) k.fieldAddress = nullptr;
         int32_t rc = sqlusKeyBytes(&keyContext, &k, out, &n, &noValue);
-        if (rc != 0 && ((k.flags | k.workingFlags) & SQLUS_PCF_NULLABLE) && !noValue && !isDateTime(k.sqlType)) {
+        if (rc != 0 && rc != SQLUS_KEY_CODEPAGE_FAILED && ((k.flags | k.workingFlags) & SQLUS_PCF_NULLABLE) &&
+            !noValue && !isDateTime(k.sqlType)) {
             // A nullable column whose field does not convert is null.
             k.fieldAddress = nullptr;
             n = sqlusNullKeyBytes(k.sqlType, out);
@@ -106,10 +107,13 @@ int sqlusPartSA::nextPiece(const uint8_t** piece, uint32_t* length, bool* last) 
 }
 
 int sqlusPartSA::placeRecord(const uint8_t* record, uint32_t length, bool continues, int16_t partition) {
-    if (options.mode == SQLUS_MODE_ANALYZE) return reader->analyse();
-    const int32_t slot = outputIndex.slotOf(partition);
+    const bool analysing = options.mode == SQLUS_MODE_ANALYZE;
+    if (analysing)
+        if (int rc = reader->analyse()) return rc;
+    const int32_t slot = analysing ? -1 : outputIndex.slotOf(partition);
     const bool sent = slot >= 0 && streams;
-    // A record of a partition that takes no output is not sent and not rejected.
+    // A record of a partition that takes no output is not sent and not
+    // rejected; analysing sends nothing. Its further pieces are read all the same.
     if (sent)
         if (int rc = streams->sendToSlot(uint32_t(slot), record, length, continues ? 0 : SQLUS_SEND_COMPLETES,
                                          outputMedia))

@@ -238,3 +238,31 @@ TEST(PartitioningSA, AnalyseRunWritesBothFilesAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record longer than its block is one record whatever the mode: its
+// further pieces follow it to its partition, or are read past in analysis.
+TEST(PartitioningSA, ARecordInPiecesIsOneRecordInEveryMode) {
+    datautiltest::DiagCapture diag;
+    const std::string head = "7,abc,", tail = "def\n";
+    const std::string medium = partloadtest::block(0, SQLUS_TAG_NO_RECORD_END, int32_t(head.size()),
+                                                   int32_t(head.size()), 0, 0, head) +
+                               partloadtest::records(0, tail + "8,b,x\n") + partloadtest::endMark(0);
+    for (const uint32_t mode : {0u, uint32_t(SQLUS_MODE_ANALYZE)}) {
+        SCOPED_TRACE(mode);
+        Rig rig({medium});
+        rig.sa.options.mode = mode;
+        ASSERT_EQ(rig.sa.partitionLoop(), SQLUS_RR_END_OF_DATA);
+        EXPECT_EQ(rig.sa.recordsRead, 2u);
+        EXPECT_EQ(rig.sa.partitioned, 2u);
+        EXPECT_EQ(rig.sa.buckets.countOf(bucketOf(7, "abc")), 1u);
+        EXPECT_EQ(rig.sa.buckets.countOf(bucketOf(8, "b")), 1u);
+        if (mode == 0) {
+            EXPECT_EQ(rig.out.records(size_t(testMap(bucketOf(7, "abc")))).find("7,abc,def\n"), 0u)
+                << "the pieces follow their record";
+        }
+    }
+}
+
+}  // namespace
