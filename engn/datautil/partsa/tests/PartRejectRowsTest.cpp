@@ -120,3 +120,56 @@ TEST(PartRejectRows, ADumpFileThatFailsRefusesTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+sqlusPartCacheEntry positionalKey(int32_t type, int32_t position, int32_t width) {
+    sqlusPartCacheEntry k;
+    k.sqlType = type;
+    k.typeClass = sqlusTypeClass(type);
+    k.position = position;
+    k.fieldWidth = width;
+    k.length = type == 1 ? 4 : 20;
+    k.flags = SQLUS_PCF_SET;
+    return k;
+}
+
+// The positional readers' refusals: a partial record at the end of the data
+// (reason 5) and a line whose length is not the one given (reason 4).
+TEST(PartRejectRows, PositionalRecordsOfTheWrongLength) {
+    datautiltest::DiagCapture diag;
+    struct Case {
+        bool lines;
+        std::string data;
+        std::string reasons;  // the -27930 tokens joined by ';'
+        uint64_t partitioned;
+    };
+    const Case cases[] = {
+        {false, "001abc002def003", "5|1", 2},
+        {true, "001ab\n01\n002cd\n", "4|1", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        Rig rig({partloadtest::endMark(0)});
+        std::vector<sqlusPartCacheEntry> keys = {positionalKey(1, 1, 3), positionalKey(256, 4, 2)};
+        sqlusReaderSettings s;
+        s.recordLength = c.lines ? 5 : 6;
+        s.lengthGiven = c.lines ? 1 : 0;
+        BufferTagMedia media({partloadtest::records(0, c.data) + partloadtest::endMark(0)});
+        sqlusPositionalReader fixed;
+        sqlusPositionalNewlineReader lines;
+        sqlusReaderBase* reader = c.lines ? static_cast<sqlusReaderBase*>(&lines) : &fixed;
+        ASSERT_EQ(c.lines ? lines.init(1, 4096, 2, s, rig.pool.pool) : fixed.init(1, 4096, 2, s, rig.pool.pool), 0);
+        rig.sa.reader = reader;
+        rig.sa.input = &media;
+        rig.sa.keys = keys.data();
+        rig.sa.keyContext.reader = reader;
+        EXPECT_EQ(rig.sa.partitionLoop(), SQLUS_RR_END_OF_DATA);
+        EXPECT_EQ(rig.sa.partitioned, c.partitioned);
+        EXPECT_EQ(rig.sa.rejected, 1u);
+        EXPECT_EQ(rejectedMessages(rig), std::vector<std::string>{c.reasons});
+        EXPECT_EQ(reader->term(), 0);
+    }
+}
+
+}  // namespace
