@@ -272,7 +272,7 @@ int sqluLogErrData(const char* label, const void* data, size_t length, int level
 // "create flag" that the message-file writer passes is this type.
 #define SQLUL_OPEN_APPEND 0         // 0x7F, then to the end
 #define SQLUL_OPEN_CREATE 1         // 0x5E (also every type outside 0 to 5)
-#define SQLUL_OPEN_APPEND_EMPTY 2   // as 0; a positioning result 0x860F0006 is no failure
+#define SQLUL_OPEN_APPEND_EMPTY 2   // as 0, every write at the end (shared writers); a positioning result 0x860F0006 is no failure
 #define SQLUL_OPEN_CONTROL 3        // 0x3C: an existing file, read and write
 #define SQLUL_OPEN_CONTROL2 4       // 0x3C
 #define SQLUL_OPEN_REMOVE 5         // 0x7F, then closed and deleted; the flag untouched

@@ -120,3 +120,16 @@ int sqluCSerializableFile::iTerm() {
     m_desc = nullptr;
     return rc;
 }
+
+int sqluCSerializableFile::syncOpen() {
+    int first = 0;
+    for (int32_t i = 0; i < m_count; ++i) {
+        const sqluFileDesc& d = m_desc[i];
+        if (!(d.flags & SQLU_MEDIUM_OPEN) || !(d.flags & SQLU_MEDIUM_WRITING) || d.handle < 0) continue;
+        if (const int rc = sqlofsync(d.handle); rc != 0) {
+            report("Failed to sync file", i, __LINE__);
+            if (!first) first = rc;
+        }
+    }
+    return first;
+}

@@ -29,6 +29,9 @@ public:
     int iSendBuffer(const void* buffer, uint32_t length, uint32_t* written) override;
     int iReceiveBuffer(void* buffer, uint32_t length, uint32_t* got, int32_t mode) override;
     int iTerm() override;
+    // Every file open for writing made durable (its data and size on
+    // disk): 0 or the first failing sync's code, after all were tried.
+    int syncOpen();
 
 protected:
     uint32_t* flagsAt(int32_t index) const override { return &m_desc[index].flags; }

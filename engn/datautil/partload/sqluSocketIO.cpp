@@ -22,7 +22,8 @@ constexpr int32_t kSecretSliceMs = 250;
 }  // namespace
 
 bool sqluSocket::interrupted() const {
-    if (m_interrupt) return *m_interrupt == 1;
+    // The flag is set from another thread.
+    if (m_interrupt) return __atomic_load_n(m_interrupt, __ATOMIC_ACQUIRE) == 1;
     return sqluCheckInterrupt(m_agent) != 0;
 }
 

@@ -176,6 +176,10 @@ int FormattedDataBuffer::takeBlock(sqluCMediaListIO* media, uint32_t* recordByte
     const int32_t* tag = lastTag_;
     sqlusDataBuffer* buffer = slots_[tag[SQLUS_TAG_SENDER]];
     memcpy(buffer->tag, tag, sizeof buffer->tag);
+    // The sender counts its last complete record from its block's first
+    // byte; the partial record kept from its previous block comes first.
+    if (tag[SQLUS_TAG_FLAGS] & SQLUS_TAG_COMPLETE_RECORD)
+        buffer->tag[SQLUS_TAG_LAST_COMPLETE] += int32_t(buffer->length());
     if (const uint32_t dataBytes = uint32_t(tag[SQLUS_TAG_DATA_BYTES]); dataBytes) {
         uint32_t got = 0;
         int rc = buffer->fill(media, &got, int32_t(dataBytes));

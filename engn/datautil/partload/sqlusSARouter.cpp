@@ -14,7 +14,9 @@
 #include "sqleagent.h"
 #include "sqloedu.h"
 #include "sqlusMicroTaskSA.h"
+#include "sqlusMiniBMSA.h"
 #include "sqlusPartitioningSA.h"
+#include "sqlusPrePartSA.h"
 #include "sqlusSubAgent.h"
 #include "sqluint.h"
 
@@ -27,9 +29,9 @@ const char* const kModule = "sqlusSARouter";
 sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_CATALOG, .subRequest = 1, .threadName = "kvtlcata", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 2, .threadName = "kvtlflrd", .factory = nullptr},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 3, .threadName = "kvtlpprt", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 3, .threadName = "kvtlpprt", .factory = &sqlusPrePartSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 4, .threadName = "kvtlpart", .factory = &sqlusPartSAFactory},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 5, .threadName = "kvtlmjqz", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 5, .threadName = "kvtlmjqz", .factory = &sqlusMiniBMSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 7, .threadName = "kvtlload", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 8, .threadName = "kvtlrdfl", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 9, .threadName = "kvtllqcl", .factory = nullptr},

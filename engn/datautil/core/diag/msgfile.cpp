@@ -17,8 +17,10 @@ constexpr uint32_t kFileMode = 0600;
 
 uint32_t optionsOf(int32_t type) {
     switch (type) {
+        // Several writers share such a file: each write lands at its end,
+        // never over another writer's.
+        case SQLUL_OPEN_APPEND_EMPTY: return kOpenKeep | SQLO_OPEN_APPEND;
         case SQLUL_OPEN_APPEND:
-        case SQLUL_OPEN_APPEND_EMPTY:
         case SQLUL_OPEN_REMOVE: return kOpenKeep;
         case SQLUL_OPEN_CONTROL:
         case SQLUL_OPEN_CONTROL2: return kOpenControl;

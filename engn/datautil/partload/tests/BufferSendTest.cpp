@@ -145,3 +145,43 @@ TEST(DataBufferTagSend, AGoneMediumIsSkippedUntilNoneIsLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sender's block that ends inside a record counts its last complete
+// record from its own first byte; the receiver keeps the partial record in
+// front of the next block, and what it hands on as complete ends with a
+// record each time, whatever the sender's blocks were cut at.
+TEST(DataBufferTagSend, TheReceiverCountsTheKeptPartialRecordIntoTheCompletePart) {
+    const struct {
+        std::vector<std::string> blocks;  // each ends inside a record but the last
+        std::vector<std::string> handedOn;
+    } cases[] = {
+        {{"ab\ncd", "e\nfg\n"}, {"ab\n", "cde\nfg\n"}},
+        {{"a\nbcd", "e\nf", "g\n"}, {"a\n", "bcde\n", "fg\n"}},
+        {{"r1\nr2\n"}, {"r1\nr2\n"}},
+    };
+    for (const auto& c : cases) {
+        std::string stream;
+        for (const std::string& d : c.blocks) {
+            const int32_t n = int32_t(d.size());
+            stream += block(0, SQLUS_TAG_COMPLETE_RECORD, n, n, int32_t(d.rfind('\n')), 0, d);
+        }
+        BufferTagMedia media({stream + endMark(0)});
+        TestPool pool;
+        FormattedDataBuffer in;
+        ASSERT_EQ(in.alloc(1, kSize, pool.pool), 0);
+        std::vector<std::string> got;
+        uint32_t n = 0;
+        while (in.read(&media, &n) == 0) {
+            uint8_t area[2 * kSize + SQLUS_TAG_SIZE];
+            uint32_t copied = 0;
+            ASSERT_EQ(in.sendCompleteToArea(area, &copied), 0);
+            got.emplace_back(reinterpret_cast<const char*>(area), copied);
+        }
+        EXPECT_EQ(got, c.handedOn) << c.blocks[0];
+        EXPECT_EQ(in.cleanup(), 0);
+    }
+}
+
+}  // namespace

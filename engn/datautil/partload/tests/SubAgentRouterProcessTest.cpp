@@ -98,14 +98,14 @@ TEST_F(SubAgentRouterProcess, TheNodesRouterAnswersKindsNotBuiltAndRejectedPairs
 }
 
 TEST_F(SubAgentRouterProcess, ANodeKilledWithMinusNineFailsTheNextRequestCleanly) {
-    ASSERT_EQ(ask(SQLUS_REQUEST_SUBAGENT, 3).ca.sqlcode, SQLUS_RC_KIND_NOT_BUILT);
+    ASSERT_EQ(ask(SQLUS_REQUEST_SUBAGENT, 8).ca.sqlcode, SQLUS_RC_KIND_NOT_BUILT);
     const std::string service = kvt::inst::serviceNameOf("KVTT", 0, true);
     const int pid = nodePid(service);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     ASSERT_TRUE(zqtest::waitUntil([&] { return nodePid(service) == 0; }, "the end of " + service,
                                   std::chrono::milliseconds(30000)));
-    const Answer a = ask(SQLUS_REQUEST_SUBAGENT, 3);
+    const Answer a = ask(SQLUS_REQUEST_SUBAGENT, 8);
     EXPECT_NE(a.rc, 0) << "a dead node answers nothing";
     EXPECT_EQ(a.number, -1);
 }
