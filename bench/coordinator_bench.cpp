@@ -217,25 +217,16 @@ bool rawTrip(sqle_agent_privatecb* agent, int node) {
     return sqlkdtrm(&t, 1) == 0 && ok;
 }
 
-// The node transport still drops a frame now and then under load ("a frame
-// could not be sent", being mended apart), and the application then counts
-// the node as failed (and, once its load interrupted every sub-agent, as
-// interrupted): such a round is done again on a clean application, at most
-// three times, and counted.
-int g_flakes = 0;
+// Every round on a clean application: no failed node, no interrupt (a
+// load that interrupted its sub-agents leaves the mark), the application's
+// next sequence (the nodes keep an interrupt of it for a while).
 template <class Round>
-bool retried(sqle_agent_privatecb* agent, Round round) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        std::memset(agent->application->failedNodes, 0, sizeof agent->application->failedNodes);
-        agent->application->failedCount = 0;
-        std::atomic_ref<uint8_t>(agent->application->interrupted).store(0);
-        // The nodes keep an interrupt of the application for a while: a
-        // round after one goes as the application's next sequence.
-        if (attempt > 0) ++agent->application->applicationSequence;
-        if (round()) return true;
-        ++g_flakes;
-    }
-    return false;
+bool onCleanApplication(sqle_agent_privatecb* agent, Round round) {
+    std::memset(agent->application->failedNodes, 0, sizeof agent->application->failedNodes);
+    agent->application->failedCount = 0;
+    std::atomic_ref<uint8_t>(agent->application->interrupted).store(0);
+    ++agent->application->applicationSequence;
+    return round();
 }
 
 void BM_CoordinatorFlow(benchmark::State& state) {
@@ -248,14 +239,13 @@ void BM_CoordinatorFlow(benchmark::State& state) {
     s.harness.run(
         [&](sqle_agent_privatecb* agent) {
             zqtest::alternateRounds(
-                state, 1, [&] { ok = retried(agent, [&] { return coordinatorFlow(agent); }) && ok; },
+                state, 1, [&] { ok = onCleanApplication(agent, [&] { return coordinatorFlow(agent); }) && ok; },
                 [&] {
                     for (int i = 0; i < kSubAgents; ++i)
-                        ok = retried(agent, [&] { return rawTrip(agent, i % kNodes); }) && ok;
+                        ok = onCleanApplication(agent, [&] { return rawTrip(agent, i % kNodes); }) && ok;
                 });
         },
         0);
-    state.counters["transport_flakes"] = double(g_flakes);
     if (!ok) state.SkipWithError("a flow or a round trip failed");
 }
 

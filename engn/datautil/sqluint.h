@@ -176,6 +176,10 @@ typedef struct SQLU_REMLD_CB {
     uint32_t segmentLeft;
     void* cliState;                      // a CLI load's transfer state
     int32_t requestStatus;               // the array input: SQLU_REMLD_ROWS or SQLU_REMLD_ENDED
+    // A CLI load's transfer buffer is on its way to the load entry point:
+    // a call of it without a request is that hand-over (the route-in takes
+    // the flag back), not the end of the load.
+    int32_t cliHandover;
 } SQLU_REMLD_CB;
 // What one call of the load entry point brings of a client's stream (the
 // route-in reads it from the request, sqlulRemRequestInput): the header

@@ -244,8 +244,6 @@ int catalogSteps(sqle_agent_privatecb* agent, const Request& r, sqluCatalogConte
 
 }  // namespace
 
-int sqlusCoordCatalogSA(int32_t, sqluTableInfo*, void*) { return -901; }
-
 void sqluNextUnitOfWork(sqle_agent_privatecb* agent) {
     // The numbers name the units of every partition: one that wrapped would
     // name an earlier unit.

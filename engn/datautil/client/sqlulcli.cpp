@@ -42,12 +42,15 @@ void append(SQLU_CLI_STATE* s, const uint8_t* from, uint32_t n) {
     put32(s->segmentLength, segmentLength(s) + n);
 }
 
-// The transfer buffer as a new chunk: its first segment open.
-void layOut(SQLU_CLI_STATE* s) {
+// The transfer buffer as a new chunk: its first segment open. The reader
+// takes the chunks as one stream: the load's first chunk opens the file
+// (file flags 1), every later one goes on with it (0, as before any
+// segment that continues the file).
+void layOut(SQLU_CLI_STATE* s, uint16_t word) {
     uint8_t* b = s->buffer;
     put16(b, kChunkRows);
     s->segmentHeader = b + 2;
-    put16(s->segmentHeader, kFileOpened);
+    put16(s->segmentHeader, word);
     s->segmentLength = b + 4;
     put32(s->segmentLength, 4);
     s->segmentFlags = b + 8;
@@ -84,7 +87,7 @@ extern "C" int sqluCliInit(SQLO_MEM_POOL pool, sqlu_loadapi_load_cb* lb, sqle_ag
     if (int rc = sqlogmblk(pool, kTransferSize, SQLO_MEM_CLEAR, &buffer); rc != 0)
         return fail("transfer buffer", rc, kTransferSize, __LINE__);
     s->buffer = static_cast<uint8_t*>(buffer);
-    layOut(s);
+    layOut(s, kFileOpened);
     cb->received = cb->cursor = s->buffer;
     // The application's array inserts reach the load from here on: a copy
     // of the agent's UC block with its array input and error entries ours.
@@ -139,18 +142,26 @@ extern "C" int sqluCliSendBuffer(SQLU_REMLD_CB* cb, sqlca* ca) {
         return 0;
     }
     // The buffer is full: the load takes it and asks for the next (3534).
+    // The load may end in the call and free this block: it is read again
+    // only after the answer that the load goes on.
+    sqlca own;
+    if (!ca) {
+        sqloinca(&own);
+        ca = &own;
+    }
     cb->received = cb->cursor = s->buffer;
     cb->remaining = kTransferSize - s->spaceLeft;
+    cb->cliHandover = 1;
     const uint32_t reply = s->entry(nullptr, ca);
-    if (ca && ca->sqlcode != SQLU_SQLCODE_CONTINUE) {
+    if (ca->sqlcode != SQLU_SQLCODE_CONTINUE) {
         sqluReportErrToDiag("Unexpected sqlcode", ca->sqlcode, int32_t(reply), __LINE__, kModule);
         sqlegsca(SQLU_SQLCODE_REMOTE_BROKEN, 0, nullptr, nullptr, ca);
         return kUnexpected;
     }
     if ((reply & SQLU_REPLY_ERROR) != 0) return fail("Unexpected rc", kUnexpected, int32_t(reply), __LINE__);
-    if (ca) sqloinca(ca);
+    sqloinca(ca);
     if (cb->ca && cb->ca != ca) sqloinca(cb->ca);
-    layOut(s);
+    layOut(s, kMoreOfFile);
     return 0;
 }
 
@@ -263,10 +274,14 @@ extern "C" KVT_EXPORT int sqluCliShutDownLoad(SQLU_REMLD_CB* cb, sqlca* ca) {
     if (!s) return fail("no CLI load", SQLU_SQLCODE_INTERNAL, 0, __LINE__);
     // The application's sqlca goes into the request; chunk flags 8 make the
     // load stop as interrupted.
-    if (cb->request && ca) cb->request->requestSqlca = *ca;
+    LdReqDesc* request = cb->request;
+    if (!request)
+        if (const auto* lb = static_cast<const sqlu_loadapi_load_cb*>(cb->loadApi)) request = lb->savedRequest;
+    if (request && ca) request->requestSqlca = *ca;
     put16(s->buffer, kChunkEnd);
     cb->received = cb->cursor = s->buffer;
     cb->remaining = kTransferSize - s->spaceLeft;
+    cb->cliHandover = 1;
     sqlca answer{};
     sqloinca(&answer);
     const uint32_t reply = s->entry(nullptr, &answer);

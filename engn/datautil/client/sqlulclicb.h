@@ -17,7 +17,7 @@ inline constexpr uint32_t kSegmentCapacity = 32768;                 // a segment
 inline constexpr uint32_t kSegmentOpen = 10;                        // the word before it, its length, its flags
 inline constexpr uint32_t kFirstRow = 12;                           // chunk flags, file flags, length, flag word
 inline constexpr uint16_t kChunkRows = 1, kChunkLast = 3, kChunkEnd = 8;
-inline constexpr uint16_t kFileOpened = 1, kEndOfFile = 8;
+inline constexpr uint16_t kFileOpened = 1, kMoreOfFile = 0, kEndOfFile = 8;
 inline constexpr uint32_t kEndsOnRow = 0x1, kEndsInRow = 0x2;
 inline constexpr int32_t kUnexpected = int32_t(0x82150001);
 

@@ -119,9 +119,11 @@ extern "C" int sqlulRemInit(sqle_agent_privatecb* agent, SQLU_LOAD_STATE* loadSt
     if (!cb->partitioned) cb->loadState = loadState;
     cb->fileIndex = -1;
     *out = cb;
-    cb->fileAccess = !cb->partitioned && in->clientLevel <= SQLU_REMLD_FILE_ACCESS_LEVEL;
-    if (cb->fileAccess) return 0;
+    // A CLI load's rows are made on this side: it has no client files to
+    // open, whatever client level its request carries.
     const bool cli = in->fileType == '6';
+    cb->fileAccess = !cb->partitioned && !cli && in->clientLevel <= SQLU_REMLD_FILE_ACCESS_LEVEL;
+    if (cb->fileAccess) return 0;
     int rc = 0;
     if (cli) {
         cb->transferSize = SQLU_REMLD_CLI_TRANSFER;

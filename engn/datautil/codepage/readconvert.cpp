@@ -268,9 +268,7 @@ extern "C" int sqluFixCSOSize(sqllf_cso* value, int32_t takeCodepages, const SQL
     sqllf_cso_piece* first = sqllfFirstPiece(value);
     const int32_t kind = sqluConversionKind(first->codepage, value->codepage);
     if (kind != SQLU_CONVERT_VIA_SCRATCH && !takeCodepages) return 0;
-    uint64_t total = 0;
-    const sqllf_cso_piece* p = first;
-    for (int32_t i = 0; i < value->count; ++i, p = sqllfNextPiece(p)) total += p->length;
+    const uint64_t total = sqllfTotalLength(value);
     if (total == 0) return 0;
     const char* name = sqluCsoFileName(value);
     if (!name) return SQLO_CALL_FAILED;

@@ -51,11 +51,7 @@ void padChar(int32_t targetType, uint8_t* dest, int32_t* length, int32_t declare
 
 uint64_t sqlulxldValueLength(const sqlz_value* v) {
     if (!hasPieces(*v)) return uint64_t(uint16_t(v->length));
-    const auto* cso = static_cast<const sqllf_cso*>(v->data);
-    uint64_t total = 0;
-    const sqllf_cso_piece* p = sqllfFirstPiece(cso);
-    for (int32_t i = 0; i < cso->count; ++i, p = sqllfNextPiece(p)) total += p->length;
-    return total;
+    return sqllfTotalLength(static_cast<const sqllf_cso*>(v->data));
 }
 
 int sqlulxldMaterialise(void* relational, const sqlz_value* v, uint8_t* dest, uint64_t length) {

@@ -17,18 +17,24 @@ constexpr const char* kProbe = "SQLUGENC";
 constexpr const char* kModule = "sqluGenDataFormatter";
 
 int refuse(struct sqlca* ca, const char* token, const char* text, int line) {
+    return sqluGenDataRefuse(ca, token, text, line);
+}
+
+int noMemory(struct sqlca* ca, const char* text, int line) { return sqluGenDataNoMemory(ca, text, line); }
+
+}  // namespace
+
+int sqluGenDataRefuse(struct sqlca* ca, const char* token, const char* text, int line) {
     if (ca && ca->sqlcode >= 0) sqluCatSqlca(ca, SQLU_SQLCODE_INTERNAL, kProbe, {token});
     sqluReportErrToDiag(text, SQLU_SQLCODE_INTERNAL, 0, line, kModule);
     return SQLU_SQLCODE_INTERNAL;
 }
 
-int noMemory(struct sqlca* ca, const char* text, int line) {
+int sqluGenDataNoMemory(struct sqlca* ca, const char* text, int line) {
     if (ca && ca->sqlcode >= 0) sqluCatSqlca(ca, SQLU_SQLCODE_NO_MEMORY, kProbe, {});
     sqluReportErrToDiag(text, SQLU_SQLCODE_NO_MEMORY, 0, line, kModule);
     return SQLU_SQLCODE_NO_MEMORY;
 }
-
-}  // namespace
 
 void sqluGenDataFormatterSetCurrent(sqluGenDataFormatter* f) {
     if (SQLO_STATIC_DATA* s = sqlo_get_static_data()) s->dataFormatter = f;
@@ -47,22 +53,19 @@ int sqluGenDataFormatterLoadSection(sqluCGenColSection* section, sqle_agent_priv
 }
 
 int sqluGenDataFormatter::init(SQLO_MEM_POOL p, sqle_agent_privatecb* agent, sqlz_value* v, sqluTableInfo* info,
-                               sqluCGenColDefs* d, const sqluFileTModOptions*, LdReqDesc*, int32_t,
+                               sqluCGenColDefs* d, const sqluFileTModOptions* modifiers, LdReqDesc*, int32_t,
                                struct sqlca* ca) {
     pool = p;
     values = v;
     catalogInfo = info;
     defs = d;
+    this->agent = agent;
     identityRef = -1;
     if (!d || d->columnCount <= 0 || !d->columns || !info)
         return refuse(ca, "generated column section", "Error building request", __LINE__);
-    // The references: the identity column's, and no LOB or long value (the
-    // section reads the row's values as they are in memory).
-    for (int32_t r = 0; r < d->refCount && d->refs; ++r) {
+    for (int32_t r = 0; r < d->refCount && d->refs; ++r)
         if (d->refs[r].flags & SQLR_COLUMN_IDENTITY) identityRef = d->refs[r].columnIndex;
-        if (sqluIsLongOrLobType(d->refs[r].type))
-            return refuse(ca, "generated column over a LOB or long column", "Error allocating Cso memory.", __LINE__);
-    }
+    if (int rc = initLobs(modifiers, ca)) return rc;
     outputCount = d->columnCount;
     void* block = nullptr;
     if (sqlogmblk(pool, sizeof(int32_t) * size_t(outputCount), SQLO_MEM_CLEAR, &block) != 0 || !block)
@@ -84,7 +87,8 @@ int sqluGenDataFormatter::init(SQLO_MEM_POOL p, sqle_agent_privatecb* agent, sql
 int sqluGenDataFormatter::run(sqle_agent_privatecb*, struct sqlca* ca) {
     if (!initialised || !section || !values)
         return refuse(ca, "generated column data formatter", "Error initializing section header", __LINE__);
-    if (int rc = sqlriSectInvoke(section, values, outputs, ca)) {
+    if (int rc = bindIn(ca)) return rc;
+    if (int rc = sqlriSectInvoke(section, lobRefs ? inputs : values, outputs, ca)) {
         if (ca && ca->sqlcode >= 0) sqluMapReasonCode(nullptr, ca, kProbe, rc);
         if (ca) sqluCopyProbe(ca->sqlerrp, kProbe);
         return rc;
@@ -98,6 +102,7 @@ int sqluGenDataFormatter::bindOut() {
 }
 
 int sqluGenDataFormatter::term(sqle_agent_privatecb*) {
+    const int lobRc = termLobs();
     sqlriGenColClose(section);
     section = nullptr;
     for (void* b : {static_cast<void*>(outputColumns), static_cast<void*>(outputs)})
@@ -105,5 +110,5 @@ int sqluGenDataFormatter::term(sqle_agent_privatecb*) {
     outputColumns = nullptr;
     outputs = nullptr;
     initialised = 0;
-    return 0;
+    return lobRc;
 }

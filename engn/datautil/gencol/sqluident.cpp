@@ -195,7 +195,10 @@ extern "C" int sqluIdentityGenerateOne(sqluident* m, sqle_agent_privatecb* agent
                                        sqlz_value* value, sqlca* ca) {
     sqluIdentityEntry* e = entryOf(m, formatter);
     if (!e) return sqluIdentityRule(agent, ca, SQLD_INTERNAL_ERROR, "Identity mgr: no such formatter.", __LINE__);
-    SQLD_SEQ& d = e->cache;
+    // The entry's cache descriptor, unless it holds values of a batch's
+    // range still to hand out: then one of the caller's own.
+    SQLD_SEQ own;
+    SQLD_SEQ& d = e->cache.remaining > 0 ? own : e->cache;
     initDesc(m, &d);
     d.flags = SQLD_SEQ_ONE_VALUE;
     d.wanted = 1;

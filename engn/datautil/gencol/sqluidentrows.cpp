@@ -177,22 +177,40 @@ void takeRange(sqluIdentityEntry& e) {
 }
 
 // The next value of the formatter's cache into `out`, waiting for a range
-// when the cache is spent.
-int nextValue(sqluident* m, sqluIdentityBatch* b, sqlz_value* out) {
+// when the cache is spent. `pending`: a request of this batch is out (one
+// is sent first when none is, so that no wait goes unanswered).
+int nextValue(sqluident* m, sqluIdentityBatch* b, sqlz_value* out, bool& pending) {
     sqluIdentityEntry& e = m->entries[b->formatter];
     int rc = sqldSeqGenFromCache(&e.cache, out);
     if (rc != SQLD_NO_MORE_ROWS) return rc == 0 ? 0 : sqluIdentityRule(b->agent, b->ca, rc, "Error converting identity value.", __LINE__);
+    if (!pending) {
+        if ((rc = sqluIdentityRequest(m, b)) != 0) return rc;
+        pending = true;
+    }
     if ((rc = sqluIdentityWait(m, b->formatter, b->ca)) != 0) {
         if (rc != SQLU_RC_ABORTED) sqluReportErrToDiag("Identity mgr: no values received from agent.", rc, 0, __LINE__, kModule);
         return rc;
     }
+    pending = false;
     takeRange(e);
     if (e.cache.remaining <= 0)
         return sqluIdentityRule(b->agent, b->ca, SQLD_INTERNAL_ERROR, "Identity mgr: no values received from agent.", __LINE__);
-    if (e.wanted > 0)
+    if (e.wanted > 0) {
         if ((rc = sqluIdentityRequest(m, b)) != 0) return rc;
+        pending = true;
+    }
     rc = sqldSeqGenFromCache(&e.cache, out);
     return rc == 0 ? 0 : sqluIdentityRule(b->agent, b->ca, rc, "Error converting identity value.", __LINE__);
+}
+
+// A request still out when the batch's rows are done (its rows were
+// counted but not handed values): its range is taken now, so that no
+// request crosses into the next batch.
+int settle(sqluident* m, sqluIdentityBatch* b, bool pending) {
+    if (!pending) return 0;
+    if (int rc = sqluIdentityWait(m, b->formatter, b->ca)) return rc;
+    takeRange(m->entries[b->formatter]);
+    return 0;
 }
 
 }  // namespace
@@ -201,10 +219,17 @@ extern "C" int sqluIdentityGetValue(sqluident* m, sqluIdentityBatch* b) {
     if (!m || !m->active || !m->entries || b->formatter < 0 || uint32_t(b->formatter) >= m->formatterCount)
         return 0;
     sqluIdentityEntry& e = m->entries[b->formatter];
-    if (e.wanted == 0) return 0;
+    // Nothing owed: the rows need nothing, or the values a range left in
+    // the cache cover them.
+    const bool covered = e.wanted <= 0;
+    if (covered && e.cache.remaining + e.wanted <= 0) return 0;
     if (!e.waitPost)
         return sqluIdentityRule(b->agent, b->ca, SQLD_INTERNAL_ERROR, "Identity mgr: no wait/post area.", __LINE__);
-    if (int rc = sqluIdentityRequest(m, b)) return rc;
+    bool pending = false;
+    if (!covered) {
+        if (int rc = sqluIdentityRequest(m, b)) return rc;
+        pending = true;
+    }
     const SQLD_TCB* t = b->table;
     if (!t || m->identityColumn < 0 || m->identityColumn >= t->columnCount)
         return sqluIdentityRule(b->agent, b->ca, SQLD_INTERNAL_ERROR, "Identity mgr: no such column.", __LINE__);
@@ -213,12 +238,12 @@ extern "C" int sqluIdentityGetValue(sqluident* m, sqluIdentityBatch* b) {
         if (!r->needsIdentity || r->rejected) continue;
         uint8_t bytes[16] = {};
         sqlz_value v{c.type, c.length, 0, 0, bytes};
-        if (int rc = nextValue(m, b, &v)) return rc;
+        if (int rc = nextValue(m, b, &v, pending)) return rc;
         uint32_t length = uint32_t(r->length - 4);
         if (int rc = sqluIdentityPutValue(t, m->identityColumn, sqlulRecRow(r), &length, &v))
             return sqluIdentityRule(b->agent, b->ca, rc, "Identity mgr: error putting the value into the row.", __LINE__);
         r->length = int32_t(length + 4);
         r->needsIdentity = 0;
     }
-    return 0;
+    return settle(m, b, pending);
 }

@@ -11,7 +11,10 @@
 // a cursor has no file: the agent fetches the rows into the buffers
 // itself, and the reader only answers the agent's control messages and
 // reports the end of its input (98) once the fetch side says all rows
-// were fetched.
+// were fetched. A CLI load's rows come as the segments of its transfer
+// buffers: each buffer holds one segment whole (its flag word, then
+// transfer rows), and the segments of a row split across them go to one
+// formatter in order.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,6 +33,8 @@ constexpr const char* kModule = "sqlulfilereader.C";
 constexpr int32_t kEndOfFile = 98;
 constexpr int32_t kSqlBadDevice = -2036;
 constexpr int32_t kSqlReadFailed = -2025;
+constexpr uint32_t kCliSegment = 32768;  // a CLI segment's most bytes (its flag word and rows)
+constexpr uint32_t kCliEndsOnRow = 0x1;
 
 bool opened(int rc) { return rc == 0 || rc == SQLO_QUEUE_OPEN; }
 
@@ -45,6 +50,8 @@ struct Reader {
     bool remoteFile = false;          // a client file is being read
     bool reading = false, ended = false, fileDone = false;
     bool noFile = false;              // a cursor's input: nothing to open or read
+    bool cliSegments = false;         // a CLI load: one segment per buffer
+    bool insideRow = false;           // the segment just read ends inside a row
     int failed = 0;  // the client-data reader's failure on the current file
     // File-access mode (agent-fed): the agent reads the client's files
     // itself and queues their bytes here; each buffer is held until the
@@ -112,8 +119,46 @@ struct Reader {
         if (a.head.kind == sqluKind::SQLU_NEW_DEVICE_MSG) reading = true;
         else control(sqluKind::SQLU_PARMSOK_MSG);
     }
+    // A CLI load's next segment into the buffer, whole; false at the end.
+    bool fillSegment(SQLU_TBUF* b) {
+        uint8_t* data = b->ptrBuffer ? b->ptrBuffer : sqlulTbufPlainData(b);
+        const uint32_t room = uint32_t(std::max(b->bufferSize, 0));
+        if (fileDone) return false;
+        if (room < kCliSegment) {
+            sqluReportErrToDiag("buffer smaller than a CLI segment", SQLU_SQLCODE_REMOTE_BROKEN, room, __LINE__, kModule);
+            failed = SQLU_SQLCODE_REMOTE_BROKEN;
+            fileDone = true;
+            return false;
+        }
+        uint32_t got = 0;
+        while (got == 0 && !fileDone) {
+            const int rc = sqlulRemGetData(remote, kCliSegment, data, &got);
+            if (rc == 0) continue;
+            fileDone = true;
+            if (rc != SQLO_END_OF_FILE) {
+                sqluReportErrToDiag("client data read failed", rc, 0, __LINE__, kModule);
+                failed = rc;
+                return false;
+            }
+        }
+        if (got == 0) return false;
+        if (remote->segmentLeft > 0) {
+            // Longer than a segment can be: the stream is not the CLI side's.
+            sqluReportErrToDiag("CLI segment too long", SQLU_SQLCODE_REMOTE_BROKEN, got, __LINE__, kModule);
+            failed = SQLU_SQLCODE_REMOTE_BROKEN;
+            fileDone = true;
+            return false;
+        }
+        uint32_t flags = 0;
+        if (got >= sizeof flags) std::memcpy(&flags, data, sizeof flags);
+        // A segment without bit 0 ends inside a row: the next goes on with it.
+        b->usedSize = int32_t(got);
+        insideRow = got >= sizeof flags && !(flags & kCliEndsOnRow);
+        return true;
+    }
     // One buffer of whole records; false at the end of the file.
     bool fill(SQLU_TBUF* b) {
+        if (cliSegments) return fillSegment(b);
         uint8_t* data = b->ptrBuffer ? b->ptrBuffer : sqlulTbufPlainData(b);
         const size_t room = size_t(b->bufferSize);
         size_t used = std::min(carry.size(), room);
@@ -158,11 +203,14 @@ struct Reader {
         SQLU_TBUF_ADDR_MSG m{};
         sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_BUFADDR_MSG, kvtEduCurrentId());
         m.buffer = b;
-        send(&formatters[next++ % formatters.size()], &m, SQLU_MSG_PRIORITY_BUFFER);
+        send(&formatters[next % formatters.size()], &m, SQLU_MSG_PRIORITY_BUFFER);
+        // A row split across segments is read by one formatter.
+        if (!(cliSegments && insideRow)) ++next;
     }
     void pump() {
         while (reading && !empty.empty()) {
             SQLU_TBUF* b = empty.front();
+            insideRow = false;
             if (!fill(b)) {
                 reading = false;
                 if (fd >= 0) ::close(fd);
@@ -244,6 +292,7 @@ struct Reader {
         // A client's file names are the client's: never opened here.
         remote = static_cast<SQLU_REMLD_CB*>(p->remoteLoad);
         noFile = p->fileType == '5';
+        cliSegments = remote && p->fileType == '6';
         remoteReady = remote && sqlulRemOpenQueue(remote) == 0;
         if (remote && !remoteReady) sqluReportErrToDiag("client data queues", 0, 0, __LINE__, kModule);
         agentFed = !remote && p->agentReads && p->fileType != '5' && p->fileType != '6';

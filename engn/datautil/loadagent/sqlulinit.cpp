@@ -191,6 +191,9 @@ extern "C" int sqlulGetCBMemory(sqlucacb** out, SQLU_LOAD_REQUEST* req, SQLO_MEM
                              : sqlulNotYetServed(c, ca, "sqlulxldAllocCB");
         if (rc == SQLU_SQLCODE_NO_MEMORY) rc = noMemory(ca, "cross-load block", __LINE__);
         acb->cursorLoadCB = cross;
+        // A CLI load's transfer finds it in the load API block.
+        if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->loadControl)
+            static_cast<sqlu_loadapi_load_cb*>(sd->loadControl)->crossLoad = cross;
     }
     if (rc == 0 && o.media.mediaType == 'C' && o.fileOnServer) req->options->media.mediaType = 'S';
     if (rc == 0 && action != SQLU_ACTION_RESUME && action != SQLU_ACTION_TERMINATE &&

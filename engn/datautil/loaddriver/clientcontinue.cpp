@@ -64,7 +64,10 @@ uint32_t sqluContinueClientLoad(LdReqDesc* desc, sqlu_loadapi_load_cb* lb, sqle_
     r.options.mode = SQLU_LDMODE_CONTINUE;
     r.continueAction = ending ? SQLU_ACTION_USER_END : SQLU_ACTION_CONTINUE;
     const uint32_t flags = sqluLoadDriverRun(&r, agent, lb);
-    if (!lb->arrayContinues) sqluFreeClientLoad(lb);
+    if (!lb->arrayContinues) {
+        if (lb->clientLoad == k) sqluFreeClientLoad(lb);
+        else delete k;  // a failed load's clean-up cleared the block
+    }
     return flags;
 }
 

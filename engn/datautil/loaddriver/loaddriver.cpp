@@ -135,15 +135,6 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
         sqluv_update_sqlca(SQLO_NO_MEMORY, "SQLUVTLD", 0, nullptr, &ca);
         return SQLU_REPLY_ERROR;
     }
-    // The driver's agent run reads files and cursors: a CLI input ends here
-    // with a clear error instead of a load of no rows.
-    if (const sqluLoadParms* p = request->loadParms; p && p->fileType == '6') {
-        const char* token = "sqluvtld cursor input";
-        const uint16_t length = uint16_t(std::strlen(token));
-        sqlegsca(SQLU_SQLCODE_INTERNAL, 1, &length, &token, &ca);
-        sqluCopyProbe(ca.sqlerrp, "SQLUVTLD");
-        return SQLU_REPLY_ERROR;
-    }
     sqluCatalogContext context{};
     catalogRc = sqluCatalog(agent, request, &context, nullptr, nullptr, request->tableInfo, &r.catalogCa, &ca);
     if (catalogRc != 0 || ca.sqlcode < 0) {
@@ -166,8 +157,10 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
     trimmed(request->table, request->tableLength, table, sizeof table);
     r.schema = schema;
     r.table = table;
-    // A cursor's statement and column map travel with the request itself.
-    if (request->loadParms && request->loadParms->fileType == '5') r.descriptor = request;
+    // A cursor's statement and column map, and a CLI load's column map,
+    // travel with the request itself.
+    if (const sqluLoadParms* p = request->loadParms; p && (p->fileType == '5' || p->fileType == '6'))
+        r.descriptor = request;
     const uint32_t flags = sqluLoadDriverRun(&r, agent, cb);
     // A client load waits for the client's next chunk: later calls go on with this request.
     if (cb->arrayContinues && cb->agentRun) sqluKeepClientLoad(cb, &r);

@@ -5,8 +5,12 @@
 // go again. An end request (entries 43 and 44 both 14) or a call without a
 // request (the load's callback record, when the application's request is
 // torn down) returns at once when no array-input load continues; a
-// continuing one is ended through the driver. The rows of an array-input
-// load are not taken yet: they answer -2038 with the route-in's name. After
+// continuing one is ended through the driver. A CLI load continues like a
+// client's push-mode load: the CLI side's call without a request hands a
+// full transfer buffer over, the application's next request is its final
+// call (the last rows laid out as the last chunk). The rows of any other
+// array-input load are not taken: they answer -2038 with the route-in's
+// name. After
 // the driver the load parameters' outputs (the row counters, the phase
 // pair) go back into the request's section 45.
 #include <algorithm>
@@ -83,20 +87,29 @@ void clientInput(const sqle_kvtra* request, const LdReqDesc* desc, SQLU_REMLD_IN
     in->fileType = desc && desc->loadParms ? desc->loadParms->fileType : 0;
 }
 
+// What the route-in keeps of a waiting load, noted before a call runs it:
+// a failed load's clean-up clears the whole block.
+struct Kept {
+    LdReqDesc* desc;
+    SQLO_MEM_POOL pool;
+    int32_t setAgentLoadFlag;
+};
+Kept keptOf(const sqlu_loadapi_load_cb* cb) { return {cb->savedRequest, cb->requestPool, cb->setAgentLoadFlag}; }
+
 // What the load kept between its calls, once it continues no more.
-void freeKept(sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb) {
+void freeKept(sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb, const Kept& kept) {
     markConversation(agent, cb, false);
     sqluFreeClientLoad(cb);
-    if (LdReqDesc* desc = cb->savedRequest) {
+    if (LdReqDesc* desc = kept.desc) {
         (void)desc->term();
         (void)sqlofmblkEx(desc);
     }
-    if (cb->requestPool) (void)sqlofpol(cb->requestPool);
+    if (kept.pool) (void)sqlofpol(kept.pool);
     cb->savedRequest = nullptr;
     cb->requestPool = nullptr;
     if (!agent) return;
     agent->utilityFlags &= ~uint32_t(SQLE_AGENT_UTILITY_RUNNING);
-    if (cb->setAgentLoadFlag) agent->flags &= ~uint32_t(SQLE_AGENT_FLAG_LOAD);
+    if (kept.setAgentLoadFlag) agent->flags &= ~uint32_t(SQLE_AGENT_FLAG_LOAD);
     cb->setAgentLoadFlag = 0;
 }
 
@@ -188,14 +201,16 @@ uint32_t newLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi
 // the load as interrupted. The request's outputs and final sqlca as for
 // a new load; what the load kept goes once it waits no more.
 uint32_t continueClientLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb,
-                            sqle_kvtra* chunk, sqle_kvtra* request, sqlca* ca) {
+                            sqle_kvtra* chunk, sqle_kvtra* request, sqlca* ca, bool cliChunk = false) {
     LdReqDesc* desc = cb->savedRequest;
     sqloinca(&desc->requestSqlca);
     SQLU_REMLD_INPUT input;
     clientInput(chunk, desc, &input);
-    const bool ending = !chunk || !input.data;
+    // A CLI load's chunk is its transfer buffer, which the remote-load block holds.
+    const bool ending = !cliChunk && (!chunk || !input.data);
     cb->clientInput = &input;
     if (agent) agent->utilityFlags |= SQLE_AGENT_UTILITY_RUNNING;
+    const Kept kept = keptOf(cb);
     uint32_t flags = sqluContinueClientLoad(desc, cb, agent, ending ? 1 : 0);
     cb->clientInput = nullptr;
     if (request) sqluCopySectionOutputs(request, desc->loadParms, kLoadSection);
@@ -205,10 +220,32 @@ uint32_t continueClientLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, s
     flags &= ~uint32_t(SQLU_REPLY_ERROR);
     if (agent) agent->utilityFlags &= ~uint32_t(SQLE_AGENT_UTILITY_RUNNING);
     if (!cb->arrayContinues) {
-        freeKept(agent, cb);
+        freeKept(agent, cb, kept);
         releaseControlBlock(sd, cb);
     }
     return answer(result, ca, flags);
+}
+
+// The remote-load block of a waiting CLI load, or null.
+SQLU_REMLD_CB* cliLoadOf(const sqlu_loadapi_load_cb* cb) {
+    auto* remote = static_cast<SQLU_REMLD_CB*>(cb->remoteLoad);
+    return remote && remote->cliState ? remote : nullptr;
+}
+
+// The application's final call of a CLI load: the rows still pending go
+// out, the rest is laid out as the last chunk, and the load reads it to
+// its end. A failure of the CLI side is the call's answer.
+uint32_t finishCliLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* cb,
+                       SQLU_REMLD_CB* cli, sqle_kvtra* request, sqlca& local, sqlca* ca) {
+    if (const int rc = sqluCliEndRows(cli, &local); rc != 0) {
+        sqluReportErrToDiag("the CLI load's last rows", rc, local.sqlcode, __LINE__, "sqluvtld.C");
+        if (local.sqlcode >= 0) sqluv_update_sqlca(rc, "SQLUVTLD", 0, nullptr, &local);
+        copyToSqlcaEntry(request, local);
+        return answer(local, ca, SQLU_REPLY_FAILED);
+    }
+    // Handing over the last full buffers may have ended the load.
+    if (!cb->arrayContinues || !cb->savedRequest) return answer(local, ca, 0);
+    return continueClientLoad(sd, agent, cb, nullptr, request, ca, true);
 }
 
 }  // namespace
@@ -222,6 +259,13 @@ extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca* ca)
     const bool continues = cb && cb->arrayContinues && cb->savedRequest;
     const bool ending = !request || isEndRequest(request);
     if (!continues) return ending ? answer(local, ca, 0) : newLoad(sd, agent, cb, request, local, ca);
+    if (SQLU_REMLD_CB* cli = cb->clientLoad ? cliLoadOf(cb) : nullptr) {
+        if (!request && cli->cliHandover) {
+            cli->cliHandover = 0;
+            return continueClientLoad(sd, agent, cb, nullptr, nullptr, ca, true);
+        }
+        if (!ending) return finishCliLoad(sd, agent, cb, cli, request, local, ca);
+    }
     if (cb->clientLoad) return continueClientLoad(sd, agent, cb, ending ? nullptr : request, request, ca);
     if (!ending) return notYet(local, ca);  // the rows of an array-input load
 
@@ -233,13 +277,14 @@ extern "C" KVT_EXPORT uint32_t sqluvtld_route_in(sqle_kvtra* request, sqlca* ca)
     if ((cb->arrayState == SQLU_ARRAY_ROWS || cb->arrayState == SQLU_ARRAY_ROWS_MORE) && request && cb->remoteLoad)
         static_cast<SQLU_REMLD_CB*>(cb->remoteLoad)->requestStatus = SQLU_REMLD_ENDED;
     if (agent) agent->utilityFlags |= SQLE_AGENT_UTILITY_RUNNING;
+    const Kept kept = keptOf(cb);
     uint32_t flags = sqluvtld(desc, nullptr, sd);
     if (request) sqluCopySectionOutputs(request, desc->loadParms, kLoadSection);
     const sqlca result = desc->requestSqlca;
     if (result.sqlcode != 0 && agent) agent->uc.flags |= SQLE_UC_FLAG_ERROR;
     copyToSqlcaEntry(request, result);
     flags &= ~uint32_t(SQLU_REPLY_ERROR);
-    if (!cb->arrayContinues) freeKept(agent, cb);
+    if (!cb->arrayContinues) freeKept(agent, cb, kept);
     markInternal(cb, 0);
     return answer(result, ca, flags);
 }

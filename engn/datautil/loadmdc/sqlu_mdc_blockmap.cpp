@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kvtexport.h"
+#include "mdcresume.h"
 #include "sqluint.h"
 #include "sqlumdc.h"
 
@@ -142,24 +143,45 @@ extern "C" int sqluMDCLoadEndRepair(sqle_agent_privatecb* agent, SQLD_TCB* table
     // A restart's end reads no ".min" value here: its map is not shrunk.
     const int32_t mode =
         terminate ? SQLU_MDC_CLEANUP_TERMINATE : (action == ' ' ? SQLU_MDC_CLEANUP_RESTART : SQLU_MDC_CLEANUP_END);
-    return sqluMDCCleanupBlockMap(agent, table, mode, 0, initialPages);
+    // The rows a terminated load added to earlier loads' blocks go first:
+    // the list of those pages is removed only once they are empty on disk.
+    if (terminate)
+        if (int rc = sqlumdc::undoResumedPages(agent, table)) return rc;
+    if (int rc = sqluMDCCleanupBlockMap(agent, table, mode, 0, initialPages)) return rc;
+    sqlumdc::removeResumeList(agent, table);
+    return 0;
+}
+
+namespace {
+
+// Pages first to end - 1 laid out empty; in redo mode the first page not
+// older than `lsn` ends the call.
+int layOut(SQLD_TCB* table, SQLB_GLOBALS* globals, SQLP_LSN* lsn, uint32_t first, uint32_t end, int redo) {
+    // Block 0 keeps the table's page 0, which is never laid out as a data page.
+    for (uint32_t p = std::max<uint32_t>(first, 1); p < end; ++p) {
+        Fixed f(globals, table->dataObject, p);
+        if (f.rc) return f.rc;
+        if (redo && notOlder(f.bytes(), lsn)) return 0;
+        sqluMDCInitPageHeader(f.bytes(), table->dataObject.pageSize, p, table, table->extentSize);
+        raiseLsn(f.bytes(), lsn);
+        f.dirty = true;
+        if (int rc = f.release(0)) return rc;
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int sqluMDCLayOutPages(SQLD_TCB* table, SQLB_GLOBALS* globals, uint32_t first, uint32_t end) {
+    if (!table || !table->extentSize) return SQLB_REQUEST_NOT_VALID;
+    return layOut(table, globals, nullptr, first, end, 0);
 }
 
 extern "C" KVT_EXPORT int sqluMDCInitBlock(SQLD_TCB* table, SQLB_GLOBALS* globals, SQLP_LSN* lsn, uint32_t block,
                                            int redo) {
     if (!table || !table->extentSize) return SQLB_REQUEST_NOT_VALID;
     const uint32_t es = table->extentSize;
-    // Block 0 keeps the table's page 0, which is never laid out as a data page.
-    for (uint32_t p = std::max<uint32_t>(block * es, 1); p < (block + 1) * es; ++p) {
-        Fixed f(globals, table->dataObject, p);
-        if (f.rc) return f.rc;
-        if (redo && notOlder(f.bytes(), lsn)) return 0;
-        sqluMDCInitPageHeader(f.bytes(), table->dataObject.pageSize, p, table, es);
-        raiseLsn(f.bytes(), lsn);
-        f.dirty = true;
-        if (int rc = f.release(0)) return rc;
-    }
-    return 0;
+    return layOut(table, globals, lsn, block * es, (block + 1) * es, redo);
 }
 
 extern "C" KVT_EXPORT int sqluModifyBlockMap(SQLD_TCB* table, SQLDB_WORK* work, SQLP_LSN* lsn, int samePages,

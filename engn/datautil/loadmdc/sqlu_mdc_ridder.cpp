@@ -18,6 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ctllayout.h"
+#include "mdcresume.h"
+#include "sqlulCtrlFileMgr.h"
+#include "sqldbmap.h"
 #include "sqlp.h"
 #include "sqluint.h"
 #include "sqlulbm.h"
@@ -35,7 +39,8 @@ constexpr int kSlotColumn = 1, kPairColumn = 2, kPairExtentColumn = 3, kPairPage
 // A pair of the page cache: where its current page lies, which cell and
 // extent page it keeps.
 struct Pair {
-    uint8_t* first = nullptr;  // the pair's place in its page buffer
+    uint8_t* first = nullptr;  // the pair's place in its page buffer; null: the block is on disk
+
     uint32_t extent = 0;       // the extent's first page
     int32_t page = 0;          // the current page's index in the extent
     std::vector<uint8_t> key;  // a row of the cell
@@ -54,6 +59,12 @@ struct Ridder {
     std::unordered_map<SQLU_TBUF*, uint32_t> slotOf;
     std::vector<Pair> pairs;
     std::vector<uint32_t> freePairs;
+    std::unordered_map<const uint8_t*, uint32_t> pairAt;  // the live pairs in the page cache by place
+    // The previous row's cell (its dimension values' bytes) and slot + 1:
+    // the formatter hands a cell's rows on together, so most rows skip the
+    // cell table's look-up.
+    std::vector<uint8_t> prevKey, key;
+    uint32_t prevSlot = 0;
     // The extent the cache wrote out last (its pair is registered next).
     bool inInsert = false;
     std::vector<uint8_t> evictedKey;
@@ -91,6 +102,7 @@ int registerPair(SQLU_MDC_STAGE* s, uint8_t* first, uint8_t*, int32_t currentInd
     }
     Pair& p = r->pairs[id];
     p.first = first;
+    r->pairAt[first] = id;
     p.extent = r->evictedExtent;
     p.page = currentIndex;
     p.key.swap(r->evictedKey);
@@ -100,17 +112,22 @@ int registerPair(SQLU_MDC_STAGE* s, uint8_t* first, uint8_t*, int32_t currentInd
                     {{kPairColumn, id + 1}, {kPairExtentColumn, p.extent}, {kPairPageColumn, uint32_t(p.page)}});
 }
 
-// The page cache gives a pair's place up: its cell starts a new block next.
+// The page cache gives a pair's place up: its cell goes on from disk, on
+// the first page behind the pair's current one (the pages there were laid
+// out empty by the extent's first write), or in a new block when none is
+// left.
 int releasePair(SQLU_MDC_STAGE* s, uint8_t* first) {
     Ridder* r = ridderOf(s);
-    for (uint32_t id = 0; id < r->pairs.size(); ++id) {
-        Pair& p = r->pairs[id];
-        if (!p.live || p.first != first) continue;
-        p.live = false;
-        r->freePairs.push_back(id);
-        return setEntry(r, p.key, {{kPairColumn, 0}});
-    }
-    return 0;
+    const auto at = r->pairAt.find(first);
+    if (at == r->pairAt.end()) return 0;
+    const uint32_t id = at->second;
+    r->pairAt.erase(at);
+    Pair& p = r->pairs[id];
+    p.first = nullptr;
+    if (uint32_t(++p.page) < s->extentSize) return 0;
+    p.live = false;
+    r->freePairs.push_back(id);
+    return setEntry(r, p.key, {{kPairColumn, 0}});
 }
 
 int getBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF** out) {
@@ -177,6 +194,45 @@ int fillPartialExtent(Ridder* r) {
     return putBuffer(&s, buf);
 }
 
+// An INSERT load's cells go on in their last partly filled blocks of
+// earlier loads, from the first empty page (see mdcresume.h): each such
+// block becomes a pair without pages, and the list of what the load may
+// write is on disk before any of it is.
+int adoptDiskBlocks(Ridder* r, char loadMode) {
+    SQLU_MDC_STAGE& s = r->stage;
+    std::vector<sqlumdc::DiskCell> cells;
+    // A table whose blocks in use carry 0xF0 has no bit left that tells a load's block.
+    if (loadMode == 'I' && !(s.table->flags2 & SQLD_TCB2_MDC_ALL_BITS))
+        if (int rc = sqlumdc::findPartialBlocks(s.agent, s.globals, s.table, s.dataObj, r->ps->startPage, cells))
+            return rc;
+    std::vector<sqlumdc::ResumedBlock> list;
+    for (const sqlumdc::DiskCell& d : cells) list.push_back(d.at);
+    if (int rc = sqlumdc::saveResumeList(sqlumdc::resumeFileName(s.agent, s.table), list, s.extentSize)) return rc;
+    for (const sqlumdc::DiskCell& d : cells) {
+        const uint32_t id = uint32_t(r->pairs.size());
+        Pair& p = r->pairs.emplace_back();
+        p.extent = d.at.block * s.extentSize;
+        p.page = int32_t(d.at.page);
+        p.key = d.row;
+        p.live = true;
+        if (int rc = setEntry(r, p.key,
+                              {{kPairColumn, id + 1}, {kPairExtentColumn, p.extent}, {kPairPageColumn, d.at.page}}))
+            return rc;
+    }
+    return 0;
+}
+
+// The rows the last durable consistency point counts. An MDC load makes
+// no point inside its data, so a restart either finds every row loaded or
+// loads them all again: then the pages the killed run added to earlier
+// blocks are laid out empty first, or its rows would be there twice.
+uint32_t durableRows(const sqlulacb* acb) {
+    if (!acb->ctlFileMgr) return 0;
+    uint32_t loaded = 0;
+    std::memcpy(&loaded, acb->ctlFileMgr->image() + ctlfield::progress.offset + 12, sizeof loaded);
+    return loaded;
+}
+
 int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     auto* r = new (std::nothrow) Ridder;
     if (!r) return SQLO_NO_MEMORY;
@@ -209,10 +265,17 @@ int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     }
     if (rc == 0) rc = sqluCellTableCreate(s.agent, s.globals, s.table, &dims, &s.cells);
     // The first page the object set-up began is not an MDC page: its buffer goes back.
-    if (rc == 0 && ps->currentBuf) rc = sqlulPutBuff(c, ps->currentBuf, ps->freeQ, nullptr);
+    // The page it began is not counted: a load whose rows all go to earlier
+    // blocks adds no page.
+    if (rc == 0 && ps->currentBuf) {
+        rc = sqlulPutBuff(c, ps->currentBuf, ps->freeQ, nullptr);
+        ps->nextPage = ps->startPage;
+    }
     ps->currentBuf = nullptr;
     ps->currentPage = nullptr;
     ps->heldBuffers = 0;
+    if (rc == 0 && (acb->loadMode == 'I' || acb->loadMode == 'R')) rc = adoptDiskBlocks(r, acb->loadMode);
+    if (rc == 0 && acb->loadMode == ' ' && durableRows(acb) == 0) rc = sqlumdc::undoResumedPages(s.agent, s.table);
     if (rc == 0) rc = fillPartialExtent(r);
     if (rc) {
         sqluReportErrToDiag("The MDC stage is not set up", rc, 0, __LINE__, kModule);
@@ -281,9 +344,13 @@ int resume(Ridder* r, Pair& p, const uint8_t* row, uint32_t length, SQLU_TBUF** 
     buf->ptrNext = nullptr;
     buf->usedSize = SQLU_TBUF_OBJ_HEADER;
     buf->mdcLastPage = pageAt(buf, s.pageSize, p.page);
-    std::memcpy(buf->mdcLastPage, p.first + s.pageSize, s.pageSize);
-    // The pages behind the current one are laid out empty again.
-    for (int32_t k = p.page + 1; k < int32_t(s.extentSize); ++k) {
+    if (p.first) {
+        std::memcpy(buf->mdcLastPage, p.first + s.pageSize, s.pageSize);
+        r->pairAt.erase(p.first);
+    }
+    // The pages behind the current one are laid out empty again (from the
+    // current one for a block on disk: its first empty page).
+    for (int32_t k = p.first ? p.page + 1 : p.page; k < int32_t(s.extentSize); ++k) {
         uint8_t* page = pageAt(buf, s.pageSize, k);
         uint32_t poolPage = p.extent + uint32_t(k);
         if (s.extentMapping)
@@ -301,9 +368,33 @@ int resume(Ridder* r, Pair& p, const uint8_t* row, uint32_t length, SQLU_TBUF** 
     return cacheUnderSlot(r, buf, row, length);
 }
 
+// The bytes of the dimension values the cell table's key holds: equal
+// bytes are the same cell (values equal only under the collation are told
+// apart by the look-up).
+void keyBytes(const sqluCellTableCB* h, std::vector<uint8_t>& out) {
+    out.clear();
+    for (uint16_t d = 0; d < h->dims.count; ++d) {
+        const sqlz_value& v = h->keyValues[d];
+        const uint8_t head[] = {uint8_t(v.type), uint8_t(v.type >> 8), uint8_t(v.length), uint8_t(v.length >> 8),
+                                uint8_t(v.flags), uint8_t(v.flags >> 8), uint8_t(v.data ? 1 : 0)};
+        out.insert(out.end(), head, head + sizeof head);
+        if (v.data && v.length > 0) out.insert(out.end(), static_cast<const uint8_t*>(v.data), static_cast<const uint8_t*>(v.data) + v.length);
+    }
+}
+
 // The cell's cached extent, taken out of the cache, or a new one.
 int extentOf(Ridder* r, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
     SQLU_MDC_STAGE& s = r->stage;
+    if (int rc = sqluCellTableSetKey(s.cells, row, length)) return rc;
+    keyBytes(s.cells, r->key);
+    if (r->prevSlot && r->prevSlot <= r->slots.size() && r->slots[r->prevSlot - 1] && r->key == r->prevKey) {
+        SQLU_TBUF* buf = r->slots[r->prevSlot - 1];
+        SQLU_MDC_CACHE* cache = s.load->cache;
+        if (sqluMDCListRemove(&cache->extentHead, buf, &cache->extentCount) == 0) {
+            *out = buf;
+            return 0;
+        }
+    }
     SQLU_CELL_ENTRY e{};
     const int rc = sqluCellTableLookup(s.cells, s.agent, row, length, &e);
     if (rc != 0 && rc != SQLU_RC_CELL_NOT_FOUND) return rc;
@@ -378,6 +469,9 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
         if (rc == 0) rc = sqlulRecPutOnPage(c, rec->page, rec->pageOffset, rec->length, rec->slot, row);
         if (rc == 0 && acb->rowPlaced) rc = acb->rowPlaced(c, row, length, rid);
         if (rc == 0) {
+            r->prevKey.swap(r->key);
+            const auto slot = r->slotOf.find(buf);
+            r->prevSlot = slot == r->slotOf.end() ? 0 : slot->second + 1;
             r->inInsert = true;
             rc = sqluMDCCacheInsert(&r->stage, buf, r->stage.load->cache);
             r->inInsert = false;

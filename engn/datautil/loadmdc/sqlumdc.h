@@ -299,6 +299,9 @@ void sqluMDCUpdateHighWater(SQLU_MDC_STAGE* stage, const SQLU_TBUF* buf);
 int sqluMDCCleanupBlockMap(struct sqle_agent_privatecb* agent, SQLD_TCB* table, int32_t mode, uint32_t minValue,
                            uint32_t highWaterPage);
 
+// Pages first to end - 1 of the table laid out empty through the buffer pool.
+int sqluMDCLayOutPages(SQLD_TCB* table, SQLB_GLOBALS* globals, uint32_t first, uint32_t end);
+
 // The replay hooks (exported): every page of a block laid out anew, and the
 // map's page count and one map page's entry count set; in redo mode a page
 // whose LSN is not older than `lsn` is left alone.

@@ -1,13 +1,32 @@
-// The init sub-agent ("kvtlinit", request 0x8000003A sub-request 6), first
-// slice: the checks of its run that the load's input names go through on
-// a node: every input file openable, and the partition suffix of a load
-// whose files were split by node beforehand.
+// The init sub-agent ("kvtlinit", request 0x8000003A sub-request 6): on
+// each node of a partitioned load, before the load starts, it checks that
+// the load may run there: the load authority over a table left waiting
+// for a restart, the input files, the lock that keeps a second load of the
+// table from partitioning or pre-partitioning on the same node, the dump
+// file; its reply says which resources it obtained.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "sqlca.h"
+#include "sqlomem.h"
+#include "sqluCSection.h"
+#include "sqlusReplyDescs.h"
+#include "sqlusSubAgent.h"
+
+class LdReqDesc;
+class sqluCSectionLink;
+struct sqle_agent_privatecb;
+struct sqlusSubAgentKind;
+
+#define SQLUS_SUB_INIT 6
+// The resources one init request asks for (exactly one of them).
+#define SQLUS_RESOURCE_LOADING 0x1u
+#define SQLUS_RESOURCE_PARTITIONING 0x2u
+#define SQLUS_RESOURCE_PREPART 0x4u
+#define SQLUS_RC_LOAD_RUNNING (-2038)
+#define SQLUS_RC_NO_LOAD_AUTHORITY (-551)
 
 #define SQLUS_RC_INPUT_FILE (-3025)
 #define SQLUS_INIT_PROBE "SQLUSINI"
@@ -30,3 +49,46 @@ bool sqlusNeedsPartitionSuffix(uint16_t flagsWord, bool singleStream, int32_t ac
 // `name` with "." and the node in three digits ("%s.%03d") into `out`: 0,
 // or -3025 when it does not fit `room`.
 int sqlusAddPartitionSuffix(const char* name, int32_t node, char* out, size_t room);
+
+// The init request: the load request (a child created on receipt), the
+// resource bits and the node the load was issued on (the load request's
+// own record of it does not travel).
+class sqlusInitReqDesc final : public sqluCSection {
+public:
+    int iInitMembers(SQLO_MEM_POOL pool) override;
+    void iResetMembers() override { resources = 0, homeNode = 0; }
+    int iAddPart1(sqluSectionEntryList* list) override {
+        if (int rc = addEntry(list, 4, &resources)) return rc;
+        return addEntry(list, 4, &homeNode);
+    }
+    LdReqDesc* loadRequest = nullptr;
+    uint32_t resources = 0;
+    int32_t homeNode = 0;
+
+private:
+    sqluCSectionLink* m_link = nullptr;
+};
+
+class sqlusInitSA final : public sqlusSubAgent {
+public:
+    int run() override;
+    int finish() override;
+    sqlusInitReqDesc request;
+    sqlusInitReplyDesc reply;
+    // The lock of the partitioning (2) or pre-partitioning (4) resource this
+    // run holds, so that a later step that fails gives it back.
+    uint32_t heldResource = 0;
+};
+
+// The kind's factory in the router's kind table.
+int sqlusInitSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const sqlusSubAgentKind* kind,
+                       sqlusSubAgent** subAgent);
+
+// Locks the table's partitioning (2, lock kind 'n') or pre-partitioning (4,
+// 'N') resource on the agent's node and holds it: 0, -3012 for another
+// type, or -2038 (the lock result as its token in `ca`) when another load
+// of the table has it here. Such a load is refused at once, never waited
+// for.
+int sqlusLockLoadResource(sqle_agent_privatecb* agent, const LdReqDesc* request, uint32_t type, struct sqlca* ca);
+// Gives the lock of sqlusLockLoadResource back: 0 or the engine's code.
+int sqlusReleaseLoadResource(sqle_agent_privatecb* agent, const LdReqDesc* request, uint32_t type);

@@ -35,6 +35,26 @@ uint64_t readOrdered(const uint8_t* p, int n, bool swapped) {
     return v;
 }
 
+// n bytes from `from` to `to` (which may overlap): a key of up to 16 bytes
+// in two loads and two stores instead of a call.
+void moveBytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n) {
+        std::memmove(to, from, n);
+    }
+}
+
 // The field: its bytes as the reader (or the code-page step) left them.
 struct Field {
     const uint8_t* data;
@@ -53,8 +73,7 @@ Field trimmed(Field f) {
 
 // The code-page step of a text field (working flag 0x02): the field is
 // redirected to its converted copy in the work area.
-int32_t codePageStep(const sqlusKeyContext* c, sqlusPartCacheEntry* e, bool graphic) {
-    if (!(e->workingFlags & SQLUS_PCF_CONVERT) || !e->fieldAddress) return kOk;
+__attribute__((noinline)) int32_t convertField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, bool graphic) {
     const uint32_t from = graphic ? c->inputGraphicCodePage : c->inputCodePage;
     const uint32_t to = graphic ? c->databaseGraphicCodePage : c->databaseCodePage;
     uint32_t room = c->workRoom;
@@ -63,6 +82,26 @@ int32_t codePageStep(const sqlusKeyContext* c, sqlusPartCacheEntry* e, bool grap
     e->fieldAddress = c->work;
     e->fieldLength = int32_t(room);
     return kOk;
+}
+
+// Without the flag the field is taken as it stands (no call).
+inline int32_t codePageStep(const sqlusKeyContext* c, sqlusPartCacheEntry* e, bool graphic) {
+    return (e->workingFlags & SQLUS_PCF_CONVERT) && e->fieldAddress ? convertField(c, e, graphic) : kOk;
+}
+
+// Eight digit characters as one word (the first in its low byte): whether
+// they all are digits, and their value.
+bool eightDigits(uint64_t w) {
+    return (((w & 0xF0F0F0F0F0F0F0F0u) | (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+            0x3333333333333333u);
+}
+uint64_t eightDigitValue(uint64_t w) {
+    w -= 0x3030303030303030u;
+    w = w * 10 + (w >> 8);  // each pair of digits in the low byte of its 16 bits
+    // Pairs 1 and 3 times 100 and 1000000, pairs 2 and 4 times 1 and 10000.
+    return (((w & 0x000000FF000000FFu) * 0x000F424000000064u) +
+            (((w >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
+           32;
 }
 
 // An integer text: digits with an optional sign through the integer
@@ -74,16 +113,31 @@ int32_t readInteger(Field f, bool wide, int64_t* value) {
     const char* t = reinterpret_cast<const char*>(f.data);
     uint32_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
     bool digits = i < f.length;
-    // Read while checked: too few digits to leave the type's range are
-    // read here, as the integer readers would.
-    int64_t v = 0;
-    for (uint32_t j = i; j < f.length && digits; ++j) {
-        const uint32_t d = uint32_t(uint8_t(t[j])) - '0';
-        digits = d <= 9;
-        v = v * 10 + int64_t(d);
+    // Read while checked, eight digits at once and then two a step: too
+    // few digits to leave the type's range are read here, as the integer
+    // readers would (the sum is unsigned, so that a longer run of digits
+    // wraps harmlessly).
+    uint64_t v = 0;
+    uint32_t j = i;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (f.length - j >= 8) {  // the first eight at once
+        uint64_t w;
+        std::memcpy(&w, t + j, 8);
+        if (eightDigits(w)) v = eightDigitValue(w), j += 8;
     }
+#endif
+    for (; j + 2 <= f.length; j += 2) {
+        const uint32_t high = uint32_t(uint8_t(t[j])) - '0', low = uint32_t(uint8_t(t[j + 1])) - '0';
+        if (high > 9 || low > 9) break;
+        v = v * 100 + high * 10 + low;
+    }
+    if (j + 1 == f.length) {
+        const uint32_t d = uint32_t(uint8_t(t[j])) - '0';
+        if (d <= 9) v = v * 10 + d, ++j;
+    }
+    digits = digits && j == f.length;
     if (digits && f.length - i <= (wide ? 18u : 9u)) {
-        *value = t[0] == '-' ? -v : v;
+        *value = t[0] == '-' ? -int64_t(v) : int64_t(v);
         return kOk;
     }
     if (digits) {
@@ -129,7 +183,11 @@ int32_t integerField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* 
     return kOk;
 }
 
-int32_t floatField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out, uint32_t* n) {
+// The float, decimal and date-time readers stay out of line: inlined into
+// sqlusKeyBytes they would make every integer and string key pay for
+// their registers.
+__attribute__((noinline)) int32_t floatField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out,
+                                             uint32_t* n) {
     const bool single = e->sqlType == kReal;
     if (c->reader) (void)c->reader->prepareNumeric(e);
     double d = 0;
@@ -213,7 +271,8 @@ int32_t decimalText(const sqlusKeyContext* c, Field f, int32_t precision, int32_
     return sqlvpdc2dec(source, sp, ss, packed, precision, scale) == 0 ? kOk : SQLUS_KEY_INVALID;
 }
 
-int32_t decimalField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out, uint32_t* n) {
+__attribute__((noinline)) int32_t decimalField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out,
+                                               uint32_t* n) {
     const int32_t precision = e->length, scale = e->scale;
     if (c->reader) (void)c->reader->prepareNumeric(e);
     if (int32_t rc = codePageStep(c, e, false)) return rc;
@@ -270,12 +329,13 @@ int32_t stringField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* o
     } else if (c->trim) {
         while (f.length && f.data[f.length - 1] == 0x20) --f.length;
     }
-    if (f.length) std::memmove(out, f.data, f.length);
+    moveBytes(out, f.data, f.length);
     *n = f.length;
     return kOk;
 }
 
-int32_t dateTimeField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out, uint32_t* n) {
+__attribute__((noinline)) int32_t dateTimeField(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t* out,
+                                                uint32_t* n) {
     const uint32_t bytes = e->sqlType == kDate ? 4 : e->sqlType == kTime ? 3 : 10;
     const bool binary = c->modifiers & SQLUS_KEYMOD_BINARY_DATETIME;
     if (!binary)
@@ -350,7 +410,7 @@ int32_t sqlusKeyBytes(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t*
     // taken as it stands; a field without data is null.
     if (e->fieldAddress && (e->workingFlags & (SQLUS_PCF_DEFAULT_RAW | SQLUS_PCF_DEFAULT_USE))) {
         const uint32_t n = e->fieldLength > 0 ? uint32_t(e->fieldLength) : 0;
-        if (n) std::memmove(out, e->fieldAddress, n);
+        moveBytes(out, e->fieldAddress, n);
         *length = n;
         return kOk;
     }
@@ -360,11 +420,20 @@ int32_t sqlusKeyBytes(const sqlusKeyContext* c, sqlusPartCacheEntry* e, uint8_t*
     }
     uint32_t n = 0;
     int32_t rc = SQLUS_KEY_INVALID;
-    if (type == kSmallint || type == kInteger || type == kBigint) rc = integerField(c, e, out, &n);
-    else if (type == kFloat || type == kReal) rc = floatField(c, e, out, &n);
-    else if (type == kDecimal) rc = decimalField(c, e, out, &n);
-    else if (isCharacter(type) || isGraphic(type)) rc = stringField(c, e, out, &n);
-    else if (type == kDate || type == kTime || type == kTimestamp) rc = dateTimeField(c, e, out, &n);
+    switch (type) {
+    case kSmallint:
+    case kInteger:
+    case kBigint: rc = integerField(c, e, out, &n); break;
+    case kFloat:
+    case kReal: rc = floatField(c, e, out, &n); break;
+    case kDecimal: rc = decimalField(c, e, out, &n); break;
+    case kDate:
+    case kTime:
+    case kTimestamp: rc = dateTimeField(c, e, out, &n); break;
+    default:
+        if (isCharacter(type) || isGraphic(type)) rc = stringField(c, e, out, &n);
+        break;
+    }
     if (rc == kOk) {
         *length = n;
         return kOk;

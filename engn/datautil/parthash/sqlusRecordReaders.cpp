@@ -42,6 +42,20 @@ int checkDefault(const sqlusPartCacheEntry* k) {
                                                       : 0;
 }
 
+// The first `ch` in [p, end) or null: a short string's end in one compare
+// of 16 bytes (`sixteen`: ch 16 times), a longer one through memchr.
+const uint8_t* findByte(const uint8_t* p, const uint8_t* end, uint8_t ch, const uint8_t* sixteen) {
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i chars = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteen));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, chars))) return p + __builtin_ctz(uint32_t(hits));
+        p += 16;
+    }
+#endif
+    return static_cast<const uint8_t*>(std::memchr(p, ch, size_t(end - p)));
+}
+
 bool isDigit(uint8_t c) { return ((c >= 0x30 && c <= 0x3F) || c >= 0xF0) && (c & 0x0F) <= 9; }
 // The last character carries the sign in its zone (0xA to 0xF).
 bool isSignedDigit(uint8_t c) { return (isDigit(c) || c >= 0xA0) && (c & 0x0F) <= 9; }
@@ -277,6 +291,10 @@ int sqlusDelimitedReader::init(uint32_t slots, uint32_t size, uint32_t keyCount,
     recordRoom_ = 2 * (s.recordLength ? s.recordLength : size) + 1;
     if (sqlogmblk(pool, recordRoom_, 0, &block) != 0) return report("Failed to allocate rec buffer", -3011, __LINE__);
     recordBuffer_ = static_cast<uint8_t*>(block);
+    std::memset(sixteens_[kColumn], s.chars.columnDelimiter, 16);
+    std::memset(sixteens_[kRecord], s.chars.recordDelimiter, 16);
+    std::memset(sixteens_[kReturn], s.chars.carriageReturn, 16);
+    std::memset(sixteens_[kString], s.chars.stringDelimiter, 16);
     if (sqlogmblk(pool, sizeof(int32_t[2]) * (keyCount ? keyCount : 1), 0, &block) != 0)
         return report("Failed to allocate sorted key part array", -3011, __LINE__);
     sorted_ = static_cast<int32_t(*)[2]>(block);
@@ -301,20 +319,34 @@ int sqlusDelimitedReader::term() {
 
 // The first column or record delimiter in [p, end), or end: 16 bytes at a
 // time while they are there (a field's bytes are read once, not tested
-// one by one against each role).
-const uint8_t* sqlusDelimitedReader::findStop(const uint8_t* p, const uint8_t* end) const {
+// one by one against each role); `sawReturn` (when given) is set when a
+// carriage return comes before it.
+inline const uint8_t* sqlusDelimitedReader::findStop(const uint8_t* p, const uint8_t* end, bool* sawReturn) const {
     const sqluRecordChars& c = part_.settings.chars;
+    bool returns = false;
 #if defined(__SSE2__)
-    const __m128i column = _mm_set1_epi8(char(c.columnDelimiter)), record = _mm_set1_epi8(char(c.recordDelimiter));
+    const __m128i column = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteens_[kColumn]));
+    const __m128i record = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteens_[kRecord]));
+    const __m128i carriage = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteens_[kReturn]));
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, column), _mm_cmpeq_epi8(v, record)));
-        if (hits) return p + __builtin_ctz(uint32_t(hits));
+        const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(v, column), _mm_cmpeq_epi8(v, record));
+        const uint32_t hits = uint32_t(_mm_movemask_epi8(stops));
+        const uint32_t crs = sawReturn ? uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriage))) : 0;
+        if (hits) {
+            const uint32_t at = uint32_t(__builtin_ctz(hits));
+            if (sawReturn) *sawReturn = returns || (crs & ((1u << at) - 1)) != 0;
+            return p + at;
+        }
+        returns = returns || crs;
     }
 #endif
-    for (; p < end; ++p)
-        if (*p == c.columnDelimiter || *p == c.recordDelimiter) return p;
-    return end;
+    for (; p < end; ++p) {
+        if (*p == c.columnDelimiter || *p == c.recordDelimiter) break;
+        returns = returns || *p == c.carriageReturn;
+    }
+    if (sawReturn) *sawReturn = returns;
+    return p;
 }
 
 // Bytes of the field into the record buffer (as many as it holds), those
@@ -360,10 +392,25 @@ sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint
     const bool quoted = q < end && *q == c.stringDelimiter;
     Scan result = Scan::Block;
     bool open = false;  // the block ended inside the string
+    // A field that needs no byte left out stays where it is in the block
+    // (unless its decimal point is to be changed in place, which only the
+    // record buffer allows).
+    const bool inPlace = keep && part_.settings.decimalPoint == part_.settings.defaultPoint;
+    const uint8_t* placed = nullptr;
+    uint32_t placedLength = 0;
     if (quoted) {
         p = q + 1;
-        for (;;) {
-            const auto* d = static_cast<const uint8_t*>(std::memchr(p, c.stringDelimiter, size_t(end - p)));
+        const uint8_t* d = nullptr;
+        if (inPlace) {
+            d = findByte(p, end, c.stringDelimiter, sixteens_[kString]);
+            if (d && d + 1 < end && (!c.doubledDelimiter || d[1] != c.stringDelimiter)) {
+                placed = p;
+                placedLength = uint32_t(d - p);
+                p = d + 1;  // closed
+            }
+        }
+        for (; !placed;) {
+            if (!d) d = static_cast<const uint8_t*>(std::memchr(p, c.stringDelimiter, size_t(end - p)));
             if (!d) {
                 if (keep) keepBytes(p, size_t(end - p), -1);
                 p = end;
@@ -374,6 +421,7 @@ sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint
             if (c.doubledDelimiter && d + 1 < end && d[1] == c.stringDelimiter) {
                 if (keep) keepBytes(d, 1, -1);
                 p = d + 2;
+                d = nullptr;
                 continue;
             }
             if (c.doubledDelimiter && d + 1 == end) {  // a doubled one may follow in the next block
@@ -386,22 +434,49 @@ sqlusDelimitedReader::Scan sqlusDelimitedReader::scanField(bool keep, const uint
         }
     }
     if (!open) {
-        const uint8_t* stop = findStop(p, end);
-        if (keep && !quoted) keepBytes(p, size_t(stop - p), c.carriageReturn);
+        bool sawReturn = false;
+        const uint8_t* stop = findStop(p, end, inPlace && !quoted ? &sawReturn : nullptr);
+        if (inPlace && !quoted && !sawReturn) {
+            placed = p;
+            placedLength = uint32_t(stop - p);
+        } else if (keep && !quoted) {
+            keepBytes(p, size_t(stop - p), c.carriageReturn);
+        }
         p = stop;
         if (p < end) {
             result = *p == c.columnDelimiter ? Scan::Field : Scan::Record;
             ++p;
         }
     }
-    if (!quoted && !part_.settings.keepBlanks)
-        while (recordUsed_ > from && recordBuffer_[recordUsed_ - 1] == c.blank) --recordUsed_;
-    *start = recordBuffer_ + from;
-    *length = recordUsed_ - from;
+    if (placed) {
+        if (!quoted && !part_.settings.keepBlanks)
+            while (placedLength && placed[placedLength - 1] == c.blank) --placedLength;
+        *start = placed;
+        *length = placedLength;
+    } else {
+        if (!quoted && !part_.settings.keepBlanks)
+            while (recordUsed_ > from && recordBuffer_[recordUsed_ - 1] == c.blank) --recordUsed_;
+        *start = recordBuffer_ + from;
+        *length = recordUsed_ - from;
+    }
     part_.left -= uint32_t(p - part_.position);
     part_.position = p;
     lastQuoted_ = quoted;  // an empty quoted field is a value, not a missing one
     return result;
+}
+
+// A record that goes on in the next block: the key fields left in this
+// block move to the record buffer, as the block is refilled before they
+// are read.
+void sqlusDelimitedReader::keepPlacedFields(sqlusPartCacheEntry* keys) {
+    for (uint32_t i = 0; i < part_.keyCount; ++i) {
+        sqlusPartCacheEntry* k = &keys[i];
+        if (!k->fieldAddress || k->fieldAddress < part_.record || k->fieldAddress >= part_.position) continue;
+        const uint32_t from = recordUsed_;
+        keepBytes(k->fieldAddress, size_t(k->fieldLength), -1);
+        k->fieldAddress = recordBuffer_ + from;
+        k->fieldLength = int32_t(recordUsed_ - from);
+    }
 }
 
 void sqlusDelimitedReader::takeDefault(sqlusPartCacheEntry* k) {
@@ -477,6 +552,7 @@ int sqlusDelimitedReader::nextRecord(sqluCMediaListIO* media, sqlusPartCacheEntr
     }
     if (last == Scan::Block && !(part_.blockFlags & SQLUS_TAG_NO_RECORD_END)) rc = SQLUS_RR_INCOMPLETE;
     const uint32_t recordBytes = uint32_t(part_.position - part_.record);
+    if (last == Scan::Block) keepPlacedFields(keys);
     *record = part_.record;
     *length = recordBytes;
     part_.recordLength = recordBytes;

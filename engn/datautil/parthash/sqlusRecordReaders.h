@@ -137,13 +137,17 @@ public:
 private:
     enum class Scan { Field, Record, Block };
     Scan scanField(bool keep, const uint8_t** start, uint32_t* length);
-    const uint8_t* findStop(const uint8_t* p, const uint8_t* end) const;
+    const uint8_t* findStop(const uint8_t* p, const uint8_t* end, bool* sawReturn) const;
     void keepBytes(const uint8_t* p, size_t n, int32_t skip);
     void takeDefault(sqlusPartCacheEntry* key);
+    void keepPlacedFields(sqlusPartCacheEntry* keys);
     uint8_t* recordBuffer_ = nullptr;
     uint32_t recordRoom_ = 0;
     uint32_t recordUsed_ = 0;
     int32_t (*sorted_)[2] = nullptr;  // (key index, field number), by field number
     bool inRecord_ = false;           // continueRecord: the current record has not ended
     bool lastQuoted_ = false;         // the field just scanned was quoted
+    // Each character the field scan looks for 16 times, for its compares.
+    enum { kColumn, kRecord, kReturn, kString };
+    alignas(16) uint8_t sixteens_[4][16] = {};
 };

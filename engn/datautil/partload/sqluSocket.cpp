@@ -46,12 +46,17 @@ int sqluSocket::allocDescriptors(int32_t count, SQLO_MEM_POOL pool) {
     m_pool = pool;
     m_count = 0;
     m_desc = nullptr;
+    m_ahead.clear();
+    m_ready.clear();
+    m_round.clear();
+    m_roundAt = 0;
     if (count <= 0) return 0;
     void* block = nullptr;
     if (const int rc = sqlogmblk(pool, sizeof(sqluSocketDesc) * size_t(count), SQLO_MEM_CLEAR, &block); rc != 0)
         return rc;
     m_desc = static_cast<sqluSocketDesc*>(block);
     for (int32_t i = 0; i < count; ++i) m_desc[i].handle = -1;
+    m_ready.assign(size_t(count), 0);
     m_count = count;
     return 0;
 }
@@ -61,6 +66,10 @@ void sqluSocket::freeDescriptors() {
     m_desc = nullptr;
     m_count = 0;
     m_current = -1;
+    m_ahead.clear();
+    m_ready.clear();
+    m_round.clear();
+    m_roundAt = 0;
 }
 
 int sqluSocket::init(const sqluNodeArray* nodes, uint32_t mode, SQLO_MEM_POOL pool,
@@ -161,6 +170,7 @@ int sqluSocket::adoptPeer(SQLO_SOCKET handle) {
     }
     sqluSocketDesc& d = m_desc[m_opened];
     d.handle = handle;
+    (void)sqloPdbRaiseRecvBuffer(handle, SQLU_SOCKET_RECEIVE_BUFFER);  // a smaller one still works
     (void)PdbTcpIpGetSockName(handle, &d.local);
     (void)PdbTcpIpGetPeerName(handle, &d.peer);
     d.flags |= SQLU_MEDIUM_OPEN | SQLU_SOCKET_DEFINED | (m_openMode & (SQLU_SOCKET_LISTEN | SQLU_SOCKET_CONNECT));
@@ -388,6 +398,9 @@ int sqluSocket::closeOne(int32_t index) {
         if (!(d.flags & SQLU_MEDIUM_OPEN)) return 0;
         const int rc = sqloPdbCloseSocket(d.handle);
         unwatch(d.handle);
+        // What was read ahead of the socket goes with it.
+        if (holdsAhead(index)) m_ahead[size_t(index)].have = 0;
+        m_ready[size_t(index)] = 0;
         d.flags &= ~SQLU_MEDIUM_OPEN;
         d.handle = -1;
         --m_open;

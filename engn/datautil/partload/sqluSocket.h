@@ -40,6 +40,13 @@ struct sqle_agent_privatecb;
 // The default port range of a load's listening sockets.
 #define SQLU_SOCKET_DEFAULT_LOW_PORT 6000
 #define SQLU_SOCKET_DEFAULT_HIGH_PORT 6063
+// The bytes a receive may take beyond what its caller asked for: the next
+// block's tag comes with the block before, without a receive of its own.
+#define SQLU_SOCKET_READ_AHEAD 512
+// What a receiving socket may hold unread: a few blocks of each sender, so
+// that a sender goes on while the reader serves the others (the system's
+// own sizing grows it too slowly for one reader of many senders).
+#define SQLU_SOCKET_RECEIVE_BUFFER (1 << 20)
 
 // One peer: its node, host and port, the handle and both addresses.
 struct sqluSocketDesc {
@@ -81,7 +88,8 @@ public:
     static int setHostName(char* buffer, int32_t node);
     int bindListen();
     // Waits for input on the listening side: accepts new peers and makes the
-    // first ready one current.
+    // ready ones current in turn, one a call; the wait looks again once each
+    // socket it found ready had its turn.
     int iSelectSocketForIO();
 
     int transfer(uint32_t flags, const sqluSectionEntryList* list, sqluBlockSource* blocks) override;
@@ -122,6 +130,19 @@ protected:
     int32_t sectionReceiveMode() const override { return SQLO_PDB_WAIT_FOREVER; }
 
 private:
+    // The bytes a descriptor's last receive took beyond its caller's length.
+    struct ReadAhead {
+        uint32_t at = 0;
+        uint32_t have = 0;
+        uint8_t bytes[SQLU_SOCKET_READ_AHEAD];
+    };
+    ReadAhead& aheadOf(int32_t index);
+    bool holdsAhead(int32_t index) const { return size_t(index) < m_ahead.size() && m_ahead[size_t(index)].have > 0; }
+    bool servable(int32_t index) const;
+    int32_t nextInRound();
+    void startRound(const SQLO_SOCKET_SET& ready);
+    int waitForInput(bool holding);
+
     int allocDescriptors(int32_t count, SQLO_MEM_POOL pool);
     void freeDescriptors();
     void watch(SQLO_SOCKET handle);
@@ -150,6 +171,13 @@ private:
     bool m_nodeHostsRead = false;
     uint8_t m_secret[SQLU_SOCKET_SECRET_SIZE] = {};
     bool m_hasSecret = false;
+    // Read-ahead bytes by descriptor (made at the first receive), the
+    // descriptors the last wait found ready and no receive has read from
+    // since, and the turns of the round that wait began.
+    std::vector<ReadAhead> m_ahead;
+    std::vector<uint8_t> m_ready;
+    std::vector<int32_t> m_round;
+    size_t m_roundAt = 0;
 };
 
 // Creates a socket and connects it to the descriptor's host and port; the

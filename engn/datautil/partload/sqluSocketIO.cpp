@@ -63,6 +63,11 @@ int sqluSocket::iSendBuffer(const void* buffer, uint32_t length, uint32_t* writt
     });
 }
 
+sqluSocket::ReadAhead& sqluSocket::aheadOf(int32_t index) {
+    if (m_ahead.size() < size_t(m_count)) m_ahead.resize(size_t(m_count));
+    return m_ahead[size_t(index)];
+}
+
 int sqluSocket::iReceiveBuffer(void* buffer, uint32_t length, uint32_t* got, int32_t) {
     return sqluSocketTraced(kFnReceive, [&]() -> int {
         *got = 0;
@@ -71,13 +76,28 @@ int sqluSocket::iReceiveBuffer(void* buffer, uint32_t length, uint32_t* got, int
         auto* at = static_cast<uint8_t*>(buffer);
         bool stopped = false;
         m_lastCode = 0;
-        while (*got < length) {
+        // The bytes read ahead come first; each receive then asks for the
+        // rest and as many more as have come, up to the read-ahead's room.
+        ReadAhead& ahead = aheadOf(m_current);
+        if (ahead.have > 0) {
+            *got = ahead.have < length ? ahead.have : length;
+            memcpy(at, ahead.bytes + ahead.at, *got);
+            ahead.at += *got;
+            ahead.have -= *got;
+            if (*got == length && interrupted()) stopped = true;
+        }
+        while (*got < length && !stopped) {
             size_t n = 0;
-            m_lastCode = sqloPdbRecvBuffer(d->handle, at + *got, length - *got, &n, kReceiveSliceMs);
-            *got += uint32_t(n);
+            m_lastCode = sqloPdbRecvBufferAhead(d->handle, at + *got, length - *got, ahead.bytes, sizeof ahead.bytes,
+                                                &n, kReceiveSliceMs);
+            m_ready[size_t(m_current)] = 0;  // what the wait saw may be gone
+            const uint32_t mine = n < length - *got ? uint32_t(n) : length - *got;
+            *got += mine;
+            ahead.at = 0;
+            ahead.have = uint32_t(n) - mine;
             if (m_lastCode == SQLO_SOCKET_INTERRUPTED || m_lastCode == SQLO_SOCKET_WOULD_BLOCK) m_lastCode = 0;
             if (interrupted()) stopped = true;
-            if (m_lastCode != 0 || stopped) break;
+            if (m_lastCode != 0) break;
         }
         if (m_lastCode == 0 && !stopped) return 0;
         const bool peerClosed = m_lastCode == SQLO_CONNECTION_CLOSED && !stopped;
@@ -145,46 +165,97 @@ int sqluSocket::acceptPeer() {
     return adoptPeer(handle);
 }
 
+// A turn goes to an open socket with bytes read ahead or that the wait
+// found ready and no receive has read from since.
+bool sqluSocket::servable(int32_t index) const {
+    return (m_desc[index].flags & SQLU_MEDIUM_OPEN) && (m_ready[size_t(index)] || holdsAhead(index));
+}
+
+int32_t sqluSocket::nextInRound() {
+    while (m_roundAt < m_round.size()) {
+        const int32_t k = m_round[m_roundAt++];
+        if (servable(k)) return k;
+    }
+    return -1;
+}
+
+// The ready sockets of a wait and those holding read-ahead bytes, one turn
+// each, from the one after the current: every sender is served in turn.
+void sqluSocket::startRound(const SQLO_SOCKET_SET& ready) {
+    for (int32_t k = 0; k < m_count; ++k) {
+        if (!(m_desc[k].flags & SQLU_MEDIUM_OPEN)) continue;
+        for (uint32_t i = 0; i < ready.count; ++i)
+            if (ready.sockets[i] == m_desc[k].handle) m_ready[size_t(k)] = 1;
+    }
+    m_round.clear();
+    m_roundAt = 0;
+    const int32_t first = m_current + 1;
+    for (int32_t step = 0; step < m_count; ++step) {
+        const int32_t k = (first + step) % m_count;
+        if (servable(k)) m_round.push_back(k);
+    }
+}
+
+// One wait over the watched sockets (none when some hold read-ahead bytes):
+// accepts a new peer, then starts a round. 1: no socket to serve yet.
+int sqluSocket::waitForInput(bool holding) {
+    SQLO_SOCKET_SET ready = m_set;
+    int32_t count = 0;
+    const int32_t wait = holding ? 0 : SQLU_SOCKET_SELECT_MS;
+    const int rc = sqloPdbSelectSocket(m_highest + 1, &ready, nullptr, nullptr, wait, &count);
+    if (rc != 0 && rc != SQLO_SOCKET_INTERRUPTED) {
+        (void)sqlt_logerr_zrc(kComponent, kFnSelect, 10, rc, 2, 0);
+        report("Failed to select from socket", rc, __LINE__);
+        return SQLU_SOCKET_RC_COMM;
+    }
+    if (interrupted()) {
+        report("Failed to select from socket", SQLU_SOCKET_RC_INTERRUPTED, __LINE__);
+        return SQLU_SOCKET_RC_INTERRUPTED;
+    }
+    if (rc != 0) count = 0, ready.count = 0;
+    bool listenerReady = false, unknown = false;
+    for (uint32_t i = 0; i < ready.count; ++i) {
+        const SQLO_SOCKET s = ready.sockets[i];
+        if ((m_listen.flags & SQLU_MEDIUM_OPEN) && s == m_listen.handle) {
+            listenerReady = true;
+            continue;
+        }
+        bool known = false;
+        for (int32_t k = 0; k < m_count && !known; ++k)
+            known = (m_desc[k].flags & SQLU_MEDIUM_OPEN) && m_desc[k].handle == s;
+        unknown = unknown || !known;
+    }
+    if (listenerReady)
+        if (const int accepted = acceptPeer(); accepted != 0) return accepted;
+    startRound(ready);
+    if (!m_round.empty()) return 0;
+    if (unknown) return SQLU_SOCKET_RC_UNEXPECTED;
+    return 1;  // nothing came, or only new peers: wait for their data
+}
+
 int sqluSocket::iSelectSocketForIO() {
     return sqluSocketTraced(kFnSelect, [&]() -> int {
         for (;;) {
-            SQLO_SOCKET_SET ready = m_set;
-            int32_t count = 0;
-            const int rc = sqloPdbSelectSocket(m_highest + 1, &ready, nullptr, nullptr, SQLU_SOCKET_SELECT_MS, &count);
-            if (rc != 0 && rc != SQLO_SOCKET_INTERRUPTED) {
-                (void)sqlt_logerr_zrc(kComponent, kFnSelect, 10, rc, 2, 0);
-                report("Failed to select from socket", rc, __LINE__);
-                return SQLU_SOCKET_RC_COMM;
-            }
-            if (interrupted()) {
-                report("Failed to select from socket", SQLU_SOCKET_RC_INTERRUPTED, __LINE__);
-                return SQLU_SOCKET_RC_INTERRUPTED;
-            }
-            if (rc != 0 || count == 0) continue;
-            bool listenerReady = false, unknown = false;
-            for (uint32_t i = 0; i < ready.count; ++i) {
-                const SQLO_SOCKET s = ready.sockets[i];
-                if ((m_listen.flags & SQLU_MEDIUM_OPEN) && s == m_listen.handle) {
-                    listenerReady = true;
-                    continue;
+            if (m_roundAt < m_round.size()) {
+                if (interrupted()) {
+                    report("Failed to select from socket", SQLU_SOCKET_RC_INTERRUPTED, __LINE__);
+                    return SQLU_SOCKET_RC_INTERRUPTED;
                 }
-                bool known = false;
-                for (int32_t k = 0; k < m_count && !known; ++k)
-                    known = (m_desc[k].flags & SQLU_MEDIUM_OPEN) && m_desc[k].handle == s;
-                unknown = unknown || !known;
+                if (const int32_t k = nextInRound(); k >= 0) {
+                    m_current = k;
+                    return 0;
+                }
             }
-            if (listenerReady)
-                if (const int accepted = acceptPeer(); accepted != 0) return accepted;
-            for (int32_t k = 0; k < m_count; ++k) {
-                if (!(m_desc[k].flags & SQLU_MEDIUM_OPEN)) continue;
-                for (uint32_t i = 0; i < ready.count; ++i)
-                    if (ready.sockets[i] == m_desc[k].handle) {
-                        m_current = k;
-                        return 0;
-                    }
+            bool holding = false;
+            for (int32_t k = 0; k < m_count && !holding; ++k)
+                holding = (m_desc[k].flags & SQLU_MEDIUM_OPEN) && holdsAhead(k);
+            if (const int rc = waitForInput(holding); rc <= 0) {
+                if (rc < 0) return rc;
+                if (const int32_t k = nextInRound(); k >= 0) {
+                    m_current = k;
+                    return 0;
+                }
             }
-            if (unknown) return SQLU_SOCKET_RC_UNEXPECTED;
-            // Only new peers came: wait for their data.
         }
     });
 }

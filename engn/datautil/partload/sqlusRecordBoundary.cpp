@@ -129,15 +129,114 @@ inline bool wholeBlock(const partload::ByteMasks& m, const uint8_t* block, uint8
     return true;
 }
 
+#if defined(__x86_64__)
+// The last record end of a lean run (left as it was when the run has none)
+// and the scan state after it, for a run that took the blocks [from, to)
+// in from `entry` (IN_STRING when `carry` is set at `to`), looking back
+// from `to` a block at a time: a
+// block's entry parity is its exit parity less its own string delimiters'.
+// Outside a string the last string delimiter, field or record delimiter or
+// carriage return decides the state, then whether a byte but a blank
+// follows the delimiter.
+__attribute__((target("avx2,pclmul"))) void afterLeanRun(const uint8_t* data, uint32_t from, uint32_t to,
+                                                         int32_t entry, uint64_t carry, const partload::RecordRoles& r,
+                                                         int64_t* lastEnd, int32_t* state) {
+    const sqluRecordChars& c = r.chars;
+    // A field's start stays one across blanks, and becomes unquoted text at anything else.
+    const auto fieldStartFrom = [&](uint32_t k) {
+        *state = SQLUS_SCAN_FIELD_START;
+        for (; k < to; ++k)
+            if (data[k] != c.blank) {
+                *state = SQLUS_SCAN_UNQUOTED;
+                return;
+            }
+    };
+    bool endFound = false, stateFound = carry != 0;
+    if (stateFound) *state = SQLUS_SCAN_IN_STRING;
+    for (uint32_t base = to; base > from && !(endFound && stateFound);) {
+        base -= 64;
+        const partload::ByteMasks m = partload::masksOfWide(data + base, 64, r);
+        if (__builtin_popcountll(m.quote) & 1) carry = ~carry;  // now the block's entry parity
+        const __m128i q = _mm_set_epi64x(0, int64_t(m.quote));
+        const uint64_t inside = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(q, _mm_set1_epi8(-1), 0))) ^ carry;
+        if (const uint64_t ends = m.record & ~inside; ends && !endFound) {
+            *lastEnd = int64_t(base) + 63 - __builtin_clzll(ends);
+            endFound = true;
+        }
+        const uint64_t events = (m.quote | m.stop) & ~inside;  // closing string delimiters and stops
+        if (stateFound || !events) continue;
+        const uint32_t at = base + 63 - uint32_t(__builtin_clzll(events));
+        stateFound = true;
+        if (data[at] == c.stringDelimiter)
+            *state = at + 1 == to && c.doubledDelimiter ? SQLUS_SCAN_STRING_DELIM : SQLUS_SCAN_FIELD_REST;
+        else if (data[at] == c.carriageReturn)
+            *state = SQLUS_SCAN_FIELD_REST;
+        else
+            fieldStartFrom(at + 1);
+    }
+    if (stateFound) return;
+    *state = entry;  // no event in the whole run
+    if (entry == SQLUS_SCAN_FIELD_START) fieldStartFrom(from);
+}
+
+// Whole blocks of 64 bytes from `base` on, as long as each one's string
+// delimiters alone tell its strings: every delimiter that opens a string by
+// their running parity stands where a field starts (right after a field or
+// record delimiter, or after the closing one of a doubled pair) and no
+// end-of-file character that counts is in the block. Per block that is
+// three compares, two masks and one carry-less multiply; the record end
+// and the state are looked for once, at the run's end. Answers the first
+// block not taken (`base` when none was).
+__attribute__((target("avx2,pclmul"))) uint32_t leanRun(const uint8_t* data, uint32_t base, uint32_t total,
+                                                        const partload::RecordRoles& r, int32_t* state,
+                                                        int64_t* lastEnd) {
+    const sqluRecordChars& c = r.chars;
+    const int32_t entry = *state;
+    if (entry == SQLUS_SCAN_STRING_DELIM) return base;
+    const __m256i quoteChar = _mm256_set1_epi8(char(c.stringDelimiter));
+    const __m256i recordChar = _mm256_set1_epi8(char(c.recordDelimiter));
+    const __m256i columnChar = _mm256_set1_epi8(char(c.columnDelimiter));
+    const __m256i eofChar = _mm256_set1_epi8(char(SQLUS_EOF_CHAR));
+    const __m256i eofCounts = _mm256_set1_epi8(r.eofCounts ? -1 : 0);
+    const __m128i ones = _mm_set1_epi8(-1);
+    const bool doubled = c.doubledDelimiter != 0;
+    uint64_t carry = entry == SQLUS_SCAN_IN_STRING ? ~uint64_t(0) : 0;
+    uint64_t startBit = entry == SQLUS_SCAN_FIELD_START ? 1 : 0;  // a field starts at the block's first byte
+    const uint32_t from = base;
+    for (; total - base >= 64; base += 64) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + base));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + base + 32));
+        const __m256i eof = _mm256_or_si256(_mm256_cmpeq_epi8(v0, eofChar), _mm256_cmpeq_epi8(v1, eofChar));
+        if (!_mm256_testz_si256(eof, eofCounts)) break;
+        const __m256i s0 = _mm256_or_si256(_mm256_cmpeq_epi8(v0, columnChar), _mm256_cmpeq_epi8(v0, recordChar));
+        const __m256i s1 = _mm256_or_si256(_mm256_cmpeq_epi8(v1, columnChar), _mm256_cmpeq_epi8(v1, recordChar));
+        const uint64_t quote = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, quoteChar)))) |
+                               uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, quoteChar)))) << 32;
+        const uint64_t stop =
+            uint64_t(uint32_t(_mm256_movemask_epi8(s0))) | uint64_t(uint32_t(_mm256_movemask_epi8(s1))) << 32;
+        const __m128i q = _mm_set_epi64x(0, int64_t(quote));
+        const uint64_t inside = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(q, ones, 0))) ^ carry;
+        const uint64_t closes = quote & ~inside;
+        uint64_t starts = (stop << 1) | startBit;
+        if (doubled) starts |= closes << 1;
+        if (quote & inside & ~starts) break;  // a string opened where no field starts
+        startBit = (stop >> 63) | (doubled ? closes >> 63 : 0);
+        carry = uint64_t(int64_t(inside) >> 63);
+    }
+    if (base > from) afterLeanRun(data, from, base, entry, carry, r, lastEnd, state);
+    return base;
+}
+#endif
+
 // The same scan a block of 64 bytes at a time: the block's masks say where
 // its string delimiters, record ends and field delimiters are, so a run
 // between two string delimiters costs a few bit operations instead of a
 // step a byte. Outside a string the last delimiter or carriage return of a
 // run decides the state, then whether a byte other than a blank follows it;
 // a string delimiter opens a string only where a field starts.
-template <class Masks, class LeanMasks>
+template <class Masks, class LeanMasks, class LeanRun>
 __attribute__((always_inline)) inline int32_t blockwiseScan(sqlusRecordBoundary* s, Masks masksOf,
-                                                            LeanMasks leanMasksOf) {
+                                                            LeanMasks leanMasksOf, LeanRun leanRun) {
     const partload::RecordRoles roles(s->chars);
     const uint8_t blankChar = s->chars.blank;
     const uint8_t quoteChar = s->chars.stringDelimiter, returnChar = s->chars.carriageReturn;
@@ -148,6 +247,11 @@ __attribute__((always_inline)) inline int32_t blockwiseScan(sqlusRecordBoundary*
     int32_t state = s->state;
     for (uint32_t base = s->partial & ~63u, at = s->partial - base; base < total; base += 64, at = 0) {
         const uint32_t n = total - base < 64 ? total - base : 64;
+        if (n == 64 && at == 0)
+            if (const uint32_t next = leanRun(data, base, total, roles, &state, &lastEnd); next > base) {
+                base = next - 64;
+                continue;
+            }
         if (n == 64 && at == 0 &&
             wholeBlock(leanMasksOf(data + base, roles), data + base, blankChar, doubled, base, &state, &lastEnd))
             continue;
@@ -194,11 +298,15 @@ __attribute__((always_inline)) inline int32_t blockwiseScan(sqlusRecordBoundary*
     return int32_t(lastEnd);
 }
 
-int32_t blockwiseScanNarrow(sqlusRecordBoundary* s) { return blockwiseScan(s, partload::masksOf, partload::leanMasksOf); }
+int32_t blockwiseScanNarrow(sqlusRecordBoundary* s) {
+    const auto noLeanRun = [](const uint8_t*, uint32_t base, uint32_t, const partload::RecordRoles&, int32_t*,
+                              int64_t*) { return base; };
+    return blockwiseScan(s, partload::masksOf, partload::leanMasksOf, noLeanRun);
+}
 
 #if defined(__x86_64__)
 __attribute__((target("avx2,pclmul"))) int32_t blockwiseScanWide(sqlusRecordBoundary* s) {
-    return blockwiseScan(s, partload::masksOfWide, partload::leanMasksOfWide);
+    return blockwiseScan(s, partload::masksOfWide, partload::leanMasksOfWide, leanRun);
 }
 
 bool hasWideCompares() {

@@ -13,6 +13,8 @@
 #include "kvtexport.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
+#include "sqlusCatalogSA.h"
+#include "sqlusInitSA.h"
 #include "sqlusMicroTaskSA.h"
 #include "sqlusMiniBMSA.h"
 #include "sqlusPartitioningSA.h"
@@ -27,7 +29,8 @@ const char* const kModule = "sqlusSARouter";
 // The kinds by request code and sub-request type; each kind's issue fills
 // its factory.
 sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
-    {.requestCode = SQLUS_REQUEST_CATALOG, .subRequest = 1, .threadName = "kvtlcata", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_CATALOG, .subRequest = 1, .threadName = "kvtlcata",
+     .factory = &sqlusCatalogSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 2, .threadName = "kvtlflrd", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 3, .threadName = "kvtlpprt", .factory = &sqlusPrePartSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 4, .threadName = "kvtlpart", .factory = &sqlusPartSAFactory},
@@ -39,7 +42,7 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 12, .threadName = "kvtlmctk",
      .factory = &sqlusMicroTaskSAFactory},
-    {.requestCode = SQLUS_REQUEST_INIT, .subRequest = 6, .threadName = "kvtlinit", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_INIT, .subRequest = 6, .threadName = "kvtlinit", .factory = &sqlusInitSAFactory},
 };
 
 std::atomic<void (*)(const sqlu_loadapi_load_cb*)> g_observer{nullptr};

@@ -20,13 +20,6 @@ bool inMemory(uint8_t kind) {
            kind == SQLLF_CSO_MEMORY8;
 }
 
-uint64_t totalOf(const sqllf_cso* cso) {
-    uint64_t total = 0;
-    const sqllf_cso_piece* p = sqllfFirstPiece(cso);
-    for (int32_t i = 0; i < cso->count; ++i, p = sqllfNextPiece(p)) total += p->length;
-    return total;
-}
-
 // The data of the first piece of an in-memory list, at its offset.
 const unsigned char* firstData(const sqllf_cso* cso) {
     const sqllf_cso_piece* p = sqllfFirstPiece(cso);
@@ -170,7 +163,7 @@ private:
 extern "C" int sqluCreateLobFromCso(sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t mode, uint32_t column,
                                     const sqllf_cso* cso, uint16_t type, uint32_t options, void* descriptor) {
     if (!agent || !table || !cso || !descriptor) return SQLO_CALL_FAILED;
-    const uint64_t total = cso->count > 0 ? totalOf(cso) : 0;
+    const uint64_t total = cso->count > 0 ? sqllfTotalLength(cso) : 0;
     if (total == 0) {
         // The empty descriptor of the type's system default.
         const uint8_t* area = defaultArea(*table);
@@ -237,7 +230,7 @@ extern "C" int sqldFmtL(sqle_agent_privatecb* agent, const void* oldRow, uint8_t
     case SQLV_TYPE_LONG_VARGRAPHIC:
     case SQLV_TYPE_DBCLOB: {
         const auto* cso = static_cast<const sqllf_cso*>(value->data);
-        const uint64_t total = cso && cso->count > 0 ? totalOf(cso) : 0;
+        const uint64_t total = cso && cso->count > 0 ? sqllfTotalLength(cso) : 0;
         if (total > limit) return SQLD_VALUE_TOO_LONG;
         if (packed && total == 0) return attribute(record, *table, column, running, recordLength, SQLD_ATTRIBUTE_DEFAULT);
         if ((rc = reserve(*table, *running, room))) return rc;

@@ -193,6 +193,7 @@ int sqldx_read_LOB_file(struct sqle_agent_privatecb* agent, SQLD_TCB* table, int
 #define SQLLF_CSO_INLINE 5
 #define SQLLF_CSO_MEMORY7 7
 #define SQLLF_CSO_MEMORY8 8
+#define SQLLF_CSO_HANDLE 6  // extra bytes: the 32-bit LOB handle (sqlrh_create_handle) that holds the value
 #define SQLLF_CSO_MATERIALIZE 0x01  // options: the data must be materialised (sqlrimso)
 #define SQLLF_CSO_HEADER_SIZE 40
 typedef struct sqllf_cso_piece {
@@ -235,6 +236,13 @@ static inline sqllf_cso_piece* sqllfNextPiece(const sqllf_cso_piece* piece) {
 // The extra bytes of a piece.
 static inline unsigned char* sqllfPieceExtra(const sqllf_cso_piece* piece) {
     return (unsigned char*)piece + SQLLF_CSO_HEADER_SIZE;
+}
+// The value's length: the sum of its pieces' lengths (0 for no pieces).
+static inline uint64_t sqllfTotalLength(const sqllf_cso* cso) {
+    uint64_t total = 0;
+    const sqllf_cso_piece* p = sqllfFirstPiece(cso);
+    for (int32_t i = 0; i < cso->count; ++i, p = sqllfNextPiece(p)) total += p->length;
+    return total;
 }
 
 #ifdef __cplusplus

@@ -65,9 +65,11 @@ static_assert(offsetof(SQLD_SEQ, identitySeq) == 20 && offsetof(SQLD_SEQ, values
 // Zeroes the descriptor and points its four values at its own areas.
 void sqldSeqInitDesc(SQLD_SEQ* desc);
 // Fills the descriptor with values of the sequence `desc->identityRef`:
-// flags 0x11 one, 0x12 `wanted` (fewer when the type's limit comes first),
-// 0x52 the first range of a load (always from a new range). `delivered`
-// gets the count, the values the first, the step and the last.
+// flags 0x11 one, 0x12 a load's range: the rest of the range in memory, a
+// new one of max(`wanted`, CACHE) values when it is spent (fewer when the
+// type's limit comes first), 0x52 the first range of a load (always from a
+// new range). `delivered` gets the count, the values the first, the step
+// and the last.
 int sqldSeqGenerate(struct sqle_agent_privatecb* agent, SQLD_SEQ* desc);
 // The next value of a cache copy (a descriptor that sqldSeqGenerate
 // filled, flag 0x80 set by its owner or not) into `out` (any numeric type,

@@ -73,6 +73,19 @@ int sqloPdbSendBuffer(SQLO_SOCKET socket, const void* data, size_t length, size_
 // connection answers SQLO_CONNECTION_CLOSED with a count of 0.
 int sqloPdbRecvBuffer(SQLO_SOCKET socket, void* buffer, size_t length, size_t* received, int32_t wait);
 
+// As sqloPdbRecvBuffer, in one receive: the bytes beyond `length` that have
+// arrived too go on into `ahead` (at most `aheadLength`), so that a reader
+// of a header and then its data needs no receive of its own for the header.
+// `received` counts the bytes of both.
+int sqloPdbRecvBufferAhead(SQLO_SOCKET socket, void* buffer, size_t length, void* ahead, size_t aheadLength,
+                           size_t* received, int32_t wait);
+
+// Lets the socket hold at least `bytes` received and not yet read (the
+// system's limit, net.core.rmem_max, caps it); a socket that may hold as
+// much already is left as it is. The size is then fixed: the system no
+// longer adjusts it to the traffic.
+int sqloPdbRaiseRecvBuffer(SQLO_SOCKET socket, int32_t bytes);
+
 int sqloPdbCloseSocket(SQLO_SOCKET socket);
 
 // This machine's full host name (its canonical name; KVT_HOSTNAME when it

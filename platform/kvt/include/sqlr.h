@@ -490,6 +490,11 @@ int sqlrh_create_handle(void* relational, const sqlz_value* value, uint32_t* han
 int sqlrh_return_value(void* relational, uint32_t handle, sqlz_value* value, uint32_t* length, void* scratch,
                        uint32_t zero);
 int sqlrh_free_handle(void* relational, uint32_t handle, uint32_t zero, void* scratch, uint32_t zero2);
+// Appends a value's bytes (its pieces' with SQLZ_VALUE_PIECE_LIST) to the
+// value a handle holds.
+int sqlrh_append_handle(void* relational, uint32_t handle, const sqlz_value* value);
+// The handles a relational block holds (tests: none left after a load).
+uint32_t kvtLocatorsHeld(const void* relational);
 
 // LOB materialisation: copies `*length` bytes (out: the bytes copied; fewer
 // when the value ends first) of the value that the piece list `cso` stands

@@ -31,6 +31,7 @@
 #include "sqloedu.h"
 #include "sqloinst.h"
 #include "sqlt.h"
+#include "sqlzkrcb.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ struct Edu {
     std::mutex waitMutex;  // guards waitingOn
     std::string waitingOn;
     SQLO_STATIC_DATA data{};
+    SQLZ_KRCB* krcb = nullptr;  // the node block the spawner served; null: the process's
 };
 
 struct Registry {
@@ -128,6 +130,7 @@ void* runEdu(void* argument) {
     }
     r.changed.notifyAll();
     if (stale) pthread_join(stale->thread, nullptr);
+    if (e->krcb) kvtKrcbServe(e->krcb);
     e->entry(e->block, e->blockSize);
     delete[] e->block;
     e->block = nullptr;
@@ -226,6 +229,13 @@ extern "C" KVT_EXPORT int sqloSpawnEDU(SQLO_EDU_ENTRY entry, const void* paramet
     e->entry = entry;
     e->joining = true;  // kept from the reapers until this call has read its id
     initStaticData(e->data);
+    // An EDU spawned by a thread that serves another node's block (several
+    // nodes as threads of one process) works for that node: it serves the
+    // same block and carries its node number.
+    if (sqlz_krcbp && sqlz_krcbp != kvtKrcbOfProcess()) {
+        e->krcb = sqlz_krcbp;
+        e->data.nodeNumber = sqlz_krcbp->nodeNumber;
+    }
 
     Registry& r = registry();
     {

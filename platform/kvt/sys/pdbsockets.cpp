@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,25 +157,58 @@ extern "C" KVT_EXPORT int sqloPdbSendBuffer(SQLO_SOCKET sock, const void* data, 
     return 0;
 }
 
-extern "C" KVT_EXPORT int sqloPdbRecvBuffer(SQLO_SOCKET sock, void* buffer, size_t length, size_t* received,
-                                            int32_t wait) {
+namespace {
+
+// One receive into the parts, in their order; what has arrived is taken at
+// once, only an empty socket waits (wait < 0: without a limit).
+int receiveParts(SQLO_SOCKET sock, iovec* parts, size_t count, size_t* received, int32_t wait) {
     if (received) *received = 0;
-    if (!buffer && length) return SQLO_CALL_FAILED;
-    // What has arrived is taken at once; only an empty socket waits.
-    ssize_t n = wait >= 0 ? recv(sock, buffer, length, MSG_DONTWAIT) : 0;
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = count;
+    size_t length = 0;
+    for (size_t i = 0; i < count; ++i) length += parts[i].iov_len;
+    ssize_t n = wait >= 0 ? recvmsg(sock, &message, MSG_DONTWAIT) : 0;
     if (wait >= 0 && n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         pollfd p{sock, POLLIN, 0};
         const int ready = kvt::pollOnClock(&p, 1, wait);
         if (ready < 0) return lastError();
         if (ready == 0) return SQLO_SOCKET_WOULD_BLOCK;
-        n = recv(sock, buffer, length, 0);
+        n = recvmsg(sock, &message, 0);
     } else if (wait < 0) {
-        n = recv(sock, buffer, length, 0);
+        n = recvmsg(sock, &message, 0);
     }
     if (n < 0) return lastError();
     if (n == 0 && length > 0) return SQLO_CONNECTION_CLOSED;
     if (received) *received = static_cast<size_t>(n);
     return 0;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int sqloPdbRecvBuffer(SQLO_SOCKET sock, void* buffer, size_t length, size_t* received,
+                                            int32_t wait) {
+    if (received) *received = 0;
+    if (!buffer && length) return SQLO_CALL_FAILED;
+    iovec part{buffer, length};
+    return receiveParts(sock, &part, 1, received, wait);
+}
+
+extern "C" KVT_EXPORT int sqloPdbRecvBufferAhead(SQLO_SOCKET sock, void* buffer, size_t length, void* ahead,
+                                                 size_t aheadLength, size_t* received, int32_t wait) {
+    if (received) *received = 0;
+    if ((!buffer && length) || (!ahead && aheadLength)) return SQLO_CALL_FAILED;
+    iovec parts[2] = {{buffer, length}, {ahead, aheadLength}};
+    return receiveParts(sock, parts, 2, received, wait);
+}
+
+extern "C" KVT_EXPORT int sqloPdbRaiseRecvBuffer(SQLO_SOCKET sock, int32_t bytes) {
+    int now = 0;
+    socklen_t length = sizeof now;
+    if (getsockopt(sock, SOL_SOCKET, SO_RCVBUF, &now, &length) != 0) return lastError();
+    // The system reports twice the size asked for (its bookkeeping's share).
+    if (bytes <= 0 || now >= 2 * int64_t(bytes)) return 0;
+    return setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0 ? 0 : lastError();
 }
 
 extern "C" KVT_EXPORT int sqloPdbCloseSocket(SQLO_SOCKET sock) { return close(sock) == 0 ? 0 : lastError(); }

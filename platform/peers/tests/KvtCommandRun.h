@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
+#include "boundedwait.h"
 #include "childprocess.h"
 #include "exitline.h"
 #include "kvtchannel.h"
@@ -64,7 +66,20 @@ protected:
         int error = 0;
         r.pid = win::spawnChild(args, options, error);
         int status = 0;
-        if (r.pid > 0 && waitpid(r.pid, &status, 0) == r.pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+        if (r.pid > 0) {
+            // bounded (well above a load's run on a busy machine): a program
+            // that does not end fails the test and is killed
+            const testing::AssertionResult ended = zqtest::waitUntil(
+                [&] { return waitpid(r.pid, &status, WNOHANG) == r.pid; }, args.front() + "'s end",
+                std::chrono::minutes(5));
+            if (!ended) {
+                ADD_FAILURE() << ended.message() << "; it is killed";
+                kill(r.pid, SIGKILL);
+                waitpid(r.pid, &status, 0);
+            } else if (WIFEXITED(status)) {
+                r.status = WEXITSTATUS(status);
+            }
+        }
         r.output = fileText(m_scratch.file("out"));
         r.errors = fileText(m_scratch.file("err"));
         kvt::lastExitCode(r.errors, r.code);

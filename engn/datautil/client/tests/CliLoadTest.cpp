@@ -22,7 +22,7 @@ using xldtest::Table;
 using xldtest::Values;
 
 struct Segment {
-    uint16_t word;  // the 2-byte word before it (file flags 1 at a chunk's start)
+    uint16_t word;  // the 2-byte word before it (file flags 1 at the first chunk's start)
     uint32_t flags;
     std::string rows;
 };
@@ -163,7 +163,8 @@ TEST_F(CliLoad, AHundredThousandRowsArriveInSegmentsAsTheirTransferRows) {
         EXPECT_EQ(c.flags, last ? sqlulcli::kChunkLast : sqlulcli::kChunkRows) << k;
         EXPECT_EQ(c.endOfFile, last) << k;
         ASSERT_FALSE(c.segments.empty());
-        EXPECT_EQ(c.segments[0].word, sqlulcli::kFileOpened) << k;
+        // The chunks are one stream: only the first opens the file.
+        EXPECT_EQ(c.segments[0].word, k == 0 ? sqlulcli::kFileOpened : sqlulcli::kMoreOfFile) << k;
         if (!last) EXPECT_GT(c.used + sqlulcli::kSegmentCapacity + sqlulcli::kSegmentOpen, sqlulcli::kTransferSize) << k;
         for (size_t s = 1; s < c.segments.size(); ++s) EXPECT_EQ(c.segments[s].word, 0) << k << "/" << s;
         EXPECT_NE(c.segments.back().flags, 0u) << k;

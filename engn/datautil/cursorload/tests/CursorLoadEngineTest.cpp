@@ -445,26 +445,6 @@ TEST_F(CrossLoadFetch, AFetchTheEngineRolledBackEndsWithMinus901AndItsDump) {
     sqldTermAgent(other);
 }
 
-TEST_F(CursorLoad, TheTableDriverRefusesACliInputItsAgentRunCannotReadYet) {
-    ddl("CREATE TABLE DRV1 (N INTEGER)");
-    ddl("CREATE TABLE DRV2 (N INTEGER)");
-    harness_->run([&](sqle_agent_privatecb* agent) {
-        Pool p;
-        LdReqDesc* d = request(p, "DRV2", "SELECT N FROM DRV1", '6');
-        sqlu_loadapi_load_cb lb{};
-        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-        void* saved = sd->loadControl;
-        void* savedAgent = sd->agent;
-        sd->loadControl = &lb;
-        sd->agent = agent;
-        EXPECT_EQ(sqluvtld(reinterpret_cast<struct LdReqDesc*>(d), nullptr, sd), uint32_t(SQLU_REPLY_ERROR));
-        sd->loadControl = saved;
-        sd->agent = savedAgent;
-        EXPECT_EQ(d->requestSqlca.sqlcode, -2038);
-        release(p, d);
-    });
-}
-
 // The formatters' queues and the media reader's of a load, real ones.
 struct Queues {
     explicit Queues(int formatters) : in(size_t(formatters)) {

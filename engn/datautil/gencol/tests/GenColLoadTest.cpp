@@ -18,6 +18,7 @@
 #include "DriverLoad.h"
 #include "LdReqDesc.h"
 #include "LoadTableFixture.h"
+#include "catalogloadinfo.h"
 #include "catalogtestutil.h"
 #include "forkedchildren.h"
 #include "loadref.h"
@@ -148,31 +149,19 @@ protected:
         ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
         ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", name.c_str(), &pool, &tableId), 0);
         kvtCatalogSnapshotRelease(snap);
-        cattest::Pool p;
-        auto* d = p.make<LdReqDesc>();
-        ASSERT_EQ(d->reset(p.pool, 0), 1);
-        ASSERT_EQ(d->createTableInfo(), 0);
-        ASSERT_EQ(d->createMembers(), 0);
-        std::string table = name, schema = "KVTOWNER";
-        d->table = table.data();
-        d->schema = schema.data();
-        sqluTableInfo* info = d->tableInfo;
-        sqlca cat{};
-        ASSERT_EQ(info->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &cat), 0) << cat.sqlcode;
-        ASSERT_EQ(sqluGetCatalogInfo(info, agent, d->table, 0, 0, nullptr, d, &cat), 0) << cat.sqlcode;
-        ASSERT_GT(info->identityRef, 0);
-        loadtabletest::DriverLoad l;
-        l.table = name;
-        l.pool = pool;
-        l.tableId = tableId;
-        l.action = action;
-        l.file = file;
-        l.parallelism = parallelism;
-        l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) { r.options.table.tableInfo = info; };
-        if (more) more(l);
-        (void)loadtabletest::runDriverLoad(agent, l, ca);
-        d->table = d->schema = nullptr;
-        p.drop(d);
+        gencoltest::withCatalogInfo(agent, name, [&](sqluTableInfo* info) {
+            ASSERT_GT(info->identityRef, 0);
+            loadtabletest::DriverLoad l;
+            l.table = name;
+            l.pool = pool;
+            l.tableId = tableId;
+            l.action = action;
+            l.file = file;
+            l.parallelism = parallelism;
+            l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) { r.options.table.tableInfo = info; };
+            if (more) more(l);
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
+        });
     }
     std::string loadAndDump(const std::string& name, const std::string& file, int16_t parallelism, char action = 'I') {
         harness_->run([&](sqle_agent_privatecb* agent) {

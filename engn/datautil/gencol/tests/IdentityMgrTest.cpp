@@ -173,8 +173,9 @@ TEST_F(IdentityMgr, ABatchNeedingMoreThanOneRangeWaitsMidBatchAndGoesOn) {
         serveUntil(m, agent, q, done, 1, &served);
         formatter.join();
     });
-    // The first range of 20 gives 5, then its 15 left, then 15 of the next.
-    EXPECT_EQ(served, 3);
+    // The first range of 20 gives 5 and keeps 15 for the next batch, which
+    // takes them and waits mid-batch for the next range's first 15.
+    EXPECT_EQ(served, 2);
     ASSERT_EQ(values.size(), 35u);
     for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], 10 + 3 * int64_t(i));
 }

@@ -67,6 +67,7 @@ protected:
             ddl(std::string(kSchema).replace(13, 1, "L" + std::to_string(t.pageKb)) + " IN " + name);
         }
         ddl("CREATE TABLE LV (ID INTEGER NOT NULL, V LONG VARCHAR) IN S4");
+        ddl("CREATE TABLE LN (ID INTEGER NOT NULL, B BLOB(1M) NOT NULL, C CLOB(1M)) IN S4");
         KVT_CATALOG_SNAPSHOT* snap = nullptr;
         ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
         for (Table& t : tables_) ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", t.name, &t.pool, &t.table), 0);
@@ -183,7 +184,7 @@ protected:
     struct Table {
         const char* name;
         uint16_t pool = 0, table = 0;
-    } tables_[3] = {{"L4"}, {"L32"}, {"LV"}};
+    } tables_[4] = {{"L4"}, {"L32"}, {"LV"}, {"LN"}};
 };
 
 class LobLoad : public LongValueLoad {};
@@ -214,6 +215,32 @@ TEST_P(LobLoad, ADelFileWithLobFilesDumpsAsTheGeneratorsRowsForInsertAndReplace)
             EXPECT_TRUE(got == want) << "the table's rows differ from the generator's: " << firstDifference(got, want);
         }
     }
+}
+
+// LOB file references that name no file: the value of a nullable column
+// is null, a row whose NOT NULL column names no file is rejected, and the
+// load goes on with the next row.
+TEST_P(LobLoad, AMissingLobFileNullsANullableValueAndRejectsARowOfANotNullOne) {
+    lobDir_ = scratch_.folder("lobsmissing");
+    std::ofstream(lobDir_ + "/a.bin", std::ios::binary) << std::string(100000, '\x5a');
+    std::ofstream(lobDir_ + "/c.txt", std::ios::binary) << "clob text";
+    std::ofstream(lobDir_ + "/empty.txt", std::ios::binary);
+    const std::string file = scratch_.write("missing.del",
+                                            "1,\"a.bin\",\"c.txt\"\n"
+                                            "2,\"a.bin\",\"gone.txt\"\n"
+                                            "3,\"gone.bin\",\"c.txt\"\n"
+                                            "4,\"a.bin\",\"empty.txt\"\n"
+                                            "5,\"../a.bin\",\"c.txt\"\n"
+                                            "6,\"a.bin\",\"c.txt\"\n");
+    load(3, file, 'R', 1);
+    const std::vector<std::string> rows = dump(3);
+    // Rows 3 and 5 are rejected: a missing file, and a name that leaves the
+    // LOB path, for the NOT NULL column; row 2's missing CLOB is null, row
+    // 4's empty file an empty value.
+    const std::string b = "\"" + std::string(100000, '\x5a') + "\"";
+    const std::vector<std::string> want = {"1," + b + ",\"clob text\"", "2," + b + ",", "4," + b + ",\"\"",
+                                           "6," + b + ",\"clob text\""};
+    EXPECT_TRUE(rows == want) << "the table's rows: " << firstDifference(rows, want);
 }
 
 // A load killed while it writes values, after some consistency points:

@@ -42,10 +42,10 @@ struct Input {
 };
 
 // `rows` rows over `cells` cells in random order; SEQ counts the input lines.
-Input makeInput(int rows, int cells, uint32_t seed) {
+Input makeInput(int rows, int cells, uint32_t seed, int firstSeq = 0) {
     std::mt19937 rng(seed);
     Input in;
-    for (int i = 0; i < rows; ++i) {
+    for (int i = firstSeq; i < firstSeq + rows; ++i) {
         const int cell = int(rng() % uint32_t(cells));
         const std::string region = std::to_string(cell % 37), city = "c" + std::to_string(cell / 37);
         in.text += region + ",\"" + city + "\"," + std::to_string(i) + "\n";
@@ -84,6 +84,7 @@ protected:
         l.action = action;
         l.file = file;
         l.parallelism = parallelism;
+        if (dataBuffer_) l.adjust = [this](SQLU_LOAD_DRIVER_REQ& r) { r.options.dataBuffer = dataBuffer_; };
         if (action == 'T' || action == ' ') {
             l.mode = SQLU_LDMODE_RESTART;
             l.restartPhase = action == 'T' ? 'L' : 'A';
@@ -125,6 +126,7 @@ protected:
         std::map<uint32_t, uint8_t> bits;
     };
     std::string tableName_ = "T";
+    uint32_t dataBuffer_ = 0;  // DATA BUFFER pages; 0 the load's choice
     Blocks readBlocks() {
         Blocks b;
         harness_->run([&](sqle_agent_privatecb* agent) {
@@ -173,9 +175,12 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         int cells;
         int rows;
         int16_t formatters;
-    } cases[] = {{5, 60, 1}, {1, 300, 1}, {50, 800, 1}, {1000, 1200, 1}, {50, 800, 4}};
+        uint32_t dataBuffer;  // few pages: few transfer buffers, so the cache lets cells' pages go
+    } cases[] = {{5, 60, 1, 0}, {1, 300, 1, 0}, {50, 800, 1, 0}, {1000, 1200, 1, 0}, {50, 800, 4, 0}, {300, 3000, 1, 60}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.formatters) + " formatters");
+        SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.formatters) + " formatters, buffer " +
+                     std::to_string(c.dataBuffer));
+        dataBuffer_ = c.dataBuffer;
         const Input in = makeInput(c.rows, c.cells, uint32_t(c.cells));
         const std::string file = scratch_.file("rows" + std::to_string(c.cells) + "x" + std::to_string(c.formatters) + ".del");
         std::ofstream(file) << in.text;
@@ -201,14 +206,56 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         }
         EXPECT_LE(b.seqOfCell.size(), size_t(c.cells));
         // The formatter's cell directory hands each cell's rows of a list on
-        // together: a cell whose rows fit one block keeps to one block.
-        if (c.cells <= 50 && c.formatters == 1) EXPECT_EQ(b.cellsOfBlock.size(), b.seqOfCell.size()) << "blocks for the cells";
+        // together, and a cell whose pages the partial-extent cache let go
+        // goes on from disk in its block: a cell whose rows fit one block
+        // keeps to one block.
+        EXPECT_EQ(b.cellsOfBlock.size(), b.seqOfCell.size()) << "blocks for the cells";
         for (const auto& [cell, seq] : b.seqOfCell) EXPECT_TRUE(std::is_sorted(seq.begin(), seq.end())) << cell;
     }
 }
 
+// A second INSERT load goes on in the last partly filled block of each
+// cell an earlier load made, behind the rows already there; a cell whose
+// block fills goes on in a new block, a new cell starts its own.
+TEST_P(MdcLoad, ASecondInsertLoadContinuesThePartialBlocksOfItsCells) {
+    struct Case {
+        int firstRows, firstCells, secondRows, secondCells;
+        bool sameBlocks;  // the second load's rows all fit the blocks the first one left
+    } cases[] = {{40, 20, 40, 20, true}, {40, 20, 60, 30, false}, {30, 1, 2000, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firstCells) + " then " + std::to_string(c.secondCells) + " cells");
+        const Input first = makeInput(c.firstRows, c.firstCells, 3), second = makeInput(c.secondRows, c.secondCells, 4, c.firstRows);
+        const std::string firstFile = scratch_.file("cont1.del"), secondFile = scratch_.file("cont2.del");
+        std::ofstream(firstFile) << first.text;
+        std::ofstream(secondFile) << second.text;
+        ASSERT_GE(load(firstFile, 'R', 1).sqlcode, 0);
+        const Blocks before = readBlocks();
+        const sqlca ca = load(secondFile, 'I', 1);
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
+                                 << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        const Blocks after = readBlocks();
+        std::vector<std::string> got = dump(), expected = first.rows;
+        expected.insert(expected.end(), second.rows.begin(), second.rows.end());
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
+        for (const auto& [block, cells] : after.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            EXPECT_EQ(after.bits.at(block), 0x80) << "block " << block;
+        }
+        // Each cell's rows in input order across both loads: the second
+        // load's rows lie behind the first one's in the cell's block.
+        for (const auto& [cell, seq] : after.seqOfCell) EXPECT_TRUE(std::is_sorted(seq.begin(), seq.end())) << cell;
+        // Every block of the first load still holds its rows and gained the cell's new ones.
+        for (const auto& [block, cells] : before.cellsOfBlock) EXPECT_EQ(after.cellsOfBlock.at(block), cells);
+        if (c.sameBlocks) EXPECT_EQ(after.cellsOfBlock.size(), before.cellsOfBlock.size()) << "blocks after the second load";
+        else EXPECT_GT(after.cellsOfBlock.size(), before.cellsOfBlock.size());
+    }
+}
+
 // A second INSERT load killed at its consistency point's steps, then
-// TERMINATE (the table and its block map as after the first load) or
+// TERMINATE (the table and its block map as after the first load, the rows
+// it added to the first load's blocks gone even once on disk) or
 // RESTART (the rows of both loads, each block one cell's).
 TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
     const Input first = makeInput(300, 20, 7), second = makeInput(400, 30, 8);
@@ -217,10 +264,12 @@ TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
     std::ofstream(secondFile) << second.text;
     struct Case {
         const char* point;
+        int hit;  // 1 the point before any row, 2 the one after the data
         char action;
-    } cases[] = {{"loadcp.begin", 'T'}, {"loadcp.recorded", 'T'}, {"loadcp.flushed", ' '}, {"loadcp.synced", ' '}};
+    } cases[] = {{"loadcp.begin", 1, 'T'}, {"loadcp.recorded", 1, 'T'}, {"loadcp.synced", 2, 'T'},
+                 {"loadcp.flushed", 1, ' '}, {"loadcp.synced", 1, ' '}, {"loadcp.begin", 2, ' '}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(k.point) + (k.action == 'T' ? " TERMINATE" : " RESTART"));
+        SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + (k.action == 'T' ? " TERMINATE" : " RESTART"));
         const sqlca loaded = load(firstFile, 'R', 1);
         ASSERT_GE(loaded.sqlcode, 0) << loaded.sqlcode;
         const std::vector<uint8_t> before = mapBits();
@@ -228,7 +277,7 @@ TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
         const int status = zqtest::inChild([&] {
             open();
             harness_->run([&](sqle_agent_privatecb* agent) {
-                kvtKillPointSet(k.point, 1);
+                kvtKillPointSet(k.point, k.hit);
                 sqlca ca;
                 runLoad(agent, secondFile, 'I', 1, ca);
             });

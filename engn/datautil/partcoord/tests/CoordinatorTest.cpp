@@ -203,27 +203,20 @@ protected:
         int result = 0;
         sqlca load{};
     };
-    // The node transport still drops a frame now and then under load ("a
-    // frame could not be sent", being mended apart), and the application
-    // then counts the node as failed: a load that no test killed a node of
-    // is then run again, at most twice, on a clean failed-node mask.
+    // Every run starts on a clean application: no failed node, no interrupt,
+    // the application's next sequence (the nodes keep an interrupt of it
+    // for a while). A node counted failed that the test did not kill fails
+    // the test.
     Outcome runLoad(int32_t presetCode = 0, const std::function<void()>& during = nullptr, uint16_t tolerance = 0) {
-        Outcome o;
-        retries = 0;
-        for (int attempt = 0; attempt < 3; ++attempt, ++retries) {
-            sqle_appcb& app = harness.application(0);
-            std::memset(app.failedNodes, 0, sizeof app.failedNodes);
-            app.failedCount = 0;
-            std::atomic_ref<uint8_t>(app.interrupted).store(0);
-            // The nodes keep an interrupt of the application for a while: a
-            // run after one goes as the application's next sequence.
-            if (attempt > 0) ++app.applicationSequence;
-            for (auto& sub : g_kind)
-                for (Behaviour& b : sub) b.finals = 0, b.running = false;
-            o = runOnce(presetCode, during, tolerance);
-            if (during || app.failedCount == 0) break;
-            std::fprintf(stderr, "the node transport dropped a frame; the load runs again\n");
-        }
+        sqle_appcb& app = harness.application(0);
+        std::memset(app.failedNodes, 0, sizeof app.failedNodes);
+        app.failedCount = 0;
+        std::atomic_ref<uint8_t>(app.interrupted).store(0);
+        ++app.applicationSequence;
+        for (auto& sub : g_kind)
+            for (Behaviour& b : sub) b.finals = 0, b.running = false;
+        const Outcome o = runOnce(presetCode, during, tolerance);
+        if (!during) EXPECT_EQ(app.failedCount, 0) << "a node failed that no test killed";
         return o;
     }
     Outcome runOnce(int32_t presetCode, const std::function<void()>& during, uint16_t tolerance) {
@@ -259,9 +252,6 @@ protected:
             0);
         return o;
     }
-    // The runs again that a dropped frame took (their diagnostics stay in
-    // the test's capture).
-    int retries = 0;
     int32_t loadStatusCode(int node) const {
         sqlca ca{};
         std::memcpy(&ca, g_seen.loadStatus.data() + size_t(node) * SQLUS_STATUS_ENTRY_SIZE + SQLUS_STATUS_SQLCA_OFFSET,
@@ -324,7 +314,7 @@ TEST_F(Coordinator, ALaunchWhoseThirdGroupFailsStillSyncsTheTwoLaunchedGroups) {
     EXPECT_EQ(o.result, int(uint32_t(-204) | 0x20000u));
     EXPECT_EQ(o.load.sqlcode, -204);
     EXPECT_NE(log.find("All partitions failed to sync up"), std::string::npos);
-    if (retries == 0) EXPECT_EQ(count(log, "Interrupting all SAs"), 1);
+    EXPECT_EQ(count(log, "Interrupting all SAs"), 1);
     EXPECT_TRUE(g_seen.groupFlags[SQLUS_GROUP_MINI_TASK] & SQLUS_GROUP_FINISHED);
     EXPECT_TRUE(g_seen.groupFlags[SQLUS_GROUP_LOAD] & SQLUS_GROUP_FINISHED);
     EXPECT_FALSE(g_seen.groupFlags[SQLUS_GROUP_PARTITION] & SQLUS_GROUP_LAUNCHED) << "taken back";
@@ -356,7 +346,7 @@ TEST_F(Coordinator, UnderIsolationAMinus3005StaysInTheCoordinatorsSqlca) {
         const Outcome o = runLoad(0, nullptr, 1);
         EXPECT_EQ(o.load.sqlcode, c.load) << c.isolation << " " << c.node0 << diag.all();
         EXPECT_EQ(g_seen.own.sqlcode, c.own) << c.isolation << " " << c.node0;
-        if (retries == 0) EXPECT_EQ(count(diag.all(), "Interrupting all SAs"), 0);
+        EXPECT_EQ(count(diag.all(), "Interrupting all SAs"), 0);
     }
 }
 

@@ -103,21 +103,16 @@ protected:
         int32_t state = -1;
         sqlca target{};
     };
-    // The node transport still drops a frame now and then under load ("a
-    // frame could not be sent", being mended apart) and the application then
-    // counts the node as failed: the task runs again, at most twice.
+    // On a clean application of node 1 (no failed node, no interrupt, its
+    // next sequence); a node counted failed fails the test.
     Outcome runFromNode1(int32_t type, int32_t targetCode) {
-        Outcome o;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            sqle_appcb& app = harness.application(1);
-            std::memset(app.failedNodes, 0, sizeof app.failedNodes);
-            app.failedCount = 0;
-            std::atomic_ref<uint8_t>(app.interrupted).store(0);
-            if (attempt > 0) ++app.applicationSequence;  // the nodes keep an interrupt for a while
-            o = runOnceFromNode1(type, targetCode);
-            if (app.failedCount == 0) break;
-            std::fprintf(stderr, "the node transport dropped a frame; the task runs again\n");
-        }
+        sqle_appcb& app = harness.application(1);
+        std::memset(app.failedNodes, 0, sizeof app.failedNodes);
+        app.failedCount = 0;
+        std::atomic_ref<uint8_t>(app.interrupted).store(0);
+        ++app.applicationSequence;
+        const Outcome o = runOnceFromNode1(type, targetCode);
+        EXPECT_EQ(app.failedCount, 0) << "a node failed that no test killed";
         return o;
     }
     Outcome runOnceFromNode1(int32_t type, int32_t targetCode) {

@@ -235,29 +235,25 @@ protected:
     void TearDown() override { (void)list.term(); }
     // The start replies of nodes 0, 1, 2 collected on node 0 with the port
     // callback over `list`.
-    // The node transport still drops a frame now and then under load ("a
-    // frame could not be sent", being mended apart) and the application then
-    // counts the node as failed: the collection runs again, at most twice.
+    // On a clean application (no failed node, no interrupt, its next
+    // sequence); a node counted failed fails the test.
     void collect(sqluNodeArray* list, sqlca* merged, int* rc) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            sqle_appcb& app = harness.application(0);
-            std::memset(app.failedNodes, 0, sizeof app.failedNodes);
-            app.failedCount = 0;
-            std::atomic_ref<uint8_t>(app.interrupted).store(0);
-            if (attempt > 0) ++app.applicationSequence;  // the nodes keep an interrupt for a while
-            for (int n = 0; n < 3; ++n) {
-                g_replied[n] = false;
-                g_sequence[n] = -1;
-                g_answerPort[n] = 0;
-                list->ports[n] = 0;
-                list->states[n] = 1;
-            }
-            list->words[2] = 0;
-            *merged = withCode(0);
-            collectOnce(list, merged, rc);
-            if (app.failedCount == 0) return;
-            std::fprintf(stderr, "the node transport dropped a frame; the collection runs again\n");
+        sqle_appcb& app = harness.application(0);
+        std::memset(app.failedNodes, 0, sizeof app.failedNodes);
+        app.failedCount = 0;
+        std::atomic_ref<uint8_t>(app.interrupted).store(0);
+        ++app.applicationSequence;
+        for (int n = 0; n < 3; ++n) {
+            g_replied[n] = false;
+            g_sequence[n] = -1;
+            g_answerPort[n] = 0;
+            list->ports[n] = 0;
+            list->states[n] = 1;
         }
+        list->words[2] = 0;
+        *merged = withCode(0);
+        collectOnce(list, merged, rc);
+        EXPECT_EQ(app.failedCount, 0) << "a node failed that no test killed";
     }
     void collectOnce(sqluNodeArray* list, sqlca* merged, int* rc) {
         harness.run(
@@ -280,7 +276,6 @@ protected:
                 if (*rc == 0)
                     *rc = channel.receive(slots.data(), SQLUS_RECEIVE_ALL | SQLUS_RECEIVE_NO_WORD16, &callback, merged,
                                           table.data(), nullptr);
-                // A dropped frame leaves answers unsent: the collection runs again.
                 if (*rc == 0 && agent->application->failedCount == 0)
                     EXPECT_TRUE(zqtest::waitUntil(
                         [&] {

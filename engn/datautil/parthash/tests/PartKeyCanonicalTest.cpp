@@ -58,6 +58,18 @@ std::string b(std::initializer_list<int> v) {
     return s;
 }
 
+// Every length a short key is copied in pieces for (and the lengths on
+// both sides), a VARCHAR's bytes as they are.
+TEST(PartKeyCanonical, CharacterKeysOfEveryShortLengthKeepTheirBytes) {
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (size_t n = 1; n <= alphabet.size(); ++n) {
+        const std::string text = alphabet.substr(0, n);
+        const Out o = convert(257, 40, 0, &text, 0);
+        EXPECT_EQ(o.rc, 0) << n;
+        EXPECT_EQ(o.bytes, text) << n;
+    }
+}
+
 TEST(PartKeyCanonical, EveryTypeGivesItsDocumentedBytes) {
     const Case cases[] = {
         {"blanks around 42 into INTEGER", 1, 4, 0, "  42 ", false, 0, 0, b({0, 0, 0, 0x2A})},
@@ -68,6 +80,19 @@ TEST(PartKeyCanonical, EveryTypeGivesItsDocumentedBytes) {
         {"2147483648.0 into INTEGER", 1, 4, 0, "2147483648.0", false, 0, SQLUS_KEY_INVALID, ""},
         {"2147483648 into INTEGER", 1, 4, 0, "2147483648", false, 0, SQLUS_KEY_INVALID, ""},
         {"a word into INTEGER", 1, 4, 0, "forty", false, 0, SQLUS_KEY_INVALID, ""},
+        {"+123 into INTEGER (an odd digit count)", 1, 4, 0, "+123", false, 0, 0, b({0, 0, 0, 0x7B})},
+        {"-1000000000 into INTEGER (an even one)", 1, 4, 0, "-1000000000", false, 0, 0, b({0xC4, 0x65, 0x36, 0})},
+        {"a letter after two digits", 1, 4, 0, "12a", false, 0, SQLUS_KEY_INVALID, ""},
+        {"a letter after three digits", 1, 4, 0, "123a", false, 0, SQLUS_KEY_INVALID, ""},
+        {"a sign alone", 1, 4, 0, "-", false, 0, SQLUS_KEY_INVALID, ""},
+        {"eight digits", 1, 4, 0, "12345678", false, 0, 0, b({0x00, 0xBC, 0x61, 0x4E})},
+        {"nine digits and a sign", 1, 4, 0, "-987654321", false, 0, 0, b({0xC5, 0x21, 0x97, 0x4F})},
+        {"a letter among the first eight", 1, 4, 0, "1234a678", false, 0, SQLUS_KEY_INVALID, ""},
+        {"a colon among the first eight", 1, 4, 0, "123:5678", false, 0, SQLUS_KEY_INVALID, ""},
+        {"a slash among the first eight", 1, 4, 0, "1234567/9", false, 0, SQLUS_KEY_INVALID, ""},
+        {"18 digits into BIGINT", 5, 8, 0, "123456789012345678", false, 0, 0,
+         b({0x01, 0xB6, 0x9B, 0x4B, 0xA6, 0x30, 0xF3, 0x4E})},
+        {"40 digits into BIGINT", 5, 8, 0, std::string(40, '9'), false, 0, SQLUS_KEY_INVALID, ""},
         {"blanks only into INTEGER", 1, 4, 0, "   ", false, 0, SQLUS_KEY_INVALID, ""},
         {"BIGINT 5 as INTEGER 5", 5, 8, 0, "5", false, 0, 0, b({0, 0, 0, 5})},
         {"BIGINT beyond 32 bits", 5, 8, 0, "4294967296", false, 0, 0, b({0, 0, 0, 1, 0, 0, 0, 0})},

@@ -134,6 +134,8 @@ TEST(RecordReader, ARecordLongerThanABlockComesInPieces) {
         uint32_t n = 0;
         EXPECT_EQ(r.reader.continueRecord(&r.media, &piece, &n), 0);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(piece), n), tail);
+        EXPECT_EQ(text(r.keys[0]), "1") << "the key fields outlive the block they came in";
+        EXPECT_EQ(text(r.keys[1]), "abc");
         EXPECT_EQ(r.next(), SQLUS_RR_END_OF_DATA);
     }
     Rig<sqlusDelimitedReader> r(longBlocks(), {keyAt(1, 1), keyAt(256, 4)}, delimitedSettings());

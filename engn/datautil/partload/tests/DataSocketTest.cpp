@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -147,6 +148,48 @@ TEST_F(DataSocket, AllDoneOnlyAfterEveryPeerWasAcceptedAndClosed) {
     EXPECT_EQ(in.iReceiveBuffer(bytes, 3, &n, SQLU_MEDIA_RECEIVE_FULL), 0);
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(in.iSwitchMedia(SQLU_MEDIA_CURRENT, -1), SQLU_MEDIA_ALL_DONE);
+}
+
+// Two peers whose bytes came in one send each: the wait gives them turns,
+// and a peer whose bytes were all read ahead of its socket is served from
+// them at once, with nothing left on the socket to wake a wait. Each
+// accepted socket may hold a megabyte unread (within the system's limit).
+TEST_F(DataSocket, PeersTakeTurnsAndBytesReadAheadAreServedWithoutAWait) {
+    sqluSocket in;
+    listen(in, 2);
+    sqluSocket a, b;
+    connect(a, in);
+    connect(b, in);
+    uint32_t n = 0;
+    ASSERT_EQ(a.iSendBuffer("aaaaAAAA", 8, &n), 0);
+    ASSERT_EQ(b.iSendBuffer("bbbbBBBB", 8, &n), 0);
+    std::string order;
+    for (int turn = 0; turn < 4; ++turn) {
+        std::atomic<int> answer{99};
+        zqtest::BoundedThread waiter([&] {
+            // Both peers are accepted and both sends have come before the
+            // first turn is given.
+            while (turn == 0 && in.opened() < 2) (void)in.iSwitchMedia(SQLU_MEDIA_CURRENT, -1);
+            answer = in.iSwitchMedia(SQLU_MEDIA_CURRENT, -1);
+        });
+        waiter.join("a turn of a peer with bytes to read");
+        ASSERT_EQ(answer.load(), 0);
+        char bytes[4];
+        ASSERT_EQ(in.iReceiveBuffer(bytes, 4, &n, SQLU_MEDIA_RECEIVE_FULL), 0);
+        order += std::string(bytes, n) + " ";
+        if (turn == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the other send is in too
+    }
+    EXPECT_TRUE(order == "aaaa bbbb AAAA BBBB " || order == "bbbb aaaa BBBB AAAA ") << order;
+    std::ifstream limitFile("/proc/sys/net/core/rmem_max");
+    long limit = 0;
+    limitFile >> limit;
+    const long wanted = std::min<long>(SQLU_SOCKET_RECEIVE_BUFFER, limit);
+    for (int32_t k = 0; k < 2; ++k) {
+        int held = 0;
+        socklen_t length = sizeof held;
+        ASSERT_EQ(getsockopt(in.descriptor(k)->handle, SOL_SOCKET, SO_RCVBUF, &held, &length), 0);
+        EXPECT_GE(held, wanted) << "descriptor " << k;
+    }
 }
 
 // A peer that closes midway: the bytes before stay counted, the result is 0.

@@ -129,8 +129,8 @@ TEST(RecordBoundary, WellFormedTextReadAWholeBlockAtATimeAgreesWithAScanAByteAtA
             for (uint32_t f = 0; f < fields; ++f) {
                 if (f) put(",");
                 if (random() % breakRate == 0) {
-                    const char* broken[] = {"ab\"c", "  \"x\"", "q\r", "\x1A", "\"s\"t\"u"};
-                    put(broken[random() % 5]);
+                    const char* broken[] = {"ab\"c", "  \"x\"", "q\r", "\x1A", "\"s\"t\"u", "\"s\" \"t\"", "\"s\"\r\"t"};
+                    put(broken[random() % 7]);
                 } else if (random() % 2) {
                     put("\"");
                     for (uint32_t k = random() % 40; k > 0; --k) {

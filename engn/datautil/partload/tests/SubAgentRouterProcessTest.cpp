@@ -84,7 +84,7 @@ TEST_F(SubAgentRouterProcess, TheNodesRouterAnswersKindsNotBuiltAndRejectedPairs
         const char* token;
     } cases[] = {
         {SQLUS_REQUEST_SUBAGENT, 7, "kvtlload"},
-        {SQLUS_REQUEST_INIT, 6, "kvtlinit"},
+        {SQLUS_REQUEST_SUBAGENT, 9, "kvtllqcl"},
         {SQLUS_REQUEST_SUBAGENT, 6, "Unexpected sub-request type!"},
         {SQLUS_REQUEST_CATALOG, 2, "Unexpected sub-request type!"},
     };

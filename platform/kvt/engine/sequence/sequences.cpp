@@ -1,6 +1,11 @@
 // The values of sequences: an in-memory range per sequence of the process,
 // its end made durable in the sequence's row of SEQUENCES (RANGE_END)
-// before any value of it is handed out.
+// before any value of it is handed out. A load's request gets the rest of
+// the range in memory. A load's ranges reserve ahead: each
+// durable write made for a load covers twice the ranges of the one before
+// (up to kLoadRangesAhead), so a load of many ranges makes few writes; the
+// ranges themselves keep CACHE values.
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -29,12 +34,17 @@ struct Definition {
     uint16_t type = 0;
 };
 
+// The most ranges one durable write reserves for a load: at most this many
+// ranges' values are skipped when the process ends without using them.
+constexpr Number kLoadRangesAhead = 64;
+
 // A sequence's values in this process: the next one and the range's end.
 struct State {
     std::mutex mutex;
     bool loaded = false;
     Definition def;
     Number next = 0, end = 0;  // values next .. end (in the increment's direction) remain
+    Number loadAhead = 1;      // the ranges the next durable write for a load reserves
 };
 
 struct States {
@@ -95,6 +105,7 @@ void resume(State& st) {
     const Definition& d = st.def;
     st.next = d.durableEnd ? *d.durableEnd + d.increment : d.start;
     st.end = st.next - d.increment;  // nothing in memory yet
+    st.loadAhead = 1;
     st.loaded = true;
 }
 
@@ -122,20 +133,92 @@ int makeDurable(catalog::Catalog& c, State& st, Number end) {
     return 0;
 }
 
-// A new range of at least `wanted` values (fewer at the type's limit).
-int newRange(catalog::Catalog& c, State& st, Number wanted) {
+// The last of `count` values from st.next, clamped at the type's limits.
+Number endOf(const State& st, Number count) {
     const Definition& d = st.def;
-    if (past(d, st.next)) return SQLD_SEQUENCE_EXHAUSTED;
-    const Number count = std::max(wanted, d.cache);
     Number end = st.next + (count - 1) * d.increment;
     if (end > d.limits.max) end = d.limits.max - (d.limits.max - st.next) % d.increment;
     if (end < d.limits.min) end = d.limits.min + (st.next - d.limits.min) % (-d.increment);
-    if (int rc = makeDurable(c, st, end)) return rc;
+    return end;
+}
+
+// True when the durable end already covers `end`.
+bool reserved(const State& st, Number end) {
+    const Definition& d = st.def;
+    if (!d.durableEnd) return false;
+    return d.increment > 0 ? end <= *d.durableEnd : end >= *d.durableEnd;
+}
+
+// A new range of at least `wanted` values (fewer at the type's limit). Its
+// end is made durable unless an earlier write for a load reserved it.
+int newRange(catalog::Catalog& c, State& st, Number wanted, bool forLoad) {
+    const Definition& d = st.def;
+    if (past(d, st.next)) return SQLD_SEQUENCE_EXHAUSTED;
+    const Number count = std::max(wanted, d.cache);
+    const Number end = endOf(st, count);
+    if (!reserved(st, end)) {
+        if (int rc = makeDurable(c, st, forLoad ? endOf(st, count * st.loadAhead) : end)) return rc;
+        if (forLoad) st.loadAhead = std::min(st.loadAhead * 2, kLoadRangesAhead);
+    }
     st.end = end;
     return 0;
 }
 
 void put(SQLD_SEQ* desc, int which, Number n) { toPacked(n, desc->areas[which]); }
+
+// A cache copy's next value and step as 64-bit numbers, kept in the
+// descriptor's reserved bytes beside the packed ones (which stay up to
+// date): a copy hands its values out without decoding them each time. The
+// mark and the packed next value's last bytes tell that they still agree.
+constexpr uint32_t kBinaryMark = 0x53514249;
+struct Binary {
+    int64_t next, increment;
+    uint32_t mark;
+    uint8_t tail[4];  // the packed next value's last 4 bytes
+};
+static_assert(sizeof(Binary) <= sizeof(SQLD_SEQ::reserved164), "the binary copy fits the reserved bytes");
+
+bool binaryOf(const SQLD_SEQ& d, Binary& b) {
+    std::memcpy(&b, d.reserved164, sizeof b);
+    return b.mark == kBinaryMark && std::memcmp(b.tail, d.areas[SQLD_SEQ_NEXT] + 12, 4) == 0;
+}
+
+void keepBinary(SQLD_SEQ& d, Binary& b) {
+    std::memcpy(b.tail, d.areas[SQLD_SEQ_NEXT] + 12, 4);
+    std::memcpy(d.reserved164, &b, sizeof b);
+}
+
+// Every value the copy still hands out, and the one after, in 64 bits.
+bool fitsBinary(Number next, Number increment, int32_t remaining) {
+    const Number last = next + increment * Number(remaining);
+    const Number lo = INT64_MIN, hi = INT64_MAX;
+    return next >= lo && next <= hi && last >= lo && last <= hi && increment >= lo && increment <= hi;
+}
+
+// A 64-bit value into `out`: the integer types directly, others (and a
+// value outside the type) through sqlvcnum, which gives their codes.
+int storeBinary(int64_t v, sqlz_value* out) {
+    switch (out->type) {
+    case SQLV_TYPE_BIGINT: std::memcpy(out->data, &v, 8); return 0;
+    case SQLV_TYPE_INTEGER:
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+            const int32_t x = int32_t(v);
+            std::memcpy(out->data, &x, 4);
+            return 0;
+        }
+        break;
+    case SQLV_TYPE_SMALLINT:
+        if (v >= INT16_MIN && v <= INT16_MAX) {
+            const int16_t x = int16_t(v);
+            std::memcpy(out->data, &x, 2);
+            return 0;
+        }
+        break;
+    default: break;
+    }
+    const sqlz_value from{SQLV_TYPE_BIGINT, 8, 0, 0, &v};
+    return sqlvcnum(&from, out);
+}
 
 int generate(sqle_agent_privatecb* agent, SQLD_SEQ* desc) {
     catalog::Catalog* c = catalog::catalogOfAgent(agent);
@@ -153,11 +236,19 @@ int generate(sqle_agent_privatecb* agent, SQLD_SEQ* desc) {
         st->def = now;
         resume(*st);
     }
-    // A load's first range is a fresh one, beyond the values cached for others.
-    if (kind == SQLD_SEQ_FIRST_LOAD_RANGE) st->next = st->end + st->def.increment;
+    // A load's first range is a fresh one, beyond the values cached for
+    // others; the load's reservations start again from one range.
+    if (kind == SQLD_SEQ_FIRST_LOAD_RANGE) {
+        st->next = st->end + st->def.increment;
+        st->loadAhead = 1;
+    }
     if (remaining(*st) == 0)
-        if (int rc = newRange(*c, *st, wanted)) return rc;
-    const Number count = std::min(wanted, remaining(*st));
+        if (int rc = newRange(*c, *st, wanted, kind != SQLD_SEQ_ONE_VALUE)) return rc;
+    // A load's range takes what is left of the range in memory (at least
+    // `wanted` when a new one was made): the formatter keeps the values its
+    // rows do not need yet for its next batches, so that it asks again only
+    // once per range.
+    const Number count = kind == SQLD_SEQ_ONE_VALUE ? 1 : remaining(*st);
     sqldSeqInitDesc(desc);
     put(desc, SQLD_SEQ_FIRST, st->next);
     put(desc, SQLD_SEQ_INCREMENT, st->def.increment);
@@ -202,14 +293,26 @@ extern "C" KVT_EXPORT int sqldSeqGenerate(struct sqle_agent_privatecb* agent, SQ
 extern "C" KVT_EXPORT int sqldSeqGenFromCache(SQLD_SEQ* cache, sqlz_value* out) {
     if (!cache || !out) return SQLB_REQUEST_NOT_VALID;
     if (cache->remaining <= 0) return SQLD_NO_MORE_ROWS;
-    Number next = 0, increment = 0;
-    if (!fromPacked(cache->areas[SQLD_SEQ_NEXT], next) || !fromPacked(cache->areas[SQLD_SEQ_INCREMENT], increment))
-        return SQLR_NOT_A_NUMBER;
-    // The cache's own value descriptor, wherever a copy of the descriptor lies.
-    sqlz_value value = cache->values[SQLD_SEQ_NEXT];
-    value.data = cache->areas[SQLD_SEQ_NEXT];
-    if (int rc = sqlvcnum(&value, out)) return rc;
-    toPacked(next + increment, cache->areas[SQLD_SEQ_NEXT]);
+    Binary b;
+    if (!binaryOf(*cache, b)) {
+        Number next = 0, increment = 0;
+        if (!fromPacked(cache->areas[SQLD_SEQ_NEXT], next) || !fromPacked(cache->areas[SQLD_SEQ_INCREMENT], increment))
+            return SQLR_NOT_A_NUMBER;
+        if (!fitsBinary(next, increment, cache->remaining)) {
+            // The cache's own value descriptor, wherever a copy of the descriptor lies.
+            sqlz_value value = cache->values[SQLD_SEQ_NEXT];
+            value.data = cache->areas[SQLD_SEQ_NEXT];
+            if (int rc = sqlvcnum(&value, out)) return rc;
+            toPacked(next + increment, cache->areas[SQLD_SEQ_NEXT]);
+            --cache->remaining;
+            return 0;
+        }
+        b = {int64_t(next), int64_t(increment), kBinaryMark, {}};
+    }
+    if (int rc = storeBinary(b.next, out)) return rc;
+    b.next += b.increment;
+    toPacked(b.next, cache->areas[SQLD_SEQ_NEXT]);
+    keepBinary(*cache, b);
     --cache->remaining;
     return 0;
 }

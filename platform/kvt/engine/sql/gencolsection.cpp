@@ -5,6 +5,8 @@
 // and run once per row. The values go in and out in the columns' types as
 // the bridge's own inserts compute them (gencolumns.cpp); a division by
 // zero fails the run with -802 (divisorcheck.h), where SQLite would give NULL.
+// A LOB input comes as its bytes, as a piece list in memory, or as a piece
+// list of one LOB handle (the load collects a LOB file's value into one).
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,10 +34,21 @@ std::string quotedName(const std::string& name) {
     return out + "\"";
 }
 
+// A LOB input's bytes: CLOB as text (its characters count), others as a blob.
+int bindLob(sqlite3_stmt* st, int i, uint16_t type, void* relational, const sqlz_value& v, std::string& scratch) {
+    if (v.flags & SQLZ_VALUE_NULL) return sqlite3_bind_null(st, i) == SQLITE_OK ? 0 : SQLR_NOT_CONVERTIBLE;
+    if (int rc = lobValueBytes(relational, v, scratch)) return rc;
+    const int brc = type == SQLV_TYPE_CLOB
+                        ? sqlite3_bind_text64(st, i, scratch.data(), scratch.size(), SQLITE_STATIC, SQLITE_UTF8)
+                        : sqlite3_bind_blob64(st, i, scratch.data(), scratch.size(), SQLITE_STATIC);
+    return brc == SQLITE_OK ? 0 : SQLR_NOT_CONVERTIBLE;
+}
+
 }  // namespace
 }  // namespace kvt::sql
 
 struct SQLR_GENCOL_SECTION {
+    void* relational = nullptr;  // the LOB handles' block: the agent that opened the section
     sqlite3* db = nullptr;
     sqlite3_stmt* st = nullptr;
     std::vector<kvt::sql::ColumnType> columns;     // per table column
@@ -58,6 +71,7 @@ extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, ui
     SQLD_TCB* tcb = nullptr;
     if (int rc = sqldFixTCB(agent, poolId, tableId, 0, 0, &tcb)) return rc;
     auto s = std::make_unique<SQLR_GENCOL_SECTION>();
+    s->relational = agent;
     s->columns = columnTypesOf(*tcb);
     (void)sqldUnfixTCB(agent, tcb);
     std::vector<std::string> names;
@@ -74,6 +88,7 @@ extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, ui
     for (size_t c = 0; c < info->columns.size(); ++c)
         sql += (c ? ", ?" : "?") + std::to_string(c + 1) + " AS " + quotedName(info->columns[c].name);
     sql += ")";
+    sqliteProcessSetUp();
     if (sqlite3_open_v2(":memory:", &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK ||
         registerDivisorCheck(s->db) != SQLITE_OK ||
@@ -91,12 +106,14 @@ extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, ui
 extern "C" KVT_EXPORT int sqlriSectInvoke(SQLR_GENCOL_SECTION* s, const sqlz_value* values, sqlz_value* outputs,
                                           struct sqlca* ca) {
     if (!s || !values || !outputs) return SQLO_CALL_FAILED;
-    sqlite3_reset(s->st);
-    sqlite3_clear_bindings(s->st);
+    sqlite3_reset(s->st);  // every parameter is bound again below
     int rc = 0;
     for (size_t c = 0; c < s->columns.size() && rc == 0; ++c) {
         const ColumnType& t = s->columns[c];
-        if (isLob(t.type)) continue;  // an expression over a LOB column is refused when the load opens it
+        if (isLob(t.type)) {
+            rc = bindLob(s->st, int(c + 1), t.type, s->relational, values[c], s->scratch[c]);
+            continue;
+        }
         sqlz_value v = values[c];
         // A value of another type is converted into the column's first.
         if (!(v.flags & SQLZ_VALUE_NULL) && (v.type != t.type || (t.type == SQLV_TYPE_DECIMAL && v.length != t.lengthWord))) {

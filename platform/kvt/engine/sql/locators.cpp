@@ -1,5 +1,7 @@
-// LOB locators (sqlr.h): per relational block, a table of values by handle.
+// LOB locators (sqlr.h): per relational block, a table of values by handle;
+// and the bytes of a LOB value however it is given (sqllobs.h).
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -7,6 +9,7 @@
 #include "kvtexport.h"
 #include "sqloenv.h"
 #include "sqldlob.h"
+#include "sqllobs.h"
 #include "sqlr.h"
 
 namespace {
@@ -40,9 +43,7 @@ size_t limit() {
 // The bytes of a value whose data is a piece list, read whole.
 int pieceBytes(const sqlz_value* value, std::string& out) {
     const auto* cso = static_cast<const sqllf_cso*>(value->data);
-    uint64_t total = 0;
-    const sqllf_cso_piece* p = sqllfFirstPiece(cso);
-    for (int32_t i = 0; i < cso->count; ++i, p = sqllfNextPiece(p)) total += p->length;
+    const uint64_t total = sqllfTotalLength(cso);
     out.resize(size_t(total));
     void* position = nullptr;
     uint32_t length = uint32_t(total);
@@ -52,19 +53,44 @@ int pieceBytes(const sqlz_value* value, std::string& out) {
     return rc;
 }
 
+// The bytes of a value: its piece list's or its own.
+int valueBytes(const sqlz_value* value, std::string& out) {
+    out.clear();
+    if (value->flags & SQLZ_VALUE_NULL) return 0;
+    if ((value->flags & SQLZ_VALUE_PIECE_LIST) && value->data) return pieceBytes(value, out);
+    if (value->length > 0) out.assign(static_cast<const char*>(value->data), size_t(value->length));
+    return 0;
+}
+
 }  // namespace
+
+namespace kvt::sql {
+
+int lobValueBytes(void* relational, const sqlz_value& v, std::string& out) {
+    out.clear();
+    if (v.flags & SQLZ_VALUE_NULL) return 0;
+    const auto* cso = static_cast<const sqllf_cso*>(v.data);
+    if ((v.flags & SQLZ_VALUE_PIECE_LIST) && cso && cso->count == 1 &&
+        sqllfFirstPiece(cso)->kind == SQLLF_CSO_HANDLE) {
+        uint32_t handle = 0;
+        std::memcpy(&handle, sqllfPieceExtra(sqllfFirstPiece(cso)), sizeof handle);
+        sqlz_value held{};
+        uint32_t length = 0;
+        if (int rc = sqlrh_return_value(relational, handle, &held, &length, nullptr, 0)) return rc;
+        out.assign(static_cast<const char*>(held.data), length);
+        return 0;
+    }
+    return valueBytes(&v, out);
+}
+
+}  // namespace kvt::sql
 
 extern "C" KVT_EXPORT int sqlrh_create_handle(void* relational, const sqlz_value* value, uint32_t* handle,
                                              uint32_t kind) {
     if (!value || !handle) return SQLO_CALL_FAILED;
     Locator loc;
     loc.type = uint16_t(kind ? kind : value->type);
-    const bool null = (value->flags & SQLZ_VALUE_NULL) != 0;
-    if (!null && (value->flags & SQLZ_VALUE_PIECE_LIST) && value->data) {
-        if (int rc = pieceBytes(value, loc.bytes)) return rc;
-    } else if (!null && value->length > 0) {
-        loc.bytes.assign(static_cast<const char*>(value->data), size_t(value->length));
-    }
+    if (int rc = valueBytes(value, loc.bytes)) return rc;
     std::lock_guard<std::mutex> g(g_mutex);
     Locators& l = g_blocks[relational];
     if (l.held.size() >= limit()) return SQLR_LOCATOR_LIMIT;
@@ -90,4 +116,23 @@ extern "C" KVT_EXPORT int sqlrh_free_handle(void* relational, uint32_t handle, u
     auto b = g_blocks.find(relational);
     if (b == g_blocks.end() || b->second.held.erase(handle) == 0) return SQLR_LOCATOR_NOT_VALID;
     return 0;
+}
+
+extern "C" KVT_EXPORT int sqlrh_append_handle(void* relational, uint32_t handle, const sqlz_value* value) {
+    if (!value) return SQLO_CALL_FAILED;
+    std::string more;
+    if (int rc = valueBytes(value, more)) return rc;
+    std::lock_guard<std::mutex> g(g_mutex);
+    auto b = g_blocks.find(relational);
+    if (b == g_blocks.end()) return SQLR_LOCATOR_NOT_VALID;
+    auto it = b->second.held.find(handle);
+    if (it == b->second.held.end()) return SQLR_LOCATOR_NOT_VALID;
+    it->second.bytes += more;
+    return 0;
+}
+
+extern "C" KVT_EXPORT uint32_t kvtLocatorsHeld(const void* relational) {
+    std::lock_guard<std::mutex> g(g_mutex);
+    auto b = g_blocks.find(relational);
+    return b == g_blocks.end() ? 0 : uint32_t(b->second.held.size());
 }

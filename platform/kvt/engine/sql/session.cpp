@@ -54,6 +54,7 @@ Session::~Session() {
 int Session::open() {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX |
                       SQLITE_OPEN_PRIVATECACHE;
+    sqliteProcessSetUp();
     if (sqlite3_open_v2(":memory:", &db_, flags, nullptr) != SQLITE_OK) return -930;
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);

@@ -17,6 +17,9 @@
 namespace kvt::sql {
 
 bool isLob(uint16_t type);
+// The bytes of a LOB value: plain, a piece list in memory, or a piece list
+// of one SQLLF_CSO_HANDLE piece (the handle's value in block `relational`).
+int lobValueBytes(void* relational, const sqlz_value& v, std::string& out);
 // The stored value (its descriptor) as SQLite's result.
 int lobToSqlite(PageTable& t, sqlite3_context* ctx, const ColumnType& c, const sqlz_value& v);
 // SQLite's value stored as a new value of column `column`: `out` gets its descriptor.

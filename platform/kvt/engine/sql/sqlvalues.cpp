@@ -104,6 +104,12 @@ bool storeInteger(uint16_t type, int64_t i, void* at) {
 
 }  // namespace
 
+void sqliteProcessSetUp() {
+    // Refused (and harmless) once SQLite is initialised by another caller.
+    static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)once;
+}
+
 int toEngine(sqlite3_value* v, const ColumnType& c, EngineValue& out) {
     out.bytes.assign(std::max<size_t>(roomOf(c), 1), '\0');
     const bool fixed = c.type != SQLV_TYPE_DECIMAL && !isCharacter(c.type) && !isGraphic(c.type);
@@ -266,6 +272,10 @@ int bindStored(sqlite3_stmt* st, int i, const ColumnType& c, const sqlz_value& v
     case SQLV_TYPE_BIGINT: { int64_t x; std::memcpy(&x, v.data, 8); return sqlite3_bind_int64(st, i, x); }
     case SQLV_TYPE_REAL: { float x; std::memcpy(&x, v.data, 4); return sqlite3_bind_double(st, i, x); }
     case SQLV_TYPE_DOUBLE: { double x; std::memcpy(&x, v.data, 8); return sqlite3_bind_double(st, i, x); }
+    case SQLV_TYPE_CHAR: case SQLV_TYPE_VARCHAR: case SQLV_TYPE_LONG_VARCHAR:
+        // The bytes as they are (textOf's copy): SQLite copies them once.
+        return sqlite3_bind_text64(st, i, static_cast<const char*>(v.data), uint16_t(v.length), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
     default: {
         std::string text;
         if (c.type == SQLV_TYPE_DECIMAL && !c.wideDecimal()) {

@@ -42,6 +42,11 @@ std::string declarationOf(const ColumnType& c);
 
 // A value converted into a column's type: its descriptor and the bytes
 // it points into.
+// Once per process, before its first connection: SQLite keeps no memory
+// statistics (their global mutex would serialise every allocation of the
+// load formatters' connections, which run at once). Call before each open.
+void sqliteProcessSetUp();
+
 struct EngineValue {
     sqlz_value value{};
     std::string bytes;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "PartHashOracle.h"
+#include "keycrc.h"
 #include "sqlk.h"
 
 namespace {
@@ -106,6 +107,20 @@ TEST(KvtPartHash, ValuesNoKeyHoldsAreRefused) {
     KeyValue digitSign = parthash::decimalKey(7, 0, {1}, 0xC);
     digitSign.stored.back() = 0x15;
     EXPECT_EQ(hashOf({&digitSign}).rc, SQLS_REQUEST_NOT_VALID);
+}
+
+// The key CRC is zlib's for every length on both sides of its switch to
+// zlib and at every alignment, all 32 bits of it.
+TEST(KvtPartHash, KeyCrcIsZlibsCrcAtEveryLengthAndAlignment) {
+    std::mt19937 random(11);
+    std::vector<uint8_t> bytes(300);
+    for (auto& b : bytes) b = uint8_t(random());
+    for (uint32_t offset = 0; offset < 8; ++offset)
+        for (uint32_t n = 0; n + offset <= bytes.size(); ++n) {
+            const uint8_t* p = bytes.data() + offset;
+            ASSERT_EQ(parthash::keyCrc32(p, n), uint32_t(crc32(0L, p, n))) << n << " bytes at " << offset;
+            ASSERT_EQ(sqlkbhsh(p, n), uint32_t(crc32(0L, p, n)) & 0xFFF) << n << " bytes at " << offset;
+        }
 }
 
 TEST(KvtPartHash, BucketOfBytesIsTheCrcMasked) {

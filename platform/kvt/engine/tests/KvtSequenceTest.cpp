@@ -173,6 +173,99 @@ TEST_P(KvtSequenceKillTest, AKillAtTheRangesClaimNeverHandsAValueOutTwice) {
 INSTANTIATE_TEST_SUITE_P(LogOrNone, KvtSequenceKillTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WithLog" : "WithoutLog"; });
 
+// A load's ranges keep CACHE values each, but the durable writes made for
+// them reserve twice the ranges of the write before: a load of many ranges
+// makes few writes (a child killed at the write past the expected count
+// would end with the kill point's status), and after a restart the next
+// value lies past the whole reservation. Single values keep one write per
+// CACHE values.
+TEST_F(KvtSequenceTest, ALoadsRangesReserveAheadInFewDurableWrites) {
+    struct Case {
+        const char* what;
+        uint32_t flags;  // of every draw after the first (a load's first is 0x52)
+        int32_t wanted;
+        int draws;
+        int writes;        // durable writes the draws make
+        int64_t handedOut; // the last value handed out
+        int64_t after;     // the next value after a restart
+    } cases[] = {
+        {"a load's 100 ranges of CACHE values", SQLD_SEQ_RANGE, 10, 100, 7, 1000, 1271},
+        {"a load's ranges above CACHE", SQLD_SEQ_RANGE, 1000, 5, 3, 5000, 7001},
+        {"single values", SQLD_SEQ_ONE_VALUE, 1, 25, 3, 25, 31},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.what);
+        ok("CREATE TABLE APP.T" + std::to_string(i) +
+           " (ID INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY (CACHE 10), Q INTEGER)");
+        const int32_t id = int32_t(i) + kFirst;
+        close();
+        const int status = zqtest::inChild([&] {
+            if (tryOpen()) return 101;
+            kvtKillPointSet("seq.range", unsigned(k.writes) + 1);
+            int64_t last = 0;
+            for (int d = 0; d < k.draws; ++d) {
+                SQLD_SEQ desc{};
+                desc.flags = k.flags == SQLD_SEQ_ONE_VALUE || d > 0 ? k.flags : uint32_t(SQLD_SEQ_FIRST_LOAD_RANGE);
+                desc.identityRef = id;
+                desc.wanted = k.wanted;
+                if (sqldSeqGenerate(agent(0), &desc) || desc.delivered != k.wanted) return 102;
+                int64_t v = 0;
+                sqlz_value out{SQLV_TYPE_BIGINT, 8, 0, 0, &v};
+                while (sqldSeqGenFromCache(&desc, &out) == 0)
+                    if (v != ++last) return 103;
+            }
+            return last == k.handedOut ? 0 : 104;
+        });
+        EXPECT_EQ(status, 0) << "more durable writes than " << k.writes << " (status " << KVT_KILLPOINT_STATUS
+                             << "), or values out of order";
+        open();
+        kvtSeqForget(agent(0));
+        EXPECT_EQ(next(0, id), k.after);
+    }
+}
+
+// A cache copy hands its values out into each numeric type, a copy of it
+// taken midway goes on where it stood, and a value past the target type
+// gives the conversion's overflow and leaves the value to the next call.
+TEST_F(KvtSequenceTest, ACacheCopyHandsOutIntoEachTypeAndACopyOfItGoesOn) {
+    ok("CREATE TABLE APP.T (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 32765, INCREMENT BY 1), Q INTEGER)");
+    SQLD_SEQ cache{};
+    cache.flags = SQLD_SEQ_FIRST_LOAD_RANGE;
+    cache.identityRef = kFirst;
+    cache.wanted = 6;
+    ASSERT_EQ(sqldSeqGenerate(agent(0), &cache), 0);
+    ASSERT_EQ(cache.delivered, 20) << "a load's range is the whole range of CACHE values";
+    cache.flags |= SQLD_SEQ_CACHE_COPY;
+    struct Case {
+        uint16_t type;
+        int16_t length;
+        int rc;
+        int64_t want;
+    } cases[] = {{SQLV_TYPE_SMALLINT, 2, 0, 32765}, {SQLV_TYPE_INTEGER, 4, 0, 32766}, {SQLV_TYPE_SMALLINT, 2, 0, 32767},
+                 {SQLV_TYPE_SMALLINT, 2, SQLR_NUMBER_OVERFLOW, 0}, {SQLV_TYPE_DECIMAL, 5, 0, 32768},
+                 {SQLV_TYPE_BIGINT, 8, 0, 32769}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.want);
+        uint8_t bytes[16] = {};
+        sqlz_value out{k.type, k.length, 0, 0, bytes};
+        EXPECT_EQ(sqldSeqGenFromCache(&cache, &out), k.rc);
+        if (k.rc) continue;
+        int64_t got = 0;
+        sqlz_value asBigint{SQLV_TYPE_BIGINT, 8, 0, 0, &got};
+        ASSERT_EQ(sqlvcnum(&out, &asBigint), 0);
+        EXPECT_EQ(got, k.want);
+    }
+    SQLD_SEQ copy = cache;
+    int64_t a = 0, b = 0;
+    sqlz_value outA{SQLV_TYPE_BIGINT, 8, 0, 0, &a}, outB{SQLV_TYPE_BIGINT, 8, 0, 0, &b};
+    ASSERT_EQ(sqldSeqGenFromCache(&copy, &outA), 0);
+    ASSERT_EQ(sqldSeqGenFromCache(&cache, &outB), 0);
+    EXPECT_EQ(a, 32770);
+    EXPECT_EQ(b, 32770);
+    EXPECT_EQ(copy.remaining, 20 - 6);
+}
+
 TEST_F(KvtSequenceTest, TheTypesLimitEndsTheSequence) {
     ok("CREATE TABLE APP.S (ID SMALLINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 32760, CACHE 3), Q INTEGER)");
     std::vector<int64_t> values;

@@ -15,6 +15,7 @@
 #include "logreader.h"
 #include "sqloedu.h"
 #include "sqloinst.h"
+#include "sqlzkrcb.h"
 
 namespace {
 
@@ -266,6 +267,46 @@ TEST_F(KvtEduTest, TheDumpNamesTheEduItsIdAndState) {
     EXPECT_NE(log[0].body.find("State: running"), std::string::npos);
     EXPECT_NE(log[0].body.find("Attributes: 16192 978710 1 4 32"), std::string::npos);
     EXPECT_NE(log[1].body.find("no such EDU"), std::string::npos);
+}
+
+// What an EDU saw of its node: the block it serves and its static data's number.
+struct NodeSeen {
+    SQLZ_KRCB* block = nullptr;
+    int staticNode = -1;
+};
+
+void recordNode(void* block, uint32_t) {
+    NodeSeen* seen = *static_cast<NodeSeen**>(block);
+    seen->block = sqlz_krcbp;
+    seen->staticNode = sqlo_get_static_data() ? sqlo_get_static_data()->nodeNumber : -2;
+}
+
+// Several nodes run as threads of one process: an EDU that a node's thread
+// spawns works for that node, one spawned by a plain thread for the process.
+TEST_F(KvtEduTest, AnEduServesTheNodeBlockOfTheThreadThatSpawnedIt) {
+    SQLZ_KRCB node21;
+    kvtKrcbInit(&node21);
+    node21.instanceType = SQLZ_INSTANCE_PARTITIONED;
+    ASSERT_EQ(kvtKrcbSetNode(&node21, 21), 0);
+    NodeSeen fromNode, fromPlain;
+    std::thread([&] {
+        kvtKrcbServe(&node21);
+        NodeSeen* at = &fromNode;
+        SQLO_EDU_SPAWN_ATTRS a = attributes("kvtnode21");
+        uint32_t id = 0;
+        ASSERT_EQ(sqloSpawnEDU(recordNode, &at, sizeof at, &a, &id), 0);
+        ASSERT_EQ(kvtEduJoin(id), 0);
+        kvtKrcbServe(nullptr);
+    }).join();
+    NodeSeen* at = &fromPlain;
+    SQLO_EDU_SPAWN_ATTRS a = attributes("kvtplain");
+    uint32_t id = 0;
+    ASSERT_EQ(sqloSpawnEDU(recordNode, &at, sizeof at, &a, &id), 0);
+    ASSERT_EQ(kvtEduJoin(id), 0);
+    EXPECT_EQ(fromNode.block, &node21);
+    EXPECT_EQ(fromNode.staticNode, 21);
+    EXPECT_EQ(fromPlain.block, kvtKrcbOfProcess());
+    EXPECT_EQ(fromPlain.staticNode, kvtKrcbOfProcess()->nodeNumber);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -89,6 +91,70 @@ TEST(KvtPdbSocketTest, EightMegabytesCrossInPartialSendsAndReceives) {
     EXPECT_EQ(sqloPdbRecvBuffer(accepted, received.data(), 16, &n, 1000), SQLO_CONNECTION_CLOSED);
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(sqloPdbCloseSocket(accepted), 0);
+}
+
+// One receive into two areas: the first filled before the second gets the
+// bytes beyond it; the count covers both; nothing there waits or says so.
+TEST(KvtPdbSocketTest, AReceiveAheadFillsTheBufferThenTheAheadArea) {
+    Listener listener;
+    SQLO_SOCKET s = connectTo(listener.address);
+    SQLO_SOCKET accepted = -1;
+    ASSERT_EQ(sqloPdbAcceptSocket(listener.socket, &accepted, nullptr, nullptr), 0);
+    struct Case {
+        const char* sent;
+        size_t length, aheadLength;
+        const char *first, *ahead;
+    };
+    const Case cases[] = {
+        {"0123456789", 4, 16, "0123", "456789"},  // the rest goes ahead
+        {"abcdef", 4, 1, "abcd", "e"},            // ahead as much as fits ...
+        {"", 4, 16, "f", ""},                     // ... the rest stays for the next receive
+        {"xy", 0, 8, "", "xy"},                   // an empty buffer: everything ahead
+        {"pq", 8, 0, "pq", ""},                   // no ahead area: a plain receive
+    };
+    for (const Case& c : cases) {
+        if (*c.sent) ASSERT_EQ(sqloPdbSendBuffer(s, c.sent, std::strlen(c.sent), nullptr), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // loopback delivers the whole send
+        char first[16] = {}, ahead[16] = {};
+        size_t n = 0;
+        ASSERT_EQ(sqloPdbRecvBufferAhead(accepted, first, c.length, ahead, c.aheadLength, &n, 1000), 0) << c.sent;
+        const size_t inFirst = std::min(n, c.length);
+        EXPECT_EQ(std::string(first, inFirst), c.first) << c.sent;
+        EXPECT_EQ(std::string(ahead, n - inFirst), c.ahead) << c.sent;
+    }
+    char first[4], ahead[4];
+    size_t n = 9;
+    EXPECT_EQ(sqloPdbRecvBufferAhead(accepted, first, 4, ahead, 4, &n, 0), SQLO_SOCKET_WOULD_BLOCK);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(sqloPdbRecvBufferAhead(accepted, nullptr, 4, ahead, 4, &n, 0), SQLO_CALL_FAILED);
+    EXPECT_EQ(sqloPdbRecvBufferAhead(accepted, first, 4, nullptr, 4, &n, 0), SQLO_CALL_FAILED);
+    sqloPdbCloseSocket(s);
+    EXPECT_EQ(sqloPdbRecvBufferAhead(accepted, first, 4, ahead, 4, &n, 1000), SQLO_CONNECTION_CLOSED);
+    EXPECT_EQ(n, 0u);
+    sqloPdbCloseSocket(accepted);
+}
+
+// The receive buffer grows to the size asked for (within the system's
+// limit) and never shrinks.
+TEST(KvtPdbSocketTest, RaisingTheReceiveBufferNeverLowersIt) {
+    SQLO_SOCKET s = -1;
+    ASSERT_EQ(sqloPdbCreateSocket(&s), 0);
+    const auto size = [&] {
+        int value = 0;
+        socklen_t length = sizeof value;
+        getsockopt(s, SOL_SOCKET, SO_RCVBUF, &value, &length);
+        return value;
+    };
+    const int before = size();
+    ASSERT_EQ(sqloPdbRaiseRecvBuffer(s, 4096), 0);
+    EXPECT_EQ(size(), before) << "a smaller size is no raise";
+    ASSERT_EQ(sqloPdbRaiseRecvBuffer(s, before), 0);
+    EXPECT_GT(size(), before) << "the system's figure counts its bookkeeping: asked for that much, it grows";
+    const int raised = size();
+    ASSERT_EQ(sqloPdbRaiseRecvBuffer(s, 8192), 0);
+    EXPECT_EQ(size(), raised);
+    sqloPdbCloseSocket(s);
+    EXPECT_NE(sqloPdbRaiseRecvBuffer(-1, 1 << 20), 0);
 }
 
 TEST(KvtPdbSocketTest, SendingToAClosedPeerIsACodeNotTheEndOfTheProcess) {

@@ -3,11 +3,11 @@
 // CRC-32 of them masked to the 4096 buckets. The rule is the one of
 // "Partitioning hash" in platform/kvt/README.md, which a reader can compute
 // without this code; nothing is allocated.
-#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "keycrc.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
@@ -219,7 +219,7 @@ extern "C" KVT_EXPORT int32_t sqlkbenc(uint16_t type, const uint8_t* value, uint
 }
 
 extern "C" KVT_EXPORT uint32_t sqlkbhsh(const uint8_t* bytes, uint32_t length) {
-    return uint32_t(crc32(0L, length ? bytes : Z_NULL, length)) & (SQLK_BUCKETS - 1);
+    return length ? parthash::keyCrc32(bytes, length) & (SQLK_BUCKETS - 1) : 0;
 }
 
 extern "C" KVT_EXPORT int sqlkbptn(struct sqle_agent_privatecb* agent, uint32_t count, const SQLK_KEY_COLUMN* columns,
