@@ -152,9 +152,13 @@ int sqlusPartSA::setUp() {
                                     nullptr))
         return report("Failed to initialize incoming sockets", rc, __LINE__);
     input = &sockets;
+    static const uint8_t kNone[SQLU_SOCKET_SECRET_SIZE] = {};
+    const bool secretGiven = memcmp(request.secret, kNone, sizeof kNone) != 0;
+    if (secretGiven) sockets.setSecret(request.secret);
     if (options.mode != SQLUS_MODE_ANALYZE) {
         outSockets.setAgent(agent);
         int rc = outSockets.init(outputs, SQLU_SOCKET_CONNECT, pool, nullptr);
+        if (secretGiven) outSockets.setSecret(request.secret);
         if (rc == 0) rc = outSockets.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1);
         if (rc != 0) return report("Failed to open outgoing sockets", rc, __LINE__);
         outputMedia = &outSockets;

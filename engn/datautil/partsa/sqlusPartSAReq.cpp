@@ -38,6 +38,7 @@ void sqlusPartSAReq::iResetMembers() {
     lowPort = 6000;
     highPort = 6063;
     extra = 0;
+    memset(secret, 0, sizeof secret);
 }
 
 int sqlusPartSAReq::iInitMembers(SQLO_MEM_POOL pool) {
@@ -61,7 +62,8 @@ int sqlusPartSAReq::iAddPart1(sqluSectionEntryList* list) {
     if (int rc = addEntry(list, 4, &connections)) return rc;
     if (int rc = addEntry(list, 4, &lowPort)) return rc;
     if (int rc = addEntry(list, 4, &highPort)) return rc;
-    return addEntry(list, 4, &extra);
+    if (int rc = addEntry(list, 4, &extra)) return rc;
+    return addEntry(list, sizeof secret, secret);
 }
 
 int sqlusPartSARep::iInitMembers(SQLO_MEM_POOL) {

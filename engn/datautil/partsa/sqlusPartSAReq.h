@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "sqluCSection.h"
+#include "sqluSocket.h"
 #include "sqluSectionLinks.h"
 #include "sqlusBucketCounts.h"
 #include "sqlusPartCache.h"
@@ -53,6 +54,9 @@ public:
     int32_t lowPort = 0;
     int32_t highPort = 0;
     int32_t extra = 0;  // carried as received
+    // The secret the load's data sockets bring (all zero: none): this
+    // sub-agent's listening socket takes it and its outgoing ones send it.
+    uint8_t secret[SQLU_SOCKET_SECRET_SIZE] = {};
     sqluTableInfo* table = nullptr;
     sqluLoadParms* parms = nullptr;
     sqluModifierSection* modifiers = nullptr;

@@ -3,7 +3,8 @@
 // blocks come in on the sub-agent's listening socket, three receiver threads
 // (the output partitions 0, 1, 2) take what it sends; every record reaches
 // the partition that the test's own CRC-32 of its key bytes and the map
-// name, each stream ends, and a record refused on the way is dumped.
+// name, each stream ends, a record refused on the way is counted; every
+// socket brings the load's secret from the request.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,14 +35,20 @@ using partsatest::testMap;
 
 constexpr uint32_t kSlot = 32768;
 
+// The load's secret that every data socket of this test brings.
+const uint8_t* loadSecret() {
+    static uint8_t secret[SQLU_SOCKET_SECRET_SIZE];
+    for (int i = 0; i < SQLU_SOCKET_SECRET_SIZE; ++i) secret[i] = uint8_t(0x5A ^ (i * 7));
+    return secret;
+}
+
 // One output partition: a listening socket of one peer and what came on it.
 struct Receiver {
     void listen(SQLO_MEM_POOL pool) {
         const unsigned low = zqtest::freePortRange(8);
         ASSERT_NE(low, 0u) << "no free block of loopback ports";
         ASSERT_EQ(socket.initListen(1, int32_t(low), int32_t(low + 7), SQLU_SOCKET_LISTEN, pool, nullptr), 0);
-        // The senders of this test bring no secret.
-        socket.setSecret(nullptr);
+        socket.setSecret(loadSecret());
         ASSERT_EQ(data.alloc(1, kSlot, pool), 0);
     }
     void receive() {
@@ -111,6 +118,7 @@ TEST(PartitioningSA, TheSubAgentOverLoopbackSockets) {
     ASSERT_NE(low, 0u);
     sa->request.lowPort = int32_t(low);
     sa->request.highPort = int32_t(low + 7);
+    std::memcpy(sa->request.secret, loadSecret(), SQLU_SOCKET_SECRET_SIZE);
     std::unique_ptr<sqlusPartCacheEntry[]> columns(new sqlusPartCacheEntry[2]);
     for (int i = 0; i < 2; ++i) ASSERT_EQ(columns[size_t(i)].init(pool.pool), 0);
     parthashtest::pointAt(columns[0], 1, 4, 0, nullptr);
@@ -145,7 +153,7 @@ TEST(PartitioningSA, TheSubAgentOverLoopbackSockets) {
         node.states[0] = 0x3;
         node.ports[0] = sa->sockets.boundPort();
         EXPECT_EQ(s.init(&node, SQLU_SOCKET_CONNECT, pool.pool, nullptr), 0);
-        s.setSecret(sa->sockets.secret());
+        s.setSecret(loadSecret());
         EXPECT_EQ(s.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1), 0);
         for (size_t at = 0; at < medium[0].size();) {
             uint32_t written = 0;
