@@ -1,6 +1,6 @@
 // The partitioned load's calls that the request descriptor makes: the map
-// file into the partitioning sub-agent's block; the defaults' cache is
-// built with the partitioning sub-agent and refuses with -901 until then.
+// file into the partitioning sub-agent's block (the defaults' cache is the
+// partitioning sub-agent's, sqlusPartCacheArray.cpp).
 #include "sqlusPartSA.h"
 
 #include <algorithm>
@@ -24,10 +24,4 @@ int sqlusReadPartMapFile(int16_t* map, const void* mapFileArgument, LdReqDesc* d
     // Every later user of the catalog information takes the file's map.
     if (bytes > 0) std::memcpy(info->partitionMap, map, size_t(bytes));
     return 0;
-}
-
-int sqlusPartSAGetDefaults(struct sqle_agent_privatecb*, SQLO_MEM_POOL, void**, sqluTableInfo*, uint32_t, int32_t,
-                           sqluLoadParms*, struct sqlca* ca) {
-    sqlegsca(-901, 0, nullptr, nullptr, ca);
-    return -901;
 }

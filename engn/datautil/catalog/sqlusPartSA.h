@@ -1,7 +1,6 @@
 // The argument blocks of the partitioned load's sub-agents, as far as the
 // request descriptor fills them, and the partitioned load's calls they
-// need. The partitioned load completes them; until it does, its calls
-// answer -901.
+// need.
 #pragma once
 
 #include <stdint.h>
@@ -65,7 +64,8 @@ struct sqlusLoadSAArgs {
 // named map file's (then also over the catalog's): 0, -2705 or -2729 with
 // the request's sqlca set.
 int sqlusReadPartMapFile(int16_t* map, const void* mapFileArgument, LdReqDesc* desc);
-// The partition cache of the partitioning-key columns' defaults: -901
-// until the partitioned load builds it.
+// The partition cache array of the partitioning sub-agent (`*cache`, a
+// pointer array of its entries; sqluInitializePartCacheArray under its
+// other name): 0 or the first failure.
 int sqlusPartSAGetDefaults(struct sqle_agent_privatecb* agent, SQLO_MEM_POOL pool, void** cache, sqluTableInfo* info,
                            uint32_t flags, int32_t codePageSwitch, sqluLoadParms* parms, struct sqlca* ca);

@@ -210,11 +210,15 @@ int sqlusPrePartSA::openMessageFile() {
     char base[SQLU_TEMP_PATH_SIZE] = {};
     const char* user = request.tempPath[0] ? request.tempPath : nullptr;
     int32_t created = 0;
-    if (sqluGetLoadTempPath(user ? &user : nullptr, 1, &created, agent, base, poolId, uint16_t(tableId), 0) != 0) {
-        (void)report("Failed to determine temp path", SQLUS_RC_DEVICE_CHECK, __LINE__);
-        return report("Pool ID & Object ID", poolId, __LINE__, intptr_t(tableId));
+    // A name that would have to be cut would be another file's: refused.
+    if (sqluGetLoadTempPath(user ? &user : nullptr, 1, &created, agent, base, poolId, uint16_t(tableId), 0) != 0 ||
+        strlen(base) + sizeof ".prep" > sizeof msgFile.name) {
+        (void)report("Failed to determine temp path", SQLUS_RC_TEMP_PATH, __LINE__);
+        (void)report("Pool ID & Object ID", poolId, __LINE__, intptr_t(tableId));
+        return SQLUS_RC_TEMP_PATH;
     }
-    snprintf(msgFile.name, sizeof msgFile.name, "%s.%s", base, "prep");
+    memcpy(msgFile.name, base, strlen(base));
+    memcpy(msgFile.name + strlen(base), ".prep", sizeof ".prep");
     int rc = 0;
     if (!request.latchRef) {
         rc = sqlulOpenMsgfile(msgFile.name, &msgFile.handle, &msgFile.open, SQLUL_OPEN_CREATE);
@@ -232,7 +236,8 @@ int sqlusPrePartSA::openMessageFile() {
     }
     if (rc != 0) {
         (void)report("Failed to open message file", rc, __LINE__);
-        return report(msgFile.name, poolId, __LINE__, intptr_t(tableId));
+        (void)report(msgFile.name, poolId, __LINE__, intptr_t(tableId));
+        return rc;
     }
     messageFile = msgFile.handle;
     messageFileOpen = msgFile.open;

@@ -31,6 +31,8 @@ struct sqlusSubAgentKind;
 #define SQLUS_PREPART_TEMP_PATH 256
 #define SQLUS_RC_DEVICE_CHECK (-3025)
 #define SQLUS_RC_HEADER_FOUND (-27992)
+// A temporary path whose message-file name cannot be made whole.
+#define SQLUS_RC_TEMP_PATH (-2036)
 // The input section's mode flag that says the media are named pipes.
 #define SQLUS_MPP_INPUT_PIPES 0x0010u
 #define SQLUS_MESSAGE_TOKEN 30

@@ -17,6 +17,7 @@
 #include "sqlusInitSA.h"
 #include "sqlusMicroTaskSA.h"
 #include "sqlusMiniBMSA.h"
+#include "sqlusPartitioningSA.h"
 #include "sqlusPrePartSA.h"
 #include "sqlusSubAgent.h"
 #include "sqluint.h"
@@ -32,7 +33,7 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
      .factory = &sqlusCatalogSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 2, .threadName = "kvtlflrd", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 3, .threadName = "kvtlpprt", .factory = &sqlusPrePartSAFactory},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 4, .threadName = "kvtlpart", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 4, .threadName = "kvtlpart", .factory = &sqlusPartSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 5, .threadName = "kvtlmjqz", .factory = &sqlusMiniBMSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 7, .threadName = "kvtlload", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 8, .threadName = "kvtlrdfl", .factory = nullptr},

@@ -265,17 +265,15 @@ TEST(LdReqDesc, ThePartitioningSubAgentsFlagsFollowTheFileTypeAndModifiers) {
         *args = {};
         args->rangeLow = 1;
         args->rangeHigh = 9;
-        // The cache of the partitioned load is not built yet: its refusal
-        // is the answer, after everything before it was set.
-        EXPECT_EQ(sqluPartSAInitCache(d, 4, nullptr, nullptr, nullptr, nullptr, args.get()), -901);
+        EXPECT_EQ(sqluPartSAInitCache(d, 4, nullptr, nullptr, nullptr, nullptr, args.get()), 0);
         EXPECT_EQ(args->partitioningFlags, c.flags) << c.fileType;
         EXPECT_EQ(args->node, 4);
         EXPECT_EQ(args->rangeLow, 5);   // within the high bound
         EXPECT_EQ(args->rangeHigh, 9);  // below the new low bound: kept
         EXPECT_EQ(args->modifiers, d->modifiers);
+        EXPECT_EQ(args->numPartKeyColumns, d->tableInfo ? d->tableInfo->numPartKeyColumns : 0);
         p.drop(d);
     }
-    EXPECT_NE(diag.all().find("iAllocAndInitPartCacheArray failed."), std::string::npos);
 }
 
 }  // namespace

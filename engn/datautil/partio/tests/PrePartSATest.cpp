@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -228,7 +229,7 @@ protected:
     zqtest::KvtTestInstall install{1, {}, {}};
     zqtest::ScratchFolder scratch{"prepart"};
     zqtest::KvtEngineHarness harness{scratch.folder("db"), 1};
-    const std::string temp = scratch.folder("temp");
+    std::string temp = scratch.folder("temp");
 };
 
 // Two files read in turn, their records sent whole; the end messages and
@@ -270,8 +271,9 @@ TEST_F(PrePartSA, StartMessagesNameTheFileTypeAndTheRecordLength) {
         EXPECT_TRUE(o.received == fixed) << c.type;
         const std::vector<Message> m = messagesOf(o.prepFile);
         EXPECT_EQ(tokensOf(m, 27950), (std::vector<std::vector<std::string>>{{c.digit}})) << c.type;
-        if (c.reclen) EXPECT_EQ(tokensOf(m, 27907), (std::vector<std::vector<std::string>>{{c.reclen}})) << c.type;
-        else EXPECT_TRUE(tokensOf(m, 27907).empty()) << c.type;
+        const std::vector<std::vector<std::string>> reclen =
+            c.reclen ? std::vector<std::vector<std::string>>{{c.reclen}} : std::vector<std::vector<std::string>>{};
+        EXPECT_EQ(tokensOf(m, 27907), reclen) << c.type;
     }
 }
 
@@ -312,7 +314,9 @@ TEST_F(PrePartSA, AnInputThatBeginsWithAPartitionFileHeaderIsRefused) {
         const std::string log = diag.all();
         EXPECT_EQ(log.find("Found an unexpected file header") != std::string::npos, c.unexpected) << c.ignore;
         EXPECT_EQ(log.find("IGNOREHEADER modifier was used incorrectly.") != std::string::npos, c.misused);
-        if (c.rc == 0) EXPECT_TRUE(o.received == data);
+        if (c.rc == 0) {
+            EXPECT_TRUE(o.received == data);
+        }
         EXPECT_EQ(tokensOf(messagesOf(o.prepFile), 27935).size(), 1u) << "the end messages follow a failure too";
     }
 }
@@ -416,6 +420,18 @@ TEST(PrePartSARemoteMedia, TheSlotsThatNeedNoClientAnswerAsTheListDoes) {
     EXPECT_EQ(remote.current(), -1);
     EXPECT_EQ(remote.iSwitchMedia(0, -1), SQLU_MEDIA_NO_MORE);
     EXPECT_EQ(remote.iTerm(), 0);
+}
+
+// A temporary path so long that the ".prep" name would have to be cut is
+// refused at set-up: a cut name would be another file's.
+TEST_F(PrePartSA, ATemporaryPathTooLongForItsMessageFileIsRefused) {
+    std::string deep = temp;
+    while (deep.size() < 235) deep += "/dddddddddd";
+    std::filesystem::create_directories(deep);
+    temp = deep;
+    const Outcome o = runOne({.media = {file("long.del", rows("l", 3))}});
+    EXPECT_EQ(o.setUp, SQLUS_RC_TEMP_PATH);
+    EXPECT_TRUE(o.received.empty());
 }
 
 // Progress by whole megabytes of a 64-bit count: past 4 GiB it goes on

@@ -83,7 +83,7 @@ TEST_F(SubAgentRouterProcess, TheNodesRouterAnswersKindsNotBuiltAndRejectedPairs
         uint32_t code, type;
         const char* token;
     } cases[] = {
-        {SQLUS_REQUEST_SUBAGENT, 4, "kvtlpart"},
+        {SQLUS_REQUEST_SUBAGENT, 7, "kvtlload"},
         {SQLUS_REQUEST_SUBAGENT, 9, "kvtllqcl"},
         {SQLUS_REQUEST_SUBAGENT, 6, "Unexpected sub-request type!"},
         {SQLUS_REQUEST_CATALOG, 2, "Unexpected sub-request type!"},

@@ -92,6 +92,10 @@ extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, ui
     if (sqlite3_open_v2(":memory:", &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK ||
         registerDivisorCheck(s->db) != SQLITE_OK ||
+        // One transaction for the section's life: a statement that ends
+        // outside one ends an implicit transaction, whose end takes a lock
+        // that every connection of the process shares.
+        sqlite3_exec(s->db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(s->db, sql.c_str(), int(sql.size()), &s->st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s->st);
         sqlite3_close(s->db);
