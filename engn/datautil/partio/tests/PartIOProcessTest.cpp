@@ -8,6 +8,7 @@
 #include <string>
 
 #include "KvtCommandRun.h"
+#include "datautilnodetest.h"
 #include "ScratchFolder.h"
 #include "instancecontrol.h"
 #include "loopbackports.h"
@@ -21,26 +22,10 @@
 
 namespace {
 
-using kvtpeerstest::InstanceTest;
-using kvtpeerstest::ProgramRun;
 
-class PartIOProcess : public InstanceTest {
+class PartIOProcess : public partloadtest::DatautilNodeTest {
 protected:
-    void SetUp() override {
-        m_install.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
-        const ProgramRun made = run("kvteng", {"create", m_install.layout().databaseFolder(0, 1)});
-        ASSERT_EQ(made.status, 0) << made.errors;
-        ASSERT_EQ(m_install.catalogPageStore("SAMPLE", 1, 0), 0);
-        const ProgramRun started = run("kvtstart", {"NOMSG"});
-        ASSERT_EQ(started.status, 0) << started.errors;
-        std::strcpy(m_db.alias, "SAMPLE");
-        m_app.handle = 1;
-        std::snprintf(m_app.applicationId, sizeof m_app.applicationId, "*LOCAL.%d", int(getpid()));
-        m_app.database = &m_db;
-        m_agent.application = &m_app;
-        m_agent.database = &m_db;
-    }
-    zqtest::KvtTestInstall& install() override { return m_install; }
+    PartIOProcess() : DatautilNodeTest(DATAUTIL_LIBRARY) {}
 
     // The request of sub-request `type` sent to node 0 and its final reply
     // received: the transport's result and the reply's sqlca.
@@ -80,13 +65,7 @@ protected:
         return a;
     }
 
-    zqtest::KvtTestInstall m_install{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
-                                     {KVT_SYS_LIBRARY}};
     zqtest::ScratchFolder m_scratch{"partioproc"};
-    partloadtest::TestPool m_pool;
-    sqle_dbcb m_db{};
-    sqle_appcb m_app{};
-    sqle_agent_privatecb m_agent{};
 };
 
 TEST_F(PartIOProcess, MiniBMSAProcessAnswersAPartitionFileThatCannotBeMadeWithItsName) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "KvtCommandRun.h"
+#include "datautilnodetest.h"
 #include "boundedwait.h"
 #include "instancecontrol.h"
 #include "partloadtestsupport.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-using kvtpeerstest::InstanceTest;
-using kvtpeerstest::ProgramRun;
 
 // The echo router's reply data after its state word.
 struct EchoReply final : sqluCSection {
@@ -39,23 +38,9 @@ uint64_t fnv(const std::string& bytes) {
     return h;
 }
 
-class BdsChannelProcess : public InstanceTest {
+class BdsChannelProcess : public partloadtest::DatautilNodeTest {
 protected:
-    void SetUp() override {
-        m_install.linkLibrary(PROBE_DATAUTIL, "libdatautil.so");
-        const ProgramRun made = run("kvteng", {"create", m_install.layout().databaseFolder(0, 1)});
-        ASSERT_EQ(made.status, 0) << made.errors;
-        ASSERT_EQ(m_install.catalogPageStore("SAMPLE", 1, 0), 0);
-        const ProgramRun started = run("kvtstart", {"NOMSG"});
-        ASSERT_EQ(started.status, 0) << started.errors;
-        std::strcpy(m_db.alias, "SAMPLE");
-        m_app.handle = 1;
-        std::snprintf(m_app.applicationId, sizeof m_app.applicationId, "*LOCAL.%d", int(getpid()));
-        m_app.database = &m_db;
-        m_agent.application = &m_app;
-        m_agent.database = &m_db;
-    }
-    zqtest::KvtTestInstall& install() override { return m_install; }
+    BdsChannelProcess() : DatautilNodeTest(PROBE_DATAUTIL) {}
 
     // An echo request of `payload` to node 0, sent as one pending list.
     void request(sqlusBDSChannel& channel, const std::string& payload) {
@@ -71,12 +56,6 @@ protected:
         ASSERT_EQ(channel.sendRequest(), 0);
     }
 
-    zqtest::KvtTestInstall m_install{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
-                                     {KVT_SYS_LIBRARY}};
-    partloadtest::TestPool m_pool;
-    sqle_dbcb m_db{};
-    sqle_appcb m_app{};
-    sqle_agent_privatecb m_agent{};
     uint32_t m_count = 0;
     char m_folder[PROBE_ROUTE_FOLDER_SIZE];
     std::string m_payload;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KvtCommandRun.h"
+#include "datautilnodetest.h"
 #include "boundedwait.h"
 #include "instancecontrol.h"
 #include "partloadtestsupport.h"
@@ -20,27 +21,11 @@
 
 namespace {
 
-using kvtpeerstest::InstanceTest;
-using kvtpeerstest::ProgramRun;
 using sectiontest::Leaf;
 
-class SubAgentRouterProcess : public InstanceTest {
+class SubAgentRouterProcess : public partloadtest::DatautilNodeTest {
 protected:
-    void SetUp() override {
-        m_install.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
-        const ProgramRun made = run("kvteng", {"create", m_install.layout().databaseFolder(0, 1)});
-        ASSERT_EQ(made.status, 0) << made.errors;
-        ASSERT_EQ(m_install.catalogPageStore("SAMPLE", 1, 0), 0);
-        const ProgramRun started = run("kvtstart", {"NOMSG"});
-        ASSERT_EQ(started.status, 0) << started.errors;
-        std::strcpy(m_db.alias, "SAMPLE");
-        m_app.handle = 1;
-        std::snprintf(m_app.applicationId, sizeof m_app.applicationId, "*LOCAL.%d", int(getpid()));
-        m_app.database = &m_db;
-        m_agent.application = &m_app;
-        m_agent.database = &m_db;
-    }
-    zqtest::KvtTestInstall& install() override { return m_install; }
+    SubAgentRouterProcess() : DatautilNodeTest(DATAUTIL_LIBRARY) {}
 
     // One request of (code, type) with a section to node 0: the result, the
     // reply's sqlca and whether the reply section took anything.
@@ -70,12 +55,6 @@ protected:
         return a;
     }
 
-    zqtest::KvtTestInstall m_install{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
-                                     {KVT_SYS_LIBRARY}};
-    partloadtest::TestPool m_pool;
-    sqle_dbcb m_db{};
-    sqle_appcb m_app{};
-    sqle_agent_privatecb m_agent{};
 };
 
 TEST_F(SubAgentRouterProcess, TheNodesRouterAnswersKindsNotBuiltAndRejectedPairsWithItsSqlca) {
