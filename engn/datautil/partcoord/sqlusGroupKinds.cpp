@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "sqlusMPPCoordinator.h"
+
 namespace {
 
 constexpr uint32_t kTypes = 13;
@@ -24,3 +26,5 @@ int sqlusFreeSection(sqluCSection* section) {
     (void)sqlofmblkEx(section);
     return rc;
 }
+
+SQLO_MEM_POOL sqlusCoordinatorPool(const sqlusMPPCoordinator* coordinator) { return coordinator->pool; }

@@ -12,7 +12,6 @@
 #include "sqlusCoordGroups.h"
 #include "sqlusGroupKinds.h"
 #include "sqlusInitSA.h"
-#include "sqlusMPPCoordinator.h"
 #include "sqlusSARouter.h"
 #include "sqluSectionLinks.h"
 #include "sqluTableInfo.h"
@@ -242,12 +241,8 @@ int sqlusMiniBMSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const 
 
 namespace {
 
-int newMiniBMRequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord*, sqluCSection** section) {
-    return sqlusNewSection<sqlusMiniBMReq>(coordinator->pool, section);
-}
-
 const sqlusGroupKind kMiniBMGroup = {
-    .newRequest = &newMiniBMRequest,
+    .newRequest = &sqlusNewUnfilledRequest<sqlusMiniBMReq>,
     .newStartReply = nullptr,
     .newFinalReply = &sqlusNewSection<sqlusMiniBMRep>,
 };

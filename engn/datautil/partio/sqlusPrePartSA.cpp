@@ -11,7 +11,6 @@
 #include "sqlusCoordGroups.h"
 #include "sqlusCoordRefs.h"
 #include "sqlusGroupKinds.h"
-#include "sqlusMPPCoordinator.h"
 #include "sqlusSARouter.h"
 #include "sqlzkrcb.h"
 
@@ -382,12 +381,8 @@ int sqlusPrePartSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const
 
 namespace {
 
-int newPrePartRequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord*, sqluCSection** section) {
-    return sqlusNewSection<PrePartRequestDesc>(coordinator->pool, section);
-}
-
 const sqlusGroupKind kPrePartGroup = {
-    .newRequest = &newPrePartRequest,
+    .newRequest = &sqlusNewUnfilledRequest<PrePartRequestDesc>,
     .newStartReply = nullptr,
     .newFinalReply = &sqlusNewSection<PrePartReplyDesc>,
 };

@@ -17,7 +17,6 @@
 #include "sqlusBDSChannel.h"
 #include "sqlusCoordGroups.h"
 #include "sqlusGroupKinds.h"
-#include "sqlusMPPCoordinator.h"
 #include "sqlusPartGenCol.h"
 #include "sqlusPartitioningSA.h"
 #include "sqlusRecordReaders.h"
@@ -258,12 +257,8 @@ int sqlusPartSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const sq
 
 namespace {
 
-int newPartRequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord*, sqluCSection** section) {
-    return sqlusNewSection<sqlusPartSAReq>(coordinator->pool, section);
-}
-
 const sqlusGroupKind kPartGroup = {
-    .newRequest = &newPartRequest,
+    .newRequest = &sqlusNewUnfilledRequest<sqlusPartSAReq>,
     .newStartReply = nullptr,
     .newFinalReply = &sqlusNewSection<sqlusPartSARep>,
 };
