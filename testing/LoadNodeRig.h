@@ -72,7 +72,8 @@ public:
     }
     ProgramEnd program(const std::string& name, std::vector<std::string> args) {
         args.insert(args.begin(), m_install.program(name));
-        return ProgramRun(m_scratch, name + std::to_string(++m_runs)).run(args, {});
+        // bounded well above a large table's fill or dump on a loaded machine
+        return ProgramRun(m_scratch, name + std::to_string(++m_runs), std::chrono::minutes(5)).run(args, {});
     }
     // The node's diagnostic entries (the instance's log folder), for a failure's message.
     std::string diagnostics() const {

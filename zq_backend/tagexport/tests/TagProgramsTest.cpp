@@ -23,21 +23,22 @@ using exportdatatest::tagText;
 class TagConnectPassword : public TagProgramTest {};
 
 // Each connect string with a password item in one of the forms ODBC
-// writes, and what the source keeps of it. No text of a password ("Qx"
-// begins each) reaches the control database, the export or the import log;
-// every other item stays as it was.
+// writes, and what the source keeps of it. No text of a password ("Qx_"
+// begins each, which no temporary folder's name can hold: their random part
+// is letters and digits) reaches the control database, the export or the
+// import log; every other item stays as it was.
 TEST_F(TagConnectPassword, NoSecretIsStoredExportedOrLogged) {
     const struct {
         const char* source;
         const char* given;
         const char* kept;
     } cases[] = {
-        {"BRACED", "PWD={Qxa;Qxb}}Qxc};DSN=d1", "DSN=d1"},
-        {"MIDDLE", "DSN=d2;Pwd=Qxd;UID=u2", "DSN=d2;UID=u2"},
-        {"START", "PASSWORD=Qxe;DSN=d3", "DSN=d3"},
-        {"END", "DSN=d4;UID=u4; pwd = Qxf", "DSN=d4;UID=u4;"},
+        {"BRACED", "PWD={Qx_a;Qx_b}}Qx_c};DSN=d1", "DSN=d1"},
+        {"MIDDLE", "DSN=d2;Pwd=Qx_d;UID=u2", "DSN=d2;UID=u2"},
+        {"START", "PASSWORD=Qx_e;DSN=d3", "DSN=d3"},
+        {"END", "DSN=d4;UID=u4; pwd = Qx_f", "DSN=d4;UID=u4;"},
         {"NOTAKEY", "DSN=x;XPWD=a;UID=u", "DSN=x;XPWD=a;UID=u"},
-        {"MANY", "passwd=Qxg;DSN=d5;PWD={Qxh};UID=u5", "DSN=d5;UID=u5"},
+        {"MANY", "passwd=Qx_g;DSN=d5;PWD={Qx_h};UID=u5", "DSN=d5;UID=u5"},
     };
     exportruntest::Lines file, control = {"<IR>"};
     for (const auto& c : cases) {
@@ -59,7 +60,7 @@ TEST_F(TagConnectPassword, NoSecretIsStoredExportedOrLogged) {
     const std::string log = folder.read("secrets.log");
     for (const auto& [what, text] : {std::pair{"import log", log}, std::pair{"export", tag},
                                      std::pair{"import output", imported.out + imported.err}})
-        EXPECT_EQ(text.find("Qx"), std::string::npos) << what << ":\n" << text;
+        EXPECT_EQ(text.find("Qx_"), std::string::npos) << what << ":\n" << text;
     // The log shows where each password stood, as a mask of one length.
     EXPECT_NE(log.find("ODBCSTR(PWD=xxxxx;DSN=d1)"), std::string::npos) << log;
     EXPECT_NE(log.find("ODBCSTR(DSN=d4;UID=u4; pwd =xxxxx)"), std::string::npos) << log;

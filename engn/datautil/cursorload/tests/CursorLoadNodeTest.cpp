@@ -75,7 +75,8 @@ protected:
 
     zqtest::ProgramEnd program(const std::string& name, std::vector<std::string> args) {
         args.insert(args.begin(), install_.program(name));
-        return zqtest::ProgramRun(scratch_, name + std::to_string(++runs_)).run(args, {});
+        // bounded well above a 100,000-row fill or dump on a loaded machine
+        return zqtest::ProgramRun(scratch_, name + std::to_string(++runs_), std::chrono::minutes(5)).run(args, {});
     }
     // The node started with at most four locators at once (and a kill point).
     void start(const std::string& killpoint = "") {
