@@ -52,6 +52,16 @@ void sqluqSetCa(struct sqlca* ca, int32_t sqlcode, const char* const* tokens, in
 // The table state bits of the fixed table (0x8 when it cannot be fixed
 // because the catalog knows no such table, 0 after any other failure).
 uint32_t sqluqFixTableTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId);
+// The progress record (72 bytes) of the load's control file on `base`: 0,
+// or the control file manager's code (reported to the diagnostic log).
+int sqluqReadCtrlFile(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, const char* base,
+                      uint8_t* progress);
+// Deletes the base name followed by ".rid" and by ".dlr" (failures ignored).
+void sqluqDeleteRidDlrFiles(const char* base);
+// The temporary folders removed (with `removeDirs`) and the entry taken
+// out of the load list: 0 or the first failure (reported).
+int sqluqCleanupLoadListEntry(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
+                              SQLU_LOAD_LIST_ELEM* entry, int removeDirs);
 // "schema.name" (either part delimited; no schema: the current
 // authorization id) into the table's ids: 0, or the sqlcode set (-2203 for
 // a schema above 96 or a name above 390 characters, -2306 for a table

@@ -26,7 +26,6 @@ constexpr int32_t kPhaseMsg = 3532, kIndexMsg = 3533, kDeleteMsg = 3534, kRestar
 constexpr uint32_t kReplyError = 64;
 constexpr int kWaits = 30;
 constexpr uint32_t kWaitMs = 2000;
-constexpr size_t kProgressAt = 48;
 constexpr uint32_t kEntryFailed = 0x4;  // the load agent marks a failed load so
 
 struct Query {
@@ -112,20 +111,7 @@ int readProgress(Query& q) {
         return 0;
     }
     if (q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME) return 0;
-    sqlulCtrlFileMgr mgr{};
-    char minName[SQLU_NAME_SIZE];
-    sqluGetMinFileName(minName, q.pool, q.table, q.agent);
-    int rc = mgr.init(nullptr, nullptr, q.base.c_str(), 0, minName);
-    if (rc == 0) rc = mgr.create(SQLUL_OPEN_CONTROL, q.pool, q.table, ' ', 0, 0, nullptr, nullptr, nullptr);
-    if (rc == 0) {
-        std::memcpy(q.progress, mgr.image() + kProgressAt, sizeof q.progress);
-        q.haveProgress = true;
-        if (mgr.close() != 0) sqluReportErrToDiag("close ctrl file", 0, 0, __LINE__, kModule);
-    } else {
-        sqluReportErrToDiag("open ctrl file", rc, 0, __LINE__, kModule);
-        sqluReportErrToDiag(q.base.c_str(), rc, mgr.firstError(), __LINE__, kModule);
-    }
-    if (mgr.term() != 0) sqluReportErrToDiag("ctrlfilemgr cleanup", 0, 0, __LINE__, kModule);
+    q.haveProgress = sqluqReadCtrlFile(q.agent, q.pool, q.table, q.base.c_str(), q.progress) == 0;
     return 0;
 }
 
@@ -272,10 +258,7 @@ void cleanUp(Query& q) {
     setWord(q.entry->progress, SQLUQ_W_MSG_POS_LOW, 0);
     setWord(q.entry->progress, SQLUQ_W_MSG_POS_HIGH, 0);
     if ((q.entry->flags & 0x1) && (q.flags & SQLUQ_CLEANUP)) {
-        if (int rc = sqluRemoveTempDirs(0, 1, q.agent, q.pool, q.table))
-            sqluReportErrToDiag("Remove dirs failed during LOAD cleanup!", rc, 0, __LINE__, kModule);
-        if (sqlullstRemove(q.agent, q.entry) != 0)
-            sqluReportErrToDiag("Remove failed during LOAD list cleanup!", 0, 0, __LINE__, kModule);
+        (void)sqluqCleanupLoadListEntry(q.agent, q.pool, q.table, q.entry, 1);
         q.entry = nullptr;
     }
 }
@@ -335,10 +318,7 @@ void run(Query& q) {
         counters(q);
         return;
     }
-    if (q.flags & SQLUQ_DELETE_RID_DLR) {
-        (void)::unlink((q.base + ".rid").c_str());
-        (void)::unlink((q.base + ".dlr").c_str());
-    }
+    if (q.flags & SQLUQ_DELETE_RID_DLR) sqluqDeleteRidDlrFiles(q.base.c_str());
     q.msgName = q.base + ".msg";
     if (readProgress(q) != 0) return;
     if (openMessages(q) != 0) return;
@@ -387,6 +367,43 @@ void finish(Query& q) {
 }
 
 }  // namespace
+
+int sqluqReadCtrlFile(sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, const char* base,
+                      uint8_t* progress) {
+    constexpr size_t kProgressAt = 48;
+    sqlulCtrlFileMgr mgr{};
+    char minName[SQLU_NAME_SIZE];
+    sqluGetMinFileName(minName, poolId, tableId, agent);
+    int rc = mgr.init(nullptr, nullptr, base, 0, minName);
+    if (rc == 0) rc = mgr.create(SQLUL_OPEN_CONTROL, poolId, tableId, ' ', 0, 0, nullptr, nullptr, nullptr);
+    if (rc == 0) {
+        std::memcpy(progress, mgr.image() + kProgressAt, SQLU_LOAD_PROGRESS_SIZE);
+        if (mgr.close() != 0) sqluReportErrToDiag("close ctrl file", 0, 0, __LINE__, kModule);
+    } else {
+        sqluReportErrToDiag("open ctrl file", rc, 0, __LINE__, kModule);
+        sqluReportErrToDiag(base, rc, mgr.firstError(), __LINE__, kModule);
+    }
+    if (mgr.term() != 0) sqluReportErrToDiag("ctrlfilemgr cleanup", 0, 0, __LINE__, kModule);
+    return rc;
+}
+
+void sqluqDeleteRidDlrFiles(const char* base) {
+    const std::string b(base);
+    (void)::unlink((b + ".rid").c_str());
+    (void)::unlink((b + ".dlr").c_str());
+}
+
+int sqluqCleanupLoadListEntry(sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
+                              SQLU_LOAD_LIST_ELEM* entry, int removeDirs) {
+    int rc = 0;
+    if (removeDirs && (rc = sqluRemoveTempDirs(0, 1, agent, poolId, tableId)) != 0)
+        sqluReportErrToDiag("Remove dirs failed during LOAD cleanup!", rc, 0, __LINE__, kModule);
+    if (sqlullstRemove(agent, entry) != 0) {
+        sqluReportErrToDiag("Remove failed during LOAD list cleanup!", 0, 0, __LINE__, kModule);
+        if (rc == 0) rc = SQLO_CALL_FAILED;
+    }
+    return rc;
+}
 
 extern "C" KVT_EXPORT uint32_t sqluqagt(sqle_kvtra* request) {
     if (!request || request->count < 1 || request->triplet[0].kind != SQLE_KVTRA_SQLCA || !request->triplet[0].data)
