@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kModule = "sqluqagt.C";
 constexpr int32_t kSqlBadKind = -2038, kSqlBadPath = -2036, kSqlNoLoad = 3523, kSqlMsgFile = 3106, kSqlForced = -1224,
-                  kSqlInterrupted = -3005;
+                  kSqlInterrupted = -3005, kSqlNoArea = -3012;
 constexpr int32_t kPhaseMsg = 3532, kIndexMsg = 3533, kDeleteMsg = 3534, kRestartedMsg = 3531;
 constexpr uint32_t kReplyError = 64;
 constexpr int kWaits = 30;
@@ -40,6 +40,7 @@ struct Query {
     uint32_t state = 0;
     std::string base, msgName;
     SQLU_LOAD_LIST_ELEM* entry = nullptr;
+    SQLU_PARTITION_AREA* area = nullptr;  // a partitioned query's
     bool registered = false, live = false, haveProgress = false, noMore = false;
     uint8_t progress[SQLU_LOAD_PROGRESS_SIZE] = {};
     sqlca slots[SQLUQ_SLOTS];
@@ -295,6 +296,19 @@ int locate(Query& q) {
         return 0;
     }
     if (int rc = sqluqParseTableName(q.agent, name, &q.pool, &q.table, q.ca)) return rc;
+    if (q.flags & SQLUQ_PARTITIONED) {
+        // The partitions to ask are those the load's work area names.
+        q.area = static_cast<SQLU_PARTITION_AREA*>(q.sd->catalogWorkArea);
+        if (!q.area || !(q.area->flags & SQLU_AREA_FILLED)) {
+            q.area = nullptr;
+            sqluReportErrToDiag("qryCB->pParallelInfo NULL!", kSqlNoArea, 0, __LINE__, kModule);
+            sqluqSetCa(q.ca, kSqlNoArea, nullptr, 0);
+            return kSqlNoArea;
+        }
+        q.area->requestWords[0] = q.pool;
+        q.area->requestWords[1] = q.table;
+        return 0;
+    }
     q.state = sqluqFixTableTCB(q.agent, q.pool, q.table);
     if (uint32_t* p = param<uint32_t>(q, SQLUQ_P_TABLE_STATE)) *p = q.state;
     if ((q.flags & SQLUQ_CLEANUP) || (q.state & 0x42)) {
@@ -308,8 +322,27 @@ int locate(Query& q) {
     return 0;
 }
 
+// The partitioned query: one partition's answer per call, then (with a
+// clean-up or close flag) the partitions' clean-up once all have answered.
+void runPartitioned(Query& q) {
+    if (interrupted(q)) return;
+    if (q.mode != 1) {
+        const int room = q.wanted < SQLUQ_SLOTS ? q.wanted : SQLUQ_SLOTS;
+        if (sqluqGatherPartitions(q.agent, q.area, q.slots, room, &q.filled) != 0)
+            return sqluqSetCa(q.ca, kSqlMsgFile, nullptr, 0);
+        if (q.filled > 0)
+            if (uint16_t* f = param<uint16_t>(q, SQLUQ_P_FLAGS)) *f = uint16_t(*f | SQLUQ_PARTITION_HEADER);
+    }
+    if (interrupted(q)) return;
+    if (q.filled == 0 && q.area->currentSection >= SQLU_AREA_SECTIONS &&
+        (q.flags & (SQLUQ_MSGFILE_NAME | SQLUQ_CLOSE_MSGFILE | SQLUQ_CLEANUP)))
+        if (int rc = sqluqCleanupPartitions(q.agent, q.area))
+            sqluReportErrToDiag("partition clean-up", rc, 0, __LINE__, kModule);
+}
+
 void run(Query& q) {
     if (locate(q) != 0) return;
+    if (q.area) return runPartitioned(q);
     if ((q.flags & SQLUQ_CLEANUP) && q.agent->application &&
         !sqlullstTouch(q.agent->database, q.agent->application->handle, q.pool, q.table))
         return noLoad(q);
@@ -361,6 +394,8 @@ void finish(Query& q) {
             q.registered = true;
         }
         unregister(q);
+        if (q.area) sqluFreeCatalogWorkArea();
+        q.area = nullptr;
     }
     if ((q.flags & (SQLUQ_MSGFILE_NAME | SQLUQ_CLOSE_MSGFILE)) && !failed(q) && q.filled == 0 && !q.msgName.empty())
         cleanUp(q);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sqle.h"
+#include "sqlo.h"
 
 extern "C" uint32_t sqluqagt(sqle_kvtra* request);
 
