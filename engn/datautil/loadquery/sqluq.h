@@ -53,6 +53,8 @@ void sqluqSetCa(struct sqlca* ca, int32_t sqlcode, const char* const* tokens, in
 // The table state bits of the fixed table (0x8 when it cannot be fixed
 // because the catalog knows no such table, 0 after any other failure).
 uint32_t sqluqFixTableTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId);
+// The phase word's name ("LOAD", "BUILD", "DELETE", "INDEX COPY", else "UNKNOWN").
+const char* sqluqPhaseName(uint32_t phase);
 // The progress record (72 bytes) of the load's control file on `base`: 0,
 // or the control file manager's code (reported to the diagnostic log).
 int sqluqReadCtrlFile(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, const char* base,
@@ -67,15 +69,19 @@ int sqluqCleanupLoadListEntry(struct sqle_agent_privatecb* agent, uint16_t poolI
 // One partition's answer of the sections still to ask into `slots` (at
 // most `room`): its header (the partition as the third word, the read-file
 // kind as the fourth), its status, then its messages read on from where
-// the last call stopped. *filled is 0 once every section is done.
+// the last call stopped. The first piece of a loading partition's message
+// file also brings its progress: the header's sqlerrd the rows read,
+// skipped, committed, loaded, rejected and deleted, and a 3532 slot with
+// its phase before the messages. *filled is 0 once every section is done.
 int sqluqGatherPartitions(struct sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area, struct sqlca* slots,
                           int room, int* filled);
 // One read-file request to `partition`: at most `room` whole message
 // records from `offset` on into `records`, their count, whether more may
-// follow; the partition's reply sqlca in `status`. 0 or the channel's code.
+// follow, the load query information (18 words, null: not wanted); the
+// partition's reply sqlca in `status`. 0 or the channel's code.
 int sqluqReadPartitionFile(struct sqle_agent_privatecb* agent, const SQLU_PARTITION_AREA* area, uint32_t partition,
                            uint32_t kind, uint64_t offset, uint32_t room, struct sqlca* records, uint32_t* count,
-                           bool* more, struct sqlca* status);
+                           bool* more, uint32_t* info, struct sqlca* status);
 // The clean-up of every partition the gather asked (marks 4 done, 8
 // failed), and of one: 0 or the first failure.
 int sqluqCleanupPartitions(struct sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area);

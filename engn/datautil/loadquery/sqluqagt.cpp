@@ -147,21 +147,11 @@ bool interrupted(Query& q) {
     return true;
 }
 
-const char* phaseName(uint32_t phase) {
-    switch (phase) {
-        case 1: return "LOAD";
-        case 2: return "BUILD";
-        case 3: return "DELETE";
-        case 4: return "INDEX COPY";
-        default: return "UNKNOWN";
-    }
-}
-
 void phaseMessages(Query& q) {
     // A running load's phases before the delete phase record none: the first is the load phase.
     uint32_t phase = word(q.progress, SQLUQ_W_PHASE);
     if (phase == 0 && q.live) phase = 1;
-    const char* name = phaseName(phase);
+    const char* name = sqluqPhaseName(phase);
     slot(q, kPhaseMsg, &name, 1);
     if (phase == 2) {
         const std::string a = std::to_string(word(q.progress, 6)), b = std::to_string(word(q.progress, 7));
@@ -402,6 +392,16 @@ void finish(Query& q) {
 }
 
 }  // namespace
+
+const char* sqluqPhaseName(uint32_t phase) {
+    switch (phase) {
+        case 1: return "LOAD";
+        case 2: return "BUILD";
+        case 3: return "DELETE";
+        case 4: return "INDEX COPY";
+        default: return "UNKNOWN";
+    }
+}
 
 int sqluqReadCtrlFile(sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, const char* base,
                       uint8_t* progress) {

@@ -18,6 +18,7 @@ constexpr const char* kModule = "sqluqagt.C";
 constexpr uint32_t kRecord = sizeof(sqlca);
 constexpr uint32_t kCleanupAsk = 1, kCleanupDone = 4, kCleanupFailed = 8;
 constexpr int kScratchPoolKind = 79;
+constexpr int32_t kPhaseMessage = 3532;
 
 // The read-file kind of a section's partitions.
 uint32_t kindOf(const SQLU_PARTITION_AREA* area, uint32_t section) {
@@ -57,6 +58,16 @@ void header(sqlca* slot, uint32_t partition, uint32_t kind) {
     std::memcpy(reinterpret_cast<uint8_t*>(slot) + 12, &kind, 4);
 }
 
+// The partition's counters into the header, its phase as a 3532 slot (a
+// load that records no phase yet is in its load phase).
+void progress(sqlca* head, sqlca* phaseSlot, const uint32_t* info) {
+    for (int i = 0; i < 6; ++i) head->sqlerrd[i] = int32_t(info[i]);
+    const uint32_t phase = info[SQLUQ_W_PHASE] ? info[SQLUQ_W_PHASE] : 1;
+    const char* name = sqluqPhaseName(phase);
+    sqloinca(phaseSlot);
+    sqluqSetCa(phaseSlot, kPhaseMessage, &name, 1);
+}
+
 struct ScratchPool {
     ScratchPool() { rc = sqlogmpol2(nullptr, kScratchPoolKind, -1, 0, 0, 0, &pool); }
     ~ScratchPool() {
@@ -70,7 +81,7 @@ struct ScratchPool {
 
 int sqluqReadPartitionFile(sqle_agent_privatecb* agent, const SQLU_PARTITION_AREA* area, uint32_t partition,
                            uint32_t kind, uint64_t offset, uint32_t room, sqlca* records, uint32_t* count,
-                           bool* more, sqlca* status) {
+                           bool* more, uint32_t* info, sqlca* status) {
     *count = 0;
     *more = false;
     ScratchPool scratch;
@@ -97,6 +108,7 @@ int sqluqReadPartitionFile(sqle_agent_privatecb* agent, const SQLU_PARTITION_ARE
         // Whole records only; a piece that filled its room may have more behind it.
         *count = reply.bytesRead / kRecord;
         *more = reply.bytesRead == request.length && request.length > 0;
+        if (info) std::memcpy(info, reply.info, sizeof reply.info);
     }
     (void)reply.term();
     (void)request.term();
@@ -118,14 +130,18 @@ int sqluqGatherPartitions(sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area
         s.current = uint32_t(p);
         if (area->cleanup[p] == 0) area->cleanup[p] = kCleanupAsk;
         const uint32_t kind = kindOf(area, area->currentSection);
-        uint32_t count = 0;
+        // A loading partition's first piece: its progress comes with it.
+        const int lead = kind == SQLUS_RF_MSG && offsetOf(e) == 0 ? 3 : 2;
+        if (room < lead + 1) return 0;
+        uint32_t count = 0, info[SQLUS_RF_INFO_WORDS] = {};
         bool more = false;
         sqloinca(&e.ca);
-        const int rc = sqluqReadPartitionFile(agent, area, uint32_t(p), kind, offsetOf(e), uint32_t(room - 2), slots + 2,
-                                              &count, &more, &e.ca);
+        const int rc = sqluqReadPartitionFile(agent, area, uint32_t(p), kind, offsetOf(e), uint32_t(room - lead),
+                                              slots + lead, &count, &more, info, &e.ca);
         if (rc != 0 && e.ca.sqlcode == 0) sqlzelsc(agent, &e.ca, rc);
         header(&slots[0], uint32_t(p), kind);
         slots[1] = e.ca;
+        if (lead == 3) progress(&slots[0], &slots[2], info);
         if (rc != 0 || e.ca.sqlcode < 0) {
             e.flags |= SQLU_ENTRY_FAILED;
         } else if (more) {
@@ -136,7 +152,7 @@ int sqluqGatherPartitions(sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area
         }
         if (e.flags & (SQLU_ENTRY_DONE | SQLU_ENTRY_FAILED) && s.remaining) --s.remaining;
         // One partition's answer per call: slots 0 and 1 are its header and status.
-        *filled = 2 + int(count);
+        *filled = lead + int(count);
         return 0;
     }
     return 0;

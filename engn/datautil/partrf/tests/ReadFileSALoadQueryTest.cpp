@@ -2,7 +2,8 @@
 // harness: the load's work area names node 0 as the coordinator, nodes 1
 // and 2 as partitioning and loading nodes; the query hands out each
 // node's files through its read-file sub-agent, one partition's piece per
-// call with its header and status, the message files in file order; the
+// call with its header and status, a loading node's counters and phase
+// with its first piece, the message files in file order; the
 // call that ends the stream (flag 0x04) cleans the nodes up.
 #include <gtest/gtest.h>
 
@@ -63,19 +64,25 @@ protected:
     datautiltest::DiagCapture diag;
 };
 
-TEST_F(ReadFileSALoadQuery, EachNodesMessageFileComesInPiecesThenTheLastCallCleansTheNodesUp) {
+TEST_F(ReadFileSALoadQuery, EachNodesCountersPhaseAndMessagesComeInPiecesThenTheLastCallCleansTheNodesUp) {
     const uint32_t progress[SQLUS_RF_INFO_WORDS] = {500};
     std::map<int, std::string> bases;
     std::map<int, std::vector<int32_t>> codes;
     const std::map<int, int> counts = {{1, 45}, {2, 7}};
     for (int node : {1, 2}) {
-        harness.run([&](sqle_agent_privatecb* agent) { bases[node] = runningLoad(agent, kPool, kTable, progress); },
-                    node);
+        // Node n: 100 n rows read, 10 n loaded; node 1 in its build phase.
+        uint32_t own[SQLUS_RF_INFO_WORDS] = {};
+        own[0] = 100u * uint32_t(node);
+        own[3] = 10u * uint32_t(node);
+        own[SQLUQ_W_PHASE] = node == 1 ? 2 : 0;
+        harness.run([&](sqle_agent_privatecb* agent) { bases[node] = runningLoad(agent, kPool, kTable, own); }, node);
         writeFile(bases[node] + ".msg", messages(node, counts.at(node), &codes[node]));
         writeFile(bases[node] + ".part", messages(node + 10, 3, &codes[node + 10]));
     }
     std::map<std::pair<uint32_t, uint32_t>, std::vector<int32_t>> got;  // (node, kind) -> codes
     std::map<std::pair<uint32_t, uint32_t>, int> answers;
+    std::map<uint32_t, std::pair<int32_t, int32_t>> counters;  // node -> (read, loaded)
+    std::map<uint32_t, std::string> phases;
     harness.run(
         [&](sqle_agent_privatecb* agent) {
             // The coordinator's own load entry names the table here; its
@@ -103,8 +110,16 @@ TEST_F(ReadFileSALoadQuery, EachNodesMessageFileComesInPiecesThenTheLastCallClea
                 EXPECT_NE(q.flags & SQLUQ_PARTITION_HEADER, 0);
                 const std::pair<uint32_t, uint32_t> key{word(q.slots[0], 2), word(q.slots[0], 3)};
                 EXPECT_EQ(q.slots[1].sqlcode, 0) << "node " << key.first << " kind " << key.second;
+                int first = 2;
+                if (key.second == SQLUS_RF_MSG && answers[key] == 0) {
+                    // A loading node's first piece: its counters and its phase.
+                    counters[key.first] = {q.slots[0].sqlerrd[0], q.slots[0].sqlerrd[3]};
+                    EXPECT_EQ(q.slots[2].sqlcode, 3532);
+                    phases[key.first] = std::string(q.slots[2].sqlerrmc, size_t(q.slots[2].sqlerrml));
+                    first = 3;
+                }
                 ++answers[key];
-                for (int i = 2; i < q.wanted; ++i) got[key].push_back(q.slots[i].sqlcode);
+                for (int i = first; i < q.wanted; ++i) got[key].push_back(q.slots[i].sqlcode);
             }
             // The work area went with the end of the stream.
             QueryRequest after("KVTOWNER.PARTED");
@@ -113,7 +128,11 @@ TEST_F(ReadFileSALoadQuery, EachNodesMessageFileComesInPiecesThenTheLastCallClea
             EXPECT_EQ(after.ca.sqlcode, -3012);
         },
         0);
-    // Node 1's 45 records in pieces of 18; node 2's 7 at once.
+    EXPECT_EQ(counters[1], std::make_pair(100, 10));
+    EXPECT_EQ(counters[2], std::make_pair(200, 20));
+    EXPECT_EQ(phases[1], "BUILD");
+    EXPECT_EQ(phases[2], "LOAD");
+    // Node 1's 45 records in pieces of 17 and 18; node 2's 7 at once.
     EXPECT_EQ((got[{1, SQLUS_RF_MSG}]), codes[1]);
     EXPECT_EQ((got[{2, SQLUS_RF_MSG}]), codes[2]);
     EXPECT_EQ((answers[{1, SQLUS_RF_MSG}]), 3);
