@@ -230,3 +230,21 @@ int sqlulxldmppSendBuffer(sqlulxldmppLobWriter* writer, sqlusDataBuffer* buffer,
 // One record as a rows record.
 int sqlulxldmppSendRecord(sqlulxldmppLobWriter* writer, const uint8_t* record, uint32_t length,
                           sqluCMediaListIO* medium);
+
+// -------------------------------------------------- coordinator's reader
+
+// The coordinator's cursor reader: one data buffer filled with transfer
+// rows from the cursor (its control block opened on this agent), tagged as
+// ending with a whole row (2) or inside one (4), for the partitioning side.
+class sqlulxldmppCursorReader final : public FormattedDataBuffer {
+public:
+    SQLU_CROSS_CB* cross = nullptr;
+};
+
+// A reader of buffers of `size` bytes over `cb`, its blocks sent as `sender`: 0 or -3011.
+int sqlulxldmppInit(sqlulxldmppCursorReader* reader, SQLU_CROSS_CB* cb, uint32_t size, int32_t sender,
+                    SQLO_MEM_POOL pool);
+// Fills the buffer (its tag words set, *length its bytes): 0, 0x870F0009
+// once every row was fetched and nothing came, or the fetch's code.
+int sqlulxldmppFill(sqlulxldmppCursorReader* reader, uint32_t* length);
+int sqlulxldmppTerm(sqlulxldmppCursorReader* reader);
