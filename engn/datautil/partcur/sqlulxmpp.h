@@ -115,8 +115,15 @@ public:
     uint8_t* scratch = nullptr;  // maxRowLength bytes
     sqlulxldLobList* list = nullptr;
     bool ownsList = false;
+    // With a key area, each fed slot gets its value's canonical key bytes
+    // there (the hash's own reduction of the engine value), marked to be
+    // taken as they stand; without one, the slot points at the value.
+    uint8_t* keyArea = nullptr;  // SQLUS_KEY_MAX_FIELD bytes per key slot
+    sqle_agent_privatecb* agent = nullptr;
+    int32_t* ownedFixed = nullptr;  // the fixed lengths AllocForKeys made
 
 private:
+    int canonicalKey(sqlusPartCacheEntry* key, uint32_t slot, const uint8_t* data, uint32_t length, int32_t fixed);
     int take(sqluCMediaListIO* media, uint8_t* into, uint32_t n, bool* ended);
     int gather(sqluCMediaListIO* media, const uint8_t** row, uint32_t length);
     int feedKeys(const uint8_t* row, uint32_t length, sqlusPartCacheEntry* keys);
@@ -132,6 +139,12 @@ private:
 int sqlulxldmppAlloc(sqlulxldmppRowReader* reader, const sqlulxldmppRowShape& shape, uint32_t slots, uint32_t size,
                      uint32_t keyCount, int32_t mode, const sqluCrossSection* cross, SQLO_MEM_POOL pool);
 int sqlulxldmppFree(sqlulxldmppRowReader* reader);
+// The partitioning sub-agent's reader of a cursor's rows: the key slots'
+// entries lead each row (their fixed lengths from their types), rows as
+// long as the table's columns allow, canonical key bytes for the hash.
+int sqlulxldmppAllocForKeys(sqlulxldmppRowReader* reader, const sqlusPartCacheEntry* keys, uint32_t keyCount,
+                            const class sqluTableInfo* table, uint32_t slots, uint32_t size,
+                            sqle_agent_privatecb* agent, SQLO_MEM_POOL pool);
 int sqlulxldmppNextRow(sqlulxldmppRowReader* reader, sqluCMediaListIO* media, sqlusPartCacheEntry* keys,
                        const uint8_t** row, uint32_t* length);
 int sqlulxldmppNextPiece(sqlulxldmppRowReader* reader, sqluCMediaListIO* media, const uint8_t** piece,
