@@ -78,9 +78,9 @@ protected:
         bool sent = false;
     };
 
-    // One mini task on node 1 fed `bytes` by the coordinator.
-    Outcome runMiniTask(const std::string& bytes) {
-        const bool answer = true;
+    // One mini task on node 1 fed `bytes` by the coordinator; `answer`
+    // false leaves the start reply unanswered and ends the conversation.
+    Outcome runMiniTask(const std::string& bytes, bool answer = true) {
         Outcome out;
         harness.run(
             [&](sqle_agent_privatecb* agent) {
@@ -130,11 +130,11 @@ protected:
         return out;
     }
 
-    datautiltest::DiagCapture diag;
     zqtest::KvtTestInstall install{3, {}, {}};
     zqtest::ScratchFolder scratch{"minitaskrouter"};
     zqtest::KvtEngineHarness harness{scratch.folder("db"), 3};
     KVT_DATAUTIL_HOOKS hooks{};
+    datautiltest::DiagCapture diag;  // after the instance, whose set-up names its own
 };
 
 TEST_F(MiniTaskSARouter, TheEndMessageEndsTheRunWithSuccess) {
@@ -145,6 +145,7 @@ TEST_F(MiniTaskSARouter, TheEndMessageEndsTheRunWithSuccess) {
     EXPECT_TRUE(out.secretGiven) << "the coordinator learns the listener's secret";
     EXPECT_TRUE(out.sent);
     EXPECT_EQ(out.final.sqlcode, 0);
+    EXPECT_NE(diag.all().find("MiniTask Sub-agent is running!"), std::string::npos);
 }
 
 TEST_F(MiniTaskSARouter, AHandleOfNoCursorReachesTheFinalReplyAsMinus423) {
@@ -152,6 +153,14 @@ TEST_F(MiniTaskSARouter, AHandleOfNoCursorReachesTheFinalReplyAsMinus423) {
     ASSERT_EQ(out.rc, 0);
     EXPECT_EQ(out.start.sqlcode, 0);
     EXPECT_EQ(out.final.sqlcode, -423);
+}
+
+TEST_F(MiniTaskSARouter, AnUnansweredStartReplyIsAPortSyncError) {
+    const Outcome out = runMiniTask("", false);
+    ASSERT_EQ(out.rc, 0);
+    EXPECT_EQ(out.start.sqlcode, 0);
+    const auto synced = [&] { return diag.all().find("Error during data port sync up") != std::string::npos; };
+    EXPECT_TRUE(zqtest::waitUntil(synced, "the mini task's port sync error once the conversation ended"));
 }
 
 }  // namespace
