@@ -49,9 +49,8 @@ int sqlusMiniTaskReq::iAddPart1(sqluSectionEntryList* list) {
     return addEntry(list, sizeof secret, secret);
 }
 
-const char* sqlusMiniTaskReq::queueName() const {
-    // The received block ends its name within the field, whatever came.
-    auto* name = const_cast<char*>(reinterpret_cast<const char*>(feed + offsetof(SQLU_XLD_LOCATOR_WAIT, name)));
+const char* sqlusMiniTaskReq::queueName() {
+    auto* name = reinterpret_cast<char*>(feed + offsetof(SQLU_XLD_LOCATOR_WAIT, name));
     name[SQLO_QUEUE_NAME_SIZE - 1] = '\0';
     return name;
 }

@@ -33,8 +33,9 @@ class sqlusMiniTaskReq final : public sqluCSection {
 public:
     void iResetMembers() override;
     int iAddPart1(sqluSectionEntryList* list) override;
-    // The queue name of the feed block, terminated within its field.
-    const char* queueName() const;
+    // The queue name of the feed block, terminated within its field
+    // whatever was received.
+    const char* queueName();
     int32_t coordinatorNode = 0;
     uint8_t feed[sizeof(SQLU_XLD_LOCATOR_WAIT)] = {};
     int32_t connections = 0;
