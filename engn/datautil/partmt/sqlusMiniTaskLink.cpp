@@ -87,6 +87,20 @@ bool othersFinished(const sqlusMPPCoordinator* coordinator) {
 
 }  // namespace
 
+int sqlusMiniTaskDial(sqluSocket* socket, SQLO_MEM_POOL pool, int32_t node, int32_t port, const uint8_t* secret) {
+    sqluNodeArray* nodes = nullptr;
+    if (int rc = sqlusNewSection<sqluNodeArray>(pool, reinterpret_cast<sqluCSection**>(&nodes))) return rc;
+    int rc = nodes->append(node);
+    nodes->states[node] = 0x3;
+    nodes->ports[node] = port;
+    static const uint8_t kNone[SQLU_SOCKET_SECRET_SIZE] = {};
+    if (secret && memcmp(secret, kNone, sizeof kNone) != 0) socket->setSecret(secret);
+    if (rc == 0) rc = socket->init(nodes, SQLU_SOCKET_CONNECT, pool, nullptr);
+    if (rc == 0) rc = socket->iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1);
+    (void)sqlusFreeSection(nodes);
+    return rc;
+}
+
 int sqlusMiniTaskConnect(sqlusMPPCoordinator* coordinator) {
     sqlusMiniTaskLink* link = coordinator->miniTask;
     const sqlusGroupRecord* g = miniTaskGroup(coordinator);
@@ -94,20 +108,10 @@ int sqlusMiniTaskConnect(sqlusMPPCoordinator* coordinator) {
     const auto* start = static_cast<const sqlusMiniTaskStartRep*>(g->startReplies[0]);
     if (!start || start->port <= 0) return 0;
     coordinator->miniTaskPort = start->port;
-    sqluNodeArray* nodes = nullptr;
-    if (int rc = sqlusNewSection<sqluNodeArray>(coordinator->pool, reinterpret_cast<sqluCSection**>(&nodes)))
-        return report("Failed to allocate mini task node list", rc, __LINE__);
-    const int32_t node = coordinator->options.coordinatorNode;
-    int rc = nodes->append(node);
-    nodes->states[node] = 0x3;
-    nodes->ports[node] = start->port;
-    static const uint8_t kNone[SQLU_SOCKET_SECRET_SIZE] = {};
-    if (memcmp(start->secret, kNone, sizeof kNone) != 0) link->socket.setSecret(start->secret);
     link->socket.setAgent(coordinator->agent);
-    if (rc == 0) rc = link->socket.init(nodes, SQLU_SOCKET_CONNECT, coordinator->pool, nullptr);
-    if (rc == 0) rc = link->socket.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1);
-    (void)sqlusFreeSection(nodes);
-    if (rc != 0) return report("Failed to connect to the mini task", rc, __LINE__);
+    if (int rc = sqlusMiniTaskDial(&link->socket, coordinator->pool, coordinator->options.coordinatorNode, start->port,
+                                   start->secret))
+        return report("Failed to connect to the mini task", rc, __LINE__);
     link->connected = true;
     return 0;
 }

@@ -19,6 +19,9 @@ public:
     bool endSent = false;
 };
 
+// Connects `socket` (socket setting 32) to `port` of `node`'s host,
+// bringing `secret` (null or all zero: none) first. 0 or the failure.
+int sqlusMiniTaskDial(sqluSocket* socket, SQLO_MEM_POOL pool, int32_t node, int32_t port, const uint8_t* secret);
 // After the launch: the coordinator connects to the mini task's port (none
 // started: nothing). 0 or the connect's failure.
 int sqlusMiniTaskConnect(sqlusMPPCoordinator* coordinator);

@@ -14,6 +14,7 @@
 
 #include "datautilnodetest.h"
 #include "loopbackports.h"
+#include "minitasktestsupport.h"
 #include "partloadtestsupport.h"
 #include "sqluNodeArray.h"
 #include "sqlusBDSChannel.h"
@@ -21,6 +22,8 @@
 #include "sqlusReplyCallbacks.h"
 
 namespace {
+
+using minitasktest::words;
 
 constexpr uint32_t kStartReceive = SQLUS_RECEIVE_ALL | SQLUS_RECEIVE_NO_WORD16;
 constexpr uint32_t kFinalReceive = SQLUS_RECEIVE_NO_WORD16;
@@ -96,12 +99,6 @@ protected:
         return finalCa;
     }
 };
-
-std::string words(std::initializer_list<uint32_t> values) {
-    std::string out;
-    for (uint32_t v : values) out.append(reinterpret_cast<const char*>(&v), 4);
-    return out;
-}
 
 TEST_F(MiniTaskSAProcess, APeerKilledMidHeaderFailsTheRunAndTheNodeServesTheNext) {
     EXPECT_EQ(runWithPeer(words({SQLUS_MINITASK_FREE_HANDLES}), true).sqlcode, -6555);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DatautilTestSupport.h"
+#include "minitasktestsupport.h"
 #include "KvtEngineHarness.h"
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
@@ -21,6 +22,7 @@
 #include "sqlr.h"
 #include "sqluNodeArray.h"
 #include "sqlusBDSChannel.h"
+#include "sqlusMiniTaskLink.h"
 #include "sqlusMiniTaskSA.h"
 #include "sqlusReplyCallbacks.h"
 #include "sqlusSARouter.h"
@@ -28,6 +30,8 @@
 extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
 
 namespace {
+
+using minitasktest::words;
 
 using partloadtest::TestPool;
 
@@ -38,28 +42,15 @@ constexpr uint32_t kFinalReceive = SQLUS_RECEIVE_NO_WORD16;
 // bytes written, then the socket closed.
 bool sendTo(int32_t node, int32_t port, const uint8_t* secret, const std::string& bytes) {
     TestPool own;
-    sqluNodeArray nodes;
-    bool ok = nodes.init(own.pool) == 0 && nodes.append(node) == 0;
-    nodes.states[node] = 0x3;
-    nodes.ports[node] = port;
     sqluSocket out;
-    out.setSecret(secret);
-    ok = ok && out.init(&nodes, SQLU_SOCKET_CONNECT, own.pool, nullptr) == 0 &&
-         out.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1) == 0;
+    bool ok = sqlusMiniTaskDial(&out, own.pool, node, port, secret) == 0;
     for (uint32_t done = 0; ok && done < bytes.size();) {
         uint32_t written = 0;
         ok = out.iSendBuffer(bytes.data() + done, uint32_t(bytes.size()) - done, &written) == 0 && written > 0;
         done += written;
     }
     (void)out.iTerm();
-    (void)nodes.term();
     return ok;
-}
-
-std::string words(std::initializer_list<uint32_t> values) {
-    std::string out;
-    for (uint32_t v : values) out.append(reinterpret_cast<const char*>(&v), 4);
-    return out;
 }
 
 class MiniTaskSARouter : public testing::Test {

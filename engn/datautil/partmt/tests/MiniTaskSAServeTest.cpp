@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "DatautilTestSupport.h"
+#include "minitasktestsupport.h"
 #include "fuzz_cursor_rows_minitask.h"
 #include "sqloque.h"
 #include "sqlr.h"
 
 namespace {
 
-std::string words(std::initializer_list<uint32_t> values) {
-    std::string out;
-    for (uint32_t v : values) out.append(reinterpret_cast<const char*>(&v), 4);
-    return out;
-}
-
-std::string message(uint32_t handler, const std::string& payload) {
-    return words({handler, uint32_t(payload.size())}) + payload;
-}
+using minitasktest::message;
+using minitasktest::words;
 
 std::string handlesOf(const std::vector<uint32_t>& handles, size_t from, size_t count) {
     std::string out;
