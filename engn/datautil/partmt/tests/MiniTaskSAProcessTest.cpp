@@ -13,20 +13,12 @@
 #include <string>
 
 #include "datautilnodetest.h"
-#include "loopbackports.h"
 #include "minitasktestsupport.h"
 #include "partloadtestsupport.h"
-#include "sqluNodeArray.h"
-#include "sqlusBDSChannel.h"
-#include "sqlusMiniTaskSA.h"
-#include "sqlusReplyCallbacks.h"
 
 namespace {
 
 using minitasktest::words;
-
-constexpr uint32_t kStartReceive = SQLUS_RECEIVE_ALL | SQLUS_RECEIVE_NO_WORD16;
-constexpr uint32_t kFinalReceive = SQLUS_RECEIVE_NO_WORD16;
 
 // A peer process: connects to the port, brings the secret, writes `bytes`,
 // tells the parent on `ready`, and waits to be killed.
@@ -52,50 +44,22 @@ protected:
     // A mini task on node 0 whose one peer sends `bytes` and is killed
     // (`kill` true) or sends them and closes: the final reply's sqlca.
     sqlca runWithPeer(const std::string& bytes, bool kill) {
-        sqlusMiniTaskReq request;
-        EXPECT_EQ(request.init(m_pool.pool), 0);
-        const unsigned low = zqtest::freePortRange(4);
-        request.lowPort = uint16_t(low);
-        request.highPort = uint16_t(low + 3);
-        request.connections = 1;
-        sqlusBDSChannel channel;
-        int rc = channel.init(m_pool.pool, &m_agent, nullptr);
-        if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, SQLUS_SUB_MINI_TASK_KIND, 1, 0, nullptr, nullptr);
-        if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-        if (rc == 0) rc = channel.sendRequest();
-        sqluNodeArray list;
-        (void)list.init(m_pool.pool);
-        (void)list.append(0);
-        sqlusMiniTaskStartRep start;
-        (void)start.init(m_pool.pool);
-        sqluCSection* slots[SQLUS_MAX_NODES] = {&start};
-        sqlusPortReplyCallback callback(&list);
-        sqlca startCa{}, finalCa{};
-        if (rc == 0) rc = channel.receive(slots, kStartReceive, &callback, &startCa, nullptr, nullptr);
-        EXPECT_EQ(rc, 0);
-        EXPECT_EQ(startCa.sqlcode, 0);
-        if (rc == 0 && startCa.sqlcode == 0) {
-            int ready[2];
-            EXPECT_EQ(pipe(ready), 0);
-            const pid_t peer = startPeer(start.port, start.secret, bytes, ready[1]);
-            pollfd p{ready[0], POLLIN, 0};
-            EXPECT_EQ(poll(&p, 1, 30000), 1) << "the peer wrote its bytes";
-            if (kill) (void)::kill(peer, SIGKILL);
-            else (void)::kill(peer, SIGTERM);
-            int status = 0;
-            (void)waitpid(peer, &status, 0);
-            close(ready[0]);
-            close(ready[1]);
-            sqlusMiniTaskRep finalReply;
-            (void)finalReply.init(m_pool.pool);
-            slots[0] = &finalReply;
-            EXPECT_EQ(channel.receive(slots, kFinalReceive, nullptr, &finalCa, nullptr, nullptr), 0);
-            (void)finalReply.term();
-        }
-        (void)start.term();
-        (void)list.term();
-        (void)channel.term();
-        (void)request.term();
+        minitasktest::MiniTaskCall call(&m_agent, m_pool.pool);
+        sqlca finalCa{};
+        EXPECT_EQ(call.start(0), 0);
+        EXPECT_EQ(call.startCa.sqlcode, 0);
+        if (call.startCa.sqlcode != 0) return call.startCa;
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        const pid_t peer = startPeer(call.startReply.port, call.startReply.secret, bytes, ready[1]);
+        pollfd p{ready[0], POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 30000), 1) << "the peer wrote its bytes";
+        (void)::kill(peer, kill ? SIGKILL : SIGTERM);
+        int status = 0;
+        (void)waitpid(peer, &status, 0);
+        close(ready[0]);
+        close(ready[1]);
+        EXPECT_EQ(call.finish(&finalCa), 0);
         return finalCa;
     }
 };

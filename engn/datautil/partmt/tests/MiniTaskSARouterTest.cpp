@@ -8,23 +8,16 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "DatautilTestSupport.h"
-#include "minitasktestsupport.h"
 #include "KvtEngineHarness.h"
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
 #include "boundedwait.h"
-#include "loopbackports.h"
+#include "minitasktestsupport.h"
 #include "partloadtestsupport.h"
 #include "sqleagent.h"
-#include "sqlr.h"
-#include "sqluNodeArray.h"
-#include "sqlusBDSChannel.h"
 #include "sqlusMiniTaskLink.h"
-#include "sqlusMiniTaskSA.h"
-#include "sqlusReplyCallbacks.h"
 #include "sqlusSARouter.h"
 
 extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
@@ -34,9 +27,6 @@ namespace {
 using minitasktest::words;
 
 using partloadtest::TestPool;
-
-constexpr uint32_t kStartReceive = SQLUS_RECEIVE_ALL | SQLUS_RECEIVE_NO_WORD16;
-constexpr uint32_t kFinalReceive = SQLUS_RECEIVE_NO_WORD16;
 
 // The coordinator's connection to node `node`'s port: the messages, all
 // bytes written, then the socket closed.
@@ -76,46 +66,17 @@ protected:
         harness.run(
             [&](sqle_agent_privatecb* agent) {
                 TestPool pool;
-                sqlusMiniTaskReq request;
-                ASSERT_EQ(request.init(pool.pool), 0);
-                const unsigned low = zqtest::freePortRange(8);
-                ASSERT_NE(low, 0u);
-                request.lowPort = uint16_t(low);
-                request.highPort = uint16_t(low + 7);
-                request.connections = 1;
-                sqlusBDSChannel channel;
-                int rc = channel.init(pool.pool, agent, nullptr);
-                if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, SQLUS_SUB_MINI_TASK_KIND, 1, 1, nullptr, nullptr);
-                if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-                if (rc == 0) rc = channel.sendRequest();
-                sqluNodeArray list;
-                (void)list.init(pool.pool);
-                (void)list.append(1);
-                std::vector<uint8_t> table(SQLUS_MAX_NODES * SQLUS_STATUS_ENTRY_SIZE, 0);
-                sqlusMiniTaskStartRep start;
-                (void)start.init(pool.pool);
-                std::vector<sqluCSection*> slots(SQLUS_MAX_NODES, nullptr);
-                slots[0] = &start;
-                sqlusPortReplyCallback callback(&list);
-                if (rc == 0)
-                    rc = channel.receive(slots.data(), kStartReceive, answer ? &callback : nullptr, &out.start,
-                                         table.data(), nullptr);
-                out.port = start.port;
+                minitasktest::MiniTaskCall call(agent, pool.pool);
+                int rc = call.start(1, answer);
+                out.start = call.startCa;
+                out.port = call.startReply.port;
                 static const uint8_t kNone[SQLU_SOCKET_SECRET_SIZE] = {};
-                out.secretGiven = std::memcmp(start.secret, kNone, sizeof kNone) != 0;
+                out.secretGiven = std::memcmp(call.startReply.secret, kNone, sizeof kNone) != 0;
                 if (rc == 0 && answer && out.start.sqlcode == 0) {
-                    out.sent = sendTo(1, start.port, start.secret, bytes);
-                    sqlusMiniTaskRep finalReply;
-                    (void)finalReply.init(pool.pool);
-                    slots[0] = &finalReply;
-                    rc = channel.receive(slots.data(), kFinalReceive, nullptr, &out.final, table.data(), nullptr);
-                    (void)finalReply.term();
+                    out.sent = sendTo(1, call.startReply.port, call.startReply.secret, bytes);
+                    rc = call.finish(&out.final);
                 }
                 out.rc = rc;
-                (void)start.term();
-                (void)list.term();
-                (void)channel.term();
-                (void)request.term();
             },
             0);
         return out;
