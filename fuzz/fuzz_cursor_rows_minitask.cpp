@@ -1,4 +1,5 @@
-// The mini task's half of fuzz_cursor_rows (see fuzz_cursor_rows_minitask.h).
+// fuzz_cursor_rows' second half: byte streams into the mini task's serve
+// loop (see fuzz_cursor_rows_minitask.h).
 #include "fuzz_cursor_rows_minitask.h"
 
 #include <sys/socket.h>
@@ -6,6 +7,7 @@
 
 #include <thread>
 
+#include "cursorrowscheck.h"
 #include "sqlr.h"
 #include "sqluSocket.h"
 
@@ -103,4 +105,14 @@ MiniTaskServeRun checkMiniTaskInput(const std::uint8_t* data, std::size_t size) 
     for (uint32_t h : held) (void)sqlrh_free_handle(cursorKey, h, 0, nullptr, 0);
     for (uint32_t h : other) (void)sqlrh_free_handle(otherKey, h, 0, nullptr, 0);
     return run;
+}
+
+CursorRowsCheck checkMiniTaskServeInput(const std::uint8_t* data, std::size_t size) {
+    CursorRowsCheck check;
+    if (size < 1) return check;
+    const MiniTaskServeRun run = checkMiniTaskInput(data + 1, size - 1);
+    check.rows = int(run.freed);
+    check.refused = run.result != 0 ? 1 : 0;
+    check.failure = run.failure;
+    return check;
 }

@@ -2,14 +2,16 @@
 // the mini task's serve loop over socketpairs, with a cursor whose
 // relational block holds test handles.
 //
-// checkMiniTaskInput: byte 0 is the number of test handles the cursor holds
+// checkMiniTaskInput takes the input after fuzz_cursor_rows' first byte
+// (odd for this half; checkMiniTaskServeInput of cursorrowscheck.h takes
+// the whole input): byte 0 is the number of test handles the cursor holds
 // (0 to 63), byte 1 where the stream splits between two peers (0: one
 // peer); the rest are the peers' bytes. The serve loop may end only with 0
 // or a refusal of its own (-6555 a short header or payload, -3012 a header
-// naming no handler or a payload over its bound, SQLR_LOCATOR_NOT_VALID
-// (SQLCODE -423) a handle the cursor
-// does not hold); it frees no more handles than the cursor held, never one
-// of another block, and never reads past its buffer (the sanitizer builds).
+// naming no handler or a payload over its bound, SQLR_LOCATOR_NOT_VALID,
+// SQLCODE -423, a handle the cursor does not hold); it frees no more
+// handles than the cursor held, never one of another block, and never
+// reads past its buffer (the sanitizer builds).
 #pragma once
 
 #include <cstddef>
