@@ -17,6 +17,7 @@
 #include "minitasktestsupport.h"
 #include "partloadtestsupport.h"
 #include "sqleagent.h"
+#include "sqlusCoordRefs.h"
 #include "sqlusMiniTaskLink.h"
 #include "sqlusSARouter.h"
 
@@ -105,6 +106,37 @@ TEST_F(MiniTaskSARouter, AHandleOfNoCursorReachesTheFinalReplyAsMinus423) {
     ASSERT_EQ(out.rc, 0);
     EXPECT_EQ(out.start.sqlcode, 0);
     EXPECT_EQ(out.final.sqlcode, -423);
+}
+
+// Requests no coordinator of this node sends: refused in the start reply.
+TEST_F(MiniTaskSARouter, ARequestNoLoadCanSendIsRefusedAtStart) {
+    const struct {
+        const char* name;
+        int32_t connections, cursorRef;
+        int32_t code;
+    } cases[] = {
+        {"no connection", 0, 0, SQLUS_MINITASK_RC_REFUSED},
+        {"a negative count", -1, 0, SQLUS_MINITASK_RC_REFUSED},
+        {"more than the nodes and the coordinator", SQLUS_MAX_NODES + 2, 0, SQLUS_MINITASK_RC_REFUSED},
+        {"a cursor reference that is not one of the node's", 1, 12345, SQLUS_RC_BAD_REFERENCE},
+    };
+    for (const auto& c : cases) {
+        sqlca start{};
+        int rc = -1;
+        harness.run(
+            [&](sqle_agent_privatecb* agent) {
+                TestPool pool;
+                minitasktest::MiniTaskCall call(agent, pool.pool);
+                rc = call.start(1, true, [&](sqlusMiniTaskReq& r) {
+                    r.connections = c.connections;
+                    r.cursorRef = c.cursorRef;
+                });
+                start = call.startCa;
+            },
+            0);
+        EXPECT_EQ(rc, 0) << c.name;
+        EXPECT_EQ(start.sqlcode, c.code) << c.name;
+    }
 }
 
 TEST_F(MiniTaskSARouter, AnUnansweredStartReplyIsAPortSyncError) {
