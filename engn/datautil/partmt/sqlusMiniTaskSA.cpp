@@ -125,6 +125,9 @@ int sqlusMiniTaskSA::run() {
 }
 
 int sqlusMiniTaskSA::finish() {
+    // The data port's secret does not outlive the load in freed memory.
+    explicit_bzero(request.secret, sizeof request.secret);
+    explicit_bzero(start.secret, sizeof start.secret);
     int first = socket.iTerm();
     if (m_serverUp) {
         if (int rc = server.term(); rc && !first) first = rc;
