@@ -31,6 +31,7 @@
 #include "sqluFileTMod.h"
 #include "sqluGenDataFormatter.h"
 #include "sqluTableInfo.h"
+#include "loadlobhooks.h"
 #include "sqlullong.h"
 #include "sqlv.h"
 #include "targetpaths.h"
@@ -230,12 +231,7 @@ class GenColLobLoad : public LoadTableTest {
 protected:
     void SetUp() override {
         LoadTableTest::SetUp();
-        hooks_.sqlul_load_write_lf = reinterpret_cast<void*>(sqlul_load_write_lf);
-        hooks_.sqlul_load_write_lob = reinterpret_cast<void*>(sqlul_load_write_lob);
-        hooks_.sqlullfb = reinterpret_cast<void*>(sqlullfb);
-        hooks_.sqlulNextAllocPg = reinterpret_cast<void*>(sqlulNextAllocPg);
-        hooks_.sqlul_load_read_apg = reinterpret_cast<void*>(sqlul_load_read_apg);
-        hooks_.sqlul_load_pop_apg = reinterpret_cast<void*>(sqlul_load_pop_apg);
+        routeLoadLobWrites(hooks_);
         open();
         ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 4096)"
                   : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir')");
