@@ -31,7 +31,6 @@
 #include "sqluTableInfo.h"
 #include "sqluint.h"
 #include "sqluvtld.h"
-#include "loadlobhooks.h"
 #include "sqlullong.h"
 
 namespace {
@@ -98,7 +97,7 @@ void benchDriverLoad(zqtest::KvtEngineHarness& harness, const char* table, uint1
 class LobLoad {
 public:
     LobLoad() {
-        routeLoadLobWrites(hooks_);
+        sqlulSetLobHooks(hooks_);
         hooks_.sqlu_process_pending_operation = reinterpret_cast<void*>(sqlu_process_pending_operation);
         hooks_.sqluCommitCallBack = reinterpret_cast<void*>(sqluCommitCallBack);
         hooks_.sqluRollBackCallBack = reinterpret_cast<void*>(sqluRollBackCallBack);

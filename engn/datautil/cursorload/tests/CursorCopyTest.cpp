@@ -22,7 +22,6 @@
 #include "programrun.h"
 #include "sqluCatalog.h"
 #include "sqluCrossSection.h"
-#include "loadlobhooks.h"
 #include "sqlullong.h"
 #include "sqluvtld.h"
 #include "targetpaths.h"
@@ -63,7 +62,7 @@ protected:
     void SetUp() override {
         LoadTableTest::SetUp();
         // The LOB manager stores a load's LOBs through the load's routines.
-        routeLoadLobWrites(hooks_);
+        sqlulSetLobHooks(hooks_);
         open();
         ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 16384)"
                   : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir')");

@@ -31,7 +31,6 @@
 #include "sqluFileTMod.h"
 #include "sqluGenDataFormatter.h"
 #include "sqluTableInfo.h"
-#include "loadlobhooks.h"
 #include "sqlullong.h"
 #include "sqlv.h"
 #include "targetpaths.h"
@@ -231,7 +230,7 @@ class GenColLobLoad : public LoadTableTest {
 protected:
     void SetUp() override {
         LoadTableTest::SetUp();
-        routeLoadLobWrites(hooks_);
+        sqlulSetLobHooks(hooks_);
         open();
         ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 4096)"
                   : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir')");

@@ -17,7 +17,6 @@
 #include "LoadTableFixture.h"
 #include "oracledump.h"
 #include "programrun.h"
-#include "loadlobhooks.h"
 #include "sqlullong.h"
 #include "targetpaths.h"
 
@@ -46,7 +45,7 @@ class LongValueLoad : public LoadTableTest {
 protected:
     void SetUp() override {
         LoadTableTest::SetUp();
-        routeLoadLobWrites(hooks_);
+        sqlulSetLobHooks(hooks_);
         open();
         makeTable(false, 0);
         // A table of the schema in a table space of 4 KB and one of 32 KB
