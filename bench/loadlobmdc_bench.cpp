@@ -97,12 +97,7 @@ void benchDriverLoad(zqtest::KvtEngineHarness& harness, const char* table, uint1
 class LobLoad {
 public:
     LobLoad() {
-        hooks_.sqlul_load_write_lf = reinterpret_cast<void*>(sqlul_load_write_lf);
-        hooks_.sqlul_load_write_lob = reinterpret_cast<void*>(sqlul_load_write_lob);
-        hooks_.sqlullfb = reinterpret_cast<void*>(sqlullfb);
-        hooks_.sqlulNextAllocPg = reinterpret_cast<void*>(sqlulNextAllocPg);
-        hooks_.sqlul_load_read_apg = reinterpret_cast<void*>(sqlul_load_read_apg);
-        hooks_.sqlul_load_pop_apg = reinterpret_cast<void*>(sqlul_load_pop_apg);
+        sqlulSetLobHooks(hooks_);
         hooks_.sqlu_process_pending_operation = reinterpret_cast<void*>(sqlu_process_pending_operation);
         hooks_.sqluCommitCallBack = reinterpret_cast<void*>(sqluCommitCallBack);
         hooks_.sqluRollBackCallBack = reinterpret_cast<void*>(sqluRollBackCallBack);

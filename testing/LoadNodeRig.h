@@ -4,8 +4,11 @@
 // page-store database 1 ("SAMPLE") is made by kvteng with the default
 // configuration and gets the DDL the test gives. start/stop run kvtstart
 // and kvtstop; load sends one load request on a connection of its own;
-// rowsOf reads a table back by kvteng from the stopped node's files.
+// rowsOf reads a table back by kvteng from the stopped node's files, check
+// runs kvteng's consistency check over them.
 #pragma once
+
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +52,28 @@ public:
         if (ran.status != 0) return *why = "kvteng ddl: " + ran.out + ran.err, false;
         return true;
     }
-    bool start() { return program("kvtstart", {"NOMSG"}).status == 0; }
+    // The node started, with a kill point (KVT_KILLPOINT's form) when given.
+    ProgramEnd startNode(const std::string& killpoint = "") {
+        if (!killpoint.empty()) setenv("KVT_KILLPOINT", killpoint.c_str(), 1);
+        ProgramEnd started = program("kvtstart", {"NOMSG"});
+        unsetenv("KVT_KILLPOINT");
+        return started;
+    }
+    bool start(const std::string& killpoint = "") { return startNode(killpoint).status == 0; }
     void stop() { (void)program("kvtstop", {"NOMSG", "FORCE"}); }
+    // kvteng's consistency check of the stopped node's database.
+    ProgramEnd check() { return program("kvteng", {"check", m_folder}); }
+    // The node's process id, as its service's pid file records it (0: none running).
+    int nodePid() const {
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(m_install.serviceFolder(), ec))
+            if (f.path().extension() == ".pid") {
+                std::ifstream in(f.path());
+                int pid = 0;
+                if (in >> pid && pid > 0 && ::kill(pid, 0) == 0) return pid;
+            }
+        return 0;
+    }
 
     // One load request on a new connection (no answer: answered false).
     LoadAnswer load(const std::string& schema, const std::string& table, char action, const std::string& file,
@@ -58,12 +81,14 @@ public:
         return LoadNodeClient("KVTT", "sample")
             .run(loadFrame(schema, table, action, file, 0, "", modifiers), 180000);
     }
-    // A table's rows as kvteng prints them (canonical CSV), the node stopped.
-    std::vector<std::string> rowsOf(const std::string& table) {
+    // A table's rows as kvteng prints them (canonical CSV), the node stopped;
+    // a dump that fails gives no rows and its message in *failure.
+    std::vector<std::string> rowsOf(const std::string& table, std::string* failure = nullptr) {
         const ProgramEnd dump = program("kvteng", {"dump", m_folder, table, "--canonical-csv"});
         std::vector<std::string> out;
         if (dump.status != 0) {
             std::fprintf(stderr, "kvteng dump %s: %s\n", table.c_str(), dump.err.c_str());
+            if (failure) *failure = "kvteng dump " + table + ": " + dump.err;
             return out;
         }
         std::istringstream in(dump.out);
@@ -88,6 +113,7 @@ public:
         return out.size() > 20000 ? out.substr(out.size() - 20000) : out;
     }
     const ScratchFolder& scratch() const { return m_scratch; }
+    KvtTestInstall& install() { return m_install; }
     const std::string& databaseFolder() const { return m_folder; }
 
 private:

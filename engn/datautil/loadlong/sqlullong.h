@@ -13,6 +13,7 @@
 
 #include "sqlb.h"
 #include "sqldlob.h"
+#include "sqleagent.h"
 #include "sqlulcb.h"
 #include "sqlultbuf.h"
 
@@ -97,4 +98,15 @@ int sqlul_load_pop_apg(SQLDX_LOB_WORKAREA* area, uint32_t write, void** pageImag
 
 #ifdef __cplusplus
 }  // extern "C"
+
+// The same callbacks put into a hook table, for a host that links datautil
+// and registers its hooks itself instead of resolving them by name.
+inline void sqlulSetLobHooks(KVT_DATAUTIL_HOOKS& hooks) {
+    hooks.sqlul_load_write_lf = reinterpret_cast<void*>(sqlul_load_write_lf);
+    hooks.sqlul_load_write_lob = reinterpret_cast<void*>(sqlul_load_write_lob);
+    hooks.sqlullfb = reinterpret_cast<void*>(sqlullfb);
+    hooks.sqlulNextAllocPg = reinterpret_cast<void*>(sqlulNextAllocPg);
+    hooks.sqlul_load_read_apg = reinterpret_cast<void*>(sqlul_load_read_apg);
+    hooks.sqlul_load_pop_apg = reinterpret_cast<void*>(sqlul_load_pop_apg);
+}
 #endif

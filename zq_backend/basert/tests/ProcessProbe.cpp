@@ -1,8 +1,10 @@
 // A child program for the process tests: reports on standard output who it
 // runs as, its arguments, its session, one environment variable and the
 // descriptors it inherited above 2, then "ready". With --wait as its first
-// argument it then waits until it is killed.
+// argument it then waits until it is killed; with --until-usr1 it waits for
+// SIGUSR1 and then exits with status 0.
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +13,18 @@
 #include <string>
 #include <vector>
 
+namespace {
+volatile sig_atomic_t g_released = 0;
+void release(int) { g_released = 1; }
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Set before "ready", so a signal sent after it is never lost.
+    if (argc > 1 && std::strcmp(argv[1], "--until-usr1") == 0) {
+        struct sigaction act {};
+        act.sa_handler = release;
+        sigaction(SIGUSR1, &act, nullptr);
+    }
     std::printf("pid %d\n", static_cast<int>(getpid()));
     std::printf("uid %u\ngid %u\n", getuid(), getgid());
     std::vector<gid_t> groups(static_cast<std::size_t>(getgroups(0, nullptr)));
@@ -37,5 +50,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (argc > 1 && std::strcmp(argv[1], "--wait") == 0)
         for (;;) pause();
+    if (argc > 1 && std::strcmp(argv[1], "--until-usr1") == 0)
+        while (!g_released) pause();
     return 0;
 }

@@ -223,12 +223,16 @@ TEST(ProcessEndWatch, TellsHowTheChildEndedOnceAndNothingAfterItIsCleared) {
     ASSERT_TRUE(waitFor(fromKill, 1)) << "no end told";
     EXPECT_EQ(fromKill.ends, std::vector<std::string>{"killed by signal 9"});
 
-    auto exiting = makeProbe("");
+    // The child ends only when told, after the handler is cleared: a child
+    // that ended between setting and clearing would rightly be told.
+    auto exiting = makeProbe("--until-usr1");
     Heard fromExit, late, cleared;
     ChildReport own;
     ASSERT_EQ(own.start([&] { return exiting->StartProcess(); }), 0);
+    own.read("ready\n");
     exiting->WatchEnd(listener(cleared));
     exiting->WatchEnd(nullptr);
+    ASSERT_EQ(kill(std::stoi(own.value("pid")), SIGUSR1), 0);
     own.read();
     ASSERT_TRUE(exiting->WaitForEnd(60000));
     exiting->WatchEnd(listener(late));  // ended already: told at once

@@ -62,12 +62,7 @@ protected:
     void SetUp() override {
         LoadTableTest::SetUp();
         // The LOB manager stores a load's LOBs through the load's routines.
-        hooks_.sqlul_load_write_lf = reinterpret_cast<void*>(sqlul_load_write_lf);
-        hooks_.sqlul_load_write_lob = reinterpret_cast<void*>(sqlul_load_write_lob);
-        hooks_.sqlullfb = reinterpret_cast<void*>(sqlullfb);
-        hooks_.sqlulNextAllocPg = reinterpret_cast<void*>(sqlulNextAllocPg);
-        hooks_.sqlul_load_read_apg = reinterpret_cast<void*>(sqlul_load_read_apg);
-        hooks_.sqlul_load_pop_apg = reinterpret_cast<void*>(sqlul_load_pop_apg);
+        sqlulSetLobHooks(hooks_);
         open();
         ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 16384)"
                   : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir')");

@@ -11,27 +11,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "KvtTestInstall.h"
 #include "LoadNodeClient.h"
-#include "ScratchFolder.h"
-#include "cfgfile.h"
-#include "programrun.h"
+#include "LoadNodeRig.h"
 #include "targetpaths.h"
 
 namespace {
 
 constexpr const char* kStatement = "SELECT * FROM APP.SRC";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 // The source's rows by SQL: every 50th row a CLOB of 40,000 bytes (a
 // locator), every 50th + 1 one of 30,000 (inline), two of 2 MB, empty and
@@ -53,41 +42,30 @@ std::string fillScript(int rows) {
 class CursorCopyNode : public ::testing::Test {
 protected:
     void SetUp() override {
-        install_.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
-        folder_ = install_.layout().databaseFolder(0, 1);
-        ASSERT_EQ(program("kvteng", {"create", folder_}).status, 0);
-        ASSERT_EQ(kvt::inst::writeDefaultConfig(install_.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database), 0);
-        ASSERT_EQ(install_.catalogPageStore("SAMPLE", 1), 0);
         const std::string columns =
             "(I INTEGER NOT NULL, S SMALLINT, B BIGINT, V VARCHAR(40), C CHAR(8), D DECIMAL(12,2), F DOUBLE, "
             "DT DATE, TM TIME, TS TIMESTAMP, DOC CLOB(3M)) IN SMS1;\n";
-        const std::string ddl = scratch_.write("ddl.sql", "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
-                                                          "CREATE TABLE APP.SRC " + columns +
-                                                          "CREATE TABLE APP.DST " + columns);
-        ASSERT_EQ(program("kvteng", {"ddl", folder_, ddl}).status, 0);
-        const zqtest::ProgramEnd filled =
-            program("kvteng", {"sql", folder_, "-f", scratch_.write("fill.sql", fillScript(100000))});
+        std::string why;
+        ASSERT_TRUE(rig_.create("CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
+                                "CREATE TABLE APP.SRC " + columns + "CREATE TABLE APP.DST " + columns,
+                                &why))
+            << why;
+        const zqtest::ProgramEnd filled = rig_.program(
+            "kvteng", {"sql", rig_.databaseFolder(), "-f", rig_.scratch().write("fill.sql", fillScript(100000))});
         ASSERT_EQ(filled.status, 0) << filled.err;
         source_ = rowsOf("SRC");
         ASSERT_EQ(source_.size(), 100000u);
     }
-    void TearDown() override { (void)program("kvtstop", {"NOMSG", "FORCE"}); }
+    void TearDown() override { rig_.stop(); }
 
-    zqtest::ProgramEnd program(const std::string& name, std::vector<std::string> args) {
-        args.insert(args.begin(), install_.program(name));
-        // bounded well above a 100,000-row fill or dump on a loaded machine
-        return zqtest::ProgramRun(scratch_, name + std::to_string(++runs_), std::chrono::minutes(5)).run(args, {});
-    }
     // The node started with at most four locators at once (and a kill point).
     void start(const std::string& killpoint = "") {
         setenv("KVT_MAX_LOCATORS", "4", 1);
-        if (!killpoint.empty()) setenv("KVT_KILLPOINT", killpoint.c_str(), 1);
-        const zqtest::ProgramEnd started = program("kvtstart", {"NOMSG"});
-        unsetenv("KVT_KILLPOINT");
+        const zqtest::ProgramEnd started = rig_.startNode(killpoint);
         unsetenv("KVT_MAX_LOCATORS");
         ASSERT_EQ(started.status, 0) << started.err;
     }
-    void stop() { (void)program("kvtstop", {"NOMSG", "FORCE"}); }
+    void stop() { rig_.stop(); }
     // One cursor load of DST: false when the node went away before it answered.
     bool load(char action, int32_t* sqlcode, uint32_t saveCount = 0) {
         const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample")
@@ -102,12 +80,13 @@ protected:
         return true;
     }
     std::vector<std::string> rowsOf(const std::string& table) {
-        const zqtest::ProgramEnd dump = program("kvteng", {"dump", folder_, "APP." + table, "--canonical-csv"});
-        EXPECT_EQ(dump.status, 0) << dump.err;
-        return linesOf(dump.out);
+        std::string failure;
+        std::vector<std::string> rows = rig_.rowsOf("APP." + table, &failure);
+        EXPECT_EQ(failure, "");
+        return rows;
     }
     void expectSound() {
-        const zqtest::ProgramEnd check = program("kvteng", {"check", folder_});
+        const zqtest::ProgramEnd check = rig_.check();
         EXPECT_EQ(check.status, 0) << check.out << check.err;
     }
     static std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -116,11 +95,8 @@ protected:
         return a.size() == b.size() ? "" : "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
     }
 
-    zqtest::ScratchFolder scratch_{"curnode"};
-    zqtest::KvtTestInstall install_{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
-                                    {KVT_SYS_LIBRARY}};
-    std::string folder_;
-    int runs_ = 0;
+    zqtest::LoadNodeRig rig_{"curnode", {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM,
+                                         KVT_SYS_LIBRARY, DATAUTIL_LIBRARY}};
     std::vector<std::string> source_;
 };
 

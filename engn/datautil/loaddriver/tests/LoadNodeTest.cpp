@@ -16,18 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "KvtTestInstall.h"
 #include "LoadNodeClient.h"
-#include "ScratchFolder.h"
-#include "cfgfile.h"
+#include "LoadNodeRig.h"
 #include "kvtfault.h"
-#include "programrun.h"
 #include "targetpaths.h"
 
 namespace {
@@ -50,12 +45,6 @@ Input makeInput(int rows, int first = 1000) {
     }
     return in;
 }
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 std::vector<std::string> earlierRows() {
     std::vector<std::string> out;
     for (int i = 0; i < 4; ++i) out.push_back(std::to_string(i) + ",\"row " + std::to_string(i) + "\"");
@@ -65,33 +54,26 @@ std::vector<std::string> earlierRows() {
 class LoadEndToEndNode : public ::testing::Test {
 protected:
     void SetUp() override {
-        install_.linkLibrary(DATAUTIL_LIBRARY, "libdatautil.so");
-        folder_ = install_.layout().databaseFolder(0, 1);
-        ASSERT_EQ(program("kvteng", {"create", folder_}).status, 0);
-        ASSERT_EQ(kvt::inst::writeDefaultConfig(install_.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database), 0);
-        ASSERT_EQ(install_.catalogPageStore("SAMPLE", 1), 0);
-        const std::string ddl = scratch_.write("ddl.sql",
-                                               "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
-                                               "CREATE TABLE APP.T (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN SMS1;\n"
-                                               "CREATE TABLE APP.U (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN SMS1;\n");
-        ASSERT_EQ(program("kvteng", {"ddl", folder_, ddl}).status, 0);
+        std::string why;
+        ASSERT_TRUE(rig_.create("CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
+                                "CREATE TABLE APP.T (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN SMS1;\n"
+                                "CREATE TABLE APP.U (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN SMS1;\n",
+                                &why))
+            << why;
         std::string rows;
         for (int i = 0; i < 4; ++i) rows += std::to_string(i) + ",\"row " + std::to_string(i) + "\"\n";
-        ASSERT_EQ(program("kvteng", {"load-rows", folder_, "APP.T", scratch_.write("earlier.csv", rows)}).status, 0);
+        ASSERT_EQ(rig_.program("kvteng", {"load-rows", rig_.databaseFolder(), "APP.T",
+                                          rig_.scratch().write("earlier.csv", rows)})
+                      .status,
+                  0);
     }
-    void TearDown() override { (void)program("kvtstop", {"NOMSG", "FORCE"}); }
+    void TearDown() override { rig_.stop(); }
 
-    zqtest::ProgramEnd program(const std::string& name, std::vector<std::string> args) {
-        args.insert(args.begin(), install_.program(name));
-        return zqtest::ProgramRun(scratch_, name + std::to_string(++runs_)).run(args, {});
-    }
     void start(const std::string& killpoint = "") {
-        if (!killpoint.empty()) setenv("KVT_KILLPOINT", killpoint.c_str(), 1);
-        const zqtest::ProgramEnd started = program("kvtstart", {"NOMSG"});
-        unsetenv("KVT_KILLPOINT");
+        const zqtest::ProgramEnd started = rig_.startNode(killpoint);
         ASSERT_EQ(started.status, 0) << started.err;
     }
-    void stop() { (void)program("kvtstop", {"NOMSG", "FORCE"}); }
+    void stop() { rig_.stop(); }
     // One load request through a new connection: false when the node went
     // away before it answered; else its sqlcode and entry 97's.
     bool load(const std::string& table, char action, const std::string& file, int32_t* sqlcode,
@@ -108,38 +90,27 @@ protected:
     }
     // The table's rows as kvteng prints them, the node stopped.
     std::vector<std::string> rowsOf(const std::string& table) {
-        const zqtest::ProgramEnd dump = program("kvteng", {"dump", folder_, "APP." + table, "--canonical-csv"});
-        EXPECT_EQ(dump.status, 0) << dump.err;
-        return linesOf(dump.out);
+        std::string failure;
+        std::vector<std::string> rows = rig_.rowsOf("APP." + table, &failure);
+        EXPECT_EQ(failure, "");
+        return rows;
     }
     void expectSound() {
-        const zqtest::ProgramEnd check = program("kvteng", {"check", folder_});
+        const zqtest::ProgramEnd check = rig_.check();
         EXPECT_EQ(check.status, 0) << check.out << check.err;
     }
     // The sizes of the table space's object files, by name.
     std::vector<std::pair<std::string, uintmax_t>> objectFiles() const {
         std::vector<std::pair<std::string, uintmax_t>> out;
-        for (const auto& f : fs::directory_iterator(fs::path(folder_) / "sms1"))
+        for (const auto& f : fs::directory_iterator(fs::path(rig_.databaseFolder()) / "sms1"))
             if (f.is_regular_file() && f.path().filename().string().rfind("O", 0) == 0) out.emplace_back(f.path().filename().string(), f.file_size());
         std::sort(out.begin(), out.end());
         return out;
     }
-    // The node's process id, as its service's pid file records it.
-    int nodePid() const {
-        for (const auto& f : fs::directory_iterator(install_.serviceFolder()))
-            if (f.path().extension() == ".pid") {
-                std::ifstream in(f.path());
-                int pid = 0;
-                if (in >> pid && pid > 0 && ::kill(pid, 0) == 0) return pid;
-            }
-        return 0;
-    }
+    const zqtest::ScratchFolder& scratch() const { return rig_.scratch(); }
 
-    zqtest::ScratchFolder scratch_{"ldnode"};
-    zqtest::KvtTestInstall install_{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
-                                    {KVT_SYS_LIBRARY}};
-    std::string folder_;
-    int runs_ = 0;
+    zqtest::LoadNodeRig rig_{"ldnode", {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM,
+                                        KVT_SYS_LIBRARY, DATAUTIL_LIBRARY}};
     std::vector<std::string> rowsBefore_ = earlierRows();
 };
 
@@ -148,7 +119,7 @@ protected:
 // then the good lines alone; entry 97 has the final sqlca.
 TEST_F(LoadEndToEndNode, InsertAndReplaceThroughTheChannelGiveTheGoodLinesInInputOrder) {
     const Input in = makeInput(3000);
-    const std::string file = scratch_.write("rows.del", in.text);
+    const std::string file = scratch().write("rows.del", in.text);
     struct Case {
         char action;
         bool earlier;
@@ -172,7 +143,7 @@ TEST_F(LoadEndToEndNode, InsertAndReplaceThroughTheChannelGiveTheGoodLinesInInpu
 // and each table has its own file's rows.
 TEST_F(LoadEndToEndNode, TwoClientsLoadTwoTablesAtOnce) {
     const Input a = makeInput(20000), b = makeInput(20000, 500000);
-    const std::string fa = scratch_.write("a.del", a.text), fb = scratch_.write("b.del", b.text);
+    const std::string fa = scratch().write("a.del", a.text), fb = scratch().write("b.del", b.text);
     start();
     int32_t codeA = -1, codeB = -1;
     bool answeredA = false, answeredB = false;
@@ -196,7 +167,7 @@ TEST_F(LoadEndToEndNode, TwoClientsLoadTwoTablesAtOnce) {
 // TERMINATE answers -27902.
 TEST_F(LoadEndToEndNode, ANodeKilledAtAConsistencyPointThenTerminateGivesTheRowsBeforeTheLoad) {
     const Input in = makeInput(3000);
-    const std::string file = scratch_.write("rows.del", in.text);
+    const std::string file = scratch().write("rows.del", in.text);
     struct Case {
         const char* point;
         char action;
@@ -232,7 +203,7 @@ TEST_F(LoadEndToEndNode, ANodeKilledAtAConsistencyPointThenTerminateGivesTheRows
 // load once (with SAVECOUNT 5000 the third point is one in the middle).
 TEST_F(LoadEndToEndNode, ANodeKilledAtAConsistencyPointThenRestartGivesTheRowsOfTheWholeLoad) {
     const Input in = makeInput(40000);
-    const std::string file = scratch_.write("rows.del", in.text);
+    const std::string file = scratch().write("rows.del", in.text);
     struct Case {
         const char* point;
         char action;
@@ -268,11 +239,11 @@ TEST_F(LoadEndToEndNode, ANodeKilledAtAConsistencyPointThenRestartGivesTheRowsOf
 // rows from before the load.
 TEST_F(LoadEndToEndNode, ANodeKilledWhileItReadsTheInputThenTerminateGivesTheRowsBeforeTheLoad) {
     const Input in = makeInput(200000);
-    const std::string pipe = scratch_.file("input.fifo");
+    const std::string pipe = scratch().file("input.fifo");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const auto before = objectFiles();
     start();
-    const int pid = nodePid();
+    const int pid = rig_.nodePid();
     ASSERT_GT(pid, 0) << "no pid file of the node";
     int32_t code = 0;
     bool answered = true;

@@ -45,12 +45,7 @@ class LongValueLoad : public LoadTableTest {
 protected:
     void SetUp() override {
         LoadTableTest::SetUp();
-        hooks_.sqlul_load_write_lf = reinterpret_cast<void*>(sqlul_load_write_lf);
-        hooks_.sqlul_load_write_lob = reinterpret_cast<void*>(sqlul_load_write_lob);
-        hooks_.sqlullfb = reinterpret_cast<void*>(sqlullfb);
-        hooks_.sqlulNextAllocPg = reinterpret_cast<void*>(sqlulNextAllocPg);
-        hooks_.sqlul_load_read_apg = reinterpret_cast<void*>(sqlul_load_read_apg);
-        hooks_.sqlul_load_pop_apg = reinterpret_cast<void*>(sqlul_load_pop_apg);
+        sqlulSetLobHooks(hooks_);
         open();
         makeTable(false, 0);
         // A table of the schema in a table space of 4 KB and one of 32 KB
