@@ -156,6 +156,8 @@ public:
     sqlusCoordOptions options;
     sqlca ownCa{};
     sqlusCoordStatsDesc* stats = nullptr;
+    // A cursor load's feed to the partitioning sub-agents (null otherwise).
+    struct sqlulxldmppCursorFeed* cursorFeed = nullptr;
     sqlusCoordResults results;
     int32_t miniTaskPort = 0;
     SQLU_REMLD_CB* clientData = nullptr;

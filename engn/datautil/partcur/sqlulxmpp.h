@@ -261,3 +261,20 @@ int sqlulxldmppInit(sqlulxldmppCursorReader* reader, SQLU_CROSS_CB* cb, uint32_t
 // once every row was fetched and nothing came, or the fetch's code.
 int sqlulxldmppFill(sqlulxldmppCursorReader* reader, uint32_t* length);
 int sqlulxldmppTerm(sqlulxldmppCursorReader* reader);
+
+// The coordinator's feed of a cursor load: each call fills one buffer and
+// sends it on the next of `count` media (one per partitioning sub-agent);
+// a buffer that ends inside a row keeps its medium for the next, so a
+// receiver always gets a row from one sender. At the end every medium gets
+// its end mark and the answer is 0x870F0009.
+struct sqlulxldmppCursorFeed {
+    sqlulxldmppCursorReader reader;
+    sqluCMediaListIO* media = nullptr;
+    int32_t count = 0;
+    int32_t next = 0;
+    bool ended = false;
+};
+int sqlulxldmppFeedStart(sqlulxldmppCursorFeed* feed, SQLU_CROSS_CB* cb, sqluCMediaListIO* media, int32_t count,
+                         uint32_t size, SQLO_MEM_POOL pool);
+int sqlulxldmppFeedOne(sqlulxldmppCursorFeed* feed);
+int sqlulxldmppFeedEnd(sqlulxldmppCursorFeed* feed);

@@ -35,3 +35,37 @@ int sqlulxldmppTerm(sqlulxldmppCursorReader* reader) {
     reader->cross = nullptr;
     return reader->cleanup();
 }
+
+int sqlulxldmppFeedStart(sqlulxldmppCursorFeed* feed, SQLU_CROSS_CB* cb, sqluCMediaListIO* media, int32_t count,
+                         uint32_t size, SQLO_MEM_POOL pool) {
+    feed->media = media;
+    feed->count = count > 0 ? count : 1;
+    feed->next = 0;
+    feed->ended = false;
+    return sqlulxldmppInit(&feed->reader, cb, size, 0, pool);
+}
+
+int sqlulxldmppFeedOne(sqlulxldmppCursorFeed* feed) {
+    if (feed->ended) return SQLU_XMPP_RC_END_OF_DATA;
+    uint32_t n = 0;
+    const int rc = sqlulxldmppFill(&feed->reader, &n);
+    sqlusDataBuffer* buffer = feed->reader.slot(0);
+    if (rc == SQLU_XMPP_RC_END_OF_DATA) {
+        feed->ended = true;
+        for (int32_t m = 0; m < feed->count; ++m) {
+            if (int s = feed->media->iSwitchMedia(m, -1)) return s;
+            if (int s = buffer->sendEndMark(feed->media)) return s;
+        }
+        return SQLU_XMPP_RC_END_OF_DATA;
+    }
+    if (rc != 0) return rc;
+    if (int s = feed->media->iSwitchMedia(feed->next, -1)) return s;
+    if (int s = buffer->sendTagged(feed->media, false)) return s;
+    if (buffer->tag[SQLUS_TAG_FLAGS] & SQLUS_TAG_COMPLETE_RECORD) feed->next = (feed->next + 1) % feed->count;
+    return 0;
+}
+
+int sqlulxldmppFeedEnd(sqlulxldmppCursorFeed* feed) {
+    feed->media = nullptr;
+    return sqlulxldmppTerm(&feed->reader);
+}
