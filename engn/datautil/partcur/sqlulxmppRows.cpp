@@ -260,26 +260,25 @@ int sqlulxldmppNextPiece(sqlulxldmppRowReader* reader, sqluCMediaListIO* media, 
 
 int sqlulxldmppDropRowLocators(sqlulxldmppRowReader* reader, const uint8_t* row, uint32_t length,
                                sqlusPartCacheEntry* keys, uint32_t keyCount) {
-    const sqlulxldmppRowShape& shape = reader->shape;
-    if (row && length >= SQLU_XROW_HEADER && (get16(row) & SQLU_XROW_LOCATORS) && reader->list) {
-        const uint8_t* at = row + SQLU_XROW_HEADER;
-        const uint8_t* end = row + length;
-        int32_t found = 0;
-        for (int32_t c = 0; c < shape.columns && found < shape.locatorColumns; ++c) {
-            uint32_t size = 0;
-            if (int rc = sqlulxldmppEntrySize(at, end, shape.fixedLengths ? shape.fixedLengths[c] : 0, &size))
-                return report("Locator walk past the row", rc, __LINE__, c);
-            if (get16(at) == SQLU_XCOL_LOCATOR) {
-                const uint32_t id = getLocator(at + SQLU_XCOL_FLAGS).handle();
-                if (int rc = sqlulxldLobAddToList(reader->list, &id, 1)) return rc;
-                ++found;
-            }
-            at += size;
-        }
-        if (int rc = sqlulxldLobSendList(reader->list)) return rc;
-    }
+    // The key values stop pointing at locators whatever the walk finds.
     for (uint32_t k = 0; keys && k < keyCount; ++k) keys[k].workingFlags &= ~SQLUS_PCF_LOB_HANDLE;
-    return 0;
+    const sqlulxldmppRowShape& shape = reader->shape;
+    if (!row || length < SQLU_XROW_HEADER || !(get16(row) & SQLU_XROW_LOCATORS) || !reader->list) return 0;
+    const uint8_t* at = row + SQLU_XROW_HEADER;
+    const uint8_t* end = row + length;
+    int32_t found = 0;
+    for (int32_t c = 0; c < shape.columns && found < shape.locatorColumns; ++c) {
+        uint32_t size = 0;
+        if (int rc = sqlulxldmppEntrySize(at, end, shape.fixedLengths ? shape.fixedLengths[c] : 0, &size))
+            return report("Locator walk past the row", rc, __LINE__, c);
+        if (get16(at) == SQLU_XCOL_LOCATOR) {
+            const uint32_t id = getLocator(at + SQLU_XCOL_FLAGS).handle();
+            if (int rc = sqlulxldLobAddToList(reader->list, &id, 1)) return rc;
+            ++found;
+        }
+        at += size;
+    }
+    return sqlulxldLobSendList(reader->list);
 }
 
 namespace {
