@@ -278,3 +278,10 @@ int sqlulxldmppFeedStart(sqlulxldmppCursorFeed* feed, SQLU_CROSS_CB* cb, sqluCMe
                          uint32_t size, SQLO_MEM_POOL pool);
 int sqlulxldmppFeedOne(sqlulxldmppCursorFeed* feed);
 int sqlulxldmppFeedEnd(sqlulxldmppCursorFeed* feed);
+// The feed of a load from a cursor made whole on the coordinator's agent:
+// the control block allocated and the request's cursor opened, the feed
+// started over `media`; Destroy closes the cursor and
+// frees everything. 0 or the cursor's code (the request's sqlca set).
+int sqlulxldmppFeedCreate(sqle_agent_privatecb* agent, LdReqDesc* request, sqluCMediaListIO* media, int32_t count,
+                          uint32_t size, SQLO_MEM_POOL pool, sqlulxldmppCursorFeed** out);
+int sqlulxldmppFeedDestroy(LdReqDesc* request, sqlulxldmppCursorFeed** feed);

@@ -133,21 +133,17 @@ TEST_F(CursorMppPartitioning, EveryRowLandsOnceOnThePartitionItsKeyNames) {
         sqluCatalogContext context{};
         sqlca constraint{}, ca{};
         ASSERT_EQ(sqluCatalog(agent, d, &context, nullptr, nullptr, d->tableInfo, &constraint, &ca), 0) << ca.sqlcode;
-        SQLU_CROSS_CB* cb = nullptr;
-        ASSERT_EQ(sqlulxldAllocCB(d, p.pool, &cb), 0);
-        cb->agent = agent;
-        ASSERT_EQ(sqlulxldOpen(p.pool, d, cb), 0) << cb->fetchSqlca.sqlcode;
         // The coordinator's feed over two partitioning sides, blocks of 512
         // bytes: many end inside a row and keep their medium.
         partsatest::SlotMedia wire(2);
-        sqlulxldmppCursorFeed feed;
-        ASSERT_EQ(sqlulxldmppFeedStart(&feed, cb, &wire, 2, 512, p.pool), 0);
+        sqlulxldmppCursorFeed* feed = nullptr;
+        ASSERT_EQ(sqlulxldmppFeedCreate(agent, d, &wire, 2, 512, p.pool, &feed), 0) << d->requestSqlca.sqlcode;
         // Fed through the coordinator's rounds, as its sync-up loop calls them.
         sqlusMPPCoordinator coordinator;
         coordinator.options.flagsWord = SQLUS_PHASE_COORD_FEED | SQLUS_PHASE_PARTITION;
-        coordinator.cursorFeed = &feed;
-        for (int guard = 0; guard < 100000 && !feed.ended; ++guard) ASSERT_EQ(coordinator.serveDataFeed(0, 0), 0);
-        ASSERT_TRUE(feed.ended);
+        coordinator.cursorFeed = feed;
+        for (int guard = 0; guard < 100000 && !feed->ended; ++guard) ASSERT_EQ(coordinator.serveDataFeed(0, 0), 0);
+        ASSERT_TRUE(feed->ended);
         EXPECT_EQ(coordinator.serveDataFeed(0, 0), 0);  // nothing more to feed
         coordinator.cursorFeed = nullptr;
         std::map<int32_t, std::string> seen;
@@ -157,9 +153,8 @@ TEST_F(CursorMppPartitioning, EveryRowLandsOnceOnThePartitionItsKeyNames) {
             partition(agent, d, wire.sent[side], p.pool, &seen);
         }
         EXPECT_EQ(seen, source);
-        EXPECT_EQ(sqlulxldmppFeedEnd(&feed), 0);
-        EXPECT_EQ(sqlulxldClose(d, cb), 0);
-        EXPECT_EQ(sqlulxldTerm(cb), 0);
+        EXPECT_EQ(sqlulxldmppFeedDestroy(d, &feed), 0);
+        EXPECT_EQ(feed, nullptr);
         xldtest::releaseRequest(p, d);
     });
 }
