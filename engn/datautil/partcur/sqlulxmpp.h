@@ -65,8 +65,9 @@ struct sqlulxldLobList {
 };
 
 // The list with a socket connected to the cursor's node (the cross
-// section's node array): 0, -3011, or the socket's code.
-int sqlulxldLobInit(SQLO_MEM_POOL pool, const sqluCrossSection* cross, sqlulxldLobList** out);
+// section's node array), bringing the load's data-socket secret (null:
+// none): 0, -3011, or the socket's code.
+int sqlulxldLobInit(SQLO_MEM_POOL pool, const sqluCrossSection* cross, const uint8_t* secret, sqlulxldLobList** out);
 // The list over a medium the caller owns.
 int sqlulxldLobInitOn(SQLO_MEM_POOL pool, sqluCMediaListIO* medium, sqlulxldLobList** out);
 // Ends the socket, frees the buffer and the list, clears *list.
@@ -137,7 +138,8 @@ private:
 // slots; in partitioned-load mode 4 with locator columns also the locator
 // list to the cursor's node (`cross`): 0 or a code.
 int sqlulxldmppAlloc(sqlulxldmppRowReader* reader, const sqlulxldmppRowShape& shape, uint32_t slots, uint32_t size,
-                     uint32_t keyCount, int32_t mode, const sqluCrossSection* cross, SQLO_MEM_POOL pool);
+                     uint32_t keyCount, int32_t mode, const sqluCrossSection* cross, SQLO_MEM_POOL pool,
+                     const uint8_t* secret = nullptr);
 int sqlulxldmppFree(sqlulxldmppRowReader* reader);
 // The partitioning sub-agent's reader of a cursor's rows: the key slots'
 // entries lead each row (their fixed lengths from their types), rows as

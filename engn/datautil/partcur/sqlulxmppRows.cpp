@@ -231,7 +231,8 @@ int sqlulxldmppRowReader::term() {
 }
 
 int sqlulxldmppAlloc(sqlulxldmppRowReader* reader, const sqlulxldmppRowShape& shape, uint32_t slots, uint32_t size,
-                     uint32_t keyCount, int32_t mode, const sqluCrossSection* cross, SQLO_MEM_POOL pool) {
+                     uint32_t keyCount, int32_t mode, const sqluCrossSection* cross, SQLO_MEM_POOL pool,
+                     const uint8_t* secret) {
     reader->shape = shape;
     if (reader->shape.maxRowLength < SQLU_XROW_HEADER) reader->shape.maxRowLength = SQLU_XROW_HEADER;
     if (int rc = reader->allocScratch(slots, size, keyCount, sqlusReaderSettings{}, pool)) return rc;
@@ -240,7 +241,7 @@ int sqlulxldmppAlloc(sqlulxldmppRowReader* reader, const sqlulxldmppRowShape& sh
         return report("Failed to allocate the scratch row", SQLU_XMPP_RC_NO_MEMORY, __LINE__);
     reader->scratch = static_cast<uint8_t*>(block);
     if (mode == 4 && shape.locatorColumns > 0) {
-        if (int rc = sqlulxldLobInit(pool, cross, &reader->list)) return rc;
+        if (int rc = sqlulxldLobInit(pool, cross, secret, &reader->list)) return rc;
         reader->ownsList = true;
     }
     return 0;
