@@ -10,7 +10,9 @@
 // and piece lies within a received block or the scratch row, a row's
 // pieces add up to its length, every key slot points inside its row, and
 // each row with locators gives the locator list at most its locator
-// columns, sent as {2, length, ids}.
+// columns, sent as {2, length, ids}; the same row, its locators made real
+// handles, goes through the LOB writer, whose chain walk answers 0, -3031
+// or -3012 and leaves only references within the LOB file.
 #pragma once
 
 #include <cstddef>

@@ -1,13 +1,22 @@
 // libFuzzer target: transfer rows of a cursor in a partitioned load through
 // the partitioning side's row reader, and byte streams through the mini
 // task's serve loop (see cursorrowscheck.h).
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "buffertagcheck.h"
 #include "cursorrowscheck.h"
 #include "fuzztarget.h"
+#include "sqldlob.h"
+#include "sqleagent.h"
 #include "sqlomem.h"
+#include "sqlr.h"
+#include "sqlv.h"
+#include "sqlz.h"
 #include "sqlulxldrow.h"
 #include "sqlulxmpp.h"
 #include "sqlusBufferFormat.h"
@@ -64,6 +73,77 @@ std::string checkMessages(const std::string& sent, int most) {
         at += 8 + length;
     }
     return "";
+}
+
+
+// A copy of a row with locators whose locator records name handles of
+// `agent` (values of 3 bytes each), through the LOB writer: the answers
+// are 0, -3031 or -3012; a converted row has lost 0x4 and each of its
+// references lies within its LOB file.
+std::string checkWriteLobs(const uint8_t* row, uint32_t length, const CursorRowShape& shape, SQLO_MEM_POOL pool) {
+    static sqle_agent_privatecb agent{};
+    // One folder of the process's own for the LOB files, removed at its exit.
+    static const struct Folder {
+        Folder() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "fuzzcursorrows.XXXXXX").string();
+            if (mkdtemp(pattern.data())) path = pattern;
+        }
+        ~Folder() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    } folder;
+    if (folder.path.empty()) return "no folder for the LOB files";
+    const std::string base = folder.path + "/lobs";
+    std::vector<uint8_t> copy(row, row + length);
+    std::vector<uint32_t> handles;
+    std::vector<size_t> locators;  // where the row's locator entries were
+    uint8_t* at = copy.data() + SQLU_XROW_HEADER;
+    const uint8_t* end = copy.data() + copy.size();
+    for (size_t c = 0; c < shape.fixed.size(); ++c) {
+        uint32_t size = 0;
+        if (sqlulxldmppEntrySize(at, end, shape.fixed[c], &size) != 0) break;
+        if (sqlulxrow::get16(at) == SQLU_XCOL_LOCATOR) {
+            char bytes[3] = {'l', 'o', char('0' + c)};
+            struct { sqllf_cso cso; sqllf_cso_piece piece; const char* data; } value{};
+            value.cso.count = 1;
+            value.piece.kind = SQLLF_CSO_MEMORY;
+            value.piece.extra = sizeof(void*);
+            value.piece.length = value.piece.fileLength = 3;
+            value.data = bytes;
+            const sqlz_value v{SQLV_TYPE_BLOB, int16_t(sizeof value.cso + SQLLF_CSO_HEADER_SIZE),
+                               SQLZ_VALUE_PIECE_LIST, 0, &value};
+            uint32_t handle = 0;
+            locators.push_back(size_t(at - copy.data()));
+            if (sqlrh_create_handle(&agent, &v, &handle, SQLV_TYPE_BLOB) == 0) {
+                handles.push_back(handle);
+                sqlulxrow::put16(at + 2, uint16_t(handle));
+                sqlulxrow::put16(at + 4, uint16_t(handle >> 16));
+            }
+        }
+        at += size;
+    }
+    std::string failure;
+    sqlulxldmppLobWriter* writer = nullptr;
+    const sqlulxldmppRowShape rowShape{int32_t(shape.fixed.size()), shape.fixed.data(), shape.locators, shape.maxRow};
+    if (sqlulxldmppLobFile(&writer, SQLU_XMPP_LOB_CONVERT, rowShape, 0, base.c_str(), 0, &agent, nullptr, pool) != 0)
+        return "the LOB writer did not set up";
+    bool last = false;
+    const int rc = sqlulxldmppWriteLobs(writer, copy.data(), uint32_t(copy.size()), &last);
+    const uint64_t fileSize = writer->fileEnd;
+    if (rc != 0 && rc != SQLU_XMPP_RC_BAD_ROW && rc != SQLU_XMPP_RC_ENGINE)
+        failure = "a LOB writer answer outside its own: " + std::to_string(rc);
+    if (rc == 0 && (sqlulxrow::get16(copy.data()) & SQLU_XROW_LOCATORS)) failure = "a converted row kept 0x4";
+    for (size_t l : locators) {
+        const uint8_t* entry = copy.data() + l;
+        if (rc == 0 && failure.empty() && sqlulxrow::get16(entry) == SQLU_XCOL_LOBFILE &&
+            sqlulxrow::get64(entry + 2) + sqlulxrow::get32(entry + 10) > fileSize)
+            failure = "a LOB file reference past its file";
+    }
+    if (sqlulxldmppLobFileTerm(&writer) != 0 && failure.empty()) failure = "the LOB writer did not end";
+    for (uint32_t h : handles) (void)sqlrh_free_handle(&agent, h, 0, nullptr, 0);
+    return failure;
 }
 
 }  // namespace
@@ -144,6 +224,7 @@ CursorRowsCheck checkCursorRowReader(const std::uint8_t* data, std::size_t size)
                 out.failure = checkMessages(listMedium.sent.substr(before), shape.locators);
             for (const auto& k : keys)
                 if (k.workingFlags & SQLUS_PCF_LOB_HANDLE) out.failure = "a key kept its locator mark";
+            if (out.failure.empty()) out.failure = checkWriteLobs(row, whole, shape, pool.pool);
         }
         ++out.rows;
     }

@@ -1,7 +1,8 @@
 // The data that arrive through the coordinator: the client's buffers of a
 // load whose input lies on the client, passed on from the coordinator's
-// queue to the client-data control, with the application's interrupt
-// checked while it waits for them.
+// queue to the client-data control, or a cursor's rows fed to the
+// partitioning sub-agents, with the application's interrupt checked while
+// it waits for them.
 #include <string.h>
 
 #include "LdReqDesc.h"
@@ -11,6 +12,7 @@
 #include "sqloque.h"
 #include "sqluTableInfo.h"
 #include "sqluint.h"
+#include "sqlulxmpp.h"
 #include "sqlusFlagsWord.h"
 #include "sqlusMPPCoordinator.h"
 #include "sqlusTrace.h"
@@ -66,7 +68,7 @@ int sqlusMPPCoordinator::serveDataFeed(int32_t, int32_t) {
     if (!(phases & (SQLUS_PHASE_PREPART | SQLUS_PHASE_COORD_FEED))) return 0;
     const auto* load = staticData ? static_cast<const sqlu_loadapi_load_cb*>(staticData->loadControl) : nullptr;
     if (load && load->allSAsInterrupted) return 0;
-    if (!clientData || m_clientDataEnd || !m_queueOpen) return 0;
+    if (!cursorFeed && (!clientData || m_clientDataEnd || !m_queueOpen)) return 0;
     sqlusTraceScope trace(sqlusTracePoint(3147));
     uint32_t state = 0;
     (void)sqleQueryInterrupt(1, 0x80000000u, 1, &state);
@@ -75,6 +77,11 @@ int sqlusMPPCoordinator::serveDataFeed(int32_t, int32_t) {
         if (catalog) catalog->failedNodeStatus = kFailureHandled;
     } else if (state != 0) {
         return trace.exit(report("interrupted while waiting for transbuf", kInterrupted, __LINE__));
+    }
+    // A cursor's rows: one buffer a round on to the partitioning side.
+    if (cursorFeed) {
+        const int rc = sqlulxldmppFeedOne(cursorFeed);
+        return trace.exit(rc == SQLU_XMPP_RC_END_OF_DATA ? 0 : rc);
     }
     return trace.exit(readFeedQueue());
 }

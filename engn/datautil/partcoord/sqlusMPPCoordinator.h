@@ -158,6 +158,8 @@ public:
     sqlusCoordOptions options;
     sqlca ownCa{};
     sqlusCoordStatsDesc* stats = nullptr;
+    // A cursor load's feed to the partitioning sub-agents (null otherwise).
+    struct sqlulxldmppCursorFeed* cursorFeed = nullptr;
     sqlusCoordResults results;
     int32_t miniTaskPort = 0;
     sqlusMiniTaskLink* miniTask = nullptr;  // the mini task's data port (sqlusMiniTaskLink.h)

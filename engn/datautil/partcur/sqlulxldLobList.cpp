@@ -43,13 +43,14 @@ int sqlulxldLobInitOn(SQLO_MEM_POOL pool, sqluCMediaListIO* medium, sqlulxldLobL
     return 0;
 }
 
-int sqlulxldLobInit(SQLO_MEM_POOL pool, const sqluCrossSection* cross, sqlulxldLobList** out) {
+int sqlulxldLobInit(SQLO_MEM_POOL pool, const sqluCrossSection* cross, const uint8_t* secret, sqlulxldLobList** out) {
     *out = nullptr;
     void* block = nullptr;
     if (sqlogmblk(pool, sizeof(sqluSocket), SQLO_MEM_CLEAR, &block) != 0 || !block) return noMemory(__LINE__);
     auto* socket = new (block) sqluSocket;
     int rc = cross && cross->nodeArray ? socket->init(cross->nodeArray, SQLU_SOCKET_CONNECT, pool, nullptr)
                                        : SQLU_SOCKET_RC_CONFIG;
+    if (rc == 0 && secret) socket->setSecret(secret);
     if (rc == 0) rc = socket->iOpenMedia(0, SQLU_SOCKET_CONNECT, -1);
     if (rc == 0) rc = sqlulxldLobInitOn(pool, socket, out);
     if (rc != 0) {

@@ -65,8 +65,9 @@ struct sqlulxldLobList {
 };
 
 // The list with a socket connected to the cursor's node (the cross
-// section's node array): 0, -3011, or the socket's code.
-int sqlulxldLobInit(SQLO_MEM_POOL pool, const sqluCrossSection* cross, sqlulxldLobList** out);
+// section's node array), bringing the load's data-socket secret (null:
+// none): 0, -3011, or the socket's code.
+int sqlulxldLobInit(SQLO_MEM_POOL pool, const sqluCrossSection* cross, const uint8_t* secret, sqlulxldLobList** out);
 // The list over a medium the caller owns.
 int sqlulxldLobInitOn(SQLO_MEM_POOL pool, sqluCMediaListIO* medium, sqlulxldLobList** out);
 // Ends the socket, frees the buffer and the list, clears *list.
@@ -137,7 +138,8 @@ private:
 // slots; in partitioned-load mode 4 with locator columns also the locator
 // list to the cursor's node (`cross`): 0 or a code.
 int sqlulxldmppAlloc(sqlulxldmppRowReader* reader, const sqlulxldmppRowShape& shape, uint32_t slots, uint32_t size,
-                     uint32_t keyCount, int32_t mode, const sqluCrossSection* cross, SQLO_MEM_POOL pool);
+                     uint32_t keyCount, int32_t mode, const sqluCrossSection* cross, SQLO_MEM_POOL pool,
+                     const uint8_t* secret = nullptr);
 int sqlulxldmppFree(sqlulxldmppRowReader* reader);
 // The partitioning sub-agent's reader of a cursor's rows: the key slots'
 // entries lead each row (their fixed lengths from their types), rows as
@@ -261,3 +263,27 @@ int sqlulxldmppInit(sqlulxldmppCursorReader* reader, SQLU_CROSS_CB* cb, uint32_t
 // once every row was fetched and nothing came, or the fetch's code.
 int sqlulxldmppFill(sqlulxldmppCursorReader* reader, uint32_t* length);
 int sqlulxldmppTerm(sqlulxldmppCursorReader* reader);
+
+// The coordinator's feed of a cursor load: each call fills one buffer and
+// sends it on the next of `count` media (one per partitioning sub-agent);
+// a buffer that ends inside a row keeps its medium for the next, so a
+// receiver always gets a row from one sender. At the end every medium gets
+// its end mark and the answer is 0x870F0009.
+struct sqlulxldmppCursorFeed {
+    sqlulxldmppCursorReader reader;
+    sqluCMediaListIO* media = nullptr;
+    int32_t count = 0;
+    int32_t next = 0;
+    bool ended = false;
+};
+int sqlulxldmppFeedStart(sqlulxldmppCursorFeed* feed, SQLU_CROSS_CB* cb, sqluCMediaListIO* media, int32_t count,
+                         uint32_t size, SQLO_MEM_POOL pool);
+int sqlulxldmppFeedOne(sqlulxldmppCursorFeed* feed);
+int sqlulxldmppFeedEnd(sqlulxldmppCursorFeed* feed);
+// The feed of a load from a cursor made whole on the coordinator's agent:
+// the control block allocated and the request's cursor opened, the feed
+// started over `media`; Destroy closes the cursor and
+// frees everything. 0 or the cursor's code (the request's sqlca set).
+int sqlulxldmppFeedCreate(sqle_agent_privatecb* agent, LdReqDesc* request, sqluCMediaListIO* media, int32_t count,
+                          uint32_t size, SQLO_MEM_POOL pool, sqlulxldmppCursorFeed** out);
+int sqlulxldmppFeedDestroy(LdReqDesc* request, sqlulxldmppCursorFeed** feed);

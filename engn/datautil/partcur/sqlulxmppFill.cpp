@@ -1,6 +1,8 @@
 // The coordinator's cursor reader: the cursor's transfer rows fetched into
 // one data buffer at a time, its tag telling the receivers whether the
 // buffer ends with a whole row.
+#include <new>
+
 #include "sqluint.h"
 #include "sqlulxmpp.h"
 
@@ -34,4 +36,73 @@ int sqlulxldmppFill(sqlulxldmppCursorReader* reader, uint32_t* length) {
 int sqlulxldmppTerm(sqlulxldmppCursorReader* reader) {
     reader->cross = nullptr;
     return reader->cleanup();
+}
+
+int sqlulxldmppFeedStart(sqlulxldmppCursorFeed* feed, SQLU_CROSS_CB* cb, sqluCMediaListIO* media, int32_t count,
+                         uint32_t size, SQLO_MEM_POOL pool) {
+    feed->media = media;
+    feed->count = count > 0 ? count : 1;
+    feed->next = 0;
+    feed->ended = false;
+    return sqlulxldmppInit(&feed->reader, cb, size, 0, pool);
+}
+
+int sqlulxldmppFeedOne(sqlulxldmppCursorFeed* feed) {
+    if (feed->ended) return SQLU_XMPP_RC_END_OF_DATA;
+    uint32_t n = 0;
+    const int rc = sqlulxldmppFill(&feed->reader, &n);
+    sqlusDataBuffer* buffer = feed->reader.slot(0);
+    if (rc == SQLU_XMPP_RC_END_OF_DATA) {
+        feed->ended = true;
+        for (int32_t m = 0; m < feed->count; ++m) {
+            if (int s = feed->media->iSwitchMedia(m, -1)) return s;
+            if (int s = buffer->sendEndMark(feed->media)) return s;
+        }
+        return SQLU_XMPP_RC_END_OF_DATA;
+    }
+    if (rc != 0) return rc;
+    if (int s = feed->media->iSwitchMedia(feed->next, -1)) return s;
+    if (int s = buffer->sendTagged(feed->media, false)) return s;
+    if (buffer->tag[SQLUS_TAG_FLAGS] & SQLUS_TAG_COMPLETE_RECORD) feed->next = (feed->next + 1) % feed->count;
+    return 0;
+}
+
+int sqlulxldmppFeedEnd(sqlulxldmppCursorFeed* feed) {
+    feed->media = nullptr;
+    return sqlulxldmppTerm(&feed->reader);
+}
+
+int sqlulxldmppFeedCreate(sqle_agent_privatecb* agent, LdReqDesc* request, sqluCMediaListIO* media, int32_t count,
+                          uint32_t size, SQLO_MEM_POOL pool, sqlulxldmppCursorFeed** out) {
+    *out = nullptr;
+    void* block = nullptr;
+    if (sqlogmblk(pool, sizeof(sqlulxldmppCursorFeed), SQLO_MEM_CLEAR, &block) != 0 || !block)
+        return SQLU_XMPP_RC_NO_MEMORY;
+    auto* feed = new (block) sqlulxldmppCursorFeed;
+    *out = feed;
+    SQLU_CROSS_CB* cb = nullptr;
+    int rc = sqlulxldAllocCB(request, pool, &cb);
+    if (rc == 0) {
+        cb->agent = agent;
+        rc = sqlulxldOpen(pool, request, cb);
+    }
+    if (rc == 0) rc = sqlulxldmppFeedStart(feed, cb, media, count, size, pool);
+    feed->reader.cross = cb;
+    if (rc != 0) (void)sqlulxldmppFeedDestroy(request, out);
+    return rc;
+}
+
+int sqlulxldmppFeedDestroy(LdReqDesc* request, sqlulxldmppCursorFeed** feed) {
+    sqlulxldmppCursorFeed* f = feed ? *feed : nullptr;
+    if (!f) return 0;
+    SQLU_CROSS_CB* cb = f->reader.cross;
+    int rc = sqlulxldmppFeedEnd(f);
+    if (cb) {
+        if (int c = sqlulxldClose(request, cb); c && !rc) rc = c;
+        if (int t = sqlulxldTerm(cb); t && !rc) rc = t;
+    }
+    f->~sqlulxldmppCursorFeed();
+    (void)sqlofmblkEx(f);
+    *feed = nullptr;
+    return rc;
 }

@@ -231,7 +231,8 @@ int sqlulxldmppRowReader::term() {
 }
 
 int sqlulxldmppAlloc(sqlulxldmppRowReader* reader, const sqlulxldmppRowShape& shape, uint32_t slots, uint32_t size,
-                     uint32_t keyCount, int32_t mode, const sqluCrossSection* cross, SQLO_MEM_POOL pool) {
+                     uint32_t keyCount, int32_t mode, const sqluCrossSection* cross, SQLO_MEM_POOL pool,
+                     const uint8_t* secret) {
     reader->shape = shape;
     if (reader->shape.maxRowLength < SQLU_XROW_HEADER) reader->shape.maxRowLength = SQLU_XROW_HEADER;
     if (int rc = reader->allocScratch(slots, size, keyCount, sqlusReaderSettings{}, pool)) return rc;
@@ -240,7 +241,7 @@ int sqlulxldmppAlloc(sqlulxldmppRowReader* reader, const sqlulxldmppRowShape& sh
         return report("Failed to allocate the scratch row", SQLU_XMPP_RC_NO_MEMORY, __LINE__);
     reader->scratch = static_cast<uint8_t*>(block);
     if (mode == 4 && shape.locatorColumns > 0) {
-        if (int rc = sqlulxldLobInit(pool, cross, &reader->list)) return rc;
+        if (int rc = sqlulxldLobInit(pool, cross, secret, &reader->list)) return rc;
         reader->ownsList = true;
     }
     return 0;
@@ -260,26 +261,25 @@ int sqlulxldmppNextPiece(sqlulxldmppRowReader* reader, sqluCMediaListIO* media, 
 
 int sqlulxldmppDropRowLocators(sqlulxldmppRowReader* reader, const uint8_t* row, uint32_t length,
                                sqlusPartCacheEntry* keys, uint32_t keyCount) {
-    const sqlulxldmppRowShape& shape = reader->shape;
-    if (row && length >= SQLU_XROW_HEADER && (get16(row) & SQLU_XROW_LOCATORS) && reader->list) {
-        const uint8_t* at = row + SQLU_XROW_HEADER;
-        const uint8_t* end = row + length;
-        int32_t found = 0;
-        for (int32_t c = 0; c < shape.columns && found < shape.locatorColumns; ++c) {
-            uint32_t size = 0;
-            if (int rc = sqlulxldmppEntrySize(at, end, shape.fixedLengths ? shape.fixedLengths[c] : 0, &size))
-                return report("Locator walk past the row", rc, __LINE__, c);
-            if (get16(at) == SQLU_XCOL_LOCATOR) {
-                const uint32_t id = getLocator(at + SQLU_XCOL_FLAGS).handle();
-                if (int rc = sqlulxldLobAddToList(reader->list, &id, 1)) return rc;
-                ++found;
-            }
-            at += size;
-        }
-        if (int rc = sqlulxldLobSendList(reader->list)) return rc;
-    }
+    // The key values stop pointing at locators whatever the walk finds.
     for (uint32_t k = 0; keys && k < keyCount; ++k) keys[k].workingFlags &= ~SQLUS_PCF_LOB_HANDLE;
-    return 0;
+    const sqlulxldmppRowShape& shape = reader->shape;
+    if (!row || length < SQLU_XROW_HEADER || !(get16(row) & SQLU_XROW_LOCATORS) || !reader->list) return 0;
+    const uint8_t* at = row + SQLU_XROW_HEADER;
+    const uint8_t* end = row + length;
+    int32_t found = 0;
+    for (int32_t c = 0; c < shape.columns && found < shape.locatorColumns; ++c) {
+        uint32_t size = 0;
+        if (int rc = sqlulxldmppEntrySize(at, end, shape.fixedLengths ? shape.fixedLengths[c] : 0, &size))
+            return report("Locator walk past the row", rc, __LINE__, c);
+        if (get16(at) == SQLU_XCOL_LOCATOR) {
+            const uint32_t id = getLocator(at + SQLU_XCOL_FLAGS).handle();
+            if (int rc = sqlulxldLobAddToList(reader->list, &id, 1)) return rc;
+            ++found;
+        }
+        at += size;
+    }
+    return sqlulxldLobSendList(reader->list);
 }
 
 namespace {

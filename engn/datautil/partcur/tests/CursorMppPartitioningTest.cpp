@@ -1,8 +1,9 @@
-// A cursor feeding the partitioning sub-agent: the coordinator's reader
-// fills blocks from a real table's cursor, the sub-agent's loop reads them
-// with the cursor's row reader and places every row on one of three
-// output partitions; each row must sit on the partition that the test's
-// own CRC-32 of the documented key bytes and the map name, whole.
+// A cursor feeding the partitioning sub-agents: the coordinator's feed
+// fills blocks from a real table's cursor and spreads them over two
+// partitioning sides, each side's loop reads them with the cursor's row
+// reader and places every row on one of three output partitions; each row
+// must sit, whole and once, on the partition that the test's own CRC-32 of
+// the documented key bytes and the map name.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,6 +17,8 @@
 #include "sqluCrossSection.h"
 #include "sqlulxldrow.h"
 #include "sqlulxmpp.h"
+#include "sqlusFlagsWord.h"
+#include "sqlusMPPCoordinator.h"
 #include "xldrequest.h"
 
 namespace {
@@ -23,9 +26,88 @@ namespace {
 using cattest::Pool;
 using namespace sqlulxrow;
 
-class CursorMppPartitioning : public cattest::CatalogDatabase {};
+class CursorMppPartitioning : public cattest::CatalogDatabase {
+protected:
+    // One partitioning sub-agent keyed on (K, T) over three partitions reads
+    // `stream`; every row it places must sit on its key's partition.
+    static void partition(sqle_agent_privatecb* agent, LdReqDesc* d, const std::string& stream, SQLO_MEM_POOL pool,
+                          std::map<int32_t, std::string>* seen) {
+        partsatest::SlotMedia out(3);
+        BufferTagMedia in({stream});
+        std::vector<sqlusPartCacheEntry> keys(2);
+        parthashtest::pointAt(keys[0], 1, 4, 0, nullptr);
+        parthashtest::pointAt(keys[1], 257, 20, 0, nullptr);
+        for (int k = 0; k < 2; ++k) {
+            keys[size_t(k)].position = k + 1;
+            keys[size_t(k)].columnNumber = k;
+            keys[size_t(k)].flags = SQLUS_PCF_SET;
+        }
+        sqlulxldmppRowReader reader;
+        ASSERT_EQ(sqlulxldmppAllocForKeys(&reader, keys.data(), 2, d->tableInfo, 1, 512, agent, pool), 0);
+        int16_t map[SQLUS_BUCKETS];
+        for (uint32_t b = 0; b < SQLUS_BUCKETS; ++b) map[b] = partsatest::testMap(b);
+        uint8_t work[4096], keyBuffer[256];
+        zqtest::ScratchFolder dir{"cursorpart"};
+        sqlusPartSA sa;
+        sa.reader = &reader;
+        sa.input = &in;
+        sa.keys = keys.data();
+        sa.keyCount = 2;
+        sa.keyContext.agent = agent;
+        sa.keyContext.work = work;
+        sa.keyContext.workRoom = sizeof work;
+        sa.keyContext.reader = &reader;
+        sa.map = map;
+        sa.mapBytes = sizeof map;
+        sa.keyBuffer = keyBuffer;
+        sa.keyBufferBytes = sizeof keyBuffer;
+        sqluNodeArray outputs;
+        ASSERT_EQ(outputs.init(pool), 0);
+        for (uint16_t n = 0; n < 3; ++n) {
+            ASSERT_EQ(outputs.append(n), 0);
+            outputs.states[n] |= SQLUS_OUTPUT_RECEIVES;
+        }
+        sa.outputs = &outputs;
+        FormattedDataBuffer streams;
+        ASSERT_EQ(streams.alloc(3, 32768, pool), 0);
+        sa.streams = &streams;
+        sa.outputMedia = &out;
+        const std::string name = dir.file("msg.part");
+        ASSERT_EQ(sqloopenp(name.c_str(), SQLO_OPEN_CREATE | SQLO_OPEN_WRITE, 0600, &sa.msgFile.handle), 0);
+        sa.msgFile.open = 1;
+        snprintf(sa.msgFile.name, sizeof sa.msgFile.name, "%s", name.c_str());
 
-TEST_F(CursorMppPartitioning, EveryRowLandsOnThePartitionItsKeyNames) {
+        EXPECT_EQ(sa.partitionLoop(), SQLUS_RR_END_OF_DATA);
+        EXPECT_EQ(sa.rejected, 0u);
+        EXPECT_EQ(sa.partitioned, sa.recordsRead);
+        uint64_t placedRows = 0;
+        for (size_t n = 0; n < 3; ++n) {
+            bool ended = false;
+            const std::string rows = out.records(n, &ended);
+            EXPECT_TRUE(ended);
+            for (size_t at = 0; at + SQLU_XROW_HEADER <= rows.size(); ++placedRows) {
+                const auto* row = reinterpret_cast<const uint8_t*>(rows.data()) + at;
+                const uint32_t length = get32(row + 2);
+                ASSERT_GE(length, 18u);
+                ASSERT_LE(at + length, rows.size());
+                int32_t k = 0;
+                memcpy(&k, row + 6 + 2, 4);
+                const std::string t(reinterpret_cast<const char*>(row) + 6 + 6 + 6, get32(row + 6 + 6 + 2));
+                EXPECT_EQ(size_t(partsatest::testMap(partsatest::bucketOf(k, t))), n) << k << " " << t;
+                EXPECT_EQ(seen->count(k), 0u) << "a row placed twice: " << k;
+                (*seen)[k] = t;
+                at += length;
+            }
+        }
+        EXPECT_EQ(placedRows, sa.recordsRead);
+        EXPECT_EQ(sa.finish(), 0);
+        EXPECT_EQ(reader.term(), 0);
+        EXPECT_EQ(streams.cleanup(), 0);
+        EXPECT_EQ(outputs.term(), 0);
+    }
+};
+
+TEST_F(CursorMppPartitioning, EveryRowLandsOnceOnThePartitionItsKeyNames) {
     ddl("CREATE TABLE PSRC (K INTEGER NOT NULL, T VARCHAR(20) NOT NULL, DOC CLOB(1M))");
     ddl("CREATE TABLE PDST (K INTEGER NOT NULL, T VARCHAR(20) NOT NULL, DOC CLOB(1M))");
     std::map<int32_t, std::string> source;  // K -> T
@@ -51,100 +133,28 @@ TEST_F(CursorMppPartitioning, EveryRowLandsOnThePartitionItsKeyNames) {
         sqluCatalogContext context{};
         sqlca constraint{}, ca{};
         ASSERT_EQ(sqluCatalog(agent, d, &context, nullptr, nullptr, d->tableInfo, &constraint, &ca), 0) << ca.sqlcode;
-        SQLU_CROSS_CB* cb = nullptr;
-        ASSERT_EQ(sqlulxldAllocCB(d, p.pool, &cb), 0);
-        cb->agent = agent;
-        ASSERT_EQ(sqlulxldOpen(p.pool, d, cb), 0) << cb->fetchSqlca.sqlcode;
-        sqlulxldmppCursorReader coordinator;
-        ASSERT_EQ(sqlulxldmppInit(&coordinator, cb, 4096, 0, p.pool), 0);
-        BufferTagMedia wire({});
-        for (int rc = 0, guard = 0; rc == 0 && guard < 10000; ++guard) {
-            uint32_t n = 0;
-            rc = sqlulxldmppFill(&coordinator, &n);
-            if (rc == 0) ASSERT_EQ(coordinator.slot(0)->sendTagged(&wire, false), 0);
-            else ASSERT_EQ(rc, SQLU_XMPP_RC_END_OF_DATA);
-        }
-        ASSERT_EQ(coordinator.slot(0)->sendEndMark(&wire), 0);
-
-        // The partitioning sub-agent keyed on (K, T) over three partitions.
-        partsatest::SlotMedia out(3);
-        BufferTagMedia in({wire.sent});
-        std::vector<sqlusPartCacheEntry> keys(2);
-        parthashtest::pointAt(keys[0], 1, 4, 0, nullptr);
-        parthashtest::pointAt(keys[1], 257, 20, 0, nullptr);
-        for (int k = 0; k < 2; ++k) {
-            keys[size_t(k)].position = k + 1;
-            keys[size_t(k)].columnNumber = k;
-            keys[size_t(k)].flags = SQLUS_PCF_SET;
-        }
-        sqlulxldmppRowReader reader;
-        ASSERT_EQ(sqlulxldmppAllocForKeys(&reader, keys.data(), 2, d->tableInfo, 1, 4096, agent, p.pool), 0);
-        int16_t map[SQLUS_BUCKETS];
-        for (uint32_t b = 0; b < SQLUS_BUCKETS; ++b) map[b] = partsatest::testMap(b);
-        uint8_t work[4096], keyBuffer[256];
-        zqtest::ScratchFolder dir{"cursorpart"};
-        sqlusPartSA sa;
-        sa.reader = &reader;
-        sa.input = &in;
-        sa.keys = keys.data();
-        sa.keyCount = 2;
-        sa.keyContext.agent = agent;
-        sa.keyContext.work = work;
-        sa.keyContext.workRoom = sizeof work;
-        sa.keyContext.reader = &reader;
-        sa.map = map;
-        sa.mapBytes = sizeof map;
-        sa.keyBuffer = keyBuffer;
-        sa.keyBufferBytes = sizeof keyBuffer;
-        sqluNodeArray outputs;
-        ASSERT_EQ(outputs.init(p.pool), 0);
-        for (uint16_t n = 0; n < 3; ++n) {
-            ASSERT_EQ(outputs.append(n), 0);
-            outputs.states[n] |= SQLUS_OUTPUT_RECEIVES;
-        }
-        sa.outputs = &outputs;
-        FormattedDataBuffer streams;
-        ASSERT_EQ(streams.alloc(3, 32768, p.pool), 0);
-        sa.streams = &streams;
-        sa.outputMedia = &out;
-        const std::string name = dir.file("msg.part");
-        ASSERT_EQ(sqloopenp(name.c_str(), SQLO_OPEN_CREATE | SQLO_OPEN_WRITE, 0600, &sa.msgFile.handle), 0);
-        sa.msgFile.open = 1;
-        snprintf(sa.msgFile.name, sizeof sa.msgFile.name, "%s", name.c_str());
-
-        EXPECT_EQ(sa.partitionLoop(), SQLUS_RR_END_OF_DATA);
-        EXPECT_EQ(sa.recordsRead, source.size());
-        EXPECT_EQ(sa.partitioned, source.size());
-        EXPECT_EQ(sa.rejected, 0u);
-        // Every partition's rows parse back; each is on its key's partition.
+        // The coordinator's feed over two partitioning sides, blocks of 512
+        // bytes: many end inside a row and keep their medium.
+        partsatest::SlotMedia wire(2);
+        sqlulxldmppCursorFeed* feed = nullptr;
+        ASSERT_EQ(sqlulxldmppFeedCreate(agent, d, &wire, 2, 512, p.pool, &feed), 0) << d->requestSqlca.sqlcode;
+        // Fed through the coordinator's rounds, as its sync-up loop calls them.
+        sqlusMPPCoordinator coordinator;
+        coordinator.options.flagsWord = SQLUS_PHASE_COORD_FEED | SQLUS_PHASE_PARTITION;
+        coordinator.cursorFeed = feed;
+        for (int guard = 0; guard < 100000 && !feed->ended; ++guard) ASSERT_EQ(coordinator.serveDataFeed(0, 0), 0);
+        ASSERT_TRUE(feed->ended);
+        EXPECT_EQ(coordinator.serveDataFeed(0, 0), 0);  // nothing more to feed
+        coordinator.cursorFeed = nullptr;
         std::map<int32_t, std::string> seen;
-        for (size_t n = 0; n < 3; ++n) {
-            bool ended = false;
-            const std::string rows = out.records(n, &ended);
-            EXPECT_TRUE(ended);
-            int placed = 0;
-            for (size_t at = 0; at + SQLU_XROW_HEADER <= rows.size(); ++placed) {
-                const auto* row = reinterpret_cast<const uint8_t*>(rows.data()) + at;
-                const uint32_t length = get32(row + 2);
-                ASSERT_GE(length, 18u);
-                ASSERT_LE(at + length, rows.size());
-                int32_t k = 0;
-                memcpy(&k, row + 6 + 2, 4);
-                const std::string t(reinterpret_cast<const char*>(row) + 6 + 6 + 6, get32(row + 6 + 6 + 2));
-                EXPECT_EQ(size_t(partsatest::testMap(partsatest::bucketOf(k, t))), n) << k << " " << t;
-                seen[k] = t;
-                at += length;
-            }
-            EXPECT_GT(placed, 0);
+        for (size_t side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side);
+            ASSERT_FALSE(wire.sent[side].empty());
+            partition(agent, d, wire.sent[side], p.pool, &seen);
         }
         EXPECT_EQ(seen, source);
-        EXPECT_EQ(sa.finish(), 0);
-        EXPECT_EQ(reader.term(), 0);
-        EXPECT_EQ(streams.cleanup(), 0);
-        EXPECT_EQ(outputs.term(), 0);
-        EXPECT_EQ(sqlulxldmppTerm(&coordinator), 0);
-        EXPECT_EQ(sqlulxldClose(d, cb), 0);
-        EXPECT_EQ(sqlulxldTerm(cb), 0);
+        EXPECT_EQ(sqlulxldmppFeedDestroy(d, &feed), 0);
+        EXPECT_EQ(feed, nullptr);
         xldtest::releaseRequest(p, d);
     });
 }
