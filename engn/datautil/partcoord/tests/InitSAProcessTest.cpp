@@ -48,6 +48,7 @@ struct Answer {
 Answer askInit(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const std::string& input, uint32_t tableLength = 0) {
     Answer a;
     Load load(pool);
+    if (!load.ok) return a;
     std::string table(tableLength ? tableLength : 5, 'T');
     std::string schema = "KVTOWNER";
     load.request.table = table.data();
