@@ -96,6 +96,15 @@ protected:
         words >> name >> state >> pid;
         return pid;
     }
+    // Kills the node's process with -9 and waits (30 s at most) until the
+    // service manager no longer sees it run.
+    ::testing::AssertionResult killNode(const std::string& serviceName) {
+        const int pid = nodePid(serviceName);
+        if (pid <= 0) return ::testing::AssertionFailure() << serviceName << " does not run";
+        if (kill(pid, SIGKILL) != 0) return ::testing::AssertionFailure() << "cannot kill " << serviceName;
+        return zqtest::waitUntil([&] { return nodePid(serviceName) == 0; }, "the end of " + serviceName,
+                                 std::chrono::milliseconds(30000));
+    }
     virtual zqtest::KvtTestInstall& install() = 0;
 
     zqtest::ScratchFolder m_scratch{"kvtrun"};

@@ -109,12 +109,7 @@ TEST_F(CoordinatorProcess, CatalogInitAndMicroTaskOverThreeNodesAndANodeKilledMi
     EXPECT_EQ(second.sqlcode, -2038) << diag();
     EXPECT_EQ(std::string(second.token), std::to_string(int(SQLP_LOCK_TIMEOUT)));
 
-    const std::string service = kvt::inst::serviceNameOf("KVTT", 2, false);
-    const int pid = nodePid(service);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGKILL), 0);
-    ASSERT_TRUE(zqtest::waitUntil([&] { return nodePid(service) == 0; }, "the end of " + service,
-                                  std::chrono::milliseconds(30000)));
+    ASSERT_TRUE(killNode(kvt::inst::serviceNameOf("KVTT", 2, false)));
     const CoordProbeReply again = catalogStep(&m_agent);
     EXPECT_NE(again.rc, 0);
     EXPECT_LT(again.sqlcode, 0);

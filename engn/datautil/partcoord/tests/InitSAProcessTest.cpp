@@ -168,12 +168,7 @@ TEST(InitSAHolder, DISABLED_TakesTheLockAndWaits) {
     sqle_dbcb db{};
     sqle_appcb app{};
     sqle_agent_privatecb agent{};
-    std::strcpy(db.alias, "SAMPLE");
-    app.handle = 1;
-    std::snprintf(app.applicationId, sizeof app.applicationId, "*LOCAL.%d", int(getpid()));
-    app.database = &db;
-    agent.application = &app;
-    agent.database = &db;
+    partloadtest::localAgent(db, app, agent);
     const Answer held = askInit(pool.pool, &agent, input);
     std::printf("\nheld %d %u\n", int(held.ca.sqlcode), held.resources);
     std::fflush(stdout);
@@ -197,12 +192,7 @@ TEST_F(InitSAProcess, AFolderAsInputAHostileRequestAndAKilledNode) {
     EXPECT_EQ(good.ca.sqlcode, 0);
     EXPECT_EQ(good.resources, SQLUS_RES_PREPARTITIONS | SQLUS_RES_PREPART_LOCKED);
 
-    const std::string service = kvt::inst::serviceNameOf("KVTT", 0, true);
-    const int pid = nodePid(service);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGKILL), 0);
-    ASSERT_TRUE(zqtest::waitUntil([&] { return nodePid(service) == 0; }, "the end of " + service,
-                                  std::chrono::milliseconds(30000)));
+    ASSERT_TRUE(killNode(kvt::inst::serviceNameOf("KVTT", 0, true)));
     EXPECT_NE(ask(file).rc, 0) << "a dead node answers nothing";
 }
 

@@ -20,6 +20,17 @@
 
 namespace partloadtest {
 
+// An agent of this process's local application on database SAMPLE, from
+// which requests go out to the nodes.
+inline void localAgent(sqle_dbcb& db, sqle_appcb& app, sqle_agent_privatecb& agent) {
+    std::strcpy(db.alias, "SAMPLE");
+    app.handle = 1;
+    std::snprintf(app.applicationId, sizeof app.applicationId, "*LOCAL.%d", int(getpid()));
+    app.database = &db;
+    agent.application = &app;
+    agent.database = &db;
+}
+
 class DatautilNodeTest : public kvtpeerstest::InstanceTest {
 protected:
     // library: the build's path of the library the node loads.
@@ -40,12 +51,7 @@ protected:
         // Over several nodes the database is made on every node at once, its
         // default group over all of them.
         if (m_nodes > 1) ASSERT_EQ(createOnEveryNode("SAMPLE"), 0);
-        std::strcpy(m_db.alias, "SAMPLE");
-        m_app.handle = 1;
-        std::snprintf(m_app.applicationId, sizeof m_app.applicationId, "*LOCAL.%d", int(getpid()));
-        m_app.database = &m_db;
-        m_agent.application = &m_app;
-        m_agent.database = &m_db;
+        localAgent(m_db, m_app, m_agent);
     }
     void TearDown() override {
         for (const char* name : {"KVT_DEFAULT_STORE", "ODBCINI", "ODBCSYSINI"}) unsetenv(name);
