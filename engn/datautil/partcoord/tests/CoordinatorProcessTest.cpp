@@ -8,7 +8,9 @@
 // its micro tasks hold and give back the catalog row on node 0. The
 // reservations outlive the requests that took them: another application's
 // load is refused with -2038. Node 2 killed with -9 midway, the next
-// catalog step fails with -1229 and the other nodes go on serving the load.
+// catalog step fails with -1229 and the other nodes go on serving the load;
+// the coordinator's node 1 killed with -9, node 0 releases what it kept for
+// the load.
 #include <signal.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "boundedwait.h"
 #include "coordinatorprobe.h"
 #include "datautilnodetest.h"
+#include "initsarequest.h"
 #include "instancecontrol.h"
 #include "sqleagent.h"
 #include "sqlp.h"
@@ -91,7 +94,7 @@ protected:
     sqle_agent_privatecb m_other{};
 };
 
-TEST_F(CoordinatorProcess, CatalogInitAndMicroTaskOverThreeNodesAndANodeKilledMidway) {
+TEST_F(CoordinatorProcess, CatalogInitAndMicroTaskOverThreeNodesANodeAndTheCoordinatorKilled) {
     const CoordProbeReply first = catalogStep(&m_agent);
     ASSERT_EQ(first.rc, 0) << first.sqlcode << "\n" << diag();
     EXPECT_EQ(first.sqlcode, 0);
@@ -125,6 +128,20 @@ TEST_F(CoordinatorProcess, CatalogInitAndMicroTaskOverThreeNodesAndANodeKilledMi
         << unheld.sqlcode << "\n" << diag();
     EXPECT_EQ(unheld.sqlcode, 0);
     EXPECT_EQ(unheld.state, 1);
+
+    // Node 1 is the coordinator's: its end is the application's, and node 0
+    // gives back the partitioning reservation it kept for it.
+    const partcoordtest::InitAsk partitioning{
+        .resource = SQLUS_RESOURCE_PARTITIONING, .node = 0, .poolId = first.poolId, .objectId = first.objectId};
+    ASSERT_TRUE(first.partitioning & 1u) << "node 0 partitions";
+    EXPECT_EQ(partcoordtest::askInit(m_pool.pool, &m_other, m_input, partitioning).ca.sqlcode, -2038)
+        << "the first load keeps node 0's partitioning lock";
+    ASSERT_TRUE(killNode(kvt::inst::serviceNameOf("KVTT", kCoordinatorNode, false)));
+    partcoordtest::Answer freed;
+    EXPECT_TRUE(zqtest::waitUntil(
+        [&] { return (freed = partcoordtest::askInit(m_pool.pool, &m_other, m_input, partitioning)).ca.sqlcode == 0; },
+        "node 0 releasing what it kept for the killed coordinator", std::chrono::milliseconds(30000)))
+        << freed.ca.sqlcode << "\n" << diag();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "datautilnodetest.h"
 #include "ScratchFolder.h"
 #include "boundedwait.h"
+#include "initsarequest.h"
 #include "initsatestsupport.h"
 #include "instancecontrol.h"
 #include "sqleagent.h"
@@ -35,55 +36,15 @@ extern char** environ;
 
 namespace {
 
-using partcoordtest::Load;
-
-struct Answer {
-    int rc = -1;
-    sqlca ca{};
-    uint32_t resources = 0xFFFFFFFFu;
-};
-
-// The pre-partitioning resource asked of node 0 by `agent`'s application
-// for a load of `input`; `tableLength` overrides the request's name length.
-Answer askInit(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const std::string& input, uint32_t tableLength = 0) {
-    Answer a;
-    Load load(pool);
-    if (!load.ok) return a;
-    std::string table(tableLength ? tableLength : 5, 'T');
-    std::string schema = "KVTOWNER";
-    load.request.table = table.data();
-    load.request.schema = schema.data();
-    load.request.tableLength = uint32_t(table.size());
-    load.request.schemaLength = uint32_t(schema.size());
-    load.names(input);
-    sqlusInitReqDesc request;
-    sqlusInitReplyDesc reply;
-    (void)request.init(pool);
-    (void)reply.init(pool);
-    request.loadRequest = &load.request;
-    request.resources = SQLUS_RESOURCE_PREPART;
-    sqlusBDSChannel channel;
-    a.rc = channel.init(pool, agent, nullptr);
-    if (a.rc == 0) a.rc = channel.create(SQLUS_REQUEST_INIT, SQLUS_SUB_INIT, 1, 0, nullptr, nullptr);
-    if (a.rc == 0) a.rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-    if (a.rc == 0) a.rc = channel.sendRequest();
-    sqluCSection* replies[1] = {&reply};
-    if (a.rc == 0) a.rc = channel.receive(replies, SQLUS_RECEIVE_ALL, nullptr, &a.ca, nullptr, nullptr);
-    a.resources = reply.resources;
-    (void)channel.term();
-    request.loadRequest = nullptr;
-    (void)request.term();
-    (void)reply.term();
-    load.request.table = load.request.schema = nullptr;
-    return a;
-}
+using partcoordtest::Answer;
+using partcoordtest::askInit;
 
 class InitSAProcess : public partloadtest::DatautilNodeTest {
 protected:
     InitSAProcess() : DatautilNodeTest(DATAUTIL_LIBRARY) {}
 
     Answer ask(const std::string& input, uint32_t tableLength = 0) {
-        return askInit(m_pool.pool, &m_agent, input, tableLength);
+        return askInit(m_pool.pool, &m_agent, input, {.tableLength = tableLength});
     }
     std::string goodInput() {
         const std::string file = m_scratch.file("good.del");

@@ -17,6 +17,14 @@
 
 namespace {
 
+// Nodes 0 to 31 of a list as bits.
+uint32_t maskOf(const sqluNodeArray* list) {
+    uint32_t mask = 0;
+    for (int32_t i = 0; list && i < list->count(); ++i)
+        if (list->nodeAt(i) < 32) mask |= 1u << list->nodeAt(i);
+    return mask;
+}
+
 struct CoordinatorProbe final : sqlusSubAgent {
     CoordProbeRequest request;
     CoordProbeReply reply;
@@ -50,8 +58,10 @@ struct CoordinatorProbe final : sqlusSubAgent {
         reply.flagsWord = load.mpp.mode;
         const sqluTableInfo* info = load.request.tableInfo;
         reply.tableNodes = info && info->tableNodes ? info->tableNodes->count() : -1;
-        for (int32_t i = 0; info && info->loadNodes && i < info->loadNodes->count(); ++i)
-            if (info->loadNodes->nodeAt(i) < 32) reply.loading |= 1u << info->loadNodes->nodeAt(i);
+        reply.loading = maskOf(info ? info->loadNodes : nullptr);
+        reply.partitioning = maskOf(info ? info->partitioningNodes : nullptr);
+        reply.poolId = info ? info->poolId : 0;
+        reply.objectId = info ? info->objectId : 0;
         if (!load.request.namesOwned) load.request.table = load.request.schema = nullptr;
     }
 

@@ -31,15 +31,16 @@ struct CoordProbeRequest final : sqluCSection {
 };
 
 // What came of it: the step's code, the load's SQL code and first token,
-// the flags word, the table's node count, the loading nodes (bit n for
-// node n), the micro task's lock state.
+// the flags word, the table's node count and ids, the loading and
+// partitioning nodes (bit n for node n), the micro task's lock state.
 struct CoordProbeReply final : sqluCSection {
     int32_t rc = -1;
     int32_t sqlcode = 0;
     char token[COORDPROBE_TOKEN] = {};
     uint32_t flagsWord = 0;
     int32_t tableNodes = -1;
-    uint32_t loading = 0;
+    uint32_t loading = 0, partitioning = 0;
+    int32_t poolId = 0, objectId = 0;
     int32_t state = -1;
     int iAddPart1(sqluSectionEntryList* list) override {
         if (int rc = addEntry(list, 4, &this->rc)) return rc;
@@ -48,6 +49,9 @@ struct CoordProbeReply final : sqluCSection {
         if (int rc = addEntry(list, 4, &flagsWord)) return rc;
         if (int rc = addEntry(list, 4, &tableNodes)) return rc;
         if (int rc = addEntry(list, 4, &loading)) return rc;
+        if (int rc = addEntry(list, 4, &partitioning)) return rc;
+        if (int rc = addEntry(list, 4, &poolId)) return rc;
+        if (int rc = addEntry(list, 4, &objectId)) return rc;
         return addEntry(list, 4, &state);
     }
 };
