@@ -96,6 +96,15 @@ protected:
         words >> name >> state >> pid;
         return pid;
     }
+    // Kills the node's process with -9 and waits (30 s at most) until the
+    // service manager no longer sees it run.
+    ::testing::AssertionResult killNode(const std::string& serviceName) {
+        const int pid = nodePid(serviceName);
+        if (pid <= 0) return ::testing::AssertionFailure() << serviceName << " does not run";
+        if (kill(pid, SIGKILL) != 0) return ::testing::AssertionFailure() << "cannot kill " << serviceName;
+        return zqtest::waitUntil([&] { return nodePid(serviceName) == 0; }, "the end of " + serviceName,
+                                 std::chrono::milliseconds(30000));
+    }
     virtual zqtest::KvtTestInstall& install() = 0;
 
     zqtest::ScratchFolder m_scratch{"kvtrun"};
@@ -172,6 +181,38 @@ public:
         sqlca ca;
         kvtSqlcaFromBytes(buffer.data(), &ca);
         return ca.sqlcode;
+    }
+    // CONNECT to the database `alias` as the own account.
+    int32_t connect(const std::string& alias) {
+        std::vector<unsigned char> body;
+        for (const std::string& t : {alias, std::string(), std::string()}) putText(body, t);
+        return request(KVT_CHANNEL_CONNECT, body);
+    }
+    // A statement on the connection: PREPARE, then EXECUTE with automatic
+    // commit; the SQL code of the first that fails, else of the execute.
+    int32_t sql(const std::string& text) {
+        for (int step = 0; step < 2; ++step) {
+            std::vector<unsigned char> body(4, 0);
+            uint32_t kind = KVT_CHANNEL_PREPARE;
+            if (step == 0) {
+                const uint32_t length = uint32_t(text.size());
+                body.insert(body.end(), {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)});
+                body.insert(body.end(), text.begin(), text.end());
+            } else {
+                kind = KVT_CHANNEL_EXECUTE;
+                body.insert(body.end(), {1, 0, 0, 0});  // automatic commit, no parameters
+            }
+            if (kvtChannelSend(m_fd, kind, body.data(), uint32_t(body.size())) != 0) return -1;
+            std::vector<unsigned char> answer(KVT_CHANNEL_MAX_BODY);
+            uint32_t got = 0, length = 0;
+            if (kvtChannelReceive(m_fd, &got, answer.data(), uint32_t(answer.size()), &length, 120000) != 0 ||
+                got != kind || length < KVT_SQLCA_SIZE)
+                return -1;
+            sqlca ca;
+            kvtSqlcaFromBytes(answer.data(), &ca);
+            if (ca.sqlcode < 0 || step == 1) return ca.sqlcode;
+        }
+        return -1;
     }
     // STATE: the node's state and open attachments.
     std::pair<uint32_t, uint32_t> state() {

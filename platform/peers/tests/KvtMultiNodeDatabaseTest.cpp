@@ -40,33 +40,6 @@ std::vector<unsigned char> connectBody(const std::string& alias) {
     return body;
 }
 
-// A statement run on a connection: PREPARE, then EXECUTE with automatic
-// commit; the SQL code of the first that fails, else of the execute.
-int32_t runSql(ChannelClient& client, const std::string& text) {
-    for (int step = 0; step < 2; ++step) {
-        std::vector<unsigned char> body(4, 0);
-        uint32_t kind = KVT_CHANNEL_PREPARE;
-        if (step == 0) {
-            const uint32_t length = uint32_t(text.size());
-            body.insert(body.end(), {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)});
-            body.insert(body.end(), text.begin(), text.end());
-        } else {
-            kind = KVT_CHANNEL_EXECUTE;
-            body.insert(body.end(), {1, 0, 0, 0});  // automatic commit, no parameters
-        }
-        if (kvtChannelSend(client.fd(), kind, body.data(), uint32_t(body.size())) != 0) return -1;
-        std::vector<unsigned char> answer(KVT_CHANNEL_MAX_BODY);
-        uint32_t got = 0, length = 0;
-        if (kvtChannelReceive(client.fd(), &got, answer.data(), uint32_t(answer.size()), &length, 120000) != 0 ||
-            got != kind || length < KVT_SQLCA_SIZE)
-            return -1;
-        sqlca ca;
-        kvtSqlcaFromBytes(answer.data(), &ca);
-        if (ca.sqlcode < 0 || step == 1) return ca.sqlcode;
-    }
-    return -1;
-}
-
 // What a node's catalog says of a table, read offline.
 struct TableIds {
     int rc = -1;
@@ -214,23 +187,23 @@ TEST_F(KvtMultiNodeDatabase, DdlOnAnyNodeIsInEveryNodesCatalogWithEqualIds) {
     {
         ChannelClient second("KVTT", 2);
         ASSERT_EQ(second.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
-        EXPECT_EQ(runSql(second, "CREATE DATABASE PARTITION GROUP PG12 ON DBPARTITIONNUMS (1 TO 2)"), 0);
-        EXPECT_EQ(runSql(second, "CREATE TABLESPACE TS12 IN DATABASE PARTITION GROUP PG12 MANAGED BY SYSTEM "
+        EXPECT_EQ(second.sql("CREATE DATABASE PARTITION GROUP PG12 ON DBPARTITIONNUMS (1 TO 2)"), 0);
+        EXPECT_EQ(second.sql("CREATE TABLESPACE TS12 IN DATABASE PARTITION GROUP PG12 MANAGED BY SYSTEM "
                                  "USING ('ts12')"),
                   0);
-        EXPECT_EQ(runSql(second, "CREATE TABLE APP.T2 (A INTEGER NOT NULL, B CHAR(8), C INTEGER) IN TS12 "
+        EXPECT_EQ(second.sql("CREATE TABLE APP.T2 (A INTEGER NOT NULL, B CHAR(8), C INTEGER) IN TS12 "
                                  "PARTITIONING KEY (A, B)"),
                   0);
         // A refusal of the catalog node comes back as it is.
-        EXPECT_EQ(runSql(second, "CREATE TABLE APP.T2 (A INTEGER)"), -601);
+        EXPECT_EQ(second.sql("CREATE TABLE APP.T2 (A INTEGER)"), -601);
         // Every node makes every table space: a container outside the
         // database folders would be one file for all of them.
-        EXPECT_EQ(runSql(second, "CREATE TABLESPACE TSABS MANAGED BY SYSTEM USING ('" + m_scratch.folder("abs") +
+        EXPECT_EQ(second.sql("CREATE TABLESPACE TSABS MANAGED BY SYSTEM USING ('" + m_scratch.folder("abs") +
                                      "/ts')"),
                   -270);
         ChannelClient first("KVTT", 0);
         ASSERT_EQ(first.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
-        EXPECT_EQ(runSql(first, "CREATE TABLE APP.T0 (K BIGINT, V VARCHAR(20))"), 0);
+        EXPECT_EQ(first.sql("CREATE TABLE APP.T0 (K BIGINT, V VARCHAR(20))"), 0);
     }
     const auto nodes = tablesOnEveryNode({{"APP", "T2"}, {"APP", "T0"}});
     ASSERT_EQ(nodes.size(), size_t(kNodes));
@@ -255,9 +228,9 @@ TEST_F(KvtMultiNodeDatabase, NodeStoppedDuringDdlCatchesUpAtItsNextStart) {
     {
         ChannelClient first("KVTT", 0);
         ASSERT_EQ(first.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
-        EXPECT_EQ(runSql(first, "CREATE TABLE APP.T1 (A INTEGER, B DOUBLE)"), 0);
-        EXPECT_EQ(runSql(first, "CREATE TABLESPACE TS2 MANAGED BY SYSTEM USING ('ts2')"), 0);
-        EXPECT_EQ(runSql(first, "CREATE TABLE APP.T3 (A SMALLINT, B DATE) IN TS2"), 0);
+        EXPECT_EQ(first.sql("CREATE TABLE APP.T1 (A INTEGER, B DOUBLE)"), 0);
+        EXPECT_EQ(first.sql("CREATE TABLESPACE TS2 MANAGED BY SYSTEM USING ('ts2')"), 0);
+        EXPECT_EQ(first.sql("CREATE TABLE APP.T3 (A SMALLINT, B DATE) IN TS2"), 0);
     }
     ASSERT_EQ(run("kvtstart", {"NOMSG", "DBPARTITIONNUM", "1"}).status, 0);
     {
@@ -267,7 +240,7 @@ TEST_F(KvtMultiNodeDatabase, NodeStoppedDuringDdlCatchesUpAtItsNextStart) {
         ChannelClient third("KVTT", 2);
         ASSERT_EQ(third.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
         ASSERT_EQ(run("kvtstop", {"NOMSG", "FORCE", "DBPARTITIONNUM", "0"}).status, 0);
-        EXPECT_EQ(runSql(third, "CREATE TABLE APP.T4 (A INTEGER)"), -1229);
+        EXPECT_EQ(third.sql("CREATE TABLE APP.T4 (A INTEGER)"), -1229);
     }
     ASSERT_EQ(run("kvtstart", {"NOMSG", "DBPARTITIONNUM", "0"}).status, 0);
     const auto nodes = tablesOnEveryNode({{"APP", "T1"}, {"APP", "T3"}, {"APP", "T4"}});
@@ -287,9 +260,9 @@ TEST_F(KvtMultiNodeDatabase, InsertOfARowOfAnotherNodeIsRefused) {
     ASSERT_EQ(create("SAMPLE"), 0);
     ChannelClient first("KVTT", 1);
     ASSERT_EQ(first.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
-    ASSERT_EQ(runSql(first, "CREATE DATABASE PARTITION GROUP PG12 ON DBPARTITIONNUMS (1, 2)"), 0);
-    ASSERT_EQ(runSql(first, "CREATE TABLESPACE TS12 IN PG12 MANAGED BY SYSTEM USING ('ts12')"), 0);
-    ASSERT_EQ(runSql(first, "CREATE TABLE APP.T (A INTEGER NOT NULL, B CHAR(8) NOT NULL, C INTEGER) IN TS12 "
+    ASSERT_EQ(first.sql("CREATE DATABASE PARTITION GROUP PG12 ON DBPARTITIONNUMS (1, 2)"), 0);
+    ASSERT_EQ(first.sql("CREATE TABLESPACE TS12 IN PG12 MANAGED BY SYSTEM USING ('ts12')"), 0);
+    ASSERT_EQ(first.sql("CREATE TABLE APP.T (A INTEGER NOT NULL, B CHAR(8) NOT NULL, C INTEGER) IN TS12 "
                             "PARTITIONING KEY (A, B)"),
               0);
     ChannelClient catalogNode("KVTT", 0);
@@ -305,19 +278,19 @@ TEST_F(KvtMultiNodeDatabase, InsertOfARowOfAnotherNodeIsRefused) {
         const uint32_t bucket = uint32_t(crc32(0, key, sizeof key)) & 0xFFF;
         const int node = bucket % 2 == 0 ? 1 : 2;
         const std::string insert = "INSERT INTO APP.T VALUES (" + std::to_string(a) + ", 'ky   ', 1)";
-        EXPECT_EQ(runSql(first, insert), node == 1 ? 0 : -901) << a;
+        EXPECT_EQ(first.sql(insert), node == 1 ? 0 : -901) << a;
         // The catalog node holds no part of the group: every row is another node's.
-        EXPECT_EQ(runSql(catalogNode, insert), -901) << a;
-        EXPECT_EQ(runSql(second, insert), node == 2 ? 0 : -901) << a;
+        EXPECT_EQ(catalogNode.sql(insert), -901) << a;
+        EXPECT_EQ(second.sql(insert), node == 2 ? 0 : -901) << a;
         onNode[node].push_back(std::to_string(a));
         ++(node == 1 ? here : there);
     }
     EXPECT_GT(here, 0);
     EXPECT_GT(there, 0);
     // Other columns change in place; a key column does not (its row could move).
-    EXPECT_EQ(runSql(first, "UPDATE APP.T SET C = 2 WHERE A = " + onNode[1].front()), 0);
-    EXPECT_EQ(runSql(first, "UPDATE APP.T SET A = 99 WHERE A = " + onNode[1].front()), -270);
-    EXPECT_EQ(runSql(first, "UPDATE APP.T SET B = 'other' WHERE A = " + onNode[1].front()), -270);
+    EXPECT_EQ(first.sql("UPDATE APP.T SET C = 2 WHERE A = " + onNode[1].front()), 0);
+    EXPECT_EQ(first.sql("UPDATE APP.T SET A = 99 WHERE A = " + onNode[1].front()), -270);
+    EXPECT_EQ(first.sql("UPDATE APP.T SET B = 'other' WHERE A = " + onNode[1].front()), -270);
     ASSERT_EQ(run("kvtstop", {"NOMSG", "FORCE"}).status, 0);
     // kvteng reads one node's part offline, from any node's folder.
     for (int node = 0; node < kNodes; ++node) {

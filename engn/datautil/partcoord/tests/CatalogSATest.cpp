@@ -84,6 +84,7 @@ protected:
             [&](sqle_agent_privatecb* agent) {
                 TestPool pool;
                 Load load(pool.pool);
+                ASSERT_TRUE(load.ok);
                 std::string table = "SALES", schema = "KVTOWNER";
                 load.request.table = table.data();
                 load.request.schema = schema.data();
@@ -165,6 +166,7 @@ TEST_F(CatalogSA, ASecondLoadPartitioningWhereTheFirstDoesFailsThereWithMinus203
         [&](sqle_agent_privatecb* agent) {
             TestPool pool;
             Load load(pool.pool);
+            ASSERT_TRUE(load.ok);
             std::string table = "SALES", schema = "KVTOWNER";
             ASSERT_EQ(load.request.tableInfo->getBasicInfo(agent, table.data(), schema.data(), 0, nullptr,
                                                            &load.request.requestSqlca),
@@ -195,6 +197,7 @@ TEST_F(CatalogSA, TheCatalogStepOfALoadWithACoordinatorRunsIt) {
         [&](sqle_agent_privatecb* agent) {
             TestPool pool;
             Load load(pool.pool);
+            ASSERT_TRUE(load.ok);
             std::string table = "SALES", schema = "KVTOWNER";
             load.request.table = table.data();
             load.request.schema = schema.data();

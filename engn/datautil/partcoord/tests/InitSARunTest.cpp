@@ -80,6 +80,7 @@ protected:
             [&](sqle_agent_privatecb* agent) {
                 TestPool pool;
                 Load load(pool.pool);
+                ASSERT_TRUE(load.ok);
                 for (int n = 0; n < kNodes; ++n) load.request.tableInfo->partitioningNodes->append(n);
                 sqlusInitReqDesc request;
                 sqlusInitReplyDesc reply;
@@ -131,6 +132,7 @@ protected:
                 TestPool pool;
                 if (c.restartPending) leaveRestartPending(agent, pool.pool);
                 Load load(pool.pool);
+                ASSERT_TRUE(load.ok);
                 load.mpp.mode = c.mode;
                 load.request.tableInfo->accessKind = c.accessKind;
                 load.request.action = c.restartPending ? ' ' : 'I';

@@ -1,7 +1,8 @@
-// A one-node test instance whose node, started by kvtstart, loads a
-// datautil library of the build as its libdatautil.so, with a page-store
-// database SAMPLE catalogued; and an agent of a local application on it,
-// from which the tests' requests go out to the node.
+// A test instance of one node (or `nodes`) whose nodes, started by
+// kvtstart, load a datautil library of the build as their libdatautil.so,
+// each with its page-store database SAMPLE catalogued; and an agent of a
+// local application on node 0, from which the tests' requests go out to
+// the nodes.
 #pragma once
 
 #include <unistd.h>
@@ -11,35 +12,66 @@
 #include <string>
 
 #include "KvtCommandRun.h"
+#include "ScratchFolder.h"
 #include "partloadtestsupport.h"
+#include "sqle.h"
+#include "sqloenv.h"
 #include "sqleagent.h"
 
 namespace partloadtest {
 
+// An agent of this process's local application on database SAMPLE, from
+// which requests go out to the nodes.
+inline void localAgent(sqle_dbcb& db, sqle_appcb& app, sqle_agent_privatecb& agent) {
+    std::strcpy(db.alias, "SAMPLE");
+    app.handle = 1;
+    std::snprintf(app.applicationId, sizeof app.applicationId, "*LOCAL.%d", int(getpid()));
+    app.database = &db;
+    agent.application = &app;
+    agent.database = &db;
+}
+
 class DatautilNodeTest : public kvtpeerstest::InstanceTest {
 protected:
     // library: the build's path of the library the node loads.
-    explicit DatautilNodeTest(std::string library) : m_library(std::move(library)) {}
+    explicit DatautilNodeTest(std::string library, int nodes = 1)
+        : m_library(std::move(library)),
+          m_nodes(nodes),
+          m_install{nodes, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM}, {KVT_SYS_LIBRARY}} {}
 
     void SetUp() override {
         m_install.linkLibrary(m_library, "libdatautil.so");
-        const kvtpeerstest::ProgramRun made = run("kvteng", {"create", m_install.layout().databaseFolder(0, 1)});
-        ASSERT_EQ(made.status, 0) << made.errors;
-        ASSERT_EQ(m_install.catalogPageStore("SAMPLE", 1, 0), 0);
+        if (m_nodes == 1) {
+            const kvtpeerstest::ProgramRun made = run("kvteng", {"create", m_install.layout().databaseFolder(0, 1)});
+            ASSERT_EQ(made.status, 0) << made.errors;
+            ASSERT_EQ(m_install.catalogPageStore("SAMPLE", 1, 0), 0);
+        }
         const kvtpeerstest::ProgramRun started = run("kvtstart", {"NOMSG"});
         ASSERT_EQ(started.status, 0) << started.errors;
-        std::strcpy(m_db.alias, "SAMPLE");
-        m_app.handle = 1;
-        std::snprintf(m_app.applicationId, sizeof m_app.applicationId, "*LOCAL.%d", int(getpid()));
-        m_app.database = &m_db;
-        m_agent.application = &m_app;
-        m_agent.database = &m_db;
+        // Over several nodes the database is made on every node at once, its
+        // default group over all of them.
+        if (m_nodes > 1) ASSERT_EQ(createOnEveryNode("SAMPLE"), 0);
+        localAgent(m_db, m_app, m_agent);
+    }
+    void TearDown() override {
+        for (const char* name : {"KVT_DEFAULT_STORE", "ODBCINI", "ODBCSYSINI"}) unsetenv(name);
+        sqlo_force_refresh_env();
+    }
+    int32_t createOnEveryNode(const char* name) {
+        setenv("KVT_DEFAULT_STORE", "page", 1);
+        setenv("ODBCINI", m_odbc.file("odbc.ini").c_str(), 1);
+        setenv("ODBCSYSINI", m_odbc.folder("odbcsys").c_str(), 1);
+        sqlo_force_refresh_env();
+        sqlca ca{};
+        const int rc = sqlecrea_api(name, nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca);
+        return rc != 0 ? -1 : ca.sqlcode;
     }
     zqtest::KvtTestInstall& install() override { return m_install; }
 
     const std::string m_library;
-    zqtest::KvtTestInstall m_install{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM},
-                                     {KVT_SYS_LIBRARY}};
+    const int m_nodes;
+    zqtest::KvtTestInstall m_install;
+    zqtest::ScratchFolder m_odbc{"datautilnode"};
     TestPool m_pool;
     sqle_dbcb m_db{};
     sqle_appcb m_app{};

@@ -43,6 +43,37 @@ TEST(SubaFrames, HelloAndRequestReadBackAsWritten) {
     EXPECT_EQ(std::vector<uint8_t>(s.request().header, s.request().header + 272), header272());
 }
 
+// The home process after the database name: read back when it is there and
+// not 0; any other tail makes the request Bad.
+TEST(SubaFrames, ARequestCarriesItsHomeProcessOrNone) {
+    const auto h = header272();
+    const auto plain = kvt::part::requestBody(0x80000039u, h.data(), "SAMPLE");
+    const auto homed = kvt::part::requestBody(0x80000039u, h.data(), "SAMPLE", 4321);
+    const struct {
+        std::vector<uint8_t> body;
+        bool taken;
+        uint32_t home;
+    } cases[] = {
+        {plain, true, 0},
+        {homed, true, 4321},
+        {kvt::part::requestBody(0x80000039u, h.data(), "SAMPLE", 0), true, 0},  // 0 is not written
+        {[&] { auto b = plain; b.insert(b.end(), {0, 0, 0, 0}); return b; }(), false, 0},
+        {std::vector<uint8_t>(homed.begin(), homed.end() - 1), false, 0},
+        {[&] { auto b = homed; b.push_back(1); return b; }(), false, 0},
+    };
+    for (const auto& c : cases) {
+        InboundStream s(InboundStream::Side::Node);
+        const auto hello = kvt::part::helloBody("KVTT", 2);
+        ASSERT_EQ(s.take(KVT_PART_HELLO, hello.data(), uint32_t(hello.size())), Event::Hello);
+        const Event e = s.take(KVT_PART_REQUEST, c.body.data(), uint32_t(c.body.size()));
+        EXPECT_EQ(e, c.taken ? Event::Request : Event::Bad) << c.body.size();
+        if (c.taken) {
+            EXPECT_EQ(s.request().home, c.home);
+            EXPECT_EQ(s.request().database, "SAMPLE");
+        }
+    }
+}
+
 TEST(SubaFrames, DataIsHandedOutWhateverTheSplit) {
     std::vector<uint8_t> bytes(150000);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + i / 251);

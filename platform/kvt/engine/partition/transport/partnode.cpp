@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -307,7 +308,10 @@ private:
         std::memcpy(key.data(), c.in.interrupt() + SQLKD_APPLICATION_ID_OFFSET, key.size());
         {
             std::lock_guard<std::mutex> g(m_mutex);
-            if (const auto it = m_apps.find(key); it != m_apps.end()) (void)kvtAgentInterrupt(it->second.block.get());
+            // A block that only keeps locks has no request to interrupt:
+            // the interrupt waits for the one it overtook, as for a new block.
+            if (const auto it = m_apps.find(key); it != m_apps.end() && it->second.agents > 0)
+                (void)kvtAgentInterrupt(it->second.block.get());
             else m_early[key] = std::chrono::steady_clock::now();
         }
         const uint16_t node = uint16_t(m_node);
@@ -335,12 +339,23 @@ private:
             (void)sqloguid(a.authid, sizeof a.authid);
             for (char* p = a.authid; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
             a.database = db;
-            // An interrupt that overtook the application's request is not lost.
+        }
+        if (app.agents == 0) {
+            // The first request of a block (new, or one that kept locks
+            // since its last request) is interrupted only by an interrupt
+            // that overtook it, not by one of the requests before.
+            uint8_t interrupted = 0;
             const auto early = m_early.find(key);
             if (early != m_early.end()) {
-                if (std::chrono::steady_clock::now() - early->second < kEarlyInterrupt) a.interrupted = 1;
+                if (std::chrono::steady_clock::now() - early->second < kEarlyInterrupt) interrupted = 1;
                 m_early.erase(early);
             }
+            std::atomic_ref<uint8_t>(app.block->interrupted).store(interrupted);
+            // The nodes the requests before used or found failed are theirs.
+            sqle_appcb& a = *app.block;
+            std::memset(a.nodesInUse, 0, sizeof a.nodesInUse);
+            std::memset(a.failedNodes, 0, sizeof a.failedNodes);
+            a.failedCount = 0;
         }
         ++app.agents;
         return app.block.get();
