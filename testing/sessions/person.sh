@@ -13,8 +13,7 @@
 #                           control block of command <id> (the capture
 #                           folder's NNNNNN-cmdcb-<id>.bin) and, with
 #                           CLP_SESSION_BUSY set, until a file of that name
-#                           below CLP_SESSION_BUSY_DIR, written since and
-#                           longer than CLP_SESSION_BUSY_SIZE bytes, says
+#                           below CLP_SESSION_BUSY_DIR, written since, says
 #                           the utility is under way, then Ctrl-C; its
 #                           screen runs to the next prompt or to kvt's end
 #   counted <statement>     as type, without the screen's counter lines
@@ -86,10 +85,7 @@ ends() { pane | grep -c -F -- "$ended_marker"; }
 kvt_ended() { [ "$(ends)" -gt "$1" ]; }
 # A file named CLP_SESSION_BUSY, written since the step began (its mark).
 busy_mark=$screens/.busy-mark
-more_busy() {
-    find "${CLP_SESSION_BUSY_DIR:-.}" -name "$CLP_SESSION_BUSY" -newer "$busy_mark" -size +"${CLP_SESSION_BUSY_SIZE:-0}"c \
-        2>/dev/null | grep -q .
-}
+more_busy() { find "${CLP_SESSION_BUSY_DIR:-.}" -name "$CLP_SESSION_BUSY" -newer "$busy_mark" 2>/dev/null | grep -q .; }
 prompt_or_end() { more_prompts "$1" || kvt_ended "$2"; }
 session_gone() { ! tmux_ has-session -t "$session" 2>/dev/null; }
 

@@ -147,12 +147,11 @@ protected:
             {"KVTBP_CAPTURE", m_scratch.folder("capture")},
             {"KVTBP_IDLE_LIMIT", "900"},
             {"CLP_SESSION_WAIT", "120"},
-            // Ctrl-C once the node's load has begun its load phase: its
-            // message file holds its first five messages (136 bytes each),
-            // the last "Starting LOAD phase". The load notices the
-            // interrupt when it has read its input and is left pending.
+            // Ctrl-C once the node's load has made its message file: its
+            // start is behind it, so that it notices the interrupt at its
+            // next check (before its load phase or at its end) and is left
+            // pending.
             {"CLP_SESSION_BUSY", "load.msg"},
-            {"CLP_SESSION_BUSY_SIZE", std::to_string(5 * 136 - 1)},
             {"CLP_SESSION_BUSY_DIR", m_install.root()},
             {"PATH", m_install.install() + "/bin:/usr/bin:/bin"}};
         const zqtest::ProgramEnd end = zqtest::ProgramRun(m_scratch, "person", 900s).run(args, env);
@@ -244,9 +243,10 @@ protected:
 TEST_F(ClpEndToEndPage, APersonLoadsBacksUpDropsRestoresAndInterruptsALoad) {
     const std::string table = "CREATE TABLE S.T (ID INTEGER NOT NULL, NAME VARCHAR(40), PRICE DECIMAL(9,2), NOTE CLOB(64K))";
     generate(table, 50000, "0.0004", "28");
-    // The interrupted load's rows have no bad line: its restart's screen is
-    // the same wherever the interrupt met it.
-    generate(table, 50000, "0", "29", "clean");
+    // The interrupted load's rows have no bad line, so that its restart's
+    // screen is the same wherever the interrupt met it, and are many, so
+    // that the interrupt meets it on a machine of any speed.
+    generate(table, 300000, "0", "29", "clean");
     const std::string database = "SAMPLE";
     EXPECT_EQ(session("page.steps", "page", database), 0) << m_sessionOutput;
     // The 12 rejected lines are the oracle's, and the restored table holds

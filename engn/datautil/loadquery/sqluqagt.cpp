@@ -344,12 +344,8 @@ void run(Query& q) {
     if ((q.flags & SQLUQ_CLEANUP) && q.agent->application &&
         !sqlullstTouch(q.agent->database, q.agent->application->handle, q.pool, q.table))
         return noLoad(q);
-    if (!(q.flags & SQLUQ_CLEANUP) && q.kind == 0 && q.base.empty()) {
-        q.wanted = 0;
-        counters(q);
-        return;
-    }
-    if (!(q.flags & SQLUQ_CLEANUP) && q.kind == 0 && !(q.state & 0x42) && !lastLoadsMessages(q)) {
+    if (!(q.flags & SQLUQ_CLEANUP) && q.kind == 0 &&
+        (q.base.empty() || (!(q.state & 0x42) && !lastLoadsMessages(q)))) {
         q.wanted = 0;
         counters(q);
         return;
@@ -403,6 +399,11 @@ void finish(Query& q) {
     }
     if ((q.flags & (SQLUQ_MSGFILE_NAME | SQLUQ_CLOSE_MSGFILE)) && !failed(q) && q.filled == 0 && !q.msgName.empty())
         cleanUp(q);
+    // The caller has all the messages of its ended load: they go, so that
+    // a later load that fails before it writes any brings none of these.
+    // A pending load keeps them for LOAD QUERY and its restart.
+    if (lastLoadsMessages(q) && !(q.state & 0x42) && !q.live && !failed(q) && q.filled == 0 && !q.msgName.empty())
+        removeFile(q.msgName, "del msgfile", q);
 }
 
 }  // namespace

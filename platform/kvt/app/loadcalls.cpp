@@ -202,18 +202,17 @@ Outcome copyTarget(RequestBlock& request, const sqlu_media_list* copy) {
 // The load's messages into the caller's own message file, created 0600 on
 // this side: the node keeps them in the load's message file and gives them
 // back through the load query, so that no path the caller names is ever
-// sent to the node. A file that cannot be made is the load's warning, never
-// its failure: the rows are in.
+// sent to the node. A file that cannot be made or written leaves the
+// load's outcome as it is: the rows are in.
 struct MessageFile {
     OutputFile file;
-    bool failed = false;
     static void add(void* context, const sqlca* message) {
         auto* self = static_cast<MessageFile*>(context);
         char text[4096] = {};
         (void)sqlaintp_api(text, sizeof text, 0, "kvtsql.mo", message);
         std::string line(text);
         while (!line.empty() && line.back() == '\n') line.pop_back();
-        if (!self->file.line(line) || !self->file.line("")) self->failed = true;
+        if (self->file.line(line)) (void)self->file.line("");
     }
 };
 

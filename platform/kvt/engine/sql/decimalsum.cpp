@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace kvt::sql {
@@ -62,36 +63,46 @@ bool addDecimal(Sum& s, double x, int scale) {
     return true;
 }
 
-void step(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    const int type = sqlite3_value_numeric_type(v);
-    if (type == SQLITE_NULL) return;
-    Sum* s = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
-    if (!s) return sqlite3_result_error_nomem(ctx);
-    s->any = true;
-    if (type == SQLITE_INTEGER && !s->approximate) {
-        if (__builtin_add_overflow(s->integers, sqlite3_value_int64(v), &s->integers)) s->overflow = true;
+void add(Sum& s, sqlite3_value* v, int type) {
+    s.any = true;
+    if (type == SQLITE_INTEGER && !s.approximate) {
+        if (__builtin_add_overflow(s.integers, sqlite3_value_int64(v), &s.integers)) s.overflow = true;
         return;
     }
     const int scale = decimalScaleOf(v);
-    if (scale >= 0 && !s->approximate && addDecimal(*s, sqlite3_value_double(v), scale)) return;
-    if (!s->approximate) {
+    if (scale >= 0 && !s.approximate && addDecimal(s, sqlite3_value_double(v), scale)) return;
+    if (!s.approximate) {
         // From here on a double, as SQLite's SUM: what was exact joins it.
-        s->approximate = true;
-        s->approximation = double(s->integers) + toDouble(s->scaled, s->scale);
+        s.approximate = true;
+        s.approximation = double(s.integers) + toDouble(s.scaled, s.scale);
     }
-    s->approximation += sqlite3_value_double(v);
+    s.approximation += sqlite3_value_double(v);
+}
+
+// SQLite's aggregate room is aligned for 8 bytes, less than a Wide needs:
+// the sum is copied in and out of it (its zero bytes are the empty sum).
+void step(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    if (type == SQLITE_NULL) return;
+    void* room = sqlite3_aggregate_context(ctx, sizeof(Sum));
+    if (!room) return sqlite3_result_error_nomem(ctx);
+    Sum s;
+    std::memcpy(&s, room, sizeof s);
+    add(s, argv[0], type);
+    std::memcpy(room, &s, sizeof s);
 }
 
 void final(sqlite3_context* ctx) {
-    Sum* s = static_cast<Sum*>(sqlite3_aggregate_context(ctx, 0));
-    if (!s || !s->any) return sqlite3_result_null(ctx);
-    if (s->overflow) return sqlite3_result_error(ctx, "integer overflow", -1);
-    if (s->approximate) return sqlite3_result_double(ctx, s->approximation);
-    if (!s->decimal) return sqlite3_result_int64(ctx, s->integers);
-    const Wide total = s->scaled + Wide(s->integers) * power10(s->scale);
-    sqlite3_result_double(ctx, toDouble(total, s->scale));
-    sqlite3_result_subtype(ctx, kDecimalSubtype + unsigned(s->scale));
+    void* room = sqlite3_aggregate_context(ctx, 0);
+    Sum s;
+    if (room) std::memcpy(&s, room, sizeof s);
+    if (!room || !s.any) return sqlite3_result_null(ctx);
+    if (s.overflow) return sqlite3_result_error(ctx, "integer overflow", -1);
+    if (s.approximate) return sqlite3_result_double(ctx, s.approximation);
+    if (!s.decimal) return sqlite3_result_int64(ctx, s.integers);
+    const Wide total = s.scaled + Wide(s.integers) * power10(s.scale);
+    sqlite3_result_double(ctx, toDouble(total, s.scale));
+    sqlite3_result_subtype(ctx, kDecimalSubtype + unsigned(s.scale));
 }
 
 }  // namespace
