@@ -153,7 +153,10 @@ TEST_F(PartitionOnly, EveryRowLandsInItsNodesFileAndTheBadOnesInTheDump) {
     const std::string input = generate(100000, 0.01);
     const std::string dump = rig.scratch.file("dump.del");
     datautiltest::DiagCapture diag;
-    const Outcome o = rig.run({.input = input, .dumpFile = dump, .partitioningNodes = {0, 1, 2}});
+    const Outcome o = rig.run(input, [&](PartitionLoad& l) {
+        l.dumpFile = dump;
+        l.partitioningNodes = {0, 1, 2};
+    });
     ASSERT_EQ(o.ca.sqlcode >= 0, true) << o.ca.sqlcode << "\n" << diag.all();
     EXPECT_EQ(o.flagsWord & SQLUS_PHASE_MASK, SQLUS_PHASE_PREPART | SQLUS_PHASE_PARTITION | SQLUS_PHASE_PART_FILES);
     ASSERT_EQ(o.map.size(), size_t(SQLUS_PINFO_MAP_ENTRIES));
@@ -196,7 +199,7 @@ TEST_F(PartitionOnly, EveryRowLandsInItsNodesFileAndTheBadOnesInTheDump) {
 TEST_F(PartitionOnly, ANodeWithoutRowsGetsAHeaderOnlyFileAndTheSwitchOmitsHeaders) {
     // Rows whose keys all hash to buckets the map gives to nodes 0 and 1.
     const std::vector<int16_t> map = [&] {
-        Outcome probe = rig.run({.input = rig.scratch.write("none.del", ""), .mode = SQLUS_LOAD_MODE_PARTITION_ONLY});
+        Outcome probe = rig.run(rig.scratch.write("none.del", ""));
         return probe.map;
     }();
     ASSERT_EQ(map.size(), size_t(SQLUS_PINFO_MAP_ENTRIES));
@@ -209,14 +212,16 @@ TEST_F(PartitionOnly, ANodeWithoutRowsGetsAHeaderOnlyFileAndTheSwitchOmitsHeader
     for (const bool omit : {false, true}) {
         const std::string input = rig.scratch.write(omit ? "bare.del" : "two.del", rows);
         datautiltest::DiagCapture diag;
-        const Outcome o = rig.run({.input = input, .omitHeader = omit});
+        const Outcome o = rig.run(input, [&](PartitionLoad& l) { l.omitHeader = omit; });
         ASSERT_EQ(o.ca.sqlcode, 0) << diag.all();
         std::string all;
         for (int16_t n = 0; n < partloadrig::kNodes; ++n) {
             char name[16];
             std::snprintf(name, sizeof name, ".%03d", n);
             for (const std::string& l : recordsOf(input + name, n, e, !omit)) all += l;
-            if (n == 2) EXPECT_EQ(recordsOf(input + name, n, e, !omit).size(), 0u) << "node 2 has no rows";
+            if (n == 2) {
+                EXPECT_EQ(recordsOf(input + name, n, e, !omit).size(), 0u) << "node 2 has no rows";
+            }
         }
         std::vector<std::string> a = linesOf(all), b = linesOf(rows);
         std::sort(a.begin(), a.end());
@@ -237,11 +242,12 @@ TEST_F(PartitionOnly, AnalyseWritesTheBucketCountsAndTheBalancedMap) {
         const std::string mapOut = rig.scratch.file(empty ? "empty.map" : "data.map");
         datautiltest::DiagCapture diag;
         // One partitioning node sees every row: its files count them all.
-        const Outcome o = rig.run({.input = in,
-                                   .mode = SQLUS_LOAD_MODE_ANALYZE,
-                                   .mapOut = mapOut,
-                                   .distFile = dist,
-                                   .partitioningNodes = {1}});
+        const Outcome o = rig.run(in, [&](PartitionLoad& l) {
+            l.mode = SQLUS_LOAD_MODE_ANALYZE;
+            l.mapOut = mapOut;
+            l.distFile = dist;
+            l.partitioningNodes = {1};
+        });
         ASSERT_EQ(o.ca.sqlcode, 0) << diag.all();
         EXPECT_EQ(o.flagsWord & SQLUS_PHASE_PART_FILES, 0u);
         std::vector<uint32_t> counts(SQLUS_PINFO_MAP_ENTRIES);
@@ -300,7 +306,7 @@ TEST_F(PartitionOnly, EachLoadDrawsItsOwnDataSocketSecretAndWritesItNowhere) {
     std::string log;
     for (int i = 0; i < 2; ++i) {
         datautiltest::DiagCapture diag;
-        const Outcome o = rig.run({.input = input, .dumpFile = rig.scratch.file("dump.del")});
+        const Outcome o = rig.run(input, [&](PartitionLoad& l) { l.dumpFile = rig.scratch.file("dump.del"); });
         EXPECT_GE(o.ca.sqlcode, 0) << diag.all();
         log += diag.all();
     }
@@ -327,7 +333,7 @@ TEST_F(PartitionOnly, ALoadWhosePhaseHasNoKindFailsInsteadOfSucceeding) {
     const sqlusGroupKind* const loadKind = sqlusFindGroupKind(SQLUS_SUB_LOAD);
     sqlusSetGroupKind(SQLUS_SUB_LOAD, nullptr);
     datautiltest::DiagCapture diag;
-    const Outcome o = rig.run({.input = input, .mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD});
+    const Outcome o = rig.run(input, [](PartitionLoad& l) { l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD; });
     sqlusSetGroupKind(SQLUS_SUB_LOAD, loadKind);
     EXPECT_EQ(o.ca.sqlcode, -901) << diag.all();
     EXPECT_NE(diag.all().find("No sections for the group's kind"), std::string::npos);

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,7 +74,7 @@ public:
             harness.application(n).catalogNode = 0;
         }
         if (harness.servePartitions() != 0) return "the nodes are not served";
-        for (const std::string text : {std::string("CREATE TABLESPACE SALESTS MANAGED BY SYSTEM USING ('SALESTS')"),
+        for (const std::string& text : {std::string("CREATE TABLESPACE SALESTS MANAGED BY SYSTEM USING ('SALESTS')"),
                                        std::string(kTable)})
             if (std::string why = ddl(text); !why.empty()) return why;
         return "";
@@ -88,6 +89,13 @@ public:
             },
             0);
         return why;
+    }
+    // A load of `input` with what `more` sets.
+    Outcome run(const std::string& input, const std::function<void(PartitionLoad&)>& more = {}) {
+        PartitionLoad l;
+        l.input = input;
+        if (more) more(l);
+        return run(l);
     }
     // The load on node 0 through the coordinator's entry.
     Outcome run(const PartitionLoad& l) {
