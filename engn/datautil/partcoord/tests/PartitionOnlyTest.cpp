@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "parthashtestsupport.h"
@@ -26,6 +27,27 @@ namespace {
 
 using partloadrig::Outcome;
 using partloadrig::PartitionLoad;
+
+// What a driver wrapping the table driver saw of each coordinator: its
+// data-socket secret and the partitioning totals its sub-agents' final
+// replies added up (records read, rejected, partitioned).
+std::vector<std::string> g_secrets;
+std::vector<std::vector<uint64_t>> g_partTotals;
+int recordingDriver(LdReqDesc* request, sqlusMPPCoordinator* coordinator, SQLO_STATIC_DATA* sd) {
+    g_secrets.emplace_back(reinterpret_cast<const char*>(coordinator->dataSecret), SQLU_SOCKET_SECRET_SIZE);
+    const int rc = int(sqluvtld(request, coordinator, sd));
+    const uint64_t* t = coordinator->stats->partTotals;
+    g_partTotals.push_back({t[0], t[1], t[2]});
+    return rc;
+}
+struct Recording {
+    Recording() {
+        g_secrets.clear();
+        g_partTotals.clear();
+        sqlusSetCoordinatorDriver(&recordingDriver);
+    }
+    ~Recording() { sqlusSetCoordinatorDriver(nullptr); }
+};
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -152,6 +174,7 @@ protected:
 TEST_F(PartitionOnly, EveryRowLandsInItsNodesFileAndTheBadOnesInTheDump) {
     const std::string input = generate(100000, 0.01);
     const std::string dump = rig.scratch.file("dump.del");
+    Recording recording;
     datautiltest::DiagCapture diag;
     const Outcome o = rig.run(input, [&](PartitionLoad& l) {
         l.dumpFile = dump;
@@ -192,6 +215,11 @@ TEST_F(PartitionOnly, EveryRowLandsInItsNodesFileAndTheBadOnesInTheDump) {
     for (const auto& p : rig.filesEndingWith(".part"))
         for (const sqlca& m : messagesOf(partloadrig::Rig::slurp(p))) rejected += m.sqlcode == -27930;
     EXPECT_EQ(size_t(rejected), badLines.size()) << "one -27930 a rejected row";
+    // The final replies' counters reach the coordinator's statistics.
+    ASSERT_EQ(g_partTotals.size(), 1u);
+    size_t placed = 0;
+    for (const auto& e : expected) placed += e.size();
+    EXPECT_EQ(g_partTotals[0], (std::vector<uint64_t>{lines.size(), badLines.size(), placed}));
 }
 
 // A node without rows still gets its file, with the header alone; with the
@@ -282,13 +310,6 @@ TEST_F(PartitionOnly, AnalyseWritesTheBucketCountsAndTheBalancedMap) {
 
 namespace {
 
-// The coordinator's secrets, seen by a driver that wraps the table driver.
-std::vector<std::string> g_secrets;
-int recordingDriver(LdReqDesc* request, sqlusMPPCoordinator* coordinator, SQLO_STATIC_DATA* sd) {
-    g_secrets.emplace_back(reinterpret_cast<const char*>(coordinator->dataSecret), SQLU_SOCKET_SECRET_SIZE);
-    return int(sqluvtld(request, coordinator, sd));
-}
-
 std::string hexOf(const std::string& bytes) {
     static const char* d = "0123456789abcdef";
     std::string out;
@@ -300,8 +321,7 @@ std::string hexOf(const std::string& bytes) {
 // only connect with it); it is never written to a file: not to the
 // partition files, the message files, the dump, nor the diagnostic log.
 TEST_F(PartitionOnly, EachLoadDrawsItsOwnDataSocketSecretAndWritesItNowhere) {
-    g_secrets.clear();
-    sqlusSetCoordinatorDriver(&recordingDriver);
+    std::optional<Recording> recording(std::in_place);
     const std::string input = generate(2000, 0.02);
     std::string log;
     for (int i = 0; i < 2; ++i) {
@@ -310,7 +330,7 @@ TEST_F(PartitionOnly, EachLoadDrawsItsOwnDataSocketSecretAndWritesItNowhere) {
         EXPECT_GE(o.ca.sqlcode, 0) << diag.all();
         log += diag.all();
     }
-    sqlusSetCoordinatorDriver(nullptr);
+    recording.reset();
     ASSERT_EQ(g_secrets.size(), 2u);
     EXPECT_NE(g_secrets[0], g_secrets[1]);
     EXPECT_NE(g_secrets[0], std::string(SQLU_SOCKET_SECRET_SIZE, '\0'));
