@@ -1,8 +1,8 @@
 // A partition-only load over three in-process nodes: once rows have
 // reached node 2's partition file, node 2 is killed (its transport ends at
-// once, as a killed process's does). The load ends
-// with -1229 within the bound, never a success. A program of its own: a harness after a killed node shares the
-// process's transport no further test should meet.
+// once, as a killed process's does). The load ends with -1229 within the
+// bound, never a success. A program of its own: a harness after a killed
+// node shares the process's transport no further test should meet.
 #include <atomic>
 #include <filesystem>
 #include <thread>
