@@ -17,18 +17,124 @@
 #include <string>
 #include <vector>
 
+#include "KvtEngineHarness.h"
+#include "KvtTestInstall.h"
+#include "LdReqDesc.h"
+#include "ScratchFolder.h"
 #include "benchratio.h"
-#include "partitionloadrig.h"
+#include "kvtcatalog.h"
+#include "loopbackports.h"
 #include "programrun.h"
+#include "sqleagent.h"
+#include "sqloedu.h"
+#include "sqluCatalog.h"
+#include "sqluLoadParms.h"
+#include "sqluMediaSection.h"
+#include "sqluMppLoad.h"
+#include "sqluTableInfo.h"
+#include "sqluint.h"
+#include "sqlusFlagsWord.h"
+#include "sqlusMPPCoordinator.h"
 #include "sqlusPartInfo.h"
+#include "sqlzkrcb.h"
 #include "targetpaths.h"
+
+extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
 
 namespace {
 
 int64_t g_rows = 1000000;
+constexpr int kNodes = 3;
+constexpr const char* kSchema = "CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30))";
+
+[[noreturn]] void die(const std::string& why) {
+    std::fprintf(stderr, "bench_partitiononly: %s\n", why.c_str());
+    std::exit(2);
+}
+
+// Three in-process nodes of a partitioned instance with SALES over all
+// three, and a partition-only load of a file issued on node 0 through the
+// coordinator's entry.
+struct Nodes {
+    Nodes() {
+        hooks.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
+        kvtDatautilRegister(&hooks);
+        for (int n = 0; n < kNodes; ++n) {
+            if (harness.openCode(n) != 0) die("a node did not open");
+            harness.krcb(n).instanceType = SQLZ_INSTANCE_PARTITIONED;
+            harness.application(n).catalogNode = 0;
+        }
+        if (harness.servePartitions() != 0) die("the nodes are not served");
+        for (const char* text : {"CREATE TABLESPACE SALESTS MANAGED BY SYSTEM USING ('SALESTS')",
+                                 "CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) "
+                                 "IN SALESTS PARTITIONING KEY (C1, C2)"})
+            harness.run(
+                [&](sqle_agent_privatecb*) {
+                    sqlca ca{};
+                    if (kvtCatalogExecute(harness.database(0).catalog, "KVTOWNER", text, &ca) != 0) die(text);
+                },
+                0);
+    }
+    // The load's sqlca; the map it used into `map`.
+    sqlca load(const std::string& file, std::vector<int16_t>* map) {
+        sqlca result{};
+        harness.run(
+            [&](sqle_agent_privatecb*) {
+                SQLO_MEM_POOL pool = nullptr;
+                if (sqlogmpol2(nullptr, 245, -1, 0, 0, 0, &pool) != 0) die("no pool");
+                {
+                    LdReqDesc request;
+                    sqluMediaSection input;
+                    sqluMppLoadInput mpp;
+                    if (request.reset(pool, 0) != 1 || request.createTableInfo() || request.createLoadParms() ||
+                        input.init(pool) || mpp.init(pool) || input.initList('S', 1))
+                        die("the load request");
+                    std::snprintf(reinterpret_cast<char*>(input.entry(0)) + 4, SQLU_MEDIA_TEXT, "%s", file.c_str());
+                    std::string table = "SALES", schema = "KVTOWNER";
+                    request.table = table.data();
+                    request.schema = schema.data();
+                    request.tableLength = uint32_t(table.size());
+                    request.schemaLength = uint32_t(schema.size());
+                    request.requestWordA = SQLU_OPERATION_LOAD;
+                    request.action = 'I';
+                    request.loadParms->fileType = '1';
+                    request.loadParms->media[0] = &input;
+                    request.loadParms->mppInput = &mpp;
+                    mpp.optionBits = SQLU_MPP_OPTIONS_GIVEN;
+                    mpp.mode = SQLUS_LOAD_MODE_PARTITION_ONLY;
+                    const unsigned low = zqtest::freePortRange(16);
+                    mpp.range[0] = uint16_t(low);
+                    mpp.range[1] = uint16_t(low + 15);
+                    sqlu_loadapi_load_cb block{};
+                    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+                    void* const saved = sd->loadControl;
+                    sd->loadControl = &block;
+                    (void)sqlusRunCoordinator(&request, sd);
+                    sd->loadControl = saved;
+                    result = request.requestSqlca;
+                    if (const sqluTableInfo* info = request.tableInfo; info && info->partitionMap)
+                        map->assign(info->partitionMap, info->partitionMap + info->partitionMapBytes / 2);
+                    if (!request.namesOwned) request.table = request.schema = nullptr;
+                    request.loadParms->media[0] = nullptr;
+                    request.loadParms->mppInput = nullptr;
+                    (void)input.term();
+                    (void)mpp.term();
+                    (void)request.term();
+                }
+                (void)sqlofpol(pool);
+            },
+            0);
+        return result;
+    }
+
+    KVT_DATAUTIL_HOOKS hooks{};
+    zqtest::KvtTestInstall install{kNodes, {}, {}};
+    zqtest::ScratchFolder scratch{"partonlybench"};
+    zqtest::KvtEngineHarness harness{scratch.folder("db"), kNodes};
+};
 
 struct Input {
-    std::unique_ptr<partloadrig::Rig> rig;
+    std::unique_ptr<Nodes> nodes;
     std::string file;
     uint64_t bytes = 0;
     std::vector<int16_t> map;
@@ -41,22 +147,15 @@ double seconds(std::chrono::steady_clock::time_point start) {
 Input& input() {
     static Input in = [] {
         Input i;
-        i.rig = std::make_unique<partloadrig::Rig>("partonlybench");
-        if (const std::string why = i.rig->open(); !why.empty()) {
-            std::fprintf(stderr, "bench_partitiononly: %s\n", why.c_str());
-            std::exit(2);
-        }
-        const std::string schema = i.rig->scratch.write("sales.sql", partloadrig::kSchema);
-        const std::string stem = i.rig->scratch.file("data");
-        const zqtest::ProgramEnd gen = zqtest::ProgramRun(i.rig->scratch, "kvtgen", std::chrono::minutes(30))
+        i.nodes = std::make_unique<Nodes>();
+        const std::string schema = i.nodes->scratch.write("sales.sql", kSchema);
+        const std::string stem = i.nodes->scratch.file("data");
+        const zqtest::ProgramEnd gen = zqtest::ProgramRun(i.nodes->scratch, "kvtgen", std::chrono::minutes(30))
                                            .run({KVTGEN_PROGRAM, "--schema", schema, "--seed", "3", "--rows",
                                                  std::to_string(g_rows), "--format", "del", "--csv-subset", "--out",
                                                  stem},
                                                 {});
-        if (gen.status != 0) {
-            std::fprintf(stderr, "bench_partitiononly: kvtgen: %s\n", gen.err.c_str());
-            std::exit(2);
-        }
+        if (gen.status != 0) die("kvtgen: " + gen.err);
         i.file = stem + ".del";
         i.bytes = std::filesystem::file_size(i.file);
         return i;
@@ -77,13 +176,9 @@ void writeAll(int fd, const char* data, size_t n) {
 double systemRound() {
     Input& in = input();
     const auto start = std::chrono::steady_clock::now();
-    const partloadrig::Outcome o = in.rig->run(in.file);
+    const sqlca ca = in.nodes->load(in.file, &in.map);
     const double took = seconds(start);
-    if (o.ca.sqlcode != 0) {
-        std::fprintf(stderr, "bench_partitiononly: the load failed with %d\n", int(o.ca.sqlcode));
-        std::exit(2);
-    }
-    in.map = o.map;
+    if (ca.sqlcode != 0) die("the load failed with " + std::to_string(ca.sqlcode));
     return took;
 }
 
@@ -92,10 +187,10 @@ double referenceRound() {
     Input& in = input();
     if (in.map.size() < SQLUS_PINFO_MAP_ENTRIES) in.map.assign(SQLUS_PINFO_MAP_ENTRIES, 0);
     const auto start = std::chrono::steady_clock::now();
-    int fds[partloadrig::kNodes];
-    std::vector<std::string> out(partloadrig::kNodes);
-    for (int n = 0; n < partloadrig::kNodes; ++n) {
-        const std::string name = in.rig->scratch.file("ref." + std::to_string(n));
+    int fds[kNodes];
+    std::vector<std::string> out(kNodes);
+    for (int n = 0; n < kNodes; ++n) {
+        const std::string name = in.nodes->scratch.file("ref." + std::to_string(n));
         fds[n] = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fds[n] < 0) std::abort();
     }
@@ -109,7 +204,7 @@ double referenceRound() {
         for (size_t end; (end = carry.find('\n', at)) != std::string::npos; at = end + 1) {
             const uint32_t v = uint32_t(int32_t(std::strtol(carry.data() + at, nullptr, 10)));
             const uint8_t k[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-            const int node = in.map[uint32_t(crc32(0L, k, 4)) & 0xFFF] % partloadrig::kNodes;
+            const int node = in.map[uint32_t(crc32(0L, k, 4)) & 0xFFF] % kNodes;
             std::string& b = out[size_t(node)];
             b.append(carry, at, end + 1 - at);
             if (b.size() >= (1 << 16)) {
@@ -120,7 +215,7 @@ double referenceRound() {
         carry.erase(0, at);
     }
     close(fd);
-    for (int n = 0; n < partloadrig::kNodes; ++n) {
+    for (int n = 0; n < kNodes; ++n) {
         writeAll(fds[n], out[size_t(n)].data(), out[size_t(n)].size());
         if (fdatasync(fds[n]) != 0) std::abort();
         close(fds[n]);
