@@ -26,3 +26,5 @@ int sqlusFreeSection(sqluCSection* section) {
     (void)sqlofmblkEx(section);
     return rc;
 }
+
+SQLO_MEM_POOL sqlusCoordinatorPool(const sqlusMPPCoordinator* coordinator) { return coordinator->pool; }

@@ -44,3 +44,6 @@ int sqlusNewSection(SQLO_MEM_POOL pool, sqluCSection** section) {
 }
 // A section made by sqlusNewSection ended and freed.
 int sqlusFreeSection(sqluCSection* section);
+
+// The pool the coordinator's sections come from.
+SQLO_MEM_POOL sqlusCoordinatorPool(const sqlusMPPCoordinator* coordinator);
