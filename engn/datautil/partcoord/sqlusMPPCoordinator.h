@@ -102,6 +102,8 @@ struct sqlusCoordResults {
     uint8_t location[12] = {};
 };
 
+class sqlusMiniTaskLink;
+
 class sqlusMPPCoordinator {
 public:
     // Set up in `pool` for `request` on the calling thread's agent: its own
@@ -164,6 +166,7 @@ public:
     sqlusCoordStatsDesc* stats = nullptr;
     sqlusCoordResults results;
     int32_t miniTaskPort = 0;
+    sqlusMiniTaskLink* miniTask = nullptr;  // the mini task's data port (sqlusMiniTaskLink.h)
     SQLU_REMLD_CB* clientData = nullptr;
     // The load's data-socket secret, drawn at init: every listener of the
     // load expects it and every sender brings it. Held in memory only,
