@@ -47,3 +47,9 @@ int sqlusFreeSection(sqluCSection* section);
 
 // The pool the coordinator's sections come from.
 SQLO_MEM_POOL sqlusCoordinatorPool(const sqlusMPPCoordinator* coordinator);
+// A request section of class T made in the coordinator's pool, as a kind
+// whose request is not filled from the load sends it: its init's values.
+template <class T>
+int sqlusNewUnfilledRequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord*, sqluCSection** section) {
+    return sqlusNewSection<T>(sqlusCoordinatorPool(coordinator), section);
+}
