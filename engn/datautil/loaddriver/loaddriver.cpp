@@ -119,7 +119,7 @@ void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* s
 
 }  // namespace
 
-uint32_t sqluvtld(LdReqDesc* request, void* partitionedContext, SQLO_STATIC_DATA* staticData) {
+uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
     if (!request) return SQLU_REPLY_FAILED;
     auto* cb = staticData ? static_cast<sqlu_loadapi_load_cb*>(staticData->loadControl) : nullptr;
     auto* agent = staticData ? static_cast<sqle_agent_privatecb*>(staticData->agent) : nullptr;
@@ -147,7 +147,8 @@ uint32_t sqluvtld(LdReqDesc* request, void* partitionedContext, SQLO_STATIC_DATA
         return SQLU_REPLY_ERROR;
     }
     // A partitioned load: the coordinator's groups move the rows.
-    if (partitionedContext) return static_cast<sqlusMPPCoordinator*>(partitionedContext)->loadAfterCatalog();
+    if (cb->coordinator) return static_cast<sqlusMPPCoordinator*>(cb->coordinator)->loadAfterCatalog();
+
     sqlu_media_list source{}, copy{};
     readRequest(request, &r, &source, &copy);
     if (const int rc = lobPathsOf(request->loadParms, &r.options)) {
