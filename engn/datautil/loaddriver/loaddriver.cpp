@@ -14,6 +14,7 @@
 #include "sqluTableInfo.h"
 #include "sqluint.h"
 #include "sqluvtld.h"
+#include "sqlusMPPCoordinator.h"
 
 namespace {
 
@@ -145,6 +146,9 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
         if (ca.sqlcode >= 0) sqluv_update_sqlca(catalogRc, "SQLUVTLD", 0, nullptr, &ca);
         return SQLU_REPLY_ERROR;
     }
+    // A partitioned load: the coordinator's groups move the rows.
+    if (cb->coordinator) return static_cast<sqlusMPPCoordinator*>(cb->coordinator)->loadAfterCatalog();
+
     sqlu_media_list source{}, copy{};
     readRequest(request, &r, &source, &copy);
     if (const int rc = lobPathsOf(request->loadParms, &r.options)) {
