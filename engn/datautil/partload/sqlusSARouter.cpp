@@ -20,6 +20,7 @@
 #include "sqlusPartitioningSA.h"
 #include "sqlusPrePartSA.h"
 #include "sqlusSubAgent.h"
+#include "sqlusUserExitSA.h"
 #include "sqluint.h"
 
 namespace {
@@ -39,7 +40,8 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 8, .threadName = "kvtlrdfl", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 9, .threadName = "kvtllqcl", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 10, .threadName = "kvtlmitk", .factory = nullptr},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex",
+     .factory = &sqlusUserExitSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 12, .threadName = "kvtlmctk",
      .factory = &sqlusMicroTaskSAFactory},
     {.requestCode = SQLUS_REQUEST_INIT, .subRequest = 6, .threadName = "kvtlinit", .factory = &sqlusInitSAFactory},
