@@ -103,15 +103,22 @@ int sqluUExt(const char* command, const char* text, sqlusUserExitStatus* status,
     SQLO_PROCESS_ID pid = 0;
     {
         HeldPipes pipes(block);
-        r.startCode = built ? sqloexec2(command, block.c_str(), nullptr, SQLO_EXEC_DETACHED, 0, &codes, &pid, 0)
-                            : SQLO_PATH_NOT_VALID;
-        if (r.startCode != 0) {
-            (void)sqluReportErrToDiag("Error executing file transfer command.", r.startCode, 0, __LINE__, kModule);
+        // A load interrupted already starts nothing.
+        if (sqlusUserExitRead(status).interrupted) {
+            r.resultWord = SQLUS_USEREXIT_INTERRUPTED_WORD;
+            r.startCode = SQLO_INTERRUPTED;
         } else {
-            // 4. The id published while the child runs, cleared once it ended.
-            sqlusUserExitSetPid(status, pid);
+            r.startCode = built ? sqloexec2(command, block.c_str(), nullptr, SQLO_EXEC_DETACHED, 0, &codes, &pid, 0)
+                                : SQLO_PATH_NOT_VALID;
+            if (r.startCode != 0)
+                (void)sqluReportErrToDiag("Error executing file transfer command.", r.startCode, 0, __LINE__, kModule);
+        }
+        if (r.startCode == 0) {
+            // 4. The id published while the child runs (an interrupt that
+            // came before reaches it now), cleared once it ended.
+            (void)sqlusUserExitPublishChild(status, pid);
             const int waited = sqlowchd(pid, &codes);
-            sqlusUserExitSetPid(status, 0);
+            (void)sqlusUserExitPublishChild(status, 0);
             if (waited != 0) codes = {waited, waited};
             r.exitCode = codes.exitCode;
             r.resultWord = codes.signal;

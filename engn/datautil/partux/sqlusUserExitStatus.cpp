@@ -27,13 +27,6 @@ int sqlusUserExitStatusInit(sqlusUserExitStatus* status) {
 
 int sqlusUserExitStatusTerm(sqlusUserExitStatus* status) { return sqloTermEDUWaitPost(&status->changed); }
 
-void sqlusUserExitSetPid(sqlusUserExitStatus* status, SQLO_PROCESS_ID pid) {
-    sqloxltcEx(&status->latch);
-    status->pid = pid;
-    changed(status);
-    sqloxultEx(&status->latch);
-}
-
 void sqlusUserExitSetState(sqlusUserExitStatus* status, int32_t state) {
     sqloxltcEx(&status->latch);
     status->state = state;
@@ -70,16 +63,22 @@ int sqlusUserExitWaitChange(sqlusUserExitStatus* status, uint32_t* seen, int32_t
 
 int sqlusUserExitInterrupt(sqlusUserExitStatus* status) {
     sqloxltcEx(&status->latch);
+    // Noted whether or not the command runs yet: a child published later
+    // is signalled at once, and one not started yet never starts.
+    status->interrupted = 1;
     int rc = SQLO_PROCESS_NOT_FOUND;
-    if (status->state == SQLUS_USEREXIT_RUNNING && status->pid != 0) {
-        // The sub-agent reads the note under this latch once its wait ended,
-        // so noting it after the signal is soon enough.
-        rc = sqlossig(SQLO_SIGNAL_WAKEUP, status->pid);
-        if (rc == 0) {
-            status->interrupted = 1;
-            changed(status);
-        }
-    }
+    if (status->state == SQLUS_USEREXIT_RUNNING && status->pid != 0) rc = sqlossig(SQLO_SIGNAL_WAKEUP, status->pid);
+    changed(status);
     sqloxultEx(&status->latch);
     return rc;
+}
+
+bool sqlusUserExitPublishChild(sqlusUserExitStatus* status, SQLO_PROCESS_ID pid) {
+    sqloxltcEx(&status->latch);
+    status->pid = pid;
+    const bool interrupted = status->interrupted != 0;
+    if (interrupted && pid != 0) (void)sqlossig(SQLO_SIGNAL_WAKEUP, pid);
+    changed(status);
+    sqloxultEx(&status->latch);
+    return interrupted;
 }

@@ -29,8 +29,7 @@ int sqlusUserExitStatusInit(sqlusUserExitStatus* status);
 // The change area ended (its waiters woken): 0 or the layer's code.
 int sqlusUserExitStatusTerm(sqlusUserExitStatus* status);
 
-// Under the latch: the process id and the state set, the change posted.
-void sqlusUserExitSetPid(sqlusUserExitStatus* status, SQLO_PROCESS_ID pid);
+// Under the latch: the state set, the change posted.
 void sqlusUserExitSetState(sqlusUserExitStatus* status, int32_t state);
 
 // A consistent copy of the state, the process id and the change count.
@@ -46,9 +45,13 @@ sqlusUserExitView sqlusUserExitRead(sqlusUserExitStatus* status);
 // it): 0, or SQLO_TIMED_OUT after `timeoutMs` milliseconds (-1: no limit).
 int sqlusUserExitWaitChange(sqlusUserExitStatus* status, uint32_t* seen, int32_t timeoutMs);
 
-// The load's interrupt of the command: while the block says it runs, the
-// child (and only that process: the layer signals through its process
-// descriptor, never a later process with the id) gets the wake-up signal
-// and the block notes the interrupt. 0 when signalled, else
-// SQLO_PROCESS_NOT_FOUND (nothing runs).
+// The load's interrupt of the command, noted in the block: while the block
+// says it runs, the child (and only that process: the layer signals
+// through its process descriptor, never a later process with the id) gets
+// the wake-up signal. 0 when signalled, else SQLO_PROCESS_NOT_FOUND
+// (nothing runs now; a command not started yet will not start).
 int sqlusUserExitInterrupt(sqlusUserExitStatus* status);
+// The sub-agent's side: the child's id (0: none any more) published, and
+// a child published after the interrupt signalled at once. Whether the
+// interrupt was noted.
+bool sqlusUserExitPublishChild(sqlusUserExitStatus* status, SQLO_PROCESS_ID pid);

@@ -21,6 +21,7 @@
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
 #include "boundedwait.h"
+#include "kvtnumbers.h"
 #include "partloadtestsupport.h"
 #include "programrun.h"
 #include "sqlusBDSChannel.h"
@@ -55,15 +56,17 @@ protected:
     // The request for `command` with `text` sent to node 0 (the
     // coordinator's own) naming a status block of the test; the FIFO `pipe`
     // read to its end meanwhile (none when empty); `during` runs beside the
-    // sub-agent with the block.
+    // sub-agent with the block; with `interruptFirst` the load's interrupt
+    // comes before the request.
     Outcome run(const std::string& command, const std::string& text, const std::string& pipe,
-                const std::function<void(sqlusUserExitStatus*)>& during = {}) {
+                const std::function<void(sqlusUserExitStatus*)>& during = {}, bool interruptFirst = false) {
         Outcome out;
         harness.run([&](sqle_agent_privatecb* agent) {
             TestPool pool;
             sqlusUserExitStatus status;
             ASSERT_EQ(sqlusUserExitStatusInit(&status), 0);
             const int32_t ref = sqlusRegisterRef(SQLUS_REF_USEREXIT_STATUS, &status);
+            if (interruptFirst) EXPECT_EQ(sqlusUserExitInterrupt(&status), SQLO_PROCESS_NOT_FOUND) << "nothing runs";
             sqlusUserExitReq request;
             ASSERT_EQ(request.init(pool.pool), 0);
             ASSERT_EQ(request.setCommand(command.c_str()), 0);
@@ -191,11 +194,16 @@ TEST_F(UserExitSA, TheLoadsInterruptEndsOnlyItsChildWithMinus3005) {
     ASSERT_GT(other, 0);
     pid_t child = 0;
     const Outcome o = run(UX_TRANSFER, "hold " + pipe + " " + pidFile, pipe, [&](sqlusUserExitStatus* status) {
+        // A reader of the pipes waits for the block's changes.
+        uint32_t seen = 0;
+        while (sqlusUserExitRead(status).pid == 0) ASSERT_EQ(sqlusUserExitWaitChange(status, &seen, 30000), 0);
         ASSERT_TRUE(zqtest::waitUntil([&] { return uxtest::pidIn(pidFile) != 0; }, "the child's start"));
         child = uxtest::pidIn(pidFile);
         const sqlusUserExitView v = sqlusUserExitRead(status);
         EXPECT_EQ(v.pid, child) << "the running child is published";
         EXPECT_EQ(v.state, SQLUS_USEREXIT_RUNNING);
+        uint32_t now = v.changes;
+        EXPECT_EQ(sqlusUserExitWaitChange(status, &now, 50), SQLO_TIMED_OUT) << "nothing changes while it runs";
         EXPECT_EQ(sqlusUserExitInterrupt(status), 0);
     });
     ASSERT_EQ(o.rc, 0);
@@ -209,6 +217,17 @@ TEST_F(UserExitSA, TheLoadsInterruptEndsOnlyItsChildWithMinus3005) {
     ASSERT_EQ(kill(other, SIGTERM), 0);
     EXPECT_TRUE(uxtest::reap(other));
     otherReader.join("the other pipe's end");
+}
+
+TEST_F(UserExitSA, AnInterruptBeforeTheStartKeepsTheCommandFromRunning) {
+    const std::string pipe = uxtest::makeFifo(scratch, "early");
+    const std::string pidFile = scratch.file("early.pid");
+    const Outcome o = run(UX_TRANSFER, "hold " + pipe + " " + pidFile, "", {}, true);
+    ASSERT_EQ(o.rc, 0);
+    EXPECT_EQ(o.ca.sqlcode, SQLUS_RC_INTERRUPTED);
+    EXPECT_EQ(o.view.state, SQLUS_USEREXIT_FAILED);
+    EXPECT_EQ(o.view.pid, 0);
+    EXPECT_FALSE(std::ifstream(pidFile).good()) << "the command never ran";
 }
 
 TEST_F(UserExitSA, AStatusBlockReferenceOfNoLiveBlockIsRefusedBeforeAnythingRuns) {
