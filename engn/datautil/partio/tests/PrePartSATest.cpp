@@ -37,6 +37,7 @@
 #include "sqlusPrePartSA.h"
 #include "sqlusUserExitSA.h"
 #include "targetpaths.h"
+#include "uxtestsupport.h"
 
 extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
 
@@ -569,37 +570,25 @@ TEST_F(UserExitSAPrePart, TheCommandsPipeGivesTheRecordsOfTheFile) {
     const std::string pipe = install.layout().runFolder() + "/transfer";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     Receiver to(1);
-    int read = -1, sent = -1, received = -1;
-    sqlca exitCa{};
+    int read = -1, sent = -1;
+    uxtest::Reply exit;
     harness.run(
         [&](sqle_agent_privatecb* agent) {
             TestPool pool;
             sqlusUserExitReq request;
-            ASSERT_EQ(request.init(pool.pool), 0);
-            ASSERT_EQ(request.setCommand(UX_TRANSFER), 0);
-            ASSERT_EQ(request.setText(("copy " + pipe + " 0 " + input).c_str()), 0);
             sqlusBDSChannel channel;
-            sent = channel.init(pool.pool, agent, nullptr);
-            if (sent == 0) sent = channel.create(SQLUS_REQUEST_SUBAGENT, 11, 1, 0, nullptr, nullptr);
-            if (sent == 0) sent = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-            if (sent == 0) sent = channel.sendRequest();
+            sent = uxtest::sendUserExit(channel, request, agent, pool.pool, UX_TRANSFER, "copy " + pipe + " 0 " + input);
             sqlusPrePartSA sa;
             if (prepare(sa, agent, pool.pool, to, {.media = {pipe}, .pipes = true}) == 0) read = sa.run();
             EXPECT_EQ(sa.finish(), 0);
-            sqlusWordSection reply;
-            (void)reply.init(pool.pool);
-            sqluCSection* replies[SQLUS_MAX_NODES] = {&reply};
-            if (sent == 0) received = channel.receive(replies, SQLUS_RECEIVE_ALL, nullptr, &exitCa, nullptr, nullptr);
-            (void)reply.term();
-            (void)channel.term();
-            (void)request.term();
+            exit = uxtest::receiveUserExit(channel, request, pool.pool, sent);
         },
         0);
     const std::string got = to.take()[0];
     ASSERT_EQ(sent, 0);
-    EXPECT_EQ(received, 0);
+    EXPECT_EQ(exit.rc, 0);
     EXPECT_EQ(read, 0);
-    EXPECT_EQ(exitCa.sqlcode, 0);
+    EXPECT_EQ(exit.ca.sqlcode, 0);
     EXPECT_TRUE(got == direct.received) << "the same records as from the file";
     EXPECT_TRUE(got == data);
     unlink(pipe.c_str());

@@ -20,7 +20,7 @@
 #include "sqlusSARouter.h"
 #include "sqlusUserExitSA.h"
 #include "sqluUExt.h"
-#include "uxtestpipes.h"
+#include "uxtestsupport.h"
 
 namespace {
 
@@ -30,29 +30,11 @@ protected:
 
     // The request for the transfer command with `text` sent to node 0 and
     // its final reply received: the transport's result and the sqlca.
-    struct Answer {
-        int rc = -1;
-        sqlca ca{};
-    };
-    Answer ask(const std::string& text) {
-        Answer a;
+    uxtest::Reply ask(const std::string& text) {
         sqlusUserExitReq request;
-        EXPECT_EQ(request.init(m_pool.pool), 0);
-        EXPECT_EQ(request.setCommand(UX_TRANSFER), 0);
-        EXPECT_EQ(request.setText(text.c_str()), 0);
         sqlusBDSChannel channel;
-        a.rc = channel.init(m_pool.pool, &m_agent, nullptr);
-        if (a.rc == 0) a.rc = channel.create(SQLUS_REQUEST_SUBAGENT, 11, 1, 0, nullptr, nullptr);
-        if (a.rc == 0) a.rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-        if (a.rc == 0) a.rc = channel.sendRequest();
-        sqlusWordSection reply;
-        (void)reply.init(m_pool.pool);
-        sqluCSection* replies[SQLUS_MAX_NODES] = {&reply};
-        if (a.rc == 0) a.rc = channel.receive(replies, SQLUS_RECEIVE_ALL, nullptr, &a.ca, nullptr, nullptr);
-        (void)reply.term();
-        (void)channel.term();
-        (void)request.term();
-        return a;
+        const int sent = uxtest::sendUserExit(channel, request, &m_agent, m_pool.pool, UX_TRANSFER, text);
+        return uxtest::receiveUserExit(channel, request, m_pool.pool, sent);
     }
 
     zqtest::ScratchFolder m_scratch{"userexitproc"};
@@ -65,7 +47,7 @@ TEST_F(UserExitSAProcess, AFailingCommandAnswersMinus2038AndTheNodeGoesOn) {
         const std::string pipe = uxtest::makeFifo(m_scratch, std::string("copy") + code);
         std::string piped;
         zqtest::BoundedThread reader([&] { piped = uxtest::readPipe(pipe); });
-        const Answer a = ask("copy " + pipe + " " + code + " " + source);
+        const uxtest::Reply a = ask("copy " + pipe + " " + code + " " + source);
         reader.join("the pipe's end");
         ASSERT_EQ(a.rc, 0);
         EXPECT_EQ(a.ca.sqlcode, std::string(code) == "0" ? 0 : SQLUS_RC_USEREXIT_FAILED);
@@ -77,7 +59,7 @@ TEST_F(UserExitSAProcess, ANodeKilledWithMinusNineWhileTheCommandRunsLeavesNoChi
     // Only the node reads the pipe, as the pre-partitioning side would.
     const std::string pipe = uxtest::makeFifo(m_scratch, "hold");
     const std::string pidFile = m_scratch.file("child.pid");
-    Answer a;
+    uxtest::Reply a;
     zqtest::BoundedThread asking([&] { a = ask("hold " + pipe + " " + pidFile); });
     ASSERT_TRUE(zqtest::waitUntil([&] { return uxtest::pidIn(pidFile) != 0; }, "the command's start"));
     const pid_t child = uxtest::pidIn(pidFile);

@@ -29,7 +29,7 @@
 #include "sqlusSARouter.h"
 #include "sqlusUserExitSA.h"
 #include "sqluUExt.h"
-#include "uxtestpipes.h"
+#include "uxtestsupport.h"
 
 extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
 
@@ -68,15 +68,8 @@ protected:
             const int32_t ref = sqlusRegisterRef(SQLUS_REF_USEREXIT_STATUS, &status);
             if (interruptFirst) EXPECT_EQ(sqlusUserExitInterrupt(&status), SQLO_PROCESS_NOT_FOUND) << "nothing runs";
             sqlusUserExitReq request;
-            ASSERT_EQ(request.init(pool.pool), 0);
-            ASSERT_EQ(request.setCommand(command.c_str()), 0);
-            ASSERT_EQ(request.setText(text.c_str()), 0);
-            request.statusRef = ref;
             sqlusBDSChannel channel;
-            out.rc = channel.init(pool.pool, agent, nullptr);
-            if (out.rc == 0) out.rc = channel.create(SQLUS_REQUEST_SUBAGENT, 11, 1, 0, nullptr, nullptr);
-            if (out.rc == 0) out.rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-            if (out.rc == 0) out.rc = channel.sendRequest();
+            const int sent = uxtest::sendUserExit(channel, request, agent, pool.pool, command, text, ref);
             {
                 zqtest::BoundedThread reader([&] {
                     if (!pipe.empty()) out.piped = uxtest::readPipe(pipe);
@@ -84,19 +77,14 @@ protected:
                 zqtest::BoundedThread beside([&] {
                     if (during) during(&status);
                 });
-                sqlusWordSection reply;
-                (void)reply.init(pool.pool);
-                sqluCSection* replies[SQLUS_MAX_NODES] = {&reply};
-                if (out.rc == 0)
-                    out.rc = channel.receive(replies, SQLUS_RECEIVE_ALL, nullptr, &out.ca, nullptr, nullptr);
-                out.word = reply.word;
-                (void)reply.term();
+                const uxtest::Reply r = uxtest::receiveUserExit(channel, request, pool.pool, sent);
+                out.rc = r.rc;
+                out.ca = r.ca;
+                out.word = r.word;
                 beside.join("the test's work beside the sub-agent");
                 reader.join("the end of the pipe's data");
             }
             out.view = sqlusUserExitRead(&status);
-            (void)channel.term();
-            (void)request.term();
             sqlusReleaseRef(ref);
             EXPECT_EQ(sqlusUserExitStatusTerm(&status), 0);
         });
@@ -233,29 +221,17 @@ TEST_F(UserExitSA, AnInterruptBeforeTheStartKeepsTheCommandFromRunning) {
 TEST_F(UserExitSA, AStatusBlockReferenceOfNoLiveBlockIsRefusedBeforeAnythingRuns) {
     const std::string pidFile = scratch.file("never.pid");
     const std::string pipe = uxtest::makeFifo(scratch, "never");
-    sqlca ca{};
+    uxtest::Reply r;
     harness.run([&](sqle_agent_privatecb* agent) {
         TestPool pool;
         sqlusUserExitReq request;
-        ASSERT_EQ(request.init(pool.pool), 0);
-        ASSERT_EQ(request.setCommand(UX_TRANSFER), 0);
-        ASSERT_EQ(request.setText(("hold " + pipe + " " + pidFile).c_str()), 0);
-        request.statusRef = 0x12345;
         sqlusBDSChannel channel;
-        int rc = channel.init(pool.pool, agent, nullptr);
-        if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, 11, 1, 0, nullptr, nullptr);
-        if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-        if (rc == 0) rc = channel.sendRequest();
-        sqlusWordSection reply;
-        (void)reply.init(pool.pool);
-        sqluCSection* replies[SQLUS_MAX_NODES] = {&reply};
-        if (rc == 0) rc = channel.receive(replies, SQLUS_RECEIVE_ALL, nullptr, &ca, nullptr, nullptr);
-        EXPECT_EQ(rc, 0);
-        (void)reply.term();
-        (void)channel.term();
-        (void)request.term();
+        const int sent =
+            uxtest::sendUserExit(channel, request, agent, pool.pool, UX_TRANSFER, "hold " + pipe + " " + pidFile, 0x12345);
+        r = uxtest::receiveUserExit(channel, request, pool.pool, sent);
     });
-    EXPECT_EQ(ca.sqlcode, SQLUS_RC_BAD_REFERENCE);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.ca.sqlcode, SQLUS_RC_BAD_REFERENCE);
     EXPECT_FALSE(std::ifstream(pidFile).good()) << "no command ran";
 }
 

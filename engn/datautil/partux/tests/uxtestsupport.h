@@ -1,6 +1,7 @@
-// What the user exit tests share: FIFOs in a scratch folder read to their
-// end, a generated delimited file, and the processes the tests start and
-// look at themselves.
+// What the user exit tests share: the request sent to the coordinator's
+// node and its reply taken, FIFOs in a scratch folder read to their end, a
+// generated delimited file, and the processes the tests start and look at
+// themselves.
 #pragma once
 
 #include <fcntl.h>
@@ -17,12 +18,51 @@
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "sqlusBDSChannel.h"
+#include "sqlusUserExitSA.h"
 #include "programrun.h"
 #include "targetpaths.h"
 
 extern char** environ;
 
 namespace uxtest {
+
+// A request for the transfer command with `text` (and the status block
+// `statusRef`) made in `pool` and sent through `channel` to node 0, the
+// coordinator's own: 0 or the first code.
+inline int sendUserExit(sqlusBDSChannel& channel, sqlusUserExitReq& request, sqle_agent_privatecb* agent,
+                        SQLO_MEM_POOL pool, const std::string& command, const std::string& text,
+                        int32_t statusRef = 0) {
+    int rc = request.init(pool);
+    if (rc == 0) rc = request.setCommand(command.c_str());
+    if (rc == 0) rc = request.setText(text.c_str());
+    request.statusRef = statusRef;
+    if (rc == 0) rc = channel.init(pool, agent, nullptr);
+    if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, 11, 1, 0, nullptr, nullptr);
+    if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
+    if (rc == 0) rc = channel.sendRequest();
+    return rc;
+}
+
+// The final reply: the receive's code, the reply's sqlca and word; the
+// channel and the request ended.
+struct Reply {
+    int rc = -1;
+    sqlca ca{};
+    int32_t word = -1;
+};
+inline Reply receiveUserExit(sqlusBDSChannel& channel, sqlusUserExitReq& request, SQLO_MEM_POOL pool, int sent) {
+    Reply r;
+    sqlusWordSection reply;
+    (void)reply.init(pool);
+    sqluCSection* replies[SQLUS_MAX_NODES] = {&reply};
+    r.rc = sent != 0 ? sent : channel.receive(replies, SQLUS_RECEIVE_ALL, nullptr, &r.ca, nullptr, nullptr);
+    r.word = reply.word;
+    (void)reply.term();
+    (void)channel.term();
+    (void)request.term();
+    return r;
+}
 
 inline std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
