@@ -139,8 +139,13 @@ int sqlusUserExitSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, cons
 
 namespace {
 
+// The request as its init leaves it; the coordinator fills it from the load.
+int newUserExitRequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord*, sqluCSection** section) {
+    return sqlusNewSection<sqlusUserExitReq>(sqlusCoordinatorPool(coordinator), section);
+}
+
 const sqlusGroupKind kUserExitGroup = {
-    .newRequest = &sqlusNewUnfilledRequest<sqlusUserExitReq>,
+    .newRequest = &newUserExitRequest,
     .newStartReply = nullptr,
     .newFinalReply = &sqlusNewSection<sqlusWordSection>,
 };
