@@ -23,6 +23,7 @@
 #include "sqlusPrePartSA.h"
 #include "sqlusReadFileSA.h"
 #include "sqlusSubAgent.h"
+#include "sqlusUserExitSA.h"
 #include "sqluint.h"
 
 namespace {
@@ -44,7 +45,8 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 9, .threadName = "kvtllqcl",
      .factory = &sqlusLQryCleanUpSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 10, .threadName = "kvtlmitk", .factory = &sqlusMiniTaskSAFactory},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex",
+     .factory = &sqlusUserExitSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 12, .threadName = "kvtlmctk",
      .factory = &sqlusMicroTaskSAFactory},
     {.requestCode = SQLUS_REQUEST_INIT, .subRequest = 6, .threadName = "kvtlinit", .factory = &sqlusInitSAFactory},
