@@ -15,6 +15,7 @@
 #include "sqloedu.h"
 #include "sqlusCatalogSA.h"
 #include "sqlusInitSA.h"
+#include "sqlusLoadSA.h"
 #include "sqlusMicroTaskSA.h"
 #include "sqlusMiniBMSA.h"
 #include "sqlusPartitioningSA.h"
@@ -35,7 +36,7 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 3, .threadName = "kvtlpprt", .factory = &sqlusPrePartSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 4, .threadName = "kvtlpart", .factory = &sqlusPartSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 5, .threadName = "kvtlmjqz", .factory = &sqlusMiniBMSAFactory},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 7, .threadName = "kvtlload", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 7, .threadName = "kvtlload", .factory = &sqlusLoadSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 8, .threadName = "kvtlrdfl", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 9, .threadName = "kvtllqcl", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 10, .threadName = "kvtlmitk", .factory = nullptr},

@@ -16,6 +16,7 @@
 namespace {
 
 const char* const kModule = "sqlusSubAgent";
+constexpr int kNoPortReplyCode = -901;
 
 void put32(uint8_t* at, uint32_t value) { memcpy(at, &value, 4); }
 
@@ -60,6 +61,11 @@ int sqlusSubAgent::sendReply() {
 }
 
 int sqlusSubAgent::finish() { return commonFinish(nullptr); }
+
+int sqlusSubAgent::portReply(int32_t port) {
+    sqluReportErrToDiag("No start reply for a data port", kNoPortReplyCode, port, __LINE__, kModule);
+    return kNoPortReplyCode;
+}
 
 int sqlusSubAgent::commonFinish(sqluCSection* request) {
     int first = 0;

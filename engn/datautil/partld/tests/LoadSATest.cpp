@@ -1,0 +1,241 @@
+// The load sub-agent as the coordinator starts it: node 0 of the engine
+// harness sends the load request to node 1, whose router builds the
+// sub-agent. Its steps on the table and the load are the test's own here,
+// so that what the sub-agent decides (restart state, how often and as what
+// it starts the load, the end of the partition, the reply) is seen; the
+// sections travel through the real channel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DatautilTestSupport.h"
+#include "KvtEngineHarness.h"
+#include "KvtTestInstall.h"
+#include "ScratchFolder.h"
+#include "partloadtestsupport.h"
+#include "sqleagent.h"
+#include "sqluLoadParms.h"
+#include "sqluMediaSection.h"
+#include "sqluMppLoad.h"
+#include "sqluNodeArray.h"
+#include "sqluSectionLinks.h"
+#include "sqluTableInfo.h"
+#include "sqlusBDSChannel.h"
+#include "sqlusCoordGroups.h"
+#include "sqlusGroupKinds.h"
+#include "sqlusLoadSA.h"
+#include "sqlusReplyCallbacks.h"
+#include "sqlusSARouter.h"
+
+extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
+
+namespace {
+
+using partloadtest::TestPool;
+
+constexpr uint32_t kFinalReceive = SQLUS_RECEIVE_NO_WORD16;
+constexpr uint64_t kCounters[SQLUS_LOAD_REPLY_COUNTERS] = {1000, 3, 990, 7, 0, 990};
+
+// What the scripted steps saw on node 1, and how they answer.
+struct Script {
+    int loadCode = 0;
+    bool againOnFirst = false;
+    std::vector<std::string> steps;
+    std::vector<int16_t> actions, subActions;
+    std::vector<uint32_t> states;
+    char restartPhase = 0;
+    uint64_t restartCount = 0;
+    char inputType = 0;
+    std::string inputName;
+};
+std::mutex g_lock;
+Script g_script;
+
+void seen(const char* step) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_script.steps.push_back(step);
+}
+
+int lockStep(sqlusLoadSA*) { return seen("lock"), 0; }
+int fixStep(sqlusLoadSA*) { return seen("fix"), 0; }
+int restartStep(sqlusLoadSA*) { return seen("restart set-up"), 0; }
+int loadStep(sqlusLoadSA* sa, int32_t* again) {
+    seen("load");
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_script.actions.push_back(sa->action());
+    g_script.subActions.push_back(sa->subAction());
+    g_script.states.push_back(sa->agent->utilityState);
+    sqluLoadParms* p = sa->request.descriptor->loadParms;
+    g_script.restartPhase = p->options ? p->options->h.restartPhase : 0;
+    g_script.restartCount = p->options ? p->options->h.restartCount : 0;
+    if (sqluMediaSection* m = p->media[0]) {
+        g_script.inputType = m->mediaType;
+        if (m->count > 0 && m->entries) g_script.inputName = reinterpret_cast<const char*>(m->entry(0) + 4);
+    }
+    *again = g_script.againOnFirst && g_script.actions.size() == 1 ? 1 : 0;
+    // The load's statistics as the load agent leaves them.
+    if (p->rowCounts) std::memcpy(p->rowCounts->c, kCounters, sizeof kCounters);
+    if (g_script.loadCode) sa->ca.sqlcode = g_script.loadCode;
+    return g_script.loadCode;
+}
+void endStep(sqlusLoadSA* sa) {
+    seen("end");
+    sa->reply.finalValue = 1;
+}
+const sqlusLoadSASteps kScripted{&lockStep, &fixStep, &restartStep, &loadStep, &endStep};
+
+// One case: the request's action and restart phase, this node's status
+// and restart count, the load's answers, and what the sub-agent must do.
+struct Case {
+    const char* name;
+    int16_t action;
+    char restartPhase;
+    char status;
+    int32_t restartCount;
+    bool againOnFirst;
+    int loadCode;
+    std::vector<std::string> steps;
+    std::vector<int16_t> actions;
+    std::vector<int16_t> subActions;
+    std::vector<uint32_t> states;
+    char phaseSeen;
+    uint64_t countSeen;
+};
+
+class LoadSARouter : public testing::Test {
+protected:
+    void SetUp() override {
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            g_script = Script{};
+        }
+        sqlusLoadSAStepTable = kScripted;
+        hooks.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
+        kvtDatautilRegister(&hooks);
+        ASSERT_EQ(harness.servePartitions(), 0);
+    }
+    void TearDown() override { sqlusLoadSAStepTable = sqlusLoadSADriverSteps; }
+
+    // The request of the load group for node 1, with the load parameters,
+    // the options, the row counters, one input file and the loading list.
+    static void fill(sqlusLoadSAReq& request, SQLO_MEM_POOL pool, const Case& c, const std::string& input) {
+        ASSERT_EQ(sqluCreateChild(pool, &request.descriptor), 0);
+        LdReqDesc* d = request.descriptor;
+        ASSERT_EQ(d->createLoadParms(), 0);
+        ASSERT_EQ(d->createTableInfo(), 0);
+        sqluLoadParms* p = d->loadParms;
+        p->actionCode = c.action;
+        ASSERT_EQ(sqluCreateChild(pool, &p->options), 0);
+        p->options->h.restartPhase = c.restartPhase;
+        ASSERT_EQ(sqluCreateChild(pool, &p->rowCounts), 0);
+        ASSERT_EQ(sqluCreateChild(pool, &p->media[0]), 0);
+        ASSERT_EQ(p->media[0]->initList('S', 1), 0);
+        std::strncpy(reinterpret_cast<char*>(p->media[0]->entry(0) + 4), input.c_str(), 250);
+        ASSERT_EQ(sqluCreateChild(pool, &d->tableInfo->loadNodes), 0);
+        sqluNodeArray* list = d->tableInfo->loadNodes;
+        ASSERT_EQ(list->append(1), 0);
+        ASSERT_EQ(list->ensureDetails(), 0);
+        list->detail(1)->status = c.status;
+        list->detail(1)->catalogValue = c.restartCount;
+        request.senders = 2;
+    }
+
+    // Sends the request to node 1 and takes its final reply.
+    void load(const Case& c, sqlca* final, sqlusLoadSARep* out, uint64_t* totals) {
+        harness.run(
+            [&](sqle_agent_privatecb* agent) {
+                TestPool pool;
+                sqlusLoadSAReq request;
+                ASSERT_EQ(request.init(pool.pool), 0);
+                fill(request, pool.pool, c, "/data/part.del");
+                sqlusBDSChannel channel;
+                int rc = channel.init(pool.pool, agent, nullptr);
+                if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, SQLUS_SUB_LOAD, 1, 1, nullptr, nullptr);
+                if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
+                if (rc == 0) rc = channel.sendRequest();
+                ASSERT_EQ(rc, 0);
+                sqluNodeArray list;
+                (void)list.init(pool.pool);
+                (void)list.append(1);
+                (void)list.ensureDetails();
+                sqlusCoordStatsDesc stats;
+                (void)stats.init(pool.pool);
+                sqlusLoadReplyCallback callback(&list, &stats);
+                std::vector<uint8_t> table(SQLUS_MAX_NODES * SQLUS_STATUS_ENTRY_SIZE, 0);
+                std::vector<sqluCSection*> slots(SQLUS_MAX_NODES, nullptr);
+                sqlusLoadSARep reply;
+                (void)reply.init(pool.pool);
+                slots[0] = &reply;
+                ASSERT_EQ(channel.receive(slots.data(), kFinalReceive, &callback, final, table.data(), nullptr), 0);
+                out->finalValue = reply.finalValue;
+                std::memcpy(out->stats.loadTotals, reply.stats.loadTotals, sizeof kCounters);
+                std::memcpy(totals, stats.loadTotals, sizeof kCounters);
+                EXPECT_EQ(list.detail(1)->finalValue, reply.finalValue) << "the coordinator keeps the decision word";
+                (void)reply.term();
+                (void)stats.term();
+                (void)list.term();
+                (void)channel.term();
+                (void)request.term();
+            },
+            0);
+    }
+
+    zqtest::KvtTestInstall install{3, {}, {}};
+    zqtest::ScratchFolder scratch{"loadsa"};
+    zqtest::KvtEngineHarness harness{scratch.folder("db"), 3};
+    KVT_DATAUTIL_HOOKS hooks{};
+};
+
+TEST_F(LoadSARouter, RestartStateStartsAndReply) {
+    const std::vector<std::string> once{"lock", "fix", "load", "end"};
+    const std::vector<std::string> twice{"lock", "fix", "load", "load", "end"};
+    const uint32_t run = SQLUS_LOADSA_STATE_RUNNING, again = SQLUS_LOADSA_STATE_RESTART;
+    const Case cases[] = {
+        {"a new load starts once", 0, 'A', ' ', 0, false, 0, once, {0}, {0}, {run}, 'A', 0},
+        {"a load that asks for a restart on its first start runs twice, then as action 6", 0, 'A', ' ', 0, true, 0,
+         twice, {0, 6}, {0, 6}, {run, again}, 'A', 0},
+        {"a restart of a node whose status is 'D' runs as action 6 with the restart set-up", 5, 'A', 'D', 0, false,
+         0, {"lock", "fix", "restart set-up", "load", "end"}, {6}, {8}, {run}, 'D', 0},
+        {"a restart of a node whose status is 'L' resumes at its restart count", 5, ' ', 'L', 77, false, 0, once,
+         {5}, {0}, {run}, 'L', 77},
+        {"a restart whose phase the request names keeps it", 5, 'B', 'L', 77, false, 0, once, {5}, {0}, {run}, 'B', 0},
+        {"a failed load still ends the partition and replies its code", 0, 'A', ' ', 0, false, -3005, once, {0}, {0},
+         {run}, 'A', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            g_script = Script{};
+            g_script.againOnFirst = c.againOnFirst;
+            g_script.loadCode = c.loadCode;
+        }
+        sqlca final{};
+        TestPool pool;
+        sqlusLoadSARep reply;
+        ASSERT_EQ(reply.init(pool.pool), 0);
+        uint64_t totals[SQLUS_LOAD_REPLY_COUNTERS] = {};
+        load(c, &final, &reply, totals);
+        std::lock_guard<std::mutex> hold(g_lock);
+        EXPECT_EQ(g_script.steps, c.steps);
+        EXPECT_EQ(g_script.actions, c.actions);
+        EXPECT_EQ(g_script.subActions, c.subActions);
+        EXPECT_EQ(g_script.states, c.states);
+        EXPECT_EQ(g_script.restartPhase, c.phaseSeen);
+        EXPECT_EQ(g_script.restartCount, c.countSeen);
+        EXPECT_EQ(final.sqlcode, c.loadCode);
+        EXPECT_EQ(g_script.inputType, 'S');
+        EXPECT_EQ(g_script.inputName, "/data/part.del.001") << "the node's own partition file";
+        EXPECT_EQ(reply.finalValue, 1) << "the backup-pending decision word";
+        for (int i = 0; i < SQLUS_LOAD_REPLY_COUNTERS; ++i) {
+            EXPECT_EQ(reply.stats.loadTotals[i], kCounters[i]) << "counter " << i;
+            EXPECT_EQ(totals[i], kCounters[i]) << "the coordinator's total " << i;
+        }
+        (void)reply.term();
+    }
+}
+
+}  // namespace
