@@ -29,6 +29,7 @@
 #include "sqlusLoadSA.h"
 #include "sqlusReplyCallbacks.h"
 #include "sqlusSARouter.h"
+#include "sqlulloop.h"
 
 extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
 
@@ -50,6 +51,8 @@ struct Script {
     uint64_t restartCount = 0;
     char inputType = 0;
     std::string inputName;
+    int32_t port = 0;      // the media reader's port the load reports (0: none)
+    int portResult = 1;    // what the port reply answered
 };
 std::mutex g_lock;
 Script g_script;
@@ -76,6 +79,13 @@ int loadStep(sqlusLoadSA* sa, int32_t* again) {
         if (m->count > 0 && m->entries) g_script.inputName = reinterpret_cast<const char*>(m->entry(0) + 4);
     }
     *again = g_script.againOnFirst && g_script.actions.size() == 1 ? 1 : 0;
+    if (g_script.port) {
+        // The load agent's message of its media reader's port.
+        SQLU_MSG_AREA area{};
+        const int32_t head[5] = {20, 39, 2, 0, g_script.port};
+        std::memcpy(area.bytes, head, sizeof head);
+        g_script.portResult = sqlulPortReply(nullptr, &area);
+    }
     // The load's statistics as the load agent leaves them.
     if (p->rowCounts) std::memcpy(p->rowCounts->c, kCounters, sizeof kCounters);
     if (g_script.loadCode) sa->ca.sqlcode = g_script.loadCode;
@@ -103,6 +113,7 @@ struct Case {
     std::vector<uint32_t> states;
     char phaseSeen;
     uint64_t countSeen;
+    uint16_t phases = 0;
 };
 
 class LoadSARouter : public testing::Test {
@@ -141,6 +152,10 @@ protected:
         list->detail(1)->status = c.status;
         list->detail(1)->catalogValue = c.restartCount;
         request.senders = 2;
+        if (c.phases) {
+            ASSERT_EQ(sqluCreateChild(pool, &p->mppInput), 0);
+            p->mppInput->mode = c.phases;
+        }
     }
 
     // Sends the request to node 1 and takes its final reply.
@@ -235,6 +250,89 @@ TEST_F(LoadSARouter, RestartStateStartsAndReply) {
             EXPECT_EQ(totals[i], kCounters[i]) << "the coordinator's total " << i;
         }
         (void)reply.term();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// With partitioning ahead of it the sub-agent's input is the incoming
+// stream; the load's media reader reports its port, which goes to the
+// coordinator as the start reply before the final reply. A restart at 'D'
+// owes no start reply: the port has nowhere to go.
+TEST_F(LoadSARouter, StreamInputSendsTheMediaReadersPortFirst) {
+    struct PortCase {
+        const char* name;
+        int16_t action;
+        char status;
+        bool startReply;
+    } const cases[] = {
+        {"a new load", 0, ' ', true},
+        {"a restart at 'L'", 5, 'L', true},
+        {"a restart at 'D'", 5, 'D', false},
+    };
+    for (const PortCase& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            g_script = Script{};
+            g_script.port = 6543;
+        }
+        Case c{"", pc.action, 'A', pc.status, 5, false, 0, {}, {}, {}, {}, 0, 0, 0x40};
+        sqlca start{}, final{};
+        int32_t portSeen = 0;
+        uint64_t counter0 = 0;
+        harness.run(
+            [&](sqle_agent_privatecb* agent) {
+                TestPool pool;
+                sqlusLoadSAReq request;
+                ASSERT_EQ(request.init(pool.pool), 0);
+                fill(request, pool.pool, c, "/data/part.del");
+                sqlusBDSChannel channel;
+                int rc = channel.init(pool.pool, agent, nullptr);
+                if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, SQLUS_SUB_LOAD, 1, 1, nullptr, nullptr);
+                if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
+                if (rc == 0) rc = channel.sendRequest();
+                ASSERT_EQ(rc, 0);
+                sqluNodeArray list;
+                (void)list.init(pool.pool);
+                (void)list.append(1);
+                std::vector<uint8_t> table(SQLUS_MAX_NODES * SQLUS_STATUS_ENTRY_SIZE, 0);
+                std::vector<sqluCSection*> slots(SQLUS_MAX_NODES, nullptr);
+                sqlusPortReplyDesc startReply;
+                (void)startReply.init(pool.pool);
+                if (pc.startReply) {
+                    slots[0] = &startReply;
+                    sqlusPortReplyCallback callback(&list);
+                    ASSERT_EQ(channel.receive(slots.data(), SQLUS_RECEIVE_ALL | SQLUS_RECEIVE_NO_WORD16, &callback,
+                                              &start, table.data(), nullptr),
+                              0);
+                    portSeen = startReply.port;
+                }
+                sqlusLoadSARep reply;
+                (void)reply.init(pool.pool);
+                slots[0] = &reply;
+                ASSERT_EQ(channel.receive(slots.data(), kFinalReceive, nullptr, &final, table.data(), nullptr), 0);
+                counter0 = reply.stats.loadTotals[0];
+                (void)reply.term();
+                (void)startReply.term();
+                (void)list.term();
+                (void)channel.term();
+                (void)request.term();
+            },
+            0);
+        std::lock_guard<std::mutex> hold(g_lock);
+        EXPECT_EQ(g_script.inputType, 'I') << "the incoming stream, not a file";
+        EXPECT_EQ(start.sqlcode, 0);
+        EXPECT_EQ(final.sqlcode, 0);
+        EXPECT_EQ(counter0, kCounters[0]);
+        if (pc.startReply) {
+            EXPECT_EQ(portSeen, 6543);
+            EXPECT_EQ(g_script.portResult, 0);
+        } else {
+            EXPECT_EQ(g_script.portResult, -901) << "no start reply is owed";
+        }
     }
 }
 
