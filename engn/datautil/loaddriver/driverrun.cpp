@@ -322,8 +322,17 @@ uint32_t Driver::run() {
         }
     }
     if (rc == 0 && r.newLoad && r.kind == SQLU_LDKIND_TABLE && ca->sqlcode >= 0 && r.options.phase[0] != 6) {
-        if ((rc = sqluInitialLoadCommit(agent, &r.rowLock, ca)) != 0)
+        // A node's part of a partitioned load commits its start alone: the
+        // catalog row's lock is the coordinator's, held on the catalog node.
+        if (partitionOnly) {
+            uint32_t out = 0;
+            if ((rc = sqluv_commit(agent, &out, ca, 0)) != 0 || ca->sqlcode < 0) {
+                if (rc == 0) rc = ca->sqlcode;
+                m.set("Error during initial Load commit processing.", 60);
+            }
+        } else if ((rc = sqluInitialLoadCommit(agent, &r.rowLock, ca)) != 0) {
             m.set("Error during initial Load commit processing.", 60);
+        }
     }
     if (rc == 0 && ca->sqlcode >= 0 && r.kind == SQLU_LDKIND_TABLE) {
         if ((rc = sqlulptn(&r, agent, lb)) < 0) m.set("Error loading partition.", 60);

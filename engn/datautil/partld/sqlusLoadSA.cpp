@@ -15,6 +15,9 @@
 #include "sqlusCoordGroups.h"
 #include "sqlusGroupKinds.h"
 #include "sqlusInitSA.h"
+#include "sqlusMPPCoordinator.h"
+#include "sqluNodeArray.h"
+#include "sqluTableInfo.h"
 #include "sqlusSARouter.h"
 #include "sqluMppLoad.h"
 #include "sqlzkrcb.h"
@@ -211,10 +214,22 @@ int sqlusLoadSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const sq
 
 // ------------------------------------------------------------ group kind
 
+int sqlusNewLoadSARequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord*, sqluCSection** section) {
+    if (int rc = sqlusNewSection<sqlusLoadSAReq>(sqlusCoordinatorPool(coordinator), section)) return rc;
+    auto* request = static_cast<sqlusLoadSAReq*>(*section);
+    const sqlusCoordOptions& o = coordinator->options;
+    const sqluNodeArray* partitioning = coordinator->catalog ? coordinator->catalog->partitioningNodes : nullptr;
+    request->senders =
+        sqlusLoadDataSenders(o.flagsWord, o.singleStream, o.sources, partitioning ? partitioning->count() : 0);
+    // The load's own request goes as it is; it stays the coordinator's.
+    request->descriptor = coordinator->request;
+    return 0;
+}
+
 namespace {
 
 const sqlusGroupKind kLoadGroup = {
-    .newRequest = &sqlusNewUnfilledRequest<sqlusLoadSAReq>,
+    .newRequest = &sqlusNewLoadSARequest,
     .newStartReply = nullptr,
     .newFinalReply = &sqlusNewSection<sqlusLoadSARep>,
 };

@@ -138,6 +138,12 @@ public:
     sqlusLoadSADriverView* driverView = nullptr;
 };
 
+class sqlusMPPCoordinator;
+struct sqlusGroupRecord;
+// The load group's request as the coordinator sends it: the data senders
+// each node waits for and the load's request descriptor.
+int sqlusNewLoadSARequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord* group, sqluCSection** section);
+
 // The kind's factory in the router's kind table.
 int sqlusLoadSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const sqlusSubAgentKind* kind,
                        sqlusSubAgent** subAgent);

@@ -1,0 +1,162 @@
+// The load sub-agent with its real steps over its node's own partition
+// file: node 0 of a three-node harness reads the table's catalog
+// information as the catalog step does and sends the load request to node
+// 1, whose sub-agent loads "<name>.001" into its part of the table through
+// the load driver; the reply's counters are the load's and the node's rows
+// are the file's good lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KvtTestInstall.h"
+#include "LdReqDesc.h"
+#include "LoadTableFixture.h"
+#include "catalogtestutil.h"
+#include "programrun.h"
+#include "sqluCatalog.h"
+#include "sqluLoadParms.h"
+#include "sqluMediaSection.h"
+#include "sqlusBDSChannel.h"
+#include "sqlusCoordGroups.h"
+#include "sqlusLoadSA.h"
+#include "sqlusSARouter.h"
+#include "sqluvtld.h"
+#include "sqlzkrcb.h"
+#include "targetpaths.h"
+
+extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+class LoadSAPartitionFile : public loadtabletest::LoadTableTest {
+protected:
+    void SetUp() override {
+        LoadTableTest::SetUp();
+        hooks_.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
+        kvtDatautilRegister(&hooks_);
+        harness_ = std::make_unique<zqtest::KvtEngineHarness>(db_, 3);
+        for (int n = 0; n < 3; ++n) ASSERT_EQ(harness_->openCode(n), 0);
+        ASSERT_EQ(harness_->servePartitions(), 0);
+        for (int n = 0; n < 3; ++n) harness_->krcb(n).instanceType = SQLZ_INSTANCE_PARTITIONED;
+    }
+    void ddl(const std::string& text) {
+        harness_->run(
+            [&](sqle_agent_privatecb*) {
+                sqlca ca{};
+                ASSERT_EQ(kvtCatalogExecute(harness_->database(0).catalog, "KVTOWNER", text.c_str(), &ca), 0)
+                    << text << " " << ca.sqlcode;
+            },
+            0);
+    }
+    std::vector<std::string> dump(int node, const std::string& table) {
+        char folder[16];
+        std::snprintf(folder, sizeof folder, "/NODE%04d", node);
+        const zqtest::ProgramEnd out = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + folder, "KVTOWNER." + table, "--canonical-csv"}, {});
+        EXPECT_EQ(out.status, 0) << out.err;
+        return linesOf(out.out);
+    }
+
+    // The request of the load group for `node`: the load's descriptor with
+    // the table's catalog information, a new load (INSERT) of `base`.
+    void loadOn(int node, const std::string& name, const std::string& base, sqlca* final, uint64_t* counters) {
+        harness_->run(
+            [&](sqle_agent_privatecb* agent) {
+                cattest::Pool p;
+                sqlusLoadSAReq request;
+                ASSERT_EQ(request.init(p.pool), 0);
+                ASSERT_EQ(sqluCreateChild(p.pool, &request.descriptor), 0);
+                LdReqDesc* d = request.descriptor;
+                ASSERT_EQ(d->createTableInfo(), 0);
+                ASSERT_EQ(d->createMembers(), 0);
+                ASSERT_EQ(d->createLoadParms(), 0);
+                std::string table = name, schema = "KVTOWNER";
+                d->table = table.data();
+                d->schema = schema.data();
+                d->tableLength = uint32_t(table.size() + 1);
+                d->schemaLength = uint32_t(schema.size() + 1);
+                d->requestWordA = SQLU_LDKIND_TABLE;
+                d->action = 'I';
+                sqlca cat{};
+                ASSERT_EQ(d->tableInfo->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &cat), 0) << cat.sqlcode;
+                ASSERT_EQ(sqluGetCatalogInfo(d->tableInfo, agent, d->table, 0, 1, nullptr, d, &cat), 0) << cat.sqlcode;
+                sqluLoadParms* parms = d->loadParms;
+                parms->actionCode = 0;
+                parms->fileType = '1';
+                ASSERT_EQ(sqluCreateChild(p.pool, &parms->options), 0);
+                parms->options->h.restartPhase = 'A';
+                parms->options->h.statsOpt = ' ';
+                ASSERT_EQ(sqluCreateChild(p.pool, &parms->rowCounts), 0);
+                ASSERT_EQ(sqluCreateChild(p.pool, &parms->media[0]), 0);
+                ASSERT_EQ(parms->media[0]->initList('S', 1), 0);
+                std::snprintf(reinterpret_cast<char*>(parms->media[0]->entry(0) + 4), 250, "%s", base.c_str());
+
+                sqlusBDSChannel channel;
+                int rc = channel.init(p.pool, agent, nullptr);
+                if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, SQLUS_SUB_LOAD, 1, int16_t(node), nullptr, nullptr);
+                if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
+                if (rc == 0) rc = channel.sendRequest();
+                ASSERT_EQ(rc, 0);
+                std::vector<uint8_t> status(SQLUS_MAX_NODES * SQLUS_STATUS_ENTRY_SIZE, 0);
+                std::vector<sqluCSection*> slots(SQLUS_MAX_NODES, nullptr);
+                sqlusLoadSARep reply;
+                (void)reply.init(p.pool);
+                slots[0] = &reply;
+                ASSERT_EQ(channel.receive(slots.data(), SQLUS_RECEIVE_NO_WORD16, nullptr, final, status.data(), nullptr), 0);
+                std::memcpy(counters, reply.stats.loadTotals, sizeof reply.stats.loadTotals);
+                (void)reply.term();
+                (void)channel.term();
+                d->table = d->schema = nullptr;
+                d->tableLength = d->schemaLength = 0;
+                (void)request.term();
+            },
+            0);
+    }
+    zqtest::KvtTestInstall install_{3, {}, {}};
+};
+
+// A table of node 1 only: every row is node 1's; one line is no number.
+TEST_P(LoadSAPartitionFile, TheNodesOwnFileIsLoadedAndTheReplyCarriesTheLoadsCounters) {
+    ddl("CREATE DATABASE PARTITION GROUP G1 ON DBPARTITIONNUMS (1)");
+    ddl("CREATE TABLESPACE S1 IN DATABASE PARTITION GROUP G1 MANAGED BY SYSTEM USING ('s1')");
+    ddl("CREATE TABLE P (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN S1");
+    std::string text;
+    std::vector<std::string> good;
+    for (int i = 0; i < 500; ++i) {
+        const bool bad = i == 123;
+        const std::string c1 = bad ? "x" : std::to_string(i * 31);
+        text += c1 + ",\"r" + std::to_string(i) + "\"\n";
+        if (!bad) good.push_back(c1 + ",\"r" + std::to_string(i) + "\"");
+    }
+    const std::string base = scratch_.file("rows.del");
+    std::ofstream(base + ".001") << text;
+    sqlca final{};
+    uint64_t counters[SQLUS_LOAD_REPLY_COUNTERS] = {};
+    loadOn(1, "P", base, &final, counters);
+    EXPECT_GE(final.sqlcode, 0) << final.sqlcode << " "
+                                << std::string(final.sqlerrmc, size_t(std::max<int16_t>(final.sqlerrml, 0)));
+    // read, skipped, loaded, rejected, deleted, committed
+    EXPECT_EQ(counters[0], 500u);
+    EXPECT_EQ(counters[2], 499u);
+    EXPECT_EQ(counters[3], 1u);
+    harness_.reset();
+    std::vector<std::string> rows = dump(1, "P");
+    std::sort(rows.begin(), rows.end());
+    std::sort(good.begin(), good.end());
+    EXPECT_TRUE(rows == good) << rows.size() << " rows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sms, LoadSAPartitionFile, testing::Values(false));
+
+}  // namespace
