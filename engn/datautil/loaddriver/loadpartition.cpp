@@ -282,6 +282,13 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
         options.media.count = source->sessions;
         options.media.entries = run.entries.data();
     }
+    if (r.options.socketInput) {
+        // The rows arrive on the node's incoming data socket.
+        options.media.mediaType = 'I';
+        options.media.count = 1;
+        options.media.entries = nullptr;
+        options.socketInput = r.options.socketInput;
+    }
     cursorSource(run, r);
     // COPY YES: the copy's folders as the media writers take them (216-byte names).
     const sqlu_media_list* copyList = r.copy ? r.copyList : nullptr;

@@ -11,6 +11,7 @@
 #include "sqluint.h"
 
 class sqlulCtrlFileMgr;
+struct SQLU_SOCKET_INPUT;
 class sqluLoadParms;
 
 // Load modes of a table-level request (kind 5).
@@ -87,6 +88,9 @@ typedef struct SQLU_LOAD_DRIVER_OPTIONS {
     const char* modifierText;
     const char* const* lobPaths;
     int32_t lobPathCount;
+    // One node's part of a partitioned load whose rows come over the
+    // incoming data socket (null: the source list's files).
+    const struct SQLU_SOCKET_INPUT* socketInput;
 } SQLU_LOAD_DRIVER_OPTIONS;
 
 // The seventeen checks of a request, in order; the table is locked and

@@ -33,19 +33,22 @@ struct sqlusLoadSADriverView;
 #define SQLUS_LOADSA_ACTION_RESTART 5
 #define SQLUS_LOADSA_ACTION_AGAIN 6
 #define SQLUS_LOADSA_SUB_RESTART_SETUP 8
+#define SQLUS_LOADSA_SECRET_SIZE 32
 // The phases that bring this node's rows over the incoming data socket.
 #define SQLUS_LOADSA_STREAM_PHASES 0x04C0u
 
-// The request: the number of data senders the load waits for; the load
-// request descriptor, created by the receiver.
+// The request: the number of data senders the load waits for and the
+// secret they bring on the data socket (all zero: the socket draws its
+// own); the load request descriptor, created by the receiver.
 class sqlusLoadSAReq final : public sqluCSection {
 public:
     int init(SQLO_MEM_POOL pool) override;
     int iInitMembers(SQLO_MEM_POOL pool) override;
-    void iResetMembers() override { senders = 0; }
-    int iAddPart1(sqluSectionEntryList* list) override { return addEntry(list, 4, &senders); }
+    void iResetMembers() override;
+    int iAddPart1(sqluSectionEntryList* list) override;
 
     int32_t senders = 0;
+    uint8_t secret[SQLUS_LOADSA_SECRET_SIZE] = {};
     LdReqDesc* descriptor = nullptr;
 };
 

@@ -31,8 +31,19 @@ int32_t word(const uint8_t* at) {
 
 int sqlusLoadSAReq::init(SQLO_MEM_POOL pool) {
     senders = 0;
+    memset(secret, 0, sizeof secret);
     descriptor = nullptr;
     return sqluCSection::init(pool);
+}
+
+void sqlusLoadSAReq::iResetMembers() {
+    senders = 0;
+    memset(secret, 0, sizeof secret);
+}
+
+int sqlusLoadSAReq::iAddPart1(sqluSectionEntryList* list) {
+    if (int rc = addEntry(list, 4, &senders)) return rc;
+    return addEntry(list, sizeof secret, secret);
 }
 
 int sqlusLoadSAReq::iInitMembers(SQLO_MEM_POOL) { return newMember<sqlusLdReqDescLink>(&descriptor); }

@@ -8,7 +8,11 @@
 #include "sqld.h"
 #include "sqloedu.h"
 #include "sqlulCtrlFileMgr.h"
+#include "sqluLoadParms.h"
+#include "sqluMppLoad.h"
 #include "sqluTableInfo.h"
+#include "sqlulcb.h"
+#include "sqlusCoordGroups.h"
 #include "sqlusLoadSA.h"
 #include "sqluvtld.h"
 
@@ -19,6 +23,7 @@ struct sqlusLoadSADriverView {
     sqlu_media_list source, copy;
     char schema[SQLU_LDREQ_MAX_NAME + 1];
     char table[SQLU_LDREQ_MAX_NAME + 1];
+    SQLU_SOCKET_INPUT socket;
 };
 
 namespace {
@@ -107,6 +112,17 @@ int loadPartition(sqlusLoadSA* sa, int32_t* again) {
     sqluTrimmedName(d->table, d->tableLength, v.table, sizeof v.table);
     r.schema = v.schema;
     r.table = v.table;
+    if (sa->phases() & SQLUS_LOADSA_STREAM_PHASES) {
+        // The rows come over the data socket from the request's senders,
+        // in the load's data port range.
+        const sqluMppLoadInput* in = d->loadParms ? d->loadParms->mppInput : nullptr;
+        const bool range = in && in->range[0] && in->range[1] && in->range[0] <= in->range[1];
+        v.socket.senders = sa->request.senders;
+        v.socket.lowPort = range ? in->range[0] : SQLUS_PORT_LOW;
+        v.socket.highPort = range ? in->range[1] : SQLUS_PORT_HIGH;
+        memcpy(v.socket.secret, sa->request.secret, sizeof v.socket.secret);
+        r.options.socketInput = &v.socket;
+    }
     (void)sqluLoadDriverRunPartition(&r, sa->agent, lb);
     *again = r.loadRc == SQLU_LDRC_AGAIN ? 1 : 0;
     return sa->ca.sqlcode < 0 ? sa->ca.sqlcode : 0;

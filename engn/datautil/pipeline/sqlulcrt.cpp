@@ -108,6 +108,7 @@ int fillMRParms(sqlucacb* c) {
                     (o.fileType == '5' && o.media.mediaType != 'I' && !tableCursor);
     p->cursorMode = o.fileType == '5' && tableCursor && o.overrideWord == 0;
     p->remoteLoad = acb->remoteLoadCB && !acb->remoteLoadClientFiles ? acb->remoteLoadCB : nullptr;
+    p->socketInput = o.media.mediaType == 'I' ? o.socketInput : nullptr;
     // The reader gives the client's data buffer back through the agent's queue.
     if (p->remoteLoad) sqlulRemSetEmptyQueue(static_cast<SQLU_REMLD_CB*>(p->remoteLoad), t->pAgentEDU->queue->name);
     return 0;

@@ -7,12 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dirent.h>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "KvtTestInstall.h"
+#include "boundedwait.h"
+#include "loopbackports.h"
+#include "partloadtestsupport.h"
+#include "sqluNodeArray.h"
+#include "sqluSocket.h"
+#include "sqlusBufferFormat.h"
+#include "sqlusFlagsWord.h"
+#include "sqlusReplyCallbacks.h"
 #include "LdReqDesc.h"
 #include "LoadTableFixture.h"
 #include "catalogtestutil.h"
@@ -20,6 +31,7 @@
 #include "sqluCatalog.h"
 #include "sqluLoadParms.h"
 #include "sqluMediaSection.h"
+#include "sqluMppLoad.h"
 #include "sqlusBDSChannel.h"
 #include "sqlusCoordGroups.h"
 #include "sqlusLoadSA.h"
@@ -37,6 +49,55 @@ std::vector<std::string> linesOf(const std::string& text) {
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
+}
+
+// One partitioning sender to `port` of `node`: the records in blocks, then
+// the end; with `cutAfter` it stops midway, its connection closed as a
+// killed process leaves it, without the end.
+bool sendRecords(int32_t node, int32_t port, const uint8_t* secret, const std::string& records,
+                 size_t cutAfter = std::string::npos) {
+    partloadtest::TestPool own;
+    sqluNodeArray nodes;
+    bool ok = nodes.init(own.pool) == 0 && nodes.append(node) == 0;
+    nodes.states[node] = 0x3;
+    nodes.ports[node] = port;
+    sqluSocket out;
+    FormattedDataBuffer buffers;
+    out.setSecret(secret);
+    ok = ok && out.init(&nodes, SQLU_SOCKET_CONNECT, own.pool, nullptr) == 0 &&
+         out.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1) == 0 && buffers.alloc(1, 4096, own.pool) == 0;
+    buffers.setSenderId(0);
+    bool cut = false;
+    for (size_t at = 0; ok && at < records.size();) {
+        if (at >= cutAfter) {
+            cut = true;
+            break;
+        }
+        const size_t end = records.find('\n', at) + 1;
+        ok = buffers.sendToSlot(0, reinterpret_cast<const uint8_t*>(records.data() + at), uint32_t(end - at),
+                                SQLUS_SEND_COMPLETES, &out) == 0;
+        at = end;
+    }
+    if (ok && !cut) ok = buffers.flush(&out, SQLUS_FLUSH_FINAL) == 0;
+    (void)buffers.cleanup();
+    (void)out.iTerm();
+    (void)nodes.term();
+    return ok;
+}
+
+// The threads of this process named `name`.
+int threadsNamed(const std::string& name) {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+            std::string t;
+            if (std::getline(comm, t) && t == name) ++n;
+        }
+        closedir(d);
+    }
+    return n;
 }
 
 class LoadSAPartitionFile : public loadtabletest::LoadTableTest {
@@ -70,7 +131,10 @@ protected:
 
     // The request of the load group for `node`: the load's descriptor with
     // the table's catalog information, a new load (INSERT) of `base`.
-    void loadOn(int node, const std::string& name, const std::string& base, sqlca* final, uint64_t* counters) {
+    // With `stream` the rows come over node's data socket: the start
+    // reply's port goes to `stream`, which sends them.
+    void loadOn(int node, const std::string& name, const std::string& base, sqlca* final, uint64_t* counters,
+                const std::function<void(int32_t port, const uint8_t* secret)>& stream = nullptr) {
         harness_->run(
             [&](sqle_agent_privatecb* agent) {
                 cattest::Pool p;
@@ -101,6 +165,17 @@ protected:
                 ASSERT_EQ(sqluCreateChild(p.pool, &parms->media[0]), 0);
                 ASSERT_EQ(parms->media[0]->initList('S', 1), 0);
                 std::snprintf(reinterpret_cast<char*>(parms->media[0]->entry(0) + 4), 250, "%s", base.c_str());
+                if (stream) {
+                    // Partitioning ahead of this node: one sender, the test's.
+                    ASSERT_EQ(sqluCreateChild(p.pool, &parms->mppInput), 0);
+                    parms->mppInput->mode = SQLUS_PHASE_PARTITION;
+                    const unsigned low = zqtest::freePortRange(8);
+                    ASSERT_NE(low, 0u);
+                    parms->mppInput->range[0] = uint16_t(low);
+                    parms->mppInput->range[1] = uint16_t(low + 7);
+                    request.senders = 1;
+                    for (size_t i = 0; i < sizeof request.secret; ++i) request.secret[i] = uint8_t(0x31 + i);
+                }
 
                 sqlusBDSChannel channel;
                 int rc = channel.init(p.pool, agent, nullptr);
@@ -110,11 +185,33 @@ protected:
                 ASSERT_EQ(rc, 0);
                 std::vector<uint8_t> status(SQLUS_MAX_NODES * SQLUS_STATUS_ENTRY_SIZE, 0);
                 std::vector<sqluCSection*> slots(SQLUS_MAX_NODES, nullptr);
+                std::unique_ptr<zqtest::BoundedThread> sender;
+                if (stream) {
+                    sqluNodeArray list;
+                    (void)list.init(p.pool);
+                    (void)list.append(node);
+                    sqlusPortReplyDesc start;
+                    (void)start.init(p.pool);
+                    slots[0] = &start;
+                    sqlca startCa{};
+                    sqlusPortReplyCallback callback(&list);
+                    ASSERT_EQ(channel.receive(slots.data(), SQLUS_RECEIVE_ALL | SQLUS_RECEIVE_NO_WORD16, &callback,
+                                              &startCa, status.data(), nullptr),
+                              0);
+                    ASSERT_EQ(startCa.sqlcode, 0) << std::string(startCa.sqlerrmc, size_t(std::max<int16_t>(startCa.sqlerrml, 0)));
+                    ASSERT_GT(start.port, 0);
+                    const int32_t port = start.port;
+                    const uint8_t* secret = request.secret;
+                    sender = std::make_unique<zqtest::BoundedThread>([&stream, port, secret] { stream(port, secret); });
+                    (void)start.term();
+                    (void)list.term();
+                }
                 sqlusLoadSARep reply;
                 (void)reply.init(p.pool);
                 slots[0] = &reply;
                 ASSERT_EQ(channel.receive(slots.data(), SQLUS_RECEIVE_NO_WORD16, nullptr, final, status.data(), nullptr), 0);
                 std::memcpy(counters, reply.stats.loadTotals, sizeof reply.stats.loadTotals);
+                if (sender) sender->join("the data sender");
                 (void)reply.term();
                 (void)channel.term();
                 d->table = d->schema = nullptr;
@@ -152,6 +249,68 @@ TEST_P(LoadSAPartitionFile, TheNodesOwnFileIsLoadedAndTheReplyCarriesTheLoadsCou
     EXPECT_EQ(counters[3], 1u);
     harness_.reset();
     std::vector<std::string> rows = dump(1, "P");
+    std::sort(rows.begin(), rows.end());
+    std::sort(good.begin(), good.end());
+    EXPECT_TRUE(rows == good) << rows.size() << " rows";
+}
+
+// The rows of node 1 over its incoming data socket from one sender: the
+// start reply carries the port, the sender streams, the load's counters
+// come back; a sender that dies midway leaves the load failed and the
+// table load pending, and no sub-agent thread behind.
+TEST_P(LoadSAPartitionFile, StreamedRecordsAreLoadedAndASenderKilledMidwayLeavesTheTableLoadPending) {
+    ddl("CREATE DATABASE PARTITION GROUP G1 ON DBPARTITIONNUMS (1)");
+    ddl("CREATE TABLESPACE S1 IN DATABASE PARTITION GROUP G1 MANAGED BY SYSTEM USING ('s1')");
+    ddl("CREATE TABLE Q (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN S1");
+    ddl("CREATE TABLE R (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN S1");
+    std::string text;
+    std::vector<std::string> good;
+    for (int i = 0; i < 3000; ++i) {
+        const bool bad = i % 1000 == 7;
+        const std::string c1 = bad ? "y" : std::to_string(i);
+        text += c1 + ",\"s" + std::to_string(i) + "\"\n";
+        if (!bad) good.push_back(c1 + ",\"s" + std::to_string(i) + "\"");
+    }
+    {
+        SCOPED_TRACE("whole stream");
+        sqlca final{};
+        uint64_t counters[SQLUS_LOAD_REPLY_COUNTERS] = {};
+        bool sent = false;
+        loadOn(1, "Q", scratch_.file("unused.del"), &final, counters,
+               [&](int32_t port, const uint8_t* secret) { sent = sendRecords(1, port, secret, text); });
+        EXPECT_TRUE(sent);
+        EXPECT_GE(final.sqlcode, 0) << final.sqlcode;
+        EXPECT_EQ(counters[0], 3000u);
+        EXPECT_EQ(counters[2], 2997u);
+        EXPECT_EQ(counters[3], 3u);
+    }
+    {
+        SCOPED_TRACE("sender killed midway");
+        sqlca final{};
+        uint64_t counters[SQLUS_LOAD_REPLY_COUNTERS] = {};
+        loadOn(1, "R", scratch_.file("unused.del"), &final, counters,
+               [&](int32_t port, const uint8_t* secret) { (void)sendRecords(1, port, secret, text, text.size() / 2); });
+        EXPECT_LT(final.sqlcode, 0) << "a stream cut short is no success";
+    }
+    EXPECT_TRUE(zqtest::waitUntil([] { return threadsNamed("kvtlload") == 0; }, "the end of every kvtlload thread"));
+    // The cut load's table stays load pending on its node.
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database(1).catalog, &snap), 0);
+    uint16_t pool = 0, table = 0;
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "R", &pool, &table), 0);
+    kvtCatalogSnapshotRelease(snap);
+    uint32_t flags = 0;
+    harness_->run(
+        [&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, pool, table, 0, 0, &tcb), 0);
+            flags = tcb->flags;
+            (void)sqldUnfixTCB(agent, tcb);
+        },
+        1);
+    EXPECT_NE(flags & SQLD_TCB_LOAD_PENDING, 0u) << "the table is load pending";
+    harness_.reset();
+    std::vector<std::string> rows = dump(1, "Q");
     std::sort(rows.begin(), rows.end());
     std::sort(good.begin(), good.end());
     EXPECT_TRUE(rows == good) << rows.size() << " rows";
