@@ -25,6 +25,7 @@
 #include "sqlucatutil.h"
 #include "sqlucodepage.h"
 #include "sqluint.h"
+#include "sqlulxmpp.h"
 #include "sqlutext.h"
 #include "sqlzkrcb.h"
 
@@ -122,6 +123,9 @@ int mapKeys(const Request& r, sqluTableInfo* info, sqlca* ca) {
     if (sqluCGenColSection* g = info->partGenColDefs; g && g->defs.refCount > 0)
         if (int rc = info->mapPartKeysToSource(r.d, reinterpret_cast<uint8_t*>(g->defs.refs), g->defs.refCount, ca))
             return fail("Error mapping gencol part keys to source cols.", rc, __LINE__);
+    // A cursor's rows carry the key columns first.
+    if (r.d->cross)
+        if (int rc = sqluxrfc(nullptr, r.d, ca)) return fail("", rc, __LINE__);
     return 0;
 }
 
