@@ -151,8 +151,10 @@ extern "C" KVT_EXPORT int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint3
         intoSqlca(agent, code, token, &ca);
         (void)sqlusSendErrorReply(agent, &ca);
     }
-    // 7. The pool freed, the load API block cleared again.
+    // 7. The pool freed, the load API block cleared again, the thread's
+    // own name back.
     if (pool) (void)sqlofpol(pool);
+    if (processName[0]) (void)pthread_setname_np(pthread_self(), processName);
     memset(&t_loadArea, 0, sizeof t_loadArea);
     if (auto* observe = g_observer.load()) observe(&t_loadArea);
     if (sd) {

@@ -2,6 +2,8 @@
 // the error reply of a request that has no sub-agent.
 #include "sqlusSubAgent.h"
 
+#include <pthread.h>
+
 #include <new>
 #include <string.h>
 
@@ -26,6 +28,11 @@ int sqlusSubAgent::commonInit(const char* name, SQLO_MEM_POOL memoryPool, sqle_a
                               sqluCSection* request, sqluCSection* reply) {
     strncpy(threadName, name ? name : "", SQLUS_THREAD_NAME_SIZE - 1);
     threadName[SQLUS_THREAD_NAME_SIZE - 1] = '\0';
+    // The thread shows its kind while it serves it (the router gives the
+    // old name back); the system keeps at most 15 characters.
+    char shown[16] = {};
+    strncpy(shown, threadName, sizeof shown - 1);
+    if (shown[0]) (void)pthread_setname_np(pthread_self(), shown);
     pool = memoryPool;
     initialised = 1;
     staticData = sqlo_get_static_data();

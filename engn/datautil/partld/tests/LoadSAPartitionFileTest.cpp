@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dirent.h>
 #include <functional>
 #include <memory>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "KvtTestInstall.h"
+#include "loadsatestsupport.h"
 #include "boundedwait.h"
 #include "loopbackports.h"
 #include "partloadtestsupport.h"
@@ -49,55 +49,6 @@ std::vector<std::string> linesOf(const std::string& text) {
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
-}
-
-// One partitioning sender to `port` of `node`: the records in blocks, then
-// the end; with `cutAfter` it stops midway, its connection closed as a
-// killed process leaves it, without the end.
-bool sendRecords(int32_t node, int32_t port, const uint8_t* secret, const std::string& records,
-                 size_t cutAfter = std::string::npos) {
-    partloadtest::TestPool own;
-    sqluNodeArray nodes;
-    bool ok = nodes.init(own.pool) == 0 && nodes.append(node) == 0;
-    nodes.states[node] = 0x3;
-    nodes.ports[node] = port;
-    sqluSocket out;
-    FormattedDataBuffer buffers;
-    out.setSecret(secret);
-    ok = ok && out.init(&nodes, SQLU_SOCKET_CONNECT, own.pool, nullptr) == 0 &&
-         out.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1) == 0 && buffers.alloc(1, 4096, own.pool) == 0;
-    buffers.setSenderId(0);
-    bool cut = false;
-    for (size_t at = 0; ok && at < records.size();) {
-        if (at >= cutAfter) {
-            cut = true;
-            break;
-        }
-        const size_t end = records.find('\n', at) + 1;
-        ok = buffers.sendToSlot(0, reinterpret_cast<const uint8_t*>(records.data() + at), uint32_t(end - at),
-                                SQLUS_SEND_COMPLETES, &out) == 0;
-        at = end;
-    }
-    if (ok && !cut) ok = buffers.flush(&out, SQLUS_FLUSH_FINAL) == 0;
-    (void)buffers.cleanup();
-    (void)out.iTerm();
-    (void)nodes.term();
-    return ok;
-}
-
-// The threads of this process named `name`.
-int threadsNamed(const std::string& name) {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-            std::string t;
-            if (std::getline(comm, t) && t == name) ++n;
-        }
-        closedir(d);
-    }
-    return n;
 }
 
 class LoadSAPartitionFile : public loadtabletest::LoadTableTest {
@@ -277,7 +228,7 @@ TEST_P(LoadSAPartitionFile, StreamedRecordsAreLoadedAndASenderKilledMidwayLeaves
         uint64_t counters[SQLUS_LOAD_REPLY_COUNTERS] = {};
         bool sent = false;
         loadOn(1, "Q", scratch_.file("unused.del"), &final, counters,
-               [&](int32_t port, const uint8_t* secret) { sent = sendRecords(1, port, secret, text); });
+               [&](int32_t port, const uint8_t* secret) { sent = loadsatest::sendRecords(1, port, secret, text); });
         EXPECT_TRUE(sent);
         EXPECT_GE(final.sqlcode, 0) << final.sqlcode;
         EXPECT_EQ(counters[0], 3000u);
@@ -289,10 +240,10 @@ TEST_P(LoadSAPartitionFile, StreamedRecordsAreLoadedAndASenderKilledMidwayLeaves
         sqlca final{};
         uint64_t counters[SQLUS_LOAD_REPLY_COUNTERS] = {};
         loadOn(1, "R", scratch_.file("unused.del"), &final, counters,
-               [&](int32_t port, const uint8_t* secret) { (void)sendRecords(1, port, secret, text, text.size() / 2); });
+               [&](int32_t port, const uint8_t* secret) { (void)loadsatest::sendRecords(1, port, secret, text, text.size() / 2); });
         EXPECT_LT(final.sqlcode, 0) << "a stream cut short is no success";
     }
-    EXPECT_TRUE(zqtest::waitUntil([] { return threadsNamed("kvtlload") == 0; }, "the end of every kvtlload thread"));
+    EXPECT_TRUE(zqtest::waitUntil([] { return loadsatest::threadsNamed("self", "kvtlload") == 0; }, "the end of every kvtlload thread"));
     // The cut load's table stays load pending on its node.
     KVT_CATALOG_SNAPSHOT* snap = nullptr;
     ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database(1).catalog, &snap), 0);
