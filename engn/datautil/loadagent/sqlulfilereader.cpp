@@ -29,6 +29,7 @@
 
 #include "kvtnumbers.h"
 #include "sqluSocket.h"
+#include "sqlu_header.h"
 #include "sqlusBufferFormat.h"
 #include "sqluvld.h"
 
@@ -74,6 +75,7 @@ struct Reader {
     sqluSocket* socket = nullptr;
     FormattedDataBuffer* blocks = nullptr;
     bool socketOpen = false;
+    bool headerPending = false;  // the file's first bytes may be its partition file header
 
     void send(SQLO_QUE_DESC* q, void* m, uint32_t priority) { (void)sqlowque(q, m, priority); }
     void control(uint32_t kind) {
@@ -108,6 +110,7 @@ struct Reader {
         if (fd >= 0) ::close(fd);
         carry.clear();
         fileDone = false;
+        headerPending = p->skipHeader != 0;
         if (noFile) {
             if (a.head.kind != sqluKind::SQLU_NEW_DEVICE_MSG) control(sqluKind::SQLU_PARMSOK_MSG);
             return;
@@ -276,6 +279,17 @@ struct Reader {
                 break;
             }
             used += size_t(got);
+        }
+        if (headerPending) {
+            // The header, checked before the load, is no data.
+            headerPending = false;
+            const uint8_t* from = data;
+            uint32_t left = uint32_t(used);
+            const uint32_t skipped = sqlu_header_skip_bytes(&from, &left);
+            if (skipped) {
+                std::memmove(data, data + skipped, used - skipped);
+                used -= skipped;
+            }
         }
         if (!fileDone || !carry.empty()) {
             // Cut after the last record end; the rest starts the next buffer.

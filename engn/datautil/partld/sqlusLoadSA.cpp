@@ -124,6 +124,7 @@ int sqlusLoadSA::run() {
     (void)sqluReportErrToDiag("Load SA is running!", 0, 0, __LINE__, kModule);
     if (agent) agent->utilityState = SQLUS_LOADSA_STATE_RUNNING;
     int rc = adjustInput();
+    if (rc == 0) rc = verifyHeaders();
     if (rc == 0) rc = prepare();
     if (rc == 0) {
         int32_t again = 0;

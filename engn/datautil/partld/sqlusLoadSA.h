@@ -113,6 +113,11 @@ public:
     // Adjusts the input for this node: the incoming stream, or the node's
     // suffixed partition files. 0 or -3025.
     int adjustInput();
+    // Whether the input is this node's partition files (LOAD_ONLY).
+    bool loadsPartitionFiles() const;
+    // Each partition file's header checked against this node, the table's
+    // map and key: 0, -6101, -6100 or another refusal of the header.
+    int verifyHeaders();
     // Lock, table control block, restart set-up.
     int prepare();
     // The counters of the load into the reply's statistics.

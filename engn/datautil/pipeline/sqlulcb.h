@@ -290,6 +290,7 @@ typedef struct SQLU_MR_PARMS {
     int32_t cursorMode;
     void* remoteLoad;
     const SQLU_SOCKET_INPUT* socketInput;  // the input is an incoming data socket, or null
+    int32_t skipHeader;                    // each file may begin with a partition file header
 } SQLU_MR_PARMS;
 
 // The media-writer parameter block.

@@ -32,6 +32,8 @@
 #include "sqluLoadParms.h"
 #include "sqluMediaSection.h"
 #include "sqluMppLoad.h"
+#include "sqlusPartInfo.h"
+#include "sqlu_header.h"
 #include "sqlusBDSChannel.h"
 #include "sqlusCoordGroups.h"
 #include "sqlusLoadSA.h"
@@ -85,7 +87,8 @@ protected:
     // With `stream` the rows come over node's data socket: the start
     // reply's port goes to `stream`, which sends them.
     void loadOn(int node, const std::string& name, const std::string& base, sqlca* final, uint64_t* counters,
-                const std::function<void(int32_t port, const uint8_t* secret)>& stream = nullptr) {
+                const std::function<void(int32_t port, const uint8_t* secret)>& stream = nullptr,
+                uint16_t modeWord = 0) {
         harness_->run(
             [&](sqle_agent_privatecb* agent) {
                 cattest::Pool p;
@@ -116,6 +119,10 @@ protected:
                 ASSERT_EQ(sqluCreateChild(p.pool, &parms->media[0]), 0);
                 ASSERT_EQ(parms->media[0]->initList('S', 1), 0);
                 std::snprintf(reinterpret_cast<char*>(parms->media[0]->entry(0) + 4), 250, "%s", base.c_str());
+                if (modeWord) {
+                    ASSERT_EQ(sqluCreateChild(p.pool, &parms->mppInput), 0);
+                    parms->mppInput->mode = modeWord;
+                }
                 if (stream) {
                     // Partitioning ahead of this node: one sender, the test's.
                     ASSERT_EQ(sqluCreateChild(p.pool, &parms->mppInput), 0);
@@ -170,6 +177,37 @@ protected:
                 (void)request.term();
             },
             0);
+    }
+    // The partition file header a partition-only load writes for `node`
+    // of table `name` (the map as the catalog gives it; `change` edits it).
+    std::string headerFor(const std::string& name, int16_t node, const std::function<void(sqlusPartInfo&)>& change) {
+        std::string text;
+        harness_->run(
+            [&](sqle_agent_privatecb* agent) {
+                cattest::Pool p;
+                auto* d = p.make<LdReqDesc>();
+                ASSERT_EQ(d->reset(p.pool, 0), 1);
+                ASSERT_EQ(d->createTableInfo(), 0);
+                ASSERT_EQ(d->createMembers(), 0);
+                std::string table = name, schema = "KVTOWNER";
+                d->table = table.data();
+                d->schema = schema.data();
+                sqlca cat{};
+                ASSERT_EQ(d->tableInfo->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &cat), 0);
+                ASSERT_EQ(sqluGetCatalogInfo(d->tableInfo, agent, d->table, 0, 1, nullptr, d, &cat), 0);
+                auto info = std::make_unique<sqlusPartInfo>();
+                info->pool = p.pool;
+                ASSERT_EQ(info->sqlusReadPartMapFile(nullptr, d->tableInfo, '1', nullptr, &cat), 0);
+                info->node = node;
+                if (change) change(*info);
+                ASSERT_EQ(info->writeHeaderText(), 0);
+                text.assign(info->text, info->used);
+                info->freeText();
+                d->table = d->schema = nullptr;
+                p.drop(d);
+            },
+            0);
+        return text;
     }
     zqtest::KvtTestInstall install_{3, {}, {}};
 };
@@ -265,6 +303,49 @@ TEST_P(LoadSAPartitionFile, StreamedRecordsAreLoadedAndASenderKilledMidwayLeaves
     std::sort(rows.begin(), rows.end());
     std::sort(good.begin(), good.end());
     EXPECT_TRUE(rows == good) << rows.size() << " rows";
+}
+
+// LOAD_ONLY of partition files: the header checked against this node, the
+// table's map and key before the load, stepped over by the load; a file
+// cut for another node or another map is refused and nothing is loaded.
+TEST_P(LoadSAPartitionFile, LoadOnlyChecksTheHeaderOfTheNodesFile) {
+    ddl("CREATE DATABASE PARTITION GROUP G3 ON DBPARTITIONNUMS (1)");
+    ddl("CREATE TABLESPACE S3 IN DATABASE PARTITION GROUP G3 MANAGED BY SYSTEM USING ('s3')");
+    std::string rows;
+    for (int i = 0; i < 50; ++i) rows += std::to_string(i) + ",\"h" + std::to_string(i) + "\"\n";
+    struct Case {
+        const char* name;
+        int16_t node;
+        bool otherMap;
+        int32_t code;
+        size_t loaded;
+    } const cases[] = {
+        {"its own node and map", 1, false, 0, 50},
+        {"a file cut for node 2", 2, false, SQLU_HEADER_BAD_NODE, 0},
+        {"a file cut for another map", 1, true, SQLU_HEADER_BAD_MAP, 0},
+    };
+    int made = 0;
+    std::vector<std::pair<std::string, size_t>> tables;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string table = "H" + std::to_string(made++);
+        ddl("CREATE TABLE " + table + " (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN S3");
+        const std::string header = headerFor(table, c.node, [&](sqlusPartInfo& info) {
+            if (c.otherMap) info.map[7] = int16_t((info.map[7] + 1) % 3);
+        });
+        ASSERT_FALSE(header.empty());
+        const std::string base = scratch_.file(table + ".del");
+        std::ofstream(base + ".001") << header << rows;
+        sqlca final{};
+        uint64_t counters[SQLUS_LOAD_REPLY_COUNTERS] = {};
+        loadOn(1, table, base, &final, counters, nullptr, SQLUS_LOAD_MODE_LOAD_ONLY | SQLUS_PHASE_LOAD);
+        if (c.code) EXPECT_EQ(final.sqlcode, c.code);
+        else EXPECT_GE(final.sqlcode, 0) << final.sqlcode << " " << std::string(final.sqlerrmc, size_t(std::max<int16_t>(final.sqlerrml, 0)));
+        if (!c.code) EXPECT_EQ(counters[2], c.loaded) << counters[0] << " read " << counters[3] << " rejected";
+        tables.emplace_back(table, c.loaded);
+    }
+    harness_.reset();
+    for (const auto& [table, loaded] : tables) EXPECT_EQ(dump(1, table).size(), loaded) << table;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sms, LoadSAPartitionFile, testing::Values(false));
