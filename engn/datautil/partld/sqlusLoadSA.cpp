@@ -180,6 +180,8 @@ int sqlusLoadSA::finish() {
         replyReady = false;
     }
     replySection = nullptr;
+    if (tableTcb) (void)sqldUnfixTCB(agent, tableTcb);
+    tableTcb = nullptr;
     // The agent serves no load once the sub-agent is gone.
     if (agent) agent->utilityState = SQLE_UTILITY_NONE;
     if (loadPool) (void)sqlofpol(loadPool);

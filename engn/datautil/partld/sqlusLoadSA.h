@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "LdReqDesc.h"
+#include "sqld.h"
 #include "sqleagent.h"
 #include "sqluCSection.h"
 #include "sqluint.h"
@@ -140,6 +141,7 @@ public:
     sqlusLoadSAPartition partition;
     uint64_t restartPoint = 0;
     int32_t outputWord = 0;  // the sub-agent's word the partition load writes
+    SQLD_TCB* tableTcb = nullptr;  // the table's control block as prepare fixed it
     int32_t starts = 0;      // how often the load was started
     // The load driver's view of the request, which the default steps
     // build in the load's pool.

@@ -61,13 +61,14 @@ int lockTable(sqlusLoadSA* sa) {
     return 0;
 }
 
+// The sub-agent's own fix, given back when it ends: load start fixes the
+// table for the load control block itself and takes its place there.
 int fixTable(sqlusLoadSA* sa) {
     sqlu_loadapi_load_cb* lb = controlOf(sa);
     if (!lb) return intoCa(sa, SQLU_SQLCODE_INTERNAL);
     uint16_t poolId = 0, objectId = 0;
     tableIds(sa, &poolId, &objectId);
-    if (int rc = sqldFixTCB(sa->agent, poolId, objectId, 0, kFixForLoad, &lb->tcb)) return intoCa(sa, rc);
-    lb->tcbFixed = 1;
+    if (int rc = sqldFixTCB(sa->agent, poolId, objectId, 0, kFixForLoad, &sa->tableTcb)) return intoCa(sa, rc);
     lb->coordRequest = sa->request.descriptor;
     return 0;
 }
