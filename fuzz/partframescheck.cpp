@@ -64,7 +64,7 @@ PartFramesCheck checkPartFramesInput(const std::uint8_t* data, std::size_t size)
         }
         case InboundStream::Event::Request: {
             const auto& r = stream.request();
-            const auto again = kvt::part::requestBody(r.code, r.header, r.database);
+            const auto again = kvt::part::requestBody(r.code, r.header, r.database, r.home);
             if (again.size() != length || std::memcmp(again.data(), body, length) != 0)
                 fail("a REQUEST does not write back to its body");
             break;

@@ -20,6 +20,9 @@
 #include "initsatestsupport.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
+#include "boundedwait.h"
+#include "kvtchannel.h"
+#include "sqlk.h"
 #include "sqlp.h"
 #include "sqluLoadParms.h"
 #include "sqluMediaSection.h"
@@ -71,7 +74,7 @@ protected:
         sqlca ca{};
         uint32_t resources = 0xFFFFFFFFu;
     };
-    Reply sendInit(int node) {
+    Reply sendInit(int node, int from = 0) {
         Reply r;
         harness.run(
             [&](sqle_agent_privatecb* agent) {
@@ -99,7 +102,7 @@ protected:
                 (void)request.term();
                 (void)reply.term();
             },
-            0);
+            from);
         return r;
     }
 
@@ -221,6 +224,90 @@ TEST_F(InitSARun, TheKindOnNode7AnswersThroughTheRouter) {
     EXPECT_EQ(alone.rc, 0);
     EXPECT_EQ(alone.ca.sqlcode, 0);
     EXPECT_EQ(alone.resources, SQLUS_RES_PARTITIONS | SQLUS_RES_PART_LOCKED);
+}
+
+// The load's end on a node, a request of its own as the load's last step:
+// the locks its utility entry marks held there are given back; the reply
+// is its sqlca and the state word 0.
+constexpr uint32_t kLoadEndCode = 0x7F000248u;
+
+int loadEndEntry(sqle_agent_privatecb* agent, uint32_t) {
+    uint8_t header[SQLKD_REPLY_HEADER_SIZE] = {};
+    const uint32_t one = 1;
+    std::memcpy(header, &one, 4);
+    sqlca ca{};
+    ca.sqlcode = sqluUnholdLocks(agent);
+    kvtSqlcaToBytes(&ca, header + SQLKD_REPLY_SQLCA_OFFSET);
+    uint32_t state = 0;
+    SQLKD_DATA_ARRAY array{1, {{4, &state}}};
+    sqlkdRqstRplyFmt f{};
+    f.transport = agent->partTransport;
+    f.header = header;
+    f.data = &array;
+    return sqlkdSendReply(&f);
+}
+
+// Sends the load's end to `node` as `agent`'s application: the reply's SQL code.
+int32_t endLoadOn(sqle_agent_privatecb* agent, int node) {
+    void* block = nullptr;
+    if (sqlkdini(&block, nullptr, agent) != 0) return -1;
+    uint8_t header[SQLKD_REQUEST_HEADER_SIZE] = {};
+    std::memcpy(header, &kLoadEndCode, 4);
+    (void)sqleBuildBDSUniqueId(agent, header + 4);
+    std::memcpy(header + SQLKD_APPLICATION_ID_OFFSET, reinterpret_cast<const uint8_t*>(agent->application) + 24,
+                SQLKD_APPLICATION_ID_SIZE);
+    uint32_t none = 0;
+    SQLKD_DATA_ARRAY out{1, {{4, &none}}};
+    sqlkdRqstRplyFmt f{};
+    f.targetKind = SQLKD_TARGET_NODE;
+    f.targetNode = uint32_t(node);
+    f.targetCount = 1;
+    f.transport = block;
+    f.header = header;
+    f.data = &out;
+    int32_t sqlcode = -1;
+    if (sqlkdDispatchRequest(&f, agent->application) == 0) {
+        uint8_t reply[SQLKD_REPLY_HEADER_SIZE] = {};
+        uint32_t state = 1;
+        SQLKD_DATA_ARRAY in{1, {{4, &state}}};
+        sqlkdRqstRplyFmt r{};
+        r.targetKind = SQLKD_TARGET_NODE;
+        r.targetNode = uint32_t(node);
+        r.transport = block;
+        r.header = reply;
+        r.data = &in;
+        if (sqlkdReceiveReply(&r) == 0) {
+            sqlca ca{};
+            kvtSqlcaFromBytes(reply + SQLKD_REPLY_SQLCA_OFFSET, &ca);
+            sqlcode = ca.sqlcode;
+        }
+    }
+    (void)sqlkdtrm(&block, 1);
+    return sqlcode;
+}
+
+// The partitioning lock that node 0's load took on node 7 in one request
+// stays there after it: node 1's load is refused with -2038 in a request of
+// its own until the first load's end on node 7 gives the lock back.
+TEST_F(InitSARun, TheLockOfOneRequestRefusesAnotherLoadUntilTheLoadEnds) {
+    hooks.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
+    kvtDatautilRegister(&hooks);
+    ASSERT_EQ(kvtPartRegisterRequest(kLoadEndCode, &loadEndEntry), 0);
+    ASSERT_EQ(harness.servePartitions(), 0);
+    const Reply first = sendInit(7, 0);
+    ASSERT_EQ(first.ca.sqlcode, 0);
+    ASSERT_EQ(first.resources, SQLUS_RES_PARTITIONS | SQLUS_RES_PART_LOCKED);
+    const Reply second = sendInit(7, 1);
+    EXPECT_EQ(second.rc, 0);
+    EXPECT_EQ(second.ca.sqlcode, -2038) << "the first load's lock ended with its request";
+    EXPECT_EQ(second.resources, SQLUS_RES_PARTITIONS);
+    harness.run([&](sqle_agent_privatecb* agent) { EXPECT_EQ(endLoadOn(agent, 7), 0); }, 0);
+    // The lock goes with the end request's agent, just after its reply.
+    Reply after;
+    EXPECT_TRUE(zqtest::waitUntil([&] { return (after = sendInit(7, 1)).ca.sqlcode == 0; },
+                                  "the first load's end giving its lock back", std::chrono::milliseconds(30000)));
+    EXPECT_EQ(after.resources, SQLUS_RES_PARTITIONS | SQLUS_RES_PART_LOCKED);
+    (void)kvtPartRegisterRequest(kLoadEndCode, nullptr);
 }
 
 }  // namespace

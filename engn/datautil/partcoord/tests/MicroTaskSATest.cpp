@@ -15,6 +15,7 @@
 #include "KvtEngineHarness.h"
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
+#include "boundedwait.h"
 #include "partloadtestsupport.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
@@ -201,6 +202,46 @@ TEST_F(MicroTaskSA, RunMicroTaskFromNode1HoldsTheLockOnNode0AndAnUnknownTypeSucc
     const std::string log = diag.all();
     EXPECT_NE(log.find("Invalid micro task SA task type 7"), std::string::npos) << log;
     EXPECT_NE(log.find("MicroTaskSA is running! 7"), std::string::npos);
+}
+
+// Whether another application could take the catalog row in X on node 0
+// now, without waiting.
+bool rowFreeOnNode0(zqtest::KvtEngineHarness& harness) {
+    bool free = false;
+    harness.run(
+        [&](sqle_agent_privatecb* agent) {
+            SQLP_LOCK_REQUEST x{};
+            x.poolId = kPool;
+            x.objectId = kObject;
+            x.rowId = kRow;
+            x.kind = SQLP_KIND_ROW;
+            x.mode = SQLP_MODE_X;
+            x.duration = SQLP_DURATION_INSTANT;
+            x.timeout = SQLP_WAIT_NONE;
+            x.mark = SQLP_REQUEST_MARK;
+            free = sqlplrq(agent, &x) == 0;
+        },
+        0);
+    return free;
+}
+
+// The hold of one request stays on node 0 after that request's agent ended,
+// held by the application; its unhold, a later request of the same
+// application, lowers it and it ends with that request.
+TEST_F(MicroTaskSA, AHoldOutlivesItsRequestUntilTheApplicationsUnhold) {
+    ASSERT_TRUE(rowFreeOnNode0(harness));
+    const Outcome held = runOnceFromNode1(SQLUS_MICRO_TASK_HOLD, 0);
+    ASSERT_EQ(held.rc, 0);
+    ASSERT_EQ(held.state, 1);
+    EXPECT_FALSE(rowFreeOnNode0(harness)) << "the hold ended with the request that took it";
+    const Outcome again = runOnceFromNode1(SQLUS_MICRO_TASK_HOLD, 0);
+    EXPECT_EQ(again.state, 1) << "the application's next request finds its hold";
+    const Outcome unheld = runOnceFromNode1(SQLUS_MICRO_TASK_UNHOLD, 0);
+    EXPECT_EQ(unheld.rc, 0);
+    EXPECT_EQ(unheld.target.sqlcode, 0);
+    EXPECT_EQ(unheld.state, 1) << "the unhold found the hold and lowered it";
+    // The lowered lock goes with the unhold's agent, just after its reply.
+    EXPECT_TRUE(zqtest::waitUntil([&] { return rowFreeOnNode0(harness); }, "the lowered lock's end"));
 }
 
 // A reply's -3005 (severity 2) leaves a caller's -204 (severity 3) and

@@ -65,6 +65,7 @@ LockTable::LockTable(std::string folder, int32_t lockTimeout) : folder_(std::mov
 
 LockTable::~LockTable() {
     noteLockChange();
+    forgetTable(this);
     std::lock_guard<std::mutex> g(mutex_);
     for (auto& [name, file] : files_) {
         sqloNLCKUnlock(file.get());
@@ -77,15 +78,57 @@ LockName LockTable::nameOf(const SQLP_LOCK_REQUEST& r) {
             r.kind == SQLP_KIND_ROW ? r.rowId : 0};
 }
 
-LockTable::Holder* LockTable::holderOf(Lock& lock, const void* agent) {
+LockTable::Holder* LockTable::exactHolder(Lock& lock, const void* owner) {
     for (Holder& h : lock.holders)
-        if (h.agent == agent) return &h;
+        if (h.owner == owner) return &h;
     return nullptr;
+}
+
+const void* LockTable::keeperOf(const void* agent) const {
+    const auto it = keepers_.find(agent);
+    return it == keepers_.end() ? nullptr : it->second;
+}
+
+bool LockTable::ownedByAgent(const Holder& h, const void* agent) const {
+    if (h.owner == agent) return true;
+    const void* keeper = keeperOf(agent);
+    return keeper && h.owner == keeper;
+}
+
+LockTable::Holder* LockTable::holderOf(Lock& lock, const void* agent) {
+    if (Holder* h = exactHolder(lock, agent)) return h;
+    const void* keeper = keeperOf(agent);
+    return keeper ? exactHolder(lock, keeper) : nullptr;
+}
+
+void LockTable::addHolder(const LockName& name, Lock& lock, const void* agent, uint32_t mode, bool held) {
+    const void* keeper = keeperOf(agent);
+    const void* owner = held && keeper ? keeper : agent;
+    lock.holders.push_back({owner, mode, held});
+    byOwner_[owner].push_back(name);
+}
+
+void LockTable::place(const LockName& name, Lock& lock, Holder* h, const void* agent) {
+    const void* keeper = keeperOf(agent);
+    const void* owner = h->held && keeper ? keeper : agent;
+    if (h->owner == owner) return;
+    noteLockChange();
+    const void* from = h->owner;
+    const uint32_t mode = h->mode;
+    const bool held = h->held;
+    removeHolder(name, lock, from);  // h is gone from here on
+    if (Holder* other = exactHolder(lock, owner)) {
+        other->mode = join(other->mode, mode);
+        other->held = other->held || held;
+        return;
+    }
+    lock.holders.push_back({owner, mode, held});
+    byOwner_[owner].push_back(name);
 }
 
 bool LockTable::grantable(const Lock& lock, const void* agent, uint32_t mode) const {
     for (const Holder& h : lock.holders)
-        if (h.agent != agent && !compatible(h.mode, mode)) return false;
+        if (!ownedByAgent(h, agent) && !compatible(h.mode, mode)) return false;
     return true;
 }
 
@@ -112,9 +155,9 @@ void LockTable::grantWaiters(const LockName& name, Lock& lock) {
             if (Holder* h = holderOf(lock, w->agent)) {
                 h->mode = w->mode;
                 h->held = h->held || w->held;
+                place(name, lock, h, w->agent);
             } else {
-                lock.holders.push_back({w->agent, w->mode, w->held});
-                byAgent_[w->agent].push_back(name);
+                addHolder(name, lock, w->agent, w->mode, w->held);
             }
         }
         w->granted = true;
@@ -157,13 +200,13 @@ void LockTable::forget(const LockName& name) {
     if (it != locks_.end() && it->second.holders.empty() && it->second.waiters.empty()) locks_.erase(it);
 }
 
-void LockTable::removeHolder(const LockName& name, Lock& lock, const void* agent) {
+void LockTable::removeHolder(const LockName& name, Lock& lock, const void* owner) {
     noteLockChange();
-    std::erase_if(lock.holders, [agent](const Holder& h) { return h.agent == agent; });
-    auto it = byAgent_.find(agent);
-    if (it == byAgent_.end()) return;
+    std::erase_if(lock.holders, [owner](const Holder& h) { return h.owner == owner; });
+    auto it = byOwner_.find(owner);
+    if (it == byOwner_.end()) return;
     std::erase(it->second, name);
-    if (it->second.empty()) byAgent_.erase(it);
+    if (it->second.empty()) byOwner_.erase(it);
 }
 
 int LockTable::request(const void* agent, SQLP_LOCK_REQUEST& r, Ask ask) {
@@ -196,9 +239,9 @@ int LockTable::request(const void* agent, SQLP_LOCK_REQUEST& r, Ask ask) {
         if (mine) {
             mine->mode = target;
             mine->held = mine->held || hold;
+            place(name, lock, mine, agent);
         } else {
-            lock.holders.push_back({agent, target, hold});
-            byAgent_[agent].push_back(name);
+            addHolder(name, lock, agent, target, hold);
         }
     } else {
         Waiter w{agent, target, converting, false, hold};
@@ -216,7 +259,7 @@ int LockTable::request(const void* agent, SQLP_LOCK_REQUEST& r, Ask ask) {
     // Another process holds the table: the grant is taken back.
     Lock& again = locks_[name];
     if (!converting) {
-        removeHolder(name, again, agent);
+        if (Holder* h = holderOf(again, agent)) removeHolder(name, again, h->owner);
     } else if (Holder* h = holderOf(again, agent)) {
         h->mode = before;
     }
@@ -233,7 +276,7 @@ int LockTable::release(const void* agent, const SQLP_LOCK_REQUEST& r) {
     Holder* h = it == locks_.end() ? nullptr : holderOf(it->second, agent);
     if (!h) return SQLP_LOCK_NOT_HELD;
     const uint32_t before = h->mode;
-    removeHolder(name, it->second, agent);
+    removeHolder(name, it->second, h->owner);
     if (needsFile(name, before)) giveFile(name);
     grantWaiters(name, it->second);
     forget(name);
@@ -249,6 +292,8 @@ int LockTable::unhold(const void* agent, SQLP_LOCK_REQUEST& r) {
     if (!h) return SQLP_LOCK_NOT_HELD;
     h->held = false;
     r.heldMode = h->mode;
+    // An application's kept lock becomes the agent's: it ends with its unit.
+    place(name, it->second, h, agent);
     return 0;
 }
 
@@ -262,10 +307,11 @@ int LockTable::downgrade(const void* agent, SQLP_LOCK_REQUEST& r) {
     if (!validMode(r.mode) || !covers(h->mode, r.mode)) return SQLP_LOCK_NOT_VALID;
     const uint32_t before = h->mode;
     if (r.mode == SQLP_MODE_NONE) {
-        removeHolder(name, it->second, agent);
+        removeHolder(name, it->second, h->owner);
     } else {
         h->mode = r.mode;
         h->held = r.duration == SQLP_DURATION_HELD && (r.attributes & SQLP_ATTR_HOLD);
+        place(name, it->second, h, agent);
     }
     if (needsFile(name, before) && !needsFile(name, r.mode)) giveFile(name);
     grantWaiters(name, it->second);
@@ -274,39 +320,53 @@ int LockTable::downgrade(const void* agent, SQLP_LOCK_REQUEST& r) {
     return 0;
 }
 
-void LockTable::endUnitOfWork(const void* agent, bool all) {
+void LockTable::endUnitOfWork(const void* owner, bool all) {
     noteLockChange();
     std::lock_guard<std::mutex> guard(mutex_);
-    auto mine = byAgent_.find(agent);
-    if (mine == byAgent_.end()) return;
+    auto mine = byOwner_.find(owner);
+    if (mine == byOwner_.end()) return;
     // The agent's list goes whole (one erase per lock from it would make a
     // unit's end quadratic in its locks); the held ones come back into it.
     std::vector<LockName> names = std::move(mine->second);
-    byAgent_.erase(mine);
+    byOwner_.erase(mine);
     std::vector<LockName> kept;
     for (const LockName& name : names) {
         auto it = locks_.find(name);
         if (it == locks_.end()) continue;
-        Holder* h = holderOf(it->second, agent);
+        Holder* h = exactHolder(it->second, owner);
         if (!h) continue;
         if (h->held && !all) {
             kept.push_back(name);
             continue;
         }
         const uint32_t before = h->mode;
-        std::erase_if(it->second.holders, [agent](const Holder& x) { return x.agent == agent; });
+        std::erase_if(it->second.holders, [owner](const Holder& x) { return x.owner == owner; });
         if (needsFile(name, before)) giveFile(name);
         grantWaiters(name, it->second);
         forget(name);
     }
-    if (!kept.empty()) byAgent_[agent] = std::move(kept);
+    if (!kept.empty()) byOwner_[owner] = std::move(kept);
+}
+
+void LockTable::setKeeper(const void* agent, const void* application) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (application) keepers_[agent] = application;
+    else keepers_.erase(agent);
+}
+
+void LockTable::forgetAgent(const void* agent) { setKeeper(agent, nullptr); }
+
+size_t LockTable::ownedBy(const void* owner) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto it = byOwner_.find(owner);
+    return it == byOwner_.end() ? 0 : it->second.size();
 }
 
 std::string LockTable::describe() const {
     std::string text;
     for (const auto& [name, lock] : locks_) {
         for (const Holder& h : lock.holders)
-            text += "  agent " + std::to_string(reinterpret_cast<uintptr_t>(h.agent)) + " holds " + modeName(h.mode) +
+            text += "  owner " + std::to_string(reinterpret_cast<uintptr_t>(h.owner)) + " holds " + modeName(h.mode) +
                     (h.held ? " (held)" : "") + " on " + nameText(name) + "\n";
         for (const Waiter* w : lock.waiters)
             text += "  agent " + std::to_string(reinterpret_cast<uintptr_t>(w->agent)) + " waits for " +
@@ -364,7 +424,43 @@ std::unordered_map<const void*, LockTable*>& agents() {
     return *map;
 }
 
+// The applications that keep their held locks, with the tables their
+// agents were bound to (where such locks can be). Taken before any table's
+// mutex, never under one.
+std::mutex g_keepersMutex;
+std::unordered_map<const void*, std::vector<LockTable*>>& keepers() {
+    static auto* map = new std::unordered_map<const void*, std::vector<LockTable*>>;
+    return *map;
+}
+
 }  // namespace
+
+void forgetTable(LockTable* table) {
+    std::lock_guard<std::mutex> g(g_keepersMutex);
+    for (auto& [application, tables] : keepers()) std::erase(tables, table);
+}
+
+void keepHeldLocks(const void* application) {
+    std::lock_guard<std::mutex> g(g_keepersMutex);
+    keepers().try_emplace(application);
+}
+
+size_t keptLocks(const void* application) {
+    std::lock_guard<std::mutex> g(g_keepersMutex);
+    const auto it = keepers().find(application);
+    size_t n = 0;
+    if (it != keepers().end())
+        for (LockTable* t : it->second) n += t->ownedBy(application);
+    return n;
+}
+
+void endKeeping(const void* application) {
+    std::lock_guard<std::mutex> g(g_keepersMutex);
+    const auto it = keepers().find(application);
+    if (it == keepers().end()) return;
+    for (LockTable* t : it->second) t->endUnitOfWork(application, true);
+    keepers().erase(it);
+}
 
 void bindAgent(const void* agent, LockTable* table) {
     noteLockChange();
@@ -372,10 +468,27 @@ void bindAgent(const void* agent, LockTable* table) {
     agents()[agent] = table;
 }
 
+void keepForApplication(const void* agent, const void* application) {
+    LockTable* table = tableOf(agent);
+    if (!table) return;
+    std::lock_guard<std::mutex> g(g_keepersMutex);
+    const auto it = keepers().find(application);
+    if (it == keepers().end()) return;
+    if (std::find(it->second.begin(), it->second.end(), table) == it->second.end()) it->second.push_back(table);
+    table->setKeeper(agent, application);
+}
+
 void unbindAgent(const void* agent) {
     noteLockChange();
-    std::lock_guard<std::mutex> g(g_agentsMutex);
-    agents().erase(agent);
+    LockTable* table = nullptr;
+    {
+        std::lock_guard<std::mutex> g(g_agentsMutex);
+        const auto it = agents().find(agent);
+        if (it == agents().end()) return;
+        table = it->second;
+        agents().erase(it);
+    }
+    if (table) table->forgetAgent(agent);
 }
 
 LockTable* tableOf(const void* agent) {

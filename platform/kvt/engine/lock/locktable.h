@@ -6,6 +6,13 @@
 // conversions of locks already held before new requests. A table lock in X
 // or Z also holds the table's lock file (flock), taken after the grant and
 // given back with the mode.
+//
+// Owners. A lock is owned by the agent that took it, except a held lock
+// (one that survives the ends of units of work) of an agent whose
+// application keeps its held locks (keepHeldLocks): that one is owned by
+// the application, stays after the agent ends, and is seen as its own by
+// every agent of the application, until one of them releases, unholds or
+// lowers it below held, or the application's locks end (endKeeping).
 #pragma once
 
 #include <atomic>
@@ -52,8 +59,14 @@ public:
     int release(const void* agent, const SQLP_LOCK_REQUEST& request);
     int unhold(const void* agent, SQLP_LOCK_REQUEST& request);
     int downgrade(const void* agent, SQLP_LOCK_REQUEST& request);
-    // Releases the agent's locks that are not held (or all of them).
-    void endUnitOfWork(const void* agent, bool all);
+    // Releases the owner's locks that are not held (or all of them): an
+    // agent's, or with `all` an application's kept ones.
+    void endUnitOfWork(const void* owner, bool all);
+    // The agent's held locks go to `application` (null: they stay its own).
+    void setKeeper(const void* agent, const void* application);
+    void forgetAgent(const void* agent);
+    // How many locks `owner` holds itself.
+    size_t ownedBy(const void* owner);
     // Every holder and waiter into the diagnostic log.
     void dump(const char* why);
 
@@ -61,7 +74,7 @@ public:
 
 private:
     struct Holder {
-        const void* agent;
+        const void* owner;  // the agent, or the application of a kept lock
         uint32_t mode;
         bool held;  // survives the ends of units of work
     };
@@ -80,14 +93,22 @@ private:
     };
 
     static LockName nameOf(const SQLP_LOCK_REQUEST& r);
+    // The agent's holding: its own, else its application's kept one.
     Holder* holderOf(Lock& lock, const void* agent);
+    static Holder* exactHolder(Lock& lock, const void* owner);
+    const void* keeperOf(const void* agent) const;
+    bool ownedByAgent(const Holder& h, const void* agent) const;
+    // Gives the holding to its right owner after its held mark changed: the
+    // keeper while held, else the agent (merged with a holding of the new owner).
+    void place(const LockName& name, Lock& lock, Holder* h, const void* agent);
+    void addHolder(const LockName& name, Lock& lock, const void* agent, uint32_t mode, bool held);
     bool grantable(const Lock& lock, const void* agent, uint32_t mode) const;
     void grantWaiters(const LockName& name, Lock& lock);
     int wait(std::unique_lock<std::mutex>& guard, const LockName& name, Lock& lock, Waiter& waiter,
              int32_t seconds);
     int32_t waitSeconds(const SQLP_LOCK_REQUEST& r) const;
     void forget(const LockName& name);
-    void removeHolder(const LockName& name, Lock& lock, const void* agent);
+    void removeHolder(const LockName& name, Lock& lock, const void* owner);
     // The table lock file of X and Z: taken after a grant (outside the
     // table's mutex), given back when the mode falls below X.
     int takeFile(const LockName& name, int32_t seconds);
@@ -99,7 +120,8 @@ private:
     const int32_t lockTimeout_;
     std::mutex mutex_;
     std::unordered_map<LockName, Lock, LockNameHash> locks_;
-    std::unordered_map<const void*, std::vector<LockName>> byAgent_;
+    std::unordered_map<const void*, std::vector<LockName>> byOwner_;
+    std::unordered_map<const void*, const void*> keepers_;  // agent -> the application that keeps its held locks
     std::unordered_map<LockName, std::unique_ptr<SQLO_NLCK>, LockNameHash> files_;
 };
 
@@ -113,6 +135,18 @@ std::atomic<uint64_t>& lockChanges();
 void bindAgent(const void* agent, LockTable* table);
 void unbindAgent(const void* agent);
 LockTable* tableOf(const void* agent);
+
+// An application whose held locks outlive its agents (a node's block of
+// an application served from another node): keepHeldLocks before its
+// agents; keptLocks counts them in every table; endKeeping releases
+// them and forgets it (before the databases they are in close).
+void keepHeldLocks(const void* application);
+// The bound agent's held locks go to `application`, which keeps them.
+void keepForApplication(const void* agent, const void* application);
+size_t keptLocks(const void* application);
+void endKeeping(const void* application);
+// A table that ends leaves the keepers' lists.
+void forgetTable(LockTable* table);
 
 // The next wait of the process answers SQLP_DEADLOCK.
 void injectDeadlock();

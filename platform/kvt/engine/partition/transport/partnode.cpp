@@ -2,8 +2,12 @@
 // run/node%04d.part, and for each connection a job on an agent of the pool
 // that reads HELLO and REQUEST (or INTERRUPT) and runs the request's entry
 // on a database agent of the named database, for the node's block of the
-// application the request header names.
+// application the request header names. That block keeps the held locks its
+// agents took (a load's resource locks, the catalog row's hold) after their
+// requests end, until one of its requests gives them back, its home process
+// (where the application connected) ends, or the node stops.
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,10 +22,12 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "kvtchannel.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "locktable.h"
 #include "sqleagent.h"
 #include "sqloedu.h"
 #include "sqloinst.h"
@@ -57,6 +63,34 @@ bool routerCode(uint32_t code) {
 
 using RouterEntry = int (*)(sqle_agent_privatecb*, uint32_t);
 
+// The home processes of the nodes' blocks of applications, for the requests
+// those blocks' agents send on.
+struct Homes {
+    std::mutex mutex;
+    std::map<const sqle_appcb*, uint32_t> byBlock;
+};
+Homes& homes() {
+    static auto* h = new Homes;
+    return *h;
+}
+
+void noteHome(const sqle_appcb* block, uint32_t pid) {
+    std::lock_guard<std::mutex> g(homes().mutex);
+    homes().byBlock[block] = pid;
+}
+
+void forgetHome(const sqle_appcb* block) {
+    std::lock_guard<std::mutex> g(homes().mutex);
+    homes().byBlock.erase(block);
+}
+
+// The requester's process: the home of an application that a request names none for.
+uint32_t peerProcess(int fd) {
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.pid > 0 ? uint32_t(cred.pid) : 0;
+}
+
 class PartNode {
 public:
     PartNode(SQLZ_KRCB* krcb, const KVT_PART_DATABASES& databases, std::string instance)
@@ -79,8 +113,7 @@ public:
             if (kill)
                 for (auto& [key, app] : m_apps) (void)kvtAgentForce(app.block.get());
         }
-        const uint64_t one = 1;
-        if (write(m_wake, &one, sizeof one) < 0) {}
+        wake();
         if (m_thread.joinable()) m_thread.join();
         // A killed node leaves its socket file behind, as a killed process does.
         if (kill) close(m_listener);
@@ -88,13 +121,86 @@ public:
         close(m_wake);
         std::unique_lock<std::mutex> lock(m_mutex);
         m_idle.wait(lock, [this] { return m_jobs == 0; });
+        // What the applications kept ends with the node.
+        std::vector<sqle_dbcb*> kept;
+        for (auto& [key, app] : m_apps) endApplication(app, kept);
+        m_apps.clear();
+        lock.unlock();
+        releaseDatabases(kept);
     }
 
 private:
     struct NodeApp {
         std::unique_ptr<sqle_appcb> block;
         int agents = 0;
+        uint32_t home = 0;              // the home process
+        int watch = -1;                 // its process descriptor while the block keeps locks with no agent
+        sqle_dbcb* keptDb = nullptr;    // the database of the kept locks, open while they are
+        bool homeGone = false;
     };
+
+    void wake() {
+        const uint64_t one = 1;
+        if (write(m_wake, &one, sizeof one) < 0) {}
+    }
+
+    void releaseDatabases(const std::vector<sqle_dbcb*>& dbs) {
+        if (m_databases.release)
+            for (sqle_dbcb* db : dbs) m_databases.release(m_databases.context, db);
+    }
+
+    // Under m_mutex: the block's kept locks released and its watch closed;
+    // the database it kept open goes into `release`.
+    static void endApplication(NodeApp& app, std::vector<sqle_dbcb*>& release) {
+        kvt::lock::endKeeping(app.block.get());
+        forgetHome(app.block.get());
+        if (app.watch >= 0) close(app.watch);
+        app.watch = -1;
+        if (app.keptDb) release.push_back(app.keptDb);
+        app.keptDb = nullptr;
+    }
+
+    // Under m_mutex: a block with no agent that keeps locks waits for its
+    // home's end; one that keeps none, or whose home is gone, ends.
+    bool keepOrEnd(NodeApp& app, sqle_dbcb*& db, std::vector<sqle_dbcb*>& release) {
+        if (!m_stopping && !app.homeGone && kvt::lock::keptLocks(app.block.get()) > 0) {
+            if (!app.keptDb) std::swap(app.keptDb, db);
+            if (app.watch < 0) app.watch = int(syscall(SYS_pidfd_open, pid_t(app.home), 0));
+            // A home that is already gone (or cannot be watched) keeps nothing.
+            if (app.watch >= 0) {
+                wake();
+                return true;
+            }
+        }
+        endApplication(app, release);
+        return false;
+    }
+
+    // The end of the home process of an application's block: what it keeps
+    // goes now, or with its last agent.
+    void homeEnded(int watch) {
+        std::vector<sqle_dbcb*> release;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            for (auto it = m_apps.begin(); it != m_apps.end(); ++it) {
+                if (it->second.watch != watch) continue;
+                NodeApp& app = it->second;
+                app.homeGone = true;
+                logTransport("Node " + std::to_string(m_node) + ": the home process " + std::to_string(app.home) +
+                                 " of an application ended: the locks it kept here are released",
+                             SQLT_LEVEL_WARNING);
+                if (app.agents == 0) {
+                    endApplication(app, release);
+                    m_apps.erase(it);
+                } else {
+                    close(app.watch);
+                    app.watch = -1;
+                }
+                break;
+            }
+        }
+        releaseDatabases(release);
+    }
     struct Job {
         PartNode* node;
         int fd;
@@ -102,9 +208,21 @@ private:
 
     void acceptLoop() {
         for (;;) {
-            pollfd p[2] = {{m_listener, POLLIN, 0}, {m_wake, POLLIN, 0}};
-            if (poll(p, 2, -1) < 0) continue;
-            if (p[1].revents) return;
+            std::vector<pollfd> p = {{m_listener, POLLIN, 0}, {m_wake, POLLIN, 0}};
+            {
+                std::lock_guard<std::mutex> g(m_mutex);
+                for (const auto& [key, app] : m_apps)
+                    if (app.watch >= 0) p.push_back({app.watch, POLLIN, 0});
+            }
+            if (poll(p.data(), nfds_t(p.size()), -1) < 0) continue;
+            if (p[1].revents) {
+                uint64_t count = 0;
+                if (read(m_wake, &count, sizeof count) < 0) {}
+                if (stopping()) return;
+            }
+            for (size_t i = 2; i < p.size(); ++i)
+                if (p[i].revents) homeEnded(p[i].fd);
+            if (!(p[0].revents & POLLIN)) continue;
             int fd = -1;
             if (kvtChannelAccept(m_listener, 0, &fd, nullptr) != 0) continue;
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -199,7 +317,7 @@ private:
 
     // The node's block of the request's application, or null once the node
     // stops: a block taken before is forced by the stop, none after it.
-    sqle_appcb* takeApplication(const uint8_t* header, sqle_dbcb* db) {
+    sqle_appcb* takeApplication(const uint8_t* header, sqle_dbcb* db, uint32_t home) {
         AppKey key;
         std::memcpy(key.data(), header + SQLKD_APPLICATION_ID_OFFSET, key.size());
         std::lock_guard<std::mutex> g(m_mutex);
@@ -207,6 +325,9 @@ private:
         NodeApp& app = m_apps[key];
         if (!app.block) {
             app.block = std::make_unique<sqle_appcb>();
+            app.home = home;
+            kvt::lock::keepHeldLocks(app.block.get());
+            noteHome(app.block.get(), home);
             sqle_appcb& a = *app.block;
             a.handle = ++m_nextHandle;
             a.node = int16_t(m_node);
@@ -225,13 +346,20 @@ private:
         return app.block.get();
     }
 
-    void releaseApplication(sqle_appcb* block) {
-        std::lock_guard<std::mutex> g(m_mutex);
-        for (auto it = m_apps.begin(); it != m_apps.end(); ++it)
-            if (it->second.block.get() == block) {
-                if (--it->second.agents == 0) m_apps.erase(it);
-                return;
-            }
+    // The end of a request's agent of the block; `db` is the request's
+    // database, which the block may keep open for its kept locks.
+    void releaseApplication(sqle_appcb* block, sqle_dbcb* db) {
+        std::vector<sqle_dbcb*> release;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            for (auto it = m_apps.begin(); it != m_apps.end(); ++it)
+                if (it->second.block.get() == block) {
+                    if (--it->second.agents == 0 && !keepOrEnd(it->second, db, release)) m_apps.erase(it);
+                    break;
+                }
+        }
+        if (db) release.push_back(db);
+        releaseDatabases(release);
     }
 
     // The reply of a request that found no entry or no agent: the sqlca
@@ -293,7 +421,7 @@ private:
             conv.fd = -1;
             return;
         }
-        sqle_appcb* app = takeApplication(request.header, db);
+        sqle_appcb* app = takeApplication(request.header, db, request.home ? request.home : peerProcess(conv.fd));
         if (!app) {
             if (m_databases.release) m_databases.release(m_databases.context, db);
             conv.fd = -1;
@@ -306,6 +434,7 @@ private:
         } else {
             b.agent = agent;
             agent->partTransport = &b;
+            kvt::lock::keepForApplication(agent, app);
             if (KVT_PART_ENTRY entry = entryOf(request.code)) {
                 (void)entry(agent, request.code);
             } else {
@@ -319,8 +448,7 @@ private:
             agent->partTransport = nullptr;
             (void)kvtAgentDestroy(agent);
         }
-        releaseApplication(app);
-        if (m_databases.release) m_databases.release(m_databases.context, db);
+        releaseApplication(app, db);
         conv.fd = -1;  // the job's end closes it
     }
 
@@ -342,6 +470,12 @@ private:
 };
 
 }  // namespace
+
+uint32_t kvt::part::homeProcessOf(const sqle_appcb* application) {
+    std::lock_guard<std::mutex> g(homes().mutex);
+    const auto it = homes().byBlock.find(application);
+    return it != homes().byBlock.end() ? it->second : uint32_t(getpid());
+}
 
 extern "C" KVT_EXPORT int kvtPartRegisterRequest(uint32_t code, KVT_PART_ENTRY entry) {
     if (routerCode(code)) return SQLO_CALL_FAILED;

@@ -45,12 +45,14 @@ std::vector<uint8_t> helloBody(const std::string& instance, int node) {
     return b;
 }
 
-std::vector<uint8_t> requestBody(uint32_t code, const uint8_t* header, const std::string& database) {
+std::vector<uint8_t> requestBody(uint32_t code, const uint8_t* header, const std::string& database,
+                                 uint32_t home) {
     std::vector<uint8_t> b;
     put32(b, code);
     b.insert(b.end(), header, header + kHeaderSize);
     put16(b, uint32_t(database.size()));
     b.insert(b.end(), database.begin(), database.end());
+    if (home) put32(b, home);
     return b;
 }
 
@@ -68,7 +70,13 @@ bool readRequest(const uint8_t* body, uint32_t length, Request& request) {
     request.code = get32(body);
     std::memcpy(request.header, body + 4, kHeaderSize);
     uint32_t at = 4 + kHeaderSize;
-    return readText(body, length, at, request.database) && at == length;
+    if (!readText(body, length, at, request.database)) return false;
+    request.home = 0;
+    if (at == length) return true;
+    // The home process, never written as 0.
+    if (length - at != 4) return false;
+    request.home = get32(body + at);
+    return request.home != 0;
 }
 
 InboundStream::Event InboundStream::take(uint32_t kind, const uint8_t* body, uint32_t length) {

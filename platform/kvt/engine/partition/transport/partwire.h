@@ -28,10 +28,15 @@ struct Request {
     uint32_t code = 0;
     uint8_t header[kHeaderSize] = {};
     std::string database;
+    // The process of the application's home (where it connected), when the
+    // requester named it: the node keeps the application's held locks while
+    // that process lives. 0: not named.
+    uint32_t home = 0;
 };
 
 std::vector<uint8_t> helloBody(const std::string& instance, int node);
-std::vector<uint8_t> requestBody(uint32_t code, const uint8_t* header, const std::string& database);
+std::vector<uint8_t> requestBody(uint32_t code, const uint8_t* header, const std::string& database,
+                                 uint32_t home = 0);
 // False for a body that is not exactly one of its kind (lengths checked
 // before anything is copied).
 bool readHello(const uint8_t* body, uint32_t length, Hello& hello);

@@ -73,5 +73,9 @@ void closeConversation(Conversation& c);
 void recordFailure(sqle_appcb* application, int node);
 // Writes a diagnostic entry of the transport.
 void logTransport(const std::string& text, int level);
+// The home process of a node's block of an application served from
+// another node (kvtPartNodeStart's), else this process: a request of the
+// application names it, so that every node it reaches watches the same one.
+uint32_t homeProcessOf(const sqle_appcb* application);
 
 }  // namespace kvt::part

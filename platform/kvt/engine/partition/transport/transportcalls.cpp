@@ -150,7 +150,8 @@ extern "C" KVT_EXPORT int sqlkdDispatchRequest(sqlkdRqstRplyFmt* format, sqle_ap
     uint32_t code = 0;
     std::memcpy(&code, format->header, 4);
     const std::vector<uint8_t> request =
-        requestBody(code, static_cast<const uint8_t*>(format->header), databaseOf(*b));
+        requestBody(code, static_cast<const uint8_t*>(format->header), databaseOf(*b),
+                    homeProcessOf(b->application));
     if (b->application) {
         sqloxltcEx(&b->application->nodesLatch);
         for (int n : targets) setBit(b->application->nodesInUse, n);
