@@ -94,38 +94,17 @@ protected:
                 cattest::Pool p;
                 sqlusLoadSAReq request;
                 ASSERT_EQ(request.init(p.pool), 0);
-                ASSERT_EQ(sqluCreateChild(p.pool, &request.descriptor), 0);
+                loadsatest::fillRequest(p.pool, request, "KVTOWNER", name, base);
                 LdReqDesc* d = request.descriptor;
-                ASSERT_EQ(d->createTableInfo(), 0);
                 ASSERT_EQ(d->createMembers(), 0);
-                ASSERT_EQ(d->createLoadParms(), 0);
-                std::string table = name, schema = "KVTOWNER";
-                d->table = table.data();
-                d->schema = schema.data();
-                d->tableLength = uint32_t(table.size() + 1);
-                d->schemaLength = uint32_t(schema.size() + 1);
-                d->requestWordA = SQLU_LDKIND_TABLE;
-                d->action = 'I';
                 sqlca cat{};
                 ASSERT_EQ(d->tableInfo->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &cat), 0) << cat.sqlcode;
                 ASSERT_EQ(sqluGetCatalogInfo(d->tableInfo, agent, d->table, 0, 1, nullptr, d, &cat), 0) << cat.sqlcode;
                 sqluLoadParms* parms = d->loadParms;
-                parms->actionCode = 0;
-                parms->fileType = '1';
-                ASSERT_EQ(sqluCreateChild(p.pool, &parms->options), 0);
-                parms->options->h.restartPhase = 'A';
-                parms->options->h.statsOpt = ' ';
-                ASSERT_EQ(sqluCreateChild(p.pool, &parms->rowCounts), 0);
-                ASSERT_EQ(sqluCreateChild(p.pool, &parms->media[0]), 0);
-                ASSERT_EQ(parms->media[0]->initList('S', 1), 0);
-                std::snprintf(reinterpret_cast<char*>(parms->media[0]->entry(0) + 4), 250, "%s", base.c_str());
-                if (modeWord) {
-                    ASSERT_EQ(sqluCreateChild(p.pool, &parms->mppInput), 0);
-                    parms->mppInput->mode = modeWord;
-                }
+                if (modeWord || stream) ASSERT_EQ(sqluCreateChild(p.pool, &parms->mppInput), 0);
+                if (modeWord) parms->mppInput->mode = modeWord;
                 if (stream) {
                     // Partitioning ahead of this node: one sender, the test's.
-                    ASSERT_EQ(sqluCreateChild(p.pool, &parms->mppInput), 0);
                     parms->mppInput->mode = SQLUS_PHASE_PARTITION;
                     const unsigned low = zqtest::freePortRange(8);
                     ASSERT_NE(low, 0u);
@@ -134,46 +113,19 @@ protected:
                     request.senders = 1;
                     for (size_t i = 0; i < sizeof request.secret; ++i) request.secret[i] = uint8_t(0x31 + i);
                 }
-
-                sqlusBDSChannel channel;
-                int rc = channel.init(p.pool, agent, nullptr);
-                if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, SQLUS_SUB_LOAD, 1, int16_t(node), nullptr, nullptr);
-                if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-                if (rc == 0) rc = channel.sendRequest();
-                ASSERT_EQ(rc, 0);
-                std::vector<uint8_t> status(SQLUS_MAX_NODES * SQLUS_STATUS_ENTRY_SIZE, 0);
-                std::vector<sqluCSection*> slots(SQLUS_MAX_NODES, nullptr);
-                std::unique_ptr<zqtest::BoundedThread> sender;
-                if (stream) {
-                    sqluNodeArray list;
-                    (void)list.init(p.pool);
-                    (void)list.append(node);
-                    sqlusPortReplyDesc start;
-                    (void)start.init(p.pool);
-                    slots[0] = &start;
-                    sqlca startCa{};
-                    sqlusPortReplyCallback callback(&list);
-                    ASSERT_EQ(channel.receive(slots.data(), SQLUS_RECEIVE_ALL | SQLUS_RECEIVE_NO_WORD16, &callback,
-                                              &startCa, status.data(), nullptr),
-                              0);
-                    ASSERT_EQ(startCa.sqlcode, 0) << std::string(startCa.sqlerrmc, size_t(std::max<int16_t>(startCa.sqlerrml, 0)));
-                    ASSERT_GT(start.port, 0);
-                    const int32_t port = start.port;
-                    const uint8_t* secret = request.secret;
-                    sender = std::make_unique<zqtest::BoundedThread>([&stream, port, secret] { stream(port, secret); });
-                    (void)start.term();
-                    (void)list.term();
-                }
                 sqlusLoadSARep reply;
                 (void)reply.init(p.pool);
-                slots[0] = &reply;
-                ASSERT_EQ(channel.receive(slots.data(), SQLUS_RECEIVE_NO_WORD16, nullptr, final, status.data(), nullptr), 0);
+                std::unique_ptr<zqtest::BoundedThread> sender;
+                const loadsatest::Answers a = loadsatest::askLoad(
+                    p.pool, agent, int16_t(node), request, bool(stream), &reply, nullptr, [&](int32_t port) {
+                        const uint8_t* secret = request.secret;
+                        sender = std::make_unique<zqtest::BoundedThread>([&stream, port, secret] { stream(port, secret); });
+                    });
+                EXPECT_EQ(a.rc, 0);
+                *final = a.final;
                 std::memcpy(counters, reply.stats.loadTotals, sizeof reply.stats.loadTotals);
                 if (sender) sender->join("the data sender");
                 (void)reply.term();
-                (void)channel.term();
-                d->table = d->schema = nullptr;
-                d->tableLength = d->schemaLength = 0;
                 (void)request.term();
             },
             0);
@@ -266,7 +218,7 @@ TEST_P(LoadSAPartitionFile, StreamedRecordsAreLoadedAndASenderKilledMidwayLeaves
         uint64_t counters[SQLUS_LOAD_REPLY_COUNTERS] = {};
         bool sent = false;
         loadOn(1, "Q", scratch_.file("unused.del"), &final, counters,
-               [&](int32_t port, const uint8_t* secret) { sent = loadsatest::sendRecords(1, port, secret, text); });
+               [&](int32_t port, const uint8_t* secret) { sent = partloadtest::sendRecords(1, port, secret, text); });
         EXPECT_TRUE(sent);
         EXPECT_GE(final.sqlcode, 0) << final.sqlcode;
         EXPECT_EQ(counters[0], 3000u);
@@ -278,7 +230,7 @@ TEST_P(LoadSAPartitionFile, StreamedRecordsAreLoadedAndASenderKilledMidwayLeaves
         sqlca final{};
         uint64_t counters[SQLUS_LOAD_REPLY_COUNTERS] = {};
         loadOn(1, "R", scratch_.file("unused.del"), &final, counters,
-               [&](int32_t port, const uint8_t* secret) { (void)loadsatest::sendRecords(1, port, secret, text, text.size() / 2); });
+               [&](int32_t port, const uint8_t* secret) { (void)partloadtest::sendRecords(1, port, secret, text, text.size() / 2); });
         EXPECT_LT(final.sqlcode, 0) << "a stream cut short is no success";
     }
     EXPECT_TRUE(zqtest::waitUntil([] { return loadsatest::threadsNamed("self", "kvtlload") == 0; }, "the end of every kvtlload thread"));

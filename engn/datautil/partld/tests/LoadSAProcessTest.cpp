@@ -106,32 +106,13 @@ protected:
     void load(sqlca* final, uint64_t* counters, const std::function<void(int32_t, const uint8_t*)>& sender) {
         sqlusLoadSAReq request;
         ASSERT_EQ(request.init(m_pool.pool), 0);
-        ASSERT_EQ(sqluCreateChild(m_pool.pool, &request.descriptor), 0);
-        LdReqDesc* d = request.descriptor;
-        ASSERT_EQ(d->createTableInfo(), 0);
-        ASSERT_EQ(d->createLoadParms(), 0);
-        std::string table = "T", schema = "APP";
-        d->table = table.data();
-        d->schema = schema.data();
-        d->tableLength = uint32_t(table.size() + 1);
-        d->schemaLength = uint32_t(schema.size() + 1);
-        d->requestWordA = 5;  // a table-level load
-        d->action = 'I';
-        sqluTableInfo* info = d->tableInfo;
+        loadsatest::fillRequest(m_pool.pool, request, "APP", "T", "stream");
+        sqluTableInfo* info = request.descriptor->tableInfo;
         info->poolId = m_poolId;
         info->objectId = m_table;
         info->numTableSpaces = 1;
         info->tableSpaceIds[0] = int16_t(m_poolId);
-        sqluLoadParms* parms = d->loadParms;
-        parms->actionCode = 0;
-        parms->fileType = '1';
-        ASSERT_EQ(sqluCreateChild(m_pool.pool, &parms->options), 0);
-        parms->options->h.restartPhase = 'A';
-        parms->options->h.statsOpt = ' ';
-        ASSERT_EQ(sqluCreateChild(m_pool.pool, &parms->rowCounts), 0);
-        ASSERT_EQ(sqluCreateChild(m_pool.pool, &parms->media[0]), 0);
-        ASSERT_EQ(parms->media[0]->initList('S', 1), 0);
-        std::strcpy(reinterpret_cast<char*>(parms->media[0]->entry(0) + 4), "stream");
+        sqluLoadParms* parms = request.descriptor->loadParms;
         ASSERT_EQ(sqluCreateChild(m_pool.pool, &parms->mppInput), 0);
         parms->mppInput->mode = SQLUS_PHASE_PARTITION;
         const unsigned low = zqtest::freePortRange(8);
@@ -140,44 +121,15 @@ protected:
         parms->mppInput->range[1] = uint16_t(low + 7);
         request.senders = 1;
         for (size_t i = 0; i < sizeof request.secret; ++i) request.secret[i] = uint8_t(0x41 + i);
-
-        sqlusBDSChannel channel;
-        int rc = channel.init(m_pool.pool, &m_agent, nullptr);
-        if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, SQLUS_SUB_LOAD, 1, 0, nullptr, nullptr);
-        if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-        if (rc == 0) rc = channel.sendRequest();
-        ASSERT_EQ(rc, 0);
-        std::vector<uint8_t> status(SQLUS_MAX_NODES * SQLUS_STATUS_ENTRY_SIZE, 0);
-        std::vector<sqluCSection*> slots(SQLUS_MAX_NODES, nullptr);
-        sqluNodeArray list;
-        (void)list.init(m_pool.pool);
-        (void)list.append(0);
-        sqlusPortReplyDesc start;
-        (void)start.init(m_pool.pool);
-        slots[0] = &start;
-        sqlca startCa{};
-        sqlusPortReplyCallback callback(&list);
-        ASSERT_EQ(channel.receive(slots.data(), SQLUS_RECEIVE_ALL | SQLUS_RECEIVE_NO_WORD16, &callback, &startCa,
-                                  status.data(), nullptr),
-                  0);
+        sqlusLoadSARep reply;
+        (void)reply.init(m_pool.pool);
         // A load refused before its input opened answers at once.
-        if (startCa.sqlcode != 0) {
-            *final = startCa;
-        } else {
-            EXPECT_GT(start.port, 0);
-            sender(start.port, request.secret);
-            sqlusLoadSARep reply;
-            (void)reply.init(m_pool.pool);
-            slots[0] = &reply;
-            EXPECT_EQ(channel.receive(slots.data(), SQLUS_RECEIVE_NO_WORD16, nullptr, final, status.data(), nullptr), 0);
-            std::memcpy(counters, reply.stats.loadTotals, sizeof reply.stats.loadTotals);
-            (void)reply.term();
-        }
-        (void)start.term();
-        (void)list.term();
-        (void)channel.term();
-        d->table = d->schema = nullptr;
-        d->tableLength = d->schemaLength = 0;
+        const loadsatest::Answers a = loadsatest::askLoad(m_pool.pool, &m_agent, 0, request, true, &reply, nullptr,
+                                                          [&](int32_t port) { sender(port, request.secret); });
+        EXPECT_EQ(a.rc, 0);
+        *final = a.final;
+        std::memcpy(counters, reply.stats.loadTotals, sizeof reply.stats.loadTotals);
+        (void)reply.term();
         (void)request.term();
     }
     // The sender as a child process: it sends `records`, or with `cut` the
@@ -188,7 +140,7 @@ protected:
         const pid_t pid = fork();
         if (pid == 0) {
             ::close(ready[0]);
-            const bool ok = loadsatest::sendRecords(0, port, secret, records, cut, [&] {
+            const bool ok = partloadtest::sendRecords(0, port, secret, records, cut, [&] {
                 const char byte = 1;
                 (void)!::write(ready[1], &byte, 1);
                 for (;;) pause();

@@ -29,6 +29,7 @@
 #include "sqlusLoadSA.h"
 #include "sqlusReplyCallbacks.h"
 #include "sqlusSARouter.h"
+#include "loadsatestsupport.h"
 #include "sqlulloop.h"
 
 extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
@@ -37,7 +38,6 @@ namespace {
 
 using partloadtest::TestPool;
 
-constexpr uint32_t kFinalReceive = SQLUS_RECEIVE_NO_WORD16;
 constexpr uint64_t kCounters[SQLUS_LOAD_REPLY_COUNTERS] = {1000, 3, 990, 7, 0, 990};
 
 // What the scripted steps saw on node 1, and how they answer.
@@ -133,24 +133,16 @@ protected:
     // The request of the load group for node 1, with the load parameters,
     // the options, the row counters, one input file and the loading list.
     static void fill(sqlusLoadSAReq& request, SQLO_MEM_POOL pool, const Case& c, const std::string& input) {
-        ASSERT_EQ(sqluCreateChild(pool, &request.descriptor), 0);
-        LdReqDesc* d = request.descriptor;
-        ASSERT_EQ(d->createLoadParms(), 0);
-        ASSERT_EQ(d->createTableInfo(), 0);
-        sqluLoadParms* p = d->loadParms;
+        loadsatest::fillRequest(pool, request, "APP", "T", input);
+        sqluLoadParms* p = request.descriptor->loadParms;
         p->actionCode = c.action;
-        ASSERT_EQ(sqluCreateChild(pool, &p->options), 0);
         p->options->h.restartPhase = c.restartPhase;
-        ASSERT_EQ(sqluCreateChild(pool, &p->rowCounts), 0);
-        ASSERT_EQ(sqluCreateChild(pool, &p->media[0]), 0);
-        ASSERT_EQ(p->media[0]->initList('S', 1), 0);
-        std::strncpy(reinterpret_cast<char*>(p->media[0]->entry(0) + 4), input.c_str(), 250);
-        ASSERT_EQ(sqluCreateChild(pool, &d->tableInfo->loadNodes), 0);
-        sqluNodeArray* list = d->tableInfo->loadNodes;
-        ASSERT_EQ(list->append(1), 0);
-        ASSERT_EQ(list->ensureDetails(), 0);
-        list->detail(1)->status = c.status;
-        list->detail(1)->catalogValue = c.restartCount;
+        sqluTableInfo* info = request.descriptor->tableInfo;
+        ASSERT_EQ(sqluCreateChild(pool, &info->loadNodes), 0);
+        ASSERT_EQ(info->loadNodes->append(1), 0);
+        ASSERT_EQ(info->loadNodes->ensureDetails(), 0);
+        info->loadNodes->detail(1)->status = c.status;
+        info->loadNodes->detail(1)->catalogValue = c.restartCount;
         request.senders = 2;
         if (c.phases) {
             ASSERT_EQ(sqluCreateChild(pool, &p->mppInput), 0);
@@ -158,44 +150,21 @@ protected:
         }
     }
 
-    // Sends the request to node 1 and takes its final reply.
-    void load(const Case& c, sqlca* final, sqlusLoadSARep* out, uint64_t* totals) {
+    // Sends the request to node 1 and takes its replies.
+    loadsatest::Answers load(const Case& c, sqlusLoadSARep* reply, sqlusCoordStatsDesc* stats,
+                             bool startOwed = false) {
+        loadsatest::Answers a;
         harness.run(
             [&](sqle_agent_privatecb* agent) {
                 TestPool pool;
                 sqlusLoadSAReq request;
                 ASSERT_EQ(request.init(pool.pool), 0);
                 fill(request, pool.pool, c, "/data/part.del");
-                sqlusBDSChannel channel;
-                int rc = channel.init(pool.pool, agent, nullptr);
-                if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, SQLUS_SUB_LOAD, 1, 1, nullptr, nullptr);
-                if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-                if (rc == 0) rc = channel.sendRequest();
-                ASSERT_EQ(rc, 0);
-                sqluNodeArray list;
-                (void)list.init(pool.pool);
-                (void)list.append(1);
-                (void)list.ensureDetails();
-                sqlusCoordStatsDesc stats;
-                (void)stats.init(pool.pool);
-                sqlusLoadReplyCallback callback(&list, &stats);
-                std::vector<uint8_t> table(SQLUS_MAX_NODES * SQLUS_STATUS_ENTRY_SIZE, 0);
-                std::vector<sqluCSection*> slots(SQLUS_MAX_NODES, nullptr);
-                sqlusLoadSARep reply;
-                (void)reply.init(pool.pool);
-                slots[0] = &reply;
-                ASSERT_EQ(channel.receive(slots.data(), kFinalReceive, &callback, final, table.data(), nullptr), 0);
-                out->finalValue = reply.finalValue;
-                std::memcpy(out->stats.loadTotals, reply.stats.loadTotals, sizeof kCounters);
-                std::memcpy(totals, stats.loadTotals, sizeof kCounters);
-                EXPECT_EQ(list.detail(1)->finalValue, reply.finalValue) << "the coordinator keeps the decision word";
-                (void)reply.term();
-                (void)stats.term();
-                (void)list.term();
-                (void)channel.term();
+                a = loadsatest::askLoad(pool.pool, agent, 1, request, startOwed, reply, stats);
                 (void)request.term();
             },
             0);
+        return a;
     }
 
     zqtest::KvtTestInstall install{3, {}, {}};
@@ -228,12 +197,15 @@ TEST_F(LoadSARouter, RestartStateStartsAndReply) {
             g_script.againOnFirst = c.againOnFirst;
             g_script.loadCode = c.loadCode;
         }
-        sqlca final{};
         TestPool pool;
         sqlusLoadSARep reply;
+        sqlusCoordStatsDesc stats;
         ASSERT_EQ(reply.init(pool.pool), 0);
-        uint64_t totals[SQLUS_LOAD_REPLY_COUNTERS] = {};
-        load(c, &final, &reply, totals);
+        ASSERT_EQ(stats.init(pool.pool), 0);
+        const loadsatest::Answers a = load(c, &reply, &stats);
+        ASSERT_EQ(a.rc, 0);
+        const sqlca& final = a.final;
+        const uint64_t* totals = stats.loadTotals;
         std::lock_guard<std::mutex> hold(g_lock);
         EXPECT_EQ(g_script.steps, c.steps);
         EXPECT_EQ(g_script.actions, c.actions);
@@ -250,6 +222,7 @@ TEST_F(LoadSARouter, RestartStateStartsAndReply) {
             EXPECT_EQ(totals[i], kCounters[i]) << "the coordinator's total " << i;
         }
         (void)reply.term();
+        (void)stats.term();
     }
 }
 
@@ -280,48 +253,16 @@ TEST_F(LoadSARouter, StreamInputSendsTheMediaReadersPortFirst) {
             g_script.port = 6543;
         }
         Case c{"", pc.action, 'A', pc.status, 5, false, 0, {}, {}, {}, {}, 0, 0, 0x40};
-        sqlca start{}, final{};
-        int32_t portSeen = 0;
-        uint64_t counter0 = 0;
-        harness.run(
-            [&](sqle_agent_privatecb* agent) {
-                TestPool pool;
-                sqlusLoadSAReq request;
-                ASSERT_EQ(request.init(pool.pool), 0);
-                fill(request, pool.pool, c, "/data/part.del");
-                sqlusBDSChannel channel;
-                int rc = channel.init(pool.pool, agent, nullptr);
-                if (rc == 0) rc = channel.create(SQLUS_REQUEST_SUBAGENT, SQLUS_SUB_LOAD, 1, 1, nullptr, nullptr);
-                if (rc == 0) rc = request.transfer(&channel, SQLUS_MODE_SEND_DATA);
-                if (rc == 0) rc = channel.sendRequest();
-                ASSERT_EQ(rc, 0);
-                sqluNodeArray list;
-                (void)list.init(pool.pool);
-                (void)list.append(1);
-                std::vector<uint8_t> table(SQLUS_MAX_NODES * SQLUS_STATUS_ENTRY_SIZE, 0);
-                std::vector<sqluCSection*> slots(SQLUS_MAX_NODES, nullptr);
-                sqlusPortReplyDesc startReply;
-                (void)startReply.init(pool.pool);
-                if (pc.startReply) {
-                    slots[0] = &startReply;
-                    sqlusPortReplyCallback callback(&list);
-                    ASSERT_EQ(channel.receive(slots.data(), SQLUS_RECEIVE_ALL | SQLUS_RECEIVE_NO_WORD16, &callback,
-                                              &start, table.data(), nullptr),
-                              0);
-                    portSeen = startReply.port;
-                }
-                sqlusLoadSARep reply;
-                (void)reply.init(pool.pool);
-                slots[0] = &reply;
-                ASSERT_EQ(channel.receive(slots.data(), kFinalReceive, nullptr, &final, table.data(), nullptr), 0);
-                counter0 = reply.stats.loadTotals[0];
-                (void)reply.term();
-                (void)startReply.term();
-                (void)list.term();
-                (void)channel.term();
-                (void)request.term();
-            },
-            0);
+        TestPool pool;
+        sqlusLoadSARep reply;
+        ASSERT_EQ(reply.init(pool.pool), 0);
+        const loadsatest::Answers a = load(c, &reply, nullptr, pc.startReply);
+        ASSERT_EQ(a.rc, 0);
+        const sqlca& start = a.start;
+        const sqlca& final = a.final;
+        const int32_t portSeen = a.port;
+        const uint64_t counter0 = reply.stats.loadTotals[0];
+        (void)reply.term();
         std::lock_guard<std::mutex> hold(g_lock);
         EXPECT_EQ(g_script.inputType, 'I') << "the incoming stream, not a file";
         EXPECT_EQ(start.sqlcode, 0);
