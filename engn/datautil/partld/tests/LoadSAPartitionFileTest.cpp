@@ -101,18 +101,11 @@ protected:
                 ASSERT_EQ(d->tableInfo->getBasicInfo(agent, d->table, d->schema, 0, nullptr, &cat), 0) << cat.sqlcode;
                 ASSERT_EQ(sqluGetCatalogInfo(d->tableInfo, agent, d->table, 0, 1, nullptr, d, &cat), 0) << cat.sqlcode;
                 sqluLoadParms* parms = d->loadParms;
-                if (modeWord || stream) ASSERT_EQ(sqluCreateChild(p.pool, &parms->mppInput), 0);
-                if (modeWord) parms->mppInput->mode = modeWord;
-                if (stream) {
-                    // Partitioning ahead of this node: one sender, the test's.
-                    parms->mppInput->mode = SQLUS_PHASE_PARTITION;
-                    const unsigned low = zqtest::freePortRange(8);
-                    ASSERT_NE(low, 0u);
-                    parms->mppInput->range[0] = uint16_t(low);
-                    parms->mppInput->range[1] = uint16_t(low + 7);
-                    request.senders = 1;
-                    for (size_t i = 0; i < sizeof request.secret; ++i) request.secret[i] = uint8_t(0x31 + i);
+                if (modeWord) {
+                    ASSERT_EQ(sqluCreateChild(p.pool, &parms->mppInput), 0);
+                    parms->mppInput->mode = modeWord;
                 }
+                if (stream) loadsatest::streamFromOneSender(p.pool, request);
                 sqlusLoadSARep reply;
                 (void)reply.init(p.pool);
                 std::unique_ptr<zqtest::BoundedThread> sender;

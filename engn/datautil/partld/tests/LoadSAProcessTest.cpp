@@ -112,15 +112,7 @@ protected:
         info->objectId = m_table;
         info->numTableSpaces = 1;
         info->tableSpaceIds[0] = int16_t(m_poolId);
-        sqluLoadParms* parms = request.descriptor->loadParms;
-        ASSERT_EQ(sqluCreateChild(m_pool.pool, &parms->mppInput), 0);
-        parms->mppInput->mode = SQLUS_PHASE_PARTITION;
-        const unsigned low = zqtest::freePortRange(8);
-        ASSERT_NE(low, 0u);
-        parms->mppInput->range[0] = uint16_t(low);
-        parms->mppInput->range[1] = uint16_t(low + 7);
-        request.senders = 1;
-        for (size_t i = 0; i < sizeof request.secret; ++i) request.secret[i] = uint8_t(0x41 + i);
+        loadsatest::streamFromOneSender(m_pool.pool, request);
         sqlusLoadSARep reply;
         (void)reply.init(m_pool.pool);
         // A load refused before its input opened answers at once.

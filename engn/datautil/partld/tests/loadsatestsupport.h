@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "LdReqDesc.h"
+#include "loopbackports.h"
 #include "partloadtestsupport.h"
+#include "sqluMppLoad.h"
+#include "sqlusFlagsWord.h"
 #include "sqluLoadParms.h"
 #include "sqluMediaSection.h"
 #include "sqluNodeArray.h"
@@ -73,6 +76,20 @@ inline void fillRequest(SQLO_MEM_POOL pool, sqlusLoadSAReq& request, const std::
     ASSERT_EQ(sqluCreateChild(pool, &parms->media[0]), 0);
     ASSERT_EQ(parms->media[0]->initList('S', 1), 0);
     std::snprintf(reinterpret_cast<char*>(parms->media[0]->entry(0) + 4), 250, "%s", input.c_str());
+}
+
+// The request's rows over the node's data socket: partitioning ahead of
+// it, one sender (the test's), a free port range and a secret.
+inline void streamFromOneSender(SQLO_MEM_POOL pool, sqlusLoadSAReq& request) {
+    sqluLoadParms* parms = request.descriptor->loadParms;
+    if (!parms->mppInput) ASSERT_EQ(sqluCreateChild(pool, &parms->mppInput), 0);
+    parms->mppInput->mode = SQLUS_PHASE_PARTITION;
+    const unsigned low = zqtest::freePortRange(8);
+    ASSERT_NE(low, 0u);
+    parms->mppInput->range[0] = uint16_t(low);
+    parms->mppInput->range[1] = uint16_t(low + 7);
+    request.senders = 1;
+    for (size_t i = 0; i < sizeof request.secret; ++i) request.secret[i] = uint8_t(0x31 + i);
 }
 
 // What the coordinator's side of one node saw.
