@@ -86,6 +86,9 @@ int sqlulxldBuildColumnMap(const LdReqDesc* request, const void* describe, const
                            int32_t* locatorColumns, const int32_t* sourcePositions, int32_t* fixed, int32_t* copy,
                            struct sqlca* ca);
 void sqlulxldMapFixedLengths(const int32_t* targets, int32_t count, const LdReqDesc* request, int32_t* fixed);
+// A table column's fixed transfer length: its engine length for a fixed
+// type, 0 for a value with its length in front.
+int32_t sqlulxldFixedLengthOf(const sqluTableInfo* info, int32_t column);
 int sqlulxldRowLength(const LdReqDesc* request, const int32_t* lobLengths, int32_t* length);
 #ifdef __cplusplus
 }

@@ -82,14 +82,15 @@ extern "C" int sqlulxldLobLengths(sqle_agent_privatecb* agent, const sqluTableIn
     return sqldUnfixTCB(agent, tcb);
 }
 
+extern "C" int32_t sqlulxldFixedLengthOf(const sqluTableInfo* info, int32_t column) {
+    const int32_t t = info->columnTypes[column];
+    const bool fixedType = (t >= 0 && t <= 5) || t == SQLV_TYPE_CHAR || isDateTime(t) || t == SQLV_TYPE_GRAPHIC;
+    return fixedType ? info->columnFixedLengths[column] : 0;
+}
+
 extern "C" void sqlulxldMapFixedLengths(const int32_t* targets, int32_t count, const LdReqDesc* request,
                                         int32_t* fixed) {
-    const sqluTableInfo* info = request->tableInfo;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t t = info->columnTypes[targets[i]];
-        const bool fixedType = (t >= 0 && t <= 5) || t == SQLV_TYPE_CHAR || isDateTime(t) || t == SQLV_TYPE_GRAPHIC;
-        fixed[i] = fixedType ? info->columnFixedLengths[targets[i]] : 0;
-    }
+    for (int32_t i = 0; i < count; ++i) fixed[i] = sqlulxldFixedLengthOf(request->tableInfo, targets[i]);
 }
 
 extern "C" int sqlulxldBuildColumnMap(const LdReqDesc* request, const void* describe, const int32_t* lobLengths,

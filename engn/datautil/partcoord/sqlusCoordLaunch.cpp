@@ -17,6 +17,7 @@
 #include "sqlusFlagsWord.h"
 #include "sqlusGroupKinds.h"
 #include "sqlusMPPCoordinator.h"
+#include "sqlusMiniTaskLink.h"
 #include "sqlusReplyCallbacks.h"
 #include "sqlusReplyDescs.h"
 #include "sqlusSARouter.h"
@@ -328,11 +329,13 @@ int sqlusMPPCoordinator::finalSyncUp() {
     for (;;) {
         bool progressed = false, open = false;
         int32_t launched = 0, finished = 0;
+        sqlusMiniTaskEndWhenLast(this);
         for (int32_t i = 0; i < groupCount && groups; ++i) {
             sqlusGroupRecord& g = groups[i];
             if (!(g.flags & SQLUS_GROUP_LAUNCHED)) continue;
             ++launched;
-            if (!(g.flags & SQLUS_GROUP_FINISHED)) (void)syncGroup(&g, &progressed, &firstError);
+            if (!(g.flags & SQLUS_GROUP_FINISHED) && !sqlusMiniTaskAwaitsEnd(this, i))
+                (void)syncGroup(&g, &progressed, &firstError);
             if (g.flags & SQLUS_GROUP_FINISHED) ++finished;
             else open = true;
         }

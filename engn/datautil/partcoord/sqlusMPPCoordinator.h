@@ -100,6 +100,8 @@ struct sqlusCoordResults {
     uint8_t location[12] = {};
 };
 
+class sqlusMiniTaskLink;
+
 class sqlusMPPCoordinator {
 public:
     // Set up in `pool` for `request` on the calling thread's agent: its own
@@ -158,6 +160,7 @@ public:
     sqlusCoordStatsDesc* stats = nullptr;
     sqlusCoordResults results;
     int32_t miniTaskPort = 0;
+    sqlusMiniTaskLink* miniTask = nullptr;  // the mini task's data port (sqlusMiniTaskLink.h)
     SQLU_REMLD_CB* clientData = nullptr;
 
 private:

@@ -115,8 +115,15 @@ public:
     uint8_t* scratch = nullptr;  // maxRowLength bytes
     sqlulxldLobList* list = nullptr;
     bool ownsList = false;
+    // With a key area, each fed slot gets its value's canonical key bytes
+    // there (the hash's own reduction of the engine value), marked to be
+    // taken as they stand; without one, the slot points at the value.
+    uint8_t* keyArea = nullptr;  // SQLUS_KEY_MAX_FIELD bytes per key slot
+    sqle_agent_privatecb* agent = nullptr;
+    int32_t* ownedFixed = nullptr;  // the fixed lengths AllocForKeys made
 
 private:
+    int canonicalKey(sqlusPartCacheEntry* key, uint32_t slot, const uint8_t* data, uint32_t length, int32_t fixed);
     int take(sqluCMediaListIO* media, uint8_t* into, uint32_t n, bool* ended);
     int gather(sqluCMediaListIO* media, const uint8_t** row, uint32_t length);
     int feedKeys(const uint8_t* row, uint32_t length, sqlusPartCacheEntry* keys);
@@ -132,6 +139,12 @@ private:
 int sqlulxldmppAlloc(sqlulxldmppRowReader* reader, const sqlulxldmppRowShape& shape, uint32_t slots, uint32_t size,
                      uint32_t keyCount, int32_t mode, const sqluCrossSection* cross, SQLO_MEM_POOL pool);
 int sqlulxldmppFree(sqlulxldmppRowReader* reader);
+// The partitioning sub-agent's reader of a cursor's rows: the key slots'
+// entries lead each row (their fixed lengths from their types), rows as
+// long as the table's columns allow, canonical key bytes for the hash.
+int sqlulxldmppAllocForKeys(sqlulxldmppRowReader* reader, const sqlusPartCacheEntry* keys, uint32_t keyCount,
+                            const class sqluTableInfo* table, uint32_t slots, uint32_t size,
+                            sqle_agent_privatecb* agent, SQLO_MEM_POOL pool);
 int sqlulxldmppNextRow(sqlulxldmppRowReader* reader, sqluCMediaListIO* media, sqlusPartCacheEntry* keys,
                        const uint8_t** row, uint32_t* length);
 int sqlulxldmppNextPiece(sqlulxldmppRowReader* reader, sqluCMediaListIO* media, const uint8_t** piece,
@@ -145,3 +158,106 @@ int sqlulxldmppDropRowLocators(sqlulxldmppRowReader* reader, const uint8_t* row,
 // take: the entry at `at` of map position `column`, its size into *size.
 // 0, or SQLU_XMPP_RC_BAD_ROW when it does not fit before `end`.
 int sqlulxldmppEntrySize(const uint8_t* at, const uint8_t* end, int32_t fixedLength, uint32_t* size);
+
+// --------------------------------------------------------------- LOB writer
+
+// The LOB writer of a partitioned load, in one of two modes. Mode 1 (the
+// partitioning side, one slot per destination) marks in each buffer the
+// last row with locators (0x8), so that the receiver knows where to stop
+// converting. Mode 2 (the side that stores the partitioned output on the
+// cursor's node) turns each locator into bytes of a LOB file
+// "<base>.lobFFF.NNN" (file FFF, node NNN) and the locator entry into a LOB
+// file reference {u64 offset, u32 length, u32 file number} with flags 0x4.
+#define SQLU_XMPP_LOB_MARK 1
+#define SQLU_XMPP_LOB_CONVERT 2
+#define SQLU_XMPP_LAST_LOBFILE 999
+#define SQLU_XMPP_COPY_PIECE 0x20000
+// A base path of at most 255 characters and the file part ".lobFFF.NNN".
+#define SQLU_XMPP_NAME_SIZE 272
+// The headers of what SendLobBuffer, SendBuffer and SendRecord write on the
+// data channel: {u32 kind, u32 length}, then length bytes.
+#define SQLU_XMPP_RECORD_ROWS 2    // whole transfer rows
+#define SQLU_XMPP_RECORD_RAW 4     // a buffer's bytes as they stand
+#define SQLU_XMPP_RECORD_HEADER 8
+// A slot's buffer holds a row with locators.
+#define SQLU_XMPP_SLOT_LOBS 0x8
+// A write that took fewer bytes than it was given.
+#define SQLU_XMPP_RC_SHORT_WRITE (-6555)
+
+struct sqlulxldmppLobWriter {
+    int32_t mode = 0;
+    SQLO_MEM_POOL pool = nullptr;
+    sqlulxldmppRowShape shape;
+    // Mode 1, per slot: the status word of its last row with locators, the
+    // status of a row split across its buffers, its buffer's flags.
+    uint32_t slots = 0;
+    uint8_t** lastLobRow = nullptr;
+    uint16_t* splitStatus = nullptr;
+    int32_t* slotFlags = nullptr;
+    // Mode 2.
+    void* relational = nullptr;  // the agent whose locators the rows name
+    char base[SQLU_XMPP_NAME_SIZE] = {};
+    char name[SQLU_XMPP_NAME_SIZE] = {};
+    int32_t node = 0;
+    int32_t fileNumber = 0;
+    SQLO_FHANDLE file = -1;
+    uint64_t fileEnd = 0;
+    bool unsynced = false;      // LOB bytes written since the file's last sync
+    sqlulxldLobList* list = nullptr;
+    bool ownsList = false;
+    uint8_t* copyBuffer = nullptr;  // SQLU_XMPP_COPY_PIECE bytes
+    uint8_t* carry = nullptr;       // a row longer than a buffer, maxRowLength bytes
+    uint32_t carried = 0;
+    // Memory mode of SendBuffer: the buffers' bytes appended here.
+    uint8_t* memory = nullptr;
+    uint32_t memoryRoom = 0;
+    uint32_t memoryUsed = 0;
+};
+
+// A writer in `mode` (1: `slots` slots; 2: LOB files under `base` for the
+// node `node`, the locators of `relational`, their ids into `list`, which
+// the writer does not own): 0 or -3011.
+int sqlulxldmppLobFile(sqlulxldmppLobWriter** out, int32_t mode, const sqlulxldmppRowShape& shape, uint32_t slots,
+                       const char* base, int32_t node, void* relational, sqlulxldLobList* list, SQLO_MEM_POOL pool);
+// Closes the open LOB file (synced first), frees the writer, clears *writer.
+int sqlulxldmppLobFileTerm(sqlulxldmppLobWriter** writer);
+// Mode 1: a row placed into `slot` (`status` its status word in the slot's
+// buffer); `split` when it goes on in the slot's next buffer.
+void sqlulxldmppMarkLobRow(sqlulxldmppLobWriter* writer, uint32_t slot, uint8_t* status, bool split);
+// Mode 1: the slot's buffer was sent.
+void sqlulxldmppResetSlot(sqlulxldmppLobWriter* writer, uint32_t slot);
+// Mode 2: the locators of one row into the LOB files, the entries into
+// references, the status without 0x4 and 0x8; *lastMarked when it carried
+// 0x8. 0, -3012, -3031, 0x850F000C or the file layer's code.
+int sqlulxldmppWriteLobs(sqlulxldmppLobWriter* writer, uint8_t* row, uint32_t length, bool* lastMarked);
+// Mode 2: the buffer's whole rows, every row with locators converted, on
+// `medium` as one rows record after the LOB file is synced (a row carried
+// over from the previous buffer completed first, as its own record); a
+// trailing partial row kept for the next buffer; then the locator list
+// sent.
+int sqlulxldmppSendLobBuffer(sqlulxldmppLobWriter* writer, sqlusDataBuffer* buffer,
+                             sqluCMediaListIO* medium);
+// The buffer's bytes as they stand: appended to the writer's memory area
+// when it has one, else as a raw record; the buffer reset.
+int sqlulxldmppSendBuffer(sqlulxldmppLobWriter* writer, sqlusDataBuffer* buffer, sqluCMediaListIO* medium);
+// One record as a rows record.
+int sqlulxldmppSendRecord(sqlulxldmppLobWriter* writer, const uint8_t* record, uint32_t length,
+                          sqluCMediaListIO* medium);
+
+// -------------------------------------------------- coordinator's reader
+
+// The coordinator's cursor reader: one data buffer filled with transfer
+// rows from the cursor (its control block opened on this agent), tagged as
+// ending with a whole row (2) or inside one (4), for the partitioning side.
+class sqlulxldmppCursorReader final : public FormattedDataBuffer {
+public:
+    SQLU_CROSS_CB* cross = nullptr;
+};
+
+// A reader of buffers of `size` bytes over `cb`, its blocks sent as `sender`: 0 or -3011.
+int sqlulxldmppInit(sqlulxldmppCursorReader* reader, SQLU_CROSS_CB* cb, uint32_t size, int32_t sender,
+                    SQLO_MEM_POOL pool);
+// Fills the buffer (its tag words set, *length its bytes): 0, 0x870F0009
+// once every row was fetched and nothing came, or the fetch's code.
+int sqlulxldmppFill(sqlulxldmppCursorReader* reader, uint32_t* length);
+int sqlulxldmppTerm(sqlulxldmppCursorReader* reader);

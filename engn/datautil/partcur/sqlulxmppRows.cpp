@@ -7,9 +7,15 @@
 
 #include "sqluCrossSection.h"
 #include "sqluint.h"
+#include "sqlulxld.h"
 #include "sqlulxldrow.h"
+#include "sqlulxldtypes.h"
 #include "sqlulxmpp.h"
+#include "sqlk.h"
+#include "sqluTableInfo.h"
+#include "sqlusKeyForms.h"
 #include "sqlusPartCache.h"
+#include "sqlz.h"
 
 using namespace sqlulxrow;
 
@@ -109,9 +115,38 @@ int sqlulxldmppRowReader::feedKeys(const uint8_t* row, uint32_t length, sqlusPar
             key.fieldAddress = at + SQLU_XCOL_FLAGS + SQLU_XCOL_LENGTH;
             key.fieldLength = int32_t(size - SQLU_XCOL_FLAGS - SQLU_XCOL_LENGTH);
         }
+        key.workingFlags &= ~SQLUS_PCF_DEFAULT_RAW;
+        if (keyArea && key.fieldAddress && !(key.workingFlags & SQLUS_PCF_LOB_HANDLE))
+            if (int rc = canonicalKey(&key, k, key.fieldAddress, uint32_t(key.fieldLength), fixed)) return rc;
         at += size;
         ++column;
     }
+    return 0;
+}
+
+// The hash's canonical bytes of the slot's value, which a load from a file
+// would reach from the value's text: a value the hash refuses is a key
+// field that does not convert, as for any input.
+int sqlulxldmppRowReader::canonicalKey(sqlusPartCacheEntry* key, uint32_t slot, const uint8_t* data, uint32_t length,
+                                       int32_t fixed) {
+    const bool decimal = sqlusTypeClass(key->sqlType) == SQLUS_CLASS_DECIMAL;
+    const uint16_t word = decimal ? uint16_t((key->length & 0xFF) | ((key->scale & 0xFF) << 8))
+                                  : uint16_t(fixed > 0 ? fixed : key->length);
+    uint16_t canonicalType = 0, canonicalLength = 0;
+    if (sqlkbcan(uint16_t(key->sqlType), word, &canonicalType, &canonicalLength) != 0) return 0;
+    sqlz_value value{uint16_t(key->sqlType), int16_t(decimal ? word : uint16_t(length)), 0, 0,
+                     const_cast<uint8_t*>(data)};
+    const SQLK_KEY_COLUMN column{&value, canonicalType, canonicalLength};
+    uint8_t* out = keyArea + size_t(slot) * SQLUS_KEY_MAX_FIELD;
+    uint32_t n = 0;
+    if (length > SQLUS_KEY_MAX_FIELD || sqlkbptn(agent, 1, &column, out, 1, nullptr, &n) != 0 ||
+        n > SQLUS_KEY_MAX_FIELD) {
+        key->fieldLength = 0;  // an empty field: the key conversion refuses it
+        return 0;
+    }
+    key->fieldAddress = out;
+    key->fieldLength = int32_t(n);
+    key->workingFlags |= SQLUS_PCF_DEFAULT_RAW;
     return 0;
 }
 
@@ -185,6 +220,10 @@ int sqlulxldmppRowReader::continueRecord(sqluCMediaListIO*, const uint8_t** piec
 int sqlulxldmppRowReader::term() {
     if (scratch) (void)sqlofmblkEx(scratch);
     scratch = nullptr;
+    if (keyArea) (void)sqlofmblkEx(keyArea);
+    keyArea = nullptr;
+    if (ownedFixed) (void)sqlofmblkEx(ownedFixed);
+    ownedFixed = nullptr;
     if (ownsList) (void)sqlulxldLobTerm(&list);
     list = nullptr;
     ownsList = false;
@@ -241,4 +280,44 @@ int sqlulxldmppDropRowLocators(sqlulxldmppRowReader* reader, const uint8_t* row,
     }
     for (uint32_t k = 0; keys && k < keyCount; ++k) keys[k].workingFlags &= ~SQLUS_PCF_LOB_HANDLE;
     return 0;
+}
+
+namespace {
+
+// The most bytes a column's transfer-row entry takes: a long or LOB value
+// inline at most 32,703 bytes, a locator record 16.
+uint32_t entryMost(int32_t type, uint32_t length) {
+    const uint32_t value = sqlulxtype::isLongOrLob(type) ? SQLU_XLD_MAX_INLINE_LOB : length;
+    return SQLU_XCOL_FLAGS + SQLU_XCOL_LENGTH + (value > SQLU_XLOC_RECORD ? value : SQLU_XLOC_RECORD);
+}
+
+}  // namespace
+
+int sqlulxldmppAllocForKeys(sqlulxldmppRowReader* reader, const sqlusPartCacheEntry* keys, uint32_t keyCount,
+                            const sqluTableInfo* table, uint32_t slots, uint32_t size, sqle_agent_privatecb* agent,
+                            SQLO_MEM_POOL pool) {
+    void* fixedBlock = nullptr;
+    if (sqlogmblk(pool, sizeof(int32_t) * (keyCount ? keyCount : 1), SQLO_MEM_CLEAR, &fixedBlock) != 0 || !fixedBlock)
+        return report("Failed to allocate the key lengths", SQLU_XMPP_RC_NO_MEMORY, __LINE__);
+    auto* fixed = static_cast<int32_t*>(fixedBlock);
+    int32_t fed = 0;
+    for (uint32_t k = 0; k < keyCount; ++k) {
+        if (keys[k].position <= 0) continue;
+        const int32_t c = keys[k].columnNumber;
+        const bool known = table && table->columnTypes && table->columnFixedLengths && c >= 0 && c < table->numColumns;
+        fixed[fed++] = known ? sqlulxldFixedLengthOf(table, c) : 0;
+    }
+    uint64_t most = SQLU_XROW_HEADER;
+    for (int32_t c = 0; table && c < table->numColumns; ++c)
+        most += entryMost(table->columnTypes ? table->columnTypes[c] : 0,
+                          table->columnLengths ? table->columnLengths[c] : 0);
+    sqlulxldmppRowShape shape{fed, fixed, 0, uint32_t(most > UINT32_MAX ? UINT32_MAX : most)};
+    int rc = sqlulxldmppAlloc(reader, shape, slots, size, keyCount, 0, nullptr, pool);
+    void* area = nullptr;
+    if (rc == 0 && (sqlogmblk(pool, size_t(keyCount ? keyCount : 1) * SQLUS_KEY_MAX_FIELD, 0, &area) != 0 || !area))
+        rc = report("Failed to allocate the key area", SQLU_XMPP_RC_NO_MEMORY, __LINE__);
+    reader->keyArea = static_cast<uint8_t*>(area);
+    reader->agent = agent;
+    reader->ownedFixed = fixed;
+    return rc;
 }

@@ -10,6 +10,7 @@
 #define SQLUS_REF_LATCH 1u
 #define SQLUS_REF_COUNTER 2u
 #define SQLUS_REF_CLIENT_READER 3u
+#define SQLUS_REF_CURSOR 4u  // a load's cursor whose locators the mini task frees
 // A reference that is not one of this node's live ones.
 #define SQLUS_RC_BAD_REFERENCE (-901)
 

@@ -18,6 +18,7 @@
 #include "sqlusLoadSA.h"
 #include "sqlusMicroTaskSA.h"
 #include "sqlusMiniBMSA.h"
+#include "sqlusMiniTaskSA.h"
 #include "sqlusPartitioningSA.h"
 #include "sqlusPrePartSA.h"
 #include "sqlusSubAgent.h"
@@ -39,7 +40,7 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 7, .threadName = "kvtlload", .factory = &sqlusLoadSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 8, .threadName = "kvtlrdfl", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 9, .threadName = "kvtllqcl", .factory = nullptr},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 10, .threadName = "kvtlmitk", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 10, .threadName = "kvtlmitk", .factory = &sqlusMiniTaskSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex", .factory = nullptr},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 12, .threadName = "kvtlmctk",
      .factory = &sqlusMicroTaskSAFactory},

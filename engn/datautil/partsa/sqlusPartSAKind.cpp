@@ -86,10 +86,13 @@ int sqlusPartSA::setUpReader() {
     recordLength = s.recordLength;
     const uint32_t n = keyCount;
     const int32_t connections = request.connections > 0 ? request.connections : 1;
-    if (inputKindFlags & SQLUS_INPUT_CURSOR)
-        return report("Input from a cursor is not available on this node", SQLUS_RC_KIND_NOT_BUILT, __LINE__);
     int rc = 0;
-    if (inputKindFlags & SQLUS_INPUT_DELIMITED) {
+    if (inputKindFlags & SQLUS_INPUT_CURSOR) {
+        rc = sqlulxldmppAllocForKeys(&cursorReader, keys, n, request.table, uint32_t(connections),
+                                     SQLUS_PARTSA_STREAM_BYTES, agent, pool);
+        reader = &cursorReader;
+        readerBuffer = &cursorReader;
+    } else if (inputKindFlags & SQLUS_INPUT_DELIMITED) {
         if (s.recordLength == 0) s.recordLength = SQLUS_PARTSA_STREAM_BYTES;
         s.chars.delimited = 1;
         rc = delimitedReader.init(uint32_t(connections), 2 * SQLUS_PARTSA_STREAM_BYTES, n, keys, s, pool);

@@ -19,6 +19,7 @@
 #include "sqlusPartSAReq.h"
 #include "sqlusRecordReaders.h"
 #include "sqlusSubAgent.h"
+#include "sqlulxmpp.h"
 
 class sqluCMediaListIO;
 class sqlusPartCacheEntry;
@@ -175,6 +176,7 @@ private:
     sqlusDelimitedReader delimitedReader;
     sqlusPositionalReader positionalReader;
     sqlusPositionalNewlineReader lineReader;
+    sqlulxldmppRowReader cursorReader;  // a cursor's transfer rows
     sqlusRecordBuffer* readerBuffer = nullptr;
     int32_t streamsAllocated = 0;
     int32_t workAreasOwned = 0;

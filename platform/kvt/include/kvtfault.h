@@ -46,7 +46,8 @@ extern "C" {
 // "alloc:N:code=CODE" (the failed allocation answers CODE, a number such as
 // 0x870F0035, instead of SQLO_NO_MEMORY; both options may be given),
 // "write:N", "write:N:short", "write:N:eio", "write:N:enospc" (short is the
-// default), "fsync:N", "move:N" (the Nth sqlomove),
+// default), "fsync:N", "move:N" (the Nth sqlomove), "newsize:N" (the Nth sqlonewsize
+// answers SQLO_DEVICE_FULL and changes nothing, as a file that cannot grow),
 // "spawn:N" (the Nth sqloSpawnEDU fails as the thread start would: nothing
 // is registered and the EDU id stays 0), "qcreate:N" (the Nth sqloique
 // answers SQLO_NO_MEMORY and makes nothing), "qwrite:N" or "qread:N" (the Nth write or read of
@@ -83,6 +84,8 @@ void kvtFaultFailSync(unsigned n);
 void kvtFaultFailOpen(unsigned n, int error);
 // Fails the Nth sqlomove: it answers SQLO_ACCESS_DENIED and moves nothing.
 void kvtFaultFailMove(unsigned n);
+// Fails the Nth sqlonewsize with SQLO_DEVICE_FULL: the file keeps its size.
+void kvtFaultFailNewSize(unsigned n);
 // Fails the Nth sqloSpawnEDU with SQLO_NO_RESOURCES, as a refused thread start.
 void kvtFaultFailSpawn(unsigned n);
 // Fails the Nth sqloique with SQLO_NO_MEMORY.
@@ -128,6 +131,7 @@ int kvtFaultSync(void);
 // 0, or the errno that this file open must fail with.
 int kvtFaultOpen(void);
 int kvtFaultMove(void);
+int kvtFaultNewSize(void);
 // Non-zero when this EDU spawn, or this queue creation, must fail.
 int kvtFaultSpawn(void);
 int kvtFaultQueueCreate(void);

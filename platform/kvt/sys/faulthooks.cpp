@@ -72,6 +72,7 @@ struct Hooks {
     CountHook load;
     CountHook open;  // `how`: the errno the open fails with
     CountHook move;
+    CountHook newSize;  // the Nth sqlonewsize
     CountHook spawn;        // the Nth sqloSpawnEDU
     CountHook queueCreate;  // the Nth sqloique
     CliHook cli;
@@ -340,6 +341,10 @@ bool parseHook(std::string_view hook, Hooks& into) {
         into.move = {*n, 0, 0};
         return true;
     }
+    if (parts[0] == "newsize" && parts.size() == 2) {
+        into.newSize = {*n, 0, 0};
+        return true;
+    }
     if (parts[0] == "spawn" && parts.size() == 2) {
         into.spawn = {*n, 0, 0};
         return true;
@@ -374,6 +379,7 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.load.n) h.load = parsed.load;
     if (parsed.open.n) h.open = parsed.open;
     if (parsed.move.n) h.move = parsed.move;
+    if (parsed.newSize.n) h.newSize = parsed.newSize;
     if (parsed.spawn.n) h.spawn = parsed.spawn;
     if (parsed.queueCreate.n) h.queueCreate = parsed.queueCreate;
     if (parsed.cli.n) h.cli = parsed.cli;
@@ -432,6 +438,18 @@ extern "C" KVT_EXPORT int kvtFaultMove(void) {
     return fires(h.move.n, h.move.seen);
 }
 
+extern "C" KVT_EXPORT void kvtFaultFailNewSize(unsigned n) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.newSize = {n, 0, 0};
+}
+
+extern "C" KVT_EXPORT int kvtFaultNewSize(void) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    return fires(h.newSize.n, h.newSize.seen);
+}
+
 extern "C" KVT_EXPORT void kvtFaultFailSpawn(unsigned n) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
@@ -474,6 +492,7 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.load = {};
         h.open = {};
         h.move = {};
+        h.newSize = {};
         h.spawn = {};
         h.queueCreate = {};
         h.cli = {};

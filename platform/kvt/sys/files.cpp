@@ -190,6 +190,7 @@ extern "C" KVT_EXPORT int sqloclose(SQLO_FHANDLE handle) {
 
 extern "C" KVT_EXPORT int sqlonewsize(SQLO_FHANDLE handle, uint32_t sizeLow, uint32_t sizeHigh) {
     if (sizeHigh > 0x7FFFFFFF) return SQLO_CALL_FAILED;
+    if (kvtFaultNewSize()) return SQLO_DEVICE_FULL;
     return ftruncate(handle, joined(sizeLow, sizeHigh)) == 0 ? 0 : kvt::reasonOfError(errno);
 }
 

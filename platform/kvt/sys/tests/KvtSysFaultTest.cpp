@@ -31,7 +31,7 @@ TEST_F(KvtSysFaultTest, HookTextsAreReadOrRefusedWhole) {
         {"write:5:enospc", 0},    {"write:1:eio", 0},      {"fsync:2", 0},        {"alloc:1,write:2,fsync:3", 0},
         {"", -1},                 {"alloc", -1},           {"alloc:0", -1},       {"alloc:x", -1},
         {"alloc:-1", -1},         {"write:2:full", -1},    {"fsync:1:short", -1}, {"alloc:1:max=3", -1},
-        {"alloc:1,bogus:2", -1},  {"queue:1", -1},
+        {"alloc:1,bogus:2", -1},  {"queue:1", -1},         {"newsize:2", 0},      {"newsize:1:eio", -1},
         {"alloc:2:code=0x870F0035", 0}, {"alloc:2:min=8:code=11", 0}, {"alloc:2:code=zz", -1},
         {"alloc:2:code=0", -1},   {"alloc:1:min=1:code=1:x", -1},
         {"open:1", 0},            {"open:2:erofs", 0},     {"open:1:etxtbsy", 0}, {"open:1:enomem", -1},
