@@ -514,6 +514,8 @@ typedef struct sqlu_loadapi_load_cb {
     void* coordinator;
     uint8_t loadNodeMask[125];
     int32_t allSAsInterrupted;
+    // The read-file sub-agent that runs on the thread now, or null.
+    void* readFileSA;
 } sqlu_loadapi_load_cb;
 #define SQLU_ARRAY_ROWS 1      // rows are being passed
 #define SQLU_ARRAY_ROWS_MORE 2
@@ -888,6 +890,19 @@ int sqluLoadAPIEndCallback(SQLE_CALLBACK_RECORD* record);
 // application's entry registers (first commit, end commit, rollback).
 int sqluCommitCallBack(void);
 int sqluRollBackCallBack(void);
+
+#ifdef __cplusplus
+// The sections a partitioned load query exchanges with the read-file and
+// clean-up sub-agents of each node (partrf).
+class sqlusReadFileRequest;
+class sqlusReadFileReply;
+class sqlusCleanupRequest;
+class sqlusWordSection;
+typedef sqlusReadFileRequest sqluReadFileReq;
+typedef sqlusReadFileReply sqluReadFileReply;
+typedef sqlusCleanupRequest sqluCleanupReq;
+typedef sqlusWordSection sqluCleanupReply;
+#endif
 
 // The partition work area of a partitioned load (991664 bytes, kept in the
 // agent's static data, catalogWorkArea): which partition plays which role

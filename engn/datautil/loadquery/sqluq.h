@@ -36,6 +36,7 @@
 #define SQLUQ_CLEANUP 0x20
 #define SQLUQ_CURRENT_LOAD 0x40
 #define SQLUQ_PARTITIONED 0x80
+#define SQLUQ_PARTITION_HEADER 0x100  // out: slots 0 and 1 are a partition's header and status
 // Request codes.
 #define SQLUQ_REQUEST_CLEANUP_BY_NAME 27
 #define SQLUQ_REQUEST_BY_REFERENCE 41
@@ -52,6 +53,40 @@ void sqluqSetCa(struct sqlca* ca, int32_t sqlcode, const char* const* tokens, in
 // The table state bits of the fixed table (0x8 when it cannot be fixed
 // because the catalog knows no such table, 0 after any other failure).
 uint32_t sqluqFixTableTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId);
+// The phase word's name ("LOAD", "BUILD", "DELETE", "INDEX COPY", else "UNKNOWN").
+const char* sqluqPhaseName(uint32_t phase);
+// The progress record (72 bytes) of the load's control file on `base`: 0,
+// or the control file manager's code (reported to the diagnostic log).
+int sqluqReadCtrlFile(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, const char* base,
+                      uint8_t* progress);
+// Deletes the base name followed by ".rid" and by ".dlr" (failures ignored).
+void sqluqDeleteRidDlrFiles(const char* base);
+// The temporary folders removed (with `removeDirs`) and the entry taken
+// out of the load list: 0 or the first failure (reported).
+int sqluqCleanupLoadListEntry(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
+                              SQLU_LOAD_LIST_ELEM* entry, int removeDirs);
+// The partitioned query (flag 0x80) over the load's partition work area.
+// One partition's answer of the sections still to ask into `slots` (at
+// most `room`): its header (the partition as the third word, the read-file
+// kind as the fourth), its status, then its messages read on from where
+// the last call stopped. The first piece of a loading partition's message
+// file also brings its progress: the header's sqlerrd the rows read,
+// skipped, committed, loaded, rejected and deleted, and a 3532 slot with
+// its phase before the messages. *filled is 0 once every section is done.
+int sqluqGatherPartitions(struct sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area, struct sqlca* slots,
+                          int room, int* filled);
+// One read-file request to `partition`: at most `room` whole message
+// records from `offset` on into `records`, their count, whether more may
+// follow, the load query information (18 words, null: not wanted); the
+// partition's reply sqlca in `status`. 0 or the channel's code.
+int sqluqReadPartitionFile(struct sqle_agent_privatecb* agent, const SQLU_PARTITION_AREA* area, uint32_t partition,
+                           uint32_t kind, uint64_t offset, uint32_t room, struct sqlca* records, uint32_t* count,
+                           bool* more, uint32_t* info, struct sqlca* status);
+// The clean-up of every partition the gather asked (marks 4 done, 8
+// failed), and of one: 0 or the first failure.
+int sqluqCleanupPartitions(struct sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area);
+int sqluqCleanupPartition(struct sqle_agent_privatecb* agent, const SQLU_PARTITION_AREA* area, uint32_t partition,
+                          struct sqlca* status);
 // "schema.name" (either part delimited; no schema: the current
 // authorization id) into the table's ids: 0, or the sqlcode set (-2203 for
 // a schema above 96 or a name above 390 characters, -2306 for a table

@@ -21,12 +21,11 @@ namespace {
 
 constexpr const char* kModule = "sqluqagt.C";
 constexpr int32_t kSqlBadKind = -2038, kSqlBadPath = -2036, kSqlNoLoad = 3523, kSqlMsgFile = 3106, kSqlForced = -1224,
-                  kSqlInterrupted = -3005;
+                  kSqlInterrupted = -3005, kSqlNoArea = -3012;
 constexpr int32_t kPhaseMsg = 3532, kIndexMsg = 3533, kDeleteMsg = 3534, kRestartedMsg = 3531;
 constexpr uint32_t kReplyError = 64;
 constexpr int kWaits = 30;
 constexpr uint32_t kWaitMs = 2000;
-constexpr size_t kProgressAt = 48;
 constexpr uint32_t kEntryFailed = 0x4;  // the load agent marks a failed load so
 
 struct Query {
@@ -41,6 +40,7 @@ struct Query {
     uint32_t state = 0;
     std::string base, msgName;
     SQLU_LOAD_LIST_ELEM* entry = nullptr;
+    SQLU_PARTITION_AREA* area = nullptr;  // a partitioned query's
     bool registered = false, live = false, haveProgress = false, noMore = false;
     uint8_t progress[SQLU_LOAD_PROGRESS_SIZE] = {};
     sqlca slots[SQLUQ_SLOTS];
@@ -112,20 +112,7 @@ int readProgress(Query& q) {
         return 0;
     }
     if (q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME) return 0;
-    sqlulCtrlFileMgr mgr{};
-    char minName[SQLU_NAME_SIZE];
-    sqluGetMinFileName(minName, q.pool, q.table, q.agent);
-    int rc = mgr.init(nullptr, nullptr, q.base.c_str(), 0, minName);
-    if (rc == 0) rc = mgr.create(SQLUL_OPEN_CONTROL, q.pool, q.table, ' ', 0, 0, nullptr, nullptr, nullptr);
-    if (rc == 0) {
-        std::memcpy(q.progress, mgr.image() + kProgressAt, sizeof q.progress);
-        q.haveProgress = true;
-        if (mgr.close() != 0) sqluReportErrToDiag("close ctrl file", 0, 0, __LINE__, kModule);
-    } else {
-        sqluReportErrToDiag("open ctrl file", rc, 0, __LINE__, kModule);
-        sqluReportErrToDiag(q.base.c_str(), rc, mgr.firstError(), __LINE__, kModule);
-    }
-    if (mgr.term() != 0) sqluReportErrToDiag("ctrlfilemgr cleanup", 0, 0, __LINE__, kModule);
+    q.haveProgress = sqluqReadCtrlFile(q.agent, q.pool, q.table, q.base.c_str(), q.progress) == 0;
     return 0;
 }
 
@@ -160,21 +147,11 @@ bool interrupted(Query& q) {
     return true;
 }
 
-const char* phaseName(uint32_t phase) {
-    switch (phase) {
-        case 1: return "LOAD";
-        case 2: return "BUILD";
-        case 3: return "DELETE";
-        case 4: return "INDEX COPY";
-        default: return "UNKNOWN";
-    }
-}
-
 void phaseMessages(Query& q) {
     // A running load's phases before the delete phase record none: the first is the load phase.
     uint32_t phase = word(q.progress, SQLUQ_W_PHASE);
     if (phase == 0 && q.live) phase = 1;
-    const char* name = phaseName(phase);
+    const char* name = sqluqPhaseName(phase);
     slot(q, kPhaseMsg, &name, 1);
     if (phase == 2) {
         const std::string a = std::to_string(word(q.progress, 6)), b = std::to_string(word(q.progress, 7));
@@ -272,10 +249,7 @@ void cleanUp(Query& q) {
     setWord(q.entry->progress, SQLUQ_W_MSG_POS_LOW, 0);
     setWord(q.entry->progress, SQLUQ_W_MSG_POS_HIGH, 0);
     if ((q.entry->flags & 0x1) && (q.flags & SQLUQ_CLEANUP)) {
-        if (int rc = sqluRemoveTempDirs(0, 1, q.agent, q.pool, q.table))
-            sqluReportErrToDiag("Remove dirs failed during LOAD cleanup!", rc, 0, __LINE__, kModule);
-        if (sqlullstRemove(q.agent, q.entry) != 0)
-            sqluReportErrToDiag("Remove failed during LOAD list cleanup!", 0, 0, __LINE__, kModule);
+        (void)sqluqCleanupLoadListEntry(q.agent, q.pool, q.table, q.entry, 1);
         q.entry = nullptr;
     }
 }
@@ -312,6 +286,19 @@ int locate(Query& q) {
         return 0;
     }
     if (int rc = sqluqParseTableName(q.agent, name, &q.pool, &q.table, q.ca)) return rc;
+    if (q.flags & SQLUQ_PARTITIONED) {
+        // The partitions to ask are those the load's work area names.
+        q.area = static_cast<SQLU_PARTITION_AREA*>(q.sd->catalogWorkArea);
+        if (!q.area || !(q.area->flags & SQLU_AREA_FILLED)) {
+            q.area = nullptr;
+            sqluReportErrToDiag("qryCB->pParallelInfo NULL!", kSqlNoArea, 0, __LINE__, kModule);
+            sqluqSetCa(q.ca, kSqlNoArea, nullptr, 0);
+            return kSqlNoArea;
+        }
+        q.area->requestWords[0] = q.pool;
+        q.area->requestWords[1] = q.table;
+        return 0;
+    }
     q.state = sqluqFixTableTCB(q.agent, q.pool, q.table);
     if (uint32_t* p = param<uint32_t>(q, SQLUQ_P_TABLE_STATE)) *p = q.state;
     if ((q.flags & SQLUQ_CLEANUP) || (q.state & 0x42)) {
@@ -325,8 +312,27 @@ int locate(Query& q) {
     return 0;
 }
 
+// The partitioned query: one partition's answer per call, then (with a
+// clean-up or close flag) the partitions' clean-up once all have answered.
+void runPartitioned(Query& q) {
+    if (interrupted(q)) return;
+    if (q.mode != 1) {
+        const int room = q.wanted < SQLUQ_SLOTS ? q.wanted : SQLUQ_SLOTS;
+        if (sqluqGatherPartitions(q.agent, q.area, q.slots, room, &q.filled) != 0)
+            return sqluqSetCa(q.ca, kSqlMsgFile, nullptr, 0);
+        if (q.filled > 0)
+            if (uint16_t* f = param<uint16_t>(q, SQLUQ_P_FLAGS)) *f = uint16_t(*f | SQLUQ_PARTITION_HEADER);
+    }
+    if (interrupted(q)) return;
+    if (q.filled == 0 && q.area->currentSection >= SQLU_AREA_SECTIONS &&
+        (q.flags & (SQLUQ_MSGFILE_NAME | SQLUQ_CLOSE_MSGFILE | SQLUQ_CLEANUP)))
+        if (int rc = sqluqCleanupPartitions(q.agent, q.area))
+            sqluReportErrToDiag("partition clean-up", rc, 0, __LINE__, kModule);
+}
+
 void run(Query& q) {
     if (locate(q) != 0) return;
+    if (q.area) return runPartitioned(q);
     if ((q.flags & SQLUQ_CLEANUP) && q.agent->application &&
         !sqlullstTouch(q.agent->database, q.agent->application->handle, q.pool, q.table))
         return noLoad(q);
@@ -335,10 +341,7 @@ void run(Query& q) {
         counters(q);
         return;
     }
-    if (q.flags & SQLUQ_DELETE_RID_DLR) {
-        (void)::unlink((q.base + ".rid").c_str());
-        (void)::unlink((q.base + ".dlr").c_str());
-    }
+    if (q.flags & SQLUQ_DELETE_RID_DLR) sqluqDeleteRidDlrFiles(q.base.c_str());
     q.msgName = q.base + ".msg";
     if (readProgress(q) != 0) return;
     if (openMessages(q) != 0) return;
@@ -381,12 +384,61 @@ void finish(Query& q) {
             q.registered = true;
         }
         unregister(q);
+        if (q.area) sqluFreeCatalogWorkArea();
+        q.area = nullptr;
     }
     if ((q.flags & (SQLUQ_MSGFILE_NAME | SQLUQ_CLOSE_MSGFILE)) && !failed(q) && q.filled == 0 && !q.msgName.empty())
         cleanUp(q);
 }
 
 }  // namespace
+
+const char* sqluqPhaseName(uint32_t phase) {
+    switch (phase) {
+        case 1: return "LOAD";
+        case 2: return "BUILD";
+        case 3: return "DELETE";
+        case 4: return "INDEX COPY";
+        default: return "UNKNOWN";
+    }
+}
+
+int sqluqReadCtrlFile(sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, const char* base,
+                      uint8_t* progress) {
+    constexpr size_t kProgressAt = 48;
+    sqlulCtrlFileMgr mgr{};
+    char minName[SQLU_NAME_SIZE];
+    sqluGetMinFileName(minName, poolId, tableId, agent);
+    int rc = mgr.init(nullptr, nullptr, base, 0, minName);
+    if (rc == 0) rc = mgr.create(SQLUL_OPEN_CONTROL, poolId, tableId, ' ', 0, 0, nullptr, nullptr, nullptr);
+    if (rc == 0) {
+        std::memcpy(progress, mgr.image() + kProgressAt, SQLU_LOAD_PROGRESS_SIZE);
+        if (mgr.close() != 0) sqluReportErrToDiag("close ctrl file", 0, 0, __LINE__, kModule);
+    } else {
+        sqluReportErrToDiag("open ctrl file", rc, 0, __LINE__, kModule);
+        sqluReportErrToDiag(base, rc, mgr.firstError(), __LINE__, kModule);
+    }
+    if (mgr.term() != 0) sqluReportErrToDiag("ctrlfilemgr cleanup", 0, 0, __LINE__, kModule);
+    return rc;
+}
+
+void sqluqDeleteRidDlrFiles(const char* base) {
+    const std::string b(base);
+    (void)::unlink((b + ".rid").c_str());
+    (void)::unlink((b + ".dlr").c_str());
+}
+
+int sqluqCleanupLoadListEntry(sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
+                              SQLU_LOAD_LIST_ELEM* entry, int removeDirs) {
+    int rc = 0;
+    if (removeDirs && (rc = sqluRemoveTempDirs(0, 1, agent, poolId, tableId)) != 0)
+        sqluReportErrToDiag("Remove dirs failed during LOAD cleanup!", rc, 0, __LINE__, kModule);
+    if (sqlullstRemove(agent, entry) != 0) {
+        sqluReportErrToDiag("Remove failed during LOAD list cleanup!", 0, 0, __LINE__, kModule);
+        if (rc == 0) rc = SQLO_CALL_FAILED;
+    }
+    return rc;
+}
 
 extern "C" KVT_EXPORT uint32_t sqluqagt(sqle_kvtra* request) {
     if (!request || request->count < 1 || request->triplet[0].kind != SQLE_KVTRA_SQLCA || !request->triplet[0].data)

@@ -62,7 +62,6 @@ TEST_F(SubAgentRouterProcess, TheNodesRouterAnswersKindsNotBuiltAndRejectedPairs
         uint32_t code, type;
         const char* token;
     } cases[] = {
-        {SQLUS_REQUEST_SUBAGENT, 9, "kvtllqcl"},
         {SQLUS_REQUEST_SUBAGENT, 6, "Unexpected sub-request type!"},
         {SQLUS_REQUEST_CATALOG, 2, "Unexpected sub-request type!"},
     };
@@ -82,14 +81,14 @@ TEST_F(SubAgentRouterProcess, TheNodesRouterAnswersKindsNotBuiltAndRejectedPairs
 }
 
 TEST_F(SubAgentRouterProcess, ANodeKilledWithMinusNineFailsTheNextRequestCleanly) {
-    ASSERT_EQ(ask(SQLUS_REQUEST_SUBAGENT, 8).ca.sqlcode, SQLUS_RC_KIND_NOT_BUILT);
+    ASSERT_EQ(ask(SQLUS_REQUEST_SUBAGENT, 6).ca.sqlcode, SQLUS_RC_KIND_NOT_BUILT);
     const std::string service = kvt::inst::serviceNameOf("KVTT", 0, true);
     const int pid = nodePid(service);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     ASSERT_TRUE(zqtest::waitUntil([&] { return nodePid(service) == 0; }, "the end of " + service,
                                   std::chrono::milliseconds(30000)));
-    const Answer a = ask(SQLUS_REQUEST_SUBAGENT, 8);
+    const Answer a = ask(SQLUS_REQUEST_SUBAGENT, 6);
     EXPECT_NE(a.rc, 0) << "a dead node answers nothing";
     EXPECT_EQ(a.number, -1);
 }
