@@ -143,6 +143,9 @@ void sqlusMiniTaskEndWhenLast(sqlusMPPCoordinator* coordinator) {
 int sqlusMiniTaskTerm(sqlusMPPCoordinator* coordinator) {
     sqlusMiniTaskLink* link = coordinator->miniTask;
     if (!link) return 0;
+    // The data port's secret does not outlive the load in freed memory.
+    if (const sqlusGroupRecord* g = miniTaskGroup(coordinator); g && g->startReplies && g->startReplies[0])
+        explicit_bzero(static_cast<sqlusMiniTaskStartRep*>(g->startReplies[0])->secret, SQLU_SOCKET_SECRET_SIZE);
     const int rc = link->socket.iTerm();
     if (link->cursorRef) sqlusReleaseRef(link->cursorRef);
     link->~sqlusMiniTaskLink();

@@ -79,6 +79,10 @@ void sqlusMiniTaskRep::iResetMembers() { memset(bytes, 0, sizeof bytes); }
 int sqlusMiniTaskSA::setUp() {
     if (int rc = start.init(pool)) return report("Failed to intialize MinTaskSA reply desc", rc, __LINE__);
     if (int rc = sync.init(pool)) return report("Failed to intialize MinTaskSA reply desc", rc, __LINE__);
+    // The partitioning nodes and the coordinator: at least one, never more
+    // than the nodes there can be (the count sizes the listener's table).
+    if (request.connections < 1 || request.connections > SQLUS_MAX_NODES + 1)
+        return report("Invalid number of connections", SQLUS_MINITASK_RC_REFUSED, __LINE__);
     sqlusMiniTaskCursor cursor;
     if (request.cursorRef != 0) {
         void* object = nullptr;
@@ -121,6 +125,9 @@ int sqlusMiniTaskSA::run() {
 }
 
 int sqlusMiniTaskSA::finish() {
+    // The data port's secret does not outlive the load in freed memory.
+    explicit_bzero(request.secret, sizeof request.secret);
+    explicit_bzero(start.secret, sizeof start.secret);
     int first = socket.iTerm();
     if (m_serverUp) {
         if (int rc = server.term(); rc && !first) first = rc;

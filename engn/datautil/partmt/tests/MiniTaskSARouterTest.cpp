@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "DatautilTestSupport.h"
@@ -16,7 +18,11 @@
 #include "boundedwait.h"
 #include "minitasktestsupport.h"
 #include "partloadtestsupport.h"
+#include "fuzz_cursor_rows_minitask.h"
 #include "sqleagent.h"
+#include "sqloque.h"
+#include "sqlr.h"
+#include "sqlusCoordRefs.h"
 #include "sqlusMiniTaskLink.h"
 #include "sqlusSARouter.h"
 
@@ -24,6 +30,7 @@ extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t request
 
 namespace {
 
+using minitasktest::message;
 using minitasktest::words;
 
 using partloadtest::TestPool;
@@ -105,6 +112,83 @@ TEST_F(MiniTaskSARouter, AHandleOfNoCursorReachesTheFinalReplyAsMinus423) {
     ASSERT_EQ(out.rc, 0);
     EXPECT_EQ(out.start.sqlcode, 0);
     EXPECT_EQ(out.final.sqlcode, -423);
+}
+
+// A cursor of node 1 named by its reference: the handles its block holds
+// freed there, the waiting fetch side told on the cursor's queue.
+TEST_F(MiniTaskSARouter, TheCursorsHandlesAreFreedOnItsNode) {
+    char relational = 0;  // the cursor's block of locators, by its key
+    SQLU_XLD_LOCATOR_WAIT wait{};
+    ASSERT_EQ(sqloique(&wait.queue, wait.name, 1), 0);
+    wait.created = 1;
+    __atomic_store_n(&wait.waiting, 1, __ATOMIC_RELEASE);
+    auto cross = std::make_unique<SQLU_CROSS_CB>();
+    cross->agent = reinterpret_cast<sqle_agent_privatecb*>(&relational);
+    cross->locatorWait = &wait;
+    const std::vector<uint32_t> held = makeTestHandles(&relational, 5);
+    int32_t ref = 0;
+    harness.run([&](sqle_agent_privatecb*) { ref = sqlusRegisterRef(SQLUS_REF_CURSOR, cross.get()); }, 1);
+    ASSERT_NE(ref, 0);
+    std::string payload;
+    for (size_t i = 0; i < 4; ++i) payload += words({held[i]});
+    sqlca start{}, final{};
+    bool sent = false;
+    harness.run(
+        [&](sqle_agent_privatecb* agent) {
+            TestPool pool;
+            minitasktest::MiniTaskCall call(agent, pool.pool);
+            const int rc = call.start(1, true, [&](sqlusMiniTaskReq& r) {
+                r.cursorRef = ref;
+                std::memcpy(r.feed, &wait, sizeof r.feed);
+            });
+            start = call.startCa;
+            if (rc != 0 || start.sqlcode != 0) return;
+            sent = sendTo(1, call.startReply.port, call.startReply.secret,
+                          message(SQLUS_MINITASK_FREE_HANDLES, payload) + message(SQLUS_MINITASK_END, ""));
+            EXPECT_EQ(call.finish(&final), 0);
+        },
+        0);
+    harness.run([&](sqle_agent_privatecb*) { sqlusReleaseRef(ref); }, 1);
+    EXPECT_EQ(start.sqlcode, 0);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(final.sqlcode, 0);
+    EXPECT_EQ(kvtLocatorsHeld(&relational), 1u) << "four of the five freed";
+    uint32_t area[8] = {sizeof area};
+    EXPECT_EQ(sqlorque2(&wait.queue, area, 0, 0), 0) << "the fetch side told";
+    EXPECT_EQ(area[1], 2u);
+    (void)sqlrh_free_handle(&relational, held[4], 0, nullptr, 0);
+    (void)sqlodque(&wait.queue);
+}
+
+// Requests no coordinator of this node sends: refused in the start reply.
+TEST_F(MiniTaskSARouter, ARequestNoLoadCanSendIsRefusedAtStart) {
+    const struct {
+        const char* name;
+        int32_t connections, cursorRef;
+        int32_t code;
+    } cases[] = {
+        {"no connection", 0, 0, SQLUS_MINITASK_RC_REFUSED},
+        {"a negative count", -1, 0, SQLUS_MINITASK_RC_REFUSED},
+        {"more than the nodes and the coordinator", SQLUS_MAX_NODES + 2, 0, SQLUS_MINITASK_RC_REFUSED},
+        {"a cursor reference that is not one of the node's", 1, 12345, SQLUS_RC_BAD_REFERENCE},
+    };
+    for (const auto& c : cases) {
+        sqlca start{};
+        int rc = -1;
+        harness.run(
+            [&](sqle_agent_privatecb* agent) {
+                TestPool pool;
+                minitasktest::MiniTaskCall call(agent, pool.pool);
+                rc = call.start(1, true, [&](sqlusMiniTaskReq& r) {
+                    r.connections = c.connections;
+                    r.cursorRef = c.cursorRef;
+                });
+                start = call.startCa;
+            },
+            0);
+        EXPECT_EQ(rc, 0) << c.name;
+        EXPECT_EQ(start.sqlcode, c.code) << c.name;
+    }
 }
 
 TEST_F(MiniTaskSARouter, AnUnansweredStartReplyIsAPortSyncError) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -39,15 +40,16 @@ public:
     MiniTaskCall(const MiniTaskCall&) = delete;
     MiniTaskCall& operator=(const MiniTaskCall&) = delete;
 
-    // The request (one connection, a free port range) to `node`, its start
-    // reply into startReply and startCa; `answer` false leaves it
-    // unanswered. 0 or the transport's failure.
-    int start(int32_t node, bool answer = true) {
+    // The request (one connection, a free port range, then what `change`
+    // makes of it) to `node`, its start reply into startReply and startCa;
+    // `answer` false leaves it unanswered. 0 or the transport's failure.
+    int start(int32_t node, bool answer = true, const std::function<void(sqlusMiniTaskReq&)>& change = {}) {
         const unsigned low = zqtest::freePortRange(8);
         int rc = low ? m_request.init(m_pool) : -1;
         m_request.lowPort = uint16_t(low);
         m_request.highPort = uint16_t(low + 7);
         m_request.connections = 1;
+        if (change) change(m_request);
         if (rc == 0) rc = m_channel.init(m_pool, m_agent, nullptr);
         if (rc == 0) rc = m_channel.create(SQLUS_REQUEST_SUBAGENT, SQLUS_SUB_MINI_TASK_KIND, 1, node, nullptr, nullptr);
         if (rc == 0) rc = m_request.transfer(&m_channel, SQLUS_MODE_SEND_DATA);
