@@ -79,7 +79,7 @@ int sqlusLoadReplyCallback::onReply(int32_t node, sqluCSection* reply, sqlusBDSC
     if (!load) return trace.exit(0);
     if (m_loading && indexable(node))
         if (sqluNodeDetail* d = m_loading->detail(node)) d->finalValue = load->finalValue;
-    if (m_stats) sqlusAddCounters(m_stats->loadTotals, load->counters, SQLUS_LOAD_REPLY_COUNTERS);
+    if (m_stats) sqlusAddCounters(m_stats->loadTotals, load->loadCounters(), SQLUS_LOAD_REPLY_COUNTERS);
     return trace.exit(0);
 }
 
