@@ -7,6 +7,7 @@
 #include "sqlomem.h"
 #include "sqlusMiniBMSA.h"
 #include "sqlusPrePartSA.h"
+#include "sqlusUserExitSA.h"
 
 using sectiontest::MemoryChannel;
 
@@ -46,6 +47,14 @@ void checkMiniBM(sqlusMiniBMReq& r, PartIOSectionsCheck* out) {
     }
 }
 
+// The argument text ends inside what arrived; a command path inside its entry.
+void checkUserExit(sqlusUserExitReq& r, PartIOSectionsCheck* out) {
+    if (r.textLength < 0 || r.textLength > SQLUS_USEREXIT_MAX_TEXT) out->failure = "an unbounded text was taken";
+    else if (r.text && std::strlen(r.text) > std::size_t(r.textLength)) out->failure = "the text runs past its length";
+    if (const char* path = r.commandPath(); path && std::strlen(path) >= SQLU_MEDIA_TEXT)
+        out->failure = "the command runs past its entry";
+}
+
 template <class Section>
 std::vector<std::uint8_t> framed(Section& s, int kind) {
     MemoryChannel ch;
@@ -63,7 +72,7 @@ std::vector<std::uint8_t> framed(Section& s, int kind) {
 PartIOSectionsCheck checkPartIOSectionsInput(const std::uint8_t* data, std::size_t size) {
     PartIOSectionsCheck check;
     if (size < 1) return check;
-    check.section = data[0] & 3;
+    check.section = data[0] % 5;
     SQLO_MEM_POOL pool = nullptr;
     if (sqlogmpol2(nullptr, 78, 1 << 24, 0, 0, 0, &pool) != 0) return check.failure = "no pool", check;
     uint64_t limit = 0, before = 0, after = 0;
@@ -82,7 +91,8 @@ PartIOSectionsCheck checkPartIOSectionsInput(const std::uint8_t* data, std::size
             case 0: receive<PrePartRequestDesc>(pool, &ch, &check, checkPrePart); break;
             case 1: receive<PrePartReplyDesc>(pool, &ch, &check, [](PrePartReplyDesc&, PartIOSectionsCheck*) {}); break;
             case 2: receive<sqlusMiniBMReq>(pool, &ch, &check, checkMiniBM); break;
-            default: receive<sqlusMiniBMRep>(pool, &ch, &check, [](sqlusMiniBMRep&, PartIOSectionsCheck*) {}); break;
+            case 3: receive<sqlusMiniBMRep>(pool, &ch, &check, [](sqlusMiniBMRep&, PartIOSectionsCheck*) {}); break;
+            default: receive<sqlusUserExitReq>(pool, &ch, &check, checkUserExit); break;
         }
     }
     (void)sqloGetPoolInfo(pool, &limit, &after);
@@ -123,9 +133,15 @@ std::vector<std::uint8_t> partIOSectionsSample(int section) {
             out = framed(r, 2);
         }
         (void)r.term();
-    } else {
+    } else if (section == 3) {
         sqlusMiniBMRep r;
         if (r.init(pool) == 0) r.stats.word = 77, out = framed(r, 3);
+        (void)r.term();
+    } else {
+        sqlusUserExitReq r;
+        if (r.init(pool) == 0 && r.setCommand("/opt/transfer/fetch") == 0 &&
+            r.setText("--from host:/exports/sales.del --to /run/kvt/pipe0") == 0)
+            r.value = 1, out = framed(r, 4);
         (void)r.term();
     }
     (void)sqlofpol(pool);

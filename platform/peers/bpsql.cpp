@@ -263,7 +263,7 @@ void BpSql::run(int32_t id, BpOutput& out) {
     case kImport: return importData(out);
     case kExport: return exportData(out);
     case kUtilityBackup: case kUtilityListHistory: case kUtilityLoad: case kUtilityQuiesce: case kUtilityRestore:
-    case kUtilityRollforward: case kUtilityArchiveLog:
+    case kUtilityRollforward: case kUtilityArchiveLog: case kUtilityQueryLoad:
         return runUtility(id, out);
     case kListTables: return listTables(out);
     default: return statement(out, id);

@@ -11,7 +11,16 @@
 #                           statement printed up to the next prompt
 #   interrupt <id> <text>   types <text>, waits until the back end has the
 #                           control block of command <id> (the capture
-#                           folder's NNNNNN-cmdcb-<id>.bin), then Ctrl-C
+#                           folder's NNNNNN-cmdcb-<id>.bin) and, with
+#                           CLP_SESSION_BUSY set, until a file of that name
+#                           below CLP_SESSION_BUSY_DIR, written since, says
+#                           the utility is under way, then Ctrl-C; its
+#                           screen runs to the next prompt or to kvt's end
+#   counted <statement>     as type, without the screen's counter lines
+#                           ("... = N"): whether and what they show depends
+#                           on where an interrupt met the utility
+#   again                   starts kvt again at the window's shell (after
+#                           Ctrl-C ended it); no screen
 #   secret <text>           typed, unseen, at the question the step before
 #                           left open (a password prompt): the screen of
 #                           that step runs on to the next prompt
@@ -72,7 +81,12 @@ more_prompts() { [ "$(prompts)" -gt "$1" ]; }
 captured() { ls "$KVTBP_CAPTURE" 2>/dev/null | grep -c -- "-cmdcb-$1\.bin\$"; }
 more_captured() { [ "$(captured "$1")" -gt "$2" ]; }
 ended_marker='kvt-ended='
-kvt_ended() { pane | grep -q -F -- "$ended_marker"; }
+ends() { pane | grep -c -F -- "$ended_marker"; }
+kvt_ended() { [ "$(ends)" -gt "$1" ]; }
+# A file named CLP_SESSION_BUSY, written since the step began (its mark).
+busy_mark=$screens/.busy-mark
+more_busy() { find "${CLP_SESSION_BUSY_DIR:-.}" -name "$CLP_SESSION_BUSY" -newer "$busy_mark" 2>/dev/null | grep -q .; }
+prompt_or_end() { more_prompts "$1" || kvt_ended "$2"; }
 session_gone() { ! tmux_ has-session -t "$session" 2>/dev/null; }
 
 # The masks: times, time stamps and process ids, then the session's words.
@@ -95,22 +109,29 @@ MASKS
 }
 
 # The screen of the statement typed last: its prompt line and the lines
-# after it up to the next prompt (`ended`: up to kvt's end).
+# after it up to the next prompt (`ended`: up to kvt's end). What the
+# window's shell shows between one kvt's end and the next kvt's first
+# prompt belongs to no screen.
 last_screen() {
     pane | awk -v p="$prompt" -v e="$ended_marker" -v ended="$1" '
-        index($0, e) == 1 { stop = 1 }
-        stop { next }
-        index($0, p) { n++ }
+        index($0, e) == 1 { gap = 1; next }
+        index($0, p) { n++; gap = 0 }
+        gap { next }
         { line[NR] = $0; at[NR] = n }
         END { want = ended ? n : n - 1; for (i = 1; i <= NR; i++) if ((i in at) && at[i] == want) print line[i] }' | mask
 }
 
 failed=0
 number=0
+counted=0
 compare() {
     number=$((number + 1))
     name=$(printf '%02d' $number)
-    last_screen "$1" > "$screens/$name.txt"
+    if [ $counted = 1 ]; then
+        last_screen "$1" | sed -E '/= [0-9]+$/d' | cat -s > "$screens/$name.txt"
+    else
+        last_screen "$1" > "$screens/$name.txt"
+    fi
     if [ $bless = 1 ]; then
         cp "$screens/$name.txt" "$golden/$name.txt"
     elif ! diff -u "$golden/$name.txt" "$screens/$name.txt" > "$screens/$name.diff" 2>&1; then
@@ -136,7 +157,8 @@ while IFS= read -r line || [ -n "$line" ]; do
     ''|'#'*) continue ;;
     esac
     verb=${line%% *} rest=${line#* }
-    before=$(prompts)
+    before=$(prompts) ended_before=$(ends) counted=0
+    [ "$verb" = counted ] && verb=type counted=1
     [ "$verb" = type ] && asked_at=$before
     case $verb in
     type)
@@ -156,15 +178,33 @@ while IFS= read -r line || [ -n "$line" ]; do
     interrupt)
         id=${rest%% *} text=${rest#* }
         had=$(captured "$id")
+        : > "$busy_mark"
         tmux_ send-keys -t "$session" -l -- "$text"
         tmux_ send-keys -t "$session" Enter
         wait_for "$wait_limit" more_captured "$id" "$had" || { echo "person.sh: command $id never reached the back end"; failed=1; }
+        if [ -n "${CLP_SESSION_BUSY:-}" ] && ! wait_for "$wait_limit" more_busy; then
+            echo "person.sh: no new $CLP_SESSION_BUSY after: $text"
+            failed=1
+        fi
         tmux_ send-keys -t "$session" C-c
+        if ! wait_for "$wait_limit" prompt_or_end "$before" "$ended_before"; then
+            echo "person.sh: neither a prompt nor kvt's end after: $text"
+            pane | tail -20
+            failed=1
+            break
+        fi
+        if kvt_ended "$ended_before"; then compare 1; else compare 0; fi
+        continue
+        ;;
+    again)
+        tmux_ send-keys -t "$session" "kvt; echo $ended_marker\$?" Enter
+        wait_for 60 more_prompts "$before" || { echo "person.sh: no kvt prompt after starting it again"; failed=1; break; }
+        continue
         ;;
     end)
         tmux_ send-keys -t "$session" -l -- "$rest"
         tmux_ send-keys -t "$session" Enter
-        if ! wait_for "$wait_limit" kvt_ended; then
+        if ! wait_for "$wait_limit" kvt_ended "$ended_before"; then
             echo "person.sh: kvt did not end after: $rest"
             failed=1
             break

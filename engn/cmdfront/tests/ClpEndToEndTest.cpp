@@ -27,11 +27,6 @@
 #include "programrun.h"
 #include "sqle.h"
 #include "sqleapp.h"
-#include "sqlu.h"
-#include "kvtsqlcli.h"
-#include <sql.h>
-#include <sqlext.h>
-#include <cstring>
 #include "targetpaths.h"
 
 namespace {
@@ -48,13 +43,32 @@ std::string fileText(const std::string& path) {
 
 size_t lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
+// Whether two dumps hold the same rows in the same order; else where they
+// part (a whole dump is too long for a failure message).
+testing::AssertionResult sameRows(const std::string& dump, const std::string& oracle) {
+    if (dump == oracle) return testing::AssertionSuccess();
+    std::istringstream a(dump), b(oracle);
+    std::string x, y;
+    for (size_t line = 1;; ++line) {
+        const bool more = bool(std::getline(a, x)), expected = bool(std::getline(b, y));
+        if (!more || !expected || x != y)
+            return testing::AssertionFailure() << "the dump (" << lines(dump) << " rows) parts from the oracle ("
+                                               << lines(oracle) << " rows) at row " << line << ": \"" << (more ? x : "")
+                                               << "\" instead of \"" << (expected ? y : "") << "\"";
+    }
+}
+
 // The line numbers (from 1) of the rows that kvtgen made wrong: its .bad
-// file's "row code" lines number the rows from 1.
-std::set<long> badRows(const std::string& path) {
+// file's "row code" lines number the rows from 1. `rejecting`: only the
+// rows whose code rejects the row (a bad value in a column that takes a
+// null is loaded as null instead).
+std::set<long> badRows(const std::string& path, bool rejecting = false) {
+    static const std::set<long> rejects = {3116, 3118, 3120, 3122, 3124, 3134, 3412, 3416, 3512};
     std::set<long> rows;
     std::istringstream in(fileText(path));
     long row = 0, code = 0;
-    while (in >> row >> code) rows.insert(row);
+    while (in >> row >> code)
+        if (!rejecting || rejects.count(code)) rows.insert(row);
     return rows;
 }
 
@@ -100,14 +114,15 @@ protected:
         return zqtest::ProgramRun(m_scratch, name, bound).run(argv, {});
     }
     // kvtgen's DEL file of `rows` rows (`badRate` of them made wrong, the
-    // rows of `seed`) as
-    // work/data.del, with its oracle and bad-row list beside it.
-    void generate(const std::string& ddl, int rows, const std::string& badRate, const std::string& seed = "257") {
+    // rows of `seed`) as work/<name>.del, with its oracle and bad-row list
+    // beside it.
+    void generate(const std::string& ddl, int rows, const std::string& badRate, const std::string& seed = "257",
+                  const std::string& name = "data") {
         std::ofstream(m_scratch.file("t.sql")) << ddl << "\n";
         const zqtest::ProgramEnd made =
             zqtest::ProgramRun(m_scratch, "kvtgen")
                 .run({KVTGEN_PROGRAM, "--schema", m_scratch.file("t.sql"), "--seed", seed, "--rows",
-                      std::to_string(rows), "--format", "del", "--bad-rate", badRate, "--out", work() + "/data"},
+                      std::to_string(rows), "--format", "del", "--bad-rate", badRate, "--out", work() + "/" + name},
                      {});
         ASSERT_EQ(made.status, 0) << made.err;
     }
@@ -132,6 +147,12 @@ protected:
             {"KVTBP_CAPTURE", m_scratch.folder("capture")},
             {"KVTBP_IDLE_LIMIT", "900"},
             {"CLP_SESSION_WAIT", "120"},
+            // Ctrl-C once the node's load has made its message file: its
+            // start is behind it, so that it notices the interrupt at its
+            // next check (before its load phase or at its end) and is left
+            // pending.
+            {"CLP_SESSION_BUSY", "load.msg"},
+            {"CLP_SESSION_BUSY_DIR", m_install.root()},
             {"PATH", m_install.install() + "/bin:/usr/bin:/bin"}};
         const zqtest::ProgramEnd end = zqtest::ProgramRun(m_scratch, "person", 900s).run(args, env);
         m_sessionOutput = end.out + end.err;
@@ -204,78 +225,6 @@ TEST_F(ClpEndToEnd, ASessionOnAnSqlStoreDatabaseImportsExportsAndIsRefusedBackup
     expectNothingLeft();
 }
 
-// What the page-store session needs of the utility interface and does not
-// have yet, tried on a small database of its own: a load of a server file,
-// and a restore of a dropped database from its backup. Empty when
-// both hold.
-std::string missingUtilities(const std::string& folder) {
-    const char* probe = "PROBE";
-    sqlca ca{};
-    sqlecrea_api(probe, nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca);
-    if (ca.sqlcode != 0) return "CREATE DATABASE answers " + std::to_string(ca.sqlcode);
-    std::string missing;
-    {
-        SQLHENV env = SQL_NULL_HENV;
-        SQLHDBC dbc = SQL_NULL_HDBC;
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        if (SQL_SUCCEEDED(SQLConnect(dbc, (SQLCHAR*)probe, SQL_NTS, nullptr, 0, nullptr, 0))) {
-            SQLHSTMT stmt = SQL_NULL_HSTMT;
-            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-            SQLExecDirect(stmt, (SQLCHAR*)"CREATE TABLE P.T (ID INTEGER)", SQL_NTS);
-            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-            std::ofstream(folder + "/probe.del") << "1\n";
-            // A server file, as kvtbp sends LOAD FROM for the instance's owner.
-            sqlu_location_entry file{};
-            std::snprintf(file.location_entry, sizeof file.location_entry, "%s/probe.del", folder.c_str());
-            sqlu_media_list source{};
-            source.media_type = SQLU_SERVER_LOCATION;
-            source.sessions = 1;
-            source.target.location = &file;
-            const std::string text = "INSERT INTO P.T";
-            std::vector<char> action(2 + text.size() + 1);
-            const uint16_t length = uint16_t(text.size());
-            std::memcpy(action.data(), &length, 2);
-            std::memcpy(action.data() + 2, text.data(), text.size());
-            sqluload_in in{};
-            in.sizeOfStruct = sizeof in;
-            sqluload_out out{};
-            out.sizeOfStruct = sizeof out;
-            ca = sqlca{};
-            kvtcliSetConnection(dbc);
-            sqluload_api(&source, nullptr, nullptr, reinterpret_cast<sqlchar*>(action.data()), "DEL", nullptr,
-                         (folder + "/probe.msg").c_str(), nullptr, 0, &in, &out, nullptr, nullptr, nullptr, nullptr, &ca);
-            if (ca.sqlcode < 0) missing += "a load of a server file answers " + std::to_string(ca.sqlcode) + "; ";
-            else if (out.rowsLoaded != 1) missing += "a load of one row counts " + std::to_string(out.rowsLoaded) + " loaded; ";
-            SQLDisconnect(dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-    fs::create_directories(folder + "/probeimages");
-    sqlu_media_entry target{};
-    std::snprintf(target.media_entry, sizeof target.media_entry, "%s/probeimages", folder.c_str());
-    sqlu_media_list media{};
-    media.media_type = SQLU_LOCAL_MEDIA;
-    media.sessions = 1;
-    media.target.media = &target;
-    char id[SQLU_APPLICATION_ID_SIZE] = {}, stamp[SQLU_TIME_STAMP_SIZE] = {};
-    uint32_t size = 0;
-    ca = sqlca{};
-    sqlubkp(probe, 0, SQLUB_OFFLINE, SQLUB_FULL, SQLU_CALLER_NOINTERRUPT, id, stamp, 0, nullptr, &media, nullptr,
-            nullptr, nullptr, nullptr, nullptr, 1, &size, nullptr, nullptr, &ca);
-    if (ca.sqlcode != 0) return missing + "a backup answers " + std::to_string(ca.sqlcode);
-    sqledrpd_api(probe, "", &ca);
-    ca = sqlca{};
-    sqlurestore(probe, nullptr, 0, 0, 0, SQLUD_FULL, SQLUB_OFFLINE, SQLU_CALLER_NOINTERRUPT, id, nullptr, nullptr, 0,
-                nullptr, nullptr, &media, nullptr, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr,
-                &ca);
-    if (ca.sqlcode < 0) missing += "a restore of the dropped database answers " + std::to_string(ca.sqlcode);
-    sqledrpd_api(probe, "", &ca);
-    return missing;
-}
-
 class ClpEndToEndPage : public ClpEndToEnd {
 protected:
     void SetUp() override {
@@ -292,29 +241,27 @@ protected:
 };
 
 TEST_F(ClpEndToEndPage, APersonLoadsBacksUpDropsRestoresAndInterruptsALoad) {
-    // What the session's screens need beyond the probe: the load of a CLOB
-    // column's values, and the load's messages in the MESSAGES file on the
-    // person's side (the node keeps them in the load's own message file).
-    const bool lobsAndMessages = false;
-    const std::string missing = missingUtilities(m_scratch.folder("probe")) +
-                                (lobsAndMessages ? "" : "the load of LOB values and its MESSAGES file on the caller's side");
-    if (!missing.empty()) GTEST_SKIP() << "the utility interface cannot yet do what the session needs: " << missing;
-    generate("CREATE TABLE S.T (ID INTEGER NOT NULL, NAME VARCHAR(40), PRICE DECIMAL(9,2), NOTE CLOB(64K))", 50000,
-             "0.0004", "28");
+    const std::string table = "CREATE TABLE S.T (ID INTEGER NOT NULL, NAME VARCHAR(40), PRICE DECIMAL(9,2), NOTE CLOB(64K))";
+    generate(table, 50000, "0.0004", "28");
+    // The interrupted load's rows have no bad line, so that its restart's
+    // screen is the same wherever the interrupt met it, and are many, so
+    // that the interrupt meets it on a machine of any speed.
+    generate(table, 300000, "0", "29", "clean");
     const std::string database = "SAMPLE";
     EXPECT_EQ(session("page.steps", "page", database), 0) << m_sessionOutput;
     // The 12 rejected lines are the oracle's, and the restored table holds
     // the oracle's good rows in order.
     const std::string oracle = fileText(work() + "/data.oracle.csv");
     EXPECT_EQ(50000u - lines(oracle), 12u);
+    EXPECT_EQ(rejectedLines(work() + "/load.msg"), badRows(work() + "/data.bad", true));
     EXPECT_EQ(rejectedLines(work() + "/load.msg").size(), 12u);
     const zqtest::ProgramEnd dump =
         program("kvteng", {"dump", m_install.layout().databaseFolder(0, 1), "S.T", "--canonical-csv"}, 120s);
-    EXPECT_EQ(dump.out, oracle);
+    EXPECT_TRUE(sameRows(dump.out, oracle)) << dump.err;
     // The interrupted load, restarted, loaded every row once.
     const zqtest::ProgramEnd second =
         program("kvteng", {"dump", m_install.layout().databaseFolder(0, 1), "S.U", "--canonical-csv"}, 120s);
-    EXPECT_EQ(second.out, oracle);
+    EXPECT_TRUE(sameRows(second.out, fileText(work() + "/clean.oracle.csv"))) << second.err;
     // The screens show the interrupt and no success for it.
     const std::string shown = fileText(m_scratch.folder("screens") + "/17.txt");
     EXPECT_EQ(shown.find("successfully"), std::string::npos) << shown;

@@ -179,9 +179,21 @@ TEST_F(ClpUtilityRouting, EachCommandsRecordBecomesItsCallAndItsOutputsComeBack)
              EXPECT_EQ(capturedNumber(capturedBlock(44), 0x0, 1), uint64_t('S'));
              EXPECT_NE(block.find("t.del"), std::string::npos);
          }},
-        // The caller's own file goes the same way.
+        // The caller's own file goes the same way. The load's messages came
+        // back into the MESSAGES file, made on this side for this user alone.
         {"LOAD CLIENT FROM t.del OF DEL MESSAGES l.msg INSERT INTO UTIL.U", 0,
-         [&] { EXPECT_EQ(capturedNumber(capturedBlock(44), 0x0, 1), uint64_t('C')); }},
+         [&] {
+             EXPECT_EQ(capturedNumber(capturedBlock(44), 0x0, 1), uint64_t('C'));
+             EXPECT_GT(fs::file_size(work("l.msg")), 0u);
+             EXPECT_EQ(fs::status(work("l.msg")).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                       fs::perms::none);
+         }},
+        // The table's load state, from the node's load query.
+        {"LOAD QUERY TABLE UTIL.U", 0,
+         [&] {
+             EXPECT_EQ(capturedText(capturedBlock(45), 0x318), "UTIL.U");
+             EXPECT_TRUE(shows(kvtclp(4061))) << clptest::screen();
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.statement);

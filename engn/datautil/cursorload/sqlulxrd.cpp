@@ -80,7 +80,9 @@ int corrupt(sqluXrdState* s, const char* what, int line) {
     return kCorrupt;
 }
 
-bool interrupted(const sqluXrdState* s) { return s->cacb && s->cacb->interrupted == 1; }
+bool interrupted(const sqluXrdState* s) {
+    return s->cacb && __atomic_load_n(&s->cacb->interrupted, __ATOMIC_ACQUIRE) == 1;
+}
 
 // The current buffer's data from its offset on.
 void startBuffer(sqluXrdState* s) {

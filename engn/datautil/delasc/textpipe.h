@@ -50,6 +50,6 @@ inline const sqluFileTModOptions* mods(const sqlucacb* cb) { return cb ? cb->fil
 // A line feed inside a character string does not end the record.
 inline bool stringsHoldRecordDelimiters(const sqlucacb* cb) { return mods(cb) && mods(cb)->delPriorityChar; }
 inline bool keepRecordText(const sqlucacb* cb) { return cb && cb->keepRecordText; }
-inline bool interrupted(const sqlucacb* cb) { return cb && cb->interrupted == 1; }
+inline bool interrupted(const sqlucacb* cb) { return cb && __atomic_load_n(&cb->interrupted, __ATOMIC_ACQUIRE) == 1; }
 
 }  // namespace delasc

@@ -140,7 +140,7 @@ Step oneRow(sqlulacb* acb, sqlucacb* c, sqlulFRMCB* frm, int* rc) {
     bool rejected = r == SQLU_RC_ROW_REJECTED;
     if (rejected) r = 0;
     if (interruptResult(r)) return *rc = r, Step::Stop;
-    if (c->interrupted == 1) {
+    if (__atomic_load_n(&c->interrupted, __ATOMIC_ACQUIRE) == 1) {
         sqluReportErrToDiag("Interrupt received in formatter %d.", SQLU_RC_ABORTED, frm->number, __LINE__, kModule);
         return *rc = SQLU_RC_ABORTED, Step::Stop;
     }

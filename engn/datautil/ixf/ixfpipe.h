@@ -26,7 +26,7 @@ inline sqluCodePageBlock* codePages(const Uiiwa* wa) { return wa->loadCommon->co
 // The bound on the growth of single-byte text in conversion: the product
 // of the load's two factors, or the pair's own when the load derived none.
 int64_t expansion(const sqluCodePageBlock* cp);
-inline bool interrupted(const Uiiwa* wa) { return wa->loadCommon->interrupted == 1; }
+inline bool interrupted(const Uiiwa* wa) { return __atomic_load_n(&wa->loadCommon->interrupted, __ATOMIC_ACQUIRE) == 1; }
 inline bool forceIn(const sqlucacb* cb) { return cb->fileTypeMods && cb->fileTypeMods->forceIn; }
 inline int32_t tableColumns(const sqlucacb* cb) { return cb->tableColumnCount; }
 

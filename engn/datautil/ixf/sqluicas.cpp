@@ -620,7 +620,8 @@ namespace {
 int endOfText(sqluTextReaderCommon* state, const char* routine, bool (*takeWrite)(int written, bool interrupted)) {
     TextReport report(state, routine, kTraceEnd);
     int result = 0;
-    const bool interrupted = state->loadCommon && state->loadCommon->interrupted == 1;
+    const bool interrupted =
+        state->loadCommon && __atomic_load_n(&state->loadCommon->interrupted, __ATOMIC_ACQUIRE) == 1;
     if (interrupted) {
         report.say(kInterrupted);
         result = kInterrupted;

@@ -14,7 +14,9 @@
 // were fetched. A CLI load's rows come as the segments of its transfer
 // buffers: each buffer holds one segment whole (its flag word, then
 // transfer rows), and the segments of a row split across them go to one
-// formatter in order.
+// formatter in order. One node's part of a partitioned load reads the
+// record blocks its senders send to a listening data socket, whose port
+// it tells the agent (the port message) before it answers the initiate.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,9 +24,13 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <string>
 
 #include "kvtnumbers.h"
+#include "sqluSocket.h"
+#include "sqlu_header.h"
+#include "sqlusBufferFormat.h"
 #include "sqluvld.h"
 
 namespace {
@@ -35,6 +41,8 @@ constexpr int32_t kSqlBadDevice = -2036;
 constexpr int32_t kSqlReadFailed = -2025;
 constexpr uint32_t kCliSegment = 32768;  // a CLI segment's most bytes (its flag word and rows)
 constexpr uint32_t kCliEndsOnRow = 0x1;
+constexpr uint32_t kSocketSlot = 32768;  // a sender's block: at most this many bytes of records
+constexpr uint32_t kPortMessage = sqluKind::SQLU_PORT_MSG;
 
 bool opened(int rc) { return rc == 0 || rc == SQLO_QUEUE_OPEN; }
 
@@ -62,6 +70,12 @@ struct Reader {
     std::string device;         // agent-fed: the current file's name, for a failure's warning
     int16_t sequence = 0;
     uint32_t next = 0;
+    // The incoming data socket and its senders' blocks.
+    const SQLU_SOCKET_INPUT* socketInput = nullptr;
+    sqluSocket* socket = nullptr;
+    FormattedDataBuffer* blocks = nullptr;
+    bool socketOpen = false;
+    bool headerPending = false;  // the file's first bytes may be its partition file header
 
     void send(SQLO_QUE_DESC* q, void* m, uint32_t priority) { (void)sqlowque(q, m, priority); }
     void control(uint32_t kind) {
@@ -96,8 +110,18 @@ struct Reader {
         if (fd >= 0) ::close(fd);
         carry.clear();
         fileDone = false;
+        headerPending = p->skipHeader != 0;
         if (noFile) {
             if (a.head.kind != sqluKind::SQLU_NEW_DEVICE_MSG) control(sqluKind::SQLU_PARMSOK_MSG);
+            return;
+        }
+        if (socketInput) {
+            if (!openSocket()) {
+                warning(kSqlBadDevice, "socket");
+                return;
+            }
+            if (a.head.kind == sqluKind::SQLU_NEW_DEVICE_MSG) reading = true;
+            else control(sqluKind::SQLU_PARMSOK_MSG);
             return;
         }
         if (remote) {
@@ -118,6 +142,77 @@ struct Reader {
         }
         if (a.head.kind == sqluKind::SQLU_NEW_DEVICE_MSG) reading = true;
         else control(sqluKind::SQLU_PARMSOK_MSG);
+    }
+    // The listening socket for the senders; its port goes to the agent.
+    bool openSocket() {
+        if (socketOpen) return true;
+        socket = new (std::nothrow) sqluSocket;
+        blocks = new (std::nothrow) FormattedDataBuffer;
+        if (!socket || !blocks) return false;
+        static const uint8_t kNone[sizeof socketInput->secret] = {};
+        if (std::memcmp(socketInput->secret, kNone, sizeof kNone) != 0) socket->setSecret(socketInput->secret);
+        const int32_t senders = socketInput->senders > 0 ? socketInput->senders : 1;
+        int rc = socket->initListen(senders, socketInput->lowPort, socketInput->highPort, SQLU_SOCKET_LISTEN, nullptr,
+                                    nullptr);
+        if (rc == 0) rc = blocks->alloc(uint32_t(senders), kSocketSlot, nullptr);
+        if (rc != 0) {
+            sqluReportErrToDiag("data socket set-up failed", rc, 0, __LINE__, kModule);
+            return false;
+        }
+        socketOpen = true;
+        struct {
+            SQLU_MSG_HEAD head;
+            int32_t port;
+        } m{};
+        sqlulMsgHeader(&m.head, sizeof m, kPortMessage, kvtEduCurrentId());
+        m.port = socket->boundPort();
+        send(&agent, &m, SQLU_MSG_PRIORITY_CONTROL);
+        return true;
+    }
+    void closeSocket() {
+        if (socket) (void)socket->iTerm();
+        if (blocks) (void)blocks->cleanup();
+        delete socket;
+        delete blocks;
+        socket = nullptr;
+        blocks = nullptr;
+        socketOpen = false;
+    }
+    // The records of the senders' next blocks into the buffer; false at
+    // the end of every sender's stream or on a failure (`failed`).
+    bool fillFromSocket(SQLU_TBUF* b) {
+        uint8_t* data = b->ptrBuffer ? b->ptrBuffer : sqlulTbufPlainData(b);
+        // A block's records and a sender's carried partial record.
+        if (size_t(b->bufferSize) < 2 * kSocketSlot + SQLUS_TAG_SIZE) {
+            failed = SQLU_SOCKET_RC_NO_MEMORY;
+            fileDone = true;
+            return false;
+        }
+        while (!fileDone) {
+            uint32_t recordBytes = 0;
+            int rc = blocks->read(socket, &recordBytes);
+            if (rc == SQLU_MEDIA_ALL_DONE) break;
+            if (rc != 0) {
+                sqluReportErrToDiag("data socket read failed", rc, 0, __LINE__, kModule);
+                failed = rc;
+                break;
+            }
+            const int32_t* tag = blocks->lastTag();
+            blocks->setCurrentSlot(uint32_t(tag[SQLUS_TAG_SENDER]));
+            uint32_t copied = 0;
+            rc = (tag[SQLUS_TAG_FLAGS] & SQLUS_TAG_COMPLETE_RECORD) && !(tag[SQLUS_TAG_FLAGS] & SQLUS_TAG_END_MARK)
+                     ? blocks->sendCompleteToArea(data, &copied)
+                     : blocks->flushToArea(data, false, &copied);
+            if (rc != 0) {
+                failed = rc;
+                break;
+            }
+            if (copied == 0) continue;
+            b->usedSize = int32_t(copied);
+            return true;
+        }
+        fileDone = true;
+        return false;
     }
     // A CLI load's next segment into the buffer, whole; false at the end.
     bool fillSegment(SQLU_TBUF* b) {
@@ -159,6 +254,7 @@ struct Reader {
     // One buffer of whole records; false at the end of the file.
     bool fill(SQLU_TBUF* b) {
         if (cliSegments) return fillSegment(b);
+        if (socketOpen) return fillFromSocket(b);
         uint8_t* data = b->ptrBuffer ? b->ptrBuffer : sqlulTbufPlainData(b);
         const size_t room = size_t(b->bufferSize);
         size_t used = std::min(carry.size(), room);
@@ -183,6 +279,17 @@ struct Reader {
                 break;
             }
             used += size_t(got);
+        }
+        if (headerPending) {
+            // The header, checked before the load, is no data.
+            headerPending = false;
+            const uint8_t* from = data;
+            uint32_t left = uint32_t(used);
+            const uint32_t skipped = sqlu_header_skip_bytes(&from, &left);
+            if (skipped) {
+                std::memmove(data, data + skipped, used - skipped);
+                used -= skipped;
+            }
         }
         if (!fileDone || !carry.empty()) {
             // Cut after the last record end; the rest starts the next buffer.
@@ -291,7 +398,8 @@ struct Reader {
         }
         // A client's file names are the client's: never opened here.
         remote = static_cast<SQLU_REMLD_CB*>(p->remoteLoad);
-        noFile = p->fileType == '5';
+        socketInput = p->socketInput;
+        noFile = p->fileType == '5' && !socketInput;
         cliSegments = remote && p->fileType == '6';
         remoteReady = remote && sqlulRemOpenQueue(remote) == 0;
         if (remote && !remoteReady) sqluReportErrToDiag("client data queues", 0, 0, __LINE__, kModule);
@@ -318,7 +426,7 @@ struct Reader {
                 case sqluKind::SQLU_NEW_DEVICE_MSG: initiate(a); break;
                 case sqluKind::SQLU_CONTINUE_MSG:
                     control(sqluKind::SQLU_MEDIA_TYPE_MSG);
-                    reading = fd >= 0 || remoteFile;
+                    reading = fd >= 0 || remoteFile || socketOpen;
                     break;
                 case sqluKind::SQLU_BUFADDR_MSG:
                     if (a.bufaddr.buffer) empty.push_back(a.bufaddr.buffer);
@@ -340,6 +448,7 @@ struct Reader {
             pump();
         }
         if (fd >= 0) ::close(fd);
+        closeSocket();
         if (remote) (void)sqlulRemCloseQueue(remote);
         for (SQLO_QUE_DESC& q : formatters) (void)sqlocque(&q);
         (void)sqlocque(&agent);

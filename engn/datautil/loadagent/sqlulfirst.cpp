@@ -37,7 +37,3 @@ extern "C" int sqlulKernelFlag(const sqlucacb* c) {
     (void)c;  // the engine of this build keeps no such flag
     return 0;
 }
-extern "C" int32_t sqlulPortReply(sqlucacb* c, SQLU_MSG_AREA* a) {
-    (void)a;
-    return notThere(c, "sqlulPortReply");
-}

@@ -72,7 +72,8 @@ extern "C" void sqlulPrcErrMsg(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* sender, SQLU_MS
             (void)sqlulTermAll(c, &agentState(c), SQLU_TERM_REASON_ABORT);
         }
     }
-    c->interrupted = 1;
+    // The formatters and readers poll the word from their own threads.
+    __atomic_store_n(&c->interrupted, 1, __ATOMIC_SEQ_CST);
 }
 
 extern "C" int sqlulSndTermMsg(SQLU_QUEUE_REC* q, sqlucacb* c, int32_t reason) {

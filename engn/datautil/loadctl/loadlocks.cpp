@@ -113,9 +113,11 @@ extern "C" int sqluUnholdLocks(sqle_agent_privatecb* agent) {
     int first = 0, firstPool = 0;
     uint32_t unheld = 0;
     bool slotsDone[SQLU_APP_SLOTS] = {};
+    // A lock the entry marks held that this agent does not hold (its
+    // holder's request has ended) leaves nothing to give up: not a failure.
     auto unhold = [&](SQLP_LOCK_REQUEST lock, int& failure) {
         const int rc = sqlpluhd(agent, &lock);
-        if (rc < 0 && failure == 0) failure = rc;
+        if (rc < 0 && rc != SQLP_LOCK_NOT_HELD && failure == 0) failure = rc;
         return rc >= 0;
     };
     const struct {

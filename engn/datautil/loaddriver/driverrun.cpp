@@ -98,6 +98,9 @@ struct Driver {
     uint32_t flags = 0;
     bool stateSet = false;
     bool stateRefused = false;
+    // One node's part of a partitioned load: its load sub-agent keeps the
+    // agent's state and ends the partition itself.
+    bool partitionOnly = false;
 
     void checkState();
     void setUtilityState();
@@ -298,7 +301,7 @@ void Driver::resetState() {
 }
 
 uint32_t Driver::run() {
-    checkState();
+    if (!partitionOnly) checkState();
     if (rc == 0 && r.kind != SQLU_LDKIND_TABLE) {
         const uint32_t constraints = r.tableState & kConstraintBits;
         if (constraints != 0 && !(constraints == kConstraintInsert && r.action == 'I')) {
@@ -319,8 +322,17 @@ uint32_t Driver::run() {
         }
     }
     if (rc == 0 && r.newLoad && r.kind == SQLU_LDKIND_TABLE && ca->sqlcode >= 0 && r.options.phase[0] != 6) {
-        if ((rc = sqluInitialLoadCommit(agent, &r.rowLock, ca)) != 0)
+        // A node's part of a partitioned load commits its start alone: the
+        // catalog row's lock is the coordinator's, held on the catalog node.
+        if (partitionOnly) {
+            uint32_t out = 0;
+            if ((rc = sqluv_commit(agent, &out, ca, 0)) != 0 || ca->sqlcode < 0) {
+                if (rc == 0) rc = ca->sqlcode;
+                m.set("Error during initial Load commit processing.", 60);
+            }
+        } else if ((rc = sqluInitialLoadCommit(agent, &r.rowLock, ca)) != 0) {
             m.set("Error during initial Load commit processing.", 60);
+        }
     }
     if (rc == 0 && ca->sqlcode >= 0 && r.kind == SQLU_LDKIND_TABLE) {
         if ((rc = sqlulptn(&r, agent, lb)) < 0) m.set("Error loading partition.", 60);
@@ -336,8 +348,8 @@ uint32_t Driver::run() {
     // agent (one that continues across calls or units): its lifeboat and
     // state are that load's, so nothing of them is released or reset.
     int32_t reset = 0;
-    if (!lb->arrayContinues && !stateRefused) sqlucptn(&r, agent, lb, &reset);
-    if (reset || (stateSet && !lb->arrayContinues)) resetState();
+    if (!partitionOnly && !lb->arrayContinues && !stateRefused) sqlucptn(&r, agent, lb, &reset);
+    if (!partitionOnly && (reset || (stateSet && !lb->arrayContinues))) resetState();
     if (ca->sqlcode == kSqlTermForced || ca->sqlcode == kSqlSevere) flags |= SQLU_REPLY_SEVERE;
     if (ca->sqlcode == 0 && r.catalogCa.sqlcode != 0) ca->sqlcode = kSqlCommitDone;
     if (sqluAuditWanted(ca->sqlcode)) {
@@ -364,5 +376,13 @@ int sqluCheckDriverState(int32_t kind, int16_t mode, uint32_t state, sqlca* ca) 
 uint32_t sqluLoadDriverRun(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lifeboat) {
     if (!request || !agent || !lifeboat || !request->ca) return SQLU_REPLY_FAILED;
     Driver d{*request, agent, lifeboat, request->ca};
+    return d.run();
+}
+
+uint32_t sqluLoadDriverRunPartition(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb* agent,
+                                    sqlu_loadapi_load_cb* lifeboat) {
+    if (!request || !agent || !lifeboat || !request->ca) return SQLU_REPLY_FAILED;
+    Driver d{*request, agent, lifeboat, request->ca};
+    d.partitionOnly = true;
     return d.run();
 }

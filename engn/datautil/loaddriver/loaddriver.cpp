@@ -14,6 +14,7 @@
 #include "sqluTableInfo.h"
 #include "sqluint.h"
 #include "sqluvtld.h"
+#include "sqlusMPPCoordinator.h"
 
 namespace {
 
@@ -31,14 +32,17 @@ uint32_t endArrayLoad(LdReqDesc* request, sqlu_loadapi_load_cb* cb) {
     return ca.sqlcode ? SQLU_REPLY_ERROR : 0;
 }
 
-// A name as the descriptor holds it, without the blanks that pad it.
-void trimmed(const char* name, uint32_t length, char* out, size_t room) {
+}  // namespace
+
+void sqluTrimmedName(const char* name, uint32_t length, char* out, size_t room) {
     size_t n = name ? strnlen(name, length ? length : room - 1) : 0;
     while (n > 0 && name[n - 1] == ' ') --n;
     if (n >= room) n = room - 1;
     if (n) std::memcpy(out, name, n);
     out[n] = '\0';
 }
+
+namespace {
 
 // The request's input list (the load parameters' first media list) in the
 // form load start and the agent read: its entries keep the caller's strides.
@@ -78,8 +82,9 @@ int lobPathsOf(const sqluLoadParms* p, SQLU_LOAD_DRIVER_OPTIONS* o) {
     return 0;
 }
 
-// The request's words and options as the driver reads them.
-void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* source, sqlu_media_list* copy) {
+}  // namespace
+
+void sqluReadDriverRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* source, sqlu_media_list* copy) {
     r->kind = int32_t(d->requestWordA);
     r->action = d->action;
     const sqluTableInfo* info = d->tableInfo;
@@ -116,8 +121,6 @@ void readRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* s
     }
 }
 
-}  // namespace
-
 uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
     if (!request) return SQLU_REPLY_FAILED;
     auto* cb = staticData ? static_cast<sqlu_loadapi_load_cb*>(staticData->loadControl) : nullptr;
@@ -145,16 +148,19 @@ uint32_t sqluvtld(LdReqDesc* request, void*, SQLO_STATIC_DATA* staticData) {
         if (ca.sqlcode >= 0) sqluv_update_sqlca(catalogRc, "SQLUVTLD", 0, nullptr, &ca);
         return SQLU_REPLY_ERROR;
     }
+    // A partitioned load: the coordinator's groups move the rows.
+    if (cb->coordinator) return static_cast<sqlusMPPCoordinator*>(cb->coordinator)->loadAfterCatalog();
+
     sqlu_media_list source{}, copy{};
-    readRequest(request, &r, &source, &copy);
+    sqluReadDriverRequest(request, &r, &source, &copy);
     if (const int rc = lobPathsOf(request->loadParms, &r.options)) {
         const sqluv_sqlca_token token{"LOBS FROM", SQLUV_TOKEN_TEXT};
         sqluv_update_sqlca(rc, "SQLUVTLD", rc == SQLU_SQLCODE_OPTION ? 1 : 0, &token, &ca);
         return SQLU_REPLY_ERROR;
     }
     char schema[SQLU_LDREQ_MAX_NAME + 1], table[SQLU_LDREQ_MAX_NAME + 1];
-    trimmed(request->schema, request->schemaLength, schema, sizeof schema);
-    trimmed(request->table, request->tableLength, table, sizeof table);
+    sqluTrimmedName(request->schema, request->schemaLength, schema, sizeof schema);
+    sqluTrimmedName(request->table, request->tableLength, table, sizeof table);
     r.schema = schema;
     r.table = table;
     // A cursor's statement and column map, and a CLI load's column map,

@@ -25,6 +25,7 @@
 #include "sqluvld.h"
 #include "sqluvtld.h"
 #include "sqlz.h"
+#include "sqlzkrcb.h"
 
 SQLU_LOAD_AGENT_CALL sqluLoadAgentCall = sqluRunLoadAgent;
 
@@ -282,6 +283,13 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
         options.media.count = source->sessions;
         options.media.entries = run.entries.data();
     }
+    if (r.options.socketInput) {
+        // The rows arrive on the node's incoming data socket.
+        options.media.mediaType = 'I';
+        options.media.count = 1;
+        options.media.entries = nullptr;
+        options.socketInput = r.options.socketInput;
+    }
     cursorSource(run, r);
     // COPY YES: the copy's folders as the media writers take them (216-byte names).
     const sqlu_media_list* copyList = r.copy ? r.copyList : nullptr;
@@ -331,6 +339,9 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
     req.lobPathCount = r.options.lobPathCount;
     req.client = {.level = 1, .clientCodePage = 1208, .dbCodePage = 1208, .codePageMode = 0};
     req.pageStage = 1;
+    // One node's part of a partitioned load: its files carry their
+    // partition file header, which the load steps over.
+    if (r.options.flags & SQLU_LDOPT_SUBLOAD) req.instanceType = SQLZ_INSTANCE_PARTITIONED;
     req.tableInfo = const_cast<sqluTableInfo*>(r.options.table.tableInfo);
     run.state.restartPhase = r.options.restartPhase;
     return 0;

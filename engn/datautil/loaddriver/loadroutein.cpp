@@ -26,6 +26,9 @@
 #include "sqluLoadParms.h"
 #include "sqluint.h"
 #include "sqluvtld.h"
+#include "sqluCatalog.h"
+#include "sqlucatutil.h"
+#include "sqlusMPPCoordinator.h"
 
 namespace {
 
@@ -135,6 +138,17 @@ void releaseControlBlock(SQLO_STATIC_DATA* sd, sqlu_loadapi_load_cb* cb) {
     (void)sqlofmblkEx(cb);
 }
 
+// A load on a partitioned instance runs through its coordinator, which
+// spreads the rows over the table's nodes: loading only this node's share
+// would report success for a load that was not done.
+bool coordinated(const LdReqDesc* d) {
+    return sqluCatPartitionedInstance() && d->requestWordA == SQLU_OPERATION_LOAD;
+}
+uint32_t coordinatedLoad(LdReqDesc* d, SQLO_STATIC_DATA* sd) {
+    const uint32_t code = uint32_t(sqlusRunCoordinator(d, sd)) & ~uint32_t(SQLU_REPLY_SETUP_FAILED);
+    return code | (d->requestSqlca.sqlcode < 0 ? uint32_t(SQLU_REPLY_ERROR) : 0u);
+}
+
 // A new load: its unique token, its descriptor in a private pool, the run
 // through the driver, the final sqlca to the caller and entry 97, and the
 // descriptor and pool freed.
@@ -165,7 +179,7 @@ uint32_t newLoad(SQLO_STATIC_DATA* sd, sqle_agent_privatecb* agent, sqlu_loadapi
             SQLU_REMLD_INPUT input;
             clientInput(request, desc, &input);
             cb->clientInput = &input;
-            flags = sqluvtld(desc, nullptr, sd);
+            flags = coordinated(desc) ? coordinatedLoad(desc, sd) : sqluvtld(desc, nullptr, sd);
             cb->clientInput = nullptr;
             sqluCopySectionOutputs(request, desc->loadParms, kLoadSection);
         }

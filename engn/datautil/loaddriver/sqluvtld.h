@@ -11,6 +11,7 @@
 #include "sqluint.h"
 
 class sqlulCtrlFileMgr;
+struct SQLU_SOCKET_INPUT;
 class sqluLoadParms;
 
 // Load modes of a table-level request (kind 5).
@@ -87,6 +88,9 @@ typedef struct SQLU_LOAD_DRIVER_OPTIONS {
     const char* modifierText;
     const char* const* lobPaths;
     int32_t lobPathCount;
+    // One node's part of a partitioned load whose rows come over the
+    // incoming data socket (null: the source list's files).
+    const struct SQLU_SOCKET_INPUT* socketInput;
 } SQLU_LOAD_DRIVER_OPTIONS;
 
 // The seventeen checks of a request, in order; the table is locked and
@@ -206,6 +210,15 @@ uint32_t sqluContinueClientLoad(struct LdReqDesc* request, sqlu_loadapi_load_cb*
                                 struct sqle_agent_privatecb* agent, int32_t ending);
 void sqluFreeClientLoad(sqlu_loadapi_load_cb* lifeboat);
 
+// A name as a request descriptor holds it, without the blanks that pad
+// it, into `out` (at most room - 1 characters).
+void sqluTrimmedName(const char* name, uint32_t length, char* out, size_t room);
+// The descriptor's kind, action, table ids and options into the driver's
+// view `r`; `source` and `copy` get the input and COPY YES lists that `r`
+// points at.
+void sqluReadDriverRequest(const struct LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_media_list* source,
+                           sqlu_media_list* copy);
+
 // The load agent as the driver runs it once: its load control return.
 typedef int32_t (*SQLU_LOAD_AGENT_CALL)(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
                                         sqlu_loadapi_load_cb* lifeboat, int32_t agentAction);
@@ -236,6 +249,12 @@ int sqluCheckDriverState(int32_t kind, int16_t mode, uint32_t utilityState, stru
 // The driver's steps 2 and 4 to 18 for one table on this agent: the reply flags.
 uint32_t sqluLoadDriverRun(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
                            sqlu_loadapi_load_cb* lifeboat);
+// The same for one node's part of a partitioned load, whose load
+// sub-agent keeps the agent's state and ends the partition (sqlucptn)
+// itself: the preparation, the load of the partition and its commit or
+// rollback. The reply flags.
+uint32_t sqluLoadDriverRunPartition(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent,
+                                    sqlu_loadapi_load_cb* lifeboat);
 // The load of the table on this partition: the load agent run in a loop on
 // its load control return, then load end. 0 or the failing code.
 int sqlulptn(SQLU_LOAD_DRIVER_REQ* request, struct sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lifeboat);

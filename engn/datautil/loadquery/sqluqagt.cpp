@@ -62,6 +62,13 @@ void setWord(uint8_t* p, size_t i, uint32_t v) { std::memcpy(p + 4 * i, &v, size
 
 bool failed(const Query& q) { return q.ca->sqlcode != 0 && q.ca->sqlcode != 100; }
 
+// The caller of a load asks for the messages its load wrote (flag 0x40 on a
+// table name): the load's own messages only, whether or not it still runs.
+bool lastLoadsMessages(const Query& q) {
+    return (q.flags & SQLUQ_CURRENT_LOAD) && !(q.flags & (SQLUQ_CLEANUP | SQLUQ_PARTITIONED)) && q.kind == 0 &&
+           q.code != SQLUQ_REQUEST_CLEANUP_BY_NAME;
+}
+
 void noLoad(Query& q) {
     const char* t = "1";
     sqluqSetCa(q.ca, kSqlNoLoad, &t, 1);
@@ -111,7 +118,8 @@ int readProgress(Query& q) {
         q.live = q.haveProgress = true;
         return 0;
     }
-    if (q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME) return 0;
+    // An ended load's control file is gone: only its messages are asked for.
+    if (q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME || lastLoadsMessages(q)) return 0;
     q.haveProgress = sqluqReadCtrlFile(q.agent, q.pool, q.table, q.base.c_str(), q.progress) == 0;
     return 0;
 }
@@ -309,6 +317,12 @@ int locate(Query& q) {
             q.base = located;
         }
     }
+    if (lastLoadsMessages(q) && q.base.empty()) {
+        // A load that has ended keeps its message file where it ran, until
+        // its caller has taken the messages.
+        char path[SQLU_TEMP_PATH_SIZE] = {};
+        if (sqluGetLoadTempPath(nullptr, 0, nullptr, q.agent, path, q.pool, q.table, 0) == 0) q.base = path;
+    }
     return 0;
 }
 
@@ -336,7 +350,8 @@ void run(Query& q) {
     if ((q.flags & SQLUQ_CLEANUP) && q.agent->application &&
         !sqlullstTouch(q.agent->database, q.agent->application->handle, q.pool, q.table))
         return noLoad(q);
-    if (!(q.flags & SQLUQ_CLEANUP) && q.kind == 0 && (!(q.state & 0x42) || q.base.empty())) {
+    if (!(q.flags & SQLUQ_CLEANUP) && q.kind == 0 &&
+        (q.base.empty() || (!(q.state & 0x42) && !lastLoadsMessages(q)))) {
         q.wanted = 0;
         counters(q);
         return;
@@ -348,7 +363,7 @@ void run(Query& q) {
     if (!(q.flags & SQLUQ_OPEN_MSGFILE) && (q.flags & SQLUQ_CLOSE_MSGFILE)) return;
     if (interrupted(q)) return;
     if ((q.flags & SQLUQ_OPEN_MSGFILE) && q.code != SQLUQ_REQUEST_CLEANUP_BY_NAME && q.haveProgress) {
-        if (!(q.flags & SQLUQ_CLEANUP)) phaseMessages(q);
+        if (!(q.flags & SQLUQ_CLEANUP) && !lastLoadsMessages(q)) phaseMessages(q);
         if (q.mode == 2 && q.sd->messageFile >= 0 && position(q) != 0) {
             const char* t[3] = {"TEMP_FILE", "2", q.msgName.c_str()};
             return sqluqSetCa(q.ca, SQLU_SQLCODE_TEMP_FILE, t, 3);
@@ -389,6 +404,11 @@ void finish(Query& q) {
     }
     if ((q.flags & (SQLUQ_MSGFILE_NAME | SQLUQ_CLOSE_MSGFILE)) && !failed(q) && q.filled == 0 && !q.msgName.empty())
         cleanUp(q);
+    // The caller has all the messages of its ended load: they go, so that
+    // a later load that fails before it writes any brings none of these.
+    // A pending load keeps them for LOAD QUERY and its restart.
+    if (lastLoadsMessages(q) && !(q.state & 0x42) && !q.live && !failed(q) && q.filled == 0 && !q.msgName.empty())
+        removeFile(q.msgName, "del msgfile", q);
 }
 
 }  // namespace

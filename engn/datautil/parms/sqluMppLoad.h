@@ -12,6 +12,14 @@
 #define SQLU_MPP_OPTIONS_GIVEN 0x1  // option bit 0: the request carries partitioned-load options
 #define SQLU_MPP_TEXTS 6
 #define SQLU_MPP_NOHOST "nohost"
+// The texts a partitioning run reads (indexes of `texts`): a map file read
+// over the catalog's map, the balanced output map an analysing run writes,
+// and the distribution file of the bucket counts.
+#define SQLU_MPP_TEXT_MAP_IN 3
+#define SQLU_MPP_TEXT_MAP_OUT 4
+#define SQLU_MPP_TEXT_DIST 5
+// Option 80 of this value: the partition files go without their header.
+#define SQLU_MPP_OMIT_HEADER 1
 
 // A list of 16-bit node numbers.
 struct sqluNodeList {

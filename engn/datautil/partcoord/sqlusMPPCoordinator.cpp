@@ -19,6 +19,7 @@
 #include "sqlusBufferFormat.h"
 #include "sqlusCoordGroups.h"
 #include "sqlusGroupKinds.h"
+#include "sqlusGroupRequests.h"
 #include "sqlusMiniTaskLink.h"
 #include "sqlusReplyDescs.h"
 #include "sqlusTrace.h"
@@ -82,6 +83,8 @@ int sqlusMPPCoordinator::init(SQLO_MEM_POOL memoryPool, LdReqDesc* loadRequest, 
     catalog = request ? request->tableInfo : nullptr;
     memset(&ownCa, 0, sizeof ownCa);
     readOptions(request, &options);
+    if (sqluDrawSocketSecret(dataSecret) != 0)
+        return trace.exit(report("Failed to draw the data sockets' secret", SQLU_SOCKET_RC_COMM, __LINE__));
     if (sqlu_loadapi_load_cb* load = loadBlock(sd)) {
         load->coordRequest = request;
         load->coordinator = this;
@@ -153,6 +156,14 @@ int sqlusMPPCoordinator::coordinatorMain() {
     return trace.exit(load.sqlcode < 0 ? load.sqlcode : 0);
 }
 
+uint32_t sqlusMPPCoordinator::loadAfterCatalog() {
+    readOptions(request, &options);
+    const int rc = coordinatorMain();
+    if (!request) return rc ? SQLU_REPLY_ERROR : 0;
+    if (rc < 0 && request->requestSqlca.sqlcode >= 0) sqluv_update_sqlca(rc, "SQLUSCRD", 0, nullptr, &request->requestSqlca);
+    return rc != 0 || request->requestSqlca.sqlcode < 0 ? SQLU_REPLY_ERROR : 0;
+}
+
 int sqlusMPPCoordinator::term() {
     sqlusTraceScope trace(sqlusTracePoint(3142));
     int first = 0;
@@ -164,6 +175,7 @@ int sqlusMPPCoordinator::term() {
     if (groups) (void)sqlofmblkEx(groups);
     groups = nullptr;
     groupCount = 0;
+    sqlusFreeRequestShares(this);
     if (stats) keep(sqlusFreeSection(stats));
     stats = nullptr;
     for (uint8_t*& table : m_status) {
@@ -213,19 +225,31 @@ int sqlusRunCoordinator(LdReqDesc* request, SQLO_STATIC_DATA* staticData) {
         (void)sqlofpol(pool);
         return trace.exit(code | kRunFlag);
     }
+    // A coordinator that cannot be made or set up fails the load: its
+    // sqlca says so, never a success that loaded nothing.
+    auto failed = [request](int rc) {
+        if (request && request->requestSqlca.sqlcode >= 0)
+            sqluv_update_sqlca(rc ? rc : SQLUS_RC_NO_MEMORY, "SQLUSCRD", 0, nullptr, &request->requestSqlca);
+    };
     SQLO_MEM_POOL pool = nullptr;
-    if (sqlogmpol2(nullptr, kSharedPoolKind, -1, 0, 0, 0, &pool) != 0) return trace.exit(0);
+    if (sqlogmpol2(nullptr, kSharedPoolKind, -1, 0, 0, 0, &pool) != 0) {
+        failed(SQLUS_RC_NO_MEMORY);
+        return trace.exit(0);
+    }
     void* block = nullptr;
     if (sqlogmblk(pool, sizeof(sqlusMPPCoordinator), SQLO_MEM_CLEAR, &block) != 0 || !block) {
         (void)sqlofpol(pool);
+        failed(SQLUS_RC_NO_MEMORY);
         return trace.exit(0);
     }
     auto* coordinator = new (block) sqlusMPPCoordinator;
     int code = kRunFlag;
-    if (coordinator->init(pool, request, staticData) == 0) {
+    if (const int rc = coordinator->init(pool, request, staticData); rc == 0) {
         (void)coordinator->run();
         if (load && load->arrayContinues) return trace.exit(0);
         code = coordinator->result | kRunFlag;
+    } else {
+        failed(rc);
     }
     (void)coordinator->term();
     (void)sqlofmblkEx(coordinator);

@@ -15,6 +15,7 @@
 #include "sqlomem.h"
 #include "sqloproc.h"
 #include "sqloque.h"
+#include "sqluSocket.h"
 
 class LdReqDesc;
 class sqlusBDSChannel;
@@ -27,6 +28,7 @@ struct SQLU_REMLD_CB;
 struct sqle_appcb;
 struct sqle_agent_privatecb;
 struct SQLO_STATIC_DATA;
+struct sqlusRequestShares;
 
 // A group's flags.
 #define SQLUS_GROUP_ACTIVE 0x1u
@@ -117,6 +119,10 @@ public:
 
     // The load proper, called by the driver: 0 or a negative code.
     int coordinatorMain();
+    // The driver's step after the load's catalog step: the options it
+    // decided (the flags word) read again, then the load proper; the
+    // driver's reply flags, a failure in the load's sqlca.
+    uint32_t loadAfterCatalog();
 
     // The groups of the flags word built, in the order user exit,
     // partitioning, mini task, partition files, load, pre-partitioning.
@@ -164,6 +170,12 @@ public:
     int32_t miniTaskPort = 0;
     sqlusMiniTaskLink* miniTask = nullptr;  // the mini task's data port (sqlusMiniTaskLink.h)
     SQLU_REMLD_CB* clientData = nullptr;
+    // The load's data-socket secret, drawn at init: every listener of the
+    // load expects it and every sender brings it. Held in memory only,
+    // wiped at term; never logged or written.
+    uint8_t dataSecret[SQLU_SOCKET_SECRET_SIZE] = {};
+    // What the coordinator made for the groups' requests.
+    sqlusRequestShares* shares = nullptr;
 
 private:
     int buildGroup(int index, uint32_t subRequest, int statusPhase, const sqluNodeArray* nodes, int32_t node);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "sqluNodeArray.h"
+#include "sqlusPartSAReq.h"
 #include "sqlusReplyDescs.h"
 #include "sqlusTrace.h"
 
@@ -78,15 +79,27 @@ int sqlusLoadReplyCallback::onReply(int32_t node, sqluCSection* reply, sqlusBDSC
     if (!load) return trace.exit(0);
     if (m_loading && indexable(node))
         if (sqluNodeDetail* d = m_loading->detail(node)) d->finalValue = load->finalValue;
-    if (m_stats) sqlusAddCounters(m_stats->loadTotals, load->counters, SQLUS_LOAD_REPLY_COUNTERS);
+    if (m_stats) sqlusAddCounters(m_stats->loadTotals, load->loadCounters(), SQLUS_LOAD_REPLY_COUNTERS);
     return trace.exit(0);
 }
+
+namespace {
+
+// The partitioning sub-agent's final reply keeps its three counters in its
+// statistics section; a reply of the counters alone is taken as it is.
+const uint64_t* partCounters(sqluCSection* reply) {
+    if (auto* rep = dynamic_cast<sqlusPartSARep*>(reply)) return rep->stats.partTotals;
+    if (auto* part = dynamic_cast<sqlusPartReplyDesc*>(reply)) return part->counters;
+    return nullptr;
+}
+
+}  // namespace
 
 int sqlusPartReplyCallback::onReply(int32_t node, sqluCSection* reply, sqlusBDSChannel*, const sqlca*) {
     sqlusTraceScope trace(sqlusTracePoint(3104));
     sqlusClearStatusFlags(m_statusTable, node);
-    auto* part = static_cast<sqlusPartReplyDesc*>(reply);
-    if (part && m_stats) sqlusAddCounters(m_stats->partTotals, part->counters, SQLUS_PART_REPLY_COUNTERS);
+    const uint64_t* counters = reply ? partCounters(reply) : nullptr;
+    if (counters && m_stats) sqlusAddCounters(m_stats->partTotals, counters, SQLUS_PART_REPLY_COUNTERS);
     return trace.exit(0);
 }
 

@@ -58,6 +58,9 @@ class sqlusLoadReplyDesc : public sqluCSection {
 public:
     void iResetMembers() override;
     int iAddPart1(sqluSectionEntryList* list) override;
+    // The six counters as the reply holds them (a kind's reply may keep
+    // them in a section of its own).
+    virtual const uint64_t* loadCounters() const { return counters; }
     int32_t finalValue = 0;
     uint64_t counters[SQLUS_LOAD_REPLY_COUNTERS] = {};
 };

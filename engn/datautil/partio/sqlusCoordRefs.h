@@ -11,6 +11,7 @@
 #define SQLUS_REF_COUNTER 2u
 #define SQLUS_REF_CLIENT_READER 3u
 #define SQLUS_REF_CURSOR 4u  // a load's cursor whose locators the mini task frees
+#define SQLUS_REF_USEREXIT_STATUS 5u  // a load's user exit status block
 // A reference that is not one of this node's live ones.
 #define SQLUS_RC_BAD_REFERENCE (-901)
 

@@ -11,6 +11,7 @@
 #include "sqlusBDSChannel.h"
 #include "sqlusCoordGroups.h"
 #include "sqlusGroupKinds.h"
+#include "sqlusGroupRequests.h"
 #include "sqlusInitSA.h"
 #include "sqlusSARouter.h"
 #include "sqluSectionLinks.h"
@@ -242,7 +243,7 @@ int sqlusMiniBMSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const 
 namespace {
 
 const sqlusGroupKind kMiniBMGroup = {
-    .newRequest = &sqlusNewUnfilledRequest<sqlusMiniBMReq>,
+    .newRequest = &sqlusNewMiniBMRequest,
     .newStartReply = nullptr,
     .newFinalReply = &sqlusNewSection<sqlusMiniBMRep>,
 };

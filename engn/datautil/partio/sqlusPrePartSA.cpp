@@ -11,6 +11,7 @@
 #include "sqlusCoordGroups.h"
 #include "sqlusCoordRefs.h"
 #include "sqlusGroupKinds.h"
+#include "sqlusGroupRequests.h"
 #include "sqlusSARouter.h"
 #include "sqlzkrcb.h"
 
@@ -382,7 +383,7 @@ int sqlusPrePartSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const
 namespace {
 
 const sqlusGroupKind kPrePartGroup = {
-    .newRequest = &sqlusNewUnfilledRequest<PrePartRequestDesc>,
+    .newRequest = &sqlusNewPrePartRequest,
     .newStartReply = nullptr,
     .newFinalReply = &sqlusNewSection<PrePartReplyDesc>,
 };

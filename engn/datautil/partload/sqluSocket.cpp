@@ -186,15 +186,21 @@ void sqluSocket::setSecret(const uint8_t* secret) {
     else memset(m_secret, 0, sizeof m_secret);
 }
 
-int sqluSocket::drawSecret() {
+int sqluDrawSocketSecret(uint8_t secret[SQLU_SOCKET_SECRET_SIZE]) {
     size_t got = 0;
-    while (got < sizeof m_secret) {
-        const ssize_t n = getrandom(m_secret + got, sizeof m_secret - got, 0);
-        if (n <= 0) {
-            report("Failed to draw the data sockets' secret", errno, __LINE__);
-            return SQLU_SOCKET_RC_COMM;
-        }
+    while (got < SQLU_SOCKET_SECRET_SIZE) {
+        const ssize_t n = getrandom(secret + got, SQLU_SOCKET_SECRET_SIZE - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return SQLU_SOCKET_RC_COMM;
         got += size_t(n);
+    }
+    return 0;
+}
+
+int sqluSocket::drawSecret() {
+    if (sqluDrawSocketSecret(m_secret) != 0) {
+        report("Failed to draw the data sockets' secret", errno, __LINE__);
+        return SQLU_SOCKET_RC_COMM;
     }
     m_hasSecret = true;
     return 0;

@@ -35,6 +35,8 @@ struct sqle_agent_privatecb;
 // draws it, the senders learn it over the node transport (or the media
 // controller's queue), and a peer that does not bring it is closed unread.
 #define SQLU_SOCKET_SECRET_SIZE 32
+// A fresh random secret (the kernel's generator): 0 or SQLU_SOCKET_RC_COMM.
+int sqluDrawSocketSecret(uint8_t secret[SQLU_SOCKET_SECRET_SIZE]);
 // The wait of one select before the interrupt is looked at (engine time).
 #define SQLU_SOCKET_SELECT_MS 3000
 // The default port range of a load's listening sockets.

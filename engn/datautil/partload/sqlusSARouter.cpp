@@ -16,6 +16,7 @@
 #include "sqlusCatalogSA.h"
 #include "sqlusInitSA.h"
 #include "sqlusLQryCleanUpSA.h"
+#include "sqlusLoadSA.h"
 #include "sqlusMicroTaskSA.h"
 #include "sqlusMiniBMSA.h"
 #include "sqlusMiniTaskSA.h"
@@ -23,6 +24,7 @@
 #include "sqlusPrePartSA.h"
 #include "sqlusReadFileSA.h"
 #include "sqlusSubAgent.h"
+#include "sqlusUserExitSA.h"
 #include "sqluint.h"
 
 namespace {
@@ -39,12 +41,13 @@ sqlusSubAgentKind g_kinds[SQLUS_SUBAGENT_KINDS] = {
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 3, .threadName = "kvtlpprt", .factory = &sqlusPrePartSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 4, .threadName = "kvtlpart", .factory = &sqlusPartSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 5, .threadName = "kvtlmjqz", .factory = &sqlusMiniBMSAFactory},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 7, .threadName = "kvtlload", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 7, .threadName = "kvtlload", .factory = &sqlusLoadSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 8, .threadName = "kvtlrdfl", .factory = &sqlusReadFileSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 9, .threadName = "kvtllqcl",
      .factory = &sqlusLQryCleanUpSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 10, .threadName = "kvtlmitk", .factory = &sqlusMiniTaskSAFactory},
-    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex", .factory = nullptr},
+    {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 11, .threadName = "kvtlurex",
+     .factory = &sqlusUserExitSAFactory},
     {.requestCode = SQLUS_REQUEST_SUBAGENT, .subRequest = 12, .threadName = "kvtlmctk",
      .factory = &sqlusMicroTaskSAFactory},
     {.requestCode = SQLUS_REQUEST_INIT, .subRequest = 6, .threadName = "kvtlinit", .factory = &sqlusInitSAFactory},
@@ -155,8 +158,10 @@ extern "C" KVT_EXPORT int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint3
         intoSqlca(agent, code, token, &ca);
         (void)sqlusSendErrorReply(agent, &ca);
     }
-    // 7. The pool freed, the load API block cleared again.
+    // 7. The pool freed, the load API block cleared again, the thread's
+    // own name back.
     if (pool) (void)sqlofpol(pool);
+    if (processName[0]) (void)pthread_setname_np(pthread_self(), processName);
     memset(&t_loadArea, 0, sizeof t_loadArea);
     if (auto* observe = g_observer.load()) observe(&t_loadArea);
     if (sd) {

@@ -2,6 +2,8 @@
 // the error reply of a request that has no sub-agent.
 #include "sqlusSubAgent.h"
 
+#include <pthread.h>
+
 #include <new>
 #include <string.h>
 
@@ -16,6 +18,7 @@
 namespace {
 
 const char* const kModule = "sqlusSubAgent";
+constexpr int kNoPortReplyCode = -901;
 
 void put32(uint8_t* at, uint32_t value) { memcpy(at, &value, 4); }
 
@@ -25,6 +28,11 @@ int sqlusSubAgent::commonInit(const char* name, SQLO_MEM_POOL memoryPool, sqle_a
                               sqluCSection* request, sqluCSection* reply) {
     strncpy(threadName, name ? name : "", SQLUS_THREAD_NAME_SIZE - 1);
     threadName[SQLUS_THREAD_NAME_SIZE - 1] = '\0';
+    // The thread shows its kind while it serves it (the router gives the
+    // old name back); the system keeps at most 15 characters.
+    char shown[16] = {};
+    strncpy(shown, threadName, sizeof shown - 1);
+    if (shown[0]) (void)pthread_setname_np(pthread_self(), shown);
     pool = memoryPool;
     initialised = 1;
     staticData = sqlo_get_static_data();
@@ -60,6 +68,11 @@ int sqlusSubAgent::sendReply() {
 }
 
 int sqlusSubAgent::finish() { return commonFinish(nullptr); }
+
+int sqlusSubAgent::portReply(int32_t port) {
+    sqluReportErrToDiag("No start reply for a data port", kNoPortReplyCode, port, __LINE__, kModule);
+    return kNoPortReplyCode;
+}
 
 int sqlusSubAgent::commonFinish(sqluCSection* request) {
     int first = 0;

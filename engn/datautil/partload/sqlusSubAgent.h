@@ -38,6 +38,10 @@ public:
     // Slot 3: what init took given back (the base: the channel and the
     // message file).
     virtual int finish();
+    // The load running under this sub-agent learned the port its input
+    // arrives on: a kind that takes its input that way sends it as its
+    // start reply. The base has no such input: -901.
+    virtual int portReply(int32_t port);
 
     // The start every kind shares: the thread name (at most 32 characters),
     // pool, static data and agent; the channel on the agent's transport

@@ -17,6 +17,7 @@
 #include "sqlusBDSChannel.h"
 #include "sqlusCoordGroups.h"
 #include "sqlusGroupKinds.h"
+#include "sqlusGroupRequests.h"
 #include "sqlusPartGenCol.h"
 #include "sqlusPartitioningSA.h"
 #include "sqlusRecordReaders.h"
@@ -42,6 +43,11 @@ int take(SQLO_MEM_POOL pool, size_t bytes, T** out) {
 
 // The load's key conversion modifiers from the input-kind flags: zoned
 // decimal is handled as packed decimal.
+// A text of the load's partitioned-load options, null when not given.
+const char* mppText(const sqluMppLoadInput* mpp, int i) {
+    return mpp && mpp->texts[i] && mpp->textLengths[i] > 1 ? mpp->texts[i] : nullptr;
+}
+
 uint32_t keyModifiers(uint16_t kind) { return (kind & 0x20) ? ((kind & 0x194) | 0x8) : (kind & 0x19C); }
 
 }  // namespace
@@ -122,6 +128,8 @@ int sqlusPartSA::setUp() {
         return report("Incomplete partitioning request", SQLUS_RC_KIND_NOT_BUILT, __LINE__);
     const sqluMppLoadInput* mpp = request.parms ? request.parms->mppInput : nullptr;
     options.mode = mpp ? (mpp->mode & 0xF) : 0;
+    options.mapFile = mppText(mpp, SQLU_MPP_TEXT_MAP_OUT);
+    options.distFile = mppText(mpp, SQLU_MPP_TEXT_DIST);
     const sqluFileTModOptions* mods = request.modifiers ? &request.modifiers->options : nullptr;
     options.readableByAll = mods ? mods->dumpFileAccessAll : 0;
     inputKindFlags = request.inputKind;
@@ -261,7 +269,7 @@ int sqlusPartSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, const sq
 namespace {
 
 const sqlusGroupKind kPartGroup = {
-    .newRequest = &sqlusNewUnfilledRequest<sqlusPartSAReq>,
+    .newRequest = &sqlusNewPartRequest,
     .newStartReply = nullptr,
     .newFinalReply = &sqlusNewSection<sqlusPartSARep>,
 };

@@ -193,6 +193,16 @@ typedef struct SQLU_COPY_TARGETS {
     const char* libraryEntries;  // sessions entries of 216 bytes
 } SQLU_COPY_TARGETS;
 
+// A load's input that arrives over a listening data socket (media 'I',
+// one node's part of a partitioned load): the senders it waits for, the
+// port range to listen in, and the secret every sender writes first (all
+// zero: the socket draws its own).
+typedef struct SQLU_SOCKET_INPUT {
+    int32_t senders;
+    uint16_t lowPort, highPort;
+    uint8_t secret[32];
+} SQLU_SOCKET_INPUT;
+
 // What the pipeline reads of the load request and its options.
 typedef struct SQLU_LOAD_OPTIONS {
     int16_t cpuParallelism;    // requested; 0 or negative: not requested
@@ -213,6 +223,7 @@ typedef struct SQLU_LOAD_OPTIONS {
     int32_t tableTypeCode;     // the table's type code (2, 3)
     int32_t overrideWord;      // the load request's override word
     SQLU_MEDIA_LIST media;
+    const SQLU_SOCKET_INPUT* socketInput;  // media 'I': the incoming data socket
     const SQLU_COPY_TARGETS* copy;  // null without COPY
     char statsLetter;          // the statistics letter, a mask after sqlulInitStatsOptions
     uint8_t statsMask;
@@ -278,6 +289,8 @@ typedef struct SQLU_MR_PARMS {
     int32_t loadControlWord;
     int32_t cursorMode;
     void* remoteLoad;
+    const SQLU_SOCKET_INPUT* socketInput;  // the input is an incoming data socket, or null
+    int32_t skipHeader;                    // each file may begin with a partition file header
 } SQLU_MR_PARMS;
 
 // The media-writer parameter block.

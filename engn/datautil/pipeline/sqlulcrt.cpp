@@ -9,6 +9,7 @@
 
 #include "imageformat.h"
 #include "kvtnumbers.h"
+#include "sqloedu.h"
 #include "sqlt.h"
 #include "sqlulloop.h"
 #include "sqlulpipe.h"
@@ -108,6 +109,12 @@ int fillMRParms(sqlucacb* c) {
                     (o.fileType == '5' && o.media.mediaType != 'I' && !tableCursor);
     p->cursorMode = o.fileType == '5' && tableCursor && o.overrideWord == 0;
     p->remoteLoad = acb->remoteLoadCB && !acb->remoteLoadClientFiles ? acb->remoteLoadCB : nullptr;
+    p->socketInput = o.media.mediaType == 'I' ? o.socketInput : nullptr;
+    // A partitioned load's files were cut with their header (checked by the
+    // load's sub-agent); the reader steps over it.
+    const SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+    const auto* lb = sd ? static_cast<const sqlu_loadapi_load_cb*>(sd->loadControl) : nullptr;
+    p->skipHeader = lb && lb->verifyHeader && o.media.mediaType != 'I' ? 1 : 0;
     // The reader gives the client's data buffer back through the agent's queue.
     if (p->remoteLoad) sqlulRemSetEmptyQueue(static_cast<SQLU_REMLD_CB*>(p->remoteLoad), t->pAgentEDU->queue->name);
     return 0;

@@ -11,7 +11,8 @@
 // What the request cannot carry (column lists and descriptors, copy
 // targets other than local folders, exception tables, non-recoverable
 // loads, LOB paths of a load of the caller's own files) is refused, never
-// dropped.
+// dropped. The load's messages come back into the caller's local message
+// file once the load has ended.
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -25,8 +26,10 @@
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
+#include "sqlomsg.h"
 #include "sqlu.h"
 #include "utilitychannel.h"
+#include "utilityfiles.h"
 #include "utilityrequests.h"
 #include "utilityrouting.h"
 #include "utilitytables.h"
@@ -136,6 +139,7 @@ struct LoadCall {
     sqlchar* action;
     const char* fileType;
     sqlchar* modifiers;
+    const char* localMessageFile;
     int16_t callerAction;
     sqluload_in* input;
     sqluload_out* output;
@@ -195,6 +199,33 @@ Outcome copyTarget(RequestBlock& request, const sqlu_media_list* copy) {
     return Outcome();
 }
 
+// The load's messages into the caller's own message file, created 0600 on
+// this side: the node keeps them in the load's message file and gives them
+// back through the load query, so that no path the caller names is ever
+// sent to the node. A file that cannot be made or written leaves the
+// load's outcome as it is: the rows are in.
+struct MessageFile {
+    OutputFile file;
+    static void add(void* context, const sqlca* message) {
+        auto* self = static_cast<MessageFile*>(context);
+        char text[4096] = {};
+        (void)sqlaintp_api(text, sizeof text, 0, "kvtsql.mo", message);
+        std::string line(text);
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        if (self->file.line(line)) (void)self->file.line("");
+    }
+};
+
+void copyMessages(const UtilityTarget& target, const std::string& table, const char* localFile) {
+    if (!localFile || !*localFile) return;
+    MessageFile sink;
+    if (sink.file.open(localFile, true, 0600).failed()) return;
+    UtilityConnection connection;
+    if (connection.open(target.current, target.alias, nullptr, nullptr).failed()) return;
+    (void)loadQuerySeries(connection, {table.c_str(), SQLU_LOADQUERY_TABLE, SQLU_LOADQUERY_ALL_MESSAGES, kQueryOwnLoad},
+                          &MessageFile::add, &sink, nullptr);
+}
+
 Outcome load(const LoadCall& call) {
     // The store first: an SQL store refuses the call whatever it holds.
     SQLHDBC dbc = nullptr;
@@ -242,14 +273,17 @@ Outcome load(const LoadCall& call) {
     UtilityConnection connection;
     if (Outcome opened = connection.open(target->current, target->alias, nullptr, nullptr); opened.failed())
         return opened;
+    const std::string tableName = table.schema + "." + table.name;
     if (client) {
         load::ClientFeeder feeder(clientFiles(call.source), [](RequestBlock& next) { loadOutputs(next); });
         Outcome outcome = feeder.run(connection, std::move(block));
         if (outcome.code >= 0 && feeder.last()) readLoadAnswer(*feeder.last(), call.output);
+        copyMessages(*target, tableName, call.localMessageFile);
         return outcome;
     }
     Outcome outcome = connection.run(request);
     if (outcome.code >= 0) readLoadAnswer(request, call.output);
+    copyMessages(*target, tableName, call.localMessageFile);
     return outcome;
 }
 
@@ -261,14 +295,15 @@ using namespace kvt::app;
 
 extern "C" KVT_EXPORT int sqluload_api(struct sqlu_media_list* source, struct sqlu_media_list* lobPaths,
                                        struct sqldcol* columns, struct sqlchar* action, const char* fileType,
-                                       struct sqlchar* modifiers, const char*, const char*, int16_t callerAction,
+                                       struct sqlchar* modifiers, const char* localMessageFile, const char*,
+                                       int16_t callerAction,
                                        struct sqluload_in* input, struct sqluload_out* output,
                                        struct sqlu_media_list* workDirectories, struct sqlu_media_list* copyTarget,
                                        int32_t* nullIndicators, void*, struct sqlca* ca) {
     UtilityTrace trace(kTraceLoad, nullptr, nullptr);
     if (output) std::memset(reinterpret_cast<unsigned char*>(output) + 4, 0, sizeof *output - 4);
     return trace.result(report(ca, [&] {
-        return load({source, lobPaths, columns, action, fileType, modifiers, callerAction, input, output,
+        return load({source, lobPaths, columns, action, fileType, modifiers, localMessageFile, callerAction, input, output,
                      workDirectories, copyTarget, nullIndicators});
     }), ca);
 }

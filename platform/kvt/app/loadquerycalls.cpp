@@ -50,9 +50,9 @@ Outcome checkArguments(const char* name, int32_t kind, int32_t mode, sqluloadqry
     return Outcome();
 }
 
-void prepare(RequestBlock& request, const char* name, int32_t kind, int32_t mode, bool first) {
+void prepare(RequestBlock& request, const char* name, int32_t kind, int32_t mode, uint16_t flags, bool first) {
     request.text(kName, name, kNameWidth);
-    request.value16(kFlags, first ? kOpenMessageFile : 0);
+    request.value16(kFlags, uint16_t(first ? flags | kOpenMessageFile : flags));
     const uint16_t wanted = kSlots;
     request.inout(kWanted, &wanted, sizeof wanted);
     for (uint16_t i = 0; i < kSlots; ++i) request.output(uint16_t(kFirstSlot + i), sizeof(sqlca), SQLE_KVTRA_SQLCA);
@@ -103,10 +103,17 @@ Outcome query(const char* name, int32_t kind, int32_t mode, SQLU_LOADQUERY_MESSA
     UtilityConnection connection;
     if (Outcome opened = connection.open(target->current, target->alias, nullptr, nullptr); opened.failed())
         return opened;
+    return loadQuerySeries(connection, {name, kind, mode, 0}, message, context, out);
+}
+
+}  // namespace
+
+Outcome loadQuerySeries(UtilityConnection& connection, const LoadQuery& asked, SQLU_LOADQUERY_MESSAGE message,
+                        void* context, sqluloadqry_out* out) {
     Outcome last;
     for (int call = 0; call < kMostCalls; ++call) {
         RequestBlock request(SQLE_REQUEST_LOAD_QUERY, kTriplets);
-        prepare(request, name, kind, mode, call == 0);
+        prepare(request, asked.name, asked.kind, asked.mode, asked.flags, call == 0);
         last = connection.run(request);
         if (last.code < 0) return last;
         const uint16_t filled = filledSlots(request);
@@ -116,10 +123,8 @@ Outcome query(const char* name, int32_t kind, int32_t mode, SQLU_LOADQUERY_MESSA
             return last;
         }
     }
-    return Outcome(SQLE_RC_COMM_ERROR, {target->alias});
+    return Outcome(SQLE_RC_COMM_ERROR, {asked.name});
 }
-
-}  // namespace
 
 }  // namespace kvt::app
 

@@ -57,4 +57,16 @@ private:
 // request now (async-signal-safe: one send each). The count of them.
 int interruptRunningUtilities();
 
+// One LOAD QUERY as a series of calls on `connection` (the first opens the
+// load's message file on the node): each message to `message`, the
+// counters of the last call into `out` (null: not wanted).
+struct LoadQuery {
+    const char* name;
+    int32_t kind, mode;
+    uint16_t flags;  // on every call; the first also opens the file
+};
+inline constexpr uint16_t kQueryOwnLoad = 0x40;  // the messages the caller's own load wrote
+Outcome loadQuerySeries(UtilityConnection& connection, const LoadQuery& query, SQLU_LOADQUERY_MESSAGE message,
+                        void* context, sqluloadqry_out* out);
+
 }  // namespace kvt::app

@@ -13,7 +13,6 @@ namespace kvt::app {
 
 namespace {
 
-constexpr mode_t kDataFileMode = 0640;
 
 Outcome cannotOpen(const char* path) { return Outcome(SQLU_RC_FILE_OPEN, {path ? path : ""}); }
 
@@ -47,9 +46,9 @@ OutputFile::~OutputFile() {
     if (m_fd >= 0) close(m_fd);
 }
 
-Outcome OutputFile::open(const char* path, bool required) {
+Outcome OutputFile::open(const char* path, bool required, unsigned mode) {
     if (!path || !*path) return required ? cannotOpen(path) : Outcome();
-    m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kDataFileMode);
+    m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
     if (m_fd < 0) return cannotOpen(path);
     struct stat st {};
     if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {

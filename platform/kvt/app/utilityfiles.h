@@ -9,6 +9,8 @@
 
 namespace kvt::app {
 
+inline constexpr unsigned kDataFileMode = 0640;
+
 // A data file to read, mapped whole: SQLU_RC_FILE_OPEN when it cannot be
 // opened or is not a regular file.
 class InputFile {
@@ -26,8 +28,9 @@ private:
     size_t m_size = 0;
 };
 
-// A file the utility writes: created 0640 or replaced, never through a link
-// (SQLU_RC_FILE_OPEN). A null path is no file: its lines go nowhere.
+// A file the utility writes: created (0640 unless `mode` says otherwise) or
+// replaced, never through a link (SQLU_RC_FILE_OPEN). A null path is no
+// file: its lines go nowhere.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -35,7 +38,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    Outcome open(const char* path, bool required);
+    Outcome open(const char* path, bool required, unsigned mode = kDataFileMode);
     int fd() const { return m_fd; }
     // Writes a line (the text and LF); false when the file cannot take it.
     bool line(const std::string& text);

@@ -13,8 +13,10 @@ extern "C" void sqluCopyProbe(char* field, const char* probe) {
 
 extern "C" void sqluMapReasonCode(sqle_agent_privatecb* agent, sqlca* ca, const char* probe, int32_t code) {
     if (!ca || ca->sqlcode < 0) return;  // the first failure stays
-    if (sqlzIsMemoryShortage(code)) {
-        sqlegsca(SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, ca);
+    // An interrupt a step noticed is the utility's interrupt, no system error.
+    constexpr int32_t kSqlInterrupted = -3005;
+    if (sqlzIsMemoryShortage(code) || code == SQLU_RC_INTERRUPTED) {
+        sqlegsca(code == SQLU_RC_INTERRUPTED ? kSqlInterrupted : SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, ca);
         sqluCopyProbe(ca->sqlerrp, probe);
         return;
     }

@@ -119,6 +119,15 @@ TEST(LoadSqlcaReasonRule, MemoryClassGivesOutOfMemoryWithTheProbe) {
     EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLUVTLD");
 }
 
+// A step that noticed the interrupt ends the load with the utility's
+// interrupt code, not with a system error.
+TEST(LoadSqlcaReasonRule, AnInterruptIsTheUtilitysInterrupt) {
+    sqlca ca = freshCa();
+    sqluMapReasonCode(nullptr, &ca, "SQLULAPR", SQLU_RC_INTERRUPTED);
+    EXPECT_EQ(ca.sqlcode, -3005);
+    EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLULAPR");
+}
+
 TEST(LoadSqlcaReasonRule, InvalidBlockIsNoShortageAndAnEarlierErrorStays) {
     sqlca ca = freshCa();
     sqluMapReasonCode(nullptr, &ca, "SQLUVTLD", SQLZ_BAD_BLOCK);

@@ -42,32 +42,6 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// One partitioning sender to `node` at `port`: the records, then the end.
-bool sendTo(int32_t node, int32_t port, const uint8_t* secret, const std::string& records) {
-    TestPool own;
-    sqluNodeArray nodes;
-    bool ok = nodes.init(own.pool) == 0 && nodes.append(node) == 0;
-    nodes.states[node] = 0x3;
-    nodes.ports[node] = port;
-    sqluSocket out;
-    FormattedDataBuffer buffers;
-    out.setSecret(secret);
-    ok = ok && out.init(&nodes, SQLU_SOCKET_CONNECT, own.pool, nullptr) == 0 &&
-         out.iOpenMedia(SQLU_MEDIA_ALL, SQLU_SOCKET_CONNECT, -1) == 0 && buffers.alloc(1, 4096, own.pool) == 0;
-    buffers.setSenderId(0);
-    for (size_t at = 0; ok && at < records.size();) {
-        const size_t end = records.find('\n', at) + 1;
-        ok = buffers.sendToSlot(0, reinterpret_cast<const uint8_t*>(records.data() + at), uint32_t(end - at),
-                                SQLUS_SEND_COMPLETES, &out) == 0;
-        at = end;
-    }
-    ok = ok && buffers.flush(&out, SQLUS_FLUSH_FINAL) == 0;
-    (void)buffers.cleanup();
-    (void)out.iTerm();
-    (void)nodes.term();
-    return ok;
-}
-
 class MiniBMSARouter : public testing::Test {
 protected:
     void SetUp() override {
@@ -130,7 +104,7 @@ TEST_F(MiniBMSARouter, TheCoordinatorsStartOfNode1WritesItsFileBeforeTheFinalRep
             sqlusPortReplyCallback callback(&list);
             if (rc == 0) rc = channel.receive(slots.data(), kStartReceive, &callback, &start, table.data(), nullptr);
             if (rc == 0 && start.sqlcode == 0) {
-                zqtest::BoundedThread sender([&] { sent = sendTo(1, list.ports[1], secret, records); });
+                zqtest::BoundedThread sender([&] { sent = partloadtest::sendRecords(1, list.ports[1], secret, records); });
                 sqlusMiniBMRep finalReply;
                 (void)finalReply.init(pool.pool);
                 slots[0] = &finalReply;

@@ -32,7 +32,7 @@ TEST(PartIOSectionsFuzzCorpus, EveryInputKeepsTheRules) {
 TEST(PartIOSectionsFuzzCorpus, ARealSendersBytesAreReceivedAndACutStreamIsRefused) {
     datautiltest::DiagCapture diag;
     const char* seeds = std::getenv("ZQ_PARTIO_CORPUS_OUT");
-    for (int section = 0; section < 4; ++section) {
+    for (int section = 0; section < 5; ++section) {
         const std::vector<std::uint8_t> sample = partIOSectionsSample(section);
         ASSERT_GT(sample.size(), 3u) << section;
         const PartIOSectionsCheck whole = checkPartIOSectionsInput(sample.data(), sample.size());

@@ -35,6 +35,9 @@
 #include "sqlusCoordRefs.h"
 #include "sqlusPartInfo.h"
 #include "sqlusPrePartSA.h"
+#include "sqlusUserExitSA.h"
+#include "targetpaths.h"
+#include "uxtestsupport.h"
 
 extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
 
@@ -541,6 +544,54 @@ TEST_F(PrePartSARouter, TheCoordinatorsRequestIsReadOnNode1AndRepliedWithItsByte
     EXPECT_EQ(final.sqlcode, 0);
     EXPECT_TRUE(got[0] == data) << "the records as read, in order";
     EXPECT_EQ(tracked, data.size());
+}
+
+// The user's file transfer command as the load's input: the user exit
+// sub-agent, started by the coordinator's channel on node 0, runs the
+// transfer program copying the file into a pipe, which the pre-partitioning
+// sub-agent reads; the partitioning side gets the records it gets from the
+// file itself.
+class UserExitSAPrePart : public PrePartSA {
+protected:
+    void SetUp() override {
+        hooks.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
+        kvtDatautilRegister(&hooks);
+        ASSERT_EQ(harness.servePartitions(), 0);
+    }
+    KVT_DATAUTIL_HOOKS hooks{};
+};
+
+TEST_F(UserExitSAPrePart, TheCommandsPipeGivesTheRecordsOfTheFile) {
+    const std::string data = rows("u", 6000);
+    const std::string input = file("in.del", data);
+    const Outcome direct = runOne({.media = {input}});
+    ASSERT_EQ(direct.run, 0);
+    // Named pipes live in the instance's run folder.
+    const std::string pipe = install.layout().runFolder() + "/transfer";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    Receiver to(1);
+    int read = -1, sent = -1;
+    uxtest::Reply exit;
+    harness.run(
+        [&](sqle_agent_privatecb* agent) {
+            TestPool pool;
+            sqlusUserExitReq request;
+            sqlusBDSChannel channel;
+            sent = uxtest::sendUserExit(channel, request, agent, pool.pool, UX_TRANSFER, "copy " + pipe + " 0 " + input);
+            sqlusPrePartSA sa;
+            if (prepare(sa, agent, pool.pool, to, {.media = {pipe}, .pipes = true}) == 0) read = sa.run();
+            EXPECT_EQ(sa.finish(), 0);
+            exit = uxtest::receiveUserExit(channel, request, pool.pool, sent);
+        },
+        0);
+    const std::string got = to.take()[0];
+    ASSERT_EQ(sent, 0);
+    EXPECT_EQ(exit.rc, 0);
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(exit.ca.sqlcode, 0);
+    EXPECT_TRUE(got == direct.received) << "the same records as from the file";
+    EXPECT_TRUE(got == data);
+    unlink(pipe.c_str());
 }
 
 }  // namespace

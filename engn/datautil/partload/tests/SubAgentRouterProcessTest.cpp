@@ -62,7 +62,6 @@ TEST_F(SubAgentRouterProcess, TheNodesRouterAnswersKindsNotBuiltAndRejectedPairs
         uint32_t code, type;
         const char* token;
     } cases[] = {
-        {SQLUS_REQUEST_SUBAGENT, 7, "kvtlload"},
         {SQLUS_REQUEST_SUBAGENT, 6, "Unexpected sub-request type!"},
         {SQLUS_REQUEST_CATALOG, 2, "Unexpected sub-request type!"},
     };
@@ -73,6 +72,12 @@ TEST_F(SubAgentRouterProcess, TheNodesRouterAnswersKindsNotBuiltAndRejectedPairs
         EXPECT_EQ(std::string(a.ca.sqlerrmc, size_t(a.ca.sqlerrml)), c.token);
         EXPECT_EQ(a.number, -1) << "the error reply carries no section";
     }
+    // A built kind (the load sub-agent) given a request it cannot read
+    // answers an error, never a success.
+    const Answer unreadable = ask(SQLUS_REQUEST_SUBAGENT, 7);
+    ASSERT_EQ(unreadable.rc, 0);
+    EXPECT_LT(unreadable.ca.sqlcode, 0);
+    EXPECT_EQ(unreadable.number, -1);
 }
 
 TEST_F(SubAgentRouterProcess, ANodeKilledWithMinusNineFailsTheNextRequestCleanly) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 
+#include "decimalsum.h"
 #include "pagemodule.h"
 #include "sqlvalues.h"
 
@@ -139,6 +140,7 @@ const kvt::catalog::TableInfo* Session::tableOf(const char* database, const char
 
 int registerPageModule(sqlite3* db, Session* session) {
     if (int rc = sqlite3_create_module_v2(db, "kvtpage", &pageModule(), session, nullptr)) return rc;
+    if (int rc = registerDecimalSum(db)) return rc;
     if (int rc = sqlite3_create_collation(db, "KVTPAD", SQLITE_UTF8, nullptr, comparePadded)) return rc;
     return sqlite3_create_collation(db, "KVTDEC", SQLITE_UTF8, nullptr, compareDecimalText);
 }

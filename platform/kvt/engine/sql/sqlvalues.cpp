@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "decimalsum.h"
 #include "sqlr.h"
 #include "sqlv.h"
 
@@ -217,6 +218,8 @@ int toSqlite(sqlite3_context* ctx, const ColumnType& c, const sqlz_value& v) {
             sqlz_value target{SQLV_TYPE_DOUBLE, 8, 0, 0, &x};
             if (int rc = sqlvcnum(&v, &target)) return rc;
             sqlite3_result_double(ctx, x);
+            // Marked with its scale, so that SUM adds it exactly.
+            sqlite3_result_subtype(ctx, kDecimalSubtype + unsigned(c.scale()));
             return 0;
         }
         [[fallthrough]];

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "kvtcatalog.h"
 #include "canonicalcsv.h"
+#include "decimalsum.h"
 #include "sqlfront.h"
 #include "sqllobs.h"
 #include "sqlo.h"
@@ -58,6 +60,18 @@ bool unaryAt(const std::string& text, size_t at) {
     for (const char* k : keywords)
         if (word == k) return true;
     return false;
+}
+
+// A marked DECIMAL result (decimalsum.h) as its exact text: the double's
+// text at the scale. Text, as every expression column is described.
+int decimalResult(double x, int scale, EngineValue& held, sqlz_value& out) {
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%.*f", scale, x);
+    if (n <= 0 || size_t(n) >= sizeof text) return SQLR_NOT_A_NUMBER;
+    held.bytes.assign(text, size_t(n));
+    held.fullLength = held.bytes.size();
+    out = {SQLV_TYPE_VARCHAR, int16_t(n), 0, kCharCodePage, held.bytes.data()};
+    return 0;
 }
 
 }  // namespace
@@ -353,6 +367,7 @@ int Statement::value(int column, sqlz_value& out) {
     }
     case SQLITE_FLOAT: {
         const double x = sqlite3_value_double(v);
+        if (const int scale = decimalScaleOf(v); scale >= 0) return decimalResult(x, scale, held, out);
         held.bytes.assign(reinterpret_cast<const char*>(&x), 8);
         held.fullLength = 8;
         out = {SQLV_TYPE_DOUBLE, 8, 0, 0, held.bytes.data()};
@@ -402,7 +417,8 @@ int Statement::canonical(int column, std::string& out) {
         return kvt::tools::writeCanonicalLongField(c, bytes, out) ? 0 : SQLD_BAD_DATA_PAGE;
     }
     if (!d.tableColumn && v.type == SQLV_TYPE_VARCHAR) {
-        out = quotedField(bytes);
+        // An exact DECIMAL sum is a number, written as one.
+        out = decimalScaleOf(sqlite3_column_value(stmt_, column)) >= 0 ? bytes : quotedField(bytes);
         return 0;
     }
     const ColumnType& t = d.tableColumn ? types_[size_t(column)] : ColumnType{v.type, v.length};

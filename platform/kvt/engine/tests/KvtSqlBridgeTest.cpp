@@ -127,6 +127,39 @@ TEST_F(KvtSqlBridge, DecimalsRoundTripExactlyAndValuesThatDoNotConvertAreRefused
     EXPECT_EQ(ok("SELECT COUNT(*) FROM S.D;"), "COUNT(*)\n2\n");
 }
 
+// SUM of DECIMAL values is exact (SQLite alone adds them as doubles: a
+// thousand times 0.10 is not 100.00 there) and keeps its scale; integers
+// sum as integers, doubles as doubles, and a DECIMAL in an expression
+// sums as SQLite sums it.
+TEST_F(KvtSqlBridge, SumsOfDecimalsAreExactAndKeepTheirScale) {
+    create();
+    std::string rows = "CREATE TABLE S.M (P DECIMAL(9,2), Q DECIMAL(5,1), I BIGINT, F DOUBLE, G INTEGER);\n";
+    for (int i = 0; i < 1000; ++i)
+        rows += "INSERT INTO S.M VALUES (0.10, " + std::string(i % 2 ? "0.3" : "-0.1") + ", 3, 0.10, " +
+                (i % 2 ? "1" : "NULL") + ");\n";
+    rows += "INSERT INTO S.M VALUES (9999999.99, NULL, 9223372036854775000, NULL, NULL);\n";
+    ok(rows);
+    const struct {
+        const char* query;
+        const char* rows;
+    } cases[] = {
+        {"SELECT SUM(P) FROM S.M WHERE I = 3;", "SUM(P)\n100.00\n"},
+        {"SELECT SUM(P) FROM S.M;", "SUM(P)\n10000099.99\n"},
+        {"SELECT SUM(Q) FROM S.M;", "SUM(Q)\n100.0\n"},
+        // Arithmetic over a sum is SQLite's, in doubles.
+        {"SELECT SUM(P) + 0, SUM(Q) FROM S.M WHERE Q > 0 AND I = 3;", "SUM(P) + 0,SUM(Q)\n50,150.0\n"},
+        {"SELECT SUM(G), SUM(Q) FROM S.M WHERE Q < 0;", "SUM(G),SUM(Q)\n,-50.0\n"},
+        {"SELECT SUM(I) FROM S.M WHERE I = 3;", "SUM(I)\n3000\n"},
+        {"SELECT SUM(P) FROM S.M WHERE I = 4;", "SUM(P)\n\n"},
+        {"SELECT COUNT(*) FROM S.M GROUP BY Q HAVING SUM(P) > 49.99 ORDER BY 1;", "COUNT(*)\n1\n500\n500\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ok(c.query), c.rows) << c.query;
+    // Doubles stay doubles, and an integer sum that overflows fails.
+    EXPECT_NE(ok("SELECT SUM(F) FROM S.M;"), "SUM(F)\n100.00\n");
+    const zqtest::ProgramEnd overflow = sql("SELECT SUM(I) FROM S.M;");
+    EXPECT_EQ(overflow.status, 2) << overflow.out;
+}
+
 TEST_F(KvtSqlBridge, BlankPaddedTextComparesAsTheEngineDoesThroughSqlAndThroughTheIndex) {
     create();
     ok("CREATE TABLE S.T (C1 INTEGER NOT NULL, C2 VARCHAR(8));\nCREATE TABLE S.U (C1 INTEGER NOT NULL, C2 VARCHAR(8));\n"

@@ -224,8 +224,10 @@ void ConnectionAgent::runRequest(uint32_t kind) {
         if (!m_running) {
             if (m_stopping) return;
             m_running = true;
-            // An INTERRUPT counts for the request that runs when it comes.
-            m_application->interrupted = 0;
+            // An INTERRUPT counts for the request that runs when it comes;
+            // a utility's conversation (a load fed by its client's calls)
+            // is one request, which keeps it from one call to the next.
+            if (!m_application->utilityBlock) m_application->interrupted = 0;
         }
         if (m_interruptPending) (void)kvtAgentInterrupt(m_application);
         m_interruptPending = false;
