@@ -22,6 +22,7 @@
 #include "sqlusInitSA.h"
 #include "sqlusSARouter.h"
 #include "sqlusTrace.h"
+#include "sqlz.h"
 
 namespace {
 
@@ -155,7 +156,12 @@ int sqlusCatalogSA::run() {
     if (rc == 0 && load.sqlcode >= 0 && partitioned) rc = reserve(this, d, mpp);
     // The reply's sqlca is the load's: the coordinator merges it.
     if (load.sqlcode < 0) ca = load;
-    else if (rc != 0 && ca.sqlcode >= 0) sqluMapReasonCode(agent, &ca, "SQLUSCAT", rc);
+    else if (rc == SQLUS_RC_NODE_FAILURE && ca.sqlcode >= 0) {
+        // A node that failed while its resources were reserved is the load's
+        // node failure, not a reason code to map (that would read -902).
+        sqlegsca(SQLUS_RC_NODE_FAILURE, 0, nullptr, nullptr, &ca);
+        sqluCopyProbe(ca.sqlerrp, "SQLUSCAT");
+    } else if (rc != 0 && ca.sqlcode >= 0) sqluMapReasonCode(agent, &ca, "SQLUSCAT", rc);
     return trace.exit(rc);
 }
 

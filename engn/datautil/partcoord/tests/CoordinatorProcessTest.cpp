@@ -115,7 +115,7 @@ TEST_F(CoordinatorProcess, CatalogInitAndMicroTaskOverThreeNodesANodeAndTheCoord
     ASSERT_TRUE(killNode(kvt::inst::serviceNameOf("KVTT", 2, false)));
     const CoordProbeReply again = catalogStep(&m_agent);
     EXPECT_NE(again.rc, 0);
-    EXPECT_LT(again.sqlcode, 0);
+    EXPECT_EQ(again.sqlcode, -1229) << "the node's failure, not a system error";
     EXPECT_NE(diag().find("Catalog SA: failure acquiring loading resources. -1229"), std::string::npos)
         << "node 2 is gone\n" << diag();
 
