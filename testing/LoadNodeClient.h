@@ -27,10 +27,31 @@ inline constexpr uint32_t kLoadReqSchema = 1, kLoadReqTable = 2, kLoadReqAction 
 inline constexpr uint32_t kLoadKindTable = 5;
 inline constexpr uint16_t kLoadModeNew = 0, kLoadModeRestart = 5;
 
+// One more parameter of the request, by its number from the load
+// parameters' base (the partitioned-load options from 61, say).
+struct LoadParm {
+    uint32_t number;
+    uint32_t kind;
+    std::vector<uint8_t> bytes;
+};
+inline LoadParm loadParm16(uint32_t number, uint16_t value) {
+    return {number, SQLE_KVTRA_U32_IN, {uint8_t(value), uint8_t(value >> 8)}};
+}
+// The six row counters' rooms (read, skipped, loaded, rejected, deleted,
+// committed, from the load parameters' 37), which the load writes back.
+inline constexpr uint32_t kLoadReqRowCounts = 37, kLoadRowCounters = 6;
+inline std::vector<LoadParm> rowCountRooms() {
+    std::vector<LoadParm> rooms;
+    for (uint32_t k = 0; k < kLoadRowCounters; ++k)
+        rooms.push_back({kLoadReqRowCounts + k, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(8, 0)});
+    return rooms;
+}
+
 inline std::vector<unsigned char> loadFrame(const std::string& schema, const std::string& table, char action,
                                             const std::string& file, uint32_t saveCount = 0,
                                             const std::string& copyFolder = "", const std::string& modifiers = "",
-                                            const std::string& statement = "") {
+                                            const std::string& statement = "",
+                                            const std::vector<LoadParm>& more = {}) {
     struct Entry {
         uint32_t kind = SQLE_KVTRA_INPUT;  // no bytes: a parameter left out
         std::vector<uint8_t> bytes;
@@ -74,6 +95,8 @@ inline std::vector<unsigned char> loadFrame(const std::string& schema, const std
         e[kLoadReqParms + 5] = {SQLE_KVTRA_U32_IN, word(1)};
         e[kLoadReqParms + kLoadReqStatement] = {SQLE_KVTRA_TEXT_IN, text(statement)};
     }
+    for (const LoadParm& m : more)
+        if (kLoadReqParms + m.number < kLoadReqCount) e[kLoadReqParms + m.number] = {m.kind, m.bytes};
     e[kLoadReqFinalSqlca] = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
     std::vector<uint64_t> memory((sizeof(sqle_kvtra) + kLoadReqCount * sizeof(sqle_kvtra_triplet) + 7) / 8);
     auto* r = reinterpret_cast<sqle_kvtra*>(memory.data());
@@ -93,7 +116,25 @@ struct LoadAnswer {
     bool answered = false;  // false: no connection, or the node went away first
     sqlca ca{};             // the request's sqlca
     sqlca final{};          // entry 97's
+    std::vector<unsigned char> raw;  // the whole answer
 };
+
+// The row counters a load wrote back into the rooms of rowCountRooms(),
+// read from the answer of `frame`; empty when it cannot be read.
+inline std::vector<uint64_t> rowCountsOf(const std::vector<unsigned char>& frame, const LoadAnswer& a) {
+    sqle_kvtra* block = nullptr;
+    std::vector<uint64_t> out;
+    if (!a.answered || kvtRequestFromFrame(frame.data(), uint32_t(frame.size()), &block) != 0) return out;
+    if (kvtRequestAnswerFromFrame(a.raw.data(), uint32_t(a.raw.size()), block) == 0)
+        for (uint32_t k = 0; k < kLoadRowCounters; ++k) {
+            const sqle_kvtra_triplet& t = block->triplet[kLoadReqParms + kLoadReqRowCounts + k];
+            uint64_t v = 0;
+            if (t.data) std::memcpy(&v, t.data, std::min<size_t>(t.length, sizeof v));
+            out.push_back(v);
+        }
+    kvtRequestFree(block);
+    return out;
+}
 
 class LoadNodeClient {
 public:
@@ -109,6 +150,7 @@ public:
                      kvtChannelReceive(fd, &kind, answer.data(), uint32_t(answer.size()), &length, waitMs) == 0 &&
                      length >= KVT_SQLCA_SIZE;
         if (a.answered) {
+            a.raw.assign(answer.begin(), answer.begin() + length);
             kvtSqlcaFromBytes(answer.data(), &a.ca);
             if (length >= 2 * KVT_SQLCA_SIZE) kvtSqlcaFromBytes(answer.data() + KVT_SQLCA_SIZE, &a.final);
         }
