@@ -5,6 +5,8 @@
 // key's bucket names in the map the test installed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "loadref.h"
 #include "partitioneddbnodes.h"
 
@@ -43,6 +45,37 @@ TEST_F(PartitionedVsCopy, DelFileByPartitionAndLoadGivesTheGoodRowsEachOnItsNode
     ASSERT_TRUE(pg.ok) << pg.why;
     const loadref::Comparison withPg = loadref::compareCanonical(pg.canonical, joined(d.all), true);
     EXPECT_TRUE(withPg.equal) << "the nodes' rows and PostgreSQL's COPY: " << withPg.firstDifference;
+}
+
+// DEL files of every node's rows by LOAD_ONLY_VERIFY (mode 3), which reads
+// files without a partition header: one kvtgen file per node (name.000,
+// .001, .002), each with rows of every node; each node keeps exactly the
+// good rows placed on it and rejects the others (27990), and the merged
+// counters say so.
+TEST_F(PartitionedVsCopy, FilesByLoadOnlyVerifyKeepThePlacedRowsAndRejectTheOthers) {
+    const std::string base = m_files.file("perNode.del");
+    std::vector<std::string> placed;
+    const uint64_t rows = 3 * 2000;
+    for (int n = 0; n < kDbNodes; ++n) {
+        std::string oracle;
+        const std::string file = generate(2000, 51 + n, &oracle);
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, ".%03d", n);
+        std::filesystem::rename(file, base + suffix);
+        for (const std::string& row : linesOf(oracle))
+            if (nodeOf(row) == n) placed.push_back(row);
+    }
+    const Loaded l = load("SALES", 'I', base, {.mode = 3});
+    ASSERT_TRUE(l.answer.answered) << "node 0 did not answer the load\n" << diagnostics();
+    EXPECT_EQ(l.answer.ca.sqlcode, 3107) << "rows were rejected\n" << diagnostics();
+    ASSERT_EQ(l.counts.size(), 6u);
+    EXPECT_EQ(l.counts[0], rows) << "read";
+    EXPECT_EQ(l.counts[2], placed.size()) << "loaded";
+    EXPECT_EQ(l.counts[3], rows - placed.size()) << "rejected: the bad lines and the rows of other nodes";
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(placed), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "the nodes' rows and the placed rows: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 
 }  // namespace

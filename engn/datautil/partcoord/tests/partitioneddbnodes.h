@@ -78,10 +78,12 @@ struct PartOptions {
     std::vector<uint16_t> partitioningNodes;
     int failureHandling = -1;  // -1: the default
     std::string modifiers;
+    char fileType = '1';  // DEL; '3' IXF
 };
 
 class PartitionedDbTest : public partloadtest::DatautilNodeTest {
 protected:
+    static constexpr uint32_t kFileType = 48;  // the load parameter of the file type
     PartitionedDbTest() : DatautilNodeTest(DATAUTIL_LIBRARY, kDbNodes) {}
 
     // DDL on node 0 (it reaches every node): the SQL code.
@@ -103,6 +105,7 @@ protected:
         more.push_back(zqtest::loadParm16(72, uint16_t(low)));
         more.push_back(zqtest::loadParm16(73, uint16_t(low + 31)));
         if (o.failureHandling >= 0) more.push_back(zqtest::loadParm16(70, uint16_t(o.failureHandling)));
+        more.push_back({kFileType, SQLE_KVTRA_TEXT_IN, {uint8_t(o.fileType)}});
         if (!o.partitioningNodes.empty()) {
             zqtest::LoadParm nodes{66, SQLE_KVTRA_TEXT_IN, {}};
             for (const uint16_t n : o.partitioningNodes) nodes.bytes.insert(nodes.bytes.end(), {uint8_t(n), uint8_t(n >> 8)});
@@ -212,16 +215,18 @@ protected:
         stopInstance();
         PartitionedDbTest::TearDown();
     }
-    // kvtgen's DEL file of `rows` rows (one in a hundred bad) and its oracle.
-    std::string generate(int rows, int seed, std::string* oracle) {
+    // kvtgen's DEL file of `rows` rows (one in a hundred bad), or its IXF
+    // file (none bad), and its oracle.
+    std::string generate(int rows, int seed, std::string* oracle, const std::string& format = "del") {
         const std::string schema = m_files.write("sales.sql", kSalesSchema);
         const std::string stem = m_files.file("sales" + std::to_string(seed));
-        const kvtpeerstest::ProgramRun gen =
-            runPath({KVTGEN_PROGRAM, "--schema", schema, "--seed", std::to_string(seed), "--rows",
-                     std::to_string(rows), "--format", "del", "--bad-rate", "0.01", "--csv-subset", "--out", stem});
+        std::vector<std::string> args = {KVTGEN_PROGRAM, "--schema", schema, "--seed", std::to_string(seed),
+                                         "--rows", std::to_string(rows), "--format", format, "--out", stem};
+        if (format == "del") args.insert(args.end(), {"--bad-rate", "0.01", "--csv-subset"});
+        const kvtpeerstest::ProgramRun gen = runPath(args);
         EXPECT_EQ(gen.status, 0) << gen.errors;
         *oracle = stem + ".oracle.csv";
-        return stem + ".del";
+        return stem + "." + format;
     }
     // Every node's rows (the instance stopped, then started again): the
     // rows that sit on another node than their bucket names are counted.
