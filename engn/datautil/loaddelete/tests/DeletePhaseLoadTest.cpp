@@ -4,6 +4,8 @@
 // violation text, reports their count with 3509, and leaves indexes that
 // the engine's checker accepts in another process; exception tables with 0,
 // 1 and 2 extra columns; a kill in the phase.
+#include <functional>
+
 #include "DeletePhaseFixture.h"
 #include "kvtlogrecords.h"
 
@@ -296,35 +298,52 @@ TEST_P(DeletePhaseLoad, ItsStartAndEndRecordsBracketTheRecordsThatCarryFlag128) 
     EXPECT_GE(after, 1u) << "the load's commit comes after the phase";
 }
 
-// A load whose phase finds neither a ".rid" nor a ".dlr" file (both taken
-// away before the phase runs): 3509 "0", no exception row, no row removed.
+// The driver's delete step with the load's list files changed first (the
+// ".rid" file the build wrote, any ".dlr"), as a crash or a hostile hand
+// would leave them.
 SQLU_DELETE_PHASE_STEP realDeleteStep = nullptr;
-std::string* listFolder = nullptr;
-int filesRemoved = 0;
-int deleteStepWithoutFiles(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
+const std::string* listFolder = nullptr;
+std::function<void(const std::filesystem::path&)> listFileChange;
+int listFilesChanged = 0;
+int deleteStepAfterChange(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
     std::vector<std::filesystem::path> lists;
     for (const auto& f : std::filesystem::recursive_directory_iterator(*listFolder))
         if (f.path().extension() == ".rid" || f.path().extension() == ".dlr") lists.push_back(f.path());
-    for (const auto& f : lists) filesRemoved += std::filesystem::remove(f);
+    for (const auto& f : lists) {
+        listFileChange(f);
+        ++listFilesChanged;
+    }
     return realDeleteStep(r, agent, lb);
 }
 
+class ListFilesChanged {
+public:
+    ListFilesChanged(const std::string& folder, std::function<void(const std::filesystem::path&)> change) {
+        realDeleteStep = sqluDeletePhaseStep;
+        listFolder = &folder;
+        listFileChange = std::move(change);
+        listFilesChanged = 0;
+        sqluDeletePhaseStep = deleteStepAfterChange;
+    }
+    ~ListFilesChanged() { sqluDeletePhaseStep = realDeleteStep; }
+};
+
+// Neither a ".rid" nor a ".dlr" file when the phase runs: 3509 "0", no
+// exception row, no row removed.
 TEST_P(DeletePhaseLoad, NoRidAndNoDlrFileReports3509Zero) {
     exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
     constexpr int kRows = 700;
     const std::string file = scratch_.file("rows.del");
     std::ofstream(file) << inputOf(kRows);
-    realDeleteStep = sqluDeletePhaseStep;
-    listFolder = &db_;
-    filesRemoved = 0;
-    sqluDeletePhaseStep = deleteStepWithoutFiles;
-    harness_->run([&](sqle_agent_privatecb* agent) {
-        sqlca ca;
-        (void)load(agent, file, 'R', ca);
-        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
-    });
-    sqluDeletePhaseStep = realDeleteStep;
-    EXPECT_GE(filesRemoved, 1) << "the index build wrote a \".rid\" file";
+    {
+        ListFilesChanged removed(db_, [](const std::filesystem::path& f) { std::filesystem::remove(f); });
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+    }
+    EXPECT_GE(listFilesChanged, 1) << "the index build wrote a \".rid\" file";
     std::vector<std::string> counts;
     for (const auto& [code, tokens] : messages())
         if (code == 3509) counts.push_back(tokens);
@@ -335,6 +354,65 @@ TEST_P(DeletePhaseLoad, NoRidAndNoDlrFileReports3509Zero) {
         EXPECT_EQ(rowCount(agent, pool_, table_), size_t(kRows)) << "no row removed";
         EXPECT_EQ(rowCount(agent, excPool_, excTable_), 0u);
     });
+}
+
+// A ".rid" file damaged before the phase reads it: a flipped byte fails
+// its block's check ("4"), a cut block is a short read ("2"); the load
+// ends with -3508 "TEMP_FILE", nothing is removed, the table stays load
+// pending, and a TERMINATE and a new load keep one row per key.
+TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateRecovers) {
+    constexpr int kRows = 1400;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> change;
+        const char* reason;
+    } cases[] = {
+        {"a flipped byte", [](const std::filesystem::path& f) {
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekg(100);
+             const char c = char(io.get());
+             io.seekp(100);
+             io.put(char(c ^ 0x20));
+         }, "4"},
+        {"a cut block", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 1000); }, "2"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)", "E" + std::to_string(++n));
+        {
+            ListFilesChanged damaged(db_, c.change);
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, file, 'R', ca);
+                EXPECT_EQ(ca.sqlcode, -3508) << tokensOf(ca);
+                const std::string t = tokensOf(ca);
+                EXPECT_EQ(t.substr(0, t.find('\xFF', t.find('\xFF') + 1)), std::string("TEMP_FILE\xFF") + c.reason) << t;
+            });
+        }
+        ASSERT_GE(listFilesChanged, 1);
+        harness_.reset();
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            EXPECT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            EXPECT_EQ(rowCount(agent, excPool_, excTable_), 0u) << "nothing removed";
+            sqlca ca;
+            (void)load(agent, "", 'T', ca, SQLU_LDMODE_RESTART);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        });
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        expectOneRowPerKey(kRows, repeated, 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sms, DeletePhaseLoad, ::testing::Values(false));
