@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "DeletePhaseFixture.h"
+#include "sqluvld.h"
 #include "kvtlogrecords.h"
 
 namespace {
@@ -298,35 +299,35 @@ TEST_P(DeletePhaseLoad, ItsStartAndEndRecordsBracketTheRecordsThatCarryFlag128) 
     EXPECT_GE(after, 1u) << "the load's commit comes after the phase";
 }
 
-// The driver's delete step with the load's list files changed first (the
-// ".rid" file the build wrote, any ".dlr"), as a crash or a hostile hand
-// would leave them.
+// The driver's delete step with something done first, as the phase is
+// about to run: the load's list files changed (the ".rid" file the build
+// wrote, any ".dlr") as a crash or a hostile hand would leave them, or a
+// hook of the phase set.
 SQLU_DELETE_PHASE_STEP realDeleteStep = nullptr;
-const std::string* listFolder = nullptr;
-std::function<void(const std::filesystem::path&)> listFileChange;
-int listFilesChanged = 0;
-int deleteStepAfterChange(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
-    std::vector<std::filesystem::path> lists;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(*listFolder))
-        if (f.path().extension() == ".rid" || f.path().extension() == ".dlr") lists.push_back(f.path());
-    for (const auto& f : lists) {
-        listFileChange(f);
-        ++listFilesChanged;
-    }
+std::function<void()> beforePhase;
+int deleteStepAfterAction(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
+    beforePhase();
     return realDeleteStep(r, agent, lb);
 }
 
-class ListFilesChanged {
+class BeforeDeletePhase {
 public:
-    ListFilesChanged(const std::string& folder, std::function<void(const std::filesystem::path&)> change) {
+    explicit BeforeDeletePhase(std::function<void()> action) {
         realDeleteStep = sqluDeletePhaseStep;
-        listFolder = &folder;
-        listFileChange = std::move(change);
-        listFilesChanged = 0;
-        sqluDeletePhaseStep = deleteStepAfterChange;
+        beforePhase = std::move(action);
+        sqluDeletePhaseStep = deleteStepAfterAction;
     }
-    ~ListFilesChanged() { sqluDeletePhaseStep = realDeleteStep; }
+    ~BeforeDeletePhase() { sqluDeletePhaseStep = realDeleteStep; }
 };
+
+// Each list file under `folder` changed; how many there were.
+int changeListFiles(const std::string& folder, const std::function<void(const std::filesystem::path&)>& change) {
+    std::vector<std::filesystem::path> lists;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(folder))
+        if (f.path().extension() == ".rid" || f.path().extension() == ".dlr") lists.push_back(f.path());
+    for (const auto& f : lists) change(f);
+    return int(lists.size());
+}
 
 // Neither a ".rid" nor a ".dlr" file when the phase runs: 3509 "0", no
 // exception row, no row removed.
@@ -335,15 +336,17 @@ TEST_P(DeletePhaseLoad, NoRidAndNoDlrFileReports3509Zero) {
     constexpr int kRows = 700;
     const std::string file = scratch_.file("rows.del");
     std::ofstream(file) << inputOf(kRows);
+    int changed = 0;
     {
-        ListFilesChanged removed(db_, [](const std::filesystem::path& f) { std::filesystem::remove(f); });
+        BeforeDeletePhase removed(
+            [&] { changed = changeListFiles(db_, [](const std::filesystem::path& f) { std::filesystem::remove(f); }); });
         harness_->run([&](sqle_agent_privatecb* agent) {
             sqlca ca;
             (void)load(agent, file, 'R', ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
         });
     }
-    EXPECT_GE(listFilesChanged, 1) << "the index build wrote a \".rid\" file";
+    EXPECT_GE(changed, 1) << "the index build wrote a \".rid\" file";
     std::vector<std::string> counts;
     for (const auto& [code, tokens] : messages())
         if (code == 3509) counts.push_back(tokens);
@@ -384,8 +387,9 @@ TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateReco
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)", "E" + std::to_string(++n));
+        int changed = 0;
         {
-            ListFilesChanged damaged(db_, c.change);
+            BeforeDeletePhase damaged([&] { changed = changeListFiles(db_, c.change); });
             harness_->run([&](sqle_agent_privatecb* agent) {
                 sqlca ca;
                 (void)load(agent, file, 'R', ca);
@@ -394,7 +398,7 @@ TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateReco
                 EXPECT_EQ(t.substr(0, t.find('\xFF', t.find('\xFF') + 1)), std::string("TEMP_FILE\xFF") + c.reason) << t;
             });
         }
-        ASSERT_GE(listFilesChanged, 1);
+        ASSERT_GE(changed, 1);
         harness_.reset();
         open();
         harness_->run([&](sqle_agent_privatecb* agent) {
@@ -413,6 +417,34 @@ TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateReco
         });
         expectOneRowPerKey(kRows, repeated, 4);
     }
+}
+
+// The phase's start fails (its phase line cannot be written: no time
+// text): the phase fails with the sqlca the start left, so the load ends
+// with -3012, nothing is removed and the table stays load pending.
+int noTimeText(char*) { return -1; }
+
+TEST_P(DeletePhaseLoad, AFailedStartFailsThePhase) {
+    exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(700);
+    int (*const time)(char*) = sqlulPhaseTimeText;
+    {
+        BeforeDeletePhase noTime([] { sqlulPhaseTimeText = noTimeText; });
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_EQ(ca.sqlcode, -3012) << tokensOf(ca);
+        });
+    }
+    sqlulPhaseTimeText = time;
+    for (const auto& [code, tokens] : messages()) EXPECT_NE(code, 3509) << "no rows were counted";
+    harness_.reset();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        EXPECT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        EXPECT_EQ(rowCount(agent, excPool_, excTable_), 0u);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Sms, DeletePhaseLoad, ::testing::Values(false));
