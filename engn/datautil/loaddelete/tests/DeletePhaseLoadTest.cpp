@@ -447,6 +447,59 @@ TEST_P(DeletePhaseLoad, AFailedStartFailsThePhase) {
     });
 }
 
+// The phase lines of a load's message file: each phase started and
+// completed in order (the build ends the load phase); a table without
+// indexes has no BUILD or DELETE phase and says 3346 "2" once; a REBUILD
+// says nothing of pending indexes.
+using LoadIndexBuildPhases = DeletePhaseLoad;
+
+TEST_P(LoadIndexBuildPhases, EachPhaseStartsAndCompletesAndATableWithoutIndexesSays3346Once) {
+    const struct {
+        const char* what;
+        bool index;
+        std::vector<std::string> phases;
+        int pending;
+    } cases[] = {
+        {"a unique index", true,
+         {"3500 LOAD", "3515 LOAD", "3500 BUILD", "3515 BUILD", "3500 DELETE", "3515 DELETE"}, 0},
+        {"no index", false, {"3500 LOAD", "3515 LOAD"}, 1},
+    };
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(700);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ddl("DROP TABLE T");
+        ddl("CREATE TABLE T (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN TS");
+        if (c.index) ddl("CREATE UNIQUE INDEX TX ON T (C1)");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+        kvtCatalogSnapshotRelease(snap);
+        for (const auto& f : std::filesystem::recursive_directory_iterator(db_))
+            if (f.path().extension() == ".msg") std::filesystem::remove(f.path());
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << tokensOf(ca);
+        });
+        std::vector<std::string> phases;
+        int pending = 0;
+        for (const auto& [code, tokens] : messages()) {
+            const std::string first = tokens.substr(0, tokens.find('\xFF'));
+            if (code == 3500 || code == 3515) phases.push_back(std::to_string(code) + " " + first);
+            if (code == 3346) {
+                ++pending;
+                EXPECT_EQ(first, "2");
+            }
+        }
+        EXPECT_EQ(phases, c.phases);
+        EXPECT_EQ(pending, c.pending);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sms, LoadIndexBuildPhases, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Dms, LoadIndexBuildPhases, ::testing::Values(true));
+
 INSTANTIATE_TEST_SUITE_P(Sms, DeletePhaseLoad, ::testing::Values(false));
 INSTANTIATE_TEST_SUITE_P(Dms, DeletePhaseLoad, ::testing::Values(true));
 
