@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "DeletePhaseFixture.h"
+#include "sqlulCtrlFileMgr.h"
 #include "sqluvld.h"
 #include "kvtlogrecords.h"
 
@@ -445,6 +446,57 @@ TEST_P(DeletePhaseLoad, AFailedStartFailsThePhase) {
         EXPECT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
         EXPECT_EQ(rowCount(agent, excPool_, excTable_), 0u);
     });
+}
+
+// An allocation of the phase that fails (its control blocks, its control
+// file manager): the load ends with -3011 from the phase ("SQLULDEL"),
+// nothing is removed, and a TERMINATE and a new load keep one row per key.
+TEST_P(DeletePhaseLoad, AFailedAllocationOfThePhaseIsMinus3011) {
+    constexpr int kRows = 700;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    const size_t blocks = sizeof(sqlucacb) + sizeof(sqlulacb), manager = sizeof(sqlulCtrlFileMgr);
+    const struct {
+        const char* what;
+        std::string fault;
+    } cases[] = {
+        {"the control blocks", "alloc:1:min=" + std::to_string(blocks)},
+        // The second allocation at least that large: the first is the control blocks.
+        {"the control file manager", "alloc:2:min=" + std::to_string(manager)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)", "E" + std::to_string(++n));
+        {
+            BeforeDeletePhase failing([&] { ASSERT_EQ(kvtFaultSet(c.fault.c_str()), 0); });
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, file, 'R', ca);
+                kvtFaultReset();
+                EXPECT_EQ(ca.sqlcode, -3011) << tokensOf(ca);
+                EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLULDEL");
+            });
+        }
+        harness_.reset();
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            EXPECT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            EXPECT_EQ(rowCount(agent, excPool_, excTable_), 0u) << "nothing removed";
+            sqlca ca;
+            (void)load(agent, "", 'T', ca, SQLU_LDMODE_RESTART);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        expectOneRowPerKey(kRows, repeated, 4);
+    }
 }
 
 // The phase lines of a load's message file: each phase started and
