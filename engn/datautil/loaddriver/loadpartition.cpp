@@ -244,14 +244,16 @@ void cursorSource(AgentRun& run, const SQLU_LOAD_DRIVER_REQ& r) {
     if (type != '5' && type != '6') return;
     SQLU_LOAD_OPTIONS& options = run.options;
     options.fileType = uint8_t(type);
+    run.req.descriptor = d;
+    run.req.hasCrossLoad = d->cross ? 1 : 0;
+    // A partitioned load's node: the cursor's rows arrive on its data socket.
+    if (options.socketInput) return;
     options.media.mediaType = 'Q';
     options.media.count = 1;
     if (d->cross && d->cross->statement) {
         options.media.entries = d->cross->statement;
         options.media.statementLength = d->cross->statementLength;
     }
-    run.req.descriptor = d;
-    run.req.hasCrossLoad = d->cross ? 1 : 0;
 }
 
 // A new run's options and request from the driver's request: 0, or a
