@@ -32,9 +32,13 @@ uint32_t bucketOf(int32_t number, std::string text) {
 
 // The coordinator's totals of each load: partitioning (read, rejected,
 // partitioned) and the load's six counters.
+// The locators the cursor still holds when every group has ended, before
+// the coordinator closes it: the mini task freed the others.
 std::vector<uint64_t> g_partTotals, g_loadTotals;
+uint32_t g_heldAtEnd = ~0u;
 int recordingDriver(LdReqDesc* request, sqlusMPPCoordinator* coordinator, SQLO_STATIC_DATA* sd) {
     const int rc = int(sqluvtld(request, coordinator, sd));
+    g_heldAtEnd = coordinator->cursorFeed ? kvtLocatorsHeld(coordinator->agent) : ~0u;
     const sqlusCoordStatsDesc* s = coordinator->stats;
     g_partTotals.assign(s->partTotals, s->partTotals + 3);
     g_loadTotals.assign(s->loadTotals, s->loadTotals + SQLUS_LOAD_REPLY_COUNTERS);
@@ -138,6 +142,10 @@ TEST_F(CursorMppLoad, EveryRowLandsOnItsNodeWithItsLobAndNoLocatorStaysHeld) {
     });
     ASSERT_EQ(o.ca.sqlcode, 0) << std::string(o.ca.sqlerrmc, o.ca.sqlerrml) << " " << std::string(o.ca.sqlerrp, 8);
     EXPECT_EQ(held, 0u);
+    EXPECT_EQ(g_heldAtEnd, 0u);
+    // The coordinator fed the partitioning sub-agents and a mini task ran.
+    EXPECT_EQ(o.flagsWord & (SQLUS_PHASE_COORD_FEED | SQLUS_PHASE_MINI_TASK | SQLUS_PHASE_PARTITION | SQLUS_PHASE_LOAD),
+              SQLUS_PHASE_COORD_FEED | SQLUS_PHASE_MINI_TASK | SQLUS_PHASE_PARTITION | SQLUS_PHASE_LOAD);
     // Every row read and partitioned once, and loaded.
     EXPECT_EQ(g_partTotals, (std::vector<uint64_t>{source.size(), 0, source.size()}));
     ASSERT_EQ(g_loadTotals.size(), size_t(SQLUS_LOAD_REPLY_COUNTERS));
