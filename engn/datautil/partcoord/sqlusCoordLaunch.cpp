@@ -334,7 +334,7 @@ int sqlusMPPCoordinator::finalSyncUp() {
         int32_t launched = 0, finished = 0;
         // A reply waits until it comes: while a cursor still feeds the
         // sub-agents, their replies wait for its rows instead.
-        const bool feeding = cursorFeed && !sqlulxldmppFeedEnded(cursorFeed) && feedError == 0;
+        const bool feeding = cursorFeed && cursorFeed->media && !sqlulxldmppFeedEnded(cursorFeed) && feedError == 0;
         sqlusMiniTaskEndWhenLast(this);
         for (int32_t i = 0; i < groupCount && groups; ++i) {
             sqlusGroupRecord& g = groups[i];

@@ -15,7 +15,10 @@
 #include "partitionloadrig.h"
 #include "parthashtestsupport.h"
 #include "sqlr.h"
+#include "sqlusCoordGroups.h"
+#include "sqlusGroupKinds.h"
 #include "sqlusReplyDescs.h"
+#include "sqlusSARouter.h"
 #include "sqlusPartInfo.h"
 
 namespace {
@@ -181,5 +184,26 @@ TEST_F(CursorMppLoad, EveryRowLandsOnItsNodeWithItsLobAndNoLocatorStaysHeld) {
     }
 }
 
-}  // namespace
+// A cursor load whose groups cannot be built (no load kind on this node)
+// fails with the group's code; the cursor it opened is closed again and
+// holds no locator.
+TEST_F(CursorMppLoad, ALoadWhoseGroupsCannotStartFailsAndClosesItsCursor) {
+    ASSERT_EQ(rig.ddl("CREATE TABLE DOCSRC (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, DOC CLOB(1M))"), "");
+    ASSERT_EQ(rig.ddl("CREATE TABLE DOCS (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, DOC CLOB(1M)) IN SALESTS "
+                      "PARTITIONING KEY (C1, C2)"),
+              "");
+    const sqlusGroupKind* const loadKind = sqlusFindGroupKind(SQLUS_SUB_LOAD);
+    sqlusSetGroupKind(SQLUS_SUB_LOAD, nullptr);
+    uint32_t held = ~0u;
+    const Outcome o = rig.run("", [&](PartitionLoad& l) {
+        l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD;
+        l.table = "DOCS";
+        l.cursor = "SELECT C1, C2, DOC FROM DOCSRC";
+        l.afterLoad = [&](sqle_agent_privatecb* agent) { held = kvtLocatorsHeld(agent); };
+    });
+    sqlusSetGroupKind(SQLUS_SUB_LOAD, loadKind);
+    EXPECT_EQ(o.ca.sqlcode, SQLUS_RC_KIND_NOT_BUILT);
+    EXPECT_EQ(held, 0u);
+}
 
+}  // namespace
