@@ -29,7 +29,7 @@
 #include "sqloedu.h"
 #include "sqluModifierSection.h"
 #include "sqluint.h"
-#include "../../loadlong/sqlullong.h"
+#include "sqlullong.h"
 #include "sqlusFlagsWord.h"
 #include "sqlusMPPCoordinator.h"
 #include "sqlzkrcb.h"
