@@ -56,7 +56,12 @@ struct Row {
 
 class CursorMppLoad : public ::testing::Test {
 protected:
-    CursorMppLoad() : rig("cursormppload") { sqlusSetCoordinatorDriver(&recordingDriver); }
+    // At most four locators at once in this process (read at its first
+    // locator): the cursor's fetch waits until the mini task freed the
+    // locators of the buffers already sent.
+    CursorMppLoad() : rig((setenv("KVT_MAX_LOCATORS", "4", 1), "cursormppload")) {
+        sqlusSetCoordinatorDriver(&recordingDriver);
+    }
     ~CursorMppLoad() override { sqlusSetCoordinatorDriver(nullptr); }
     void SetUp() override {
         const std::string why = rig.open();
