@@ -16,6 +16,7 @@
 #include "sqluTableInfo.h"
 #include "sqluint.h"
 #include "sqlulxmpp.h"
+#include "sqlusFlagsWord.h"
 #include "sqlusMPPCoordinator.h"
 #include "sqlusSARouter.h"
 #include "sqlusMiniTaskLink.h"
@@ -85,6 +86,7 @@ int sqlusMPPCoordinator::connectCursorFeed() {
         return report("Failed to open socket", rc, __LINE__);
     cursorFeed->media = feedSockets;
     cursorFeed->count = partitioning->count();
+    cursorFeed->keepLobFiles = !(options.flagsWord & SQLUS_PHASE_LOAD);
     sqluCMediaListIO* toMiniTask = miniTask && miniTask->connected ? &miniTask->socket : nullptr;
     if ((rc = sqlulxldmppFeedLobs(cursorFeed, request, toMiniTask, pool)))
         return report("Failed to set up the LOB files", rc, __LINE__);

@@ -284,6 +284,9 @@ struct sqlulxldmppCursorFeed {
     // than a buffer gathered in the writer's carry buffer first.
     sqlulxldmppLobWriter* lobs = nullptr;
     sqlulxldLobList* list = nullptr;
+    // The LOB files outlive the feed (the rows go into partition files
+    // that name them, no load reads them now).
+    bool keepLobFiles = false;
 };
 int sqlulxldmppFeedStart(sqlulxldmppCursorFeed* feed, SQLU_CROSS_CB* cb, sqluCMediaListIO* media, int32_t count,
                          uint32_t size, SQLO_MEM_POOL pool);

@@ -138,8 +138,9 @@ int sqlulxldmppFeedLobs(sqlulxldmppCursorFeed* feed, const LdReqDesc* request, s
 
 int sqlulxldmppFeedEnd(sqlulxldmppCursorFeed* feed) {
     feed->media = nullptr;
-    // The feed ends after every loading node finished: its LOB files go.
-    int rc = feed->lobs ? sqlulxldmppLobFilesRemove(feed->lobs) : 0;
+    // The feed ends after every loading node finished: its LOB files go,
+    // unless partition files name them.
+    int rc = feed->lobs && !feed->keepLobFiles ? sqlulxldmppLobFilesRemove(feed->lobs) : 0;
     if (feed->lobs)
         if (int t = sqlulxldmppLobFileTerm(&feed->lobs); t && !rc) rc = t;
     // What is still listed was never sent: the cursor's close frees it.
