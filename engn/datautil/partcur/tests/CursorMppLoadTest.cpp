@@ -106,7 +106,12 @@ protected:
     partloadrig::Rig rig;
 };
 
-TEST_F(CursorMppLoad, EveryRowLandsOnItsNodeWithItsLobAndNoLocatorStaysHeld) {
+class CursorMppLoadOver : public CursorMppLoad, public ::testing::WithParamInterface<std::vector<uint16_t>> {};
+
+// The catalog's partitioning node (the coordinator's), or nodes 1 and 2,
+// each of which gets its share of the cursor's buffers.
+TEST_P(CursorMppLoadOver, EveryRowLandsOnItsNodeWithItsLobAndNoLocatorStaysHeld) {
+    const std::vector<uint16_t> partitioning = GetParam();
     // The source lies on the coordinator's node alone.
     ASSERT_EQ(rig.ddl("CREATE DATABASE PARTITION GROUP G0 ON DBPARTITIONNUMS (0)"), "");
     ASSERT_EQ(rig.ddl("CREATE TABLESPACE SRCTS IN DATABASE PARTITION GROUP G0 MANAGED BY SYSTEM USING ('SRCTS')"), "");
@@ -146,6 +151,7 @@ TEST_F(CursorMppLoad, EveryRowLandsOnItsNodeWithItsLobAndNoLocatorStaysHeld) {
         l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD;
         l.table = "DOCS";
         l.cursor = "SELECT C1, C2, DOC FROM DOCSRC";
+        l.partitioningNodes = partitioning;
         l.afterLoad = [&](sqle_agent_privatecb* agent) { held = kvtLocatorsHeld(agent); };
     });
     ASSERT_EQ(o.ca.sqlcode, 0) << std::string(o.ca.sqlerrmc, o.ca.sqlerrml) << " " << std::string(o.ca.sqlerrp, 8);
@@ -188,6 +194,9 @@ TEST_F(CursorMppLoad, EveryRowLandsOnItsNodeWithItsLobAndNoLocatorStaysHeld) {
         EXPECT_TRUE(loaded[k].doc == r.doc);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Partitioning, CursorMppLoadOver,
+                         ::testing::Values(std::vector<uint16_t>{}, std::vector<uint16_t>{1, 2}));
 
 // A cursor load whose groups cannot be built (no load kind on this node)
 // fails with the group's code; the cursor it opened is closed again and
