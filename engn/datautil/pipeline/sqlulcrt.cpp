@@ -380,7 +380,7 @@ int spawnScanner(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* e, const char* name, int32_t 
     SQLU_EDU_PARMS parms;
     fillParms(c, &parms);
     SQLO_EDU_SPAWN_ATTRS attrs = attributes(kEduStack, 1, value, eduClass);
-    const int rc = sqlulInitOneEDU(c, e, &parms, name, &attrs, type, sqluEduEntries[entryKind], c->pSqlca);
+    const int rc = sqlulInitOneEDU(c, e, &parms, name, &attrs, type, sqlulEduEntry(entryKind), c->pSqlca);
     e->queue->type = type;
     e->queue->state = rc == 0 ? SQLU_QSTATE_USABLE : SQLU_QSTATE_FAILED;
     if (rc == 0) *active = 1;
