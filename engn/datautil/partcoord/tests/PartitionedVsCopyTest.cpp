@@ -78,10 +78,10 @@ TEST_F(PartitionedVsCopy, FilesByLoadOnlyVerifyKeepThePlacedRowsAndRejectTheOthe
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 
-// The same over a table keyed on DECIMAL: the union of the node dumps is
-// the generator's good rows (and PostgreSQL's COPY of them), each row on
-// the node of its packed decimal's bucket.
-TEST_F(PartitionedVsCopy, ADecimalKeyPlacesEveryRowOnItsNode) {
+// The same over a table keyed on DECIMAL and DATE: the union of the node
+// dumps is the generator's good rows (and PostgreSQL's COPY of them), each
+// row on the node of its packed decimal and date bytes' bucket.
+TEST_F(PartitionedVsCopy, DecimalAndDateKeysPlaceEveryRowOnItsNode) {
     std::string oracle;
     const std::string file = generate(3000, 61, &oracle, "del", partcoordtest::kOrdersSchema);
     const Loaded l = load("ORDERS", 'I', file);

@@ -102,6 +102,16 @@ inline std::string packedDecimal(const std::string& text, int precision) {
     }
     return out;
 }
+// A DATE's canonical bytes from yyyy-mm-dd: the engine's 4 bytes, two
+// decimal digits a byte.
+inline std::string dateBytes(const std::string& text) {
+    std::string digits;
+    for (const char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    std::string out;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2) out += char(((digits[i] - '0') << 4) | (digits[i + 1] - '0'));
+    return out;
+}
 inline uint32_t bucketOfBytes(const std::string& key) {
     return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(key.data()), uInt(key.size()))) & 0xFFF;
 }
@@ -199,12 +209,12 @@ protected:
     }
 };
 
-// A second table keyed on DECIMAL(9,2), with a DATE beside it.
+// A second table keyed on DECIMAL(9,2) and DATE.
 inline constexpr const char* kOrdersSchema =
     "CREATE TABLE ORDERS (K1 DECIMAL(9,2) NOT NULL, K2 DATE NOT NULL, V VARCHAR(20))";
 inline constexpr const char* kOrdersTable =
     "CREATE TABLE KVTOWNER.ORDERS (K1 DECIMAL(9,2) NOT NULL, K2 DATE NOT NULL, V VARCHAR(20)) IN SALESTS "
-    "PARTITIONING KEY (K1)";
+    "PARTITIONING KEY (K1, K2)";
 inline constexpr const char* kSalesSchema = "CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30))";
 inline constexpr const char* kSalesTable =
     "CREATE TABLE KVTOWNER.SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) IN SALESTS "
@@ -291,10 +301,10 @@ protected:
         const std::vector<std::string> f = csvFields(row, &nulls);
         return f.size() < 2 ? uint16_t(0xFFFF) : m_map[bucketOfIntText(std::stoi(f[0]), f[1], nulls[1])];
     }
-    // The same for a row of ORDERS (its DECIMAL(9,2) key).
+    // The same for a row of ORDERS (DECIMAL(9,2), DATE).
     uint16_t orderNodeOf(const std::string& row) const {
         const std::vector<std::string> f = csvFields(row);
-        return f.size() < 2 ? uint16_t(0xFFFF) : m_map[bucketOfBytes(packedDecimal(f[0], 9))];
+        return f.size() < 2 ? uint16_t(0xFFFF) : m_map[bucketOfBytes(packedDecimal(f[0], 9) + dateBytes(f[1]))];
     }
     // How many of `rows` each node must hold.
     std::vector<size_t> expectedPerNode(const std::vector<std::string>& rows) const {
