@@ -16,6 +16,13 @@ namespace {
 
 constexpr uint16_t kDecimal = 2;
 
+// Key types whose row values may come in another form (a reader's text):
+// converted into the column's type before the hash, which takes each only
+// in its own form.
+bool convertedKey(int32_t type) {
+    return type == kDecimal || type == SQLV_TYPE_DATE || type == SQLV_TYPE_TIME || type == SQLV_TYPE_TIMESTAMP;
+}
+
 uint16_t lengthWord(const sqluGenColInfoRef& k) {
     if (k.type == kDecimal) return uint16_t((k.maxLength & 0xFF) | ((k.scale & 0xFF) << 8));
     return uint16_t(k.maxLength);
@@ -82,7 +89,7 @@ int sqluHashRowInit(sqle_agent_privatecb* agent, SQLO_MEM_POOL pool, const sqluG
     uint32_t bytes = 0;
     for (uint16_t i = 0; i < keyCount; ++i) {
         const sqluGenColInfoRef& k = keys[i];
-        if (k.type == kDecimal) {
+        if (convertedKey(k.type)) {
             if (!h->decimalKeys && take(pool, keyCount, &h->decimalKeys))
                 return noMemory(ca, "Error allocating work area for hashing.", __LINE__);
             h->decimalKeys[h->decimalCount++] = i;
@@ -99,8 +106,10 @@ int sqluHashRowInit(sqle_agent_privatecb* agent, SQLO_MEM_POOL pool, const sqluG
             return noMemory(ca, "Error allocating work area for hashing.", __LINE__);
         for (int32_t d = 0; d < h->decimalCount; ++d) {
             sqlz_value& v = h->decimalValues[d];
-            v.type = kDecimal;
-            v.length = int16_t(lengthWord(keys[h->decimalKeys[d]]));
+            const sqluGenColInfoRef& k = keys[h->decimalKeys[d]];
+            v.type = uint16_t(k.type);
+            // A DECIMAL's precision and scale; a date or time its stored length.
+            v.length = int16_t(k.type == kDecimal ? lengthWord(k) : h->columns[h->decimalKeys[d]].length);
             v.data = h->decimalAreas + size_t(d) * SQLU_HASHROW_DECIMAL_AREA;
         }
     }
@@ -133,8 +142,9 @@ int sqluHashRowVerify(sqle_agent_privatecb* agent, sqluRowHasher* h, const int16
                       int32_t* belongs) {
     *belongs = 0;
     int rc = 0;
-    // Each DECIMAL value into its column's precision and scale first: the
-    // hash takes a DECIMAL only in its column's shape.
+    // Each DECIMAL value into its column's precision and scale first, and a
+    // DATE, TIME or TIMESTAMP into its type: the hash takes them only in
+    // their column's shape.
     for (int32_t d = 0; d < h->decimalCount && rc == 0; ++d) {
         const uint16_t key = uint16_t(h->decimalKeys[d]);
         const sqlz_value* value = rowValue(h, key);

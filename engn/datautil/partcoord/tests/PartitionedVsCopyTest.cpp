@@ -78,4 +78,28 @@ TEST_F(PartitionedVsCopy, FilesByLoadOnlyVerifyKeepThePlacedRowsAndRejectTheOthe
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 
+// The same over a table keyed on DECIMAL and DATE: the union of the node
+// dumps is the generator's good rows (and PostgreSQL's COPY of them), each
+// row on the node of its packed decimal and date bytes' bucket.
+TEST_F(PartitionedVsCopy, DecimalAndDateKeysPlaceEveryRowOnItsNode) {
+    std::string oracle;
+    const std::string file = generate(3000, 61, &oracle, "del", partcoordtest::kOrdersSchema);
+    const Loaded l = load("ORDERS", 'I', file);
+    ASSERT_TRUE(l.answer.answered) << "node 0 did not answer the load\n" << diagnostics();
+    EXPECT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    ASSERT_EQ(l.counts.size(), 6u);
+    EXPECT_EQ(l.counts[0], 3000u);
+    EXPECT_EQ(l.counts[2], good.size());
+    const Dumped d = dumpAll("ORDERS");
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "the nodes' rows and the generator's good rows: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    if (!loadref::postgresAvailable()) GTEST_SKIP() << "PostgreSQL's side runs in the PostgreSQL leg of scripts/test";
+    const loadref::Result pg = loadref::postgresCanonical(partcoordtest::kOrdersSchema, oracle, {}, m_files.folder("pgorders"));
+    ASSERT_TRUE(pg.ok) << pg.why;
+    const loadref::Comparison withPg = loadref::compareCanonical(pg.canonical, joined(d.all), true);
+    EXPECT_TRUE(withPg.equal) << "the nodes' rows and PostgreSQL's COPY: " << withPg.firstDifference;
+}
+
 }  // namespace

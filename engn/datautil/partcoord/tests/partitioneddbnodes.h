@@ -81,6 +81,41 @@ struct PartOptions {
     char fileType = '1';  // DEL; '3' IXF
 };
 
+// The canonical bytes of a DECIMAL(p, s) from its canonical text: the
+// packed form, (p + 2) / 2 bytes, two digits a byte, sign nibble 0xC or
+// 0xD (a negative zero is 0xC).
+inline std::string packedDecimal(const std::string& text, int precision) {
+    std::string digits;
+    bool negative = false;
+    for (const char c : text) {
+        if (c == '-') negative = true;
+        else if (c >= '0' && c <= '9') digits += c;
+    }
+    const size_t nibbles = size_t(2 * ((precision + 2) / 2));
+    while (digits.size() < nibbles - 1) digits.insert(digits.begin(), '0');
+    if (digits.find_first_not_of('0') == std::string::npos) negative = false;
+    std::string out;
+    for (size_t i = 0; i < nibbles; i += 2) {
+        const int high = digits[i] - '0';
+        const int low = i + 1 < digits.size() ? digits[i + 1] - '0' : (negative ? 0xD : 0xC);
+        out += char((high << 4) | low);
+    }
+    return out;
+}
+// A DATE's canonical bytes from yyyy-mm-dd: the engine's 4 bytes, two
+// decimal digits a byte.
+inline std::string dateBytes(const std::string& text) {
+    std::string digits;
+    for (const char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    std::string out;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2) out += char(((digits[i] - '0') << 4) | (digits[i + 1] - '0'));
+    return out;
+}
+inline uint32_t bucketOfBytes(const std::string& key) {
+    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(key.data()), uInt(key.size()))) & 0xFFF;
+}
+
 class PartitionedDbTest : public partloadtest::DatautilNodeTest {
 protected:
     static constexpr uint32_t kFileType = 48;  // the load parameter of the file type
@@ -174,6 +209,12 @@ protected:
     }
 };
 
+// A second table keyed on DECIMAL(9,2) and DATE.
+inline constexpr const char* kOrdersSchema =
+    "CREATE TABLE ORDERS (K1 DECIMAL(9,2) NOT NULL, K2 DATE NOT NULL, V VARCHAR(20))";
+inline constexpr const char* kOrdersTable =
+    "CREATE TABLE KVTOWNER.ORDERS (K1 DECIMAL(9,2) NOT NULL, K2 DATE NOT NULL, V VARCHAR(20)) IN SALESTS "
+    "PARTITIONING KEY (K1, K2)";
 inline constexpr const char* kSalesSchema = "CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30))";
 inline constexpr const char* kSalesTable =
     "CREATE TABLE KVTOWNER.SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) IN SALESTS "
@@ -206,6 +247,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_EQ(ddl("CREATE TABLESPACE SALESTS MANAGED BY SYSTEM USING ('SALESTS')"), 0);
         ASSERT_EQ(ddl(kSalesTable), 0);
+        ASSERT_EQ(ddl(kOrdersTable), 0);
         stopInstance();
         const std::string why = setMap("KVTDEFAULTGROUP", m_map);
         ASSERT_EQ(why, "");
@@ -217,9 +259,10 @@ protected:
     }
     // kvtgen's DEL file of `rows` rows (one in a hundred bad), or its IXF
     // file (none bad), and its oracle.
-    std::string generate(int rows, int seed, std::string* oracle, const std::string& format = "del") {
-        const std::string schema = m_files.write("sales.sql", kSalesSchema);
-        const std::string stem = m_files.file("sales" + std::to_string(seed));
+    std::string generate(int rows, int seed, std::string* oracle, const std::string& format = "del",
+                         const char* schemaText = kSalesSchema) {
+        const std::string schema = m_files.write("schema" + std::to_string(seed) + ".sql", schemaText);
+        const std::string stem = m_files.file("input" + std::to_string(seed));
         std::vector<std::string> args = {KVTGEN_PROGRAM, "--schema", schema, "--seed", std::to_string(seed),
                                          "--rows", std::to_string(rows), "--format", format, "--out", stem};
         if (format == "del") args.insert(args.end(), {"--bad-rate", "0.01", "--csv-subset"});
@@ -236,14 +279,15 @@ protected:
         int misplaced = 0;
         std::string firstMisplaced;
     };
-    Dumped dumpAll() {
+    Dumped dumpAll(const std::string& table = "SALES") {
         stopInstance();
         Dumped d;
         for (int n = 0; n < kDbNodes; ++n) {
-            const std::vector<std::string> rows = dumpNode(n, "SALES");
+            const std::vector<std::string> rows = dumpNode(n, table);
             d.perNode.push_back(rows.size());
             for (const std::string& row : rows) {
-                if (nodeOf(row) != n && !d.misplaced++) d.firstMisplaced = "node " + std::to_string(n) + ": " + row;
+                const uint16_t home = table == "ORDERS" ? orderNodeOf(row) : nodeOf(row);
+                if (home != n && !d.misplaced++) d.firstMisplaced = "node " + std::to_string(n) + ": " + row;
                 d.all.push_back(row);
             }
         }
@@ -256,6 +300,11 @@ protected:
         std::vector<bool> nulls;
         const std::vector<std::string> f = csvFields(row, &nulls);
         return f.size() < 2 ? uint16_t(0xFFFF) : m_map[bucketOfIntText(std::stoi(f[0]), f[1], nulls[1])];
+    }
+    // The same for a row of ORDERS (DECIMAL(9,2), DATE).
+    uint16_t orderNodeOf(const std::string& row) const {
+        const std::vector<std::string> f = csvFields(row);
+        return f.size() < 2 ? uint16_t(0xFFFF) : m_map[bucketOfBytes(packedDecimal(f[0], 9) + dateBytes(f[1]))];
     }
     // How many of `rows` each node must hold.
     std::vector<size_t> expectedPerNode(const std::vector<std::string>& rows) const {

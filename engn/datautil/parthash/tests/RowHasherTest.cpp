@@ -1,6 +1,6 @@
 // The row hasher: the key buffer it reserves, the DECIMAL areas only for
 // DECIMAL keys, rows of another node, DECIMAL values of another shape
-// converted before the hash, failures that leave the row unplaced and the
+// converted before the hash (and DATE, TIME, TIMESTAMP text), failures that leave the row unplaced and the
 // pointers restored, and a term that frees everything it took.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DatautilTestSupport.h"
+#include "kvtnumbers.h"
 #include "parthashtestsupport.h"
 #include "sqld.h"
 #include "sqlr.h"
@@ -123,6 +124,46 @@ TEST(RowHasher, DecimalKeysAreConvertedToTheirColumnsShapeBeforeTheHash) {
     EXPECT_EQ(h.columns[0].value, &row[0].value);
     EXPECT_EQ(sqluHashRowTerm(&h), 0);
     EXPECT_EQ(p.used(), before);
+}
+
+// A DATE, TIME or TIMESTAMP key whose row value is a reader's text is
+// converted into its type first: it hashes as the engine's bytes of the
+// value (two decimal digits a byte), like the value in its own form.
+TEST(RowHasher, DateTimeAndTimestampTextIsConvertedBeforeTheHash) {
+    TestPool p;
+    Table t(p);
+    const struct {
+        int32_t type, length;
+        std::string text, bytes;
+    } cases[] = {
+        {SQLV_TYPE_DATE, 4, "2026-12-30", std::string("\x20\x26\x12\x30", 4)},
+        {SQLV_TYPE_TIME, 3, "12.34.56", std::string("\x12\x34\x56", 3)},
+        {SQLV_TYPE_TIMESTAMP, 10, "2026-12-30-12.34.56.123456",
+         std::string("\x20\x26\x12\x30\x12\x34\x56\x12\x34\x56", 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const sqluGenColInfoRef keys[] = {keyColumn(c.type, c.length, 0, 0)};
+        SQLD_VALUE row[1]{};
+        std::string text = c.text;
+        row[0].value = {SQLV_TYPE_CHAR, int16_t(text.size()), 0, 0, text.data()};
+        sqluRowHasher h;
+        sqlca ca{};
+        ASSERT_EQ(sqluHashRowInit(nullptr, p.pool, keys, 1, row, nullptr, &h, &ca), 0);
+        const uint32_t bucket = bucketOf(c.bytes);
+        int32_t belongs = -1;
+        ASSERT_EQ(sqluHashRowVerify(nullptr, &h, t.info, &belongs), 0) << ca.sqlcode;
+        EXPECT_EQ(belongs, bucket % 2 == 0 ? 1 : 0);
+        EXPECT_EQ(h.columns[0].value, &row[0].value);  // pointed back at the row
+        // The value in its own form hashes alike.
+        std::string own = c.bytes;
+        row[0].value = {uint16_t(c.type), int16_t(own.size()), 0, 0, own.data()};
+        uint32_t b = 0;
+        int16_t node = -1;
+        ASSERT_EQ(sqluHashRow(nullptr, &h, t.info, &b, &node), 0);
+        EXPECT_EQ(b, bucket);
+        EXPECT_EQ(sqluHashRowTerm(&h), 0);
+    }
 }
 
 TEST(RowHasher, AGivenKeyBufferStaysTheCallersAndTermIsSafeTwice) {
