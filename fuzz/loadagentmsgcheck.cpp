@@ -16,11 +16,17 @@ namespace {
 constexpr uint32_t kStranger = 0x7FFF0001u;
 constexpr size_t kPayloadMax = SQLU_MSG_AREA_SIZE - 16;
 
+// A scanner that a start-table-scan message spawns ends at once: the
+// stand-in body would read the load's blocks after the check freed them.
+void scannerEndsAtOnce(void*, uint32_t) {}
+
 // The check's thread has an EDU id for the whole process: the agent's.
 uint32_t agentThread() {
     static const uint32_t id = [] {
         uint32_t self = 0;
         (void)kvtEduAdoptThread("fuzzagent", &self);
+        for (const int kind : {SQLU_ENTRY_TSCAN, SQLU_ENTRY_LFSCAN, SQLU_ENTRY_LBSCAN})
+            sqlulSetEduEntry(kind, scannerEndsAtOnce);
         return self;
     }();
     return id;
