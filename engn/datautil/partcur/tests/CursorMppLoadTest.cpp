@@ -198,6 +198,55 @@ TEST_P(CursorMppLoadOver, EveryRowLandsOnItsNodeWithItsLobAndNoLocatorStaysHeld)
 INSTANTIATE_TEST_SUITE_P(Partitioning, CursorMppLoadOver,
                          ::testing::Values(std::vector<uint16_t>{}, std::vector<uint16_t>{1, 2}));
 
+// Rows longer than a feed buffer (two 20,000-byte inline CLOBs) with a LOB by
+// locator: each row is gathered whole on the coordinator, its LOB written
+// to the LOB file, and sent on in its pieces; on their nodes the rows hold
+// the source's values.
+TEST_F(CursorMppLoad, RowsLongerThanABufferKeepTheirLobs) {
+    const std::string columns =
+        "(C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, P1 CLOB(30000), P2 CLOB(30000), DOC CLOB(1M))";
+    ASSERT_EQ(rig.ddl("CREATE DATABASE PARTITION GROUP G0 ON DBPARTITIONNUMS (0)"), "");
+    ASSERT_EQ(rig.ddl("CREATE TABLESPACE SRCTS IN DATABASE PARTITION GROUP G0 MANAGED BY SYSTEM USING ('SRCTS')"), "");
+    ASSERT_EQ(rig.ddl("CREATE TABLE DOCSRC " + columns + " IN SRCTS"), "");
+    ASSERT_EQ(rig.ddl("CREATE TABLE DOCS " + columns + " IN SALESTS PARTITIONING KEY (C1, C2)"), "");
+    std::vector<std::string> inserts;
+    for (int i = 0; i < 12; ++i)
+        inserts.push_back("INSERT INTO DOCSRC VALUES (" + std::to_string(i * 104729) + ", 'w" + std::to_string(i) + "', '" +
+                          std::string(20000, char('a' + i)) + "', '" + std::string(20000, char('A' + i)) + "', '" +
+                          std::string(i % 2 ? 50 : 40000 + i, char('m' + i)) + "')");
+    rig.harness.run(
+        [&](sqle_agent_privatecb* agent) {
+            KVT_SQL_SESSION* session = nullptr;
+            ASSERT_EQ(kvtSqlSessionOpen(rig.harness.database(0).catalog, agent, "KVTOWNER", &session), 0);
+            sqlca ca{};
+            for (const std::string& s : inserts) ASSERT_EQ(kvtSqlExecute(session, s.c_str(), &ca), 0) << ca.sqlcode;
+            ASSERT_EQ(kvtSqlCommit(session, &ca), 0);
+            ASSERT_EQ(kvtSqlSessionClose(session), 0);
+        },
+        0);
+    const std::map<int32_t, Row> source = rowsOn(0, "DOCSRC");
+    ASSERT_EQ(source.size(), inserts.size());
+    uint32_t held = ~0u;
+    const Outcome o = rig.run("", [&](PartitionLoad& l) {
+        l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD;
+        l.table = "DOCS";
+        l.cursor = "SELECT C1, C2, P1, P2, DOC FROM DOCSRC";
+        l.afterLoad = [&](sqle_agent_privatecb* agent) { held = kvtLocatorsHeld(agent); };
+    });
+    ASSERT_EQ(o.ca.sqlcode, 0) << std::string(o.ca.sqlerrmc, o.ca.sqlerrml);
+    EXPECT_EQ(held, 0u);
+    EXPECT_EQ(g_partTotals, (std::vector<uint64_t>{source.size(), 0, source.size()}));
+    ASSERT_EQ(o.map.size(), size_t(SQLUS_PINFO_MAP_ENTRIES));
+    rig.harness.crash();
+    std::map<int32_t, Row> loaded;
+    for (int n = 0; n < partloadrig::kNodes; ++n)
+        for (const auto& [k, r] : rowsOn(n, "DOCS")) {
+            EXPECT_EQ(o.map[bucketOf(k, r.key2)], n) << k;
+            loaded[k] = r;
+        }
+    EXPECT_TRUE(loaded == source) << loaded.size() << " rows";
+}
+
 // A cursor load whose groups cannot be built (no load kind on this node)
 // fails with the group's code; the cursor it opened is closed again and
 // holds no locator.
