@@ -549,8 +549,13 @@ TEST_F(RestoreDriver, ARestoreKilledAtEachKillPointCompletesWhenRunAgain) {
         ASSERT_EQ(restoreInChild(point, pass, ""), KVT_KILLPOINT_STATUS) << what;
         uint32_t brg = 0;
         ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0) << what;
-        if (brg == 0) EXPECT_EQ(differing(whole, manifest()), "") << what << ": no mark, so nothing may have changed";
-        else EXPECT_EQ(brg, 2u) << what;
+        if (brg == 0) {
+            EXPECT_EQ(differing(whole, manifest()), "") << what << ": no mark, so nothing may have changed";
+        } else {
+            EXPECT_EQ(brg, 2u) << what;
+            zqtest::KvtEngineHarness pending(zqtest::KvtEngineHarness::DatabaseFolder{folder_, "SAMPLE"});
+            EXPECT_NE(pending.openCode(), 0) << what << ": a database marked as being restored takes no connection";
+        }
         ASSERT_EQ(restoreInChild("", 0, ""), 0) << what << ": the restore run again";
         EXPECT_EQ(differing(whole, manifest()), "") << what;
         ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
