@@ -24,6 +24,7 @@
 #include "restorefiles.h"
 #include "restorerun.h"
 #include "sqlu.h"
+#include "sqlubrun.h"
 
 namespace {
 
@@ -167,6 +168,27 @@ protected:
             if (e.is_regular_file()) return e.path().string();
         return "";
     }
+    // What an offline backup of the database answers now: a database marked
+    // as being restored is refused before anything is read.
+    int32_t backupCode() {
+        SQLU_BAPP_CB r;
+        std::memcpy(r.eyecatcher, "SQLUBACB", 8);
+        std::snprintf(r.dbAlias, sizeof r.dbAlias, "SAMPLE");
+        r.bufferPages = 16;
+        r.bufferCount = 4;
+        sqlu_media_entry to{};
+        std::snprintf(to.media_entry, sizeof to.media_entry, "%s", scratch_.folder("refusedbackup").c_str());
+        sqlu_media_list media{'L', 1, {}};
+        media.target.media = &to;
+        char timestamp[15] = {}, agentId[33] = {};
+        uint32_t size = 0;
+        int32_t status = 0;
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb*) {
+            (void)sqlubcka(0, timestamp, agentId, 1, &size, &status, &r, nullptr, &media, 1, &ca);
+        });
+        return ca.sqlcode;
+    }
     std::string images_;
     BackupRun last_;
 };
@@ -298,6 +320,7 @@ TEST_F(RestoreDriver, AnImageCutBeforeItsTailIsRefusedAndLeavesTheDatabaseRestor
         uint32_t brg = 0;
         EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
         EXPECT_EQ(brg, 2u) << "a refused restore leaves its .BRG, action " << c.action;
+        EXPECT_EQ(backupCode(), -2405) << "a backup of a database left restore pending";
     }
     EXPECT_NE(diagLog().find("Restore Terminated."), std::string::npos);
     fs::copy_file(whole, files[0], fs::copy_options::overwrite_existing);
@@ -442,6 +465,7 @@ TEST_F(RestoreDriver, APipedImageCutBeforeItsTailAsksForTheNextMedium) {
         uint32_t brg = 0;
         EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
         EXPECT_EQ(brg, 2u) << c.action;
+        EXPECT_EQ(backupCode(), -2405) << "a backup of a database left restore pending";
     }
 }
 
@@ -478,6 +502,7 @@ TEST_F(RestoreDriver, AFlippedObjectHeaderByteIsRefusedWith2054) {
         uint32_t brg = 0;
         EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
         EXPECT_EQ(brg, 2u) << offset;
+        EXPECT_EQ(backupCode(), -2405) << "a backup of a database left restore pending";
     }
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(original.data()), long(original.size()));
@@ -632,6 +657,7 @@ TEST_F(RestoreDriver, ACompressedImageWithChecksumsRestoresAndAFlippedByteIsRefu
         uint32_t brg = 0;
         EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
         EXPECT_EQ(brg, 2u) << c.sqlcode;
+        EXPECT_EQ(backupCode(), -2405) << "a backup of a database left restore pending";
     }
     fs::copy_file(whole, file, fs::copy_options::overwrite_existing);
     restore(&status, &ca);
