@@ -151,16 +151,29 @@ protected:
         fs::rename(file, path);
         return f.timestamp;
     }
-    // One call of the driver on a harness agent.
+    // One call of the driver on a harness agent, or off any database agent
+    // once the harness is closed (a database left restore pending takes no
+    // connection).
     uint32_t call(int32_t action, RestoreRequest& r, int32_t* status, int32_t* flags, sqlca* ca, int32_t parallelism = 1) {
         uint32_t result = 0;
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            (void)agent;
+        auto drive = [&] {
             char id[32] = {};
             result = sqludrsa(action, nullptr, id, parallelism, nullptr, status, flags, &r.request, nullptr, &r.media,
                               false, ca);
-        });
+        };
+        if (harness_)
+            harness_->run([&](sqle_agent_privatecb*) { drive(); });
+        else
+            drive();
         return result;
+    }
+    // After the last refusal: the pending database takes no new connection.
+    // The harness stays closed; the restore that puts the database back
+    // runs off any agent.
+    void expectNoConnection() {
+        harness_.reset();
+        zqtest::KvtEngineHarness pending(zqtest::KvtEngineHarness::DatabaseFolder{folder_, "SAMPLE"});
+        EXPECT_NE(pending.openCode(), 0) << "a database left restore pending takes no connection";
     }
     // The image file of the last backup.
     std::string imageFile() {
@@ -323,6 +336,7 @@ TEST_F(RestoreDriver, AnImageCutBeforeItsTailIsRefusedAndLeavesTheDatabaseRestor
         EXPECT_EQ(backupCode(), -2405) << "a backup of a database left restore pending";
     }
     EXPECT_NE(diagLog().find("Restore Terminated."), std::string::npos);
+    expectNoConnection();
     fs::copy_file(whole, files[0], fs::copy_options::overwrite_existing);
     RestoreRequest r(images_, timestamp.c_str());
     int32_t status = 0, flags = 0x80;
@@ -504,6 +518,7 @@ TEST_F(RestoreDriver, AFlippedObjectHeaderByteIsRefusedWith2054) {
         EXPECT_EQ(brg, 2u) << offset;
         EXPECT_EQ(backupCode(), -2405) << "a backup of a database left restore pending";
     }
+    expectNoConnection();
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(original.data()), long(original.size()));
     RestoreRequest r(images_, timestamp.c_str());
