@@ -329,7 +329,9 @@ TEST_F(KvtLogWriter, TheControlForABackupIsTheLogsAsItStands) {
     for (const auto& [folder, state] : {std::pair{dbFolder_ + "/", 2u}, {dbFolder_, 4u}}) {
         SCOPED_TRACE(folder);
         ASSERT_EQ(sqlpSetDbState(folder.c_str(), state), 0);
-        ASSERT_EQ(sqlpblfh(agent(0), 0, header.data()), 0);
+        // The online form: the offline one reads the agent's database, which
+        // the tests' agent identities have not.
+        ASSERT_EQ(sqlpblfh(agent(0), SQLP_LFH_LOGRETAIN, header.data()), 0);
         ASSERT_TRUE(kvt::log::decodeControl(header.data(), &c));
         EXPECT_EQ(c.backupPending, state) << "the open log holds the state it writes";
     }
