@@ -1,8 +1,10 @@
 // Kill points: KVT_KILLPOINT(name) ends the process at the pass that
-// KVT_KILLPOINT=name:n or kvtKillPointSet names, with _exit, so that no exit
-// handler and no buffered output runs: what is on disk is what a crash there
-// leaves.
+// KVT_KILLPOINT=name:n or kvtKillPointSet names, through the exit_group
+// system call itself, so that no exit handler, no buffered output and no
+// sanitizer's end-of-process check (which _exit runs, and which may change
+// the status) runs: what is on disk is what a crash there leaves.
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -88,5 +90,5 @@ extern "C" KVT_EXPORT void kvtKillPoint(const char* name) {
     std::lock_guard lock(p.mutex);
     if (p.trace >= 0 && name) tracePass(p, name);
     if (p.n == 0 || !name || p.name != name) return;
-    if (++p.seen == p.n) _exit(KVT_KILLPOINT_STATUS);
+    if (++p.seen == p.n) ::syscall(SYS_exit_group, KVT_KILLPOINT_STATUS);
 }

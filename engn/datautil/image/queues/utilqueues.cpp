@@ -109,8 +109,14 @@ int sqluReadMsg(SQLO_QUE_DESC* queue, SQLU_MSG_HEAD* record, uint32_t options, i
 int sqluReadBufAddr(SQLO_QUE_DESC* queue, SQLU_BUF_ADDR_MSG* record, uint32_t options, int32_t timeout,
                     int32_t* notABuffer, SQLU_QUEUE_STATS* stats) {
     *notABuffer = 0;
-    record->head.length = sizeof *record;
-    const int rc = sqlorque2(queue, record, options | SQLO_QUE_READ_BUFADDR, timeout);
+    // Room for the end messages an agent puts on a buffer queue to wake the
+    // thread that waits there: they are no buffer, and no fault to log.
+    union {
+        SQLU_BUF_ADDR_MSG address;
+        SQLU_END_MSG end;
+    } area{};
+    area.address.head.length = sizeof area;
+    const int rc = sqlorque2(queue, &area, options | SQLO_QUE_READ_BUFADDR, timeout);
     if (nothingInTime(rc)) return rc;
     if (rc != 0 && rc != SQLO_QUEUE_GONE) {
         count(stats, &SQLU_QUEUE_STATS::readFailures);
@@ -118,11 +124,12 @@ int sqluReadBufAddr(SQLO_QUE_DESC* queue, SQLU_BUF_ADDR_MSG* record, uint32_t op
         return SQLU_QUEUE_READ_FAILED;
     }
     count(stats, &SQLU_QUEUE_STATS::reads);
+    *record = area.address;
+    record->head.length = sizeof *record;
     if (rc == SQLO_QUEUE_GONE || record->head.kind != sqluKind::SQLU_BUFADDR_MSG) {
         *notABuffer = 1;
         return SQLU_NOT_A_BUFFER;
     }
-    record->head.length += 4;
     return 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "kvtnumbers.h"
 #include "roundrobin.h"
 #include "sqloedu.h"
+#include "sqlt.h"
 #include "utilqueues.h"
 
 namespace {
@@ -76,6 +79,34 @@ TEST_F(EduQueues, BufferAddressReadsTellBuffersFromOtherMessages) {
     EXPECT_EQ(sqluReadBufAddr(&queue_, &read, 25, 0, &notABuffer, &stats_), SQLU_NOT_A_BUFFER);
     EXPECT_EQ(notABuffer, 1);
     EXPECT_EQ(sqluReadBufAddr(&queue_, &read, 25, 0, &notABuffer, &stats_), SQLO_QUEUE_EMPTY);
+}
+
+// An end message on a buffer queue is how an agent wakes a thread that waits
+// for buffers: it is read as no buffer, and nothing is logged of it.
+TEST_F(EduQueues, AnEndMessageOnABufferQueueIsNoBufferAndNoDiagnostic) {
+    char folder[SQLT_DIAG_PATH_SIZE] = {};
+    ASSERT_EQ(sqltGetDiagPath(folder, 1), 0);
+    const auto logged = [&] {
+        std::string all;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+            if (e.is_regular_file()) {
+                std::ifstream in(e.path());
+                all.append(std::istreambuf_iterator<char>(in), {});
+            }
+        return all;
+    };
+    const std::string before = logged();
+    for (uint32_t kind : {sqluKind::SQLU_END_OF_BACKUP_MSG, sqluKind::SQLU_END_OF_RESTORE_MSG}) {
+        SQLU_END_MSG end{};
+        ASSERT_EQ(sqluSendCtlMsg(&queue_, &end.head, kind, 1, 7, &stats_), 0);
+        SQLU_BUF_ADDR_MSG read{};
+        int32_t notABuffer = 0;
+        EXPECT_EQ(sqluReadBufAddr(&queue_, &read, 25, 0, &notABuffer, &stats_), SQLU_NOT_A_BUFFER);
+        EXPECT_EQ(notABuffer, 1);
+        EXPECT_EQ(read.head.kind, kind);
+        EXPECT_EQ(read.head.length, sizeof read) << "the record's own length, not the message's";
+    }
+    EXPECT_EQ(logged(), before);
 }
 
 TEST_F(EduQueues, ControlMessagesHaveTheirLengthsAndFailuresTheirCodes) {

@@ -24,6 +24,7 @@
 #include "restorefiles.h"
 #include "restorerun.h"
 #include "sqlu.h"
+#include "sqlubrun.h"
 
 namespace {
 
@@ -150,22 +151,56 @@ protected:
         fs::rename(file, path);
         return f.timestamp;
     }
-    // One call of the driver on a harness agent.
+    // One call of the driver on a harness agent, or off any database agent
+    // once the harness is closed (a database left restore pending takes no
+    // connection).
     uint32_t call(int32_t action, RestoreRequest& r, int32_t* status, int32_t* flags, sqlca* ca, int32_t parallelism = 1) {
         uint32_t result = 0;
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            (void)agent;
+        auto drive = [&] {
             char id[32] = {};
             result = sqludrsa(action, nullptr, id, parallelism, nullptr, status, flags, &r.request, nullptr, &r.media,
                               false, ca);
-        });
+        };
+        if (harness_)
+            harness_->run([&](sqle_agent_privatecb*) { drive(); });
+        else
+            drive();
         return result;
+    }
+    // After the last refusal: the pending database takes no new connection.
+    // The harness stays closed; the restore that puts the database back
+    // runs off any agent.
+    void expectNoConnection() {
+        harness_.reset();
+        zqtest::KvtEngineHarness pending(zqtest::KvtEngineHarness::DatabaseFolder{folder_, "SAMPLE"});
+        EXPECT_NE(pending.openCode(), 0) << "a database left restore pending takes no connection";
     }
     // The image file of the last backup.
     std::string imageFile() {
         for (const auto& e : fs::recursive_directory_iterator(images_))
             if (e.is_regular_file()) return e.path().string();
         return "";
+    }
+    // What an offline backup of the database answers now: a database marked
+    // as being restored is refused before anything is read.
+    int32_t backupCode() {
+        SQLU_BAPP_CB r;
+        std::memcpy(r.eyecatcher, "SQLUBACB", 8);
+        std::snprintf(r.dbAlias, sizeof r.dbAlias, "SAMPLE");
+        r.bufferPages = 16;
+        r.bufferCount = 4;
+        sqlu_media_entry to{};
+        std::snprintf(to.media_entry, sizeof to.media_entry, "%s", scratch_.folder("refusedbackup").c_str());
+        sqlu_media_list media{'L', 1, {}};
+        media.target.media = &to;
+        char timestamp[15] = {}, agentId[33] = {};
+        uint32_t size = 0;
+        int32_t status = 0;
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb*) {
+            (void)sqlubcka(0, timestamp, agentId, 1, &size, &status, &r, nullptr, &media, 1, &ca);
+        });
+        return ca.sqlcode;
     }
     std::string images_;
     BackupRun last_;
@@ -298,8 +333,10 @@ TEST_F(RestoreDriver, AnImageCutBeforeItsTailIsRefusedAndLeavesTheDatabaseRestor
         uint32_t brg = 0;
         EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
         EXPECT_EQ(brg, 2u) << "a refused restore leaves its .BRG, action " << c.action;
+        EXPECT_EQ(backupCode(), -2405) << "a backup of a database left restore pending";
     }
     EXPECT_NE(diagLog().find("Restore Terminated."), std::string::npos);
+    expectNoConnection();
     fs::copy_file(whole, files[0], fs::copy_options::overwrite_existing);
     RestoreRequest r(images_, timestamp.c_str());
     int32_t status = 0, flags = 0x80;
@@ -442,6 +479,7 @@ TEST_F(RestoreDriver, APipedImageCutBeforeItsTailAsksForTheNextMedium) {
         uint32_t brg = 0;
         EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
         EXPECT_EQ(brg, 2u) << c.action;
+        EXPECT_EQ(backupCode(), -2405) << "a backup of a database left restore pending";
     }
 }
 
@@ -478,7 +516,9 @@ TEST_F(RestoreDriver, AFlippedObjectHeaderByteIsRefusedWith2054) {
         uint32_t brg = 0;
         EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
         EXPECT_EQ(brg, 2u) << offset;
+        EXPECT_EQ(backupCode(), -2405) << "a backup of a database left restore pending";
     }
+    expectNoConnection();
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(original.data()), long(original.size()));
     RestoreRequest r(images_, timestamp.c_str());
@@ -549,8 +589,13 @@ TEST_F(RestoreDriver, ARestoreKilledAtEachKillPointCompletesWhenRunAgain) {
         ASSERT_EQ(restoreInChild(point, pass, ""), KVT_KILLPOINT_STATUS) << what;
         uint32_t brg = 0;
         ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0) << what;
-        if (brg == 0) EXPECT_EQ(differing(whole, manifest()), "") << what << ": no mark, so nothing may have changed";
-        else EXPECT_EQ(brg, 2u) << what;
+        if (brg == 0) {
+            EXPECT_EQ(differing(whole, manifest()), "") << what << ": no mark, so nothing may have changed";
+        } else {
+            EXPECT_EQ(brg, 2u) << what;
+            zqtest::KvtEngineHarness pending(zqtest::KvtEngineHarness::DatabaseFolder{folder_, "SAMPLE"});
+            EXPECT_NE(pending.openCode(), 0) << what << ": a database marked as being restored takes no connection";
+        }
         ASSERT_EQ(restoreInChild("", 0, ""), 0) << what << ": the restore run again";
         EXPECT_EQ(differing(whole, manifest()), "") << what;
         ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
@@ -627,6 +672,7 @@ TEST_F(RestoreDriver, ACompressedImageWithChecksumsRestoresAndAFlippedByteIsRefu
         uint32_t brg = 0;
         EXPECT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
         EXPECT_EQ(brg, 2u) << c.sqlcode;
+        EXPECT_EQ(backupCode(), -2405) << "a backup of a database left restore pending";
     }
     fs::copy_file(whole, file, fs::copy_options::overwrite_existing);
     restore(&status, &ca);

@@ -28,6 +28,14 @@ Logs& logs() {
     return *l;
 }
 
+// The same database folder, written with or without a closing separator
+// (the utilities pass "<folder>/").
+bool sameFolder(const std::string& open, const char* asked) {
+    std::string_view a(asked);
+    while (a.size() > 1 && a.back() == '/') a.remove_suffix(1);
+    return open == a;
+}
+
 // A database waiting for its roll-forward: its log goes on at the end of
 // its files. The records after the restored image are the roll-forward's
 // to replay; restart never replays them (the pages are the image's).
@@ -452,7 +460,7 @@ extern "C" KVT_EXPORT int sqlpSetDbState(const char* databaseFolder, uint32_t st
     {
         std::lock_guard<std::mutex> g(logs().mutex);
         for (auto& [db, ldb] : logs().byDatabase)
-            if (db->folder == databaseFolder) return ldb->log->setState(state);
+            if (sameFolder(db->folder, databaseFolder)) return ldb->log->setState(state);
     }
     return kvt::log::setControlState(databaseFolder, state);
 }

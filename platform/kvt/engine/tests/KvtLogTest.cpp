@@ -324,11 +324,17 @@ TEST_F(KvtLogWriter, TheControlForABackupIsTheLogsAsItStands) {
     SQLP_LSN head{};
     ASSERT_EQ(sqlpGetHeadLSN(agent(0), &head), 0);
     EXPECT_EQ(value(head), kvtLogLsnOfPosition(c.headPosition));
-    // The state word, open and closed.
-    ASSERT_EQ(sqlpSetDbState(dbFolder_.c_str(), 4), 0);
-    ASSERT_EQ(sqlpblfh(agent(0), 0, header.data()), 0);
-    ASSERT_TRUE(kvt::log::decodeControl(header.data(), &c));
-    EXPECT_EQ(c.backupPending, 4u);
+    // The state word, open and closed; the open database's folder named
+    // with or without a closing separator, as the utilities write it.
+    for (const auto& [folder, state] : {std::pair{dbFolder_ + "/", 2u}, {dbFolder_, 4u}}) {
+        SCOPED_TRACE(folder);
+        ASSERT_EQ(sqlpSetDbState(folder.c_str(), state), 0);
+        // The online form: the offline one reads the agent's database, which
+        // the tests' agent identities have not.
+        ASSERT_EQ(sqlpblfh(agent(0), SQLP_LFH_LOGRETAIN, header.data()), 0);
+        ASSERT_TRUE(kvt::log::decodeControl(header.data(), &c));
+        EXPECT_EQ(c.backupPending, state) << "the open log holds the state it writes";
+    }
     EXPECT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
     closeAll();
     ASSERT_EQ(sqlpSetDbState(dbFolder_.c_str(), 2), 0);

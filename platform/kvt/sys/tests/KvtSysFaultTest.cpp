@@ -2,10 +2,13 @@
 // and kill points as a child process sees them.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "kvtchildrun.h"
 #include "kvtfault.h"
@@ -114,6 +117,29 @@ TEST_F(KvtSysFaultTest, AKillPointEndsTheProcessAtTheNamedPass) {
     kvttest::ChildRun other;
     EXPECT_EQ(other.run({"killpoint", "step", "5"}, {"KVT_KILLPOINT=other:1"}), 0);
     EXPECT_TRUE(std::filesystem::exists(other.folder().file("pass5")));
+}
+
+// A kill point ends the process as a crash does while threads of it have
+// ended and are not joined yet: no exit processing of any kind (a
+// sanitizer's end-of-process checks included) changes the status the
+// caller waits for.
+TEST_F(KvtSysFaultTest, AKillPointBeforeAnEndedThreadIsJoinedEndsWithItsStatus) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<bool> ended{false};
+        std::thread done([&] { ended = true; });
+        while (!ended) std::this_thread::yield();
+        ::usleep(20000);  // the thread's own end, after its last statement
+        kvtKillPointSet("with.thread", 1);
+        kvtKillPoint("with.thread");
+        done.join();
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), KVT_KILLPOINT_STATUS);
 }
 
 TEST_F(KvtSysFaultTest, AKillPointSetByACallCountsFromThenAndAResetClearsIt) {
