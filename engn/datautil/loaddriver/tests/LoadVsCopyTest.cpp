@@ -15,6 +15,7 @@
 #include "LoadTableFixture.h"
 #include "loadref.h"
 #include "programrun.h"
+#include "sqluLoadParms.h"
 #include "sqluvtld.h"
 #include "targetpaths.h"
 
@@ -42,24 +43,29 @@ protected:
         ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "W", &wPool_, &wTable_), 0);
         kvtCatalogSnapshotRelease(snap);
     }
-    // kvtgen's DEL file of `rows` rows (about one in a hundred bad) and the
-    // path of its list of good rows.
-    std::string generate(int rows, std::string* oracle) {
+    // kvtgen's DEL file of `rows` rows (about one in a hundred bad), or its
+    // IXF file (whose bad records end a load: none), and the path of its
+    // list of good rows.
+    std::string generate(int rows, std::string* oracle, const std::string& format = "del") {
         const std::string schema = scratch_.write("w.sql", kSchema);
         const std::string stem = scratch_.file("w");
-        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch_, "kvtgen").run(
-            {KVTGEN_PROGRAM, "--schema", schema, "--seed", "7", "--rows", std::to_string(rows), "--format", "del",
-             "--bad-rate", "0.01", "--csv-subset", "--out", stem},
-            {});
+        const bool del = format == "del";
+        std::vector<std::string> args = {KVTGEN_PROGRAM, "--schema", schema, "--seed", "7", "--rows", std::to_string(rows),
+                                         "--format", format, "--bad-rate", del ? "0.01" : "0", "--out", stem};
+        if (del) args.push_back("--csv-subset");
+        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch_, "kvtgen").run(args, {});
         EXPECT_EQ(gen.status, 0) << gen.err;
         *oracle = stem + ".oracle.csv";
-        return stem + ".del";
+        return stem + "." + format;
     }
     // The file loaded into W (REPLACE) with `parallelism` formatters; the
-    // rows as kvteng prints them.
-    std::string loadAndDump(const std::string& file, int16_t parallelism) {
+    // rows as kvteng prints them. `fileType` '3': the file is IXF.
+    std::string loadAndDump(const std::string& file, int16_t parallelism, char fileType = '1') {
         harness_->run([&](sqle_agent_privatecb* agent) {
+            sqluLoadParms parms;
+            parms.fileType = fileType;
             loadtabletest::DriverLoad l;
+            if (fileType != '1') l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) { r.options.parms = &parms; };
             l.table = "W";
             l.pool = uint16_t(wPool_);
             l.tableId = uint16_t(wTable_);
@@ -149,6 +155,37 @@ TEST_P(LoadVsCopy, TheMessageFileNamesExactlyTheGeneratorsBadRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadVsCopy, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
+
+// A kvtgen IXF file: the load's rows equal the generator's good rows
+// (every leg) and PostgreSQL's COPY of them (PostgreSQL leg), in input
+// order with one formatter and with four (an IXF file is read by formatter
+// 0 alone). sqlite3's .import cannot keep an empty text apart from a null,
+// which the IXF rows have, so it is no reference here.
+class IxfVsCopy : public LoadVsCopy {};
+
+TEST_P(IxfVsCopy, TheLoadsRowsEqualPostgresCopyOfTheGoodRows) {
+    std::string oracle;
+    const std::string file = generate(5000, &oracle, "ixf");
+    const bool pgLeg = loadref::postgresAvailable();
+    loadref::Result pg;
+    if (pgLeg) {
+        pg = loadref::postgresCanonical(kSchema, oracle, {}, scratch_.folder("pg"));
+        ASSERT_TRUE(pg.ok) << pg.why;
+    }
+    for (const int16_t parallelism : {int16_t(1), int16_t(4)}) {
+        SCOPED_TRACE(parallelism);
+        const std::string rows = loadAndDump(file, parallelism, '3');
+        const loadref::Comparison withOracle = loadref::compareCanonical(fileText(oracle), rows, false);
+        EXPECT_TRUE(withOracle.equal) << "the load and the generator: " << withOracle.firstDifference;
+        if (pgLeg) {
+            const loadref::Comparison withPg = loadref::compareCanonical(pg.canonical, rows, false);
+            EXPECT_TRUE(withPg.equal) << "PostgreSQL: " << withPg.firstDifference;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, IxfVsCopy, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
 
 }  // namespace
