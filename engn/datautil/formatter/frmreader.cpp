@@ -92,16 +92,22 @@ extern "C" void sqlulReaderFree(sqlulFRMCB* frm) {
     frm->readerBlock = nullptr;
 }
 
+extern "C" int sqlulGiveBackReaderBuffer(sqlucacb* c, sqlulFRMCB* frm, SQLU_TBUF** buffer) {
+    if (*buffer == nullptr) return 0;
+    const int rc = sqlulPutBuff(c, *buffer, frm->readers.returnQueue, nullptr);
+    if (rc != 0) {
+        sqluReportErrToDiag("Unable to release transfer buffer", rc, 0, __LINE__, kModule);
+        return rc;
+    }
+    *buffer = nullptr;
+    return 0;
+}
+
 extern "C" int sqlulReleaseReaderBuffer(sqlulFRMCB* frm) {
     if (transferRows(frm)) {
         sqluXrdState* s = rows(frm);
         if (s == nullptr || s->buffer == nullptr) return 0;
-        const int rc = sqlulPutBuff(s->cacb, s->buffer, frm->readers.returnQueue, nullptr);
-        if (rc != 0) {
-            sqluReportErrToDiag("Unable to release transfer buffer", rc, 0, __LINE__, kModule);
-            return rc;
-        }
-        s->buffer = nullptr;
+        if (const int rc = sqlulGiveBackReaderBuffer(s->cacb, frm, &s->buffer)) return rc;
         s->bytesLeft = 0;
         s->endOfData = 1;
         return 0;
@@ -113,12 +119,7 @@ extern "C" int sqlulReleaseReaderBuffer(sqlulFRMCB* frm) {
     }
     sqluDelState* s = del(frm);
     if (s == nullptr || s->buffer == nullptr) return 0;
-    const int rc = sqlulPutBuff(s->common.loadCommon, s->buffer, frm->readers.returnQueue, nullptr);
-    if (rc != 0) {
-        sqluReportErrToDiag("Unable to release transfer buffer", rc, 0, __LINE__, kModule);
-        return rc;
-    }
-    s->buffer = nullptr;
+    if (const int rc = sqlulGiveBackReaderBuffer(s->common.loadCommon, frm, &s->buffer)) return rc;
     s->inputEnded = 1;
     return 0;
 }

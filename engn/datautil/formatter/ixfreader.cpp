@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kModule = "sqluldat.C";
-
 // Where the matcher put each value, spare descriptor and header address.
 struct IxfHomes {
     std::vector<void*> data, spare, header;
@@ -91,12 +89,7 @@ extern "C" int sqlulIxfReaderEnd(sqlulFRMCB* frm) { return frm->readerBlock ? sq
 extern "C" int sqlulIxfReaderRelease(sqlulFRMCB* frm) {
     Uiiwa* wa = ixf(frm);
     if (wa == nullptr || wa->buffer == nullptr) return 0;
-    const int rc = sqlulPutBuff(wa->loadCommon, wa->buffer, frm->readers.returnQueue, nullptr);
-    if (rc != 0) {
-        sqluReportErrToDiag("Unable to release transfer buffer", rc, 0, __LINE__, kModule);
-        return rc;
-    }
-    wa->buffer = nullptr;
+    if (const int rc = sqlulGiveBackReaderBuffer(wa->loadCommon, frm, &wa->buffer)) return rc;
     wa->endOfInput = 1;
     return 0;
 }
@@ -107,6 +100,6 @@ extern "C" void sqlulIxfReaderFree(sqlulFRMCB* frm) {
     Uiiwa* wa = ixf(frm);
     if (wa == nullptr) return;
     // A buffer still held goes back, so that the reader's pool of buffers stays whole.
-    if (wa->buffer) (void)sqlulPutBuff(wa->loadCommon, wa->buffer, frm->readers.returnQueue, nullptr);
+    (void)sqlulGiveBackReaderBuffer(wa->loadCommon, frm, &wa->buffer);
     sqluiirpFree(wa);
 }

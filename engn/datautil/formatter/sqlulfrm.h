@@ -307,6 +307,9 @@ int sqlulReaderNext(sqlucacb* cacb, sqlulFRMCB* frm);
 int sqlulReaderSkip(sqlucacb* cacb, sqlulFRMCB* frm);
 int sqlulReaderEnd(sqlucacb* cacb, sqlulFRMCB* frm);
 void sqlulReaderFree(sqlulFRMCB* frm);
+// A reader's data buffer back to the formatter's data-buffer return queue
+// (*buffer cleared); the failure is reported and returned.
+int sqlulGiveBackReaderBuffer(sqlucacb* cacb, sqlulFRMCB* frm, struct SQLU_TBUF** buffer);
 // The IXF reader of a formatter (ixfreader.cpp): the front and the column
 // matching, one row (or a skipped one), the end, its buffer given back, its state freed.
 int sqlulIxfReaderInit(sqlucacb* cacb, sqlulFRMCB* frm);

@@ -168,16 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Pools, LoadVsCopy, ::testing::Values(false, true),
 // the message file's rejected-row records and the dump file name exactly
 // the lines the generator made to be rejected, the database checks sound
 // and the table is not load pending.
-class LoadEndToEndKvtgen : public LoadVsCopy {
-protected:
-    uint32_t tableFlags(sqle_agent_privatecb* agent) {
-        SQLD_TCB* tcb = nullptr;
-        if (sqldFixTCB(agent, wPool_, wTable_, 0, 0, &tcb)) return ~0u;
-        const uint32_t flags = tcb->flags;
-        (void)sqldUnfixTCB(agent, tcb);
-        return flags;
-    }
-};
+class LoadEndToEndKvtgen : public LoadVsCopy {};
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -225,7 +216,7 @@ TEST_P(LoadEndToEndKvtgen, ABadLinedFileGivesTheEarlierRowsAndItsGoodLinesForEac
             sqlca ca;
             (void)loadtabletest::runDriverLoad(agent, l, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
-            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            EXPECT_EQ(tableFlags(agent, wPool_, wTable_) & SQLD_TCB_LOAD_PENDING, 0u);
         });
         harness_.reset();
         const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
