@@ -262,6 +262,7 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
     // (a cursor's types come with its source below).
     options.fileType = r.options.parms && r.options.parms->fileType == '3' ? '3' : '1';
     options.cpuParallelism = r.options.cpuParallelism;
+    options.diskParallelism = r.options.diskParallelism;
     // Without DATA BUFFER the agent would take a quarter of its pool's free
     // room, and the pool it makes has no limit: a bounded default instead.
     options.dataBufferPages = int32_t(r.options.dataBuffer ? r.options.dataBuffer : kDefaultDataBufferPages);
