@@ -3,7 +3,8 @@
 // the UTILITY frame of one request (the table, INSERT 'I', REPLACE 'R',
 // RESTART ' ' or TERMINATE 'T', the input file as the first media list,
 // SAVECOUNT, COPY YES to a folder, the file type modifiers, a cursor's
-// statement instead of the file, and entry 97 for the final sqlca);
+// statement instead of the file, CPU_PARALLELISM, and entry 97 for the
+// final sqlca);
 // LoadNodeClient connects to a
 // database of the instance and runs one request on its own connection.
 #pragma once
@@ -30,7 +31,7 @@ inline constexpr uint16_t kLoadModeNew = 0, kLoadModeRestart = 5;
 inline std::vector<unsigned char> loadFrame(const std::string& schema, const std::string& table, char action,
                                             const std::string& file, uint32_t saveCount = 0,
                                             const std::string& copyFolder = "", const std::string& modifiers = "",
-                                            const std::string& statement = "") {
+                                            const std::string& statement = "", uint16_t cpuParallelism = 0) {
     struct Entry {
         uint32_t kind = SQLE_KVTRA_INPUT;  // no bytes: a parameter left out
         std::vector<uint8_t> bytes;
@@ -52,6 +53,8 @@ inline std::vector<unsigned char> loadFrame(const std::string& schema, const std
         e[kLoadReqParms + 47] = {SQLE_KVTRA_TEXT_IN, mods};
     }
     if (saveCount) e[kLoadReqParms + 17] = {SQLE_KVTRA_U32_IN, word(saveCount)};
+    // CPU_PARALLELISM: a 16-bit word (0: the load chooses).
+    if (cpuParallelism) e[kLoadReqParms + 57] = {SQLE_KVTRA_U32_IN, {uint8_t(cpuParallelism), uint8_t(cpuParallelism >> 8)}};
     if (!file.empty()) {
         std::vector<uint8_t> entry(260, 0);  // the name at offset 4 of its 260 bytes
         std::memcpy(entry.data() + 4, file.data(), std::min<size_t>(file.size(), 255));
