@@ -181,8 +181,10 @@ struct Bench {
     }
 
     bool load(char action, const std::string& input, uint32_t saveCount, uint16_t parallelism = 1) {
+        // CPU_PARALLELISM: the load parameters' word 57.
+        const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, parallelism)};
         const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample")
-                                         .run(zqtest::loadFrame("APP", "B", action, input, saveCount, "", "", "", parallelism));
+                                         .run(zqtest::loadFrame("APP", "B", action, input, saveCount, "", "", "", more));
         if (!a.answered || a.ca.sqlcode < 0)
             return fail("the load failed: " + std::to_string(a.answered ? a.ca.sqlcode : 0));
         return true;
