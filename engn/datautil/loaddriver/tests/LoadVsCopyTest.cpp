@@ -161,9 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Pools, LoadVsCopy, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
 
 // The load end to end over a kvtgen DEL file of bad lines: INSERT into the
-// empty table, INSERT with ANYORDER and four formatters into the table
-// that holds the first load's rows, REPLACE of that full table with four
-// formatters. Each time the rows are the earlier ones followed by the
+// empty table, INSERT with ANYORDER, four formatters and three buffer
+// manipulators into the table that holds the first load's rows, REPLACE of
+// that full table with four formatters, and with one formatter and three
+// buffer manipulators. Each time the rows are the earlier ones followed by the
 // generator's good rows (in input order, or as a multiset with ANYORDER),
 // the message file's rejected-row records and the dump file name exactly
 // the lines the generator made to be rejected, the database checks sound
@@ -194,11 +195,13 @@ TEST_P(LoadEndToEndKvtgen, ABadLinedFileGivesTheEarlierRowsAndItsGoodLinesForEac
         const char* what;
         char action;
         int16_t parallelism;
+        int16_t bms;           // DISK_PARALLELISM
         bool anyOrder;
         std::string expected;  // the table's rows after the load
-    } cases[] = {{"INSERT into the empty table", 'I', 1, false, good},
-                 {"INSERT with ANYORDER into the full table", 'I', 4, true, good + good},
-                 {"REPLACE of the full table", 'R', 4, false, good}};
+    } cases[] = {{"INSERT into the empty table", 'I', 1, 1, false, good},
+                 {"INSERT with ANYORDER into the full table", 'I', 4, 3, true, good + good},
+                 {"REPLACE of the full table", 'R', 4, 1, false, good},
+                 {"REPLACE with one formatter and three BMs", 'R', 1, 3, false, good}};
     const std::string dumpFile = scratch_.file("rows.dump");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +215,10 @@ TEST_P(LoadEndToEndKvtgen, ABadLinedFileGivesTheEarlierRowsAndItsGoodLinesForEac
             l.action = c.action;
             l.file = file;
             l.parallelism = c.parallelism;
-            l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) { r.options.modifierText = modifiers.c_str(); };
+            l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
+                r.options.modifierText = modifiers.c_str();
+                r.options.diskParallelism = c.bms;
+            };
             sqlca ca;
             (void)loadtabletest::runDriverLoad(agent, l, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
