@@ -29,6 +29,7 @@
 #include "sqloedu.h"
 #include "sqluModifierSection.h"
 #include "sqluint.h"
+#include "sqlullong.h"
 #include "sqlusFlagsWord.h"
 #include "sqlusMPPCoordinator.h"
 #include "sqlzkrcb.h"
@@ -51,6 +52,10 @@ struct PartitionLoad {
     bool omitHeader = false;
     std::string dumpFile, mapOut, distFile;
     std::vector<uint16_t> partitioningNodes;  // empty: the catalog's choice
+    std::string table = "SALES";
+    std::string cursor;  // a statement: the rows come from a cursor (file type '5')
+    // Run on the load's agent after the coordinator returned.
+    std::function<void(sqle_agent_privatecb*)> afterLoad;
 };
 
 struct Outcome {
@@ -64,6 +69,8 @@ class Rig {
 public:
     explicit Rig(const char* name) : scratch(name), harness(scratch.folder("db"), kNodes) {
         hooks.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
+        // A node's engine stores LOB and long values of a load through these.
+        sqlulSetLobHooks(hooks);
         kvtDatautilRegister(&hooks);
     }
     // The nodes served, the table made: empty, or what failed.
@@ -107,10 +114,10 @@ public:
         ++app.applicationSequence;
         const unsigned low = zqtest::freePortRange(16);
         harness.run(
-            [&](sqle_agent_privatecb*) {
+            [&](sqle_agent_privatecb* agent) {
                 partcoordtest::TestPool pool;
                 partcoordtest::Load load(pool.pool);
-                std::string table = "SALES", schema = "KVTOWNER";
+                std::string table = l.table, schema = "KVTOWNER";
                 load.request.table = table.data();
                 load.request.schema = schema.data();
                 load.request.tableLength = uint32_t(table.size());
@@ -141,7 +148,8 @@ public:
                     std::memcpy(block, l.partitioningNodes.data(), 2 * l.partitioningNodes.size());
                     load.mpp.partitioningNodes.count = uint16_t(l.partitioningNodes.size());
                 }
-                load.names(l.input);
+                if (l.cursor.empty()) load.names(l.input);
+                else load.statement(l.cursor);
                 // The modifiers as the user writes them (the catalog step parses them).
                 if (!l.dumpFile.empty()) {
                     const std::string mods = "dumpfile=" + l.dumpFile;
@@ -158,6 +166,7 @@ public:
                 sd->loadControl = &block;
                 o.result = sqlusRunCoordinator(&load.request, sd);
                 sd->loadControl = saved;
+                if (l.afterLoad) l.afterLoad(agent);
                 o.ca = load.request.requestSqlca;
                 o.flagsWord = load.mpp.mode;
                 const sqluTableInfo* info = load.request.tableInfo;
