@@ -13,7 +13,8 @@
 // its time is the request's, from send to answer. PostgreSQL is measured
 // when scripts/pg has named a server: COPY (a) into a logged table made
 // beforehand, (b) into one truncated in the COPY's transaction (no WAL under
-// wal_level=minimal). Prints one CSV line per configuration and a "path:"
+// wal_level=minimal), and beside a parallelism-4 load N concurrent COPYs of
+// the file's quarters into table (a). Prints one CSV line per configuration and a "path:"
 // line per comparison with a goal, in the form of scripts/bench, and the
 // node's processor time per row of a load (its threads together; a figure
 // the machine's other work changes little). Programs
@@ -31,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KvtTestInstall.h"
@@ -64,7 +66,10 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+constexpr size_t kCopies = 4;
+
 struct Bench {
+    std::vector<std::string> parts;  // the file's quarters
     int64_t rows = 0, goodRows = 0;
     int rounds = 5;
     uint64_t bytes = 0;
@@ -100,6 +105,14 @@ struct Bench {
         bytes = g.files[0].size();
         goodRows = int64_t(std::count(g.oracle.begin(), g.oracle.end(), '\n'));
         (void)work.write("empty.del", "");
+        // The file's quarters at line ends, for the concurrent COPYs.
+        const std::string& text = g.files[0];
+        for (size_t k = 0, at = 0; k < kCopies; ++k) {
+            size_t end = k + 1 == kCopies ? text.size() : text.find('\n', text.size() * (k + 1) / kCopies);
+            end = end == std::string::npos ? text.size() : std::min(text.size(), end + 1);
+            parts.push_back(work.write("part" + std::to_string(k) + ".del", text.substr(at, end - at)));
+            at = end;
+        }
         return true;
     }
     static bool fail(const std::string& why) {
@@ -167,14 +180,16 @@ struct Bench {
                fail("the table holds " + std::to_string(n) + " rows, not " + std::to_string(expected));
     }
 
-    bool load(char action, const std::string& input, uint32_t saveCount) {
-        const zqtest::LoadAnswer a =
-            zqtest::LoadNodeClient("KVTT", "sample").run(zqtest::loadFrame("APP", "B", action, input, saveCount));
+    bool load(char action, const std::string& input, uint32_t saveCount, uint16_t parallelism = 1) {
+        // CPU_PARALLELISM: the load parameters' word 57.
+        const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, parallelism)};
+        const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample")
+                                         .run(zqtest::loadFrame("APP", "B", action, input, saveCount, "", "", "", more));
         if (!a.answered || a.ca.sqlcode < 0)
             return fail("the load failed: " + std::to_string(a.answered ? a.ca.sqlcode : 0));
         return true;
     }
-    bool psql(const std::vector<std::string>& commands, const std::string& input = "") {
+    std::vector<std::string> psqlArgs(const std::vector<std::string>& commands) {
         std::vector<std::string> args{"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-1"};
         for (const std::string& c : commands) args.insert(args.end(), {"-c", c});
         // psql takes the connection from the variables scripts/pg set.
@@ -183,8 +198,27 @@ struct Bench {
         setenv("PGDATABASE", std::getenv("ZQ_PG_DATABASE"), 1);
         setenv("PGUSER", std::getenv("ZQ_PG_USER"), 1);
         setenv("PGPASSWORD", std::getenv("ZQ_PG_PASSWORD"), 1);
-        const zqtest::ProgramEnd end = program(args, input);
+        return args;
+    }
+    bool psql(const std::vector<std::string>& commands, const std::string& input = "") {
+        const zqtest::ProgramEnd end = program(psqlArgs(commands), input);
         return end.status == 0 || fail("psql: " + end.err);
+    }
+    // kCopies sessions at once, each COPY of one quarter of the file into a.
+    bool concurrentCopies() {
+        const std::vector<std::string> args = psqlArgs({"COPY a FROM STDIN WITH (FORMAT csv)"});
+        std::vector<zqtest::ProgramEnd> ends(kCopies);
+        std::vector<std::thread> sessions;
+        const int first = runs;
+        runs += int(kCopies);
+        for (size_t k = 0; k < kCopies; ++k)
+            sessions.emplace_back([&, k] {
+                ends[k] = zqtest::ProgramRun(work, "p" + std::to_string(first + int(k) + 1)).run(args, {}, parts[k]);
+            });
+        for (std::thread& t : sessions) t.join();
+        for (const zqtest::ProgramEnd& e : ends)
+            if (e.status != 0) return fail("psql: " + e.err);
+        return true;
     }
     bool sqlite() {
         const std::string db = work.file("lite.db");
@@ -200,10 +234,11 @@ struct Config {
     std::string name;
     char action;
     uint32_t saveCount;
+    uint16_t parallelism;
 };
 
 struct Figures {
-    std::vector<double> load, copyA, copyB, lite, cat, dd, loadCpu;
+    std::vector<double> load, copyA, copyB, copyN, lite, cat, dd, loadCpu;
 };
 
 }  // namespace
@@ -223,8 +258,9 @@ int main(int argc, char** argv) {
     if (b.pg && !b.psql({std::string("DROP TABLE IF EXISTS a; CREATE TABLE a ") + kPgColumns,
                          std::string("DROP TABLE IF EXISTS b; CREATE TABLE b ") + kPgColumns}))
         return 2;
-    const std::vector<Config> configs = {{"insert-empty", 'I', 0}, {"replace", 'R', 0},
-                                         {"insert-empty-savecount-1000000", 'I', 1000000}};
+    const std::vector<Config> configs = {{"insert-empty", 'I', 0, 1}, {"replace", 'R', 0, 1},
+                                         {"insert-empty-savecount-1000000", 'I', 1000000, 1},
+                                         {"insert-empty-parallelism-4", 'I', 0, 4}};
     std::map<std::string, Figures> figures;
     bool ok = true;
     for (const Config& c : configs) {
@@ -235,7 +271,7 @@ int main(int argc, char** argv) {
             std::vector<std::function<void()>> steps = {
                 [&] {
                     const double cpu = b.nodeCpu();
-                    f.load.push_back(seconds([&] { return b.load(c.action, b.file, c.saveCount); }, &ok));
+                    f.load.push_back(seconds([&] { return b.load(c.action, b.file, c.saveCount, c.parallelism); }, &ok));
                     f.loadCpu.push_back(b.nodeCpu() - cpu);
                 },
                 [&] { f.lite.push_back(seconds([&] { return b.sqlite(); }, &ok)); },
@@ -255,6 +291,11 @@ int main(int argc, char** argv) {
                     f.copyB.push_back(seconds(
                         [&] { return b.psql({"TRUNCATE b", "COPY b FROM STDIN WITH (FORMAT csv)"}, b.file); }, &ok));
                 });
+                if (c.parallelism > 1)
+                    steps.push_back([&] {
+                        ok = b.psql({"TRUNCATE a"}) && ok;
+                        f.copyN.push_back(seconds([&] { return b.concurrentCopies(); }, &ok));
+                    });
             }
             if (round % 2) std::reverse(steps.begin(), steps.end());
             for (auto& s : steps) s();
@@ -270,16 +311,17 @@ int main(int argc, char** argv) {
     auto rate = [](double amount, const std::vector<double>& t) { return t.empty() ? 0.0 : amount / median(t); };
     auto ratio = [](double a, double x) { return x > 0 ? a / x : 0.0; };
     std::fprintf(sink, "configuration,rows,MB,load_rows_s,load_rows_s_min,load_rows_s_max,load_MB_s,copy_a_rows_s,"
-                       "copy_b_rows_s,sqlite_rows_s,cat_MB_s,dd_MB_s,load/copy_a,load/copy_b,load/sqlite,load/dd,load_cpu_us_row\n");
+                       "copy_b_rows_s,copy_n_rows_s,sqlite_rows_s,cat_MB_s,dd_MB_s,load/copy_a,load/copy_b,load/copy_n,"
+                       "load/sqlite,load/dd,load_cpu_us_row\n");
     for (const Config& c : configs) {
         const Figures& f = figures[c.name];
         const double load = rate(rows, f.load), a = rate(rows, f.copyA), bb = rate(rows, f.copyB),
-                     lite = rate(rows, f.lite), dd = rate(mb, f.dd);
+                     n = rate(rows, f.copyN), lite = rate(rows, f.lite), dd = rate(mb, f.dd);
         const double fastest = rows / *std::min_element(f.load.begin(), f.load.end());
         const double slowest = rows / *std::max_element(f.load.begin(), f.load.end());
-        std::fprintf(sink, "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.0f,%.0f,%.1f,%.1f,%.2f,%.2f,%.2f,%.2f,%.2f\n",
-                     c.name.c_str(), rows, mb, load, slowest, fastest, rate(mb, f.load), a, bb, lite,
-                     rate(mb, f.cat), dd, ratio(load, a), ratio(load, bb), ratio(load, lite),
+        std::fprintf(sink, "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.0f,%.0f,%.0f,%.1f,%.1f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f\n",
+                     c.name.c_str(), rows, mb, load, slowest, fastest, rate(mb, f.load), a, bb, n, lite,
+                     rate(mb, f.cat), dd, ratio(load, a), ratio(load, bb), ratio(load, n), ratio(load, lite),
                      ratio(rate(mb, f.load), dd), median(f.loadCpu) * 1e6 / rows);
     }
     if (sink != stdout) std::fclose(sink);
@@ -292,7 +334,10 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < std::min(base.size(), f.load.size()); ++i) s.push_back(base[i] / f.load[i]);
             return zqtest::spreadOf(s);
         };
-        if (b.pg) {
+        if (b.pg && c.parallelism > 1) {
+            zqtest::printPath("loadbench " + c.name + " / " + std::to_string(kCopies) + " concurrent COPYs",
+                              shares(f.copyN), 0.8);
+        } else if (b.pg) {
             zqtest::printPath("loadbench " + c.name + " / COPY (a)", shares(f.copyA), 1.0);
             zqtest::printPath("loadbench " + c.name + " / COPY (b)", shares(f.copyB), 0.7);
         }

@@ -43,6 +43,13 @@ int16_t recordSequence(const sqlucacb* c, sqlulFRMCB* frm) {
         if (x && x->buffer) frm->lastSequence = x->buffer->recordSeqId;
         return int16_t(frm->lastSequence);
     }
+    if (type == SQLU_FILETYPE_IXF) {
+        // The buffer the reader stands in after the record: a record that
+        // ran on into it belongs to its list.
+        const auto* wa = static_cast<const Uiiwa*>(frm->readerBlock);
+        if (wa && wa->buffer) frm->lastSequence = wa->buffer->recordSeqId;
+        return int16_t(frm->lastSequence);
+    }
     const sqluDelState* s = static_cast<const sqluDelState*>(frm->readerBlock);
     const SQLU_TBUF* b = s ? s->buffer : nullptr;
     if (b && s->recordStart >= b->ptrBuffer && s->recordStart < b->ptrBuffer + b->usedSize)

@@ -7,6 +7,7 @@
 // the RIDder to finish and tells it that the data is complete.
 #include <cstddef>
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -162,6 +163,26 @@ int engineAgent(sqlucacb* c, sqlulFRMCB* frm) {
     return SQLU_SQLCODE_NO_MEMORY;
 }
 
+// IXF input with several formatters: formatter 0 reads every row. The
+// reader blocks that would let formatters 1 .. N-1 share the file are not
+// made, so the input always reverts to one receiver and the others end
+// quietly without rows (sqlulFRMTakeIXFInfo). Without a restart count the
+// reader is told here; a restart skip tells it after the skipped rows.
+int ixfOneReceiver(sqlucacb* c, sqlulFRMCB* frm) {
+    const Uiiwa* wa = static_cast<const Uiiwa*>(frm->readerBlock);
+    char line[96];
+    std::snprintf(line, sizeof line, "IXF info: %d, %d, %d, %d", wa ? wa->lengthFixCount : 0,
+                  wa ? wa->graphicFixCount : 0, wa ? wa->dataRecordCount : 0, wa ? int(wa->endOfInput) : 1);
+    trace(line);
+    trace("reverting to 1 formatter");
+    const bool skipping = c->pOptions && c->pOptions->restartCount != 0;
+    if (skipping && !(wa && wa->endOfInput)) return 0;
+    trace(" mtMsgType = " + std::to_string(sqluKind::SQLU_REVERT_TO_1RECEIVER_MSG));
+    const int rc = sqlulSendCtlMsg(c, frm->readers.returnQueue, int32_t(sqluKind::SQLU_REVERT_TO_1RECEIVER_MSG));
+    if (rc != 0) sqluReportErrToDiag("IXF, Failed to signal rr.", rc, 0, __LINE__, kModule);
+    return rc;
+}
+
 // Formatter 0's data-phase set-up after its one-time set-up.
 int firstDataPhase(sqlucacb* c, sqlulFRMCB* frm) {
     sqlulacb* acb = c->pLoadACB;
@@ -177,7 +198,12 @@ int firstDataPhase(sqlucacb* c, sqlulFRMCB* frm) {
     }
     if (rc < 0) return rc;
     saveDefaults(c, frm);
-    rc = sqlulFRMSkipRows(c, frm, sqluKind::SQLU_SIGNAL_ROUNDROBIN_MSG);
+    uint32_t roundRobin = sqluKind::SQLU_SIGNAL_ROUNDROBIN_MSG;
+    if (frm->fileType == SQLU_FILETYPE_IXF && c->queueTable->numFormatters > 1) {
+        if ((rc = ixfOneReceiver(c, frm)) != 0) return rc;
+        roundRobin = sqluKind::SQLU_REVERT_TO_1RECEIVER_MSG;
+    }
+    rc = sqlulFRMSkipRows(c, frm, roundRobin);
     acb->frmSetupRunning = 0;
     return rc < 0 ? rc : 0;
 }
@@ -242,6 +268,11 @@ extern "C" int sqlulFRMInitFirst(sqlucacb* c, sqlulFRMCB* frm) {
     return rc;
 }
 
+extern "C" int sqlulFRMTakeIXFInfo(sqlucacb*, sqlulFRMCB*) {
+    // Formatter 0 reverts every IXF input to one receiver (ixfOneReceiver).
+    return SQLU_RC_NO_IXF_INFO;
+}
+
 extern "C" int sqlulFRMInitOther(sqlucacb* c, sqlulFRMCB* frm) {
     int rc = engineAgent(c, frm);
     if (rc != 0) return rc;
@@ -253,7 +284,7 @@ extern "C" int sqlulFRMInitOther(sqlucacb* c, sqlulFRMCB* frm) {
         rc = sqlulInitColValues(c, frm, &values, &map, &count);
         if (rc != 0) return rc;
     }
-    rc = sqlulFRMInitReader(c, frm);
+    rc = frm->fileType == SQLU_FILETYPE_IXF ? sqlulFRMTakeIXFInfo(c, frm) : sqlulFRMInitReader(c, frm);
     if (rc < 0) return rc;
     saveDefaults(c, frm);
     return 0;

@@ -188,6 +188,7 @@ typedef struct sqlulFRMCB {
     struct sqluRowHasher* hasher;    // the placement check of a partitioned table (placement.cpp)
     size_t dumpPendingSize;
     void* cellDir;                   // an MDC load's cell directory (sqlulcelllink.cpp); null: none
+    void* ixfHomes;                  // IXF input: where the column matching put each value (ixfreader.cpp)
 } sqlulFRMCB;
 
 // An MDC load's record list (loadmdc/sqlulcelllink.cpp): the formatter's
@@ -306,6 +307,19 @@ int sqlulReaderNext(sqlucacb* cacb, sqlulFRMCB* frm);
 int sqlulReaderSkip(sqlucacb* cacb, sqlulFRMCB* frm);
 int sqlulReaderEnd(sqlucacb* cacb, sqlulFRMCB* frm);
 void sqlulReaderFree(sqlulFRMCB* frm);
+// A reader's data buffer back to the formatter's data-buffer return queue
+// (*buffer cleared); the failure is reported and returned.
+int sqlulGiveBackReaderBuffer(sqlucacb* cacb, sqlulFRMCB* frm, struct SQLU_TBUF** buffer);
+// The IXF reader of a formatter (ixfreader.cpp): the front and the column
+// matching, one row (or a skipped one), the end, its buffer given back, its state freed.
+int sqlulIxfReaderInit(sqlucacb* cacb, sqlulFRMCB* frm);
+int sqlulIxfReaderRow(sqlucacb* cacb, sqlulFRMCB* frm, int32_t skip);
+int sqlulIxfReaderEnd(sqlulFRMCB* frm);
+int sqlulIxfReaderRelease(sqlulFRMCB* frm);
+void sqlulIxfReaderFree(sqlulFRMCB* frm);
+// Formatters 1 .. N-1 of an IXF load: the reader block formatter 0 shadowed
+// for this formatter, or -3025 when it made none.
+int sqlulFRMTakeIXFInfo(sqlucacb* cacb, sqlulFRMCB* frm);
 
 #ifdef __cplusplus
 }  // extern "C"

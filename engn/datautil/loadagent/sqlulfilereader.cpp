@@ -311,8 +311,9 @@ struct Reader {
         sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_BUFADDR_MSG, kvtEduCurrentId());
         m.buffer = b;
         send(&formatters[next % formatters.size()], &m, SQLU_MSG_PRIORITY_BUFFER);
-        // A row split across segments is read by one formatter.
-        if (!(cliSegments && insideRow)) ++next;
+        // A row split across segments is read by one formatter; an IXF
+        // file goes to formatter 0 alone (its records run across buffers).
+        if (!(cliSegments && insideRow) && p->fileType != '3') ++next;
     }
     void pump() {
         while (reading && !empty.empty()) {

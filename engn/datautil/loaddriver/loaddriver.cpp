@@ -118,6 +118,8 @@ void sqluReadDriverRequest(const LdReqDesc* d, SQLU_LOAD_DRIVER_REQ* r, sqlu_med
         o.indexingMode = s->h.indexingMode;
         o.restartCount = s->h.restartCount;
         o.saveCount = s->h.saveCount;
+        o.cpuParallelism = int16_t(s->h.cpuParallelism);
+        o.diskParallelism = int16_t(s->h.diskParallelism);
     }
 }
 

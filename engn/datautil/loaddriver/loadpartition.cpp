@@ -260,8 +260,11 @@ void cursorSource(AgentRun& run, const SQLU_LOAD_DRIVER_REQ& r) {
 // cleanup return with the sqlca set.
 int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb* lb) {
     SQLU_LOAD_OPTIONS& options = run.options;
-    options.fileType = '1';
+    // A delimited file unless the request's parameters name an IXF one
+    // (a cursor's types come with its source below).
+    options.fileType = r.options.parms && r.options.parms->fileType == '3' ? '3' : '1';
     options.cpuParallelism = r.options.cpuParallelism;
+    options.diskParallelism = r.options.diskParallelism;
     // Without DATA BUFFER the agent would take a quarter of its pool's free
     // room, and the pool it makes has no limit: a bounded default instead.
     options.dataBufferPages = int32_t(r.options.dataBuffer ? r.options.dataBuffer : kDefaultDataBufferPages);

@@ -91,6 +91,7 @@ typedef struct SQLU_LOAD_DRIVER_OPTIONS {
     // One node's part of a partitioned load whose rows come over the
     // incoming data socket (null: the source list's files).
     const struct SQLU_SOCKET_INPUT* socketInput;
+    int16_t diskParallelism;  // DISK_PARALLELISM; 0: the load chooses
 } SQLU_LOAD_DRIVER_OPTIONS;
 
 // The seventeen checks of a request, in order; the table is locked and

@@ -76,6 +76,7 @@ typedef struct SQLU_PAGE_STATE {
     uint32_t cpBoundaryPage;         // the boundary page of the last consistency point
     struct SQLU_MDC_STAGE* mdc;      // an MDC load's partial-extent stage (loadmdc), else null
     void* ownColumnFlags;            // the column flags the page stage made (freed with it), else null
+    void* ownCodePages;              // the code-page block it made for an IXF input (freed with it), else null
 } SQLU_PAGE_STATE;
 
 // ------------------------------------------------------ page construction

@@ -30,8 +30,8 @@ struct sqluLoadParmsHeader {
     uint32_t word22;               // base + 22
     uint32_t word20;               // base + 20
     uint16_t word24;               // base + 24
-    uint16_t word57;               // base + 57
-    uint16_t word58;               // base + 58
+    uint16_t cpuParallelism;       // base + 57 (CPU_PARALLELISM; 0: the load chooses)
+    uint16_t diskParallelism;      // base + 58 (DISK_PARALLELISM; 0: the load chooses)
     uint16_t contents;             // base + 56: 1 skips the table-space contents lookup
     uint16_t indexingMode;         // base + 60 (iIndexingMode)
     uint16_t constraint1;          // base + 102 (new request)

@@ -85,8 +85,8 @@ int sqluLoadOptionsSection::setFromRequest(uint32_t base, const sqle_kvtra* requ
     (void)sqluParmValue(request, base, 25, &h.restartPhase, 1);
     (void)sqluParmValue(request, base, 26, &h.statsOpt, 1);
     (void)sqluParmValue(request, base, 56, &h.contents, 2);
-    (void)sqluParmValue(request, base, 57, &h.word57, 2);
-    (void)sqluParmValue(request, base, 58, &h.word58, 2);
+    (void)sqluParmValue(request, base, 57, &h.cpuParallelism, 2);
+    (void)sqluParmValue(request, base, 58, &h.diskParallelism, 2);
     (void)sqluParmValue(request, base, 60, &h.indexingMode, 2);
     if (!fresh) return 0;
     (void)sqluParmValue(request, base, 111, &h.constraint2, 2);
@@ -122,7 +122,7 @@ int sqluLoadOptionsSection::iAddPart1(sqluSectionEntryList* l) {
         void* at;
     } const records[] = {
         {4, &h.saveCount}, {8, &h.restartCount}, {8, &h.rowLimit}, {4, &h.word20}, {4, &h.dataBufferSize},
-        {4, &h.word22}, {2, &h.word24}, {1, &h.restartPhase}, {1, &h.statsOpt}, {2, &h.word57}, {2, &h.word58},
+        {4, &h.word22}, {2, &h.word24}, {1, &h.restartPhase}, {1, &h.statsOpt}, {2, &h.cpuParallelism}, {2, &h.diskParallelism},
         {2, &h.contents}, {2, &h.indexingMode}, {4, &h.useTablespaceLength}, {2, &h.constraint1},
         {2, &h.relaxed}, {2, &h.constraint2},
     };

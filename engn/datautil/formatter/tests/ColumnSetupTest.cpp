@@ -1,6 +1,7 @@
 // The column set-up of a formatter against real tables, message files and
 // the load pool: the METHOD list's checks, the defaults of unsupplied
 // columns, the USER-default warnings and the conversion list.
+#include "DatautilTestSupport.h"
 #include "formattersupport.h"
 
 namespace {
@@ -61,6 +62,7 @@ TEST(ColumnSetup, ShortUserDefaultColumnsWarnOnceEach) {
     for (auto& f : flags) f.flags = SQLU_COLUMN_USER_DEFAULT;
     l.blocks.cacb.columnFlags = flags.data();
     l.blocks.cacb.userName = "TENLETTERS";
+    datautiltest::DiagCapture diag;
     ASSERT_EQ(l.setUp(), 0);
     const auto m = l.blocks.messages();
     ASSERT_EQ(m.size(), 2u);
@@ -74,6 +76,10 @@ TEST(ColumnSetup, ShortUserDefaultColumnsWarnOnceEach) {
     l.frm.setupDone = 1;
     ASSERT_EQ(l.setUp(), 0);
     EXPECT_EQ(l.blocks.messages().size(), 2u);
+    // The diagnostic text once for the load, not once per column.
+    int texts = 0;
+    for (const auto& e : diag.entries()) texts += e.body.find("is too small for the current") != std::string::npos;
+    EXPECT_EQ(texts, 1);
 }
 
 TEST(ColumnSetup, ConversionListByColumnKinds) {

@@ -112,18 +112,27 @@ TEST(FormatterRowLoop, OneFourAndEightFormattersGiveTheEnginesRecordsInInputOrde
 }
 
 TEST(FormatterRowLoop, RowIdsNameTheFormatterWhenThereAreSeveral) {
-    for (int32_t n : {1, 2}) {
+    // Buffers of 20 lines go round robin; the last one's 17th line is bad.
+    struct Case {
+        int32_t formatters;
+        int buffers;
+        std::string id;
+    } cases[] = {{1, 1, "17"}, {2, 1, "F0-17"}, {3, 3, "F2-17"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
         frmtest::Table t(frmtest::pipelineColumns());
-        FormatterRun run(t, n);
-        std::vector<std::string> lines;
-        for (int i = 0; i < 20; ++i) lines.push_back(Input::line(i, i == 16 ? 5 : 0));
-        run.feed(lines);  // one data buffer: formatter 0 reads every line
+        FormatterRun run(t, k.formatters);
+        for (int b = 0; b < k.buffers; ++b) {
+            std::string text;
+            for (int i = 0; i < 20; ++i) text += Input::line(b * 20 + i, b + 1 == k.buffers && i == 16 ? 5 : 0);
+            run.feedText(text);  // one data buffer
+        }
         ASSERT_TRUE(run.run());
         std::vector<std::string> ids;
         for (const auto& m : run.load().blocks.messages())
             if (m.sqlcode == SQLU_WARN_ROW_REJECTED) ids.push_back(firstToken(m));
-        EXPECT_EQ(ids, std::vector<std::string>{n == 1 ? "17" : "F0-17"});
-        if (n == 2) {
+        EXPECT_EQ(ids, std::vector<std::string>{k.id});
+        if (k.formatters >= 2) {
             // The row number reaches the record list too.
             bool found = false;
             for (const auto& l : run.sink.ordered(true))

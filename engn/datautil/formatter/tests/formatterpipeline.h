@@ -236,6 +236,14 @@ public:
             at = end;
         }
     }
+    // Cuts bytes into data buffers of `piece` bytes, records running on
+    // across them (an IXF file as its reader fills the buffers).
+    void feedBytes(const std::string& bytes, size_t piece) {
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+            std::string part = bytes.substr(at, piece);
+            flushBuffer(part);
+        }
+    }
     // Cuts the lines into data buffers of whole records.
     void feed(const std::vector<std::string>& lines) {
         std::string pending;
@@ -272,6 +280,8 @@ public:
     }
     // A hook set just before the formatters start.
     std::function<void()> beforeStart;
+    // Every data buffer goes to formatter 0, as a reader keeping one receiver sends them.
+    bool firstOnly = false;
     // The capturing sink takes the RIDder's place (false: the test spawns one).
     bool sinkAsRidder = true;
     bool runOn(sqle_agent_privatecb* parent, uint32_t firstKind) {
@@ -288,7 +298,7 @@ public:
         EXPECT_EQ(sqlulInitNFormatters(&c, t.pFrmEDU, &parms, &attrs, &count, &load_.blocks.ca), 0);
         if (firstKind == sqluKind::SQLU_INITIATE_MSG) sendInitiate();
         else pipetest::LoadBlocks::sendCtl(t.pFrmEDU[0].queue, int32_t(firstKind), SQLU_TERM_REASON_ABORT);
-        for (size_t k = 0; k < data_.size(); ++k) sendBuffer(&t.frmInQ[k % size_t(n_)], data_[k]);
+        for (size_t k = 0; k < data_.size(); ++k) sendBuffer(&t.frmInQ[firstOnly ? 0 : k % size_t(n_)], data_[k]);
         // The end of the data comes behind the buffers, at their priority.
         for (int32_t i = 0; i < n_; ++i) {
             SQLU_CTL_MSG m;

@@ -96,6 +96,38 @@ protected:
     // the instance. With `diag`, the load writes its diagnostic log there.
     void copyYesLoad(int16_t parallelism, const std::string& copies, const std::string& diag = "");
     std::string restartFile_;  // the input a RESTART reads again
+    // An INSERT of `file` into T as the administration API sends it, through
+    // the route-in on the current agent, with CPU_PARALLELISM `cpu` and
+    // DISK_PARALLELISM `disk` when not 0; `counters` the six row counts.
+    void routeInInsert(const std::string& file, uint16_t cpu, uint16_t disk, uint64_t* counters) {
+        parmtest::Request q(166, 0);
+        sqlca first{};
+        std::memcpy(first.sqlcaid, "SQLCA   ", 8);
+        q.bytes(SQLU_LDREQ_SQLCA, &first, sizeof first);
+        q.text(SQLU_LDREQ_SCHEMA, "KVTOWNER");
+        q.text(SQLU_LDREQ_TABLE, "T");
+        q.value<char>(SQLU_LDREQ_ACTION, 'I');
+        q.value<uint32_t>(SQLU_LDREQ_WORD_A, SQLU_LDKIND_TABLE);
+        q.value<int16_t>(45 + 1, SQLU_LDMODE_NEW);
+        q.value<char>(45 + 48, '1');
+        if (cpu) q.value<uint16_t>(45 + 57, cpu);
+        if (disk) q.value<uint16_t>(45 + 58, disk);
+        q.media(45 + 4, 'S', 1, parmtest::mediaEntries(260, {file}));
+        sqlca finalCa{};
+        q.get()->triplet[97] = {uint32_t(sizeof finalCa), SQLE_KVTRA_SQLCA, &finalCa};
+        for (uint32_t k = 0; k < 6; ++k) q.get()->triplet[45 + 37 + k] = {8, SQLE_KVTRA_OUTPUT, &counters[k]};
+        // The agent's thread has no load control block: the route-in makes
+        // one for the load and frees it when the load has ended.
+        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
+        void* saved = sd->loadControl;
+        sd->loadControl = nullptr;
+        sqlca ca{};
+        (void)sqluvtld_route_in(q.get(), &ca);
+        EXPECT_EQ(sd->loadControl, nullptr) << "the route-in's block outlived the load";
+        sd->loadControl = saved;
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        EXPECT_EQ(finalCa.sqlcode, ca.sqlcode);
+    }
 };
 
 // The input: 3000 lines, every 97th bad (a C1 that is no number); the good
@@ -477,32 +509,8 @@ TEST_P(LoadEndToEnd, AnInsertRequestThroughTheRouteInLoadsTheFile) {
     const std::string file = scratch_.file("rows.del");
     std::ofstream(file) << in.text;
     harness_->run([&](sqle_agent_privatecb* agent) {
-        parmtest::Request q(166, 0);
-        sqlca first{};
-        std::memcpy(first.sqlcaid, "SQLCA   ", 8);
-        q.bytes(SQLU_LDREQ_SQLCA, &first, sizeof first);
-        q.text(SQLU_LDREQ_SCHEMA, "KVTOWNER");
-        q.text(SQLU_LDREQ_TABLE, "T");
-        q.value<char>(SQLU_LDREQ_ACTION, 'I');
-        q.value<uint32_t>(SQLU_LDREQ_WORD_A, SQLU_LDKIND_TABLE);
-        q.value<int16_t>(45 + 1, SQLU_LDMODE_NEW);
-        q.value<char>(45 + 48, '1');
-        q.media(45 + 4, 'S', 1, parmtest::mediaEntries(260, {file}));
-        sqlca finalCa{};
-        q.get()->triplet[97] = {uint32_t(sizeof finalCa), SQLE_KVTRA_SQLCA, &finalCa};
         uint64_t counters[6] = {};
-        for (uint32_t k = 0; k < 6; ++k) q.get()->triplet[45 + 37 + k] = {8, SQLE_KVTRA_OUTPUT, &counters[k]};
-        // The agent's thread has no load control block: the route-in makes
-        // one for the load and frees it when the load has ended.
-        SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-        void* saved = sd->loadControl;
-        sd->loadControl = nullptr;
-        sqlca ca{};
-        (void)sqluvtld_route_in(q.get(), &ca);
-        EXPECT_EQ(sd->loadControl, nullptr) << "the route-in's block outlived the load";
-        sd->loadControl = saved;
-        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
-        EXPECT_EQ(finalCa.sqlcode, ca.sqlcode);
+        routeInInsert(file, 0, 0, counters);
         const uint64_t lines = 1500, good = in.good.size();
         EXPECT_EQ(std::vector<uint64_t>(counters, counters + 6),
                   (std::vector<uint64_t>{lines, 0, good, lines - good, 0, lines}))
@@ -517,6 +525,31 @@ TEST_P(LoadEndToEnd, AnInsertRequestThroughTheRouteInLoadsTheFile) {
         {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.T", "--canonical-csv"}, {});
     ASSERT_EQ(dump.status, 0) << dump.err;
     EXPECT_TRUE(linesOf(dump.out) == expected) << dump.out.substr(0, 300);
+}
+
+// The request's CPU_PARALLELISM reaches the load: one formatter names a
+// rejected row by its line ("98"), several by formatter and row ("F1-17").
+TEST_P(LoadEndToEnd, TheRequestsParallelismReachesTheLoadThroughTheRouteIn) {
+    const Input in = makeInput(1500);
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << in.text;
+    for (const uint16_t cpu : {uint16_t(1), uint16_t(4)}) {
+        SCOPED_TRACE(cpu);
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            uint64_t counters[6] = {};
+            routeInInsert(file, cpu, 3, counters);
+            EXPECT_EQ(counters[2], in.good.size()) << "rows loaded";
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        });
+        size_t rejected = 0, byFormatter = 0;
+        for (const sqlca& m : messagesOf(messageFile())) {
+            if (m.sqlcode != 3185) continue;
+            ++rejected;
+            byFormatter += m.sqlerrml > 0 && m.sqlerrmc[0] == 'F';
+        }
+        EXPECT_EQ(rejected, 1500 - in.good.size());
+        EXPECT_EQ(byFormatter, cpu == 1 ? 0 : rejected);
+    }
 }
 
 // The load as an application's utility request of the engine: the engine

@@ -5,16 +5,20 @@
 // the canonical CSV form, and with the generator's own list of good rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "DriverLoad.h"
 #include "LoadTableFixture.h"
 #include "loadref.h"
 #include "programrun.h"
+#include "sqluLoadParms.h"
 #include "sqluvtld.h"
 #include "targetpaths.h"
 
@@ -42,24 +46,29 @@ protected:
         ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "W", &wPool_, &wTable_), 0);
         kvtCatalogSnapshotRelease(snap);
     }
-    // kvtgen's DEL file of `rows` rows (about one in a hundred bad) and the
-    // path of its list of good rows.
-    std::string generate(int rows, std::string* oracle) {
+    // kvtgen's DEL file of `rows` rows (about one in a hundred bad), or its
+    // IXF file (whose bad records end a load: none), and the path of its
+    // list of good rows.
+    std::string generate(int rows, std::string* oracle, const std::string& format = "del") {
         const std::string schema = scratch_.write("w.sql", kSchema);
         const std::string stem = scratch_.file("w");
-        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch_, "kvtgen").run(
-            {KVTGEN_PROGRAM, "--schema", schema, "--seed", "7", "--rows", std::to_string(rows), "--format", "del",
-             "--bad-rate", "0.01", "--csv-subset", "--out", stem},
-            {});
+        const bool del = format == "del";
+        std::vector<std::string> args = {KVTGEN_PROGRAM, "--schema", schema, "--seed", "7", "--rows", std::to_string(rows),
+                                         "--format", format, "--bad-rate", del ? "0.01" : "0", "--out", stem};
+        if (del) args.push_back("--csv-subset");
+        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch_, "kvtgen").run(args, {});
         EXPECT_EQ(gen.status, 0) << gen.err;
         *oracle = stem + ".oracle.csv";
-        return stem + ".del";
+        return stem + "." + format;
     }
     // The file loaded into W (REPLACE) with `parallelism` formatters; the
-    // rows as kvteng prints them.
-    std::string loadAndDump(const std::string& file, int16_t parallelism) {
+    // rows as kvteng prints them. `fileType` '3': the file is IXF.
+    std::string loadAndDump(const std::string& file, int16_t parallelism, char fileType = '1') {
         harness_->run([&](sqle_agent_privatecb* agent) {
+            sqluLoadParms parms;
+            parms.fileType = fileType;
             loadtabletest::DriverLoad l;
+            if (fileType != '1') l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) { r.options.parms = &parms; };
             l.table = "W";
             l.pool = uint16_t(wPool_);
             l.tableId = uint16_t(wTable_);
@@ -149,6 +158,142 @@ TEST_P(LoadVsCopy, TheMessageFileNamesExactlyTheGeneratorsBadRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadVsCopy, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
+
+// The load end to end over a kvtgen DEL file of bad lines: INSERT into the
+// empty table, INSERT with ANYORDER, four formatters and three buffer
+// manipulators into the table that holds the first load's rows, REPLACE of
+// that full table with four formatters, and with one formatter and three
+// buffer manipulators. Each time the rows are the earlier ones followed by the
+// generator's good rows (in input order, or as a multiset with ANYORDER),
+// the message file's rejected-row records and the dump file name exactly
+// the lines the generator made to be rejected, the database checks sound
+// and the table is not load pending.
+class LoadEndToEndKvtgen : public LoadVsCopy {};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line + "\n");
+    return out;
+}
+
+TEST_P(LoadEndToEndKvtgen, ABadLinedFileGivesTheEarlierRowsAndItsGoodLinesForEachAction) {
+    std::string oracle;
+    // The DMS container holds 512 pages: a smaller input there.
+    const std::string file = generate(dms() ? 8000 : 100000, &oracle);
+    const std::vector<std::string> lines = linesOf(fileText(file));
+    std::set<long> rejects;
+    std::istringstream list(fileText(scratch_.file("w.bad")));
+    for (long row = 0, code = 0; list >> row >> code;)
+        if (code % 2 == 0) rejects.insert(row);
+    ASSERT_FALSE(rejects.empty());
+    std::string rejectedLines;
+    for (long row : rejects) rejectedLines += lines.at(size_t(row - 1));
+    const std::string good = fileText(oracle);
+    struct Case {
+        const char* what;
+        char action;
+        int16_t parallelism;
+        int16_t bms;           // DISK_PARALLELISM
+        bool anyOrder;
+        std::string expected;  // the table's rows after the load
+    } cases[] = {{"INSERT into the empty table", 'I', 1, 1, false, good},
+                 {"INSERT with ANYORDER into the full table", 'I', 4, 3, true, good + good},
+                 {"REPLACE of the full table", 'R', 4, 1, false, good},
+                 {"REPLACE with one formatter and three BMs", 'R', 1, 3, false, good}};
+    const std::string dumpFile = scratch_.file("rows.dump");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(dumpFile.c_str());
+        const std::string modifiers = "DUMPFILE=" + dumpFile + (c.anyOrder ? " ANYORDER" : "");
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            loadtabletest::DriverLoad l;
+            l.table = "W";
+            l.pool = uint16_t(wPool_);
+            l.tableId = uint16_t(wTable_);
+            l.action = c.action;
+            l.file = file;
+            l.parallelism = c.parallelism;
+            l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
+                r.options.modifierText = modifiers.c_str();
+                r.options.diskParallelism = c.bms;
+            };
+            sqlca ca;
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+            EXPECT_EQ(tableFlags(agent, wPool_, wTable_) & SQLD_TCB_LOAD_PENDING, 0u);
+        });
+        harness_.reset();
+        const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
+            {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.W", "--canonical-csv"}, {});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        const loadref::Comparison rows = loadref::compareCanonical(c.expected, dump.out, c.anyOrder);
+        EXPECT_TRUE(rows.equal) << rows.firstDifference;
+        const zqtest::ProgramEnd check =
+            zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        // The rejected rows, by their row ids in the message file and by their lines in the dump file.
+        char name[64];
+        std::snprintf(name, sizeof name, "/NODE0000/load/KVT%05u.PID/KVT%05u.OID/load.msg", unsigned(wPool_),
+                      unsigned(wTable_));
+        std::ifstream messages(db_ + name, std::ios::binary);
+        // With several formatters a row id is the formatter's and its own row
+        // number ("F1-17"): the records are counted, one per rejected line.
+        std::set<long> rejected;
+        size_t records = 0, formatterIds = 0;
+        for (sqlca ca; messages.read(reinterpret_cast<char*>(&ca), sizeof ca);) {
+            if (ca.sqlcode != 3185) continue;
+            const std::string id(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+            ++records;
+            formatterIds += id.size() > 1 && id[0] == 'F' && id.find('-') != std::string::npos;
+            rejected.insert(std::atol(id.c_str()));
+        }
+        EXPECT_EQ(records, rejects.size());
+        if (c.parallelism == 1) EXPECT_TRUE(rejected == rejects) << rejected.size() << " rejected, " << rejects.size() << " to reject";
+        else EXPECT_EQ(formatterIds, records) << "row ids name their formatter";
+        std::vector<std::string> dumped = linesOf(fileText(dumpFile)), wanted = linesOf(rejectedLines);
+        if (c.parallelism > 1) {
+            std::sort(dumped.begin(), dumped.end());
+            std::sort(wanted.begin(), wanted.end());
+        }
+        EXPECT_TRUE(dumped == wanted) << dumped.size() << " lines dumped, " << wanted.size() << " rejected";
+        open();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadEndToEndKvtgen, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
+
+// A kvtgen IXF file: the load's rows equal the generator's good rows
+// (every leg) and PostgreSQL's COPY of them (PostgreSQL leg), in input
+// order with one formatter and with four (an IXF file is read by formatter
+// 0 alone). sqlite3's .import cannot keep an empty text apart from a null,
+// which the IXF rows have, so it is no reference here.
+class IxfVsCopy : public LoadVsCopy {};
+
+TEST_P(IxfVsCopy, TheLoadsRowsEqualPostgresCopyOfTheGoodRows) {
+    std::string oracle;
+    const std::string file = generate(5000, &oracle, "ixf");
+    const bool pgLeg = loadref::postgresAvailable();
+    loadref::Result pg;
+    if (pgLeg) {
+        pg = loadref::postgresCanonical(kSchema, oracle, {}, scratch_.folder("pg"));
+        ASSERT_TRUE(pg.ok) << pg.why;
+    }
+    for (const int16_t parallelism : {int16_t(1), int16_t(4)}) {
+        SCOPED_TRACE(parallelism);
+        const std::string rows = loadAndDump(file, parallelism, '3');
+        const loadref::Comparison withOracle = loadref::compareCanonical(fileText(oracle), rows, false);
+        EXPECT_TRUE(withOracle.equal) << "the load and the generator: " << withOracle.firstDifference;
+        if (pgLeg) {
+            const loadref::Comparison withPg = loadref::compareCanonical(pg.canonical, rows, false);
+            EXPECT_TRUE(withPg.equal) << "PostgreSQL: " << withPg.firstDifference;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, IxfVsCopy, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
 
 }  // namespace

@@ -204,10 +204,10 @@ TEST_F(PageConstruction, ADelInputBecomesPagesTheEngineReadsInInputOrder) {
     } cases[] = {
         {"S4", 1, 1, 'I', 0, kLarge},  // past FSCR page 500 and beyond
         {"S4", 4, 3, 'I', 0, kLarge},
-        {"", 1, 3, 'I', 700, 5000},  // INSERT into a half-full table
-        {"", 4, 1, 'R', 900, 5000},  // REPLACE of a full one
-        {"D4", 4, 1, 'I', 0, 20000}, {"D4", 1, 3, 'R', 900, 5000}, {"D32", 4, 3, 'I', 700, 20000},
-        {"S32", 1, 1, 'R', 900, 20000},
+        {"", 1, 3, 'I', 700, kLarge},  // INSERT into a half-full table
+        {"", 4, 1, 'R', 900, kLarge},  // REPLACE of a full one
+        {"D4", 4, 1, 'I', 0, kLarge}, {"D4", 1, 3, 'R', 900, kLarge}, {"D32", 4, 3, 'I', 700, kLarge},
+        {"S32", 1, 1, 'R', 900, kLarge},
     };
     ddl("CREATE TABLESPACE S4 MANAGED BY SYSTEM USING ('s4') EXTENTSIZE 32");
     ddl("CREATE BUFFERPOOL BP32 SIZE 200 PAGESIZE 32 K");

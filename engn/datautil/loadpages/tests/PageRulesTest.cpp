@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "DatautilTestSupport.h"
 #include "kvtfault.h"
 #include "loadpagesrig.h"
 #include "sqlp.h"
@@ -189,10 +190,20 @@ TEST(PageConstruction, ThePagePastTheLastPoolPageEndsTheLoadWithItsCode) {
     rig.ps_.nextPage = SQLU_MAX_POOL_PAGE - rig.ps_.extentSize;
     rig.ps_.minRecordLength = int32_t(rig.pageSize()) - 100;
     int rc = 0;
+    datautiltest::DiagCapture diag;
     rig.onAgent([&] { rc = rig.place(rig.list(std::vector<uint32_t>(4, 10))); });
     EXPECT_LT(rc, 0);
-    EXPECT_LT(rig.ca_.sqlcode, 0) << "the engine's code through the load's mapping";
+    // The page limit's code 0x8404000A through the load's mapping.
+    sqlca limit;
+    sqloinca(&limit);
+    rig.onAgent([&] { (void)sqlulErrToSqlca(&rig.blocks_.cacb, &limit, "SQLULDAT", SQLU_RC_MAX_PAGE); });
+    EXPECT_LT(limit.sqlcode, 0);
+    EXPECT_EQ(rig.ca_.sqlcode, limit.sqlcode);
     EXPECT_EQ(rig.ca_.sqlcode, rc);
+    bool reported = false;
+    for (const auto& e : diag.entries())
+        reported = reported || e.body.find("The maximum pool page number has been reached.") != std::string::npos;
+    EXPECT_TRUE(reported);
     EXPECT_NE(rig.ps_.unplaced, nullptr) << "the unplaced rest is kept";
 }
 

@@ -332,9 +332,10 @@ protected:
         readPage0(agent->database->globals, pool_, table_, &lsn, &pages);
         return pages;
     }
-    uint32_t tableFlags(sqle_agent_privatecb* agent) {
+    uint32_t tableFlags(sqle_agent_privatecb* agent) { return tableFlags(agent, pool_, table_); }
+    static uint32_t tableFlags(sqle_agent_privatecb* agent, uint16_t pool, uint16_t table) {
         SQLD_TCB* tcb = nullptr;
-        if (sqldFixTCB(agent, pool_, table_, 0, 0, &tcb)) return ~0u;
+        if (sqldFixTCB(agent, pool, table, 0, 0, &tcb)) return ~0u;
         const uint32_t flags = tcb->flags;
         (void)sqldUnfixTCB(agent, tcb);
         return flags;
