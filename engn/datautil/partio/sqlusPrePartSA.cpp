@@ -186,10 +186,10 @@ int sqlusPrePartSA::setUpDataSource() {
     if (request.dataSource->count <= 0 || request.dataSource->texts(&names) != 0)
         return report("Invalid data source list", SQLUS_RC_DEVICE_CHECK, __LINE__);
     uint32_t attributes = 0;
-    if (!clientMedia && sqloFileAttrib(names[0], &attributes) != 0)
+    // A pipe of the load's list need not exist yet: its writer makes it.
+    if (!clientMedia && !pipeMedia() && sqloFileAttrib(names[0], &attributes) != 0)
         return report("Failed to check for device type", SQLUS_RC_DEVICE_CHECK, __LINE__, SQLUS_RC_DEVICE_CHECK);
-    const bool pipes = (request.mppLoadIn->mode & SQLUS_MPP_INPUT_PIPES) || (attributes & SQLO_ATTR_FIFO);
-    if (pipes) {
+    if (pipeMedia()) {
         source = &m_pipe;
         return m_pipe.setUp(request.dataSource, nullptr, SQLU_OPEN_READ, request.pipeValue, pool);
     }
@@ -326,7 +326,7 @@ int sqlusPrePartSA::prePartitionMedium() {
 
 int sqlusPrePartSA::readMedia() {
     // Pipes shared by several sub-agents: each reads the one of its index.
-    const bool own = (request.mppLoadIn->mode & SQLUS_MPP_INPUT_PIPES) && request.count > 1;
+    const bool own = pipeMedia() && request.count > 1;
     int rc = source->iSwitchMedia(own ? request.index : SQLU_MEDIA_NEXT, -1);
     while (rc == 0) {
         if (request.partNodeList->count() > 1) request.preParser2->resetState();

@@ -33,8 +33,9 @@ struct sqlusSubAgentKind;
 #define SQLUS_RC_HEADER_FOUND (-27992)
 // A temporary path whose message-file name cannot be made whole.
 #define SQLUS_RC_TEMP_PATH (-2036)
-// The input section's mode flag that says the media are named pipes.
-#define SQLUS_MPP_INPUT_PIPES 0x0010u
+// The media type of a data source of the load's own named pipes (the
+// user exit's): only such a list is read through the pipe layer.
+#define SQLUS_PREPART_PIPE_MEDIA 'P'
 #define SQLUS_MESSAGE_TOKEN 30
 
 // The request's children, each through a holder that creates it on first use.
@@ -129,6 +130,11 @@ public:
     int resolveReferences();
     // The data source alone (files, pipes or the client's): 0 or a code.
     int setUpDataSource();
+    // Whether the data source is a list of the load's named pipes. A FIFO
+    // the user names among the input files is one of those files: the pipe
+    // layer opens only pipes of the run folder, so it would wait for it
+    // without end.
+    bool pipeMedia() const { return request.dataSource && request.dataSource->mediaType == SQLUS_PREPART_PIPE_MEDIA; }
     // The ".prep" message file, shared under the request's latch when it
     // names one: 0 or a code.
     int openMessageFile();

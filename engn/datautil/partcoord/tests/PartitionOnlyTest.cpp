@@ -10,10 +10,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <map>
 #include <optional>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "boundedwait.h"
 #include "parthashtestsupport.h"
 #include "partitionloadrig.h"
 #include "programrun.h"
@@ -255,6 +262,57 @@ TEST_F(PartitionOnly, ANodeWithoutRowsGetsAHeaderOnlyFileAndTheSwitchOmitsHeader
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
         EXPECT_EQ(a, b) << (omit ? "without headers" : "with headers");
+    }
+}
+
+// The input a FIFO the user names (the load's own file list, not a pipe of
+// the run folder): the load reads what a writer puts into it and writes
+// the same partition files as from the regular file, within a bounded wait.
+TEST_F(PartitionOnly, AFifoAsTheInputFileIsReadLikeTheFile) {
+    const std::string input = generate(5000, 0);
+    const std::string data = partloadrig::Rig::slurp(input);
+    const std::string fifo = rig.scratch.file("data.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Expect e([&] { return rig.run(input).map; }());
+    ASSERT_EQ(e.map.size(), size_t(SQLUS_PINFO_MAP_ENTRIES));
+    // The writer waits for the load's reader (a non-blocking open answers
+    // ENXIO until then), bounded, then writes the whole file.
+    std::atomic<bool> stop{false};
+    zqtest::BoundedThread writer([&] {
+        int fd = -1;
+        while (!stop && (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (fd < 0) return;
+        (void)fcntl(fd, F_SETFL, 0);
+        for (size_t at = 0; at < data.size();) {
+            const ssize_t n = ::write(fd, data.data() + at, data.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        ::close(fd);
+    });
+    datautiltest::DiagCapture diag;
+    std::atomic<bool> ended{false};
+    Outcome o;
+    zqtest::BoundedThread load([&] {
+        o = rig.run(fifo);
+        ended = true;
+    });
+    const testing::AssertionResult inTime = zqtest::waitUntil([&] { return ended.load(); }, "the FIFO load's end",
+                                                              std::chrono::seconds(50));
+    if (!inTime) {
+        stop = true;
+        std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
+    }
+    load.join("the interrupted FIFO load's end");
+    stop = true;
+    writer.join("the FIFO writer's end");
+    ASSERT_TRUE(inTime) << diag.all();
+    ASSERT_EQ(o.ca.sqlcode, 0) << diag.all();
+    for (int16_t n = 0; n < partloadrig::kNodes; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, ".%03d", n);
+        EXPECT_EQ(recordsOf(fifo + name, n, e, true), recordsOf(input + name, n, e, true)) << "node " << n;
     }
 }
 
