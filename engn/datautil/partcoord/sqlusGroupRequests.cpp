@@ -18,6 +18,7 @@
 #include "sqluint.h"
 #include "sqlusBufferFormat.h"
 #include "sqlusCoordGroups.h"
+#include "sqlusCoordUserExit.h"
 #include "sqlusGroupKinds.h"
 #include "sqlusMPPCoordinator.h"
 #include "sqlusMiniBMSA.h"
@@ -223,6 +224,11 @@ int sqlusNewPrePartRequest(sqlusMPPCoordinator* c, sqlusGroupRecord* g, sqluCSec
     r->fileTMod = d->modifiers;
     r->partNodeList = c->catalog->partitioningNodes;
     r->dataSource = p->media[0];
+    // Fed by the user's command: its pipes, followed through its status.
+    if (sqluMediaSection* pipes = sqlusCoordUserExitMedia(c)) {
+        r->dataSource = pipes;
+        r->userExitRef = c->userExitRef;
+    }
     r->preParser2 = s->format;
     r->mppLoadIn = p->mppInput;
     return 0;

@@ -24,6 +24,7 @@
 #include "sqlolatch.h"
 #include "sqlotime.h"
 #include "sqlusSubAgent.h"
+#include "sqlusUserExitStatus.h"
 #include "sqluint.h"
 
 struct sqlusSubAgentKind;
@@ -76,6 +77,9 @@ public:
     // After the eight: the secret the partitioning side's data sockets
     // expect of their senders (all zero: none is sent).
     uint8_t secret[SQLU_SOCKET_SECRET_SIZE] = {};
+    // The coordinator's user exit status block (sqlusCoordRefs.h) when the
+    // data source is the pipes the user's command writes into; else 0.
+    int32_t userExitRef = 0;
 
     sqluModifierSection* fileTMod = nullptr;
     sqluNodeArray* partNodeList = nullptr;
@@ -158,6 +162,9 @@ public:
     SQLU_SUBAGENT_MSGFILE msgFile{};
 
 private:
+    // The user exit's pipes have nothing to read: the command's course
+    // decides (sqluPipeWatch).
+    static int userExitWatch(void* context);
     void message(int32_t code, const char* probe, int32_t count, const char* const* tokens);
     void startMessages();
     void endMessages();
@@ -165,6 +172,9 @@ private:
     SQLO_LATCH* m_latch = nullptr;
     int32_t* m_openers = nullptr;
     SQLU_REMLD_CB* m_reader = nullptr;
+    sqlusUserExitStatus* m_userExit = nullptr;
+    uint32_t m_userExitSeen = 0;
+    bool m_userExitDoneSeen = false;
     bool m_firstFill = true;
     bool m_rawReady = false;
     sqluCSerializablePipe m_pipe;

@@ -17,6 +17,7 @@
 #include <set>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -314,6 +315,120 @@ TEST_F(PartitionOnly, AFifoAsTheInputFileIsReadLikeTheFile) {
         std::snprintf(name, sizeof name, ".%03d", n);
         EXPECT_EQ(recordsOf(fifo + name, n, e, true), recordsOf(input + name, n, e, true)) << "node " << n;
     }
+}
+
+// A load fed by the user's file transfer command (uxload, run by the user
+// exit sub-agent without a shell): it writes the load's input into the
+// pipes the coordinator made, the pre-partitioning sub-agent reads them.
+class UserExitSALoad : public PartitionOnly {
+protected:
+    // The load with `command` and `host` over `input`, within a bounded
+    // wait; the application's interrupt ends a load that does not end.
+    Outcome runBounded(const std::string& input, const std::string& command, const std::string& host,
+                       const std::function<void()>& meanwhile = {}) {
+        std::atomic<bool> ended{false};
+        Outcome o;
+        zqtest::BoundedThread load([&] {
+            o = rig.run(input, [&](PartitionLoad& l) {
+                l.command = command;
+                l.host = host;
+                l.directory = rig.scratch.path().string();
+            });
+            ended = true;
+        });
+        if (meanwhile) meanwhile();
+        inTime = zqtest::waitUntil([&] { return ended.load(); }, "the user exit load's end", std::chrono::seconds(50));
+        if (!inTime) std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
+        load.join("the interrupted user exit load's end");
+        return o;
+    }
+    // The pipes of the load's transfer in the run folder.
+    size_t transferPipesLeft() const {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(rig.install.layout().runFolder()))
+            n += e.path().filename().string().rfind("LD", 0) == 0;
+        return n;
+    }
+    testing::AssertionResult inTime = testing::AssertionSuccess();
+};
+
+TEST_F(UserExitSALoad, TheCommandsPipesGiveTheRowsOfTheFileLoad) {
+    const std::string input = generate(20000, 0);
+    Expect e([&] { return rig.run(input).map; }());
+    ASSERT_EQ(e.map.size(), size_t(SQLUS_PINFO_MAP_ENTRIES));
+    // The name the command fetches; the partition files take it too.
+    const std::string remote = rig.scratch.write("remote.del", partloadrig::Rig::slurp(input));
+    datautiltest::DiagCapture diag;
+    const Outcome o = runBounded(remote, UX_LOAD, "");
+    ASSERT_TRUE(inTime) << diag.all();
+    ASSERT_EQ(o.ca.sqlcode, 0) << diag.all();
+    EXPECT_EQ(o.flagsWord & SQLUS_PHASE_USER_EXIT, SQLUS_PHASE_USER_EXIT);
+    for (int16_t n = 0; n < partloadrig::kNodes; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, ".%03d", n);
+        EXPECT_EQ(recordsOf(remote + name, n, e, true), recordsOf(input + name, n, e, true)) << "node " << n;
+    }
+    // The log names the command and counts its arguments: never lists them.
+    const std::string log = diag.all();
+    EXPECT_NE(log.find(std::string("file transfer command: ") + UX_LOAD + ", 5 arguments"), std::string::npos) << log;
+    EXPECT_EQ(log.find("nohost"), std::string::npos);
+    EXPECT_EQ(log.find("Unfreed block"), std::string::npos) << "the coordinator gives back what it made";
+    EXPECT_EQ(transferPipesLeft(), 0u) << "the load's pipes go with it";
+}
+
+// A command that fails, or cannot start, fails the load with -2038 and its
+// token; the pipe's reader sees the state -1 and stops waiting for data.
+// Each case in a database of its own: a failed load keeps its resources.
+struct FailingCommand {
+    const char* what;
+    const char* command;  // null: the test program
+    const char* host;
+    const char* logged;
+};
+class UserExitSAFailure : public UserExitSALoad, public testing::WithParamInterface<FailingCommand> {};
+
+TEST_P(UserExitSAFailure, EndsTheLoadWithMinus2038) {
+    const FailingCommand& c = GetParam();
+    const std::string remote = rig.scratch.write("remote.del", "1,\"a\",\"b\"\n2,\"c\",\"d\"\n");
+    const std::string command = c.command ? (c.command[0] == '/' ? rig.scratch.file(c.command + 1) : c.command) : UX_LOAD;
+    datautiltest::DiagCapture diag;
+    const Outcome o = runBounded(remote, command, c.host);
+    ASSERT_TRUE(inTime) << diag.all();
+    EXPECT_EQ(o.ca.sqlcode, -2038) << diag.all();
+    EXPECT_EQ(std::string(o.ca.sqlerrmc, o.ca.sqlerrml), "Error executing FILE_TRANSFER_CMD");
+    EXPECT_NE(diag.all().find(c.logged), std::string::npos) << diag.all();
+    EXPECT_EQ(transferPipesLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UserExitSAFailure,
+    testing::Values(FailingCommand{"exit3", nullptr, "3", "UserExitSA is done"},
+                    FailingCommand{"nowrite", nullptr, "never", "The file transfer command failed"},
+                    FailingCommand{"missing", "/missing/uxload", "", "Error executing file transfer command."},
+                    FailingCommand{"barename", "uxload", "", "Error executing file transfer command."}),
+    [](const testing::TestParamInfo<FailingCommand>& i) { return std::string(i.param.what); });
+
+// The load's interrupt reaches the running command: the child is ended
+// and the load ends with -3005.
+TEST_F(UserExitSALoad, TheLoadsInterruptEndsTheRunningCommand) {
+    const std::string remote = rig.scratch.write("remote.del", "1,\"a\",\"b\"\n");
+    const std::string pidFile = rig.scratch.file("uxload.pid");
+    pid_t child = 0;
+    datautiltest::DiagCapture diag;
+    const Outcome o = runBounded(remote, UX_LOAD, "hold", [&] {
+        ASSERT_TRUE(zqtest::waitUntil([&] { return std::filesystem::exists(pidFile); }, "the command's pid file"));
+        child = pid_t(std::stol(partloadrig::Rig::slurp(pidFile)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // rows flow
+        std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
+    });
+    std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(0);
+    ASSERT_TRUE(inTime) << diag.all();
+    EXPECT_EQ(o.ca.sqlcode, -3005) << diag.all();
+    EXPECT_NE(diag.all().find("UserExitSA is done -3005"), std::string::npos) << diag.all();
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(kill(child, 0), -1) << "the command is ended and reaped";
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(transferPipesLeft(), 0u);
 }
 
 // An analysing load: the distribution file holds the test's own bucket

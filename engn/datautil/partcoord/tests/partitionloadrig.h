@@ -51,6 +51,8 @@ struct PartitionLoad {
     bool omitHeader = false;
     std::string dumpFile, mapOut, distFile;
     std::vector<uint16_t> partitioningNodes;  // empty: the catalog's choice
+    // The user's file transfer command, its remote host and directory.
+    std::string command, host, directory;
 };
 
 struct Outcome {
@@ -125,6 +127,9 @@ public:
                 std::string texts[SQLU_MPP_TEXTS];
                 texts[SQLU_MPP_TEXT_MAP_OUT] = l.mapOut;
                 texts[SQLU_MPP_TEXT_DIST] = l.distFile;
+                texts[SQLU_MPP_TEXT_COMMAND] = l.command;
+                texts[SQLU_MPP_TEXT_HOST] = l.host;
+                texts[SQLU_MPP_TEXT_DIRECTORY] = l.directory;
                 // The options own their texts (a receipt replaces them).
                 for (int i = 0; i < SQLU_MPP_TEXTS; ++i)
                     if (!texts[i].empty()) {
