@@ -224,6 +224,9 @@ int sqlusNewLoadSARequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord*, s
     const sqluNodeArray* partitioning = coordinator->catalog ? coordinator->catalog->partitioningNodes : nullptr;
     request->senders =
         sqlusLoadDataSenders(o.flagsWord, o.singleStream, o.sources, partitioning ? partitioning->count() : 0);
+    // The senders bring the load's data secret: the node's data socket
+    // takes only peers that do.
+    memcpy(request->secret, coordinator->dataSecret, sizeof request->secret);
     // The load's own request goes as it is; it stays the coordinator's.
     request->descriptor = coordinator->request;
     return 0;

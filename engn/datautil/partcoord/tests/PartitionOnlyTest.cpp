@@ -533,3 +533,39 @@ TEST_F(PartitionOnly, ALoadWhosePhaseHasNoKindFailsInsteadOfSucceeding) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// A partition and load into a table that lies on one node runs as one
+// stream (pre-partitioning straight into the load): the pre-partitioning
+// sub-agent sends to the loading node, and the load ends within a bounded
+// wait instead of waiting for a sender that never came.
+TEST_F(PartitionOnly, APartitionAndLoadIntoATableOnOneNodeRunsAsOneStream) {
+    for (const char* text : {"CREATE DATABASE PARTITION GROUP G1 ON DBPARTITIONNUMS (0)",
+                             "CREATE TABLESPACE S1 IN DATABASE PARTITION GROUP G1 MANAGED BY SYSTEM USING ('s1')",
+                             "CREATE TABLE SOLO (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) IN S1 "
+                             "PARTITIONING KEY (C1, C2)"})
+        ASSERT_EQ(rig.ddl(text), "");
+    const std::string input = generate(3000, 0);
+    datautiltest::DiagCapture diag;
+    std::atomic<bool> ended{false};
+    Outcome o;
+    zqtest::BoundedThread load([&] {
+        o = rig.run(input, [](PartitionLoad& l) {
+            l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD;
+            l.table = "SOLO";
+        });
+        ended = true;
+    });
+    const testing::AssertionResult inTime =
+        zqtest::waitUntil([&] { return ended.load(); }, "the one-node load's end", std::chrono::seconds(50));
+    if (!inTime) std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
+    load.join("the interrupted one-node load's end");
+    ASSERT_TRUE(inTime) << diag.all();
+    EXPECT_EQ(o.ca.sqlcode, 0) << diag.all();
+    EXPECT_EQ(o.flagsWord & SQLUS_PHASE_MASK, SQLUS_PHASE_PREPART | SQLUS_PHASE_LOAD);
+    EXPECT_EQ(diag.all().find("Incomplete pre-partitioning request"), std::string::npos) << diag.all();
+}
+
+}  // namespace

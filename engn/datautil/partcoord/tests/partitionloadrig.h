@@ -51,6 +51,7 @@ struct PartitionLoad {
     bool omitHeader = false;
     std::string dumpFile, mapOut, distFile;
     std::vector<uint16_t> partitioningNodes;  // empty: the catalog's choice
+    std::string table = "SALES";
     // The user's file transfer command, its remote host and directory.
     std::string command, host, directory;
 };
@@ -112,7 +113,7 @@ public:
             [&](sqle_agent_privatecb*) {
                 partcoordtest::TestPool pool;
                 partcoordtest::Load load(pool.pool);
-                std::string table = "SALES", schema = "KVTOWNER";
+                std::string table = l.table, schema = "KVTOWNER";
                 load.request.table = table.data();
                 load.request.schema = schema.data();
                 load.request.tableLength = uint32_t(table.size());
