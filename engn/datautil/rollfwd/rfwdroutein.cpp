@@ -29,6 +29,7 @@ constexpr uint32_t kTsEntry = 24;
 constexpr int32_t kAuditCategory = 40;
 constexpr uint32_t kAuditEvent = 0x80000000u;
 constexpr uint32_t kTextOutput = 4;  // the four text outputs of version 7 (triplets 8 to 11)
+constexpr int32_t kStoreRefuses = -270;  // %1: what the store cannot do, %2: the store
 
 SQLU_RFWD_ENGINE g_engine{};
 
@@ -255,6 +256,15 @@ uint32_t version7(sqle_agent_privatecb* agent, const Block& b, sqlca* ca) {
                                                    0, nullptr, b.u16(15), count, bitmap, "", "", "", nullptr, replies,
                                                    nodeInfo, 0, ca);
         }
+    } else if (ca->sqlcode == 0 && rolls && names > 0) {
+        // A single node answers version 7 with its status only: table
+        // spaces it was asked to roll forward would stay waiting behind a
+        // success, so the request is refused by name and nothing runs.
+        ca->sqlcode = kStoreRefuses;
+        ca->sqlerrml = 0;
+        sqluRfwdAppendToken(ca, "TABLESPACE");
+        sqluRfwdAppendToken(ca, "PAGE STORE");
+        std::memcpy(ca->sqlerrp, "sqlurout", 8);
     } else if (ca->sqlcode == 0) {
         if (nodeInfo) nodeInfo->nodenum = krcb()->nodeNumber;
         if (replies) *replies = 1;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -244,6 +245,9 @@ Outcome dropDatabase(const char* alias) {
     }
     if (std::optional<Directory> local = localDatabaseDirectory(*current, database->path))
         removeFromDirectory(*local, database->name);
+    // A folder already gone (wiped by hand) is as good as removed.
+    std::error_code error;
+    if (!std::filesystem::exists(database->folder(), error) && !error) return Outcome();
     if (int32_t rc = inst::removeDatabaseFolder(database->layout, 0, database->number)) return fromReason(rc);
     return Outcome();
 }

@@ -6,6 +6,7 @@
 // done.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "kvtchannel.h"
 #include "kvtexport.h"
@@ -178,6 +179,15 @@ Outcome restore(const RestoreCall& call) {
     const char* into = call.targetAlias && *call.targetAlias ? call.targetAlias : call.sourceAlias;
     std::optional<UtilityTarget> target;
     Outcome found = utilityTarget(into, target);
+    // A page-store database whose folder is gone (wiped while the node was
+    // down) takes no connection: its entries go, and the restore makes it
+    // again as it makes a dropped one.
+    std::error_code error;
+    if (!found.failed() && target->store() == StoreKind::Page &&
+        !std::filesystem::exists(target->database.folder(), error) && !error) {
+        if (Outcome dropped = dropPageStoreDatabase(into); dropped.failed()) return dropped;
+        found = Outcome(SQLE_RC_ALIAS_NOT_FOUND, {into});
+    }
     // A restore into an alias no directory names (its database was
     // dropped) makes that page-store database first, and drops it again
     // when the restore does not complete.

@@ -58,6 +58,9 @@ struct DataType {
     int64_t length = 0;
     int32_t scale = 0;  // DECIMAL only
     bool forBitData = false;
+    // A column of a user-defined type names it here; its valueType is then
+    // SQLV_TYPE_STRUCTURED, which the stores refuse naming the column.
+    ObjectName userType;
     SourcePos pos;
     bool operator==(const DataType&) const = default;
 };

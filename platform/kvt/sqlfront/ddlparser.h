@@ -15,6 +15,8 @@
 
 namespace kvt::sqlfront {
 
+struct TypeSpelling;
+
 class Parser {
 public:
     explicit Parser(std::string_view text);
@@ -70,6 +72,8 @@ private:
 
     // -------------------------------------------------------------- types
     DataType dataType();
+    DataType columnType();  // a built-in type or a user-defined type's name
+    const TypeSpelling* typeSpellingAhead(size_t* foundWords) const;
     int64_t lobLength();
 
     // -------------------------------------------------------- expressions

@@ -71,7 +71,7 @@ ColumnDefinition Parser::columnDefinition() {
     ColumnDefinition c;
     c.pos = here();
     c.name = name();
-    c.type = dataType();
+    c.type = columnType();
     columnOptions(c.options, c.name);
     return c;
 }

@@ -4,6 +4,7 @@
 
 #include "ddlparser.h"
 #include "ddltypes.h"
+#include "kvtnumbers.h"
 
 namespace kvt::sqlfront {
 
@@ -27,19 +28,37 @@ size_t wordsOf(std::string_view spelling, auto&& isWordAt) {
 
 }  // namespace
 
+// The longest spelling that the text holds: CHAR VARYING before CHAR.
+const TypeSpelling* Parser::typeSpellingAhead(size_t* foundWords) const {
+    const TypeSpelling* found = nullptr;
+    *foundWords = 0;
+    for (const TypeSpelling& s : typeSpellings()) {
+        const size_t words = wordsOf(s.spelling, [&](std::string_view w, size_t at) { return isWord(w, at); });
+        if (words > *foundWords) {
+            found = &s;
+            *foundWords = words;
+        }
+    }
+    return found;
+}
+
+// Any other name in a column's type is a user-defined type: the tree keeps
+// it so that a store can refuse the column by its name, not as bad syntax.
+DataType Parser::columnType() {
+    size_t words = 0;
+    if (typeSpellingAhead(&words) != nullptr || !isName()) return dataType();
+    DataType type;
+    type.pos = here();
+    type.valueType = SQLV_TYPE_STRUCTURED;
+    type.userType = objectName();
+    return type;
+}
+
 DataType Parser::dataType() {
     DataType type;
     type.pos = here();
-    // The longest spelling that the text holds: CHAR VARYING before CHAR.
-    const TypeSpelling* found = nullptr;
     size_t foundWords = 0;
-    for (const TypeSpelling& s : typeSpellings()) {
-        const size_t words = wordsOf(s.spelling, [&](std::string_view w, size_t at) { return isWord(w, at); });
-        if (words > foundWords) {
-            found = &s;
-            foundWords = words;
-        }
-    }
+    const TypeSpelling* found = typeSpellingAhead(&foundWords);
     if (found == nullptr) fail("a data type");
     m_at += foundWords;
     type.valueType = found->valueType;

@@ -102,6 +102,10 @@ void Printer::pageSize(int64_t bytes) {
 }
 
 void Printer::dataType(const DataType& t) {
+    if (!t.userType.name.empty()) {
+        objectName(t.userType);
+        return;
+    }
     const TypeWriting w = typeWriting(t.valueType);
     m_out += w.name;
     switch (w.form) {

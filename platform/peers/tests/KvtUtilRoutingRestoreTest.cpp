@@ -1,14 +1,16 @@
 // Backup, restore and roll-forward of a page-store database through the
 // utility interface against a started kvtinstd with the real datautil:
-// the restore over the changed database gives back every object and
-// container file of the cold copy taken before the backup, its rows as
-// `kvteng dump --canonical-csv` prints them and an image `kvtimg verify`
-// finds clean; the history lists the backup and the restore; a restore
-// left pending roll-forward rolls forward to the end of the logs and gets
-// the rows of after the backup back; the failures (a bad alias, no image,
-// a node stopped) change nothing.
+// the restore over the changed database, or over its wiped folder, gives
+// back every object and container file of the cold copy taken before the
+// backup, its rows as `kvteng dump --canonical-csv` prints them and an
+// image `kvtimg verify` finds clean; the history lists the backup and the
+// restore; a roll-forward after a restore over row changes answers the
+// engine's code and leaves the database pending, one given table spaces
+// is refused by name; the failures (a bad alias, no image, a node
+// stopped) change nothing.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -104,7 +106,9 @@ protected:
                               applicationId, stamp, nullptr, 2, nullptr, nullptr, &media, nullptr, nullptr, nullptr,
                               nullptr, nullptr, 1, nullptr, nullptr, nullptr, &ca),
                   0);
-        if (ca.sqlcode == 0) EXPECT_NE(applicationId[0], 'x');
+        if (ca.sqlcode == 0) {
+            EXPECT_NE(applicationId[0], 'x');
+        }
         return ca;
     }
     std::string backedUp(uint32_t& size) {
@@ -131,42 +135,61 @@ protected:
     }
 };
 
-TEST_F(KvtUtilRoutingRestore, TheRestoreOverTheChangedDatabaseGivesBackTheColdCopy) {
-    Files cold;
-    std::string coldT, coldD;
-    offline([&] {
-        cold = manifest();
-        coldT = dump("APP.T");
-        coldD = dump("APP.D");
-    });
-    ASSERT_NE(coldT.find("row 199"), std::string::npos);
-    uint32_t size = 0;
-    const std::string stamp = backedUp(size);
-    ASSERT_EQ(stamp.size(), 14u);
-    EXPECT_GE(size, 1u);
-    std::vector<std::string> images;
-    for (const auto& e : fs::recursive_directory_iterator(this->images()))
-        if (e.is_regular_file()) images.push_back(e.path());
-    ASSERT_EQ(images.size(), 1u);
-    const ProgramRun verified = runPath({KVTIMG_PROGRAM, "verify", images[0]});
-    EXPECT_EQ(verified.status, 0) << verified.output << verified.errors;
-    // Rows after the backup change the files.
-    ASSERT_EQ(insert(1000, 50).status, 0);
-    ASSERT_EQ(sql("DELETE FROM APP.T WHERE A < 20;\n").status, 0);
-    offline([&] { ASSERT_NE(differing(cold, manifest()), ""); });
-    const sqlca ca = restore("SAMPLE", stamp.c_str(), 1);
-    if (ca.sqlcode == kSourceAliasFault) GTEST_SKIP() << kSourceAliasSkip;
-    ASSERT_EQ(ca.sqlcode, 0) << firstToken(ca);
-    offline([&] {
-        EXPECT_EQ(differing(cold, manifest()), "");
-        EXPECT_EQ(dump("APP.T"), coldT);
-        EXPECT_EQ(dump("APP.D"), coldD);
-    });
-    // The history holds the backup, then the restore.
-    const std::string operations = historyOperations();
-    EXPECT_NE(operations.find('B'), std::string::npos) << operations;
-    EXPECT_NE(operations.find('R'), std::string::npos) << operations;
-    EXPECT_LT(operations.find('B'), operations.rfind('R')) << operations;
+// The restore gives back the cold copy whatever became of the database
+// after its backup: rows changed, or its folder wiped with the node down.
+TEST_F(KvtUtilRoutingRestore, TheRestoreGivesBackTheColdCopyOverAChangedOrAWipedDatabase) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    } const cases[] = {
+        {"rows changed",
+         [&] {
+             ASSERT_EQ(insert(1000, 50).status, 0);
+             ASSERT_EQ(sql("DELETE FROM APP.T WHERE A < 20;\n").status, 0);
+         }},
+        {"folder wiped", [&] { offline([&] { fs::remove_all(folder()); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files cold;
+        std::string coldT, coldD;
+        offline([&] {
+            cold = manifest();
+            coldT = dump("APP.T");
+            coldD = dump("APP.D");
+        });
+        ASSERT_NE(coldT.find("row 199"), std::string::npos);
+        fs::remove_all(images());
+        fs::create_directories(images());
+        uint32_t size = 0;
+        const std::string stamp = backedUp(size);
+        ASSERT_EQ(stamp.size(), 14u);
+        EXPECT_GE(size, 1u);
+        std::vector<std::string> made;
+        for (const auto& e : fs::recursive_directory_iterator(images()))
+            if (e.is_regular_file()) made.push_back(e.path());
+        ASSERT_EQ(made.size(), 1u);
+        // The image is named by the stamp the caller got (its date and time apart).
+        EXPECT_NE(made[0].find(stamp.substr(0, 8)), std::string::npos) << stamp << " " << made[0];
+        EXPECT_NE(made[0].find(stamp.substr(8)), std::string::npos) << stamp << " " << made[0];
+        const ProgramRun verified = runPath({KVTIMG_PROGRAM, "verify", made[0]});
+        EXPECT_EQ(verified.status, 0) << verified.output << verified.errors;
+        c.damage();
+        if (fs::exists(folder())) offline([&] { ASSERT_NE(differing(cold, manifest()), ""); });
+        const sqlca ca = restore("SAMPLE", stamp.c_str(), 1);
+        if (ca.sqlcode == kSourceAliasFault) GTEST_SKIP() << kSourceAliasSkip;
+        ASSERT_EQ(ca.sqlcode, 0) << firstToken(ca);
+        offline([&] {
+            EXPECT_EQ(differing(cold, manifest()), "");
+            EXPECT_EQ(dump("APP.T"), coldT);
+            EXPECT_EQ(dump("APP.D"), coldD);
+        });
+        // The history holds the backup, then the restore.
+        const std::string operations = historyOperations();
+        EXPECT_NE(operations.find('B'), std::string::npos) << operations;
+        EXPECT_NE(operations.find('R'), std::string::npos) << operations;
+        EXPECT_LT(operations.find('B'), operations.rfind('R')) << operations;
+    }
 }
 
 // A restore of a database that keeps its logs, left pending roll-forward:
@@ -208,6 +231,65 @@ TEST_F(KvtUtilRoutingRestore, ARollForwardOverRowChangesAnswersItsCodeAndTheData
     const ProgramRun pools = run("kvteng", {"pools", folder()});
     startNode();
     EXPECT_NE(pools.output.find("0x00000080"), std::string::npos) << "the table spaces still wait: " << pools.output;
+}
+
+// A roll-forward given table spaces reaches the node with its list; the
+// page store's single node cannot roll table spaces forward alone, so it
+// refuses by name (-270, "TABLESPACE") and changes nothing: the database
+// still waits, and the roll-forward of the whole database then ends it.
+TEST_F(KvtUtilRoutingRestore, ATableSpaceRollForwardIsRefusedByNameNeverRunAsAnother) {
+    if (!datautilHas("kvtRollforwardTripletRouteIn")) GTEST_SKIP() << "this datautil has no roll-forward route-in";
+    stopNode();
+    char retain[] = "1";
+    sqlfupd item{kvt::inst::SQLF_DBTN_LOGRETAIN, retain};
+    sqlca ca{};
+    ASSERT_EQ(sqlfudb("SAMPLE", 1, &item, &ca), 0);
+    ASSERT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    startNode();
+    uint32_t size = 0;
+    const std::string stamp = backedUp(size);
+    ASSERT_EQ(stamp.size(), 14u);
+    ca = restore("SAMPLE", stamp.c_str(), 0);
+    if (ca.sqlcode == kSourceAliasFault) GTEST_SKIP() << kSourceAliasSkip;
+    ASSERT_EQ(ca.sqlcode, 0) << firstToken(ca);
+    const auto pending = [&] {
+        stopNode();
+        const ProgramRun pools = run("kvteng", {"pools", folder()});
+        startNode();
+        return pools.output.find("0x00000080") != std::string::npos;
+    };
+    const auto rollforward = [](uint16_t action, sqlu_tablespace_bkrst_list* spaces) {
+        char stop[27] = SQLU_RFWD_END_OF_LOGS;
+        char applicationId[33] = "";
+        int32_t replies = -1;
+        std::vector<sqlurf_info> info(SQLU_MAX_NODE_INFO);
+        sqlurf_input in{};
+        in.version = SQLU_RFWD_VERSION;
+        in.dbAlias = "SAMPLE";
+        in.callerAction = action;
+        in.stopTime = stop;
+        in.allNodeFlag = 1;
+        in.numNodeInfo = SQLU_MAX_NODE_INFO;
+        in.tablespaces = spaces;
+        sqlurf_output out{applicationId, &replies, info.data()};
+        sqlca answer{};
+        EXPECT_EQ(sqluroll_api(&in, &out, &answer), 0);
+        return answer;
+    };
+    ASSERT_TRUE(pending()) << "the restore leaves the table spaces waiting";
+    sqlu_tablespace_entry names[2] = {{0, "SMS1"}, {0, "dms1"}};
+    sqlu_tablespace_bkrst_list spaces{2, names};
+    for (uint16_t action : {uint16_t(SQLUM_ROLLFWD), uint16_t(SQLUM_STOP), uint16_t(SQLUM_ROLLFWD_STOP)}) {
+        const sqlca refused = rollforward(action, &spaces);
+        EXPECT_EQ(refused.sqlcode, SQLU_RC_STORE_REFUSES) << action << " " << firstToken(refused);
+        EXPECT_EQ(firstToken(refused), "TABLESPACE") << action;
+    }
+    EXPECT_TRUE(pending()) << "a refused table-space roll-forward changes nothing";
+    // The status query with the list answers as before.
+    EXPECT_GE(rollforward(SQLUM_QUERY, &spaces).sqlcode, 0);
+    const sqlca whole = rollforward(SQLUM_ROLLFWD_STOP, nullptr);
+    EXPECT_EQ(whole.sqlcode, 0) << firstToken(whole);
+    EXPECT_FALSE(pending()) << "the database's roll-forward ends the wait";
 }
 
 // A database dropped after its backup is made again by the restore of its

@@ -121,6 +121,23 @@ TEST_F(KvtLobDdlTest, DatalinkAndStructuredColumnsAreRefusedAndNothingIsMade) {
     ASSERT_TRUE(find("APP", "AFTER", &pool, &table));
     EXPECT_EQ(objectFiles(table).count(".LOB") + objectFiles(table).count(".LF"), 0u);
 
+    // A column of a structured (user-defined) type: the same refusal, and no
+    // table, whether the type is named with its schema or without.
+    for (const char* type : {"APP.SHAPE", "SHAPE"}) {
+        SCOPED_TRACE(type);
+        const cattest::Outcome structured =
+            run(std::string("CREATE TABLE APP.SHAPES (ID INTEGER, OUTLINE ") + type + ", N INTEGER)");
+        EXPECT_EQ(structured.code, -270);
+        ASSERT_FALSE(structured.tokens.empty());
+        EXPECT_EQ(structured.tokens[0], "OUTLINE");
+        uint16_t shapesPool = 0, shapesTable = 0;
+        EXPECT_FALSE(find("APP", "SHAPES", &shapesPool, &shapesTable));
+    }
+    ok("CREATE TABLE APP.LAST (ID INTEGER)");
+    uint16_t lastPool = 0, lastTable = 0;
+    ASSERT_TRUE(find("APP", "LAST", &lastPool, &lastTable));
+    EXPECT_EQ(lastTable, table + 1) << "the refused tables took no id";
+
     // The services answer their refusal and write nothing.
     uint8_t destination[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     uint32_t length = 99;

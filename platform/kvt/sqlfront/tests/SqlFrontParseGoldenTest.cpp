@@ -178,6 +178,11 @@ const Golden kColumns[] = {
      R"(CREATE TABLE "T" ("L" DATALINK LINKTYPE URL FILE LINK CONTROL MODE KVTOPTIONS))"},
     {"CREATE TABLE T (L DATALINK LINKTYPE URL NO LINK CONTROL)",
      R"(CREATE TABLE "T" ("L" DATALINK LINKTYPE URL NO LINK CONTROL))"},
+    // A type of another name is a user-defined type, kept by its name for
+    // the store to refuse; a name followed by a length is no type.
+    {"CREATE TABLE T (A INTEGER, S app.shape NOT NULL, P \"CHAR\")",
+     R"(CREATE TABLE "T" ("A" INTEGER, "S" "APP"."SHAPE" NOT NULL, "P" "CHAR"))"},
+    {"CREATE TABLE T (S SHAPE(10))", "", "("},
     // A default or expression read from a property too long for its buffer
     // comes as empty text.
     {"CREATE TABLE T (C1 INTEGER WITH DEFAULT )", R"(CREATE TABLE "T" ("C1" INTEGER WITH DEFAULT))"},
@@ -243,8 +248,9 @@ const Golden kPromotedTables[] = {
     {"CREATE INDEX \"SYSJQZ\".\"XNOTE\" ON \"ADM\".\"ORDERS\" (\"NOTE\" ASC);",
      R"(CREATE INDEX "SYSJQZ"."XNOTE" ON "ADM"."ORDERS" ("NOTE"))"},
     {"ALTER TABLE \"ADM\".\"ORDERS\" VOLATILE;", R"(ALTER TABLE "ADM"."ORDERS" VOLATILE)"},
-    // ROWID is no type of the engine.
-    {"\nCREATE TABLE \"ADM\".\"R\" (\"R\" ROWID GENERATED ALWAYS);", "", "ROWID"},
+    // ROWID is no type of the engine: read as a user-defined type's name,
+    // and GENERATED ALWAYS without AS is no generation.
+    {"\nCREATE TABLE \"ADM\".\"R\" (\"R\" ROWID GENERATED ALWAYS);", "", ")"},
 };
 
 // The other builders' statements: indexes, buffer pools, schemas, views,
