@@ -9,9 +9,9 @@
 // driver. Alternating rounds; rows/s and MB/s of each, the ratios (goal at
 // N = 3: 0.5 of the N concurrent COPYs). The PostgreSQL legs run under
 // scripts/pg (ZQ_PG_*), else they report that they were skipped; its
-// server runs without fsync unless told, so for durable COPYs:
-//   ZQ_PG_SERVER_OPTIONS="fsync=on synchronous_commit=on" \
-//     scripts/pg taskset -c 0-3 build/release/bench/bench_partitioned_load
+// server runs without fsync unless told, so for durable COPYs set
+// ZQ_PG_SERVER_OPTIONS="fsync=on synchronous_commit=on" for scripts/pg
+// (processors 0-3: scripts/bench pins it there).
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +31,7 @@
 #include "sqloedu.h"
 #include "sqlusFlagsWord.h"
 #include "sqlusMPPCoordinator.h"
+#include "sqlusReplyDescs.h"
 #include "sqlzkrcb.h"
 #include "targetpaths.h"
 
@@ -44,6 +45,16 @@ constexpr const char* kSchema = "CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VAR
 constexpr const char* kColumns = "(C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30))";
 
 using zqbench::die;
+
+// The rows the loading nodes' final replies say they loaded (the third of
+// the load's six counters), read from the coordinator after its driver ran:
+// a round whose load did not load every row is no figure.
+uint64_t g_loaded = 0;
+int countingDriver(LdReqDesc* request, sqlusMPPCoordinator* coordinator, SQLO_STATIC_DATA* sd) {
+    const int rc = int(sqluvtld(request, coordinator, sd));
+    g_loaded = coordinator->stats ? coordinator->stats->loadTotals[2] : 0;
+    return rc;
+}
 
 double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -94,7 +105,8 @@ struct Engines {
                     sqluMediaSection input;
                     sqluMppLoadInput mpp;
                     if (request.reset(pool, 0) != 1 || request.createTableInfo() || request.createLoadParms() ||
-                        input.init(pool) || mpp.init(pool) || input.initList('S', 1))
+                        input.init(pool) || mpp.init(pool) || input.initList('S', 1) ||
+                        sqluCreateChild(pool, &request.loadParms->rowCounts))
                         die("the load request");
                     std::snprintf(reinterpret_cast<char*>(input.entry(0)) + 4, SQLU_MEDIA_TEXT, "%s", file.c_str());
                     std::string table = "SALES" + std::to_string(n), schema = "KVTOWNER";
@@ -225,10 +237,14 @@ Postgres& postgres() {
 double partitionedRound(int n) {
     Input& in = input();
     const auto start = std::chrono::steady_clock::now();
+    g_loaded = 0;
     const sqlca ca = in.engines->load(n, in.file);
     const double took = seconds(start);
     if (ca.sqlcode < 0) die("the partitioned load over " + std::to_string(n) + " nodes failed: " +
                             std::to_string(ca.sqlcode));
+    if (g_loaded != uint64_t(g_rows))
+        die("the partitioned load over " + std::to_string(n) + " nodes loaded " + std::to_string(g_loaded) + " of " +
+            std::to_string(g_rows) + " rows");
     return took;
 }
 
@@ -265,7 +281,11 @@ void BM_PartitionedLoadVsSinglePartition(benchmark::State& state) {
         state, double(g_rows), [&] { return partitionedRound(n); },
         [&] {
             const auto start = std::chrono::steady_clock::now();
-            in.engines->single.driverLoad({.table = "SALES", .file = in.file, .action = 'R'});
+            zqbench::DriverLoadSpec spec;
+            spec.table = "SALES";
+            spec.file = in.file;
+            spec.action = 'R';
+            in.engines->single.driverLoad(spec);
             return seconds(start);
         },
         [] {});
@@ -304,6 +324,7 @@ int main(int argc, char** argv) {
     const std::string single = run("BM_PartitionedLoadVsSinglePartition", 3);
     comparisons.push_back({"PARTITION_AND_LOAD over 3 in-process nodes / the single-partition load of the whole file",
                            {single, "class_per_s"}, {single, "raw_per_s"}, 0});
+    sqlusSetCoordinatorDriver(&countingDriver);
     int n = int(rest.size());
     const int rc = zqtest::runWithRatios(n, rest.data(), comparisons);
     std::printf("PARTITION_AND_LOAD over 3 kvtinstd processes: not measured (this program runs the in-process nodes "
