@@ -41,17 +41,20 @@ using partloadrig::PartitionLoad;
 // replies added up (records read, rejected, partitioned).
 std::vector<std::string> g_secrets;
 std::vector<std::vector<uint64_t>> g_partTotals;
+std::vector<uint64_t> g_loaded;  // the loading nodes' loaded rows, summed
 int recordingDriver(LdReqDesc* request, sqlusMPPCoordinator* coordinator, SQLO_STATIC_DATA* sd) {
     g_secrets.emplace_back(reinterpret_cast<const char*>(coordinator->dataSecret), SQLU_SOCKET_SECRET_SIZE);
     const int rc = int(sqluvtld(request, coordinator, sd));
     const uint64_t* t = coordinator->stats->partTotals;
     g_partTotals.push_back({t[0], t[1], t[2]});
+    g_loaded.push_back(coordinator->stats->loadTotals[2]);
     return rc;
 }
 struct Recording {
     Recording() {
         g_secrets.clear();
         g_partTotals.clear();
+        g_loaded.clear();
         sqlusSetCoordinatorDriver(&recordingDriver);
     }
     ~Recording() { sqlusSetCoordinatorDriver(nullptr); }
@@ -372,8 +375,40 @@ TEST_F(UserExitSALoad, TheCommandsPipesGiveTheRowsOfTheFileLoad) {
     const std::string log = diag.all();
     EXPECT_NE(log.find(std::string("file transfer command: ") + UX_LOAD + ", 5 arguments"), std::string::npos) << log;
     EXPECT_EQ(log.find("nohost"), std::string::npos);
-    EXPECT_EQ(log.find("Unfreed block"), std::string::npos) << "the coordinator gives back what it made";
+    EXPECT_EQ(log.find("Unfreed block"), std::string::npos) << "the coordinator gives back what it made\n" << log;
     EXPECT_EQ(transferPipesLeft(), 0u) << "the load's pipes go with it";
+}
+
+// A partition and load fed by the command loads every row, as the same
+// load of the file does.
+TEST_F(UserExitSALoad, APartitionAndLoadFedByTheCommandLoadsEveryRow) {
+    const std::string input = generate(20000, 0);
+    Recording recording;
+    datautiltest::DiagCapture diag;
+    const Outcome file = rig.run(input, [](PartitionLoad& l) { l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD; });
+    ASSERT_EQ(file.ca.sqlcode, 0) << diag.all();
+    std::atomic<bool> ended{false};
+    Outcome o;
+    zqtest::BoundedThread load([&] {
+        o = rig.run(input, [&](PartitionLoad& l) {
+            l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD;
+            l.command = UX_LOAD;
+            l.directory = rig.scratch.path().string();
+        });
+        ended = true;
+    });
+    inTime = zqtest::waitUntil([&] { return ended.load(); }, "the user exit load's end", std::chrono::seconds(50));
+    if (!inTime) std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
+    load.join("the interrupted user exit load's end");
+    ASSERT_TRUE(inTime) << diag.all();
+    ASSERT_EQ(o.ca.sqlcode, 0) << diag.all();
+    EXPECT_EQ(o.flagsWord & SQLUS_PHASE_MASK,
+              SQLUS_PHASE_USER_EXIT | SQLUS_PHASE_PREPART | SQLUS_PHASE_PARTITION | SQLUS_PHASE_LOAD);
+    ASSERT_EQ(g_loaded.size(), 2u);
+    EXPECT_EQ(g_loaded[0], 20000u) << "the file load";
+    EXPECT_EQ(g_loaded[1], 20000u) << "the user exit load";
+    EXPECT_EQ(g_partTotals[1], g_partTotals[0]) << "read, rejected, partitioned";
+    EXPECT_EQ(transferPipesLeft(), 0u);
 }
 
 // A command that fails, or cannot start, fails the load with -2038 and its

@@ -28,6 +28,7 @@
 #include "sqluCatalog.h"
 #include "sqloedu.h"
 #include "sqluModifierSection.h"
+#include "sqluSectionLinks.h"
 #include "sqluint.h"
 #include "sqlusFlagsWord.h"
 #include "sqlusMPPCoordinator.h"
@@ -125,6 +126,8 @@ public:
                 load.mpp.range[0] = uint16_t(low);
                 load.mpp.range[1] = uint16_t(low + 15);
                 load.mpp.option80 = l.omitHeader ? SQLU_MPP_OMIT_HEADER : 0;
+                // Where the loading nodes' counters come back.
+                EXPECT_EQ(sqluCreateChild(pool.pool, &load.request.loadParms->rowCounts), 0);
                 std::string texts[SQLU_MPP_TEXTS];
                 texts[SQLU_MPP_TEXT_MAP_OUT] = l.mapOut;
                 texts[SQLU_MPP_TEXT_DIST] = l.distFile;
@@ -166,6 +169,11 @@ public:
                 sd->loadControl = saved;
                 o.ca = load.request.requestSqlca;
                 o.flagsWord = load.mpp.mode;
+                if (sqluRowCountSection*& rows = load.request.loadParms->rowCounts) {
+                    (void)rows->term();
+                    (void)sqlofmblkEx(rows);
+                    rows = nullptr;
+                }
                 const sqluTableInfo* info = load.request.tableInfo;
                 if (info && info->partitionMap)
                     o.map.assign(info->partitionMap, info->partitionMap + info->partitionMapBytes / 2);
