@@ -177,7 +177,26 @@ protected:
         return linesOf(bytes.substr(length));
     }
 
+    // The load within a bounded wait (`inTime` says whether it ended); the
+    // application's interrupt ends a load that does not. `meanwhile` runs
+    // on the test's thread while the load runs.
+    Outcome runBounded(const std::string& input, const std::function<void(PartitionLoad&)>& more,
+                       const std::function<void()>& meanwhile = {}) {
+        std::atomic<bool> ended{false};
+        Outcome o;
+        zqtest::BoundedThread load([&] {
+            o = rig.run(input, more);
+            ended = true;
+        });
+        if (meanwhile) meanwhile();
+        inTime = zqtest::waitUntil([&] { return ended.load(); }, "the load's end", std::chrono::seconds(50));
+        if (!inTime) std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
+        load.join("the interrupted load's end");
+        return o;
+    }
+
     partloadrig::Rig rig{"partonly"};
+    testing::AssertionResult inTime = testing::AssertionSuccess();
 };
 
 // The Done-when's load: 100,000 rows over nodes 0, 1, 2 with about one
@@ -296,19 +315,7 @@ TEST_F(PartitionOnly, AFifoAsTheInputFileIsReadLikeTheFile) {
         ::close(fd);
     });
     datautiltest::DiagCapture diag;
-    std::atomic<bool> ended{false};
-    Outcome o;
-    zqtest::BoundedThread load([&] {
-        o = rig.run(fifo);
-        ended = true;
-    });
-    const testing::AssertionResult inTime = zqtest::waitUntil([&] { return ended.load(); }, "the FIFO load's end",
-                                                              std::chrono::seconds(50));
-    if (!inTime) {
-        stop = true;
-        std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
-    }
-    load.join("the interrupted FIFO load's end");
+    const Outcome o = runBounded(fifo, {});
     stop = true;
     writer.join("the FIFO writer's end");
     ASSERT_TRUE(inTime) << diag.all();
@@ -325,25 +332,19 @@ TEST_F(PartitionOnly, AFifoAsTheInputFileIsReadLikeTheFile) {
 // pipes the coordinator made, the pre-partitioning sub-agent reads them.
 class UserExitSALoad : public PartitionOnly {
 protected:
-    // The load with `command` and `host` over `input`, within a bounded
-    // wait; the application's interrupt ends a load that does not end.
-    Outcome runBounded(const std::string& input, const std::string& command, const std::string& host,
-                       const std::function<void()>& meanwhile = {}) {
-        std::atomic<bool> ended{false};
-        Outcome o;
-        zqtest::BoundedThread load([&] {
-            o = rig.run(input, [&](PartitionLoad& l) {
+    // The load of `input` by `command` and `host` in `mode`, bounded.
+    Outcome runCommand(const std::string& input, const std::string& command, const std::string& host,
+                       const std::function<void()>& meanwhile = {},
+                       uint16_t mode = SQLUS_LOAD_MODE_PARTITION_ONLY) {
+        return runBounded(
+            input,
+            [&](PartitionLoad& l) {
+                l.mode = mode;
                 l.command = command;
                 l.host = host;
                 l.directory = rig.scratch.path().string();
-            });
-            ended = true;
-        });
-        if (meanwhile) meanwhile();
-        inTime = zqtest::waitUntil([&] { return ended.load(); }, "the user exit load's end", std::chrono::seconds(50));
-        if (!inTime) std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
-        load.join("the interrupted user exit load's end");
-        return o;
+            },
+            meanwhile);
     }
     // The pipes of the load's transfer in the run folder.
     size_t transferPipesLeft() const {
@@ -352,7 +353,6 @@ protected:
             n += e.path().filename().string().rfind("LD", 0) == 0;
         return n;
     }
-    testing::AssertionResult inTime = testing::AssertionSuccess();
 };
 
 TEST_F(UserExitSALoad, TheCommandsPipesGiveTheRowsOfTheFileLoad) {
@@ -362,7 +362,7 @@ TEST_F(UserExitSALoad, TheCommandsPipesGiveTheRowsOfTheFileLoad) {
     // The name the command fetches; the partition files take it too.
     const std::string remote = rig.scratch.write("remote.del", partloadrig::Rig::slurp(input));
     datautiltest::DiagCapture diag;
-    const Outcome o = runBounded(remote, UX_LOAD, "");
+    const Outcome o = runCommand(remote, UX_LOAD, "");
     ASSERT_TRUE(inTime) << diag.all();
     ASSERT_EQ(o.ca.sqlcode, 0) << diag.all();
     EXPECT_EQ(o.flagsWord & SQLUS_PHASE_USER_EXIT, SQLUS_PHASE_USER_EXIT);
@@ -387,19 +387,7 @@ TEST_F(UserExitSALoad, APartitionAndLoadFedByTheCommandLoadsEveryRow) {
     datautiltest::DiagCapture diag;
     const Outcome file = rig.run(input, [](PartitionLoad& l) { l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD; });
     ASSERT_EQ(file.ca.sqlcode, 0) << diag.all();
-    std::atomic<bool> ended{false};
-    Outcome o;
-    zqtest::BoundedThread load([&] {
-        o = rig.run(input, [&](PartitionLoad& l) {
-            l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD;
-            l.command = UX_LOAD;
-            l.directory = rig.scratch.path().string();
-        });
-        ended = true;
-    });
-    inTime = zqtest::waitUntil([&] { return ended.load(); }, "the user exit load's end", std::chrono::seconds(50));
-    if (!inTime) std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
-    load.join("the interrupted user exit load's end");
+    const Outcome o = runCommand(input, UX_LOAD, "", {}, SQLUS_LOAD_MODE_PARTITION_AND_LOAD);
     ASSERT_TRUE(inTime) << diag.all();
     ASSERT_EQ(o.ca.sqlcode, 0) << diag.all();
     EXPECT_EQ(o.flagsWord & SQLUS_PHASE_MASK,
@@ -427,7 +415,7 @@ TEST_P(UserExitSAFailure, EndsTheLoadWithMinus2038) {
     const std::string remote = rig.scratch.write("remote.del", "1,\"a\",\"b\"\n2,\"c\",\"d\"\n");
     const std::string command = c.command ? (c.command[0] == '/' ? rig.scratch.file(c.command + 1) : c.command) : UX_LOAD;
     datautiltest::DiagCapture diag;
-    const Outcome o = runBounded(remote, command, c.host);
+    const Outcome o = runCommand(remote, command, c.host);
     ASSERT_TRUE(inTime) << diag.all();
     EXPECT_EQ(o.ca.sqlcode, -2038) << diag.all();
     EXPECT_EQ(std::string(o.ca.sqlerrmc, o.ca.sqlerrml), "Error executing FILE_TRANSFER_CMD");
@@ -450,7 +438,7 @@ TEST_F(UserExitSALoad, TheLoadsInterruptEndsTheRunningCommand) {
     const std::string pidFile = rig.scratch.file("uxload.pid");
     pid_t child = 0;
     datautiltest::DiagCapture diag;
-    const Outcome o = runBounded(remote, UX_LOAD, "hold", [&] {
+    const Outcome o = runCommand(remote, UX_LOAD, "hold", [&] {
         ASSERT_TRUE(zqtest::waitUntil([&] { return std::filesystem::exists(pidFile); }, "the command's pid file"));
         child = pid_t(std::stol(partloadrig::Rig::slurp(pidFile)));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // rows flow
@@ -584,19 +572,10 @@ TEST_F(PartitionOnly, APartitionAndLoadIntoATableOnOneNodeRunsAsOneStream) {
         ASSERT_EQ(rig.ddl(text), "");
     const std::string input = generate(3000, 0);
     datautiltest::DiagCapture diag;
-    std::atomic<bool> ended{false};
-    Outcome o;
-    zqtest::BoundedThread load([&] {
-        o = rig.run(input, [](PartitionLoad& l) {
-            l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD;
-            l.table = "SOLO";
-        });
-        ended = true;
+    const Outcome o = runBounded(input, [](PartitionLoad& l) {
+        l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD;
+        l.table = "SOLO";
     });
-    const testing::AssertionResult inTime =
-        zqtest::waitUntil([&] { return ended.load(); }, "the one-node load's end", std::chrono::seconds(50));
-    if (!inTime) std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
-    load.join("the interrupted one-node load's end");
     ASSERT_TRUE(inTime) << diag.all();
     EXPECT_EQ(o.ca.sqlcode, 0) << diag.all();
     EXPECT_EQ(o.flagsWord & SQLUS_PHASE_MASK, SQLUS_PHASE_PREPART | SQLUS_PHASE_LOAD);
