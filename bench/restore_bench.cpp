@@ -241,8 +241,15 @@ private:
 
 std::unique_ptr<Database> made;
 
+// Every image is taken from the source database before the first restore:
+// a restored database of a recoverable source waits for its roll-forward,
+// and a backup of it is refused.
 Database& database() {
-    if (!made) made = std::make_unique<Database>();
+    if (!made) {
+        made = std::make_unique<Database>();
+        for (int sessions : {1, 3})
+            for (bool compressed : {false, true}) (void)made->image(sessions, compressed);
+    }
     return *made;
 }
 

@@ -1,5 +1,5 @@
 // First slices of the routines the message loop calls for inputs and
-// services whose owners come later (cursor input, the table-scan start): each answers -2038
+// services whose owners come later (cursor input): each answers -2038
 // with its own name as token, so that a load that needs one ends with a
 // clear error instead of a silent success.
 #include <cstdio>
@@ -28,11 +28,6 @@ extern "C" int sqlulxldLobFree(sqlucacb* c, int32_t count, int32_t first) {
     return notThere(c, "sqlulxldLobFree");
 }
 extern "C" int sqlulxldLobReset(sqlucacb* c) { return notThere(c, "sqlulxldLobReset"); }
-extern "C" int sqlulTSC(sqlucacb* c, int32_t limit, int32_t scannerOnly) {
-    (void)limit;
-    (void)scannerOnly;
-    return notThere(c, "sqlulTSC");
-}
 extern "C" int sqlulKernelFlag(const sqlucacb* c) {
     (void)c;  // the engine of this build keeps no such flag
     return 0;

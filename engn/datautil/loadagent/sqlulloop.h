@@ -163,7 +163,6 @@ void sqlulRemStopReader(sqlucacb* cacb);
 int sqlulxldFetchToBuffer(sqlucacb* cacb, struct SQLU_TBUF* buf);
 int sqlulxldLobFree(sqlucacb* cacb, int32_t count, int32_t first);
 int sqlulxldLobReset(sqlucacb* cacb);
-int sqlulTSC(sqlucacb* cacb, int32_t scanLimit, int32_t scannerOnly);
 // The engine's kernel flag that turns a failed medium into -6555.
 int sqlulKernelFlag(const sqlucacb* cacb);
 // The port reply of a partitioned load's media reader.

@@ -20,6 +20,8 @@ using Routine = int (*)(const SQLRXNLS*, const sqlz_value*, const sqlz_value*);
 
 const uint8_t* bytes(const sqlz_value* v) { return static_cast<const uint8_t*>(v->data); }
 size_t lengthOf(const sqlz_value* v) { return v->length > 0 ? size_t(v->length) : 0; }
+// The first n bytes of two values; an empty value may have no data at all.
+int leadingBytes(const sqlz_value* a, const sqlz_value* b, size_t n) { return n ? std::memcmp(bytes(a), bytes(b), n) : 0; }
 
 template <class T>
 T valueOf(const sqlz_value* v) {
@@ -61,14 +63,14 @@ int rest(bool firstLonger, bool above) { return above == firstLonger ? SQLU_CMP_
 
 int rawBytes(const SQLRXNLS*, const sqlz_value* a, const sqlz_value* b) {
     const size_t an = lengthOf(a), bn = lengthOf(b), n = std::min(an, bn);
-    const int c = std::memcmp(bytes(a), bytes(b), n);
+    const int c = leadingBytes(a, b, n);
     if (c) return c < 0 ? SQLU_CMP_LESS : SQLU_CMP_GREATER;
     return order(an, bn);
 }
 
 int padded(const SQLRXNLS*, const sqlz_value* a, const sqlz_value* b) {
     const size_t an = lengthOf(a), bn = lengthOf(b), n = std::min(an, bn);
-    const int c = std::memcmp(bytes(a), bytes(b), n);
+    const int c = leadingBytes(a, b, n);
     if (c) return c < 0 ? SQLU_CMP_LESS : SQLU_CMP_GREATER;
     const uint8_t* r = an > bn ? bytes(a) : bytes(b);
     for (size_t i = n; i < std::max(an, bn); ++i)
@@ -118,7 +120,7 @@ int collatedPadded(const SQLRXNLS* nls, const sqlz_value* a, const sqlz_value* b
 // double-byte blank of the shorter value's code page.
 int doubleByte(const SQLRXNLS* nls, const sqlz_value* a, const sqlz_value* b) {
     const size_t an = lengthOf(a), bn = lengthOf(b), n = std::min(an, bn);
-    const int c = std::memcmp(bytes(a), bytes(b), n);
+    const int c = leadingBytes(a, b, n);
     if (c) return c < 0 ? SQLU_CMP_LESS : SQLU_CMP_GREATER;
     if (an == bn) return SQLU_CMP_EQUAL;
     const bool firstLonger = an > bn;

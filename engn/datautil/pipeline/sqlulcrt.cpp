@@ -366,6 +366,55 @@ extern "C" int sqlulCreateQAndEDU(sqlucacb* c, SQLU_REQ_STATE* req) {
     return 0;
 }
 
+// ------------------------------------------------------- the table scanners
+
+namespace {
+
+constexpr uint32_t kClassTableScan = 36, kClassLongScan = 39, kClassLobScan = 40;
+constexpr uint32_t kValueTableScan = 5, kValueLongScan = 6, kValueLobScan = 7;
+
+// One scanner with its own queue: the record typed, then the spawn; the
+// record's state says whether it runs (1) or failed (3).
+int spawnScanner(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* e, const char* name, int32_t type, int entryKind, uint32_t value,
+                 uint32_t eduClass, int32_t* active) {
+    SQLU_EDU_PARMS parms;
+    fillParms(c, &parms);
+    SQLO_EDU_SPAWN_ATTRS attrs = attributes(kEduStack, 1, value, eduClass);
+    const int rc = sqlulInitOneEDU(c, e, &parms, name, &attrs, type, sqluEduEntries[entryKind], c->pSqlca);
+    e->queue->type = type;
+    e->queue->state = rc == 0 ? SQLU_QSTATE_USABLE : SQLU_QSTATE_FAILED;
+    if (rc == 0) *active = 1;
+    return rc;
+}
+
+}  // namespace
+
+// The scanners that read the pages a table already holds into the RIDder's
+// second input queue: the table scanner always; the long-field and LOB
+// scanners only when the caller does not ask for the table scanner alone,
+// for a RESTART that makes a load copy of a table with such columns. The
+// first spawn that fails ends the start (-2043, its record in state 3).
+// The run limit is the table scanner's to apply; its body is a stand-in in
+// this build, so the limit is not passed on yet.
+extern "C" int sqlulTSC(sqlucacb* c, int32_t limit, int32_t scannerOnly) {
+    (void)limit;
+    squeduinfo* t = c->queueTable;
+    if (int rc = spawnScanner(c, t->pTscEDU, "kvtltsc", SQLU_EDU_TSCAN, SQLU_ENTRY_TSCAN, kValueTableScan,
+                              kClassTableScan, &t->tscActive))
+        return rc;
+    const SQLD_TCB* tcb = c->tableTCB;
+    if (scannerOnly || !tcb || !opts(c).copy || c->pLoadACB->loadMode != ' ') return 0;
+    if (tcb->longColumnCount > 0)
+        if (int rc = spawnScanner(c, t->pFsEDU, "kvtlfs", SQLU_EDU_LFSCAN, SQLU_ENTRY_LFSCAN, kValueLongScan,
+                                  kClassLongScan, &t->lfsActive))
+            return rc;
+    if (tcb->lobColumnCount > 0)
+        if (int rc = spawnScanner(c, t->pBsEDU, "kvtlbs", SQLU_EDU_LBSCAN, SQLU_ENTRY_LBSCAN, kValueLobScan,
+                                  kClassLobScan, &t->lbsActive))
+            return rc;
+    return 0;
+}
+
 // --------------------------------------------------------------- set-up
 
 namespace {

@@ -84,6 +84,9 @@ int sqlulInitNBM(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PARMS* par
 int sqlulInitNMW(sqlucacb* cacb, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PARMS* parms, SQLO_EDU_SPAWN_ATTRS* attrs,
                  int32_t* count, struct sqlca* ca);
 int sqlulInitSetUp(sqlucacb* cacb, SQLU_REQ_STATE* reqState);
+// The table-scan start: the scanner EDUs (table scanner always; long-field
+// and LOB scanners for a RESTART with a load copy), 0 or -2043.
+int sqlulTSC(sqlucacb* cacb, int32_t scanLimit, int32_t scannerOnly);
 int sqlulSndInitMMsg(sqlucacb* cacb, int32_t kind, int32_t value, int32_t deviceIndex, SQLU_LOAD_EDU_ENTRY* entry,
                      char* nameBuffer);
 int sqlulSndInitMWMsg(sqlucacb* cacb, int32_t target, SQLU_LOAD_EDU_ENTRY* entry);

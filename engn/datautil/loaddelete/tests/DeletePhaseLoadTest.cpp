@@ -5,6 +5,7 @@
 // the engine's checker accepts in another process; exception tables with 0,
 // 1 and 2 extra columns; a kill in the phase.
 #include "DeletePhaseFixture.h"
+#include "kvtlogrecords.h"
 
 namespace {
 
@@ -254,6 +255,86 @@ TEST_P(DeletePhaseLoad, ALobValueOfARemovedRowIsInTheExceptionTable) {
     const zqtest::ProgramEnd all = kvteng({"check", db_ + "/NODE0000"});
     EXPECT_EQ(all.status, 0) << all.out.substr(0, 400) << all.err;
     open();
+}
+
+// The phase's log records: the start (72) and the end (96) once each in
+// the load's unit, with no body; flag 128 is on the unit's records between
+// them and on none before or after. (The engine journals a row's delete
+// and insert by page image, so the phase itself writes no records between
+// them; the flag is seen not to leak onto the load's later records.)
+TEST_P(DeletePhaseLoad, ItsStartAndEndRecordsBracketTheRecordsThatCarryFlag128) {
+    exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(700);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    harness_.reset();
+    open();
+    const std::vector<zqtest::KvtLogRecord> records = zqtest::kvtLogRecords(*harness_);
+    std::vector<size_t> starts, ends;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].kind == SQLP_LR_DELETE_PHASE_START) starts.push_back(i);
+        if (records[i].kind == SQLP_LR_DELETE_PHASE_END) ends.push_back(i);
+    }
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_EQ(ends.size(), 1u);
+    ASSERT_LT(starts[0], ends[0]);
+    const uint32_t unit = records[starts[0]].unit;
+    EXPECT_EQ(records[ends[0]].unit, unit);
+    EXPECT_TRUE(records[starts[0]].body.empty());
+    EXPECT_TRUE(records[ends[0]].body.empty());
+    size_t after = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].unit != unit) continue;
+        const bool inside = i > starts[0] && i < ends[0];
+        EXPECT_EQ((records[i].flags & 128) != 0, inside) << "record " << i << " kind " << records[i].kind;
+        after += i > ends[0];
+    }
+    EXPECT_GE(after, 1u) << "the load's commit comes after the phase";
+}
+
+// A load whose phase finds neither a ".rid" nor a ".dlr" file (both taken
+// away before the phase runs): 3509 "0", no exception row, no row removed.
+SQLU_DELETE_PHASE_STEP realDeleteStep = nullptr;
+std::string* listFolder = nullptr;
+int filesRemoved = 0;
+int deleteStepWithoutFiles(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
+    std::vector<std::filesystem::path> lists;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(*listFolder))
+        if (f.path().extension() == ".rid" || f.path().extension() == ".dlr") lists.push_back(f.path());
+    for (const auto& f : lists) filesRemoved += std::filesystem::remove(f);
+    return realDeleteStep(r, agent, lb);
+}
+
+TEST_P(DeletePhaseLoad, NoRidAndNoDlrFileReports3509Zero) {
+    exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
+    constexpr int kRows = 700;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    realDeleteStep = sqluDeletePhaseStep;
+    listFolder = &db_;
+    filesRemoved = 0;
+    sqluDeletePhaseStep = deleteStepWithoutFiles;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    sqluDeletePhaseStep = realDeleteStep;
+    EXPECT_GE(filesRemoved, 1) << "the index build wrote a \".rid\" file";
+    std::vector<std::string> counts;
+    for (const auto& [code, tokens] : messages())
+        if (code == 3509) counts.push_back(tokens);
+    EXPECT_EQ(counts, std::vector<std::string>{"0"});
+    harness_.reset();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        EXPECT_EQ(rowCount(agent, pool_, table_), size_t(kRows)) << "no row removed";
+        EXPECT_EQ(rowCount(agent, excPool_, excTable_), 0u);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Sms, DeletePhaseLoad, ::testing::Values(false));

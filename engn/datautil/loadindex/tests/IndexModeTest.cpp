@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "DatautilTestSupport.h"
+#include "ctltestfiles.h"
 #include "loadindexrig.h"
 #include "sortlibrig.h"
 #include "sqlulridder.h"
@@ -221,6 +222,33 @@ TEST_F(IndexKeys, TheChosenModeIsNamedInTheMessageFile) {
         names.push_back(token);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"REBUILD", "INCREMENTAL", "DEFERRED", "REBUILD"}));
+}
+
+// A RESTART after the build had completed (the control file's BUILD end
+// bit) writes the BUILD phase's start and end and nothing else: no mode
+// is chosen, no ".rid" file made, no sort or index touched.
+TEST_F(IndexKeys, ARestartAfterACompletedBuildWritesOnlyTheBuildMessages) {
+    ixtest::Table t({{SQLV_TYPE_INTEGER, 4, false}}, {{true, {{0}}}});
+    blocks_.cacb.tableTCB = &t.tcb;
+    std::snprintf(blocks_.acb.ridFileName, sizeof blocks_.acb.ridFileName, "%s", folder_.file("load.rid").c_str());
+    const ctltest::Names names = ctltest::namesIn(folder_.path().string());
+    sqlulCtrlFileMgr mgr;
+    ASSERT_EQ(mgr.init(nullptr, ctltest::pageObjects(), names.prefix.c_str(), 1, names.min.c_str()), 0);
+    ASSERT_EQ(mgr.create(1, ctltest::kPool, ctltest::kObject, 'I', ctltest::kPageSize, 0, nullptr, nullptr, "in.del"), 0);
+    constexpr int kBuildStart = 18, kBuildEnd = 19;
+    ASSERT_EQ(mgr.setFlag(kBuildEnd, 1, 1), 0);
+    blocks_.acb.ctlFileMgr = &mgr;
+    EXPECT_EQ(sqlulIndexBuild(&blocks_.cacb, nullptr, 0, 10), 0);
+    EXPECT_EQ(blocks_.cacb.pSqlca->sqlcode, 0);
+    EXPECT_EQ(sqlulCtlTestBit(mgr.image(), kBuildStart), 1);
+    EXPECT_EQ(sqlulCtlTestBit(mgr.image(), kBuildEnd), 1);
+    blocks_.acb.ctlFileMgr = nullptr;
+    mgr.term();
+    blocks_.closeMessageFile();
+    const std::vector<std::pair<int32_t, std::string>> expected = {{3500, "BUILD"}, {3515, "BUILD"}};
+    EXPECT_EQ(ixtest::messagesOf(blocks_), expected);
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("load.rid")));
+    EXPECT_EQ(blocks_.acb.sortHandle, nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // and the common end that leaves no thread, queue or buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -443,6 +444,121 @@ TEST_F(EduCreation, AFailedQueueCreationGivesTheCreateTokenAndBothDumps) {
     EXPECT_NE(log.find("loadacb"), std::string::npos);
     EXPECT_EQ(b.table.numEDUsSpawned, 0);
     end();
+}
+
+// The table-scan start: the table scanner always; the long-field and LOB
+// scanners only for a RESTART with a load copy of a table that has such
+// columns, and never with the scanner-only flag; the first spawn that
+// fails ends the start with -2043.
+class TableScanEdu : public EduCreation {
+protected:
+    struct Case {
+        const char* what;
+        int32_t scannerOnly;
+        char mode;
+        bool copy;
+        uint16_t longs, lobs;
+        std::vector<std::string> names;
+    };
+    void start(const Case& c) {
+        make(1, 1, 0);
+        LoadBlocks& b = *blocks_;
+        ASSERT_EQ(sqluAllocQAndEduInfo(&b.cacb), 0);
+        ASSERT_EQ(sqlulCreateQueues(&b.cacb), 0);
+        ASSERT_EQ(sqluSetupAgentInfo(&b.cacb), 0);
+        tcb_ = SQLD_TCB{};
+        tcb_.longColumnCount = c.longs;
+        tcb_.lobColumnCount = c.lobs;
+        b.cacb.tableTCB = &tcb_;
+        b.acb.loadMode = c.mode;
+        b.options.copy = c.copy ? &copy_ : nullptr;
+    }
+    SQLD_TCB tcb_{};
+    SQLU_COPY_TARGETS copy_{};
+};
+
+TEST_F(TableScanEdu, WhichScannersStart) {
+    const std::vector<std::string> all = {"kvtltsc", "kvtlfs", "kvtlbs"};
+    const Case cases[] = {
+        {"the scanner-only flag", 1, ' ', true, 2, 2, {"kvtltsc"}},
+        {"a RESTART with a copy", 0, ' ', true, 2, 2, all},
+        {"not a RESTART", 0, 'I', true, 2, 2, {"kvtltsc"}},
+        {"without a copy", 0, ' ', false, 2, 2, {"kvtltsc"}},
+        {"LOB columns only", 0, ' ', true, 0, 1, {"kvtltsc", "kvtlbs"}},
+        {"long-field columns only", 0, ' ', true, 1, 0, {"kvtltsc", "kvtlfs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script::get().seen.clear();
+        start(c);
+        LoadBlocks& b = *blocks_;
+        squeduinfo& t = b.table;
+        ASSERT_EQ(sqlulTSC(&b.cacb, 0, c.scannerOnly), 0);
+        EXPECT_EQ(b.ca.sqlcode, 0);
+        EXPECT_EQ(t.numEDUsSpawned, int32_t(c.names.size()));
+        const struct {
+            SQLU_LOAD_EDU_ENTRY* entry;
+            int32_t active, type;
+            const char* name;
+            uint32_t eduClass;
+        } scanners[] = {{t.pTscEDU, t.tscActive, SQLU_EDU_TSCAN, "kvtltsc", 36},
+                        {t.pFsEDU, t.lfsActive, SQLU_EDU_LFSCAN, "kvtlfs", 39},
+                        {t.pBsEDU, t.lbsActive, SQLU_EDU_LBSCAN, "kvtlbs", 40}};
+        for (const auto& s : scanners) {
+            const bool wanted = std::find(c.names.begin(), c.names.end(), s.name) != c.names.end();
+            EXPECT_EQ(s.active, wanted ? 1 : 0) << s.name;
+            EXPECT_EQ(s.entry->eduId != 0, wanted) << s.name;
+            if (wanted) {
+                EXPECT_EQ(s.entry->queue->type, s.type) << s.name;
+                EXPECT_EQ(s.entry->queue->state, SQLU_QSTATE_USABLE) << s.name;
+            }
+        }
+        end();
+        std::vector<std::string> names;
+        for (const Seen& s : Script::get().seen) {
+            names.push_back(s.name);
+            for (const auto& w : scanners)
+                if (s.name == w.name) {
+                    EXPECT_EQ(s.attrs.stackWord, 51200u) << s.name;
+                    EXPECT_EQ(s.attrs.secondWord, 978710u) << s.name;
+                    EXPECT_EQ(s.attrs.flagWord, 1u) << s.name;
+                    EXPECT_EQ(s.attrs.eduClass, w.eduClass) << s.name;
+                }
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = c.names;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+        blocks_.reset();
+    }
+}
+
+TEST_F(TableScanEdu, AFailedSpawnEndsTheStartWithMinus2043) {
+    const Case withAll{"a RESTART with a copy", 0, ' ', true, 1, 1, {}};
+    // The first spawn (the table scanner) fails; then the second (the long-field scanner).
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        Script::get().seen.clear();
+        kvtFaultReset();
+        start(withAll);
+        LoadBlocks& b = *blocks_;
+        squeduinfo& t = b.table;
+        ASSERT_EQ(kvtFaultSet(("spawn:" + std::to_string(failing)).c_str()), 0);
+        EXPECT_EQ(sqlulTSC(&b.cacb, 0, 0), -2043);
+        EXPECT_EQ(b.ca.sqlcode, -2043);
+        EXPECT_EQ(b.ca.sqlerrml, 0) << "no tokens";
+        SQLU_LOAD_EDU_ENTRY* failed = failing == 1 ? t.pTscEDU : t.pFsEDU;
+        EXPECT_EQ(failed->queue->state, SQLU_QSTATE_FAILED);
+        EXPECT_EQ(failed->eduId, 0u);
+        EXPECT_EQ(t.tscActive, failing == 1 ? 0 : 1);
+        EXPECT_EQ(t.lfsActive, 0);
+        EXPECT_EQ(t.lbsActive, 0) << "the first failure ends the start";
+        EXPECT_EQ(t.pBsEDU->eduId, 0u);
+        EXPECT_EQ(t.numEDUsSpawned, failing - 1);
+        end();
+        EXPECT_EQ(Script::get().seen.size(), size_t(failing - 1));
+        blocks_.reset();
+    }
 }
 
 }  // namespace

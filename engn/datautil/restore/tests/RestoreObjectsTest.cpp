@@ -24,6 +24,7 @@
 #include "restorebuffer.h"
 #include "restorefeed.h"
 #include "restorefiles.h"
+#include "restorerun.h"
 #include "sqlb.h"
 #include "sqlt.h"
 #include "sqlubufman.h"
@@ -484,6 +485,145 @@ TEST_F(RestoreObjects, DatalinkSectionAbsentOrSkipped) {
     ASSERT_EQ(sqludGetNextObject(&bm_), 0);
     EXPECT_EQ(bm_.rst.kind, 0);
     (void)sqludReturnBuffer(&bm_);
+}
+
+// The buffer manipulator's choice by the kind of each object
+// (`ctest -R RestoreBufMan`): where every kind goes, what a level refuses,
+// and what is kept for the agent.
+class RestoreBufMan : public RestoreObjects {
+protected:
+    void TearDown() override {
+        for (SQLUD_LINK_BLOCK* b = run_.linkChain; b;) {
+            SQLUD_LINK_BLOCK* next = b->next;
+            delete b;
+            b = next;
+        }
+        delete[] run_.linkRecord;
+        RestoreObjects::TearDown();
+    }
+    void restoreOf(uint32_t pool) { bm_.rst.restoreBitmap[pool / 8] |= uint8_t(0x80 >> (pool & 7)); }
+    // Every object of the fed image through the kind table, up to the tail.
+    int32_t chooseAll() {
+        agent_.rst.run = &run_;
+        for (int n = 0; n < 64; ++n) {
+            if (const int32_t code = sqludRestoreNextObject(&bm_)) return code;
+            if (bm_.rst.kind == SQLUD_KIND_TAIL) return sqludReturnBuffer(&bm_);
+        }
+        return -1;
+    }
+    SQLUD_RUN run_;
+};
+
+TEST_F(RestoreBufMan, EachKindGoesWhereItsTableSays) {
+    struct Case {
+        const char* what;
+        uint16_t level;
+        bool inRestore;  // the table space is one this restore writes
+        Piece piece;
+        int32_t code;
+        bool written;    // the object exists in the table space afterwards
+    };
+    const Case cases[] = {
+        {"a table's pages of a table space restored", 0x900, true,
+         {.type = 0, .name = "T", .number = 11, .pool = sms_, .size = 1, .data = pattern(4096, 1)}, 0, true},
+        {"a table's pages of a table space not restored", 0x900, false,
+         {.type = 0, .name = "T", .number = 12, .pool = sms_, .size = 1, .data = pattern(4096, 2)}, 0, false},
+        {"a datalink configuration at level 0xA00", 0xA00, true,
+         {.type = 5, .name = "DL", .size = 100, .data = Bytes(100)}, -2054, false},
+        {"a path configuration at level 0xA00", 0xA00, true,
+         {.type = 22, .name = "kvtpath.cfg", .size = 100, .data = Bytes(100)}, -2054, false},
+        {"a kind no table names", 0x900, true, {.type = 9, .name = "X", .size = 1, .data = Bytes(4096)}, -2054, false},
+        {"a kind past the table", 0x900, true, {.type = 40, .name = "X", .size = 1, .data = Bytes(4096)}, -2054, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bm_.errorRecord = SQLU_ERR_REC{};
+        std::memset(bm_.rst.restoreBitmap, 0, sizeof bm_.rst.restoreBitmap);
+        if (c.inRestore) restoreOf(sms_);
+        bm_.rst.level = c.level;
+        feed(imagefixture::pieceBuffers(32768, {c.piece}), 32768);
+        EXPECT_EQ(chooseAll(), c.code);
+        EXPECT_EQ(bm_.errorRecord.ca.sqlcode, c.code);
+        if (c.code) (void)sqludReturnBuffer(&bm_);
+        if (c.piece.type == 0) EXPECT_EQ(objectPages(sms_, c.piece.number, 0) != 0xFFFFFFFFu, c.written);
+    }
+}
+
+TEST_F(RestoreBufMan, TheLogControlIsKeptForTheAgentWholeOrAsItsPieceAtLevel0x600) {
+    struct Case {
+        uint16_t level;
+        size_t stored;  // the piece's bytes
+        int32_t code;
+        size_t kept;
+    } cases[] = {{0x900, 12288, 0, 12288}, {0x600, 4096, 0, 4096}, {0x900, 4096, -2054, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        SCOPED_TRACE(c.stored);
+        std::memset(agent_.rst.imageLogHeader, 0, sizeof agent_.rst.imageLogHeader);
+        agent_.rst.logFileHeader = nullptr;
+        bm_.rst.level = c.level;
+        const Bytes control = pattern(c.stored, 5);
+        feed(imagefixture::pieceBuffers(32768, {{.type = 8, .name = "LOGHEAD", .size = uint32_t(c.stored), .data = control}}),
+             32768);
+        EXPECT_EQ(chooseAll(), c.code);
+        if (c.code) {
+            (void)sqludReturnBuffer(&bm_);
+            EXPECT_EQ(agent_.rst.logFileHeader, nullptr);
+            continue;
+        }
+        EXPECT_EQ(agent_.rst.logFileHeader, agent_.rst.imageLogHeader);
+        EXPECT_EQ(Bytes(agent_.rst.imageLogHeader, agent_.rst.imageLogHeader + c.kept),
+                  Bytes(control.begin(), control.begin() + c.kept));
+    }
+}
+
+TEST_F(RestoreBufMan, TheLinkedFileControlKeepsItsRecordAndItsBlocksInAscendingOrder) {
+    auto block = [](uint32_t sequence) {
+        Bytes b = pattern(4096, uint8_t(sequence));
+        std::memcpy(b.data(), "\x7F\x7F\x7F\x7F", 4);
+        std::memcpy(b.data() + 4, &sequence, 4);
+        return b;
+    };
+    std::vector<Piece> pieces = {{.type = 20, .name = "LINKCTL", .size = 20000, .position = 0, .data = pattern(336, 9)}};
+    for (uint32_t sequence : {3u, 1u, 2u})
+        pieces.push_back({.type = 20, .name = "LINKCTL", .size = 20000, .position = sequence * 4096, .data = block(sequence)});
+    feed(imagefixture::pieceBuffers(32768, pieces), 32768);
+    ASSERT_EQ(chooseAll(), 0) << bm_.errorRecord.ca.sqlcode;
+    ASSERT_NE(run_.linkRecord, nullptr);
+    const Bytes record = pattern(336, 9);
+    EXPECT_TRUE(std::equal(record.begin(), record.begin() + 332, run_.linkRecord));
+    uint32_t form = 0;
+    std::memcpy(&form, run_.linkRecord + 332, 4);
+    EXPECT_EQ(form, 2u) << "a record of 336 bytes";
+    std::vector<uint32_t> order;
+    for (const SQLUD_LINK_BLOCK* b = run_.linkChain; b; b = b->next) {
+        uint32_t first = 0, sequence = 0;
+        std::memcpy(&first, b->bytes, 4);
+        std::memcpy(&sequence, b->bytes + 4, 4);
+        EXPECT_EQ(first, 0u) << "the block's first word is cleared";
+        order.push_back(sequence);
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3}));
+    // A piece of another length is refused.
+    feed(imagefixture::pieceBuffers(32768, {{.type = 20, .name = "LINKCTL", .size = 20000, .position = 8, .data = Bytes(100)}}),
+         32768);
+    EXPECT_EQ(chooseAll(), -2054);
+    (void)sqludReturnBuffer(&bm_);
+}
+
+TEST_F(RestoreBufMan, APathConfigurationInPiecesIsWrittenWholeIntoTheDatabaseFolder) {
+    bm_.rst.level = 0x900;
+    const Bytes text = pattern(3000, 6);
+    feed(imagefixture::pieceBuffers(32768, {{.type = 22, .name = "kvtpath.cfg", .size = 3000, .position = 0,
+                                             .data = Bytes(text.begin(), text.begin() + 1000)},
+                                            {.type = 22, .name = "kvtpath.cfg", .size = 3000, .position = 1000,
+                                             .data = Bytes(text.begin() + 1000, text.end())}}),
+         32768);
+    const std::string path = std::string(agent_.dbPath) + "kvtpath.cfg";
+    std::ofstream(path) << std::string(5000, 'o');  // a longer file before: cut to the image's bytes
+    ASSERT_EQ(chooseAll(), 0) << bm_.errorRecord.ca.sqlcode;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 }  // namespace

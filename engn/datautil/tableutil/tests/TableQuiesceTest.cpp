@@ -25,6 +25,7 @@
 #include "historysupport.h"
 #include "kvtcatalog.h"
 #include "kvtfault.h"
+#include "kvtlogrecords.h"
 #include "sqloedu.h"
 #include "sqlp.h"
 #include "kvtnumbers.h"
@@ -107,28 +108,8 @@ protected:
 // reader on an agent.
 std::vector<std::vector<uint8_t>> quiesceRecords(zqtest::KvtEngineHarness& h) {
     std::vector<std::vector<uint8_t>> out;
-    h.run([&](sqle_agent_privatecb* agent) {
-        SQLP_LSN start{}, end{};
-        ASSERT_EQ(sqlpFirstLSN(agent, &start), 0);
-        std::memset(end.bytes, 0xFF, sizeof end.bytes);
-        ASSERT_EQ(sqlpALR_SetupAsyncCB(agent, 0, &start, &end), 0);
-        ASSERT_EQ(sqlpALR_AllocBuffers(agent), 0);
-        std::vector<uint8_t> record(1 << 20);
-        for (int loads = 0; loads < 10000; ++loads) {
-            ASSERT_EQ(sqlpALR_LoadReadBuffer(agent), 0);
-            int read = 0;
-            for (;;) {
-                uint32_t length = uint32_t(record.size());
-                SQLP_LSN at{};
-                if (sqlpALR_ReadLogRecs(agent, record.data(), &length, &at) != 0) break;
-                ++read;
-                const uint16_t kind = uint16_t(record[4] | record[5] << 8);
-                if (kind == SQLP_LR_QUIESCE) out.emplace_back(record.begin() + 20, record.begin() + length);
-            }
-            if (read == 0) break;
-        }
-        (void)sqlpALR_DeallocBuffers(agent);
-    });
+    for (const zqtest::KvtLogRecord& r : zqtest::kvtLogRecords(h))
+        if (r.kind == SQLP_LR_QUIESCE) out.push_back(r.body);
     return out;
 }
 

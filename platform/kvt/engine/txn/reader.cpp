@@ -97,7 +97,7 @@ extern "C" KVT_EXPORT int sqlpALR_ReadLogRecs(struct sqle_agent_privatecb* agent
     }
     auto* out = static_cast<uint8_t*>(record);
     kvt::log::encodeHeader(rec.header, out);
-    std::memcpy(out + kvt::log::kRecordHeader, rec.body.data(), rec.body.size());
+    if (!rec.body.empty()) std::memcpy(out + kvt::log::kRecordHeader, rec.body.data(), rec.body.size());
     *length = rec.header.length;
     if (lsn) *lsn = kvt::log::toLsn(kvt::log::lsnOfPosition(rec.position));
     r->buffer.pop_front();
