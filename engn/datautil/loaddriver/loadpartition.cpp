@@ -369,11 +369,11 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     }
     // The pipeline's real bodies: the file reader, the formatters, the
     // placement and the buffer manipulators.
-    sqluEduEntries[SQLU_ENTRY_MR] = sqlulFileReaderMain;
-    sqluEduEntries[SQLU_ENTRY_FORMATTER] = sqlulFRMMain;
-    sqluEduEntries[SQLU_ENTRY_RIDDER] = sqluRidderMain;
-    sqluEduEntries[SQLU_ENTRY_BM] = sqlulBMMain;
-    sqluEduEntries[SQLU_ENTRY_MW] = sqlulMWMain;
+    sqluSetEduEntry(SQLU_ENTRY_MR, sqlulFileReaderMain);
+    sqluSetEduEntry(SQLU_ENTRY_FORMATTER, sqlulFRMMain);
+    sqluSetEduEntry(SQLU_ENTRY_RIDDER, sqluRidderMain);
+    sqluSetEduEntry(SQLU_ENTRY_BM, sqlulBMMain);
+    sqluSetEduEntry(SQLU_ENTRY_MW, sqlulMWMain);
     run->state.action = action;
     SQLO_STATIC_DATA* sd = sqlo_get_static_data();
     void* saved = sd ? sd->loadControl : nullptr;

@@ -3,6 +3,7 @@
 // the transfer buffers, and the initiate messages of the media reader and
 // the media writers.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -158,7 +159,7 @@ int spawnMany(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PARMS* parms, SQ
         char name[36];
         std::snprintf(name, sizeof name, "%s%d", prefix, int(i));
         if (indexed) parms->index = i;
-        const int rc = sqlulInitOneEDU(c, &first[i], parms, name, attrs, type, sqluEduEntries[entryKind], ca);
+        const int rc = sqlulInitOneEDU(c, &first[i], parms, name, attrs, type, sqluEduEntry(entryKind), ca);
         if (rc != 0) {
             *count = i;
             return rc;
@@ -182,6 +183,14 @@ SQLO_EDU_ENTRY sqluEduEntries[SQLU_ENTRY_COUNT] = {
     sqlulStandInFormatter,  sqlulStandInMediaEntry, sqlulStandInRidder,  sqlulStandInBM,
     sqlulStandInMediaEntry, sqlulStandInScanner,    sqlulStandInScanner, sqlulStandInScanner,
 };
+
+SQLO_EDU_ENTRY sqluEduEntry(int kind) {
+    return std::atomic_ref<SQLO_EDU_ENTRY>(sqluEduEntries[kind]).load(std::memory_order_acquire);
+}
+
+void sqluSetEduEntry(int kind, SQLO_EDU_ENTRY entry) {
+    std::atomic_ref<SQLO_EDU_ENTRY>(sqluEduEntries[kind]).store(entry, std::memory_order_release);
+}
 
 extern "C" void sqlulResetEduEntries(void) {
     for (int i = 0; i < SQLU_ENTRY_COUNT; ++i) sqluEduEntries[i] = kStandIns[i];
@@ -242,7 +251,7 @@ extern "C" int sqlulInitNMW(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PA
     for (int32_t i = 0; i < wanted; ++i) {
         char name[36];
         std::snprintf(name, sizeof name, "kvtlmw%d", int(i));
-        const int rc = sqlulInitOneEDU(c, &first[i], parms, name, attrs, SQLU_EDU_MW, sqluEduEntries[SQLU_ENTRY_MW], ca);
+        const int rc = sqlulInitOneEDU(c, &first[i], parms, name, attrs, SQLU_EDU_MW, sqluEduEntry(SQLU_ENTRY_MW), ca);
         if (rc != 0) {
             *count = i;
             return rc;
@@ -319,7 +328,7 @@ extern "C" int sqlulCreateQAndEDU(sqlucacb* c, SQLU_REQ_STATE* req) {
         fillParms(c, &mr);
         mr.context = acb->pMRParm;
         attrs = attributes(kEduStack, 0, kValueMR, kClassMR);
-        if ((rc = sqlulInitOneEDU(c, t->pMREDU, &mr, "kvtlmr", &attrs, SQLU_EDU_MR, sqluEduEntries[SQLU_ENTRY_MR],
+        if ((rc = sqlulInitOneEDU(c, t->pMREDU, &mr, "kvtlmr", &attrs, SQLU_EDU_MR, sqluEduEntry(SQLU_ENTRY_MR),
                                   c->pSqlca)) != 0)
             return rc;
         ++c->numMRSpawned;
@@ -332,7 +341,7 @@ extern "C" int sqlulCreateQAndEDU(sqlucacb* c, SQLU_REQ_STATE* req) {
     if (t->numFormatters >= 2) {
         attrs = attributes(kEduStack, 1, attrs.classValue, kClassFormatter);
         if ((rc = sqlulInitOneEDU(c, t->pRidderEDU, &parms, "kvtlrid", &attrs, SQLU_EDU_RIDDER,
-                                  sqluEduEntries[SQLU_ENTRY_RIDDER], c->pSqlca)) != 0)
+                                  sqluEduEntry(SQLU_ENTRY_RIDDER), c->pSqlca)) != 0)
             return rc;
         t->numRidder = 1;
     }
@@ -380,7 +389,7 @@ int spawnScanner(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* e, const char* name, int32_t 
     SQLU_EDU_PARMS parms;
     fillParms(c, &parms);
     SQLO_EDU_SPAWN_ATTRS attrs = attributes(kEduStack, 1, value, eduClass);
-    const int rc = sqlulInitOneEDU(c, e, &parms, name, &attrs, type, sqluEduEntries[entryKind], c->pSqlca);
+    const int rc = sqlulInitOneEDU(c, e, &parms, name, &attrs, type, sqluEduEntry(entryKind), c->pSqlca);
     e->queue->type = type;
     e->queue->state = rc == 0 ? SQLU_QSTATE_USABLE : SQLU_QSTATE_FAILED;
     if (rc == 0) *active = 1;
