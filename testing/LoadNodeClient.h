@@ -4,6 +4,7 @@
 // RESTART ' ' or TERMINATE 'T', the input file as the first media list,
 // SAVECOUNT, COPY YES to a folder, the file type modifiers, a cursor's
 // statement instead of the file, and entry 97 for the final sqlca);
+// queryFrame builds a LOAD QUERY request and parse reads its answer;
 // LoadNodeClient connects to a
 // database of the instance and runs one request on its own connection.
 #pragma once
@@ -27,10 +28,31 @@ inline constexpr uint32_t kLoadReqSchema = 1, kLoadReqTable = 2, kLoadReqAction 
 inline constexpr uint32_t kLoadKindTable = 5;
 inline constexpr uint16_t kLoadModeNew = 0, kLoadModeRestart = 5;
 
+// One more parameter of the request, by its number from the load
+// parameters' base (the partitioned-load options from 61, say).
+struct LoadParm {
+    uint32_t number;
+    uint32_t kind;
+    std::vector<uint8_t> bytes;
+};
+inline LoadParm loadParm16(uint32_t number, uint16_t value) {
+    return {number, SQLE_KVTRA_U32_IN, {uint8_t(value), uint8_t(value >> 8)}};
+}
+// The six row counters' rooms (read, skipped, loaded, rejected, deleted,
+// committed, from the load parameters' 37), which the load writes back.
+inline constexpr uint32_t kLoadReqRowCounts = 37, kLoadRowCounters = 6;
+inline std::vector<LoadParm> rowCountRooms() {
+    std::vector<LoadParm> rooms;
+    for (uint32_t k = 0; k < kLoadRowCounters; ++k)
+        rooms.push_back({kLoadReqRowCounts + k, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(8, 0)});
+    return rooms;
+}
+
 inline std::vector<unsigned char> loadFrame(const std::string& schema, const std::string& table, char action,
                                             const std::string& file, uint32_t saveCount = 0,
                                             const std::string& copyFolder = "", const std::string& modifiers = "",
-                                            const std::string& statement = "") {
+                                            const std::string& statement = "",
+                                            const std::vector<LoadParm>& more = {}) {
     struct Entry {
         uint32_t kind = SQLE_KVTRA_INPUT;  // no bytes: a parameter left out
         std::vector<uint8_t> bytes;
@@ -74,6 +96,8 @@ inline std::vector<unsigned char> loadFrame(const std::string& schema, const std
         e[kLoadReqParms + 5] = {SQLE_KVTRA_U32_IN, word(1)};
         e[kLoadReqParms + kLoadReqStatement] = {SQLE_KVTRA_TEXT_IN, text(statement)};
     }
+    for (const LoadParm& m : more)
+        if (kLoadReqParms + m.number < kLoadReqCount) e[kLoadReqParms + m.number] = {m.kind, m.bytes};
     e[kLoadReqFinalSqlca] = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
     std::vector<uint64_t> memory((sizeof(sqle_kvtra) + kLoadReqCount * sizeof(sqle_kvtra_triplet) + 7) / 8);
     auto* r = reinterpret_cast<sqle_kvtra*>(memory.data());
@@ -93,11 +117,83 @@ struct LoadAnswer {
     bool answered = false;  // false: no connection, or the node went away first
     sqlca ca{};             // the request's sqlca
     sqlca final{};          // entry 97's
+    std::vector<unsigned char> raw;  // the whole answer
 };
+
+// The row counters a load wrote back into the rooms of rowCountRooms(),
+// read from the answer of `frame`; empty when it cannot be read.
+inline std::vector<uint64_t> rowCountsOf(const std::vector<unsigned char>& frame, const LoadAnswer& a) {
+    sqle_kvtra* block = nullptr;
+    std::vector<uint64_t> out;
+    if (!a.answered || kvtRequestFromFrame(frame.data(), uint32_t(frame.size()), &block) != 0) return out;
+    if (kvtRequestAnswerFromFrame(a.raw.data(), uint32_t(a.raw.size()), block) == 0)
+        for (uint32_t k = 0; k < kLoadRowCounters; ++k) {
+            const sqle_kvtra_triplet& t = block->triplet[kLoadReqParms + kLoadReqRowCounts + k];
+            uint64_t v = 0;
+            if (t.data) std::memcpy(&v, t.data, std::min<size_t>(t.length, sizeof v));
+            out.push_back(v);
+        }
+    kvtRequestFree(block);
+    return out;
+}
+
+// A LOAD QUERY request (utility request 23) of 41 parameters.
+inline std::vector<unsigned char> queryFrame(const std::string& table, uint16_t flags, uint16_t wanted) {
+    std::vector<std::vector<uint8_t>> bytes(41);
+    std::vector<uint32_t> kinds(41, SQLE_KVTRA_INPUT);
+    auto word = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
+    bytes[3].assign(table.begin(), table.end());
+    bytes[3].push_back(0);
+    kinds[3] = SQLE_KVTRA_TEXT_IN;
+    bytes[4] = {uint8_t(flags), uint8_t(flags >> 8)};
+    kinds[4] = SQLE_KVTRA_U16_IN;
+    bytes[5] = {uint8_t(wanted), uint8_t(wanted >> 8)};
+    kinds[5] = 0xC0000003u;
+    for (int i = 6; i <= 25; ++i) bytes[i].assign(sizeof(sqlca), 0), kinds[i] = SQLE_KVTRA_SQLCA;
+    bytes[26] = word(0), kinds[26] = SQLE_KVTRA_U32_IN;
+    bytes[27] = word(0), kinds[27] = SQLE_KVTRA_U32_IN;
+    for (int i = 28; i <= 40; ++i) bytes[i] = word(0), kinds[i] = SQLE_KVTRA_U32_OUT;
+    std::vector<uint64_t> memory((sizeof(sqle_kvtra) + 41 * sizeof(sqle_kvtra_triplet) + 7) / 8);
+    auto* r = reinterpret_cast<sqle_kvtra*>(memory.data());
+    kvtRequestInit(r, 23, 41);
+    sqlca ca{};
+    r->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
+    for (int k = 1; k < 41; ++k)
+        r->triplet[k] = {uint32_t(bytes[k].size()), kinds[k], bytes[k].empty() ? nullptr : bytes[k].data()};
+    std::vector<unsigned char> frame(KVT_CHANNEL_MAX_BODY);
+    uint32_t length = 0;
+    if (kvtRequestToFrame(r, frame.data(), uint32_t(frame.size()), &length) != 0) return {};
+    frame.resize(length);
+    return frame;
+}
+
+// A query's answer: the sqlca, then the outputs in order (the slot count,
+// twenty slots, thirteen words).
+struct LoadQueryAnswer {
+    sqlca ca{};
+    uint16_t filled = 0;
+    std::vector<sqlca> slots;
+    uint32_t words[13] = {};
+};
+inline bool parse(const std::vector<unsigned char>& a, LoadQueryAnswer* q) {
+    const size_t need = KVT_SQLCA_SIZE + 2 + 20 * KVT_SQLCA_SIZE + 13 * 4;
+    if (a.size() < KVT_SQLCA_SIZE) return false;
+    kvtSqlcaFromBytes(a.data(), &q->ca);
+    if (a.size() < need) return false;
+    std::memcpy(&q->filled, a.data() + KVT_SQLCA_SIZE, 2);
+    for (int i = 0; i < 20; ++i) {
+        sqlca s{};
+        kvtSqlcaFromBytes(a.data() + KVT_SQLCA_SIZE + 2 + size_t(i) * KVT_SQLCA_SIZE, &s);
+        q->slots.push_back(s);
+    }
+    std::memcpy(q->words, a.data() + KVT_SQLCA_SIZE + 2 + 20 * KVT_SQLCA_SIZE, sizeof q->words);
+    return true;
+}
 
 class LoadNodeClient {
 public:
-    LoadNodeClient(std::string instance, std::string alias) : m_instance(std::move(instance)), m_alias(std::move(alias)) {}
+    LoadNodeClient(std::string instance, std::string alias, int node = 0)
+        : m_instance(std::move(instance)), m_alias(std::move(alias)), m_node(node) {}
 
     LoadAnswer run(const std::vector<unsigned char>& frame, int32_t waitMs = 600000) const {
         LoadAnswer a;
@@ -109,6 +205,7 @@ public:
                      kvtChannelReceive(fd, &kind, answer.data(), uint32_t(answer.size()), &length, waitMs) == 0 &&
                      length >= KVT_SQLCA_SIZE;
         if (a.answered) {
+            a.raw.assign(answer.begin(), answer.begin() + length);
             kvtSqlcaFromBytes(answer.data(), &a.ca);
             if (length >= 2 * KVT_SQLCA_SIZE) kvtSqlcaFromBytes(answer.data() + KVT_SQLCA_SIZE, &a.final);
         }
@@ -142,7 +239,7 @@ private:
     // descriptor, or -1.
     int connect() const {
         int fd = -1;
-        if (kvtChannelConnect(m_instance.c_str(), 0, &fd) != 0) return -1;
+        if (kvtChannelConnect(m_instance.c_str(), m_node, &fd) != 0) return -1;
         std::vector<unsigned char> body = text16(m_alias);
         for (int i = 0; i < 2; ++i) {
             const auto part = text16("");
@@ -166,6 +263,7 @@ private:
     }
 
     std::string m_instance, m_alias;
+    int m_node = 0;
 };
 
 }  // namespace zqtest

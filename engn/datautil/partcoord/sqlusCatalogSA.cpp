@@ -145,7 +145,10 @@ int sqlusCatalogSA::run() {
         return trace.exit(report("Catalog SA: invalid coordinator node", -3012, __LINE__));
     d->homeNode = int16_t(request.homeNode);
     sqluMppLoadInput* mpp = d->loadParms ? d->loadParms->mppInput : nullptr;
-    const bool partitioned = mpp && (mpp->optionBits & SQLU_MPP_OPTIONS_GIVEN);
+    // The coordinator runs only for a partitioned instance's load: a request
+    // without partitioned-load options takes their defaults (a partition
+    // and load over the table's nodes), not a load of nothing.
+    const bool partitioned = mpp != nullptr;
     sqlca& load = d->requestSqlca;
     const char* useTs = d->loadParms && d->loadParms->options ? d->loadParms->options->h.useTablespace : nullptr;
     int rc = sqluGetCatalogInfo(info, agent, d->table, 0, partitioned, useTs, d, &load);

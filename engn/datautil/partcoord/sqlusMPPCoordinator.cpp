@@ -12,6 +12,7 @@
 #include "sqleagent.h"
 #include "sqloedu.h"
 #include "sqluLoadParms.h"
+#include "sqlusFlagsWord.h"
 #include "sqluMppLoad.h"
 #include "sqluTableInfo.h"
 #include "sqluint.h"
@@ -36,6 +37,10 @@ int tableDriver(LdReqDesc* request, sqlusMPPCoordinator* coordinator, SQLO_STATI
     return int(sqluvtld(request, coordinator, staticData));
 }
 std::atomic<sqlusCoordinatorDriver> g_driver{&tableDriver};
+
+// The row counters' places (read, skipped, loaded, rejected, deleted,
+// committed) and the partitioning totals' (read, rejected, partitioned).
+constexpr int kCounterRead = 0, kCounterRejected = 3, kPartRead = 0, kPartRejected = 1;
 
 int report(const char* text, int rc, int32_t line) {
     (void)sqluReportErrToDiag(text, rc, 0, line, kModule);
@@ -154,12 +159,27 @@ int sqlusMPPCoordinator::coordinatorMain() {
         load.sqlcode = SQLUS_RC_NODE_FAILURE;
     if (load.sqlcode >= 0 && stats)
         for (int i = 0; i < SQLUS_LOAD_REPLY_COUNTERS; ++i) results.counters[i] = stats->loadTotals[i];
+    // The load's counters as of a single-node load, in the request's row
+    // counters: the loading nodes' summed, and with a partitioning phase the
+    // rows it read and rejected (those never reached a loading node).
+    if (stats && request && request->loadParms) {
+        uint64_t merged[SQLUS_LOAD_REPLY_COUNTERS];
+        memcpy(merged, stats->loadTotals, sizeof merged);
+        if (options.flagsWord & SQLUS_PHASE_PARTITION) {
+            merged[kCounterRead] = stats->partTotals[kPartRead];
+            merged[kCounterRejected] += stats->partTotals[kPartRejected];
+        }
+        request->loadParms->setPairs(merged);
+    }
     if (rc < 0) return trace.exit(rc);
     return trace.exit(load.sqlcode < 0 ? load.sqlcode : 0);
 }
 
 uint32_t sqlusMPPCoordinator::loadAfterCatalog() {
     readOptions(request, &options);
+    // The driver makes the table's catalog information after the
+    // coordinator's set-up when the route-in's request had none.
+    if (request && request->tableInfo) catalog = request->tableInfo;
     const int rc = coordinatorMain();
     if (!request) return rc ? SQLU_REPLY_ERROR : 0;
     if (rc < 0 && request->requestSqlca.sqlcode >= 0) sqluv_update_sqlca(rc, "SQLUSCRD", 0, nullptr, &request->requestSqlca);

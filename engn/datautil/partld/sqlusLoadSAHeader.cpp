@@ -54,7 +54,10 @@ bool sqlusLoadSA::loadsPartitionFiles() const {
 }
 
 int sqlusLoadSA::verifyHeaders() {
-    if (!loadsPartitionFiles()) return 0;
+    // Only the partition files of a LOAD_ONLY carry the writer's header; the
+    // files of a LOAD_ONLY_VERIFY (IXF among them) have none, and the
+    // formatter checks each row's placement instead (27990).
+    if (!loadsPartitionFiles() || (phases() & SQLUS_MODE_MASK) != SQLUS_LOAD_MODE_LOAD_ONLY) return 0;
     LdReqDesc* d = request.descriptor;
     sqluMediaSection* media = d->loadParms->media[0];
     if (!d->tableInfo || !media || !media->entries || !sqluMediaSection::strideOf(media->mediaType)) return 0;

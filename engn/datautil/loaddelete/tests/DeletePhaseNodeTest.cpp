@@ -37,57 +37,9 @@ std::string inputOf(int rows, std::vector<std::string>* kept) {
     return text;
 }
 
-// A LOAD QUERY request (utility request 23) of 41 parameters.
-std::vector<unsigned char> queryFrame(const std::string& table, uint16_t flags, uint16_t wanted) {
-    std::vector<std::vector<uint8_t>> bytes(41);
-    std::vector<uint32_t> kinds(41, SQLE_KVTRA_INPUT);
-    auto word = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
-    bytes[3].assign(table.begin(), table.end());
-    bytes[3].push_back(0);
-    kinds[3] = SQLE_KVTRA_TEXT_IN;
-    bytes[4] = {uint8_t(flags), uint8_t(flags >> 8)};
-    kinds[4] = SQLE_KVTRA_U16_IN;
-    bytes[5] = {uint8_t(wanted), uint8_t(wanted >> 8)};
-    kinds[5] = 0xC0000003u;
-    for (int i = 6; i <= 25; ++i) bytes[i].assign(sizeof(sqlca), 0), kinds[i] = SQLE_KVTRA_SQLCA;
-    bytes[26] = word(0), kinds[26] = SQLE_KVTRA_U32_IN;
-    bytes[27] = word(0), kinds[27] = SQLE_KVTRA_U32_IN;
-    for (int i = 28; i <= 40; ++i) bytes[i] = word(0), kinds[i] = SQLE_KVTRA_U32_OUT;
-    std::vector<uint64_t> memory((sizeof(sqle_kvtra) + 41 * sizeof(sqle_kvtra_triplet) + 7) / 8);
-    auto* r = reinterpret_cast<sqle_kvtra*>(memory.data());
-    kvtRequestInit(r, 23, 41);
-    sqlca ca{};
-    r->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
-    for (int k = 1; k < 41; ++k)
-        r->triplet[k] = {uint32_t(bytes[k].size()), kinds[k], bytes[k].empty() ? nullptr : bytes[k].data()};
-    std::vector<unsigned char> frame(KVT_CHANNEL_MAX_BODY);
-    uint32_t length = 0;
-    if (kvtRequestToFrame(r, frame.data(), uint32_t(frame.size()), &length) != 0) return {};
-    frame.resize(length);
-    return frame;
-}
-
-// A query's answer: the sqlca, then the outputs in order (the slot count,
-// twenty slots, thirteen words).
-struct QueryAnswer {
-    sqlca ca{};
-    uint16_t filled = 0;
-    std::vector<sqlca> slots;
-    uint32_t words[13] = {};
-};
-bool parse(const std::vector<unsigned char>& a, QueryAnswer* q) {
-    const size_t need = KVT_SQLCA_SIZE + 2 + 20 * KVT_SQLCA_SIZE + 13 * 4;
-    kvtSqlcaFromBytes(a.data(), &q->ca);
-    if (a.size() < need) return false;
-    std::memcpy(&q->filled, a.data() + KVT_SQLCA_SIZE, 2);
-    for (int i = 0; i < 20; ++i) {
-        sqlca s{};
-        kvtSqlcaFromBytes(a.data() + KVT_SQLCA_SIZE + 2 + size_t(i) * KVT_SQLCA_SIZE, &s);
-        q->slots.push_back(s);
-    }
-    std::memcpy(q->words, a.data() + KVT_SQLCA_SIZE + 2 + 20 * KVT_SQLCA_SIZE, sizeof q->words);
-    return true;
-}
+using zqtest::queryFrame;
+using QueryAnswer = zqtest::LoadQueryAnswer;
+using zqtest::parse;
 
 class DeletePhaseNode : public ::testing::Test {
 protected:

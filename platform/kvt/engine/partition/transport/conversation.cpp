@@ -136,6 +136,14 @@ int32_t sendArray(Block& block, Conversation& c, uint32_t kind, const SQLKD_DATA
         const auto* from = static_cast<const uint8_t*>(e.address);
         uint32_t left = e.length;
         while (left > 0) {
+            // A whole frame of one element goes from its own bytes: the
+            // frames are the same, without the copy.
+            if (used == 0 && left >= kMaxBody) {
+                if (const int32_t rc = sendFrame(c, kind, from, kMaxBody)) return rc;
+                from += kMaxBody;
+                left -= kMaxBody;
+                continue;
+            }
             const uint32_t n = left < kMaxBody - used ? left : kMaxBody - used;
             std::memcpy(block.out.get() + used, from, n);
             used += n;

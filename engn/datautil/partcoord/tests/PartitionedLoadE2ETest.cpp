@@ -1,0 +1,144 @@
+// Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
+// users meet them: one load after another, a node killed with -9 midway,
+// failure tolerance, RESTART, and LOAD QUERY while the load runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include "boundedwait.h"
+#include "loadref.h"
+#include "partitioneddbnodes.h"
+
+namespace {
+
+using partcoordtest::kDbNodes;
+using partcoordtest::joined;
+using partcoordtest::linesOf;
+
+constexpr uint32_t kLoadInProgress = 0x40;  // the query's table state word
+
+class PartitionedLoadE2E : public partcoordtest::PartitionedLoadTest {
+protected:
+    // The first answer of LOAD QUERY of SALES on node n's own connection;
+    // the series is read to its end.
+    zqtest::LoadQueryAnswer queryLoad(int node) {
+        zqtest::LoadQueryAnswer first;
+        const int fd = zqtest::LoadNodeClient("KVTT", "sample", node).open();
+        EXPECT_GE(fd, 0) << "no connection to node " << node;
+        if (fd < 0) return first;
+        for (int call = 0; call < 60; ++call) {
+            std::vector<unsigned char> answer;
+            const uint16_t flags = uint16_t(kQueryMessageNames | (call == 0 ? kQueryOpenMessages : 0));
+            zqtest::LoadQueryAnswer q;
+            if (!zqtest::LoadNodeClient::exchange(fd, zqtest::queryFrame("KVTOWNER.SALES", flags, 20), answer) ||
+                !zqtest::parse(answer, &q)) {
+                ADD_FAILURE() << "node " << node << " did not answer LOAD QUERY";
+                break;
+            }
+            if (call == 0) first = q;
+            if (q.filled == 0 || q.ca.sqlcode < 0) break;
+        }
+        kvtChannelClose(fd);
+        return first;
+    }
+    static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04;
+};
+
+// Two partitioned loads one after the other: the second is not refused by
+// what the first left in the catalog node's load list, and the table then
+// holds both files' good rows.
+TEST_F(PartitionedLoadE2E, ASecondPartitionedLoadAfterTheFirstSucceeds) {
+    std::string oracleA, oracleB;
+    const std::string a = generate(1000, 21, &oracleA), b = generate(1000, 22, &oracleB);
+    for (const std::string& file : {a, b}) {
+        SCOPED_TRACE(file);
+        const zqtest::LoadAnswer ans = load("SALES", 'I', file, {.partitioningNodes = {1, 2}}).answer;
+        ASSERT_TRUE(ans.answered) << "node 0 did not answer the load\n" << diagnostics();
+        EXPECT_GE(ans.ca.sqlcode, 0) << diagnostics();
+    }
+    std::vector<std::string> expected = linesOf(oracleA), more = linesOf(oracleB);
+    expected.insert(expected.end(), more.begin(), more.end());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(expected), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// Node 2 killed with -9 while the rows flow: the load answers -1229 and
+// leaves no node hanging (the others answer STATE, no load thread stays in
+// them) and no node keeps a part of it; node 2 started again, TERMINATE and
+// the load once more give every good row once, each on its node.
+TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAgainGivesEveryRowOnce) {
+    std::string oracle;
+    const std::string file = generate(300000, 31, &oracle);
+    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file); });
+    ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
+                                  "the load sub-agents on every node", std::chrono::seconds(120)))
+        << diagnostics();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(killDbNode(2));
+    ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
+    const Loaded l = running.get();
+    ASSERT_TRUE(l.answer.answered) << diagnostics();
+    EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
+    for (int n = 0; n < kDbNodes - 1; ++n) {
+        kvtpeerstest::ChannelClient client("KVTT", n);
+        EXPECT_NE(client.state().first, 0u) << "node " << n << " answers STATE";
+        EXPECT_TRUE(zqtest::waitUntil([&] { return loadThreads(n) == 0; }, "the load threads' end on node " +
+                                      std::to_string(n), std::chrono::seconds(60)));
+    }
+    // No node kept a part of the failed load; node 2 back, TERMINATE and
+    // the load once more give every good row once.
+    const std::vector<std::string> good = linesOf(oracle);
+    stopInstance();
+    for (int n = 0; n < kDbNodes - 1; ++n) EXPECT_EQ(dumpNode(n, "SALES").size(), 0u) << "node " << n;
+    ASSERT_TRUE(startInstance());
+    const Loaded ended = load("SALES", 'T', "");
+    ASSERT_TRUE(ended.answer.answered) << diagnostics();
+    EXPECT_EQ(ended.answer.ca.sqlcode, 0) << diagnostics();
+    const Loaded again = load("SALES", 'I', file);
+    ASSERT_TRUE(again.answer.answered) << diagnostics();
+    EXPECT_GE(again.answer.ca.sqlcode, 0) << diagnostics();
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the second load: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// LOAD QUERY on each node while a partitioned load runs there: the node
+// answers with its load phase (3532 "LOAD") and the table's load state
+// (0x40); once the load has ended, with no load and the table in no load
+// state.
+TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase) {
+    std::string oracle;
+    const std::string file = generate(300000, 41, &oracle);
+    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file); });
+    ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
+                                  "the load sub-agents on every node", std::chrono::seconds(120)))
+        << diagnostics();
+    for (int node = 0; node < kDbNodes; ++node) {
+        SCOPED_TRACE("node " + std::to_string(node));
+        // The node's part of the load may still be starting.
+        zqtest::LoadQueryAnswer q;
+        EXPECT_TRUE(zqtest::waitUntil([&] { return (q = queryLoad(node)).filled >= 1 || q.ca.sqlcode < 0; },
+                                      "the node's load in LOAD QUERY", std::chrono::seconds(60)));
+        EXPECT_EQ(q.ca.sqlcode, 0);
+        ASSERT_GE(q.filled, 1);
+        EXPECT_EQ(q.slots[0].sqlcode, 3532);
+        EXPECT_EQ(std::string(q.slots[0].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[0].sqlerrml))), "LOAD");
+        EXPECT_NE(q.words[12] & kLoadInProgress, 0u);
+    }
+    ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
+    EXPECT_GE(running.get().answer.ca.sqlcode, 0) << diagnostics();
+    for (int node = 0; node < kDbNodes; ++node) {
+        const zqtest::LoadQueryAnswer q = queryLoad(node);
+        EXPECT_EQ(q.ca.sqlcode, 0) << "node " << node;
+        EXPECT_EQ(q.filled, 0) << "node " << node;
+        EXPECT_EQ(q.words[12] & kLoadInProgress, 0u) << "node " << node;
+    }
+}
+
+}  // namespace

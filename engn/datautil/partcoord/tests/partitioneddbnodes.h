@@ -1,0 +1,272 @@
+// A database partitioned over the three kvtinstd nodes of a test instance
+// (kvtstart, the real libdatautil.so on every node): DDL through node 0's
+// channel, loads sent to node 0 as the administration API sends them (the
+// route-in runs the coordinator for a partitioned table), a group's map
+// installed by kvteng set-map on every node, and each node's rows read back
+// by `kvteng dump --node n --canonical-csv` from the stopped instance.
+// The placement oracle is the test's own: zlib's crc32 over the key bytes
+// of the documented canonical rule, never the engine's hash.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KvtCommandRun.h"
+#include "LoadNodeClient.h"
+#include "datautilnodetest.h"
+#include "instancecontrol.h"
+#include "loopbackports.h"
+#include "boundedwait.h"
+
+namespace partcoordtest {
+
+constexpr int kDbNodes = 3;
+
+// The fields of one canonical CSV line: character data quoted with doubled
+// quotes, a null empty and unquoted (*isNull set for it).
+inline std::vector<std::string> csvFields(const std::string& line, std::vector<bool>* isNull = nullptr) {
+    std::vector<std::string> out;
+    if (isNull) isNull->clear();
+    size_t i = 0;
+    while (true) {
+        std::string field;
+        bool quoted = false;
+        if (i < line.size() && line[i] == '"') {
+            quoted = true;
+            for (++i; i < line.size(); ++i) {
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') field += line[++i];
+                    else { ++i; break; }
+                } else {
+                    field += line[i];
+                }
+            }
+        }
+        while (i < line.size() && line[i] != ',') field += line[i++];
+        out.push_back(field);
+        if (isNull) isNull->push_back(!quoted && field.empty());
+        if (i >= line.size()) break;
+        ++i;
+    }
+    return out;
+}
+
+// The bucket of an (INTEGER, VARCHAR) key: the integer's 4 bytes big-endian,
+// the text without trailing blanks; a null VARCHAR is "C".
+inline uint32_t bucketOfIntText(int32_t c1, const std::string& c2, bool c2Null) {
+    std::string key = {char(uint32_t(c1) >> 24), char(uint32_t(c1) >> 16), char(uint32_t(c1) >> 8), char(c1)};
+    if (c2Null) {
+        key += 'C';
+    } else {
+        std::string t = c2;
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        key += t;
+    }
+    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(key.data()), uInt(key.size()))) & 0xFFF;
+}
+
+// A partitioned load's options as the request carries them; the data
+// ports always come from a free loopback range of the test's own.
+struct PartOptions {
+    uint16_t mode = 0;  // PARTITION_AND_LOAD
+    std::vector<uint16_t> partitioningNodes;
+    int failureHandling = -1;  // -1: the default
+    std::string modifiers;
+    char fileType = '1';  // DEL; '3' IXF
+};
+
+class PartitionedDbTest : public partloadtest::DatautilNodeTest {
+protected:
+    static constexpr uint32_t kFileType = 48;  // the load parameter of the file type
+    PartitionedDbTest() : DatautilNodeTest(DATAUTIL_LIBRARY, kDbNodes) {}
+
+    // DDL on node 0 (it reaches every node): the SQL code.
+    int32_t ddl(const std::string& text) {
+        kvtpeerstest::ChannelClient client("KVTT", 0);
+        const int32_t connected = client.connect("SAMPLE");
+        return connected != 0 ? connected : client.sql(text);
+    }
+    struct Loaded {
+        zqtest::LoadAnswer answer;
+        std::vector<uint64_t> counts;  // the six row counters; empty when none came back
+    };
+    // One load request to node 0 on a connection of its own.
+    Loaded load(const std::string& table, char action, const std::string& file, const PartOptions& o = {}) {
+        const unsigned low = zqtest::freePortRange(32);
+        std::vector<zqtest::LoadParm> more = zqtest::rowCountRooms();
+        more.push_back(zqtest::loadParm16(61, 1));  // the options are given
+        more.push_back(zqtest::loadParm16(68, o.mode));
+        more.push_back(zqtest::loadParm16(72, uint16_t(low)));
+        more.push_back(zqtest::loadParm16(73, uint16_t(low + 31)));
+        if (o.failureHandling >= 0) more.push_back(zqtest::loadParm16(70, uint16_t(o.failureHandling)));
+        more.push_back({kFileType, SQLE_KVTRA_TEXT_IN, {uint8_t(o.fileType)}});
+        if (!o.partitioningNodes.empty()) {
+            zqtest::LoadParm nodes{66, SQLE_KVTRA_TEXT_IN, {}};
+            for (const uint16_t n : o.partitioningNodes) nodes.bytes.insert(nodes.bytes.end(), {uint8_t(n), uint8_t(n >> 8)});
+            more.push_back(nodes);
+        }
+        const std::vector<unsigned char> frame =
+            zqtest::loadFrame("KVTOWNER", table, action, file, 0, "", o.modifiers, "", more);
+        Loaded l;
+        l.answer = zqtest::LoadNodeClient("KVTT", "sample").run(frame, 300000);
+        l.counts = zqtest::rowCountsOf(frame, l.answer);
+        return l;
+    }
+    void stopInstance() { (void)run("kvtstop", {"NOMSG", "FORCE"}); }
+    bool startInstance() { return run("kvtstart", {"NOMSG"}).status == 0; }
+
+    // Node n's folder of the database (the one with its pools table).
+    std::string databaseFolder(int node) {
+        for (int number = 1; number < 10; ++number) {
+            const std::string f = m_install.layout().databaseFolder(node, number);
+            if (std::filesystem::exists(std::filesystem::path(f) / "pools.tbl")) return f;
+        }
+        return m_install.layout().databaseFolder(node, 1);
+    }
+    // The rows of `table` on node n, canonical CSV lines (the instance
+    // stopped); a failing dump fails the test.
+    std::vector<std::string> dumpNode(int node, const std::string& table) {
+        const kvtpeerstest::ProgramRun d = run(
+            "kvteng", {"dump", databaseFolder(0), "KVTOWNER." + table, "--canonical-csv", "--node", std::to_string(node)});
+        EXPECT_EQ(d.status, 0) << "kvteng dump of node " << node << ": " << d.errors;
+        std::vector<std::string> out;
+        std::istringstream in(d.output);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    // The group's map set on every node (the instance stopped): empty, or why not.
+    std::string setMap(const std::string& group, const std::vector<uint16_t>& map) {
+        std::string text;
+        for (const uint16_t n : map) text += std::to_string(n) + "\n";
+        const std::string file = m_scratch.write("map.txt", text);
+        for (int n = 0; n < kDbNodes; ++n) {
+            const kvtpeerstest::ProgramRun r = run("kvteng", {"set-map", databaseFolder(n), group, file});
+            if (r.status != 0) return "kvteng set-map on node " + std::to_string(n) + ": " + r.output + r.errors;
+        }
+        return "";
+    }
+    std::string diagnostics() { return kvtpeerstest::fileText(m_install.layout().logFolder() + "/kvtdiag.log"); }
+    // The threads of node n's process whose names are a load's (kvtl...).
+    int loadThreads(int node) {
+        const int pid = nodePid(kvt::inst::serviceNameOf("KVTT", node, false));
+        int count = 0;
+        std::error_code ec;
+        for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+            std::ifstream in(t.path() / "comm");
+            std::string name;
+            if (std::getline(in, name) && name.rfind("kvtl", 0) == 0) ++count;
+        }
+        return count;
+    }
+    static int occurrences(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+    ::testing::AssertionResult killDbNode(int node) {
+        return killNode(kvt::inst::serviceNameOf("KVTT", node, false));
+    }
+};
+
+inline constexpr const char* kSalesSchema = "CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30))";
+inline constexpr const char* kSalesTable =
+    "CREATE TABLE KVTOWNER.SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) IN SALESTS "
+    "PARTITIONING KEY (C1, C2)";
+
+inline std::vector<std::string> linesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+inline std::string joined(std::vector<std::string> lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+// A map that is no round robin: blocks of 7 buckets per node, so that a
+// placement by the default map fails.
+inline std::vector<uint16_t> blockMap() {
+    std::vector<uint16_t> map(4096);
+    for (size_t b = 0; b < map.size(); ++b) map[b] = uint16_t((b / 7 + 1) % kDbNodes);
+    return map;
+}
+
+class PartitionedLoadTest : public PartitionedDbTest {
+protected:
+    void SetUp() override {
+        PartitionedDbTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(ddl("CREATE TABLESPACE SALESTS MANAGED BY SYSTEM USING ('SALESTS')"), 0);
+        ASSERT_EQ(ddl(kSalesTable), 0);
+        stopInstance();
+        const std::string why = setMap("KVTDEFAULTGROUP", m_map);
+        ASSERT_EQ(why, "");
+        ASSERT_TRUE(startInstance());
+    }
+    void TearDown() override {
+        stopInstance();
+        PartitionedDbTest::TearDown();
+    }
+    // kvtgen's DEL file of `rows` rows (one in a hundred bad), or its IXF
+    // file (none bad), and its oracle.
+    std::string generate(int rows, int seed, std::string* oracle, const std::string& format = "del") {
+        const std::string schema = m_files.write("sales.sql", kSalesSchema);
+        const std::string stem = m_files.file("sales" + std::to_string(seed));
+        std::vector<std::string> args = {KVTGEN_PROGRAM, "--schema", schema, "--seed", std::to_string(seed),
+                                         "--rows", std::to_string(rows), "--format", format, "--out", stem};
+        if (format == "del") args.insert(args.end(), {"--bad-rate", "0.01", "--csv-subset"});
+        const kvtpeerstest::ProgramRun gen = runPath(args);
+        EXPECT_EQ(gen.status, 0) << gen.errors;
+        *oracle = stem + ".oracle.csv";
+        return stem + "." + format;
+    }
+    // Every node's rows (the instance stopped, then started again): the
+    // rows that sit on another node than their bucket names are counted.
+    struct Dumped {
+        std::vector<std::string> all;
+        std::vector<size_t> perNode;
+        int misplaced = 0;
+        std::string firstMisplaced;
+    };
+    Dumped dumpAll() {
+        stopInstance();
+        Dumped d;
+        for (int n = 0; n < kDbNodes; ++n) {
+            const std::vector<std::string> rows = dumpNode(n, "SALES");
+            d.perNode.push_back(rows.size());
+            for (const std::string& row : rows) {
+                if (nodeOf(row) != n && !d.misplaced++) d.firstMisplaced = "node " + std::to_string(n) + ": " + row;
+                d.all.push_back(row);
+            }
+        }
+        EXPECT_TRUE(startInstance());
+        return d;
+    }
+
+    // The bucket's node of a canonical row of SALES under the test's map.
+    uint16_t nodeOf(const std::string& row) const {
+        std::vector<bool> nulls;
+        const std::vector<std::string> f = csvFields(row, &nulls);
+        return f.size() < 2 ? uint16_t(0xFFFF) : m_map[bucketOfIntText(std::stoi(f[0]), f[1], nulls[1])];
+    }
+    // How many of `rows` each node must hold.
+    std::vector<size_t> expectedPerNode(const std::vector<std::string>& rows) const {
+        std::vector<size_t> out(kDbNodes, 0);
+        for (const std::string& r : rows)
+            if (const uint16_t n = nodeOf(r); n < kDbNodes) ++out[n];
+        return out;
+    }
+
+    zqtest::ScratchFolder m_files{"partload"};
+    const std::vector<uint16_t> m_map = blockMap();
+};
+
+}  // namespace partcoordtest
