@@ -2,6 +2,7 @@
 #include "ixfrowscheck.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <set>
@@ -22,14 +23,24 @@ const std::set<int> kRowCodes = {0,     100,   3108,  3125,  3133,  3511,  -3089
                                  -3011, -2038, -3070, -3078, -3314, -3521, -3508, -332,  -334};
 constexpr size_t kMaxRows = 1 << 16;
 
-// An empty folder for the LOB paths, made once for the process.
-const char* emptyFolder() {
-    static std::string folder = [] {
+// An empty folder for the LOB paths, made once for the process and removed
+// when the process ends, so that runs leave nothing behind.
+struct EmptyFolder {
+    EmptyFolder() {
         char name[] = "/tmp/ixfrowsXXXXXX";
-        const char* made = mkdtemp(name);
-        return std::string(made ? made : "/nonexistent-lob-folder");
-    }();
-    return folder.c_str();
+        made = mkdtemp(name) != nullptr;
+        path = made ? name : "/nonexistent-lob-folder";
+    }
+    ~EmptyFolder() {
+        if (made) rmdir(path.c_str());
+    }
+    bool made = false;
+    std::string path;
+};
+
+const char* emptyFolder() {
+    static EmptyFolder folder;
+    return folder.path.c_str();
 }
 
 // The target column a table would have for an IXF column.

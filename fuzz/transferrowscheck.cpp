@@ -1,9 +1,11 @@
 // The parsers of transfer rows over arbitrary bytes (see transferrowscheck.h).
 #include "transferrowscheck.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "LdReqDesc.h"
 #include "ixffeed.h"
 #include "sqlomem.h"
 #include "sqlr.h"
@@ -59,6 +61,9 @@ struct Run {
     std::vector<int32_t> positions, targets;
     SQLU_CROSS_CB cb{};
     SQLU_XLD_LOCATOR_WAIT wait{};
+    // A partitioned load's node (bit 3 of the first byte): LOB file
+    // references name files of the cursor's node.
+    LdReqDesc partitioned;
     explicit Run(int which) : s(shape(which)) {
         const int32_t count = int32_t(s.columns.size());
         for (int32_t i = 0; i < count; ++i) {
@@ -79,6 +84,11 @@ struct Run {
         (void)sqloique(&wait.queue, wait.name, 1);
         wait.created = 1;
         cb.locatorWait = &wait;
+        if (which & 0x8) {
+            std::snprintf(partitioned.lobFileBase, sizeof partitioned.lobFileBase, "/nonexistent/xlob");
+            partitioned.lobFileNode = which & 0x7;
+            cb.request = &partitioned;
+        }
     }
     ~Run() { (void)sqlodque(&wait.queue); }
 };
@@ -236,5 +246,23 @@ std::vector<std::vector<std::uint8_t>> transferRowsSeeds() {
         row(b, {}, SQLU_XROW_REJECTED);  // a rejected row: the number is the column
         seeds.push_back(b);
     }
+    // A partitioned load's rows of shape 2 whose BLOB is a LOB file reference.
+    std::vector<uint8_t> b = {uint8_t(0x8 | 2), 7};
+    for (uint32_t r = 0; r < 3; ++r) {
+        std::vector<uint8_t> e;
+        const int32_t n = int32_t(200 + r);
+        fixed(e, &n, 4);
+        varying(e, "c");
+        uint8_t ref[SQLU_XCOL_FLAGS + SQLU_XLOBFILE_RECORD] = {};
+        put16(ref, SQLU_XCOL_LOBFILE);
+        put64(ref + 2, uint64_t(r) * 4096);
+        put32(ref + 10, 4096);
+        put32(ref + 14, r);
+        e.insert(e.end(), ref, ref + sizeof ref);
+        varying(e, "long text");
+        row(b, e, SQLU_XROW_FORMATTED);
+    }
+    row(b, {}, SQLU_XROW_REJECTED);
+    seeds.push_back(b);
     return seeds;
 }

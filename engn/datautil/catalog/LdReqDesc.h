@@ -59,6 +59,9 @@ struct sqluLoadContext {
     int32_t loadWord;
 };
 
+// Room of a LOB file base name, its terminating zero included.
+#define SQLU_LOB_FILE_BASE_SIZE 256
+
 class LdReqDesc final : public sqluCTwoPartSection {
 public:
     LdReqDesc();
@@ -133,6 +136,12 @@ public:
     // Whether the names' buffers are the descriptor's own (part 2 made
     // them, or the build or a conversion did).
     int32_t namesOwned = 0;
+    // A partitioned load from a cursor: the base name of the LOB files the
+    // coordinator's node wrote the cursor's LOB values into, and that node
+    // (empty: no LOB files). Held in memory only; the load sub-agent's
+    // request carries them to the loading nodes.
+    char lobFileBase[SQLU_LOB_FILE_BASE_SIZE] = {};
+    int32_t lobFileNode = 0;
 
 private:
     enum { kMediaB, kMediaA, kMembers, kLoadParms, kTableInfo, kModifiers, kCross, kCodePages, kSort, kLinks };

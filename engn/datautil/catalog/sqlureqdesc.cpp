@@ -114,6 +114,8 @@ void LdReqDesc::iResetMembers() {
     homeNode = 0;
     schemaLength = tableLength = 0;
     memset(&requestSqlca, 0, sizeof requestSqlca);
+    memset(lobFileBase, 0, sizeof lobFileBase);
+    lobFileNode = 0;
 }
 
 int LdReqDesc::iTermMembers() {

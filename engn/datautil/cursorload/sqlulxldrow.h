@@ -36,6 +36,8 @@
 #define SQLU_XLOC_ENTRY (SQLU_XCOL_FLAGS + SQLU_XLOC_RECORD)  // 18 bytes in all
 #define SQLU_XLOC_LAST 0x1
 #define SQLU_XLOBFILE_RECORD 16
+// LOB files are numbered 000 to 999.
+#define SQLU_XLOBFILE_LAST 999
 
 // The distance field's rule: (start of this entry) - (start of the
 // previous one) - 18, so that the previous record's end plus the distance

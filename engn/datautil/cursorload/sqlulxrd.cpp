@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "LdReqDesc.h"
 #include "sqldlob.h"
 #include "sqlr.h"
 #include "sqlzkrcb.h"
@@ -366,6 +367,47 @@ int sqlulxldNextBuffer(sqluXrdState* s) {
     return 0;
 }
 
+namespace {
+
+// A LOB file reference {u64 offset, u32 length, u32 file number} of a
+// partitioned load from a cursor: the value lies in the file "<base>.lobFFF.NNN"
+// that the cursor's node wrote (base and node from the load's request). The
+// descriptor becomes a LOB file piece: its extra bytes the address of the
+// file record (kept in the value's own storage, behind the extra bytes) and
+// the 64-bit offset, low byte first.
+int lobFileValue(sqluXrdState* s, int32_t type, sqllf_cso* cso, sqlz_value* v, int32_t column) {
+    uint8_t record[SQLU_XLOBFILE_RECORD];
+    if (int rc = readRow(s, record, sizeof record)) return rc;
+    const LdReqDesc* r = s->cross ? static_cast<const LdReqDesc*>(s->cross->request) : nullptr;
+    if (!r || !r->lobFileBase[0] || !memchr(r->lobFileBase, 0, sizeof r->lobFileBase))
+        return corrupt(s, "LOB file reference outside a partitioned load", __LINE__);
+    uint64_t offset = 0;
+    for (int i = 7; i >= 0; --i) offset = offset << 8 | record[i];
+    const uint32_t length = get32(record + 8), file = get32(record + 12);
+    constexpr size_t kExtra = sizeof(void*) + sizeof(uint64_t);
+    const uint32_t room = isLong(type) ? SQLU_XRD_LONG_STORAGE - kLobHeader : uint32_t(lobLengthOf(s->table, column));
+    if (file > SQLU_XLOBFILE_LAST || room < kExtra + sizeof(sqllf_lob_file))
+        return corrupt(s, "LOB file reference past its storage", __LINE__);
+    auto* data = reinterpret_cast<uint8_t*>(cso);
+    std::memset(data, 0, kLobHeader + kExtra + sizeof(sqllf_lob_file));
+    auto* lobFile = reinterpret_cast<sqllf_lob_file*>(data + kLobHeader + kExtra);
+    const int n = std::snprintf(lobFile->name, sizeof lobFile->name, "%s.lob%03u.%03d", r->lobFileBase, file,
+                                int(r->lobFileNode));
+    if (n < 0 || size_t(n) >= sizeof lobFile->name) return corrupt(s, "LOB file name past its room", __LINE__);
+    sqllf_cso_piece* p = sqllfFirstPiece(cso);
+    cso->count = 1;
+    p->kind = SQLLF_CSO_FILE;
+    p->extra = uint32_t(kExtra);
+    p->length = length;
+    uint8_t* extra = sqllfPieceExtra(p);
+    std::memcpy(extra, &lobFile, sizeof lobFile);
+    for (int i = 0; i < 8; ++i) extra[sizeof(void*) + size_t(i)] = uint8_t(offset >> (8 * i));
+    v->length = 0;
+    return 0;
+}
+
+}  // namespace
+
 int sqlulxcf(sqluXrdState* s, int32_t type, int32_t fixedLength, sqlz_value* v, uint16_t entryFlags,
                         int32_t column) {
     uint8_t* data = static_cast<uint8_t*>(v->data);
@@ -406,7 +448,7 @@ int sqlulxcf(sqluXrdState* s, int32_t type, int32_t fixedLength, sqlz_value* v, 
             s->locators[s->locatorCount++] = l.handle();
             return 0;
         }
-        if (entryFlags & SQLU_XCOL_LOBFILE) return corrupt(s, "LOB file reference outside a partitioned load", __LINE__);
+        if (entryFlags & SQLU_XCOL_LOBFILE) return lobFileValue(s, type, cso, v, column);
         uint8_t word[4];
         if (int rc = readRow(s, word, 4)) return rc;
         const uint32_t n = get32(word);

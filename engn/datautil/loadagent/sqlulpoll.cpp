@@ -104,7 +104,11 @@ int fillFromClientFile(Loop& l, SQLU_TBUF* b) {
 }
 
 bool clientFiles(const sqlulacb* acb) { return acb->remoteLoadCB && acb->remoteLoadClientFiles; }
-bool cursorInput(const sqlucacb* c) { return c->pOptions && c->pOptions->fileType == '5'; }
+// The agent fetches a cursor's rows itself, unless they come over the data
+// socket (a partitioned load's node, whose media reader fills the buffers).
+bool cursorInput(const sqlucacb* c) {
+    return c->pOptions && c->pOptions->fileType == '5' && c->pOptions->media.mediaType != 'I';
+}
 
 // Steps 3 and 4: answers whether the read must wait; `again` when the loop
 // goes back to its first step without reading.

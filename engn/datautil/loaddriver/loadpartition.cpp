@@ -244,14 +244,16 @@ void cursorSource(AgentRun& run, const SQLU_LOAD_DRIVER_REQ& r) {
     if (type != '5' && type != '6') return;
     SQLU_LOAD_OPTIONS& options = run.options;
     options.fileType = uint8_t(type);
+    run.req.descriptor = d;
+    run.req.hasCrossLoad = d->cross ? 1 : 0;
+    // A partitioned load's node: the cursor's rows arrive on its data socket.
+    if (options.socketInput) return;
     options.media.mediaType = 'Q';
     options.media.count = 1;
     if (d->cross && d->cross->statement) {
         options.media.entries = d->cross->statement;
         options.media.statementLength = d->cross->statementLength;
     }
-    run.req.descriptor = d;
-    run.req.hasCrossLoad = d->cross ? 1 : 0;
 }
 
 // A new run's options and request from the driver's request: 0, or a
@@ -369,11 +371,11 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
     }
     // The pipeline's real bodies: the file reader, the formatters, the
     // placement and the buffer manipulators.
-    sqluSetEduEntry(SQLU_ENTRY_MR, sqlulFileReaderMain);
-    sqluSetEduEntry(SQLU_ENTRY_FORMATTER, sqlulFRMMain);
-    sqluSetEduEntry(SQLU_ENTRY_RIDDER, sqluRidderMain);
-    sqluSetEduEntry(SQLU_ENTRY_BM, sqlulBMMain);
-    sqluSetEduEntry(SQLU_ENTRY_MW, sqlulMWMain);
+    sqlulSetEduEntry(SQLU_ENTRY_MR, sqlulFileReaderMain);
+    sqlulSetEduEntry(SQLU_ENTRY_FORMATTER, sqlulFRMMain);
+    sqlulSetEduEntry(SQLU_ENTRY_RIDDER, sqluRidderMain);
+    sqlulSetEduEntry(SQLU_ENTRY_BM, sqlulBMMain);
+    sqlulSetEduEntry(SQLU_ENTRY_MW, sqlulMWMain);
     run->state.action = action;
     SQLO_STATIC_DATA* sd = sqlo_get_static_data();
     void* saved = sd ? sd->loadControl : nullptr;

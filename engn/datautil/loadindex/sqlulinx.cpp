@@ -264,6 +264,10 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
     sqlulacb* acb = c->pLoadACB;
     SQLD_TCB* t = c->tableTCB;
     sqle_agent_privatecb* agent = essentials && essentials->agent ? essentials->agent : c->pAgentCB;
+    // The load phase ends here, unless a RESTART began after it.
+    const SQLU_REQ_STATE* req = c->pReqState;
+    if (!(req && req->action == SQLU_ACTION_RESTART && req->restartPhase != 'L'))
+        if (int rc = sqlulPhaseMessage(c, "LOAD", 0, caOf(c)); rc < 0) return rc;
     if (!t || t->indexCount == 0) {
         pendingNotice(c);
         return 0;

@@ -81,14 +81,16 @@ extern "C" int sqlulLoadIndexes(struct sqlucacb* c, struct sqle_agent_privatecb*
         if (acb->sortHandle) (void)sqlulSortTerm(c, &scratch);
         return 0;
     }
-    // Only a load whose pipeline placed its rows has keys to build from.
-    if (!hasIndexes(c) || acb->loadMode == 'T' || !acb->pageState) return 0;
+    // Only a load whose pipeline placed its rows has keys to build from;
+    // without indexes the build only ends the load phase and says so.
+    if (acb->loadMode == 'T' || !acb->pageState) return 0;
     acb->rowPlaced = nullptr;
-    const uint32_t start = acb->pageState ? acb->pageState->startPage : 0;
-    const uint32_t end = acb->pageState ? acb->pageState->nextPage : start;
+    const uint32_t start = acb->pageState->startPage;
+    const uint32_t end = acb->pageState->nextPage;
     squeduessentials e{};
     e.agent = agent;
     e.ca = c->pSqlca;
+    if (!hasIndexes(c)) return sqlulIndexBuild(c, &e, start, end);
     int32_t mode = requested(c);
     if (mode == SQLU_INDEX_AUTOSELECT) {
         const uint64_t s = c->tableTCB->pageSize;

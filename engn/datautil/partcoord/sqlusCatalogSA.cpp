@@ -10,6 +10,7 @@
 #include "kvtnumbers.h"
 #include "sqleagent.h"
 #include "sqluCatalog.h"
+#include "sqluCrossSection.h"
 #include "sqluLoadParms.h"
 #include "sqluMediaSection.h"
 #include "sqluMppLoad.h"
@@ -76,6 +77,9 @@ void decidePhases(LdReqDesc* d, sqluMppLoadInput* mpp) {
     in.mediaType = input ? input->mediaType : 0;
     const sqlusFlagsResult out = sqlusComputeFlagsWord(in);
     mpp->mode = out.word;
+    // A cursor's LOB locators are freed on its node by the mini task.
+    if (in.coordinatorFeed && (out.word & SQLUS_PHASE_COORD_FEED) && d->cross && d->cross->locatorColumns > 0)
+        mpp->mode |= SQLUS_PHASE_MINI_TASK;
     if (out.singleStream) d->requestWordD = 1;
 }
 

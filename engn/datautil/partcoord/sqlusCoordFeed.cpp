@@ -69,6 +69,8 @@ int sqlusMPPCoordinator::serveDataFeed(int32_t, int32_t) {
     const auto* load = staticData ? static_cast<const sqlu_loadapi_load_cb*>(staticData->loadControl) : nullptr;
     if (load && load->allSAsInterrupted) return 0;
     if (!cursorFeed && (!clientData || m_clientDataEnd || !m_queueOpen)) return 0;
+    // A cursor whose feed never reached the partitioning side has nothing to send.
+    if (cursorFeed && !cursorFeed->media) return 0;
     sqlusTraceScope trace(sqlusTracePoint(3147));
     uint32_t state = 0;
     (void)sqleQueryInterrupt(1, 0x80000000u, 1, &state);

@@ -74,7 +74,9 @@ void sqlusMiniTaskPortRange(uint16_t optionLow, uint16_t optionHigh, uint16_t ra
 
 int32_t sqlusLoadDataSenders(uint16_t flagsWord, bool singleStream, int32_t sources, int32_t partitioningNodes) {
     const uint16_t mode = flagsWord & SQLUS_MODE_MASK;
-    if (flagsWord & SQLUS_PHASE_COORD_FEED) return 1;
+    // The coordinator feeds the loading nodes itself only without a
+    // partitioning phase; with one, the partitioning nodes send.
+    if ((flagsWord & SQLUS_PHASE_COORD_FEED) && !(flagsWord & SQLUS_PHASE_PARTITION)) return 1;
     if (singleStream) return sources;
     if ((flagsWord & SQLUS_PHASE_PARTITION) && mode != SQLUS_LOAD_MODE_LOAD_ONLY &&
         mode != SQLUS_LOAD_MODE_LOAD_ONLY_VERIFY)

@@ -56,7 +56,7 @@ int sqlusGroupPrepare(sqlusGroupRecord* group);
 void sqlusMiniTaskPortRange(uint16_t optionLow, uint16_t optionHigh, uint16_t range[2]);
 
 // The data senders each load sub-agent waits for: 1 when the coordinator
-// feeds, the input sources of a load turned single-stream, the
+// feeds the loading nodes (no partitioning phase), the input sources of a load turned single-stream, the
 // partitioning nodes when partitioning runs outside modes 2 and 3, else 0.
 int32_t sqlusLoadDataSenders(uint16_t flagsWord, bool singleStream, int32_t sources, int32_t partitioningNodes);
 

@@ -17,6 +17,7 @@
 #include "sqlusFlagsWord.h"
 #include "sqlusGroupKinds.h"
 #include "sqlusMPPCoordinator.h"
+#include "sqlulxmpp.h"
 #include "sqlusMiniTaskLink.h"
 #include "sqlusReplyCallbacks.h"
 #include "sqlusReplyDescs.h"
@@ -175,6 +176,8 @@ int sqlusMPPCoordinator::prepareToLoad() {
         return trace.exit(report("Failed to allocate group table", SQLUS_RC_NO_MEMORY, __LINE__));
     groups = static_cast<sqlusGroupRecord*>(block);
     groupCount = SQLUS_GROUP_FIXED + sources;
+    // The mini task's request names the cursor: it is open before the groups.
+    if (int rc = openCursorFeed()) return trace.exit(rc);
     for (int32_t i = 0; i < groupCount; ++i) new (&groups[i]) sqlusGroupRecord;
     sqluCSection* list = nullptr;
     if (int rc = sqlusNewSection<sqluNodeArray>(pool, &list)) return trace.exit(rc);
@@ -329,12 +332,15 @@ int sqlusMPPCoordinator::finalSyncUp() {
     for (;;) {
         bool progressed = false, open = false;
         int32_t launched = 0, finished = 0;
+        // A reply waits until it comes: while a cursor still feeds the
+        // sub-agents, their replies wait for its rows instead.
+        const bool feeding = cursorFeed && cursorFeed->media && !sqlulxldmppFeedEnded(cursorFeed) && feedError == 0;
         sqlusMiniTaskEndWhenLast(this);
         for (int32_t i = 0; i < groupCount && groups; ++i) {
             sqlusGroupRecord& g = groups[i];
             if (!(g.flags & SQLUS_GROUP_LAUNCHED)) continue;
             ++launched;
-            if (!(g.flags & SQLUS_GROUP_FINISHED) && !sqlusMiniTaskAwaitsEnd(this, i))
+            if (!feeding && !(g.flags & SQLUS_GROUP_FINISHED) && !sqlusMiniTaskAwaitsEnd(this, i))
                 (void)syncGroup(&g, &progressed, &firstError);
             if (g.flags & SQLUS_GROUP_FINISHED) ++finished;
             else open = true;
@@ -346,7 +352,7 @@ int sqlusMPPCoordinator::finalSyncUp() {
             (void)report("Data feed failed", request ? request->requestSqlca.sqlcode : 0, __LINE__, feedError);
         }
         if (!open) break;
-        if (!progressed) sqlorest(kIdleMilliseconds);
+        if (!progressed && !feeding) sqlorest(kIdleMilliseconds);
     }
     return trace.exit(feedError ? feedError : firstError);
 }

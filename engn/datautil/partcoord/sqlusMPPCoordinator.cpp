@@ -145,6 +145,8 @@ int sqlusMPPCoordinator::coordinatorMain() {
     if (rc == 0 && (rc = launchSubAgents())) (void)report("Error launching sub-agents.", rc, __LINE__);
     if (rc == 0) checkDuplicatePorts();
     if (rc == 0 && (rc = sqlusMiniTaskConnect(this))) (void)report("Error connecting to the mini task.", rc, __LINE__);
+    if (rc == 0 && (options.flagsWord & SQLUS_PHASE_COORD_FEED) && (rc = connectCursorFeed()))
+        (void)report("", rc, __LINE__);
     // After an error every sub-agent is interrupted, so that the final
     // sync-up that follows waits for short work only.
     if (rc != 0) interruptAll(rc);
@@ -192,6 +194,7 @@ int sqlusMPPCoordinator::term() {
     auto keep = [&](int rc) {
         if (rc != 0 && first == 0) first = rc;
     };
+    keep(closeCursorFeed());
     keep(sqlusMiniTaskTerm(this));
     for (int32_t g = 0; g < groupCount && groups; ++g) keep(termGroup(&groups[g]));
     if (groups) (void)sqlofmblkEx(groups);

@@ -164,8 +164,10 @@ public:
     sqlusCoordOptions options;
     sqlca ownCa{};
     sqlusCoordStatsDesc* stats = nullptr;
-    // A cursor load's feed to the partitioning sub-agents (null otherwise).
+    // A cursor load's feed to the partitioning sub-agents (null otherwise)
+    // and its sockets to them.
     struct sqlulxldmppCursorFeed* cursorFeed = nullptr;
+    sqluSocket* feedSockets = nullptr;
     sqlusCoordResults results;
     int32_t miniTaskPort = 0;
     sqlusMiniTaskLink* miniTask = nullptr;  // the mini task's data port (sqlusMiniTaskLink.h)
@@ -185,6 +187,13 @@ private:
     int allocStatusTables();
     int setupClientData();
     int readFeedQueue();
+    // A load from a cursor (sqlusCoordCursor.cpp): the cursor opened before
+    // the groups are built, its feed connected to the partitioning
+    // sub-agents after their start, both ended at term.
+    bool readsCursor() const;
+    int openCursorFeed();
+    int connectCursorFeed();
+    int closeCursorFeed();
 
     uint8_t* m_status[SQLUS_STATUS_TABLES] = {};
     sqluNodeArray* m_coordinatorList = nullptr;

@@ -13,6 +13,7 @@
 #include "sqlomem.h"
 #include "sqlofile.h"
 #include "sqluCMediaListIO.h"
+#include "sqlulxldrow.h"
 #include "sqlusBufferFormat.h"
 #include "sqlusRecordReaders.h"
 
@@ -172,7 +173,7 @@ int sqlulxldmppEntrySize(const uint8_t* at, const uint8_t* end, int32_t fixedLen
 // file reference {u64 offset, u32 length, u32 file number} with flags 0x4.
 #define SQLU_XMPP_LOB_MARK 1
 #define SQLU_XMPP_LOB_CONVERT 2
-#define SQLU_XMPP_LAST_LOBFILE 999
+#define SQLU_XMPP_LAST_LOBFILE SQLU_XLOBFILE_LAST
 #define SQLU_XMPP_COPY_PIECE 0x20000
 // A base path of at most 255 characters and the file part ".lobFFF.NNN".
 #define SQLU_XMPP_NAME_SIZE 272
@@ -221,6 +222,9 @@ struct sqlulxldmppLobWriter {
 // the writer does not own): 0 or -3011.
 int sqlulxldmppLobFile(sqlulxldmppLobWriter** out, int32_t mode, const sqlulxldmppRowShape& shape, uint32_t slots,
                        const char* base, int32_t node, void* relational, sqlulxldLobList* list, SQLO_MEM_POOL pool);
+// Mode 2, once every reader is done with them: its LOB files closed and
+// removed (one never made is no failure). 0 or the first failure.
+int sqlulxldmppLobFilesRemove(sqlulxldmppLobWriter* writer);
 // Closes the open LOB file (synced first), frees the writer, clears *writer.
 int sqlulxldmppLobFileTerm(sqlulxldmppLobWriter** writer);
 // Mode 1: a row placed into `slot` (`status` its status word in the slot's
@@ -275,10 +279,19 @@ struct sqlulxldmppCursorFeed {
     int32_t count = 0;
     int32_t next = 0;
     bool ended = false;
+    // A cursor with locator columns: its LOB values into LOB files before a
+    // row leaves (mode 2), the used locators' ids on `list`; a row longer
+    // than a buffer gathered in the writer's carry buffer first.
+    sqlulxldmppLobWriter* lobs = nullptr;
+    sqlulxldLobList* list = nullptr;
+    // The LOB files outlive the feed (the rows go into partition files
+    // that name them, no load reads them now).
+    bool keepLobFiles = false;
 };
 int sqlulxldmppFeedStart(sqlulxldmppCursorFeed* feed, SQLU_CROSS_CB* cb, sqluCMediaListIO* media, int32_t count,
                          uint32_t size, SQLO_MEM_POOL pool);
 int sqlulxldmppFeedOne(sqlulxldmppCursorFeed* feed);
+inline bool sqlulxldmppFeedEnded(const sqlulxldmppCursorFeed* feed) { return feed->ended; }
 int sqlulxldmppFeedEnd(sqlulxldmppCursorFeed* feed);
 // The feed of a load from a cursor made whole on the coordinator's agent:
 // the control block allocated and the request's cursor opened, the feed
@@ -287,3 +300,12 @@ int sqlulxldmppFeedEnd(sqlulxldmppCursorFeed* feed);
 int sqlulxldmppFeedCreate(sqle_agent_privatecb* agent, LdReqDesc* request, sqluCMediaListIO* media, int32_t count,
                           uint32_t size, SQLO_MEM_POOL pool, sqlulxldmppCursorFeed** out);
 int sqlulxldmppFeedDestroy(LdReqDesc* request, sqlulxldmppCursorFeed** feed);
+// The feed's LOB files under the request's lobFileBase for its
+// lobFileNode, the locator list on `listMedium` (the mini task's data
+// port; none: the list stays unsent); nothing for a cursor without locator
+// columns. 0 or -3011.
+int sqlulxldmppFeedLobs(sqlulxldmppCursorFeed* feed, const LdReqDesc* request, sqluCMediaListIO* listMedium,
+                        SQLO_MEM_POOL pool);
+// Mode 2: every row of the buffer (whole rows only) with its locators
+// turned into LOB file references, then the LOB file synced. 0 or a code.
+int sqlulxldmppConvertBuffer(sqlulxldmppLobWriter* writer, uint8_t* rows, uint32_t length);

@@ -178,6 +178,19 @@ int sqlulxldmppLobFile(sqlulxldmppLobWriter** out, int32_t mode, const sqlulxldm
     return rc;
 }
 
+int sqlulxldmppLobFilesRemove(sqlulxldmppLobWriter* w) {
+    if (w->mode != SQLU_XMPP_LOB_CONVERT || !w->base[0]) return 0;
+    int first = closeCurrent(w);
+    const int32_t last = w->fileNumber;
+    for (w->fileNumber = 0; w->fileNumber <= last; ++w->fileNumber) {
+        buildName(w);
+        const int rc = sqlodelete(w->name, 0);
+        if (rc != 0 && rc != int(SQLO_NOT_FOUND) && first == 0) first = rc;
+    }
+    w->fileNumber = last;
+    return first;
+}
+
 int sqlulxldmppLobFileTerm(sqlulxldmppLobWriter** writer) {
     sqlulxldmppLobWriter* w = writer ? *writer : nullptr;
     if (!w) return 0;

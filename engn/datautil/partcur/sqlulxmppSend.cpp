@@ -121,6 +121,18 @@ int sqlulxldmppSendLobBuffer(sqlulxldmppLobWriter* w, sqlusDataBuffer* buffer, s
     return w->list ? sqlulxldLobSendList(w->list) : 0;
 }
 
+int sqlulxldmppConvertBuffer(sqlulxldmppLobWriter* w, uint8_t* rows, uint32_t n) {
+    for (uint8_t *p = rows, *end = rows + n; p < end;) {
+        uint32_t length = 0;
+        if (end - p < SQLU_XROW_HEADER) return report("Row header cut by the buffer", SQLU_XMPP_RC_BAD_ROW, __LINE__);
+        if (int rc = rowLength(w, p, &length)) return rc;
+        if (uint32_t(end - p) < length) return report("Row cut by the buffer", SQLU_XMPP_RC_BAD_ROW, __LINE__);
+        if (int rc = convert(w, p, length)) return rc;
+        p += length;
+    }
+    return syncLobFile(w);
+}
+
 int sqlulxldmppSendBuffer(sqlulxldmppLobWriter* w, sqlusDataBuffer* buffer, sqluCMediaListIO* medium) {
     const uint32_t n = buffer->length();
     int rc = 0;

@@ -89,6 +89,14 @@ int sqlusLoadSA::adjustInput() {
     LdReqDesc* d = request.descriptor;
     sqluMediaSection* media = d && d->loadParms ? d->loadParms->media[0] : nullptr;
     if (!media) return 0;
+    // The cursor's LOB files: a base that another node sent, taken only
+    // whole (terminated within its field).
+    if (request.lobFileBase[0]) {
+        if (!memchr(request.lobFileBase, 0, sizeof request.lobFileBase))
+            return report("LOB file base without its end", SQLUS_RC_KIND_NOT_BUILT, __LINE__);
+        memcpy(d->lobFileBase, request.lobFileBase, sizeof d->lobFileBase);
+        d->lobFileNode = request.lobFileNode;
+    }
     if (phases() & SQLUS_LOADSA_STREAM_PHASES) {
         // The rows arrive over the incoming data socket.
         media->mediaType = 'I';
@@ -229,6 +237,10 @@ int sqlusNewLoadSARequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord*, s
     memcpy(request->secret, coordinator->dataSecret, sizeof request->secret);
     // The load's own request goes as it is; it stays the coordinator's.
     request->descriptor = coordinator->request;
+    if (const LdReqDesc* d = coordinator->request) {
+        memcpy(request->lobFileBase, d->lobFileBase, sizeof request->lobFileBase);
+        request->lobFileNode = d->lobFileNode;
+    }
     return 0;
 }
 

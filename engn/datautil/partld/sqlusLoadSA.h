@@ -50,6 +50,10 @@ public:
 
     int32_t senders = 0;
     uint8_t secret[SQLUS_LOADSA_SECRET_SIZE] = {};
+    // A load from a cursor: where the cursor's node put its LOB values
+    // (LdReqDesc::lobFileBase, lobFileNode; empty: none).
+    char lobFileBase[SQLU_LOB_FILE_BASE_SIZE] = {};
+    int32_t lobFileNode = 0;
     LdReqDesc* descriptor = nullptr;
 };
 

@@ -32,6 +32,8 @@ int32_t word(const uint8_t* at) {
 int sqlusLoadSAReq::init(SQLO_MEM_POOL pool) {
     senders = 0;
     memset(secret, 0, sizeof secret);
+    memset(lobFileBase, 0, sizeof lobFileBase);
+    lobFileNode = 0;
     descriptor = nullptr;
     return sqluCSection::init(pool);
 }
@@ -39,11 +41,15 @@ int sqlusLoadSAReq::init(SQLO_MEM_POOL pool) {
 void sqlusLoadSAReq::iResetMembers() {
     senders = 0;
     memset(secret, 0, sizeof secret);
+    memset(lobFileBase, 0, sizeof lobFileBase);
+    lobFileNode = 0;
 }
 
 int sqlusLoadSAReq::iAddPart1(sqluSectionEntryList* list) {
     if (int rc = addEntry(list, 4, &senders)) return rc;
-    return addEntry(list, sizeof secret, secret);
+    if (int rc = addEntry(list, sizeof secret, secret)) return rc;
+    if (int rc = addEntry(list, sizeof lobFileBase, lobFileBase)) return rc;
+    return addEntry(list, 4, &lobFileNode);
 }
 
 int sqlusLoadSAReq::iInitMembers(SQLO_MEM_POOL) { return newMember<sqlusLdReqDescLink>(&descriptor); }

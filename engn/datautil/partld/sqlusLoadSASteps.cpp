@@ -124,6 +124,9 @@ int loadPartition(sqlusLoadSA* sa, int32_t* again) {
         memcpy(v.socket.secret, sa->request.secret, sizeof v.socket.secret);
         r.options.socketInput = &v.socket;
     }
+    // A cursor's transfer rows are read by their own parser, with the map
+    // the request carries.
+    if (d->loadParms && (d->loadParms->fileType == '5' || d->loadParms->fileType == '6')) r.descriptor = d;
     (void)sqluLoadDriverRunPartition(&r, sa->agent, lb);
     *again = r.loadRc == SQLU_LDRC_AGAIN ? 1 : 0;
     return sa->ca.sqlcode < 0 ? sa->ca.sqlcode : 0;

@@ -59,6 +59,7 @@ int newMiniTaskRequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord*, sqlu
     sqlusMiniTaskPortRange(coordinator->options.portRange[0], coordinator->options.portRange[1], range);
     request->lowPort = range[0];
     request->highPort = range[1];
+    memcpy(request->secret, coordinator->dataSecret, sizeof request->secret);
     return 0;
 }
 

@@ -124,7 +124,10 @@ extern "C" int sqlulAgentReads(const sqlucacb* c) {
     // (push mode) is the media reader's to read.
     if (acb && acb->remoteLoadCB) return acb->remoteLoadClientFiles ? 1 : 0;
     const SQLU_LOAD_OPTIONS& o = opts(c);
-    return o.fileType == '5' && o.sourceMode != 'I' && o.sourceKind != 2 && o.sourceKind != 3;
+    // A partitioned load's node takes a cursor's rows from its data socket
+    // (media 'I'): its media reader reads them.
+    return o.fileType == '5' && o.sourceMode != 'I' && o.sourceKind != 2 && o.sourceKind != 3 &&
+           o.media.mediaType != 'I';
 }
 
 // --------------------------------------------------------------- counts

@@ -3,7 +3,6 @@
 // the transfer buffers, and the initiate messages of the media reader and
 // the media writers.
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -159,7 +158,7 @@ int spawnMany(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PARMS* parms, SQ
         char name[36];
         std::snprintf(name, sizeof name, "%s%d", prefix, int(i));
         if (indexed) parms->index = i;
-        const int rc = sqlulInitOneEDU(c, &first[i], parms, name, attrs, type, sqluEduEntry(entryKind), ca);
+        const int rc = sqlulInitOneEDU(c, &first[i], parms, name, attrs, type, sqlulEduEntry(entryKind), ca);
         if (rc != 0) {
             *count = i;
             return rc;
@@ -184,16 +183,8 @@ SQLO_EDU_ENTRY sqluEduEntries[SQLU_ENTRY_COUNT] = {
     sqlulStandInMediaEntry, sqlulStandInScanner,    sqlulStandInScanner, sqlulStandInScanner,
 };
 
-SQLO_EDU_ENTRY sqluEduEntry(int kind) {
-    return std::atomic_ref<SQLO_EDU_ENTRY>(sqluEduEntries[kind]).load(std::memory_order_acquire);
-}
-
-void sqluSetEduEntry(int kind, SQLO_EDU_ENTRY entry) {
-    std::atomic_ref<SQLO_EDU_ENTRY>(sqluEduEntries[kind]).store(entry, std::memory_order_release);
-}
-
 extern "C" void sqlulResetEduEntries(void) {
-    for (int i = 0; i < SQLU_ENTRY_COUNT; ++i) sqluEduEntries[i] = kStandIns[i];
+    for (int i = 0; i < SQLU_ENTRY_COUNT; ++i) sqlulSetEduEntry(i, kStandIns[i]);
 }
 
 // -------------------------------------------------------------- one EDU
@@ -251,7 +242,7 @@ extern "C" int sqlulInitNMW(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PA
     for (int32_t i = 0; i < wanted; ++i) {
         char name[36];
         std::snprintf(name, sizeof name, "kvtlmw%d", int(i));
-        const int rc = sqlulInitOneEDU(c, &first[i], parms, name, attrs, SQLU_EDU_MW, sqluEduEntry(SQLU_ENTRY_MW), ca);
+        const int rc = sqlulInitOneEDU(c, &first[i], parms, name, attrs, SQLU_EDU_MW, sqlulEduEntry(SQLU_ENTRY_MW), ca);
         if (rc != 0) {
             *count = i;
             return rc;
@@ -328,7 +319,7 @@ extern "C" int sqlulCreateQAndEDU(sqlucacb* c, SQLU_REQ_STATE* req) {
         fillParms(c, &mr);
         mr.context = acb->pMRParm;
         attrs = attributes(kEduStack, 0, kValueMR, kClassMR);
-        if ((rc = sqlulInitOneEDU(c, t->pMREDU, &mr, "kvtlmr", &attrs, SQLU_EDU_MR, sqluEduEntry(SQLU_ENTRY_MR),
+        if ((rc = sqlulInitOneEDU(c, t->pMREDU, &mr, "kvtlmr", &attrs, SQLU_EDU_MR, sqlulEduEntry(SQLU_ENTRY_MR),
                                   c->pSqlca)) != 0)
             return rc;
         ++c->numMRSpawned;
@@ -341,7 +332,7 @@ extern "C" int sqlulCreateQAndEDU(sqlucacb* c, SQLU_REQ_STATE* req) {
     if (t->numFormatters >= 2) {
         attrs = attributes(kEduStack, 1, attrs.classValue, kClassFormatter);
         if ((rc = sqlulInitOneEDU(c, t->pRidderEDU, &parms, "kvtlrid", &attrs, SQLU_EDU_RIDDER,
-                                  sqluEduEntry(SQLU_ENTRY_RIDDER), c->pSqlca)) != 0)
+                                  sqlulEduEntry(SQLU_ENTRY_RIDDER), c->pSqlca)) != 0)
             return rc;
         t->numRidder = 1;
     }
@@ -389,7 +380,7 @@ int spawnScanner(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* e, const char* name, int32_t 
     SQLU_EDU_PARMS parms;
     fillParms(c, &parms);
     SQLO_EDU_SPAWN_ATTRS attrs = attributes(kEduStack, 1, value, eduClass);
-    const int rc = sqlulInitOneEDU(c, e, &parms, name, &attrs, type, sqluEduEntry(entryKind), c->pSqlca);
+    const int rc = sqlulInitOneEDU(c, e, &parms, name, &attrs, type, sqlulEduEntry(entryKind), c->pSqlca);
     e->queue->type = type;
     e->queue->state = rc == 0 ? SQLU_QSTATE_USABLE : SQLU_QSTATE_FAILED;
     if (rc == 0) *active = 1;

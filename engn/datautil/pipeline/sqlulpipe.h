@@ -56,10 +56,12 @@ uint32_t sqlulSyncMembers(const sqlucacb* cacb, int32_t index);
 #define SQLU_ENTRY_LBSCAN 7
 #define SQLU_ENTRY_COUNT 8
 extern SQLO_EDU_ENTRY sqluEduEntries[SQLU_ENTRY_COUNT];
-// An entry read and set whole: the loads of several in-process nodes set
-// and read them at once.
-SQLO_EDU_ENTRY sqluEduEntry(int kind);
-void sqluSetEduEntry(int kind, SQLO_EDU_ENTRY entry);
+// The table's entries as the loads of several nodes in one process set and
+// read them at once.
+static inline SQLO_EDU_ENTRY sqlulEduEntry(int kind) { return __atomic_load_n(&sqluEduEntries[kind], __ATOMIC_ACQUIRE); }
+static inline void sqlulSetEduEntry(int kind, SQLO_EDU_ENTRY entry) {
+    __atomic_store_n(&sqluEduEntries[kind], entry, __ATOMIC_RELEASE);
+}
 // The stand-in bodies, one per kind: each becomes an agent, waits on its
 // queue for its initiate and a terminate, leaves its sets, ends its agent
 // state and sends SQLU_END_OF_LOAD_MSG to the agent.

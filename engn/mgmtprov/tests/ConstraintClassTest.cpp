@@ -67,6 +67,7 @@ TEST_F(ConstraintClass, ChecksOfOneNameOnTwoTablesEachKeepTheirCondition) {
     ASSERT_EQ(conditions.size(), 2u);
     EXPECT_NE(conditions[u"T1"].find(u">"), std::u16string::npos) << narrow(conditions[u"T1"]);
     EXPECT_EQ(conditions[u"T1"].find(u"<"), std::u16string::npos) << narrow(conditions[u"T1"]);
+    EXPECT_EQ(std::count(conditions[u"T1"].begin(), conditions[u"T1"].end(), u';'), 1);
     EXPECT_NE(conditions[u"T2"].find(u"<"), std::u16string::npos) << narrow(conditions[u"T2"]);
     EXPECT_EQ(std::count(conditions[u"T2"].begin(), conditions[u"T2"].end(), u';'), 1);
     const Call one = getPath(constraintPath(u"JQZKVT_CheckConstraint", u"ADM.T2", u"CK"));

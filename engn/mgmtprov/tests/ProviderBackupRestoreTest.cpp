@@ -5,8 +5,47 @@
 // type outside L, C and S, a location or path outside the file roots or
 // too long for its field, a table-space name past its 20-byte field, an
 // over-long password, named but never shown) reach no utility.
+#include <dlfcn.h>
+
 #include "ObjectClassTesting.h"
 #include "RegistryKey.h"
+#include "sqlu.h"
+
+namespace {
+
+// The roll-forward input block as the utility interface receives it from
+// the provider; the call then goes on to the interface itself.
+struct RollForwardSeen {
+    int calls = 0;
+    uint32_t version = 0;
+    uint16_t callerAction = 0, allNodeFlag = 0, numNodes = 0, numNodeInfo = 0;
+    std::string stopTime;
+    std::vector<int16_t> nodes;
+    std::vector<std::string> spaces;
+    bool spacesNull = true;
+};
+RollForwardSeen g_rollSeen;
+
+}  // namespace
+
+extern "C" int sqluroll_api(struct sqlurf_input* in, struct sqlurf_output* out, struct sqlca* ca) {
+    RollForwardSeen& s = g_rollSeen;
+    ++s.calls;
+    s.version = in->version;
+    s.callerAction = in->callerAction;
+    s.allNodeFlag = in->allNodeFlag;
+    s.numNodes = in->numNodes;
+    s.numNodeInfo = in->numNodeInfo;
+    s.stopTime = in->stopTime ? in->stopTime : "<null>";
+    s.nodes.assign(in->nodeList, in->nodeList + (in->nodeList ? in->numNodes : 0));
+    s.spacesNull = !in->tablespaces;
+    s.spaces.clear();
+    for (uint32_t i = 0; in->tablespaces && i < in->tablespaces->num_entry; ++i)
+        s.spaces.emplace_back(in->tablespaces->tablespace[i].tablespace_entry);
+    using Call = int (*)(sqlurf_input*, sqlurf_output*, sqlca*);
+    static const auto interface = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "sqluroll_api"));
+    return interface(in, out, ca);
+}
 
 namespace {
 
@@ -114,6 +153,39 @@ TEST_F(ProviderBackupRestore, MediaAndSettingRefusalsReachNoUtility) {
 }
 
 class ProviderRollForward : public ProviderBackupRestore {};
+
+// The input block's defaults without a setting (version 5, stop and end of
+// the logs on all nodes, 1000 reply slots, no table spaces), and a
+// setting's node list and table spaces as the utility interface gets them.
+TEST_F(ProviderRollForward, TheInputBlockReachesTheUtilityWithItsDefaultsAndItsLists) {
+    g_rollSeen = RollForwardSeen{};
+    (void)database(u"RollForward", {});
+    ASSERT_EQ(g_rollSeen.calls, 1);
+    EXPECT_EQ(g_rollSeen.version, uint32_t(SQLU_RFWD_VERSION));
+    EXPECT_EQ(g_rollSeen.callerAction, SQLUM_ROLLFWD_STOP);
+    EXPECT_EQ(g_rollSeen.allNodeFlag, 1);
+    EXPECT_EQ(g_rollSeen.numNodeInfo, SQLU_MAX_NODE_INFO);
+    EXPECT_EQ(g_rollSeen.stopTime, SQLU_RFWD_END_OF_LOGS);
+    EXPECT_TRUE(g_rollSeen.spacesNull);
+
+    const Obj setting = object(u"JQZKVT_RollForwardSetting", {TA(u"TableSpaceList", {u"USERSPACE1", u"TS2"}),
+                                                               S16(u"CallerAction", SQLUM_ROLLFWD)});
+    Variant nodes;
+    nodes.vt = VT_ARRAY | VT_I2;
+    nodes.parray = SafeArrayCreateVector(VT_I2, 0, 2);
+    for (LONG i = 0; i < 2; ++i) {
+        SHORT node = SHORT(2 * i);
+        ASSERT_EQ(SafeArrayPutElement(nodes.parray, &i, &node), S_OK);
+    }
+    ASSERT_EQ(setting->Put(u"NodeList", 0, &nodes, 0), S_OK);
+    (void)database(u"RollForward", {O(u"RollForwardSetting", setting)});
+    ASSERT_EQ(g_rollSeen.calls, 2);
+    EXPECT_EQ(g_rollSeen.callerAction, SQLUM_ROLLFWD);
+    EXPECT_EQ(g_rollSeen.allNodeFlag, 0);
+    EXPECT_EQ(g_rollSeen.nodes, (std::vector<int16_t>{0, 2}));
+    EXPECT_FALSE(g_rollSeen.spacesNull);
+    EXPECT_EQ(g_rollSeen.spaces, (std::vector<std::string>{"USERSPACE1", "TS2"}));
+}
 
 // Without a setting, and with node list, new log paths and table spaces:
 // the store's refusal comes back with the output object and no node

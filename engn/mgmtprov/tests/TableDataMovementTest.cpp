@@ -14,6 +14,7 @@
 
 #include "ObjectClassTesting.h"
 #include "RegistryKey.h"
+#include "boundedwait.h"
 #include "cliwork.h"
 #include "datamovement.h"
 
@@ -104,6 +105,17 @@ int16_t loadSeenWorker(void*, void* data, struct sqlca*, wmiErrorRecord*) {
     loadSeen.sourceType = r.source->media_type;
     loadSeen.sources = r.source->sessions;
     r.output->rowsLoaded = 5;
+    return 0;
+}
+
+// A load that holds the connection thread until the test lets it go (at
+// most the wait bound: a test that never lets go fails, it does not hang).
+std::atomic<bool> g_loadHeld{false}, g_loadReleased{false};
+
+int16_t holdingLoadWorker(void*, void* data, struct sqlca*, wmiErrorRecord*) {
+    g_loadHeld = true;
+    (void)zqtest::waitUntil([] { return g_loadReleased.load(); }, "the held load's release");
+    static_cast<wmiLoadRequest*>(data)->output->rowsLoaded = 5;
     return 0;
 }
 
@@ -385,6 +397,48 @@ TEST_F(TableDataMovement, AnImportHoldsTheConnectionWhileEightThreadsEnumerateTa
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(rows(backend_ == zqtest::Backend::SQLite ? "SELECT count(*) FROM T1" : "SELECT count(*) FROM adm.t1"),
               "20000\n");
+}
+
+// A load holds the connection thread: eight client threads that enumerate
+// tables meanwhile finish nothing until it ends, then each sees every table.
+TEST_F(TableDataMovement, ALoadHoldsTheConnectionWhileEightThreadsEnumerateTables) {
+    constexpr int kThreads = 8, kRounds = 3;
+    BlockRecorder recorder(kLoadRequest, holdingLoadWorker);
+    g_loadHeld = false;
+    g_loadReleased = false;
+    const size_t tables = enumerate(u"JQZKVT_Table").objects.size();
+    ASSERT_GT(tables, 0u);
+    std::atomic<int> wrong{0}, begun{0}, finished{0};
+    std::thread loader([&] {
+        kvt::wbem::ClientCall call(selfAccount());
+        const Call done = method(
+            u"JQZKVT_Table.Name=\"ADM.T1\"", u"Load", u"JQZKVT_Table",
+            {O(u"LoadSetting", object(u"JQZKVT_LoadSetting",
+                                      {O(u"SourceMedia", object(u"JQZKVT_Media", {TA(u"Location", {wide(in("d.del"))})})),
+                                       T(u"DataFileType", u"DEL"), T(u"InsertMode", u"I")}))});
+        if (done.returned_(u"StatusCode") != u"0" || count(done, u"LoadResult", u"RowsLoaded") != u"5") ++wrong;
+    });
+    const bool held = zqtest::waitUntil([] { return g_loadHeld.load(); }, "the load on the connection thread");
+    EXPECT_TRUE(held);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; ++t)
+        readers.emplace_back([&] {
+            kvt::wbem::ClientCall call(selfAccount());
+            ++begun;
+            for (int r = 0; r < kRounds; ++r) {
+                const Call c = enumerate(u"JQZKVT_Table");
+                if (c.status != S_OK || c.objects.size() != tables || !c.violations.empty()) ++wrong;
+            }
+            ++finished;
+        });
+    EXPECT_TRUE(zqtest::waitUntil([&] { return begun.load() == kThreads; }, "the readers' start"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(finished.load(), 0) << "a reader ended while the load held the connection";
+    g_loadReleased = true;
+    for (std::thread& t : readers) t.join();
+    loader.join();
+    EXPECT_EQ(finished.load(), kThreads);
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(TableDataMovement, ExportOfAViewUsesTheFullSelectAlone) {

@@ -348,14 +348,12 @@ TEST_F(KvtUtilRoutingLoad, AServerFileLoadsIntoThePageStoreTable) {
         LoadArguments load(SQLU_SERVER_LOCATION, {file}, action);
         const sqlca ca = load.run("DEL", in);
         EXPECT_EQ(load.out.sizeOfStruct, sizeof load.out);
-        // The counts, from a node whose load route-in writes them back.
-        if (load.out.rowsRead != 0) {
-            EXPECT_EQ(load.out.rowsRead, 300u);
-            EXPECT_EQ(load.out.rowsSkipped, 0u);
-            EXPECT_EQ(load.out.rowsLoaded, uint32_t(good));
-            EXPECT_EQ(load.out.rowsRejected, uint32_t(300 - good));
-            EXPECT_EQ(load.out.rowsCommitted, 300u);
-        }
+        // The counts the node's load wrote back.
+        EXPECT_EQ(load.out.rowsRead, 300u);
+        EXPECT_EQ(load.out.rowsSkipped, 0u);
+        EXPECT_EQ(load.out.rowsLoaded, uint32_t(good));
+        EXPECT_EQ(load.out.rowsRejected, uint32_t(300 - good));
+        EXPECT_EQ(load.out.rowsCommitted, 300u);
         return ca;
     };
     const auto rowsOnDisk = [&](const char* query) {
@@ -576,21 +574,28 @@ TEST_F(KvtUtilRoutingLoad, ALoadItCannotRunIsRefusedAndChangesNothing) {
 TEST_F(KvtUtilRoutingLoad, TheCallersOwnFilesGoAsClientMedia) {
     if (!datautilHas("sqluvtld_route_in")) GTEST_SKIP() << "this datautil has no load route-in";
     int good = 0;
-    const std::string file = m_scratch.write("rows.del", delRows(10, 100, good));
+    const std::string file = m_scratch.write("rows.del", delRows(300, 100, good));
     sqlca ca{};
     {
         CliConnection connection("SAMPLE");
         ASSERT_TRUE(connection.connected());
         LoadArguments load(SQLU_LOCAL_MEDIA, {file}, "INSERT INTO UTIL.T");
         ca = load.run();
-        if (load.out.rowsRead != 0) EXPECT_EQ(load.out.rowsRead, 10u);
+        EXPECT_EQ(load.out.rowsRead, 300u);
+        EXPECT_EQ(load.out.rowsLoaded, uint32_t(good));
+        EXPECT_EQ(load.out.rowsRejected, uint32_t(300 - good));
     }
-    EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << firstToken(ca);
+    EXPECT_EQ(ca.sqlcode, SQLU_RC_ROWS_REJECTED) << firstToken(ca);
+    // The table holds the row before the load and every good row of the
+    // file, each once, as the stopped node's files give them.
+    std::string expected = "1,\"one\"\n";
+    for (int i = 0; i < 300; ++i)
+        if (i % 97 != 50) expected += std::to_string(100 + i) + ",\"n" + std::to_string(i) + "\"\n";
     stopNode();
-    const ProgramRun read = sql("SELECT COUNT(*) FROM UTIL.T;\n");
-    EXPECT_EQ(read.status, 0) << read.errors;
-    EXPECT_NE(read.output.find("\n" + std::to_string(good + 1) + "\n"), std::string::npos) << read.output;
+    const ProgramRun dumped = run("kvteng", {"dump", folder(), "UTIL.T", "--canonical-csv"});
     startNode();
+    EXPECT_EQ(dumped.status, 0) << dumped.errors;
+    EXPECT_EQ(dumped.output, expected);
 }
 
 // The node stopped under the caller's connection: the load says so.

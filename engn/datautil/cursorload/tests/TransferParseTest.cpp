@@ -16,6 +16,7 @@
 #include "sqlr.h"
 #include "sqlulxld.h"
 #include "sqlulxldrow.h"
+#include "sqlucodepage.h"
 #include "sqlulxrd.h"
 #include "xldtable.h"
 
@@ -239,3 +240,64 @@ TEST(TransferParse, NoDataAtAllIsNoRowAndTheEndReportsTheRowsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row of (INTEGER 9, a BLOB as the LOB file reference {offset, length, file}).
+std::string lobFileRow(uint64_t offset, uint32_t length, uint32_t file) {
+    std::string row(6 + 6 + SQLU_XCOL_FLAGS + SQLU_XLOBFILE_RECORD, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(row.data());
+    put16(p, SQLU_XROW_FORMATTED);
+    put32(p + 2, uint32_t(row.size()));
+    put32(p + 8, 9);
+    put16(p + 12, SQLU_XCOL_LOBFILE);
+    put64(p + 14, offset);
+    put32(p + 22, length);
+    put32(p + 26, file);
+    return row;
+}
+
+}  // namespace
+
+// A partitioned load's rows name their LOB values in the LOB files the
+// cursor's node wrote: the value becomes a LOB file piece of that file, its
+// offset and length; outside such a load, past file 999 or in a column
+// whose storage cannot hold the file record, the buffer is corrupt.
+TEST(TransferParse, LobFileReferencesOfAPartitionedLoadNameTheCursorNodesFile) {
+    const struct {
+        const char* what;
+        const char* base;
+        uint32_t lobLength;
+        uint64_t offset;
+        uint32_t length, file;
+        int rc;
+        const char* name;
+    } cases[] = {
+        {"the first value", "/x/xlob", 1 << 20, 0, 5, 0, 0, "/x/xlob.lob000.007"},
+        {"far into file 12", "/x/xlob", 1 << 20, uint64_t(1) << 33, 70000, 12, 0, "/x/xlob.lob012.007"},
+        {"the last file", "/x/xlob", 1 << 20, 3, 1, 999, 0, "/x/xlob.lob999.007"},
+        {"no partitioned load", "", 1 << 20, 0, 5, 0, SQLU_SQLCODE_BAD_TRANSFER, nullptr},
+        {"past file 999", "/x/xlob", 1 << 20, 0, 5, 1000, SQLU_SQLCODE_BAD_TRANSFER, nullptr},
+        {"a column too small for the record", "/x/xlob", 100, 0, 5, 0, SQLU_SQLCODE_BAD_TRANSFER, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t({{SQLV_TYPE_INTEGER, 4}, {SQLV_TYPE_BLOB, 0, c.lobLength}});
+        std::snprintf(t.d->lobFileBase, sizeof t.d->lobFileBase, "%s", c.base);
+        t.d->lobFileNode = 7;
+        Parse p(t);
+        const std::string row = lobFileRow(c.offset, c.length, c.file);
+        p.feed.addInput(row, row.size());
+        p.feed.end();
+        ASSERT_EQ(p.begin(), 0);
+        ASSERT_EQ(p.next(), c.rc);
+        if (c.rc != 0) continue;
+        const auto* cso = static_cast<const sqllf_cso*>(p.values[1].data);
+        const sqllf_cso_piece* piece = sqllfFirstPiece(cso);
+        EXPECT_EQ(piece->kind, SQLLF_CSO_FILE);
+        EXPECT_EQ(piece->length, c.length);
+        ASSERT_NE(sqluCsoFileName(cso), nullptr);
+        EXPECT_STREQ(sqluCsoFileName(cso), c.name);
+        EXPECT_EQ(sqluCsoFileOffset(cso), c.offset);
+    }
+}

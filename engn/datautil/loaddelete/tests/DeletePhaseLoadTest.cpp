@@ -4,7 +4,11 @@
 // violation text, reports their count with 3509, and leaves indexes that
 // the engine's checker accepts in another process; exception tables with 0,
 // 1 and 2 extra columns; a kill in the phase.
+#include <functional>
+
 #include "DeletePhaseFixture.h"
+#include "sqlulCtrlFileMgr.h"
+#include "sqluvld.h"
 #include "kvtlogrecords.h"
 
 namespace {
@@ -296,35 +300,54 @@ TEST_P(DeletePhaseLoad, ItsStartAndEndRecordsBracketTheRecordsThatCarryFlag128) 
     EXPECT_GE(after, 1u) << "the load's commit comes after the phase";
 }
 
-// A load whose phase finds neither a ".rid" nor a ".dlr" file (both taken
-// away before the phase runs): 3509 "0", no exception row, no row removed.
+// The driver's delete step with something done first, as the phase is
+// about to run: the load's list files changed (the ".rid" file the build
+// wrote, any ".dlr") as a crash or a hostile hand would leave them, or a
+// hook of the phase set.
 SQLU_DELETE_PHASE_STEP realDeleteStep = nullptr;
-std::string* listFolder = nullptr;
-int filesRemoved = 0;
-int deleteStepWithoutFiles(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
-    std::vector<std::filesystem::path> lists;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(*listFolder))
-        if (f.path().extension() == ".rid" || f.path().extension() == ".dlr") lists.push_back(f.path());
-    for (const auto& f : lists) filesRemoved += std::filesystem::remove(f);
+std::function<void()> beforePhase;
+int deleteStepAfterAction(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
+    beforePhase();
     return realDeleteStep(r, agent, lb);
 }
 
+class BeforeDeletePhase {
+public:
+    explicit BeforeDeletePhase(std::function<void()> action) {
+        realDeleteStep = sqluDeletePhaseStep;
+        beforePhase = std::move(action);
+        sqluDeletePhaseStep = deleteStepAfterAction;
+    }
+    ~BeforeDeletePhase() { sqluDeletePhaseStep = realDeleteStep; }
+};
+
+// Each list file under `folder` changed; how many there were.
+int changeListFiles(const std::string& folder, const std::function<void(const std::filesystem::path&)>& change) {
+    std::vector<std::filesystem::path> lists;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(folder))
+        if (f.path().extension() == ".rid" || f.path().extension() == ".dlr") lists.push_back(f.path());
+    for (const auto& f : lists) change(f);
+    return int(lists.size());
+}
+
+// Neither a ".rid" nor a ".dlr" file when the phase runs: 3509 "0", no
+// exception row, no row removed.
 TEST_P(DeletePhaseLoad, NoRidAndNoDlrFileReports3509Zero) {
     exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
     constexpr int kRows = 700;
     const std::string file = scratch_.file("rows.del");
     std::ofstream(file) << inputOf(kRows);
-    realDeleteStep = sqluDeletePhaseStep;
-    listFolder = &db_;
-    filesRemoved = 0;
-    sqluDeletePhaseStep = deleteStepWithoutFiles;
-    harness_->run([&](sqle_agent_privatecb* agent) {
-        sqlca ca;
-        (void)load(agent, file, 'R', ca);
-        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
-    });
-    sqluDeletePhaseStep = realDeleteStep;
-    EXPECT_GE(filesRemoved, 1) << "the index build wrote a \".rid\" file";
+    int changed = 0;
+    {
+        BeforeDeletePhase removed(
+            [&] { changed = changeListFiles(db_, [](const std::filesystem::path& f) { std::filesystem::remove(f); }); });
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+    }
+    EXPECT_GE(changed, 1) << "the index build wrote a \".rid\" file";
     std::vector<std::string> counts;
     for (const auto& [code, tokens] : messages())
         if (code == 3509) counts.push_back(tokens);
@@ -336,6 +359,198 @@ TEST_P(DeletePhaseLoad, NoRidAndNoDlrFileReports3509Zero) {
         EXPECT_EQ(rowCount(agent, excPool_, excTable_), 0u);
     });
 }
+
+// A ".rid" file damaged before the phase reads it: a flipped byte fails
+// its block's check ("4"), a cut block is a short read ("2"); the load
+// ends with -3508 "TEMP_FILE", nothing is removed, the table stays load
+// pending, and a TERMINATE and a new load keep one row per key.
+TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateRecovers) {
+    constexpr int kRows = 1400;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> change;
+        const char* reason;
+    } cases[] = {
+        {"a flipped byte", [](const std::filesystem::path& f) {
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekg(100);
+             const char c = char(io.get());
+             io.seekp(100);
+             io.put(char(c ^ 0x20));
+         }, "4"},
+        {"a cut block", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 1000); }, "2"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)", "E" + std::to_string(++n));
+        int changed = 0;
+        {
+            BeforeDeletePhase damaged([&] { changed = changeListFiles(db_, c.change); });
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, file, 'R', ca);
+                EXPECT_EQ(ca.sqlcode, -3508) << tokensOf(ca);
+                const std::string t = tokensOf(ca);
+                EXPECT_EQ(t.substr(0, t.find('\xFF', t.find('\xFF') + 1)), std::string("TEMP_FILE\xFF") + c.reason) << t;
+            });
+        }
+        ASSERT_GE(changed, 1);
+        harness_.reset();
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            EXPECT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            EXPECT_EQ(rowCount(agent, excPool_, excTable_), 0u) << "nothing removed";
+            sqlca ca;
+            (void)load(agent, "", 'T', ca, SQLU_LDMODE_RESTART);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        });
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        expectOneRowPerKey(kRows, repeated, 4);
+    }
+}
+
+// The phase's start fails (its phase line cannot be written: no time
+// text): the phase fails with the sqlca the start left, so the load ends
+// with -3012, nothing is removed and the table stays load pending.
+int noTimeText(char*) { return -1; }
+
+TEST_P(DeletePhaseLoad, AFailedStartFailsThePhase) {
+    exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(700);
+    int (*const time)(char*) = sqlulPhaseTimeText;
+    {
+        BeforeDeletePhase noTime([] { sqlulPhaseTimeText = noTimeText; });
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_EQ(ca.sqlcode, -3012) << tokensOf(ca);
+        });
+    }
+    sqlulPhaseTimeText = time;
+    for (const auto& [code, tokens] : messages()) EXPECT_NE(code, 3509) << "no rows were counted";
+    harness_.reset();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        EXPECT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        EXPECT_EQ(rowCount(agent, excPool_, excTable_), 0u);
+    });
+}
+
+// An allocation of the phase that fails (its control blocks, its control
+// file manager): the load ends with -3011 from the phase ("SQLULDEL"),
+// nothing is removed, and a TERMINATE and a new load keep one row per key.
+TEST_P(DeletePhaseLoad, AFailedAllocationOfThePhaseIsMinus3011) {
+    constexpr int kRows = 700;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    const size_t blocks = sizeof(sqlucacb) + sizeof(sqlulacb), manager = sizeof(sqlulCtrlFileMgr);
+    const struct {
+        const char* what;
+        std::string fault;
+    } cases[] = {
+        {"the control blocks", "alloc:1:min=" + std::to_string(blocks)},
+        // The second allocation at least that large: the first is the control blocks.
+        {"the control file manager", "alloc:2:min=" + std::to_string(manager)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)", "E" + std::to_string(++n));
+        {
+            BeforeDeletePhase failing([&] { ASSERT_EQ(kvtFaultSet(c.fault.c_str()), 0); });
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, file, 'R', ca);
+                kvtFaultReset();
+                EXPECT_EQ(ca.sqlcode, -3011) << tokensOf(ca);
+                EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLULDEL");
+            });
+        }
+        harness_.reset();
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            EXPECT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            EXPECT_EQ(rowCount(agent, excPool_, excTable_), 0u) << "nothing removed";
+            sqlca ca;
+            (void)load(agent, "", 'T', ca, SQLU_LDMODE_RESTART);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        expectOneRowPerKey(kRows, repeated, 4);
+    }
+}
+
+// The phase lines of a load's message file: each phase started and
+// completed in order (the build ends the load phase); a table without
+// indexes has no BUILD or DELETE phase and says 3346 "2" once; a REBUILD
+// says nothing of pending indexes.
+using LoadIndexBuildPhases = DeletePhaseLoad;
+
+TEST_P(LoadIndexBuildPhases, EachPhaseStartsAndCompletesAndATableWithoutIndexesSays3346Once) {
+    const struct {
+        const char* what;
+        bool index;
+        std::vector<std::string> phases;
+        int pending;
+    } cases[] = {
+        {"a unique index", true,
+         {"3500 LOAD", "3515 LOAD", "3500 BUILD", "3515 BUILD", "3500 DELETE", "3515 DELETE"}, 0},
+        {"no index", false, {"3500 LOAD", "3515 LOAD"}, 1},
+    };
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(700);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ddl("DROP TABLE T");
+        ddl("CREATE TABLE T (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN TS");
+        if (c.index) ddl("CREATE UNIQUE INDEX TX ON T (C1)");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+        kvtCatalogSnapshotRelease(snap);
+        for (const auto& f : std::filesystem::recursive_directory_iterator(db_))
+            if (f.path().extension() == ".msg") std::filesystem::remove(f.path());
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << tokensOf(ca);
+        });
+        std::vector<std::string> phases;
+        int pending = 0;
+        for (const auto& [code, tokens] : messages()) {
+            const std::string first = tokens.substr(0, tokens.find('\xFF'));
+            if (code == 3500 || code == 3515) phases.push_back(std::to_string(code) + " " + first);
+            if (code == 3346) {
+                ++pending;
+                EXPECT_EQ(first, "2");
+            }
+        }
+        EXPECT_EQ(phases, c.phases);
+        EXPECT_EQ(pending, c.pending);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sms, LoadIndexBuildPhases, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Dms, LoadIndexBuildPhases, ::testing::Values(true));
 
 INSTANTIATE_TEST_SUITE_P(Sms, DeletePhaseLoad, ::testing::Values(false));
 INSTANTIATE_TEST_SUITE_P(Dms, DeletePhaseLoad, ::testing::Values(true));

@@ -10,6 +10,7 @@
 #include "loadindexrig.h"
 #include "sortlibrig.h"
 #include "sqlulridder.h"
+#include "sqluvld.h"
 
 namespace {
 
@@ -183,15 +184,15 @@ TEST_F(IndexKeys, AnUnwritableRidFileIsATempFileError) {
 
 namespace {
 
+// The build ends the load phase: "Completed LOAD phase" (3515), then for a
+// table without indexes 3346 "2" once and nothing else.
 TEST_F(IndexKeys, ATableWithoutIndexesBuildsNothingAndSaysSoOnce) {
     ixtest::Table t({{SQLV_TYPE_INTEGER, 4, false}}, {});
     blocks_.cacb.tableTCB = &t.tcb;
     EXPECT_EQ(sqlulIndexBuild(&blocks_.cacb, nullptr, 0, 10), 0);
     blocks_.closeMessageFile();
-    const auto m = ixtest::messagesOf(blocks_);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].first, 3346);
-    EXPECT_EQ(m[0].second.substr(0, 1), "2");
+    const std::vector<std::pair<int32_t, std::string>> expected = {{3515, "LOAD"}, {3346, "2"}};
+    EXPECT_EQ(ixtest::messagesOf(blocks_), expected);
 }
 
 TEST_F(IndexKeys, TheChosenModeIsNamedInTheMessageFile) {
@@ -237,6 +238,9 @@ TEST_F(IndexKeys, ARestartAfterACompletedBuildWritesOnlyTheBuildMessages) {
     ASSERT_EQ(mgr.create(1, ctltest::kPool, ctltest::kObject, 'I', ctltest::kPageSize, 0, nullptr, nullptr, "in.del"), 0);
     constexpr int kBuildStart = 18, kBuildEnd = 19;
     ASSERT_EQ(mgr.setFlag(kBuildEnd, 1, 1), 0);
+    // A RESTART in the build phase: the load phase ended before it.
+    blocks_.req.action = SQLU_ACTION_RESTART;
+    blocks_.req.restartPhase = 'B';
     blocks_.acb.ctlFileMgr = &mgr;
     EXPECT_EQ(sqlulIndexBuild(&blocks_.cacb, nullptr, 0, 10), 0);
     EXPECT_EQ(blocks_.cacb.pSqlca->sqlcode, 0);

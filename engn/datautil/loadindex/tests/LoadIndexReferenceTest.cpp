@@ -11,6 +11,8 @@
 #include "DriverLoad.h"
 #include "LoadTableFixture.h"
 #include "loadref.h"
+#include "programrun.h"
+#include "targetpaths.h"
 #include "sqluloadindex.h"
 #include "sqlulcb.h"
 #include "sqluvtld.h"
@@ -29,8 +31,12 @@ protected:
         if (!loadref::postgresAvailable()) GTEST_SKIP() << "no PostgreSQL server (scripts/pg)";
         open();
         makeTable(false, 0);
+        remakeIn("TS");
+    }
+    // T and its three indexes anew in table space `space`.
+    void remakeIn(const std::string& space) {
         ddl("DROP TABLE T");
-        ddl(std::string("CREATE TABLE T (") + kColumns + ") IN TS");
+        ddl(std::string("CREATE TABLE T (") + kColumns + ") IN " + space);
         ddl("CREATE UNIQUE INDEX TX ON T (C1)");
         ddl("CREATE INDEX TD ON T (D DESC, C2)");
         ddl("CREATE INDEX TC ON T (C2, C1 DESC)");
@@ -44,6 +50,7 @@ protected:
         LoadTableTest::TearDown();
     }
     SQLU_DELETE_PHASE_STEP savedDeleteStep_ = nullptr;
+    void expectPostgresOrder(int rows);
     static constexpr const char* kColumns = "LN INTEGER NOT NULL, C1 INTEGER NOT NULL, D DATE, C2 VARCHAR(12)";
 
     void load(const std::string& file, char action, int32_t mode) {
@@ -114,20 +121,24 @@ protected:
 
 // Line i: key 100000 + i except where it repeats an earlier line's, a date
 // of few values, and an ASCII text (some empty, some null).
+int keyOf(int i) { return i % 9 == 8 ? 100000 + i - 5 : 100000 + i; }
 std::string line(int i) {
-    const int key = i % 9 == 8 ? 100000 + i - 5 : 100000 + i;
+    const int key = keyOf(i);
     char date[16];
     std::snprintf(date, sizeof date, "20%02d-%02d-%02d", 20 + i % 5, 1 + (i * 5) % 12, 1 + (i * 11) % 28);
     std::string text = i % 13 == 0 ? "" : i % 17 == 0 ? "\"\"" : "\"t" + std::to_string((i * 7919) % 211) + (i % 3 ? "a" : "B") + "\"";
     return std::to_string(i) + "," + std::to_string(key) + "," + date + "," + text + "\n";
 }
 
-TEST_P(LoadIndexBuildReference, EveryIndexScansInPostgresOrderAfterRebuildAndIncremental) {
+// Loads `rows` lines, the first three quarters by REBUILD into the empty
+// table and the rest by INCREMENTAL, and compares every index's scan with
+// PostgreSQL's order of the same lines.
+void LoadIndexBuildReference::expectPostgresOrder(int rows) {
     const std::string first = scratch_.file("first.del"), second = scratch_.file("second.del"),
                       all = scratch_.file("all.del");
     std::ofstream a(first), b(second), w(all);
-    for (int i = 0; i < 4000; ++i) {
-        (i < 3000 ? a : b) << line(i);
+    for (int i = 0; i < rows; ++i) {
+        (i < rows / 4 * 3 ? a : b) << line(i);
         w << line(i);
     }
     a.close();
@@ -140,15 +151,39 @@ TEST_P(LoadIndexBuildReference, EveryIndexScansInPostgresOrderAfterRebuildAndInc
     ASSERT_EQ(got.size(), 3u);
     std::vector<int> unique;
     int lastKey = -1;
-    std::map<int, int> keyOfLine;
-    for (int i = 0; i < 4000; ++i) keyOfLine[i] = i % 9 == 8 ? 100000 + i - 5 : 100000 + i;
     for (int ln : postgresOrder(all, {"\"C1\""})) {
-        if (keyOfLine[ln] != lastKey) unique.push_back(ln);
-        lastKey = keyOfLine[ln];
+        const int key = keyOf(ln);
+        if (key != lastKey) unique.push_back(ln);
+        lastKey = key;
     }
     EXPECT_EQ(got[0], unique);
     EXPECT_EQ(got[1], postgresOrder(all, {"\"D\" DESC", "\"C2\" COLLATE \"C\""}));
     EXPECT_EQ(got[2], postgresOrder(all, {"\"C2\" COLLATE \"C\"", "\"C1\" DESC"}));
+    // The engine's checker in another process: the refused rows (no delete
+    // phase ran) are its only finding.
+    harness_.reset();
+    const zqtest::ProgramEnd check =
+        zqtest::ProgramRun(scratch_, "kvteng")
+            .run(std::vector<std::string>{KVTENG_PROGRAM, "check-index", db_ + "/NODE0000", "KVTOWNER.T"}, {});
+    std::istringstream in(check.out);
+    size_t withoutEntry = 0;
+    for (std::string l; std::getline(in, l);) {
+        unsigned index = 0, row = 0;
+        if (std::sscanf(l.c_str(), "index %u: row %u has no entry", &index, &row) == 2) ++withoutEntry;
+        else if (!l.empty() && l.find("faults found") == std::string::npos) ADD_FAILURE() << "another fault: " << l;
+    }
+    EXPECT_EQ(withoutEntry, size_t(rows) - unique.size()) << check.err;
+    open();
+}
+
+TEST_P(LoadIndexBuildReference, EveryIndexScansInPostgresOrderAfterRebuildAndIncremental) { expectPostgresOrder(4000); }
+
+// The milestone's size: 100,000 lines, in a table space with room for them.
+TEST_P(LoadIndexBuildReference, AHundredThousandRowsScanInPostgresOrder) {
+    ddl(dms() ? "CREATE TABLESPACE BIG MANAGED BY DATABASE USING (FILE 'bigfile.dat' 8192)"
+              : "CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('bigdir')");
+    remakeIn("BIG");
+    expectPostgresOrder(100000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildReference, ::testing::Values(false, true),

@@ -148,7 +148,7 @@ TEST(CoordGroups, MiniTaskPortRangeAndLoadDataSenders) {
         uint16_t word;
         bool singleStream;
         int32_t expected;
-    } senders[] = {{0x450, false, 1}, {0x412, true, 1}, {0x92, true, 4}, {0xD0, false, 3},
+    } senders[] = {{0x450, false, 3}, {0x410, false, 1}, {0x412, true, 1}, {0x92, true, 4}, {0xD0, false, 3},
                    {0x52, false, 0},  {0x53, false, 0}, {0x12, false, 0}, {0xE1, false, 3}};
     for (const Senders& s : senders)
         EXPECT_EQ(sqlusLoadDataSenders(s.word, s.singleStream, 4, 3), s.expected) << std::hex << s.word;

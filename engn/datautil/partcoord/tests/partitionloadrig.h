@@ -30,6 +30,7 @@
 #include "sqluModifierSection.h"
 #include "sqluSectionLinks.h"
 #include "sqluint.h"
+#include "sqlullong.h"
 #include "sqlusFlagsWord.h"
 #include "sqlusMPPCoordinator.h"
 #include "sqlzkrcb.h"
@@ -55,6 +56,9 @@ struct PartitionLoad {
     std::string table = "SALES";
     // The user's file transfer command, its remote host and directory.
     std::string command, host, directory;
+    std::string cursor;  // a statement: the rows come from a cursor (file type '5')
+    // Run on the load's agent after the coordinator returned.
+    std::function<void(sqle_agent_privatecb*)> afterLoad;
 };
 
 struct Outcome {
@@ -68,6 +72,8 @@ class Rig {
 public:
     explicit Rig(const char* name) : scratch(name), harness(scratch.folder("db"), kNodes) {
         hooks.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
+        // A node's engine stores LOB and long values of a load through these.
+        sqlulSetLobHooks(hooks);
         kvtDatautilRegister(&hooks);
     }
     // The nodes served, the table made: empty, or what failed.
@@ -111,7 +117,7 @@ public:
         ++app.applicationSequence;
         const unsigned low = zqtest::freePortRange(16);
         harness.run(
-            [&](sqle_agent_privatecb*) {
+            [&](sqle_agent_privatecb* agent) {
                 partcoordtest::TestPool pool;
                 partcoordtest::Load load(pool.pool);
                 std::string table = l.table, schema = "KVTOWNER";
@@ -150,7 +156,8 @@ public:
                     std::memcpy(block, l.partitioningNodes.data(), 2 * l.partitioningNodes.size());
                     load.mpp.partitioningNodes.count = uint16_t(l.partitioningNodes.size());
                 }
-                load.names(l.input);
+                if (l.cursor.empty()) load.names(l.input);
+                else load.statement(l.cursor);
                 // The modifiers as the user writes them (the catalog step parses them).
                 if (!l.dumpFile.empty()) {
                     const std::string mods = "dumpfile=" + l.dumpFile;
@@ -167,6 +174,7 @@ public:
                 sd->loadControl = &block;
                 o.result = sqlusRunCoordinator(&load.request, sd);
                 sd->loadControl = saved;
+                if (l.afterLoad) l.afterLoad(agent);
                 o.ca = load.request.requestSqlca;
                 o.flagsWord = load.mpp.mode;
                 if (sqluRowCountSection*& rows = load.request.loadParms->rowCounts) {

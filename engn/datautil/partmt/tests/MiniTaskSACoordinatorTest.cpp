@@ -26,6 +26,7 @@
 #include "sqlusFlagsWord.h"
 #include "sqlusGroupKinds.h"
 #include "sqlusMPPCoordinator.h"
+#include "sqlusMiniTaskLink.h"
 #include "sqlusMiniTaskSA.h"
 #include "sqlusReplyDescs.h"
 #include "sqlusSARouter.h"
@@ -172,6 +173,28 @@ TEST_F(MiniTaskSACoordinator, TheEndMessageGoesOnceEveryOtherGroupFinished) {
     EXPECT_FALSE(endedEarly) << "no end message while the load group ran";
     EXPECT_EQ(g_miniTasksEnded, 1);
     EXPECT_GT(g_miniTaskEndedAt.load(), g_releasedAt.load());
+}
+
+}  // namespace
+
+namespace {
+
+// The mini task's request brings the load's data-socket secret, which its
+// listener then expects from every peer; the load's own is never zero.
+TEST(MiniTaskSARequest, CarriesTheLoadsDataSecret) {
+    TestPool pool;
+    sqlusMPPCoordinator coordinator;
+    coordinator.pool = pool.pool;
+    for (size_t i = 0; i < sizeof coordinator.dataSecret; ++i) coordinator.dataSecret[i] = uint8_t(0xA0 + i);
+    const sqlusGroupKind* kind = sqlusFindGroupKind(SQLUS_SUB_MINI_TASK);
+    ASSERT_NE(kind, nullptr);
+    sqlusGroupRecord group;
+    sqluCSection* section = nullptr;
+    ASSERT_EQ(kind->newRequest(&coordinator, &group, &section), 0);
+    const auto* request = static_cast<const sqlusMiniTaskReq*>(section);
+    EXPECT_EQ(std::memcmp(request->secret, coordinator.dataSecret, sizeof request->secret), 0);
+    EXPECT_EQ(sqlusFreeSection(section), 0);
+    EXPECT_EQ(sqlusMiniTaskTerm(&coordinator), 0);
 }
 
 }  // namespace

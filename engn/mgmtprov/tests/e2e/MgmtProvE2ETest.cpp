@@ -175,6 +175,8 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
     EXPECT_TRUE(serviceRuns());
     EXPECT_NE(made[5].find("Name = \"T1\""), std::string::npos) << made[5];
     EXPECT_NE(made[5].find("TableSpaceName = \"TS1\""), std::string::npos) << made[5];
+    EXPECT_NE(made[5].find("ColumnCount = 2;"), std::string::npos) << made[5];
+    EXPECT_NE(made[5].find("ColumnName = {\"ID\", \"NAME\"}"), std::string::npos) << made[5];
     EXPECT_NE(made[8].find("SELECT = \"Y\""), std::string::npos) << made[8];
 
     // The container is real; the table and its added column are the store's.
