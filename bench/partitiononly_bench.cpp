@@ -21,6 +21,7 @@
 #include "KvtTestInstall.h"
 #include "LdReqDesc.h"
 #include "ScratchFolder.h"
+#include "benchpartload.h"
 #include "benchratio.h"
 #include "kvtcatalog.h"
 #include "loopbackports.h"
@@ -77,54 +78,7 @@ struct Nodes {
     }
     // The load's sqlca; the map it used into `map`.
     sqlca load(const std::string& file, std::vector<int16_t>* map) {
-        sqlca result{};
-        harness.run(
-            [&](sqle_agent_privatecb*) {
-                SQLO_MEM_POOL pool = nullptr;
-                if (sqlogmpol2(nullptr, 245, -1, 0, 0, 0, &pool) != 0) die("no pool");
-                {
-                    LdReqDesc request;
-                    sqluMediaSection input;
-                    sqluMppLoadInput mpp;
-                    if (request.reset(pool, 0) != 1 || request.createTableInfo() || request.createLoadParms() ||
-                        input.init(pool) || mpp.init(pool) || input.initList('S', 1))
-                        die("the load request");
-                    std::snprintf(reinterpret_cast<char*>(input.entry(0)) + 4, SQLU_MEDIA_TEXT, "%s", file.c_str());
-                    std::string table = "SALES", schema = "KVTOWNER";
-                    request.table = table.data();
-                    request.schema = schema.data();
-                    request.tableLength = uint32_t(table.size());
-                    request.schemaLength = uint32_t(schema.size());
-                    request.requestWordA = SQLU_OPERATION_LOAD;
-                    request.action = 'I';
-                    request.loadParms->fileType = '1';
-                    request.loadParms->media[0] = &input;
-                    request.loadParms->mppInput = &mpp;
-                    mpp.optionBits = SQLU_MPP_OPTIONS_GIVEN;
-                    mpp.mode = SQLUS_LOAD_MODE_PARTITION_ONLY;
-                    const unsigned low = zqtest::freePortRange(16);
-                    mpp.range[0] = uint16_t(low);
-                    mpp.range[1] = uint16_t(low + 15);
-                    sqlu_loadapi_load_cb block{};
-                    SQLO_STATIC_DATA* sd = sqlo_get_static_data();
-                    void* const saved = sd->loadControl;
-                    sd->loadControl = &block;
-                    (void)sqlusRunCoordinator(&request, sd);
-                    sd->loadControl = saved;
-                    result = request.requestSqlca;
-                    if (const sqluTableInfo* info = request.tableInfo; info && info->partitionMap)
-                        map->assign(info->partitionMap, info->partitionMap + info->partitionMapBytes / 2);
-                    if (!request.namesOwned) request.table = request.schema = nullptr;
-                    request.loadParms->media[0] = nullptr;
-                    request.loadParms->mppInput = nullptr;
-                    (void)input.term();
-                    (void)mpp.term();
-                    (void)request.term();
-                }
-                (void)sqlofpol(pool);
-            },
-            0);
-        return result;
+        return zqbench::coordinatorLoad(harness, "SALES", file, SQLUS_LOAD_MODE_PARTITION_ONLY, map);
     }
 
     KVT_DATAUTIL_HOOKS hooks{};

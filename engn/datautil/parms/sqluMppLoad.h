@@ -12,6 +12,12 @@
 #define SQLU_MPP_OPTIONS_GIVEN 0x1  // option bit 0: the request carries partitioned-load options
 #define SQLU_MPP_TEXTS 6
 #define SQLU_MPP_NOHOST "nohost"
+// The remote host of the user's file transfer command ("nohost" when the
+// command is given without one), the command, and the directory it is
+// given (indexes of `texts`).
+#define SQLU_MPP_TEXT_HOST 0
+#define SQLU_MPP_TEXT_COMMAND 1
+#define SQLU_MPP_TEXT_DIRECTORY 2
 // The texts a partitioning run reads (indexes of `texts`): a map file read
 // over the catalog's map, the balanced output map an analysing run writes,
 // and the distribution file of the bucket counts.

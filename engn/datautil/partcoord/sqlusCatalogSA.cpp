@@ -71,7 +71,7 @@ void decidePhases(LdReqDesc* d, sqluMppLoadInput* mpp) {
     in.actionCode = parms ? parms->actionCode : 0;
     in.anyLoadingL = anyLoadingL(info);
     in.coordinatorFeed = parms && parms->fileType == '5';
-    in.userExit = false;
+    in.userExit = mpp->textLengths[SQLU_MPP_TEXT_COMMAND] > 1;
     in.sources = input ? input->count : 1;
     in.manyPrePartAllowed = false;
     in.mediaType = input ? input->mediaType : 0;

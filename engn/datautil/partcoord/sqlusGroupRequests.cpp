@@ -18,6 +18,8 @@
 #include "sqluint.h"
 #include "sqlusBufferFormat.h"
 #include "sqlusCoordGroups.h"
+#include "sqlusFlagsWord.h"
+#include "sqlusCoordUserExit.h"
 #include "sqlusGroupKinds.h"
 #include "sqlusMPPCoordinator.h"
 #include "sqlusMiniBMSA.h"
@@ -221,8 +223,17 @@ int sqlusNewPrePartRequest(sqlusMPPCoordinator* c, sqlusGroupRecord* g, sqluCSec
     memcpy(r->secret, c->dataSecret, sizeof r->secret);
     // Borrowed: the request sends them, the load keeps them.
     r->fileTMod = d->modifiers;
-    r->partNodeList = c->catalog->partitioningNodes;
+    // Without a partitioning phase (a table on one node, one stream) the
+    // records go straight to the loading node, whose port its load
+    // sub-agent's start reply gave.
+    r->partNodeList = (c->options.flagsWord & SQLUS_PHASE_PARTITION) ? c->catalog->partitioningNodes
+                                                                      : c->catalog->loadNodes;
     r->dataSource = p->media[0];
+    // Fed by the user's command: its pipes, followed through its status.
+    if (sqluMediaSection* pipes = sqlusCoordUserExitMedia(c)) {
+        r->dataSource = pipes;
+        r->userExitRef = c->userExitRef;
+    }
     r->preParser2 = s->format;
     r->mppLoadIn = p->mppInput;
     return 0;

@@ -19,7 +19,7 @@
 #include "sqlusBDSChannel.h"
 #include "sqlusBufferFormat.h"
 #include "sqlusCoordGroups.h"
-#include "sqlusFlagsWord.h"
+#include "sqlusCoordUserExit.h"
 #include "sqlusGroupKinds.h"
 #include "sqlusGroupRequests.h"
 #include "sqlusMiniTaskLink.h"
@@ -89,6 +89,7 @@ int sqlusMPPCoordinator::init(SQLO_MEM_POOL memoryPool, LdReqDesc* loadRequest, 
     catalog = request ? request->tableInfo : nullptr;
     memset(&ownCa, 0, sizeof ownCa);
     readOptions(request, &options);
+    if (int rc = sqlusCoordUserExitInit(this)) return trace.exit(rc);
     if (sqluDrawSocketSecret(dataSecret) != 0)
         return trace.exit(report("Failed to draw the data sockets' secret", SQLU_SOCKET_RC_COMM, __LINE__));
     if (sqlu_loadapi_load_cb* load = loadBlock(sd)) {
@@ -200,6 +201,7 @@ int sqlusMPPCoordinator::term() {
     groups = nullptr;
     groupCount = 0;
     sqlusFreeRequestShares(this);
+    keep(sqlusCoordUserExitTerm(this));
     if (stats) keep(sqlusFreeSection(stats));
     stats = nullptr;
     for (uint8_t*& table : m_status) {

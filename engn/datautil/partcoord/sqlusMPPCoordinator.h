@@ -4,8 +4,8 @@
 // their start replies (data ports) and final replies, spreads interrupts
 // and folds their errors into the load's sqlca. It moves no rows itself.
 // The channel's reply collection reads its groups, its catalog information
-// with the failed nodes, the master application and the signal record of a
-// child process the load started.
+// with the failed nodes, the master application and the status block of the
+// user's file transfer command, which an interrupt of the load reaches.
 #pragma once
 
 #include <stdint.h>
@@ -16,6 +16,7 @@
 #include "sqloproc.h"
 #include "sqloque.h"
 #include "sqluSocket.h"
+#include "sqlusUserExitStatus.h"
 
 class LdReqDesc;
 class sqlusBDSChannel;
@@ -24,6 +25,8 @@ class sqlusReplyCallback;
 class sqlusCoordStatsDesc;
 class sqluTableInfo;
 class sqluNodeArray;
+class sqluPartFileNames;
+class sqluPipe;
 struct SQLU_REMLD_CB;
 struct sqle_appcb;
 struct sqle_agent_privatecb;
@@ -65,16 +68,6 @@ struct sqlusGroupRecord {
     sqluCSection** finalReplies = nullptr;
     sqlusReplyCallback* finalCallback = nullptr;
     int32_t outstanding = 0;
-};
-
-// A child process the load started and still owns (its id from sqloexec2),
-// woken when the load's sub-agents are interrupted; word 1 not 0: not to
-// be signalled.
-struct sqlusSignalRecord {
-    SQLO_LATCH latch = {};
-    int32_t word0 = 0;
-    int32_t word1 = 0;
-    SQLO_PROCESS_ID pid = 0;
 };
 
 // What the coordinator reads of the load's options and catalog
@@ -151,7 +144,14 @@ public:
     int32_t groupCount = 0;
     sqluTableInfo* catalog = nullptr;
     sqle_appcb* masterApplication = nullptr;
-    sqlusSignalRecord signal;
+    // The load's user exit: the status block the command's sub-agent and
+    // the readers of its pipes share (a request names it by `userExitRef`,
+    // 0 until init set it up), the pipes' names and the pipes the command
+    // writes into (made with the user exit's request).
+    sqlusUserExitStatus userExit{};
+    int32_t userExitRef = 0;
+    sqluPartFileNames* userExitNames = nullptr;
+    sqluPipe* userExitPipes = nullptr;
 
     SQLO_MEM_POOL pool = nullptr;
     SQLO_MEM_POOL sharedPool = nullptr;

@@ -14,6 +14,7 @@
 #include "sqlusGroupRequests.h"
 #include "sqlusSARouter.h"
 #include "sqlzkrcb.h"
+#include "sqluUExt.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void PrePartRequestDesc::iResetMembers() {
     memset(tempPath, 0, sizeof tempPath);
     latchRef = counterRef = pipeValue = 0;
     memset(secret, 0, sizeof secret);
+    userExitRef = 0;
 }
 
 int PrePartRequestDesc::iAddPart1(sqluSectionEntryList* list) {
@@ -86,7 +88,8 @@ int PrePartRequestDesc::iAddPart1(sqluSectionEntryList* list) {
     if (int rc = addEntry(list, 4, &latchRef)) return rc;
     if (int rc = addEntry(list, 4, &counterRef)) return rc;
     if (int rc = addEntry(list, 4, &pipeValue)) return rc;
-    return addEntry(list, sizeof secret, secret);
+    if (int rc = addEntry(list, sizeof secret, secret)) return rc;
+    return addEntry(list, 4, &userExitRef);
 }
 
 void sqlusPrePartTracker::iResetMembers() {
@@ -178,6 +181,11 @@ int sqlusPrePartSA::resolveReferences() {
             return report("Invalid client media reference", rc, __LINE__, request.clientMedia);
         m_reader = static_cast<SQLU_REMLD_CB*>(object);
     }
+    if (request.userExitRef) {
+        if (int rc = sqlusResolveRef(request.userExitRef, SQLUS_REF_USEREXIT_STATUS, &object))
+            return report("Invalid user exit status reference", rc, __LINE__, request.userExitRef);
+        m_userExit = static_cast<sqlusUserExitStatus*>(object);
+    }
     return 0;
 }
 
@@ -186,13 +194,12 @@ int sqlusPrePartSA::setUpDataSource() {
     if (request.dataSource->count <= 0 || request.dataSource->texts(&names) != 0)
         return report("Invalid data source list", SQLUS_RC_DEVICE_CHECK, __LINE__);
     uint32_t attributes = 0;
-    if (!clientMedia && sqloFileAttrib(names[0], &attributes) != 0)
+    // A pipe of the load's list need not exist yet: its writer makes it.
+    if (!clientMedia && !pipeMedia() && sqloFileAttrib(names[0], &attributes) != 0)
         return report("Failed to check for device type", SQLUS_RC_DEVICE_CHECK, __LINE__, SQLUS_RC_DEVICE_CHECK);
-    // The load's own pipe list ('P'), not the flags word: its bit 0x10 is
-    // the load phase, set in every partition and load of a file.
-    const bool pipes = request.dataSource->mediaType == 'P' || (attributes & SQLO_ATTR_FIFO);
-    if (pipes) {
+    if (pipeMedia()) {
         source = &m_pipe;
+        m_pipe.setWatch(m_userExit ? &userExitWatch : nullptr, this);
         return m_pipe.setUp(request.dataSource, nullptr, SQLU_OPEN_READ, request.pipeValue, pool);
     }
     if (clientMedia) {
@@ -201,6 +208,24 @@ int sqlusPrePartSA::setUpDataSource() {
     }
     source = &m_file;
     return m_file.setUp(request.dataSource, SQLU_OPEN_READ, pool);
+}
+
+int sqlusPrePartSA::userExitWatch(void* context) {
+    auto* sa = static_cast<sqlusPrePartSA*>(context);
+    (void)sqlusUserExitWaitChange(sa->m_userExit, &sa->m_userExitSeen, 0);
+    const sqlusUserExitView v = sqlusUserExitRead(sa->m_userExit);
+    if (v.state == SQLUS_USEREXIT_FAILED) {
+        (void)report("The file transfer command failed", SQLUS_RC_USEREXIT_FAILED, __LINE__);
+        return SQLUS_RC_USEREXIT_FAILED;
+    }
+    if (v.state != SQLUS_USEREXIT_DONE) return 0;
+    // The command ended well: one more wait takes what it wrote last, and
+    // a pipe it never wrote into has nothing more to come.
+    if (!sa->m_userExitDoneSeen) {
+        sa->m_userExitDoneSeen = true;
+        return 0;
+    }
+    return SQLU_MEDIA_END_OF_DATA;
 }
 
 int sqlusPrePartSA::openMessageFile() {
@@ -328,7 +353,7 @@ int sqlusPrePartSA::prePartitionMedium() {
 
 int sqlusPrePartSA::readMedia() {
     // Pipes shared by several sub-agents: each reads the one of its index.
-    const bool own = request.dataSource->mediaType == 'P' && request.count > 1;
+    const bool own = pipeMedia() && request.count > 1;
     int rc = source->iSwitchMedia(own ? request.index : SQLU_MEDIA_NEXT, -1);
     while (rc == 0) {
         if (request.partNodeList->count() > 1) request.preParser2->resetState();

@@ -24,6 +24,7 @@
 #include "sqlolatch.h"
 #include "sqlotime.h"
 #include "sqlusSubAgent.h"
+#include "sqlusUserExitStatus.h"
 #include "sqluint.h"
 
 struct sqlusSubAgentKind;
@@ -33,8 +34,9 @@ struct sqlusSubAgentKind;
 #define SQLUS_RC_HEADER_FOUND (-27992)
 // A temporary path whose message-file name cannot be made whole.
 #define SQLUS_RC_TEMP_PATH (-2036)
-// The input section's mode flag that says the media are named pipes.
-#define SQLUS_MPP_INPUT_PIPES 0x0010u
+// The media type of a data source of the load's own named pipes (the
+// user exit's): only such a list is read through the pipe layer.
+#define SQLUS_PREPART_PIPE_MEDIA 'P'
 #define SQLUS_MESSAGE_TOKEN 30
 
 // The request's children, each through a holder that creates it on first use.
@@ -75,6 +77,9 @@ public:
     // After the eight: the secret the partitioning side's data sockets
     // expect of their senders (all zero: none is sent).
     uint8_t secret[SQLU_SOCKET_SECRET_SIZE] = {};
+    // The coordinator's user exit status block (sqlusCoordRefs.h) when the
+    // data source is the pipes the user's command writes into; else 0.
+    int32_t userExitRef = 0;
 
     sqluModifierSection* fileTMod = nullptr;
     sqluNodeArray* partNodeList = nullptr;
@@ -129,6 +134,11 @@ public:
     int resolveReferences();
     // The data source alone (files, pipes or the client's): 0 or a code.
     int setUpDataSource();
+    // Whether the data source is a list of the load's named pipes. A FIFO
+    // the user names among the input files is one of those files: the pipe
+    // layer opens only pipes of the run folder, so it would wait for it
+    // without end.
+    bool pipeMedia() const { return request.dataSource && request.dataSource->mediaType == SQLUS_PREPART_PIPE_MEDIA; }
     // The ".prep" message file, shared under the request's latch when it
     // names one: 0 or a code.
     int openMessageFile();
@@ -152,6 +162,9 @@ public:
     SQLU_SUBAGENT_MSGFILE msgFile{};
 
 private:
+    // The user exit's pipes have nothing to read: the command's course
+    // decides (sqluPipeWatch).
+    static int userExitWatch(void* context);
     void message(int32_t code, const char* probe, int32_t count, const char* const* tokens);
     void startMessages();
     void endMessages();
@@ -159,6 +172,9 @@ private:
     SQLO_LATCH* m_latch = nullptr;
     int32_t* m_openers = nullptr;
     SQLU_REMLD_CB* m_reader = nullptr;
+    sqlusUserExitStatus* m_userExit = nullptr;
+    uint32_t m_userExitSeen = 0;
+    bool m_userExitDoneSeen = false;
     bool m_firstFill = true;
     bool m_rawReady = false;
     sqluCSerializablePipe m_pipe;

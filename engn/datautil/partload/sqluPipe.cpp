@@ -57,7 +57,7 @@ int sqluPipeWriteAll(SQLO_NPHANDLE handle, const void* buffer, uint32_t length, 
 }
 
 int sqluPipeReadSome(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
-                     const volatile int32_t* interrupt, int32_t* answer) {
+                     const volatile int32_t* interrupt, int32_t* answer, sqluPipeWatch watch, void* watchContext) {
     *got = 0;
     *answer = 0;
     while (length > 0) {
@@ -68,7 +68,13 @@ int sqluPipeReadSome(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32
             *got = uint32_t(count);
             return 0;
         }
-        if (*answer == SQLO_PIPE_BUSY || *answer == SQLO_PIPE_NO_DATA) continue;
+        if (*answer == SQLO_PIPE_BUSY || *answer == SQLO_PIPE_NO_DATA) {
+            if (const int decided = watch ? watch(watchContext) : 0) {
+                *answer = 0;
+                return decided;
+            }
+            continue;
+        }
         if (*answer == SQLO_END_OF_FILE || *answer == SQLO_PIPE_ENDED) {
             *answer = 0;
             return SQLU_MEDIA_END_OF_DATA;
@@ -183,6 +189,8 @@ int sqluCSerializablePipe::openForReading(int32_t index, int32_t timeout) {
         if (rc == SQLO_PIPE_NO_DATA || (!session && rc == SQLO_NOT_FOUND)) {
             if (limit == -1 || waited < limit) {
                 if (interrupted()) return SQLU_MEDIA_RC_INTERRUPTED;
+                if (const int decided = m_watch ? m_watch(m_watchContext) : 0)
+                    return decided == SQLU_MEDIA_END_OF_DATA ? SQLU_MEDIA_NO_MORE : decided;
                 if (!session) pause(3 * SQLU_PIPE_WAIT_UNIT_MS);
                 continue;
             }
@@ -265,7 +273,7 @@ int sqluCSerializablePipe::readAhead(int32_t index, uint32_t* taken) {
     }
     int32_t answer = 0;
     const int rc = sqluPipeReadSome(handleOf(index), r.bytes, SQLU_PIPE_READ_AHEAD, taken, kReadSliceMs, m_interrupt,
-                                    &answer);
+                                    &answer, m_watch, m_watchContext);
     m_lastCode = answer;
     r.at = 0;
     r.end = *taken;

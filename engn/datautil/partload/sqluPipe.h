@@ -48,6 +48,11 @@ struct sqluPipeSessions {
 // What a reader of a pipe medium takes at most in one read.
 #define SQLU_PIPE_READ_AHEAD (64u * 1024u)
 
+// What a reader asks while its pipe has nothing to read (the writer is
+// another process whose course the load follows): 0 waits on,
+// SQLU_MEDIA_END_OF_DATA ends the data, another code fails the read.
+using sqluPipeWatch = int (*)(void* context);
+
 class sqluCSerializablePipe final : public sqluCSerializableMedia {
 public:
     sqluCSerializablePipe() = default;
@@ -62,6 +67,11 @@ public:
     void setAccess(sqluPipeAccess* access) { m_access = access; }
     // The flag that says the load was interrupted (null: the agent's state).
     void setInterruptFlag(const volatile int32_t* flag) { m_interrupt = flag; }
+    // Asked between the waits for a pipe to open and for data (null: none).
+    void setWatch(sqluPipeWatch watch, void* context) {
+        m_watch = watch;
+        m_watchContext = context;
+    }
 
     // Writes the whole length.
     int iSendBuffer(const void* buffer, uint32_t length, uint32_t* written) override;
@@ -111,6 +121,8 @@ private:
     sqluPipeAccess* m_access = nullptr;
     const volatile int32_t* m_interrupt = nullptr;
     int32_t m_requestValue = 0;
+    sqluPipeWatch m_watch = nullptr;
+    void* m_watchContext = nullptr;
 };
 
 // The pipe layer's read and write of one pipe, as the pipe media and the
@@ -120,9 +132,11 @@ private:
 int sqluPipeWriteAll(SQLO_NPHANDLE handle, const void* buffer, uint32_t length, uint32_t* written, int32_t* answer);
 int sqluPipeReadAll(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
                     const volatile int32_t* interrupt, int32_t* answer);
-// One read of what is there (at least a byte), with the same rules.
+// One read of what is there (at least a byte), with the same rules; a
+// `watch` is asked after every wait that brought nothing.
 int sqluPipeReadSome(SQLO_NPHANDLE handle, void* buffer, uint32_t length, uint32_t* got, int32_t wait,
-                     const volatile int32_t* interrupt, int32_t* answer);
+                     const volatile int32_t* interrupt, int32_t* answer, sqluPipeWatch watch = nullptr,
+                     void* watchContext = nullptr);
 
 // The load's pipe object: one entry per pipe of a pipe list, the pipes
 // created by this side, reads and writes of the current entry's pipe in

@@ -15,6 +15,7 @@
 #include "sqluTableInfo.h"
 #include "sqluint.h"
 #include "sqlusBDSChannel.h"
+#include "sqlusCoordUserExit.h"
 #include "sqlusMPPCoordinator.h"
 #include "sqlz.h"
 
@@ -71,12 +72,9 @@ int sqlusInterruptNodes(sqlusMPPCoordinator* coordinator, uint8_t* mask, sqlca* 
             for (int i = 0; i < SQLUS_NODE_MASK_BYTES; ++i) app->nodesInUse[i] |= mask[i];
             sqloxultEx(&app->nodesLatch);
         }
-        sqlusSignalRecord& s = coordinator->signal;
-        sqloxltcEx(&s.latch);
-        // The layer signals only a child it started that still runs, never
-        // a later process that took over its id.
-        if (s.word1 == 0 && s.pid != 0) (void)sqlossig(SQLO_SIGNAL_WAKEUP, s.pid);
-        sqloxultEx(&s.latch);
+        // The user's file transfer command, only while it runs: the layer
+        // signals the child it started, never a later process with its id.
+        (void)sqlusCoordUserExitInterrupt(coordinator);
     } else if (app) {
         sqloxltcEx(&app->nodesLatch);
         memcpy(mask, app->nodesInUse, SQLUS_NODE_MASK_BYTES);

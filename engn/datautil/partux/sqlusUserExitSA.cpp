@@ -7,6 +7,7 @@
 #include "sqluCSerializableMedia.h"
 #include "sqlusBufferFormat.h"
 #include "sqlusCoordRefs.h"
+#include "sqlusCoordUserExit.h"
 #include "sqlusGroupKinds.h"
 #include "sqlusCoordGroups.h"
 #include "sqlusSARouter.h"
@@ -30,13 +31,13 @@ int report(const char* text, int rc, int32_t line) {
 int sqlusUserExitReq::init(SQLO_MEM_POOL pool) {
     text = nullptr;
     command = nullptr;
+    commandLink = nullptr;
     textLength = value = statusRef = 0;
     return sqluCTwoPartSection::init(pool);
 }
 
 int sqlusUserExitReq::iInitMembers(SQLO_MEM_POOL pool) {
-    sqluCSectionLink* link = nullptr;
-    return sqluAddChildLink(this, pool, &command, &link);
+    return sqluAddChildLink(this, pool, &command, &commandLink);
 }
 
 int sqlusUserExitReq::iTermMembers() {
@@ -85,7 +86,9 @@ int sqlusUserExitReq::setText(const char* source) {
 
 int sqlusUserExitReq::setCommand(const char* path) {
     if (!path || strlen(path) >= SQLU_MEDIA_TEXT) return -2038;
-    if (int rc = sqluCreateChild(pool(), &command)) return rc;
+    if (!commandLink) return SQLUS_RC_NO_MEMORY;  // before init
+    // Owned by its link, as a received one is: the request's end frees it.
+    if (int rc = sqluOwnedChild(pool(), commandLink, &command)) return rc;
     if (int rc = command->initList('C', 1)) return rc;
     memcpy(command->entry(0) + SQLU_MEDIA_NAME_OFFSET, path, strlen(path) + 1);
     return 0;
@@ -139,13 +142,8 @@ int sqlusUserExitSAFactory(SQLO_MEM_POOL pool, sqle_agent_privatecb* agent, cons
 
 namespace {
 
-// The request as its init leaves it; the coordinator fills it from the load.
-int newUserExitRequest(sqlusMPPCoordinator* coordinator, sqlusGroupRecord*, sqluCSection** section) {
-    return sqlusNewSection<sqlusUserExitReq>(sqlusCoordinatorPool(coordinator), section);
-}
-
 const sqlusGroupKind kUserExitGroup = {
-    .newRequest = &newUserExitRequest,
+    .newRequest = &sqlusNewUserExitRequest,
     .newStartReply = nullptr,
     .newFinalReply = &sqlusNewSection<sqlusWordSection>,
 };

@@ -46,6 +46,7 @@ public:
     int32_t statusRef = 0;
     char* text = nullptr;
     sqluMediaSection* command = nullptr;
+    sqluCSectionLink* commandLink = nullptr;
 };
 
 class sqlusUserExitSA final : public sqlusSubAgent {

@@ -10,10 +10,18 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <map>
 #include <optional>
 #include <set>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "boundedwait.h"
 #include "parthashtestsupport.h"
 #include "partitionloadrig.h"
 #include "programrun.h"
@@ -33,17 +41,20 @@ using partloadrig::PartitionLoad;
 // replies added up (records read, rejected, partitioned).
 std::vector<std::string> g_secrets;
 std::vector<std::vector<uint64_t>> g_partTotals;
+std::vector<uint64_t> g_loaded;  // the loading nodes' loaded rows, summed
 int recordingDriver(LdReqDesc* request, sqlusMPPCoordinator* coordinator, SQLO_STATIC_DATA* sd) {
     g_secrets.emplace_back(reinterpret_cast<const char*>(coordinator->dataSecret), SQLU_SOCKET_SECRET_SIZE);
     const int rc = int(sqluvtld(request, coordinator, sd));
     const uint64_t* t = coordinator->stats->partTotals;
     g_partTotals.push_back({t[0], t[1], t[2]});
+    g_loaded.push_back(coordinator->stats->loadTotals[2]);
     return rc;
 }
 struct Recording {
     Recording() {
         g_secrets.clear();
         g_partTotals.clear();
+        g_loaded.clear();
         sqlusSetCoordinatorDriver(&recordingDriver);
     }
     ~Recording() { sqlusSetCoordinatorDriver(nullptr); }
@@ -166,7 +177,26 @@ protected:
         return linesOf(bytes.substr(length));
     }
 
+    // The load within a bounded wait (`inTime` says whether it ended); the
+    // application's interrupt ends a load that does not. `meanwhile` runs
+    // on the test's thread while the load runs.
+    Outcome runBounded(const std::string& input, const std::function<void(PartitionLoad&)>& more,
+                       const std::function<void()>& meanwhile = {}) {
+        std::atomic<bool> ended{false};
+        Outcome o;
+        zqtest::BoundedThread load([&] {
+            o = rig.run(input, more);
+            ended = true;
+        });
+        if (meanwhile) meanwhile();
+        inTime = zqtest::waitUntil([&] { return ended.load(); }, "the load's end", std::chrono::seconds(50));
+        if (!inTime) std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
+        load.join("the interrupted load's end");
+        return o;
+    }
+
     partloadrig::Rig rig{"partonly"};
+    testing::AssertionResult inTime = testing::AssertionSuccess();
 };
 
 // The Done-when's load: 100,000 rows over nodes 0, 1, 2 with about one
@@ -256,6 +286,172 @@ TEST_F(PartitionOnly, ANodeWithoutRowsGetsAHeaderOnlyFileAndTheSwitchOmitsHeader
         std::sort(b.begin(), b.end());
         EXPECT_EQ(a, b) << (omit ? "without headers" : "with headers");
     }
+}
+
+// The input a FIFO the user names (the load's own file list, not a pipe of
+// the run folder): the load reads what a writer puts into it and writes
+// the same partition files as from the regular file, within a bounded wait.
+TEST_F(PartitionOnly, AFifoAsTheInputFileIsReadLikeTheFile) {
+    const std::string input = generate(5000, 0);
+    const std::string data = partloadrig::Rig::slurp(input);
+    const std::string fifo = rig.scratch.file("data.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Expect e([&] { return rig.run(input).map; }());
+    ASSERT_EQ(e.map.size(), size_t(SQLUS_PINFO_MAP_ENTRIES));
+    // The writer waits for the load's reader (a non-blocking open answers
+    // ENXIO until then), bounded, then writes the whole file.
+    std::atomic<bool> stop{false};
+    zqtest::BoundedThread writer([&] {
+        int fd = -1;
+        while (!stop && (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (fd < 0) return;
+        (void)fcntl(fd, F_SETFL, 0);
+        for (size_t at = 0; at < data.size();) {
+            const ssize_t n = ::write(fd, data.data() + at, data.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        ::close(fd);
+    });
+    datautiltest::DiagCapture diag;
+    const Outcome o = runBounded(fifo, {});
+    stop = true;
+    writer.join("the FIFO writer's end");
+    ASSERT_TRUE(inTime) << diag.all();
+    ASSERT_EQ(o.ca.sqlcode, 0) << diag.all();
+    for (int16_t n = 0; n < partloadrig::kNodes; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, ".%03d", n);
+        EXPECT_EQ(recordsOf(fifo + name, n, e, true), recordsOf(input + name, n, e, true)) << "node " << n;
+    }
+}
+
+// A load fed by the user's file transfer command (uxload, run by the user
+// exit sub-agent without a shell): it writes the load's input into the
+// pipes the coordinator made, the pre-partitioning sub-agent reads them.
+class UserExitSALoad : public PartitionOnly {
+protected:
+    // The load of `input` by `command` and `host` in `mode`, bounded.
+    Outcome runCommand(const std::string& input, const std::string& command, const std::string& host,
+                       const std::function<void()>& meanwhile = {},
+                       uint16_t mode = SQLUS_LOAD_MODE_PARTITION_ONLY) {
+        return runBounded(
+            input,
+            [&](PartitionLoad& l) {
+                l.mode = mode;
+                l.command = command;
+                l.host = host;
+                l.directory = rig.scratch.path().string();
+            },
+            meanwhile);
+    }
+    // The pipes of the load's transfer in the run folder.
+    size_t transferPipesLeft() const {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(rig.install.layout().runFolder()))
+            n += e.path().filename().string().rfind("LD", 0) == 0;
+        return n;
+    }
+};
+
+TEST_F(UserExitSALoad, TheCommandsPipesGiveTheRowsOfTheFileLoad) {
+    const std::string input = generate(20000, 0);
+    Expect e([&] { return rig.run(input).map; }());
+    ASSERT_EQ(e.map.size(), size_t(SQLUS_PINFO_MAP_ENTRIES));
+    // The name the command fetches; the partition files take it too.
+    const std::string remote = rig.scratch.write("remote.del", partloadrig::Rig::slurp(input));
+    datautiltest::DiagCapture diag;
+    const Outcome o = runCommand(remote, UX_LOAD, "");
+    ASSERT_TRUE(inTime) << diag.all();
+    ASSERT_EQ(o.ca.sqlcode, 0) << diag.all();
+    EXPECT_EQ(o.flagsWord & SQLUS_PHASE_USER_EXIT, SQLUS_PHASE_USER_EXIT);
+    for (int16_t n = 0; n < partloadrig::kNodes; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, ".%03d", n);
+        EXPECT_EQ(recordsOf(remote + name, n, e, true), recordsOf(input + name, n, e, true)) << "node " << n;
+    }
+    // The log names the command and counts its arguments: never lists them.
+    const std::string log = diag.all();
+    EXPECT_NE(log.find(std::string("file transfer command: ") + UX_LOAD + ", 5 arguments"), std::string::npos) << log;
+    EXPECT_EQ(log.find("nohost"), std::string::npos);
+    EXPECT_EQ(log.find("Unfreed block"), std::string::npos) << "the coordinator gives back what it made\n" << log;
+    EXPECT_EQ(transferPipesLeft(), 0u) << "the load's pipes go with it";
+}
+
+// A partition and load fed by the command loads every row, as the same
+// load of the file does.
+TEST_F(UserExitSALoad, APartitionAndLoadFedByTheCommandLoadsEveryRow) {
+    const std::string input = generate(20000, 0);
+    Recording recording;
+    datautiltest::DiagCapture diag;
+    const Outcome file = rig.run(input, [](PartitionLoad& l) { l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD; });
+    ASSERT_EQ(file.ca.sqlcode, 0) << diag.all();
+    const Outcome o = runCommand(input, UX_LOAD, "", {}, SQLUS_LOAD_MODE_PARTITION_AND_LOAD);
+    ASSERT_TRUE(inTime) << diag.all();
+    ASSERT_EQ(o.ca.sqlcode, 0) << diag.all();
+    EXPECT_EQ(o.flagsWord & SQLUS_PHASE_MASK,
+              SQLUS_PHASE_USER_EXIT | SQLUS_PHASE_PREPART | SQLUS_PHASE_PARTITION | SQLUS_PHASE_LOAD);
+    ASSERT_EQ(g_loaded.size(), 2u);
+    EXPECT_EQ(g_loaded[0], 20000u) << "the file load";
+    EXPECT_EQ(g_loaded[1], 20000u) << "the user exit load";
+    EXPECT_EQ(g_partTotals[1], g_partTotals[0]) << "read, rejected, partitioned";
+    EXPECT_EQ(transferPipesLeft(), 0u);
+}
+
+// A command that fails, or cannot start, fails the load with -2038 and its
+// token; the pipe's reader sees the state -1 and stops waiting for data.
+// Each case in a database of its own: a failed load keeps its resources.
+struct FailingCommand {
+    const char* what;
+    const char* command;  // null: the test program
+    const char* host;
+    const char* logged;
+};
+class UserExitSAFailure : public UserExitSALoad, public testing::WithParamInterface<FailingCommand> {};
+
+TEST_P(UserExitSAFailure, EndsTheLoadWithMinus2038) {
+    const FailingCommand& c = GetParam();
+    const std::string remote = rig.scratch.write("remote.del", "1,\"a\",\"b\"\n2,\"c\",\"d\"\n");
+    const std::string command = c.command ? (c.command[0] == '/' ? rig.scratch.file(c.command + 1) : c.command) : UX_LOAD;
+    datautiltest::DiagCapture diag;
+    const Outcome o = runCommand(remote, command, c.host);
+    ASSERT_TRUE(inTime) << diag.all();
+    EXPECT_EQ(o.ca.sqlcode, -2038) << diag.all();
+    EXPECT_EQ(std::string(o.ca.sqlerrmc, o.ca.sqlerrml), "Error executing FILE_TRANSFER_CMD");
+    EXPECT_NE(diag.all().find(c.logged), std::string::npos) << diag.all();
+    EXPECT_EQ(transferPipesLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UserExitSAFailure,
+    testing::Values(FailingCommand{"exit3", nullptr, "3", "UserExitSA is done"},
+                    FailingCommand{"nowrite", nullptr, "never", "The file transfer command failed"},
+                    FailingCommand{"missing", "/missing/uxload", "", "Error executing file transfer command."},
+                    FailingCommand{"barename", "uxload", "", "Error executing file transfer command."}),
+    [](const testing::TestParamInfo<FailingCommand>& i) { return std::string(i.param.what); });
+
+// The load's interrupt reaches the running command: the child is ended
+// and the load ends with -3005.
+TEST_F(UserExitSALoad, TheLoadsInterruptEndsTheRunningCommand) {
+    const std::string remote = rig.scratch.write("remote.del", "1,\"a\",\"b\"\n");
+    const std::string pidFile = rig.scratch.file("uxload.pid");
+    pid_t child = 0;
+    datautiltest::DiagCapture diag;
+    const Outcome o = runCommand(remote, UX_LOAD, "hold", [&] {
+        ASSERT_TRUE(zqtest::waitUntil([&] { return std::filesystem::exists(pidFile); }, "the command's pid file"));
+        child = pid_t(std::stol(partloadrig::Rig::slurp(pidFile)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // rows flow
+        std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
+    });
+    std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(0);
+    ASSERT_TRUE(inTime) << diag.all();
+    EXPECT_EQ(o.ca.sqlcode, -3005) << diag.all();
+    EXPECT_NE(diag.all().find("UserExitSA is done -3005"), std::string::npos) << diag.all();
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(kill(child, 0), -1) << "the command is ended and reaped";
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(transferPipesLeft(), 0u);
 }
 
 // An analysing load: the distribution file holds the test's own bucket
@@ -357,6 +553,33 @@ TEST_F(PartitionOnly, ALoadWhosePhaseHasNoKindFailsInsteadOfSucceeding) {
     sqlusSetGroupKind(SQLUS_SUB_LOAD, loadKind);
     EXPECT_EQ(o.ca.sqlcode, -901) << diag.all();
     EXPECT_NE(diag.all().find("No sections for the group's kind"), std::string::npos);
+}
+
+}  // namespace
+
+
+namespace {
+
+// A partition and load into a table that lies on one node runs as one
+// stream (pre-partitioning straight into the load): the pre-partitioning
+// sub-agent sends to the loading node, and the load ends within a bounded
+// wait instead of waiting for a sender that never came.
+TEST_F(PartitionOnly, APartitionAndLoadIntoATableOnOneNodeRunsAsOneStream) {
+    for (const char* text : {"CREATE DATABASE PARTITION GROUP G1 ON DBPARTITIONNUMS (0)",
+                             "CREATE TABLESPACE S1 IN DATABASE PARTITION GROUP G1 MANAGED BY SYSTEM USING ('s1')",
+                             "CREATE TABLE SOLO (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) IN S1 "
+                             "PARTITIONING KEY (C1, C2)"})
+        ASSERT_EQ(rig.ddl(text), "");
+    const std::string input = generate(3000, 0);
+    datautiltest::DiagCapture diag;
+    const Outcome o = runBounded(input, [](PartitionLoad& l) {
+        l.mode = SQLUS_LOAD_MODE_PARTITION_AND_LOAD;
+        l.table = "SOLO";
+    });
+    ASSERT_TRUE(inTime) << diag.all();
+    EXPECT_EQ(o.ca.sqlcode, 0) << diag.all();
+    EXPECT_EQ(o.flagsWord & SQLUS_PHASE_MASK, SQLUS_PHASE_PREPART | SQLUS_PHASE_LOAD);
+    EXPECT_EQ(diag.all().find("Incomplete pre-partitioning request"), std::string::npos) << diag.all();
 }
 
 }  // namespace

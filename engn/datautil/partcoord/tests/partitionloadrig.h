@@ -28,6 +28,7 @@
 #include "sqluCatalog.h"
 #include "sqloedu.h"
 #include "sqluModifierSection.h"
+#include "sqluSectionLinks.h"
 #include "sqluint.h"
 #include "sqlullong.h"
 #include "sqlusFlagsWord.h"
@@ -53,6 +54,8 @@ struct PartitionLoad {
     std::string dumpFile, mapOut, distFile;
     std::vector<uint16_t> partitioningNodes;  // empty: the catalog's choice
     std::string table = "SALES";
+    // The user's file transfer command, its remote host and directory.
+    std::string command, host, directory;
     std::string cursor;  // a statement: the rows come from a cursor (file type '5')
     // Run on the load's agent after the coordinator returned.
     std::function<void(sqle_agent_privatecb*)> afterLoad;
@@ -129,9 +132,14 @@ public:
                 load.mpp.range[0] = uint16_t(low);
                 load.mpp.range[1] = uint16_t(low + 15);
                 load.mpp.option80 = l.omitHeader ? SQLU_MPP_OMIT_HEADER : 0;
+                // Where the loading nodes' counters come back.
+                EXPECT_EQ(sqluCreateChild(pool.pool, &load.request.loadParms->rowCounts), 0);
                 std::string texts[SQLU_MPP_TEXTS];
                 texts[SQLU_MPP_TEXT_MAP_OUT] = l.mapOut;
                 texts[SQLU_MPP_TEXT_DIST] = l.distFile;
+                texts[SQLU_MPP_TEXT_COMMAND] = l.command;
+                texts[SQLU_MPP_TEXT_HOST] = l.host;
+                texts[SQLU_MPP_TEXT_DIRECTORY] = l.directory;
                 // The options own their texts (a receipt replaces them).
                 for (int i = 0; i < SQLU_MPP_TEXTS; ++i)
                     if (!texts[i].empty()) {
@@ -169,6 +177,11 @@ public:
                 if (l.afterLoad) l.afterLoad(agent);
                 o.ca = load.request.requestSqlca;
                 o.flagsWord = load.mpp.mode;
+                if (sqluRowCountSection*& rows = load.request.loadParms->rowCounts) {
+                    (void)rows->term();
+                    (void)sqlofmblkEx(rows);
+                    rows = nullptr;
+                }
                 const sqluTableInfo* info = load.request.tableInfo;
                 if (info && info->partitionMap)
                     o.map.assign(info->partitionMap, info->partitionMap + info->partitionMapBytes / 2);

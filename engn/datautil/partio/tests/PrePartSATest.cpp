@@ -184,7 +184,6 @@ protected:
         const uint8_t chars[5] = {'\n', '\r', ' ', ',', '"'};
         r.preParser2->setFromLoad(false, true, false, chars);
         r.mppLoadIn->option71 = o.intervalMB;
-        if (o.pipes) r.mppLoadIn->mode |= SQLUS_MPP_INPUT_PIPES;
         r.index = o.index;
         r.count = o.count;
         r.fileType = o.fileType;

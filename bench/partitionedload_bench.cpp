@@ -1,0 +1,287 @@
+// A partition-and-load of a 1,000,000-row kvtgen DEL file (10,000,000 with
+// --size large) through the coordinator into a table over N in-process
+// nodes (N = 1 to 4: tables over partition groups of the first N nodes of
+// one four-node database; the catalog step, pre-partitioning, partitioning
+// and the load sub-agents over loopback data sockets, each node's load
+// committed), beside N concurrent PostgreSQL COPY FROM connections, one per
+// slice of the same file, into one logged table (synchronous_commit on),
+// and beside the single-partition load of the whole file through the table
+// driver. Alternating rounds; rows/s and MB/s of each, the ratios (goal at
+// N = 3: 0.5 of the N concurrent COPYs). The PostgreSQL legs run under
+// scripts/pg (ZQ_PG_*), else they report that they were skipped; its
+// server runs without fsync unless told, so for durable COPYs set
+// ZQ_PG_SERVER_OPTIONS="fsync=on synchronous_commit=on" for scripts/pg
+// (processors 0-3: scripts/bench pins it there).
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KvtTestInstall.h"
+#include "benchloadkit.h"
+#include "benchpartload.h"
+#include "benchratio.h"
+#include "loopbackports.h"
+#include "programrun.h"
+#include "sqleagent.h"
+#include "sqloedu.h"
+#include "sqlusFlagsWord.h"
+#include "sqlusMPPCoordinator.h"
+#include "sqlusReplyDescs.h"
+#include "sqlzkrcb.h"
+#include "targetpaths.h"
+
+extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
+
+namespace {
+
+int64_t g_rows = 1000000;
+constexpr int kMaxNodes = 4;
+constexpr const char* kSchema = "CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30))";
+constexpr const char* kColumns = "(C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30))";
+
+using zqbench::die;
+
+// The rows the loading nodes' final replies say they loaded (the third of
+// the load's six counters), read from the coordinator after its driver ran:
+// a round whose load did not load every row is no figure.
+uint64_t g_loaded = 0;
+int countingDriver(LdReqDesc* request, sqlusMPPCoordinator* coordinator, SQLO_STATIC_DATA* sd) {
+    const int rc = int(sqluvtld(request, coordinator, sd));
+    g_loaded = coordinator->stats ? coordinator->stats->loadTotals[2] : 0;
+    return rc;
+}
+
+double seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The single-partition database (its hooks carry the router, so the
+// partitioned nodes share one hook table), and four in-process nodes of a
+// partitioned instance with table SALESn over the partition group of nodes
+// 0 to n-1.
+struct Engines {
+    Engines() {
+        single.ddl(std::string("CREATE TABLE SALES ") + kColumns);
+        for (int n = 0; n < kMaxNodes; ++n) {
+            if (nodes.openCode(n) != 0) die("a node did not open");
+            nodes.krcb(n).instanceType = SQLZ_INSTANCE_PARTITIONED;
+            nodes.application(n).catalogNode = 0;
+        }
+        if (nodes.servePartitions() != 0) die("the nodes are not served");
+        for (int n = 1; n <= kMaxNodes; ++n) {
+            std::string members;
+            for (int m = 0; m < n; ++m) members += (m ? "," : "") + std::to_string(m);
+            const std::string k = std::to_string(n);
+            ddl("CREATE DATABASE PARTITION GROUP G" + k + " ON DBPARTITIONNUMS (" + members + ")");
+            ddl("CREATE TABLESPACE S" + k + " IN DATABASE PARTITION GROUP G" + k + " MANAGED BY SYSTEM USING ('s" + k +
+                "')");
+            ddl("CREATE TABLE SALES" + k + " " + kColumns + " IN S" + k + " PARTITIONING KEY (C1, C2)");
+        }
+    }
+    void ddl(const std::string& text) {
+        nodes.run(
+            [&](sqle_agent_privatecb*) {
+                sqlca ca{};
+                if (kvtCatalogExecute(nodes.database(0).catalog, "KVTOWNER", text.c_str(), &ca) != 0)
+                    die(text + ": " + std::to_string(ca.sqlcode));
+            },
+            0);
+    }
+    // A partition-and-load of `file` into SALESn: the load's sqlca.
+    sqlca load(int n, const std::string& file) {
+        return zqbench::coordinatorLoad(nodes, "SALES" + std::to_string(n), file, SQLUS_LOAD_MODE_PARTITION_AND_LOAD);
+    }
+
+    zqbench::LoadBenchEngine single{"partloadsingle", [](KVT_DATAUTIL_HOOKS& h) {
+                                        h.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
+                                    }};
+    zqtest::KvtTestInstall install{kMaxNodes, {}, {}};
+    zqtest::ScratchFolder scratch{"partloadbench"};
+    zqtest::KvtEngineHarness nodes{scratch.folder("db"), kMaxNodes};
+};
+
+// The generated file, its size and its slices by N (whole lines).
+struct Input {
+    std::unique_ptr<Engines> engines;
+    std::string file;
+    uint64_t bytes = 0;
+    std::vector<std::vector<std::string>> slices = std::vector<std::vector<std::string>>(kMaxNodes + 1);
+};
+
+Input& input() {
+    static Input in = [] {
+        Input i;
+        i.engines = std::make_unique<Engines>();
+        zqtest::ScratchFolder& scratch = i.engines->scratch;
+        const std::string schema = scratch.write("sales.sql", kSchema);
+        const std::string stem = scratch.file("data");
+        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch, "kvtgen", std::chrono::minutes(30))
+                                           .run({KVTGEN_PROGRAM, "--schema", schema, "--seed", "5", "--rows",
+                                                 std::to_string(g_rows), "--format", "del", "--csv-subset", "--out",
+                                                 stem},
+                                                {});
+        if (gen.status != 0) die("kvtgen: " + gen.err);
+        i.file = stem + ".del";
+        i.bytes = std::filesystem::file_size(i.file);
+        return i;
+    }();
+    return in;
+}
+
+// N files of about equal size, cut at line ends.
+const std::vector<std::string>& slicesOf(int n) {
+    Input& in = input();
+    std::vector<std::string>& out = in.slices[size_t(n)];
+    if (!out.empty()) return out;
+    std::ifstream from(in.file, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(from)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    for (int k = 0; k < n; ++k) {
+        size_t end = k + 1 == n ? all.size() : all.find('\n', all.size() * size_t(k + 1) / size_t(n));
+        end = end == std::string::npos ? all.size() : std::min(all.size(), end + 1);
+        out.push_back(in.engines->scratch.write("slice" + std::to_string(n) + "." + std::to_string(k),
+                                                all.substr(at, end - at)));
+        at = end;
+    }
+    return out;
+}
+
+// N connections to the server of scripts/pg, each with synchronous commit,
+// and the one logged table they copy into.
+class Postgres {
+public:
+    Postgres() {
+        for (auto& c : connections_) {
+            c = std::make_unique<zqbench::PgConnection>();
+            if (!c->ready()) return;
+            c->exec("SET synchronous_commit = on");
+        }
+        connections_[0]->exec("DROP TABLE IF EXISTS partload_t");
+        connections_[0]->exec("CREATE TABLE partload_t (c1 integer not null, c2 varchar(20) not null, c3 varchar(30))");
+        ready_ = true;
+    }
+    bool ready() const { return ready_; }
+    void truncate() { connections_[0]->exec("TRUNCATE partload_t"); }
+    // The slices at once, one connection each, each COPY its own commit.
+    void copySlices(const std::vector<std::string>& slices) {
+        std::vector<std::thread> copies;
+        for (size_t k = 0; k < slices.size(); ++k)
+            copies.emplace_back([&, k] {
+                connections_[k]->copyIn("COPY partload_t FROM STDIN WITH (FORMAT csv)", slices[k]);
+            });
+        for (std::thread& t : copies) t.join();
+    }
+
+private:
+    std::unique_ptr<zqbench::PgConnection> connections_[kMaxNodes];
+    bool ready_ = false;
+};
+
+Postgres& postgres() {
+    static Postgres p;
+    return p;
+}
+
+double partitionedRound(int n) {
+    Input& in = input();
+    const auto start = std::chrono::steady_clock::now();
+    g_loaded = 0;
+    const sqlca ca = in.engines->load(n, in.file);
+    const double took = seconds(start);
+    if (ca.sqlcode < 0) die("the partitioned load over " + std::to_string(n) + " nodes failed: " +
+                            std::to_string(ca.sqlcode));
+    if (g_loaded != uint64_t(g_rows))
+        die("the partitioned load over " + std::to_string(n) + " nodes loaded " + std::to_string(g_loaded) + " of " +
+            std::to_string(g_rows) + " rows");
+    return took;
+}
+
+void perByte(benchmark::State& state) {
+    const double bytesPerRow = double(input().bytes) / double(g_rows);
+    state.counters["MB_per_s"] = state.counters["class_per_s"] * bytesPerRow / 1e6;
+    state.counters["ref_MB_per_s"] = state.counters["raw_per_s"] * bytesPerRow / 1e6;
+}
+
+void BM_PartitionedLoadVsConcurrentCopy(benchmark::State& state) {
+    const int n = int(state.range(0));
+    if (!postgres().ready()) {
+        state.SkipWithError("no PostgreSQL server: run under scripts/pg");
+        return;
+    }
+    const std::vector<std::string>& slices = slicesOf(n);
+    zqtest::alternateMeasuredRounds(
+        state, double(g_rows), [&] { return partitionedRound(n); },
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            postgres().copySlices(slices);
+            const double took = seconds(start);
+            postgres().truncate();
+            return took;
+        },
+        [] {});
+    perByte(state);
+}
+
+void BM_PartitionedLoadVsSinglePartition(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Input& in = input();
+    zqtest::alternateMeasuredRounds(
+        state, double(g_rows), [&] { return partitionedRound(n); },
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            zqbench::DriverLoadSpec spec;
+            spec.table = "SALES";
+            spec.file = in.file;
+            spec.action = 'R';
+            in.engines->single.driverLoad(spec);
+            return seconds(start);
+        },
+        [] {});
+    perByte(state);
+}
+
+BENCHMARK(BM_PartitionedLoadVsConcurrentCopy)->DenseRange(1, kMaxNodes)->Iterations(3)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PartitionedLoadVsSinglePartition)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // "--size large": ten million rows; "--size small": a hundred thousand
+    // (a quick look, no figure to report).
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            ++i;
+            if (std::strcmp(argv[i], "large") == 0) g_rows = 10000000;
+            if (std::strcmp(argv[i], "small") == 0) g_rows = 100000;
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    const auto run = [](const char* name, int n) {
+        return std::string(name) + "/" + std::to_string(n) + "/iterations:3/real_time";
+    };
+    std::vector<zqtest::Comparison> comparisons;
+    for (int n = 1; n <= kMaxNodes; ++n) {
+        const std::string r = run("BM_PartitionedLoadVsConcurrentCopy", n);
+        comparisons.push_back({"PARTITION_AND_LOAD over " + std::to_string(n) + " in-process node(s) / " +
+                                   std::to_string(n) + " concurrent PostgreSQL COPY FROM (logged, synchronous_commit on)",
+                               {r, "class_per_s"}, {r, "raw_per_s"}, n == 3 ? 0.5 : 0});
+    }
+    const std::string single = run("BM_PartitionedLoadVsSinglePartition", 3);
+    comparisons.push_back({"PARTITION_AND_LOAD over 3 in-process nodes / the single-partition load of the whole file",
+                           {single, "class_per_s"}, {single, "raw_per_s"}, 0});
+    sqlusSetCoordinatorDriver(&countingDriver);
+    int n = int(rest.size());
+    const int rc = zqtest::runWithRatios(n, rest.data(), comparisons);
+    std::printf("PARTITION_AND_LOAD over 3 kvtinstd processes: not measured (this program runs the in-process nodes "
+                "only)\n");
+    return rc;
+}
