@@ -6,12 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "kvtclock.h"
 #include "kvtnumbers.h"
 #include "roundrobin.h"
+#include "ScratchFolder.h"
 #include "sqloedu.h"
 #include "sqlt.h"
 #include "utilqueues.h"
@@ -84,8 +86,14 @@ TEST_F(EduQueues, BufferAddressReadsTellBuffersFromOtherMessages) {
 // An end message on a buffer queue is how an agent wakes a thread that waits
 // for buffers: it is read as no buffer, and nothing is logged of it.
 TEST_F(EduQueues, AnEndMessageOnABufferQueueIsNoBufferAndNoDiagnostic) {
-    char folder[SQLT_DIAG_PATH_SIZE] = {};
-    ASSERT_EQ(sqltGetDiagPath(folder, 1), 0);
+    // A diagnostic folder of the test's own: an earlier test of the binary
+    // may have set the log back to the environment's, which may be none.
+    char previous[SQLT_DIAG_PATH_SIZE] = {};
+    ASSERT_EQ(sqltGetDiagPath(previous, 1), 0);
+    const zqtest::ScratchFolder diagnostics("eduqdiag");
+    const std::string folder = diagnostics.path().string();
+    sqltSetDiagPath(folder.c_str());
+    const std::unique_ptr<char, void (*)(char*)> restore(previous, [](char* p) { sqltSetDiagPath(*p ? p : nullptr); });
     const auto logged = [&] {
         std::string all;
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
