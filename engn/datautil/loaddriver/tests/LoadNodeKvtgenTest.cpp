@@ -118,7 +118,7 @@ protected:
     // first; else its sqlcode.
     bool load(const Load& l, int32_t* sqlcode) {
         const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, l.cpu), zqtest::loadParm16(58, l.disk)};
-        const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample").run(
+        const zqtest::LoadAnswer a = rig_.client().run(
             zqtest::loadFrame("APP", "W", l.action, l.file, l.saveCount, "", l.modifiers, "", more), 300000);
         if (!a.answered) return false;
         *sqlcode = a.ca.sqlcode;
@@ -153,7 +153,8 @@ protected:
     const zqtest::ScratchFolder& scratch() const { return rig_.scratch(); }
 
     zqtest::LoadNodeRig rig_{"ldkvtgen", {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM,
-                                          KVT_SYS_LIBRARY, DATAUTIL_LIBRARY}};
+                                          KVT_SYS_LIBRARY, DATAUTIL_LIBRARY},
+                          zqtest::processInstanceName()};
     Generated earlier_, input_;
     std::string good_;    // the input's good rows, canonical
     std::string before_;  // the table's rows before the next load
@@ -201,7 +202,7 @@ TEST_F(LoadEndToEndNodeKvtgen, EachActionGivesTheEarlierRowsAndTheGoodLines) {
         ASSERT_TRUE(load({c.action, c.cpu, c.disk, 0, "DUMPFILE=" + dumpFile + (c.anyOrder ? " ANYORDER" : ""),
                           input_.file},
                          &code))
-            << "the node did not answer";
+            << "the node did not answer; its log:\n" << rig_.diagnostics();
         EXPECT_GE(code, 0);
         EXPECT_EQ(bmsTraced(), size_t(c.disk)) << "buffer manipulators that ran";
         expectRows((c.action == 'I' ? before_ : std::string()) + good_, c.anyOrder);
@@ -236,7 +237,7 @@ TEST_F(LoadEndToEndNodeKvtgen, AKillAtEachPointThenRestartGivesTheRowsOfTheWhole
         EXPECT_FALSE(load({c.action, c.cpu, 1, c.saveCount, "", input_.file}, &code)) << "the node answered " << code;
         rig_.stop();
         start();  // restart recovery
-        ASSERT_TRUE(load({' ', 1, 1, 0, "", input_.file}, &code)) << "RESTART: the node did not answer";
+        ASSERT_TRUE(load({' ', 1, 1, 0, "", input_.file}, &code)) << "RESTART: the node did not answer; its log:\n" << rig_.diagnostics();
         if (c.committed) EXPECT_EQ(code, -27902) << "restart recovery finished the load";
         else EXPECT_GE(code, 0);
         expectRows((c.action == 'I' ? before_ : std::string()) + good_, c.cpu > 1);
@@ -259,7 +260,7 @@ TEST_F(LoadEndToEndNodeKvtgen, AKillThenTerminateGivesTheRowsBeforeTheLoad) {
         EXPECT_FALSE(load({c.action, 1, 1, c.saveCount, "", input_.file}, &code)) << "the node answered " << code;
         rig_.stop();
         start();
-        ASSERT_TRUE(load({'T', 1, 1, 0, "", ""}, &code)) << "TERMINATE: the node did not answer";
+        ASSERT_TRUE(load({'T', 1, 1, 0, "", ""}, &code)) << "TERMINATE: the node did not answer; its log:\n" << rig_.diagnostics();
         EXPECT_EQ(code, 0);
         expectRows(expected);
     }
