@@ -14,6 +14,7 @@
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
+#include "sqlr.h"
 #include "sqlt.h"
 #include "sqlulCtrlFileMgr.h"
 #include "sqluint.h"
@@ -32,6 +33,8 @@ constexpr int32_t kStepFetch = 4, kStepComplete = 5;
 // the control file's no-initialisation bit here).
 constexpr int kBitBuildDone = 19, kBitDeferred = 7, kBitInvalidated = 29, kBitRebuildDone = 27;
 constexpr uint32_t kInterruptKeys = 1024;
+// An index's free space when the catalogue gives none or a damaged one.
+constexpr int32_t kDefaultFreeSpace = 10;
 
 struct sqlca* caOf(sqlucacb* c) { return c->pSqlca; }
 
@@ -164,6 +167,36 @@ extern "C" int sqlulMarkIndexes(struct sqlucacb* c, int32_t invalid) {
     return 0;
 }
 
+extern "C" int32_t sqlulIndexFreeSpace(int lookup, int32_t catalogue) {
+    if (lookup == 0 && catalogue >= 0 && catalogue <= 100) return catalogue;
+    return kDefaultFreeSpace;
+}
+
+// The empty root of one index with the free space and minimum percent used
+// the catalogue gives it, so that a rebuilt index keeps what its CREATE
+// INDEX asked for.
+extern "C" int sqluliixFormatRoot(struct sqlucacb* c, sqle_agent_privatecb* agent, const SQLD_IDEF* def) {
+    const SQLD_TCB* t = c->tableTCB;
+    SQLB_OBJECT_DESC object{};
+    SQLI_IXCB block{};
+    if (int rc = sqlulIndexBlockOf(c, def, &object, &block, 0)) return rc;
+    sqlrg_pd pd{};
+    pd.poolId = uint16_t(t->poolId);
+    pd.tableId = uint16_t(t->tableId);
+    int32_t free = -1, level2 = -1, minPct = 0;
+    const int lookup = sqlrl_find_index_pd(agent, &pd, def->indexId, &free, &level2, &minPct);
+    block.pctFree = sqlulIndexFreeSpace(lookup, free);
+    // -1 is the catalogue's "not given"; anything else outside 0-100 is damage worth a line.
+    if (lookup != 0 || free > 100 || free < -1)
+        (void)sqluReportErrToDiag("INX freespace", free, def->indexId, __LINE__, kModule);
+    if (lookup != 0 || minPct < 0 || minPct > 99) {
+        (void)sqluReportErrToDiag("INX Minpctused", minPct, def->indexId, __LINE__, kModule);
+        minPct = 0;
+    }
+    block.minPctUsed = minPct;
+    return kvtIndexCreate(agent, &block);
+}
+
 extern "C" int sqluliix(struct sqlucacb* c, struct squeduessentials* essentials) {
     SQLD_TCB* t = c->tableTCB;
     sqle_agent_privatecb* agent = essentials && essentials->agent ? essentials->agent : c->pAgentCB;
@@ -177,11 +210,7 @@ extern "C" int sqluliix(struct sqlucacb* c, struct squeduessentials* essentials)
     kvtIndexForgetBlocks();
     int rc = kvtIndexFormatObject(globals, &object, nullptr);
     if (rc == 0) rc = kvtIndexSetInvalid(globals, &object, 1);
-    for (uint32_t i = 0; rc == 0 && i < t->indexCount; ++i) {
-        SQLB_OBJECT_DESC copy{};
-        SQLI_IXCB block{};
-        if ((rc = sqlulIndexBlockOf(c, &t->indexDefs[i], &copy, &block, 0)) == 0) rc = kvtIndexCreate(agent, &block);
-    }
+    for (uint32_t i = 0; rc == 0 && i < t->indexCount; ++i) rc = sqluliixFormatRoot(c, agent, &t->indexDefs[i]);
     kvtIndexForgetBlocks();
     acb->cpState = cpState;
     return rc ? engineFailure(c, "sqluliix", rc, 0) : 0;

@@ -176,6 +176,12 @@ int sqlulFlushRidList(struct sqlucacb* cacb);
 int sqlulMarkIndexes(struct sqlucacb* cacb, int32_t invalid);
 // The index object made empty: page 0, the meta-index, an empty root per index.
 int sqluliix(struct sqlucacb* cacb, struct squeduessentials* essentials);
+// The free space of a rebuilt index: the catalogue's percentage when its
+// look-up (`lookup` 0) gave one of 0-100, else 10.
+int32_t sqlulIndexFreeSpace(int lookup, int32_t catalogue);
+// The empty root of index `def` with the catalogue's free space and
+// minimum percent used.
+int sqluliixFormatRoot(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, const SQLD_IDEF* def);
 // The sorted keys of the index at `pos` into its tree.
 int sqlulInsertSortedKeys(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t pos, uint64_t* inserted);
 // The keys of the table's rows before `endRid` into the sort.

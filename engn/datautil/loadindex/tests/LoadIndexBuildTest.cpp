@@ -478,6 +478,45 @@ TEST_P(LoadIndexBuildOrder, IndexRebuildLeavesAnEmptyObjectTheCheckerAccepts) {
     open();
 }
 
+// A REBUILD gives every index the free space and minimum percent used its
+// CREATE INDEX put into the catalogue (none given: 10 and 0), read back
+// from the roots of the loaded table.
+TEST_P(LoadIndexBuildOrder, ARebuiltIndexKeepsItsCatalogueFreeSpace) {
+    remake();
+    ddl("DROP INDEX TD");
+    ddl("CREATE INDEX TD ON T (D DESC, C2) PCTFREE 30 MINPCTUSED 15");
+    ddl("DROP INDEX TK");
+    ddl("CREATE INDEX TK ON T (K, AMT) PCTFREE 0");
+    const std::string file = scratch_.file("space.del");
+    std::ofstream(file) << "1,\"a\",2020-01-02,\"A1\",1.00,0\n2,\"b\",2021-01-02,\"B1\",2.00,1\n";
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca, 1, SQLU_INDEX_REBUILD);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        pipetest::LoadBlocks blocks(pipetest::LoadBlocks::Counts{}, false);
+        blocks.cacb.tableTCB = tcb;
+        blocks.cacb.pDbCB = agent->database;
+        std::map<std::string, std::pair<int32_t, int32_t>> got;
+        for (uint32_t i = 0; i < tcb->indexCount; ++i) {
+            SQLB_OBJECT_DESC object{};
+            SQLI_IXCB block{};
+            ASSERT_EQ(sqlulIndexBlockOf(&blocks.cacb, &tcb->indexDefs[i], &object, &block, 1), 0);
+            got[std::to_string(block.indexId)] = {block.pctFree, block.minPctUsed};
+        }
+        const std::map<std::string, std::pair<int32_t, int32_t>> expected = {
+            {std::to_string(tcb->indexDefs[0].indexId), {10, 0}},
+            {std::to_string(tcb->indexDefs[1].indexId), {30, 15}},
+            {std::to_string(tcb->indexDefs[2].indexId), {0, 0}}};
+        EXPECT_EQ(got, expected);
+        (void)sqldUnfixTCB(agent, tcb);
+    });
+}
+
 // A sort that cannot be used ends the load with its code: a library that
 // is missing (-1109, no fallback) or whose add fails (-3514 through the
 // sort's step code); the indexes are left marked invalid, and the next
