@@ -413,6 +413,11 @@ bool load(Call& k) {
         loadRc = SQLU_LOADRC_FAILED_EARLY;
         return true;
     }
+    // A RESTART in the build phase reads no data: the build after the common end is all it does.
+    if (k.req->pageStage && sqlulRestartsInBuild(c)) {
+        loadRc = SQLU_LOADRC_DONE;
+        return true;
+    }
     // The real pipeline's threads meet at the load's synchronisation sets.
     if (k.req->pageStage && (k.rc = sqlulInitEDUSync(c)) != 0) {
         loadRc = SQLU_LOADRC_FAILED_EARLY;

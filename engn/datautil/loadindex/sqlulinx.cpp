@@ -38,6 +38,12 @@ constexpr int32_t kDefaultFreeSpace = 10;
 
 struct sqlca* caOf(sqlucacb* c) { return c->pSqlca; }
 
+// The build runs on the agent's thread after the pipeline ended, so the
+// application's interrupt is looked at here as well as the load's own mark.
+bool buildInterrupted(sqlucacb* c, sqle_agent_privatecb* agent) {
+    return __atomic_load_n(&c->interrupted, __ATOMIC_ACQUIRE) || (agent && sqleqint2(agent));
+}
+
 void pendingNotice(sqlucacb* c) {
     const char* t = "2";
     const uint16_t n = 1;
@@ -216,6 +222,8 @@ extern "C" int sqluliix(struct sqlucacb* c, struct squeduessentials* essentials)
     return rc ? engineFailure(c, "sqluliix", rc, 0) : 0;
 }
 
+void (*sqlulIndexKeyHook)(struct sqlucacb* cacb, uint64_t keys) = nullptr;
+
 // The sorted keys of index `pos` into its tree; duplicates of a unique
 // index into the ".rid" file. The interrupt is looked at every 1024 keys.
 extern "C" int sqlulInsertSortedKeys(struct sqlucacb* c, sqle_agent_privatecb* agent, int32_t pos,
@@ -256,7 +264,9 @@ extern "C" int sqlulInsertSortedKeys(struct sqlucacb* c, sqle_agent_privatecb* a
         } else if (added != 0) {
             return engineFailure(c, "sqliaddk returns unexpected RC: ", added, int32_t(rid));
         }
-        if (++keys % kInterruptKeys == 0 && __atomic_load_n(&c->interrupted, __ATOMIC_ACQUIRE)) {
+        ++keys;
+        if (sqlulIndexKeyHook) sqlulIndexKeyHook(c, keys);
+        if (keys % kInterruptKeys == 0 && buildInterrupted(c, agent)) {
             (void)sqluReportErrToDiag("Index build was interrupted!", kSqlInterrupted, int32_t(keys), __LINE__, kModule);
             (void)sqlulumw(c, kSqlInterrupted, 0, nullptr, nullptr, "SQLULINX", caOf(c), 1);
             return kSqlInterrupted;
@@ -330,7 +340,7 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
     }
     uint64_t keys = 0;
     for (uint32_t i = 0; rc == 0 && i < t->indexCount; ++i) {
-        if (__atomic_load_n(&c->interrupted, __ATOMIC_ACQUIRE)) rc = kSqlInterrupted;
+        if (buildInterrupted(c, agent)) rc = kSqlInterrupted;
         else rc = sqlulInsertSortedKeys(c, agent, int32_t(i), &keys);
     }
     const int flushed = sqlulFlushRidList(c);

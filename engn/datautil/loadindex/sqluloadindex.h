@@ -182,6 +182,8 @@ int32_t sqlulIndexFreeSpace(int lookup, int32_t catalogue);
 // The empty root of index `def` with the catalogue's free space and
 // minimum percent used.
 int sqluliixFormatRoot(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, const SQLD_IDEF* def);
+// Tests: called after each key the build inserted, with the index's count so far.
+extern void (*sqlulIndexKeyHook)(struct sqlucacb* cacb, uint64_t keys);
 // The sorted keys of the index at `pos` into its tree.
 int sqlulInsertSortedKeys(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t pos, uint64_t* inserted);
 // The keys of the table's rows before `endRid` into the sort.
@@ -194,6 +196,9 @@ int sqlulIndexBuild(struct sqlucacb* cacb, struct squeduessentials* essentials, 
 // `build` says the data is complete (else only the sort's end).
 int sqlulLoadIndexStart(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent);
 int sqlulLoadIndexes(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t build);
+// A RESTART of a load stopped in its build phase: its rows are in the
+// table and no data is read; the build takes every row's key from the table.
+int sqlulRestartsInBuild(const struct sqlucacb* cacb);
 
 // The keyValues area: one value a key column.
 #define SQLU_KEY_VALUES_SIZE (SQLS_MAX_KEY_COLUMNS * sizeof(sqlz_value))
