@@ -312,7 +312,10 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
         return 0;
     }
     (void)sqlulPhaseMessage(c, "BUILD", 1, caOf(c));
-    if (bitSet(c, kBitBuildDone)) return sqlulPhaseMessage(c, "BUILD", 0, caOf(c));
+    // A build completed before a restart is not done again, unless its
+    // indexes were marked invalid when this load began: the unit of work
+    // that built them went back (a kill in the delete phase).
+    if (bitSet(c, kBitBuildDone) && acb->indexInvalidAtStart <= 0) return sqlulPhaseMessage(c, "BUILD", 0, caOf(c));
     int32_t mode = SQLU_INDEX_REBUILD;
     if (int rc = sqlulChooseIndexMode(c, &mode, agent, startPages, endPages)) return rc;
     acb->indexMode = mode;

@@ -118,6 +118,44 @@ TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenTerminateAndLoadAgainRemovesEac
     }
 }
 
+// A load killed in its delete phase, then RESTARTed: restart recovery took
+// back the killed run's deletes and exception rows with the index build
+// (one unit of work), so the restart builds the indexes again and runs the
+// phase whole: every repeated row goes once, its exception row is there
+// once, and the last 3509 counts each once.
+TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenRestartRemovesEachRowOnceAndCountsNoneTwice) {
+    constexpr int kRows = 2100;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    exceptionTable(", TS TIMESTAMP, MSG CLOB(1K)");
+    harness_.reset();
+    const int status = zqtest::inChild([&] {
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            kvtKillPointSet("deletephase.row", 120);
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+        });
+        return 4;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    open();  // restart recovery
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        sqlca ca;
+        (void)load(agent, file, ' ', ca, SQLU_LDMODE_RESTART);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+    });
+    std::string last;
+    for (const auto& [code, tokens] : messages())
+        if (code == 3509) last = tokens;
+    EXPECT_EQ(last, std::to_string(repeated));
+    expectOneRowPerKey(kRows, repeated, 4);
+}
+
 // Two unique indexes: a row that either refuses goes, once, with one
 // exception row, also when both refuse it.
 TEST_P(DeletePhaseLoad, ARowTwoUniqueIndexesRefuseIsRemovedOnce) {
