@@ -372,7 +372,9 @@ bool load(Call& k) {
         loadRc = SQLU_LOADRC_FAILED_EARLY;
         return true;
     }
-    if (action == SQLU_ACTION_RESUME && (k.rc = sqlulIndexCopyStart(c, "SQLULTSC")) < 0) {
+    if (action == SQLU_ACTION_RESUME &&
+        (k.rc = sqlulIndexCopyStart(c, k.agent, nullptr, uint16_t(k.tcb ? k.tcb->poolId : 0),
+                                    uint16_t(k.tcb ? k.tcb->tableId : 0), k.ca)) < 0) {
         loadRc = SQLU_LOADRC_FAILED;
         return true;
     }

@@ -200,6 +200,17 @@ int sqlulLoadIndexes(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, 
 // table and no data is read; the build takes every row's key from the table.
 int sqlulRestartsInBuild(const struct sqlucacb* cacb);
 
+// The start of a load resumed to copy its indexes (action 13): the phase
+// "INDEX COPY" (word 4 of the load-list element), no load copy, the table
+// lock raised (0x1400 when the options' force word is 1), the data object
+// flushed and given the log's end as its life LSN, the index object
+// purged, the data object's first page in `indexCopyPage` of the load
+// block. 0, -3011 ("SQLUVTLD") or the sqlca's negative sqlcode.
+struct SQLU_LOAD_TABLE_OPTIONS;
+int sqlulIndexCopyStart(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent,
+                        const struct SQLU_LOAD_TABLE_OPTIONS* options, uint16_t poolId, uint16_t tableId,
+                        struct sqlca* ca);
+
 // The keyValues area: one value a key column.
 #define SQLU_KEY_VALUES_SIZE (SQLS_MAX_KEY_COLUMNS * sizeof(sqlz_value))
 
