@@ -344,9 +344,17 @@ TEST_P(DeletePhaseLoad, ItsStartAndEndRecordsBracketTheRecordsThatCarryFlag128) 
 // hook of the phase set.
 SQLU_DELETE_PHASE_STEP realDeleteStep = nullptr;
 std::function<void()> beforePhase;
+// The table's load-list element's status bits right after the phase (0
+// when it has no element).
+uint32_t g_elementBitsAfter = 0;
 int deleteStepAfterAction(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
     beforePhase();
-    return realDeleteStep(r, agent, lb);
+    const int rc = realDeleteStep(r, agent, lb);
+    SQLU_LOAD_LIST_ELEM* e = nullptr;
+    (void)sqlullstFind(agent->database, r->poolId, r->tableId, 0, &e);
+    g_elementBitsAfter = e ? e->word2 : 0;
+    sqlullstRelease(agent->database);
+    return rc;
 }
 
 class BeforeDeletePhase {
@@ -438,6 +446,7 @@ TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateReco
             });
         }
         ASSERT_GE(changed, 1);
+        EXPECT_NE(g_elementBitsAfter & SQLU_LLST_FAILED, 0u) << "the load-list element is marked failed";
         harness_.reset();
         open();
         harness_->run([&](sqle_agent_privatecb* agent) {
