@@ -3,7 +3,9 @@
 // same file: the earliest line of each key (seeded rows, about 1 in 20
 // repeating an earlier key; REPLACE and INSERT into the rows kept).
 // Skipped when scripts/pg names no server (label `reference`).
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "DeletePhaseFixture.h"
 #include "loadref.h"
@@ -78,6 +80,59 @@ TEST_P(DeletePhaseReference, TheRowsKeptAreTheEarliestLineOfEachKey) {
     ASSERT_TRUE(r2.ok) << r2.why;
     const loadref::Comparison c2 = loadref::compareCanonical(r2.canonical, dump(), true);
     EXPECT_TRUE(c2.equal) << c2.firstDifference;
+}
+
+// kvtgen's DEL rows with 1% of their keys repeating an earlier row's: a
+// REPLACE (REBUILD) into the empty table and an INSERT (INCREMENTAL) of a
+// second file keep PostgreSQL's earliest line of each key, and the indexes
+// pass the engine's checker.
+TEST_P(DeletePhaseReference, KvtgenRowsWithRepeatedKeysKeepTheEarliestLineRebuildAndIncremental) {
+    // kvtgen repeats the first column: the key comes first here.
+    constexpr const char* kKeyFirst = "C1 INTEGER NOT NULL, D DATE, C2 VARCHAR(12), N SMALLINT";
+    ddl("DROP TABLE T");
+    ddl(std::string("CREATE TABLE T (") + kKeyFirst + ") IN TS");
+    ddl("CREATE UNIQUE INDEX TX ON T (C1)");
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+    kvtCatalogSnapshotRelease(snap);
+    const std::string schema = std::string("CREATE TABLE T (") + kKeyFirst + ")";
+    const std::string schemaFile = scratch_.write("t.sql", schema);
+    auto generate = [&](const char* seed, int rows, const std::string& stem) {
+        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch_, "kvtgen").run(
+            {KVTGEN_PROGRAM, "--schema", schemaFile, "--seed", seed, "--rows", std::to_string(rows), "--format", "del",
+             "--dup-keys", "0.01", "--csv-subset", "--out", scratch_.file(stem)},
+            {});
+        EXPECT_EQ(gen.status, 0) << gen.err;
+        return scratch_.file(stem) + ".del";
+    };
+    const std::string a = generate("23", 20000, "first"), b = generate("24", 20000, "second");
+    std::ifstream ia(a), ib(b);
+    std::stringstream both;
+    both << ia.rdbuf() << ib.rdbuf();
+    const std::string whole = scratch_.write("both.del", both.str());
+    const struct {
+        const char* what;
+        std::string file, expected;
+        char action;
+        uint16_t indexing;
+    } steps[] = {
+        {"REBUILD", a, a, 'R', 1},
+        {"INCREMENTAL", b, whole, 'I', 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, step.file, step.action, ca, SQLU_LDMODE_NEW, step.indexing);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
+        });
+        const loadref::Result r = loadref::postgresDistinctOn(schema, step.expected, {}, {"\"C1\""},
+                                                              scratch_.folder(std::string("pg") + step.what));
+        ASSERT_TRUE(r.ok) << r.why;
+        const loadref::Comparison c = loadref::compareCanonical(r.canonical, dump(), true);
+        EXPECT_TRUE(c.equal) << c.firstDifference;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, DeletePhaseReference, ::testing::Values(false, true));
