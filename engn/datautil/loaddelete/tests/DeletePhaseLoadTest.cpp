@@ -344,16 +344,28 @@ TEST_P(DeletePhaseLoad, ItsStartAndEndRecordsBracketTheRecordsThatCarryFlag128) 
 // hook of the phase set.
 SQLU_DELETE_PHASE_STEP realDeleteStep = nullptr;
 std::function<void()> beforePhase;
-// The table's load-list element's status bits right after the phase (0
-// when it has no element).
+// The status bits of the table's load-list element as the phase (the
+// agent's action 6) left it, before the step removes the element (0 when
+// it has none).
 uint32_t g_elementBitsAfter = 0;
+SQLU_LOAD_AGENT_CALL realAgentCall = nullptr;
+int32_t agentCallSeeingTheElement(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb,
+                                  int32_t action) {
+    const int32_t loadRc = realAgentCall(r, agent, lb, action);
+    if (action == SQLU_ACTION_DELETE) {
+        SQLU_LOAD_LIST_ELEM* e = nullptr;
+        (void)sqlullstFind(agent->database, r->poolId, r->tableId, 0, &e);
+        g_elementBitsAfter = e ? e->word2 : 0;
+        sqlullstRelease(agent->database);
+    }
+    return loadRc;
+}
 int deleteStepAfterAction(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
     beforePhase();
+    realAgentCall = sqluLoadAgentCall;
+    sqluLoadAgentCall = agentCallSeeingTheElement;
     const int rc = realDeleteStep(r, agent, lb);
-    SQLU_LOAD_LIST_ELEM* e = nullptr;
-    (void)sqlullstFind(agent->database, r->poolId, r->tableId, 0, &e);
-    g_elementBitsAfter = e ? e->word2 : 0;
-    sqlullstRelease(agent->database);
+    sqluLoadAgentCall = realAgentCall;
     return rc;
 }
 
