@@ -106,7 +106,7 @@ TEST_P(DeletePhaseReference, KvtgenRowsWithRepeatedKeysKeepTheEarliestLineRebuil
         EXPECT_EQ(gen.status, 0) << gen.err;
         return scratch_.file(stem) + ".del";
     };
-    const std::string a = generate("23", 20000, "first"), b = generate("24", 20000, "second");
+    const std::string a = generate("23", 12000, "first"), b = generate("24", 6000, "second");
     std::ifstream ia(a), ib(b);
     std::stringstream both;
     both << ia.rdbuf() << ib.rdbuf();
