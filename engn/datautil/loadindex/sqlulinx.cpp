@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ctllayout.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
@@ -58,6 +59,32 @@ int setBit(sqlucacb* c, int bit) {
 bool bitSet(sqlucacb* c, int bit) {
     sqlulCtrlFileMgr* mgr = c->pLoadACB->ctlFileMgr;
     return mgr && mgr->image() && sqlulCtlTestBit(mgr->image(), bit);
+}
+
+// The load's place in the progress record that LOAD QUERY reads (phase
+// word 10: 1 load, 2 build; words 6 and 7 the current and total index):
+// the load-list element's live copy, or without one (the agent's end
+// removed it) the control file's own.
+constexpr uint32_t kPhaseLoad = 1, kPhaseBuild = 2;
+void buildProgress(sqlucacb* c, uint32_t phase, uint32_t current, uint32_t total) {
+    constexpr size_t kWordCurrent = 6, kWordTotal = 7, kWordPhase = 10;
+    auto put = [&](uint8_t* progress) {
+        std::memcpy(progress + 4 * kWordCurrent, &current, 4);
+        std::memcpy(progress + 4 * kWordTotal, &total, 4);
+        std::memcpy(progress + 4 * kWordPhase, &phase, 4);
+    };
+    sqlulacb* acb = c->pLoadACB;
+    if (SQLU_LOAD_LIST_ELEM* e = acb->pListElt) {
+        (void)sqloxltcEx(&e->latch);
+        put(e->progress);
+        e->word1 = phase;
+        (void)sqloxultEx(&e->latch);
+    } else if (sqlulCtrlFileMgr* mgr = acb->ctlFileMgr; mgr && mgr->image()) {
+        uint8_t progress[SQLU_LOAD_PROGRESS_SIZE];
+        std::memcpy(progress, mgr->image() + ctlfield::progress.offset, sizeof progress);
+        put(progress);
+        if (int rc = mgr->setCounters(progress, 1)) sqluReportErrToDiag("build progress", rc, 0, __LINE__, kModule);
+    }
 }
 
 int engineFailure(sqlucacb* c, const char* what, int rc, int32_t value) {
@@ -305,12 +332,15 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
     sqle_agent_privatecb* agent = essentials && essentials->agent ? essentials->agent : c->pAgentCB;
     // The load phase ends here, unless a RESTART began after it.
     const SQLU_REQ_STATE* req = c->pReqState;
-    if (!(req && req->action == SQLU_ACTION_RESTART && req->restartPhase != 'L'))
+    if (!(req && req->action == SQLU_ACTION_RESTART && req->restartPhase != 'L')) {
+        buildProgress(c, kPhaseLoad, 0, t ? t->indexCount : 0);
         if (int rc = sqlulPhaseMessage(c, "LOAD", 0, caOf(c)); rc < 0) return rc;
+    }
     if (!t || t->indexCount == 0) {
         pendingNotice(c);
         return 0;
     }
+    buildProgress(c, kPhaseBuild, 0, t->indexCount);
     (void)sqlulPhaseMessage(c, "BUILD", 1, caOf(c));
     // A build completed before a restart is not done again, unless its
     // indexes were marked invalid when this load began: the unit of work
@@ -343,6 +373,7 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
     }
     uint64_t keys = 0;
     for (uint32_t i = 0; rc == 0 && i < t->indexCount; ++i) {
+        buildProgress(c, kPhaseBuild, i + 1, t->indexCount);
         if (buildInterrupted(c, agent)) rc = kSqlInterrupted;
         else rc = sqlulInsertSortedKeys(c, agent, int32_t(i), &keys);
     }
