@@ -4,11 +4,17 @@
 // allocation of that buffer is -3011 with the load's probe.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "LoadTableFixture.h"
 #include "kvtfault.h"
+#include "sqleagent.h"
+#include "sqloedu.h"
 #include "sqlp.h"
 #include "sqluint.h"
 #include "sqlulcb.h"
@@ -105,6 +111,47 @@ TEST_P(IndexCopyStart, AFailedPageBufferIsMinus3011WithTheLoadsProbe) {
         EXPECT_EQ(ca.sqlcode, -3011);
         EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLUVTLD");
     });
+}
+
+// A second agent's IX lock on T keeps the copy's lock from being
+// granted; the wait that ends in a deadlock is the start's failure, its
+// code mapped into the sqlca (-911), and nothing after the lock is done.
+TEST_P(IndexCopyStart, ALockUpgradeThatFailsEndsTheStartWithItsCode) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool locked = false, done = false;
+    std::thread other([&] {
+        uint32_t edu = 0;
+        ASSERT_EQ(kvtEduAdoptThread("otherapp", &edu), 0);
+        sqle_agent_privatecb* agent = nullptr;
+        ASSERT_EQ(kvtAgentCreate(&harness_->database(), &harness_->application(), &agent), 0);
+        SQLP_LOCK_REQUEST ix = lock(SQLP_MODE_IX, SQLP_DURATION_UNIT);
+        EXPECT_EQ(sqlplrq(agent, &ix), 0);
+        std::unique_lock<std::mutex> l(m);
+        locked = true;
+        cv.notify_all();
+        cv.wait_for(l, std::chrono::seconds(120), [&] { return done; });
+        (void)kvtLockEndUnitOfWork(agent);
+        EXPECT_EQ(kvtAgentDestroy(agent), 0);
+        (void)kvtEduReleaseThread();
+    });
+    {
+        std::unique_lock<std::mutex> l(m);
+        ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(120), [&] { return locked; })) << "the other lock";
+    }
+    kvtLockInjectDeadlock();
+    run([&](sqle_agent_privatecb*, SQLD_TCB*, int rc, const sqlca& ca) {
+        EXPECT_EQ(rc, -911);
+        EXPECT_EQ(ca.sqlcode, -911);
+        EXPECT_EQ(acb.copyRequested, 0);
+        EXPECT_EQ(acb.indexCopyPage, nullptr) << "no step after the lock";
+    });
+    {
+        std::lock_guard<std::mutex> l(m);
+        done = true;
+    }
+    cv.notify_all();
+    other.join();
 }
 
 INSTANTIATE_TEST_SUITE_P(SmsAndDms, IndexCopyStart, ::testing::Bool());
