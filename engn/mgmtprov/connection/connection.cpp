@@ -1,6 +1,10 @@
 // The connection thread and its request hand-off.
 #include "connection.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -31,22 +35,36 @@ constexpr uint32_t kTraceThread = 0x1BC00101;
 // An auto-reset event: one signal wakes exactly one waiter. A wake-up is
 // one futex call on the flag; a mutex and condition variable would hand
 // the mutex back and forth with each signal (two more sleeps and wakes
-// per request). Waiting without a spin: on a busy machine a spinning
-// waiter takes the processor the other thread needs. An event lives until
+// per request). The futex is called directly, without a spin: a polling
+// waiter takes the processor the other thread needs on a busy machine,
+// and std::atomic's wait polls with sched_yield first, a system call per
+// round that hands the processor round for nothing. An event lives until
 // both threads are done with it (endThread drops the events only after
 // the join).
 class Event {
 public:
     void set() {
-        state_.store(1, std::memory_order_release);
-        state_.notify_one();
+        if (state_.exchange(kSet, std::memory_order_release) == kSleeping)
+            syscall(SYS_futex, word(), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
     }
     void wait() {
-        while (!state_.exchange(0, std::memory_order_acquire)) state_.wait(0, std::memory_order_relaxed);
+        for (;;) {
+            uint32_t seen = kSet;
+            if (state_.compare_exchange_strong(seen, kClear, std::memory_order_acquire)) return;
+            // Clear: mark that a sleeper wants the wake, then sleep while the mark stands.
+            if (seen == kClear && !state_.compare_exchange_strong(seen, kSleeping, std::memory_order_relaxed))
+                continue;
+            syscall(SYS_futex, word(), FUTEX_WAIT_PRIVATE, kSleeping, nullptr, nullptr, 0);
+        }
     }
 
 private:
-    std::atomic<uint32_t> state_{0};
+    static constexpr uint32_t kClear = 0, kSet = 1, kSleeping = 2;
+
+    uint32_t* word() { return reinterpret_cast<uint32_t*>(&state_); }
+
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the futex word is the atomic's own");
+    std::atomic<uint32_t> state_{kClear};
 };
 
 template <class T>
