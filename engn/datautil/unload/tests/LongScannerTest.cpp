@@ -323,6 +323,9 @@ protected:
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+        // Ended: their threads are joined, so that none outlives the test.
+        for (uint32_t id : edus_) EXPECT_EQ(kvtEduJoin(id), 0) << id;
+        edus_.clear();
     }
     std::vector<uint32_t> edus_;
 };
