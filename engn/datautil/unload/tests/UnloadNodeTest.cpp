@@ -2,9 +2,11 @@
 // of a test instance with the real libdatautil.so loads a DEL file through
 // its channel; with the node stopped, the engine opens the node's database
 // and the unload's conversation runs on it (start, the table scanner with
-// a writer that streams every full buffer into a file, the history step).
-// The file's object headers walk back into the table's pages, byte for
-// byte as its table space holds them, from page 1 to the last; the
+// a writer that streams every full buffer into a file, then the long-field
+// and LOB scanners into the same stream, the history step). The file's
+// object headers walk back into the table's pages, byte for byte as its
+// table space holds them, from page 1 to the last, and into long-field and
+// LOB runs that hold every row's long and LOB value whole; the
 // history has the unload's entry; the table keeps its rows and the
 // database its consistency, as kvteng reads them afterwards.
 #include <gtest/gtest.h>
@@ -36,7 +38,16 @@
 namespace {
 
 constexpr uint32_t kPage = 4096, kBufferSize = 16 * kPage + SQLU_OBJECT_HEADER_SIZE;
-constexpr int kRows = 6000;
+constexpr int kRows = 3000;
+
+// Values that name their row, so that each is found whole in the stream.
+std::string filler(size_t n, int seed) {
+    std::string s(n, ' ');
+    for (size_t i = 0; i < n; ++i) s[i] = char('a' + (i * 7 + size_t(seed)) % 26);
+    return s;
+}
+std::string longValue(int i) { return "long " + std::to_string(i) + " " + filler(600 + size_t(i % 7) * 150, i); }
+std::string lobValue(int i) { return "doc " + std::to_string(i) + " " + filler(1500 + size_t(i % 5) * 400, i); }
 
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -45,12 +56,15 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(rig_.create("CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
-                                "CREATE TABLE APP.T (C1 INTEGER NOT NULL, C2 VARCHAR(60)) IN SMS1;\n",
+                                "CREATE TABLESPACE SMS2 MANAGED BY SYSTEM USING ('sms2');\n"
+                                "CREATE TABLE APP.T (C1 INTEGER NOT NULL, C2 VARCHAR(60), L LONG VARCHAR, "
+                                "DOC CLOB(1M)) IN SMS1 LONG IN SMS2;\n",
                                 &why))
             << why;
         std::string lines;
         for (int i = 0; i < kRows; ++i) {
-            const std::string row = std::to_string(i) + ",\"row " + std::to_string(i) + " of the node's load\"";
+            const std::string row = std::to_string(i) + ",\"row " + std::to_string(i) + " of the node's load\",\"" +
+                                    longValue(i) + "\",\"" + lobValue(i) + "\"";
             lines += row + "\n";
             rows_.push_back(row);
         }
@@ -162,6 +176,27 @@ TEST_F(UnloadDriverNode, ATableTheNodeLoadedUnloadsWholeAndKeepsItsRows) {
             sqluUnloadStatusInit(&s, "SQLUUTSC", 1, 1, nullptr);
             EXPECT_EQ(sqluutsc(&s, &r, &empty, &full), 0) << s.ca.sqlcode;
             EXPECT_TRUE(r.position.finished);
+            // The long-field and LOB objects behind it, into the same stream.
+            ASSERT_EQ(sqldFixTCB(agent, t.poolId, t.tableId, 0, 0, &tcb), 0);
+            SQLU_SCAN_REQUEST lr{};
+            lr.object = object;
+            lr.parent = agent;
+            lr.table = tcb;
+            lr.bufferSize = kBufferSize;
+            lr.scannerId = 2;
+            SQLU_UNLOAD_STATUS ls{};
+            sqluUnloadStatusInit(&ls, "SQLUULNG", 2, 2, nullptr);
+            EXPECT_EQ(sqluulng(&ls, &lr, &empty, &full), 0) << ls.ca.sqlcode;
+            SQLU_SCAN_REQUEST br{};
+            br.parent = agent;
+            br.table = tcb;
+            br.bufferSize = kBufferSize;
+            br.scannerId = 3;
+            SQLU_UNLOAD_STATUS bs{};
+            sqluUnloadStatusInit(&bs, "SQLUULOB", 3, 3, nullptr);
+            EXPECT_EQ(sqluulob(&bs, &br, &empty, &full), 0) << bs.ca.sqlcode;
+            EXPECT_TRUE(lr.position.finished && br.position.finished);
+            ASSERT_EQ(sqldUnfixTCB(agent, tcb), 0);
             writer.finish();
             pages.resize(size_t(lastPage) * kPage);
             SQLB_DIRECT_IO_CB io{};
@@ -185,13 +220,21 @@ TEST_F(UnloadDriverNode, ATableTheNodeLoadedUnloadsWholeAndKeepsItsRows) {
     std::ifstream in(stream, std::ios::binary);
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     uint32_t next = 1;
+    std::string longs, lobs;  // the long-field and LOB runs' data, in order
     for (size_t at = 0; at + SQLU_OBJECT_HEADER_SIZE <= file.size();) {
         const uint8_t* h = file.data() + at;
         ASSERT_EQ(std::memcmp(h, SQLU_OBJECT_HEADER_EYE, 15), 0) << "a header at " << at;
         const uint32_t bytes = le32(h + 20);
-        ASSERT_EQ(bytes % kPage, 0u);
         ASSERT_LE(at + SQLU_OBJECT_HEADER_SIZE + bytes, file.size());
         EXPECT_EQ(h[28] | h[29] << 8, object.objectId);
+        if (h[30] != 0) {
+            ASSERT_TRUE(h[30] == SQLU_OBJECT_KIND_LONG || h[30] == SQLU_OBJECT_KIND_LOB) << int(h[30]);
+            (h[30] == SQLU_OBJECT_KIND_LONG ? longs : lobs)
+                .append(reinterpret_cast<const char*>(h + SQLU_OBJECT_HEADER_SIZE), bytes);
+            at += SQLU_OBJECT_HEADER_SIZE + bytes;
+            continue;
+        }
+        ASSERT_EQ(bytes % kPage, 0u);
         ASSERT_EQ(le32(h + SQLU_OBJECT_HEADER_START_AT), next);
         ASSERT_LE(size_t(next - 1) * kPage + bytes, pages.size());
         EXPECT_EQ(std::memcmp(h + SQLU_OBJECT_HEADER_SIZE, pages.data() + size_t(next - 1) * kPage, bytes), 0)
@@ -200,6 +243,10 @@ TEST_F(UnloadDriverNode, ATableTheNodeLoadedUnloadsWholeAndKeepsItsRows) {
         at += SQLU_OBJECT_HEADER_SIZE + bytes;
     }
     EXPECT_EQ(next, lastPage + 1) << "every page after page 0";
+    for (int i = 0; i < kRows; ++i) {
+        ASSERT_NE(longs.find(longValue(i)), std::string::npos) << "the long value of row " << i;
+        ASSERT_NE(lobs.find(lobValue(i)), std::string::npos) << "the LOB value of row " << i;
+    }
     const auto h = historytest::entriesOfFile(rig_.databaseFolder() + "/" + SQLUH_FILE_NAME);
     ASSERT_FALSE(h.empty());
     EXPECT_EQ(h.back().operation, 'U');
