@@ -424,6 +424,8 @@ TEST_F(UserExitSALoad, APartitionAndLoadFedByTheCommandLoadsEveryRow) {
     EXPECT_EQ(g_loaded[1], 20000u) << "the user exit load";
     EXPECT_EQ(g_partTotals[1], g_partTotals[0]) << "read, rejected, partitioned";
     EXPECT_EQ(transferPipesLeft(), 0u);
+    EXPECT_EQ(diag.all().find("Unfreed block"), std::string::npos) << "every sub-agent gives back what it made\n"
+                                                                   << diag.all();
 }
 
 // A command that fails, or cannot start, fails the load with -2038 and its
