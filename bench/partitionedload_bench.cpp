@@ -8,7 +8,7 @@
 // and beside the single-partition load of the whole file through the table
 // driver; the same load over three kvtinstd processes of a test instance
 // (kvtstart, the request on node 0's channel) beside the three concurrent
-// COPYs and beside the three in-process nodes. Alternating rounds; rows/s and MB/s of each, the ratios (goal at
+// COPYs. Alternating rounds; rows/s and MB/s of each, the ratios (goal at
 // N = 3: 0.5 of the N concurrent COPYs). The PostgreSQL legs run under
 // scripts/pg (ZQ_PG_*), else they report that they were skipped; its
 // server runs without fsync unless told, so for durable COPYs set
@@ -90,12 +90,12 @@ struct Engines {
     zqbench::InProcessNodes nodes{"partloadbench", kMaxNodes, false};
 };
 
-// The generated file, its size and its slices by N (whole lines).
+// The generated file, its size and its slices by N (whole lines), in a
+// folder of their own: the process leg reads them before any in-process
+// engine exists.
 struct Input {
-    Input() : file(zqbench::generateDel(engines.nodes.scratch(), kSchema, 5, g_rows)) {
-        bytes = std::filesystem::file_size(file);
-    }
-    Engines engines;
+    Input() : file(zqbench::generateDel(scratch, kSchema, 5, g_rows)) { bytes = std::filesystem::file_size(file); }
+    zqtest::ScratchFolder scratch{"partloadinput"};
     std::string file;
     uint64_t bytes = 0;
     std::vector<std::vector<std::string>> slices = std::vector<std::vector<std::string>>(kMaxNodes + 1);
@@ -104,6 +104,14 @@ struct Input {
 Input& input() {
     static Input in;
     return in;
+}
+
+// Made at their first use, after the process leg ended: a test instance
+// sets the process's instance variables, so that the in-process nodes'
+// instance and the kvtinstd processes' cannot be served at once.
+Engines& engines() {
+    static Engines e;
+    return e;
 }
 
 // N files of about equal size, cut at line ends.
@@ -117,8 +125,7 @@ const std::vector<std::string>& slicesOf(int n) {
     for (int k = 0; k < n; ++k) {
         size_t end = k + 1 == n ? all.size() : all.find('\n', all.size() * size_t(k + 1) / size_t(n));
         end = end == std::string::npos ? all.size() : std::min(all.size(), end + 1);
-        out.push_back(in.engines.nodes.scratch().write("slice" + std::to_string(n) + "." + std::to_string(k),
-                                                all.substr(at, end - at)));
+        out.push_back(in.scratch.write("slice" + std::to_string(n) + "." + std::to_string(k), all.substr(at, end - at)));
         at = end;
     }
     return out;
@@ -164,7 +171,7 @@ double partitionedRound(int n) {
     Input& in = input();
     const auto start = std::chrono::steady_clock::now();
     g_loaded = 0;
-    const sqlca ca = in.engines.load(n, in.file);
+    const sqlca ca = engines().load(n, in.file);
     const double took = zqbench::secondsSince(start);
     if (ca.sqlcode < 0) die("the partitioned load over " + std::to_string(n) + " nodes failed: " +
                             std::to_string(ca.sqlcode));
@@ -197,9 +204,10 @@ public:
         const auto start = std::chrono::steady_clock::now();
         const zqtest::PartitionedNodeRig::Loaded l = rig_.load("SALES", 'I', file);
         const double took = zqbench::secondsSince(start);
-        if (!l.answer.answered) die("node 0 did not answer the partitioned load");
-        if (l.answer.ca.sqlcode < 0) die("the partitioned load over the processes failed: " +
-                                         std::to_string(l.answer.ca.sqlcode));
+        if (!l.answer.answered) die("node 0 did not answer the partitioned load\n" + rig_.diagnostics());
+        if (l.answer.ca.sqlcode < 0)
+            die("the partitioned load over the processes failed: " + std::to_string(l.answer.ca.sqlcode) + "\n" +
+                rig_.diagnostics());
         if (l.counts.size() < 3 || l.counts[2] != uint64_t(g_rows))
             die("the partitioned load over the processes did not load every row");
         return took;
@@ -209,10 +217,7 @@ private:
     zqtest::PartitionedNodeRig rig_;
 };
 
-ProcessNodes& processNodes() {
-    static ProcessNodes p;
-    return p;
-}
+std::unique_ptr<ProcessNodes> g_processNodes;
 
 void perByte(benchmark::State& state) {
     const double bytesPerRow = double(input().bytes) / double(g_rows);
@@ -251,21 +256,24 @@ void BM_PartitionedLoadVsSinglePartition(benchmark::State& state) {
             spec.table = "SALES";
             spec.file = in.file;
             spec.action = 'R';
-            in.engines.single.driverLoad(spec);
+            engines().single.driverLoad(spec);
             return zqbench::secondsSince(start);
         },
         [] {});
     perByte(state);
 }
 
+// Registered first, so that it runs before any in-process engine is made;
+// its instance is stopped and gone when it ends.
 void BM_ProcessesVsConcurrentCopy(benchmark::State& state) {
     if (!postgres().ready()) {
         state.SkipWithError("no PostgreSQL server: run under scripts/pg");
         return;
     }
     const std::vector<std::string>& slices = slicesOf(kProcessNodes);
+    g_processNodes = std::make_unique<ProcessNodes>();
     zqtest::alternateMeasuredRounds(
-        state, double(g_rows), [&] { return processNodes().round(input().file); },
+        state, double(g_rows), [&] { return g_processNodes->round(input().file); },
         [&] {
             const auto start = std::chrono::steady_clock::now();
             postgres().copySlices(slices);
@@ -274,23 +282,14 @@ void BM_ProcessesVsConcurrentCopy(benchmark::State& state) {
             return took;
         },
         [] {});
+    g_processNodes.reset();
     perByte(state);
 }
 
-// The same rounds beside the in-process nodes' load into SALES3, which
-// shows what the processes' channels and sockets add.
-void BM_ProcessesVsInProcess(benchmark::State& state) {
-    zqtest::alternateMeasuredRounds(
-        state, double(g_rows), [&] { return processNodes().round(input().file); },
-        [&] { return partitionedRound(kProcessNodes); }, [] {});
-    perByte(state);
-}
-
+BENCHMARK(BM_ProcessesVsConcurrentCopy)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PartitionedLoadVsConcurrentCopy)->DenseRange(1, kMaxNodes)->Iterations(3)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PartitionedLoadVsSinglePartition)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProcessesVsConcurrentCopy)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProcessesVsInProcess)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -315,9 +314,6 @@ int main(int argc, char** argv) {
     comparisons.push_back({"PARTITION_AND_LOAD over 3 kvtinstd processes / 3 concurrent PostgreSQL COPY FROM (logged, "
                            "synchronous_commit on)",
                            {procs, "class_per_s"}, {procs, "raw_per_s"}, 0.5});
-    const std::string inProcess = "BM_ProcessesVsInProcess/iterations:3/real_time";
-    comparisons.push_back({"PARTITION_AND_LOAD over 3 kvtinstd processes / over 3 in-process nodes",
-                           {inProcess, "class_per_s"}, {inProcess, "raw_per_s"}, 0});
     sqlusSetCoordinatorDriver(&countingDriver);
     return zqtest::runWithRatios(argc, argv, comparisons);
 }

@@ -5,12 +5,15 @@
 // at once (its default group over all of them) as the administration API
 // does; ddl runs a statement through node 0's channel; load sends one load
 // request with partitioned-load options to node 0 and reads the six row
-// counters back.
+// counters back; diagnostics gives the nodes' log for a failure's message.
 #pragma once
 
 #include <stdlib.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,18 @@ public:
     ProgramEnd program(const std::string& name, std::vector<std::string> args) {
         args.insert(args.begin(), m_install.program(name));
         return ProgramRun(m_scratch, name + std::to_string(++m_runs), std::chrono::minutes(5)).run(args, {});
+    }
+    // The nodes' diagnostic entries (the instance's log folder), for a failure's message.
+    std::string diagnostics() const {
+        std::string out;
+        std::error_code ec;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(m_install.layout().logFolder(), ec))
+            if (f.is_regular_file()) {
+                std::ifstream in(f.path());
+                out += f.path().filename().string() + ":\n" +
+                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return out.size() > 20000 ? out.substr(out.size() - 20000) : out;
     }
     KvtTestInstall& install() { return m_install; }
     const ScratchFolder& scratch() const { return m_scratch; }
