@@ -2,6 +2,7 @@
 // every expectation is in local time and must hold in both zones.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <ctime>
 #include <sstream>
@@ -48,9 +49,14 @@ TimeStamp changeDay(bool toSummerTime) {
 }
 
 TEST(TimeStamp, NewStampHoldsTheCurrentTime) {
-    const auto before = static_cast<unsigned long>(std::time(nullptr));
+    // The stamp reads the system clock; std::time may read a coarser copy of
+    // it that lags by a tick, so the bounds are taken from the same clock.
+    const auto wall = [] {
+        return static_cast<unsigned long>(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+    };
+    const auto before = wall();
     const TimeStamp ts;
-    const auto after = static_cast<unsigned long>(std::time(nullptr));
+    const auto after = wall();
     EXPECT_GE(ts.get_Stamp(), before);
     EXPECT_LE(ts.get_Stamp(), after);
 }

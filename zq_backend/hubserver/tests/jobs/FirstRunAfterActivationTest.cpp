@@ -46,7 +46,8 @@ TEST_F(FirstRunAfterActivation, AScheduleEveryMinuteFirstRunsAMinuteAfterTheActi
     ASSERT_EQ(db.connection().commit(), 0);
     const std::time_t before = std::time(nullptr);
     ASSERT_EQ(ask(ACTIVATE_BV_SCHEDULES, 0), 0) << dump();
-    const std::time_t after = std::time(nullptr);
+    // From the system clock the server read: std::time may lag it by a tick.
+    const std::time_t after = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     const long long e = fresh("SELECT MAX(editionnumber) FROM " + ServerDatabase::table("edition") +
                               " WHERE businessview = 'LOAD' AND status = 1");
     ZQBusinessEdition scheduled;

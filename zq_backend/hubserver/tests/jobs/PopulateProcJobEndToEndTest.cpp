@@ -151,7 +151,8 @@ TEST_F(PopulateProcJobEndToEnd, FirstRunAfterActivationOfAProcessScheduleEveryMi
     const std::optional<ZQKernelMessage> reply = hub->client().answer(60000);
     ASSERT_TRUE(reply.has_value()) << hub->output();
     EXPECT_EQ(KernelClient::codeOf(*reply), 0);
-    const std::time_t after = std::time(nullptr);
+    // From the system clock the server read: std::time may lag it by a tick.
+    const std::time_t after = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     const long long e = number("SELECT MAX(editionnumber) FROM " + table("edition") +
                                " WHERE processname = 'IDLE' AND status = 1");
     ZQBusinessEdition scheduled;
