@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "boundedwait.h"
@@ -23,8 +24,9 @@ constexpr uint32_t kLoadInProgress = 0x40;  // the query's table state word
 class PartitionedLoadE2E : public partcoordtest::PartitionedLoadTest {
 protected:
     // The first answer of LOAD QUERY of SALES on node n's own connection;
-    // the series is read to its end.
-    zqtest::LoadQueryAnswer queryLoad(int node) {
+    // the series is read to its end, whose answer brings the counters
+    // (into *last when given).
+    zqtest::LoadQueryAnswer queryLoad(int node, zqtest::LoadQueryAnswer* last = nullptr) {
         zqtest::LoadQueryAnswer first;
         const int fd = zqtest::LoadNodeClient("KVTT", "sample", node).open();
         EXPECT_GE(fd, 0) << "no connection to node " << node;
@@ -39,12 +41,66 @@ protected:
                 break;
             }
             if (call == 0) first = q;
+            if (last) *last = q;
             if (q.filled == 0 || q.ca.sqlcode < 0) break;
         }
         kvtChannelClose(fd);
         return first;
     }
-    static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04;
+    // What one walk of the partitioned LOAD QUERY (flag 0x80) from a
+    // connection of node 0 of its own tells of each loading node: its
+    // phase and counters from the first piece of its message file.
+    struct NodeProgress {
+        int32_t status = 0;
+        std::string phase;
+        int32_t read = 0, loaded = 0, rejected = 0;
+    };
+    struct PartitionedWalk {
+        int32_t sqlcode = 0;
+        int calls = 0;
+        std::map<uint32_t, NodeProgress> loading;  // by node
+        std::string seen;                           // for a failure's message
+    };
+    PartitionedWalk partitionedQuery() {
+        PartitionedWalk w;
+        const int fd = zqtest::LoadNodeClient("KVTT", "sample", 0).open();
+        EXPECT_GE(fd, 0) << "no connection to node 0";
+        if (fd < 0) return w;
+        for (;; ++w.calls) {
+            // The partitioning node's file holds a message for every rejected row.
+            if (w.calls == 5000) {
+                ADD_FAILURE() << "the partitioned query never ended its stream";
+                break;
+            }
+            const uint16_t flags = uint16_t(kQueryPartitioned | (w.calls == 0 ? kQueryOpenMessages : 0));
+            std::vector<unsigned char> answer;
+            zqtest::LoadQueryAnswer q;
+            if (!zqtest::LoadNodeClient::exchange(fd, zqtest::queryFrame("KVTOWNER.SALES", flags, 20), answer) ||
+                !zqtest::parse(answer, &q)) {
+                ADD_FAILURE() << "node 0 did not answer the partitioned LOAD QUERY";
+                break;
+            }
+            w.sqlcode = q.ca.sqlcode;
+            if (q.ca.sqlcode < 0 || q.filled == 0) break;
+            const uint32_t node = word(q.slots[0], 2), kind = word(q.slots[0], 3);
+            // A loading node's first piece: its status, counters and phase.
+            if (kind == kReadMessages && q.filled >= 3 && !w.loading.count(node))
+                w.loading[node] = {q.slots[1].sqlcode,
+                                   std::string(q.slots[2].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[2].sqlerrml))),
+                                   q.slots[0].sqlerrd[0], q.slots[0].sqlerrd[3], q.slots[0].sqlerrd[4]};
+        }
+        for (const auto& [node, p] : w.loading)
+            w.seen += " node " + std::to_string(node) + " " + p.phase + " read " + std::to_string(p.read);
+        kvtChannelClose(fd);
+        return w;
+    }
+    static uint32_t word(const sqlca& ca, int i) {
+        uint32_t w = 0;
+        std::memcpy(&w, reinterpret_cast<const uint8_t*>(&ca) + 4 * i, 4);
+        return w;
+    }
+    static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04, kQueryPartitioned = 0x80;
+    static constexpr uint32_t kReadMessages = 4;  // the read-file kind of a loading node's message file
 };
 
 // Two partitioned loads one after the other: the second is not refused by
@@ -130,6 +186,16 @@ TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase
         EXPECT_EQ(q.slots[0].sqlcode, 3532);
         EXPECT_EQ(std::string(q.slots[0].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[0].sqlerrml))), "LOAD");
         EXPECT_NE(q.words[12] & kLoadInProgress, 0u);
+        // The node's counters grow while its rows flow, before any
+        // consistency point: the rows read so far, none yet past the file's.
+        zqtest::LoadQueryAnswer last;
+        EXPECT_TRUE(zqtest::waitUntil(
+            [&] { return (queryLoad(node, &last), last.words[0] > 0) || running.wait_for(std::chrono::seconds(0)) ==
+                                                                          std::future_status::ready; },
+            "rows read on the node in LOAD QUERY", std::chrono::seconds(60)));
+        EXPECT_GT(last.words[0], 0u) << "rows read mid-load";
+        EXPECT_LE(last.words[0], 300000u);
+        EXPECT_LE(uint64_t(last.words[3]) + last.words[4], last.words[0]) << "loaded and rejected within read";
     }
     ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
     EXPECT_GE(running.get().answer.ca.sqlcode, 0) << diagnostics();
@@ -139,6 +205,56 @@ TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase
         EXPECT_EQ(q.filled, 0) << "node " << node;
         EXPECT_EQ(q.words[12] & kLoadInProgress, 0u) << "node " << node;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// LOAD QUERY's partitioned form (flag 0x80) from a connection of the
+// coordinator's node that is not the load's: while the load runs, one walk
+// over the partitions reports every loading node's phase and its counters
+// (rows read grow on every node); the walk cleans nothing up, so the load
+// ends with every good row; once the load has ended no load is found.
+TEST_F(PartitionedLoadE2E, APartitionedQueryFromAnotherConnectionReportsEveryNodesPhaseAndCounters) {
+    std::string oracle;
+    const std::string file = generate(300000, 43, &oracle);
+    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file); });
+    auto ended = [&] { return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
+                                  "the load sub-agents on every node", std::chrono::seconds(120)))
+        << diagnostics();
+    PartitionedWalk w;
+    auto everyNodeReads = [&] {
+        if (w.loading.size() < size_t(kDbNodes)) return false;
+        for (const auto& [node, p] : w.loading)
+            if (p.read <= 0) return false;
+        return true;
+    };
+    EXPECT_TRUE(zqtest::waitUntil([&] { return (w = partitionedQuery(), everyNodeReads()) || ended(); },
+                                  "every loading node's rows read in the partitioned query", std::chrono::seconds(60)));
+    EXPECT_FALSE(ended()) << "the load ended before every node showed its counters;" << w.seen << diagnostics();
+    EXPECT_EQ(w.sqlcode, 0);
+    ASSERT_EQ(w.loading.size(), size_t(kDbNodes)) << "a piece of every loading node";
+    for (const auto& [node, p] : w.loading) {
+        SCOPED_TRACE("node " + std::to_string(node));
+        EXPECT_LT(node, uint32_t(kDbNodes));
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(p.phase, "LOAD");
+        EXPECT_GT(p.read, 0);
+        EXPECT_LE(p.loaded + p.rejected, p.read);
+    }
+    ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
+    const Loaded l = running.get();
+    EXPECT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    ASSERT_EQ(l.counts.size(), 6u);
+    EXPECT_EQ(l.counts[2], good.size()) << "loaded";
+    const PartitionedWalk after = partitionedQuery();
+    EXPECT_EQ(after.sqlcode, -3012) << "no partitioned load left to query; calls " << after.calls << after.seen;
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
 }
 
 }  // namespace
