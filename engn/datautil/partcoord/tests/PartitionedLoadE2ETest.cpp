@@ -1,12 +1,21 @@
 // Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
 // users meet them: one load after another, a node killed with -9 midway,
 // failure tolerance, RESTART, and LOAD QUERY while the load runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "boundedwait.h"
@@ -20,6 +29,77 @@ using partcoordtest::joined;
 using partcoordtest::linesOf;
 
 constexpr uint32_t kLoadInProgress = 0x40;  // the query's table state word
+
+// A FIFO as a load's input file: the first two thirds of a file's lines go
+// in as soon as the load opens it, the rest once release() is called, so
+// the load is still running, its rows flowing, for as long as the test
+// holds it back. Every wait is bounded; a load that stops reading ends the
+// feed.
+class HeldFeed {
+public:
+    HeldFeed(const std::string& fifo, const std::string& file) : m_fifo(fifo) {
+        std::signal(SIGPIPE, SIG_IGN);
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        m_bytes = all.str();
+        const size_t cut = m_bytes.find('\n', m_bytes.size() * 2 / 3);
+        m_ahead = cut == std::string::npos ? m_bytes.size() : cut + 1;
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+        m_writer = std::thread([this] { m_result = feed(); });
+    }
+    ~HeldFeed() {
+        release();
+        m_stop = true;
+        if (m_writer.joinable()) m_writer.join();
+    }
+    HeldFeed(const HeldFeed&) = delete;
+    HeldFeed& operator=(const HeldFeed&) = delete;
+    const std::string& path() const { return m_fifo; }
+    void release() { m_released = true; }
+    // Empty once every byte went in, else what stopped the feed.
+    std::string finish() {
+        release();
+        if (m_writer.joinable()) m_writer.join();
+        return m_result;
+    }
+
+private:
+    std::string feed() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        int fd = -1;
+        while ((fd = ::open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            if (errno != ENXIO) return std::string("open: ") + std::strerror(errno);
+            if (m_stop || std::chrono::steady_clock::now() > deadline) return "the load never opened its input";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::string why;
+        for (size_t at = 0; at < m_bytes.size() && why.empty();) {
+            const size_t end = m_released ? m_bytes.size() : m_ahead;
+            if (at == end) {
+                if (m_stop) why = "stopped before the rest went in";
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 100) <= 0) {
+                if (m_stop || std::chrono::steady_clock::now() > deadline) why = "the load stopped reading its input";
+                continue;
+            }
+            const ssize_t n = ::write(fd, m_bytes.data() + at, std::min<size_t>(end - at, 65536));
+            if (n > 0) at += size_t(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) why = std::string("write: ") + std::strerror(errno);
+        }
+        ::close(fd);
+        return why;
+    }
+    const std::string m_fifo;
+    std::string m_bytes;
+    size_t m_ahead = 0;
+    std::atomic<bool> m_released{false}, m_stop{false};
+    std::string m_result;
+    std::thread m_writer;
+};
 
 class PartitionedLoadE2E : public partcoordtest::PartitionedLoadTest {
 protected:
@@ -164,14 +244,16 @@ TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAga
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 
-// LOAD QUERY on each node while a partitioned load runs there: the node
-// answers with its load phase (3532 "LOAD") and the table's load state
-// (0x40); once the load has ended, with no load and the table in no load
+// LOAD QUERY on each node while a partitioned load runs there (its input a
+// FIFO held back after two thirds of the file): the node answers with its
+// load phase (3532 "LOAD"), the table's load state (0x40) and the rows read
+// so far; once the load has ended, with no load and the table in no load
 // state.
 TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase) {
     std::string oracle;
     const std::string file = generate(300000, 41, &oracle);
-    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file); });
+    HeldFeed feed(m_files.file("held41.del"), file);
+    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', feed.path()); });
     ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
                                   "the load sub-agents on every node", std::chrono::seconds(120)))
         << diagnostics();
@@ -197,6 +279,7 @@ TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase
         EXPECT_LE(last.words[0], 300000u);
         EXPECT_LE(uint64_t(last.words[3]) + last.words[4], last.words[0]) << "loaded and rejected within read";
     }
+    EXPECT_EQ(feed.finish(), "");
     ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
     EXPECT_GE(running.get().answer.ca.sqlcode, 0) << diagnostics();
     for (int node = 0; node < kDbNodes; ++node) {
@@ -212,14 +295,16 @@ TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase
 namespace {
 
 // LOAD QUERY's partitioned form (flag 0x80) from a connection of the
-// coordinator's node that is not the load's: while the load runs, one walk
+// coordinator's node that is not the load's: while the load runs (its
+// input a FIFO held back after two thirds of the file), one walk
 // over the partitions reports every loading node's phase and its counters
 // (rows read grow on every node); the walk cleans nothing up, so the load
 // ends with every good row; once the load has ended no load is found.
 TEST_F(PartitionedLoadE2E, APartitionedQueryFromAnotherConnectionReportsEveryNodesPhaseAndCounters) {
     std::string oracle;
     const std::string file = generate(300000, 43, &oracle);
-    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file); });
+    HeldFeed feed(m_files.file("held43.del"), file);
+    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', feed.path()); });
     auto ended = [&] { return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
     ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
                                   "the load sub-agents on every node", std::chrono::seconds(120)))
@@ -244,6 +329,7 @@ TEST_F(PartitionedLoadE2E, APartitionedQueryFromAnotherConnectionReportsEveryNod
         EXPECT_GT(p.read, 0);
         EXPECT_LE(p.loaded + p.rejected, p.read);
     }
+    EXPECT_EQ(feed.finish(), "");
     ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
     const Loaded l = running.get();
     EXPECT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
@@ -251,7 +337,7 @@ TEST_F(PartitionedLoadE2E, APartitionedQueryFromAnotherConnectionReportsEveryNod
     ASSERT_EQ(l.counts.size(), 6u);
     EXPECT_EQ(l.counts[2], good.size()) << "loaded";
     const PartitionedWalk after = partitionedQuery();
-    EXPECT_EQ(after.sqlcode, -3012) << "no partitioned load left to query; calls " << after.calls << after.seen;
+    EXPECT_EQ(after.sqlcode, -3012) << "no partitioned load left to query; calls " << after.calls << after.seen << diagnostics();
     const Dumped d = dumpAll();
     const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
     EXPECT_TRUE(c.equal) << c.firstDifference;
