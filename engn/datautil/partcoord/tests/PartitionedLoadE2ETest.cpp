@@ -45,6 +45,26 @@ protected:
         return first;
     }
     static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04;
+    static constexpr size_t kLoaded = 2;  // the loaded rows' counter
+
+    // A load of `file` into SALES with node 2 killed with -9 once every
+    // node's load sub-agent runs and rows flow; its answer.
+    Loaded loadKillingNode2(const std::string& file, const partcoordtest::PartOptions& o) {
+        auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file, o); });
+        const bool loading = zqtest::waitUntil(
+            [&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
+            "the load sub-agents on every node", std::chrono::seconds(120));
+        EXPECT_TRUE(loading) << diagnostics();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(killDbNode(2));
+        if (running.wait_for(std::chrono::minutes(4)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load did not end";
+            return {};
+        }
+        Loaded l = running.get();
+        EXPECT_TRUE(l.answer.answered) << diagnostics();
+        return l;
+    }
 };
 
 // Two partitioned loads one after the other: the second is not refused by
@@ -74,15 +94,7 @@ TEST_F(PartitionedLoadE2E, ASecondPartitionedLoadAfterTheFirstSucceeds) {
 TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAgainGivesEveryRowOnce) {
     std::string oracle;
     const std::string file = generate(300000, 31, &oracle);
-    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file); });
-    ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
-                                  "the load sub-agents on every node", std::chrono::seconds(120)))
-        << diagnostics();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(killDbNode(2));
-    ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
-    const Loaded l = running.get();
-    ASSERT_TRUE(l.answer.answered) << diagnostics();
+    const Loaded l = loadKillingNode2(file, {});
     EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
     for (int n = 0; n < kDbNodes - 1; ++n) {
         kvtpeerstest::ChannelClient client("KVTT", n);
@@ -105,6 +117,63 @@ TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAga
     const Dumped d = dumpAll();
     const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
     EXPECT_TRUE(c.equal) << "after the second load: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// Node 2 killed with -9 while the rows flow (the default failure
+// handling stops the whole load), every node back, RESTART: each node
+// resumes its part from its own control file and the table then holds
+// every good row once, each on its node.
+TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadThenRestartAfterTheNodeIsBackGivesEveryRowOnce) {
+    std::string oracle;
+    const std::string file = generate(300000, 35, &oracle);
+    const Loaded l = loadKillingNode2(file, {});
+    EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("SALES", ' ', file);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    ASSERT_EQ(r.counts.size(), 6u);
+    EXPECT_EQ(r.counts[kLoaded], good.size());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// Failure tolerance 1, node 2 only a loading node: killed with -9 midway,
+// the load answers -1229 and names the node in the diagnostic log, nodes 0
+// and 1 commit exactly their share of the good rows and node 2 none; node 2
+// back, RESTART loads node 2's share alone (the others keep theirs and get
+// no row twice), and the table holds every good row once.
+TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAndRestartLoadsTheKilledNodesRows) {
+    std::string oracle;
+    const std::string file = generate(300000, 33, &oracle);
+    const partcoordtest::PartOptions tolerant{.partitioningNodes = {0, 1}, .failureHandling = 1};
+    const Loaded l = loadKillingNode2(file, tolerant);
+    EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
+    EXPECT_NE(diagnostics().find("Failed node 2,"), std::string::npos) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    std::vector<std::vector<std::string>> share(kDbNodes);
+    for (const std::string& row : good)
+        if (const uint16_t n = nodeOf(row); n < kDbNodes) share[n].push_back(row);
+    stopInstance();
+    for (int n = 0; n < kDbNodes; ++n) {
+        const loadref::Comparison c = loadref::compareCanonical(joined(n == 2 ? std::vector<std::string>{} : share[n]),
+                                                                joined(dumpNode(n, "SALES")), true);
+        EXPECT_TRUE(c.equal) << "node " << n << " after the tolerated failure: " << c.firstDifference;
+    }
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("SALES", ' ', file, tolerant);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    ASSERT_EQ(r.counts.size(), 6u);
+    EXPECT_EQ(r.counts[kLoaded], share[2].size());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 
