@@ -1,9 +1,11 @@
 // Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
 // users meet them: one load after another, a node killed with -9 midway,
-// failure tolerance, RESTART, and LOAD QUERY while the load runs.
+// failure tolerance, RESTART (from the load phase and from the delete
+// phase), and LOAD QUERY while the load runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -46,6 +48,16 @@ protected:
     }
     static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04;
     static constexpr size_t kLoaded = 2;  // the loaded rows' counter
+
+    // In the PostgreSQL leg: the nodes' rows equal PostgreSQL's COPY of
+    // the generator's good rows as a multiset.
+    void expectEqualToPostgres(const std::string& oracle, const Dumped& d, const std::string& folder) {
+        if (!loadref::postgresAvailable()) return;
+        const loadref::Result pg = loadref::postgresCanonical(partcoordtest::kSalesSchema, oracle, {}, m_files.folder(folder));
+        ASSERT_TRUE(pg.ok) << pg.why;
+        const loadref::Comparison c = loadref::compareCanonical(pg.canonical, joined(d.all), true);
+        EXPECT_TRUE(c.equal) << "the nodes' rows and PostgreSQL's COPY: " << c.firstDifference;
+    }
 
     // A load of `file` into SALES with node 2 killed with -9 once every
     // node's load sub-agent runs and rows flow; its answer.
@@ -141,6 +153,7 @@ TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadThenRestartAfterTheNodeIsBackGivesE
     const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
     EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    expectEqualToPostgres(oracle, d, "pgrestart");
 }
 
 // Failure tolerance 1, node 2 only a loading node: killed with -9 midway,
@@ -175,6 +188,52 @@ TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAnd
     const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
     EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    expectEqualToPostgres(oracle, d, "pgtolerated");
+}
+
+// A table with a unique index over its partitioning key and input whose
+// every 7th line repeats a key: a kill point ends each node at the third
+// row of its delete phase, which leaves the node's own control file in
+// that phase. The instance back, RESTART resumes the nodes there (the
+// input is not read again) and the table keeps the earliest row of each
+// key, each on its node; the load is then over on every node.
+TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenRestartFinishesTheDeletePhase) {
+    ASSERT_EQ(ddl("CREATE TABLE KVTOWNER.UNIQ (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) "
+                  "IN SALESTS PARTITIONING KEY (C1, C2)"),
+              0);
+    ASSERT_EQ(ddl("CREATE UNIQUE INDEX KVTOWNER.UX ON KVTOWNER.UNIQ (C1, C2)"), 0);
+    std::string text;
+    std::vector<std::string> kept;
+    for (int i = 0; i < 6000; ++i) {
+        const bool repeat = i % 7 == 6;
+        const int key = repeat ? i - 3 : i;
+        const std::string line =
+            std::to_string(key) + ",\"k" + std::to_string(key) + "\",\"r" + std::to_string(i) + "\"";
+        text += line + "\n";
+        if (!repeat) kept.push_back(line);
+    }
+    const std::string file = m_files.write("dups.del", text);
+    stopInstance();
+    setenv("KVT_KILLPOINT", "deletephase.row:3", 1);
+    const bool started = startInstance();
+    unsetenv("KVT_KILLPOINT");
+    ASSERT_TRUE(started);
+    const Loaded killed = load("UNIQ", 'I', file);
+    EXPECT_FALSE(killed.answer.answered && killed.answer.ca.sqlcode >= 0) << "the kill point ends the nodes";
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("UNIQ", ' ', file);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    EXPECT_NE(diagnostics().find("Init SA restart phase 68,"), std::string::npos)
+        << "a node resumes in the delete phase\n" << diagnostics();
+    const Dumped d = dumpAll("UNIQ");
+    const loadref::Comparison c = loadref::compareCanonical(joined(kept), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    const Loaded after = load("UNIQ", ' ', file);
+    ASSERT_TRUE(after.answer.answered) << diagnostics();
+    EXPECT_LT(after.answer.ca.sqlcode, 0) << "no node has a load left to restart";
 }
 
 // LOAD QUERY on each node while a partitioned load runs there: the node
