@@ -182,8 +182,9 @@ int load(sqlusInitSA* sa, const View& v) {
     sa->reply.flag = 0;
     sa->reply.value = 0;
     sa->reply.resources |= SQLUS_RES_LOAD_ACQUIRED;
-    if (v.actionCode == kActionRestart) {
-        // Where this node's part of the load resumes, from its own table.
+    if (v.actionCode == kActionRestart && v.d->action != 'T') {
+        // Where this node's part of a RESTART resumes, from its own table
+        // (a TERMINATE ends the load on every node wherever it stopped).
         char phase = ' ';
         uint64_t committed = 0;
         sqluGetLoadRestartPhase(sa->agent, v.info->poolId, v.info->objectId, &phase, &committed);
