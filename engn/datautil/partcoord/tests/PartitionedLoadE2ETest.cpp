@@ -1,9 +1,11 @@
 // Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
 // users meet them: one load after another, a node killed with -9 midway,
-// failure tolerance, RESTART, and LOAD QUERY while the load runs.
+// failure tolerance, RESTART, nodes killed in the delete phase and
+// TERMINATE, and LOAD QUERY while the load runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -187,6 +189,49 @@ TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAnd
     EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
     expectEqualToPostgres(oracle, d, "pgtolerated");
+}
+
+// A table with a unique index over its partitioning key and input whose
+// every 7th line repeats a key: a kill point ends the nodes at the third
+// row of the delete phase, which leaves each node's own control file past
+// its load phase. The instance back, TERMINATE ends the load on every
+// node and the load once more keeps the earliest row of each key, each on
+// its node.
+TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenTerminateAndTheLoadAgainKeepOneRowPerKey) {
+    ASSERT_EQ(ddl("CREATE TABLE KVTOWNER.UNIQ (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) "
+                  "IN SALESTS PARTITIONING KEY (C1, C2)"),
+              0);
+    ASSERT_EQ(ddl("CREATE UNIQUE INDEX KVTOWNER.UX ON KVTOWNER.UNIQ (C1, C2)"), 0);
+    std::string text;
+    std::vector<std::string> kept;
+    for (int i = 0; i < 6000; ++i) {
+        const bool repeat = i % 7 == 6;
+        const int key = repeat ? i - 3 : i;
+        const std::string line =
+            std::to_string(key) + ",\"k" + std::to_string(key) + "\",\"r" + std::to_string(i) + "\"";
+        text += line + "\n";
+        if (!repeat) kept.push_back(line);
+    }
+    const std::string file = m_files.write("dups.del", text);
+    stopInstance();
+    setenv("KVT_KILLPOINT", "deletephase.row:3", 1);
+    const bool started = startInstance();
+    unsetenv("KVT_KILLPOINT");
+    ASSERT_TRUE(started);
+    const Loaded killed = load("UNIQ", 'I', file);
+    EXPECT_FALSE(killed.answer.answered && killed.answer.ca.sqlcode >= 0) << "the kill point ends the nodes";
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded ended = load("UNIQ", 'T', "");
+    ASSERT_TRUE(ended.answer.answered) << diagnostics();
+    EXPECT_GE(ended.answer.ca.sqlcode, 0) << diagnostics();
+    const Loaded again = load("UNIQ", 'I', file);
+    ASSERT_TRUE(again.answer.answered) << diagnostics();
+    EXPECT_GE(again.answer.ca.sqlcode, 0) << diagnostics();
+    const Dumped d = dumpAll("UNIQ");
+    const loadref::Comparison c = loadref::compareCanonical(joined(kept), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after TERMINATE and the load again: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 
 // LOAD QUERY on each node while a partitioned load runs there: the node
