@@ -156,6 +156,31 @@ TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadThenRestartAfterTheNodeIsBackGivesE
     expectEqualToPostgres(oracle, d, "pgrestart");
 }
 
+// The same with SAVECOUNT: the nodes made consistency points before node
+// 2 was killed, so RESTART resumes each node after the rows its own
+// control file says it committed (some node's restart point is not 0),
+// and the table holds every good row once, each on its node.
+TEST_F(PartitionedLoadE2E, ARestartWithConsistencyPointsResumesEachNodeAfterItsCommittedRows) {
+    std::string oracle;
+    const std::string file = generate(300000, 37, &oracle);
+    const partcoordtest::PartOptions saving{.saveCount = 10000};
+    const Loaded l = loadKillingNode2(file, saving);
+    EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("SALES", ' ', file, saving);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    EXPECT_NE(diagnostics().find("Init SA restart phase 76, 0x"), std::string::npos)
+        << "a node resumes after committed rows\n" << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    expectEqualToPostgres(oracle, d, "pgsaved");
+}
+
 // Failure tolerance 1, node 2 only a loading node: killed with -9 midway,
 // the load answers -1229 and names the node in the diagnostic log, nodes 0
 // and 1 commit exactly their share of the good rows and node 2 none; node 2

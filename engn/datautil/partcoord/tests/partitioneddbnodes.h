@@ -79,6 +79,7 @@ struct PartOptions {
     int failureHandling = -1;  // -1: the default
     std::string modifiers;
     char fileType = '1';  // DEL; '3' IXF
+    uint32_t saveCount = 0;  // SAVECOUNT: a consistency point every so many rows
 };
 
 // The canonical bytes of a DECIMAL(p, s) from its canonical text: the
@@ -147,7 +148,7 @@ protected:
             more.push_back(nodes);
         }
         const std::vector<unsigned char> frame =
-            zqtest::loadFrame("KVTOWNER", table, action, file, 0, "", o.modifiers, "", more);
+            zqtest::loadFrame("KVTOWNER", table, action, file, o.saveCount, "", o.modifiers, "", more);
         Loaded l;
         l.answer = zqtest::LoadNodeClient("KVTT", "sample").run(frame, 300000);
         l.counts = zqtest::rowCountsOf(frame, l.answer);
