@@ -47,6 +47,7 @@ protected:
         return first;
     }
     static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04;
+    static constexpr int32_t kLoadPhaseMessage = 3532;  // LOAD QUERY's "LOAD" phase
     static constexpr size_t kLoaded = 2;  // the loaded rows' counter
 
     // In the PostgreSQL leg: the nodes' rows equal PostgreSQL's COPY of
@@ -60,14 +61,21 @@ protected:
     }
 
     // A load of `file` into SALES with node 2 killed with -9 once every
-    // node's load sub-agent runs and rows flow; its answer.
+    // node's load sub-agent runs and node 2 says it is in its load phase
+    // (so that its part stops there); its answer.
     Loaded loadKillingNode2(const std::string& file, const partcoordtest::PartOptions& o) {
         auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file, o); });
         const bool loading = zqtest::waitUntil(
             [&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
             "the load sub-agents on every node", std::chrono::seconds(120));
         EXPECT_TRUE(loading) << diagnostics();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const bool inLoadPhase = zqtest::waitUntil(
+            [&] {
+                const zqtest::LoadQueryAnswer q = queryLoad(2);
+                return q.filled >= 1 && q.slots[0].sqlcode == kLoadPhaseMessage;
+            },
+            "node 2 in its load phase", std::chrono::seconds(60));
+        EXPECT_TRUE(inLoadPhase) << diagnostics();
         EXPECT_TRUE(killDbNode(2));
         if (running.wait_for(std::chrono::minutes(4)) != std::future_status::ready) {
             ADD_FAILURE() << "the load did not end";
@@ -183,7 +191,7 @@ TEST_F(PartitionedLoadE2E, ARestartWithConsistencyPointsResumesEachNodeAfterItsC
 
 // Failure tolerance 1, node 2 only a loading node: killed with -9 midway,
 // the load answers -1229 and names the node in the diagnostic log, nodes 0
-// and 1 commit exactly their share of the good rows and node 2 none; node 2
+// and 1 commit exactly their share of the good rows; node 2
 // back, RESTART loads node 2's share alone (the others keep theirs and get
 // no row twice), and the table holds every good row once.
 TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAndRestartLoadsTheKilledNodesRows) {
@@ -197,10 +205,11 @@ TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAnd
     std::vector<std::vector<std::string>> share(kDbNodes);
     for (const std::string& row : good)
         if (const uint16_t n = nodeOf(row); n < kDbNodes) share[n].push_back(row);
+    // The survivors' parts are committed (node 2's files wait for its
+    // restart recovery, which the instance's start runs).
     stopInstance();
-    for (int n = 0; n < kDbNodes; ++n) {
-        const loadref::Comparison c = loadref::compareCanonical(joined(n == 2 ? std::vector<std::string>{} : share[n]),
-                                                                joined(dumpNode(n, "SALES")), true);
+    for (int n = 0; n < kDbNodes - 1; ++n) {
+        const loadref::Comparison c = loadref::compareCanonical(joined(share[n]), joined(dumpNode(n, "SALES")), true);
         EXPECT_TRUE(c.equal) << "node " << n << " after the tolerated failure: " << c.firstDifference;
     }
     ASSERT_TRUE(startInstance());
