@@ -5,10 +5,14 @@
 // configuration and gets the DDL the test gives. start/stop run kvtstart
 // and kvtstop; load sends one load request on a connection of its own;
 // rowsOf reads a table back by kvteng from the stopped node's files, check
-// runs kvteng's consistency check over them.
+// runs kvteng's consistency check over them. The instance is "KVTT"
+// unless the test names another; processInstanceName() gives each test
+// process one of its own, so that nodes of test processes that run side by
+// side share no name.
 #pragma once
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +35,20 @@ struct LoadNodePrograms {
     std::string instd, start, stop, serviceTool, kvteng, sysLibrary, datautilLibrary;
 };
 
+// "KT" and the process id in hex: an instance name (at most 8 characters)
+// that no other running test process has.
+inline std::string processInstanceName() {
+    char name[16];
+    std::snprintf(name, sizeof name, "KT%06X", unsigned(::getpid()) & 0xFFFFFFu);
+    return name;
+}
+
 class LoadNodeRig {
 public:
-    LoadNodeRig(const std::string& scratchName, const LoadNodePrograms& p)
+    LoadNodeRig(const std::string& scratchName, const LoadNodePrograms& p, const std::string& instance = "KVTT")
         : m_scratch(scratchName),
-          m_install(1, {p.instd, p.start, p.stop, p.serviceTool, p.kvteng}, {p.sysLibrary}) {
+          m_install(1, {p.instd, p.start, p.stop, p.serviceTool, p.kvteng}, {p.sysLibrary}, instance),
+          m_instance(instance) {
         m_install.linkLibrary(p.datautilLibrary, "libdatautil.so");
         m_folder = m_install.layout().databaseFolder(0, 1);
     }
@@ -78,9 +91,11 @@ public:
     // One load request on a new connection (no answer: answered false).
     LoadAnswer load(const std::string& schema, const std::string& table, char action, const std::string& file,
                     const std::string& modifiers = "") const {
-        return LoadNodeClient("KVTT", "sample")
-            .run(loadFrame(schema, table, action, file, 0, "", modifiers), 180000);
+        return client().run(loadFrame(schema, table, action, file, 0, "", modifiers), 180000);
     }
+    // A client of the node's database "sample".
+    LoadNodeClient client() const { return LoadNodeClient(m_instance, "sample"); }
+    const std::string& instance() const { return m_instance; }
     // A table's rows as kvteng prints them (canonical CSV), the node stopped;
     // a dump that fails gives no rows and its message in *failure.
     std::vector<std::string> rowsOf(const std::string& table, std::string* failure = nullptr) {
@@ -119,6 +134,7 @@ public:
 private:
     ScratchFolder m_scratch;
     KvtTestInstall m_install;
+    std::string m_instance;
     std::string m_folder;
     int m_runs = 0;
 };

@@ -57,10 +57,11 @@ bool sourceOf(const sqluLoadParms* p, sqlu_media_list* out) {
 }
 
 // COPY YES: the request's fourth media list names where the load's copy
-// goes ('L': folders of 220-byte entries).
+// goes ('L': folders of 220-byte entries; 'O': a vendor library's
+// sessions, 520-byte entries).
 bool copyOf(const sqluLoadParms* p, sqlu_media_list* out) {
     const sqluMediaSection* m = p ? p->media[3] : nullptr;
-    if (!m || m->count <= 0 || !m->entries || m->mediaType != 'L') return false;
+    if (!m || m->count <= 0 || !m->entries || (m->mediaType != 'L' && m->mediaType != 'O')) return false;
     out->media_type = m->mediaType;
     out->sessions = m->count;
     out->target.other = m->entries;

@@ -296,9 +296,16 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
         options.socketInput = r.options.socketInput;
     }
     cursorSource(run, r);
-    // COPY YES: the copy's folders as the media writers take them (216-byte names).
+    // COPY YES: the copy's folders as the media writers take them (216-byte
+    // names), or the vendor library its sessions name (its first entry's).
     const sqlu_media_list* copyList = r.copy ? r.copyList : nullptr;
-    if (copyList && copyList->sessions > 0 && copyList->target.other) {
+    if (copyList && copyList->media_type == 'O' && copyList->sessions > 0 && copyList->target.other) {
+        const char* library = static_cast<const char*>(copyList->target.other) + 4;
+        std::memcpy(run.copy.path, library, strnlen(library, sizeof run.copy.path - 1));
+        run.copy.type = 'O';
+        run.copy.sessions = copyList->sessions;
+        options.copy = &run.copy;
+    } else if (copyList && copyList->sessions > 0 && copyList->target.other) {
         run.folders.assign(216 * size_t(copyList->sessions), '\0');
         for (int32_t i = 0; i < copyList->sessions; ++i) {
             const char* name = copyList->target.media[i].media_entry;

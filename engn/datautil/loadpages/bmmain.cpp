@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kModule = "sqlulbuf.C";
 constexpr int32_t kNoSharedMemory = -2055;
-constexpr uint32_t kTraceBm = (uint32_t(SQLU_COMPONENT) << 16) | 1430;
 constexpr uint32_t kOpenModes[SQLU_BMQ_COUNT] = {SQLO_QUE_OPEN_WRITE, SQLO_QUE_OPEN_READ, SQLO_QUE_OPEN_READ,
                                                  SQLO_QUE_OPEN_WRITE, SQLO_QUE_OPEN_WRITE, SQLO_QUE_OPEN_WRITE};
 
@@ -120,7 +119,7 @@ extern "C" int sqlulBMInit(sqlulBMCB* bm, const char* startQueue) {
     bm->freeQ = bm->opened[SQLU_BMQ_FREE] ? &bm->queues[SQLU_BMQ_FREE] : nullptr;
     bm->copyQ = bm->opened[SQLU_BMQ_COPY] && bm->copyRequested ? &bm->queues[SQLU_BMQ_COPY] : nullptr;
     bm->eduId = kvtEduCurrentId();
-    if (SQLT_WANTS_DATA(SQLU_COMPONENT)) sqltData(kTraceBm, __LINE__, sizeof bm->eduId, &bm->eduId);  // "My PID"
+    if (SQLT_WANTS_DATA(SQLU_COMPONENT)) sqltData(SQLU_TRACE_BM, __LINE__, sizeof bm->eduId, &bm->eduId);  // "My PID"
     return 0;
 }
 

@@ -17,6 +17,10 @@ extern "C" {
 #endif
 
 #define SQLU_SQLCODE_BAD_BUFFER (-2048)   // a buffer the manipulator cannot write; tokens "buffer" "1"
+// The function id of the manipulators' trace records: each traces its EDU id
+// once its queues are open (component data records), so a trace tells how
+// many ran.
+#define SQLU_TRACE_BM (((uint32_t)SQLU_COMPONENT << 16) | 1430u)
 #define SQLU_BM_STATE_RUNNING 3
 #define SQLU_BM_STATE_STOPPING 6
 

@@ -621,10 +621,21 @@ extern "C" int sqlulSndInitMWMsg(sqlucacb* c, int32_t target, SQLU_LOAD_EDU_ENTR
     acb->numCopyTargets = copy ? copy->sessions : 0;
     m.deviceIndex = acb->numCopyTargets;
     m.mediaType = copy ? copy->type : 0;
-    if (copy && copy->type == 'L' && copy->libraryEntries)
+    if (copy && copy->type == 'L' && copy->libraryEntries) {
         std::memcpy(m.names, copy->libraryEntries + size_t(target) * 216, 216);
-    else if (copy)
+    } else if (copy && (copy->type == 'A' || copy->type == 'O')) {
+        // A library's session: the media controller loads the library the
+        // entry names and hands it "LOAD_COPY" as the object's file name,
+        // where the load-copy restore's readers ask for it.
+        constexpr size_t kLibrary = SQLU_INIT_PART1_AT - SQLU_INIT_MEDIA_NAME_AT;
+        constexpr size_t kFileName = SQLU_INIT_PART2_AT - SQLU_INIT_MEDIA_NAME_AT;
+        std::snprintf(m.names, SQLU_INIT_MEDIA_NAME_SIZE, "%.255s", copy->path);
+        std::snprintf(m.names + kLibrary, 256, "%.255s", copy->path);
+        std::snprintf(m.names + kFileName, 256, "LOAD_COPY");
+        m.reserved1[0] = copy->sessions;  // the library's session count
+    } else if (copy) {
         std::snprintf(m.names, SQLU_INIT_MEDIA_NAME_SIZE, "%.500sLOAD_COPY", copy->path);
+    }
     m.dbPathCopy = pathCopy(c);
     m.engineWord = c->engineWord;
     m.dbWord = c->dbWord;

@@ -157,7 +157,9 @@ Outcome unsupported(const LoadCall& call, const LoadAction& action) {
     else if (!action.exceptionTable.empty()) what = "FOR EXCEPTION";
     else if (call.columns && call.columns->dcolmeth != SQL_METH_D) what = "sqldcol";
     else if (listed(call.workDirectories)) what = "workDirectories";
-    else if (listed(call.copyTarget) && call.copyTarget->media_type != SQLU_LOCAL_MEDIA) what = "copyTarget";
+    else if (listed(call.copyTarget) && call.copyTarget->media_type != SQLU_LOCAL_MEDIA &&
+             call.copyTarget->media_type != SQLU_VENDOR_MEDIA)
+        what = "copyTarget";
     else if (call.nullIndicators) what = "nullIndicators";
     else if (call.input && call.input->non_recoverable) what = "non_recoverable";
     else if (call.callerAction != SQLU_CALLER_START && call.callerAction != SQLU_CALLER_NOINTERRUPT) what = "callerAction";
@@ -186,13 +188,17 @@ Outcome options(RequestBlock& request, const sqluload_in* in) {
 }
 
 // COPY YES TO local folders: their entries as a backup's media go, each
-// an absolute path the node opens without following links.
+// an absolute path the node opens without following links; TO a vendor
+// library: its sessions' entries, the library named as the node loads it.
 Outcome copyTarget(RequestBlock& request, const sqlu_media_list* copy) {
     if (!listed(copy)) return Outcome();
-    char type = 0;
+    char type = copy->media_type;
     uint32_t sessions = 0;
     std::vector<unsigned char> entries;
-    if (Outcome bad = mediaBytes(copy, type, sessions, entries); bad.failed()) return bad;
+    if (Outcome bad = type == SQLU_VENDOR_MEDIA ? vendorBytes(copy, sessions, entries)
+                                                : mediaBytes(copy, type, sessions, entries);
+        bad.failed())
+        return bad;
     request.bytes(parm(kCopyType), &type, 1);
     request.value32(parm(kCopyCount), sessions);
     request.bytes(parm(kCopyEntries), entries.data(), entries.size());

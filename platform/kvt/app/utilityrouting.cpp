@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "directories.h"
+#include "kvtchannel.h"
 #include "kvtsqlcli.h"
 #include "recordtext.h"
 #include "sqle.h"
@@ -61,6 +62,26 @@ Outcome mediaBytes(const sqlu_media_list* media, char& type, uint32_t& sessions,
         std::memcpy(entry + 4, path, length);
         bytes.insert(bytes.end(), entry, entry + sizeof entry);
     }
+    return Outcome();
+}
+
+Outcome vendorBytes(const sqlu_media_list* media, uint32_t& sessions, std::vector<unsigned char>& bytes) {
+    constexpr size_t kEntry = 520, kLibraryAt = 4, kLibrary = 256, kObjectAt = 260 + kLibraryAt, kObject = 256;
+    sessions = 0;
+    bytes.clear();
+    // The entries travel in one frame with the rest of the request.
+    if (!media || media->sessions <= 0 || size_t(media->sessions) > KVT_CHANNEL_MAX_BODY / kEntry)
+        return badParameter("sessions");
+    if (!media->target.other) return badParameter("media");
+    const auto* entries = static_cast<const unsigned char*>(media->target.other);
+    for (int32_t i = 0; i < media->sessions; ++i) {
+        const unsigned char* e = entries + size_t(i) * kEntry;
+        const size_t library = strnlen(reinterpret_cast<const char*>(e + kLibraryAt), kLibrary);
+        if (library == 0 || library == kLibrary || strnlen(reinterpret_cast<const char*>(e + kObjectAt), kObject) == kObject)
+            return badParameter("shr_lib");
+        bytes.insert(bytes.end(), e, e + kEntry);
+    }
+    sessions = uint32_t(media->sessions);
     return Outcome();
 }
 

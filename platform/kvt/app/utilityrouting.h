@@ -42,5 +42,10 @@ Outcome storeRefusal(const char* call, StoreKind store);
 // type and sessions for the node to judge.
 Outcome mediaBytes(const sqlu_media_list* media, char& type, uint32_t& sessions,
                    std::vector<unsigned char>& bytes);
+// A vendor library's media ('O'): each session's 520-byte entry travels as
+// given (4 reserved bytes, the library's name in 256, the object name in
+// 260), each text terminated within its field and the name not empty; the
+// node loads the library by its own rules.
+Outcome vendorBytes(const sqlu_media_list* media, uint32_t& sessions, std::vector<unsigned char>& bytes);
 
 }  // namespace kvt::app

@@ -199,6 +199,7 @@ extern "C" {
 #define SQLUD_TABLESPACE 4
 // Media types: local folders or files, and the others the node may take.
 #define SQLU_LOCAL_MEDIA 'L'
+#define SQLU_VENDOR_MEDIA 'O'  // a vendor library, entries of 520 bytes
 #define SQLU_CLIENT_LOCATION 'C'
 #define SQLU_SERVER_LOCATION 'S'
 // Caller actions.

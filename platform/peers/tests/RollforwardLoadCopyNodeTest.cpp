@@ -6,8 +6,9 @@
 // Then the table's pages wiped, the backup restored (the database waits for
 // its roll-forward) and ROLLFORWARD TO END OF LOGS AND STOP through the
 // node: the load comes back from its copy, found where the load put it, or
-// through the copy location file after it moved; a copy missing from its
-// medium answers 3799 and the next roll-forward, once it is back, completes.
+// through the copy location file after it moved, or read back from the
+// vendor library the load wrote it to; a copy missing from its medium
+// answers 3799 and the next roll-forward, once it is back, completes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,10 @@ using Files = std::map<std::string, std::string>;
 class RollforwardLoadCopyNode : public kvtutiltest::UtilityInstanceTest {
 protected:
     void SetUp() override {
+        // The test vendor library's objects, for a copy written to it: the
+        // load and its restore hand the library no options of their own.
+        setenv("KVT_TESTVENDOR_OPTIONS", ("dir=" + vendorStore()).c_str(), 1);
+        m_install.linkLibrary(TEST_VENDOR_LIBRARY, "libkvttestvendor.so");
         kvtutiltest::UtilityInstanceTest::SetUp();
         if (HasFatalFailure()) return;
         if (!datautilHas("kvtRollforwardTripletRouteIn")) GTEST_SKIP() << "this datautil has no roll-forward route-in";
@@ -60,6 +65,11 @@ protected:
         stamp_ = timestamp;
         ASSERT_EQ(stamp_.size(), 14u);
     }
+    void TearDown() override {
+        unsetenv("KVT_TESTVENDOR_OPTIONS");
+        kvtutiltest::UtilityInstanceTest::TearDown();
+    }
+    std::string vendorStore() { return m_scratch.folder("vendor") + "/store"; }
     // The input: every 97th line bad; `good` the rows as the dump prints them.
     std::string input(int rows) {
         std::string text;
@@ -348,6 +358,32 @@ TEST_F(RollforwardLoadCopyNode, TheInterfacesLoadPassesItsCopyTargetToTheNode) {
     const sqlca rolled = rollforward();
     EXPECT_EQ(rolled.sqlcode, 0) << firstToken(rolled) << " " << std::string(rolled.sqlerrp, 8);
     expectTheLoadBack();
+}
+
+// COPY YES to a vendor library: the load writes its copy as the library's
+// object, the commit records the library's session, and the roll-forward
+// after the restore reads the copy back through the library: the table's
+// objects are again those of the database before the wipe.
+TEST_F(RollforwardLoadCopyNode, TheRollForwardReappliesTheLoadFromItsVendorLibraryCopy) {
+    std::vector<unsigned char> entry(520, 0);
+    std::snprintf(reinterpret_cast<char*>(entry.data()) + 4, 256, "kvttestvendor.dll");
+    sqlu_media_list copy{};
+    copy.media_type = SQLU_VENDOR_MEDIA;
+    copy.sessions = 1;
+    copy.target.other = entry.data();
+    loadedThenRestored("", &copy);
+    std::vector<fs::path> objects;
+    for (const fs::path& f : copyImages(vendorStore()))
+        if (f.filename() != "calls.log") objects.push_back(f);
+    ASSERT_EQ(objects.size(), 1u) << "one object for the copy's one session";
+    EXPECT_NE(objects[0].filename().string().find("SAMPLE."), std::string::npos) << objects[0];
+    const sqlca rolled = rollforward();
+    EXPECT_EQ(rolled.sqlcode, 0) << firstToken(rolled) << " " << std::string(rolled.sqlerrp, 8);
+    expectTheLoadBack();
+    std::ifstream in(vendorStore() + "/calls.log");
+    const std::string calls{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(calls.find("sqluvget obj=" + objects[0].filename().string()), std::string::npos)
+        << "the roll-forward read the library's object: " << calls;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
  * an existing file. Every call is logged, one line each, to <dir>/calls.log:
  *   <entry> obj=<name or -> req=<n> act=<n> rc=<result>
  *
- * The options text is "key=value" pairs separated by ';':
+ * The options text is "key=value" pairs separated by ';'. A caller that
+ * hands no options (a load's copy and its restore carry none) leaves them
+ * to the environment of the process: KVT_TESTVENDOR_OPTIONS.
  *   dir=<path>          the folder of the objects (required)
  *   fault=<f>,<f>...    put16:N  the next N puts answer 16
  *                       eom:B    a put that would take the object past B
@@ -150,7 +152,8 @@ static int tv_count(const tv_session* s) {
 static int tv_setup(tv_session* s, SQLU_VENDOR_INIT_IN* in) {
     s->fd = -1;
     s->openNumber = -1;
-    const char* options = in->options ? in->options : "";
+    const char* options = in->options && *in->options ? in->options : getenv("KVT_TESTVENDOR_OPTIONS");
+    if (!options) options = "";
     char desc[36] = {0};
     if (tv_option(options, "desc", desc, sizeof desc)) memcpy(s->description, desc, sizeof desc);
     tv_faults(s, options);

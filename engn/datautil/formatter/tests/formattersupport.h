@@ -1,7 +1,6 @@
-// Test support of the formatters: one load's control blocks with real
-// queues (one formatter unless asked), a table descriptor laid out by the
-// engine, a formatter block set up over it, and the values of one row as
-// the text readers deliver them.
+// Test support of the formatters: the formatter rig's table and load over
+// the pipeline tests' load blocks (a set-up step that fails fails the
+// test), and the values of one row as the text readers deliver them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,91 +10,21 @@
 #include <vector>
 
 #include "PipelineTestSupport.h"
-#include "sqlr.h"
-#include "sqluFileTMod.h"
-#include "sqlulfrm.h"
+#include "formatterrig.h"
 
 namespace frmtest {
 
-// A table of the given columns, laid out by the engine.
-struct Table {
-    explicit Table(std::vector<SQLD_COLUMN> cols, uint32_t flags = 0) : columns(std::move(cols)) {
-        EXPECT_EQ(sqldLayoutColumns(columns.data(), uint32_t(columns.size()), &tcb.fixedLength), 0);
-        uint32_t longest = tcb.fixedLength;
-        for (const SQLD_COLUMN& c : columns)
-            if (c.type == SQLV_TYPE_VARCHAR || c.type == SQLV_TYPE_VARGRAPHIC) longest += uint32_t(c.length);
-        tcb.flags = flags;
-        tcb.columnCount = uint16_t(columns.size());
-        tcb.columns = columns.data();
-        tcb.maxRecordLength = longest + 2 * uint32_t(columns.size()) + 16;
-    }
-    std::vector<SQLD_COLUMN> columns;
-    SQLD_TCB tcb{};
-};
+using frmrig::col;
 
-inline SQLD_COLUMN col(uint16_t type, int16_t length, bool nullable) {
-    return SQLD_COLUMN{type, length, uint16_t(nullable ? SQLD_COLUMN_NULLABLE : SQLD_COLUMN_NOT_NULL), 0};
-}
+// A table of the given columns, laid out by the engine.
+struct Table : frmrig::Table {
+    explicit Table(std::vector<SQLD_COLUMN> cols, uint32_t flags = 0) : frmrig::Table(std::move(cols), flags) {
+        EXPECT_EQ(layoutRc, 0);
+    }
+};
 
 // One load with its blocks, its modifiers and a formatter block.
-struct Load {
-    explicit Load(Table& t, int32_t formatters = 1, int32_t bms = 1) : blocks(counts(formatters, bms)) {
-        sqlucacb& c = blocks.cacb;
-        blocks.openMessageFile();
-        std::memset(&mods, 0, sizeof mods);
-        mods.rowWarnings = 1;
-        mods.padChar = ' ';
-        blocks.acb.modifierBlock = &mods;
-        c.fileTypeMods = &mods;
-        c.tableTCB = &t.tcb;
-        c.tableColumnCount = t.tcb.columnCount;
-        c.pAgentCB = &agent;
-        c.codePages = &codePages;
-        codePages.inputCodePage = codePages.databaseCodePage = 1208;
-        codePages.inputClass = 5;
-        blocks.options.fileType = SQLU_FILETYPE_DEL;
-        blocks.acb.recListWatermark = 4;
-        frm.rowSequence = -2;
-        frm.fileType = SQLU_FILETYPE_DEL;
-        sqloinca(&frm.ca);
-        // A registry with room for every formatter's own record-list buffers.
-        c.tbufRegistry.capacity = 16 * formatters + 16;
-        void* array = nullptr;
-        EXPECT_EQ(sqlogmblk(blocks.pool, sizeof(SQLU_TBUF*) * size_t(c.tbufRegistry.capacity), SQLO_MEM_CLEAR, &array), 0);
-        c.tbufRegistry.array = static_cast<SQLU_TBUF**>(array);
-        // The formatter's return queue is its own entry of the table.
-        frm.queues[SQLU_FRMQ_RETURN] = blocks.table.frmRetQ[0];
-    }
-    ~Load() {
-        for (void* b : {static_cast<void*>(frm.valueDescs), static_cast<void*>(frm.valuePtrs),
-                        static_cast<void*>(frm.map), static_cast<void*>(blocks.acb.convList)})
-            if (b) (void)sqlofmblkEx(b);
-    }
-    static pipetest::LoadBlocks::Counts counts(int32_t n, int32_t bms = 1) {
-        pipetest::LoadBlocks::Counts k;
-        k.formatters = n;
-        k.bms = bms;
-        return k;
-    }
-    int setUp() {
-        SQLD_VALUE* values = nullptr;
-        SQLD_VALUE** map = nullptr;
-        int32_t count = 0;
-        return sqlulInitColValues(&blocks.cacb, &frm, &values, &map, &count);
-    }
-    std::vector<int32_t> codes() const {
-        std::vector<int32_t> out;
-        for (const auto& r : blocks.messages()) out.push_back(r.sqlcode);
-        return out;
-    }
-
-    pipetest::AdoptedThread self;
-    pipetest::LoadBlocks blocks;
-    sqluFileTModOptions mods;
-    sqluCodePageBlock codePages{};
-    sqle_agent_privatecb agent{};
-    sqlulFRMCB frm{};
-};
+using Load = frmrig::Load<pipetest::LoadBlocks>;
 
 // The values of one row as a text reader gives them: numbers in their
 // types, decimals packed with their own precision, dates, times and

@@ -78,7 +78,7 @@ protected:
     // away before it answered; else its sqlcode and entry 97's.
     bool load(const std::string& table, char action, const std::string& file, int32_t* sqlcode,
               int32_t* final = nullptr, uint32_t saveCount = 0) {
-        const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample")
+        const zqtest::LoadAnswer a = rig_.client()
                                          .run(zqtest::loadFrame("APP", table, action, file, saveCount), 300000);
         if (!a.answered) return false;
         *sqlcode = a.ca.sqlcode;
@@ -110,7 +110,8 @@ protected:
     const zqtest::ScratchFolder& scratch() const { return rig_.scratch(); }
 
     zqtest::LoadNodeRig rig_{"ldnode", {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM,
-                                        KVT_SYS_LIBRARY, DATAUTIL_LIBRARY}};
+                                        KVT_SYS_LIBRARY, DATAUTIL_LIBRARY},
+                          zqtest::processInstanceName()};
     std::vector<std::string> rowsBefore_ = earlierRows();
 };
 
@@ -150,7 +151,8 @@ TEST_F(LoadEndToEndNode, TwoClientsLoadTwoTablesAtOnce) {
     std::thread other([&] { answeredB = load("U", 'I', fb, &codeB); });
     answeredA = load("T", 'I', fa, &codeA);
     other.join();
-    ASSERT_TRUE(answeredA && answeredB);
+    ASSERT_TRUE(answeredA && answeredB) << "A " << answeredA << ", B " << answeredB << "; the node's log:\n"
+                                        << rig_.diagnostics();
     EXPECT_GE(codeA, 0);
     EXPECT_GE(codeB, 0);
     stop();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,8 +20,10 @@
 #include "loadref.h"
 #include "programrun.h"
 #include "sqluLoadParms.h"
+#include "sqlulbm.h"
 #include "sqluvtld.h"
 #include "targetpaths.h"
+#include "tracefile.h"
 
 namespace {
 
@@ -207,6 +210,10 @@ TEST_P(LoadEndToEndKvtgen, ABadLinedFileGivesTheEarlierRowsAndItsGoodLinesForEac
         SCOPED_TRACE(c.what);
         std::remove(dumpFile.c_str());
         const std::string modifiers = "DUMPFILE=" + dumpFile + (c.anyOrder ? " ANYORDER" : "");
+        // The load's component traced into a folder of its own: every
+        // buffer manipulator that runs traces its EDU id once.
+        const std::string traces = scratch_.folder("trace" + std::to_string(&c - cases));
+        auto traced = std::make_unique<zqtest::TracedDiagnostics>(traces, SQLU_COMPONENT);
         harness_->run([&](sqle_agent_privatecb* agent) {
             loadtabletest::DriverLoad l;
             l.table = "W";
@@ -224,6 +231,10 @@ TEST_P(LoadEndToEndKvtgen, ABadLinedFileGivesTheEarlierRowsAndItsGoodLinesForEac
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
             EXPECT_EQ(tableFlags(agent, wPool_, wTable_) & SQLD_TCB_LOAD_PENDING, 0u);
         });
+        traced.reset();
+        const std::vector<std::string> bms = zqtest::tracedData(traces, SQLU_TRACE_BM);
+        EXPECT_EQ(std::set<std::string>(bms.begin(), bms.end()).size(), size_t(c.bms)) << "buffer manipulators that ran";
+        EXPECT_EQ(bms.size(), size_t(c.bms));
         harness_.reset();
         const zqtest::ProgramEnd dump = zqtest::ProgramRun(scratch_, "kvteng").run(
             {KVTENG_PROGRAM, "dump", db_ + "/NODE0000", "KVTOWNER.W", "--canonical-csv"}, {});

@@ -355,6 +355,36 @@ TEST_F(EduCreation, MediaWritersGetTheirInitiateAndTheMediaReaderWaits) {
     }
 }
 
+// A copy to a vendor library: each writer's initiate names the library
+// where the media controller loads it from (+1077), "LOAD_COPY" as the
+// object's file name (+1333), where the load-copy restore asks for it, and
+// the library's session count (+528).
+TEST_F(EduCreation, VendorCopyWritersGetTheLibraryAndTheLoadCopyFileName) {
+    make(1, 1, 2);
+    LoadBlocks& b = *blocks_;
+    SQLU_COPY_TARGETS copy{};
+    copy.type = 'O';
+    copy.sessions = 2;
+    std::strcpy(copy.path, "kvttestvendor.dll");
+    b.options.copy = &copy;
+    ASSERT_EQ(sqlulInitEDUSync(&b.cacb), 0);
+    ASSERT_EQ(sqlulCreateQAndEDU(&b.cacb, &b.req), 0);
+    ASSERT_EQ(sqlulInitSetUp(&b.cacb, &b.req), 0);
+    end();
+    for (const char* name : {"kvtlmw0", "kvtlmw1"}) {
+        const Seen* mw = seen(name);
+        ASSERT_NE(mw, nullptr) << name;
+        ASSERT_GE(mw->messages.size(), 1u);
+        const auto& m = mw->messages[0];
+        EXPECT_EQ(m[556], 'O');
+        EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + SQLU_INIT_PART1_AT), "kvttestvendor.dll");
+        EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + SQLU_INIT_PART2_AT), "LOAD_COPY");
+        int32_t sessions = 0;
+        std::memcpy(&sessions, m.data() + 528, 4);
+        EXPECT_EQ(sessions, 2);
+    }
+}
+
 TEST_F(EduCreation, MediaListsGrowByDoublingAndKeepTheirEntries) {
     LoadBlocks b({1, 1, 0}, false);
     auto newList = [&](char type, int32_t cap) {
