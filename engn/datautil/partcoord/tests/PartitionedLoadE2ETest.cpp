@@ -129,7 +129,6 @@ protected:
         kvtChannelClose(fd);
         return first;
     }
-    static constexpr int32_t kLoadPhaseMessage = 3532;  // LOAD QUERY's "LOAD" phase
     static constexpr size_t kLoaded = 2;  // the loaded rows' counter
 
     // In the PostgreSQL leg: the nodes' rows equal PostgreSQL's COPY of
@@ -142,23 +141,25 @@ protected:
         EXPECT_TRUE(c.equal) << "the nodes' rows and PostgreSQL's COPY: " << c.firstDifference;
     }
 
-    // A load of `file` into SALES with node 2 killed with -9 once every
-    // node's load sub-agent runs and node 2 says it is in its load phase
-    // (so that its part stops there); its answer.
-    Loaded loadKillingNode2(const std::string& file, const partcoordtest::PartOptions& o) {
-        auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file, o); });
+    // A load of `file` into SALES whose input is a FIFO held back after
+    // two thirds of the file, with node 2 killed with -9 once its LOAD
+    // QUERY shows rows read (its part then stops inside its load phase,
+    // its control file written), with SAVECOUNT past three consistency
+    // points; the rest of the input then goes in. Its answer.
+    Loaded loadKillingNode2(const std::string& file, const partcoordtest::PartOptions& o, const std::string& fifo) {
+        HeldFeed feed(m_files.file(fifo), file);
+        auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', feed.path(), o); });
         const bool loading = zqtest::waitUntil(
             [&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
             "the load sub-agents on every node", std::chrono::seconds(120));
         EXPECT_TRUE(loading) << diagnostics();
-        const bool inLoadPhase = zqtest::waitUntil(
-            [&] {
-                const zqtest::LoadQueryAnswer q = queryLoad(2);
-                return q.filled >= 1 && q.slots[0].sqlcode == kLoadPhaseMessage;
-            },
-            "node 2 in its load phase", std::chrono::seconds(60));
-        EXPECT_TRUE(inLoadPhase) << diagnostics();
+        zqtest::LoadQueryAnswer last;
+        const uint64_t past = 3ull * o.saveCount;
+        const bool reading = zqtest::waitUntil([&] { return (queryLoad(2, &last), last.words[0] > past); },
+                                               "rows read on node 2", std::chrono::seconds(60));
+        EXPECT_TRUE(reading) << diagnostics();
         EXPECT_TRUE(killDbNode(2));
+        feed.release();
         if (running.wait_for(std::chrono::minutes(4)) != std::future_status::ready) {
             ADD_FAILURE() << "the load did not end";
             return {};
@@ -251,7 +252,7 @@ TEST_F(PartitionedLoadE2E, ASecondPartitionedLoadAfterTheFirstSucceeds) {
 TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAgainGivesEveryRowOnce) {
     std::string oracle;
     const std::string file = generate(300000, 31, &oracle);
-    const Loaded l = loadKillingNode2(file, {});
+    const Loaded l = loadKillingNode2(file, {}, "held31.del");
     EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
     for (int n = 0; n < kDbNodes - 1; ++n) {
         kvtpeerstest::ChannelClient client("KVTT", n);
@@ -284,7 +285,7 @@ TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAga
 TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadThenRestartAfterTheNodeIsBackGivesEveryRowOnce) {
     std::string oracle;
     const std::string file = generate(300000, 35, &oracle);
-    const Loaded l = loadKillingNode2(file, {});
+    const Loaded l = loadKillingNode2(file, {}, "held35.del");
     EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
     stopInstance();
     ASSERT_TRUE(startInstance());
@@ -309,7 +310,7 @@ TEST_F(PartitionedLoadE2E, ARestartWithConsistencyPointsResumesEachNodeAfterItsC
     std::string oracle;
     const std::string file = generate(300000, 37, &oracle);
     const partcoordtest::PartOptions saving{.saveCount = 10000};
-    const Loaded l = loadKillingNode2(file, saving);
+    const Loaded l = loadKillingNode2(file, saving, "held37.del");
     EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
     stopInstance();
     ASSERT_TRUE(startInstance());
@@ -335,7 +336,7 @@ TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAnd
     std::string oracle;
     const std::string file = generate(300000, 33, &oracle);
     const partcoordtest::PartOptions tolerant{.partitioningNodes = {0, 1}, .failureHandling = 1};
-    const Loaded l = loadKillingNode2(file, tolerant);
+    const Loaded l = loadKillingNode2(file, tolerant, "held33.del");
     EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
     EXPECT_NE(diagnostics().find("Failed node 2,"), std::string::npos) << diagnostics();
     const std::vector<std::string> good = linesOf(oracle);
