@@ -204,4 +204,40 @@ TEST_F(PartitionedVsCopy, DecimalAndDateKeysPlaceEveryRowOnItsNode) {
     EXPECT_TRUE(withPg.equal) << "the nodes' rows and PostgreSQL's COPY: " << withPg.firstDifference;
 }
 
+// PARTITION_ONLY (mode 1) writes one partition file per node beside the
+// input; LOAD_ONLY (mode 2) of them loads each node's own file after its
+// header was checked: the union of the node dumps is the generator's good
+// rows, each on its node. The files of nodes 1 and 2 swapped, the next
+// LOAD_ONLY is refused with -6101 (a file cut for another node).
+TEST_F(PartitionedVsCopy, PartitionFilesLoadOnlyOnTheirNodesAndAFileOfAnotherNodeIsRefused) {
+    std::string oracle;
+    const std::string file = generate(3000, 71, &oracle);
+    const Loaded parted = load("SALES", 'I', file, {.mode = 1});
+    ASSERT_TRUE(parted.answer.answered) << "node 0 did not answer the partition-only load\n" << diagnostics();
+    ASSERT_GE(parted.answer.ca.sqlcode, 0) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    for (int n = 0; n < kDbNodes; ++n) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, ".%03d", n);
+        EXPECT_TRUE(std::filesystem::exists(file + suffix)) << "the partition file of node " << n;
+    }
+    const Loaded l = load("SALES", 'I', file, {.mode = 2});
+    ASSERT_TRUE(l.answer.answered) << "node 0 did not answer the load-only load\n" << diagnostics();
+    EXPECT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
+    ASSERT_EQ(l.counts.size(), 6u);
+    EXPECT_EQ(l.counts[0], good.size()) << "read: the partition files hold the good rows only";
+    EXPECT_EQ(l.counts[2], good.size()) << "loaded";
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "the nodes' rows and the generator's good rows: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+
+    std::filesystem::rename(file + ".001", file + ".swap");
+    std::filesystem::rename(file + ".002", file + ".001");
+    std::filesystem::rename(file + ".swap", file + ".002");
+    const Loaded wrong = load("SALES", 'I', file, {.mode = 2});
+    ASSERT_TRUE(wrong.answer.answered) << "node 0 did not answer the load-only load\n" << diagnostics();
+    EXPECT_EQ(wrong.answer.ca.sqlcode, -6101) << diagnostics();
+}
+
 }  // namespace
