@@ -306,19 +306,40 @@ TEST_P(DeletePhaseLoad, ItsStartAndEndRecordsBracketTheRecordsThatCarryFlag128) 
 // hook of the phase set.
 SQLU_DELETE_PHASE_STEP realDeleteStep = nullptr;
 std::function<void()> beforePhase;
+bool keepElement = false;
+uint32_t elementWord2 = 0;
 int deleteStepAfterAction(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
     beforePhase();
-    return realDeleteStep(r, agent, lb);
+    // The table's load-list element made here outlives the phase (as a
+    // partitioned sub-load's does), so that its words can be read after it.
+    if (keepElement)
+        EXPECT_EQ(sqluCreateLoadListElement(agent, r->schema, uint16_t(std::strlen(r->schema)), r->table,
+                                            uint16_t(std::strlen(r->table)), r->poolId, r->tableId), 0);
+    const int rc = realDeleteStep(r, agent, lb);
+    if (keepElement) {
+        SQLU_LOAD_LIST_ELEM* e = nullptr;
+        (void)sqlullstFind(agent->database, r->poolId, r->tableId, 0, &e);
+        sqlullstRelease(agent->database);
+        EXPECT_NE(e, nullptr) << "the element kept";
+        elementWord2 = e ? e->word2 : 0;
+        if (e) (void)sqlullstRemove(agent, e);
+    }
+    return rc;
 }
 
 class BeforeDeletePhase {
 public:
-    explicit BeforeDeletePhase(std::function<void()> action) {
+    explicit BeforeDeletePhase(std::function<void()> action, bool keep = false) {
         realDeleteStep = sqluDeletePhaseStep;
         beforePhase = std::move(action);
+        keepElement = keep;
+        elementWord2 = 0;
         sqluDeletePhaseStep = deleteStepAfterAction;
     }
-    ~BeforeDeletePhase() { sqluDeletePhaseStep = realDeleteStep; }
+    ~BeforeDeletePhase() {
+        sqluDeletePhaseStep = realDeleteStep;
+        keepElement = false;
+    }
 };
 
 // Each list file under `folder` changed; how many there were.
@@ -390,7 +411,7 @@ TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateReco
         exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)", "E" + std::to_string(++n));
         int changed = 0;
         {
-            BeforeDeletePhase damaged([&] { changed = changeListFiles(db_, c.change); });
+            BeforeDeletePhase damaged([&] { changed = changeListFiles(db_, c.change); }, true);
             harness_->run([&](sqle_agent_privatecb* agent) {
                 sqlca ca;
                 (void)load(agent, file, 'R', ca);
@@ -398,6 +419,7 @@ TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateReco
                 const std::string t = tokensOf(ca);
                 EXPECT_EQ(t.substr(0, t.find('\xFF', t.find('\xFF') + 1)), std::string("TEMP_FILE\xFF") + c.reason) << t;
             });
+            EXPECT_NE(elementWord2 & SQLU_LLST_FAILED, 0u) << "the table's load-list element has the failed bit";
         }
         ASSERT_GE(changed, 1);
         harness_.reset();
