@@ -110,10 +110,10 @@ int recover(const SQLUH_HANDLE& h) {
     return quarantine(h);
 }
 
-int writeStatus(SQLUH_HANDLE& h, char status) {
+int writeStatus(SQLUH_HANDLE& h, char status, bool durable = true) {
     h.header.status = status;
     if (int rc = sqluhWriteHeader(h.file, &h.header)) return rc;
-    return sqlofsync(h.file);
+    return durable ? sqlofsync(h.file) : 0;
 }
 
 int openRewrite(SQLUH_HANDLE& h) {
@@ -140,7 +140,10 @@ int commit(SQLUH_HANDLE& h) {
         KVT_KILLPOINT("history.copy");
         rc = openRewrite(h);
     }
-    if (rc == 0) rc = writeStatus(h, SQLUH_STATUS_CONSISTENT);
+    // The final ' ' need not reach the disk now: the copy is durable
+    // already (synced and renamed into place), and a 'C' that a crash
+    // leaves only makes the next open refresh the copy once more.
+    if (rc == 0) rc = writeStatus(h, SQLUH_STATUS_CONSISTENT, false);
     if (rc == 0) KVT_KILLPOINT("history.consistent");
     if (rc)
         (void)sqlt_logerr_str(SQLUH_COMPONENT, kCommitFunction, 1,
