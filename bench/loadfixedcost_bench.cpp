@@ -84,11 +84,24 @@ public:
             }
             (void)sqluUnholdLocks(agent);
             sqluClearAppUtilityEntry(agent);
+            leaveLoadList(agent, t);
             if (lb.tcb) (void)sqldUnfixTCB(agent, lb.tcb);
         });
     }
 
 private:
+    // The load agent's end takes the table's element off the load list once
+    // the load is over; without it the next load of the table meets it.
+    static void leaveLoadList(sqle_agent_privatecb* agent, const Table& t) {
+        SQLU_LOAD_LIST_ELEM* element = nullptr;
+        (void)sqlullstFind(agent->database, t.pool, t.id, 0, &element);
+        sqlullstRelease(agent->database);
+        if (element && sqlullstRemove(agent, element) != 0) {
+            std::fprintf(stderr, "the load list element stayed\n");
+            std::abort();
+        }
+    }
+
     zqbench::LoadBenchEngine kit_{"loadfixedcost"};
     Table one_, three_;
 };

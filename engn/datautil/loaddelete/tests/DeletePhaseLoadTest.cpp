@@ -119,6 +119,44 @@ TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenTerminateAndLoadAgainRemovesEac
     }
 }
 
+// A load killed in its delete phase, then RESTARTed: restart recovery took
+// back the killed run's deletes and exception rows with the index build
+// (one unit of work), so the restart builds the indexes again and runs the
+// phase whole: every repeated row goes once, its exception row is there
+// once, and the last 3509 counts each once.
+TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenRestartRemovesEachRowOnceAndCountsNoneTwice) {
+    constexpr int kRows = 2100;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    exceptionTable(", TS TIMESTAMP, MSG CLOB(1K)");
+    harness_.reset();
+    const int status = zqtest::inChild([&] {
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            kvtKillPointSet("deletephase.row", 120);
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+        });
+        return 4;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    open();  // restart recovery
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        sqlca ca;
+        (void)load(agent, file, ' ', ca, SQLU_LDMODE_RESTART);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+    });
+    std::string last;
+    for (const auto& [code, tokens] : messages())
+        if (code == 3509) last = tokens;
+    EXPECT_EQ(last, std::to_string(repeated));
+    expectOneRowPerKey(kRows, repeated, 4);
+}
+
 // Two unique indexes: a row that either refuses goes, once, with one
 // exception row, also when both refuse it.
 TEST_P(DeletePhaseLoad, ARowTwoUniqueIndexesRefuseIsRemovedOnce) {
@@ -307,44 +345,44 @@ TEST_P(DeletePhaseLoad, ItsStartAndEndRecordsBracketTheRecordsThatCarryFlag128) 
 // hook of the phase set.
 SQLU_DELETE_PHASE_STEP realDeleteStep = nullptr;
 std::function<void()> beforePhase;
-bool keepElement = false;
-uint32_t elementWord2 = 0;
+// The status bits of the table's load-list element as the phase (the
+// agent's action 6) left it, before the step removes the element (0 when
+// it has none).
+uint32_t g_elementBitsAfter = 0;
+SQLU_LOAD_AGENT_CALL realAgentCall = nullptr;
+int32_t agentCallSeeingTheElement(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb,
+                                  int32_t action) {
+    const int32_t loadRc = realAgentCall(r, agent, lb, action);
+    if (action == SQLU_ACTION_DELETE) {
+        SQLU_LOAD_LIST_ELEM* e = nullptr;
+        (void)sqlullstFind(agent->database, r->poolId, r->tableId, 0, &e);
+        g_elementBitsAfter = e ? e->word2 : 0;
+        sqlullstRelease(agent->database);
+    }
+    return loadRc;
+}
 // Run on the load's agent before (false) and after (true) the phase.
 std::function<void(sqle_agent_privatecb*, sqlu_loadapi_load_cb*, bool)> aroundPhase;
 int deleteStepAfterAction(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
     beforePhase();
     if (aroundPhase) aroundPhase(agent, lb, false);
-    // The table's load-list element made here outlives the phase (as a
-    // partitioned sub-load's does), so that its words can be read after it.
-    if (keepElement) {
-        EXPECT_EQ(sqluCreateLoadListElement(agent, r->schema, uint16_t(std::strlen(r->schema)), r->table,
-                                            uint16_t(std::strlen(r->table)), r->poolId, r->tableId), 0);
-    }
+    realAgentCall = sqluLoadAgentCall;
+    sqluLoadAgentCall = agentCallSeeingTheElement;
     const int rc = realDeleteStep(r, agent, lb);
-    if (keepElement) {
-        SQLU_LOAD_LIST_ELEM* e = nullptr;
-        (void)sqlullstFind(agent->database, r->poolId, r->tableId, 0, &e);
-        sqlullstRelease(agent->database);
-        EXPECT_NE(e, nullptr) << "the element kept";
-        elementWord2 = e ? e->word2 : 0;
-        if (e) (void)sqlullstRemove(agent, e);
-    }
+    sqluLoadAgentCall = realAgentCall;
     if (aroundPhase) aroundPhase(agent, lb, true);
     return rc;
 }
 
 class BeforeDeletePhase {
 public:
-    explicit BeforeDeletePhase(std::function<void()> action, bool keep = false) {
+    explicit BeforeDeletePhase(std::function<void()> action) {
         realDeleteStep = sqluDeletePhaseStep;
         beforePhase = std::move(action);
-        keepElement = keep;
-        elementWord2 = 0;
         sqluDeletePhaseStep = deleteStepAfterAction;
     }
     ~BeforeDeletePhase() {
         sqluDeletePhaseStep = realDeleteStep;
-        keepElement = false;
         aroundPhase = nullptr;
     }
 };
@@ -518,7 +556,7 @@ TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateReco
         exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)", "E" + std::to_string(++n));
         int changed = 0;
         {
-            BeforeDeletePhase damaged([&] { changed = changeListFiles(db_, c.change); }, true);
+            BeforeDeletePhase damaged([&] { changed = changeListFiles(db_, c.change); });
             harness_->run([&](sqle_agent_privatecb* agent) {
                 sqlca ca;
                 (void)load(agent, file, 'R', ca);
@@ -526,9 +564,9 @@ TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateReco
                 const std::string t = tokensOf(ca);
                 EXPECT_EQ(t.substr(0, t.find('\xFF', t.find('\xFF') + 1)), std::string("TEMP_FILE\xFF") + c.reason) << t;
             });
-            EXPECT_NE(elementWord2 & SQLU_LLST_FAILED, 0u) << "the table's load-list element has the failed bit";
         }
         ASSERT_GE(changed, 1);
+        EXPECT_NE(g_elementBitsAfter & SQLU_LLST_FAILED, 0u) << "the load-list element is marked failed";
         harness_.reset();
         open();
         harness_->run([&](sqle_agent_privatecb* agent) {
