@@ -7,7 +7,7 @@
 // step reaches the disk before the next begins: 'P' is synced before the
 // first entry is written, the entries and 'C' before the copy, the copy is
 // replaced whole (a temporary file synced and renamed, its folder synced),
-// and only then ' ' is written and synced.
+// and only then ' ' is written (a ' ' lost to a crash leaves 'C').
 #include <cstring>
 #include <new>
 
@@ -110,10 +110,10 @@ int recover(const SQLUH_HANDLE& h) {
     return quarantine(h);
 }
 
-int writeStatus(SQLUH_HANDLE& h, char status, bool durable = true) {
+int writeStatus(SQLUH_HANDLE& h, char status) {
     h.header.status = status;
     if (int rc = sqluhWriteHeader(h.file, &h.header)) return rc;
-    return durable ? sqlofsync(h.file) : 0;
+    return sqlofsync(h.file);
 }
 
 int openRewrite(SQLUH_HANDLE& h) {
@@ -140,10 +140,14 @@ int commit(SQLUH_HANDLE& h) {
         KVT_KILLPOINT("history.copy");
         rc = openRewrite(h);
     }
-    // The final ' ' need not reach the disk now: the copy is durable
-    // already (synced and renamed into place), and a 'C' that a crash
-    // leaves only makes the next open refresh the copy once more.
-    if (rc == 0) rc = writeStatus(h, SQLUH_STATUS_CONSISTENT, false);
+    // The ' ' goes out without a sync of its own: the copy it vouches for is
+    // on disk already (synced, renamed, its folder synced), and a ' ' that a
+    // crash takes back leaves the 'C', which the next open repairs by
+    // refreshing the copy again.
+    if (rc == 0) {
+        h.header.status = SQLUH_STATUS_CONSISTENT;
+        rc = sqluhWriteHeader(h.file, &h.header);
+    }
     if (rc == 0) KVT_KILLPOINT("history.consistent");
     if (rc)
         (void)sqlt_logerr_str(SQLUH_COMPONENT, kCommitFunction, 1,
