@@ -1049,6 +1049,14 @@ typedef struct SQLU_DATALINK_SUPPORT {
 } SQLU_DATALINK_SUPPORT;
 // Installs the support (null: off again); the caller keeps it alive while installed.
 void sqluSetDatalinkSupport(const SQLU_DATALINK_SUPPORT* support);
+// The records of a reconcile's ".rid" bytes, 12 each: 0 with `count`
+// records in `out`, or SQLU_DL_RID_CUT when the bytes end inside a record
+// or `room` cannot hold them (nothing taken).
+#define SQLU_DL_RID_CUT (-1)
+typedef struct SQLU_DL_RID_ENTRY {
+    uint32_t rid, column, reason;
+} SQLU_DL_RID_ENTRY;
+int32_t sqluReconcileRidRecords(const uint8_t* data, size_t size, SQLU_DL_RID_ENTRY* out, size_t room, size_t* count);
 // The exceptions of a reconcile's ".rid" file (`ridName`): its records read
 // (a length that is not a multiple of 12: "Error reading RID file"),
 // sorted by row id, each handed to its manager and, with an exception table

@@ -331,7 +331,7 @@ int32_t afterRead(Reconcile& r, const SQLU_DATALINK_SUPPORT& s, int32_t read) {
         if (!r.exceptionsFound || r.verify) return 0;
         SQLD_TCB* exception = nullptr;
         if (r.exceptionTableId) {
-            if (int rc = sqldFixTCB(r.agent, r.exceptionPoolId, r.exceptionTableId, 0, 0, &exception))
+            if (sqldFixTCB(r.agent, r.exceptionPoolId, r.exceptionTableId, 0, 0, &exception) != 0)
                 return r.refuse("4", r.files[2].name, "sqldFixTCB() failed", __LINE__);
         }
         const int32_t rc = sqluSortAndProcessExceptions(r.agent, &s, r.tcb, exception, r.files[2].name.c_str(), r.stamp);
@@ -462,26 +462,48 @@ extern "C" void sqluSetDatalinkSupport(const SQLU_DATALINK_SUPPORT* support) {
     installedSupport.store(support, std::memory_order_release);
 }
 
+extern "C" int32_t sqluReconcileRidRecords(const uint8_t* data, size_t size, SQLU_DL_RID_ENTRY* out, size_t room,
+                                           size_t* count) {
+    *count = 0;
+    if (size % SQLU_DL_RID_RECORD || size / SQLU_DL_RID_RECORD > room || (size && !data)) return SQLU_DL_RID_CUT;
+    for (size_t i = 0; i < size / SQLU_DL_RID_RECORD; ++i) {
+        const uint8_t* r = data + i * SQLU_DL_RID_RECORD;
+        uint32_t w[3];
+        std::memcpy(w, r, sizeof w);  // little-endian, as the read wrote them
+        out[i] = {w[0], w[1], w[2]};
+    }
+    *count = size / SQLU_DL_RID_RECORD;
+    return 0;
+}
+
 extern "C" int32_t sqluSortAndProcessExceptions(sqle_agent_privatecb* agent, const SQLU_DATALINK_SUPPORT* support,
                                                 SQLD_TCB* table, SQLD_TCB* exception, const char* ridName,
                                                 const uint8_t* timestamp) {
     SQLO_FHANDLE file = -1;
     if (int rc = sqloopenp(ridName, SQLO_OPEN_READ, 0, &file)) return diag("Rid file open failed ", rc, __LINE__);
-    std::vector<sqlulDelEntry> entries;
+    std::vector<uint8_t> bytes;
     int32_t result = 0;
     for (;;) {
-        uint32_t record[3] = {};
+        uint8_t chunk[65536];
         size_t got = 0;
-        const int rc = sqloread(file, record, sizeof record, &got);
-        if (rc == int(SQLO_END_OF_FILE) || (rc == 0 && got == 0)) break;
-        if (rc || got != sizeof record) {
-            result = diag("Error reading RID file", rc ? rc : int32_t(SQLO_END_OF_FILE), __LINE__);
+        const int rc = sqloread(file, chunk, sizeof chunk, &got);
+        if (rc == int(SQLO_END_OF_FILE)) break;
+        if (rc) {
+            result = diag("Error reading RID file", rc, __LINE__);
             break;
         }
-        entries.push_back({record[0], record[1], record[2]});
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < sizeof chunk) break;
     }
     if (sqloclose(file) && result == 0) result = diag("rid file close failed", SQLO_CALL_FAILED, __LINE__);
     if (result) return result;
+    std::vector<SQLU_DL_RID_ENTRY> records(bytes.size() / SQLU_DL_RID_RECORD);
+    size_t count = 0;
+    if (sqluReconcileRidRecords(bytes.data(), bytes.size(), records.data(), records.size(), &count))
+        return diag("Error reading RID file", SQLU_DL_RID_CUT, __LINE__);
+    std::vector<sqlulDelEntry> entries;
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) entries.push_back({records[i].rid, records[i].column, records[i].reason});
     // The rows in row-id order, each once with its columns in file order.
     const std::vector<sqlulDelRow> rows = sqlulMergeDeleteRows({}, std::move(entries));
     bool down = false;
@@ -509,7 +531,14 @@ extern "C" int32_t sqluDoReconcile(sqle_agent_privatecb* agent, const char* sche
                                    const char* reportBase, uint16_t poolId, uint16_t tableId, sqlca* ca) {
     const uint32_t savedUtility = agent->utilityState;
     agent->utilityState = kReconcileUtility;
-    Reconcile r{agent, schema, table, exceptionSchema, exceptionTable, reportBase ? reportBase : "", ca};
+    Reconcile r{};
+    r.agent = agent;
+    r.schema = schema;
+    r.table = table;
+    r.exceptionSchema = exceptionSchema;
+    r.exceptionTable = exceptionTable;
+    r.base = reportBase ? reportBase : "";
+    r.ca = ca;
     r.poolId = poolId;
     r.tableId = tableId;
     if (prepare(r) == 0 && lockAndMark(r) == 0) (void)readAndComplete(r);
