@@ -1049,6 +1049,14 @@ typedef struct SQLU_DATALINK_SUPPORT {
 } SQLU_DATALINK_SUPPORT;
 // Installs the support (null: off again); the caller keeps it alive while installed.
 void sqluSetDatalinkSupport(const SQLU_DATALINK_SUPPORT* support);
+// The support installed, or null: DATALINK support is off.
+const SQLU_DATALINK_SUPPORT* sqluDatalinkSupport(void);
+// The reconcile route-in (exported): request 21's entries 0 to 5 in the
+// triplets 1 to 6 behind the sqlca. Without DATALINK support -2554
+// "DATALINKS=NO. Set DATALINKS YES to use RECONCILE" and SQLE_REPLY_FAILED;
+// else 0, the reconcile's 1161, 1162 and 2077 kept under the probe
+// "SQLURCON" and any other code short of an error made -2554.
+uint32_t sqlurcon_route_in(struct sqle_kvtra* request);
 // The records of a reconcile's ".rid" bytes, 12 each: 0 with `count`
 // records in `out`, or SQLU_DL_RID_CUT when the bytes end inside a record
 // or `room` cannot hold them (nothing taken).

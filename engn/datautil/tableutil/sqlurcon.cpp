@@ -462,6 +462,10 @@ extern "C" void sqluSetDatalinkSupport(const SQLU_DATALINK_SUPPORT* support) {
     installedSupport.store(support, std::memory_order_release);
 }
 
+extern "C" const SQLU_DATALINK_SUPPORT* sqluDatalinkSupport(void) {
+    return installedSupport.load(std::memory_order_acquire);
+}
+
 extern "C" int32_t sqluReconcileRidRecords(const uint8_t* data, size_t size, SQLU_DL_RID_ENTRY* out, size_t room,
                                            size_t* count) {
     *count = 0;

@@ -9,7 +9,8 @@
 // are copied into the exception table with the time stamp, a manager down
 // in the exception processing is 1162, a manager without the columns'
 // metadata 1161 and DRNP, a pending manager 2077 and DRDP; a ".rid" file
-// whose length is not a multiple of 12 is "Error reading RID file".
+// whose length is not a multiple of 12 is "Error reading RID file"; the
+// route-in refuses without DATALINK support and keeps 2077 with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "kvtcatalog.h"
 #include "kvtnumbers.h"
 #include "sqld.h"
+#include "sqleagent.h"
 #include "sqlr.h"
 #include "sqlt.h"
 #include "sqluint.h"
@@ -458,6 +460,47 @@ TEST_F(ReconcileManager, ARidFileWhoseLengthIsNotAMultipleOf12IsAnErrorReadingIt
         }
     }
     EXPECT_NE(diagFile("kvtdiag.log").find("Error reading RID file"), std::string::npos);
+}
+
+// The route-in of request 21: refused while DATALINK support is off (no
+// support installed: the engine's state); with the fake manager it runs
+// the reconcile on the names it converts, and a pending reconcile's 2077
+// stays, under the route-in's probe.
+TEST_F(ReconcileManager, TheRouteInRefusesWithoutSupportAndKeepsThePendingWarning) {
+    KVT_DATAUTIL_HOOKS hooks{};
+    hooks.sqlurcon_route_in = reinterpret_cast<void*>(sqlurcon_route_in);
+    struct Registered {
+        explicit Registered(const KVT_DATAUTIL_HOOKS* h) { kvtDatautilRegister(h); }
+        ~Registered() { kvtDatautilRegister(nullptr); }
+    } registered(&hooks);
+    auto text = [](const std::string& v) {
+        zqtest::KvtTriplet t;
+        t.kind = SQLE_KVTRA_TEXT_IN;
+        t.bytes.assign(v.begin(), v.end());
+        t.bytes.push_back(0);
+        return t;
+    };
+    std::vector<zqtest::KvtTriplet> triplets{text("L"), text("KVTOWNER"), text("E"), text("KVTOWNER"), text(""),
+                                             text(base_)};
+    sqluSetDatalinkSupport(nullptr);
+    uint32_t reply = 0;
+    sqlca ca = harness_->utility(SQLE_REQUEST_RECONCILE, triplets, 0, &reply);
+    EXPECT_EQ(ca.sqlcode, -2554);
+    EXPECT_EQ(tokens(ca), "DATALINKS=NO. Set DATALINKS YES to use RECONCILE");
+    EXPECT_EQ(reply, uint32_t(SQLE_REPLY_FAILED));
+    EXPECT_FALSE(fs::exists(base_ + ".ulk")) << "nothing made";
+    sqluSetDatalinkSupport(&manager_.support);
+    manager_.finishState[12] = SQLU_DL_STATE_PENDING;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        link(agent, l_, 0);
+        manager_.onFinish = [&, agent] { link(agent, e_, 0x1000); };
+    });
+    ca = harness_->utility(SQLE_REQUEST_RECONCILE, triplets, 0, &reply);
+    manager_.onFinish = nullptr;
+    EXPECT_EQ(ca.sqlcode, 2077) << tokens(ca) << diagFile("kvtdiag.log");
+    EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLURCON");
+    EXPECT_EQ(reply, 0u);
+    EXPECT_NE(flagsOf(l_) & SQLD_TCB_RECONCILE_DEFERRED, 0u) << "DRDP";
 }
 
 }  // namespace
