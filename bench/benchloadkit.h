@@ -58,6 +58,7 @@ struct DriverLoadSpec {
     std::vector<std::string> lobPaths;  // LOBS FROM
     bool catalogInfo = false;           // the table's catalog information as the catalog step reads it
     std::string statement;              // FROM a cursor: the statement (instead of the file)
+    std::string exceptionTable;         // FOR EXCEPTION: the delete phase's exception table
 };
 
 class LoadBenchEngine {
@@ -133,6 +134,11 @@ public:
             r.options.statsOpt = ' ';
             r.options.cpuParallelism = spec.formatters;
             r.options.table.tableInfo = info;
+            if (!spec.exceptionTable.empty()) {
+                const BenchTable e = table(spec.exceptionTable);
+                r.options.exceptionPoolId = e.pool;
+                r.options.exceptionTableId = e.id;
+            }
             sqlu_location_entry entry{};
             std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", spec.file.c_str());
             sqlu_media_list source{};
