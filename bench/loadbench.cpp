@@ -5,29 +5,38 @@
 //
 //   loadbench --rows N [--rounds R] [--out FILE]
 //
-// Each configuration runs R rounds (default 5); within a round the load and
-// the baselines alternate their order, the input in the page cache, each
+// The configurations: INSERT into an empty table, REPLACE of a full one,
+// SAVECOUNT 1,000,000, three buffer manipulators, and CPU parallelism 2, 4
+// and 8. Each runs R rounds (default 5); within a round the load and the
+// baselines alternate their order, the input in the page cache, each
 // ending durably (the load's commit; PostgreSQL with the fsync the server
 // runs with; sqlite3 with synchronous=FULL; dd with conv=fsync). The load
-// goes through the node's channel as the administration API sends it;
-// its time is the request's, from send to answer. PostgreSQL is measured
-// when scripts/pg has named a server: COPY (a) into a logged table made
-// beforehand, (b) into one truncated in the COPY's transaction (no WAL under
-// wal_level=minimal), and beside a parallelism-4 load N concurrent COPYs of
-// the file's quarters into table (a). Prints one CSV line per configuration and a "path:"
-// line per comparison with a goal, in the form of scripts/bench, and the
-// node's processor time per row of a load (its threads together; a figure
-// the machine's other work changes little). Programs
-// run from argument vectors, never through a shell.
+// goes through the node's channel as the administration API sends it; its
+// time is the request's, from send to answer, and its load phase's is the
+// span between the message file's 3500 and 3515 records of the LOAD phase.
+// PostgreSQL is measured when scripts/pg has named a server: COPY (a) into
+// a logged table made beforehand, (b) into one truncated in the COPY's
+// transaction (no WAL under wal_level=minimal), and beside a parallelism-N
+// load N concurrent COPYs of the file's N slices into table (a). The
+// ceilings: cat of the file to the null device, the DEL reader alone into a
+// null sink (bench_delread's loop, in this process), and dd conv=fsync of
+// the file. Prints one CSV line per configuration and a "path:" line per
+// comparison with a goal, in the form of scripts/bench, and the node's
+// processor time per row of a load (its threads together; a figure the
+// machine's other work changes little). Programs run from argument
+// vectors, never through a shell.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -40,6 +49,8 @@
 #include "ScratchFolder.h"
 #include "benchpath.h"
 #include "cfgfile.h"
+#include "childprocess.h"
+#include "delreadloop.h"
 #include "programrun.h"
 #include "targetpaths.h"
 #include "textwriter.h"
@@ -66,10 +77,13 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-constexpr size_t kCopies = 4;
+// A program that may run long (sqlite3's import of 10 M rows): its end is
+// awaited this long.
+constexpr std::chrono::minutes kProgramBound{30};
 
 struct Bench {
-    std::vector<std::string> parts;  // the file's quarters
+    std::map<size_t, std::vector<std::string>> slices;  // the file cut in N slices at line ends, by N
+    std::string text;                                    // the file's bytes, for the reader alone
     int64_t rows = 0, goodRows = 0;
     int rounds = 5;
     uint64_t bytes = 0;
@@ -82,7 +96,18 @@ struct Bench {
     int nodePid = 0;
 
     zqtest::ProgramEnd program(const std::vector<std::string>& args, const std::string& input = "") {
-        return zqtest::ProgramRun(work, "p" + std::to_string(++runs)).run(args, {}, input);
+        return zqtest::ProgramRun(work, "p" + std::to_string(++runs), kProgramBound).run(args, {}, input);
+    }
+    // A program whose output goes to the null device: true when it ended with 0.
+    static bool quiet(const std::vector<std::string>& args) {
+        win::ChildOptions options;
+        options.input = win::ChildStream::null();
+        options.output = win::ChildStream::null();
+        options.error = win::ChildStream::null();
+        int error = 0;
+        const pid_t pid = win::spawnChild(args, options, error);
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     zqtest::ProgramEnd tool(const std::string& name, std::vector<std::string> args) {
         args.insert(args.begin(), install->program(name));
@@ -105,15 +130,21 @@ struct Bench {
         bytes = g.files[0].size();
         goodRows = int64_t(std::count(g.oracle.begin(), g.oracle.end(), '\n'));
         (void)work.write("empty.del", "");
-        // The file's quarters at line ends, for the concurrent COPYs.
-        const std::string& text = g.files[0];
-        for (size_t k = 0, at = 0; k < kCopies; ++k) {
-            size_t end = k + 1 == kCopies ? text.size() : text.find('\n', text.size() * (k + 1) / kCopies);
+        text = std::move(g.files[0]);
+        return true;
+    }
+    // The file's n slices at line ends, for n concurrent COPYs, made once.
+    const std::vector<std::string>& slicesOf(size_t n) {
+        std::vector<std::string>& parts = slices[n];
+        if (!parts.empty()) return parts;
+        for (size_t k = 0, at = 0; k < n; ++k) {
+            size_t end = k + 1 == n ? text.size() : text.find('\n', std::max(at, text.size() * (k + 1) / n));
             end = end == std::string::npos ? text.size() : std::min(text.size(), end + 1);
-            parts.push_back(work.write("part" + std::to_string(k) + ".del", text.substr(at, end - at)));
+            parts.push_back(work.write("slice" + std::to_string(n) + "-" + std::to_string(k) + ".del",
+                                       text.substr(at, end - at)));
             at = end;
         }
-        return true;
+        return parts;
     }
     static bool fail(const std::string& why) {
         std::fprintf(stderr, "loadbench: %s\n", why.c_str());
@@ -180,9 +211,10 @@ struct Bench {
                fail("the table holds " + std::to_string(n) + " rows, not " + std::to_string(expected));
     }
 
-    bool load(char action, const std::string& input, uint32_t saveCount, uint16_t parallelism = 1) {
-        // CPU_PARALLELISM: the load parameters' word 57.
-        const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, parallelism)};
+    bool load(char action, const std::string& input, uint32_t saveCount, uint16_t parallelism = 1, uint16_t bms = 1) {
+        // CPU_PARALLELISM and DISK_PARALLELISM (the buffer manipulators):
+        // the load parameters' words 57 and 58.
+        const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, parallelism), zqtest::loadParm16(58, bms)};
         const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample")
                                          .run(zqtest::loadFrame("APP", "B", action, input, saveCount, "", "", "", more));
         if (!a.answered || a.ca.sqlcode < 0)
@@ -204,16 +236,51 @@ struct Bench {
         const zqtest::ProgramEnd end = program(psqlArgs(commands), input);
         return end.status == 0 || fail("psql: " + end.err);
     }
-    // kCopies sessions at once, each COPY of one quarter of the file into a.
-    bool concurrentCopies() {
+    // The seconds of the last load's LOAD phase: the span between the time
+    // tokens of its message file's 3500 and 3515 records for "LOAD" (the
+    // newest load.msg under the database folder); 0 when not found.
+    double loadPhaseSeconds() const {
+        namespace fs = std::filesystem;
+        fs::path newest;
+        fs::file_time_type when{};
+        std::error_code ec;
+        for (const auto& f : fs::recursive_directory_iterator(folder, ec))
+            if (f.path().filename() == "load.msg" && (newest.empty() || f.last_write_time(ec) > when)) {
+                newest = f.path();
+                when = f.last_write_time(ec);
+            }
+        std::ifstream in(newest, std::ios::binary);
+        double started = -1, completed = -1;
+        for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) {
+            if (ca.sqlcode != 3500 && ca.sqlcode != 3515) continue;
+            // The tokens: the phase's name, then its time "yyyy-mm-dd-hh.mm.ss.uuuuuu".
+            const std::string tokens(ca.sqlerrmc, size_t(std::clamp<int>(ca.sqlerrml, 0, int(sizeof ca.sqlerrmc))));
+            const size_t cut = tokens.find('\xff');
+            if (cut == std::string::npos || tokens.substr(0, cut) != "LOAD") continue;
+            std::tm t{};
+            long micro = 0;
+            if (std::sscanf(tokens.c_str() + cut + 1, "%d-%d-%d-%d.%d.%d.%ld", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                            &t.tm_hour, &t.tm_min, &t.tm_sec, &micro) != 7)
+                continue;
+            t.tm_year -= 1900;
+            t.tm_mon -= 1;
+            const double at = double(timegm(&t)) + double(micro) / 1e6;
+            (ca.sqlcode == 3500 ? started : completed) = at;
+        }
+        return started >= 0 && completed >= started ? completed - started : 0;
+    }
+    // n sessions at once, each COPY of one of the file's n slices into a.
+    bool concurrentCopies(size_t n) {
+        const std::vector<std::string>& parts = slicesOf(n);
         const std::vector<std::string> args = psqlArgs({"COPY a FROM STDIN WITH (FORMAT csv)"});
-        std::vector<zqtest::ProgramEnd> ends(kCopies);
+        std::vector<zqtest::ProgramEnd> ends(n);
         std::vector<std::thread> sessions;
         const int first = runs;
-        runs += int(kCopies);
-        for (size_t k = 0; k < kCopies; ++k)
+        runs += int(n);
+        for (size_t k = 0; k < n; ++k)
             sessions.emplace_back([&, k] {
-                ends[k] = zqtest::ProgramRun(work, "p" + std::to_string(first + int(k) + 1)).run(args, {}, parts[k]);
+                ends[k] = zqtest::ProgramRun(work, "p" + std::to_string(first + int(k) + 1), kProgramBound)
+                              .run(args, {}, parts[k]);
             });
         for (std::thread& t : sessions) t.join();
         for (const zqtest::ProgramEnd& e : ends)
@@ -235,10 +302,11 @@ struct Config {
     char action;
     uint32_t saveCount;
     uint16_t parallelism;
+    uint16_t bms;
 };
 
 struct Figures {
-    std::vector<double> load, copyA, copyB, copyN, lite, cat, dd, loadCpu;
+    std::vector<double> load, phase, copyA, copyB, copyN, lite, cat, reader, dd, loadCpu;
 };
 
 }  // namespace
@@ -258,9 +326,20 @@ int main(int argc, char** argv) {
     if (b.pg && !b.psql({std::string("DROP TABLE IF EXISTS a; CREATE TABLE a ") + kPgColumns,
                          std::string("DROP TABLE IF EXISTS b; CREATE TABLE b ") + kPgColumns}))
         return 2;
-    const std::vector<Config> configs = {{"insert-empty", 'I', 0, 1}, {"replace", 'R', 0, 1},
-                                         {"insert-empty-savecount-1000000", 'I', 1000000, 1},
-                                         {"insert-empty-parallelism-4", 'I', 0, 4}};
+    const std::vector<Config> configs = {{"insert-empty", 'I', 0, 1, 1},
+                                         {"replace", 'R', 0, 1, 1},
+                                         {"insert-empty-savecount-1000000", 'I', 1000000, 1, 1},
+                                         {"insert-empty-bms-3", 'I', 0, 1, 3},
+                                         {"insert-empty-parallelism-2", 'I', 0, 2, 1},
+                                         {"insert-empty-parallelism-4", 'I', 0, 4, 1},
+                                         {"insert-empty-parallelism-8", 'I', 0, 8, 1}};
+    // The reader alone over the six columns as the load describes them.
+    benchdel::DelReadLoop reader({{SQLV_TYPE_INTEGER, 4, false},
+                                  {SQLV_TYPE_BIGINT, 8, true},
+                                  {SQLV_TYPE_DECIMAL, int16_t(12 | (2 << 8)), true},
+                                  {SQLV_TYPE_VARCHAR, 40, true},
+                                  {SQLV_TYPE_CHAR, 10, true},
+                                  {SQLV_TYPE_DATE, 4, true}});
     std::map<std::string, Figures> figures;
     bool ok = true;
     for (const Config& c : configs) {
@@ -271,11 +350,17 @@ int main(int argc, char** argv) {
             std::vector<std::function<void()>> steps = {
                 [&] {
                     const double cpu = b.nodeCpu();
-                    f.load.push_back(seconds([&] { return b.load(c.action, b.file, c.saveCount, c.parallelism); }, &ok));
+                    f.load.push_back(seconds([&] { return b.load(c.action, b.file, c.saveCount, c.parallelism, c.bms); }, &ok));
                     f.loadCpu.push_back(b.nodeCpu() - cpu);
+                    f.phase.push_back(b.loadPhaseSeconds());
                 },
                 [&] { f.lite.push_back(seconds([&] { return b.sqlite(); }, &ok)); },
-                [&] { f.cat.push_back(seconds([&] { return b.program({"cat", b.file}).status == 0; }, &ok)); },
+                [&] { f.cat.push_back(seconds([&] { return Bench::quiet({"cat", b.file}); }, &ok)); },
+                [&] {
+                    size_t n = 0;
+                    f.reader.push_back(reader.readAll(b.text, &n));
+                    ok = (int64_t(n) == b.rows || Bench::fail("the reader alone read " + std::to_string(n) + " rows")) && ok;
+                },
                 [&] {
                     f.dd.push_back(seconds([&] {
                         return b.program({"dd", "if=" + b.file, "of=" + b.work.file("dd.out"), "bs=1M", "conv=fsync",
@@ -294,7 +379,7 @@ int main(int argc, char** argv) {
                 if (c.parallelism > 1)
                     steps.push_back([&] {
                         ok = b.psql({"TRUNCATE a"}) && ok;
-                        f.copyN.push_back(seconds([&] { return b.concurrentCopies(); }, &ok));
+                        f.copyN.push_back(seconds([&] { return b.concurrentCopies(c.parallelism); }, &ok));
                     });
             }
             if (round % 2) std::reverse(steps.begin(), steps.end());
@@ -310,19 +395,29 @@ int main(int argc, char** argv) {
     const double mb = double(b.bytes) / 1e6, rows = double(b.goodRows);
     auto rate = [](double amount, const std::vector<double>& t) { return t.empty() ? 0.0 : amount / median(t); };
     auto ratio = [](double a, double x) { return x > 0 ? a / x : 0.0; };
-    std::fprintf(sink, "configuration,rows,MB,load_rows_s,load_rows_s_min,load_rows_s_max,load_MB_s,copy_a_rows_s,"
-                       "copy_b_rows_s,copy_n_rows_s,sqlite_rows_s,cat_MB_s,dd_MB_s,load/copy_a,load/copy_b,load/copy_n,"
-                       "load/sqlite,load/dd,load_cpu_us_row\n");
+    // The load's figures: the request's rate (send to answer, the commit
+    // in it) with its slowest and fastest rounds, and its load phase's from
+    // the message file. The ratios set the request's rate beside each
+    // baseline's (rows) and each ceiling's (MB).
+    std::fprintf(sink, "configuration,rows,MB,load_rows_s,load_rows_s_min,load_rows_s_max,load_MB_s,load_phase_rows_s,"
+                       "load_phase_MB_s,copy_a_rows_s,copy_b_rows_s,copy_n_rows_s,sqlite_rows_s,cat_MB_s,reader_MB_s,"
+                       "dd_MB_s,load/copy_a,load/copy_b,load/copy_n,load/sqlite,load/cat,load/reader,load/dd,"
+                       "load_cpu_us_row\n");
     for (const Config& c : configs) {
         const Figures& f = figures[c.name];
         const double load = rate(rows, f.load), a = rate(rows, f.copyA), bb = rate(rows, f.copyB),
-                     n = rate(rows, f.copyN), lite = rate(rows, f.lite), dd = rate(mb, f.dd);
+                     n = rate(rows, f.copyN), lite = rate(rows, f.lite), loadMb = rate(mb, f.load),
+                     cat = rate(mb, f.cat), reader = rate(mb, f.reader), dd = rate(mb, f.dd);
+        const double phase = median(f.phase);
         const double fastest = rows / *std::min_element(f.load.begin(), f.load.end());
         const double slowest = rows / *std::max_element(f.load.begin(), f.load.end());
-        std::fprintf(sink, "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.0f,%.0f,%.0f,%.1f,%.1f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f\n",
-                     c.name.c_str(), rows, mb, load, slowest, fastest, rate(mb, f.load), a, bb, n, lite,
-                     rate(mb, f.cat), dd, ratio(load, a), ratio(load, bb), ratio(load, n), ratio(load, lite),
-                     ratio(rate(mb, f.load), dd), median(f.loadCpu) * 1e6 / rows);
+        std::fprintf(sink,
+                     "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.2f,%.0f,%.0f,%.0f,%.0f,%.1f,%.1f,%.1f,%.2f,%.2f,%.2f,"
+                     "%.2f,%.2f,%.2f,%.2f,%.2f\n",
+                     c.name.c_str(), rows, mb, load, slowest, fastest, loadMb, phase > 0 ? rows / phase : 0.0,
+                     phase > 0 ? mb / phase : 0.0, a, bb, n, lite, cat, reader, dd, ratio(load, a), ratio(load, bb),
+                     ratio(load, n), ratio(load, lite), ratio(loadMb, cat), ratio(loadMb, reader), ratio(loadMb, dd),
+                     median(f.loadCpu) * 1e6 / rows);
     }
     if (sink != stdout) std::fclose(sink);
     // The share of each baseline's rate, round by round (time of the
@@ -334,10 +429,9 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < std::min(base.size(), f.load.size()); ++i) s.push_back(base[i] / f.load[i]);
             return zqtest::spreadOf(s);
         };
-        if (b.pg && c.parallelism > 1) {
-            zqtest::printPath("loadbench " + c.name + " / " + std::to_string(kCopies) + " concurrent COPYs",
-                              shares(f.copyN), 0.8);
-        } else if (b.pg) {
+        if (b.pg && c.parallelism == 4) {
+            zqtest::printPath("loadbench " + c.name + " / 4 concurrent COPYs", shares(f.copyN), 0.8);
+        } else if (b.pg && c.parallelism == 1) {
             zqtest::printPath("loadbench " + c.name + " / COPY (a)", shares(f.copyA), 1.0);
             zqtest::printPath("loadbench " + c.name + " / COPY (b)", shares(f.copyB), 0.7);
         }
