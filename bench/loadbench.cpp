@@ -236,10 +236,16 @@ struct Bench {
         const zqtest::ProgramEnd end = program(psqlArgs(commands), input);
         return end.status == 0 || fail("psql: " + end.err);
     }
-    // The seconds of the last load's LOAD phase: the span between the time
-    // tokens of its message file's 3500 and 3515 records for "LOAD" (the
-    // newest load.msg under the database folder); 0 when not found.
-    double loadPhaseSeconds() const {
+    // What the last load's message file says (the newest load.msg under the
+    // database folder): the seconds of its LOAD phase, the span between the
+    // time tokens of its 3500 and 3515 records for "LOAD" (0 when not
+    // found), and the CPU parallelism it ran with when its memory held fewer
+    // formatters than asked (3039; else `asked`).
+    struct Messages {
+        double phaseSeconds = 0;
+        int parallelism = 0;
+    };
+    Messages lastLoadMessages(int asked) const {
         namespace fs = std::filesystem;
         fs::path newest;
         fs::file_time_type when{};
@@ -250,11 +256,15 @@ struct Bench {
                 when = f.last_write_time(ec);
             }
         std::ifstream in(newest, std::ios::binary);
+        Messages m;
+        m.parallelism = asked;
         double started = -1, completed = -1;
         for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) {
-            if (ca.sqlcode != 3500 && ca.sqlcode != 3515) continue;
-            // The tokens: the phase's name, then its time "yyyy-mm-dd-hh.mm.ss.uuuuuu".
+            // The tokens, separated by 0xFF.
             const std::string tokens(ca.sqlerrmc, size_t(std::clamp<int>(ca.sqlerrml, 0, int(sizeof ca.sqlerrmc))));
+            if (ca.sqlcode == 3039) m.parallelism = std::atoi(tokens.c_str());
+            if (ca.sqlcode != 3500 && ca.sqlcode != 3515) continue;
+            // The phase's name, then its time "yyyy-mm-dd-hh.mm.ss.uuuuuu".
             const size_t cut = tokens.find('\xff');
             if (cut == std::string::npos || tokens.substr(0, cut) != "LOAD") continue;
             std::tm t{};
@@ -267,7 +277,8 @@ struct Bench {
             const double at = double(timegm(&t)) + double(micro) / 1e6;
             (ca.sqlcode == 3500 ? started : completed) = at;
         }
-        return started >= 0 && completed >= started ? completed - started : 0;
+        if (started >= 0 && completed >= started) m.phaseSeconds = completed - started;
+        return m;
     }
     // n sessions at once, each COPY of one of the file's n slices into a.
     bool concurrentCopies(size_t n) {
@@ -307,6 +318,7 @@ struct Config {
 
 struct Figures {
     std::vector<double> load, phase, copyA, copyB, copyN, lite, cat, reader, dd, loadCpu;
+    int ranWith = 0;  // the least CPU parallelism a round's load ran with
 };
 
 }  // namespace
@@ -352,7 +364,9 @@ int main(int argc, char** argv) {
                     const double cpu = b.nodeCpu();
                     f.load.push_back(seconds([&] { return b.load(c.action, b.file, c.saveCount, c.parallelism, c.bms); }, &ok));
                     f.loadCpu.push_back(b.nodeCpu() - cpu);
-                    f.phase.push_back(b.loadPhaseSeconds());
+                    const Bench::Messages m = b.lastLoadMessages(c.parallelism);
+                    f.phase.push_back(m.phaseSeconds);
+                    f.ranWith = f.ranWith ? std::min(f.ranWith, m.parallelism) : m.parallelism;
                 },
                 [&] { f.lite.push_back(seconds([&] { return b.sqlite(); }, &ok)); },
                 [&] { f.cat.push_back(seconds([&] { return Bench::quiet({"cat", b.file}); }, &ok)); },
@@ -397,12 +411,12 @@ int main(int argc, char** argv) {
     auto ratio = [](double a, double x) { return x > 0 ? a / x : 0.0; };
     // The load's figures: the request's rate (send to answer, the commit
     // in it) with its slowest and fastest rounds, and its load phase's from
-    // the message file. The ratios set the request's rate beside each
+    // the message file, and the CPU parallelism it ran with. The ratios set the request's rate beside each
     // baseline's (rows) and each ceiling's (MB).
     std::fprintf(sink, "configuration,rows,MB,load_rows_s,load_rows_s_min,load_rows_s_max,load_MB_s,load_phase_rows_s,"
                        "load_phase_MB_s,copy_a_rows_s,copy_b_rows_s,copy_n_rows_s,sqlite_rows_s,cat_MB_s,reader_MB_s,"
                        "dd_MB_s,load/copy_a,load/copy_b,load/copy_n,load/sqlite,load/cat,load/reader,load/dd,"
-                       "load_cpu_us_row\n");
+                       "load_cpu_us_row,cpu_parallelism_run\n");
     for (const Config& c : configs) {
         const Figures& f = figures[c.name];
         const double load = rate(rows, f.load), a = rate(rows, f.copyA), bb = rate(rows, f.copyB),
@@ -413,11 +427,11 @@ int main(int argc, char** argv) {
         const double slowest = rows / *std::max_element(f.load.begin(), f.load.end());
         std::fprintf(sink,
                      "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.2f,%.0f,%.0f,%.0f,%.0f,%.1f,%.1f,%.1f,%.2f,%.2f,%.2f,"
-                     "%.2f,%.2f,%.2f,%.2f,%.2f\n",
+                     "%.2f,%.2f,%.2f,%.2f,%.2f,%d\n",
                      c.name.c_str(), rows, mb, load, slowest, fastest, loadMb, phase > 0 ? rows / phase : 0.0,
                      phase > 0 ? mb / phase : 0.0, a, bb, n, lite, cat, reader, dd, ratio(load, a), ratio(load, bb),
                      ratio(load, n), ratio(load, lite), ratio(loadMb, cat), ratio(loadMb, reader), ratio(loadMb, dd),
-                     median(f.loadCpu) * 1e6 / rows);
+                     median(f.loadCpu) * 1e6 / rows, f.ranWith);
     }
     if (sink != stdout) std::fclose(sink);
     // The share of each baseline's rate, round by round (time of the
