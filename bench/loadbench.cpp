@@ -5,26 +5,36 @@
 //
 //   loadbench --rows N [--rounds R] [--out FILE]
 //
-// The configurations: INSERT into an empty table, REPLACE of a full one,
-// SAVECOUNT 1,000,000, three buffer manipulators, and CPU parallelism 2, 4
-// and 8. Each runs R rounds (default 5); within a round the load and the
-// baselines alternate their order, the input in the page cache, each
-// ending durably (the load's commit; PostgreSQL with the fsync the server
-// runs with; sqlite3 with synchronous=FULL; dd with conv=fsync). The load
-// goes through the node's channel as the administration API sends it; its
-// time is the request's, from send to answer, and its load phase's is the
-// span between the message file's 3500 and 3515 records of the LOAD phase.
-// PostgreSQL is measured when scripts/pg has named a server: COPY (a) into
-// a logged table made beforehand, (b) into one truncated in the COPY's
-// transaction (no WAL under wal_level=minimal), and beside a parallelism-N
-// load N concurrent COPYs of the file's N slices into table (a). The
-// ceilings: cat of the file to the null device, the DEL reader alone into a
-// null sink (bench_delread's loop, in this process), and dd conv=fsync of
-// the file. Prints one CSV line per configuration and a "path:" line per
-// comparison with a goal, in the form of scripts/bench, and the node's
-// processor time per row of a load (its threads together; a figure the
-// machine's other work changes little). Programs run from argument
-// vectors, never through a shell.
+// The configurations without indexes: INSERT into an empty table, REPLACE
+// of a full one, SAVECOUNT 1,000,000, three buffer manipulators, CPU
+// parallelism 2, 4 and 8, INSERT into a half-full table. Each configuration
+// runs R rounds (default 5); within a round the load and the baselines
+// alternate their order, the input in the page cache, each ending durably
+// (the load's commit; PostgreSQL with the fsync the server runs with;
+// sqlite3 with synchronous=FULL; dd with conv=fsync). The load goes through
+// the node's channel as the administration API sends it; its time is the
+// request's, from send to answer, and its load phase's the span between the
+// message file's 3500 and 3515 records of the LOAD phase. PostgreSQL is
+// measured when scripts/pg has named a server: COPY (a) into a logged table
+// made beforehand, (b) into one truncated in the COPY's transaction (no WAL
+// under wal_level=minimal), and beside a parallelism-N load N concurrent
+// COPYs of the file's N slices into table (a). The ceilings: cat of the file
+// to the null device, the DEL reader alone into a null sink (bench_delread's
+// loop, in this process) and dd conv=fsync of the file. The index configurations load tables
+// with 1 unique index (C1) and with 1 unique and 2 non-unique ones (C4;
+// C6 DESC, C2): REBUILD into an empty table beside PostgreSQL's COPY into
+// a table without indexes followed by CREATE INDEX, and INCREMENTAL of the
+// file's second half into a table holding its first half beside COPY into
+// the indexed table; PostgreSQL's maintenance_work_mem is the load's sort
+// memory (SORTHEAP), text keys COLLATE "C", and the build phase's rows/s
+// comes from the load's message file (its BUILD start and end times). The
+// generated file keeps the first line of each C1 value, so that both
+// engines' unique indexes take every row.
+// Prints one CSV line per configuration and a "path:"
+// line per comparison with a goal, in the form of scripts/bench, and the
+// node's processor time per row of a load (its threads together; a figure
+// the machine's other work changes little). Programs
+// run from argument vectors, never through a shell.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,7 +42,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +49,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,9 +91,45 @@ double median(std::vector<double> v) {
 // awaited this long.
 constexpr std::chrono::minutes kProgramBound{30};
 
+// The index sets of the tables the configurations load: none (B), one
+// unique (BU), one unique and two non-unique (BX); the same for
+// PostgreSQL's tables of the same names.
+struct IndexSet {
+    const char* table;
+    const char* pgTable;
+    std::vector<std::string> kvt, pg;
+};
+const std::vector<IndexSet>& indexSets() {
+    static const std::vector<IndexSet> sets = {
+        {"B", "b0", {}, {}},
+        {"BU", "bu", {"CREATE UNIQUE INDEX APP.BU1 ON APP.BU (C1)"}, {"CREATE UNIQUE INDEX bu1 ON bu (c1)"}},
+        {"BX", "bx",
+         {"CREATE UNIQUE INDEX APP.BX1 ON APP.BX (C1)", "CREATE INDEX APP.BX2 ON APP.BX (C4)",
+          "CREATE INDEX APP.BX3 ON APP.BX (C6 DESC, C2)"},
+         {"CREATE UNIQUE INDEX bx1 ON bx (c1)", "CREATE INDEX bx2 ON bx (c4 COLLATE \"C\")",
+          "CREATE INDEX bx3 ON bx (c6 DESC, c2)"}}};
+    return sets;
+}
+const IndexSet& indexSet(const std::string& table) {
+    for (const IndexSet& s : indexSets())
+        if (table == s.table) return s;
+    return indexSets().front();
+}
+
+// Seconds since midnight of the message file's time text
+// (YYYY-MM-DD-HH.MM.SS.ffffff); -1 when it is not one.
+double timeOfDay(const std::string& t) {
+    if (t.size() < 26) return -1;
+    auto num = [&](size_t at, size_t n) { return std::atof(t.substr(at, n).c_str()); };
+    return num(11, 2) * 3600 + num(14, 2) * 60 + num(17, 2) + num(20, 6) / 1e6;
+}
+
 struct Bench {
     std::map<size_t, std::vector<std::string>> slices;  // the file cut in N slices at line ends, by N
     std::string text;                                    // the file's bytes, for the reader alone
+    std::string firstHalf, secondHalf;  // the file's halves at a line end
+    int64_t halfRows = 0;                // the lines of the second half
+    int32_t sortPages = 0;               // the database's SORTHEAP (4 KB pages)
     int64_t rows = 0, goodRows = 0;
     int rounds = 5;
     uint64_t bytes = 0;
@@ -125,12 +171,27 @@ struct Bench {
         del.csvSubset = true;
         kvtgen::TextGenerated g;
         if (!kvtgen::generateDel(table, options, del, g, why)) return fail(why);
+        // The first line of each C1 value only (random INTEGERs repeat now
+        // and then): a unique index on C1 then refuses no row.
+        text.clear();
+        std::set<std::string> seen;
+        for (size_t at = 0; at < g.files[0].size();) {
+            size_t end = g.files[0].find('\n', at);
+            end = end == std::string::npos ? g.files[0].size() : end + 1;
+            const std::string line = g.files[0].substr(at, end - at);
+            if (seen.insert(line.substr(0, line.find(','))).second) text += line;
+            at = end;
+        }
         file = work.file("input.del");
-        std::ofstream(file, std::ios::binary) << g.files[0];
-        bytes = g.files[0].size();
-        goodRows = int64_t(std::count(g.oracle.begin(), g.oracle.end(), '\n'));
+        std::ofstream(file, std::ios::binary) << text;
+        bytes = text.size();
+        goodRows = int64_t(seen.size());
         (void)work.write("empty.del", "");
-        text = std::move(g.files[0]);
+        const size_t half = text.find('\n', text.size() / 2);
+        const size_t cut = half == std::string::npos ? text.size() : half + 1;
+        firstHalf = work.write("half1.del", text.substr(0, cut));
+        secondHalf = work.write("half2.del", text.substr(cut));
+        halfRows = int64_t(std::count(text.begin() + std::ptrdiff_t(cut), text.end(), '\n'));
         return true;
     }
     // The file's n slices at line ends, for n concurrent COPYs, made once.
@@ -160,12 +221,20 @@ struct Bench {
         const char* library = std::getenv("LOADBENCH_DATAUTIL");
         install->linkLibrary(library && *library ? library : DATAUTIL_LIBRARY, "libdatautil.so");
         folder = install->layout().databaseFolder(0, 1);
-        const std::string ddl = work.write("ddl.sql", std::string("CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('ts');\n"
-                                                                  "CREATE TABLE APP.B ") + kColumns + " IN TS;\n");
+        std::string text = "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('ts');\n";
+        for (const IndexSet& s : indexSets()) {
+            text += std::string("CREATE TABLE APP.") + s.table + " " + kColumns + " IN TS;\n";
+            for (const std::string& ix : s.kvt) text += ix + ";\n";
+        }
+        const std::string ddl = work.write("ddl.sql", text);
         if (tool("kvteng", {"create", folder}).status != 0 ||
             kvt::inst::writeDefaultConfig(install->layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database) != 0 ||
             install->catalogPageStore("SAMPLE", 1) != 0 || tool("kvteng", {"ddl", folder, ddl}).status != 0)
             return fail("the database was not made");
+        kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::Database);
+        if (kvt::inst::readConfig(install->layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database, block) == 0)
+            block.getBinary(kvt::inst::SQLF_DBTN_SORTHEAP, &sortPages, sizeof sortPages);
+        if (sortPages <= 0) sortPages = 256;
         const zqtest::ProgramEnd started = tool("kvtstart", {"NOMSG"});
         return started.status == 0 || fail("the node did not start: " + started.err);
     }
@@ -204,19 +273,21 @@ struct Bench {
     // The rows the last load left, counted from the stopped node's table:
     // a figure of a load that placed fewer rows than the input's good ones
     // means nothing.
-    bool countRows(int64_t expected) {
-        const zqtest::ProgramEnd end = tool("kvteng", {"dump", folder, "APP.B", "--canonical-csv"});
+    bool countRows(const std::string& table, int64_t expected) {
+        const zqtest::ProgramEnd end = tool("kvteng", {"dump", folder, "APP." + table, "--canonical-csv"});
         const int64_t n = int64_t(std::count(end.out.begin(), end.out.end(), '\n'));
         return (end.status == 0 && n == expected) ||
-               fail("the table holds " + std::to_string(n) + " rows, not " + std::to_string(expected));
+               fail("the table " + table + " holds " + std::to_string(n) + " rows, not " + std::to_string(expected));
     }
 
-    bool load(char action, const std::string& input, uint32_t saveCount, uint16_t parallelism = 1, uint16_t bms = 1) {
-        // CPU_PARALLELISM and DISK_PARALLELISM (the buffer manipulators):
-        // the load parameters' words 57 and 58.
-        const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, parallelism), zqtest::loadParm16(58, bms)};
+    bool load(char action, const std::string& input, uint32_t saveCount, uint16_t parallelism = 1,
+              const std::string& table = "B", uint16_t indexingMode = 0, uint16_t bms = 1) {
+        // CPU_PARALLELISM: the load parameters' word 57; DISK_PARALLELISM (the
+        // buffer manipulators) word 58; INDEXING MODE word 60.
+        const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, parallelism), zqtest::loadParm16(58, bms),
+                                                    zqtest::loadParm16(60, indexingMode)};
         const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample")
-                                         .run(zqtest::loadFrame("APP", "B", action, input, saveCount, "", "", "", more));
+                                         .run(zqtest::loadFrame("APP", table, action, input, saveCount, "", "", "", more));
         if (!a.answered || a.ca.sqlcode < 0)
             return fail("the load failed: " + std::to_string(a.answered ? a.ca.sqlcode : 0));
         return true;
@@ -236,50 +307,6 @@ struct Bench {
         const zqtest::ProgramEnd end = program(psqlArgs(commands), input);
         return end.status == 0 || fail("psql: " + end.err);
     }
-    // What the last load's message file says (the newest load.msg under the
-    // database folder): the seconds of its LOAD phase, the span between the
-    // time tokens of its 3500 and 3515 records for "LOAD" (0 when not
-    // found), and the CPU parallelism it ran with when its memory held fewer
-    // formatters than asked (3039; else `asked`).
-    struct Messages {
-        double phaseSeconds = 0;
-        int parallelism = 0;
-    };
-    Messages lastLoadMessages(int asked) const {
-        namespace fs = std::filesystem;
-        fs::path newest;
-        fs::file_time_type when{};
-        std::error_code ec;
-        for (const auto& f : fs::recursive_directory_iterator(folder, ec))
-            if (f.path().filename() == "load.msg" && (newest.empty() || f.last_write_time(ec) > when)) {
-                newest = f.path();
-                when = f.last_write_time(ec);
-            }
-        std::ifstream in(newest, std::ios::binary);
-        Messages m;
-        m.parallelism = asked;
-        double started = -1, completed = -1;
-        for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) {
-            // The tokens, separated by 0xFF.
-            const std::string tokens(ca.sqlerrmc, size_t(std::clamp<int>(ca.sqlerrml, 0, int(sizeof ca.sqlerrmc))));
-            if (ca.sqlcode == 3039) m.parallelism = std::atoi(tokens.c_str());
-            if (ca.sqlcode != 3500 && ca.sqlcode != 3515) continue;
-            // The phase's name, then its time "yyyy-mm-dd-hh.mm.ss.uuuuuu".
-            const size_t cut = tokens.find('\xff');
-            if (cut == std::string::npos || tokens.substr(0, cut) != "LOAD") continue;
-            std::tm t{};
-            long micro = 0;
-            if (std::sscanf(tokens.c_str() + cut + 1, "%d-%d-%d-%d.%d.%d.%ld", &t.tm_year, &t.tm_mon, &t.tm_mday,
-                            &t.tm_hour, &t.tm_min, &t.tm_sec, &micro) != 7)
-                continue;
-            t.tm_year -= 1900;
-            t.tm_mon -= 1;
-            const double at = double(timegm(&t)) + double(micro) / 1e6;
-            (ca.sqlcode == 3500 ? started : completed) = at;
-        }
-        if (started >= 0 && completed >= started) m.phaseSeconds = completed - started;
-        return m;
-    }
     // n sessions at once, each COPY of one of the file's n slices into a.
     bool concurrentCopies(size_t n) {
         const std::vector<std::string>& parts = slicesOf(n);
@@ -298,6 +325,58 @@ struct Bench {
             if (e.status != 0) return fail("psql: " + e.err);
         return true;
     }
+    // The last load's message file: the newest load.msg under the install.
+    std::vector<sqlca> lastMessages() {
+        std::string newest;
+        std::filesystem::file_time_type when{};
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(install->root(), ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->path().filename() == "load.msg" && (newest.empty() || it->last_write_time(ec) > when)) {
+                newest = it->path().string();
+                when = it->last_write_time(ec);
+            }
+        std::ifstream in(newest, std::ios::binary);
+        std::vector<sqlca> records;
+        for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) records.push_back(ca);
+        return records;
+    }
+    static std::string tokensOf(const sqlca& ca) {
+        return std::string(ca.sqlerrmc, size_t(std::clamp<int>(ca.sqlerrml, 0, int(sizeof ca.sqlerrmc))));
+    }
+    // The seconds of a phase ("LOAD", "BUILD") of the last load, from its
+    // message file: the start (3500) and end (3515) records carry the phase
+    // and its time; -1 without them.
+    double phaseSeconds(const std::string& phase) {
+        double start = -1, end = -1;
+        for (const sqlca& ca : lastMessages()) {
+            const std::string tokens = tokensOf(ca);
+            const size_t mark = tokens.find('\xFF');
+            if (mark == std::string::npos || tokens.substr(0, mark) != phase) continue;
+            if (ca.sqlcode == 3500) start = timeOfDay(tokens.substr(mark + 1));
+            if (ca.sqlcode == 3515) end = timeOfDay(tokens.substr(mark + 1));
+        }
+        if (start < 0 || end < 0) {
+            std::fprintf(stderr, "loadbench: no %s phase times in the last load's message file\n", phase.c_str());
+            return -1;
+        }
+        return end >= start ? end - start : end + 86400 - start;
+    }
+    // The CPU parallelism the last load ran with: its message file's 3039
+    // when its memory held fewer formatters than asked, else `asked`.
+    int parallelismRun(int asked) {
+        for (const sqlca& ca : lastMessages())
+            if (ca.sqlcode == 3039) return std::atoi(tokensOf(ca).c_str());
+        return asked;
+    }
+    // PostgreSQL's table of `s` made afresh, with its indexes or without.
+    bool pgTable(const IndexSet& s, bool withIndexes) {
+        std::vector<std::string> c = {std::string("DROP TABLE IF EXISTS ") + s.pgTable,
+                                      std::string("CREATE TABLE ") + s.pgTable + " " + kPgColumns};
+        if (withIndexes) c.insert(c.end(), s.pg.begin(), s.pg.end());
+        return psql(c);
+    }
+    std::string pgSortMemory() const { return "SET maintenance_work_mem = '" + std::to_string(sortPages * 4) + "kB'"; }
     bool sqlite() {
         const std::string db = work.file("lite.db");
         std::remove(db.c_str());
@@ -313,11 +392,17 @@ struct Config {
     char action;
     uint32_t saveCount;
     uint16_t parallelism;
-    uint16_t bms;
+    std::string table = "B";
+    uint16_t indexingMode = 0;  // 1 REBUILD, 2 INCREMENTAL
+    bool halfFull = false;      // the second half into a table holding the first
+    uint16_t bms = 1;           // the buffer manipulators
+    bool indexed() const { return table != "B"; }
+    // Measured beside COPY into PostgreSQL's table of the same indexes.
+    bool matrix() const { return indexed() || halfFull; }
 };
 
 struct Figures {
-    std::vector<double> load, phase, copyA, copyB, copyN, lite, cat, reader, dd, loadCpu;
+    std::vector<double> load, copyA, copyB, copyN, copyIx, lite, cat, reader, dd, loadCpu, build, phase;
     int ranWith = 0;  // the least CPU parallelism a round's load ran with
 };
 
@@ -338,13 +423,18 @@ int main(int argc, char** argv) {
     if (b.pg && !b.psql({std::string("DROP TABLE IF EXISTS a; CREATE TABLE a ") + kPgColumns,
                          std::string("DROP TABLE IF EXISTS b; CREATE TABLE b ") + kPgColumns}))
         return 2;
-    const std::vector<Config> configs = {{"insert-empty", 'I', 0, 1, 1},
-                                         {"replace", 'R', 0, 1, 1},
-                                         {"insert-empty-savecount-1000000", 'I', 1000000, 1, 1},
-                                         {"insert-empty-bms-3", 'I', 0, 1, 3},
-                                         {"insert-empty-parallelism-2", 'I', 0, 2, 1},
-                                         {"insert-empty-parallelism-4", 'I', 0, 4, 1},
-                                         {"insert-empty-parallelism-8", 'I', 0, 8, 1}};
+    const std::vector<Config> configs = {{"insert-empty", 'I', 0, 1},
+                                         {"replace", 'R', 0, 1},
+                                         {"insert-empty-savecount-1000000", 'I', 1000000, 1},
+                                         {"insert-empty-bms-3", 'I', 0, 1, "B", 0, false, 3},
+                                         {"insert-empty-parallelism-2", 'I', 0, 2},
+                                         {"insert-empty-parallelism-4", 'I', 0, 4},
+                                         {"insert-empty-parallelism-8", 'I', 0, 8},
+                                         {"insert-half-full", 'I', 0, 1, "B", 0, true},
+                                         {"rebuild-1-unique", 'I', 0, 1, "BU", 1},
+                                         {"rebuild-1-unique-2-more", 'I', 0, 1, "BX", 1},
+                                         {"incremental-1-unique", 'I', 0, 1, "BU", 2, true},
+                                         {"incremental-1-unique-2-more", 'I', 0, 1, "BX", 2, true}};
     // The reader alone over the six columns as the load describes them.
     benchdel::DelReadLoop reader({{SQLV_TYPE_INTEGER, 4, false},
                                   {SQLV_TYPE_BIGINT, 8, true},
@@ -357,23 +447,35 @@ int main(int argc, char** argv) {
     for (const Config& c : configs) {
         Figures& f = figures[c.name];
         for (int round = 0; round < b.rounds && ok; ++round) {
-            // The table's state before a timed load: empty for INSERT, full for REPLACE.
-            ok = b.load('R', c.action == 'I' ? b.work.file("empty.del") : b.file, 0) && ok;
+            // The table's state before a timed load: empty for INSERT, full for
+            // REPLACE, the file's first half for a load into a half-full table.
+            const std::string before =
+                c.halfFull ? b.firstHalf : c.action == 'I' ? b.work.file("empty.del") : b.file;
+            const std::string input = c.halfFull ? b.secondHalf : b.file;
+            ok = b.load('R', before, 0, 1, c.table) && ok;
             std::vector<std::function<void()>> steps = {
                 [&] {
                     const double cpu = b.nodeCpu();
-                    f.load.push_back(seconds([&] { return b.load(c.action, b.file, c.saveCount, c.parallelism, c.bms); }, &ok));
+                    f.load.push_back(seconds(
+                        [&] {
+                            return b.load(c.action, input, c.saveCount, c.parallelism, c.table, c.indexingMode, c.bms);
+                        },
+                        &ok));
                     f.loadCpu.push_back(b.nodeCpu() - cpu);
-                    const Bench::Messages m = b.lastLoadMessages(c.parallelism);
-                    f.phase.push_back(m.phaseSeconds);
-                    f.ranWith = f.ranWith ? std::min(f.ranWith, m.parallelism) : m.parallelism;
+                    if (c.indexed()) f.build.push_back(b.phaseSeconds("BUILD"));
+                    f.phase.push_back(b.phaseSeconds("LOAD"));
+                    const int ran = b.parallelismRun(c.parallelism);
+                    f.ranWith = f.ranWith ? std::min(f.ranWith, ran) : ran;
                 },
-                [&] { f.lite.push_back(seconds([&] { return b.sqlite(); }, &ok)); },
+                [&] {
+                    if (!c.matrix()) f.lite.push_back(seconds([&] { return b.sqlite(); }, &ok));
+                },
                 [&] { f.cat.push_back(seconds([&] { return Bench::quiet({"cat", b.file}); }, &ok)); },
                 [&] {
                     size_t n = 0;
                     f.reader.push_back(reader.readAll(b.text, &n));
-                    ok = (int64_t(n) == b.rows || Bench::fail("the reader alone read " + std::to_string(n) + " rows")) && ok;
+                    ok = (int64_t(n) == b.goodRows || Bench::fail("the reader alone read " + std::to_string(n) + " rows")) &&
+                         ok;
                 },
                 [&] {
                     f.dd.push_back(seconds([&] {
@@ -381,7 +483,27 @@ int main(int argc, char** argv) {
                                           "status=none"}).status == 0;
                     }, &ok));
                 }};
-            if (b.pg) {
+            if (b.pg && c.matrix()) {
+                // REBUILD against COPY into the table without indexes and
+                // CREATE INDEX after it; INCREMENTAL against COPY of the
+                // second half into the indexed table holding the first.
+                const IndexSet& s = indexSet(c.table);
+                const std::string t = s.pgTable;
+                steps.push_back([&, t] {
+                    if (c.halfFull) {
+                        ok = b.pgTable(s, true) && b.psql({"COPY " + t + " FROM STDIN WITH (FORMAT csv)"}, b.firstHalf) &&
+                             ok;
+                        f.copyIx.push_back(seconds(
+                            [&] { return b.psql({"COPY " + t + " FROM STDIN WITH (FORMAT csv)"}, b.secondHalf); },
+                            &ok));
+                    } else {
+                        ok = b.pgTable(s, false) && ok;
+                        std::vector<std::string> commands = {b.pgSortMemory(), "COPY " + t + " FROM STDIN WITH (FORMAT csv)"};
+                        commands.insert(commands.end(), s.pg.begin(), s.pg.end());
+                        f.copyIx.push_back(seconds([&] { return b.psql(commands, b.file); }, &ok));
+                    }
+                });
+            } else if (b.pg) {
                 steps.push_back([&] {
                     ok = b.psql({"TRUNCATE a"}) && ok;
                     f.copyA.push_back(seconds([&] { return b.psql({"COPY a FROM STDIN WITH (FORMAT csv)"}, b.file); }, &ok));
@@ -401,37 +523,44 @@ int main(int argc, char** argv) {
         }
     }
     if (ok) (void)b.tool("kvtstop", {"NOMSG", "FORCE"});
-    ok = ok && b.countRows(b.goodRows);
+    for (const IndexSet& s : indexSets()) ok = ok && b.countRows(s.table, b.goodRows);
     b.stopNode();
     if (!ok) return 2;
     FILE* sink = out.empty() ? stdout : std::fopen(out.c_str(), "w");
     if (!sink) return Bench::fail("cannot write " + out), 2;
-    const double mb = double(b.bytes) / 1e6, rows = double(b.goodRows);
+    const double allRows = double(b.goodRows);
     auto rate = [](double amount, const std::vector<double>& t) { return t.empty() ? 0.0 : amount / median(t); };
     auto ratio = [](double a, double x) { return x > 0 ? a / x : 0.0; };
-    // The load's figures: the request's rate (send to answer, the commit
-    // in it) with its slowest and fastest rounds, and its load phase's from
-    // the message file, and the CPU parallelism it ran with. The ratios set the request's rate beside each
-    // baseline's (rows) and each ceiling's (MB).
-    std::fprintf(sink, "configuration,rows,MB,load_rows_s,load_rows_s_min,load_rows_s_max,load_MB_s,load_phase_rows_s,"
-                       "load_phase_MB_s,copy_a_rows_s,copy_b_rows_s,copy_n_rows_s,sqlite_rows_s,cat_MB_s,reader_MB_s,"
-                       "dd_MB_s,load/copy_a,load/copy_b,load/copy_n,load/sqlite,load/cat,load/reader,load/dd,"
-                       "load_cpu_us_row,cpu_parallelism_run\n");
+    std::fprintf(sink, "configuration,rows,MB,load_rows_s,load_rows_s_min,load_rows_s_max,load_MB_s,copy_a_rows_s,"
+                       "copy_b_rows_s,copy_n_rows_s,sqlite_rows_s,cat_MB_s,dd_MB_s,load/copy_a,load/copy_b,load/copy_n,"
+                       "load/sqlite,load/dd,load_cpu_us_row,copy_ix_rows_s,load/copy_ix,build_rows_s,load_phase_rows_s,"
+                       "load_phase_MB_s,reader_MB_s,load/cat,load/reader,cpu_parallelism_run\n");
     for (const Config& c : configs) {
         const Figures& f = figures[c.name];
+        // A load into the half-full table takes the second half.
+        const double rows = c.halfFull ? double(b.halfRows) : allRows;
+        const double mb = double(b.bytes) / 1e6 * rows / allRows;
         const double load = rate(rows, f.load), a = rate(rows, f.copyA), bb = rate(rows, f.copyB),
-                     n = rate(rows, f.copyN), lite = rate(rows, f.lite), loadMb = rate(mb, f.load),
-                     cat = rate(mb, f.cat), reader = rate(mb, f.reader), dd = rate(mb, f.dd);
-        const double phase = median(f.phase);
+                     n = rate(rows, f.copyN), lite = rate(rows, f.lite), dd = rate(double(b.bytes) / 1e6, f.dd);
         const double fastest = rows / *std::min_element(f.load.begin(), f.load.end());
         const double slowest = rows / *std::max_element(f.load.begin(), f.load.end());
+        const double ix = rate(rows, f.copyIx);
+        const bool timed = !f.build.empty() && *std::min_element(f.build.begin(), f.build.end()) > 0;
+        const double build = timed ? rate(rows, f.build) : 0.0;
+        // The load phase's rate, and the request's beside the ceilings (MB).
+        const bool phased = !f.phase.empty() && *std::min_element(f.phase.begin(), f.phase.end()) > 0;
+        const double phase = phased ? median(f.phase) : 0.0;
+        // The ceilings read or write the whole file, whatever the load takes.
+        const double fileMb = double(b.bytes) / 1e6;
+        const double loadMb = rate(mb, f.load), cat = rate(fileMb, f.cat), reading = rate(fileMb, f.reader);
         std::fprintf(sink,
-                     "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.2f,%.0f,%.0f,%.0f,%.0f,%.1f,%.1f,%.1f,%.2f,%.2f,%.2f,"
-                     "%.2f,%.2f,%.2f,%.2f,%.2f,%d\n",
-                     c.name.c_str(), rows, mb, load, slowest, fastest, loadMb, phase > 0 ? rows / phase : 0.0,
-                     phase > 0 ? mb / phase : 0.0, a, bb, n, lite, cat, reader, dd, ratio(load, a), ratio(load, bb),
-                     ratio(load, n), ratio(load, lite), ratio(loadMb, cat), ratio(loadMb, reader), ratio(loadMb, dd),
-                     median(f.loadCpu) * 1e6 / rows, f.ranWith);
+                     "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.0f,%.0f,%.0f,%.1f,%.1f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.0f,%.2f,"
+                     "%.0f,%.0f,%.2f,%.1f,%.2f,%.2f,%d\n",
+                     c.name.c_str(), rows, mb, load, slowest, fastest, rate(mb, f.load), a, bb, n, lite,
+                     cat, dd, ratio(load, a), ratio(load, bb), ratio(load, n), ratio(load, lite),
+                     ratio(rate(mb, f.load), dd), median(f.loadCpu) * 1e6 / rows, ix, ratio(load, ix), build,
+                     phase > 0 ? rows / phase : 0.0, phase > 0 ? mb / phase : 0.0, reading, ratio(loadMb, cat),
+                     ratio(loadMb, reading), f.ranWith);
     }
     if (sink != stdout) std::fclose(sink);
     // The share of each baseline's rate, round by round (time of the
@@ -443,6 +572,15 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < std::min(base.size(), f.load.size()); ++i) s.push_back(base[i] / f.load[i]);
             return zqtest::spreadOf(s);
         };
+        if (c.matrix()) {
+            // Goals: REBUILD at least 0.8 of COPY and CREATE INDEX, INCREMENTAL
+            // at least 0.8 of COPY into the indexed table.
+            const char* beside = !c.halfFull ? " / COPY + CREATE INDEX"
+                                 : c.indexed() ? " / COPY into the indexed table"
+                                               : " / COPY into the half-full table";
+            if (b.pg) zqtest::printPath("loadbench " + c.name + beside, shares(f.copyIx), 0.8);
+            continue;
+        }
         if (b.pg && c.parallelism == 4) {
             zqtest::printPath("loadbench " + c.name + " / 4 concurrent COPYs", shares(f.copyN), 0.8);
         } else if (b.pg && c.parallelism == 1) {

@@ -6,7 +6,9 @@
 // committed), beside N concurrent PostgreSQL COPY FROM connections, one per
 // slice of the same file, into one logged table (synchronous_commit on),
 // and beside the single-partition load of the whole file through the table
-// driver. Alternating rounds; rows/s and MB/s of each, the ratios (goal at
+// driver; the same load over three kvtinstd processes of a test instance
+// (kvtstart, the request on node 0's channel) beside the three concurrent
+// COPYs. Alternating rounds; rows/s and MB/s of each, the ratios (goal at
 // N = 3: 0.5 of the N concurrent COPYs). The PostgreSQL legs run under
 // scripts/pg (ZQ_PG_*), else they report that they were skipped; its
 // server runs without fsync unless told, so for durable COPYs set
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "KvtTestInstall.h"
+#include "PartitionedNodeRig.h"
 #include "benchloadkit.h"
 #include "benchpartload.h"
 #include "benchratio.h"
@@ -42,6 +45,7 @@ namespace {
 
 int64_t g_rows = 1000000;
 constexpr int kMaxNodes = 4;
+constexpr int kProcessNodes = 3;
 constexpr const char* kSchema = "CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30))";
 constexpr const char* kColumns = "(C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30))";
 
@@ -57,10 +61,6 @@ int countingDriver(LdReqDesc* request, sqlusMPPCoordinator* coordinator, SQLO_ST
     return rc;
 }
 
-double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The single-partition database (its hooks carry the router, so the
 // partitioned nodes share one hook table), and four in-process nodes of a
 // partitioned instance with table SALESn over the partition group of nodes
@@ -68,70 +68,50 @@ double seconds(std::chrono::steady_clock::time_point start) {
 struct Engines {
     Engines() {
         single.ddl(std::string("CREATE TABLE SALES ") + kColumns);
-        for (int n = 0; n < kMaxNodes; ++n) {
-            if (nodes.openCode(n) != 0) die("a node did not open");
-            nodes.krcb(n).instanceType = SQLZ_INSTANCE_PARTITIONED;
-            nodes.application(n).catalogNode = 0;
-        }
-        if (nodes.servePartitions() != 0) die("the nodes are not served");
         for (int n = 1; n <= kMaxNodes; ++n) {
             std::string members;
             for (int m = 0; m < n; ++m) members += (m ? "," : "") + std::to_string(m);
             const std::string k = std::to_string(n);
-            ddl("CREATE DATABASE PARTITION GROUP G" + k + " ON DBPARTITIONNUMS (" + members + ")");
-            ddl("CREATE TABLESPACE S" + k + " IN DATABASE PARTITION GROUP G" + k + " MANAGED BY SYSTEM USING ('s" + k +
-                "')");
-            ddl("CREATE TABLE SALES" + k + " " + kColumns + " IN S" + k + " PARTITIONING KEY (C1, C2)");
+            nodes.ddl("CREATE DATABASE PARTITION GROUP G" + k + " ON DBPARTITIONNUMS (" + members + ")");
+            nodes.ddl("CREATE TABLESPACE S" + k + " IN DATABASE PARTITION GROUP G" + k +
+                      " MANAGED BY SYSTEM USING ('s" + k + "')");
+            nodes.ddl("CREATE TABLE SALES" + k + " " + kColumns + " IN S" + k + " PARTITIONING KEY (C1, C2)");
         }
-    }
-    void ddl(const std::string& text) {
-        nodes.run(
-            [&](sqle_agent_privatecb*) {
-                sqlca ca{};
-                if (kvtCatalogExecute(nodes.database(0).catalog, "KVTOWNER", text.c_str(), &ca) != 0)
-                    die(text + ": " + std::to_string(ca.sqlcode));
-            },
-            0);
     }
     // A partition-and-load of `file` into SALESn: the load's sqlca.
     sqlca load(int n, const std::string& file) {
-        return zqbench::coordinatorLoad(nodes, "SALES" + std::to_string(n), file, SQLUS_LOAD_MODE_PARTITION_AND_LOAD);
+        return zqbench::coordinatorLoad(nodes.harness(), "SALES" + std::to_string(n), file,
+                                        SQLUS_LOAD_MODE_PARTITION_AND_LOAD);
     }
 
     zqbench::LoadBenchEngine single{"partloadsingle", [](KVT_DATAUTIL_HOOKS& h) {
                                         h.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
                                     }};
-    zqtest::KvtTestInstall install{kMaxNodes, {}, {}};
-    zqtest::ScratchFolder scratch{"partloadbench"};
-    zqtest::KvtEngineHarness nodes{scratch.folder("db"), kMaxNodes};
+    zqbench::InProcessNodes nodes{"partloadbench", kMaxNodes, false};
 };
 
-// The generated file, its size and its slices by N (whole lines).
+// The generated file, its size and its slices by N (whole lines), in a
+// folder of their own: the process leg reads them before any in-process
+// engine exists.
 struct Input {
-    std::unique_ptr<Engines> engines;
+    Input() : file(zqbench::generateDel(scratch, kSchema, 5, g_rows)) { bytes = std::filesystem::file_size(file); }
+    zqtest::ScratchFolder scratch{"partloadinput"};
     std::string file;
     uint64_t bytes = 0;
     std::vector<std::vector<std::string>> slices = std::vector<std::vector<std::string>>(kMaxNodes + 1);
 };
 
 Input& input() {
-    static Input in = [] {
-        Input i;
-        i.engines = std::make_unique<Engines>();
-        zqtest::ScratchFolder& scratch = i.engines->scratch;
-        const std::string schema = scratch.write("sales.sql", kSchema);
-        const std::string stem = scratch.file("data");
-        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch, "kvtgen", std::chrono::minutes(30))
-                                           .run({KVTGEN_PROGRAM, "--schema", schema, "--seed", "5", "--rows",
-                                                 std::to_string(g_rows), "--format", "del", "--csv-subset", "--out",
-                                                 stem},
-                                                {});
-        if (gen.status != 0) die("kvtgen: " + gen.err);
-        i.file = stem + ".del";
-        i.bytes = std::filesystem::file_size(i.file);
-        return i;
-    }();
+    static Input in;
     return in;
+}
+
+// Made at their first use, after the process leg ended: a test instance
+// sets the process's instance variables, so that the in-process nodes'
+// instance and the kvtinstd processes' cannot be served at once.
+Engines& engines() {
+    static Engines e;
+    return e;
 }
 
 // N files of about equal size, cut at line ends.
@@ -145,8 +125,7 @@ const std::vector<std::string>& slicesOf(int n) {
     for (int k = 0; k < n; ++k) {
         size_t end = k + 1 == n ? all.size() : all.find('\n', all.size() * size_t(k + 1) / size_t(n));
         end = end == std::string::npos ? all.size() : std::min(all.size(), end + 1);
-        out.push_back(in.engines->scratch.write("slice" + std::to_string(n) + "." + std::to_string(k),
-                                                all.substr(at, end - at)));
+        out.push_back(in.scratch.write("slice" + std::to_string(n) + "." + std::to_string(k), all.substr(at, end - at)));
         at = end;
     }
     return out;
@@ -192,8 +171,8 @@ double partitionedRound(int n) {
     Input& in = input();
     const auto start = std::chrono::steady_clock::now();
     g_loaded = 0;
-    const sqlca ca = in.engines->load(n, in.file);
-    const double took = seconds(start);
+    const sqlca ca = engines().load(n, in.file);
+    const double took = zqbench::secondsSince(start);
     if (ca.sqlcode < 0) die("the partitioned load over " + std::to_string(n) + " nodes failed: " +
                             std::to_string(ca.sqlcode));
     if (g_loaded != uint64_t(g_rows))
@@ -201,6 +180,44 @@ double partitionedRound(int n) {
             std::to_string(g_rows) + " rows");
     return took;
 }
+
+// Three kvtinstd processes of a test instance started by kvtstart, the
+// database made on all of them and SALES over its default group (every
+// node); each round a partition-and-load of the file sent to node 0 as a
+// client sends it, the nodes' data sockets over loopback.
+class ProcessNodes {
+public:
+    ProcessNodes()
+        : rig_("partloadprocs",
+               {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL, KVTENG_PROGRAM, KVT_SYS_LIBRARY, DATAUTIL_LIBRARY},
+               kProcessNodes) {
+        if (const std::string why = rig_.startWithDatabase(); !why.empty()) die(why);
+        // The variables the database's creation needed would reach the
+        // in-process engines made after it.
+        zqtest::forgetDatabaseVariables();
+        for (const std::string& text : {std::string("CREATE TABLESPACE SALESTS MANAGED BY SYSTEM USING ('SALESTS')"),
+                                       std::string("CREATE TABLE KVTOWNER.SALES ") + kColumns +
+                                           " IN SALESTS PARTITIONING KEY (C1, C2)"})
+            if (const int32_t rc = rig_.ddl(text); rc != 0) die(text + ": " + std::to_string(rc));
+    }
+    double round(const std::string& file) {
+        const auto start = std::chrono::steady_clock::now();
+        const zqtest::PartitionedNodeRig::Loaded l = rig_.load("SALES", 'I', file);
+        const double took = zqbench::secondsSince(start);
+        if (!l.answer.answered) die("node 0 did not answer the partitioned load\n" + rig_.diagnostics());
+        if (l.answer.ca.sqlcode < 0)
+            die("the partitioned load over the processes failed: " + std::to_string(l.answer.ca.sqlcode) + "\n" +
+                rig_.diagnostics());
+        if (l.counts.size() < 3 || l.counts[2] != uint64_t(g_rows))
+            die("the partitioned load over the processes did not load every row");
+        return took;
+    }
+
+private:
+    zqtest::PartitionedNodeRig rig_;
+};
+
+std::unique_ptr<ProcessNodes> g_processNodes;
 
 void perByte(benchmark::State& state) {
     const double bytesPerRow = double(input().bytes) / double(g_rows);
@@ -220,7 +237,7 @@ void BM_PartitionedLoadVsConcurrentCopy(benchmark::State& state) {
         [&] {
             const auto start = std::chrono::steady_clock::now();
             postgres().copySlices(slices);
-            const double took = seconds(start);
+            const double took = zqbench::secondsSince(start);
             postgres().truncate();
             return took;
         },
@@ -239,13 +256,37 @@ void BM_PartitionedLoadVsSinglePartition(benchmark::State& state) {
             spec.table = "SALES";
             spec.file = in.file;
             spec.action = 'R';
-            in.engines->single.driverLoad(spec);
-            return seconds(start);
+            engines().single.driverLoad(spec);
+            return zqbench::secondsSince(start);
         },
         [] {});
     perByte(state);
 }
 
+// Registered first, so that it runs before any in-process engine is made;
+// its instance is stopped and gone when it ends.
+void BM_ProcessesVsConcurrentCopy(benchmark::State& state) {
+    if (!postgres().ready()) {
+        state.SkipWithError("no PostgreSQL server: run under scripts/pg");
+        return;
+    }
+    const std::vector<std::string>& slices = slicesOf(kProcessNodes);
+    g_processNodes = std::make_unique<ProcessNodes>();
+    zqtest::alternateMeasuredRounds(
+        state, double(g_rows), [&] { return g_processNodes->round(input().file); },
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            postgres().copySlices(slices);
+            const double took = zqbench::secondsSince(start);
+            postgres().truncate();
+            return took;
+        },
+        [] {});
+    g_processNodes.reset();
+    perByte(state);
+}
+
+BENCHMARK(BM_ProcessesVsConcurrentCopy)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PartitionedLoadVsConcurrentCopy)->DenseRange(1, kMaxNodes)->Iterations(3)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PartitionedLoadVsSinglePartition)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -255,16 +296,7 @@ BENCHMARK(BM_PartitionedLoadVsSinglePartition)->Arg(3)->Iterations(3)->Unit(benc
 int main(int argc, char** argv) {
     // "--size large": ten million rows; "--size small": a hundred thousand
     // (a quick look, no figure to report).
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-            ++i;
-            if (std::strcmp(argv[i], "large") == 0) g_rows = 10000000;
-            if (std::strcmp(argv[i], "small") == 0) g_rows = 100000;
-            continue;
-        }
-        rest.push_back(argv[i]);
-    }
+    g_rows = zqbench::takeSizeOption(&argc, argv, g_rows);
     const auto run = [](const char* name, int n) {
         return std::string(name) + "/" + std::to_string(n) + "/iterations:3/real_time";
     };
@@ -278,10 +310,10 @@ int main(int argc, char** argv) {
     const std::string single = run("BM_PartitionedLoadVsSinglePartition", 3);
     comparisons.push_back({"PARTITION_AND_LOAD over 3 in-process nodes / the single-partition load of the whole file",
                            {single, "class_per_s"}, {single, "raw_per_s"}, 0});
+    const std::string procs = "BM_ProcessesVsConcurrentCopy/iterations:3/real_time";
+    comparisons.push_back({"PARTITION_AND_LOAD over 3 kvtinstd processes / 3 concurrent PostgreSQL COPY FROM (logged, "
+                           "synchronous_commit on)",
+                           {procs, "class_per_s"}, {procs, "raw_per_s"}, 0.5});
     sqlusSetCoordinatorDriver(&countingDriver);
-    int n = int(rest.size());
-    const int rc = zqtest::runWithRatios(n, rest.data(), comparisons);
-    std::printf("PARTITION_AND_LOAD over 3 kvtinstd processes: not measured (this program runs the in-process nodes "
-                "only)\n");
-    return rc;
+    return zqtest::runWithRatios(argc, argv, comparisons);
 }

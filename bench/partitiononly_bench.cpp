@@ -14,33 +14,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "KvtEngineHarness.h"
-#include "KvtTestInstall.h"
-#include "LdReqDesc.h"
-#include "ScratchFolder.h"
 #include "benchpartload.h"
 #include "benchratio.h"
-#include "kvtcatalog.h"
-#include "loopbackports.h"
-#include "programrun.h"
-#include "sqleagent.h"
-#include "sqloedu.h"
-#include "sqluCatalog.h"
-#include "sqluLoadParms.h"
-#include "sqluMediaSection.h"
-#include "sqluMppLoad.h"
-#include "sqluTableInfo.h"
-#include "sqluint.h"
 #include "sqlusFlagsWord.h"
-#include "sqlusMPPCoordinator.h"
 #include "sqlusPartInfo.h"
-#include "sqlzkrcb.h"
-#include "targetpaths.h"
-
-extern "C" int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t requestCode);
 
 namespace {
 
@@ -48,72 +29,26 @@ int64_t g_rows = 1000000;
 constexpr int kNodes = 3;
 constexpr const char* kSchema = "CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30))";
 
-[[noreturn]] void die(const std::string& why) {
-    std::fprintf(stderr, "bench_partitiononly: %s\n", why.c_str());
-    std::exit(2);
-}
+using zqbench::secondsSince;
 
-// Three in-process nodes of a partitioned instance with SALES over all
-// three, and a partition-only load of a file issued on node 0 through the
-// coordinator's entry.
-struct Nodes {
-    Nodes() {
-        hooks.sqlusSubAgentRouter = reinterpret_cast<void*>(&sqlusSubAgentRouter);
-        kvtDatautilRegister(&hooks);
-        for (int n = 0; n < kNodes; ++n) {
-            if (harness.openCode(n) != 0) die("a node did not open");
-            harness.krcb(n).instanceType = SQLZ_INSTANCE_PARTITIONED;
-            harness.application(n).catalogNode = 0;
-        }
-        if (harness.servePartitions() != 0) die("the nodes are not served");
-        for (const char* text : {"CREATE TABLESPACE SALESTS MANAGED BY SYSTEM USING ('SALESTS')",
-                                 "CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) "
-                                 "IN SALESTS PARTITIONING KEY (C1, C2)"})
-            harness.run(
-                [&](sqle_agent_privatecb*) {
-                    sqlca ca{};
-                    if (kvtCatalogExecute(harness.database(0).catalog, "KVTOWNER", text, &ca) != 0) die(text);
-                },
-                0);
-    }
-    // The load's sqlca; the map it used into `map`.
-    sqlca load(const std::string& file, std::vector<int16_t>* map) {
-        return zqbench::coordinatorLoad(harness, "SALES", file, SQLUS_LOAD_MODE_PARTITION_ONLY, map);
-    }
-
-    KVT_DATAUTIL_HOOKS hooks{};
-    zqtest::KvtTestInstall install{kNodes, {}, {}};
-    zqtest::ScratchFolder scratch{"partonlybench"};
-    zqtest::KvtEngineHarness harness{scratch.folder("db"), kNodes};
-};
-
+// Three in-process nodes with SALES over all three, the generated file,
+// its size, and the map the load used.
 struct Input {
-    std::unique_ptr<Nodes> nodes;
+    Input() {
+        nodes.ddl("CREATE TABLESPACE SALESTS MANAGED BY SYSTEM USING ('SALESTS')");
+        nodes.ddl("CREATE TABLE SALES (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) "
+                  "IN SALESTS PARTITIONING KEY (C1, C2)");
+        file = zqbench::generateDel(nodes.scratch(), kSchema, 3, g_rows);
+        bytes = std::filesystem::file_size(file);
+    }
+    zqbench::InProcessNodes nodes{"partonlybench", kNodes, true};
     std::string file;
     uint64_t bytes = 0;
     std::vector<int16_t> map;
 };
 
-double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 Input& input() {
-    static Input in = [] {
-        Input i;
-        i.nodes = std::make_unique<Nodes>();
-        const std::string schema = i.nodes->scratch.write("sales.sql", kSchema);
-        const std::string stem = i.nodes->scratch.file("data");
-        const zqtest::ProgramEnd gen = zqtest::ProgramRun(i.nodes->scratch, "kvtgen", std::chrono::minutes(30))
-                                           .run({KVTGEN_PROGRAM, "--schema", schema, "--seed", "3", "--rows",
-                                                 std::to_string(g_rows), "--format", "del", "--csv-subset", "--out",
-                                                 stem},
-                                                {});
-        if (gen.status != 0) die("kvtgen: " + gen.err);
-        i.file = stem + ".del";
-        i.bytes = std::filesystem::file_size(i.file);
-        return i;
-    }();
+    static Input in;
     return in;
 }
 
@@ -130,9 +65,9 @@ void writeAll(int fd, const char* data, size_t n) {
 double systemRound() {
     Input& in = input();
     const auto start = std::chrono::steady_clock::now();
-    const sqlca ca = in.nodes->load(in.file, &in.map);
-    const double took = seconds(start);
-    if (ca.sqlcode != 0) die("the load failed with " + std::to_string(ca.sqlcode));
+    const sqlca ca = zqbench::coordinatorLoad(in.nodes.harness(), "SALES", in.file, SQLUS_LOAD_MODE_PARTITION_ONLY, &in.map);
+    const double took = secondsSince(start);
+    if (ca.sqlcode != 0) zqbench::die("the load failed with " + std::to_string(ca.sqlcode));
     return took;
 }
 
@@ -144,7 +79,7 @@ double referenceRound() {
     int fds[kNodes];
     std::vector<std::string> out(kNodes);
     for (int n = 0; n < kNodes; ++n) {
-        const std::string name = in.nodes->scratch.file("ref." + std::to_string(n));
+        const std::string name = in.nodes.scratch().file("ref." + std::to_string(n));
         fds[n] = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fds[n] < 0) std::abort();
     }
@@ -174,7 +109,7 @@ double referenceRound() {
         if (fdatasync(fds[n]) != 0) std::abort();
         close(fds[n]);
     }
-    return seconds(start);
+    return secondsSince(start);
 }
 
 void BM_PartitionOnlyBesideReference(benchmark::State& state) {
@@ -190,18 +125,9 @@ BENCHMARK(BM_PartitionOnlyBesideReference)->Iterations(3)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "--size large": ten million rows.
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-            if (std::strcmp(argv[++i], "large") == 0) g_rows = 10000000;
-            continue;
-        }
-        rest.push_back(argv[i]);
-    }
-    int n = int(rest.size());
+    g_rows = zqbench::takeSizeOption(&argc, argv, g_rows);
     return zqtest::runWithRatios(
-        n, rest.data(),
+        argc, argv,
         {{"partition-only load of a kvtgen DEL file over three in-process nodes beside a single-threaded crc32 "
           "partitioner",
           {"BM_PartitionOnlyBesideReference/iterations:3/real_time", "class_per_s"},

@@ -5,8 +5,9 @@
 // SAVECOUNT, COPY YES to a folder, the file type modifiers, a cursor's
 // statement instead of the file, and entry 97 for the final sqlca);
 // queryFrame builds a LOAD QUERY request and parse reads its answer;
-// LoadNodeClient connects to a
-// database of the instance and runs one request on its own connection.
+// partitionedLoadParms adds a partitioned load's options; channelSql runs
+// a statement; LoadNodeClient connects to a database of the instance and
+// runs one request (or statement) on its own connection.
 #pragma once
 
 #include <algorithm>
@@ -46,6 +47,34 @@ inline std::vector<LoadParm> rowCountRooms() {
     for (uint32_t k = 0; k < kLoadRowCounters; ++k)
         rooms.push_back({kLoadReqRowCounts + k, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(8, 0)});
     return rooms;
+}
+
+// A partitioned load's options as the request carries them (from the
+// load parameters' 61); the data ports are a range of the caller's.
+struct PartOptions {
+    uint16_t mode = 0;  // PARTITION_AND_LOAD
+    std::vector<uint16_t> partitioningNodes;
+    int failureHandling = -1;  // -1: the default
+    std::string modifiers;
+    char fileType = '1';  // DEL; '3' IXF
+};
+inline constexpr uint32_t kLoadReqFileType = 48;  // the load parameter of the file type
+// The row counters' rooms and the options of `o` with the data ports
+// `lowPort` to `lowPort + portCount - 1`.
+inline std::vector<LoadParm> partitionedLoadParms(const PartOptions& o, unsigned lowPort, unsigned portCount) {
+    std::vector<LoadParm> more = rowCountRooms();
+    more.push_back(loadParm16(61, 1));  // the options are given
+    more.push_back(loadParm16(68, o.mode));
+    more.push_back(loadParm16(72, uint16_t(lowPort)));
+    more.push_back(loadParm16(73, uint16_t(lowPort + portCount - 1)));
+    if (o.failureHandling >= 0) more.push_back(loadParm16(70, uint16_t(o.failureHandling)));
+    more.push_back({kLoadReqFileType, SQLE_KVTRA_TEXT_IN, {uint8_t(o.fileType)}});
+    if (!o.partitioningNodes.empty()) {
+        LoadParm nodes{66, SQLE_KVTRA_TEXT_IN, {}};
+        for (const uint16_t n : o.partitioningNodes) nodes.bytes.insert(nodes.bytes.end(), {uint8_t(n), uint8_t(n >> 8)});
+        more.push_back(nodes);
+    }
+    return more;
 }
 
 inline std::vector<unsigned char> loadFrame(const std::string& schema, const std::string& table, char action,
@@ -190,6 +219,34 @@ inline bool parse(const std::vector<unsigned char>& a, LoadQueryAnswer* q) {
     return true;
 }
 
+// A statement on a connected channel: PREPARE, then EXECUTE with
+// automatic commit; the SQL code of the first that fails, else of the
+// execute (-1 when the node did not answer).
+inline int32_t channelSql(int fd, const std::string& text) {
+    for (int step = 0; step < 2; ++step) {
+        std::vector<unsigned char> body(4, 0);
+        uint32_t kind = KVT_CHANNEL_PREPARE;
+        if (step == 0) {
+            const uint32_t length = uint32_t(text.size());
+            body.insert(body.end(), {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)});
+            body.insert(body.end(), text.begin(), text.end());
+        } else {
+            kind = KVT_CHANNEL_EXECUTE;
+            body.insert(body.end(), {1, 0, 0, 0});  // automatic commit, no parameters
+        }
+        if (kvtChannelSend(fd, kind, body.data(), uint32_t(body.size())) != 0) return -1;
+        std::vector<unsigned char> answer(KVT_CHANNEL_MAX_BODY);
+        uint32_t got = 0, length = 0;
+        if (kvtChannelReceive(fd, &got, answer.data(), uint32_t(answer.size()), &length, 120000) != 0 || got != kind ||
+            length < KVT_SQLCA_SIZE)
+            return -1;
+        sqlca ca;
+        kvtSqlcaFromBytes(answer.data(), &ca);
+        if (ca.sqlcode < 0 || step == 1) return ca.sqlcode;
+    }
+    return -1;
+}
+
 class LoadNodeClient {
 public:
     LoadNodeClient(std::string instance, std::string alias, int node = 0)
@@ -211,6 +268,16 @@ public:
         }
         kvtChannelClose(fd);
         return a;
+    }
+
+    // One statement on a connection of its own (channelSql's answer; -1
+    // when no connection came).
+    int32_t sql(const std::string& text) const {
+        const int fd = connect();
+        if (fd < 0) return -1;
+        const int32_t rc = channelSql(fd, text);
+        kvtChannelClose(fd);
+        return rc;
     }
 
     // A connection kept for a series of requests (a load query's calls):

@@ -219,6 +219,9 @@ extern "C" void sqlulFreeCBMemory(sqlucacb* c) {
     void* status = acb->pStatus;
     freeBlock(status);
     freeBlock(c->pRowBuf);
+    void* page = acb->indexCopyPage;
+    freeBlock(page);
+    acb->indexCopyPage = nullptr;
     if (acb->cursorLoadCB) {
         auto* cross = static_cast<SQLU_CROSS_CB*>(acb->cursorLoadCB);
         (void)sqlulxldClose(reinterpret_cast<LdReqDesc*>(cross->request), cross);

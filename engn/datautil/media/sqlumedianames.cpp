@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "kvtnumbers.h"
@@ -15,8 +16,13 @@
 #include "sqluint.h"
 #include "sqlutext.h"
 
+// Loads of one process (in-process nodes, loads at once) each take a name
+// of their own: the process id alone would give a second load's pipes the
+// first one's names.
 extern "C" int sqluMakeTransferPipeName(int32_t, char* out) {
-    snprintf(out, SQLU_PIPE_NAME_SIZE, "%sLD%6.6X", SQLU_PIPE_PREFIX, unsigned(getpid()));
+    static std::atomic<uint32_t> made{0};
+    snprintf(out, SQLU_PIPE_NAME_SIZE, "%sLD%6.6X_%X", SQLU_PIPE_PREFIX, unsigned(getpid()),
+             unsigned(made.fetch_add(1, std::memory_order_relaxed)));
     return 0;
 }
 

@@ -14,11 +14,14 @@ extern "C" {
 #define SQLU_PIPE_PREFIX "\\\\.\\pipe\\"
 #define SQLU_TAPE_PREFIX "\\\\.\\tape"
 // The room of a transfer pipe's name: the prefix, "LD", the process id in
-// at least six hexadecimal digits (eight at most) and the terminator.
-#define SQLU_PIPE_NAME_SIZE 24
+// at least six hexadecimal digits (eight at most), '_', the call's number
+// in the process (eight hexadecimal digits at most) and the terminator.
+#define SQLU_PIPE_NAME_SIZE 32
 
-// "\\.\pipe\LD" and the process id as six or more upper-case hexadecimal
-// digits into `out` (SQLU_PIPE_NAME_SIZE bytes). Answers 0.
+// "\\.\pipe\LD", the process id as six or more upper-case hexadecimal
+// digits, '_' and the number of this call in the process (hexadecimal, from
+// 0) into `out` (SQLU_PIPE_NAME_SIZE bytes): every call a name of its own.
+// Answers 0.
 int sqluMakeTransferPipeName(int32_t unused, char* out);
 // "%s.%3.3d" of the base name and the number into `out` (SQLU_NAME_SIZE
 // bytes): 0, or -5 when the name does not fit (nothing written).

@@ -192,6 +192,9 @@ int sqlusLoadSA::finish() {
     tableTcb = nullptr;
     // The agent serves no load once the sub-agent is gone.
     if (agent) agent->utilityState = SQLE_UTILITY_NONE;
+    // The partition load's view is the load pool's; given back before it.
+    if (driverView) (void)sqlofmblkEx(driverView);
+    driverView = nullptr;
     if (loadPool) (void)sqlofpol(loadPool);
     loadPool = nullptr;
     if (int rc = commonFinish(nullptr); rc && !first) first = rc;

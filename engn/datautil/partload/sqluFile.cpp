@@ -1,14 +1,20 @@
 // The file member of the media family. Input files are opened for reading
-// with the server's rights; a name that is a folder or a link is refused.
+// with the server's rights; a name that is a folder or a link is refused,
+// and a FIFO's open waits for its writer only as long as the load lets it.
 #include "sqluFile.h"
 
 #include "kvtnumbers.h"
 #include "sqluMediaSection.h"
+#include "sqluSocket.h"
 #include "sqluint.h"
 
 namespace {
 
 const char* const kModule = "sqluFile";
+
+// A FIFO's reader waits for its writer in steps of this length, looking at
+// the load's interrupt between them.
+constexpr int32_t kWriterStepMs = 250;
 
 // Reading never follows a link; writing makes the file when it is missing
 // and starts an existing one empty, so that no old bytes trail the new.
@@ -32,7 +38,7 @@ int sqluCSerializableFile::setUp(const sqluMediaSection* sources, uint32_t openM
     return 0;
 }
 
-int sqluCSerializableFile::openOne(int32_t index, uint32_t openFlags, int32_t) {
+int sqluCSerializableFile::openOne(int32_t index, uint32_t openFlags, int32_t timeout) {
     sqluFileDesc& d = m_desc[index];
     const char* name = nameOf(index);
     SQLO_FHANDLE handle = -1;
@@ -42,11 +48,18 @@ int sqluCSerializableFile::openOne(int32_t index, uint32_t openFlags, int32_t) {
             report("Failed to validate file", index, __LINE__);
             return SQLU_MEDIA_RC_NONE_OPEN;
         }
-        if (const int rc = sqloopenp(name, kReadOptions, 0, &handle); rc != 0) {
+        const bool fifo = (attributes & SQLO_ATTR_FIFO) != 0;
+        if (const int rc = sqloopenp(name, kReadOptions | (fifo ? SQLO_OPEN_NO_WAIT : 0), 0, &handle); rc != 0) {
             m_lastCode = rc;
             d.flags |= SQLU_MEDIUM_OPEN_FAILED;
             report("Failed to open file", index, __LINE__);
             return SQLU_MEDIA_RC_NONE_OPEN;
+        }
+        if (fifo) {
+            if (const int rc = awaitWriter(index, handle, timeout); rc != 0) {
+                (void)sqloclose(handle);
+                return rc;
+            }
         }
         d.flags |= SQLU_MEDIUM_OPEN | SQLU_MEDIUM_READING;
     } else if (openFlags & SQLU_OPEN_WRITE) {
@@ -64,6 +77,31 @@ int sqluCSerializableFile::openOne(int32_t index, uint32_t openFlags, int32_t) {
     d.handle = handle;
     m_current = index;
     return 0;
+}
+
+// A FIFO's open waits for its writer in steps: the load's interrupt ends
+// the wait with -3005, the time-out (-1: none) with an open failure, so a
+// FIFO that never gets a writer cannot hold the reading thread.
+int sqluCSerializableFile::awaitWriter(int32_t index, SQLO_FHANDLE handle, int32_t timeout) {
+    for (int32_t waited = 0;; waited += kWriterStepMs) {
+        const int rc = sqloAwaitWriter(handle, kWriterStepMs);
+        if (rc == 0) return 0;
+        m_lastCode = rc;
+        if (rc != SQLO_PIPE_NO_DATA) {
+            m_desc[index].flags |= SQLU_MEDIUM_OPEN_FAILED;
+            report("Failed to wait for the writer of FIFO", index, __LINE__);
+            return SQLU_MEDIA_RC_NONE_OPEN;
+        }
+        if (sqluCheckInterrupt(nullptr)) {
+            report("Interrupted while waiting for the writer of FIFO", index, __LINE__);
+            return SQLU_MEDIA_RC_INTERRUPTED;
+        }
+        if (timeout >= 0 && waited >= timeout) {
+            m_desc[index].flags |= SQLU_MEDIUM_OPEN_FAILED;
+            report("No writer came to FIFO", index, __LINE__);
+            return SQLU_MEDIA_RC_OPEN_FAILED;
+        }
+    }
 }
 
 int sqluCSerializableFile::closeOne(int32_t index) {

@@ -43,5 +43,7 @@ protected:
     int32_t sectionReceiveMode() const override { return -1; }
 
 private:
+    int awaitWriter(int32_t index, SQLO_FHANDLE handle, int32_t timeout);
+
     sqluFileDesc* m_desc = nullptr;
 };

@@ -477,6 +477,7 @@ typedef struct sqlulacb {
     // the sort (null: no keys are collected while rows are placed).
     int (*rowPlaced)(struct sqlucacb* cacb, const uint8_t* record, uint32_t length, uint32_t rid);
     char ridFileName[256];
+    struct SQLB_PAGE* indexCopyPage; // the data object's first page, read by the index copy's start
 } sqlulacb;
 
 // ---------------------------------------------------- the common area

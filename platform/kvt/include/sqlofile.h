@@ -30,6 +30,12 @@ int sqloread(SQLO_FHANDLE handle, void* buffer, size_t length, size_t* count);
 // SQLO_PIPE_NO_DATA when nothing came in time; SQLO_END_OF_FILE when the
 // writer has closed and nothing is left.
 int sqloReadWithin(SQLO_FHANDLE handle, void* buffer, size_t length, size_t* count, int32_t wait);
+// For a handle opened with SQLO_OPEN_NO_WAIT: waits up to `wait`
+// milliseconds of engine time (-1: without limit) for a FIFO's writer. 0
+// once there is something to read or a writer has come and gone (the
+// handle's reads wait for data again from then on); SQLO_PIPE_NO_DATA when
+// none came in time. A caller that must stay interruptible waits in steps.
+int sqloAwaitWriter(SQLO_FHANDLE handle, int32_t wait);
 // Writes all `length` bytes; a failure answers its code with the count of
 // the bytes that went out.
 int sqlowrite(SQLO_FHANDLE handle, const void* buffer, size_t length, size_t* count);

@@ -44,6 +44,7 @@ OpenPlan planOf(uint32_t options) {
     if (has(options, SQLO_OPEN_APPEND)) plan.extra |= O_APPEND;
     if (has(options, SQLO_OPEN_SYNC)) plan.extra |= O_DSYNC;
     if (has(options, SQLO_OPEN_DIRECT)) plan.extra |= O_DIRECT;
+    if (read && !write && has(options, SQLO_OPEN_NO_WAIT)) plan.extra |= O_NONBLOCK;
     plan.noLink = has(options, SQLO_OPEN_NO_LINK);
     return plan;
 }
@@ -129,6 +130,22 @@ extern "C" KVT_EXPORT int sqloReadWithin(SQLO_FHANDLE handle, void* buffer, size
     if (n < 0) return errno == EAGAIN ? SQLO_PIPE_NO_DATA : kvt::reasonOfError(errno);
     if (n == 0) return SQLO_END_OF_FILE;
     if (count) *count = static_cast<size_t>(n);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqloAwaitWriter(SQLO_FHANDLE handle, int32_t wait) {
+    // Linux reports no hang-up on a FIFO whose writer never came, so a poll
+    // that answers means data or a writer that was there.
+    if (handle < 0) return SQLO_BAD_HANDLE;
+    pollfd p{handle, POLLIN, 0};
+    int ready;
+    while ((ready = kvt::pollOnClock(&p, 1, wait)) < 0 && errno == EINTR) {
+    }
+    if (ready < 0) return kvt::reasonOfError(errno);
+    if (ready == 0) return SQLO_PIPE_NO_DATA;
+    if (p.revents & POLLNVAL) return SQLO_BAD_HANDLE;
+    const int flags = fcntl(handle, F_GETFL);
+    if (flags < 0 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) return kvt::reasonOfError(errno);
     return 0;
 }
 

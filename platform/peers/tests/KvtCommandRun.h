@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "KvtTestInstall.h"
+#include "LoadNodeClient.h"
 #include "ScratchFolder.h"
 #include "boundedwait.h"
 #include "childprocess.h"
@@ -190,30 +191,7 @@ public:
     }
     // A statement on the connection: PREPARE, then EXECUTE with automatic
     // commit; the SQL code of the first that fails, else of the execute.
-    int32_t sql(const std::string& text) {
-        for (int step = 0; step < 2; ++step) {
-            std::vector<unsigned char> body(4, 0);
-            uint32_t kind = KVT_CHANNEL_PREPARE;
-            if (step == 0) {
-                const uint32_t length = uint32_t(text.size());
-                body.insert(body.end(), {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)});
-                body.insert(body.end(), text.begin(), text.end());
-            } else {
-                kind = KVT_CHANNEL_EXECUTE;
-                body.insert(body.end(), {1, 0, 0, 0});  // automatic commit, no parameters
-            }
-            if (kvtChannelSend(m_fd, kind, body.data(), uint32_t(body.size())) != 0) return -1;
-            std::vector<unsigned char> answer(KVT_CHANNEL_MAX_BODY);
-            uint32_t got = 0, length = 0;
-            if (kvtChannelReceive(m_fd, &got, answer.data(), uint32_t(answer.size()), &length, 120000) != 0 ||
-                got != kind || length < KVT_SQLCA_SIZE)
-                return -1;
-            sqlca ca;
-            kvtSqlcaFromBytes(answer.data(), &ca);
-            if (ca.sqlcode < 0 || step == 1) return ca.sqlcode;
-        }
-        return -1;
-    }
+    int32_t sql(const std::string& text) { return zqtest::channelSql(m_fd, text); }
     // STATE: the node's state and open attachments.
     std::pair<uint32_t, uint32_t> state() {
         EXPECT_EQ(kvtChannelSend(m_fd, KVT_CHANNEL_STATE, nullptr, 0), 0);

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "ScratchFolder.h"
@@ -12,12 +15,32 @@
 
 namespace {
 
-TEST(PipeName, ProcessIdInSixHexDigits) {
-    char name[SQLU_PIPE_NAME_SIZE];
-    EXPECT_EQ(sqluMakeTransferPipeName(7, name), 0);
-    char expect[SQLU_PIPE_NAME_SIZE];
-    snprintf(expect, sizeof expect, "\\\\.\\pipe\\LD%06X", unsigned(getpid()));
-    EXPECT_STREQ(name, expect);
+// The process id in six hex digits, then a number of the call's own: two
+// loads of one process never share a transfer pipe, also when they name
+// theirs at once.
+TEST(PipeName, ProcessIdInSixHexDigitsAndANumberOfItsOwn) {
+    char prefix[SQLU_PIPE_NAME_SIZE];
+    snprintf(prefix, sizeof prefix, "\\\\.\\pipe\\LD%06X_", unsigned(getpid()));
+    constexpr int kThreads = 4, kEach = 500;
+    std::vector<std::vector<std::string>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, t] {
+            for (int k = 0; k < kEach; ++k) {
+                char name[SQLU_PIPE_NAME_SIZE];
+                EXPECT_EQ(sqluMakeTransferPipeName(7, name), 0);
+                made[size_t(t)].emplace_back(name);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    std::set<std::string> distinct;
+    for (const auto& names : made)
+        for (const std::string& n : names) {
+            EXPECT_EQ(n.rfind(prefix, 0), 0u) << n;
+            EXPECT_LT(n.size(), size_t(SQLU_PIPE_NAME_SIZE));
+            distinct.insert(n);
+        }
+    EXPECT_EQ(distinct.size(), size_t(kThreads * kEach));
 }
 
 TEST(PipeName, NumberedFiles) {

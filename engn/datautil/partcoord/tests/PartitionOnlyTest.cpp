@@ -327,6 +327,33 @@ TEST_F(PartitionOnly, AFifoAsTheInputFileIsReadLikeTheFile) {
     }
 }
 
+// Whether this process holds `path` open (a link of /proc/self/fd names it).
+bool holdsOpen(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, ec);
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec))
+        if (std::filesystem::read_symlink(e.path(), ec) == wanted) return true;
+    return false;
+}
+
+// A FIFO that never gets a writer: its open waits in steps, so the load's
+// interrupt ends the load with -3005 instead of holding the reading thread.
+TEST_F(PartitionOnly, AFifoThatNeverGetsAWriterEndsByTheLoadsInterrupt) {
+    const std::string fifo = rig.scratch.file("idle.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    datautiltest::DiagCapture diag;
+    const Outcome o = runBounded(fifo, {}, [&] {
+        ASSERT_TRUE(zqtest::waitUntil([&] { return holdsOpen(fifo); }, "the load's open of the FIFO"));
+        std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(1);
+    });
+    std::atomic_ref<uint8_t>(rig.harness.application(0).interrupted).store(0);
+    ASSERT_TRUE(inTime) << diag.all();
+    EXPECT_EQ(o.ca.sqlcode, -3005) << diag.all();
+    // The reading sub-agent ends at its next step, closing the FIFO.
+    EXPECT_TRUE(zqtest::waitUntil([&] { return !holdsOpen(fifo); }, "the close of the FIFO")) << diag.all();
+    EXPECT_NE(diag.all().find("Interrupted while waiting for the writer of FIFO"), std::string::npos) << diag.all();
+}
+
 // A load fed by the user's file transfer command (uxload, run by the user
 // exit sub-agent without a shell): it writes the load's input into the
 // pipes the coordinator made, the pre-partitioning sub-agent reads them.
@@ -397,6 +424,8 @@ TEST_F(UserExitSALoad, APartitionAndLoadFedByTheCommandLoadsEveryRow) {
     EXPECT_EQ(g_loaded[1], 20000u) << "the user exit load";
     EXPECT_EQ(g_partTotals[1], g_partTotals[0]) << "read, rejected, partitioned";
     EXPECT_EQ(transferPipesLeft(), 0u);
+    EXPECT_EQ(diag.all().find("Unfreed block"), std::string::npos) << "every sub-agent gives back what it made\n"
+                                                                   << diag.all();
 }
 
 // A command that fails, or cannot start, fails the load with -2038 and its

@@ -1,11 +1,21 @@
 // Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
 // users meet them: one load after another, a node killed with -9 midway,
 // failure tolerance, RESTART, and LOAD QUERY while the load runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fstream>
 #include <future>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "boundedwait.h"
@@ -20,11 +30,83 @@ using partcoordtest::linesOf;
 
 constexpr uint32_t kLoadInProgress = 0x40;  // the query's table state word
 
+// A FIFO as a load's input file: the first two thirds of a file's lines go
+// in as soon as the load opens it, the rest once release() is called, so
+// the load is still running, its rows flowing, for as long as the test
+// holds it back. Every wait is bounded; a load that stops reading ends the
+// feed.
+class HeldFeed {
+public:
+    HeldFeed(const std::string& fifo, const std::string& file) : m_fifo(fifo) {
+        std::signal(SIGPIPE, SIG_IGN);
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        m_bytes = all.str();
+        const size_t cut = m_bytes.find('\n', m_bytes.size() * 2 / 3);
+        m_ahead = cut == std::string::npos ? m_bytes.size() : cut + 1;
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+        m_writer = std::thread([this] { m_result = feed(); });
+    }
+    ~HeldFeed() {
+        release();
+        m_stop = true;
+        if (m_writer.joinable()) m_writer.join();
+    }
+    HeldFeed(const HeldFeed&) = delete;
+    HeldFeed& operator=(const HeldFeed&) = delete;
+    const std::string& path() const { return m_fifo; }
+    void release() { m_released = true; }
+    // Empty once every byte went in, else what stopped the feed.
+    std::string finish() {
+        release();
+        if (m_writer.joinable()) m_writer.join();
+        return m_result;
+    }
+
+private:
+    std::string feed() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        int fd = -1;
+        while ((fd = ::open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            if (errno != ENXIO) return std::string("open: ") + std::strerror(errno);
+            if (m_stop || std::chrono::steady_clock::now() > deadline) return "the load never opened its input";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::string why;
+        for (size_t at = 0; at < m_bytes.size() && why.empty();) {
+            const size_t end = m_released ? m_bytes.size() : m_ahead;
+            if (at == end) {
+                if (m_stop) why = "stopped before the rest went in";
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 100) <= 0) {
+                if (m_stop || std::chrono::steady_clock::now() > deadline) why = "the load stopped reading its input";
+                continue;
+            }
+            const ssize_t n = ::write(fd, m_bytes.data() + at, std::min<size_t>(end - at, 65536));
+            if (n > 0) at += size_t(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) why = std::string("write: ") + std::strerror(errno);
+        }
+        ::close(fd);
+        return why;
+    }
+    const std::string m_fifo;
+    std::string m_bytes;
+    size_t m_ahead = 0;
+    std::atomic<bool> m_released{false}, m_stop{false};
+    std::string m_result;
+    std::thread m_writer;
+};
+
 class PartitionedLoadE2E : public partcoordtest::PartitionedLoadTest {
 protected:
     // The first answer of LOAD QUERY of SALES on node n's own connection;
-    // the series is read to its end.
-    zqtest::LoadQueryAnswer queryLoad(int node) {
+    // the series is read to its end, whose answer brings the counters
+    // (into *last when given).
+    zqtest::LoadQueryAnswer queryLoad(int node, zqtest::LoadQueryAnswer* last = nullptr) {
         zqtest::LoadQueryAnswer first;
         const int fd = zqtest::LoadNodeClient("KVTT", "sample", node).open();
         EXPECT_GE(fd, 0) << "no connection to node " << node;
@@ -39,12 +121,66 @@ protected:
                 break;
             }
             if (call == 0) first = q;
+            if (last) *last = q;
             if (q.filled == 0 || q.ca.sqlcode < 0) break;
         }
         kvtChannelClose(fd);
         return first;
     }
-    static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04;
+    // What one walk of the partitioned LOAD QUERY (flag 0x80) from a
+    // connection of node 0 of its own tells of each loading node: its
+    // phase and counters from the first piece of its message file.
+    struct NodeProgress {
+        int32_t status = 0;
+        std::string phase;
+        int32_t read = 0, loaded = 0, rejected = 0;
+    };
+    struct PartitionedWalk {
+        int32_t sqlcode = 0;
+        int calls = 0;
+        std::map<uint32_t, NodeProgress> loading;  // by node
+        std::string seen;                           // for a failure's message
+    };
+    PartitionedWalk partitionedQuery() {
+        PartitionedWalk w;
+        const int fd = zqtest::LoadNodeClient("KVTT", "sample", 0).open();
+        EXPECT_GE(fd, 0) << "no connection to node 0";
+        if (fd < 0) return w;
+        for (;; ++w.calls) {
+            // The partitioning node's file holds a message for every rejected row.
+            if (w.calls == 5000) {
+                ADD_FAILURE() << "the partitioned query never ended its stream";
+                break;
+            }
+            const uint16_t flags = uint16_t(kQueryPartitioned | (w.calls == 0 ? kQueryOpenMessages : 0));
+            std::vector<unsigned char> answer;
+            zqtest::LoadQueryAnswer q;
+            if (!zqtest::LoadNodeClient::exchange(fd, zqtest::queryFrame("KVTOWNER.SALES", flags, 20), answer) ||
+                !zqtest::parse(answer, &q)) {
+                ADD_FAILURE() << "node 0 did not answer the partitioned LOAD QUERY";
+                break;
+            }
+            w.sqlcode = q.ca.sqlcode;
+            if (q.ca.sqlcode < 0 || q.filled == 0) break;
+            const uint32_t node = word(q.slots[0], 2), kind = word(q.slots[0], 3);
+            // A loading node's first piece: its status, counters and phase.
+            if (kind == kReadMessages && q.filled >= 3 && !w.loading.count(node))
+                w.loading[node] = {q.slots[1].sqlcode,
+                                   std::string(q.slots[2].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[2].sqlerrml))),
+                                   q.slots[0].sqlerrd[0], q.slots[0].sqlerrd[3], q.slots[0].sqlerrd[4]};
+        }
+        for (const auto& [node, p] : w.loading)
+            w.seen += " node " + std::to_string(node) + " " + p.phase + " read " + std::to_string(p.read);
+        kvtChannelClose(fd);
+        return w;
+    }
+    static uint32_t word(const sqlca& ca, int i) {
+        uint32_t w = 0;
+        std::memcpy(&w, reinterpret_cast<const uint8_t*>(&ca) + 4 * i, 4);
+        return w;
+    }
+    static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04, kQueryPartitioned = 0x80;
+    static constexpr uint32_t kReadMessages = 4;  // the read-file kind of a loading node's message file
 };
 
 // Two partitioned loads one after the other: the second is not refused by
@@ -108,14 +244,16 @@ TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAga
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 
-// LOAD QUERY on each node while a partitioned load runs there: the node
-// answers with its load phase (3532 "LOAD") and the table's load state
-// (0x40); once the load has ended, with no load and the table in no load
+// LOAD QUERY on each node while a partitioned load runs there (its input a
+// FIFO held back after two thirds of the file): the node answers with its
+// load phase (3532 "LOAD"), the table's load state (0x40) and the rows read
+// so far; once the load has ended, with no load and the table in no load
 // state.
 TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase) {
     std::string oracle;
     const std::string file = generate(300000, 41, &oracle);
-    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file); });
+    HeldFeed feed(m_files.file("held41.del"), file);
+    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', feed.path()); });
     ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
                                   "the load sub-agents on every node", std::chrono::seconds(120)))
         << diagnostics();
@@ -130,7 +268,18 @@ TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase
         EXPECT_EQ(q.slots[0].sqlcode, 3532);
         EXPECT_EQ(std::string(q.slots[0].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[0].sqlerrml))), "LOAD");
         EXPECT_NE(q.words[12] & kLoadInProgress, 0u);
+        // The node's counters grow while its rows flow, before any
+        // consistency point: the rows read so far, none yet past the file's.
+        zqtest::LoadQueryAnswer last;
+        EXPECT_TRUE(zqtest::waitUntil(
+            [&] { return (queryLoad(node, &last), last.words[0] > 0) || running.wait_for(std::chrono::seconds(0)) ==
+                                                                          std::future_status::ready; },
+            "rows read on the node in LOAD QUERY", std::chrono::seconds(60)));
+        EXPECT_GT(last.words[0], 0u) << "rows read mid-load";
+        EXPECT_LE(last.words[0], 300000u);
+        EXPECT_LE(uint64_t(last.words[3]) + last.words[4], last.words[0]) << "loaded and rejected within read";
     }
+    EXPECT_EQ(feed.finish(), "");
     ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
     EXPECT_GE(running.get().answer.ca.sqlcode, 0) << diagnostics();
     for (int node = 0; node < kDbNodes; ++node) {
@@ -139,6 +288,59 @@ TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase
         EXPECT_EQ(q.filled, 0) << "node " << node;
         EXPECT_EQ(q.words[12] & kLoadInProgress, 0u) << "node " << node;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// LOAD QUERY's partitioned form (flag 0x80) from a connection of the
+// coordinator's node that is not the load's: while the load runs (its
+// input a FIFO held back after two thirds of the file), one walk
+// over the partitions reports every loading node's phase and its counters
+// (rows read grow on every node); the walk cleans nothing up, so the load
+// ends with every good row; once the load has ended no load is found.
+TEST_F(PartitionedLoadE2E, APartitionedQueryFromAnotherConnectionReportsEveryNodesPhaseAndCounters) {
+    std::string oracle;
+    const std::string file = generate(300000, 43, &oracle);
+    HeldFeed feed(m_files.file("held43.del"), file);
+    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', feed.path()); });
+    auto ended = [&] { return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
+                                  "the load sub-agents on every node", std::chrono::seconds(120)))
+        << diagnostics();
+    PartitionedWalk w;
+    auto everyNodeReads = [&] {
+        if (w.loading.size() < size_t(kDbNodes)) return false;
+        for (const auto& [node, p] : w.loading)
+            if (p.read <= 0) return false;
+        return true;
+    };
+    EXPECT_TRUE(zqtest::waitUntil([&] { return (w = partitionedQuery(), everyNodeReads()) || ended(); },
+                                  "every loading node's rows read in the partitioned query", std::chrono::seconds(60)));
+    EXPECT_FALSE(ended()) << "the load ended before every node showed its counters;" << w.seen << diagnostics();
+    EXPECT_EQ(w.sqlcode, 0);
+    ASSERT_EQ(w.loading.size(), size_t(kDbNodes)) << "a piece of every loading node";
+    for (const auto& [node, p] : w.loading) {
+        SCOPED_TRACE("node " + std::to_string(node));
+        EXPECT_LT(node, uint32_t(kDbNodes));
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(p.phase, "LOAD");
+        EXPECT_GT(p.read, 0);
+        EXPECT_LE(p.loaded + p.rejected, p.read);
+    }
+    EXPECT_EQ(feed.finish(), "");
+    ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
+    const Loaded l = running.get();
+    EXPECT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    ASSERT_EQ(l.counts.size(), 6u);
+    EXPECT_EQ(l.counts[2], good.size()) << "loaded";
+    const PartitionedWalk after = partitionedQuery();
+    EXPECT_EQ(after.sqlcode, -3012) << "no partitioned load left to query; calls " << after.calls << after.seen << diagnostics();
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
 }
 
 }  // namespace

@@ -73,13 +73,7 @@ inline uint32_t bucketOfIntText(int32_t c1, const std::string& c2, bool c2Null) 
 
 // A partitioned load's options as the request carries them; the data
 // ports always come from a free loopback range of the test's own.
-struct PartOptions {
-    uint16_t mode = 0;  // PARTITION_AND_LOAD
-    std::vector<uint16_t> partitioningNodes;
-    int failureHandling = -1;  // -1: the default
-    std::string modifiers;
-    char fileType = '1';  // DEL; '3' IXF
-};
+using PartOptions = zqtest::PartOptions;
 
 // The canonical bytes of a DECIMAL(p, s) from its canonical text: the
 // packed form, (p + 2) / 2 bytes, two digits a byte, sign nibble 0xC or
@@ -118,7 +112,7 @@ inline uint32_t bucketOfBytes(const std::string& key) {
 
 class PartitionedDbTest : public partloadtest::DatautilNodeTest {
 protected:
-    static constexpr uint32_t kFileType = 48;  // the load parameter of the file type
+    static constexpr uint32_t kFileType = zqtest::kLoadReqFileType;
     PartitionedDbTest() : DatautilNodeTest(DATAUTIL_LIBRARY, kDbNodes) {}
 
     // DDL on node 0 (it reaches every node): the SQL code.
@@ -133,19 +127,7 @@ protected:
     };
     // One load request to node 0 on a connection of its own.
     Loaded load(const std::string& table, char action, const std::string& file, const PartOptions& o = {}) {
-        const unsigned low = zqtest::freePortRange(32);
-        std::vector<zqtest::LoadParm> more = zqtest::rowCountRooms();
-        more.push_back(zqtest::loadParm16(61, 1));  // the options are given
-        more.push_back(zqtest::loadParm16(68, o.mode));
-        more.push_back(zqtest::loadParm16(72, uint16_t(low)));
-        more.push_back(zqtest::loadParm16(73, uint16_t(low + 31)));
-        if (o.failureHandling >= 0) more.push_back(zqtest::loadParm16(70, uint16_t(o.failureHandling)));
-        more.push_back({kFileType, SQLE_KVTRA_TEXT_IN, {uint8_t(o.fileType)}});
-        if (!o.partitioningNodes.empty()) {
-            zqtest::LoadParm nodes{66, SQLE_KVTRA_TEXT_IN, {}};
-            for (const uint16_t n : o.partitioningNodes) nodes.bytes.insert(nodes.bytes.end(), {uint8_t(n), uint8_t(n >> 8)});
-            more.push_back(nodes);
-        }
+        const std::vector<zqtest::LoadParm> more = zqtest::partitionedLoadParms(o, zqtest::freePortRange(32), 32);
         const std::vector<unsigned char> frame =
             zqtest::loadFrame("KVTOWNER", table, action, file, 0, "", o.modifiers, "", more);
         Loaded l;

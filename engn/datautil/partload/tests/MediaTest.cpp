@@ -4,6 +4,7 @@
 // medium; the pipe layer's whole read and write.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +122,43 @@ TEST_F(FileMedia, FolderLinkAndMissingFileAreRefused) {
         EXPECT_EQ(media.iReceiveBuffer(b, sizeof b, &got, -1), SQLU_MEDIA_RC_NOT_READY);
         EXPECT_EQ(got, 0u);
     }
+}
+
+// A FIFO named as an input file: its open waits for the writer as long as
+// the time-out says (an open failure then, the FIFO closed), and reads what
+// a writer that comes later writes, to its end.
+TEST_F(FileMedia, AFifoWaitsForItsWriterWithinTheTimeOut) {
+    const std::string fifo = scratch.file("input.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Sources sources(pool.pool, 'C', {fifo});
+    {
+        sqluCSerializableFile idle;
+        ASSERT_EQ(idle.setUp(&sources.section, SQLU_OPEN_READ, pool.pool), 0);
+        EXPECT_EQ(idle.iOpenMedia(0, SQLU_OPEN_READ, 300), SQLU_MEDIA_RC_OPEN_FAILED) << "no writer came";
+        EXPECT_EQ(idle.flagsOf(0), SQLU_MEDIUM_OPEN_FAILED);
+        EXPECT_EQ(idle.current(), -1);
+    }
+    std::atomic<bool> stop{false};
+    zqtest::BoundedThread writer([&] {
+        int fd = -1;
+        while (!stop && (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (fd < 0) return;
+        EXPECT_EQ(::write(fd, "late rows", 9), 9);
+        ::close(fd);
+    });
+    sqluCSerializableFile in;
+    ASSERT_EQ(in.setUp(&sources.section, SQLU_OPEN_READ, pool.pool), 0);
+    ASSERT_EQ(in.iOpenMedia(0, SQLU_OPEN_READ, -1), 0);
+    EXPECT_EQ(in.flagsOf(0), 0x11u);
+    stop = true;
+    writer.join("the FIFO writer's end");
+    char b[32];
+    uint32_t got = 0;
+    EXPECT_EQ(in.iReceiveBuffer(b, sizeof b, &got, -1), 0);
+    EXPECT_EQ(std::string(b, got), "late rows");
+    EXPECT_EQ(in.iReceiveBuffer(b, sizeof b, &got, -1), SQLU_MEDIA_END_OF_DATA);
+    EXPECT_EQ(in.iTerm(), 0);
 }
 
 TEST_F(FileMedia, SectionWrittenThroughOneFileReadsBackThroughAnotherWithNoHeaders) {

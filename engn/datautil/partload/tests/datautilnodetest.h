@@ -12,6 +12,7 @@
 #include <string>
 
 #include "KvtCommandRun.h"
+#include "PartitionedNodeRig.h"
 #include "ScratchFolder.h"
 #include "partloadtestsupport.h"
 #include "sqle.h"
@@ -53,19 +54,8 @@ protected:
         if (m_nodes > 1) ASSERT_EQ(createOnEveryNode("SAMPLE"), 0);
         localAgent(m_db, m_app, m_agent);
     }
-    void TearDown() override {
-        for (const char* name : {"KVT_DEFAULT_STORE", "ODBCINI", "ODBCSYSINI"}) unsetenv(name);
-        sqlo_force_refresh_env();
-    }
-    int32_t createOnEveryNode(const char* name) {
-        setenv("KVT_DEFAULT_STORE", "page", 1);
-        setenv("ODBCINI", m_odbc.file("odbc.ini").c_str(), 1);
-        setenv("ODBCSYSINI", m_odbc.folder("odbcsys").c_str(), 1);
-        sqlo_force_refresh_env();
-        sqlca ca{};
-        const int rc = sqlecrea_api(name, nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca);
-        return rc != 0 ? -1 : ca.sqlcode;
-    }
+    void TearDown() override { zqtest::forgetDatabaseVariables(); }
+    int32_t createOnEveryNode(const char* name) { return zqtest::createDatabaseOnEveryNode(name, m_odbc); }
     zqtest::KvtTestInstall& install() override { return m_install; }
 
     const std::string m_library;

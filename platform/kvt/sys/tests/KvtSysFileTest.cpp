@@ -248,6 +248,39 @@ TEST_F(KvtSysFileTest, AReadWithinAWaitTakesWhatHasArrivedAndTellsNothingFromThe
     ::close(folder);
 }
 
+// A FIFO opened without waiting opens at once; the wait for its writer
+// answers "no data" while none comes, and once one came the handle reads
+// what it wrote and the end as a file does (its reads wait again).
+TEST_F(KvtSysFileTest, AFifoOpenedWithoutWaitingAwaitsItsWriterInBoundedSteps) {
+    const std::string fifo = path("userpipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    SQLO_FHANDLE h = -1;
+    ASSERT_EQ(sqloopenp(fifo.c_str(), SQLO_OPEN_READ | SQLO_OPEN_NO_LINK | SQLO_OPEN_NO_WAIT, 0, &h), 0);
+    EXPECT_EQ(sqloAwaitWriter(h, 0), SQLO_PIPE_NO_DATA);
+    EXPECT_EQ(sqloAwaitWriter(h, 50), SQLO_PIPE_NO_DATA) << "no writer ever came";
+    std::thread writer([&] {
+        const int w = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the reader waits meanwhile
+        ASSERT_EQ(::write(w, "abc", 3), 3);
+        ::close(w);
+    });
+    ASSERT_EQ(sqloAwaitWriter(h, 10000), 0);
+    char got[8] = {};
+    size_t n = 0;
+    EXPECT_EQ(sqloread(h, got, sizeof got, &n), 0) << "a blocking read takes all the writer wrote";
+    EXPECT_EQ(std::string(got, n), "abc");
+    EXPECT_EQ(sqloread(h, got, sizeof got, &n), SQLO_END_OF_FILE);
+    writer.join();
+    EXPECT_EQ(sqloclose(h), 0);
+    // A writer that came and went without a word: the wait answers, the read is the end.
+    ASSERT_EQ(sqloopenp(fifo.c_str(), SQLO_OPEN_READ | SQLO_OPEN_NO_WAIT, 0, &h), 0);
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    EXPECT_EQ(sqloAwaitWriter(h, 10000), 0);
+    EXPECT_EQ(sqloread(h, got, sizeof got, &n), SQLO_END_OF_FILE);
+    EXPECT_EQ(sqloclose(h), 0);
+    EXPECT_EQ(sqloAwaitWriter(-1, 0), SQLO_BAD_HANDLE);
+}
+
 TEST_F(KvtSysFileTest, AFailedWriteAnswersItsCodeAndTheBytesThatWentOut) {
     struct Case {
         int how;
