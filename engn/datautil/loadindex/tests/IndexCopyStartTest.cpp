@@ -19,6 +19,7 @@
 #include "sqluint.h"
 #include "sqlulcb.h"
 #include "sqluloadindex.h"
+#include "sqluvld.h"
 
 namespace {
 
@@ -101,6 +102,39 @@ TEST_P(IndexCopyStart, RaisesTheLockDropsTheCopyAndGivesTheDataALifeLsnAtTheLogs
                   0);
         EXPECT_EQ(std::memcmp(acb.indexCopyPage, page.data(), page.size()), 0) << "the data object's first page";
     });
+}
+
+// The load's progress record says INDEX COPY (phase 4) for LOAD QUERY.
+TEST_P(IndexCopyStart, TheLoadListElementSaysIndexCopy) {
+    SQLU_LOAD_LIST_ELEM element{};
+    acb.pListElt = &element;
+    run([&](sqle_agent_privatecb*, SQLD_TCB*, int rc, const sqlca& ca) {
+        ASSERT_EQ(rc, 0) << ca.sqlcode;
+        uint32_t phase = 0;
+        std::memcpy(&phase, element.progress + 4 * 10, 4);
+        EXPECT_EQ(phase, 4u);
+        EXPECT_EQ(element.word1, 4u);
+    });
+    acb.pListElt = nullptr;
+}
+
+// A phase line that cannot be written (no time text: -3012) ends the start
+// at once: the load copy still asked for, the lock as it was, no page read.
+int noTimeText(char*) { return -1; }
+TEST_P(IndexCopyStart, AFailedPhaseLineEndsTheStartBeforeItsFirstStep) {
+    int (*const time)(char*) = sqlulPhaseTimeText;
+    sqlulPhaseTimeText = noTimeText;
+    run([&](sqle_agent_privatecb* agent, SQLD_TCB*, int rc, const sqlca& ca) {
+        sqlulPhaseTimeText = time;
+        EXPECT_EQ(rc, -3012);
+        EXPECT_EQ(ca.sqlcode, -3012);
+        EXPECT_EQ(acb.copyRequested, 1);
+        EXPECT_EQ(acb.indexCopyPage, nullptr);
+        SQLP_LOCK_REQUEST held = lock(SQLP_MODE_SIX, SQLP_DURATION_INSTANT);
+        ASSERT_EQ(sqlplrq(agent, &held), 0);
+        EXPECT_EQ(held.heldMode, uint32_t(SQLP_MODE_IS)) << "the agent's own lock only";
+    });
+    sqlulPhaseTimeText = time;
 }
 
 TEST_P(IndexCopyStart, AFailedPageBufferIsMinus3011WithTheLoadsProbe) {

@@ -26,6 +26,7 @@
 #include "sqlulcb.h"
 #include "sqluloadindex.h"
 #include "loadindexrig.h"
+#include "ridfilerig.h"
 
 namespace {
 
@@ -33,12 +34,8 @@ using loadtabletest::LoadTableTest;
 
 std::string tokensOf(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
 
-struct RidEntry {
-    uint32_t rid, indexId;
-    friend std::ostream& operator<<(std::ostream& o, const RidEntry& e) { return o << e.rid << "/" << e.indexId; }
-    bool operator<(const RidEntry& o) const { return rid != o.rid ? rid < o.rid : indexId < o.indexId; }
-    bool operator==(const RidEntry& o) const { return rid == o.rid && indexId == o.indexId; }
-};
+using ixtest::RidEntry;
+using ixtest::ridEntries;
 
 class LoadIndexBuild : public LoadTableTest {
 protected:
@@ -87,28 +84,6 @@ std::string inputOf(int from, int rows) {
     return text;
 }
 bool repeats(int line) { return line % 7 == 6; }
-
-// The ".rid" files under `folder`: their entries, every block checked.
-std::set<RidEntry> ridEntries(const std::string& folder) {
-    std::set<RidEntry> out;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(folder)) {
-        if (f.path().extension() != ".rid") continue;
-        std::ifstream in(f.path(), std::ios::binary);
-        std::vector<uint8_t> block(SQLU_RIDFILE_BLOCK);
-        while (in.read(reinterpret_cast<char*>(block.data()), std::streamsize(block.size()))) {
-            uint32_t count = 0;
-            EXPECT_EQ(sqluCheckRIDBlock(block.data(), 0, &count), 0);
-            std::memcpy(&count, block.data() + 12, 4);
-            for (uint32_t i = 0; i < count && i < SQLU_RIDFILE_ENTRIES; ++i) {
-                RidEntry e{};
-                std::memcpy(&e.rid, block.data() + 16 + 8 * i, 4);
-                std::memcpy(&e.indexId, block.data() + 20 + 8 * i, 4);
-                out.insert(e);
-            }
-        }
-    }
-    return out;
-}
 
 class LoadIndexBuildRun : public LoadIndexBuild {
 protected:

@@ -1,11 +1,16 @@
 // The indexes a load builds scan in the order PostgreSQL gives the same
 // rows: ORDER BY the key columns (text COLLATE "C"), then the line, on
 // integer, date and ASCII keys; a unique index keeps the first line of
-// each key. Skipped when scripts/pg names no server (label `reference`).
+// each key (SELECT DISTINCT ON), and the ".rid" file of each load lists
+// exactly its other lines with that index's id. With the data-manager
+// sort at parallelism 4 and with the test sort library at parallelism 1,
+// SMS and DMS. Skipped when scripts/pg names no server (label `reference`).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include "DriverLoad.h"
@@ -16,6 +21,8 @@
 #include "sqluloadindex.h"
 #include "sqlulcb.h"
 #include "sqluvtld.h"
+#include "ridfilerig.h"
+#include "sortlibrig.h"
 
 namespace {
 
@@ -48,26 +55,37 @@ protected:
     void TearDown() override {
         sqluDeletePhaseStep = savedDeleteStep_;
         LoadTableTest::TearDown();
+        sortEnv_.reset();
     }
+    // The loads from here on through the test sort library.
+    void useTestSortLibrary() {
+        const std::string lib = ixtest::copyLibrary(scratch_, TEST_SORT_LIBRARY, "libkvttestsort.so");
+        sortEnv_ = std::make_unique<ixtest::SortEnv>(lib.c_str());
+    }
+    bool library() const { return sortEnv_ != nullptr; }
     SQLU_DELETE_PHASE_STEP savedDeleteStep_ = nullptr;
+    std::unique_ptr<ixtest::SortEnv> sortEnv_;
     void expectPostgresOrder(int rows);
     static constexpr const char* kColumns = "LN INTEGER NOT NULL, C1 INTEGER NOT NULL, D DATE, C2 VARCHAR(12)";
 
     void load(const std::string& file, char action, int32_t mode) {
         harness_->run([&](sqle_agent_privatecb* agent) {
+            // An outside sort library takes no UTF-8 database (the keys are ASCII).
+            if (library()) agent->database->codepage = 819;
             loadtabletest::DriverLoad l;
             l.pool = uint16_t(pool_);
             l.tableId = uint16_t(table_);
             l.action = action;
             l.file = file;
-            l.parallelism = 4;
+            l.parallelism = library() ? 1 : 4;
             l.indexingMode = uint16_t(mode);
             sqlca ca;
             (void)loadtabletest::runDriverLoad(agent, l, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode;
         });
     }
-    // Each index's entries in scan order, as the LN of their rows.
+    // Each index's entries in scan order, as the LN of their rows; the
+    // row id of each LN and the unique index's id on the way.
     std::vector<std::vector<int>> scans() {
         std::vector<std::vector<int>> out;
         harness_->run([&](sqle_agent_privatecb* agent) {
@@ -82,7 +100,9 @@ protected:
                 int32_t ln = 0;
                 std::memcpy(&ln, v[0].data, 4);
                 lineOfRid[r.rid] = ln;
+                ridOfLine_[ln] = r.rid;
             }
+            uniqueId_ = tcb->indexDefs[0].indexId;
             (void)sqldmclo(scan);
             sqlucacb c{};
             c.tableTCB = tcb;
@@ -109,14 +129,32 @@ protected:
     }
     // PostgreSQL's order of the file's rows as their LN (the first field).
     std::vector<int> postgresOrder(const std::string& file, const std::vector<std::string>& orderBy) {
-        const loadref::Result r = loadref::postgresOrdered(std::string("CREATE TABLE T (") + kColumns + ")", file, {},
-                                                           orderBy, scratch_.folder("pg"));
+        return linesOf(loadref::postgresOrdered(std::string("CREATE TABLE T (") + kColumns + ")", file, {}, orderBy,
+                                                scratch_.folder("pg")));
+    }
+    // The LN of the first line of each C1 value, as SELECT DISTINCT ON (C1) gives them.
+    std::set<int> postgresFirstOfEachKey(const std::string& file) {
+        const std::vector<int> v = linesOf(loadref::postgresDistinctOn(std::string("CREATE TABLE T (") + kColumns + ")",
+                                                                       file, {}, {"\"C1\""}, scratch_.folder("pg")));
+        return {v.begin(), v.end()};
+    }
+    static std::vector<int> linesOf(const loadref::Result& r) {
         EXPECT_TRUE(r.ok) << r.why;
         std::vector<int> out;
         std::istringstream in(r.canonical);
         for (std::string l; std::getline(in, l);) out.push_back(std::stoi(l.substr(0, l.find(','))));
         return out;
     }
+    // The ".rid" entries a load of `lines` should leave: every line that
+    // is not the first of its key in `kept`, with the unique index's id.
+    std::set<ixtest::RidEntry> duplicatesOf(const std::vector<int>& lines, const std::set<int>& kept) const {
+        std::set<ixtest::RidEntry> out;
+        for (int ln : lines)
+            if (!kept.count(ln)) out.insert({ridOfLine_.at(ln), uniqueId_});
+        return out;
+    }
+    std::map<int, uint32_t> ridOfLine_;
+    uint32_t uniqueId_ = 0;
 };
 
 // Line i: key 100000 + i except where it repeats an earlier line's, a date
@@ -132,33 +170,42 @@ std::string line(int i) {
 
 // Loads `rows` lines, the first three quarters by REBUILD into the empty
 // table and the rest by INCREMENTAL, and compares every index's scan with
-// PostgreSQL's order of the same lines.
+// PostgreSQL's order of the same lines and each load's ".rid" file with
+// the lines PostgreSQL's DISTINCT ON leaves out.
 void LoadIndexBuildReference::expectPostgresOrder(int rows) {
     const std::string first = scratch_.file("first.del"), second = scratch_.file("second.del"),
                       all = scratch_.file("all.del");
     std::ofstream a(first), b(second), w(all);
+    std::vector<int> firstLines, secondLines;
     for (int i = 0; i < rows; ++i) {
-        (i < rows / 4 * 3 ? a : b) << line(i);
+        const bool early = i < rows / 4 * 3;
+        (early ? a : b) << line(i);
+        (early ? firstLines : secondLines).push_back(i);
         w << line(i);
     }
     a.close();
     b.close();
     w.close();
     load(first, 'R', SQLU_INDEX_REBUILD);
+    const std::set<ixtest::RidEntry> firstRids = ixtest::ridEntries(db_);
     load(second, 'I', SQLU_INDEX_INCREMENTAL);
+    const std::set<ixtest::RidEntry> secondRids = ixtest::ridEntries(db_);
     open();  // the table read afresh, as a later connection sees it
     const std::vector<std::vector<int>> got = scans();
     ASSERT_EQ(got.size(), 3u);
+    // The unique index: the first line of each key, in key order.
     std::vector<int> unique;
-    int lastKey = -1;
-    for (int ln : postgresOrder(all, {"\"C1\""})) {
-        const int key = keyOf(ln);
-        if (key != lastKey) unique.push_back(ln);
-        lastKey = key;
-    }
+    const std::set<int> kept = postgresFirstOfEachKey(all);
+    for (int ln : postgresOrder(all, {"\"C1\""}))
+        if (kept.count(ln)) unique.push_back(ln);
     EXPECT_EQ(got[0], unique);
     EXPECT_EQ(got[1], postgresOrder(all, {"\"D\" DESC", "\"C2\" COLLATE \"C\""}));
     EXPECT_EQ(got[2], postgresOrder(all, {"\"C2\" COLLATE \"C\"", "\"C1\" DESC"}));
+    // The REBUILD refuses the later lines of its own keys; the INCREMENTAL
+    // load those of its lines whose key an earlier line holds.
+    EXPECT_EQ(firstRids, duplicatesOf(firstLines, postgresFirstOfEachKey(first)));
+    EXPECT_EQ(secondRids, duplicatesOf(secondLines, kept));
+    EXPECT_FALSE(secondRids.empty());
     // The engine's checker in another process: the refused rows (no delete
     // phase ran) are its only finding.
     harness_.reset();
@@ -178,11 +225,26 @@ void LoadIndexBuildReference::expectPostgresOrder(int rows) {
 
 TEST_P(LoadIndexBuildReference, EveryIndexScansInPostgresOrderAfterRebuildAndIncremental) { expectPostgresOrder(4000); }
 
-// The milestone's size: 100,000 lines, in a table space with room for them.
+// The same through the test sort library, one formatter placing the rows.
+TEST_P(LoadIndexBuildReference, TheTestSortLibraryAtParallelismOneGivesTheSameOrderAndDuplicates) {
+    useTestSortLibrary();
+    expectPostgresOrder(4000);
+}
+
+// The milestone's size: 100,000 lines, in a table space with room for
+// them, with each sort.
 TEST_P(LoadIndexBuildReference, AHundredThousandRowsScanInPostgresOrder) {
     ddl(dms() ? "CREATE TABLESPACE BIG MANAGED BY DATABASE USING (FILE 'bigfile.dat' 8192)"
               : "CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('bigdir')");
     remakeIn("BIG");
+    expectPostgresOrder(100000);
+}
+
+TEST_P(LoadIndexBuildReference, AHundredThousandRowsThroughTheTestSortLibrary) {
+    ddl(dms() ? "CREATE TABLESPACE BIG MANAGED BY DATABASE USING (FILE 'bigfile.dat' 8192)"
+              : "CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('bigdir')");
+    remakeIn("BIG");
+    useTestSortLibrary();
     expectPostgresOrder(100000);
 }
 

@@ -156,6 +156,30 @@ TEST_F(PartitionedVsCopy, IxfFilesByLoadOnlyVerifyKeepThePlacedRowsAndRejectTheM
     EXPECT_TRUE(withPg.equal) << "the nodes' rows and PostgreSQL's COPY: " << withPg.firstDifference;
 }
 
+// Partition files cut under one map: PARTITION_ONLY (mode 1) writes them
+// under the test's map; with the group's map changed afterwards (kvteng
+// set-map on every node) LOAD_ONLY (mode 2) of the same files is refused
+// with -6100 and loads no row: each file names its own node, but its map is
+// no longer the table's.
+TEST_F(PartitionedVsCopy, PartitionFilesCutUnderAnotherMapAreRefusedWith6100) {
+    std::string oracle;
+    const std::string file = generate(1000, 81, &oracle);
+    const Loaded parted = load("SALES", 'I', file, {.mode = 1});
+    ASSERT_TRUE(parted.answer.answered) << "node 0 did not answer the partition-only load\n" << diagnostics();
+    ASSERT_GE(parted.answer.ca.sqlcode, 0) << diagnostics();
+    stopInstance();
+    std::vector<uint16_t> roundRobin(m_map.size());
+    for (size_t b = 0; b < roundRobin.size(); ++b) roundRobin[b] = uint16_t(b % kDbNodes);
+    ASSERT_NE(roundRobin, m_map);
+    ASSERT_EQ(setMap("KVTDEFAULTGROUP", roundRobin), "");
+    ASSERT_TRUE(startInstance());
+    const Loaded refused = load("SALES", 'I', file, {.mode = 2});
+    ASSERT_TRUE(refused.answer.answered) << "node 0 did not answer the load-only load\n" << diagnostics();
+    EXPECT_EQ(refused.answer.ca.sqlcode, -6100) << diagnostics();
+    const Dumped d = dumpAll();
+    EXPECT_TRUE(d.all.empty()) << d.all.size() << " rows loaded from files of another map";
+}
+
 // The same over a table keyed on DECIMAL and DATE: the union of the node
 // dumps is the generator's good rows (and PostgreSQL's COPY of them), each
 // row on the node of its packed decimal and date bytes' bucket.
