@@ -1,7 +1,8 @@
 // Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
 // users meet them: one load after another, a node killed with -9 midway,
-// failure tolerance, RESTART, nodes killed in the delete phase and
-// TERMINATE, and LOAD QUERY while the load runs.
+// failure tolerance, RESTART (and one with nothing to restart), nodes
+// killed in the delete phase and TERMINATE, and LOAD QUERY while the load
+// runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -243,6 +244,23 @@ TEST_F(PartitionedLoadE2E, ASecondPartitionedLoadAfterTheFirstSucceeds) {
     const loadref::Comparison c = loadref::compareCanonical(joined(expected), joined(d.all), true);
     EXPECT_TRUE(c.equal) << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// RESTART of a partitioned load that ended well: no node has a part
+// pending, so the load answers that there is nothing to restart (-27902)
+// and the table keeps its rows, none twice.
+TEST_F(PartitionedLoadE2E, ARestartWithNothingPendingAnswers27902AndKeepsTheRows) {
+    std::string oracle;
+    const std::string file = generate(2000, 23, &oracle);
+    const Loaded l = load("SALES", 'I', file);
+    ASSERT_TRUE(l.answer.answered) << diagnostics();
+    ASSERT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
+    const Loaded r = load("SALES", ' ', file);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_EQ(r.answer.ca.sqlcode, -27902) << diagnostics();
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(linesOf(oracle)), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
 }
 
 // Node 2 killed with -9 while the rows flow: the load answers -1229 and
