@@ -31,6 +31,7 @@ public:
     // The node array child, made when absent: 0 or the pool's code.
     int ensureNodeArray();
 
+    int term() override;
     int iInitMembers(SQLO_MEM_POOL pool) override;
     void iResetMembers() override;
     int iTermMembers() override;
@@ -52,6 +53,9 @@ public:
     int32_t* sourcePositions = nullptr;
     int32_t* columnIndexes = nullptr;
     sqluNodeArray* nodeArray = nullptr;
+
+private:
+    sqluCSectionLink* m_nodeArrayLink = nullptr;
 };
 
 class sqluTableInfo;

@@ -177,7 +177,9 @@ extern "C" int sqluprpc(LdReqDesc* request, sqle_agent_privatecb* agent, const c
     f.end();
     int result = sqlulxldErrorRule(agent, rc, ca, f.probeName);
     if (result == 0) result = sqlulxldRollbackRule(f.dump, result, ca, f.probeName);
-    if (result == 0 && describe && cb) {
+    // The describe moves to the caller's slot; a caller whose slot is the
+    // control block's own (the cursor's open) keeps it there.
+    if (result == 0 && describe && cb && describe != &cb->describe) {
         *describe = cb->describe;
         cb->describe = nullptr;
     }

@@ -87,6 +87,11 @@ TEST_F(CursorMppLoadProcess, EveryRowLandsOnItsNodeWithItsLobAndNoLobFileStays) 
     EXPECT_EQ(l.counts[3], 0u);               // rejected
     EXPECT_EQ(filesNamed("xlob.lob"), std::vector<std::string>{});
     stopInstance();
+    // Every node gave back what the load took from its pools: the cursor's
+    // describe, the column map's node array (the pools' ends report any
+    // block left in the diagnostic log).
+    const std::string log = diagnostics();
+    EXPECT_EQ(log.find("Unfreed block"), std::string::npos) << log.substr(0, 4000);
     std::vector<std::string> source = dumpNode(0, "DOCSRC"), loaded;
     ASSERT_EQ(source.size(), size_t(kRows));
     int misplaced = 0;
