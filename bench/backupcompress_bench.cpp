@@ -6,8 +6,12 @@
 // controller would; beside direct ZSTD_compressCCtx calls over the same 1 MB
 // pieces, and beside `zstd -1` / `zstd -3` of the same bytes as a file. The
 // two sides alternate inside each round. The compression ratios (source
-// bytes over stored bytes) are printed as counters.
+// bytes over stored bytes) and the share of processor time (direct calls'
+// over the compressing thread's) are printed as counters; the direct calls
+// run once into one target and once into as many as the loop has transfer
+// buffers, which are written as cold as those.
 #include <fcntl.h>
+#include <time.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,15 +175,33 @@ private:
     std::atomic<uint64_t> stored_{0};
 };
 
-// The baseline: the same 1 MB pieces through one zstd context.
-uint64_t direct(ZSTD_CCtx* c, const std::vector<uint8_t>& source, int level, std::vector<uint8_t>& target) {
+// The baseline: the same 1 MB pieces through one zstd context, into the
+// targets in turn (one target stays in the core's cache; as many as the
+// loop's transfer buffers are written as cold as those).
+uint64_t direct(ZSTD_CCtx* c, const std::vector<uint8_t>& source, int level,
+                std::vector<std::vector<uint8_t>>& targets) {
     uint64_t stored = 0;
+    size_t next = 0;
     for (uint64_t at = 0; at < source.size(); at += kArea) {
+        std::vector<uint8_t>& target = targets[next++ % targets.size()];
         const size_t n = ZSTD_compressCCtx(c, target.data(), target.size(), source.data() + at, kArea, level);
         if (ZSTD_isError(n)) std::abort();
         stored += n;
     }
     return stored;
+}
+
+// The calling thread's processor seconds spent in `work`.
+template <class Work>
+double threadCpu(Work work) {
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double start = now();
+    work();
+    return now() - start;
 }
 
 double runProgram(std::vector<std::string> args) {
@@ -200,16 +222,20 @@ double runProgram(std::vector<std::string> args) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <int Level, uint32_t PageSize>
+template <int Level, uint32_t PageSize, int Targets = 1>
 void BM_LoopBesideDirect(benchmark::State& state) {
     const std::vector<uint8_t>& source = pages(PageSize);
     Manipulator m(Level);
     ZSTD_CCtx* c = ZSTD_createCCtx();
-    std::vector<uint8_t> target(ZSTD_compressBound(kArea));
+    std::vector<std::vector<uint8_t>> target(Targets, std::vector<uint8_t>(ZSTD_compressBound(kArea)));
     uint64_t mine = 0, theirs = 0;
+    double mineCpu = 0, theirsCpu = 0;
     zqtest::alternateRounds(
-        state, double(kTotal), [&] { mine = m.run(source, PageSize); },
-        [&] { theirs = direct(c, source, Level, target); });
+        state, double(kTotal), [&] { mineCpu += threadCpu([&] { mine = m.run(source, PageSize); }); },
+        [&] { theirsCpu += threadCpu([&] { theirs = direct(c, source, Level, target); }); });
+    // The compressing thread's processor time beside the direct calls':
+    // what the loop costs apart from waiting for its media thread.
+    state.counters["cpu_share"] = theirsCpu / mineCpu;
     state.counters["loop_ratio"] = double(kTotal) / double(mine);
     state.counters["direct_ratio"] = double(kTotal) / double(theirs);
     ZSTD_freeCCtx(c);
@@ -240,6 +266,8 @@ BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 1, 4096)->Iterations(5)->Unit(benchmark:
 BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 3, 4096)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 1, 32768)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 3, 32768)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 1, 4096, kBuffers)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 1, 32768, kBuffers)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_LoopBesideZstdFile, 1, 4096)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_LoopBesideZstdFile, 3, 4096)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -249,6 +277,12 @@ int main(int argc, char** argv) {
     sqltSetDiagLevel(SQLT_LEVEL_ERROR);
     auto direct = [](const char* label, const char* run) {
         return zqtest::Comparison{label, {run, "class_per_s"}, {run, "raw_per_s"}, 0.9};
+    };
+    // Beside direct calls that write as many cold targets as the loop has
+    // transfer buffers: what the loop itself costs, without the cache a
+    // single target keeps warm (no goal of its own).
+    auto cold = [](const char* label, const char* run) {
+        return zqtest::Comparison{label, {run, "class_per_s"}, {run, "raw_per_s"}};
     };
     auto file = [](const char* label, const char* run) {
         return zqtest::Comparison{label, {run, "class_per_s"}, {run, "raw_per_s"}};
@@ -263,6 +297,10 @@ int main(int argc, char** argv) {
                 "BM_LoopBesideDirect<1, 32768>/iterations:5/real_time"),
          direct("level 3, 32 KB pages: the loop beside direct ZSTD_compressCCtx",
                 "BM_LoopBesideDirect<3, 32768>/iterations:5/real_time"),
+         cold("level 1, 4 KB pages: the loop beside direct calls into 8 rotating targets",
+              "BM_LoopBesideDirect<1, 4096, kBuffers>/iterations:5/real_time"),
+         cold("level 1, 32 KB pages: the loop beside direct calls into 8 rotating targets",
+              "BM_LoopBesideDirect<1, 32768, kBuffers>/iterations:5/real_time"),
          file("level 1, 4 KB pages: the loop beside zstd -1 of the file",
               "BM_LoopBesideZstdFile<1, 4096>/iterations:3/real_time"),
          file("level 3, 4 KB pages: the loop beside zstd -3 of the file",

@@ -14,7 +14,17 @@
 // when scripts/pg has named a server: COPY (a) into a logged table made
 // beforehand, (b) into one truncated in the COPY's transaction (no WAL under
 // wal_level=minimal), and beside a parallelism-4 load N concurrent COPYs of
-// the file's quarters into table (a). Prints one CSV line per configuration and a "path:"
+// the file's quarters into table (a). The index configurations load tables
+// with 1 unique index (C1) and with 1 unique and 2 non-unique ones (C4;
+// C6 DESC, C2): REBUILD into an empty table beside PostgreSQL's COPY into
+// a table without indexes followed by CREATE INDEX, and INCREMENTAL of the
+// file's second half into a table holding its first half beside COPY into
+// the indexed table; PostgreSQL's maintenance_work_mem is the load's sort
+// memory (SORTHEAP), text keys COLLATE "C", and the build phase's rows/s
+// comes from the load's message file (its BUILD start and end times). The
+// generated file keeps the first line of each C1 value, so that both
+// engines' unique indexes take every row.
+// Prints one CSV line per configuration and a "path:"
 // line per comparison with a goal, in the form of scripts/bench, and the
 // node's processor time per row of a load (its threads together; a figure
 // the machine's other work changes little). Programs
@@ -28,9 +38,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,8 +80,44 @@ double median(std::vector<double> v) {
 
 constexpr size_t kCopies = 4;
 
+// The index sets of the tables the configurations load: none (B), one
+// unique (BU), one unique and two non-unique (BX); the same for
+// PostgreSQL's tables of the same names.
+struct IndexSet {
+    const char* table;
+    const char* pgTable;
+    std::vector<std::string> kvt, pg;
+};
+const std::vector<IndexSet>& indexSets() {
+    static const std::vector<IndexSet> sets = {
+        {"B", "b0", {}, {}},
+        {"BU", "bu", {"CREATE UNIQUE INDEX APP.BU1 ON APP.BU (C1)"}, {"CREATE UNIQUE INDEX bu1 ON bu (c1)"}},
+        {"BX", "bx",
+         {"CREATE UNIQUE INDEX APP.BX1 ON APP.BX (C1)", "CREATE INDEX APP.BX2 ON APP.BX (C4)",
+          "CREATE INDEX APP.BX3 ON APP.BX (C6 DESC, C2)"},
+         {"CREATE UNIQUE INDEX bx1 ON bx (c1)", "CREATE INDEX bx2 ON bx (c4 COLLATE \"C\")",
+          "CREATE INDEX bx3 ON bx (c6 DESC, c2)"}}};
+    return sets;
+}
+const IndexSet& indexSet(const std::string& table) {
+    for (const IndexSet& s : indexSets())
+        if (table == s.table) return s;
+    return indexSets().front();
+}
+
+// Seconds since midnight of the message file's time text
+// (YYYY-MM-DD-HH.MM.SS.ffffff); -1 when it is not one.
+double timeOfDay(const std::string& t) {
+    if (t.size() < 26) return -1;
+    auto num = [&](size_t at, size_t n) { return std::atof(t.substr(at, n).c_str()); };
+    return num(11, 2) * 3600 + num(14, 2) * 60 + num(17, 2) + num(20, 6) / 1e6;
+}
+
 struct Bench {
     std::vector<std::string> parts;  // the file's quarters
+    std::string firstHalf, secondHalf;  // the file's halves at a line end
+    int64_t halfRows = 0;                // the lines of the second half
+    int32_t sortPages = 0;               // the database's SORTHEAP (4 KB pages)
     int64_t rows = 0, goodRows = 0;
     int rounds = 5;
     uint64_t bytes = 0;
@@ -100,13 +148,28 @@ struct Bench {
         del.csvSubset = true;
         kvtgen::TextGenerated g;
         if (!kvtgen::generateDel(table, options, del, g, why)) return fail(why);
+        // The first line of each C1 value only (random INTEGERs repeat now
+        // and then): a unique index on C1 then refuses no row.
+        std::string text;
+        std::set<std::string> seen;
+        for (size_t at = 0; at < g.files[0].size();) {
+            size_t end = g.files[0].find('\n', at);
+            end = end == std::string::npos ? g.files[0].size() : end + 1;
+            const std::string line = g.files[0].substr(at, end - at);
+            if (seen.insert(line.substr(0, line.find(','))).second) text += line;
+            at = end;
+        }
         file = work.file("input.del");
-        std::ofstream(file, std::ios::binary) << g.files[0];
-        bytes = g.files[0].size();
-        goodRows = int64_t(std::count(g.oracle.begin(), g.oracle.end(), '\n'));
+        std::ofstream(file, std::ios::binary) << text;
+        bytes = text.size();
+        goodRows = int64_t(seen.size());
         (void)work.write("empty.del", "");
+        const size_t half = text.find('\n', text.size() / 2);
+        const size_t cut = half == std::string::npos ? text.size() : half + 1;
+        firstHalf = work.write("half1.del", text.substr(0, cut));
+        secondHalf = work.write("half2.del", text.substr(cut));
+        halfRows = int64_t(std::count(text.begin() + std::ptrdiff_t(cut), text.end(), '\n'));
         // The file's quarters at line ends, for the concurrent COPYs.
-        const std::string& text = g.files[0];
         for (size_t k = 0, at = 0; k < kCopies; ++k) {
             size_t end = k + 1 == kCopies ? text.size() : text.find('\n', text.size() * (k + 1) / kCopies);
             end = end == std::string::npos ? text.size() : std::min(text.size(), end + 1);
@@ -129,12 +192,20 @@ struct Bench {
         const char* library = std::getenv("LOADBENCH_DATAUTIL");
         install->linkLibrary(library && *library ? library : DATAUTIL_LIBRARY, "libdatautil.so");
         folder = install->layout().databaseFolder(0, 1);
-        const std::string ddl = work.write("ddl.sql", std::string("CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('ts');\n"
-                                                                  "CREATE TABLE APP.B ") + kColumns + " IN TS;\n");
+        std::string text = "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('ts');\n";
+        for (const IndexSet& s : indexSets()) {
+            text += std::string("CREATE TABLE APP.") + s.table + " " + kColumns + " IN TS;\n";
+            for (const std::string& ix : s.kvt) text += ix + ";\n";
+        }
+        const std::string ddl = work.write("ddl.sql", text);
         if (tool("kvteng", {"create", folder}).status != 0 ||
             kvt::inst::writeDefaultConfig(install->layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database) != 0 ||
             install->catalogPageStore("SAMPLE", 1) != 0 || tool("kvteng", {"ddl", folder, ddl}).status != 0)
             return fail("the database was not made");
+        kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::Database);
+        if (kvt::inst::readConfig(install->layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database, block) == 0)
+            block.getBinary(kvt::inst::SQLF_DBTN_SORTHEAP, &sortPages, sizeof sortPages);
+        if (sortPages <= 0) sortPages = 256;
         const zqtest::ProgramEnd started = tool("kvtstart", {"NOMSG"});
         return started.status == 0 || fail("the node did not start: " + started.err);
     }
@@ -173,18 +244,20 @@ struct Bench {
     // The rows the last load left, counted from the stopped node's table:
     // a figure of a load that placed fewer rows than the input's good ones
     // means nothing.
-    bool countRows(int64_t expected) {
-        const zqtest::ProgramEnd end = tool("kvteng", {"dump", folder, "APP.B", "--canonical-csv"});
+    bool countRows(const std::string& table, int64_t expected) {
+        const zqtest::ProgramEnd end = tool("kvteng", {"dump", folder, "APP." + table, "--canonical-csv"});
         const int64_t n = int64_t(std::count(end.out.begin(), end.out.end(), '\n'));
         return (end.status == 0 && n == expected) ||
-               fail("the table holds " + std::to_string(n) + " rows, not " + std::to_string(expected));
+               fail("the table " + table + " holds " + std::to_string(n) + " rows, not " + std::to_string(expected));
     }
 
-    bool load(char action, const std::string& input, uint32_t saveCount, uint16_t parallelism = 1) {
-        // CPU_PARALLELISM: the load parameters' word 57.
-        const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, parallelism)};
+    bool load(char action, const std::string& input, uint32_t saveCount, uint16_t parallelism = 1,
+              const std::string& table = "B", uint16_t indexingMode = 0) {
+        // CPU_PARALLELISM: the load parameters' word 57; INDEXING MODE word 60.
+        const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, parallelism),
+                                                    zqtest::loadParm16(60, indexingMode)};
         const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample")
-                                         .run(zqtest::loadFrame("APP", "B", action, input, saveCount, "", "", "", more));
+                                         .run(zqtest::loadFrame("APP", table, action, input, saveCount, "", "", "", more));
         if (!a.answered || a.ca.sqlcode < 0)
             return fail("the load failed: " + std::to_string(a.answered ? a.ca.sqlcode : 0));
         return true;
@@ -220,6 +293,42 @@ struct Bench {
             if (e.status != 0) return fail("psql: " + e.err);
         return true;
     }
+    // The seconds of the BUILD phase of the last load, from its message
+    // file (the newest under the install): the start (3500) and end (3515)
+    // records carry the phase and its time; -1 without them.
+    double buildSeconds() {
+        std::string newest;
+        std::filesystem::file_time_type when{};
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(install->root(), ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->path().filename() == "load.msg" && (newest.empty() || it->last_write_time(ec) > when)) {
+                newest = it->path().string();
+                when = it->last_write_time(ec);
+            }
+        std::ifstream in(newest, std::ios::binary);
+        double start = -1, end = -1;
+        for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) {
+            const std::string tokens(ca.sqlerrmc, size_t(std::clamp<int>(ca.sqlerrml, 0, int(sizeof ca.sqlerrmc))));
+            const size_t mark = tokens.find('\xFF');
+            if (mark == std::string::npos || tokens.substr(0, mark) != "BUILD") continue;
+            if (ca.sqlcode == 3500) start = timeOfDay(tokens.substr(mark + 1));
+            if (ca.sqlcode == 3515) end = timeOfDay(tokens.substr(mark + 1));
+        }
+        if (start < 0 || end < 0) {
+            std::fprintf(stderr, "loadbench: no BUILD phase times in the message file '%s'\n", newest.c_str());
+            return -1;
+        }
+        return end >= start ? end - start : end + 86400 - start;
+    }
+    // PostgreSQL's table of `s` made afresh, with its indexes or without.
+    bool pgTable(const IndexSet& s, bool withIndexes) {
+        std::vector<std::string> c = {std::string("DROP TABLE IF EXISTS ") + s.pgTable,
+                                      std::string("CREATE TABLE ") + s.pgTable + " " + kPgColumns};
+        if (withIndexes) c.insert(c.end(), s.pg.begin(), s.pg.end());
+        return psql(c);
+    }
+    std::string pgSortMemory() const { return "SET maintenance_work_mem = '" + std::to_string(sortPages * 4) + "kB'"; }
     bool sqlite() {
         const std::string db = work.file("lite.db");
         std::remove(db.c_str());
@@ -235,10 +344,16 @@ struct Config {
     char action;
     uint32_t saveCount;
     uint16_t parallelism;
+    std::string table = "B";
+    uint16_t indexingMode = 0;  // 1 REBUILD, 2 INCREMENTAL
+    bool halfFull = false;      // the second half into a table holding the first
+    bool indexed() const { return table != "B"; }
+    // Measured beside COPY into PostgreSQL's table of the same indexes.
+    bool matrix() const { return indexed() || halfFull; }
 };
 
 struct Figures {
-    std::vector<double> load, copyA, copyB, copyN, lite, cat, dd, loadCpu;
+    std::vector<double> load, copyA, copyB, copyN, copyIx, lite, cat, dd, loadCpu, build;
 };
 
 }  // namespace
@@ -258,23 +373,38 @@ int main(int argc, char** argv) {
     if (b.pg && !b.psql({std::string("DROP TABLE IF EXISTS a; CREATE TABLE a ") + kPgColumns,
                          std::string("DROP TABLE IF EXISTS b; CREATE TABLE b ") + kPgColumns}))
         return 2;
-    const std::vector<Config> configs = {{"insert-empty", 'I', 0, 1}, {"replace", 'R', 0, 1},
+    const std::vector<Config> configs = {{"insert-empty", 'I', 0, 1},
+                                         {"replace", 'R', 0, 1},
                                          {"insert-empty-savecount-1000000", 'I', 1000000, 1},
-                                         {"insert-empty-parallelism-4", 'I', 0, 4}};
+                                         {"insert-empty-parallelism-4", 'I', 0, 4},
+                                         {"insert-half-full", 'I', 0, 1, "B", 0, true},
+                                         {"rebuild-1-unique", 'I', 0, 1, "BU", 1},
+                                         {"rebuild-1-unique-2-more", 'I', 0, 1, "BX", 1},
+                                         {"incremental-1-unique", 'I', 0, 1, "BU", 2, true},
+                                         {"incremental-1-unique-2-more", 'I', 0, 1, "BX", 2, true}};
     std::map<std::string, Figures> figures;
     bool ok = true;
     for (const Config& c : configs) {
         Figures& f = figures[c.name];
         for (int round = 0; round < b.rounds && ok; ++round) {
-            // The table's state before a timed load: empty for INSERT, full for REPLACE.
-            ok = b.load('R', c.action == 'I' ? b.work.file("empty.del") : b.file, 0) && ok;
+            // The table's state before a timed load: empty for INSERT, full for
+            // REPLACE, the file's first half for a load into a half-full table.
+            const std::string before =
+                c.halfFull ? b.firstHalf : c.action == 'I' ? b.work.file("empty.del") : b.file;
+            const std::string input = c.halfFull ? b.secondHalf : b.file;
+            ok = b.load('R', before, 0, 1, c.table) && ok;
             std::vector<std::function<void()>> steps = {
                 [&] {
                     const double cpu = b.nodeCpu();
-                    f.load.push_back(seconds([&] { return b.load(c.action, b.file, c.saveCount, c.parallelism); }, &ok));
+                    f.load.push_back(seconds(
+                        [&] { return b.load(c.action, input, c.saveCount, c.parallelism, c.table, c.indexingMode); },
+                        &ok));
                     f.loadCpu.push_back(b.nodeCpu() - cpu);
+                    if (c.indexed()) f.build.push_back(b.buildSeconds());
                 },
-                [&] { f.lite.push_back(seconds([&] { return b.sqlite(); }, &ok)); },
+                [&] {
+                    if (!c.matrix()) f.lite.push_back(seconds([&] { return b.sqlite(); }, &ok));
+                },
                 [&] { f.cat.push_back(seconds([&] { return b.program({"cat", b.file}).status == 0; }, &ok)); },
                 [&] {
                     f.dd.push_back(seconds([&] {
@@ -282,7 +412,27 @@ int main(int argc, char** argv) {
                                           "status=none"}).status == 0;
                     }, &ok));
                 }};
-            if (b.pg) {
+            if (b.pg && c.matrix()) {
+                // REBUILD against COPY into the table without indexes and
+                // CREATE INDEX after it; INCREMENTAL against COPY of the
+                // second half into the indexed table holding the first.
+                const IndexSet& s = indexSet(c.table);
+                const std::string t = s.pgTable;
+                steps.push_back([&, t] {
+                    if (c.halfFull) {
+                        ok = b.pgTable(s, true) && b.psql({"COPY " + t + " FROM STDIN WITH (FORMAT csv)"}, b.firstHalf) &&
+                             ok;
+                        f.copyIx.push_back(seconds(
+                            [&] { return b.psql({"COPY " + t + " FROM STDIN WITH (FORMAT csv)"}, b.secondHalf); },
+                            &ok));
+                    } else {
+                        ok = b.pgTable(s, false) && ok;
+                        std::vector<std::string> commands = {b.pgSortMemory(), "COPY " + t + " FROM STDIN WITH (FORMAT csv)"};
+                        commands.insert(commands.end(), s.pg.begin(), s.pg.end());
+                        f.copyIx.push_back(seconds([&] { return b.psql(commands, b.file); }, &ok));
+                    }
+                });
+            } else if (b.pg) {
                 steps.push_back([&] {
                     ok = b.psql({"TRUNCATE a"}) && ok;
                     f.copyA.push_back(seconds([&] { return b.psql({"COPY a FROM STDIN WITH (FORMAT csv)"}, b.file); }, &ok));
@@ -302,27 +452,35 @@ int main(int argc, char** argv) {
         }
     }
     if (ok) (void)b.tool("kvtstop", {"NOMSG", "FORCE"});
-    ok = ok && b.countRows(b.goodRows);
+    for (const IndexSet& s : indexSets()) ok = ok && b.countRows(s.table, b.goodRows);
     b.stopNode();
     if (!ok) return 2;
     FILE* sink = out.empty() ? stdout : std::fopen(out.c_str(), "w");
     if (!sink) return Bench::fail("cannot write " + out), 2;
-    const double mb = double(b.bytes) / 1e6, rows = double(b.goodRows);
+    const double allRows = double(b.goodRows);
     auto rate = [](double amount, const std::vector<double>& t) { return t.empty() ? 0.0 : amount / median(t); };
     auto ratio = [](double a, double x) { return x > 0 ? a / x : 0.0; };
     std::fprintf(sink, "configuration,rows,MB,load_rows_s,load_rows_s_min,load_rows_s_max,load_MB_s,copy_a_rows_s,"
                        "copy_b_rows_s,copy_n_rows_s,sqlite_rows_s,cat_MB_s,dd_MB_s,load/copy_a,load/copy_b,load/copy_n,"
-                       "load/sqlite,load/dd,load_cpu_us_row\n");
+                       "load/sqlite,load/dd,load_cpu_us_row,copy_ix_rows_s,load/copy_ix,build_rows_s\n");
     for (const Config& c : configs) {
         const Figures& f = figures[c.name];
+        // A load into the half-full table takes the second half.
+        const double rows = c.halfFull ? double(b.halfRows) : allRows;
+        const double mb = double(b.bytes) / 1e6 * rows / allRows;
         const double load = rate(rows, f.load), a = rate(rows, f.copyA), bb = rate(rows, f.copyB),
                      n = rate(rows, f.copyN), lite = rate(rows, f.lite), dd = rate(mb, f.dd);
         const double fastest = rows / *std::min_element(f.load.begin(), f.load.end());
         const double slowest = rows / *std::max_element(f.load.begin(), f.load.end());
-        std::fprintf(sink, "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.0f,%.0f,%.0f,%.1f,%.1f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f\n",
+        const double ix = rate(rows, f.copyIx);
+        const bool timed = !f.build.empty() && *std::min_element(f.build.begin(), f.build.end()) > 0;
+        const double build = timed ? rate(rows, f.build) : 0.0;
+        std::fprintf(sink,
+                     "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.0f,%.0f,%.0f,%.1f,%.1f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.0f,%.2f,"
+                     "%.0f\n",
                      c.name.c_str(), rows, mb, load, slowest, fastest, rate(mb, f.load), a, bb, n, lite,
                      rate(mb, f.cat), dd, ratio(load, a), ratio(load, bb), ratio(load, n), ratio(load, lite),
-                     ratio(rate(mb, f.load), dd), median(f.loadCpu) * 1e6 / rows);
+                     ratio(rate(mb, f.load), dd), median(f.loadCpu) * 1e6 / rows, ix, ratio(load, ix), build);
     }
     if (sink != stdout) std::fclose(sink);
     // The share of each baseline's rate, round by round (time of the
@@ -334,6 +492,15 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < std::min(base.size(), f.load.size()); ++i) s.push_back(base[i] / f.load[i]);
             return zqtest::spreadOf(s);
         };
+        if (c.matrix()) {
+            // Goals: REBUILD at least 0.8 of COPY and CREATE INDEX, INCREMENTAL
+            // at least 0.8 of COPY into the indexed table.
+            const char* beside = !c.halfFull ? " / COPY + CREATE INDEX"
+                                 : c.indexed() ? " / COPY into the indexed table"
+                                               : " / COPY into the half-full table";
+            if (b.pg) zqtest::printPath("loadbench " + c.name + beside, shares(f.copyIx), 0.8);
+            continue;
+        }
         if (b.pg && c.parallelism > 1) {
             zqtest::printPath("loadbench " + c.name + " / " + std::to_string(kCopies) + " concurrent COPYs",
                               shares(f.copyN), 0.8);

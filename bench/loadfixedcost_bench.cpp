@@ -7,22 +7,80 @@
 // scripts/pg; skipped without ZQ_PG_*), and beside sqlite3's .import of a
 // one-row file (the sqlite3 program, per round), in alternating rounds.
 // Goal: at most three times PostgreSQL's time (a share of at least 0.33).
+// The database stays in use for the whole run, as PostgreSQL's connection
+// does: a second application keeps an agent on it, so that no round pays
+// the first connection's and the last disconnection's marks in the log
+// control file (each round's load runs on an agent of its own).
 //
 //   scripts/pg build/release/bench/bench_loadfixedcost
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "ScratchFolder.h"
 #include "benchloadkit.h"
 #include "benchratio.h"
+#include "sqleagent.h"
+#include "sqloedu.h"
 #include "sqlu.h"
 #include "sqluTableInfo.h"
 #include "sqluint.h"
 
 namespace {
+
+// Another application connected to the database for as long as it lives:
+// an agent on a thread of its own that waits until it is told to end.
+class Connection {
+public:
+    explicit Connection(sqle_dbcb& db) {
+        app_.handle = 78;
+        app_.database = &db;
+        std::strcpy(app_.authid, "KVTOWNER");
+        std::strcpy(app_.applicationId, "*LOCAL.KEEPER");
+        thread_ = std::thread([this, &db] {
+            uint32_t edu = 0;
+            (void)kvtEduAdoptThread("keeper", &edu);
+            sqle_agent_privatecb* agent = nullptr;
+            const int rc = kvtAgentCreate(&db, &app_, &agent);
+            std::unique_lock<std::mutex> lock(mutex_);
+            code_ = rc;
+            connected_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return ending_; });
+            lock.unlock();
+            if (agent) (void)kvtAgentDestroy(agent);
+            kvtEduReleaseThread();
+        });
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!changed_.wait_for(lock, std::chrono::seconds(30), [this] { return connected_; }))
+            zqbench::die("the second application did not connect");
+        if (code_) zqbench::die("the second application's agent: " + std::to_string(code_));
+    }
+    ~Connection() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+private:
+    sqle_appcb app_{};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool connected_ = false, ending_ = false;
+    int code_ = 0;
+};
 
 // The engine with its datautil hooks and the two tables.
 class Engine {
@@ -35,7 +93,9 @@ public:
         kit_.ddl("CREATE INDEX THREEX ON THREE (C1)");
         one_ = kit_.table("ONE");
         three_ = kit_.table("THREE");
+        keeper_ = std::make_unique<Connection>(kit_.harness().database());
     }
+    ~Engine() { keeper_.reset(); }
     using Table = zqbench::BenchTable;
     const Table& one() const { return one_; }
     const Table& three() const { return three_; }
@@ -84,13 +144,27 @@ public:
             }
             (void)sqluUnholdLocks(agent);
             sqluClearAppUtilityEntry(agent);
+            leaveLoadList(agent, t);
             if (lb.tcb) (void)sqldUnfixTCB(agent, lb.tcb);
         });
     }
 
 private:
+    // The load agent's end takes the table's element off the load list once
+    // the load is over; without it the next load of the table meets it.
+    static void leaveLoadList(sqle_agent_privatecb* agent, const Table& t) {
+        SQLU_LOAD_LIST_ELEM* element = nullptr;
+        (void)sqlullstFind(agent->database, t.pool, t.id, 0, &element);
+        sqlullstRelease(agent->database);
+        if (element && sqlullstRemove(agent, element) != 0) {
+            std::fprintf(stderr, "the load list element stayed\n");
+            std::abort();
+        }
+    }
+
     zqbench::LoadBenchEngine kit_{"loadfixedcost"};
     Table one_, three_;
+    std::unique_ptr<Connection> keeper_;
 };
 
 Engine& engine() {

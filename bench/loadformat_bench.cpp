@@ -4,7 +4,8 @@
 // record lists, which a capturing sink in the RIDder's place takes and
 // gives back; beside the DEL reader alone over the same buffers into a
 // null sink, and beside a loop of sqldFastFormatFixedVar over the values
-// the reader parsed, in alternating rounds. Rows/s and the ratios (goals:
+// the reader parsed, in alternating rounds, each side's threads pinned to
+// the same processors. Rows/s and the ratios (goals:
 // one formatter at least 0.6 of the reader alone; four formatters at least
 // 2.5 times one). The data buffers are made before each round, untimed.
 #include <chrono>
@@ -16,6 +17,7 @@
 
 #include "KvtEngineHarness.h"
 #include "ScratchFolder.h"
+#include "benchpin.h"
 #include "benchratio.h"
 #include "formatterrig.h"
 #include "ixffeed.h"
@@ -66,6 +68,14 @@ zqtest::KvtEngineHarness& harness() {
     return *h;
 }
 
+// Each formatter EDU on a processor of its own, formatter 0 on the one the
+// reader alone and the engine's builder run on: round after round the
+// sides run where they ran before, not where the scheduler put them.
+void pinnedFormatter(void* block, uint32_t size) {
+    if (block && size >= sizeof(SQLU_EDU_PARMS)) zqtest::pinThisThread(static_cast<const SQLU_EDU_PARMS*>(block)->index);
+    sqlulFRMMain(block, size);
+}
+
 double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -78,6 +88,7 @@ double formatters(int32_t n) {
     frmrig::FormatterRun<Blocks> run(t, n);
     run.sink.keepRows = false;
     run.feedText(input());
+    sqlulSetEduEntry(SQLU_ENTRY_FORMATTER, pinnedFormatter);
     bool all = false;
     const auto start = std::chrono::steady_clock::now();
     const sqlca ca = h.run([&](sqle_agent_privatecb* agent) { all = run.runOn(agent, sqluKind::SQLU_INITIATE_MSG); });
@@ -126,6 +137,7 @@ struct Reader {
 };
 
 double readerAlone(Reader& r) {
+    const zqtest::PinnedScope pinned(0);
     const auto start = std::chrono::steady_clock::now();
     const int64_t n = r.readAll([](const std::vector<sqlz_value>& v) { benchmark::DoNotOptimize(v.data()); });
     const double took = seconds(start);
@@ -160,6 +172,7 @@ struct Parsed {
         record.resize(t.tcb.maxRecordLength + SQLD_ROW_HEADER_SIZE);
     }
     double formatAll() {
+        const zqtest::PinnedScope pinned(0);
         std::vector<SQLD_VALUE*> p(t.columns.size());
         const auto start = std::chrono::steady_clock::now();
         for (int64_t k = 0; k < kRows; ++k) {

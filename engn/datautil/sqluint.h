@@ -972,6 +972,19 @@ typedef struct SQLU_PARTITION_ROLES {
 // number outside 0 to 999, is refused with -2038 naming it, the area untouched.
 int sqluCatalogSetEntry(SQLU_PARTITION_AREA* area, const SQLU_PARTITION_ROLES* roles,
                         struct sqle_agent_privatecb* agent, struct sqlca* ca);
+// The roles of the partitioned loads running on this node, published by
+// their coordinators (keyed by the database block and the table's ids), so
+// that a LOAD QUERY from any connection of the node fills its own area
+// from them: publish 0 or the memory code (a second publish of the same
+// table replaces the first), withdraw only the owner's. Fill: 1 with the
+// area filled and marked observed, 0 when no load of the table is
+// published, else the set's code.
+#define SQLU_AREA_OBSERVED 0x20  // area flag: filled from a running load's published roles
+int sqluPublishPartitionRoles(const void* database, uint16_t poolId, uint16_t tableId, const void* owner,
+                              const SQLU_PARTITION_ROLES* roles);
+void sqluWithdrawPartitionRoles(const void* database, uint16_t poolId, uint16_t tableId, const void* owner);
+int sqluFillFromPublishedRoles(SQLU_PARTITION_AREA* area, const void* database, uint16_t poolId, uint16_t tableId,
+                               struct sqle_agent_privatecb* agent, struct sqlca* ca);
 // The load state of every partition of the second list (section 3) of the
 // agent's area: 32 from the commit callback, 64 from the rollback one.
 #define SQLU_PARTITION_COMMITTED 32

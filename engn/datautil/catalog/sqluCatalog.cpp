@@ -356,16 +356,22 @@ int sqluPublishNodeMasks(sqle_agent_privatecb* agent, LdReqDesc* request, sqluTa
     }
     SQLU_PARTITION_AREA* area = nullptr;
     if (int rc = sqluGetCatalogWorkArea(&area)) return rc;
-    int16_t partitioning[SQLU_MAX_NODES], loads[SQLU_MAX_NODES];
-    SQLU_PARTITION_ROLES roles{};
-    roles.partition = ownNode();
-    roles.firstList = partitioning;
-    roles.firstCount = listOf(info->partitioningNodes, partitioning);
-    roles.secondList = loads;
-    roles.secondCount = listOf(info->loadNodes, loads);
-    roles.tableName = request->table;
+    sqluPartitionRoleLists lists;
+    const SQLU_PARTITION_ROLES roles = sqluPartitionRolesOf(request, info, &lists);
     sqlca scratch{};
     return sqluCatalogSetEntry(area, &roles, agent, &scratch);
+}
+
+SQLU_PARTITION_ROLES sqluPartitionRolesOf(const LdReqDesc* request, const sqluTableInfo* info,
+                                          sqluPartitionRoleLists* lists) {
+    SQLU_PARTITION_ROLES roles{};
+    roles.partition = ownNode();
+    roles.firstList = lists->partitioning;
+    roles.firstCount = listOf(info->partitioningNodes, lists->partitioning);
+    roles.secondList = lists->loads;
+    roles.secondCount = listOf(info->loadNodes, lists->loads);
+    roles.tableName = request->table;
+    return roles;
 }
 
 void sqluCopyNodeErrors(SQLU_AREA_SECTION* region, const sqluNodeArray* list) {

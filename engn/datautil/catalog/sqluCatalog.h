@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "sqlca.h"
+#include "sqluint.h"
 
 class LdReqDesc;
 class sqluTableInfo;
@@ -49,6 +50,15 @@ int sqluCatalog(sqle_agent_privatecb* agent, LdReqDesc* request, sqluCatalogCont
 int sqluTurnOffConstraints(sqle_agent_privatecb* agent, const char* table, const sqluTableInfo* info,
                            const sqluLoadParms* parms, int32_t operation, char action, int32_t* turnedOff,
                            struct sqlca* constraintCa, struct sqlca* ca);
+// The roles of the load's partitions (this node's, the partitioning and
+// the loading lists, the table's name) as the partition work area takes
+// them; the lists live in `lists`.
+struct sqluPartitionRoleLists {
+    int16_t partitioning[SQLU_AREA_PARTITIONS];
+    int16_t loads[SQLU_AREA_PARTITIONS];
+};
+SQLU_PARTITION_ROLES sqluPartitionRolesOf(const LdReqDesc* request, const sqluTableInfo* info,
+                                          sqluPartitionRoleLists* lists);
 int sqluPublishNodeMasks(sqle_agent_privatecb* agent, LdReqDesc* request, sqluTableInfo* info,
                          sqluCatalogContext* context);
 int sqluPublishCatalogResult(sqle_agent_privatecb* agent, LdReqDesc* request, sqluTableInfo* info,

@@ -31,22 +31,12 @@ int zeroBlock(SQLO_MEM_POOL pool, size_t size, void* slot) {
 
 }  // namespace
 
-// Made through its link, which owns it: ending the section frees it, as it
-// frees one received.
 int sqluCrossSection::ensureNodeArray() {
     return m_nodeArrayLink ? sqluOwnedChild(pool(), m_nodeArrayLink, &nodeArray) : -3011;
 }
 
 int sqluCrossSection::iInitMembers(SQLO_MEM_POOL pool) {
     return sqluAddChildLink(this, pool, &nodeArray, &m_nodeArrayLink);
-}
-
-int sqluCrossSection::term() {
-    const int rc = sqluCTwoPartSection::term();
-    // The node array was its link's; both are gone.
-    nodeArray = nullptr;
-    m_nodeArrayLink = nullptr;
-    return rc;
 }
 
 void sqluCrossSection::iResetMembers() {

@@ -28,10 +28,10 @@ public:
     int init(SQLO_MEM_POOL pool, LdReqDesc* request, struct sqle_agent_privatecb* agent, struct sqlca* ca);
     // The four arrays freed.
     int iTermMembersArrays();
-    // The node array child, made when absent: 0 or the pool's code.
+    // The node array child, made when absent and owned by the section: 0
+    // or the pool's code.
     int ensureNodeArray();
 
-    int term() override;
     int iInitMembers(SQLO_MEM_POOL pool) override;
     void iResetMembers() override;
     int iTermMembers() override;
@@ -55,6 +55,8 @@ public:
     sqluNodeArray* nodeArray = nullptr;
 
 private:
+    // The node array's link: the array this section makes is its own and
+    // goes when the section ends, as one received with it does.
     sqluCSectionLink* m_nodeArrayLink = nullptr;
 };
 

@@ -31,7 +31,8 @@ int sqlulCtlFile::term() {
     return rc;
 }
 
-int sqlulCtlFile::create(uint32_t poolId, uint32_t objectId, char action) {
+int sqlulCtlFile::create(uint32_t poolId, uint32_t objectId, char action,
+                         const std::function<void(uint8_t* image)>& startState) {
     uint8_t* image = m_layout->image;
     const uint32_t s = ctlApgSize(image);
     const uint64_t dat = ctlGet32(image, ctlfield::datPageSize);
@@ -52,6 +53,7 @@ int sqlulCtlFile::create(uint32_t poolId, uint32_t objectId, char action) {
         ctlPut32(image, ctlfield::smpCount, 0);
         // Nothing that is saved later may land on the fixed part.
         ctlPut64(image, ctlfield::highWaterMark, kFixed);
+        if (startState) startState(image);
         ctlStampChecksum(image);
         rc = m_shadow.beginUpdate();
     }

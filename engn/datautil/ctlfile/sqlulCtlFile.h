@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
+
 #include "ctljoblist.h"
 #include "sqluSectionChannel.h"
 #include "sqlulShadowFile.h"
@@ -19,7 +21,11 @@ public:
     int init(SQLO_MEM_POOL pool, const char* prefix, const char* minName, sqlulCtlLayout* layout);
     int term();
     // A new file for the table with its first commit (".CT2", LSN 1).
-    int create(uint32_t poolId, uint32_t objectId, char action);
+    // `startState`, when given, sets the caller's state bits and fields on
+    // the new image before that commit, which then carries them: one update
+    // instead of the creation's and a second one right after it.
+    int create(uint32_t poolId, uint32_t objectId, char action,
+               const std::function<void(uint8_t* image)>& startState = {});
     int open(int mode, const uint32_t* poolId, const uint32_t* objectId);
     int close();
     int remove();  // the Part's `delete`

@@ -133,7 +133,7 @@ int sqlulCtrlFileMgr::checkPage(const uint8_t* page, const SQLB_OBJECT_DESC* obj
 
 int sqlulCtrlFileMgr::create(int type, uint32_t poolId, uint32_t objectId, char action, uint32_t datPageSize,
                              uint32_t inxPageSize, const uint32_t* lfPageSize, const uint32_t* lobPageSize,
-                             const char* sourceName) {
+                             const char* sourceName, const std::function<void(uint8_t* image)>& startState) {
     if (const int rc = ensureCtlFile()) return rc;
     if (type != SQLUL_CTL_CREATE_NEW) {
         static constexpr int kModes[5] = {0, 0, 0, 3, 4};
@@ -155,7 +155,7 @@ int sqlulCtrlFileMgr::create(int type, uint32_t poolId, uint32_t objectId, char 
     const char* source = sourceName ? sourceName : "";
     kvtPutText(image, kFixed, ctlfield::sourceName, source, strnlen(source, ctlfield::sourceName.width));
     formatStartTime(image);
-    if (const int rc = m_ctlFile->create(poolId, objectId, action)) return fail(rc, m_ctlFile->firstError());
+    if (const int rc = m_ctlFile->create(poolId, objectId, action, startState)) return fail(rc, m_ctlFile->firstError());
     return 0;
 }
 

@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include <functional>
+
 #include "ctljoblist.h"
 #include "ctllayout.h"
 #include "sqlb.h"
@@ -60,8 +62,11 @@ public:
              const char* minName);
     int term();
     int setPath(const char* prefix);
+    // Type 1 makes a new file; `startState` (type 1 only) is handed to the
+    // control file's create: what it sets goes out with the first commit.
     int create(int type, uint32_t poolId, uint32_t objectId, char action, uint32_t datPageSize, uint32_t inxPageSize,
-               const uint32_t* lfPageSize, const uint32_t* lobPageSize, const char* sourceName);
+               const uint32_t* lfPageSize, const uint32_t* lobPageSize, const char* sourceName,
+               const std::function<void(uint8_t* image)>& startState = {});
     int close();
     int remove();  // the Part's `delete`
     int writeConsistencyPoint(uint8_t* datPage0, uint8_t* lfPage0, uint8_t* lobPage0, uint32_t datPages,

@@ -115,7 +115,11 @@ int sqlulShadowFile::createOne(const char* name, uint64_t size, SQLO_FHANDLE* ha
         done += piece;
     }
     releaseBuffer(zeros);
-    if (syncHandle(*handle) != 0) return failFile(SQLUL_CTL_RC_WRITE, "Error pre-allocating disk space", 0);
+    // No sync of its own: the zeros go out with the first commit that has
+    // the file as its target (the MIN file and the second copy in the
+    // create's commit, the first copy in the next), whose sync fails as
+    // this one would. A crash before that leaves a copy that fails its
+    // checks, and the open takes the other.
     return 0;
 }
 

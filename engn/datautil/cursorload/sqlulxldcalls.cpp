@@ -177,11 +177,12 @@ extern "C" int sqluprpc(LdReqDesc* request, sqle_agent_privatecb* agent, const c
     f.end();
     int result = sqlulxldErrorRule(agent, rc, ca, f.probeName);
     if (result == 0) result = sqlulxldRollbackRule(f.dump, result, ca, f.probeName);
-    // The describe moves to the caller's slot; a caller whose slot is the
-    // control block's own (the cursor's open) keeps it there.
-    if (result == 0 && describe && cb && describe != &cb->describe) {
-        *describe = cb->describe;
+    if (result == 0 && describe && cb) {
+        // The caller's slot may be the control block's own (the fetch side
+        // keeps its describe there): taken out before it is handed over.
+        void* made = cb->describe;
         cb->describe = nullptr;
+        *describe = made;
     }
     return result;
 }

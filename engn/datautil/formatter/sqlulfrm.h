@@ -287,6 +287,11 @@ void sqlulRowId(const sqlucacb* cacb, sqlulFRMCB* frm, uint64_t row, char* out, 
 int sqlulCountWarning(sqlucacb* cacb, sqlulFRMCB* frm);
 // The shared statistics, counted without losses by any number of formatters.
 void sqlulStatAdd(volatile int64_t* counter, int64_t n);
+// The statistics into the load-list element's live progress record, which
+// LOAD QUERY and the read-file sub-agent read while the load runs (the
+// agent's loop calls it on every turn and the ridder every 1024 rows
+// loaded; the consistency points write the whole record).
+void sqlulShowLiveProgress(sqlucacb* c);
 
 // -------------------------------------------------------- the formatter EDU
 

@@ -7,7 +7,7 @@
 // step reaches the disk before the next begins: 'P' is synced before the
 // first entry is written, the entries and 'C' before the copy, the copy is
 // replaced whole (a temporary file synced and renamed, its folder synced),
-// and only then ' ' is written and synced.
+// and only then ' ' is written (a ' ' lost to a crash leaves 'C').
 #include <cstring>
 #include <new>
 
@@ -140,7 +140,14 @@ int commit(SQLUH_HANDLE& h) {
         KVT_KILLPOINT("history.copy");
         rc = openRewrite(h);
     }
-    if (rc == 0) rc = writeStatus(h, SQLUH_STATUS_CONSISTENT);
+    // The ' ' goes out without a sync of its own: the copy it vouches for is
+    // on disk already (synced, renamed, its folder synced), and a ' ' that a
+    // crash takes back leaves the 'C', which the next open repairs by
+    // refreshing the copy again.
+    if (rc == 0) {
+        h.header.status = SQLUH_STATUS_CONSISTENT;
+        rc = sqluhWriteHeader(h.file, &h.header);
+    }
     if (rc == 0) KVT_KILLPOINT("history.consistent");
     if (rc)
         (void)sqlt_logerr_str(SQLUH_COMPONENT, kCommitFunction, 1,

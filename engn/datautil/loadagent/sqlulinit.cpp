@@ -219,6 +219,9 @@ extern "C" void sqlulFreeCBMemory(sqlucacb* c) {
     void* status = acb->pStatus;
     freeBlock(status);
     freeBlock(c->pRowBuf);
+    void* page = acb->indexCopyPage;
+    freeBlock(page);
+    acb->indexCopyPage = nullptr;
     // The first formatter's conversion list (DECIMAL and datetime columns),
     // shared by every formatter of the load: all of them are gone here.
     if (acb->convList) {

@@ -8,6 +8,7 @@
 
 #include "kvtnumbers.h"
 #include "sqleagent.h"
+#include "sqlulfrm.h"
 #include "sqlulloop.h"
 #include "sqlulpipe.h"
 #include "sqluvld.h"
@@ -418,6 +419,7 @@ extern "C" int32_t sqlulPollMsg(sqlucacb* c, SQLU_REQ_STATE* req) {
     SQLU_QUEUE_REC* own = c->queueTable->pAgentEDU->queue;
     while (*l.state != SQLU_AGENT_STATE_LEAVE) {
         if (interrupted(l)) continue;
+        sqlulShowLiveProgress(c);
         bool again = false;
         const bool wait = pumpInput(l, &again);
         if (again) continue;

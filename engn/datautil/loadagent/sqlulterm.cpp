@@ -142,8 +142,6 @@ extern "C" int sqlulPrepTerminate(sqlucacb* c) {
     return sqlulTerminateLongObjects(c, c->pSqlca);
 }
 
-extern "C" int sqlulIndexCopyStart(sqlucacb* c, const char* probe) { return sqlulNotYetServed(c, c->pSqlca, probe); }
-
 SQLU_DELETE_PHASE_ENTRY sqlulDeletePhaseEntry = sqlulDeletePhase;
 
 extern "C" int sqluMDCInitLoadCB(sqlulacb* acb, const char* probe) {

@@ -372,7 +372,9 @@ bool load(Call& k) {
         loadRc = SQLU_LOADRC_FAILED_EARLY;
         return true;
     }
-    if (action == SQLU_ACTION_RESUME && (k.rc = sqlulIndexCopyStart(c, "SQLULTSC")) < 0) {
+    if (action == SQLU_ACTION_RESUME &&
+        (k.rc = sqlulIndexCopyStart(c, k.agent, nullptr, uint16_t(k.tcb ? k.tcb->poolId : 0),
+                                    uint16_t(k.tcb ? k.tcb->tableId : 0), k.ca)) < 0) {
         loadRc = SQLU_LOADRC_FAILED;
         return true;
     }
@@ -411,6 +413,11 @@ bool load(Call& k) {
     // The sort of the index keys, before the real pipeline places a row.
     if (k.req->pageStage && (k.rc = sqlulLoadIndexStart(c, k.agent)) != 0) {
         loadRc = SQLU_LOADRC_FAILED_EARLY;
+        return true;
+    }
+    // A RESTART in the build phase reads no data: the build after the common end is all it does.
+    if (k.req->pageStage && sqlulRestartsInBuild(c)) {
+        loadRc = SQLU_LOADRC_DONE;
         return true;
     }
     // The real pipeline's threads meet at the load's synchronisation sets.

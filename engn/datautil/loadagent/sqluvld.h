@@ -188,11 +188,9 @@ int sqlulFreeLoadMem(sqlucacb* cacb, SQLO_MEM_POOL pool);
 // The pool's free and used bytes (traced in 4096-byte pages): 0 or the pool's code.
 int sqlulReportHeap(SQLO_MEM_POOL pool, uint64_t* freeBytes, uint64_t* usedBytes);
 // The terminate preparation of the table's objects (0 while no load can
-// have written pages), the index copy and table lock of action 13, the
-// delete phase, the MDC load block, the generated-column manager, the
+// have written pages), the delete phase, the MDC load block, the generated-column manager, the
 // cross-load and remote-load blocks: -901 with the probe of the caller.
 int sqlulPrepTerminate(sqlucacb* cacb);
-int sqlulIndexCopyStart(sqlucacb* cacb, const char* probe);
 // The delete phase's entry: the schema and the table name as length-prefixed
 // texts (the schema blank-padded to at least 8 and cut to 30).
 typedef int32_t (*SQLU_DELETE_PHASE_ENTRY)(SQLU_REQ_STATE* reqState, struct SQLD_TCB* tcb,

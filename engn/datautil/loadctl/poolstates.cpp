@@ -16,17 +16,19 @@ bool ownedBy(const SQLB_POOL_STATE& s, uint16_t pool, uint16_t table) {
     return s.pendingOwnerPool == pool && s.pendingOwnerTable == table;
 }
 
-bool quiescedExclusiveBy(const SQLB_POOL_STATE& s, uint16_t pool, uint16_t table) {
+// The table's exclusive quiesce held by this application (another
+// application's quiesce of the table is not the load's to take over).
+bool quiescedExclusiveBy(const SQLB_POOL_STATE& s, uint16_t pool, uint16_t table, uint32_t application) {
     for (uint32_t i = 0; i < s.quiescerCount && i < SQLB_MAX_QUIESCERS; ++i)
         if (s.quiescers[i].poolId == pool && s.quiescers[i].tableId == table &&
-            s.quiescers[i].state == SQLB_POOL_QUIESCED_EXCLUSIVE)
+            s.quiescers[i].state == SQLB_POOL_QUIESCED_EXCLUSIVE && sqlbQuiescerOf(&s.quiescers[i], application))
             return true;
     return false;
 }
 
 }  // namespace
 
-extern "C" int sqluCheckPoolStates(sqle_agent_privatecb*, SQLB_GLOBALS* globals, uint16_t poolId, uint16_t tableId,
+extern "C" int sqluCheckPoolStates(sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, uint16_t poolId, uint16_t tableId,
                                    uint32_t count, int32_t* latched, const uint16_t* poolIds,
                                    int32_t* noneBackupPending, int32_t* allDeletePending, int32_t* noneDeletePending,
                                    int32_t* allLoadPending, int32_t* noneLoadPending, int32_t* allQuiescedExclusive) {
@@ -40,6 +42,7 @@ extern "C" int sqluCheckPoolStates(sqle_agent_privatecb*, SQLB_GLOBALS* globals,
         sqluReportErrToDiag("Failed to obtain pool state.", rc, 0, __LINE__, kModule);
         return rc;
     }
+    const uint32_t application = agent && agent->application ? agent->application->handle : 0;
     bool noBackup = true, allDelete = true, noDelete = true, allLoad = true, noLoad = true, allQuiesced = true;
     for (const SQLB_POOL_STATE& s : states) {
         const uint32_t state = s.state & ~uint32_t(SQLB_STATE_TRANSIENT);
@@ -50,7 +53,7 @@ extern "C" int sqluCheckPoolStates(sqle_agent_privatecb*, SQLB_GLOBALS* globals,
         noDelete = noDelete && !(state & kDeletePending);
         allLoad = allLoad && (state & kLoadPending) && mine;
         noLoad = noLoad && !(state & kLoadPending);
-        allQuiesced = allQuiesced && (state & kQuiescedExclusive) && quiescedExclusiveBy(s, poolId, tableId);
+        allQuiesced = allQuiesced && (state & kQuiescedExclusive) && quiescedExclusiveBy(s, poolId, tableId, application);
     }
     answer(noneBackupPending, noBackup);
     answer(allDeletePending, allDelete);

@@ -121,10 +121,11 @@ int Check::afterFix() {
     if (o->mode == SQLU_LDMODE_RESTART && o->restartPhase == 'A') {
         const uint32_t state = agent->utilityState;
         if (int rc = sqluDetermineRestartPhase(agent, pool, tableId, o, tcb, ca)) return rc;
-        // The delete phase runs in the load's unit with the index build: a
-        // TERMINATE of a load stopped in it ends the load as one stopped in
-        // the build phase.
-        if (action == 'T' && o->mode == SQLU_LDMODE_DELETE_NEW) {
+        // The delete phase runs in the load's unit with the index build, so
+        // restart recovery takes both back: a TERMINATE of a load stopped in
+        // it ends the load as one stopped in the build phase, and a RESTART
+        // builds the indexes again and runs the delete phase whole.
+        if ((action == 'T' || action == ' ') && o->mode == SQLU_LDMODE_DELETE_NEW) {
             o->mode = SQLU_LDMODE_RESTART;
             o->secondMode = 0;
             o->restartPhase = 'B';

@@ -15,13 +15,9 @@ namespace {
 
 constexpr const char* kProbe = "SQLUVTLD";
 constexpr const char* kModule = "sqluvtld.C";
-constexpr int kBitBuildB = 18, kBitBuildE = 19, kBitDeleteB = 20, kBitDeleteE = 21, kBitOnline = 28;
+constexpr int kBitDeleteB = 20, kBitDeleteE = 21, kBitOnline = 28;
 constexpr int kBitIndexCopyB = 31, kBitIndexCopyE = 32;
 constexpr int32_t kCtlFileError = 1004;
-
-// The committed row count of the progress record (rows read, skipped,
-// committed, ...: 32-bit counters): the input rows a restart reads past.
-uint64_t committedRows(const uint8_t* image) { return ctlGet32(image, {.offset = 56, .width = 4}); }
 
 void ctlFailed(sqlulCtrlFileMgr* mgr, int rc, uint32_t probe, sqlca* ca) {
     sqluReportErrToDiag("restart phase control file", kCtlFileError, int32_t(probe), __LINE__, kModule);
@@ -94,17 +90,14 @@ int sqluDetermineRestartPhase(sqle_agent_privatecb* agent, uint16_t poolId, uint
         if ((rc = mgr.setFlag(kBitDeleteB, 1, 1)) != 0) ctlFailed(&mgr, rc, 10, ca);
     }
     if (rc == 0) {
-        if (sqlulCtlTestBit(image, kBitDeleteB) || sqlulCtlTestBit(image, kBitDeleteE)) {
-            o->restartPhase = 'D';
+        uint64_t committed = 0;
+        o->restartPhase = sqlulCtlRestartPhase(image, &committed);
+        if (o->restartPhase == 'D') {
             o->mode = SQLU_LDMODE_DELETE_NEW;
             o->secondMode = SQLU_LDMODE_DELETE;
             agent->utilityState = SQLE_UTILITY_LOAD_ENDING;
-        } else if (sqlulCtlTestBit(image, kBitBuildB) || sqlulCtlTestBit(image, kBitBuildE) ||
-                   sqlulCtlTestBit(image, SQLUL_CTL_BIT_LOAD_PHASE_E)) {
-            o->restartPhase = 'B';
-        } else {
-            o->restartPhase = 'L';
-            o->restartCount = committedRows(image);
+        } else if (o->restartPhase == 'L') {
+            o->restartCount = committed;
             o->afterRestartCount = 0;
         }
     }

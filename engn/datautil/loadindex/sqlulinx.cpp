@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "ctllayout.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqleagent.h"
+#include "sqlr.h"
 #include "sqlt.h"
 #include "sqlulCtrlFileMgr.h"
 #include "sqluint.h"
@@ -32,8 +34,16 @@ constexpr int32_t kStepFetch = 4, kStepComplete = 5;
 // the control file's no-initialisation bit here).
 constexpr int kBitBuildDone = 19, kBitDeferred = 7, kBitInvalidated = 29, kBitRebuildDone = 27;
 constexpr uint32_t kInterruptKeys = 1024;
+// An index's free space when the catalogue gives none or a damaged one.
+constexpr int32_t kDefaultFreeSpace = 10;
 
 struct sqlca* caOf(sqlucacb* c) { return c->pSqlca; }
+
+// The build runs on the agent's thread after the pipeline ended, so the
+// application's interrupt is looked at here as well as the load's own mark.
+bool buildInterrupted(sqlucacb* c, sqle_agent_privatecb* agent) {
+    return __atomic_load_n(&c->interrupted, __ATOMIC_ACQUIRE) || (agent && sqleqint2(agent));
+}
 
 void pendingNotice(sqlucacb* c) {
     const char* t = "2";
@@ -49,6 +59,32 @@ int setBit(sqlucacb* c, int bit) {
 bool bitSet(sqlucacb* c, int bit) {
     sqlulCtrlFileMgr* mgr = c->pLoadACB->ctlFileMgr;
     return mgr && mgr->image() && sqlulCtlTestBit(mgr->image(), bit);
+}
+
+// The load's place in the progress record that LOAD QUERY reads (phase
+// word 10: 1 load, 2 build; words 6 and 7 the current and total index):
+// the load-list element's live copy, or without one (the agent's end
+// removed it) the control file's own.
+constexpr uint32_t kPhaseLoad = 1, kPhaseBuild = 2;
+void buildProgress(sqlucacb* c, uint32_t phase, uint32_t current, uint32_t total) {
+    constexpr size_t kWordCurrent = 6, kWordTotal = 7, kWordPhase = 10;
+    auto put = [&](uint8_t* progress) {
+        std::memcpy(progress + 4 * kWordCurrent, &current, 4);
+        std::memcpy(progress + 4 * kWordTotal, &total, 4);
+        std::memcpy(progress + 4 * kWordPhase, &phase, 4);
+    };
+    sqlulacb* acb = c->pLoadACB;
+    if (SQLU_LOAD_LIST_ELEM* e = acb->pListElt) {
+        (void)sqloxltcEx(&e->latch);
+        put(e->progress);
+        e->word1 = phase;
+        (void)sqloxultEx(&e->latch);
+    } else if (sqlulCtrlFileMgr* mgr = acb->ctlFileMgr; mgr && mgr->image()) {
+        uint8_t progress[SQLU_LOAD_PROGRESS_SIZE];
+        std::memcpy(progress, mgr->image() + ctlfield::progress.offset, sizeof progress);
+        put(progress);
+        if (int rc = mgr->setCounters(progress, 1)) sqluReportErrToDiag("build progress", rc, 0, __LINE__, kModule);
+    }
 }
 
 int engineFailure(sqlucacb* c, const char* what, int rc, int32_t value) {
@@ -164,6 +200,36 @@ extern "C" int sqlulMarkIndexes(struct sqlucacb* c, int32_t invalid) {
     return 0;
 }
 
+extern "C" int32_t sqlulIndexFreeSpace(int lookup, int32_t catalogue) {
+    if (lookup == 0 && catalogue >= 0 && catalogue <= 100) return catalogue;
+    return kDefaultFreeSpace;
+}
+
+// The empty root of one index with the free space and minimum percent used
+// the catalogue gives it, so that a rebuilt index keeps what its CREATE
+// INDEX asked for.
+extern "C" int sqluliixFormatRoot(struct sqlucacb* c, sqle_agent_privatecb* agent, const SQLD_IDEF* def) {
+    const SQLD_TCB* t = c->tableTCB;
+    SQLB_OBJECT_DESC object{};
+    SQLI_IXCB block{};
+    if (int rc = sqlulIndexBlockOf(c, def, &object, &block, 0)) return rc;
+    sqlrg_pd pd{};
+    pd.poolId = uint16_t(t->poolId);
+    pd.tableId = uint16_t(t->tableId);
+    int32_t free = -1, level2 = -1, minPct = 0;
+    const int lookup = sqlrl_find_index_pd(agent, &pd, def->indexId, &free, &level2, &minPct);
+    block.pctFree = sqlulIndexFreeSpace(lookup, free);
+    // -1 is the catalogue's "not given"; anything else outside 0-100 is damage worth a line.
+    if (lookup != 0 || free > 100 || free < -1)
+        (void)sqluReportErrToDiag("INX freespace", free, def->indexId, __LINE__, kModule);
+    if (lookup != 0 || minPct < 0 || minPct > 99) {
+        (void)sqluReportErrToDiag("INX Minpctused", minPct, def->indexId, __LINE__, kModule);
+        minPct = 0;
+    }
+    block.minPctUsed = minPct;
+    return kvtIndexCreate(agent, &block);
+}
+
 extern "C" int sqluliix(struct sqlucacb* c, struct squeduessentials* essentials) {
     SQLD_TCB* t = c->tableTCB;
     sqle_agent_privatecb* agent = essentials && essentials->agent ? essentials->agent : c->pAgentCB;
@@ -177,15 +243,13 @@ extern "C" int sqluliix(struct sqlucacb* c, struct squeduessentials* essentials)
     kvtIndexForgetBlocks();
     int rc = kvtIndexFormatObject(globals, &object, nullptr);
     if (rc == 0) rc = kvtIndexSetInvalid(globals, &object, 1);
-    for (uint32_t i = 0; rc == 0 && i < t->indexCount; ++i) {
-        SQLB_OBJECT_DESC copy{};
-        SQLI_IXCB block{};
-        if ((rc = sqlulIndexBlockOf(c, &t->indexDefs[i], &copy, &block, 0)) == 0) rc = kvtIndexCreate(agent, &block);
-    }
+    for (uint32_t i = 0; rc == 0 && i < t->indexCount; ++i) rc = sqluliixFormatRoot(c, agent, &t->indexDefs[i]);
     kvtIndexForgetBlocks();
     acb->cpState = cpState;
     return rc ? engineFailure(c, "sqluliix", rc, 0) : 0;
 }
+
+void (*sqlulIndexKeyHook)(struct sqlucacb* cacb, uint64_t keys) = nullptr;
 
 // The sorted keys of index `pos` into its tree; duplicates of a unique
 // index into the ".rid" file. The interrupt is looked at every 1024 keys.
@@ -227,7 +291,9 @@ extern "C" int sqlulInsertSortedKeys(struct sqlucacb* c, sqle_agent_privatecb* a
         } else if (added != 0) {
             return engineFailure(c, "sqliaddk returns unexpected RC: ", added, int32_t(rid));
         }
-        if (++keys % kInterruptKeys == 0 && __atomic_load_n(&c->interrupted, __ATOMIC_ACQUIRE)) {
+        ++keys;
+        if (sqlulIndexKeyHook) sqlulIndexKeyHook(c, keys);
+        if (keys % kInterruptKeys == 0 && buildInterrupted(c, agent)) {
             (void)sqluReportErrToDiag("Index build was interrupted!", kSqlInterrupted, int32_t(keys), __LINE__, kModule);
             (void)sqlulumw(c, kSqlInterrupted, 0, nullptr, nullptr, "SQLULINX", caOf(c), 1);
             return kSqlInterrupted;
@@ -266,14 +332,20 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
     sqle_agent_privatecb* agent = essentials && essentials->agent ? essentials->agent : c->pAgentCB;
     // The load phase ends here, unless a RESTART began after it.
     const SQLU_REQ_STATE* req = c->pReqState;
-    if (!(req && req->action == SQLU_ACTION_RESTART && req->restartPhase != 'L'))
+    if (!(req && req->action == SQLU_ACTION_RESTART && req->restartPhase != 'L')) {
+        buildProgress(c, kPhaseLoad, 0, t ? t->indexCount : 0);
         if (int rc = sqlulPhaseMessage(c, "LOAD", 0, caOf(c)); rc < 0) return rc;
+    }
     if (!t || t->indexCount == 0) {
         pendingNotice(c);
         return 0;
     }
+    buildProgress(c, kPhaseBuild, 0, t->indexCount);
     (void)sqlulPhaseMessage(c, "BUILD", 1, caOf(c));
-    if (bitSet(c, kBitBuildDone)) return sqlulPhaseMessage(c, "BUILD", 0, caOf(c));
+    // A build completed before a restart is not done again, unless its
+    // indexes were marked invalid when this load began: the unit of work
+    // that built them went back (a kill in the delete phase).
+    if (bitSet(c, kBitBuildDone) && acb->indexInvalidAtStart <= 0) return sqlulPhaseMessage(c, "BUILD", 0, caOf(c));
     int32_t mode = SQLU_INDEX_REBUILD;
     if (int rc = sqlulChooseIndexMode(c, &mode, agent, startPages, endPages)) return rc;
     acb->indexMode = mode;
@@ -301,7 +373,8 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
     }
     uint64_t keys = 0;
     for (uint32_t i = 0; rc == 0 && i < t->indexCount; ++i) {
-        if (__atomic_load_n(&c->interrupted, __ATOMIC_ACQUIRE)) rc = kSqlInterrupted;
+        buildProgress(c, kPhaseBuild, i + 1, t->indexCount);
+        if (buildInterrupted(c, agent)) rc = kSqlInterrupted;
         else rc = sqlulInsertSortedKeys(c, agent, int32_t(i), &keys);
     }
     const int flushed = sqlulFlushRidList(c);

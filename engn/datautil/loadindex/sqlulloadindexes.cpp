@@ -8,14 +8,19 @@
 
 #include "kvtnumbers.h"
 #include "sqleagent.h"
+#include "sqlt.h"
 #include "sqluint.h"
 #include "sqlulcb.h"
 #include "sqlulpage.h"
 #include "sqluloadindex.h"
+#include "sqluvld.h"
 
 namespace {
 
 constexpr const char* kModule = "sqlulinx.C";
+// Pages as a build's "pages before the load" that put every row before it
+// (row ids are the page shifted by 8).
+constexpr uint32_t kEveryPage = 0xFFFFFFu;
 
 bool hasIndexes(const sqlucacb* c) { return c->tableTCB && c->tableTCB->indexCount > 0; }
 
@@ -71,6 +76,11 @@ extern "C" int sqlulLoadIndexStart(struct sqlucacb* c, struct sqle_agent_private
     return 0;
 }
 
+extern "C" int sqlulRestartsInBuild(const struct sqlucacb* c) {
+    const SQLU_REQ_STATE* r = c->pReqState;
+    return r && r->action == SQLU_ACTION_RESTART && r->restartPhase == 'B' && c->pLoadACB->loadMode == ' ';
+}
+
 extern "C" int sqlulLoadIndexes(struct sqlucacb* c, struct sqle_agent_privatecb* agent, int32_t build) {
     sqlulacb* acb = c->pLoadACB;
     if (!build) {
@@ -83,18 +93,29 @@ extern "C" int sqlulLoadIndexes(struct sqlucacb* c, struct sqle_agent_privatecb*
     }
     // Only a load whose pipeline placed its rows has keys to build from;
     // without indexes the build only ends the load phase and says so.
-    if (acb->loadMode == 'T' || !acb->pageState) return 0;
+    const bool restart = !acb->pageState && sqlulRestartsInBuild(c);
+    if (acb->loadMode == 'T' || (!acb->pageState && !restart)) return 0;
     acb->rowPlaced = nullptr;
-    const uint32_t start = acb->pageState->startPage;
-    const uint32_t end = acb->pageState->nextPage;
+    // A restarted build's sort is empty: every row of the table is one "before the load".
+    const uint32_t start = restart ? kEveryPage : acb->pageState->startPage;
+    const uint32_t end = restart ? kEveryPage : acb->pageState->nextPage;
     squeduessentials e{};
     e.agent = agent;
     e.ca = c->pSqlca;
     if (!hasIndexes(c)) return sqlulIndexBuild(c, &e, start, end);
     int32_t mode = requested(c);
-    if (mode == SQLU_INDEX_AUTOSELECT) {
+    if (mode == SQLU_INDEX_AUTOSELECT && !restart) {
         const uint64_t s = c->tableTCB->pageSize;
         mode = sqlulAutoSelectIndexMode(c, agent, s * start / 4096, s * end / 4096);
+    }
+    // INCREMENTAL adds the sort's keys to trees that hold every other row's:
+    // not so for a restarted build (its sort is empty) or for trees marked
+    // invalid before the load (a failed or deferred build), where the keys
+    // already in a half-built tree would come back as duplicates of
+    // themselves and their rows be deleted. Those are rebuilt.
+    if (mode != SQLU_INDEX_DEFERRED && (restart || acb->indexInvalidAtStart > 0) && mode != SQLU_INDEX_REBUILD) {
+        (void)sqluLogLoadInfo(SQLU_COMPONENT, 0, 1, "Index bad, must rebuild.", nullptr, 0, SQLT_LEVEL_INFO);
+        mode = SQLU_INDEX_REBUILD;
     }
     if (mode != SQLU_INDEX_DEFERRED && !acb->sortHandle)
         if (int rc = initSort(c, agent)) return rc;

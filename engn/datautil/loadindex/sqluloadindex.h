@@ -176,6 +176,14 @@ int sqlulFlushRidList(struct sqlucacb* cacb);
 int sqlulMarkIndexes(struct sqlucacb* cacb, int32_t invalid);
 // The index object made empty: page 0, the meta-index, an empty root per index.
 int sqluliix(struct sqlucacb* cacb, struct squeduessentials* essentials);
+// The free space of a rebuilt index: the catalogue's percentage when its
+// look-up (`lookup` 0) gave one of 0-100, else 10.
+int32_t sqlulIndexFreeSpace(int lookup, int32_t catalogue);
+// The empty root of index `def` with the catalogue's free space and
+// minimum percent used.
+int sqluliixFormatRoot(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, const SQLD_IDEF* def);
+// Tests: called after each key the build inserted, with the index's count so far.
+extern void (*sqlulIndexKeyHook)(struct sqlucacb* cacb, uint64_t keys);
 // The sorted keys of the index at `pos` into its tree.
 int sqlulInsertSortedKeys(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t pos, uint64_t* inserted);
 // The keys of the table's rows before `endRid` into the sort.
@@ -188,6 +196,20 @@ int sqlulIndexBuild(struct sqlucacb* cacb, struct squeduessentials* essentials, 
 // `build` says the data is complete (else only the sort's end).
 int sqlulLoadIndexStart(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent);
 int sqlulLoadIndexes(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t build);
+// A RESTART of a load stopped in its build phase: its rows are in the
+// table and no data is read; the build takes every row's key from the table.
+int sqlulRestartsInBuild(const struct sqlucacb* cacb);
+
+// The start of a load resumed to copy its indexes (action 13): the phase
+// "INDEX COPY" (word 4 of the load-list element), no load copy, the table
+// lock raised (0x1400 when the options' force word is 1), the data object
+// flushed and given the log's end as its life LSN, the index object
+// purged, the data object's first page in `indexCopyPage` of the load
+// block. 0, -3011 ("SQLUVTLD") or the sqlca's negative sqlcode.
+struct SQLU_LOAD_TABLE_OPTIONS;
+int sqlulIndexCopyStart(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent,
+                        const struct SQLU_LOAD_TABLE_OPTIONS* options, uint16_t poolId, uint16_t tableId,
+                        struct sqlca* ca);
 
 // The keyValues area: one value a key column.
 #define SQLU_KEY_VALUES_SIZE (SQLS_MAX_KEY_COLUMNS * sizeof(sqlz_value))

@@ -18,6 +18,8 @@ namespace {
 constexpr const char* kModule = "sqlulrid.C";
 constexpr uint32_t kDph = SQLB_PAGE_HEADER_SIZE;
 constexpr uint32_t kArea = kDph + SQLD_DATA_HEADER_SIZE;
+// Rows loaded between two updates of the load's live progress record.
+constexpr uint64_t kShowProgressEvery = 1024;
 
 uint32_t get16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
 void put16(uint8_t* p, uint32_t v) {
@@ -163,6 +165,7 @@ extern "C" int sqluRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST
                 }
             }
             sqlulStatAdd(&acb->stats.rowsLoaded, 1);
+            if ((loaded + 1) % kShowProgressEvery == 0) sqlulShowLiveProgress(c);
         }
         if (!split && acb->pageBufThreshold > 0 && ps->heldBuffers >= acb->pageBufThreshold) {
             if (int rc = sqluSplitRecListDuringRiddify(c, ps, list, r, returnQ, formatter)) {

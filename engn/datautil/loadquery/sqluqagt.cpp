@@ -295,9 +295,16 @@ int locate(Query& q) {
     }
     if (int rc = sqluqParseTableName(q.agent, name, &q.pool, &q.table, q.ca)) return rc;
     if (q.flags & SQLUQ_PARTITIONED) {
-        // The partitions to ask are those the load's work area names.
+        // The partitions to ask are those the load's work area names: the
+        // agent's own when it runs the load (or a walk of this query is
+        // under way), else the roles a running load's coordinator published.
         q.area = static_cast<SQLU_PARTITION_AREA*>(q.sd->catalogWorkArea);
+        const bool own = q.area != nullptr;
+        if ((!q.area || !(q.area->flags & SQLU_AREA_FILLED)) && sqluGetCatalogWorkArea(&q.area) == 0 &&
+            sqluFillFromPublishedRoles(q.area, q.agent->database, q.pool, q.table, q.agent, q.ca) < 0)
+            return q.ca->sqlcode;
         if (!q.area || !(q.area->flags & SQLU_AREA_FILLED)) {
+            if (!own) sqluFreeCatalogWorkArea();
             q.area = nullptr;
             sqluReportErrToDiag("qryCB->pParallelInfo NULL!", kSqlNoArea, 0, __LINE__, kModule);
             sqluqSetCa(q.ca, kSqlNoArea, nullptr, 0);
@@ -338,7 +345,9 @@ void runPartitioned(Query& q) {
             if (uint16_t* f = param<uint16_t>(q, SQLUQ_P_FLAGS)) *f = uint16_t(*f | SQLUQ_PARTITION_HEADER);
     }
     if (interrupted(q)) return;
-    if (q.filled == 0 && q.area->currentSection >= SQLU_AREA_SECTIONS &&
+    // A query that only watches a running load (its area filled from the
+    // published roles) never cleans up: the load still writes those files.
+    if (q.filled == 0 && q.area->currentSection >= SQLU_AREA_SECTIONS && !(q.area->flags & SQLU_AREA_OBSERVED) &&
         (q.flags & (SQLUQ_MSGFILE_NAME | SQLUQ_CLOSE_MSGFILE | SQLUQ_CLEANUP)))
         if (int rc = sqluqCleanupPartitions(q.agent, q.area))
             sqluReportErrToDiag("partition clean-up", rc, 0, __LINE__, kModule);

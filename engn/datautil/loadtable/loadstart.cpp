@@ -295,19 +295,23 @@ int Start::makeFiles() {
     const uint32_t lfPage = t->longObject ? t->longObject->pageSize : 0;
     const uint32_t lobPage = t->lobAllocObject ? t->lobAllocObject->pageSize : 0;
     const std::string source = sourceNameOf(o.sourceList);
+    // Step 23's three bits, the key commit LSN of the phase record and the
+    // table's pages before the load (a TERMINATE gives the table back that
+    // many; a REPLACE empties it, page 0 alone stays) go out with the
+    // creation's commit: the file is never on disk without them, and its
+    // three syncs serve both steps.
+    const uint32_t pages = pagesBefore();
+    auto startState = [&](uint8_t* image) {
+        if (created) sqlulCtlSetBit(image, kBitTempDir);
+        if (copy) sqlulCtlSetBit(image, kBitCopyYes);
+        if (o.online) sqlulCtlSetBit(image, kBitOnline);
+        setKeyCommitLsn(image, *lsn);
+        ctlPut32(image, ctlfield::initialDatPages, pages);
+    };
     if (int rc = mgr.create(SQLUL_CTL_CREATE_NEW, p, id, action, t->pageSize, inxPage, t->longObject ? &lfPage : nullptr,
-                            t->lobAllocObject ? &lobPage : nullptr, source.c_str()))
+                            t->lobAllocObject ? &lobPage : nullptr, source.c_str(), startState))
         return ctlFailure(rc, "Failed to create Ctrl File.", 130);
     ctlOpen = true;
-    (void)mgr.setFlag(kBitTempDir, 0, created);
-    if (copy) (void)mgr.setFlag(kBitCopyYes, 0, 1);
-    if (o.online) (void)mgr.setFlag(kBitOnline, 0, 1);
-    // The three bits travel with the phase record's update, and with them
-    // the table's pages before the load: a TERMINATE gives the table back
-    // that many (a REPLACE empties it, page 0 alone stays).
-    setKeyCommitLsn(mgr.image(), *lsn);
-    ctlPut32(mgr.image(), ctlfield::initialDatPages, pagesBefore());
-    if (int rc = mgr.writeRecord(SQLUL_CTL_PHASE)) return ctlFailure(rc, "Failed to set key commit info.", 165);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <new>
+#include <utility>
 
 #include "LdReqDesc.h"
 #include "sqleagent.h"
@@ -16,6 +17,7 @@
 #include "sqluMppLoad.h"
 #include "sqluTableInfo.h"
 #include "sqluint.h"
+#include "sqluCatalog.h"
 #include "sqlusBDSChannel.h"
 #include "sqlusBufferFormat.h"
 #include "sqlusCoordGroups.h"
@@ -51,6 +53,30 @@ sqlu_loadapi_load_cb* loadBlock(SQLO_STATIC_DATA* sd) {
     return sd ? static_cast<sqlu_loadapi_load_cb*>(sd->loadControl) : nullptr;
 }
 
+// The load's partition roles published while it runs, so that LOAD QUERY
+// from any connection of this node reaches every partition.
+class PublishedRoles {
+public:
+    explicit PublishedRoles(const sqlusMPPCoordinator* c) : m_c(c) {
+        if (!c->request || !c->catalog || !c->agent) return;
+        sqluPartitionRoleLists lists;
+        const SQLU_PARTITION_ROLES roles = sqluPartitionRolesOf(c->request, c->catalog, &lists);
+        m_published = sqluPublishPartitionRoles(c->agent->database, tableIds().first, tableIds().second, c, &roles) == 0;
+    }
+    ~PublishedRoles() {
+        if (m_published) sqluWithdrawPartitionRoles(m_c->agent->database, tableIds().first, tableIds().second, m_c);
+    }
+    PublishedRoles(const PublishedRoles&) = delete;
+    PublishedRoles& operator=(const PublishedRoles&) = delete;
+
+private:
+    std::pair<uint16_t, uint16_t> tableIds() const {
+        return {uint16_t(m_c->catalog->poolId), uint16_t(m_c->catalog->objectId)};
+    }
+    const sqlusMPPCoordinator* m_c;
+    bool m_published = false;
+};
+
 void mergeInto(sqlca* into, const sqlca& from) {
     if (sqlusSqlcodeSeverity(from.sqlcode) > sqlusSqlcodeSeverity(into->sqlcode)) *into = from;
 }
@@ -66,6 +92,14 @@ void readOptions(const LdReqDesc* request, sqlusCoordOptions* o) {
     o->isolation = mpp->failureHandling;
     o->portRange[0] = mpp->range[0];
     o->portRange[1] = mpp->range[1];
+}
+
+// The load goes on without a failed node only when the user asked for it
+// (failure handling 1 or 2 given): by default a node's failure stops the
+// whole load, so that no node keeps a part of it unasked.
+void setFailureTolerance(LdReqDesc* request) {
+    const sqluMppLoadInput* mpp = request && request->loadParms ? request->loadParms->mppInput : nullptr;
+    if (mpp) request->failureTolerance = mpp->failureHandlingGiven() ? mpp->failureHandling : 0;
 }
 
 }  // namespace
@@ -89,6 +123,7 @@ int sqlusMPPCoordinator::init(SQLO_MEM_POOL memoryPool, LdReqDesc* loadRequest, 
     catalog = request ? request->tableInfo : nullptr;
     memset(&ownCa, 0, sizeof ownCa);
     readOptions(request, &options);
+    setFailureTolerance(request);
     if (int rc = sqlusCoordUserExitInit(this)) return trace.exit(rc);
     if (sqluDrawSocketSecret(dataSecret) != 0)
         return trace.exit(report("Failed to draw the data sockets' secret", SQLU_SOCKET_RC_COMM, __LINE__));
@@ -179,9 +214,11 @@ int sqlusMPPCoordinator::coordinatorMain() {
 
 uint32_t sqlusMPPCoordinator::loadAfterCatalog() {
     readOptions(request, &options);
+    setFailureTolerance(request);
     // The driver makes the table's catalog information after the
     // coordinator's set-up when the route-in's request had none.
     if (request && request->tableInfo) catalog = request->tableInfo;
+    const PublishedRoles published(this);
     const int rc = coordinatorMain();
     if (!request) return rc ? SQLU_REPLY_ERROR : 0;
     if (rc < 0 && request->requestSqlca.sqlcode >= 0) sqluv_update_sqlca(rc, "SQLUSCRD", 0, nullptr, &request->requestSqlca);

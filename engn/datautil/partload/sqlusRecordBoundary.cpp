@@ -179,17 +179,47 @@ __attribute__((target("avx2,pclmul"))) void afterLeanRun(const uint8_t* data, ui
     if (entry == SQLUS_SCAN_FIELD_START) fieldStartFrom(from);
 }
 
+// One block of 64 bytes of a lean run: its string delimiters' running
+// parity carried in `carry` (all ones inside a string), whether a field
+// starts at its first byte in `startBit`; answers the bits of string
+// delimiters that open a string where no field starts (none in a block a
+// lean run may take) and adds the block's end-of-file characters to `eof`.
+template <bool Doubled, bool EofCounts>
+__attribute__((target("avx2,pclmul,bmi"), always_inline)) inline uint64_t leanBlock(
+    const uint8_t* at, __m256i quoteChar, __m256i recordChar, __m256i columnChar, __m256i eofChar, __m256i& eof,
+    uint64_t& carry, uint64_t& startBit) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+    if constexpr (EofCounts)
+        eof = _mm256_or_si256(eof, _mm256_or_si256(_mm256_cmpeq_epi8(v0, eofChar), _mm256_cmpeq_epi8(v1, eofChar)));
+    const __m256i s0 = _mm256_or_si256(_mm256_cmpeq_epi8(v0, columnChar), _mm256_cmpeq_epi8(v0, recordChar));
+    const __m256i s1 = _mm256_or_si256(_mm256_cmpeq_epi8(v1, columnChar), _mm256_cmpeq_epi8(v1, recordChar));
+    const uint64_t quote = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, quoteChar)))) |
+                           uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, quoteChar)))) << 32;
+    uint64_t stop = uint64_t(uint32_t(_mm256_movemask_epi8(s0))) | uint64_t(uint32_t(_mm256_movemask_epi8(s1))) << 32;
+    const __m128i q = _mm_set_epi64x(0, int64_t(quote));
+    const uint64_t inside = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(q, _mm_set1_epi8(-1), 0))) ^ carry;
+    if constexpr (Doubled) stop |= quote & ~inside;  // a string opens again right after one closed
+    const uint64_t starts = (stop << 1) | startBit;
+    startBit = stop >> 63;
+    carry = uint64_t(int64_t(inside) >> 63);
+    return quote & inside & ~starts;
+}
+
 // Whole blocks of 64 bytes from `base` on, as long as each one's string
 // delimiters alone tell its strings: every delimiter that opens a string by
 // their running parity stands where a field starts (right after a field or
 // record delimiter, or after the closing one of a doubled pair) and no
 // end-of-file character that counts is in the block. Per block that is
-// three compares, two masks and one carry-less multiply; the record end
+// three compares, two masks and one carry-less multiply; blocks go four at
+// a time with one check for the four, and a group that fails goes again a
+// block at a time to stop at the block that does not hold. The record end
 // and the state are looked for once, at the run's end. Answers the first
 // block not taken (`base` when none was).
-__attribute__((target("avx2,pclmul"))) uint32_t leanRun(const uint8_t* data, uint32_t base, uint32_t total,
-                                                        const partload::RecordRoles& r, int32_t* state,
-                                                        int64_t* lastEnd) {
+template <bool Doubled, bool EofCounts>
+__attribute__((target("avx2,pclmul,bmi"))) uint32_t leanRunOf(const uint8_t* data, uint32_t base, uint32_t total,
+                                                             const partload::RecordRoles& r, int32_t* state,
+                                                             int64_t* lastEnd) {
     const sqluRecordChars& c = r.chars;
     const int32_t entry = *state;
     if (entry == SQLUS_SCAN_STRING_DELIM) return base;
@@ -197,34 +227,42 @@ __attribute__((target("avx2,pclmul"))) uint32_t leanRun(const uint8_t* data, uin
     const __m256i recordChar = _mm256_set1_epi8(char(c.recordDelimiter));
     const __m256i columnChar = _mm256_set1_epi8(char(c.columnDelimiter));
     const __m256i eofChar = _mm256_set1_epi8(char(SQLUS_EOF_CHAR));
-    const __m256i eofCounts = _mm256_set1_epi8(r.eofCounts ? -1 : 0);
-    const __m128i ones = _mm_set1_epi8(-1);
-    const bool doubled = c.doubledDelimiter != 0;
     uint64_t carry = entry == SQLUS_SCAN_IN_STRING ? ~uint64_t(0) : 0;
     uint64_t startBit = entry == SQLUS_SCAN_FIELD_START ? 1 : 0;  // a field starts at the block's first byte
     const uint32_t from = base;
+    constexpr uint32_t kGroup = 4 * 64;
+    for (; total - base >= kGroup; base += kGroup) {
+        uint64_t groupCarry = carry, groupStart = startBit, wrong = 0;
+        __m256i eof = _mm256_setzero_si256();
+        for (uint32_t k = 0; k < kGroup; k += 64)
+            wrong |= leanBlock<Doubled, EofCounts>(data + base + k, quoteChar, recordChar, columnChar, eofChar, eof,
+                                                   groupCarry, groupStart);
+        if (wrong || !_mm256_testz_si256(eof, eof)) break;
+        carry = groupCarry;
+        startBit = groupStart;
+    }
     for (; total - base >= 64; base += 64) {
-        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + base));
-        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + base + 32));
-        const __m256i eof = _mm256_or_si256(_mm256_cmpeq_epi8(v0, eofChar), _mm256_cmpeq_epi8(v1, eofChar));
-        if (!_mm256_testz_si256(eof, eofCounts)) break;
-        const __m256i s0 = _mm256_or_si256(_mm256_cmpeq_epi8(v0, columnChar), _mm256_cmpeq_epi8(v0, recordChar));
-        const __m256i s1 = _mm256_or_si256(_mm256_cmpeq_epi8(v1, columnChar), _mm256_cmpeq_epi8(v1, recordChar));
-        const uint64_t quote = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, quoteChar)))) |
-                               uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, quoteChar)))) << 32;
-        const uint64_t stop =
-            uint64_t(uint32_t(_mm256_movemask_epi8(s0))) | uint64_t(uint32_t(_mm256_movemask_epi8(s1))) << 32;
-        const __m128i q = _mm_set_epi64x(0, int64_t(quote));
-        const uint64_t inside = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(q, ones, 0))) ^ carry;
-        const uint64_t closes = quote & ~inside;
-        uint64_t starts = (stop << 1) | startBit;
-        if (doubled) starts |= closes << 1;
-        if (quote & inside & ~starts) break;  // a string opened where no field starts
-        startBit = (stop >> 63) | (doubled ? closes >> 63 : 0);
-        carry = uint64_t(int64_t(inside) >> 63);
+        __m256i eof = _mm256_setzero_si256();
+        uint64_t blockCarry = carry, blockStart = startBit;
+        if (leanBlock<Doubled, EofCounts>(data + base, quoteChar, recordChar, columnChar, eofChar, eof, blockCarry,
+                                          blockStart) ||
+            !_mm256_testz_si256(eof, eof))
+            break;
+        carry = blockCarry;
+        startBit = blockStart;
     }
     if (base > from) afterLeanRun(data, from, base, entry, carry, r, lastEnd, state);
     return base;
+}
+
+uint32_t leanRun(const uint8_t* data, uint32_t base, uint32_t total, const partload::RecordRoles& r, int32_t* state,
+                 int64_t* lastEnd) {
+    const bool doubled = r.chars.doubledDelimiter != 0;
+    if (doubled)
+        return r.eofCounts ? leanRunOf<true, true>(data, base, total, r, state, lastEnd)
+                           : leanRunOf<true, false>(data, base, total, r, state, lastEnd);
+    return r.eofCounts ? leanRunOf<false, true>(data, base, total, r, state, lastEnd)
+                       : leanRunOf<false, false>(data, base, total, r, state, lastEnd);
 }
 #endif
 
@@ -311,7 +349,8 @@ __attribute__((target("avx2,pclmul"))) int32_t blockwiseScanWide(sqlusRecordBoun
 
 bool hasWideCompares() {
     __builtin_cpu_init();  // this may run before the library's own start-up code
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("pclmul") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("pclmul") != 0 &&
+           __builtin_cpu_supports("bmi") != 0;
 }
 
 std::atomic<bool> wideCompares{hasWideCompares()};

@@ -28,12 +28,20 @@ int32_t failed(SQLU_BAGT_CB* agent, int32_t code) {
     return code;
 }
 
-// True when an EDU the restore started has gone without saying so.
-bool eduDied(const SQLU_BAGT_CB* agent) {
+// True when an EDU the restore started has gone without saying so. A
+// thread writes its last message (its end, an error) before it goes, and
+// it may have done both after the queue was last found empty, while the
+// loop rested: it went without a word only when the queue is still empty
+// after it was seen gone.
+bool eduDied(SQLU_BAGT_CB* agent) {
     const SQLUD_RUN* run = agent->rst.run;
     for (uint32_t i = sqludFirstBM(); i < agent->eduCount; ++i) {
         const SQLU_EDU_ENTRY& e = agent->eduList[i];
-        if (e.eduId && run->edus[i].finished != 2 && !sqlo_does_thread_exist_as_an_EDU(e.eduId)) return true;
+        if (!e.eduId || run->edus[i].finished == 2 || sqlo_does_thread_exist_as_an_EDU(e.eduId)) continue;
+        if (sqluQueueHasMsgs(&agent->eduList[0].queue.handle)) return false;
+        (void)sqlt_logerr_str(SQLU_COMPONENT, kFn, 39, "A restore thread ended without a word", &i, sizeof i,
+                              SQLT_LEVEL_ERROR);
+        return true;
     }
     return false;
 }

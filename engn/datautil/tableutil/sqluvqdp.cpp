@@ -333,8 +333,9 @@ int lockPools(Quiesce& q) {
 }
 
 SQLB_STATE_ENTRY stateEntry(uint16_t pool, uint32_t clear, uint32_t set, uint32_t operation, uint16_t quiescerPool,
-                            uint16_t quiescerTable) {
+                            uint16_t quiescerTable, uint32_t application = 0) {
     SQLB_STATE_ENTRY e{};
+    e.quiescerApplication = application;
     e.poolId = pool;
     e.clearStates = clear;
     e.setStates = set;
@@ -355,7 +356,7 @@ void restoreStates(Quiesce& q) {
         const SQLB_POOL_STATE& s = q.before[i];
         for (uint32_t k = 0; k < s.quiescerCount && k < SQLB_MAX_QUIESCERS; ++k)
             entries.push_back(stateEntry(pool, 0, s.quiescers[k].state, SQLB_STATE_SET, s.quiescers[k].poolId,
-                                         s.quiescers[k].tableId));
+                                         s.quiescers[k].tableId, s.quiescers[k].application));
     }
     entries.push_back(stateEntry(kEndOfList, 0, 0, 0, 0, 0));
     if (int rc = sqlbTestSetDatapoolState(q.globals, entries.data(), uint32_t(entries.size())))
@@ -375,6 +376,7 @@ int setStates(Quiesce& q) {
         e.operation = q.parms.operation;
         e.quiescerPool = q.poolId << 16;
         e.quiescerTable = q.tableId;
+        e.quiescerApplication = q.agent->application ? q.agent->application->handle : 0;
         entries.push_back(e);
     }
     SQLB_STATE_ENTRY end{};

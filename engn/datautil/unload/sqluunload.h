@@ -195,11 +195,25 @@ int sqluuPutBuffer(struct SQLU_XFER_BUFFER* buffer, SQLO_QUE_DESC* queue, SQLU_U
 // full. 0, or the SQL code it recorded.
 int sqluutsc(SQLU_UNLOAD_STATUS* status, SQLU_SCAN_REQUEST* request, SQLO_QUE_DESC* emptyQueue,
              SQLO_QUE_DESC* fullQueue);
+// The long-field scanner: the table's long-field object in 512-byte units,
+// runs past each group's allocation page, within a group (and an extent in
+// DMS). 0, or the SQL code it recorded.
+int sqluulng(SQLU_UNLOAD_STATUS* status, SQLU_SCAN_REQUEST* request, SQLO_QUE_DESC* emptyQueue,
+             SQLO_QUE_DESC* fullQueue);
 // The LOB scanner: the LOB data object's regions of data in 1 KB units,
 // cut at extent boundaries and at the buffer's end, each piece behind its
 // own header. 0, or the SQL code it recorded.
 int sqluulob(SQLU_UNLOAD_STATUS* status, SQLU_SCAN_REQUEST* request, SQLO_QUE_DESC* emptyQueue,
              SQLO_QUE_DESC* fullQueue);
+
+// The scanners' EDU entries: the block is an SQLU_EDU_PARMS whose context
+// is the SQLU_SCAN_REQUEST (its queue names, the position the agent reads
+// back). The scanner's end goes to the agent queue: the end message (kind
+// 25) with the scanner's result (0, -3 terminated, 13 end of data), or the
+// error message (kind 17) with its SQLCODE.
+void sqluutscEntry(void* block, uint32_t size);
+void sqluulngEntry(void* block, uint32_t size);
+void sqluulobEntry(void* block, uint32_t size);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -30,10 +30,13 @@ int fail(int rc, sqlca* ca) {
     return rc;
 }
 
-// The mode of the quiesce this table holds on the table space (0: none).
-uint32_t ownQuiesce(const SQLB_POOL_STATE& s, uint16_t poolId, uint16_t tableId) {
+// The mode of the quiesce this table holds on the table space under this
+// application (0: none).
+uint32_t ownQuiesce(const SQLB_POOL_STATE& s, uint16_t poolId, uint16_t tableId, uint32_t application) {
     for (uint32_t k = 0; k < s.quiescerCount && k < SQLB_MAX_QUIESCERS; ++k)
-        if (s.quiescers[k].poolId == poolId && s.quiescers[k].tableId == tableId) return s.quiescers[k].state;
+        if (s.quiescers[k].poolId == poolId && s.quiescers[k].tableId == tableId &&
+            sqlbQuiescerOf(&s.quiescers[k], application))
+            return s.quiescers[k].state;
     return 0;
 }
 
@@ -58,7 +61,8 @@ int quiesceOrLock(const char* schema, const char* table, sqle_agent_privatecb* a
             sqluv_update_sqlca(-3805, kProbe, 2, tokens, ca);
             return -3805;
         }
-        const uint32_t mode = ownQuiesce(states[i], poolId, tableId);
+        const uint32_t mode =
+            ownQuiesce(states[i], poolId, tableId, agent->application ? agent->application->handle : 0);
         all = mode != 0;
         share |= mode == kShareBit;
         update |= mode == kUpdateBit;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "clirule.h"
 #include "kvtsqlcli.h"
@@ -13,7 +15,49 @@ namespace {
 
 SQLCHAR* chars(const char* text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)); }
 
+// A reader's statement kept prepared for the next request of its text on
+// its connection. Readers run on the thread that owns the connection (the
+// connection thread, or a test's), so the list is the thread's own.
+struct KeptStatement {
+    void* connection;
+    std::string text;
+    SQLHSTMT handle;
+    bool busy;  // a caller's cursor is open on it
+};
+constexpr size_t kKeptStatements = 8;
+thread_local std::vector<KeptStatement> t_kept;
+
+KeptStatement* keptOf(SQLHSTMT handle) {
+    for (KeptStatement& k : t_kept)
+        if (k.handle == handle) return &k;
+    return nullptr;
+}
+
+void dropKept(SQLHSTMT handle) {
+    std::erase_if(t_kept, [handle](const KeptStatement& k) { return k.handle == handle; });
+}
+
+// Frees the statements kept for a connection (before it goes).
+void freeKept(void* connection) {
+    std::erase_if(t_kept, [connection](const KeptStatement& k) {
+        if (k.connection != connection) return false;
+        SQLFreeHandle(SQL_HANDLE_STMT, k.handle);
+        return true;
+    });
+}
+
+// An idle statement prepared with text on the connection, now busy; null when none.
+SQLHSTMT takeKept(void* connection, const char* text) {
+    for (KeptStatement& k : t_kept)
+        if (!k.busy && k.connection == connection && k.text == text) {
+            k.busy = true;
+            return k.handle;
+        }
+    return SQL_NULL_HSTMT;
+}
+
 int16_t disconnectWorker(void* connection, void*, struct sqlca*, wmiErrorRecord*) {
+    freeKept(connection);
     return SQLDisconnect(connection);
 }
 
@@ -24,9 +68,22 @@ int16_t execDirectWorker(void* connection, void* data, struct sqlca* ca, wmiErro
 // Request 8: the data is the statement handle itself.
 int16_t fetchWorker(void*, void* data, struct sqlca*, wmiErrorRecord*) { return SQLFetch(data); }
 
+// A kept statement is closed and stays prepared; its bindings, which name
+// the caller's record, go with the cursor.
 int16_t freeWorker(void*, void* data, struct sqlca*, wmiErrorRecord*) {
     const auto* request = static_cast<const wmiFreeHandleRequest*>(data);
-    return request ? SQLFreeHandle(request->type, request->handle) : SQL_INVALID_HANDLE;
+    if (!request) return SQL_INVALID_HANDLE;
+    KeptStatement* k = request->type == SQL_HANDLE_STMT ? keptOf(request->handle) : nullptr;
+    if (!k || !k->busy) return SQLFreeHandle(request->type, request->handle);
+    SQLRETURN rc = SQLFreeStmt(k->handle, SQL_CLOSE);
+    if (SQL_SUCCEEDED(rc)) rc = SQLFreeStmt(k->handle, SQL_UNBIND);
+    if (SQL_SUCCEEDED(rc)) rc = SQLFreeStmt(k->handle, SQL_RESET_PARAMS);
+    if (!SQL_SUCCEEDED(rc)) {
+        dropKept(k->handle);
+        return SQLFreeHandle(SQL_HANDLE_STMT, request->handle);
+    }
+    k->busy = false;
+    return SQL_SUCCESS;
 }
 
 struct RequestRow {
@@ -79,6 +136,7 @@ wmiOpenOutcome wmiCliOpen(wmiCliHandles& handles, const char* database, const ch
 }
 
 void wmiCliFree(wmiCliHandles& handles) {
+    if (handles.connection) freeKept(handles.connection);
     if (handles.connection) SQLFreeHandle(SQL_HANDLE_DBC, handles.connection);
     if (handles.environment) SQLFreeHandle(SQL_HANDLE_ENV, handles.environment);
     handles = {};
@@ -114,19 +172,26 @@ int16_t wmiOpenReader(void* connection, const char* text, const wmiColumnBinding
     return wmiOpenReader(connection, text, nullptr, 0, columns, count, statement, ca, err);
 }
 
-int16_t wmiOpenReader(void* connection, const char* text, const char* const* parameters, int parameterCount,
-                      const wmiColumnBinding* columns, int count, void** statement, struct sqlca* ca,
-                      wmiErrorRecord* err) {
+namespace {
+
+int16_t openReader(void* connection, const char* text, const char* const* parameters, int parameterCount,
+                   const wmiColumnBinding* columns, int count, void** statement, struct sqlca* ca,
+                   wmiErrorRecord* err, bool keep) {
     static_assert(sizeof(SQLLEN) == sizeof(int64_t), "the indicator words are SQLLEN");
     *statement = nullptr;
-    SQLHSTMT handle = SQL_NULL_HSTMT;
-    int16_t rc = wmiCliOutcome(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle), u"SQLAllocHandle",
-                               SQL_HANDLE_DBC, connection, ca, err);
-    if (rc < 0) return rc;
+    SQLHSTMT handle = keep ? takeKept(connection, text) : SQL_NULL_HSTMT;
+    const bool prepared = handle != SQL_NULL_HSTMT;
+    int16_t rc = 0;
+    if (!prepared) {
+        rc = wmiCliOutcome(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle), u"SQLAllocHandle", SQL_HANDLE_DBC,
+                           connection, ca, err);
+        if (rc < 0) return rc;
+    }
     auto step = [&](SQLRETURN result, const char16_t* function) {
         return rc = wmiCliOutcome(result, function, SQL_HANDLE_STMT, handle, ca, err);
     };
-    if (step(SQLPrepare(handle, chars(text), SQL_NTS), u"SQLPrepare") >= 0) {
+    if (prepared || step(SQLPrepare(handle, chars(text), SQL_NTS), u"SQLPrepare") >= 0) {
+        if (!prepared && keep && t_kept.size() < kKeptStatements) t_kept.push_back({connection, text, handle, true});
         // A null length word: the value is read up to its terminator at the execute.
         for (int i = 0; i < parameterCount && rc >= 0; ++i) {
             const SQLULEN size = std::max<SQLULEN>(1, std::strlen(parameters[i]));
@@ -142,9 +207,24 @@ int16_t wmiOpenReader(void* connection, const char* text, const char* const* par
     if (rc >= 0 && step(SQLExecute(handle), u"SQLExecute") < 0) wmiRecordStatementParameter(err, text);
     if (rc >= 0) step(SQLFetch(handle), u"SQLFetch");
     if (rc < 0) {
+        dropKept(handle);  // a statement that failed is not offered again
         SQLFreeHandle(SQL_HANDLE_STMT, handle);
         return rc;
     }
     *statement = handle;
     return rc;
+}
+
+}  // namespace
+
+int16_t wmiOpenReader(void* connection, const char* text, const char* const* parameters, int parameterCount,
+                      const wmiColumnBinding* columns, int count, void** statement, struct sqlca* ca,
+                      wmiErrorRecord* err) {
+    return openReader(connection, text, parameters, parameterCount, columns, count, statement, ca, err, false);
+}
+
+int16_t wmiOpenKeptReader(void* connection, const char* text, const char* const* parameters, int parameterCount,
+                          const wmiColumnBinding* columns, int count, void** statement, struct sqlca* ca,
+                          wmiErrorRecord* err) {
+    return openReader(connection, text, parameters, parameterCount, columns, count, statement, ca, err, true);
 }

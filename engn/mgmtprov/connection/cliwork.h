@@ -68,6 +68,16 @@ int16_t wmiOpenReader(void* connection, const char* text, const char* const* par
                       const wmiColumnBinding* columns, int count, void** statement, struct sqlca* ca,
                       wmiErrorRecord* err);
 
+// The same, for a text the connection runs again and again (once per
+// object of an enumeration): its statement stays prepared for the next
+// request of the text on this connection. Request 9 closes such a
+// statement's cursor instead of freeing it; the disconnect frees it. A
+// caller whose earlier statement of the text is still open gets one of its
+// own, freed by request 9 as usual.
+int16_t wmiOpenKeptReader(void* connection, const char* text, const char* const* parameters, int parameterCount,
+                          const wmiColumnBinding* columns, int count, void** statement, struct sqlca* ca,
+                          wmiErrorRecord* err);
+
 // Request 1: runs the statement on a statement of its own.
 int16_t wmiExecDirect(const char* statement, void* connection, struct sqlca* ca, wmiErrorRecord* err);
 // The failing statement as the record's parameter: its first 257

@@ -1,7 +1,13 @@
 // The connection thread and its request hand-off.
 #include "connection.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -31,22 +37,75 @@ constexpr uint32_t kTraceThread = 0x1BC00101;
 // An auto-reset event: one signal wakes exactly one waiter. A wake-up is
 // one futex call on the flag; a mutex and condition variable would hand
 // the mutex back and forth with each signal (two more sleeps and wakes
-// per request). Waiting without a spin: on a busy machine a spinning
-// waiter takes the processor the other thread needs. An event lives until
-// both threads are done with it (endThread drops the events only after
-// the join).
+// per request). The waiter polls the flag a little before it sleeps, as
+// the other thread's answer often comes within microseconds, while waking
+// a sleeper on an idle processor (a virtual one above all) takes far
+// longer. Polling adapts: on a busy machine the other thread waits for a
+// processor and the poll runs out, taking the processor it needs, so
+// polls that run out turn polling off, and a poll now and then tries
+// again. The futex is called directly: std::atomic's wait polls with
+// sched_yield, a system call per round that hands the processor round for
+// nothing. An event lives until both threads are done with it (endThread
+// drops the events only after the join).
 class Event {
 public:
     void set() {
-        state_.store(1, std::memory_order_release);
-        state_.notify_one();
+        if (state_.exchange(kSet, std::memory_order_release) == kSleeping)
+            syscall(SYS_futex, word(), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
     }
     void wait() {
-        while (!state_.exchange(0, std::memory_order_acquire)) state_.wait(0, std::memory_order_relaxed);
+        poll();
+        for (;;) {
+            uint32_t seen = kSet;
+            if (state_.compare_exchange_strong(seen, kClear, std::memory_order_acquire)) return;
+            // Clear: mark that a sleeper wants the wake, then sleep while the mark stands.
+            if (seen == kClear && !state_.compare_exchange_strong(seen, kSleeping, std::memory_order_relaxed))
+                continue;
+            syscall(SYS_futex, word(), FUTEX_WAIT_PRIVATE, kSleeping, nullptr, nullptr, 0);
+        }
     }
 
 private:
-    std::atomic<uint32_t> state_{0};
+    static constexpr uint32_t kClear = 0, kSet = 1, kSleeping = 2;
+    static constexpr auto kPoll = std::chrono::microseconds(20);
+    // A caught signal scores 1, a poll that runs out loses 2; below zero
+    // the waiter sleeps at once but for every kProbeEvery-th wait.
+    static constexpr int kMaxScore = 8, kMinScore = -8, kProbeEvery = 32;
+
+    void poll() {
+        static const bool worth = std::thread::hardware_concurrency() > 1;  // on one, it keeps the other out
+        if (!worth) return;
+        int score = score_.load(std::memory_order_relaxed);
+        if (score < 0 && skipped_.fetch_add(1, std::memory_order_relaxed) % kProbeEvery != 0) return;
+        const bool caught = pollFor(kPoll);
+        if (caught) score = score < 0 ? 0 : std::min(score + 1, kMaxScore);
+        else score = std::max(score - 2, kMinScore);
+        score_.store(score, std::memory_order_relaxed);
+    }
+    bool pollFor(std::chrono::microseconds limit) const {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        do {
+            for (int i = 0; i < 64; ++i) {
+                if (state_.load(std::memory_order_relaxed) == kSet) return true;
+                pause();
+            }
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+    uint32_t* word() { return reinterpret_cast<uint32_t*>(&state_); }
+
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the futex word is the atomic's own");
+    std::atomic<uint32_t> state_{kClear};
+    // The waiter's own (one waits at a time); atomics only for the checkers.
+    std::atomic<int> score_{kMaxScore};
+    std::atomic<uint32_t> skipped_{0};
 };
 
 template <class T>

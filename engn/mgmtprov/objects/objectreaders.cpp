@@ -51,10 +51,11 @@ Query queryOf(const QueryForms& f, const char* name, const char* schema) {
 }
 
 int16_t open(const wmiTrace& trace, void* connection, const Query& q, const wmiColumnBinding* columns, int count,
-             void** statement, struct sqlca* ca, wmiErrorRecord* err) {
+             void** statement, struct sqlca* ca, wmiErrorRecord* err, bool keep = false) {
     trace.data(10, q.text.size(), q.text.data());
-    const int16_t rc = wmiOpenReader(connection, q.text.c_str(), q.parameters, q.count, columns, count, statement,
-                                     ca, err);
+    const int16_t rc =
+        keep ? wmiOpenKeptReader(connection, q.text.c_str(), q.parameters, q.count, columns, count, statement, ca, err)
+             : wmiOpenReader(connection, q.text.c_str(), q.parameters, q.count, columns, count, statement, ca, err);
     if (rc != SQL_SUCCESS) trace.error(1, rc);
     return trace.result(rc);
 }
@@ -100,7 +101,8 @@ int16_t queryIndexColumns(void* connection, void* data, struct sqlca* ca, wmiErr
         {SQL_C_CHAR, q->colname, sizeof q->colname, &q->indicators[0]},
         {SQL_C_CHAR, q->colorder, sizeof q->colorder, &q->indicators[1]},
     };
-    return open(trace, connection, query, columns, int(std::size(columns)), &q->statement, ca, err);
+    // Asked once per index of an enumeration: kept prepared.
+    return open(trace, connection, query, columns, int(std::size(columns)), &q->statement, ca, err, true);
 }
 
 constexpr QueryForms kSchemas{"SELECT SCHEMANAME,OWNER,REMARKS FROM SYSCAT.SCHEMATA", "SCHEMANAME", nullptr,

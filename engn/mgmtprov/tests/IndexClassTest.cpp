@@ -188,4 +188,35 @@ TEST_F(IndexClass, ChangeCommentDoublesQuotesAndRunsNothingWithoutAComment) {
     EXPECT_EQ(remove(u"JQZKVT_Index").status, WBEM_E_FAILED);
 }
 
+// The column reader's statement stays prepared between the indexes of an
+// enumeration and between enumerations: an index dropped and made again
+// with other columns, and one made meanwhile, show their columns as they
+// are now, in every order of lookups and lists.
+TEST_F(IndexClass, ColumnsFollowIndexesMadeAndDroppedBetweenListsAndLookups) {
+    ASSERT_EQ(sql("CREATE INDEX ADM.I7 ON ADM.T (C1)"), 0);
+    const auto columnsOf = [&](const char16_t* name) {
+        const Call all = enumerate(u"JQZKVT_Index");
+        EXPECT_EQ(all.status, S_OK) << narrow(statusOf(all, u"Description"));
+        auto found = byName(all);
+        return found.count(name) ? elements(found[name], u"IndexColumn", {u"Name", u"ColumnOrder"}) : u"(none)";
+    };
+    const auto looked = [&](const char16_t* key) {
+        const Call one = getPath(indexPath(key));
+        EXPECT_EQ(one.status, S_OK) << narrow(key);
+        return one.objects.size() == 1 ? elements(one.objects[0].get(), u"IndexColumn", {u"Name"}) : u"(none)";
+    };
+    EXPECT_EQ(columnsOf(u"I7"), u"C1 A");
+    EXPECT_EQ(looked(u"ADM.I7"), u"C1");
+    ASSERT_EQ(sql("DROP INDEX ADM.I7"), 0);
+    ASSERT_EQ(sql("CREATE INDEX ADM.I7 ON ADM.T (C3 DESC, C2)"), 0);
+    ASSERT_EQ(sql("CREATE INDEX ADM.I8 ON ADM.T (C4)"), 0);
+    EXPECT_EQ(looked(u"ADM.I7"), u"C3;C2");
+    EXPECT_EQ(columnsOf(u"I7"), u"C3 D;C2 A");
+    EXPECT_EQ(columnsOf(u"I8"), u"C4 A");
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(looked(u"adm.i8"), u"C4") << round;
+    ASSERT_EQ(sql("DROP INDEX ADM.I8"), 0);
+    EXPECT_EQ(columnsOf(u"I8"), u"(none)");
+    EXPECT_EQ(columnsOf(u"I7"), u"C3 D;C2 A");
+}
+
 }  // namespace

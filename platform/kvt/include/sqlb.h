@@ -116,12 +116,22 @@ typedef struct SQLB_DIRECT_IO_CB {
     uint32_t done;             // out: the units moved
 } SQLB_DIRECT_IO_CB;
 
-// A quiescer of a pool: the quiescing table and its quiesce state.
+// A quiescer of a pool: the quiescing table, its quiesce state and the
+// application that quiesced (its handle; 0 when not known: a quiesce from
+// before the database opened, which the table file keeps without it).
 typedef struct SQLB_QUIESCER {
     uint16_t poolId;
     uint16_t tableId;
     uint32_t state;  // SQLB_POOL_QUIESCED_SHARE, _UPDATE or _EXCLUSIVE
+    uint32_t application;
 } SQLB_QUIESCER;
+
+// Whether the quiescer may be the application's: its own, or one whose
+// application (or the asker) is not known. Another application's quiesce
+// of the same table is not.
+static inline int sqlbQuiescerOf(const SQLB_QUIESCER* q, uint32_t application) {
+    return q->application == 0 || application == 0 || q->application == application;
+}
 
 // A pool's state as sqlbGetDatapoolState gives it; the current quiescer
 // is the one of the strongest quiesce, the earliest among equals.
@@ -142,7 +152,8 @@ typedef struct SQLB_STATE_ENTRY {
     uint32_t clearStates;
     uint32_t setStates;
     uint32_t operation;      // SQLB_STATE_*
-    uint32_t reserved[4];
+    uint32_t reserved[3];
+    uint32_t quiescerApplication;  // a quiesce's application handle (0: not known)
     uint32_t quiescerPool;   // high 16 bits
     uint32_t quiescerTable;
 } SQLB_STATE_ENTRY;

@@ -246,10 +246,13 @@ struct RowSource::State {
     IxfFileSpec spec;
     Random random;
     std::vector<int64_t> longLengths;
+    double dupKeyRate;
+    std::vector<std::string> firstFields;  // the first column of every row so far, with a repeat rate
 };
 
 RowSource::RowSource(const TableModel& table, const GenOptions& options)
-    : state_(new State{table, fileSpecOf(table, options), Random(options.seed), options.longLengths}) {}
+    : state_(new State{table, fileSpecOf(table, options), Random(options.seed), options.longLengths,
+                       options.dupKeyRate, {}}) {}
 RowSource::~RowSource() { delete state_; }
 uint64_t RowSource::draw() { return state_->random.next(); }
 int64_t RowSource::below(int64_t n) { return state_->random.below(n); }
@@ -267,6 +270,14 @@ bool RowSource::next(std::vector<std::string>& fields, std::string& why) {
             return false;
         }
         fields.push_back(text);
+    }
+    // The repeats draw from the stream only when asked, so that the files
+    // of a seed stay as they were without them.
+    State& st = *state_;
+    if (st.dupKeyRate > 0 && !fields.empty()) {
+        if (!st.firstFields.empty() && st.random.chance(st.dupKeyRate))
+            fields[0] = st.firstFields[size_t(st.random.below(int64_t(st.firstFields.size())))];
+        st.firstFields.push_back(fields[0]);
     }
     return true;
 }

@@ -30,6 +30,9 @@ struct GenOptions {
     // LONG VARCHAR, CLOB and BLOB values of these lengths, one drawn for
     // each value (at most the column's length; empty: short values).
     std::vector<int64_t> longLengths;
+    // DEL and ASC: the share of rows (after the first) whose first column
+    // repeats the value of an earlier row, drawn at random among them.
+    double dupKeyRate = 0;
 };
 
 // One column of the table as the generator sees it.

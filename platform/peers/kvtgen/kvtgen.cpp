@@ -1,6 +1,7 @@
 // kvtgen: seeded load input from a table definition.
 //   kvtgen --schema <file> --seed <n> --rows <n> --format ixf|del|asc [--bad-rate <p>]
 //          [--split-files <n>] --out <stem>
+//   DEL and ASC: [--dup-keys <p>] (a row's first column repeats an earlier row's, share p)
 //   IXF:   [--ixf-version 1|2] [--max-record <n>] [--app-records] [--long-records] [--lob-files]
 //   DEL:   [--coldel <c>] [--chardel <c>] [--decpt <c>] [--nochardel] [--keepblanks]
 //          [--delprioritychar] [--crlf] [--implieddecimal] [--csv-subset]
@@ -116,10 +117,15 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             options.badRate = std::strtod(argv[++i], &end);
             if (*end || options.badRate < 0 || options.badRate > 1) return usage("--bad-rate takes 0 to 1");
+        } else if (a == "--dup-keys") {
+            char* end = nullptr;
+            options.dupKeyRate = std::strtod(argv[++i], &end);
+            if (*end || options.dupKeyRate < 0 || options.dupKeyRate > 1) return usage("--dup-keys takes 0 to 1");
         } else return usage(("what is " + a + "?").c_str());
     }
     if (schemaFile.empty() || stem.empty()) return usage("--schema and --out are needed");
     if (format != "ixf" && format != "del" && format != "asc") return usage("--format takes ixf, del or asc");
+    if (format == "ixf" && options.dupKeyRate > 0) return usage("--dup-keys is for DEL and ASC files");
     std::ifstream in(schemaFile, std::ios::binary);
     if (!in) return std::fprintf(stderr, "kvtgen: cannot read %s\n", schemaFile.c_str()), 2;
     std::stringstream text;

@@ -161,6 +161,34 @@ protected:
         }
     }
 
+    // The creation of a control file in an empty folder, ended at each kill
+    // point of its commit or with each sync failing in turn: every reopen
+    // finds no valid copy (the load never started) or the new file whole,
+    // and a second reopen finds the same.
+    std::string emptyFolder() { return scratch.folder("new" + std::to_string(++runs)); }
+    void expectNoneOrNew(const std::string& folder, bool madeWhole, const std::string& what) {
+        uint64_t lsn[2] = {};
+        bool opened[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            const Names names = namesIn(folder);
+            sqlulCtrlFileMgr mgr;
+            mgr.init(nullptr, pageObjects(), names.prefix.c_str(), 1, names.min.c_str());
+            opened[i] = mgr.create(2, kPool, kObject, 'I', 0, 0, nullptr, nullptr, nullptr) == 0;
+            if (opened[i]) {
+                lsn[i] = ctlGet64(mgr.image(), ctlfield::lsn);
+                EXPECT_EQ(rowsRead(mgr.image()), 0u) << what;
+                EXPECT_EQ(ctlGet32(mgr.image(), ctlfield::smpCount), 0u) << what;
+            }
+            mgr.close();
+            mgr.term();
+        }
+        EXPECT_EQ(opened[0], opened[1]) << what;
+        EXPECT_EQ(lsn[0], lsn[1]) << what;
+        if (madeWhole) EXPECT_TRUE(opened[0]) << what;
+        if (opened[0]) ++afterStates;
+        else ++beforeStates;
+    }
+
     zqtest::ScratchFolder scratch{"ctlcrash"};
     int runs = 0;
     int beforeStates = 0, afterStates = 0;
@@ -181,5 +209,44 @@ TEST_F(LoadShadowFileCrash, ASectionTreeSavedWithEachWriteAndSyncFailing) { fail
 TEST_F(LoadShadowFileCrash, LoadParmsSavedEndedAtEachKillPoint) { crashAtEveryPoint("loadparms"); }
 
 TEST_F(LoadShadowFileCrash, LoadParmsSavedWithEachWriteAndSyncFailing) { failEveryWriteAndSync("loadparms"); }
+
+TEST_F(LoadShadowFileCrash, ACreationEndedAtEachKillPointLeavesNoFileOrTheNewOneWhole) {
+    const std::string traced = emptyFolder(), trace = scratch.file("createtrace");
+    const zqtest::ProgramEnd made = runChild(traced, "create", {{"KVT_KILLPOINT_TRACE", trace}});
+    ASSERT_EQ(made.status, 0) << made.err;
+    expectNoneOrNew(traced, true, "no kill");
+    std::vector<std::pair<std::string, unsigned>> points;
+    std::ifstream in(trace);
+    std::string name;
+    unsigned count = 0;
+    while (in >> name >> count)
+        if (name.rfind("ctlfile.", 0) == 0) points.emplace_back(name, count);
+    ASSERT_GE(points.size(), 3u);
+    for (const auto& [point, n] : points) {
+        const std::string folder = emptyFolder(), what = point + ":" + std::to_string(n);
+        const zqtest::ProgramEnd end = runChild(folder, "create", {{"KVT_KILLPOINT", what}});
+        EXPECT_EQ(end.status, KVT_KILLPOINT_STATUS) << what << end.err;
+        // From the target's header on, the new file stands.
+        expectNoneOrNew(folder, point != "ctlfile.target", what);
+    }
+    EXPECT_GT(beforeStates, 0);
+}
+
+TEST_F(LoadShadowFileCrash, ACreationWithEachWriteAndSyncFailingLeavesNoFileOrTheNewOneWhole) {
+    for (const char* how : {"write:%u:eio", "write:%u:enospc", "fsync:%u"}) {
+        bool reachedEnd = false;
+        for (unsigned n = 1; n <= 60 && !reachedEnd; ++n) {
+            char fault[32];
+            snprintf(fault, sizeof fault, how, n);
+            const std::string folder = emptyFolder();
+            const zqtest::ProgramEnd end = runChild(folder, "create", {{"KVT_FAULT", fault}});
+            ASSERT_TRUE(end.status == 0 || end.status == 2) << fault << end.err;
+            reachedEnd = end.status == 0;
+            expectNoneOrNew(folder, reachedEnd, fault);
+        }
+        EXPECT_TRUE(reachedEnd) << how;
+    }
+    EXPECT_GT(beforeStates, 0);
+}
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The partition work area: its roles filled from a load's partition lists
-// (a second set of the same load keeps the coordinator's work), lists it
-// cannot hold refused, the partitions' load states from the callbacks, and
+// (a second set of the same load keeps the coordinator's work) or from the
+// roles a running load published, lists it cannot hold refused, the partitions' load states from the callbacks, and
 // the quiesce route-in's refusal of a request without its mode word.
 #include <gtest/gtest.h>
 
@@ -78,6 +78,50 @@ TEST_F(PartitionWorkArea, ASecondSetOfTheSameLoadKeepsTheRest) {
     ASSERT_EQ(sqluCatalogSetEntry(area_, &r, nullptr, &ca), 0);
     EXPECT_EQ(area_->cleanup[9], 4u);
     EXPECT_EQ(area_->sections[5].entries[8].flags, uint32_t(SQLU_ENTRY_FAILED));
+}
+
+// The roles a running load publishes for the queries of other connections:
+// a query's area filled from them is marked observed and names the load's
+// partitions, the leftovers of an earlier walk gone; another database's or
+// table's query finds none; a second publish of the table replaces the
+// first; only the owner's withdrawal takes them away; lists the area cannot
+// hold are not published.
+TEST_F(PartitionWorkArea, PublishedRolesFillAnotherQuerysAreaUntilTheirOwnerWithdrawsThem) {
+    const SQLU_PARTITION_ROLES r = roles();
+    const int database = 0, otherDatabase = 0, owner = 0, stranger = 0;
+    ASSERT_EQ(sqluPublishPartitionRoles(&database, 2, 7, &owner, &r), 0);
+    sqlca ca{};
+    EXPECT_EQ(sqluFillFromPublishedRoles(area_, &otherDatabase, 2, 7, nullptr, &ca), 0);
+    EXPECT_EQ(sqluFillFromPublishedRoles(area_, &database, 2, 8, nullptr, &ca), 0);
+    EXPECT_EQ(area_->flags, 0u);
+    area_->cleanup[9] = 4;
+    ASSERT_EQ(sqluFillFromPublishedRoles(area_, &database, 2, 7, nullptr, &ca), 1);
+    EXPECT_EQ(area_->flags, uint32_t(SQLU_AREA_FILLED | SQLU_AREA_PLAIN_TABLE | SQLU_AREA_OBSERVED));
+    for (int16_t p : first_) EXPECT_EQ(area_->sections[2].entries[p].flags, uint32_t(SQLU_ENTRY_ASK)) << p;
+    for (int16_t p : second_) EXPECT_EQ(area_->sections[3].entries[p].flags, uint32_t(SQLU_ENTRY_ASK)) << p;
+    EXPECT_EQ(area_->sections[0].entries[3].flags, uint32_t(SQLU_ENTRY_ASK));
+    EXPECT_EQ(area_->cleanup[9], 0u);
+    EXPECT_STREQ(area_->tableName, "SALES");
+
+    const int16_t one[1] = {6};
+    SQLU_PARTITION_ROLES next = r;
+    next.secondList = one;
+    next.secondCount = 1;
+    ASSERT_EQ(sqluPublishPartitionRoles(&database, 2, 7, &owner, &next), 0);
+    sqluWithdrawPartitionRoles(&database, 2, 7, &stranger);
+    ASSERT_EQ(sqluFillFromPublishedRoles(area_, &database, 2, 7, nullptr, &ca), 1);
+    EXPECT_EQ(area_->sections[3].entries[6].flags, uint32_t(SQLU_ENTRY_ASK));
+    EXPECT_EQ(area_->sections[3].entries[2].flags, 0u);
+
+    sqluWithdrawPartitionRoles(&database, 2, 7, &owner);
+    sqluClearCatalogWorkArea(area_);
+    EXPECT_EQ(sqluFillFromPublishedRoles(area_, &database, 2, 7, nullptr, &ca), 0);
+    EXPECT_EQ(area_->flags, 0u);
+
+    SQLU_PARTITION_ROLES tooMany = r;
+    tooMany.firstCount = SQLU_AREA_PARTITIONS + 1;
+    EXPECT_NE(sqluPublishPartitionRoles(&database, 2, 7, &owner, &tooMany), 0);
+    EXPECT_EQ(sqluFillFromPublishedRoles(area_, &database, 2, 7, nullptr, &ca), 0);
 }
 
 TEST_F(PartitionWorkArea, ListsTheAreaCannotHoldAreRefusedAndChangeNothing) {

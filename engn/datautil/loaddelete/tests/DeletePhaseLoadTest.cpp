@@ -118,6 +118,44 @@ TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenTerminateAndLoadAgainRemovesEac
     }
 }
 
+// A load killed in its delete phase, then RESTARTed: restart recovery took
+// back the killed run's deletes and exception rows with the index build
+// (one unit of work), so the restart builds the indexes again and runs the
+// phase whole: every repeated row goes once, its exception row is there
+// once, and the last 3509 counts each once.
+TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenRestartRemovesEachRowOnceAndCountsNoneTwice) {
+    constexpr int kRows = 2100;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    exceptionTable(", TS TIMESTAMP, MSG CLOB(1K)");
+    harness_.reset();
+    const int status = zqtest::inChild([&] {
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            kvtKillPointSet("deletephase.row", 120);
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+        });
+        return 4;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    open();  // restart recovery
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        sqlca ca;
+        (void)load(agent, file, ' ', ca, SQLU_LDMODE_RESTART);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+    });
+    std::string last;
+    for (const auto& [code, tokens] : messages())
+        if (code == 3509) last = tokens;
+    EXPECT_EQ(last, std::to_string(repeated));
+    expectOneRowPerKey(kRows, repeated, 4);
+}
+
 // Two unique indexes: a row that either refuses goes, once, with one
 // exception row, also when both refuse it.
 TEST_P(DeletePhaseLoad, ARowTwoUniqueIndexesRefuseIsRemovedOnce) {
@@ -306,9 +344,29 @@ TEST_P(DeletePhaseLoad, ItsStartAndEndRecordsBracketTheRecordsThatCarryFlag128) 
 // hook of the phase set.
 SQLU_DELETE_PHASE_STEP realDeleteStep = nullptr;
 std::function<void()> beforePhase;
+// The status bits of the table's load-list element as the phase (the
+// agent's action 6) left it, before the step removes the element (0 when
+// it has none).
+uint32_t g_elementBitsAfter = 0;
+SQLU_LOAD_AGENT_CALL realAgentCall = nullptr;
+int32_t agentCallSeeingTheElement(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb,
+                                  int32_t action) {
+    const int32_t loadRc = realAgentCall(r, agent, lb, action);
+    if (action == SQLU_ACTION_DELETE) {
+        SQLU_LOAD_LIST_ELEM* e = nullptr;
+        (void)sqlullstFind(agent->database, r->poolId, r->tableId, 0, &e);
+        g_elementBitsAfter = e ? e->word2 : 0;
+        sqlullstRelease(agent->database);
+    }
+    return loadRc;
+}
 int deleteStepAfterAction(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
     beforePhase();
-    return realDeleteStep(r, agent, lb);
+    realAgentCall = sqluLoadAgentCall;
+    sqluLoadAgentCall = agentCallSeeingTheElement;
+    const int rc = realDeleteStep(r, agent, lb);
+    sqluLoadAgentCall = realAgentCall;
+    return rc;
 }
 
 class BeforeDeletePhase {
@@ -400,6 +458,7 @@ TEST_P(DeletePhaseLoad, ADamagedRidFileEndsTheLoadWithItsReasonAndATerminateReco
             });
         }
         ASSERT_GE(changed, 1);
+        EXPECT_NE(g_elementBitsAfter & SQLU_LLST_FAILED, 0u) << "the load-list element is marked failed";
         harness_.reset();
         open();
         harness_->run([&](sqle_agent_privatecb* agent) {

@@ -3,11 +3,15 @@
 // stopped by a kill leaves its message file, which the query hands out in
 // batches of at most twenty in file order, the counters on the call that
 // fills no slot; the refusals of a bad name, path or kind change nothing.
+#include <thread>
 #include <vector>
 
 #include "DeletePhaseFixture.h"
 #include "loadqueryrequest.h"
 #include "sqle.h"
+#include "sqleagent.h"
+#include "sqloedu.h"
+#include "sqluvld.h"
 #include "sqluq.h"
 
 namespace {
@@ -166,6 +170,70 @@ TEST_P(LoadQuery, ACleanUpThroughAPathOutsideTheTablesLocationDeletesNothing) {
     });
     EXPECT_TRUE(std::filesystem::exists(folder + "/load.rid"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/load.msg"));
+}
+
+// A LOAD QUERY of T from a second agent on a thread of its own, while the
+// load waits at a phase line (each phase's start and end): the phase line
+// (3532 and its phase), then 3533 in the build phase or 3534 in the delete
+// phase, then a slot of 0; message mode 1, the file closed by the call.
+struct PhaseSeen {
+    std::vector<int32_t> codes;
+    std::string phase;
+};
+std::vector<PhaseSeen> g_seen;
+zqtest::KvtEngineHarness* g_harness = nullptr;
+int (*g_realTimeText)(char*) = nullptr;
+
+int timeTextWithAQuery(char* text) {
+    std::thread second([] {
+        uint32_t edu = 0;
+        ASSERT_EQ(kvtEduAdoptThread("loadquery", &edu), 0);
+        sqle_agent_privatecb* agent = nullptr;
+        ASSERT_EQ(kvtAgentCreate(&g_harness->database(), &g_harness->application(), &agent), 0);
+        QueryRequest q("KVTOWNER.T");
+        q.flags = uint16_t(0x01 | 0x08);
+        q.mode = 1;
+        EXPECT_EQ(q.run(), 0u) << q.ca.sqlcode << " " << tokensOf(q.ca);
+        PhaseSeen seen;
+        for (int i = 0; i < q.wanted; ++i) seen.codes.push_back(q.slots[i].sqlcode);
+        if (q.wanted > 0) seen.phase = tokensOf(q.slots[0]);
+        g_seen.push_back(seen);
+        EXPECT_EQ(kvtAgentDestroy(agent), 0);
+        (void)kvtEduReleaseThread();
+    });
+    second.join();
+    return g_realTimeText(text);
+}
+
+TEST_P(LoadQuery, ARunningLoadReportsEachPhaseToAQueryFromASecondAgent) {
+    exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(700);
+    g_seen.clear();
+    g_harness = harness_.get();
+    g_realTimeText = sqlulPhaseTimeText;
+    sqlulPhaseTimeText = timeTextWithAQuery;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    sqlulPhaseTimeText = g_realTimeText;
+    // The phases in order, each seen at its lines with its own detail slot.
+    std::vector<std::string> phases;
+    for (const PhaseSeen& s : g_seen) {
+        SCOPED_TRACE(s.phase);
+        ASSERT_GE(s.codes.size(), 2u);
+        EXPECT_EQ(s.codes[0], 3532);
+        const std::vector<int32_t> expected =
+            s.phase == "BUILD"    ? std::vector<int32_t>{3532, 3533, 0}
+            : s.phase == "DELETE" ? std::vector<int32_t>{3532, 3534, 0}
+                                  : std::vector<int32_t>{3532, 0};
+        EXPECT_EQ(std::vector<int32_t>(s.codes.begin(), s.codes.begin() + std::min(s.codes.size(), expected.size())),
+                  expected);
+        if (phases.empty() || phases.back() != s.phase) phases.push_back(s.phase);
+    }
+    EXPECT_EQ(phases, (std::vector<std::string>{"LOAD", "BUILD", "DELETE"}));
 }
 
 TEST(LoadQueryNames, ATemporaryFilesNameGivesItsIdsOnlyWithDecimalDigits) {

@@ -165,8 +165,11 @@ TEST_P(LoadChecks, AnAutomaticRestartTakesItsPhaseFromTheControlFile) {
         {"no phase ended", {}, 'L', 5, SQLE_UTILITY_LOAD},
         {"the load phase ended", {17}, 'B', 5, SQLE_UTILITY_LOAD},
         {"the build phase began", {18}, 'B', 5, SQLE_UTILITY_LOAD},
-        {"the delete phase ended", {21}, 'D', 8, SQLE_UTILITY_LOAD_ENDING},
-        {"the delete phase began", {20, 18}, 'D', 8, SQLE_UTILITY_LOAD_ENDING},
+        // The delete phase shares the load's unit of work with the index
+        // build, so restart recovery took both back: the RESTART builds the
+        // indexes again and runs the delete phase whole.
+        {"the delete phase ended", {21}, 'B', 5, SQLE_UTILITY_LOAD},
+        {"the delete phase began", {20, 18}, 'B', 5, SQLE_UTILITY_LOAD},
     };
     harness_->run([&](sqle_agent_privatecb* agent) {
         Load l;
@@ -203,7 +206,7 @@ TEST_P(LoadChecks, AnAutomaticRestartTakesItsPhaseFromTheControlFile) {
             EXPECT_EQ(o.mode, c.mode);
             EXPECT_EQ(agent->utilityState, c.utilityState);
             if (c.phase == 'L') EXPECT_EQ(o.restartCount, 42u) << "the committed count";
-            if (c.phase == 'D') EXPECT_EQ(o.secondMode, 6);
+            if (c.phase == 'B') EXPECT_EQ(o.secondMode, 0);
             EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), 0u);
         }
         agent->utilityState = SQLE_UTILITY_NONE;

@@ -688,6 +688,30 @@ TEST_P(LoadEndToEnd, AKillAtAConsistencyPointThenTerminateGivesTheRowsBeforeTheL
     }
 }
 
+// A DMS table space that the load fills: the engine's code for a pool
+// without a free extent (SQLB_TABLESPACE_FULL) reaches the load's sqlca by
+// the reason-code rule, through the engine's mapper (-902, the reason code
+// its token), the table is left load pending, and a TERMINATE gives it back
+// with the rows it had before the load: nothing of them is lost.
+TEST_P(LoadEndToEnd, AFullTableSpaceEndsTheLoadWithTheEnginesCodeAndTerminateKeepsTheRowsBefore) {
+    if (!dms()) GTEST_SKIP() << "an SMS table space does not fill";
+    const std::string file = scratch_.write("many.del", makeInput(120000).text);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, 1);
+        EXPECT_EQ(ca.sqlcode, -902) << tokensOf(ca);
+        EXPECT_EQ(tokensOf(ca), std::to_string(SQLB_TABLESPACE_FULL & 0xFFFF)) << ca.sqlcode;
+        ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+        (void)terminate(agent, ca);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+    });
+    harness_.reset();
+    EXPECT_TRUE(linesOf(dumpRows()) == earlierRows());
+    const zqtest::ProgramEnd check = zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, LoadEndToEnd, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DMS" : "SMS"; });
 

@@ -16,6 +16,18 @@ namespace {
 
 using ixtest::SortEnv;
 
+// The free space of a rebuilt index: the catalogue's percentage, or 10 when
+// it is damaged (above 100), not given (-1) or cannot be read.
+TEST(IndexRebuild, TheCatalogueFreeSpaceOrTen) {
+    const struct {
+        int lookup;
+        int32_t catalogue, expected;
+    } cases[] = {{0, 101, 10}, {0, 100, 100}, {0, 30, 30}, {0, 0, 0}, {0, -1, 10}, {0, -7, 10},
+                 {int(SQLI_INDEX_NOT_FOUND), 30, 10}, {int(SQLD_TCB_NOT_FOUND), 0, 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sqlulIndexFreeSpace(c.lookup, c.catalogue), c.expected) << c.lookup << " " << c.catalogue;
+}
+
 TEST(IndexMode, TheAutoselectRuleByGrowthAndHeight) {
     struct Case {
         const char* what;

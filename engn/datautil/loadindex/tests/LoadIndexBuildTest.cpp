@@ -26,6 +26,7 @@
 #include "sqlulcb.h"
 #include "sqluloadindex.h"
 #include "loadindexrig.h"
+#include "ridfilerig.h"
 
 namespace {
 
@@ -33,12 +34,8 @@ using loadtabletest::LoadTableTest;
 
 std::string tokensOf(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
 
-struct RidEntry {
-    uint32_t rid, indexId;
-    friend std::ostream& operator<<(std::ostream& o, const RidEntry& e) { return o << e.rid << "/" << e.indexId; }
-    bool operator<(const RidEntry& o) const { return rid != o.rid ? rid < o.rid : indexId < o.indexId; }
-    bool operator==(const RidEntry& o) const { return rid == o.rid && indexId == o.indexId; }
-};
+using ixtest::RidEntry;
+using ixtest::ridEntries;
 
 class LoadIndexBuild : public LoadTableTest {
 protected:
@@ -87,28 +84,6 @@ std::string inputOf(int from, int rows) {
     return text;
 }
 bool repeats(int line) { return line % 7 == 6; }
-
-// The ".rid" files under `folder`: their entries, every block checked.
-std::set<RidEntry> ridEntries(const std::string& folder) {
-    std::set<RidEntry> out;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(folder)) {
-        if (f.path().extension() != ".rid") continue;
-        std::ifstream in(f.path(), std::ios::binary);
-        std::vector<uint8_t> block(SQLU_RIDFILE_BLOCK);
-        while (in.read(reinterpret_cast<char*>(block.data()), std::streamsize(block.size()))) {
-            uint32_t count = 0;
-            EXPECT_EQ(sqluCheckRIDBlock(block.data(), 0, &count), 0);
-            std::memcpy(&count, block.data() + 12, 4);
-            for (uint32_t i = 0; i < count && i < SQLU_RIDFILE_ENTRIES; ++i) {
-                RidEntry e{};
-                std::memcpy(&e.rid, block.data() + 16 + 8 * i, 4);
-                std::memcpy(&e.indexId, block.data() + 20 + 8 * i, 4);
-                out.insert(e);
-            }
-        }
-    }
-    return out;
-}
 
 class LoadIndexBuildRun : public LoadIndexBuild {
 protected:
@@ -478,6 +453,45 @@ TEST_P(LoadIndexBuildOrder, IndexRebuildLeavesAnEmptyObjectTheCheckerAccepts) {
     open();
 }
 
+// A REBUILD gives every index the free space and minimum percent used its
+// CREATE INDEX put into the catalogue (none given: 10 and 0), read back
+// from the roots of the loaded table.
+TEST_P(LoadIndexBuildOrder, ARebuiltIndexKeepsItsCatalogueFreeSpace) {
+    remake();
+    ddl("DROP INDEX TD");
+    ddl("CREATE INDEX TD ON T (D DESC, C2) PCTFREE 30 MINPCTUSED 15");
+    ddl("DROP INDEX TK");
+    ddl("CREATE INDEX TK ON T (K, AMT) PCTFREE 0");
+    const std::string file = scratch_.file("space.del");
+    std::ofstream(file) << "1,\"a\",2020-01-02,\"A1\",1.00,0\n2,\"b\",2021-01-02,\"B1\",2.00,1\n";
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca, 1, SQLU_INDEX_REBUILD);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        pipetest::LoadBlocks blocks(pipetest::LoadBlocks::Counts{}, false);
+        blocks.cacb.tableTCB = tcb;
+        blocks.cacb.pDbCB = agent->database;
+        std::map<std::string, std::pair<int32_t, int32_t>> got;
+        for (uint32_t i = 0; i < tcb->indexCount; ++i) {
+            SQLB_OBJECT_DESC object{};
+            SQLI_IXCB block{};
+            ASSERT_EQ(sqlulIndexBlockOf(&blocks.cacb, &tcb->indexDefs[i], &object, &block, 1), 0);
+            got[std::to_string(block.indexId)] = {block.pctFree, block.minPctUsed};
+        }
+        const std::map<std::string, std::pair<int32_t, int32_t>> expected = {
+            {std::to_string(tcb->indexDefs[0].indexId), {10, 0}},
+            {std::to_string(tcb->indexDefs[1].indexId), {30, 15}},
+            {std::to_string(tcb->indexDefs[2].indexId), {0, 0}}};
+        EXPECT_EQ(got, expected);
+        (void)sqldUnfixTCB(agent, tcb);
+    });
+}
+
 // A sort that cannot be used ends the load with its code: a library that
 // is missing (-1109, no fallback) or whose add fails (-3514 through the
 // sort's step code); the indexes are left marked invalid, and the next
@@ -588,6 +602,81 @@ TEST_P(LoadIndexBuildRun, AnInterruptIsSeenWithin1024KeysAndLeavesTheIndexInvali
         (void)sqlulSortTerm(&c, &blocks.ca);
         (void)sqldUnfixTCB(agent, tcb);
         (void)sqlrr_rollback(agent, nullptr);
+    });
+}
+
+// The application interrupted during a real INCREMENTAL build: the load
+// stops with -3005 within 1024 keys and leaves the index marked invalid;
+// a RESTART asking for INCREMENTAL again rebuilds it (a half-built tree
+// offered its keys again would call every key already in it a duplicate),
+// after which the engine's checker finds exactly the refused rows without
+// an entry and the ".rid" file lists only them.
+sqle_appcb* g_interruptedApp = nullptr;
+uint64_t g_interruptAt = 0;
+void interruptAtKey(sqlucacb*, uint64_t keys) {
+    if (keys == g_interruptAt && g_interruptedApp) (void)kvtAgentInterrupt(g_interruptedApp);
+}
+
+TEST_P(LoadIndexBuildRun, AnInterruptedIncrementalBuildIsRebuiltByARestart) {
+    loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+    const std::string file = scratch_.file("interrupted.del");
+    std::ofstream(file) << inputOf(1500, 3000);
+    g_interruptedApp = &harness_->application();
+    g_interruptAt = 700;
+    sqlulIndexKeyHook = interruptAtKey;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, 1, SQLU_INDEX_INCREMENTAL);
+        EXPECT_EQ(ca.sqlcode, -3005) << tokensOf(ca);
+    });
+    sqlulIndexKeyHook = nullptr;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        SQLB_OBJECT_DESC object = tcb->indexDesc;
+        object.kind = SQLB_OBJ_INDEX;
+        int invalid = 0;
+        EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+        EXPECT_EQ(invalid, 1) << "the interrupted build left its mark";
+        (void)sqldUnfixTCB(agent, tcb);
+    });
+    std::filesystem::remove_all(scratch_.folder("ridcopy"));
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        loadtabletest::DriverLoad l;
+        l.pool = uint16_t(pool_);
+        l.tableId = uint16_t(table_);
+        l.action = ' ';
+        l.file = file;
+        l.mode = SQLU_LDMODE_RESTART;
+        l.restartPhase = 'A';
+        l.indexingMode = SQLU_INDEX_INCREMENTAL;
+        sqlca ca;
+        (void)loadtabletest::runDriverLoad(agent, l, ca);
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    harness_.reset();
+    const std::map<int, uint32_t> rids = ridOfLine();
+    EXPECT_EQ(rids.size(), 4500u);
+    std::set<uint32_t> refused;
+    std::set<RidEntry> listed;
+    for (const auto& [line, rid] : rids)
+        if (repeats(line)) {
+            refused.insert(rid);
+            listed.insert(RidEntry{rid, 1});
+        }
+    const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+    EXPECT_EQ(rowsWithoutEntry(check), refused) << check.out.substr(0, 400) << check.err;
+    EXPECT_EQ(ridEntries(db_), listed);
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        SQLB_OBJECT_DESC object = tcb->indexDesc;
+        object.kind = SQLB_OBJ_INDEX;
+        int invalid = 1;
+        EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+        EXPECT_EQ(invalid, 0);
+        (void)sqldUnfixTCB(agent, tcb);
     });
 }
 

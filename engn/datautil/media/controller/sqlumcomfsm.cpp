@@ -39,8 +39,11 @@ void unexpected(sqlumciblkh* b, uint32_t kind) {
 void warned(sqlumciblkh* b, uint32_t kind) {
     switch (kind) {
     case sqluKind::SQLU_CONTINUE_MSG:
+        // A vendor library whose medium ended goes on in a new object, as a
+        // tape goes on in its next volume: the warning asked the caller, and
+        // continuing is the caller's way on.
         if (b->deviceType == SQLUM_DEV_TAPE || b->deviceType == SQLUM_DEV_DISKETTE ||
-            (b->deviceType == SQLUM_DEV_DISK && !b->mediaHeaderInited)) {
+            sqlumIsVendorClass(b->deviceClass()) || (b->deviceType == SQLUM_DEV_DISK && !b->mediaHeaderInited)) {
             sqlumMCStartMedia(b);
             if (b->state == SQLUM_ST_TRANSFER) sqlumMCBufferStep(b);
         } else if (b->deviceType == SQLUM_DEV_DISK) {

@@ -1,11 +1,23 @@
 // Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
 // users meet them: one load after another, a node killed with -9 midway,
-// failure tolerance, RESTART, and LOAD QUERY while the load runs.
+// failure tolerance, RESTART, nodes killed in the delete phase and
+// TERMINATE, and LOAD QUERY while the load runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <future>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "boundedwait.h"
@@ -20,11 +32,83 @@ using partcoordtest::linesOf;
 
 constexpr uint32_t kLoadInProgress = 0x40;  // the query's table state word
 
+// A FIFO as a load's input file: the first two thirds of a file's lines go
+// in as soon as the load opens it, the rest once release() is called, so
+// the load is still running, its rows flowing, for as long as the test
+// holds it back. Every wait is bounded; a load that stops reading ends the
+// feed.
+class HeldFeed {
+public:
+    HeldFeed(const std::string& fifo, const std::string& file) : m_fifo(fifo) {
+        std::signal(SIGPIPE, SIG_IGN);
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        m_bytes = all.str();
+        const size_t cut = m_bytes.find('\n', m_bytes.size() * 2 / 3);
+        m_ahead = cut == std::string::npos ? m_bytes.size() : cut + 1;
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+        m_writer = std::thread([this] { m_result = feed(); });
+    }
+    ~HeldFeed() {
+        release();
+        m_stop = true;
+        if (m_writer.joinable()) m_writer.join();
+    }
+    HeldFeed(const HeldFeed&) = delete;
+    HeldFeed& operator=(const HeldFeed&) = delete;
+    const std::string& path() const { return m_fifo; }
+    void release() { m_released = true; }
+    // Empty once every byte went in, else what stopped the feed.
+    std::string finish() {
+        release();
+        if (m_writer.joinable()) m_writer.join();
+        return m_result;
+    }
+
+private:
+    std::string feed() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        int fd = -1;
+        while ((fd = ::open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            if (errno != ENXIO) return std::string("open: ") + std::strerror(errno);
+            if (m_stop || std::chrono::steady_clock::now() > deadline) return "the load never opened its input";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::string why;
+        for (size_t at = 0; at < m_bytes.size() && why.empty();) {
+            const size_t end = m_released ? m_bytes.size() : m_ahead;
+            if (at == end) {
+                if (m_stop) why = "stopped before the rest went in";
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 100) <= 0) {
+                if (m_stop || std::chrono::steady_clock::now() > deadline) why = "the load stopped reading its input";
+                continue;
+            }
+            const ssize_t n = ::write(fd, m_bytes.data() + at, std::min<size_t>(end - at, 65536));
+            if (n > 0) at += size_t(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) why = std::string("write: ") + std::strerror(errno);
+        }
+        ::close(fd);
+        return why;
+    }
+    const std::string m_fifo;
+    std::string m_bytes;
+    size_t m_ahead = 0;
+    std::atomic<bool> m_released{false}, m_stop{false};
+    std::string m_result;
+    std::thread m_writer;
+};
+
 class PartitionedLoadE2E : public partcoordtest::PartitionedLoadTest {
 protected:
     // The first answer of LOAD QUERY of SALES on node n's own connection;
-    // the series is read to its end.
-    zqtest::LoadQueryAnswer queryLoad(int node) {
+    // the series is read to its end, whose answer brings the counters
+    // (into *last when given).
+    zqtest::LoadQueryAnswer queryLoad(int node, zqtest::LoadQueryAnswer* last = nullptr) {
         zqtest::LoadQueryAnswer first;
         const int fd = zqtest::LoadNodeClient("KVTT", "sample", node).open();
         EXPECT_GE(fd, 0) << "no connection to node " << node;
@@ -39,12 +123,106 @@ protected:
                 break;
             }
             if (call == 0) first = q;
+            if (last) *last = q;
             if (q.filled == 0 || q.ca.sqlcode < 0) break;
         }
         kvtChannelClose(fd);
         return first;
     }
-    static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04;
+    static constexpr size_t kLoaded = 2;  // the loaded rows' counter
+
+    // In the PostgreSQL leg: the nodes' rows equal PostgreSQL's COPY of
+    // the generator's good rows as a multiset.
+    void expectEqualToPostgres(const std::string& oracle, const Dumped& d, const std::string& folder) {
+        if (!loadref::postgresAvailable()) return;
+        const loadref::Result pg = loadref::postgresCanonical(partcoordtest::kSalesSchema, oracle, {}, m_files.folder(folder));
+        ASSERT_TRUE(pg.ok) << pg.why;
+        const loadref::Comparison c = loadref::compareCanonical(pg.canonical, joined(d.all), true);
+        EXPECT_TRUE(c.equal) << "the nodes' rows and PostgreSQL's COPY: " << c.firstDifference;
+    }
+
+    // A load of `file` into SALES whose input is a FIFO held back after
+    // two thirds of the file, with node 2 killed with -9 once its LOAD
+    // QUERY shows rows read (its part then stops inside its load phase,
+    // its control file written), with SAVECOUNT past three consistency
+    // points; the rest of the input then goes in. Its answer.
+    Loaded loadKillingNode2(const std::string& file, const partcoordtest::PartOptions& o, const std::string& fifo) {
+        HeldFeed feed(m_files.file(fifo), file);
+        auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', feed.path(), o); });
+        const bool loading = zqtest::waitUntil(
+            [&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
+            "the load sub-agents on every node", std::chrono::seconds(120));
+        EXPECT_TRUE(loading) << diagnostics();
+        zqtest::LoadQueryAnswer last;
+        const uint64_t past = 3ull * o.saveCount;
+        const bool reading = zqtest::waitUntil([&] { return (queryLoad(2, &last), last.words[0] > past); },
+                                               "rows read on node 2", std::chrono::seconds(60));
+        EXPECT_TRUE(reading) << diagnostics();
+        EXPECT_TRUE(killDbNode(2));
+        feed.release();
+        if (running.wait_for(std::chrono::minutes(4)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load did not end";
+            return {};
+        }
+        Loaded l = running.get();
+        EXPECT_TRUE(l.answer.answered) << diagnostics();
+        return l;
+    }
+
+    // What one walk of the partitioned LOAD QUERY (flag 0x80) from a
+    // connection of node 0 of its own tells of each loading node: its
+    // phase and counters from the first piece of its message file.
+    struct NodeProgress {
+        int32_t status = 0;
+        std::string phase;
+        int32_t read = 0, loaded = 0, rejected = 0;
+    };
+    struct PartitionedWalk {
+        int32_t sqlcode = 0;
+        int calls = 0;
+        std::map<uint32_t, NodeProgress> loading;  // by node
+        std::string seen;                           // for a failure's message
+    };
+    PartitionedWalk partitionedQuery() {
+        PartitionedWalk w;
+        const int fd = zqtest::LoadNodeClient("KVTT", "sample", 0).open();
+        EXPECT_GE(fd, 0) << "no connection to node 0";
+        if (fd < 0) return w;
+        for (;; ++w.calls) {
+            // The partitioning node's file holds a message for every rejected row.
+            if (w.calls == 5000) {
+                ADD_FAILURE() << "the partitioned query never ended its stream";
+                break;
+            }
+            const uint16_t flags = uint16_t(kQueryPartitioned | (w.calls == 0 ? kQueryOpenMessages : 0));
+            std::vector<unsigned char> answer;
+            zqtest::LoadQueryAnswer q;
+            if (!zqtest::LoadNodeClient::exchange(fd, zqtest::queryFrame("KVTOWNER.SALES", flags, 20), answer) ||
+                !zqtest::parse(answer, &q)) {
+                ADD_FAILURE() << "node 0 did not answer the partitioned LOAD QUERY";
+                break;
+            }
+            w.sqlcode = q.ca.sqlcode;
+            if (q.ca.sqlcode < 0 || q.filled == 0) break;
+            const uint32_t node = word(q.slots[0], 2), kind = word(q.slots[0], 3);
+            // A loading node's first piece: its status, counters and phase.
+            if (kind == kReadMessages && q.filled >= 3 && !w.loading.count(node))
+                w.loading[node] = {q.slots[1].sqlcode,
+                                   std::string(q.slots[2].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[2].sqlerrml))),
+                                   q.slots[0].sqlerrd[0], q.slots[0].sqlerrd[3], q.slots[0].sqlerrd[4]};
+        }
+        for (const auto& [node, p] : w.loading)
+            w.seen += " node " + std::to_string(node) + " " + p.phase + " read " + std::to_string(p.read);
+        kvtChannelClose(fd);
+        return w;
+    }
+    static uint32_t word(const sqlca& ca, int i) {
+        uint32_t w = 0;
+        std::memcpy(&w, reinterpret_cast<const uint8_t*>(&ca) + 4 * i, 4);
+        return w;
+    }
+    static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04, kQueryPartitioned = 0x80;
+    static constexpr uint32_t kReadMessages = 4;  // the read-file kind of a loading node's message file
 };
 
 // Two partitioned loads one after the other: the second is not refused by
@@ -74,15 +252,7 @@ TEST_F(PartitionedLoadE2E, ASecondPartitionedLoadAfterTheFirstSucceeds) {
 TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAgainGivesEveryRowOnce) {
     std::string oracle;
     const std::string file = generate(300000, 31, &oracle);
-    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file); });
-    ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
-                                  "the load sub-agents on every node", std::chrono::seconds(120)))
-        << diagnostics();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(killDbNode(2));
-    ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
-    const Loaded l = running.get();
-    ASSERT_TRUE(l.answer.answered) << diagnostics();
+    const Loaded l = loadKillingNode2(file, {}, "held31.del");
     EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
     for (int n = 0; n < kDbNodes - 1; ++n) {
         kvtpeerstest::ChannelClient client("KVTT", n);
@@ -108,14 +278,144 @@ TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAga
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 
-// LOAD QUERY on each node while a partitioned load runs there: the node
-// answers with its load phase (3532 "LOAD") and the table's load state
-// (0x40); once the load has ended, with no load and the table in no load
+// Node 2 killed with -9 while the rows flow (the default failure
+// handling stops the whole load), every node back, RESTART: each node
+// resumes its part from its own control file and the table then holds
+// every good row once, each on its node.
+TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadThenRestartAfterTheNodeIsBackGivesEveryRowOnce) {
+    std::string oracle;
+    const std::string file = generate(300000, 35, &oracle);
+    const Loaded l = loadKillingNode2(file, {}, "held35.del");
+    EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("SALES", ' ', file);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    ASSERT_EQ(r.counts.size(), 6u);
+    EXPECT_EQ(r.counts[kLoaded], good.size());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    expectEqualToPostgres(oracle, d, "pgrestart");
+}
+
+// The same with SAVECOUNT: the nodes made consistency points before node
+// 2 was killed, so RESTART resumes each node after the rows its own
+// control file says it committed (some node's restart point is not 0),
+// and the table holds every good row once, each on its node.
+TEST_F(PartitionedLoadE2E, ARestartWithConsistencyPointsResumesEachNodeAfterItsCommittedRows) {
+    std::string oracle;
+    const std::string file = generate(300000, 37, &oracle);
+    const partcoordtest::PartOptions saving{.saveCount = 10000};
+    const Loaded l = loadKillingNode2(file, saving, "held37.del");
+    EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("SALES", ' ', file, saving);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    EXPECT_NE(diagnostics().find("Init SA restart phase 76, 0x"), std::string::npos)
+        << "a node resumes after committed rows\n" << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    expectEqualToPostgres(oracle, d, "pgsaved");
+}
+
+// Failure tolerance 1, node 2 only a loading node: killed with -9 midway,
+// the load answers -1229 and names the node in the diagnostic log, nodes 0
+// and 1 commit exactly their share of the good rows; node 2
+// back, RESTART loads node 2's share alone (the others keep theirs and get
+// no row twice), and the table holds every good row once.
+TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAndRestartLoadsTheKilledNodesRows) {
+    std::string oracle;
+    const std::string file = generate(300000, 33, &oracle);
+    const partcoordtest::PartOptions tolerant{.partitioningNodes = {0, 1}, .failureHandling = 1};
+    const Loaded l = loadKillingNode2(file, tolerant, "held33.del");
+    EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
+    EXPECT_NE(diagnostics().find("Failed node 2,"), std::string::npos) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    std::vector<std::vector<std::string>> share(kDbNodes);
+    for (const std::string& row : good)
+        if (const uint16_t n = nodeOf(row); n < kDbNodes) share[n].push_back(row);
+    // The survivors' parts are committed (node 2's files wait for its
+    // restart recovery, which the instance's start runs).
+    stopInstance();
+    for (int n = 0; n < kDbNodes - 1; ++n) {
+        const loadref::Comparison c = loadref::compareCanonical(joined(share[n]), joined(dumpNode(n, "SALES")), true);
+        EXPECT_TRUE(c.equal) << "node " << n << " after the tolerated failure: " << c.firstDifference;
+    }
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("SALES", ' ', file, tolerant);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    ASSERT_EQ(r.counts.size(), 6u);
+    EXPECT_EQ(r.counts[kLoaded], share[2].size());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    expectEqualToPostgres(oracle, d, "pgtolerated");
+}
+
+// A table with a unique index over its partitioning key and input whose
+// every 7th line repeats a key: a kill point ends the nodes at the third
+// row of the delete phase, which leaves each node's own control file past
+// its load phase. The instance back, TERMINATE ends the load on every
+// node and the load once more keeps the earliest row of each key, each on
+// its node.
+TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenTerminateAndTheLoadAgainKeepOneRowPerKey) {
+    ASSERT_EQ(ddl("CREATE TABLE KVTOWNER.UNIQ (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) "
+                  "IN SALESTS PARTITIONING KEY (C1, C2)"),
+              0);
+    ASSERT_EQ(ddl("CREATE UNIQUE INDEX KVTOWNER.UX ON KVTOWNER.UNIQ (C1, C2)"), 0);
+    std::string text;
+    std::vector<std::string> kept;
+    for (int i = 0; i < 6000; ++i) {
+        const bool repeat = i % 7 == 6;
+        const int key = repeat ? i - 3 : i;
+        const std::string line =
+            std::to_string(key) + ",\"k" + std::to_string(key) + "\",\"r" + std::to_string(i) + "\"";
+        text += line + "\n";
+        if (!repeat) kept.push_back(line);
+    }
+    const std::string file = m_files.write("dups.del", text);
+    stopInstance();
+    setenv("KVT_KILLPOINT", "deletephase.row:3", 1);
+    const bool started = startInstance();
+    unsetenv("KVT_KILLPOINT");
+    ASSERT_TRUE(started);
+    const Loaded killed = load("UNIQ", 'I', file);
+    EXPECT_FALSE(killed.answer.answered && killed.answer.ca.sqlcode >= 0) << "the kill point ends the nodes";
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded ended = load("UNIQ", 'T', "");
+    ASSERT_TRUE(ended.answer.answered) << diagnostics();
+    EXPECT_GE(ended.answer.ca.sqlcode, 0) << diagnostics();
+    const Loaded again = load("UNIQ", 'I', file);
+    ASSERT_TRUE(again.answer.answered) << diagnostics();
+    EXPECT_GE(again.answer.ca.sqlcode, 0) << diagnostics();
+    const Dumped d = dumpAll("UNIQ");
+    const loadref::Comparison c = loadref::compareCanonical(joined(kept), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after TERMINATE and the load again: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// LOAD QUERY on each node while a partitioned load runs there (its input a
+// FIFO held back after two thirds of the file): the node answers with its
+// load phase (3532 "LOAD"), the table's load state (0x40) and the rows read
+// so far; once the load has ended, with no load and the table in no load
 // state.
 TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase) {
     std::string oracle;
     const std::string file = generate(300000, 41, &oracle);
-    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file); });
+    HeldFeed feed(m_files.file("held41.del"), file);
+    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', feed.path()); });
     ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
                                   "the load sub-agents on every node", std::chrono::seconds(120)))
         << diagnostics();
@@ -130,7 +430,18 @@ TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase
         EXPECT_EQ(q.slots[0].sqlcode, 3532);
         EXPECT_EQ(std::string(q.slots[0].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[0].sqlerrml))), "LOAD");
         EXPECT_NE(q.words[12] & kLoadInProgress, 0u);
+        // The node's counters grow while its rows flow, before any
+        // consistency point: the rows read so far, none yet past the file's.
+        zqtest::LoadQueryAnswer last;
+        EXPECT_TRUE(zqtest::waitUntil(
+            [&] { return (queryLoad(node, &last), last.words[0] > 0) || running.wait_for(std::chrono::seconds(0)) ==
+                                                                          std::future_status::ready; },
+            "rows read on the node in LOAD QUERY", std::chrono::seconds(60)));
+        EXPECT_GT(last.words[0], 0u) << "rows read mid-load";
+        EXPECT_LE(last.words[0], 300000u);
+        EXPECT_LE(uint64_t(last.words[3]) + last.words[4], last.words[0]) << "loaded and rejected within read";
     }
+    EXPECT_EQ(feed.finish(), "");
     ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
     EXPECT_GE(running.get().answer.ca.sqlcode, 0) << diagnostics();
     for (int node = 0; node < kDbNodes; ++node) {
@@ -139,6 +450,59 @@ TEST_F(PartitionedLoadE2E, QueryLoadDuringAPartitionedLoadReportsEveryNodesPhase
         EXPECT_EQ(q.filled, 0) << "node " << node;
         EXPECT_EQ(q.words[12] & kLoadInProgress, 0u) << "node " << node;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// LOAD QUERY's partitioned form (flag 0x80) from a connection of the
+// coordinator's node that is not the load's: while the load runs (its
+// input a FIFO held back after two thirds of the file), one walk
+// over the partitions reports every loading node's phase and its counters
+// (rows read grow on every node); the walk cleans nothing up, so the load
+// ends with every good row; once the load has ended no load is found.
+TEST_F(PartitionedLoadE2E, APartitionedQueryFromAnotherConnectionReportsEveryNodesPhaseAndCounters) {
+    std::string oracle;
+    const std::string file = generate(300000, 43, &oracle);
+    HeldFeed feed(m_files.file("held43.del"), file);
+    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', feed.path()); });
+    auto ended = [&] { return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
+                                  "the load sub-agents on every node", std::chrono::seconds(120)))
+        << diagnostics();
+    PartitionedWalk w;
+    auto everyNodeReads = [&] {
+        if (w.loading.size() < size_t(kDbNodes)) return false;
+        for (const auto& [node, p] : w.loading)
+            if (p.read <= 0) return false;
+        return true;
+    };
+    EXPECT_TRUE(zqtest::waitUntil([&] { return (w = partitionedQuery(), everyNodeReads()) || ended(); },
+                                  "every loading node's rows read in the partitioned query", std::chrono::seconds(60)));
+    EXPECT_FALSE(ended()) << "the load ended before every node showed its counters;" << w.seen << diagnostics();
+    EXPECT_EQ(w.sqlcode, 0);
+    ASSERT_EQ(w.loading.size(), size_t(kDbNodes)) << "a piece of every loading node";
+    for (const auto& [node, p] : w.loading) {
+        SCOPED_TRACE("node " + std::to_string(node));
+        EXPECT_LT(node, uint32_t(kDbNodes));
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(p.phase, "LOAD");
+        EXPECT_GT(p.read, 0);
+        EXPECT_LE(p.loaded + p.rejected, p.read);
+    }
+    EXPECT_EQ(feed.finish(), "");
+    ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
+    const Loaded l = running.get();
+    EXPECT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    ASSERT_EQ(l.counts.size(), 6u);
+    EXPECT_EQ(l.counts[2], good.size()) << "loaded";
+    const PartitionedWalk after = partitionedQuery();
+    EXPECT_EQ(after.sqlcode, -3012) << "no partitioned load left to query; calls " << after.calls << after.seen << diagnostics();
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
 }
 
 }  // namespace

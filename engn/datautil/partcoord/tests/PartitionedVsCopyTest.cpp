@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "generator.h"
+#include "ixfwriter.h"
 #include "loadref.h"
 #include "partitioneddbnodes.h"
 
@@ -16,7 +18,23 @@ using partcoordtest::kDbNodes;
 using partcoordtest::joined;
 using partcoordtest::linesOf;
 
-class PartitionedVsCopy : public partcoordtest::PartitionedLoadTest {};
+class PartitionedVsCopy : public partcoordtest::PartitionedLoadTest {
+protected:
+    // An IXF file of SALES rows (canonical CSV lines) by kvtgen's writer.
+    static std::string salesIxf(const kvtgen::IxfFileSpec& spec, const std::vector<std::string>& rows) {
+        std::string out = kvtgen::headerRecord(spec) + kvtgen::tableRecord(spec);
+        for (const kvtgen::IxfColumnSpec& c : spec.columns) out += kvtgen::columnRecord(spec, c);
+        for (const std::string& row : rows) {
+            std::vector<bool> nulls;
+            const std::vector<std::string> f = partcoordtest::csvFields(row, &nulls);
+            std::vector<kvtgen::IxfValue> values{{false, kvtgen::le32(uint32_t(std::stoi(f[0])))}};
+            for (size_t i = 1; i < f.size(); ++i)
+                values.push_back({bool(nulls[i]), nulls[i] ? "" : kvtgen::le16(uint16_t(f[i].size())) + f[i]});
+            for (const std::string& r : kvtgen::dataRecords(spec, values)) out += r;
+        }
+        return out;
+    }
+};
 
 // A kvtgen DEL file with bad lines by PARTITION_AND_LOAD: the union of the
 // node dumps is the oracle's good rows (and PostgreSQL's COPY of them in
@@ -76,6 +94,90 @@ TEST_F(PartitionedVsCopy, FilesByLoadOnlyVerifyKeepThePlacedRowsAndRejectTheOthe
     const loadref::Comparison c = loadref::compareCanonical(joined(placed), joined(d.all), true);
     EXPECT_TRUE(c.equal) << "the nodes' rows and the placed rows: " << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// IXF input, which a partitioned load reads only by LOAD_ONLY_VERIFY: one
+// IXF file per node written with kvtgen's writer from the generator's rows
+// that the test placed on that node, plus a few rows of the next node. Each
+// node keeps exactly its placed rows and rejects the misplaced ones
+// (27990), and the merged counters say so. In any other mode an IXF file
+// is refused (-3004).
+TEST_F(PartitionedVsCopy, IxfFilesByLoadOnlyVerifyKeepThePlacedRowsAndRejectTheMisplacedOnes) {
+    kvtgen::TableModel table;
+    std::string why;
+    ASSERT_TRUE(kvtgen::readSchema(partcoordtest::kSalesSchema, table, why)) << why;
+    kvtgen::GenOptions options;
+    options.seed = 71;
+    options.rows = 4000;
+    kvtgen::Generated generated;
+    ASSERT_TRUE(kvtgen::generate(table, options, generated, why)) << why;
+    std::vector<std::vector<std::string>> byNode(kDbNodes);
+    const std::string oracle = m_files.write("ixf.oracle.csv", generated.oracle);
+    for (const std::string& row : linesOf(oracle))
+        if (const uint16_t n = nodeOf(row); n < kDbNodes) byNode[n].push_back(row);
+    constexpr size_t kMisplaced = 7;
+    const std::string base = m_files.file("perNode.ixf");
+    std::vector<std::string> placed;
+    uint64_t rows = 0;
+    for (int n = 0; n < kDbNodes; ++n) {
+        std::vector<std::string> mine = byNode[n];
+        placed.insert(placed.end(), mine.begin(), mine.end());
+        const std::vector<std::string>& next = byNode[(n + 1) % kDbNodes];
+        ASSERT_GE(next.size(), kMisplaced);
+        mine.insert(mine.end(), next.begin(), next.begin() + kMisplaced);
+        rows += mine.size();
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, ".%03d", n);
+        m_files.write(std::filesystem::path(base).filename().string() + suffix, salesIxf(generated.spec, mine));
+    }
+    const Loaded l = load("SALES", 'I', base, {.mode = 3, .fileType = '3'});
+    ASSERT_TRUE(l.answer.answered) << "node 0 did not answer the load\n" << diagnostics();
+    EXPECT_EQ(l.answer.ca.sqlcode, 3107) << "the misplaced rows were rejected\n" << diagnostics();
+    // Committed counts every row read past, rejected ones too.
+    EXPECT_EQ(l.counts, (std::vector<uint64_t>{rows, 0, placed.size(), rows - placed.size(), 0, rows}))
+        << diagnostics();
+    EXPECT_EQ(rows - placed.size(), kDbNodes * kMisplaced);
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(placed), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "the nodes' rows and the placed rows: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    EXPECT_EQ(d.perNode, expectedPerNode(placed));
+    // IXF is read only by LOAD_ONLY_VERIFY: PARTITION_AND_LOAD refuses it.
+    const Loaded refused = load("SALES", 'I', base + ".000", {.mode = 0, .fileType = '3'});
+    ASSERT_TRUE(refused.answer.answered) << diagnostics();
+    EXPECT_EQ(refused.answer.ca.sqlcode, -3004) << diagnostics();
+    // Every generated row was placed on one node: the union is the
+    // generator's rows and PostgreSQL's COPY of them.
+    ASSERT_EQ(placed.size(), linesOf(oracle).size());
+    if (!loadref::postgresAvailable()) GTEST_SKIP() << "PostgreSQL's side runs in the PostgreSQL leg of scripts/test";
+    const loadref::Result pg = loadref::postgresCanonical(partcoordtest::kSalesSchema, oracle, {}, m_files.folder("pgixf"));
+    ASSERT_TRUE(pg.ok) << pg.why;
+    const loadref::Comparison withPg = loadref::compareCanonical(pg.canonical, joined(d.all), true);
+    EXPECT_TRUE(withPg.equal) << "the nodes' rows and PostgreSQL's COPY: " << withPg.firstDifference;
+}
+
+// Partition files cut under one map: PARTITION_ONLY (mode 1) writes them
+// under the test's map; with the group's map changed afterwards (kvteng
+// set-map on every node) LOAD_ONLY (mode 2) of the same files is refused
+// with -6100 and loads no row: each file names its own node, but its map is
+// no longer the table's.
+TEST_F(PartitionedVsCopy, PartitionFilesCutUnderAnotherMapAreRefusedWith6100) {
+    std::string oracle;
+    const std::string file = generate(1000, 81, &oracle);
+    const Loaded parted = load("SALES", 'I', file, {.mode = 1});
+    ASSERT_TRUE(parted.answer.answered) << "node 0 did not answer the partition-only load\n" << diagnostics();
+    ASSERT_GE(parted.answer.ca.sqlcode, 0) << diagnostics();
+    stopInstance();
+    std::vector<uint16_t> roundRobin(m_map.size());
+    for (size_t b = 0; b < roundRobin.size(); ++b) roundRobin[b] = uint16_t(b % kDbNodes);
+    ASSERT_NE(roundRobin, m_map);
+    ASSERT_EQ(setMap("KVTDEFAULTGROUP", roundRobin), "");
+    ASSERT_TRUE(startInstance());
+    const Loaded refused = load("SALES", 'I', file, {.mode = 2});
+    ASSERT_TRUE(refused.answer.answered) << "node 0 did not answer the load-only load\n" << diagnostics();
+    EXPECT_EQ(refused.answer.ca.sqlcode, -6100) << diagnostics();
+    const Dumped d = dumpAll();
+    EXPECT_TRUE(d.all.empty()) << d.all.size() << " rows loaded from files of another map";
 }
 
 // The same over a table keyed on DECIMAL and DATE: the union of the node

@@ -5,6 +5,7 @@
 // child process behind.
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -45,9 +46,12 @@ TEST_F(UserExitSAProcess, AFailingCommandAnswersMinus2038AndTheNodeGoesOn) {
     for (const char* code : {"3", "0"}) {
         SCOPED_TRACE(code);
         const std::string pipe = uxtest::makeFifo(m_scratch, std::string("copy") + code);
+        uxtest::PipeReader drain(pipe);
+        std::atomic<bool> answered{false};
         std::string piped;
-        zqtest::BoundedThread reader([&] { piped = uxtest::readPipe(pipe); });
+        zqtest::BoundedThread reader([&] { piped = drain.readAll(answered); });
         const uxtest::Reply a = ask("copy " + pipe + " " + code + " " + source);
+        answered = true;
         reader.join("the pipe's end");
         ASSERT_EQ(a.rc, 0);
         EXPECT_EQ(a.ca.sqlcode, std::string(code) == "0" ? 0 : SQLUS_RC_USEREXIT_FAILED);

@@ -9,9 +9,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,17 +69,21 @@ protected:
             ASSERT_EQ(sqlusUserExitStatusInit(&status), 0);
             const int32_t ref = sqlusRegisterRef(SQLUS_REF_USEREXIT_STATUS, &status);
             if (interruptFirst) EXPECT_EQ(sqlusUserExitInterrupt(&status), SQLO_PROCESS_NOT_FOUND) << "nothing runs";
+            std::optional<uxtest::PipeReader> piped;
+            if (!pipe.empty()) piped.emplace(pipe);
+            std::atomic<bool> answered{false};
             sqlusUserExitReq request;
             sqlusBDSChannel channel;
             const int sent = uxtest::sendUserExit(channel, request, agent, pool.pool, command, text, ref);
             {
                 zqtest::BoundedThread reader([&] {
-                    if (!pipe.empty()) out.piped = uxtest::readPipe(pipe);
+                    if (piped) out.piped = piped->readAll(answered);
                 });
                 zqtest::BoundedThread beside([&] {
                     if (during) during(&status);
                 });
                 const uxtest::Reply r = uxtest::receiveUserExit(channel, request, pool.pool, sent);
+                answered = true;
                 out.rc = r.rc;
                 out.ca = r.ca;
                 out.word = r.word;

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -87,6 +90,49 @@ inline std::string readPipe(const std::string& path) {
     close(fd);
     return out;
 }
+
+// The test's read end of a FIFO that the sub-agent's child writes, opened
+// before the request goes out. The sub-agent holds a read end only while
+// its child runs, and a pipe's bytes go once its last reader closes: a
+// reading thread that opened only after a quick child had ended would find
+// nothing and wait for a writer that never comes again.
+class PipeReader {
+public:
+    explicit PipeReader(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        EXPECT_GE(m_fd, 0) << path;
+    }
+    ~PipeReader() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+
+    // Everything written until a writer that wrote closed the pipe, or
+    // until `answered` holds (the request's child has ended) and the pipe
+    // is empty.
+    std::string readAll(const std::atomic<bool>& answered) {
+        std::string out;
+        char buffer[65536];
+        for (bool wrote = false; m_fd >= 0;) {
+            const bool ended = answered.load();
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
+            if (n > 0) {
+                out.append(buffer, size_t(n));
+                wrote = true;
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+            if (n == 0 && (wrote || ended)) break;  // no writer left
+            pollfd p{m_fd, POLLIN, 0};
+            // With no writer at all the pipe polls as ended at once.
+            if (poll(&p, 1, 10) > 0 && !(p.revents & POLLIN)) usleep(1000);
+        }
+        return out;
+    }
+
+private:
+    int m_fd;
+};
 
 // A kvtgen DEL file of `rows` rows of a two-column table.
 inline std::string generatedDelFile(const zqtest::ScratchFolder& scratch, int rows) {

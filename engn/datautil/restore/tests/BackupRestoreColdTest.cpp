@@ -442,8 +442,11 @@ TEST_F(BackupRestoreCold, EveryImageRestoredIntoAFreshDatabaseGivesBackTheColdCo
         EXPECT_EQ(withoutNextUnit(said({"loghead", folder_})), waitingLogHead(withoutNextUnit(image.logHead))) << what;
         const auto config = configuration();
         EXPECT_EQ(differingValues(config, image.config), "") << what;
-        for (const auto& [k, v] : config)
-            if (k == "DB_LOG_VALUE") EXPECT_NE(v, freshSeed) << what;
+        for (const auto& [k, v] : config) {
+            if (k == "DB_LOG_VALUE") {
+                EXPECT_NE(v, freshSeed) << what;
+            }
+        }
         std::vector<std::pair<std::string, std::string>> entries;
         for (const auto& e : readtest::historyEntries(folder_, 'B'))
             if (e.first.rfind(image.timestamp, 0) == 0) entries.push_back(e);

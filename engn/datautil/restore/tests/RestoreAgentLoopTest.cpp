@@ -6,11 +6,15 @@
 // each answered on real queues of a fixed agent block.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
+#include "boundedwait.h"
 #include "imagefixture.h"
+#include "kvtclock.h"
 #include "restorerunblock.h"
 #include "sqlnls.h"
 #include "sqlt.h"
@@ -160,8 +164,12 @@ TEST(RestoreAgentLoop, TheEndOfAMediumAsksForTheNextOneOrEndsTheReader) {
                                sqluKind::SQLU_WARNING_MSG);
         EXPECT_EQ(b.cb->state, c.state) << what;
         EXPECT_EQ(b.cb->errorRecord.ca.sqlcode, c.sqlcode) << what;
-        if (c.sqlcode == 2058) EXPECT_EQ(restoretest::tokens(b.cb->errorRecord.ca)[0], "/images/session0") << what;
-        if (c.sqlcode == -2538) EXPECT_EQ(action, SQLUD_ACTION_INTERNAL_TERMINATE) << what;
+        if (c.sqlcode == 2058) {
+            EXPECT_EQ(restoretest::tokens(b.cb->errorRecord.ca)[0], "/images/session0") << what;
+        }
+        if (c.sqlcode == -2538) {
+            EXPECT_EQ(action, SQLUD_ACTION_INTERNAL_TERMINATE) << what;
+        }
         EXPECT_EQ(b.kindOn(b.firstMc()), c.endSent ? uint32_t(sqluKind::SQLU_END_OF_RESTORE_MSG) : 0xFFFFu) << what;
     }
 }
@@ -264,6 +272,70 @@ TEST(RestoreAgentLoop, TheDataEndsOnceEveryMediumIsReadAndEveryBufferIsBack) {
     // Told once.
     EXPECT_EQ(sqludCheckMediaComplete(b.cb), 0);
     EXPECT_EQ(b.queued(3), 0u);
+}
+
+// The liveness check after the idle rounds: a thread the registry no
+// longer holds went without a word only when its last message is not
+// waiting in the agent's queue either. The loop is held in its rest (the
+// manual clock) while the first buffer manipulator, a made-up id no EDU
+// has, writes its end, as a thread does just before it goes: the loop reads
+// that end and the restore completes. With nothing written the thread died
+// unannounced: -2038 with -1042.
+TEST(RestoreAgentLoop, AThreadThatEndsDuringTheRestIsHeardBeforeItCountsAsDied) {
+    struct Case {
+        bool endWritten;
+        int32_t state;
+        int32_t sqlcode;
+        const char* token;
+    } const cases[] = {{true, SQLUD_STATE_COMPLETE, 0, ""}, {false, SQLUD_STATE_FAILED, SQLUD_SQLCODE_INTERNAL, "-1042"}};
+    struct ClockBack {
+        ~ClockBack() { kvtClockReset(); }
+    } back;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endWritten ? "end written during the rest" : "nothing written");
+        // A history-file restore: its first buffer manipulator's end
+        // completes the image without a database.
+        RunBlock b(1, 1, 5);
+        const uint32_t bm = 3, mc = b.firstMc();
+        b.edu(mc).finished = 2;
+        b.edu(mc).pendingStep = SQLUD_STEP_ENDED;
+        b.run().dataStarted = 1;  // every reader has ended: the queue is looked at, then a rest
+        b.run().idleRounds = 0;   // the check after every idle round
+        b.cb->state = SQLUD_STATE_RUNNING;
+        b.cb->callerAction = SQLUD_ACTION_NOPROMPT;
+        kvtClockUseManual(0);
+        int64_t rests = kvtClockRestsBegun();
+        std::atomic<bool> done{false};
+        std::thread loop([&] {
+            (void)sqludAgentLoop(b.cb, nullptr, nullptr);
+            done = true;
+        });
+        // A loop that does not come to its rest or end is stuck in the wait.
+        if (!zqtest::waitUntil([&] { return kvtClockRestsBegun() > rests; }, "the loop's first rest"))
+            zqtest::failStuck("the agent's loop did not rest");
+        rests = kvtClockRestsBegun();
+        if (c.endWritten) {
+            SQLU_END_MSG m{};
+            ASSERT_EQ(sqluSendCtlMsg(&b.cb->eduList[0].queue.handle, &m.head, sqluKind::SQLU_END_OF_RESTORE_MSG, 1,
+                                     b.cb->eduList[bm].eduId, nullptr),
+                      0);
+        }
+        ASSERT_EQ(kvtClockAdvance(5'000), 0);
+        // Any further rest is let through; the loop ends either way.
+        if (!zqtest::waitUntil(
+                [&] {
+                    if (done) return true;
+                    if (kvtClockRestsBegun() > rests) rests = kvtClockRestsBegun(), (void)kvtClockAdvance(5'000);
+                    return false;
+                },
+                "the end of the agent's loop"))
+            zqtest::failStuck("the agent's loop did not end");
+        loop.join();
+        EXPECT_EQ(b.cb->state, c.state);
+        EXPECT_EQ(b.cb->errorRecord.ca.sqlcode, c.sqlcode);
+        EXPECT_EQ(restoretest::tokens(b.cb->errorRecord.ca).at(0), c.token);
+        kvtClockReset();
+    }
 }
 
 // The first buffer manipulator's set-up done: a history-file or library

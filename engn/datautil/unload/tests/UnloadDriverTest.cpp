@@ -2,7 +2,8 @@
 // with the entry in the recovery history, the table's share quiesce when
 // it held none and its table lock when it held the quiesce, the state
 // checks (-3805 with the operation and 3), an unknown sub-operation, a
-// table that is not there, the table locked once for two requests.
+// table that is not there, the table locked once for two requests, the
+// media prompt's error bit without a rollback.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "historysupport.h"
 #include "kvtcatalog.h"
 #include "kvtnumbers.h"
+#include "sqlp.h"
 #include "sqlr.h"
 #include "sqlu.h"
 #include "sqluhist.h"
@@ -132,6 +134,61 @@ TEST_F(UnloadDriver, TheStateChecksAndAnUnknownSubOperation) {
         EXPECT_EQ(other->lastPoolId, 0u);
     });
     EXPECT_EQ(shareState(), 0u);
+}
+
+// The work area remembers the table it locked: a second request on it
+// looks nothing up again (the lock step's object list stays as the test
+// marked it), one whose work area forgot the table locks it again.
+TEST_F(UnloadDriver, TwoRequestsOnOneTableLockItOnce) {
+    harness_->run([&](sqle_agent_privatecb*) {
+        for (const bool remembered : {true, false}) {
+            SCOPED_TRACE(remembered);
+            auto work = std::make_unique<SQLU_UNLOAD_WORK>();
+            sqlca ca{};
+            ASSERT_EQ(call(SQLU_UNLOAD_OP_START, *work, ca), 0u) << ca.sqlcode;
+            ASSERT_EQ(work->cb.work.objects[0].objectId, t_.tableId);
+            work->cb.work.objects[0].objectId = 0xFFFF;
+            if (!remembered) work->lastObjectId = 0;
+            sqlca rb{};
+            EXPECT_EQ(call(SQLU_UNLOAD_OP_ROLLBACK, *work, rb) & SQLU_UNLOAD_REPLY_ERROR, 0u) << rb.sqlcode;
+            EXPECT_EQ(work->cb.work.objects[0].objectId, remembered ? 0xFFFF : t_.tableId);
+            EXPECT_EQ(work->lastObjectId, t_.tableId);
+            sqlca history{};
+            EXPECT_EQ(call(SQLU_UNLOAD_OP_HISTORY, *work, history), SQLU_UNLOAD_REPLY_DONE) << history.sqlcode;
+        }
+    });
+}
+
+// A request that ends with a non-zero SQLCODE rolls the unit back, unless
+// it is the media prompt 3534: the unload goes on after the prompt, so the
+// unit's records stay. Either way the reply has 0x40.
+TEST_F(UnloadDriver, TheMediaPromptSetsTheErrorBitWithoutARollback) {
+    struct Case {
+        int32_t sqlcode;
+        bool rolledBack;
+    };
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        for (const Case c : {Case{3534, false}, Case{100, true}, Case{-1, true}}) {
+            SCOPED_TRACE(c.sqlcode);
+            auto work = std::make_unique<SQLU_UNLOAD_WORK>();
+            sqlca ca{};
+            ASSERT_EQ(call(SQLU_UNLOAD_OP_START, *work, ca), 0u) << ca.sqlcode;
+            uint8_t body[4] = {};
+            const SQLP_LR_PART part{0, 0, sizeof body, body};
+            ASSERT_EQ(sqlpWriteLR(agent, 0, 0, SQLP_LR_QUIESCE, 2, sizeof body, &part, 0, nullptr), 0);
+            ASSERT_EQ(sqluvLogStarted(agent), 1);
+            sqlca history{};
+            history.sqlcode = c.sqlcode;  // the code the request ends with
+            const uint32_t reply = call(SQLU_UNLOAD_OP_HISTORY, *work, history);
+            EXPECT_NE(reply & SQLU_UNLOAD_REPLY_ERROR, 0u);
+            EXPECT_EQ(history.sqlcode, c.sqlcode);
+            EXPECT_EQ(sqluvLogStarted(agent), c.rolledBack ? 0 : 1);
+            uint32_t out = 0;
+            sqlca rb{};
+            (void)sqluv_rollback(agent, &out, &rb, 0);
+            agent->utilityState = SQLE_UTILITY_NONE;
+        }
+    });
 }
 
 }  // namespace

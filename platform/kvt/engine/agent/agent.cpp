@@ -180,10 +180,14 @@ extern "C" KVT_EXPORT int kvtAgentDestroy(sqle_agent_privatecb* agent) {
     kvtRelationalCbEnd(agent);
     removeAgent(agent);
     noteConnections(agent->database);
-    // The callback chain belongs to the request that ends with the agent.
+    // The callback chain belongs to the request that ends with the agent,
+    // a partitioned load's work area to its application: the thread's next
+    // agent, another application's, starts without them.
     if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->agent == agent) {
         sd->agent = nullptr;
         sd->callbackChainHead = nullptr;
+        if (sd->catalogWorkArea) (void)sqlofmblkEx(sd->catalogWorkArea);
+        sd->catalogWorkArea = nullptr;
     }
     agent->~sqle_agent_privatecb();
     (void)sqlofmblkEx(agent);

@@ -15,7 +15,8 @@ using kvt::dm::put32;
 
 namespace {
 
-constexpr uint32_t kMagic = 0x464C4B;  // "KLF" in the data header's word at 4
+constexpr uint32_t kMagic = 0x464C4B;  // "KLF" in the data header's word at 16
+constexpr uint32_t kMagicAt = 16, kGroupSegmentsAt = 24;
 
 uint32_t checkOf(const uint8_t* in) { return kvt::storage::crc32c(0, in, 16); }
 
@@ -87,19 +88,20 @@ bool segmentOfSector(const SQLD_LF_GEOMETRY& g, uint64_t sector, uint32_t& segme
 
 int decodeAllocHeader(const uint8_t* body, AllocHeader& h) {
     h = {};
-    if (get32(body + 4) == 0 && get32(body) == 0) return 0;  // never written
-    if (get32(body + 4) != kMagic) return SQLD_BAD_LOB_OBJECT;
+    if (get32(body) == 0 && get32(body + 4) == 0 && get32(body + kMagicAt) == 0) return 0;  // never written
+    if (get32(body + kMagicAt) != kMagic || get32(body + 4) != get32(body)) return SQLD_BAD_LOB_OBJECT;
     h.segments = get32(body);
     h.freeingUnit = uint64_t(get32(body + 8)) | uint64_t(get32(body + 12)) << 32;
     return h.segments > kMaxSegments ? SQLD_BAD_LOB_OBJECT : 0;
 }
 
-void encodeAllocHeader(const AllocHeader& h, uint8_t* body) {
+void encodeAllocHeader(const AllocHeader& h, const SQLD_LF_GEOMETRY& g, uint8_t* body) {
     put32(body, h.segments);
-    put32(body + 4, kMagic);
+    put32(body + 4, h.segments);
     put32(body + 8, uint32_t(h.freeingUnit));
     put32(body + 12, uint32_t(h.freeingUnit >> 32));
+    put32(body + kMagicAt, kMagic);
+    put16(body + kGroupSegmentsAt, uint16_t(g.segmentsPerGroup));
 }
 
 }  // namespace kvt::longfield
-

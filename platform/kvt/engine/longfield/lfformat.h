@@ -44,16 +44,21 @@ inline uint32_t segmentPageOf(const SQLD_LF_GEOMETRY& g, uint32_t segment) {
 bool segmentOfSector(const SQLD_LF_GEOMETRY& g, uint64_t sector, uint32_t& segment, uint32_t& at);
 uint64_t firstSectorOf(const SQLD_LF_GEOMETRY& g, uint32_t segment);
 
-// An allocation page's data header: the segment count (page 0's), the unit
-// that freed sectors on the page and has not been seen to end.
+// An allocation page's data header: the segment count (page 0's) at 0 and
+// again at 4, the unit that freed sectors on the page and has not been seen
+// to end at 8, the check word at 16 and the segments per allocation page
+// (E) at 24. From the page header's first word (the body's offset) a
+// reader of page 0 finds the count at 0 or 4 and E at 24, which size the
+// object without the layout table.
 struct AllocHeader {
     uint32_t segments = 0;
     uint64_t freeingUnit = 0;
 };
 // SQLD_BAD_LOB_OBJECT for a segment count no object of the page size
-// holds; a never-written (zero) header reads as empty.
+// holds, a wrong check word or two counts that differ; a never-written
+// (zero) header reads as empty.
 int decodeAllocHeader(const uint8_t* body, AllocHeader& h);
-void encodeAllocHeader(const AllocHeader& h, uint8_t* body);
+void encodeAllocHeader(const AllocHeader& h, const SQLD_LF_GEOMETRY& g, uint8_t* body);
 // The entry of segment n on its allocation page's body.
 inline uint32_t entryOffset(const SQLD_LF_GEOMETRY& g, uint32_t segment) {
     return SQLD_LF_ENTRIES_AT + SQLD_LF_ENTRY_SIZE * (segment % g.segmentsPerGroup);

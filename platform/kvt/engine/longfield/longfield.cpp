@@ -89,7 +89,7 @@ int takeSectors(SQLD_LF_WORKAREA* area, bool load, uint32_t sectors, uint64_t& s
             uint32_t at = 0;
             if (!kvt::lob::findClearRun(e, e + 8, SQLD_LF_SEGMENT_SECTORS, sectors, at)) continue;
             kvt::lob::setBits(e, at, sectors, true);
-            encodeAllocHeader(p.header, p.page.body());
+            encodeAllocHeader(p.header, g, p.page.body());
             if (int rc = p.page.changed()) return rc;
             sector = firstSectorOf(g, n) + at;
             return 0;
@@ -111,11 +111,11 @@ int takeSectors(SQLD_LF_WORKAREA* area, bool load, uint32_t sectors, uint64_t& s
     std::memset(e, 0, SQLD_LF_ENTRY_SIZE);
     kvt::lob::setBits(e, 0, sectors, true);
     if (fresh) {
-        encodeAllocHeader(p.header, p.page.body());
+        encodeAllocHeader(p.header, g, p.page.body());
         if (int rc = p.page.changed()) return rc;
     }
     zero.header.segments = n + 1;
-    encodeAllocHeader(zero.header, zero.page.body());
+    encodeAllocHeader(zero.header, g, zero.page.body());
     if (int rc = zero.page.changed()) return rc;
     if (load) {
         if (int rc = notifyLoad(area, allocPageOf(g, n), fresh && n % g.segmentsPerGroup == 0)) return rc;
@@ -265,7 +265,7 @@ extern "C" KVT_EXPORT int sqldldl(SQLD_LF_WORKAREA* area, const void* descriptor
     } else {
         kvt::lob::setBits(e, at, d.sectors, false);
     }
-    encodeAllocHeader(p.header, p.page.body());
+    encodeAllocHeader(p.header, g, p.page.body());
     kvt::lob::noteChanged(area->agent, area->table->longDesc);
     return p.page.changed();
 }

@@ -51,18 +51,21 @@ void recomputeQuiesce(PoolDef& def) {
 
 bool isQuiescer(const SQLB_QUIESCER& q, uint16_t pool, uint16_t table) { return q.poolId == pool && q.tableId == table; }
 
-int setQuiesce(PoolDef& def, uint32_t wanted, uint16_t pool, uint16_t table) {
+// A table quiesces again under the application that holds its quiesce; the
+// same table quiesced by another application is another quiescer.
+int setQuiesce(PoolDef& def, uint32_t wanted, uint16_t pool, uint16_t table, uint32_t application) {
     if (wanted != SQLB_POOL_QUIESCED_SHARE && wanted != SQLB_POOL_QUIESCED_UPDATE && wanted != SQLB_POOL_QUIESCED_EXCLUSIVE)
         return SQLB_STATE_REQUEST_NOT_VALID;
+    auto same = [&](const SQLB_QUIESCER& q) { return isQuiescer(q, pool, table) && sqlbQuiescerOf(&q, application); };
     for (const SQLB_QUIESCER& q : def.quiescers)
-        if (!isQuiescer(q, pool, table) && quiescesClash(wanted, q.state)) return SQLB_STATE_CONFLICT;
-    auto own = std::find_if(def.quiescers.begin(), def.quiescers.end(),
-                            [&](const SQLB_QUIESCER& q) { return isQuiescer(q, pool, table); });
+        if (!same(q) && quiescesClash(wanted, q.state)) return SQLB_STATE_CONFLICT;
+    auto own = std::find_if(def.quiescers.begin(), def.quiescers.end(), same);
     if (own != def.quiescers.end()) {
         own->state = wanted;  // a table quiesces again: its new mode counts
+        if (application) own->application = application;
     } else {
         if (def.quiescers.size() >= SQLB_MAX_QUIESCERS) return SQLB_TOO_MANY_QUIESCERS;
-        def.quiescers.push_back({pool, table, wanted});
+        def.quiescers.push_back({pool, table, wanted, application});
     }
     recomputeQuiesce(def);
     return 0;
@@ -86,7 +89,7 @@ int applyOperation(const SQLB_STATE_ENTRY& e, PoolDef& def) {
         if (clear & kQuiesceBits) return SQLB_STATE_REQUEST_NOT_VALID;  // only a reset lifts a quiesce
         def.state &= ~clear;
         if (int rc = setStates(def, set & ~kQuiesceBits, true)) return rc;
-        return (set & kQuiesceBits) ? setQuiesce(def, set & kQuiesceBits, pool, table) : 0;
+        return (set & kQuiesceBits) ? setQuiesce(def, set & kQuiesceBits, pool, table, e.quiescerApplication) : 0;
     case SQLB_STATE_FORCE:
         if ((clear | set) & kQuiesceBits) return SQLB_STATE_REQUEST_NOT_VALID;
         def.state &= ~clear;

@@ -206,7 +206,7 @@ PoolDef fieldsOf(const uint8_t* block) {
         const uint32_t at = SQLBF_pool_quiescers.offset + i * kQuiescerSize;
         return SQLB_QUIESCER{get16(block, kvt::storage::at(SQLBF_quiescer_pool, at)),
                              get16(block, kvt::storage::at(SQLBF_quiescer_table, at)),
-                             get32(block, kvt::storage::at(SQLBF_quiescer_state, at))};
+                             get32(block, kvt::storage::at(SQLBF_quiescer_state, at)), 0};
     });
     pool.tokens = listOf(get16(block, SQLBF_pool_token_count), SQLB_MAX_TOKENS,
                          [&](uint32_t i) { return get16(block, {SQLBF_pool_tokens.offset + i * 2, 2}); });
