@@ -206,8 +206,9 @@ protected:
             w.sqlcode = q.ca.sqlcode;
             if (q.ca.sqlcode < 0 || q.filled == 0) break;
             const uint32_t node = word(q.slots[0], 2), kind = word(q.slots[0], 3);
-            // A loading node's first piece: its status, counters and phase.
-            if (kind == kReadMessages && q.filled >= 3 && !w.loading.count(node))
+            // A loading node's first piece: its status, counters and phase
+            // (a node without its load yet answers with no phase slot).
+            if (kind == kReadMessages && q.filled >= 3 && q.slots[2].sqlcode == kPhaseMessage && !w.loading.count(node))
                 w.loading[node] = {q.slots[1].sqlcode,
                                    std::string(q.slots[2].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[2].sqlerrml))),
                                    q.slots[0].sqlerrd[0], q.slots[0].sqlerrd[3], q.slots[0].sqlerrd[4]};
@@ -224,6 +225,7 @@ protected:
     }
     static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04, kQueryPartitioned = 0x80;
     static constexpr uint32_t kReadMessages = 4;  // the read-file kind of a loading node's message file
+    static constexpr int32_t kPhaseMessage = 3532;  // the phase slot before a loading node's messages
 };
 
 // Two partitioned loads one after the other: the second is not refused by
