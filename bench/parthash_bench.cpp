@@ -106,6 +106,14 @@ void BM_TextPath(benchmark::State& state) {
     (void)sqlofpol(pool);
 }
 
+// Both sides copy each buffer in, as a fill from the media would; the cut
+// then looks back from the end, while the pre-parser must read every byte
+// to know which record delimiters stand outside strings. On a processor
+// with 256-bit compares (no mask registers) the copy ran at 42 GB/s, the
+// string and field delimiters' bit masks alone (without the string rule)
+// at 31 GB/s and the whole lean run at 22 GB/s on one core: the masks alone
+// bound the share at 1 / (1 + 42/31) = 0.42, and the lean run gives about
+// 0.33 (0.31 measured here under load).
 void BM_PreParser(benchmark::State& state) {
     // 4 MiB of DEL text taken 64 times: 256 MiB in buffers of 32 KiB.
     static const std::string text = [] {
