@@ -79,6 +79,13 @@ public:
     }
 
     const zqtest::ScratchFolder& scratch() const { return scratch_; }
+    // The database closed (for another process to open it), then open again.
+    void close() { harness_.reset(); }
+    void reopen() {
+        harness_ = std::make_unique<zqtest::KvtEngineHarness>(scratch_.folder("db"));
+        if (harness_->openCode() != 0) die("the database did not open again");
+        kvtDatautilRegister(&hooks_);
+    }
     zqtest::KvtEngineHarness& harness() { return *harness_; }
 
     void ddl(const std::string& text) {

@@ -6,7 +6,10 @@
 // RETURNING into an exception table in one transaction, and beside SQLite
 // doing the same with INSERT ... SELECT and DELETE ... WHERE rowid IN, in
 // one transaction with synchronous=FULL; alternating rounds, the ratios.
-// Goal: at least 0.5 of PostgreSQL.
+// Goal: at least 0.5 of PostgreSQL. And LOAD QUERY draining the message
+// file of a load stopped in its delete phase (10,000 rejected rows, twenty
+// messages a call through sqluqagt) beside a sequential read of the same
+// file; goal: at least 0.5.
 //
 // The phase is timed alone (the driver's delete step: the lists read and
 // sorted, each row fetched, copied, deleted with its keys); the load
@@ -24,8 +27,16 @@
 #include <map>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "benchloadkit.h"
 #include "benchratio.h"
+#include "forkedchildren.h"
+#include "kvtfault.h"
+#include "loadqueryrequest.h"
 
 namespace {
 
@@ -57,6 +68,46 @@ public:
         sqluDeletePhaseStep = timedStep;
     }
     ~Engine() { sqluDeletePhaseStep = realStep; }
+    // Table M with a load stopped in its delete phase: its message file
+    // holds a message for each of `rejected` rows, read back by LOAD QUERY.
+    // The load runs in a child process that the phase's kill point ends.
+    std::string stoppedLoad(int rejected) {
+        kit_.ddl("CREATE TABLE M (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN TS");
+        kit_.ddl("CREATE UNIQUE INDEX MX ON M (C1)");
+        const std::string file = kit_.scratch().file("rejected.del");
+        {
+            std::ofstream out(file);
+            for (int i = 0; i < rejected; ++i) out << "x" << i << ",\"r" << i << "\"\n";  // not a number: rejected
+            for (int i = 0; i < 100; ++i) out << i % 50 << ",\"k" << i << "\"\n";       // 50 repeated keys
+        }
+        kit_.close();
+        const int status = zqtest::inChild([&] {
+            kit_.reopen();
+            kvtKillPointSet("deletephase.row", 1);
+            kit_.driverLoad({.table = "M", .file = file, .action = 'R'});
+            return 4;
+        });
+        if (status != KVT_KILLPOINT_STATUS) zqbench::die("the stopped load ended otherwise: " + std::to_string(status));
+        kit_.reopen();
+        for (const auto& f : std::filesystem::recursive_directory_iterator(kit_.scratch().folder("db")))
+            if (f.path().extension() == ".msg") return f.path().string();
+        zqbench::die("the stopped load left no message file");
+    }
+    // One drain of the stopped load's messages, twenty a call: the records read.
+    size_t drain() {
+        size_t records = 0;
+        kit_.harness().run([&](sqle_agent_privatecb*) {
+            for (uint16_t flags = 0x01;; flags = 0) {
+                loadquerytest::QueryRequest q("KVTOWNER.M");
+                q.flags = flags;
+                q.wanted = 20;
+                if (q.run() != 0) zqbench::die("LOAD QUERY: " + std::to_string(q.ca.sqlcode));
+                if (q.wanted == 0) break;
+                records += q.wanted;
+            }
+        });
+        return records;
+    }
     // The seconds of the phase of one REPLACE load with `listed` repeats.
     double round(int listed) {
         std::string& file = files_[listed];
@@ -199,6 +250,27 @@ void againstSqlite(benchmark::State& state, int listed) {
         [] { sqlite().restore(); });
 }
 
+// The file read whole in 64 KB reads, as a sequential reader takes it.
+size_t readWhole(const std::string& name) {
+    static std::vector<char> buffer(1 << 16);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) zqbench::die("the message file");
+    size_t bytes = 0;
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) bytes += size_t(n);
+    ::close(fd);
+    return bytes;
+}
+
+void BM_MessageFileDrain(benchmark::State& state) {
+    constexpr int kRejected = 10000;
+    static const std::string file = engine().stoppedLoad(kRejected);
+    const size_t records = engine().drain();
+    if (records < size_t(kRejected)) zqbench::die("the drain read " + std::to_string(records) + " records");
+    zqtest::alternateRounds(state, double(records), [] { benchmark::DoNotOptimize(engine().drain()); },
+                            [] { benchmark::DoNotOptimize(readWhole(file)); });
+}
+BENCHMARK(BM_MessageFileDrain)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_DeletePhase10kVsPostgres(benchmark::State& s) { againstPostgres(s, 10000); }
 void BM_DeletePhase100kVsPostgres(benchmark::State& s) { againstPostgres(s, 100000); }
 void BM_DeletePhase10kVsSqlite(benchmark::State& s) { againstSqlite(s, 10000); }
@@ -229,5 +301,9 @@ int main(int argc, char** argv) {
          {"The delete phase removing 100,000 of 1,000,000 rows beside SQLite's INSERT ... SELECT and DELETE ... WHERE "
           "rowid IN",
           rate("BM_DeletePhase100kVsSqlite/iterations:3/real_time", "class_per_s"),
-          rate("BM_DeletePhase100kVsSqlite/iterations:3/real_time", "raw_per_s"), 0}});
+          rate("BM_DeletePhase100kVsSqlite/iterations:3/real_time", "raw_per_s"), 0},
+         {"LOAD QUERY draining a message file of 10,000 records, twenty a call, beside a sequential read of the file "
+          "(goal: at least 0.5)",
+          rate("BM_MessageFileDrain/iterations:10/real_time", "class_per_s"),
+          rate("BM_MessageFileDrain/iterations:10/real_time", "raw_per_s"), 0.5}});
 }

@@ -4,7 +4,6 @@
 // removes every row the RID and DLR files name (an exception row first
 // when the load names an exception table), reports the count with 3509
 // and writes the end record.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -236,38 +235,6 @@ int removeRow(Phase& p, const sqlulDelRow& row, SQLD_TCB* exception, const uint8
     return 0;
 }
 
-// The data pages of the rows ahead, read by the database's read-ahead
-// thread while the phase removes the rows before them: the rows come in
-// row-id order, so their pages ascend, and the purge of the table's pages
-// before the phase (freshTable) left none of them in the cache. Only a
-// speed-up: a page not read ahead is read by the row's fetch.
-class ReadAhead {
-public:
-    ReadAhead(Phase& p, const std::vector<sqlulDelRow>& rows) : p_(p), rows_(rows) {}
-    void before(size_t row) {
-        if (row < next_ && next_ - row > kWindow / 2) return;
-        SQLB_GLOBALS* globals = p_.agent->database ? p_.agent->database->globals : nullptr;
-        const size_t end = std::min(rows_.size(), row + kWindow);
-        for (size_t i = std::max(row, next_); i < end;) {
-            // One request per run of pages that lie close together.
-            const uint32_t first = rows_[i].rid >> SQLD_RID_SLOT_BITS;
-            uint32_t last = first;
-            for (; i < end && (rows_[i].rid >> SQLD_RID_SLOT_BITS) - last <= kGap; ++i)
-                last = rows_[i].rid >> SQLD_RID_SLOT_BITS;
-            if (globals)
-                (void)kvtStoragePrefetch(globals, &p_.tcb->dataObject, first, last - first + 1, SQLB_PREFETCH_BACKGROUND);
-        }
-        next_ = std::max(next_, end);
-    }
-
-private:
-    static constexpr size_t kWindow = 256;  // rows
-    static constexpr uint32_t kGap = 2;     // pages between two rows that one read takes in
-    Phase& p_;
-    const std::vector<sqlulDelRow>& rows_;
-    size_t next_ = 0;
-};
-
 // Steps 4 to 9: the files read, the rows removed, the count reported.
 int removeRows(Phase& p) {
     const uint16_t pool = uint16_t(p.tcb->poolId), table = uint16_t(p.tcb->tableId);
@@ -297,10 +264,7 @@ int removeRows(Phase& p) {
     const std::vector<sqlulDelRow> rows = sqlulMergeDeleteRows(std::move(rids), std::move(dlrs));
     setWord(p.acb->pListElt, kWordRidPages, uint32_t(rows.size()));
     setWord(p.acb->pListElt, kWordRidPagesDone, 0);
-    ReadAhead ahead(p, rows);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const sqlulDelRow& row = rows[i];
-        ahead.before(i);
+    for (const sqlulDelRow& row : rows) {
         if (int rc = removeRow(p, row, exception, stamp, record, excp)) return rc;
         setWord(p.acb->pListElt, kWordRidPagesDone, word(p.acb->pListElt, kWordRidPagesDone) + 1);
     }
