@@ -161,6 +161,8 @@ private:
     int takeBlock(sqluCMediaListIO* media, uint32_t* recordBytes);
     int sendFull(sqlusDataBuffer* buffer, uint32_t slot, sqluCMediaListIO* media, FormattedDataBuffer* hooks);
     void placeKeys(sqlusDataBuffer* buffer, const sqlusKeyValues* keys);
+    int copySpilling(sqlusDataBuffer* buffer, uint32_t slot, const uint8_t* data, uint32_t length, uint32_t keyBytes,
+                     sqluCMediaListIO* media, FormattedDataBuffer* hooks);
     uint32_t completePart(const sqlusDataBuffer* buffer) const;
 
     SQLO_MEM_POOL pool_ = nullptr;

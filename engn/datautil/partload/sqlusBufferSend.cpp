@@ -140,6 +140,35 @@ int FormattedDataBuffer::copyIn(uint32_t slot, const uint8_t* data, uint32_t len
             return rc;
         }
     }
+    // A piece is most often one record that fits the block as it stands:
+    // one copy, no block sent.
+    const uint32_t room = b->limit - b->end;
+    if (room > k + 1 && length <= room - k) [[likely]] {
+        memcpy(b->memory + b->end, data, length);
+        b->end += length;
+        b->tag[SQLUS_TAG_RECORD_BYTES] += int32_t(length);
+        if (!b->tag[SQLUS_TAG_TRAILER]) b->tag[SQLUS_TAG_DATA_BYTES] += int32_t(length);
+    } else if (const int rc = copySpilling(b, slot, data, length, k, media, hooks)) {
+        return rc;
+    }
+    // Word 4 moves only with a record's end: a piece that ends no record
+    // leaves the last complete record where it was.
+    if (completes && length > 0) {
+        b->tag[SQLUS_TAG_FLAGS] = (b->tag[SQLUS_TAG_FLAGS] | SQLUS_TAG_COMPLETE_RECORD) & ~SQLUS_TAG_NO_RECORD_END;
+        b->tag[SQLUS_TAG_LAST_COMPLETE] = b->tag[SQLUS_TAG_RECORD_BYTES] - 1;
+        if (k) placeKeys(b, keys);
+    }
+    if (threshold > 0 && b->length() >= threshold) {
+        if (const int rc = sendFull(b, slot, media, hooks)) return rc;
+    }
+    ++b->fillCount;
+    return 0;
+}
+
+// A piece that fills the block: as much as fits beside the keys, the full
+// block sent, and on into the emptied block until the piece is in.
+int FormattedDataBuffer::copySpilling(sqlusDataBuffer* b, uint32_t slot, const uint8_t* data, uint32_t length,
+                                      uint32_t k, sqluCMediaListIO* media, FormattedDataBuffer* hooks) {
     uint32_t left = length;
     while (left > 0) {
         const uint32_t room = b->limit - b->end;
@@ -153,18 +182,6 @@ int FormattedDataBuffer::copyIn(uint32_t slot, const uint8_t* data, uint32_t len
         if (left == 0) break;
         if (const int rc = sendFull(b, slot, media, hooks)) return rc;
     }
-    // Word 4 moves only with a record's end: a piece that ends no record
-    // leaves the last complete record where it was.
-    if (completes && length > 0) {
-        b->tag[SQLUS_TAG_FLAGS] |= SQLUS_TAG_COMPLETE_RECORD;
-        b->tag[SQLUS_TAG_FLAGS] &= ~SQLUS_TAG_NO_RECORD_END;
-        b->tag[SQLUS_TAG_LAST_COMPLETE] = b->tag[SQLUS_TAG_RECORD_BYTES] - 1;
-        placeKeys(b, keys);
-    }
-    if (threshold > 0 && b->length() >= threshold) {
-        if (const int rc = sendFull(b, slot, media, hooks)) return rc;
-    }
-    ++b->fillCount;
     return 0;
 }
 

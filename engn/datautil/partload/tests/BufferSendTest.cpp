@@ -76,6 +76,17 @@ TEST(DataBufferTagSend, BlocksAndTagsOfTheCopies) {
         EXPECT_EQ(got.data[0] + got.data[1] + got.data[2], "a\n" + std::string(149, 'x') + "\n");
     }
     {
+        Sender s;  // a record that ends exactly at the block's end stays until the next copy needs room
+        ASSERT_EQ(s.copy("a\n"), 0);
+        ASSERT_EQ(s.copy(std::string(61, 'y') + "\n"), 0);
+        EXPECT_TRUE(s.media.sent.empty());
+        ASSERT_EQ(s.copy("b\n"), 0);
+        ASSERT_EQ(s.buffers.flush(&s.media, 0), 0);
+        const Sent got = blocksOf(s.media.sent);
+        EXPECT_EQ(got.tags, (std::vector<Tag>{{1, 2, 64, 64, 63, 0}, {1, 2, 2, 2, 1, 0}}));
+        EXPECT_EQ(got.data[0] + got.data[1], "a\n" + std::string(61, 'y') + "\nb\n");
+    }
+    {
         Sender s;  // key values behind the records: word 5 counts them, the block runs to the end
         const uint8_t k[3] = {'K', 'E', 'Y'};
         const sqlusKeyValues keys{k, 3};
