@@ -57,6 +57,7 @@ struct PartOptions {
     int failureHandling = -1;  // -1: the default
     std::string modifiers;
     char fileType = '1';  // DEL; '3' IXF
+    uint32_t saveCount = 0;  // SAVECOUNT: a consistency point every so many rows (the load frame's)
 };
 inline constexpr uint32_t kLoadReqFileType = 48;  // the load parameter of the file type
 // The row counters' rooms and the options of `o` with the data ports

@@ -81,7 +81,8 @@ public:
                 int32_t waitMs = 600000) const {
         constexpr unsigned kPorts = 32;
         const std::vector<LoadParm> more = partitionedLoadParms(o, freePortRange(kPorts), kPorts);
-        const std::vector<unsigned char> frame = loadFrame("KVTOWNER", table, action, file, 0, "", o.modifiers, "", more);
+        const std::vector<unsigned char> frame =
+            loadFrame("KVTOWNER", table, action, file, o.saveCount, "", o.modifiers, "", more);
         Loaded l;
         l.answer = LoadNodeClient("KVTT", "sample").run(frame, waitMs);
         l.counts = rowCountsOf(frame, l.answer);

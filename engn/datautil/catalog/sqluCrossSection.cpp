@@ -31,9 +31,13 @@ int zeroBlock(SQLO_MEM_POOL pool, size_t size, void* slot) {
 
 }  // namespace
 
-int sqluCrossSection::ensureNodeArray() { return sqluCreateChild(pool(), &nodeArray); }
+int sqluCrossSection::ensureNodeArray() {
+    return m_nodeArrayLink ? sqluOwnedChild(pool(), m_nodeArrayLink, &nodeArray) : -3011;
+}
 
-int sqluCrossSection::iInitMembers(SQLO_MEM_POOL) { return newMember<sqluChildLink<sqluNodeArray>>(&nodeArray); }
+int sqluCrossSection::iInitMembers(SQLO_MEM_POOL pool) {
+    return sqluAddChildLink(this, pool, &nodeArray, &m_nodeArrayLink);
+}
 
 void sqluCrossSection::iResetMembers() {
     (void)iTermMembers();

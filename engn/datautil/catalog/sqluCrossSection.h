@@ -28,7 +28,8 @@ public:
     int init(SQLO_MEM_POOL pool, LdReqDesc* request, struct sqle_agent_privatecb* agent, struct sqlca* ca);
     // The four arrays freed.
     int iTermMembersArrays();
-    // The node array child, made when absent: 0 or the pool's code.
+    // The node array child, made when absent and owned by the section: 0
+    // or the pool's code.
     int ensureNodeArray();
 
     int iInitMembers(SQLO_MEM_POOL pool) override;
@@ -52,6 +53,11 @@ public:
     int32_t* sourcePositions = nullptr;
     int32_t* columnIndexes = nullptr;
     sqluNodeArray* nodeArray = nullptr;
+
+private:
+    // The node array's link: the array this section makes is its own and
+    // goes when the section ends, as one received with it does.
+    sqluCSectionLink* m_nodeArrayLink = nullptr;
 };
 
 class sqluTableInfo;

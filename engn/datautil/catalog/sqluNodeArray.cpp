@@ -142,6 +142,20 @@ void sqluNodeArray::compact() {
     for (int32_t& v : values) v = -1;
 }
 
+void sqluNodeArray::keepStatuses(const char* statuses) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count(); ++i) {
+        const int32_t node = nodeAt(i);
+        const sqluNodeDetail* d = detail(node);
+        if (!d || !d->status || !strchr(statuses, d->status)) {
+            if (inRange(node)) states[node] = 0;
+            continue;
+        }
+        nodes[kept++] = int16_t(node);
+    }
+    words[0] = uint16_t(kept);
+}
+
 void sqluNodeArray::toMask(uint8_t* mask) const {
     for (int32_t i = 0; i < count(); ++i) sqluNodeSetInMask(mask, nodeAt(i));
 }

@@ -86,6 +86,10 @@ public:
     // the others kept), the details are zeroed, the two counters after the
     // flags cleared and the second array of values reset to -1.
     void compact();
+    // The listed nodes whose status character is not one of `statuses`
+    // leave the list (the order of the others and every node's details
+    // kept).
+    void keepStatuses(const char* statuses);
     // Every listed node set in `mask` (125 bytes).
     void toMask(uint8_t* mask) const;
 

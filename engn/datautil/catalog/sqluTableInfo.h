@@ -247,6 +247,13 @@ int sqluUpdateCatalogStats(sqluTableInfo* info, sqle_agent_privatecb* agent, SQL
 // replace bit, else 'I'; -3508 in the sqlca when there is no control file.
 int sqluGetLoadRestartState(sqle_agent_privatecb* agent, int32_t pool, int32_t object, char* state,
                             struct sqlca* ca);
+// Where a RESTART resumes the table's load on this node: ' ' when the
+// table is not load pending here (nothing to restart), else the phase its
+// control file (found through the location file) names, 'L', 'B' or 'D',
+// with the committed rows in `*committed` for 'L'. A control file that
+// cannot be read gives 'L' at 0: the node's restart then reports it.
+void sqluGetLoadRestartPhase(sqle_agent_privatecb* agent, int32_t pool, int32_t object, char* phase,
+                             uint64_t* committed);
 
 // Failed-node bookkeeping of a load: the engine's failure information (or
 // `mask`) into the failed-node mask and status; -1229 when a partitioning

@@ -351,3 +351,16 @@ int ctlBoundsHold(const uint8_t* image, uint64_t fileSize) {
         return 0;
     return lifeBoatHolds(image, fileSize) && smpsHold(image, fileSize) ? 1 : 0;
 }
+
+char sqlulCtlRestartPhase(const uint8_t* image, uint64_t* committed) {
+    constexpr int kBuildB = 18, kBuildE = 19, kDeleteB = 20, kDeleteE = 21;
+    // The progress record's committed rows: the input rows a restart reads past.
+    constexpr kvtRecordField kCommittedRows{.offset = 56, .width = 4};
+    if (committed) *committed = 0;
+    if (sqlulCtlTestBit(image, kDeleteB) || sqlulCtlTestBit(image, kDeleteE)) return 'D';
+    if (sqlulCtlTestBit(image, kBuildB) || sqlulCtlTestBit(image, kBuildE) ||
+        sqlulCtlTestBit(image, SQLUL_CTL_BIT_LOAD_PHASE_E))
+        return 'B';
+    if (committed) *committed = ctlGet32(image, kCommittedRows);
+    return 'L';
+}

@@ -172,6 +172,11 @@ void ctlPut64(uint8_t* image, kvtRecordField field, uint64_t value);
 int sqlulCtlTestBit(const uint8_t* image, int n);
 void sqlulCtlSetBit(uint8_t* image, int n);
 void sqlulCtlClearBit(uint8_t* image, int n);
+// The phase a restart of the load resumes in, by the state bits: 'D' the
+// delete phase (its begin or end bit), 'B' the build phase (its bits or the
+// load phase's end), else 'L' the load phase; `committed` (may be null)
+// takes the progress record's committed row count for 'L', else 0.
+char sqlulCtlRestartPhase(const uint8_t* image, uint64_t* committed);
 // The name of state bit n ("VALID"); null outside 0-32.
 const char* sqlulCtlBitName(int n);
 // XOR of the 747 words at 4-2991.

@@ -178,8 +178,11 @@ extern "C" int sqluprpc(LdReqDesc* request, sqle_agent_privatecb* agent, const c
     int result = sqlulxldErrorRule(agent, rc, ca, f.probeName);
     if (result == 0) result = sqlulxldRollbackRule(f.dump, result, ca, f.probeName);
     if (result == 0 && describe && cb) {
-        *describe = cb->describe;
+        // The caller's slot may be the control block's own (the fetch side
+        // keeps its describe there): taken out before it is handed over.
+        void* made = cb->describe;
         cb->describe = nullptr;
+        *describe = made;
     }
     return result;
 }

@@ -152,8 +152,11 @@ struct Reader {
         static const uint8_t kNone[sizeof socketInput->secret] = {};
         if (std::memcmp(socketInput->secret, kNone, sizeof kNone) != 0) socket->setSecret(socketInput->secret);
         const int32_t senders = socketInput->senders > 0 ? socketInput->senders : 1;
+        // This thread is no agent: the socket's waits look at the load's
+        // interrupt word, so that a sender that never comes (its node
+        // failed) does not keep the reader, and with it the load, waiting.
         int rc = socket->initListen(senders, socketInput->lowPort, socketInput->highPort, SQLU_SOCKET_LISTEN, nullptr,
-                                    nullptr);
+                                    p->interrupted);
         if (rc == 0) rc = blocks->alloc(uint32_t(senders), kSocketSlot, nullptr);
         if (rc != 0) {
             sqluReportErrToDiag("data socket set-up failed", rc, 0, __LINE__, kModule);

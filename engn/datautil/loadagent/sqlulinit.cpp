@@ -222,6 +222,14 @@ extern "C" void sqlulFreeCBMemory(sqlucacb* c) {
     void* page = acb->indexCopyPage;
     freeBlock(page);
     acb->indexCopyPage = nullptr;
+    // The first formatter's conversion list (DECIMAL and datetime columns),
+    // shared by every formatter of the load: all of them are gone here.
+    if (acb->convList) {
+        void* list = acb->convList;
+        freeBlock(list);
+        acb->convList = nullptr;
+        acb->convCount = 0;
+    }
     if (acb->cursorLoadCB) {
         auto* cross = static_cast<SQLU_CROSS_CB*>(acb->cursorLoadCB);
         (void)sqlulxldClose(reinterpret_cast<LdReqDesc*>(cross->request), cross);

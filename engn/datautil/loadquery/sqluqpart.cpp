@@ -3,7 +3,9 @@
 // section, through their read-file sub-agents, each in pieces that fill
 // the call's slots; once every section is done the partitions asked are
 // cleaned up through their clean-up sub-agents.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "sqleagent.h"
 #include "sqluq.h"
@@ -131,7 +133,7 @@ int sqluqGatherPartitions(sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area
         if (area->cleanup[p] == 0) area->cleanup[p] = kCleanupAsk;
         const uint32_t kind = kindOf(area, area->currentSection);
         // A loading partition's first piece: its progress comes with it.
-        const int lead = kind == SQLUS_RF_MSG && offsetOf(e) == 0 ? 3 : 2;
+        int lead = kind == SQLUS_RF_MSG && offsetOf(e) == 0 ? 3 : 2;
         if (room < lead + 1) return 0;
         uint32_t count = 0, info[SQLUS_RF_INFO_WORDS] = {};
         bool more = false;
@@ -141,6 +143,13 @@ int sqluqGatherPartitions(sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area
         if (rc != 0 && e.ca.sqlcode == 0) sqlzelsc(agent, &e.ca, rc);
         header(&slots[0], uint32_t(p), kind);
         slots[1] = e.ca;
+        // A node that answers without its load's information has no load
+        // there (not started yet, or ended and gone from its load list): it
+        // gets no phase and no counters, only what it read.
+        if (lead == 3 && std::all_of(std::begin(info), std::end(info), [](uint32_t w) { return w == 0; })) {
+            std::memmove(slots + 2, slots + 3, size_t(count) * sizeof *slots);
+            lead = 2;
+        }
         if (lead == 3) progress(&slots[0], &slots[2], info);
         if (rc != 0 || e.ca.sqlcode < 0) {
             e.flags |= SQLU_ENTRY_FAILED;

@@ -129,6 +129,8 @@ int sqluMppLoadInput::setFromRequest(uint32_t base, const sqle_kvtra* request, b
     return 0;
 }
 
+bool sqluMppLoadInput::failureHandlingGiven() const { return (given & kFailure) != 0; }
+
 void sqluMppLoadInput::setDefaults(bool constraintIsOne, bool media4Exists) {
     if (!(given & kMode)) mode = 0;
     if (!(given & kMaxAgents)) maxAgents = kDefaultMaxAgents;

@@ -66,6 +66,8 @@ public:
     uint16_t optionBits = 0;                     // base + 61
     // Which value members the request gave: the rest take their defaults.
     uint32_t given = 0;
+    // Whether the request gave the failure-handling word itself.
+    bool failureHandlingGiven() const;
 };
 
 // The output of a partitioned load: three 8-byte values, the capacity of

@@ -29,6 +29,7 @@ namespace {
 
 const char* const kModule = "sqlusCatalogSA";
 const char* const kThreadName = "kvtlcata";
+constexpr int32_t kActionRestart = 5;
 
 int report(const char* text, int rc, int32_t line) {
     (void)sqluReportErrToDiag(text, rc, 0, line, kModule);
@@ -58,6 +59,25 @@ bool anyMarked(const sqluNodeArray* list) {
 }
 
 bool anyLoadingL(const sqluTableInfo* info) { return info->loadNodes && info->loadNodes->count('L') > 0; }
+
+// A RESTART loads again only where the node's part of the load is pending:
+// nodes in the load phase ('L') take their rows again from the partitioning
+// (the rows of the other nodes are not sent), or, when none is there, the
+// nodes in a later phase finish it. A node whose part is done keeps its
+// rows and takes none. With no node pending the list stays whole, so that
+// every node reports that there is nothing to restart.
+void keepRestartNodes(sqluTableInfo* info) {
+    sqluNodeArray* list = info->loadNodes;
+    if (!list || !list->hasDetails()) return;
+    if (list->count('L') > 0) {
+        if (list->count('B') + list->count('D') > 0)
+            (void)sqluReportErrToDiag("Restart leaves the build and delete phases for the next RESTART", 0, 0,
+                                      __LINE__, kModule);
+        list->keepStatuses("L");
+    } else if (list->count('B') + list->count('D') > 0) {
+        list->keepStatuses("BD");
+    }
+}
 
 // The flags word of the load decided and stored in its options.
 void decidePhases(LdReqDesc* d, sqluMppLoadInput* mpp) {
@@ -102,6 +122,7 @@ int reserve(sqlusCatalogSA* sa, LdReqDesc* d, sqluMppLoadInput* mpp) {
         if (int rc = acquire(sa, SQLUS_RESOURCE_LOADING, "Catalog SA: failure acquiring loading resources."))
             return rc;
         if (anyMarked(info->loadNodes)) return 0;
+        if (d->loadParms && d->loadParms->actionCode == kActionRestart) keepRestartNodes(info);
         copyList(info->loadNodes, &lists, kLoading);
     }
     decidePhases(d, mpp);

@@ -32,6 +32,7 @@ const char* const kModule = "sqlusInitSA";
 const char* const kThreadName = "kvtlinit";
 constexpr int32_t kNoRestartState = -3508;
 constexpr int32_t kDumpPartitioning = 3, kDumpLoading = 4;
+constexpr int32_t kActionRestart = 5;
 
 int report(const char* text, int rc, int32_t line) {
     (void)sqluReportErrToDiag(text, rc, 0, line, kModule);
@@ -181,6 +182,16 @@ int load(sqlusInitSA* sa, const View& v) {
     sa->reply.flag = 0;
     sa->reply.value = 0;
     sa->reply.resources |= SQLUS_RES_LOAD_ACQUIRED;
+    if (v.actionCode == kActionRestart && v.d->action != 'T') {
+        // Where this node's part of a RESTART resumes, from its own table
+        // (a TERMINATE ends the load on every node wherever it stopped).
+        char phase = ' ';
+        uint64_t committed = 0;
+        sqluGetLoadRestartPhase(sa->agent, v.info->poolId, v.info->objectId, &phase, &committed);
+        sa->reply.restartStatus = phase;
+        sa->reply.restartCount = committed > UINT32_MAX ? UINT32_MAX : uint32_t(committed);
+        (void)sqluReportErrToDiag("Init SA restart phase", phase, int32_t(sa->reply.restartCount), __LINE__, kModule);
+    }
     return 0;
 }
 

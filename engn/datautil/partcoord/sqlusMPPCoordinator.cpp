@@ -94,6 +94,14 @@ void readOptions(const LdReqDesc* request, sqlusCoordOptions* o) {
     o->portRange[1] = mpp->range[1];
 }
 
+// The load goes on without a failed node only when the user asked for it
+// (failure handling 1 or 2 given): by default a node's failure stops the
+// whole load, so that no node keeps a part of it unasked.
+void setFailureTolerance(LdReqDesc* request) {
+    const sqluMppLoadInput* mpp = request && request->loadParms ? request->loadParms->mppInput : nullptr;
+    if (mpp) request->failureTolerance = mpp->failureHandlingGiven() ? mpp->failureHandling : 0;
+}
+
 }  // namespace
 
 void sqlusSetCoordinatorDriver(sqlusCoordinatorDriver driver) { g_driver = driver ? driver : &tableDriver; }
@@ -115,6 +123,7 @@ int sqlusMPPCoordinator::init(SQLO_MEM_POOL memoryPool, LdReqDesc* loadRequest, 
     catalog = request ? request->tableInfo : nullptr;
     memset(&ownCa, 0, sizeof ownCa);
     readOptions(request, &options);
+    setFailureTolerance(request);
     if (int rc = sqlusCoordUserExitInit(this)) return trace.exit(rc);
     if (sqluDrawSocketSecret(dataSecret) != 0)
         return trace.exit(report("Failed to draw the data sockets' secret", SQLU_SOCKET_RC_COMM, __LINE__));
@@ -205,6 +214,7 @@ int sqlusMPPCoordinator::coordinatorMain() {
 
 uint32_t sqlusMPPCoordinator::loadAfterCatalog() {
     readOptions(request, &options);
+    setFailureTolerance(request);
     // The driver makes the table's catalog information after the
     // coordinator's set-up when the route-in's request had none.
     if (request && request->tableInfo) catalog = request->tableInfo;

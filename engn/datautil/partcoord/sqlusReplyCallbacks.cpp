@@ -31,6 +31,12 @@ int fillInitDetails(sqluNodeArray* list, int32_t node, const sqlusInitReplyDesc&
     d->finalValue = 0;
     if (ca) d->ca = *ca;
     memcpy(d->loadState, reply.loadState, sizeof d->loadState);
+    // Where a RESTART resumes on the node, from a node that answered well.
+    if (!ca || ca->sqlcode >= 0) {
+        const char s = char(reply.restartStatus);
+        d->status = s == 'L' || s == 'B' || s == 'D' ? s : ' ';
+        d->catalogValue = d->status == 'L' ? int32_t(reply.restartCount) : 0;
+    }
     return 0;
 }
 

@@ -7,13 +7,17 @@ void sqlusInitReplyDesc::iResetMembers() {
     flag = value = 0;
     memset(loadState, 0, sizeof loadState);
     resources = 0;
+    restartStatus = ' ';
+    restartCount = 0;
 }
 
 int sqlusInitReplyDesc::iAddPart1(sqluSectionEntryList* list) {
     if (int rc = addEntry(list, 4, &flag)) return rc;
     if (int rc = addEntry(list, 4, &value)) return rc;
     if (int rc = addEntry(list, sizeof loadState, loadState)) return rc;
-    return addEntry(list, 4, &resources);
+    if (int rc = addEntry(list, 4, &resources)) return rc;
+    if (int rc = addEntry(list, 4, &restartStatus)) return rc;
+    return addEntry(list, 4, &restartCount);
 }
 
 void sqlusLoadReplyDesc::iResetMembers() {

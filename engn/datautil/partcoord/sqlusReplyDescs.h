@@ -42,7 +42,9 @@ public:
 };
 
 // An init sub-agent's reply: the loading-resource acquisition's flag and
-// value, 13 bytes of the agent's load state, the resources obtained.
+// value, 13 bytes of the agent's load state, the resources obtained; for a
+// RESTART the phase the node's load resumes in (' ' nothing to restart,
+// 'L', 'B', 'D') and for 'L' the rows it committed.
 class sqlusInitReplyDesc final : public sqluCSection {
 public:
     void iResetMembers() override;
@@ -51,6 +53,8 @@ public:
     int32_t value = 0;
     uint8_t loadState[SQLUS_LOAD_STATE_BYTES] = {};
     uint32_t resources = 0;
+    int32_t restartStatus = ' ';
+    uint32_t restartCount = 0;
 };
 
 // A load sub-agent's final reply: its final value and six counters.

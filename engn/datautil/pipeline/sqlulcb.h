@@ -291,6 +291,10 @@ typedef struct SQLU_MR_PARMS {
     void* remoteLoad;
     const SQLU_SOCKET_INPUT* socketInput;  // the input is an incoming data socket, or null
     int32_t skipHeader;                    // each file may begin with a partition file header
+    // The load's interrupt word: a wait for the senders of a data socket
+    // ends once the load is interrupted or ended, whether or not a sender
+    // ever came.
+    const volatile int32_t* interrupted;
 } SQLU_MR_PARMS;
 
 // The media-writer parameter block.

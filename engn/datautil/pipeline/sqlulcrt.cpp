@@ -110,6 +110,7 @@ int fillMRParms(sqlucacb* c) {
     p->cursorMode = o.fileType == '5' && tableCursor && o.overrideWord == 0;
     p->remoteLoad = acb->remoteLoadCB && !acb->remoteLoadClientFiles ? acb->remoteLoadCB : nullptr;
     p->socketInput = o.media.mediaType == 'I' ? o.socketInput : nullptr;
+    p->interrupted = &c->interrupted;
     // A partitioned load's files were cut with their header (checked by the
     // load's sub-agent); the reader steps over it.
     const SQLO_STATIC_DATA* sd = sqlo_get_static_data();

@@ -1,7 +1,9 @@
 // The node list section: the mask's bit order, append and membership, the
-// reads outside 0 to 999, the counts by status and result, the compaction
-// and the transfer with and without the details.
+// reads outside 0 to 999, the counts by status and result, the compaction,
+// the nodes kept by status and the transfer with and without the details.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "catalogtestutil.h"
 #include "sqluNodeArray.h"
@@ -68,6 +70,33 @@ TEST(NodeArray, CountsAndCompactionFollowTheNodesResults) {
     EXPECT_EQ(list->detail(9)->ca.sqlcode, 0);  // details zeroed
     EXPECT_EQ(list->values[4], -1);
     EXPECT_EQ(list->words[2], 0);
+    p.drop(list);
+}
+
+// Keeping the nodes of some statuses: the others leave the list and lose
+// their membership, the kept ones keep their order and every node its
+// details; a node without a status character leaves.
+TEST(NodeArray, KeepingStatusesDropsTheOtherNodesAndKeepsOrderAndDetails) {
+    cattest::Pool p;
+    auto* list = p.make<sqluNodeArray>();
+    for (int n : {5, 1, 8, 3, 0}) list->append(n);
+    ASSERT_EQ(list->ensureDetails(), 0);
+    const std::pair<int, char> statuses[] = {{5, 'L'}, {1, ' '}, {8, 'D'}, {3, 'L'}};  // node 0: none
+    for (auto [node, status] : statuses) list->detail(node)->status = status;
+    list->detail(3)->catalogValue = 42;
+    list->keepStatuses("LD");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->nodeAt(0), 5);
+    EXPECT_EQ(list->nodeAt(1), 8);
+    EXPECT_EQ(list->nodeAt(2), 3);
+    EXPECT_FALSE(list->contains(1));
+    EXPECT_FALSE(list->contains(0));
+    EXPECT_TRUE(list->contains(8));
+    EXPECT_EQ(list->detail(3)->catalogValue, 42);
+    list->keepStatuses("L");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->nodeAt(1), 3);
+    EXPECT_EQ(list->count('D'), 0);
     p.drop(list);
 }
 

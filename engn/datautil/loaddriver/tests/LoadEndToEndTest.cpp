@@ -242,6 +242,39 @@ TEST_P(LoadEndToEnd, ALoadGivesEveryBlockOfItsPoolBack) {
     EXPECT_EQ(text.find("Unfreed block"), std::string::npos) << text.substr(0, 4000);
 }
 
+// A table with DECIMAL and DATE columns: the formatters share a conversion
+// list for them, which goes back with the load's other blocks.
+TEST_P(LoadEndToEnd, ALoadWithConvertedColumnsGivesItsConversionListBack) {
+    ddl("CREATE TABLE D (C1 INTEGER NOT NULL, C2 DECIMAL(9,2), C3 DATE) IN TS");
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    uint16_t pool = 0, table = 0;
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "D", &pool, &table), 0);
+    kvtCatalogSnapshotRelease(snap);
+    std::string text;
+    for (int i = 0; i < 500; ++i)
+        text += std::to_string(i) + "," + std::to_string(i) + ".25,2026-12-" + std::to_string(1 + i % 28) + "\n";
+    const std::string file = scratch_.write("converted.del", text);
+    const std::string diag = scratch_.folder("diag");
+    sqltSetDiagPath(diag.c_str());
+    for (const int16_t formatters : {int16_t(1), int16_t(4)})
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            loadtabletest::DriverLoad l;
+            l.table = "D";
+            l.pool = pool;
+            l.tableId = table;
+            l.file = file;
+            l.parallelism = formatters;
+            sqlca ca;
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
+            EXPECT_EQ(ca.sqlcode, 0) << formatters << " formatter(s): " << ca.sqlcode << " " << tokensOf(ca);
+        });
+    sqltSetDiagPath(nullptr);
+    std::ifstream log(diag + "/kvtdiag.log");
+    const std::string all{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_EQ(all.find("Unfreed block"), std::string::npos) << all.substr(0, 4000);
+}
+
 // The files of the table space: its SMS folder's object files or its DMS container, by name.
 std::map<std::string, std::string> tableSpaceFiles(const std::string& db) {
     std::map<std::string, std::string> all;

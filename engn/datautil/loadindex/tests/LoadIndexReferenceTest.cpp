@@ -40,13 +40,13 @@ protected:
         makeTable(false, 0);
         remakeIn("TS");
     }
-    // T and its three indexes anew in table space `space`.
-    void remakeIn(const std::string& space) {
+    // T and the first `indexes` of its three indexes anew in table space `space`.
+    void remakeIn(const std::string& space, int indexes = 3) {
         ddl("DROP TABLE T");
         ddl(std::string("CREATE TABLE T (") + kColumns + ") IN " + space);
-        ddl("CREATE UNIQUE INDEX TX ON T (C1)");
-        ddl("CREATE INDEX TD ON T (D DESC, C2)");
-        ddl("CREATE INDEX TC ON T (C2, C1 DESC)");
+        const char* all[] = {"CREATE UNIQUE INDEX TX ON T (C1)", "CREATE INDEX TD ON T (D DESC, C2)",
+                             "CREATE INDEX TC ON T (C2, C1 DESC)"};
+        for (int i = 0; i < indexes; ++i) ddl(all[i]);
         KVT_CATALOG_SNAPSHOT* snap = nullptr;
         ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
         ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
@@ -65,7 +65,18 @@ protected:
     bool library() const { return sortEnv_ != nullptr; }
     SQLU_DELETE_PHASE_STEP savedDeleteStep_ = nullptr;
     std::unique_ptr<ixtest::SortEnv> sortEnv_;
-    void expectPostgresOrder(int rows);
+    // How the rows reach the table: the first part by REBUILD into the
+    // empty table, the rest by `second` (INCREMENTAL after three quarters,
+    // REBUILD into the half-full table after one half), at `parallelism`
+    // (0: 4 with the data-manager sort, 1 with the library).
+    struct Plan {
+        int indexes = 3;
+        int32_t second = SQLU_INDEX_INCREMENTAL;
+        uint16_t parallelism = 0;
+    };
+    void expectPostgresOrder(int rows, const Plan& plan);
+    void expectPostgresOrder(int rows) { expectPostgresOrder(rows, Plan{}); }
+    uint16_t parallelism_ = 0;
     static constexpr const char* kColumns = "LN INTEGER NOT NULL, C1 INTEGER NOT NULL, D DATE, C2 VARCHAR(12)";
 
     void load(const std::string& file, char action, int32_t mode) {
@@ -77,7 +88,7 @@ protected:
             l.tableId = uint16_t(table_);
             l.action = action;
             l.file = file;
-            l.parallelism = library() ? 1 : 4;
+            l.parallelism = parallelism_ ? parallelism_ : library() ? 1 : 4;
             l.indexingMode = uint16_t(mode);
             sqlca ca;
             (void)loadtabletest::runDriverLoad(agent, l, ca);
@@ -102,7 +113,7 @@ protected:
                 lineOfRid[r.rid] = ln;
                 ridOfLine_[ln] = r.rid;
             }
-            uniqueId_ = tcb->indexDefs[0].indexId;
+            uniqueId_ = tcb->indexCount ? tcb->indexDefs[0].indexId : 0;
             (void)sqldmclo(scan);
             sqlucacb c{};
             c.tableTCB = tcb;
@@ -168,17 +179,18 @@ std::string line(int i) {
     return std::to_string(i) + "," + std::to_string(key) + "," + date + "," + text + "\n";
 }
 
-// Loads `rows` lines, the first three quarters by REBUILD into the empty
-// table and the rest by INCREMENTAL, and compares every index's scan with
+// Loads `rows` lines as `plan` says and compares every index's scan with
 // PostgreSQL's order of the same lines and each load's ".rid" file with
 // the lines PostgreSQL's DISTINCT ON leaves out.
-void LoadIndexBuildReference::expectPostgresOrder(int rows) {
+void LoadIndexBuildReference::expectPostgresOrder(int rows, const Plan& plan) {
+    parallelism_ = plan.parallelism;
+    const bool rebuild = plan.second == SQLU_INDEX_REBUILD;
     const std::string first = scratch_.file("first.del"), second = scratch_.file("second.del"),
                       all = scratch_.file("all.del");
     std::ofstream a(first), b(second), w(all);
     std::vector<int> firstLines, secondLines;
     for (int i = 0; i < rows; ++i) {
-        const bool early = i < rows / 4 * 3;
+        const bool early = i < (rebuild ? rows / 2 : rows / 4 * 3);
         (early ? a : b) << line(i);
         (early ? firstLines : secondLines).push_back(i);
         w << line(i);
@@ -188,24 +200,37 @@ void LoadIndexBuildReference::expectPostgresOrder(int rows) {
     w.close();
     load(first, 'R', SQLU_INDEX_REBUILD);
     const std::set<ixtest::RidEntry> firstRids = ixtest::ridEntries(db_);
-    load(second, 'I', SQLU_INDEX_INCREMENTAL);
+    load(second, 'I', plan.second);
     const std::set<ixtest::RidEntry> secondRids = ixtest::ridEntries(db_);
     open();  // the table read afresh, as a later connection sees it
     const std::vector<std::vector<int>> got = scans();
-    ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(got.size(), size_t(plan.indexes));
     // The unique index: the first line of each key, in key order.
     std::vector<int> unique;
-    const std::set<int> kept = postgresFirstOfEachKey(all);
-    for (int ln : postgresOrder(all, {"\"C1\""}))
-        if (kept.count(ln)) unique.push_back(ln);
-    EXPECT_EQ(got[0], unique);
-    EXPECT_EQ(got[1], postgresOrder(all, {"\"D\" DESC", "\"C2\" COLLATE \"C\""}));
-    EXPECT_EQ(got[2], postgresOrder(all, {"\"C2\" COLLATE \"C\"", "\"C1\" DESC"}));
-    // The REBUILD refuses the later lines of its own keys; the INCREMENTAL
-    // load those of its lines whose key an earlier line holds.
-    EXPECT_EQ(firstRids, duplicatesOf(firstLines, postgresFirstOfEachKey(first)));
-    EXPECT_EQ(secondRids, duplicatesOf(secondLines, kept));
-    EXPECT_FALSE(secondRids.empty());
+    if (plan.indexes == 0) {
+        EXPECT_TRUE(firstRids.empty());
+        EXPECT_TRUE(secondRids.empty());
+        for (int i = 0; i < rows; ++i) unique.push_back(i);
+    } else {
+        const std::set<int> kept = postgresFirstOfEachKey(all);
+        for (int ln : postgresOrder(all, {"\"C1\""}))
+            if (kept.count(ln)) unique.push_back(ln);
+        EXPECT_EQ(got[0], unique);
+        // The first REBUILD refuses the later lines of its own keys. An
+        // INCREMENTAL load refuses those of its lines whose key an earlier
+        // line holds; a REBUILD into the half-full table sorts every row
+        // again, the refused rows of the first load with them (no delete
+        // phase removed them), and refuses all but the first of each key.
+        EXPECT_EQ(firstRids, duplicatesOf(firstLines, postgresFirstOfEachKey(first)));
+        std::vector<int> allLines = firstLines;
+        allLines.insert(allLines.end(), secondLines.begin(), secondLines.end());
+        EXPECT_EQ(secondRids, duplicatesOf(rebuild ? allLines : secondLines, kept));
+        EXPECT_FALSE(secondRids.empty());
+    }
+    if (plan.indexes == 3) {
+        EXPECT_EQ(got[1], postgresOrder(all, {"\"D\" DESC", "\"C2\" COLLATE \"C\""}));
+        EXPECT_EQ(got[2], postgresOrder(all, {"\"C2\" COLLATE \"C\"", "\"C1\" DESC"}));
+    }
     // The engine's checker in another process: the refused rows (no delete
     // phase ran) are its only finding.
     harness_.reset();
@@ -217,7 +242,8 @@ void LoadIndexBuildReference::expectPostgresOrder(int rows) {
     for (std::string l; std::getline(in, l);) {
         unsigned index = 0, row = 0;
         if (std::sscanf(l.c_str(), "index %u: row %u has no entry", &index, &row) == 2) ++withoutEntry;
-        else if (!l.empty() && l.find("faults found") == std::string::npos) ADD_FAILURE() << "another fault: " << l;
+        else if (!l.empty() && l.find("faults found") == std::string::npos && l.find("are sound") == std::string::npos)
+            ADD_FAILURE() << "another fault: " << l;
     }
     EXPECT_EQ(withoutEntry, size_t(rows) - unique.size()) << check.err;
     open();
@@ -246,6 +272,40 @@ TEST_P(LoadIndexBuildReference, AHundredThousandRowsThroughTheTestSortLibrary) {
     remakeIn("BIG");
     useTestSortLibrary();
     expectPostgresOrder(100000);
+}
+
+// The rest of the milestone's matrix at its size: tables of 0, 1 and 3
+// indexes, REBUILD into the half-full table as well as INCREMENTAL, the
+// parallelism each sort did not have above. Under a sanitizer the loads
+// take a fifth of the rows to stay inside the harness's bounded waits; the
+// milestone's size runs in the plain builds.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kMatrixRows = 20000;
+#else
+constexpr int kMatrixRows = 100000;
+#endif
+TEST_P(LoadIndexBuildReference, AHundredThousandRowsIntoTablesOfZeroOneAndThreeIndexes) {
+    ddl(dms() ? "CREATE TABLESPACE BIG MANAGED BY DATABASE USING (FILE 'bigfile.dat' 8192)"
+              : "CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('bigdir')");
+    const struct {
+        const char* what;
+        bool library;
+        Plan plan;
+    } cases[] = {
+        {"0 indexes, parallelism 4", false, {0, SQLU_INDEX_INCREMENTAL, 4}},
+        {"1 index, REBUILD into the half-full table, parallelism 1", false, {1, SQLU_INDEX_REBUILD, 1}},
+        {"3 indexes, REBUILD into the half-full table, parallelism 1", false, {3, SQLU_INDEX_REBUILD, 1}},
+        {"1 index, the library, INCREMENTAL, parallelism 4", true, {1, SQLU_INDEX_INCREMENTAL, 4}},
+        {"3 indexes, the library, REBUILD into the half-full table, parallelism 4", true, {3, SQLU_INDEX_REBUILD, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        remakeIn("BIG", c.plan.indexes);
+        if (c.library) useTestSortLibrary();
+        else sortEnv_.reset();
+        expectPostgresOrder(kMatrixRows, c.plan);
+        if (HasFatalFailure()) return;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildReference, ::testing::Values(false, true),

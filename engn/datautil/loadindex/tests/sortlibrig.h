@@ -34,12 +34,15 @@ public:
     }
 };
 
-// A copy of a test library at `name` in `folder`, with `mode`.
+// A copy of a test library at `name` in `folder`, with `mode`. Written
+// under another name and renamed into place: a library already loaded from
+// `name` keeps its own file (writing into a mapped library corrupts it).
 inline std::string copyLibrary(const zqtest::ScratchFolder& folder, const char* from, const std::string& name,
                                mode_t mode = 0755) {
-    const std::string to = folder.file(name);
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(chmod(to.c_str(), mode), 0);
+    const std::string to = folder.file(name), part = folder.file(name + ".part");
+    std::filesystem::copy_file(from, part, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(chmod(part.c_str(), mode), 0);
+    std::filesystem::rename(part, to);
     return to;
 }
 

@@ -1,6 +1,8 @@
 // Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
 // users meet them: one load after another, a node killed with -9 midway,
-// failure tolerance, RESTART, and LOAD QUERY while the load runs.
+// failure tolerance, RESTART (and one with nothing to restart), nodes
+// killed in the delete phase and TERMINATE, and LOAD QUERY while the load
+// runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -127,6 +130,46 @@ protected:
         kvtChannelClose(fd);
         return first;
     }
+    static constexpr size_t kLoaded = 2;  // the loaded rows' counter
+
+    // In the PostgreSQL leg: the nodes' rows equal PostgreSQL's COPY of
+    // the generator's good rows as a multiset.
+    void expectEqualToPostgres(const std::string& oracle, const Dumped& d, const std::string& folder) {
+        if (!loadref::postgresAvailable()) return;
+        const loadref::Result pg = loadref::postgresCanonical(partcoordtest::kSalesSchema, oracle, {}, m_files.folder(folder));
+        ASSERT_TRUE(pg.ok) << pg.why;
+        const loadref::Comparison c = loadref::compareCanonical(pg.canonical, joined(d.all), true);
+        EXPECT_TRUE(c.equal) << "the nodes' rows and PostgreSQL's COPY: " << c.firstDifference;
+    }
+
+    // A load of `file` into SALES whose input is a FIFO held back after
+    // two thirds of the file, with node 2 killed with -9 once its LOAD
+    // QUERY shows rows read (its part then stops inside its load phase,
+    // its control file written), with SAVECOUNT past three consistency
+    // points; the rest of the input then goes in. Its answer.
+    Loaded loadKillingNode2(const std::string& file, const partcoordtest::PartOptions& o, const std::string& fifo) {
+        HeldFeed feed(m_files.file(fifo), file);
+        auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', feed.path(), o); });
+        const bool loading = zqtest::waitUntil(
+            [&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
+            "the load sub-agents on every node", std::chrono::seconds(120));
+        EXPECT_TRUE(loading) << diagnostics();
+        zqtest::LoadQueryAnswer last;
+        const uint64_t past = 3ull * o.saveCount;
+        const bool reading = zqtest::waitUntil([&] { return (queryLoad(2, &last), last.words[0] > past); },
+                                               "rows read on node 2", std::chrono::seconds(60));
+        EXPECT_TRUE(reading) << diagnostics();
+        EXPECT_TRUE(killDbNode(2));
+        feed.release();
+        if (running.wait_for(std::chrono::minutes(4)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load did not end";
+            return {};
+        }
+        Loaded l = running.get();
+        EXPECT_TRUE(l.answer.answered) << diagnostics();
+        return l;
+    }
+
     // What one walk of the partitioned LOAD QUERY (flag 0x80) from a
     // connection of node 0 of its own tells of each loading node: its
     // phase and counters from the first piece of its message file.
@@ -163,8 +206,9 @@ protected:
             w.sqlcode = q.ca.sqlcode;
             if (q.ca.sqlcode < 0 || q.filled == 0) break;
             const uint32_t node = word(q.slots[0], 2), kind = word(q.slots[0], 3);
-            // A loading node's first piece: its status, counters and phase.
-            if (kind == kReadMessages && q.filled >= 3 && !w.loading.count(node))
+            // A loading node's first piece: its status, counters and phase
+            // (a node without its load yet answers with no phase slot).
+            if (kind == kReadMessages && q.filled >= 3 && q.slots[2].sqlcode == kPhaseMessage && !w.loading.count(node))
                 w.loading[node] = {q.slots[1].sqlcode,
                                    std::string(q.slots[2].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[2].sqlerrml))),
                                    q.slots[0].sqlerrd[0], q.slots[0].sqlerrd[3], q.slots[0].sqlerrd[4]};
@@ -181,6 +225,7 @@ protected:
     }
     static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04, kQueryPartitioned = 0x80;
     static constexpr uint32_t kReadMessages = 4;  // the read-file kind of a loading node's message file
+    static constexpr int32_t kPhaseMessage = 3532;  // the phase slot before a loading node's messages
 };
 
 // Two partitioned loads one after the other: the second is not refused by
@@ -203,6 +248,23 @@ TEST_F(PartitionedLoadE2E, ASecondPartitionedLoadAfterTheFirstSucceeds) {
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 
+// RESTART of a partitioned load that ended well: no node has a part
+// pending, so the load answers that there is nothing to restart (-27902)
+// and the table keeps its rows, none twice.
+TEST_F(PartitionedLoadE2E, ARestartWithNothingPendingAnswers27902AndKeepsTheRows) {
+    std::string oracle;
+    const std::string file = generate(2000, 23, &oracle);
+    const Loaded l = load("SALES", 'I', file);
+    ASSERT_TRUE(l.answer.answered) << diagnostics();
+    ASSERT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
+    const Loaded r = load("SALES", ' ', file);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_EQ(r.answer.ca.sqlcode, -27902) << diagnostics();
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(linesOf(oracle)), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
+}
+
 // Node 2 killed with -9 while the rows flow: the load answers -1229 and
 // leaves no node hanging (the others answer STATE, no load thread stays in
 // them) and no node keeps a part of it; node 2 started again, TERMINATE and
@@ -210,15 +272,7 @@ TEST_F(PartitionedLoadE2E, ASecondPartitionedLoadAfterTheFirstSucceeds) {
 TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAgainGivesEveryRowOnce) {
     std::string oracle;
     const std::string file = generate(300000, 31, &oracle);
-    auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', file); });
-    ASSERT_TRUE(zqtest::waitUntil([&] { return occurrences(diagnostics(), "Load SA is running!") >= kDbNodes; },
-                                  "the load sub-agents on every node", std::chrono::seconds(120)))
-        << diagnostics();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(killDbNode(2));
-    ASSERT_EQ(running.wait_for(std::chrono::minutes(4)), std::future_status::ready) << "the load did not end";
-    const Loaded l = running.get();
-    ASSERT_TRUE(l.answer.answered) << diagnostics();
+    const Loaded l = loadKillingNode2(file, {}, "held31.del");
     EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
     for (int n = 0; n < kDbNodes - 1; ++n) {
         kvtpeerstest::ChannelClient client("KVTT", n);
@@ -241,6 +295,134 @@ TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadGives1229LeavesNoPartThenTheLoadAga
     const Dumped d = dumpAll();
     const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
     EXPECT_TRUE(c.equal) << "after the second load: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// Node 2 killed with -9 while the rows flow (the default failure
+// handling stops the whole load), every node back, RESTART: each node
+// resumes its part from its own control file and the table then holds
+// every good row once, each on its node.
+TEST_F(PartitionedLoadE2E, ANodeKilledMidLoadThenRestartAfterTheNodeIsBackGivesEveryRowOnce) {
+    std::string oracle;
+    const std::string file = generate(300000, 35, &oracle);
+    const Loaded l = loadKillingNode2(file, {}, "held35.del");
+    EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("SALES", ' ', file);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    ASSERT_EQ(r.counts.size(), 6u);
+    EXPECT_EQ(r.counts[kLoaded], good.size());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    expectEqualToPostgres(oracle, d, "pgrestart");
+}
+
+// The same with SAVECOUNT: the nodes made consistency points before node
+// 2 was killed, so RESTART resumes each node after the rows its own
+// control file says it committed (some node's restart point is not 0),
+// and the table holds every good row once, each on its node.
+TEST_F(PartitionedLoadE2E, ARestartWithConsistencyPointsResumesEachNodeAfterItsCommittedRows) {
+    std::string oracle;
+    const std::string file = generate(300000, 37, &oracle);
+    const partcoordtest::PartOptions saving{.saveCount = 10000};
+    const Loaded l = loadKillingNode2(file, saving, "held37.del");
+    EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("SALES", ' ', file, saving);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    EXPECT_NE(diagnostics().find("Init SA restart phase 76, 0x"), std::string::npos)
+        << "a node resumes after committed rows\n" << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    expectEqualToPostgres(oracle, d, "pgsaved");
+}
+
+// Failure tolerance 1, node 2 only a loading node: killed with -9 midway,
+// the load answers -1229 and names the node in the diagnostic log, nodes 0
+// and 1 commit exactly their share of the good rows; node 2
+// back, RESTART loads node 2's share alone (the others keep theirs and get
+// no row twice), and the table holds every good row once.
+TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAndRestartLoadsTheKilledNodesRows) {
+    std::string oracle;
+    const std::string file = generate(300000, 33, &oracle);
+    const partcoordtest::PartOptions tolerant{.partitioningNodes = {0, 1}, .failureHandling = 1};
+    const Loaded l = loadKillingNode2(file, tolerant, "held33.del");
+    EXPECT_EQ(l.answer.ca.sqlcode, -1229) << diagnostics();
+    EXPECT_NE(diagnostics().find("Failed node 2,"), std::string::npos) << diagnostics();
+    const std::vector<std::string> good = linesOf(oracle);
+    std::vector<std::vector<std::string>> share(kDbNodes);
+    for (const std::string& row : good)
+        if (const uint16_t n = nodeOf(row); n < kDbNodes) share[n].push_back(row);
+    // The survivors' parts are committed (node 2's files wait for its
+    // restart recovery, which the instance's start runs).
+    stopInstance();
+    for (int n = 0; n < kDbNodes - 1; ++n) {
+        const loadref::Comparison c = loadref::compareCanonical(joined(share[n]), joined(dumpNode(n, "SALES")), true);
+        EXPECT_TRUE(c.equal) << "node " << n << " after the tolerated failure: " << c.firstDifference;
+    }
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("SALES", ' ', file, tolerant);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    ASSERT_EQ(r.counts.size(), 6u);
+    EXPECT_EQ(r.counts[kLoaded], share[2].size());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+    expectEqualToPostgres(oracle, d, "pgtolerated");
+}
+
+// A table with a unique index over its partitioning key and input whose
+// every 7th line repeats a key: a kill point ends the nodes at the third
+// row of the delete phase, which leaves each node's own control file past
+// its load phase. The instance back, TERMINATE ends the load on every
+// node and the load once more keeps the earliest row of each key, each on
+// its node.
+TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenTerminateAndTheLoadAgainKeepOneRowPerKey) {
+    ASSERT_EQ(ddl("CREATE TABLE KVTOWNER.UNIQ (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) "
+                  "IN SALESTS PARTITIONING KEY (C1, C2)"),
+              0);
+    ASSERT_EQ(ddl("CREATE UNIQUE INDEX KVTOWNER.UX ON KVTOWNER.UNIQ (C1, C2)"), 0);
+    std::string text;
+    std::vector<std::string> kept;
+    for (int i = 0; i < 6000; ++i) {
+        const bool repeat = i % 7 == 6;
+        const int key = repeat ? i - 3 : i;
+        const std::string line =
+            std::to_string(key) + ",\"k" + std::to_string(key) + "\",\"r" + std::to_string(i) + "\"";
+        text += line + "\n";
+        if (!repeat) kept.push_back(line);
+    }
+    const std::string file = m_files.write("dups.del", text);
+    stopInstance();
+    setenv("KVT_KILLPOINT", "deletephase.row:3", 1);
+    const bool started = startInstance();
+    unsetenv("KVT_KILLPOINT");
+    ASSERT_TRUE(started);
+    const Loaded killed = load("UNIQ", 'I', file);
+    EXPECT_FALSE(killed.answer.answered && killed.answer.ca.sqlcode >= 0) << "the kill point ends the nodes";
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded ended = load("UNIQ", 'T', "");
+    ASSERT_TRUE(ended.answer.answered) << diagnostics();
+    EXPECT_GE(ended.answer.ca.sqlcode, 0) << diagnostics();
+    const Loaded again = load("UNIQ", 'I', file);
+    ASSERT_TRUE(again.answer.answered) << diagnostics();
+    EXPECT_GE(again.answer.ca.sqlcode, 0) << diagnostics();
+    const Dumped d = dumpAll("UNIQ");
+    const loadref::Comparison c = loadref::compareCanonical(joined(kept), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after TERMINATE and the load again: " << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 

@@ -102,6 +102,41 @@ TEST(ReplyCallbacks, InitRepliesFillTheListsTheirResourcesName) {
     (void)reply.term();
 }
 
+// A RESTART's init replies name where each node resumes: a node that
+// answered well gets its status character and, in the load phase, its
+// committed rows as the catalog value; an unknown character reads blank;
+// a node that failed keeps what it had.
+TEST(ReplyCallbacks, InitRepliesOfARestartRecordEachNodesPhaseAndRestartPoint) {
+    TestPool pool;
+    Lists lists(pool);
+    sqlca prePart = withCode(0);
+    sqlusInitReplyCallback callback(&lists.loading, &lists.partitioning, &prePart);
+    sqlusInitReplyDesc reply;
+    ASSERT_EQ(reply.init(pool.pool), 0);
+    struct Case {
+        int32_t node;
+        int32_t sqlcode;
+        char status;
+        uint32_t committed;
+        char expectedStatus;
+        int32_t expectedValue;
+    } cases[] = {{0, 0, 'L', 1200, 'L', 1200}, {3, 3107, 'D', 9, 'D', 0}, {7, 0, 'Z', 5, ' ', 0},
+                 {7, -1229, 'L', 77, ' ', 0}};
+    for (const Case& c : cases) {
+        reply.resources = 0x1;
+        reply.restartStatus = c.status;
+        reply.restartCount = c.committed;
+        const sqlca ca = withCode(c.sqlcode);
+        ASSERT_EQ(callback.onReply(c.node, &reply, nullptr, &ca), 0) << c.node;
+        const sqluNodeDetail* d = lists.loading.detail(c.node);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->status, c.expectedStatus) << c.node << " " << c.sqlcode;
+        EXPECT_EQ(d->catalogValue, c.expectedValue) << c.node << " " << c.sqlcode;
+    }
+    EXPECT_EQ(lists.loading.count('L'), 1);
+    (void)reply.term();
+}
+
 // The load and partitioning totals carry from the low to the high word;
 // final values land in the details; status entries lose their flags.
 TEST(ReplyCallbacks, FinalRepliesAddTheirCountersAndClearTheirStatusEntries) {

@@ -129,7 +129,7 @@ protected:
     Loaded load(const std::string& table, char action, const std::string& file, const PartOptions& o = {}) {
         const std::vector<zqtest::LoadParm> more = zqtest::partitionedLoadParms(o, zqtest::freePortRange(32), 32);
         const std::vector<unsigned char> frame =
-            zqtest::loadFrame("KVTOWNER", table, action, file, 0, "", o.modifiers, "", more);
+            zqtest::loadFrame("KVTOWNER", table, action, file, o.saveCount, "", o.modifiers, "", more);
         Loaded l;
         l.answer = zqtest::LoadNodeClient("KVTT", "sample").run(frame, 300000);
         l.counts = zqtest::rowCountsOf(frame, l.answer);

@@ -5,7 +5,8 @@
 // the rows leave the node. Read back by kvteng from the stopped instance,
 // the three nodes' rows are the source's as a multiset, each on the node
 // its key's bucket names under the test's own map and CRC-32; the load's
-// counters are the source's rows, and no LOB file is left behind.
+// counters are the source's rows, no LOB file is left behind, and every
+// node's log shows no block the load left unfreed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +87,8 @@ TEST_F(CursorMppLoadProcess, EveryRowLandsOnItsNodeWithItsLobAndNoLobFileStays) 
     EXPECT_EQ(l.counts[2], uint64_t(kRows));  // loaded
     EXPECT_EQ(l.counts[3], 0u);               // rejected
     EXPECT_EQ(filesNamed("xlob.lob"), std::vector<std::string>{});
+    const std::string log = diagnostics();
+    EXPECT_EQ(log.find("Unfreed block"), std::string::npos) << "the load gives back what it made\n" << log;
     stopInstance();
     std::vector<std::string> source = dumpNode(0, "DOCSRC"), loaded;
     ASSERT_EQ(source.size(), size_t(kRows));

@@ -146,4 +146,55 @@ TEST_F(ReadFileSALoadQuery, EachNodesCountersPhaseAndMessagesComeInPiecesThenThe
             EXPECT_FALSE(fs::exists(base + s)) << "node " << node << " kept " << s;
 }
 
+// A loading node whose load list holds no load for the table (its part not
+// started yet, or ended and gone) answers with its header and status only:
+// no phase slot and no counters, as if it were loading with nothing read;
+// the node beside it that runs its load still shows its phase and counters.
+TEST_F(ReadFileSALoadQuery, ALoadingNodeWithoutItsLoadShowsNoPhaseAndNoCounters) {
+    std::map<int, std::string> bases;
+    std::vector<int32_t> codes;
+    uint32_t own[SQLUS_RF_INFO_WORDS] = {};
+    own[0] = 70;
+    own[3] = 7;
+    harness.run([&](sqle_agent_privatecb* agent) { bases[1] = runningLoad(agent, kPool, kTable, own); }, 1);
+    writeFile(bases[1] + ".msg", messages(1, 4, &codes));
+    std::map<uint32_t, std::vector<sqlca>> first;  // node -> its loading piece's slots
+    harness.run(
+        [&](sqle_agent_privatecb* agent) {
+            const uint32_t progress[SQLUS_RF_INFO_WORDS] = {70};
+            bases[0] = runningLoad(agent, kPool, kTable, progress);
+            SQLU_PARTITION_AREA* area = nullptr;
+            ASSERT_EQ(sqluGetCatalogWorkArea(&area), 0);
+            const int16_t none[1] = {0}, loading[2] = {1, 2};
+            SQLU_PARTITION_ROLES roles{0, 0, none, 0, loading, 2, "KVTOWNER.PARTED"};
+            sqlca ca{};
+            ASSERT_EQ(sqluCatalogSetEntry(area, &roles, agent, &ca), 0);
+            for (int call = 0;; ++call) {
+                ASSERT_LT(call, 40) << "the query never ended its stream";
+                QueryRequest q("KVTOWNER.PARTED");
+                q.flags = uint16_t(SQLUQ_PARTITIONED | SQLUQ_MSGFILE_NAME | (call == 0 ? SQLUQ_OPEN_MSGFILE : 0));
+                q.wanted = 20;
+                ASSERT_EQ(q.run(), 0u) << q.ca.sqlcode;
+                if (q.wanted == 0) break;
+                ASSERT_GE(q.wanted, 2);
+                const uint32_t node = word(q.slots[0], 2);
+                if (word(q.slots[0], 3) == SQLUS_RF_MSG && !first.count(node))
+                    first[node].assign(q.slots, q.slots + q.wanted);
+            }
+        },
+        0);
+    ASSERT_EQ(first.size(), 2u);
+    const std::vector<sqlca>& running = first[1];
+    ASSERT_EQ(running.size(), 3u + codes.size());
+    EXPECT_EQ(running[0].sqlerrd[0], 70);
+    EXPECT_EQ(running[0].sqlerrd[3], 7);
+    EXPECT_EQ(running[2].sqlcode, 3532);
+    EXPECT_EQ(std::string(running[2].sqlerrmc, size_t(running[2].sqlerrml)), "LOAD");
+    EXPECT_EQ(running[3].sqlcode, codes[0]);
+    const std::vector<sqlca>& idle = first[2];
+    ASSERT_EQ(idle.size(), 2u) << "header and status only";
+    EXPECT_EQ(idle[1].sqlcode, 0);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(idle[0].sqlerrd[i], 0) << "counter " << i;
+}
+
 }  // namespace
