@@ -1,6 +1,8 @@
 // The buffer manipulators' hand-over of written buffers: back to the
 // free-buffer queue for the producers, or on to the load copy, and the
 // write of a whole chain of RIDder page buffers.
+#include <cstring>
+
 #include "sqlulbm.h"
 #include "sqlulpipe.h"
 
@@ -25,6 +27,49 @@ struct FlagLatch {
 // A buffer to be copied goes to the copy, unless the copy no longer runs
 // (return-all) or there is no copy queue: then it is an ordinary free buffer.
 bool toCopy(const sqlulBMCB* bm, const SQLU_TBUF* b) { return b->writeToCopy && !bm->returnAll && bm->copyQ; }
+
+uint32_t dataLengthOf(const SQLU_TBUF* b) {
+    SQLU_OBJ_HEADER_FIELDS h;
+    sqlulReadObjHeader(b->ptrBuffer, &h);
+    return h.dataLength;
+}
+
+// Writes the buffers from `first` up to `end` (not included): one buffer by
+// its own request; several, whose pool pages follow one another, by one
+// request over their pages copied side by side into the gather area.
+int writeRun(sqlulBMCB* bm, SQLU_TBUF* first, SQLU_TBUF* end, uint32_t pageSize) {
+    sqluSetCurrentBuf(bm, first);
+    if (first->ptrNext == end) return sqluWriteBufToDB(bm);
+    if (!bm->gather && kvtStorageAllocPages(SQLU_BM_GATHER_BYTES / pageSize, pageSize, &bm->gather) != 0) {
+        bm->gather = nullptr;
+        // Without the area each buffer is written alone.
+        for (SQLU_TBUF* x = first; x != end; x = x->ptrNext) {
+            sqluSetCurrentBuf(bm, x);
+            if (int rc = sqluWriteBufToDB(bm)) return rc;
+        }
+        sqluSetCurrentBuf(bm, first);
+        return 0;
+    }
+    // Each buffer's header is checked as its own write would check it.
+    uint8_t* to = reinterpret_cast<uint8_t*>(bm->gather);
+    uint32_t pages = 0;
+    for (SQLU_TBUF* x = first; x != end; x = x->ptrNext) {
+        sqluSetCurrentBuf(bm, x);
+        SQLB_DIRECT_IO_CB one{};
+        if (int rc = sqluSetDirectWriteCB(bm, pageSize, &one)) return rc;
+        std::memcpy(to, one.buffer, size_t(one.count) * pageSize);
+        to += size_t(one.count) * pageSize;
+        pages += one.count;
+    }
+    sqluSetCurrentBuf(bm, first);
+    if (int rc = sqluSetDirectWriteCB(bm, pageSize, &bm->request)) return rc;
+    bm->request.count = pages;
+    bm->request.buffer = bm->gather;
+    const int rc = sqlbDirectWrite(&bm->request);
+    if (rc == 0) return 0;
+    const int32_t code = sqlulErrToSqlca(bm->cacb, &bm->ca, "sqluWriteBufToDB", rc);
+    return bm->ca.sqlcode < 0 ? bm->ca.sqlcode : code;
+}
 
 }  // namespace
 
@@ -62,16 +107,27 @@ extern "C" int sqluSetCBitsAndWriteBuf(sqlulBMCB* bm, SQLU_TBUF* chain) {
     if (pageSize == 0) pageSize = 4096;
     sqluSetBufChkSums(bm, chain, pageSize);
     for (SQLU_TBUF* b = chain; b;) {
-        SQLU_TBUF* next = b->ptrNext;  // the buffer may be reused once it is handed on
-        b->ptrNext = nullptr;
-        sqluSetCurrentBuf(bm, b);
-        int rc = sqluWriteBufToDB(bm);
-        if (rc == 0) rc = sqlulBMFlushBuffer(bm);
+        // The run of buffers whose pool pages follow one another from b:
+        // one write of their pages side by side, then each handed on.
+        SQLU_TBUF* end = b->ptrNext;
+        uint32_t bytes = dataLengthOf(b);
+        for (SQLU_TBUF* last = b; end && sqluBufFollows(bm, last, end, pageSize, bytes); last = end, end = end->ptrNext)
+            bytes += dataLengthOf(end);
+        int rc = writeRun(bm, b, end, pageSize);
+        for (SQLU_TBUF* x = b; x != end;) {
+            SQLU_TBUF* next = x->ptrNext;  // the buffer may be reused once it is handed on
+            x->ptrNext = nullptr;
+            if (rc == 0) {
+                sqluSetCurrentBuf(bm, x);
+                rc = sqlulBMFlushBuffer(bm);
+            }
+            x = next;
+        }
         if (rc != 0) {
             sqluReportErrToDiag("Error: ", rc, 0, __LINE__, kModule);
             return rc;
         }
-        b = next;
+        b = end;
     }
     return 0;
 }

@@ -74,6 +74,43 @@ int getMoreData(sqlulBMCB* bm) {
     return sqlulBMGetNextBuffer(bm);
 }
 
+// In extent mode, a page buffer of the data object is joined by the
+// buffers queued right behind it whose pool pages follow its own, up to
+// one gathered write, so that a table space whose extents are small is not
+// written an extent at a time. Only what is queued already is taken (no
+// wait); the first message that does not follow is kept for the next read,
+// so every message is handled in the order it came.
+void gatherFollowing(sqlulBMCB* bm, SQLU_TBUF* chain) {
+    if (!bm->tsRelative || bm->returnAll || bm->hasAhead || !bm->dataObj || bm->dataObj->pageSize == 0) return;
+    const uint32_t pageSize = bm->dataObj->pageSize;
+    SQLU_TBUF* tail = chain;
+    uint32_t bytes = 0;
+    for (SQLU_TBUF* b = chain; b; b = b->ptrNext) {
+        SQLU_OBJ_HEADER_FIELDS h;
+        sqlulReadObjHeader(b->ptrBuffer, &h);
+        bytes += h.dataLength;
+        tail = b;
+    }
+    for (;;) {
+        SQLU_MSG_AREA area;
+        area.capacity = SQLU_MSG_AREA_SIZE;
+        if (sqlorque2(&bm->bmQ->desc, &area, kReadOption, 0) != 0) return;  // nothing queued (or the next read's to meet)
+        SQLU_TBUF* next = area.head.kind == sqluKind::SQLU_BUFADDR_MSG ? area.bufaddr.buffer : nullptr;
+        if (!next || !sqluBufFollows(bm, tail, next, pageSize, bytes)) {
+            bm->ahead = area;
+            bm->hasAhead = 1;
+            return;
+        }
+        SQLU_OBJ_HEADER_FIELDS h;
+        sqlulReadObjHeader(next->ptrBuffer, &h);
+        next->state = SQLU_TBUF_HELD;
+        next->ptrNext = nullptr;
+        tail->ptrNext = next;
+        tail = next;
+        bytes += h.dataLength;
+    }
+}
+
 int processBuffer(sqlulBMCB* bm) {
     SQLU_TBUF* buf = bm->currentBuf;
     switch (buf->bufClass) {
@@ -86,6 +123,7 @@ int processBuffer(sqlulBMCB* bm) {
     case SQLU_TBUF_CLASS_PAGES: {
         bm->currentBuf = nullptr;
         bm->header = nullptr;
+        gatherFollowing(bm, buf);
         const int rc = sqluSetCBitsAndWriteBuf(bm, buf);
         if (rc) sqluReportErrToDiag("sqluSetCBitsAndWriteBuf() failed.", rc, 0, __LINE__, kModule);
         return rc;
@@ -119,10 +157,16 @@ void fail(sqlulBMCB* bm, int32_t rc) {
 extern "C" int sqlulBMGetNextBuffer(sqlulBMCB* bm) {
     SQLU_MSG_AREA area;
     for (;;) {
-        area.capacity = SQLU_MSG_AREA_SIZE;
-        const int rc = sqlorque2(&bm->bmQ->desc, &area, kReadOption, -1);
-        if (rc == SQLO_TIMED_OUT || rc == SQLO_QUEUE_EMPTY) continue;
-        if (rc != 0) return stopWith(bm, "queue op", rc, SQLU_QTOKEN_READ, __LINE__);
+        if (bm->hasAhead) {
+            // The message read past the buffers of the last gathered write.
+            area = bm->ahead;
+            bm->hasAhead = 0;
+        } else {
+            area.capacity = SQLU_MSG_AREA_SIZE;
+            const int rc = sqlorque2(&bm->bmQ->desc, &area, kReadOption, -1);
+            if (rc == SQLO_TIMED_OUT || rc == SQLO_QUEUE_EMPTY) continue;
+            if (rc != 0) return stopWith(bm, "queue op", rc, SQLU_QTOKEN_READ, __LINE__);
+        }
         switch (area.head.kind) {
         case sqluKind::SQLU_BUFADDR_MSG:
             // A null address only evens out the manipulators' counts of

@@ -113,6 +113,28 @@ extern "C" int sqluWriteBufToDB(sqlulBMCB* bm) {
     return bm->ca.sqlcode < 0 ? bm->ca.sqlcode : code;
 }
 
+extern "C" int sqluBufFollows(const sqlulBMCB* bm, const SQLU_TBUF* prev, const SQLU_TBUF* next, uint32_t pageSize,
+                              uint32_t bytes) {
+    if (!bm->tsRelative || !bm->dataObj || pageSize == 0 || !prev || !next) return 0;
+    if (next->eyeCatcher != SQLU_TBUF_EYECATCHER || next->bufClass != SQLU_TBUF_CLASS_PAGES) return 0;
+    SQLU_OBJ_HEADER_FIELDS a, b;
+    sqlulReadObjHeader(prev->ptrBuffer, &a);
+    sqlulReadObjHeader(next->ptrBuffer, &b);
+    // Whole pages inside their buffers (a RIDder page buffer's write names
+    // the data object by pool page, whatever its header says).
+    for (const auto* h : {&a, &b})
+        if (h->dataOffset != SQLU_TBUF_OBJ_HEADER || h->dataLength == 0 || h->dataLength % pageSize != 0) return 0;
+    if (uint64_t(a.dataLength) + SQLU_TBUF_OBJ_HEADER > uint64_t(prev->bufferSize) ||
+        uint64_t(b.dataLength) + SQLU_TBUF_OBJ_HEADER > uint64_t(next->bufferSize))
+        return 0;
+    if (uint64_t(bytes) + b.dataLength > SQLU_BM_GATHER_BYTES) return 0;
+    // The pool pages as the pages themselves name them.
+    uint32_t first = 0, second = 0;
+    (void)kvtGet32(prev->ptrBuffer + SQLU_TBUF_OBJ_HEADER, kPageHeader, kPoolPage, &first);
+    (void)kvtGet32(next->ptrBuffer + SQLU_TBUF_OBJ_HEADER, kPageHeader, kPoolPage, &second);
+    return uint64_t(first) + a.dataLength / pageSize == second ? 1 : 0;
+}
+
 extern "C" void sqluSetCurrentBuf(sqlulBMCB* bm, SQLU_TBUF* buf) {
     buf->writeToCopy = bm->copyRequested;
     uint8_t* header = buf->ptrBuffer;

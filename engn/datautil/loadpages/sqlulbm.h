@@ -10,6 +10,7 @@
 #include "sqlca.h"
 #include "sqluint.h"
 #include "sqlulcb.h"
+#include "sqlulmsgs.h"
 #include "sqlultbuf.h"
 
 #ifdef __cplusplus
@@ -94,7 +95,23 @@ typedef struct sqlulBMCB {
     SQLB_OBJECT_DESC objects[5];     // data, index, LOB allocation, LOB, long field
     uint32_t eduId;
     int32_t left[SQLU_SYNC_COUNT];   // the sets this manipulator has left
+    // Extent-mode page buffers whose pool pages follow one another are
+    // written with one request: the message read past the last of them is
+    // kept here and handled before the queue is read again, and `gather`
+    // (aligned, SQLU_BM_GATHER_BYTES, made at the first such write) holds
+    // their pages side by side.
+    SQLU_MSG_AREA ahead;
+    int32_t hasAhead;
+    SQLB_PAGE* gather;
 } sqlulBMCB;
+
+// The most bytes of pages one gathered write carries.
+#define SQLU_BM_GATHER_BYTES (1u << 20)
+// Whether `next` (a RIDder page buffer) carries the pool pages that follow
+// those of `prev` in extent mode (both the data object's), so that both fit one write of
+// at most SQLU_BM_GATHER_BYTES with `bytes` already gathered: 1 or 0.
+int sqluBufFollows(const sqlulBMCB* bm, const SQLU_TBUF* prev, const SQLU_TBUF* next, uint32_t pageSize,
+                   uint32_t bytes);
 
 // Reads the input queue until a buffer is held (0), a message was handled
 // with nothing to write (22) or the manipulator fails (negative).

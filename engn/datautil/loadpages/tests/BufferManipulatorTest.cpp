@@ -15,6 +15,7 @@
 #include "PipelineTestSupport.h"
 #include "ScratchFolder.h"
 #include "kvtcatalog.h"
+#include "kvtfault.h"
 #include "sqlosync.h"
 #include "sqlulbm.h"
 
@@ -95,6 +96,13 @@ protected:
         kvtStorageFreePages(page);
         return body;
     }
+    // The end of the load behind what is queued (at the buffers' priority).
+    void endBehindBuffers() {
+        SQLU_CTL_MSG m;
+        sqlulMsgHeader(&m.head, sizeof m, sqluKind::SQLU_END_OF_LOAD_MSG, kvtEduCurrentId());
+        m.reserved = 0;
+        ASSERT_EQ(sqlowque(&blocks_.table.bmQ->desc, &m, SQLU_MSG_PRIORITY_BUFFER), 0);
+    }
     std::vector<SQLU_TBUF*> drain(SQLU_QUEUE_REC* q) {
         std::vector<SQLU_TBUF*> out;
         SQLU_MSG_AREA area;
@@ -150,6 +158,58 @@ TEST_F(BufferManipulator, AChainOfPageBuffersIsWrittenAndEveryBufferGoesBackFree
         EXPECT_EQ(a->state, SQLU_TBUF_IN_QUEUE);
         EXPECT_EQ(b->usedSize, int32_t(SQLU_TBUF_OBJ_HEADER + 2 * pageSize()));
         EXPECT_EQ(bm_.currentBuf, nullptr);
+    }
+}
+
+// In extent mode the buffers queued behind one another whose pool pages
+// follow go out as one write: with the second write failing, the first two
+// buffers' pages are all on disk (one request carried them) and the third,
+// whose pages do not follow, is the write that fails, after them.
+TEST_F(BufferManipulator, QueuedBuffersWhosePagesFollowAreWrittenAsOne) {
+    bm_.tsRelative = 1;
+    SQLU_TBUF* a = pageBuffer(0, 3, 0x10);
+    SQLU_TBUF* b = pageBuffer(3, 3, 0x13);
+    SQLU_TBUF* c = pageBuffer(10, 2, 0x1a);
+    for (SQLU_TBUF* x : {a, b, c}) ASSERT_EQ(sqlulPutBuff(&blocks_.cacb, x, blocks_.table.bmQ, nullptr), 0);
+    endBehindBuffers();
+    kvtFaultFailWrite(2, KVT_FAULT_WRITE_EIO);
+    EXPECT_LT(sqlulBMMainLoop(&bm_), 0) << "the third buffer's write fails";
+    kvtFaultReset();
+    for (uint32_t n = 0; n < 6; ++n) EXPECT_EQ(bodyOf(n), 0x10 + int(n)) << "page " << n;
+    for (uint32_t n = 10; n < 12; ++n) EXPECT_NE(bodyOf(n), 0x1a + int(n - 10)) << "page " << n;
+    EXPECT_EQ(drain(blocks_.table.freeQ), (std::vector<SQLU_TBUF*>{a, b})) << "the written buffers back free, in order";
+}
+
+// Outside extent mode, and for buffers whose pages do not follow, each
+// buffer is its own write, and a message behind a gathered run is handled
+// after it: the end of the load ends the loop once every buffer is written.
+TEST_F(BufferManipulator, BuffersThatDoNotFollowAreWrittenAloneInTheOrderTheyCame) {
+    struct Case {
+        const char* what;
+        int relative;
+        uint32_t second;  // the second buffer's first page
+    } cases[] = {{"object-relative, pages that follow", 0, 3}, {"extent mode, a gap", 1, 5}};
+    uint8_t base = 0x20;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        bm_.tsRelative = k.relative;
+        SQLU_TBUF* a = pageBuffer(0, 3, base);
+        SQLU_TBUF* b = pageBuffer(k.second, 2, uint8_t(base + 8));
+        for (SQLU_TBUF* x : {a, b}) ASSERT_EQ(sqlulPutBuff(&blocks_.cacb, x, blocks_.table.bmQ, nullptr), 0);
+        endBehindBuffers();
+        kvtFaultFailWrite(2, KVT_FAULT_WRITE_EIO);
+        EXPECT_LT(sqlulBMMainLoop(&bm_), 0) << "the second buffer is a write of its own";
+        kvtFaultReset();
+        for (uint32_t n = 0; n < 3; ++n) EXPECT_EQ(bodyOf(n), base + int(n)) << "page " << n;
+        EXPECT_EQ(drain(blocks_.table.freeQ), (std::vector<SQLU_TBUF*>{a}));
+        // What the failed run left queued goes, before the next case.
+        (void)drain(blocks_.table.bmQ);
+        bm_.state = SQLU_BM_STATE_RUNNING;
+        bm_.hasAhead = 0;
+        bm_.currentBuf = nullptr;
+        bm_.header = nullptr;
+        sqloinca(&bm_.ca);
+        base = uint8_t(base + 0x20);
     }
 }
 
