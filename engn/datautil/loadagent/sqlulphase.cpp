@@ -69,9 +69,16 @@ extern "C" int sqlulPhaseMessage(sqlucacb* cacb, const char* phase, int32_t star
         // build after the agent's end removed it) the file keeps its own,
         // which a restart and a load query read.
         if (mgr) {
-            uint8_t own[SQLU_LOAD_PROGRESS_SIZE];
-            std::memcpy(own, mgr->image() + kProgressAt, sizeof own);
-            const uint8_t* progress = acb->pListElt ? acb->pListElt->progress : own;
+            // The element's record is copied under its latch: the agent
+            // and the ridders keep writing it while the formatters start.
+            uint8_t progress[SQLU_LOAD_PROGRESS_SIZE];
+            if (SQLU_LOAD_LIST_ELEM* e = acb->pListElt) {
+                (void)sqloxltcEx(&e->latch);
+                std::memcpy(progress, e->progress, sizeof progress);
+                (void)sqloxultEx(&e->latch);
+            } else {
+                std::memcpy(progress, mgr->image() + kProgressAt, sizeof progress);
+            }
             if (const int rc = mgr->setCounters(progress, 1)) return controlFileFailed(mgr, rc, ca);
         }
         result = sqlulumw(cacb, kPhaseStarted, 2, nullptr, tokens, "SQLULDAT", ca, 1);
