@@ -8,8 +8,11 @@
 // two sides alternate inside each round. The compression ratios (source
 // bytes over stored bytes) and the share of processor time (direct calls'
 // over the compressing thread's) are printed as counters; the direct calls
-// run once into one target and once into as many as the loop has transfer
-// buffers, which are written as cold as those.
+// run once into one target, once into as many as the loop has transfer
+// buffers, which are written as cold as those, and once as the loop's own
+// frames: each piece the loop stored, read back from its buffers, compressed
+// again into the same place of the same buffer (what the loop costs beside
+// the packing it does: one frame more at the end of every buffer).
 #include <fcntl.h>
 #include <time.h>
 #include <spawn.h>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "benchratio.h"
+#include "imageformat.h"
 #include "sqloedu.h"
 #include "sqlt.h"
 #include "sqlubackup.h"
@@ -65,6 +69,12 @@ const std::vector<uint8_t>& pages(uint32_t pageSize) {
     }
     return d;
 }
+
+// One piece the loop stored: the source bytes it took, the transfer
+// buffer and the place in it where its frame lies, and the room it had.
+struct Frame {
+    uint32_t consumed, buffer, at, room;
+};
 
 // One buffer manipulator of a compressed backup with its queues, buffers
 // and the thread that plays the media controller.
@@ -116,6 +126,7 @@ public:
     // reader fills it): the bytes stored.
     uint64_t run(const std::vector<uint8_t>& source, uint32_t pageSize) {
         stored_ = 0;
+        frames_.clear();
         for (uint64_t at = 0; at < source.size(); at += kArea) {
             // The piece is compressed where it lies, as the direct calls do.
             if (sqlubCompressPiece(&bm_, source.data() + at, kArea, uint32_t(at / pageSize), pageSize, pageSize) != 0)
@@ -129,6 +140,9 @@ public:
         while (!marked_.load()) std::this_thread::yield();
         return stored_.load();
     }
+    // The pieces of the last run, in their order (read once it has returned).
+    const std::vector<Frame>& frames() const { return frames_; }
+    uint8_t* bufferData(uint32_t i) { return buffers_[i].data; }
 
 private:
     void give(SQLU_XFER_BUFFER* b) {
@@ -156,8 +170,22 @@ private:
                 continue;
             }
             stored_ += m.buffer->used;
+            note(*m.buffer);
             m.buffer->used = 0;
             give(m.buffer);
+        }
+    }
+
+    // The pieces of a full buffer, by their headers, up to the zeros that
+    // fill it out.
+    void note(const SQLU_XFER_BUFFER& b) {
+        const uint32_t index = uint32_t(&b - buffers_);
+        for (uint32_t at = 0; at + KVT_IMG_SLOT <= b.used;) {
+            sqluboh o;
+            if (sqluGetObjectHeader(b.data + at, b.used - at, KVT_IMG_ENGINE_LEVEL, o) != 0) return;
+            const uint32_t data = at + KVT_IMG_SLOT;
+            frames_.push_back({o.extraLength ? o.extraLength : o.pieceLength, index, data, b.size - data});
+            at = data + o.pieceLength;
         }
     }
 
@@ -173,6 +201,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> marked_{false};
     std::atomic<uint64_t> stored_{0};
+    std::vector<Frame> frames_;  // the media thread's, read after the marker
 };
 
 // The baseline: the same 1 MB pieces through one zstd context, into the
@@ -188,6 +217,20 @@ uint64_t direct(ZSTD_CCtx* c, const std::vector<uint8_t>& source, int level,
         if (ZSTD_isError(n)) std::abort();
         stored += n;
     }
+    return stored;
+}
+
+// The loop's pieces again, each one direct call into the place of its
+// buffer where the loop put it, with the room the loop gave it.
+uint64_t packed(ZSTD_CCtx* c, const std::vector<uint8_t>& source, int level, Manipulator& m) {
+    uint64_t stored = 0, at = 0;
+    for (const Frame& f : m.frames()) {
+        const size_t n = ZSTD_compressCCtx(c, m.bufferData(f.buffer) + f.at, f.room, source.data() + at, f.consumed, level);
+        if (ZSTD_isError(n)) std::abort();
+        stored += n;
+        at += f.consumed;
+    }
+    if (at != source.size()) std::abort();
     return stored;
 }
 
@@ -242,6 +285,20 @@ void BM_LoopBesideDirect(benchmark::State& state) {
 }
 
 template <int Level, uint32_t PageSize>
+void BM_LoopBesideItsFrames(benchmark::State& state) {
+    const std::vector<uint8_t>& source = pages(PageSize);
+    Manipulator m(Level);
+    ZSTD_CCtx* c = ZSTD_createCCtx();
+    uint64_t mine = m.run(source, PageSize), theirs = 0;  // the frames to copy
+    zqtest::alternateRounds(
+        state, double(kTotal), [&] { mine = m.run(source, PageSize); }, [&] { theirs = packed(c, source, Level, m); });
+    state.counters["frames"] = double(m.frames().size());
+    state.counters["loop_ratio"] = double(kTotal) / double(mine);
+    state.counters["direct_ratio"] = double(kTotal) / double(theirs);
+    ZSTD_freeCCtx(c);
+}
+
+template <int Level, uint32_t PageSize>
 void BM_LoopBesideZstdFile(benchmark::State& state) {
     const std::vector<uint8_t>& source = pages(PageSize);
     const std::string file = std::string(BACKUPCOMPRESS_FOLDER) + "/pages" + std::to_string(PageSize);
@@ -268,6 +325,8 @@ BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 1, 32768)->Iterations(5)->Unit(benchmark
 BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 3, 32768)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 1, 4096, kBuffers)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_LoopBesideDirect, 1, 32768, kBuffers)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LoopBesideItsFrames, 1, 4096)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LoopBesideItsFrames, 1, 32768)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_LoopBesideZstdFile, 1, 4096)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_LoopBesideZstdFile, 3, 4096)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -301,6 +360,10 @@ int main(int argc, char** argv) {
               "BM_LoopBesideDirect<1, 4096, kBuffers>/iterations:5/real_time"),
          cold("level 1, 32 KB pages: the loop beside direct calls into 8 rotating targets",
               "BM_LoopBesideDirect<1, 32768, kBuffers>/iterations:5/real_time"),
+         cold("level 1, 4 KB pages: the loop beside direct calls making its own frames in its buffers",
+              "BM_LoopBesideItsFrames<1, 4096>/iterations:5/real_time"),
+         cold("level 1, 32 KB pages: the loop beside direct calls making its own frames in its buffers",
+              "BM_LoopBesideItsFrames<1, 32768>/iterations:5/real_time"),
          file("level 1, 4 KB pages: the loop beside zstd -1 of the file",
               "BM_LoopBesideZstdFile<1, 4096>/iterations:3/real_time"),
          file("level 3, 4 KB pages: the loop beside zstd -3 of the file",

@@ -58,6 +58,7 @@ struct DriverLoadSpec {
     std::vector<std::string> lobPaths;  // LOBS FROM
     bool catalogInfo = false;           // the table's catalog information as the catalog step reads it
     std::string statement;              // FROM a cursor: the statement (instead of the file)
+    std::string exceptionTable;         // FOR EXCEPTION: the delete phase's exception table
 };
 
 class LoadBenchEngine {
@@ -78,6 +79,13 @@ public:
     }
 
     const zqtest::ScratchFolder& scratch() const { return scratch_; }
+    // The database closed (for another process to open it), then open again.
+    void close() { harness_.reset(); }
+    void reopen() {
+        harness_ = std::make_unique<zqtest::KvtEngineHarness>(scratch_.folder("db"));
+        if (harness_->openCode() != 0) die("the database did not open again");
+        kvtDatautilRegister(&hooks_);
+    }
     zqtest::KvtEngineHarness& harness() { return *harness_; }
 
     void ddl(const std::string& text) {
@@ -133,6 +141,11 @@ public:
             r.options.statsOpt = ' ';
             r.options.cpuParallelism = spec.formatters;
             r.options.table.tableInfo = info;
+            if (!spec.exceptionTable.empty()) {
+                const BenchTable e = table(spec.exceptionTable);
+                r.options.exceptionPoolId = e.pool;
+                r.options.exceptionTableId = e.id;
+            }
             sqlu_location_entry entry{};
             std::snprintf(entry.location_entry, sizeof entry.location_entry, "%s", spec.file.c_str());
             sqlu_media_list source{};

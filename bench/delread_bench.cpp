@@ -18,7 +18,7 @@
 #include "ScratchFolder.h"
 #include "benchratio.h"
 #include "childprocess.h"
-#include "ixffeed.h"
+#include "delreadloop.h"
 #include "kvtnumbers.h"
 #include "sqluDelState.h"
 #include "sqluFileTMod.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr size_t kBuffer = 64 * 1024;
+constexpr size_t kBuffer = benchdel::kTransferBuffer;
 constexpr int64_t kRows = 1000000;
 const char kSchema[] =
     "CREATE TABLE APP.DELREAD (A INTEGER NOT NULL, B DECIMAL(15,2), C VARCHAR(40), D DATE, E DOUBLE)";
@@ -63,50 +63,16 @@ double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The table as the load describes it: the five columns, A not null.
-struct Table {
-    SQLD_COLUMN columns[5] = {{SQLV_TYPE_INTEGER, 4, 0, 0},
-                              {SQLV_TYPE_DECIMAL, int16_t(15 | (2 << 8)), 0, 0},
-                              {SQLV_TYPE_VARCHAR, 40, 0, 0},
-                              {SQLV_TYPE_DATE, 10, 0, 0},
-                              {SQLV_TYPE_DOUBLE, 8, 0, 0}};
-    sqluColumnFlags flags[5] = {{0, 1208, 1200},
-                                {SQLU_COLUMN_NULLABLE, 1208, 1200},
-                                {SQLU_COLUMN_NULLABLE, 1208, 1200},
-                                {SQLU_COLUMN_NULLABLE, 1208, 1200},
-                                {SQLU_COLUMN_NULLABLE, 1208, 1200}};
-    SQLD_TCB tcb{};
-    Table() {
-        tcb.columnCount = 5;
-        tcb.columns = columns;
-    }
-};
-
-// The reader: every row of the file; the seconds of the reading.
+// The reader over the table as the load describes it (the five columns, A
+// not null): every row of the file; the seconds of the reading.
 double readAll(size_t* rows) {
-    Table t;
-    zqtest::IxfFeed feed;
-    feed.options->rowWarnings = 1;
-    feed.codePages.inputCodePage = 1208;
-    feed.codePages.inputClass = 5;
-    feed.cb.columnFlags = t.flags;
-    feed.addInput(input().bytes, kBuffer);
-    feed.end();
-    sqlz_value values[5] = {};
-    const auto start = std::chrono::steady_clock::now();
-    sqluDelState* s = nullptr;
-    if (sqluicrb(&t.tcb, values, nullptr, nullptr, nullptr, nullptr, -1, &s, nullptr, nullptr, &feed.cb,
-                 &feed.formatter, 5, &feed.ca) != 0)
-        std::abort();
-    size_t n = 0;
-    for (;;) {
-        const int rc = sqluicrr(&t.tcb, values, s, 0);
-        if (rc == 100 || rc < 0) break;
-        ++n;
-    }
-    const double took = seconds(start);
-    sqluicrFree(s);
-    *rows = n;
+    benchdel::DelReadLoop loop({{SQLV_TYPE_INTEGER, 4, false},
+                                {SQLV_TYPE_DECIMAL, int16_t(15 | (2 << 8)), true},
+                                {SQLV_TYPE_VARCHAR, 40, true},
+                                {SQLV_TYPE_DATE, 10, true},
+                                {SQLV_TYPE_DOUBLE, 8, true}});
+    const double took = loop.readAll(input().bytes, rows);
+    if (*rows == 0) std::abort();
     return took;
 }
 

@@ -5,16 +5,22 @@
 //
 //   loadbench --rows N [--rounds R] [--out FILE]
 //
-// Each configuration runs R rounds (default 5); within a round the load and
-// the baselines alternate their order, the input in the page cache, each
-// ending durably (the load's commit; PostgreSQL with the fsync the server
-// runs with; sqlite3 with synchronous=FULL; dd with conv=fsync). The load
-// goes through the node's channel as the administration API sends it;
-// its time is the request's, from send to answer. PostgreSQL is measured
-// when scripts/pg has named a server: COPY (a) into a logged table made
-// beforehand, (b) into one truncated in the COPY's transaction (no WAL under
-// wal_level=minimal), and beside a parallelism-4 load N concurrent COPYs of
-// the file's quarters into table (a). The index configurations load tables
+// The configurations without indexes: INSERT into an empty table, REPLACE
+// of a full one, SAVECOUNT 1,000,000, three buffer manipulators, CPU
+// parallelism 2, 4 and 8, INSERT into a half-full table. Each configuration
+// runs R rounds (default 5); within a round the load and the baselines
+// alternate their order, the input in the page cache, each ending durably
+// (the load's commit; PostgreSQL with the fsync the server runs with;
+// sqlite3 with synchronous=FULL; dd with conv=fsync). The load goes through
+// the node's channel as the administration API sends it; its time is the
+// request's, from send to answer, and its load phase's the span between the
+// message file's 3500 and 3515 records of the LOAD phase. PostgreSQL is
+// measured when scripts/pg has named a server: COPY (a) into a logged table
+// made beforehand, (b) into one truncated in the COPY's transaction (no WAL
+// under wal_level=minimal), and beside a parallelism-N load N concurrent
+// COPYs of the file's N slices into table (a). The ceilings: cat of the file
+// to the null device, the DEL reader alone into a null sink (bench_delread's
+// loop, in this process) and dd conv=fsync of the file. The index configurations load tables
 // with 1 unique index (C1) and with 1 unique and 2 non-unique ones (C4;
 // C6 DESC, C2): REBUILD into an empty table beside PostgreSQL's COPY into
 // a table without indexes followed by CREATE INDEX, and INCREMENTAL of the
@@ -31,6 +37,7 @@
 // run from argument vectors, never through a shell.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +59,8 @@
 #include "ScratchFolder.h"
 #include "benchpath.h"
 #include "cfgfile.h"
+#include "childprocess.h"
+#include "delreadloop.h"
 #include "programrun.h"
 #include "targetpaths.h"
 #include "textwriter.h"
@@ -78,7 +87,9 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-constexpr size_t kCopies = 4;
+// A program that may run long (sqlite3's import of 10 M rows): its end is
+// awaited this long.
+constexpr std::chrono::minutes kProgramBound{30};
 
 // The index sets of the tables the configurations load: none (B), one
 // unique (BU), one unique and two non-unique (BX); the same for
@@ -114,7 +125,8 @@ double timeOfDay(const std::string& t) {
 }
 
 struct Bench {
-    std::vector<std::string> parts;  // the file's quarters
+    std::map<size_t, std::vector<std::string>> slices;  // the file cut in N slices at line ends, by N
+    std::string text;                                    // the file's bytes, for the reader alone
     std::string firstHalf, secondHalf;  // the file's halves at a line end
     int64_t halfRows = 0;                // the lines of the second half
     int32_t sortPages = 0;               // the database's SORTHEAP (4 KB pages)
@@ -130,7 +142,18 @@ struct Bench {
     int nodePid = 0;
 
     zqtest::ProgramEnd program(const std::vector<std::string>& args, const std::string& input = "") {
-        return zqtest::ProgramRun(work, "p" + std::to_string(++runs)).run(args, {}, input);
+        return zqtest::ProgramRun(work, "p" + std::to_string(++runs), kProgramBound).run(args, {}, input);
+    }
+    // A program whose output goes to the null device: true when it ended with 0.
+    static bool quiet(const std::vector<std::string>& args) {
+        win::ChildOptions options;
+        options.input = win::ChildStream::null();
+        options.output = win::ChildStream::null();
+        options.error = win::ChildStream::null();
+        int error = 0;
+        const pid_t pid = win::spawnChild(args, options, error);
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     zqtest::ProgramEnd tool(const std::string& name, std::vector<std::string> args) {
         args.insert(args.begin(), install->program(name));
@@ -150,7 +173,7 @@ struct Bench {
         if (!kvtgen::generateDel(table, options, del, g, why)) return fail(why);
         // The first line of each C1 value only (random INTEGERs repeat now
         // and then): a unique index on C1 then refuses no row.
-        std::string text;
+        text.clear();
         std::set<std::string> seen;
         for (size_t at = 0; at < g.files[0].size();) {
             size_t end = g.files[0].find('\n', at);
@@ -169,14 +192,20 @@ struct Bench {
         firstHalf = work.write("half1.del", text.substr(0, cut));
         secondHalf = work.write("half2.del", text.substr(cut));
         halfRows = int64_t(std::count(text.begin() + std::ptrdiff_t(cut), text.end(), '\n'));
-        // The file's quarters at line ends, for the concurrent COPYs.
-        for (size_t k = 0, at = 0; k < kCopies; ++k) {
-            size_t end = k + 1 == kCopies ? text.size() : text.find('\n', text.size() * (k + 1) / kCopies);
+        return true;
+    }
+    // The file's n slices at line ends, for n concurrent COPYs, made once.
+    const std::vector<std::string>& slicesOf(size_t n) {
+        std::vector<std::string>& parts = slices[n];
+        if (!parts.empty()) return parts;
+        for (size_t k = 0, at = 0; k < n; ++k) {
+            size_t end = k + 1 == n ? text.size() : text.find('\n', std::max(at, text.size() * (k + 1) / n));
             end = end == std::string::npos ? text.size() : std::min(text.size(), end + 1);
-            parts.push_back(work.write("part" + std::to_string(k) + ".del", text.substr(at, end - at)));
+            parts.push_back(work.write("slice" + std::to_string(n) + "-" + std::to_string(k) + ".del",
+                                       text.substr(at, end - at)));
             at = end;
         }
-        return true;
+        return parts;
     }
     static bool fail(const std::string& why) {
         std::fprintf(stderr, "loadbench: %s\n", why.c_str());
@@ -252,9 +281,10 @@ struct Bench {
     }
 
     bool load(char action, const std::string& input, uint32_t saveCount, uint16_t parallelism = 1,
-              const std::string& table = "B", uint16_t indexingMode = 0) {
-        // CPU_PARALLELISM: the load parameters' word 57; INDEXING MODE word 60.
-        const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, parallelism),
+              const std::string& table = "B", uint16_t indexingMode = 0, uint16_t bms = 1) {
+        // CPU_PARALLELISM: the load parameters' word 57; DISK_PARALLELISM (the
+        // buffer manipulators) word 58; INDEXING MODE word 60.
+        const std::vector<zqtest::LoadParm> more = {zqtest::loadParm16(57, parallelism), zqtest::loadParm16(58, bms),
                                                     zqtest::loadParm16(60, indexingMode)};
         const zqtest::LoadAnswer a = zqtest::LoadNodeClient("KVTT", "sample")
                                          .run(zqtest::loadFrame("APP", table, action, input, saveCount, "", "", "", more));
@@ -277,26 +307,26 @@ struct Bench {
         const zqtest::ProgramEnd end = program(psqlArgs(commands), input);
         return end.status == 0 || fail("psql: " + end.err);
     }
-    // kCopies sessions at once, each COPY of one quarter of the file into a.
-    bool concurrentCopies() {
+    // n sessions at once, each COPY of one of the file's n slices into a.
+    bool concurrentCopies(size_t n) {
+        const std::vector<std::string>& parts = slicesOf(n);
         const std::vector<std::string> args = psqlArgs({"COPY a FROM STDIN WITH (FORMAT csv)"});
-        std::vector<zqtest::ProgramEnd> ends(kCopies);
+        std::vector<zqtest::ProgramEnd> ends(n);
         std::vector<std::thread> sessions;
         const int first = runs;
-        runs += int(kCopies);
-        for (size_t k = 0; k < kCopies; ++k)
+        runs += int(n);
+        for (size_t k = 0; k < n; ++k)
             sessions.emplace_back([&, k] {
-                ends[k] = zqtest::ProgramRun(work, "p" + std::to_string(first + int(k) + 1)).run(args, {}, parts[k]);
+                ends[k] = zqtest::ProgramRun(work, "p" + std::to_string(first + int(k) + 1), kProgramBound)
+                              .run(args, {}, parts[k]);
             });
         for (std::thread& t : sessions) t.join();
         for (const zqtest::ProgramEnd& e : ends)
             if (e.status != 0) return fail("psql: " + e.err);
         return true;
     }
-    // The seconds of the BUILD phase of the last load, from its message
-    // file (the newest under the install): the start (3500) and end (3515)
-    // records carry the phase and its time; -1 without them.
-    double buildSeconds() {
+    // The last load's message file: the newest load.msg under the install.
+    std::vector<sqlca> lastMessages() {
         std::string newest;
         std::filesystem::file_time_type when{};
         std::error_code ec;
@@ -307,19 +337,37 @@ struct Bench {
                 when = it->last_write_time(ec);
             }
         std::ifstream in(newest, std::ios::binary);
+        std::vector<sqlca> records;
+        for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) records.push_back(ca);
+        return records;
+    }
+    static std::string tokensOf(const sqlca& ca) {
+        return std::string(ca.sqlerrmc, size_t(std::clamp<int>(ca.sqlerrml, 0, int(sizeof ca.sqlerrmc))));
+    }
+    // The seconds of a phase ("LOAD", "BUILD") of the last load, from its
+    // message file: the start (3500) and end (3515) records carry the phase
+    // and its time; -1 without them.
+    double phaseSeconds(const std::string& phase) {
         double start = -1, end = -1;
-        for (sqlca ca; in.read(reinterpret_cast<char*>(&ca), sizeof ca);) {
-            const std::string tokens(ca.sqlerrmc, size_t(std::clamp<int>(ca.sqlerrml, 0, int(sizeof ca.sqlerrmc))));
+        for (const sqlca& ca : lastMessages()) {
+            const std::string tokens = tokensOf(ca);
             const size_t mark = tokens.find('\xFF');
-            if (mark == std::string::npos || tokens.substr(0, mark) != "BUILD") continue;
+            if (mark == std::string::npos || tokens.substr(0, mark) != phase) continue;
             if (ca.sqlcode == 3500) start = timeOfDay(tokens.substr(mark + 1));
             if (ca.sqlcode == 3515) end = timeOfDay(tokens.substr(mark + 1));
         }
         if (start < 0 || end < 0) {
-            std::fprintf(stderr, "loadbench: no BUILD phase times in the message file '%s'\n", newest.c_str());
+            std::fprintf(stderr, "loadbench: no %s phase times in the last load's message file\n", phase.c_str());
             return -1;
         }
         return end >= start ? end - start : end + 86400 - start;
+    }
+    // The CPU parallelism the last load ran with: its message file's 3039
+    // when its memory held fewer formatters than asked, else `asked`.
+    int parallelismRun(int asked) {
+        for (const sqlca& ca : lastMessages())
+            if (ca.sqlcode == 3039) return std::atoi(tokensOf(ca).c_str());
+        return asked;
     }
     // PostgreSQL's table of `s` made afresh, with its indexes or without.
     bool pgTable(const IndexSet& s, bool withIndexes) {
@@ -347,13 +395,15 @@ struct Config {
     std::string table = "B";
     uint16_t indexingMode = 0;  // 1 REBUILD, 2 INCREMENTAL
     bool halfFull = false;      // the second half into a table holding the first
+    uint16_t bms = 1;           // the buffer manipulators
     bool indexed() const { return table != "B"; }
     // Measured beside COPY into PostgreSQL's table of the same indexes.
     bool matrix() const { return indexed() || halfFull; }
 };
 
 struct Figures {
-    std::vector<double> load, copyA, copyB, copyN, copyIx, lite, cat, dd, loadCpu, build;
+    std::vector<double> load, copyA, copyB, copyN, copyIx, lite, cat, reader, dd, loadCpu, build, phase;
+    int ranWith = 0;  // the least CPU parallelism a round's load ran with
 };
 
 }  // namespace
@@ -376,12 +426,22 @@ int main(int argc, char** argv) {
     const std::vector<Config> configs = {{"insert-empty", 'I', 0, 1},
                                          {"replace", 'R', 0, 1},
                                          {"insert-empty-savecount-1000000", 'I', 1000000, 1},
+                                         {"insert-empty-bms-3", 'I', 0, 1, "B", 0, false, 3},
+                                         {"insert-empty-parallelism-2", 'I', 0, 2},
                                          {"insert-empty-parallelism-4", 'I', 0, 4},
+                                         {"insert-empty-parallelism-8", 'I', 0, 8},
                                          {"insert-half-full", 'I', 0, 1, "B", 0, true},
                                          {"rebuild-1-unique", 'I', 0, 1, "BU", 1},
                                          {"rebuild-1-unique-2-more", 'I', 0, 1, "BX", 1},
                                          {"incremental-1-unique", 'I', 0, 1, "BU", 2, true},
                                          {"incremental-1-unique-2-more", 'I', 0, 1, "BX", 2, true}};
+    // The reader alone over the six columns as the load describes them.
+    benchdel::DelReadLoop reader({{SQLV_TYPE_INTEGER, 4, false},
+                                  {SQLV_TYPE_BIGINT, 8, true},
+                                  {SQLV_TYPE_DECIMAL, int16_t(12 | (2 << 8)), true},
+                                  {SQLV_TYPE_VARCHAR, 40, true},
+                                  {SQLV_TYPE_CHAR, 10, true},
+                                  {SQLV_TYPE_DATE, 4, true}});
     std::map<std::string, Figures> figures;
     bool ok = true;
     for (const Config& c : configs) {
@@ -397,15 +457,26 @@ int main(int argc, char** argv) {
                 [&] {
                     const double cpu = b.nodeCpu();
                     f.load.push_back(seconds(
-                        [&] { return b.load(c.action, input, c.saveCount, c.parallelism, c.table, c.indexingMode); },
+                        [&] {
+                            return b.load(c.action, input, c.saveCount, c.parallelism, c.table, c.indexingMode, c.bms);
+                        },
                         &ok));
                     f.loadCpu.push_back(b.nodeCpu() - cpu);
-                    if (c.indexed()) f.build.push_back(b.buildSeconds());
+                    if (c.indexed()) f.build.push_back(b.phaseSeconds("BUILD"));
+                    f.phase.push_back(b.phaseSeconds("LOAD"));
+                    const int ran = b.parallelismRun(c.parallelism);
+                    f.ranWith = f.ranWith ? std::min(f.ranWith, ran) : ran;
                 },
                 [&] {
                     if (!c.matrix()) f.lite.push_back(seconds([&] { return b.sqlite(); }, &ok));
                 },
-                [&] { f.cat.push_back(seconds([&] { return b.program({"cat", b.file}).status == 0; }, &ok)); },
+                [&] { f.cat.push_back(seconds([&] { return Bench::quiet({"cat", b.file}); }, &ok)); },
+                [&] {
+                    size_t n = 0;
+                    f.reader.push_back(reader.readAll(b.text, &n));
+                    ok = (int64_t(n) == b.goodRows || Bench::fail("the reader alone read " + std::to_string(n) + " rows")) &&
+                         ok;
+                },
                 [&] {
                     f.dd.push_back(seconds([&] {
                         return b.program({"dd", "if=" + b.file, "of=" + b.work.file("dd.out"), "bs=1M", "conv=fsync",
@@ -444,7 +515,7 @@ int main(int argc, char** argv) {
                 if (c.parallelism > 1)
                     steps.push_back([&] {
                         ok = b.psql({"TRUNCATE a"}) && ok;
-                        f.copyN.push_back(seconds([&] { return b.concurrentCopies(); }, &ok));
+                        f.copyN.push_back(seconds([&] { return b.concurrentCopies(c.parallelism); }, &ok));
                     });
             }
             if (round % 2) std::reverse(steps.begin(), steps.end());
@@ -462,25 +533,34 @@ int main(int argc, char** argv) {
     auto ratio = [](double a, double x) { return x > 0 ? a / x : 0.0; };
     std::fprintf(sink, "configuration,rows,MB,load_rows_s,load_rows_s_min,load_rows_s_max,load_MB_s,copy_a_rows_s,"
                        "copy_b_rows_s,copy_n_rows_s,sqlite_rows_s,cat_MB_s,dd_MB_s,load/copy_a,load/copy_b,load/copy_n,"
-                       "load/sqlite,load/dd,load_cpu_us_row,copy_ix_rows_s,load/copy_ix,build_rows_s\n");
+                       "load/sqlite,load/dd,load_cpu_us_row,copy_ix_rows_s,load/copy_ix,build_rows_s,load_phase_rows_s,"
+                       "load_phase_MB_s,reader_MB_s,load/cat,load/reader,cpu_parallelism_run\n");
     for (const Config& c : configs) {
         const Figures& f = figures[c.name];
         // A load into the half-full table takes the second half.
         const double rows = c.halfFull ? double(b.halfRows) : allRows;
         const double mb = double(b.bytes) / 1e6 * rows / allRows;
         const double load = rate(rows, f.load), a = rate(rows, f.copyA), bb = rate(rows, f.copyB),
-                     n = rate(rows, f.copyN), lite = rate(rows, f.lite), dd = rate(mb, f.dd);
+                     n = rate(rows, f.copyN), lite = rate(rows, f.lite), dd = rate(double(b.bytes) / 1e6, f.dd);
         const double fastest = rows / *std::min_element(f.load.begin(), f.load.end());
         const double slowest = rows / *std::max_element(f.load.begin(), f.load.end());
         const double ix = rate(rows, f.copyIx);
         const bool timed = !f.build.empty() && *std::min_element(f.build.begin(), f.build.end()) > 0;
         const double build = timed ? rate(rows, f.build) : 0.0;
+        // The load phase's rate, and the request's beside the ceilings (MB).
+        const bool phased = !f.phase.empty() && *std::min_element(f.phase.begin(), f.phase.end()) > 0;
+        const double phase = phased ? median(f.phase) : 0.0;
+        // The ceilings read or write the whole file, whatever the load takes.
+        const double fileMb = double(b.bytes) / 1e6;
+        const double loadMb = rate(mb, f.load), cat = rate(fileMb, f.cat), reading = rate(fileMb, f.reader);
         std::fprintf(sink,
                      "%s,%.0f,%.1f,%.0f,%.0f,%.0f,%.2f,%.0f,%.0f,%.0f,%.0f,%.1f,%.1f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.0f,%.2f,"
-                     "%.0f\n",
+                     "%.0f,%.0f,%.2f,%.1f,%.2f,%.2f,%d\n",
                      c.name.c_str(), rows, mb, load, slowest, fastest, rate(mb, f.load), a, bb, n, lite,
-                     rate(mb, f.cat), dd, ratio(load, a), ratio(load, bb), ratio(load, n), ratio(load, lite),
-                     ratio(rate(mb, f.load), dd), median(f.loadCpu) * 1e6 / rows, ix, ratio(load, ix), build);
+                     cat, dd, ratio(load, a), ratio(load, bb), ratio(load, n), ratio(load, lite),
+                     ratio(rate(mb, f.load), dd), median(f.loadCpu) * 1e6 / rows, ix, ratio(load, ix), build,
+                     phase > 0 ? rows / phase : 0.0, phase > 0 ? mb / phase : 0.0, reading, ratio(loadMb, cat),
+                     ratio(loadMb, reading), f.ranWith);
     }
     if (sink != stdout) std::fclose(sink);
     // The share of each baseline's rate, round by round (time of the
@@ -501,10 +581,9 @@ int main(int argc, char** argv) {
             if (b.pg) zqtest::printPath("loadbench " + c.name + beside, shares(f.copyIx), 0.8);
             continue;
         }
-        if (b.pg && c.parallelism > 1) {
-            zqtest::printPath("loadbench " + c.name + " / " + std::to_string(kCopies) + " concurrent COPYs",
-                              shares(f.copyN), 0.8);
-        } else if (b.pg) {
+        if (b.pg && c.parallelism == 4) {
+            zqtest::printPath("loadbench " + c.name + " / 4 concurrent COPYs", shares(f.copyN), 0.8);
+        } else if (b.pg && c.parallelism == 1) {
             zqtest::printPath("loadbench " + c.name + " / COPY (a)", shares(f.copyA), 1.0);
             zqtest::printPath("loadbench " + c.name + " / COPY (b)", shares(f.copyB), 0.7);
         }

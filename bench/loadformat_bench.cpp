@@ -8,10 +8,18 @@
 // the same processors. Rows/s and the ratios (goals:
 // one formatter at least 0.6 of the reader alone; four formatters at least
 // 2.5 times one). The data buffers are made before each round, untimed.
+// Then, per side, the processor time and the time spent waiting for a
+// processor per row, from the threads' scheduler statistics: on a machine
+// whose other work keeps the processors busy the ratios follow that wait,
+// and these figures tell it from the code's own cost.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,12 +76,42 @@ zqtest::KvtEngineHarness& harness() {
     return *h;
 }
 
+// The calling thread's processor time and run-queue wait so far, in
+// nanoseconds (/proc/thread-self/schedstat; zeros where it cannot be read).
+struct Sched {
+    int64_t cpu = 0, waited = 0;
+};
+Sched threadSched() {
+    Sched s;
+    std::ifstream in("/proc/thread-self/schedstat");
+    in >> s.cpu >> s.waited;
+    return in ? s : Sched{};
+}
+
+// Each side's threads' totals over all its rounds, by side (the formatter
+// count; 0 for the reader alone), with the rows they handled.
+struct SideTotals {
+    int64_t cpu = 0, waited = 0, rows = 0;
+};
+std::mutex sidesLatch;
+std::map<int32_t, SideTotals> sides;
+std::atomic<int32_t> currentSide{0};
+void addSched(int32_t side, const Sched& from, const Sched& to, int64_t rows) {
+    std::lock_guard<std::mutex> hold(sidesLatch);
+    SideTotals& t = sides[side];
+    t.cpu += to.cpu - from.cpu;
+    t.waited += to.waited - from.waited;
+    t.rows += rows;
+}
+
 // Each formatter EDU on a processor of its own, formatter 0 on the one the
 // reader alone and the engine's builder run on: round after round the
 // sides run where they ran before, not where the scheduler put them.
 void pinnedFormatter(void* block, uint32_t size) {
     if (block && size >= sizeof(SQLU_EDU_PARMS)) zqtest::pinThisThread(static_cast<const SQLU_EDU_PARMS*>(block)->index);
+    const Sched from = threadSched();
     sqlulFRMMain(block, size);
+    addSched(currentSide.load(), from, threadSched(), 0);
 }
 
 double seconds(std::chrono::steady_clock::time_point start) {
@@ -89,6 +127,8 @@ double formatters(int32_t n) {
     run.sink.keepRows = false;
     run.feedText(input());
     sqlulSetEduEntry(SQLU_ENTRY_FORMATTER, pinnedFormatter);
+    currentSide = n;
+    addSched(n, {}, {}, kRows);
     bool all = false;
     const auto start = std::chrono::steady_clock::now();
     const sqlca ca = h.run([&](sqle_agent_privatecb* agent) { all = run.runOn(agent, sqluKind::SQLU_INITIATE_MSG); });
@@ -138,9 +178,11 @@ struct Reader {
 
 double readerAlone(Reader& r) {
     const zqtest::PinnedScope pinned(0);
+    const Sched from = threadSched();
     const auto start = std::chrono::steady_clock::now();
     const int64_t n = r.readAll([](const std::vector<sqlz_value>& v) { benchmark::DoNotOptimize(v.data()); });
     const double took = seconds(start);
+    addSched(0, from, threadSched(), n);
     if (n != kRows) std::abort();
     return took;
 }
@@ -234,5 +276,13 @@ int main(int argc, char** argv) {
     const std::string engine = std::string("BM_OneFormatterBesideEngineFormat") + kRun;
     comparisons.push_back({"one formatter beside sqldFastFormatFixedVar over parsed values, rows",
                            {engine, "class_per_s"}, {engine, "raw_per_s"}, 0});
-    return zqtest::runWithRatios(argc, argv, std::move(comparisons));
+    const int rc = zqtest::runWithRatios(argc, argv, std::move(comparisons));
+    std::printf("\nProcessor time and waits for a processor, per row, over all rounds (the threads' schedstat):\n");
+    for (const auto& [side, t] : sides) {
+        if (t.rows == 0) continue;
+        const std::string what = side == 0 ? "the DEL reader alone" : std::to_string(side) + " formatter(s), together";
+        std::printf("  %s: %.3f us of processor, %.3f us waiting for one\n", what.c_str(),
+                    double(t.cpu) / 1e3 / double(t.rows), double(t.waited) / 1e3 / double(t.rows));
+    }
+    return rc;
 }

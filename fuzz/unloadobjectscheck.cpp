@@ -2,9 +2,11 @@
 #include "unloadobjectscheck.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "sqlureqparm.h"
+#include "sqluint.h"
 #include "sqluunload.h"
 
 namespace {
@@ -122,10 +124,35 @@ UnloadObjectsCheck requestArea(const std::uint8_t* data, std::size_t size) {
     return r;
 }
 
+constexpr std::uint8_t kRidChoice = 250;
+
+// A reconcile's ".rid" bytes: taken whole when they are whole records
+// (each record its three words), refused with nothing taken otherwise.
+UnloadObjectsCheck ridRecords(const std::uint8_t* data, std::size_t size) {
+    UnloadObjectsCheck r;
+    std::vector<SQLU_DL_RID_ENTRY> out(size / SQLU_DL_RID_RECORD + 1, SQLU_DL_RID_ENTRY{7, 7, 7});
+    size_t count = 99;
+    const int32_t rc = sqluReconcileRidRecords(data, size, out.data(), out.size(), &count);
+    r.accepted = rc == 0;
+    if (size % SQLU_DL_RID_RECORD) {
+        if (rc != SQLU_DL_RID_CUT || count != 0) r.failure = "a cut record was taken";
+        return r;
+    }
+    if (rc != 0 || count != size / SQLU_DL_RID_RECORD) return {false, "whole records were refused"};
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t w[3];
+        std::memcpy(w, data + i * SQLU_DL_RID_RECORD, sizeof w);
+        if (out[i].rid != w[0] || out[i].column != w[1] || out[i].reason != w[2]) return {true, "a record's words differ"};
+    }
+    if (out[count].rid != 7) r.failure = "written past the records";
+    return r;
+}
+
 }  // namespace
 
 UnloadObjectsCheck checkUnloadObjectsInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return {};
+    if (data[0] >= kRidChoice) return ridRecords(data + 1, size - 1);
     switch (data[0] % 5) {
     case 0: return sizeOf(data, size, false);
     case 1: return sizeOf(data, size, true);

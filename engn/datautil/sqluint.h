@@ -1012,6 +1012,69 @@ int32_t sqluDoReconcile(struct sqle_agent_privatecb* agent, const char* schema, 
                         const char* exceptionSchema, const char* exceptionTable, const void* item,
                         const char* reportBase, uint16_t poolId, uint16_t tableId, struct sqlca* ca);
 
+// The DATALINK file managers as a reconcile meets them. Linked-file support
+// is off in this engine: no support is installed, and a table with DATALINK
+// columns answers -2554 "1" "VUKL File Manager". With one installed (tests
+// install a fake manager of their own), the reconcile reads the table and
+// asks the support about every DATALINK value; each value whose file is
+// missing is one 12-byte record {row id, column number, reason} of the
+// ".rid" file, and those rows are copied into the exception table.
+#define SQLU_DL_LINKED 0        // check: the value's file is there and linked
+#define SQLU_DL_FILE_MISSING 1  // check: the file is missing; the row is an exception
+#define SQLU_DL_NO_METADATA 2   // check: the manager lacks the metadata of the column
+#define SQLU_DL_STATE_COMPLETE 1
+#define SQLU_DL_STATE_PENDING 2
+#define SQLU_DL_ENTRY_SET 1
+#define SQLU_DL_ENTRY_GET 2
+#define SQLU_DL_ENTRY_CLEANUP 3
+#define SQLU_DL_MANAGERS_DOWN ((int32_t)0x806900CA)  // exception processing met a manager that is down
+#define SQLU_DL_MAX_MANAGERS 16
+#define SQLU_DL_NAME_SIZE 128
+#define SQLU_DL_RID_RECORD 12
+typedef struct SQLU_DATALINK_SUPPORT {
+    void* context;
+    // One DATALINK value of a row: its manager (id, kind, name of at most
+    // SQLU_DL_NAME_SIZE - 1 bytes) and SQLU_DL_LINKED, _FILE_MISSING or
+    // _NO_METADATA (with `reason`), or a negative code: the read fails.
+    int32_t (*check)(void* context, uint32_t column, const uint8_t* value, uint32_t length, int32_t* manager,
+                     int32_t* kind, char* name, uint32_t* reason);
+    // The end of the read on one manager: its reconcile state (SQLU_DL_STATE_*).
+    int32_t (*finish)(void* context, int32_t manager, uint32_t* state);
+    // One exception (a row's value whose file is missing) handed to its
+    // manager: 0, or SQLU_DL_MANAGERS_DOWN.
+    int32_t (*exception)(void* context, uint32_t rid, uint32_t column);
+    // A manager's reconcile entry: SQLU_DL_ENTRY_SET (the state given),
+    // _GET (the state out), _CLEANUP. 0 or the manager's code.
+    int32_t (*entry)(void* context, int32_t manager, uint32_t operation, uint32_t* state);
+} SQLU_DATALINK_SUPPORT;
+// Installs the support (null: off again); the caller keeps it alive while installed.
+void sqluSetDatalinkSupport(const SQLU_DATALINK_SUPPORT* support);
+// The support installed, or null: DATALINK support is off.
+const SQLU_DATALINK_SUPPORT* sqluDatalinkSupport(void);
+// The reconcile route-in (exported): request 21's entries 0 to 5 in the
+// triplets 1 to 6 behind the sqlca. Without DATALINK support -2554
+// "DATALINKS=NO. Set DATALINKS YES to use RECONCILE" and SQLE_REPLY_FAILED;
+// else 0, the reconcile's 1161, 1162 and 2077 kept under the probe
+// "SQLURCON" and any other code short of an error made -2554.
+uint32_t sqlurcon_route_in(struct sqle_kvtra* request);
+// The records of a reconcile's ".rid" bytes, 12 each: 0 with `count`
+// records in `out`, or SQLU_DL_RID_CUT when the bytes end inside a record
+// or `room` cannot hold them (nothing taken).
+#define SQLU_DL_RID_CUT (-1)
+typedef struct SQLU_DL_RID_ENTRY {
+    uint32_t rid, column, reason;
+} SQLU_DL_RID_ENTRY;
+int32_t sqluReconcileRidRecords(const uint8_t* data, size_t size, SQLU_DL_RID_ENTRY* out, size_t room, size_t* count);
+// The exceptions of a reconcile's ".rid" file (`ridName`): its records read
+// (a length that is not a multiple of 12: "Error reading RID file"),
+// sorted by row id, each handed to its manager and, with an exception table
+// (`exception` not null), the row copied there with the reconcile's time
+// stamp (one more column) and the text "00001L%.5d" + detail (two more).
+// 0, SQLU_DL_MANAGERS_DOWN, or the first failure's code.
+int32_t sqluSortAndProcessExceptions(struct sqle_agent_privatecb* agent, const SQLU_DATALINK_SUPPORT* support,
+                                     SQLD_TCB* table, SQLD_TCB* exception, const char* ridName,
+                                     const uint8_t* timestamp);
+
 // ------------------------------------------------- load entry and driver
 
 // The load route-in (exported): a load request, each later call of an

@@ -352,13 +352,16 @@ int32_t sqlubCheckInterrupt(SQLU_BAGT_CB* cb) {
     return 0;
 }
 
+// A thread writes its last message before it posts its end, and may do
+// both after the agent's queue was last found empty: it went without a
+// word only when the queue is still empty after its end was seen.
 bool sqlubEDUDied(SQLU_BAGT_CB* cb) {
     for (uint32_t i = kFirstBufMan; i < cb->eduCount; ++i) {
         SQLU_EDU_ENTRY& e = cb->eduList[i];
         const sqlubEduRun& r = cb->run->edus[i];
         if (!e.alive || r.terminated) continue;
         if (isMedia(cb, i) && !r.running) continue;
-        if (!sqluEduIsRunning(&e.signals)) return true;
+        if (!sqluEduIsRunning(&e.signals)) return !sqluQueueHasMsgs(&cb->eduList[0].queue.handle);
     }
     return false;
 }

@@ -68,9 +68,9 @@ extern "C" int sqlulPhaseMessage(sqlucacb* cacb, const char* phase, int32_t star
         // The element's live counters into the file; without an element (the
         // build after the agent's end removed it) the file keeps its own,
         // which a restart and a load query read.
+        // The element's record is copied under its latch: the agent's loop
+        // and the ridders keep it live while the formatters start phases.
         if (mgr) {
-            // The element's record is copied under its latch: the agent
-            // and the ridders keep writing it while the formatters start.
             uint8_t progress[SQLU_LOAD_PROGRESS_SIZE];
             if (SQLU_LOAD_LIST_ELEM* e = acb->pListElt) {
                 (void)sqloxltcEx(&e->latch);

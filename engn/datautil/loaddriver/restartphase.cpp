@@ -110,3 +110,72 @@ int sqluDetermineRestartPhase(sqle_agent_privatecb* agent, uint16_t poolId, uint
     }
     return rc;
 }
+
+namespace {
+
+constexpr const char* kProbeDelete = "SQLUVTL4";
+constexpr int32_t kSqlSystem = -3012, kSqlNoMemory = -3011;
+constexpr const char* kActionTokenDelete = "5";
+constexpr const char* kReasonNotInDelete = "7";
+
+int systemError(sqlca* ca) {
+    sqlegsca(kSqlSystem, 0, nullptr, nullptr, ca);
+    sqluCopyProbe(ca->sqlerrp, kProbeDelete);
+    return kSqlSystem;
+}
+
+}  // namespace
+
+int sqluvtl4(sqlu_loadapi_load_cb* lb, sqle_agent_privatecb* agent, sqlulCtrlFileMgr* mgr, uint16_t poolId,
+             uint16_t tableId, int32_t* opened, sqlca* ca) {
+    *opened = 0;
+    char path[SQLU_NAME_SIZE] = {};
+    if (sqluReadLocFile(path, poolId, tableId, agent) != 0 || !path[0]) return systemError(ca);
+    char minName[SQLU_NAME_SIZE] = {};
+    sqluRestartMinFileName(path, poolId, tableId, agent, minName);
+    (void)mgr->init(nullptr, nullptr, path, 0, minName);
+    *opened = 1;
+    if (int rc = mgr->create(2, poolId, tableId, ' ', 0, 0, nullptr, nullptr, nullptr)) {
+        (void)sqlulSetTempFileSqlca(rc, mgr->firstError(), path, ca, nullptr);
+        return kSqlSystem;
+    }
+    const uint8_t* image = mgr->image();
+    if (!sqlulCtlTestBit(image, kBitDeleteB)) {
+        // The action token (the delete-phase restart) and the reason.
+        const char* tokens[] = {kActionTokenDelete, kReasonNotInDelete};
+        const uint16_t lengths[] = {1, 1};
+        sqlegsca(SQLU_SQLCODE_LOAD_ACTION, 2, lengths, tokens, ca);
+        sqluCopyProbe(ca->sqlerrp, kProbeDelete);
+        return SQLU_SQLCODE_LOAD_ACTION;
+    }
+    // The life boat's dynamic part, of the size the control file's header
+    // gives, with room behind it for the two list heads the load control
+    // block points at; the block is the control block's (sqluvCleanup
+    // frees it).
+    const uint32_t size = ctlGet32(image, ctlfield::lbTotalSize);
+    const size_t room = size_t(size) + 2 * sizeof(sqlu_media_list);
+    void* block = nullptr;
+    if (sqlogmblk(nullptr, room, SQLO_MEM_CLEAR, &block) != 0 || !block) {
+        sqlegsca(kSqlNoMemory, 0, nullptr, nullptr, ca);
+        sqluCopyProbe(ca->sqlerrp, kProbeDelete);
+        return kSqlNoMemory;
+    }
+    if (lb->lifeboatRead && lb->pucLifeBoatDyn) (void)sqlofmblkEx(lb->pucLifeBoatDyn);
+    lb->pucLifeBoatDyn = block;
+    lb->lifeBoatDynSize = size;
+    lb->lifeboatRead = 1;
+    sqlulLifeBoatView view{};
+    if (int rc = mgr->readLifeBoat(static_cast<uint8_t*>(block), size, &view)) {
+        (void)sqlulSetTempFileSqlca(rc, mgr->firstError(), path, ca, nullptr);
+        return ca->sqlcode < 0 ? ca->sqlcode : kSqlSystem;
+    }
+    // The action code the life boat holds is read and not kept.
+    auto* lists = reinterpret_cast<sqlu_media_list*>(static_cast<uint8_t*>(block) + size);
+    lb->copyFlag = view.copy;
+    lb->mediaHeader = view.mediaHeader ? const_cast<uint8_t*>(view.mediaHeader) : nullptr;
+    lists[0] = view.sourceList;
+    lists[1] = view.copyList;
+    lb->sourceList = view.hasSource ? &lists[0] : nullptr;
+    lb->copyList = view.hasCopy ? &lists[1] : nullptr;
+    return 0;
+}

@@ -114,6 +114,16 @@ int sqluOpenCtrlFileForRestart(struct sqle_agent_privatecb* agent, uint16_t pool
 // else the database's.
 void sqluRestartMinFileName(const char* stem, uint16_t poolId, uint16_t tableId, struct sqle_agent_privatecb* agent,
                             char* name);
+// The control file and life boat set-up of a restart in the delete phase:
+// the working files found through the location file (-3012 when it cannot
+// be read), the existing control file opened on `mgr` (`*opened` 1 once
+// the manager is initialised; a failure puts the control file's code in
+// the sqlca and answers -3012), and, when its DELETE PHASE B bit is set,
+// the life boat read into a block of `lb` (its copy flag, copy-target media
+// header, source and copy location lists; `lifeboatRead` set). Without the
+// bit: -3805 (5, 7). The control file stays open for the caller to close.
+int sqluvtl4(sqlu_loadapi_load_cb* lb, struct sqle_agent_privatecb* agent, sqlulCtrlFileMgr* mgr, uint16_t poolId,
+             uint16_t tableId, int32_t* opened, struct sqlca* ca);
 // The phase an automatic restart resumes in, from the control file: 'D'
 // (mode 8, second mode 6, the agent in its delete state), 'B', or 'L' with
 // the restart count from the control file. 0 or the first failure.

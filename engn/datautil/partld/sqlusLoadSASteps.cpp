@@ -1,8 +1,8 @@
 // The load sub-agent's steps on the table and the load, through the load
 // driver's routines: the table locked and fixed for the thread's load
-// control block, the control file of a restart opened and closed again,
-// the node's part of the load run by the driver, and the end of the
-// partition with its backup-pending decision.
+// control block, the delete-phase restart's set-up (sqluvtl4) with its
+// control file closed again, the node's part of the load run by the
+// driver, and the end of the partition with its backup-pending decision.
 #include <string.h>
 
 #include "sqld.h"
@@ -73,14 +73,18 @@ int fixTable(sqlusLoadSA* sa) {
     return 0;
 }
 
-// The control file of the load being restarted, found through its
-// location file, opened and then closed and its manager ended again.
+// The delete-phase restart's set-up of the load being restarted
+// (sqluvtl4: its control file found through the location file and its
+// life boat read into the load control block), then the control file
+// closed and its manager ended again.
 int restartSetUp(sqlusLoadSA* sa) {
+    sqlu_loadapi_load_cb* lb = controlOf(sa);
+    if (!lb) return intoCa(sa, SQLU_SQLCODE_INTERNAL);
     uint16_t poolId = 0, objectId = 0;
     tableIds(sa, &poolId, &objectId);
     sqlulCtrlFileMgr mgr{};
     int32_t initialised = 0;
-    int rc = sqluOpenCtrlFileForRestart(sa->agent, poolId, objectId, &mgr, &initialised, &sa->ca);
+    int rc = sqluvtl4(lb, sa->agent, &mgr, poolId, objectId, &initialised, &sa->ca);
     const int closed = initialised ? mgr.close() : 0;
     const int ended = initialised ? mgr.term() : 0;
     if (rc == 0 && (closed || ended)) {

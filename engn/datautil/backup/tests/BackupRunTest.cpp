@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "backuptestblock.h"
 #include "boundedwait.h"
 #include "historyentries.h"
 #include "kvtclock.h"
@@ -202,6 +203,43 @@ TEST_F(BackupAgentLoop, ACheckOfTheParametersAlonePassesAndLeavesNothing) {
     EXPECT_TRUE(imageFiles(under).empty());
     EXPECT_TRUE(backupEntries().empty()) << "no history";
     EXPECT_TRUE(inProgress().empty());
+}
+
+// The liveness check after the idle rounds: a media controller writes its
+// end and posts its end signal, and may do both between the agent's last
+// look at its queue and the check. Its end waiting in the queue is no
+// death; with the queue empty it went without a word.
+TEST_F(BackupAgentLoop, AControllerWhoseEndWaitsInTheQueueHasNotDied) {
+    backuptest::Block b('L', 1);
+    ASSERT_NE(b.cb, nullptr);
+    SQLU_BAGT_CB* cb = b.cb;
+    ASSERT_EQ(sqluCreateQueueSet(cb->eduList, cb->bufManCount, 1, kvtEduCurrentId()), 0);
+    sqlubRunState run;
+    run.edus.resize(cb->eduCount);
+    cb->run = &run;
+    const uint32_t bm = 3, mc = 3 + cb->bufManCount;
+    for (uint32_t i : {bm, mc}) {
+        cb->eduList[i].alive = 1;
+        cb->eduList[i].eduId = 7000 + i;
+        ASSERT_EQ(sqluEduSignalsInit(&cb->eduList[i].signals), 0);
+        sqluEduPostStarted(&cb->eduList[i].signals);
+    }
+    run.edus[bm].terminated = 1;  // told to terminate: its end is expected
+    run.edus[mc].running = 1;
+    EXPECT_FALSE(sqlubEDUDied(cb)) << "the controller is still running";
+    SQLU_END_MSG end{};
+    ASSERT_EQ(sqluSendCtlMsg(&cb->eduList[0].queue.handle, &end.head, sqluKind::SQLU_END_OF_BACKUP_MSG, 1,
+                             cb->eduList[mc].eduId, nullptr),
+              0);
+    sqluEduPostEnded(&cb->eduList[mc].signals);
+    EXPECT_FALSE(sqlubEDUDied(cb)) << "its end waits to be read";
+    SQLU_END_MSG read{};
+    read.head.length = sizeof read;
+    ASSERT_EQ(sqluReadMsg(&cb->eduList[0].queue.handle, &read.head, 2, 0, nullptr), 0);
+    EXPECT_TRUE(sqlubEDUDied(cb)) << "gone, and nothing of it in the queue";
+    for (uint32_t i : {bm, mc}) sqluEduSignalsTerm(&cb->eduList[i].signals);
+    sqluDestroyQueueSet(cb->eduList, cb->eduCount);
+    cb->run = nullptr;
 }
 
 TEST_F(BackupAgentLoop, FourPipesWithThreeBuffersAreRefusedBeforeAnyData) {

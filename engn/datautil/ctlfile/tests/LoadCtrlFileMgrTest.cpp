@@ -123,6 +123,34 @@ TEST_F(LoadCtrlFileMgr, TwoWrittenFlagsRaiseTheLsnByTwo) {
     EXPECT_EQ(ctlGet64(mgr.image(), ctlfield::lsn), lsn + 2);
 }
 
+// What the creator hands `create` goes out with the creation's own commit
+// (LSN 1, one update): a reopen finds the bits and the phase record's
+// fields, and the header's own bits and the kept ones beside them.
+TEST_F(LoadCtrlFileMgr, TheStartStateGivenToCreateIsInTheFirstCommit) {
+    ASSERT_EQ(mgr.init(nullptr, pageObjects(), names.prefix.c_str(), 1, names.min.c_str()), 0);
+    const uint32_t s = kPageSize;
+    auto startState = [](uint8_t* image) {
+        sqlulCtlSetBit(image, SQLUL_CTL_BIT_COPY_YES);
+        sqlulCtlSetBit(image, 25);
+        ctlPut32(image, ctlfield::initialDatPages, 77);
+        memcpy(image + ctlfield::keyCommitLsn.offset, "\1\2\3\4\5\6", 6);
+    };
+    ASSERT_EQ(mgr.create(1, kPool, kObject, 'R', kPageSize, 0, &s, nullptr, "in.del", startState), 0);
+    EXPECT_EQ(ctlGet64(mgr.image(), ctlfield::lsn), 1u);
+    ASSERT_EQ(mgr.close(), 0);
+    mgr.term();
+    ASSERT_EQ(mgr.init(nullptr, pageObjects(), names.prefix.c_str(), 1, names.min.c_str()), 0);
+    ASSERT_EQ(mgr.create(2, kPool, kObject, 'I', 0, 0, nullptr, nullptr, nullptr), 0);
+    const uint8_t* image = mgr.image();
+    EXPECT_EQ(ctlGet64(image, ctlfield::lsn), 1u);
+    for (int bit : {SQLUL_CTL_BIT_COPY_YES, 25, SQLUL_CTL_BIT_REPLACE, SQLUL_CTL_BIT_NOINIT, SQLUL_CTL_BIT_LF})
+        EXPECT_EQ(sqlulCtlTestBit(image, bit), 1) << bit;
+    EXPECT_EQ(sqlulCtlTestBit(image, SQLUL_CTL_BIT_INSERT), 0);
+    EXPECT_EQ(ctlGet32(image, ctlfield::initialDatPages), 77u);
+    EXPECT_EQ(memcmp(image + ctlfield::keyCommitLsn.offset, "\1\2\3\4\5\6", 6), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image) + ctlfield::sourceName.offset), "in.del");
+}
+
 TEST_F(LoadCtrlFileMgr, AnotherOpenTypeOpensWithModeZero) {
     start(1);
     ASSERT_EQ(mgr.close(), 0);

@@ -3,11 +3,12 @@
 // others into the exception table with the load's time stamp and the
 // violation text, reports their count with 3509, and leaves indexes that
 // the engine's checker accepts in another process; exception tables with 0,
-// 1 and 2 extra columns; a kill in the phase.
+// 1 and 2 extra columns; a kill in the phase; the rows a DLR file names.
 #include <functional>
 
 #include "DeletePhaseFixture.h"
 #include "sqlulCtrlFileMgr.h"
+#include "listblocks.h"
 #include "sqluvld.h"
 #include "kvtlogrecords.h"
 
@@ -360,12 +361,16 @@ int32_t agentCallSeeingTheElement(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb*
     }
     return loadRc;
 }
+// Run on the load's agent before (false) and after (true) the phase.
+std::function<void(sqle_agent_privatecb*, sqlu_loadapi_load_cb*, bool)> aroundPhase;
 int deleteStepAfterAction(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb) {
     beforePhase();
+    if (aroundPhase) aroundPhase(agent, lb, false);
     realAgentCall = sqluLoadAgentCall;
     sqluLoadAgentCall = agentCallSeeingTheElement;
     const int rc = realDeleteStep(r, agent, lb);
     sqluLoadAgentCall = realAgentCall;
+    if (aroundPhase) aroundPhase(agent, lb, true);
     return rc;
 }
 
@@ -376,7 +381,19 @@ public:
         beforePhase = std::move(action);
         sqluDeletePhaseStep = deleteStepAfterAction;
     }
-    ~BeforeDeletePhase() { sqluDeletePhaseStep = realDeleteStep; }
+    ~BeforeDeletePhase() {
+        sqluDeletePhaseStep = realDeleteStep;
+        aroundPhase = nullptr;
+    }
+};
+
+// The phase with an action on the load's agent before and after it.
+class AroundDeletePhase : public BeforeDeletePhase {
+public:
+    explicit AroundDeletePhase(std::function<void(sqle_agent_privatecb*, sqlu_loadapi_load_cb*, bool)> action)
+        : BeforeDeletePhase([] {}) {
+        aroundPhase = std::move(action);
+    }
 };
 
 // Each list file under `folder` changed; how many there were.
@@ -386,6 +403,97 @@ int changeListFiles(const std::string& folder, const std::function<void(const st
         if (f.path().extension() == ".rid" || f.path().extension() == ".dlr") lists.push_back(f.path());
     for (const auto& f : lists) change(f);
     return int(lists.size());
+}
+
+// The link-column path of a load: the table's descriptor says it has a
+// link column while the phase runs (the engine makes none), and a DLR file
+// beside the ".rid" names the first row, which no index refused, and a row
+// a unique index refused. The first goes with "00001L…", the other once,
+// with "00002I00005… : L…"; every other refused row with "00001I00005…".
+TEST_P(DeletePhaseLoad, TheRowsOfADlrFileGoWithTheirLinkTexts) {
+    exceptionTable(", TS TIMESTAMP, MSG VARCHAR(100)");
+    constexpr int kRows = 700;
+    const std::string file = scratch_.file("rows.del");
+    std::ofstream(file) << inputOf(kRows);
+    int repeated = 0;
+    for (int i = 0; i < kRows; ++i) repeated += repeats(i);
+    int listedLine = -1;
+    {
+        AroundDeletePhase around([&](sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb, bool after) {
+            SQLD_TCB* t = lb->tcb;
+            if (after) {
+                t->datalinkColumnCount = 0;
+                return;
+            }
+            std::vector<std::filesystem::path> lists;
+            for (const auto& f : std::filesystem::recursive_directory_iterator(db_))
+                if (f.path().extension() == ".rid") lists.push_back(f.path());
+            ASSERT_EQ(lists.size(), 1u);
+            sqlulRidDlrReader reader(0, uint16_t(pool_), uint16_t(table_));
+            reader.open(lists[0].c_str());
+            std::vector<sqlulDelEntry> listed;
+            const char* reason = nullptr;
+            ASSERT_EQ(reader.next(listed, &reason), 1);
+            // The rows as the phase sees them: the load wrote past the buffer pool.
+            ASSERT_EQ(sqluFlushPurgeTable(agent, t, 0), 0);
+            ASSERT_EQ(sqldTableReload(t), 0);
+            std::map<int, uint32_t> ridOfLine;
+            std::map<uint32_t, int> lineOfRid;
+            SQLD_SCAN* sc = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, t, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &sc), 0);
+            std::vector<sqlz_value> v(t->columnCount);
+            for (SQLD_ROW r{}; sqldRowFetch(sc, &r) == 0;) {
+                ASSERT_EQ(sqldRowToValues(t, r.record, r.length, v.data(), t->columnCount), 0);
+                const int line = std::stoi(std::string(static_cast<const char*>(v[1].data) + 1, size_t(v[1].length - 1)));
+                ridOfLine[line] = r.rid;
+                lineOfRid[r.rid] = line;
+            }
+            (void)sqldmclo(sc);
+            ASSERT_EQ(ridOfLine.count(0), 1u);
+            listedLine = lineOfRid.at(listed.front().rid);
+            const std::vector<uint8_t> b =
+                listBlock(1, {{ridOfLine[0], 1, 7}, {listed.front().rid, 1, 7}}, ~0u, uint16_t(pool_), uint16_t(table_));
+            std::filesystem::path dlr = lists[0];
+            dlr.replace_extension(".dlr");
+            std::ofstream(dlr, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+            t->datalinkColumnCount = 1;  // no column list: the phase reads only the count
+        });
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+    }
+    ASSERT_TRUE(repeats(listedLine)) << listedLine;
+    bool reported = false;
+    for (const auto& [code, tokens] : messages())
+        if (code == 3509) reported = tokens == std::to_string(repeated + 1);
+    EXPECT_TRUE(reported) << "3509 with " << repeated + 1;
+    harness_.reset();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        std::vector<std::vector<uint8_t>> keep;
+        const auto kept = scan(agent, pool_, table_, keep);
+        const auto excepted = scan(agent, excPool_, excTable_, keep);
+        EXPECT_EQ(kept.size(), size_t(kRows - repeated - 1));
+        EXPECT_EQ(kept.count(0), 0u) << "the row the DLR file names is gone";
+        ASSERT_EQ(excepted.size(), size_t(repeated + 1));
+        const std::string detail = "0001" "0001" "00007";  // one column: number 1, reason 7
+        for (const auto& [line, v] : excepted) {
+            const std::string text(static_cast<const char*>(v[3].data), size_t(v[3].length));
+            SCOPED_TRACE(line);
+            if (line == 0) {
+                EXPECT_EQ(text, "00001L00013" + detail);
+            } else if (line == listedLine) {
+                EXPECT_EQ(text.substr(0, 11), "00002I00005");
+                EXPECT_EQ(text.substr(16), " : L00013" + detail);
+            } else {
+                EXPECT_TRUE(repeats(line));
+                EXPECT_EQ(text.substr(0, 11), "00001I00005");
+                EXPECT_EQ(text.size(), 16u);
+            }
+        }
+    });
 }
 
 // Neither a ".rid" nor a ".dlr" file when the phase runs: 3509 "0", no

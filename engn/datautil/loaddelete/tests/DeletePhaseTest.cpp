@@ -7,35 +7,15 @@
 
 #include <cstring>
 
+#include "listblocks.h"
 #include "sqlulridder.h"
 #include "sqluldel.h"
 
 namespace {
 
-void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
 // A block of `dlr` kind for table (7, 9) with `count` entries, checksummed.
 std::vector<uint8_t> block(int dlr, const std::vector<sqlulDelEntry>& entries, uint32_t count = ~0u) {
-    std::vector<uint8_t> b(SQLU_RIDFILE_BLOCK, 0);
-    b[4] = 7;
-    b[6] = 9;
-    put32(b.data() + 8, dlr ? 2 : 1);
-    put32(b.data() + (dlr ? 16 : 12), count == ~0u ? uint32_t(entries.size()) : count);
-    uint8_t* e = b.data() + (dlr ? 20 : 16);
-    for (const sqlulDelEntry& x : entries) {
-        put32(e, x.rid);
-        put32(e + 4, x.value);
-        if (dlr) put32(e + 8, x.reason);
-        e += dlr ? 12 : 8;
-    }
-    uint32_t sum = 0;
-    for (size_t at = 4; at < b.size(); at += 4) {
-        uint32_t w = 0;
-        std::memcpy(&w, b.data() + at, 4);
-        sum ^= w;
-    }
-    put32(b.data(), sum);
-    return b;
+    return deletetest::listBlock(dlr, entries, count);
 }
 
 TEST(DeletePhaseBlocks, AGoodBlockGivesItsEntriesAndEveryDamageRefusesItWithReasonFour) {
@@ -55,23 +35,12 @@ TEST(DeletePhaseBlocks, AGoodBlockGivesItsEntriesAndEveryDamageRefusesItWithReas
     std::vector<uint8_t> flipped = block(0, {{0x105, 1, 0}});
     flipped[17] ^= 0x40;
     cases.push_back({"a flipped byte", flipped, 0});
-    std::vector<uint8_t> other = block(0, {{0x105, 1, 0}});
-    other[4] = 8;  // another table space, checksum made afresh below
-    cases.push_back({"a block of another table", other, 0});
+    cases.push_back({"a block of another table", deletetest::listBlock(0, {{0x105, 1, 0}}, ~0u, 8, 9), 0});
     cases.push_back({"a DLR block read as RID", block(1, {{1, 2, 3}}), 0});
     cases.push_back({"a count past 510", block(0, {}, 511), 0});
     cases.push_back({"a count past 339", block(1, {}, 340), 1});
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what) == "a block of another table") {
-            uint32_t sum = 0;
-            for (size_t at = 4; at < c.bytes.size(); at += 4) {
-                uint32_t w = 0;
-                std::memcpy(&w, c.bytes.data() + at, 4);
-                sum ^= w;
-            }
-            put32(c.bytes.data(), sum);
-        }
         out.clear();
         reason = nullptr;
         EXPECT_EQ((c.kind ? dlr : rid).takeBlock(c.bytes.data(), out, &reason), SQLU_SQLCODE_TEMP_FILE);

@@ -282,6 +282,69 @@ TEST_P(LoadRestartStart, TheControlFilesBitsRefuseARestartOfATerminatedOrAnOffli
     });
 }
 
+// The delete-phase restart's set-up against the load's real control file:
+// without the location file -3012; a control file whose DELETE PHASE B bit
+// is clear -3805 (5, 7); with the bit, the life boat the load end saved is
+// read into the load control block (the copy flag, the media header, no
+// lists), the manager initialised for the caller, the file still open.
+TEST_P(LoadRestartStart, TheDeletePhaseSetUpReadsTheLifeBoatOnlyFromAControlFileInItsDeletePhase) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        struct Case {
+            const char* what;
+            bool load, deletePhase;
+            int32_t rc;
+            const char* tokens;
+        } const cases[] = {
+            {"no load, no location file", false, false, -3012, ""},
+            {"a load pending in its load phase", true, false, -3805, "5\xFF" "7"},
+            {"a load handed over to its delete phase", true, true, 0, ""},
+        };
+        uint8_t header[SQLU_MEDIA_HEADER_SIZE];
+        for (size_t i = 0; i < sizeof header; ++i) header[i] = uint8_t(i * 7 + 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.load && located(agent).empty()) failedLoad(agent);
+            if (c.deletePhase) {
+                sqlulCtrlFileMgr mgr;
+                int32_t initialised = 0;
+                sqlca ca;
+                sqloinca(&ca);
+                ASSERT_EQ(sqluOpenCtrlFileForRestart(agent, pool_, table_, &mgr, &initialised, &ca), 0);
+                ASSERT_EQ(mgr.saveLifeBoat(uint8_t('I'), header, nullptr, nullptr), 0);
+                ASSERT_EQ(mgr.setFlag(SQLUL_CTL_BIT_COPY_YES, 1, 1), 0);
+                ASSERT_EQ(mgr.setFlag(20, 1, 1), 0);  // DELETE PHASE B
+                (void)mgr.close();
+                (void)mgr.term();
+            }
+            sqlu_loadapi_load_cb lb{};
+            sqlulCtrlFileMgr mgr;
+            int32_t opened = 0;
+            sqlca ca;
+            sqloinca(&ca);
+            EXPECT_EQ(sqluvtl4(&lb, agent, &mgr, pool_, table_, &opened, &ca), c.rc) << ca.sqlcode;
+            if (c.rc != -3012) {
+                EXPECT_EQ(ca.sqlcode, c.rc);
+                EXPECT_EQ(tokensOf(ca), c.tokens);
+            }
+            EXPECT_EQ(opened, c.load ? 1 : 0);
+            EXPECT_EQ(lb.lifeboatRead, c.rc == 0 ? 1 : 0);
+            if (c.rc == 0) {
+                EXPECT_EQ(lb.copyFlag, 1);
+                ASSERT_NE(lb.mediaHeader, nullptr);
+                EXPECT_EQ(std::memcmp(lb.mediaHeader, header, sizeof header), 0);
+                EXPECT_EQ(lb.sourceList, nullptr);
+                EXPECT_EQ(lb.copyList, nullptr);
+                EXPECT_NE(mgr.image(), nullptr) << "the control file stays open";
+            }
+            if (opened) {
+                (void)mgr.close();
+                (void)mgr.term();
+            }
+            if (lb.lifeboatRead && lb.pucLifeBoatDyn) (void)sqlofmblkEx(lb.pucLifeBoatDyn);
+        }
+    });
+}
+
 TEST_P(LoadRestartStart, WithoutALocationFileARestartIs3508AndATerminateMakesTheControlFileAgain) {
     harness_->run([&](sqle_agent_privatecb* agent) {
         failedLoad(agent);

@@ -150,6 +150,9 @@ TEST_F(DmSort, AnIndexOfMoreKeyColumnsThanTheSortTakesIsRefused) {
     });
 }
 
+// The keys and what to expect are made before and checked after the
+// engine's job, which only adds and fetches: under a sanitizer and a busy
+// machine the job stays well inside the harness's bound.
 TEST_F(DmSort, ASortThatSpillsGivesEveryKeyInOrderOfEachIndex) {
     const Table two({{SQLV_TYPE_INTEGER, 4, false}, {SQLV_TYPE_VARCHAR, 12, true}},
                     {{false, {{0, true}}}, {true, {{1}, {0}}}});
@@ -157,46 +160,51 @@ TEST_F(DmSort, ASortThatSpillsGivesEveryKeyInOrderOfEachIndex) {
     std::mt19937 random(5);
     std::vector<int32_t> numbers(kRows);
     for (int32_t& n : numbers) n = int32_t(random() % 50000);
+    std::vector<std::string> texts(kRows);
+    for (int i = 0; i < kRows; ++i) texts[size_t(i)] = "k" + std::to_string(numbers[size_t(i)] % 977);
+    std::vector<int32_t> fetched;
+    fetched.reserve(kRows);
+    size_t keys = 0, duplicates = 0, others = 0;
+    uint32_t runs = 0, passes = 0;
     withSort(
         two,
         [&](void* h, sqluDMSortCB* cb) {
             for (int i = 0; i < kRows; ++i) {
-                KeyValues k = KeyValues().integer(numbers[size_t(i)]).text("k" + std::to_string(numbers[size_t(i)] % 977));
+                const int32_t n = numbers[size_t(i)];
+                KeyValues k = KeyValues().integer(n).text(texts[size_t(i)]);
                 sqluDMSortSetRowId(cb, uint32_t(i + 1) << 8, 0, 0);
                 ASSERT_EQ(sqluDMSortAdd(h, k.get(), nullptr, 256, 0, 0), 0);
-                KeyValues j = KeyValues().text("k" + std::to_string(numbers[size_t(i)] % 977)).integer(numbers[size_t(i)]);
+                KeyValues j = KeyValues().text(texts[size_t(i)]).integer(n);
                 ASSERT_EQ(sqluDMSortAdd(h, j.get(), nullptr, 256, 0, 1), 0);
             }
-            uint32_t runs = 0, passes = 0;
             ASSERT_EQ(kvtSortStats(cb->indexes[0]->sortId, &runs, &passes), 0);
-            EXPECT_GT(runs, 1u) << "the sort spilled";
             ASSERT_EQ(sqluDMSortComplete(h), 0);
-            std::vector<int32_t> sorted = numbers;
-            std::sort(sorted.begin(), sorted.end(), std::greater<>());
-            size_t at = 0;
             for (;;) {
                 sqlz_value v[2]{};
                 const int rc = sqluDMSortFetch(h, v, nullptr, nullptr, 0);
                 if (rc == SQLU_SORT_END) break;
                 ASSERT_EQ(rc, 0);
-                ASSERT_LT(at, sorted.size());
-                ASSERT_EQ(ixtest::integerOf(v[0]), sorted[at++]);
+                ASSERT_LT(fetched.size(), size_t(kRows));
+                fetched.push_back(ixtest::integerOf(v[0]));
             }
-            EXPECT_EQ(at, sorted.size());
-            std::set<std::pair<std::string, int32_t>> distinct;
-            for (int32_t n : numbers) distinct.insert({"k" + std::to_string(n % 977), n});
-            size_t keys = 0, duplicates = 0;
             for (;;) {
                 sqlz_value v[2]{};
                 const int rc = sqluDMSortFetch(h, v, nullptr, nullptr, 1);
                 if (rc == SQLU_SORT_END) break;
-                ASSERT_TRUE(rc == 0 || rc == SQLU_SORT_DUPLICATE) << rc;
-                (rc == 0 ? keys : duplicates)++;
+                (rc == 0 ? keys : rc == SQLU_SORT_DUPLICATE ? duplicates : others)++;
+                if (others) break;
             }
-            EXPECT_EQ(keys, distinct.size());
-            EXPECT_EQ(keys + duplicates, size_t(kRows));
         },
         16);
+    EXPECT_GT(runs, 1u) << "the sort spilled";
+    std::vector<int32_t> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    EXPECT_EQ(fetched, sorted);
+    std::set<std::pair<std::string, int32_t>> distinct;
+    for (int i = 0; i < kRows; ++i) distinct.insert({texts[size_t(i)], numbers[size_t(i)]});
+    EXPECT_EQ(others, 0u) << "every fetch a key or a duplicate";
+    EXPECT_EQ(keys, distinct.size());
+    EXPECT_EQ(keys + duplicates, size_t(kRows));
 }
 
 }  // namespace

@@ -276,7 +276,14 @@ TEST_P(LoadIndexBuildReference, AHundredThousandRowsThroughTheTestSortLibrary) {
 
 // The rest of the milestone's matrix at its size: tables of 0, 1 and 3
 // indexes, REBUILD into the half-full table as well as INCREMENTAL, the
-// parallelism each sort did not have above.
+// parallelism each sort did not have above. Under a sanitizer the loads
+// take a fifth of the rows to stay inside the harness's bounded waits; the
+// milestone's size runs in the plain builds.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kMatrixRows = 20000;
+#else
+constexpr int kMatrixRows = 100000;
+#endif
 TEST_P(LoadIndexBuildReference, AHundredThousandRowsIntoTablesOfZeroOneAndThreeIndexes) {
     ddl(dms() ? "CREATE TABLESPACE BIG MANAGED BY DATABASE USING (FILE 'bigfile.dat' 8192)"
               : "CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('bigdir')");
@@ -296,7 +303,7 @@ TEST_P(LoadIndexBuildReference, AHundredThousandRowsIntoTablesOfZeroOneAndThreeI
         remakeIn("BIG", c.plan.indexes);
         if (c.library) useTestSortLibrary();
         else sortEnv_.reset();
-        expectPostgresOrder(100000, c.plan);
+        expectPostgresOrder(kMatrixRows, c.plan);
         if (HasFatalFailure()) return;
     }
 }

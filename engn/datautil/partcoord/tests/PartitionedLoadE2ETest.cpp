@@ -1,7 +1,8 @@
 // Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
 // users meet them: one load after another, a node killed with -9 midway,
-// failure tolerance, RESTART, nodes killed in the delete phase and
-// TERMINATE, and LOAD QUERY while the load runs.
+// failure tolerance, RESTART (and one with nothing to restart), nodes
+// killed in the delete phase and TERMINATE, and LOAD QUERY while the load
+// runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -205,8 +206,9 @@ protected:
             w.sqlcode = q.ca.sqlcode;
             if (q.ca.sqlcode < 0 || q.filled == 0) break;
             const uint32_t node = word(q.slots[0], 2), kind = word(q.slots[0], 3);
-            // A loading node's first piece: its status, counters and phase.
-            if (kind == kReadMessages && q.filled >= 3 && !w.loading.count(node))
+            // A loading node's first piece: its status, counters and phase
+            // (a node without its load yet answers with no phase slot).
+            if (kind == kReadMessages && q.filled >= 3 && q.slots[2].sqlcode == kPhaseMessage && !w.loading.count(node))
                 w.loading[node] = {q.slots[1].sqlcode,
                                    std::string(q.slots[2].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[2].sqlerrml))),
                                    q.slots[0].sqlerrd[0], q.slots[0].sqlerrd[3], q.slots[0].sqlerrd[4]};
@@ -223,6 +225,7 @@ protected:
     }
     static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04, kQueryPartitioned = 0x80;
     static constexpr uint32_t kReadMessages = 4;  // the read-file kind of a loading node's message file
+    static constexpr int32_t kPhaseMessage = 3532;  // the phase slot before a loading node's messages
 };
 
 // Two partitioned loads one after the other: the second is not refused by
@@ -243,6 +246,23 @@ TEST_F(PartitionedLoadE2E, ASecondPartitionedLoadAfterTheFirstSucceeds) {
     const loadref::Comparison c = loadref::compareCanonical(joined(expected), joined(d.all), true);
     EXPECT_TRUE(c.equal) << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// RESTART of a partitioned load that ended well: no node has a part
+// pending, so the load answers that there is nothing to restart (-27902)
+// and the table keeps its rows, none twice.
+TEST_F(PartitionedLoadE2E, ARestartWithNothingPendingAnswers27902AndKeepsTheRows) {
+    std::string oracle;
+    const std::string file = generate(2000, 23, &oracle);
+    const Loaded l = load("SALES", 'I', file);
+    ASSERT_TRUE(l.answer.answered) << diagnostics();
+    ASSERT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
+    const Loaded r = load("SALES", ' ', file);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_EQ(r.answer.ca.sqlcode, -27902) << diagnostics();
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(linesOf(oracle)), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
 }
 
 // Node 2 killed with -9 while the rows flow: the load answers -1229 and

@@ -8,8 +8,10 @@
 // stays as it was; a medium found where another belongs, while the first
 // buffer manipulator still reads the image's initial sections, is -2054;
 // a missing one is the library's failure to open it (-2542 without
-// prompting).
-// Those two leave the database restore pending (its .BRG kept, connections
+// prompting); a medium read before, found where 3 belongs, is the reader's
+// warning 2536 with the first sequence not seen yet (3), and the restore
+// waits for its caller, who ends it.
+// Those three leave the database restore pending (its .BRG kept, connections
 // refused), and the restore from the media in their places then gives back
 // the object and container files of the database before the backup.
 #include <gtest/gtest.h>
@@ -38,9 +40,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kBackupPages = 8, kBufferBytes = kBackupPages * 4096, kMediaHeader = 4096;
-constexpr uint32_t kActionStart = 0, kActionContinue = 1, kActionNoPrompt = 3;
-constexpr int32_t kDeviceFull = 2059, kFirstNotOne = -2546, kOutOfPlace = -2054, kNoObject = -2542;
-constexpr int32_t kCompleted = 1;
+constexpr uint32_t kActionStart = 0, kActionContinue = 1, kActionTerminate = 2, kActionNoPrompt = 3;
+constexpr int32_t kDeviceFull = 2059, kFirstNotOne = -2546, kOutOfPlace = -2054, kNoObject = -2542, kSeenBefore = 2536;
+constexpr int32_t kTerminated = -2001;
+constexpr int32_t kCompleted = 1, kWaiting = 4;
 constexpr const char* kLibrary = "kvttestvendor.dll";
 
 using Files = std::map<std::string, std::string>;
@@ -328,10 +331,14 @@ TEST_F(RestoreDriverNode, MediaOutOfPlaceAreRefusedAndTheRestoreInOrderGivesBack
         int32_t code;
         std::vector<std::string> tokens;
         bool written;  // whether the refusal comes after the restore began writing
+        bool waits;    // a warning: the restore waits for the caller, who ends it
     } cases[] = {
-        {"a first medium of sequence 2", "secondfirst", {2, 3, 4}, kFirstNotOne, {kLibrary}, false},
-        {"medium 4 where 3 belongs", "outofplace", {1, 2, 4}, kOutOfPlace, {""}, true},
-        {"medium 3 missing", "missing", {1, 2, 0}, kNoObject, {"6", "VENDOR"}, true},
+        {"a first medium of sequence 2", "secondfirst", {2, 3, 4}, kFirstNotOne, {kLibrary}, false, false},
+        {"medium 4 where 3 belongs", "outofplace", {1, 2, 4}, kOutOfPlace, {""}, true, false},
+        {"medium 3 missing", "missing", {1, 2, 0}, kNoObject, {"6", "VENDOR"}, true, false},
+        // The reader's sequence check: a medium read before, and the first
+        // sequence not seen yet.
+        {"medium 2 again where 3 belongs", "again", {1, 2, 2}, kSeenBefore, {"", "3"}, true, true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,11 +350,18 @@ TEST_F(RestoreDriverNode, MediaOutOfPlaceAreRefusedAndTheRestoreInOrderGivesBack
         const int fd = client().open();
         ASSERT_GE(fd, 0);
         const Answer refused = utility(fd, restoreFrame(kActionNoPrompt, stamp, options(given)));
-        kvtChannelClose(fd);
         ASSERT_TRUE(refused.answered);
         EXPECT_EQ(refused.ca.sqlcode, c.code) << refused.tokens()[0] << " " << diagLog();
         EXPECT_EQ(refused.tokens(), c.tokens);
         EXPECT_NE(refused.at(kRestoreStatusAt), kCompleted);
+        EXPECT_EQ(refused.at(kRestoreStatusAt) == kWaiting, c.waits);
+        if (c.waits) {
+            const Answer ended = utility(fd, restoreFrame(kActionTerminate, stamp, options(given)));
+            ASSERT_TRUE(ended.answered);
+            EXPECT_EQ(ended.ca.sqlcode, kTerminated) << ended.tokens()[0] << " " << diagLog();
+            EXPECT_NE(ended.at(kRestoreStatusAt), kCompleted);
+        }
+        kvtChannelClose(fd);
         stop();
         EXPECT_EQ(restorePending(), c.written) << "a .BRG once the restore has begun writing";
         if (!c.written) EXPECT_EQ(differing(before, manifest()), "") << "the database as it was";

@@ -1,5 +1,6 @@
 // One LOAD QUERY request (sqluqagt) of 41 parameters as the engine hands
-// it over, with room for every output.
+// it over, with room for every output (the load query's tests and
+// bench_deletephase).
 #pragma once
 
 #include <cstdint>
