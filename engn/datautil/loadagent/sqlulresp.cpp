@@ -100,7 +100,11 @@ extern "C" void sqlulEDUEnded(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* e) {
     (void)c;
 }
 
-extern "C" int sqlulAnyWarnings(sqlucacb* c) { return c->pLoadACB->rowWarnings != 0 ? 1 : 0; }
+// Read as the formatters count it: one that ends is asked while the others
+// may still add theirs.
+extern "C" int sqlulAnyWarnings(sqlucacb* c) {
+    return __atomic_load_n(&c->pLoadACB->rowWarnings, __ATOMIC_RELAXED) != 0 ? 1 : 0;
+}
 
 extern "C" int sqlulEndCheck(sqlucacb* c) { return c->pLoadACB->ridFileCount > 0 ? 1 : 0; }
 

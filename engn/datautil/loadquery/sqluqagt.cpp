@@ -59,6 +59,15 @@ uint32_t word(const uint8_t* p, size_t i) {
     return v;
 }
 void setWord(uint8_t* p, size_t i, uint32_t v) { std::memcpy(p + 4 * i, &v, sizeof v); }
+// The message position in the entry's live record, under the entry's latch:
+// the running load's agent, ridders and consistency points write the same
+// record meanwhile.
+void setPosition(SQLU_LOAD_LIST_ELEM* entry, uint64_t at) {
+    (void)sqloxltcEx(&entry->latch);
+    setWord(entry->progress, SQLUQ_W_MSG_POS_LOW, uint32_t(at));
+    setWord(entry->progress, SQLUQ_W_MSG_POS_HIGH, uint32_t(at >> 32));
+    (void)sqloxultEx(&entry->latch);
+}
 
 bool failed(const Query& q) { return q.ca->sqlcode != 0 && q.ca->sqlcode != 100; }
 
@@ -222,8 +231,7 @@ void savePosition(Query& q) {
     if ((q.flags & SQLUQ_CLEANUP) || q.mode == 1 || !q.live || !q.entry || q.sd->messageFile < 0) return;
     int64_t at = 0;
     if (sqlochgfileptr(q.sd->messageFile, 0, 0, 1, &at) != 0) return;
-    setWord(q.entry->progress, SQLUQ_W_MSG_POS_LOW, uint32_t(uint64_t(at)));
-    setWord(q.entry->progress, SQLUQ_W_MSG_POS_HIGH, uint32_t(uint64_t(at) >> 32));
+    setPosition(q.entry, uint64_t(at));
 }
 
 void removeFile(const std::string& name, const char* what, Query& q) {
@@ -254,8 +262,7 @@ void cleanUp(Query& q) {
         sqlorest(kWaitMs);
     }
     if (!(q.entry->flags & 0x4)) removeFile(q.msgName, "del msgfile", q);
-    setWord(q.entry->progress, SQLUQ_W_MSG_POS_LOW, 0);
-    setWord(q.entry->progress, SQLUQ_W_MSG_POS_HIGH, 0);
+    setPosition(q.entry, 0);
     if ((q.entry->flags & 0x1) && (q.flags & SQLUQ_CLEANUP)) {
         (void)sqluqCleanupLoadListEntry(q.agent, q.pool, q.table, q.entry, 1);
         q.entry = nullptr;
