@@ -1,9 +1,13 @@
 // bench_clientload: a kvtgen DEL file loaded in push mode through kvtinstd's
-// channel (the client streams it, one chunk per call) beside the same file
+// channel (the client streams it as the client feeder does, reading the
+// file segment by segment as the chunks go: kvt::load::ClientStream, one
+// chunk per call) beside the same file
 // loaded from the server's disk, and beside a raw SEQPACKET pump of the same
 // bytes in the same chunks (one send and one answer per chunk: the ceiling
 // of the conversation). Rounds alternate their order; each load is a
-// REPLACE that ends with its commit.
+// REPLACE that ends with its commit. After the rounds the node stops and
+// both tables are read back: the push loads must have given the rows of
+// the server's (a bench of a load that loses rows measures nothing).
 //
 //   bench_clientload [--megabytes N] [--rounds R] [--push-only]
 //
@@ -16,12 +20,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +54,7 @@ struct Bench {
     zqtest::ScratchFolder work{"clientload"};
     std::unique_ptr<zqtest::KvtTestInstall> install;
     std::string folder, file;
+    bool stopped = false;
     int runs = 0;
 
     zqtest::ProgramEnd run(std::vector<std::string> args) {
@@ -87,8 +94,29 @@ struct Bench {
         const zqtest::ProgramEnd started = tool("kvtstart", {"NOMSG"});
         return started.status == 0 || fail("the node did not start: " + started.err);
     }
+    // The rows of APP.S and APP.C from the stopped node's files, equal.
+    bool sameRows() {
+        if (tool("kvtstop", {"NOMSG"}).status != 0) return fail("the node did not stop");
+        stopped = true;
+        auto rows = [&](const std::string& table, std::vector<std::string>& out) {
+            const zqtest::ProgramEnd dump =
+                zqtest::ProgramRun(work, "dump" + table, std::chrono::minutes(5))
+                    .run({install->program("kvteng"), "dump", folder, "APP." + table, "--canonical-csv"}, {});
+            std::istringstream in(dump.out);
+            for (std::string l; std::getline(in, l);) out.push_back(l);
+            std::sort(out.begin(), out.end());
+            return dump.status == 0;
+        };
+        std::vector<std::string> server, pushed;
+        if (!rows("S", server) || !rows("C", pushed)) return fail("kvteng dump failed");
+        if (server != pushed)
+            return fail("push mode loaded " + std::to_string(pushed.size()) + " rows, the server's disk " +
+                        std::to_string(server.size()));
+        std::printf("rows: %zu, the same in both tables\n", server.size());
+        return true;
+    }
     ~Bench() {
-        if (install) (void)tool("kvtstop", {"NOMSG", "FORCE"});
+        if (install && !stopped) (void)tool("kvtstop", {"NOMSG", "FORCE"});
     }
 };
 
@@ -150,7 +178,7 @@ int main(int argc, char** argv) {
         };
         auto pushLoad = [&] {
             const auto t0 = Clock::now();
-            const auto a = client.stream("C", 'R', files, kTransfer);
+            const auto a = client.feed("C", 'R', files, kTransfer);
             pushed = since(t0);
             ok = ok && a.answered && a.ca.sqlcode >= 0;
         };
@@ -168,6 +196,7 @@ int main(int argc, char** argv) {
         vsPump.push_back(pumped / pushed);
     }
     std::printf("file: %d MB, transfer size %u\n", megabytes, kTransfer);
+    if (!pushOnly && !b.sameRows()) return 1;
     zqtest::printPath("clientload push mode vs the server's disk", zqtest::spreadOf(vsServer), 0.7);
     zqtest::printPath("clientload push mode vs a raw SEQPACKET pump", zqtest::spreadOf(vsPump), 0.0);
     std::printf("clientload CLI vs COPY FROM STDIN: see bench_cliload\n");
