@@ -41,7 +41,7 @@ struct Query {
     std::string base, msgName;
     SQLU_LOAD_LIST_ELEM* entry = nullptr;
     SQLU_PARTITION_AREA* area = nullptr;  // a partitioned query's
-    bool registered = false, live = false, haveProgress = false, noMore = false;
+    bool registered = false, live = false, haveProgress = false, noMore = false, storedRead = false;
     uint8_t progress[SQLU_LOAD_PROGRESS_SIZE] = {};
     sqlca slots[SQLUQ_SLOTS];
     int filled = 0;
@@ -117,7 +117,8 @@ void unregister(Query& q) {
     q.registered = false;
 }
 
-// The load's progress: live from a running load's entry, else from its control file.
+// The load's progress: live from a running load's entry; else it comes
+// from the control file once a call uses it (storedProgress).
 int readProgress(Query& q) {
     findEntry(q);
     if (q.entry && !(q.entry->word2 & kEntryFailed)) {
@@ -125,12 +126,20 @@ int readProgress(Query& q) {
         std::memcpy(q.progress, q.entry->progress, sizeof q.progress);
         (void)sqloxultEx(&q.entry->latch);
         q.live = q.haveProgress = true;
-        return 0;
     }
-    // An ended load's control file is gone: only its messages are asked for.
-    if (q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME || lastLoadsMessages(q)) return 0;
-    q.haveProgress = sqluqReadCtrlFile(q.agent, q.pool, q.table, q.base.c_str(), q.progress) == 0;
     return 0;
+}
+
+// The progress of a load that does not run, read from its control file
+// only by the calls that use it: the one that opens the message file (the
+// phase lines, mode 2's position) and the one that ends the stream (the
+// counters). The calls between take messages alone and leave the file be.
+void storedProgress(Query& q) {
+    if (q.live || q.haveProgress || q.storedRead) return;
+    q.storedRead = true;
+    // An ended load's control file is gone: only its messages are asked for.
+    if (q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME || lastLoadsMessages(q)) return;
+    q.haveProgress = sqluqReadCtrlFile(q.agent, q.pool, q.table, q.base.c_str(), q.progress) == 0;
 }
 
 int openMessages(Query& q) {
@@ -378,6 +387,7 @@ void run(Query& q) {
     if (openMessages(q) != 0) return;
     if (!(q.flags & SQLUQ_OPEN_MSGFILE) && (q.flags & SQLUQ_CLOSE_MSGFILE)) return;
     if (interrupted(q)) return;
+    if (q.flags & SQLUQ_OPEN_MSGFILE) storedProgress(q);
     if ((q.flags & SQLUQ_OPEN_MSGFILE) && q.code != SQLUQ_REQUEST_CLEANUP_BY_NAME && q.haveProgress) {
         if (!(q.flags & SQLUQ_CLEANUP) && !lastLoadsMessages(q)) phaseMessages(q);
         if (q.mode == 2 && q.sd->messageFile >= 0 && position(q) != 0) {
@@ -390,7 +400,10 @@ void run(Query& q) {
     if (interrupted(q)) return;
     const bool none = q.filled == before;
     if (none && (q.mode == 1 || q.noMore)) {
-        if (q.code != SQLUQ_REQUEST_CLEANUP_BY_NAME) counters(q);
+        if (q.code != SQLUQ_REQUEST_CLEANUP_BY_NAME) {
+            storedProgress(q);
+            counters(q);
+        }
     }
     savePosition(q);
 }
