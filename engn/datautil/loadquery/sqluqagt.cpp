@@ -208,23 +208,27 @@ int position(Query& q) {
     return sqlochgfileptr(h, uint32_t(saved), int32_t(saved >> 32), 0, nullptr) ? SQLU_SQLCODE_TEMP_FILE : 0;
 }
 
+// The records for the free slots in one read, straight into the slots: a
+// read that ends inside a record (the file cut mid-record) keeps the whole
+// records before it and answers 3106.
 void readMessages(Query& q) {
     const int room = q.wanted < SQLUQ_SLOTS ? q.wanted : SQLUQ_SLOTS;
-    while (q.filled < room) {
-        sqlca rec;
-        size_t got = 0;
-        const int rc = sqloread(q.sd->messageFile, &rec, sizeof rec, &got);
-        if (rc == int(SQLO_END_OF_FILE) || (rc == 0 && got == 0)) {
-            q.noMore = true;
-            return;
-        }
-        if (rc != 0 || got != sizeof rec) {
-            sqluReportErrToDiag("message file record", rc, int32_t(got), __LINE__, kModule);
-            sqluqSetCa(q.ca, kSqlMsgFile, nullptr, 0);
-            return;
-        }
-        q.slots[q.filled++] = rec;
+    if (q.filled >= room) return;
+    const size_t want = size_t(room - q.filled) * sizeof(sqlca);
+    size_t got = 0;
+    const int rc = sqloread(q.sd->messageFile, &q.slots[q.filled], want, &got);
+    if (rc == int(SQLO_END_OF_FILE) || (rc == 0 && got == 0)) {
+        q.noMore = true;
+        return;
     }
+    if (rc == 0 && got > want) got = 0;  // no read gives more than it was asked for
+    q.filled += int(got / sizeof(sqlca));
+    if (rc != 0 || got % sizeof(sqlca) != 0) {
+        sqluReportErrToDiag("message file record", rc, int32_t(got), __LINE__, kModule);
+        sqluqSetCa(q.ca, kSqlMsgFile, nullptr, 0);
+        return;
+    }
+    if (got < want) q.noMore = true;  // the file ended within this read
 }
 
 void counters(Query& q) {

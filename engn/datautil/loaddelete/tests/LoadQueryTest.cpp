@@ -307,7 +307,7 @@ TEST_P(LoadQuery, ARunningLoadReportsEachPhaseToAQueryFromASecondAgent) {
 // Message mode 2 on the calls that open the message file of a running
 // load: each goes on where the one before stopped (the position the live
 // progress record keeps), and from the file's start once the file is
-// shorter than that position.
+// shorter than that position; a file cut inside a record answers 3106.
 TEST_P(LoadQuery, MessageModeTwoGoesOnWhereTheLastCallStoppedAndFromTheStartOfAShrunkFile) {
     stoppedLoad(700, 3);
     const std::vector<std::pair<int32_t, std::string>> all = messages();
@@ -336,6 +336,16 @@ TEST_P(LoadQuery, MessageModeTwoGoesOnWhereTheLastCallStoppedAndFromTheStartOfAS
         ASSERT_EQ(::truncate(msg.c_str(), 2 * sizeof(sqlca)), 0);
         EXPECT_EQ(call(0x01, 2), (M{phase, blank, all[0], all[1]})) << "the file is shorter than the saved position";
         EXPECT_EQ(call(0, 2), M{}) << "the stream ends";
+        // A file cut inside a record: the whole records before the cut, and 3106.
+        ASSERT_EQ(::truncate(msg.c_str(), 2 * sizeof(sqlca) + 50), 0);
+        QueryRequest cut("KVTOWNER.T");
+        cut.flags = 0x01;
+        cut.wanted = 6;
+        EXPECT_EQ(cut.run(), 64u);
+        EXPECT_EQ(cut.ca.sqlcode, 3106);
+        ASSERT_EQ(cut.wanted, 4);
+        EXPECT_EQ(messageOf(cut.slots[2]), all[0]);
+        EXPECT_EQ(messageOf(cut.slots[3]), all[1]);
     });
     harness_->run([&](sqle_agent_privatecb* agent) { (void)sqlullstRemove(agent, entryOfT()); });
 }
