@@ -183,10 +183,12 @@ protected:
         int calls = 0;
         std::map<uint32_t, NodeProgress> loading;  // by node
         std::string seen;                           // for a failure's message
+        std::string pieces;                         // every piece's node, kind, slots, status
     };
-    PartitionedWalk partitionedQuery() {
+    // On a connection of its own, or on `connection` (the load's, say), kept open.
+    PartitionedWalk partitionedQuery(int connection = -1) {
         PartitionedWalk w;
-        const int fd = zqtest::LoadNodeClient("KVTT", "sample", 0).open();
+        const int fd = connection >= 0 ? connection : zqtest::LoadNodeClient("KVTT", "sample", 0).open();
         EXPECT_GE(fd, 0) << "no connection to node 0";
         if (fd < 0) return w;
         for (;; ++w.calls) {
@@ -206,17 +208,37 @@ protected:
             w.sqlcode = q.ca.sqlcode;
             if (q.ca.sqlcode < 0 || q.filled == 0) break;
             const uint32_t node = word(q.slots[0], 2), kind = word(q.slots[0], 3);
+            w.pieces += " [" + std::to_string(node) + "/" + std::to_string(kind) + " n" + std::to_string(q.filled) +
+                        " s" + std::to_string(q.slots[1].sqlcode) + " p" + std::to_string(q.filled >= 3 ? q.slots[2].sqlcode : 0) +
+                        " r" + std::to_string(q.slots[0].sqlerrd[0]) + "]";
             // A loading node's first piece: its status, counters and phase
-            // (a node without its load yet answers with no phase slot).
-            if (kind == kReadMessages && q.filled >= 3 && q.slots[2].sqlcode == kPhaseMessage && !w.loading.count(node))
+            // (a node that holds no load answers with no phase slot: its
+            // counters are those of the load's end, or none).
+            const bool phased = q.filled >= 3 && q.slots[2].sqlcode == kPhaseMessage;
+            if (kind == kReadMessages && q.filled >= 2 && !w.loading.count(node))
                 w.loading[node] = {q.slots[1].sqlcode,
-                                   std::string(q.slots[2].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[2].sqlerrml))),
+                                   phased ? std::string(q.slots[2].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[2].sqlerrml)))
+                                          : std::string(),
                                    q.slots[0].sqlerrd[0], q.slots[0].sqlerrd[3], q.slots[0].sqlerrd[4]};
         }
         for (const auto& [node, p] : w.loading)
             w.seen += " node " + std::to_string(node) + " " + p.phase + " read " + std::to_string(p.read);
-        kvtChannelClose(fd);
+        if (connection < 0) kvtChannelClose(fd);
         return w;
+    }
+    // A load of `file` into SALES on the kept connection `fd` of node 0.
+    Loaded loadOn(int fd, const std::string& file) {
+        const std::vector<zqtest::LoadParm> more = zqtest::partitionedLoadParms({}, zqtest::freePortRange(32), 32);
+        const std::vector<unsigned char> frame = zqtest::loadFrame("KVTOWNER", "SALES", 'I', file, 0, "", "", "", more);
+        Loaded l;
+        std::vector<unsigned char> answer;
+        l.answer.answered = zqtest::LoadNodeClient::exchange(fd, frame, answer, 300000);
+        if (l.answer.answered) {
+            l.answer.raw = answer;
+            kvtSqlcaFromBytes(answer.data(), &l.answer.ca);
+        }
+        l.counts = zqtest::rowCountsOf(frame, l.answer);
+        return l;
     }
     static uint32_t word(const sqlca& ca, int i) {
         uint32_t w = 0;
@@ -522,6 +544,71 @@ TEST_F(PartitionedLoadE2E, APartitionedQueryFromAnotherConnectionReportsEveryNod
     EXPECT_EQ(after.sqlcode, -3012) << "no partitioned load left to query; calls " << after.calls << after.seen << diagnostics();
     const Dumped d = dumpAll();
     const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
+}
+
+}  // namespace
+
+namespace {
+
+// After a partitioned load, the partitioned LOAD QUERY on the load's own
+// connection reports every loading node's final counters: each node's
+// loaded rows are the oracle's rows of its buckets, each node read what it
+// loaded or rejected, and the nodes' sums are the load's merged counters.
+// The walk then cleans every node up (its load-list element goes); a later
+// load of the table from another connection that follows a load nobody
+// queried takes the ended load's element over at once, never after the
+// 60 s an element of a live owner is waited for.
+TEST_F(PartitionedLoadE2E, AfterTheLoadItsConnectionsPartitionedQueryReportsEachNodesFinalCounters) {
+    std::string oracle;
+    const std::string file = generate(3000, 45, &oracle);
+    const std::vector<std::string> good = linesOf(oracle);
+    const std::vector<size_t> share = expectedPerNode(good);
+    const int fd = zqtest::LoadNodeClient("KVTT", "sample", 0).open();
+    ASSERT_GE(fd, 0) << "no connection to node 0";
+    const Loaded l = loadOn(fd, file);
+    ASSERT_TRUE(l.answer.answered) << diagnostics();
+    ASSERT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
+    ASSERT_EQ(l.counts.size(), 6u);
+    EXPECT_EQ(l.counts[2], good.size()) << "loaded, merged";
+    const PartitionedWalk w = partitionedQuery(fd);
+    EXPECT_EQ(w.sqlcode, 0) << w.seen;
+    ASSERT_EQ(w.loading.size(), size_t(kDbNodes)) << "every loading node's piece;" << w.seen << w.pieces << diagnostics();
+    int64_t loaded = 0, rejected = 0, read = 0;
+    for (const auto& [node, p] : w.loading) {
+        SCOPED_TRACE("node " + std::to_string(node));
+        ASSERT_LT(node, uint32_t(kDbNodes));
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(size_t(p.loaded), share[node]) << "the oracle's rows of the node's buckets";
+        EXPECT_EQ(p.read, p.loaded + p.rejected);
+        loaded += p.loaded, rejected += p.rejected, read += p.read;
+    }
+    EXPECT_EQ(uint64_t(loaded), l.counts[2]) << "the nodes' loaded rows and the merged counter";
+    EXPECT_EQ(uint64_t(rejected) + l.counts[0] - uint64_t(read), l.counts[3]) << "rejected: the nodes' and the partitioning's";
+    const std::string log = diagnostics();
+    EXPECT_EQ(occurrences(log, "Remove failed during LOAD list cleanup!"), 0) << log;
+    // A load nobody queries leaves its kept elements (on nodes whose
+    // database stays open: a connection to each, the load's own on node 0,
+    // holds it); the next load
+    // of the table, from another connection, takes them over at once.
+    std::vector<int> held;
+    for (int node = 1; node < kDbNodes; ++node) held.push_back(zqtest::LoadNodeClient("KVTT", "sample", node).open());
+    for (const int h : held) ASSERT_GE(h, 0) << "no connection held";
+    std::string oracleB;
+    const std::string fileB = generate(1000, 46, &oracleB);
+    ASSERT_GE(load("SALES", 'I', fileB).answer.ca.sqlcode, 0) << diagnostics();
+    const Loaded third = load("SALES", 'I', fileB);
+    ASSERT_GE(third.answer.ca.sqlcode, 0) << diagnostics();
+    const std::string after = diagnostics();
+    EXPECT_GE(occurrences(after, "Ended load's list element reused!"), kDbNodes) << after;
+    EXPECT_EQ(occurrences(after, "Time out, load list element reuse!"), 0) << after;
+    for (const int h : held) kvtChannelClose(h);
+    kvtChannelClose(fd);
+    std::vector<std::string> expected = good, more = linesOf(oracleB);
+    expected.insert(expected.end(), more.begin(), more.end());
+    expected.insert(expected.end(), more.begin(), more.end());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(expected), joined(d.all), true);
     EXPECT_TRUE(c.equal) << c.firstDifference;
 }
 
