@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "generator.h"
 #include "ixfwriter.h"
@@ -53,6 +54,22 @@ TEST_F(PartitionedVsCopy, DelFileByPartitionAndLoadGivesTheGoodRowsEachOnItsNode
     EXPECT_EQ(linesOf(oracle.substr(0, oracle.size() - std::string(".oracle.csv").size()) + ".bad").size(),
               rows - loaded)
         << "every bad line of the generator is rejected";
+    // The partitioned-load output: the partitioning read every line,
+    // rejected the bad ones and sent on the good ones; its agents are the
+    // partitioning node (kind 0) and the three loading nodes (kind 3), each
+    // with SQL code 0.
+    ASSERT_TRUE(l.output.present);
+    EXPECT_EQ(l.output.read, rows);
+    EXPECT_EQ(l.output.rejected, rows - loaded);
+    EXPECT_EQ(l.output.partitioned, loaded);
+    std::map<uint16_t, std::vector<uint16_t>> byKind;
+    for (const partcoordtest::MppOutput::Agent& a : l.output.listed) {
+        EXPECT_EQ(a.sqlcode, 0) << "node " << a.node << " kind " << a.kind;
+        byKind[a.kind].push_back(a.node);
+    }
+    EXPECT_EQ(l.output.agents, l.output.listed.size());
+    EXPECT_EQ(byKind[3], (std::vector<uint16_t>{0, 1, 2})) << "the loading agents";
+    EXPECT_EQ(byKind[0].size(), 1u) << "the partitioning agent";
     const Dumped d = dumpAll();
     const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
     EXPECT_TRUE(c.equal) << "the nodes' rows and the generator's good rows: " << c.firstDifference;

@@ -10,7 +10,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -110,6 +112,56 @@ inline uint32_t bucketOfBytes(const std::string& key) {
     return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(key.data()), uInt(key.size()))) & 0xFFF;
 }
 
+// What a partitioned load writes back into its output rooms: the
+// partitioning's rows read, rejected and partitioned (the load parameters'
+// 106 to 108), the number of agents it lists (109) and, of the first
+// kAgentRoom (the capacity, 36), each agent's SQL code, partition, kind and
+// extra word (118, 119, 120 and 23).
+struct MppOutput {
+    struct Agent {
+        int32_t sqlcode = 0;
+        uint16_t node = 0, kind = 0;
+        uint32_t extra = 0;
+    };
+    bool present = false;
+    uint64_t read = 0, rejected = 0, partitioned = 0;
+    uint32_t agents = 0;
+    std::vector<Agent> listed;
+};
+inline constexpr uint32_t kAgentRoom = 8;
+inline std::vector<zqtest::LoadParm> mppOutputRooms() {
+    const uint32_t room = kAgentRoom;
+    std::vector<zqtest::LoadParm> r = {{36, SQLE_KVTRA_U32_IN, {uint8_t(room), 0, 0, 0}}};
+    for (const uint32_t n : {106u, 107u, 108u}) r.push_back({n, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(8, 0)});
+    r.push_back({109, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(4, 0)});
+    r.push_back({118, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(4 * room, 0)});
+    r.push_back({119, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(2 * room, 0)});
+    r.push_back({120, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(2 * room, 0)});
+    r.push_back({23, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(4 * room, 0)});
+    return r;
+}
+inline MppOutput mppOutputOf(const std::vector<unsigned char>& frame, const zqtest::LoadAnswer& a) {
+    MppOutput out;
+    sqle_kvtra* block = nullptr;
+    if (!a.answered || kvtRequestFromFrame(frame.data(), uint32_t(frame.size()), &block) != 0) return out;
+    auto at = [&](uint32_t n, size_t offset, size_t width) {
+        const sqle_kvtra_triplet& t = block->triplet[zqtest::kLoadReqParms + n];
+        uint64_t v = 0;
+        if (t.data && offset + width <= t.length) std::memcpy(&v, static_cast<const uint8_t*>(t.data) + offset, width);
+        return v;
+    };
+    if (kvtRequestAnswerFromFrame(a.raw.data(), uint32_t(a.raw.size()), block) == 0) {
+        out.present = true;
+        out.read = at(106, 0, 8), out.rejected = at(107, 0, 8), out.partitioned = at(108, 0, 8);
+        out.agents = uint32_t(at(109, 0, 4));
+        for (uint32_t i = 0; i < std::min(out.agents, kAgentRoom); ++i)
+            out.listed.push_back({int32_t(uint32_t(at(118, 4 * i, 4))), uint16_t(at(119, 2 * i, 2)),
+                                  uint16_t(at(120, 2 * i, 2)), uint32_t(at(23, 4 * i, 4))});
+    }
+    kvtRequestFree(block);
+    return out;
+}
+
 class PartitionedDbTest : public partloadtest::DatautilNodeTest {
 protected:
     static constexpr uint32_t kFileType = zqtest::kLoadReqFileType;
@@ -124,15 +176,18 @@ protected:
     struct Loaded {
         zqtest::LoadAnswer answer;
         std::vector<uint64_t> counts;  // the six row counters; empty when none came back
+        MppOutput output;              // the partitioned-load output
     };
     // One load request to node 0 on a connection of its own.
     Loaded load(const std::string& table, char action, const std::string& file, const PartOptions& o = {}) {
-        const std::vector<zqtest::LoadParm> more = zqtest::partitionedLoadParms(o, zqtest::freePortRange(32), 32);
+        std::vector<zqtest::LoadParm> more = zqtest::partitionedLoadParms(o, zqtest::freePortRange(32), 32);
+        for (const zqtest::LoadParm& room : mppOutputRooms()) more.push_back(room);
         const std::vector<unsigned char> frame =
             zqtest::loadFrame("KVTOWNER", table, action, file, o.saveCount, "", o.modifiers, "", more);
         Loaded l;
         l.answer = zqtest::LoadNodeClient("KVTT", "sample").run(frame, 300000);
         l.counts = zqtest::rowCountsOf(frame, l.answer);
+        l.output = mppOutputOf(frame, l.answer);
         return l;
     }
     void stopInstance() { (void)run("kvtstop", {"NOMSG", "FORCE"}); }
