@@ -495,6 +495,9 @@ int sqlrh_free_handle(void* relational, uint32_t handle, uint32_t zero, void* sc
 int sqlrh_append_handle(void* relational, uint32_t handle, const sqlz_value* value);
 // The handles a relational block holds (tests: none left after a load).
 uint32_t kvtLocatorsHeld(const void* relational);
+// The handles a relational block was ever given, freed or not (tests: the
+// values that travelled as locators).
+uint32_t kvtLocatorsMade(const void* relational);
 
 // LOB materialisation: copies `*length` bytes (out: the bytes copied; fewer
 // when the value ends first) of the value that the piece list `cso` stands
