@@ -210,6 +210,8 @@ TEST_F(KvtUcInterface, LocatorsStopAtTheLimitAndAFreedOneIsUnknown) {
     sqlzGetZRCInfo(SQLR_LOCATOR_LIMIT, &severity, &reason, &sqlcode, nullptr);
     EXPECT_EQ(sqlcode, -429);
     for (uint32_t i : {h[0], h[2], h[3]}) sqlrh_free_handle(&relational, i, 0, nullptr, 0);
+    EXPECT_EQ(kvtLocatorsHeld(&relational), 0u);
+    EXPECT_EQ(kvtLocatorsMade(&relational), 4u) << "the refused one is not counted";
     unsetenv("KVT_MAX_LOCATORS");
 }
 
@@ -283,4 +285,52 @@ TEST_F(KvtUcInterface, LobValuesReachTheRowCallbackWholeAsPieceLists) {
     }
     EXPECT_NE(rows.back().flags & SQLZ_VALUE_NULL, 0);
     EXPECT_EQ(rows.back().flags & SQLZ_VALUE_PIECE_LIST, 0) << "a null is no piece list";
+}
+
+// A DBCLOB column reaches the row callback as its UTF-16 bytes in the
+// graphic code page (1200), as the column keeps them, whatever form the
+// statement's rows hold them in.
+TEST_F(KvtUcInterface, GraphicLobValuesReachTheRowCallbackInTheGraphicCodePage) {
+    struct Seen {
+        uint16_t codepage = 0;
+        std::string bytes;
+    };
+    std::vector<Seen> seen;
+    SQLR_UC_CALLBACKS cb{};
+    cb.context = &seen;
+    cb.row = [](void* c, const sqlz_value* values, uint32_t count, uint32_t*) {
+        auto* out = static_cast<std::vector<Seen>*>(c);
+        for (uint32_t i = 0; i < count; ++i) {
+            EXPECT_NE(values[i].flags & SQLZ_VALUE_PIECE_LIST, 0) << i;
+            const sqllf_cso_piece* p = sqllfFirstPiece(static_cast<const sqllf_cso*>(values[i].data));
+            const char* data = nullptr;
+            std::memcpy(&data, sqllfPieceExtra(p), sizeof data);
+            out->push_back({values[i].codepage, std::string(data, p->length)});
+        }
+        return 0;
+    };
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        KVT_SQL_SESSION* s = nullptr;
+        ASSERT_EQ(kvtSqlSessionOpen(harness()->database().catalog, agent, "app", &s), 0);
+        sqlca c{};
+        ASSERT_EQ(kvtSqlExecute(s, "CREATE TABLE S.G (D DBCLOB(1M))", &c), 0) << c.sqlcode;
+        ASSERT_EQ(kvtSqlExecute(s, "INSERT INTO S.G VALUES ('w\xC3\xA9\xE6\x97\xA5')", &c), 0) << c.sqlcode;
+        ASSERT_EQ(kvtSqlExecute(s, "COMMIT", &c), 0);
+        kvtSqlSessionClose(s);
+        const char* query = "SELECT D FROM \"S\".\"G\"";
+        SQLE_UC_INTERFACE& uc = agent->uc;
+        sqlca ca{};
+        std::memset(&uc, 0, sizeof uc);
+        uc.ca = &ca;
+        SQLR_CURSOR_INFO cursor{};
+        cursor.request = 1;
+        ASSERT_EQ(kvtUCSetRequest(&uc, 5, query, uint32_t(std::strlen(query)), &cb), 0);
+        ASSERT_EQ(sqlrr_open(&uc, &cursor), 0);
+        ASSERT_EQ(kvtUCSetRequest(&uc, 6, nullptr, 0, &cb), 0);
+        EXPECT_EQ(sqlrr_fetch(&uc, &cursor), SQLD_NO_MORE_ROWS);
+        sqlrr_close(&uc, &cursor);
+    });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].bytes, std::string("\x00w\x00\xE9\x65\xE5", 6));
+    EXPECT_EQ(seen[0].codepage, 1200);
 }
