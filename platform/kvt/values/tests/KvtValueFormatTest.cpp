@@ -163,6 +163,40 @@ TEST(KvtValueFormatNumber, BetweenTheNumericTypes) {
     }
 }
 
+// A DECIMAL becomes the double nearest to it, as its text reads: digits
+// about 2^53 (where one division stops being exact), about 2^64 (where the
+// digits stop fitting a machine word), 31 digits, and scales about 22 (the
+// last power of ten a double holds exactly); read back, its digits are the
+// same wherever they fit a double's 15.
+TEST(KvtValueFormatNumber, DecimalsBecomeTheirNearestDoubleAndComeBack) {
+    const char* digitSets[] = {"0", "1", "12345", "9007199254740991", "9007199254740992", "9007199254740993",
+                               "18446744073709551615", "18446744073709551616", "1844674407370955161",
+                               "9999999999999999999999999999999", "123456789012345"};
+    for (const char* digits : digitSets) {
+        const std::string d = digits;
+        for (int scale : {0, 1, 2, 15, 21, 22, 23, 30}) {
+            if (d.size() + size_t(scale > int(d.size()) ? scale - int(d.size()) : 0) > 31 || scale > 31) continue;
+            std::string text = std::string(scale > int(d.size()) ? size_t(scale) - d.size() : 0, '0') + d;
+            text.insert(text.size() - size_t(scale), ".");
+            for (const std::string& signedText : {text, "-" + text}) {
+                SCOPED_TRACE(signedText);
+                const Value value = decimal(signedText, 31, scale);
+                Value asDouble = target(SQLV_TYPE_DOUBLE, 8);
+                ASSERT_EQ(sqlvcnum(value.get(), asDouble.get()), 0);
+                double got = 0;
+                std::memcpy(&got, asDouble->data, sizeof got);
+                EXPECT_EQ(std::signbit(got), signedText[0] == '-' && d != "0") << got;
+                EXPECT_EQ(got, std::strtod(signedText.c_str(), nullptr));
+                if (d.size() <= 15) {
+                    Value back = target(SQLV_TYPE_DECIMAL, decimalLength(31, scale));
+                    ASSERT_EQ(sqlvcnum(asDouble.get(), back.get()), 0);
+                    EXPECT_EQ(back.bytes(16), value.bytes(16));
+                }
+            }
+        }
+    }
+}
+
 TEST(KvtValueFormatNumber, LimitsRoundTripExactly) {
     // Through the other type and back, by sqlvcnum and by sqlrxciu (also
     // through text), the bytes come back as they were.
@@ -175,6 +209,10 @@ TEST(KvtValueFormatNumber, LimitsRoundTripExactly) {
         {decimal(".9999999999999999999999999999999", 31, 31), target(SQLV_TYPE_DECIMAL, decimalLength(31, 31))},
         {decimal("-.0000000000000000000000000000001", 31, 31), target(SQLV_TYPE_VARCHAR, 40)},
         {decimal("-9999999999999999999999999999999", 31, 0), target(SQLV_TYPE_CHAR, 33)},
+        {decimal("18446744073709551615", 20, 0), target(SQLV_TYPE_VARCHAR, 30)},
+        {decimal("-18446744073709551616", 20, 0), target(SQLV_TYPE_DECIMAL, decimalLength(21, 1))},
+        {decimal("1844674407370955161.6", 20, 1), target(SQLV_TYPE_VARCHAR, 30)},
+        {decimal("9999999999999999999", 19, 0), target(SQLV_TYPE_DECIMAL, decimalLength(20, 0))},
         {bigint(INT64_MAX), target(SQLV_TYPE_DECIMAL, decimalLength(19, 0))},
         {bigint(INT64_MIN), target(SQLV_TYPE_DECIMAL, decimalLength(19, 0))},
         {bigint(INT64_MIN), target(SQLV_TYPE_VARCHAR, 20)},
