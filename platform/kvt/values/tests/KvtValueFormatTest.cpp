@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -195,6 +196,40 @@ TEST(KvtValueFormatNumber, DecimalsBecomeTheirNearestDoubleAndComeBack) {
             }
         }
     }
+}
+
+// A double becomes the DECIMAL of its shortest text cut to the target's
+// scale: decimals of up to 15 digits at the scale (read in one step),
+// longer ones and doubles of any bits (read through their text), negative
+// zero keeping its sign.
+TEST(KvtValueFormatNumber, DoublesBecomeTheDecimalOfTheirShortestText) {
+    std::mt19937_64 random(217);
+    std::vector<double> reals = {0.0, -0.0, 0.1 + 0.2, 999999999999999.0, 1e15, 1e15 - 0.5, 123456789.012345,
+                                 9007199254740993.0, 0.000001, 2.5e-10, -42.125};
+    for (int i = 0; i < 400; ++i) {
+        const int scale = int(random() % 23);
+        const double digits = double(random() % 1000000000000000ull);
+        reals.push_back((i % 2 ? -digits : digits) / std::pow(10.0, scale));
+    }
+    for (int i = 0; i < 400; ++i) {
+        double real = 0;
+        do {
+            const uint64_t bits = random();
+            std::memcpy(&real, &bits, sizeof real);
+        } while (!(std::fabs(real) >= 1e-10 && std::fabs(real) < 1e15));
+        reals.push_back(real);
+    }
+    for (const double real : reals)
+        for (int scale : {0, 2, 5, 9, 15}) {
+            char text[64];
+            const auto end = std::to_chars(text, text + sizeof text, real, std::chars_format::fixed).ptr;
+            SCOPED_TRACE(std::string(text, end) + " at scale " + std::to_string(scale));
+            Value got = target(SQLV_TYPE_DECIMAL, decimalLength(31, scale));
+            ASSERT_EQ(sqlvcnum(dbl(real).get(), got.get()), 0);
+            std::vector<uint8_t> expected = decimal(std::string(text, end), 31, scale).bytes(16);
+            if (real == 0 && std::signbit(real)) expected[15] = 0x0D;  // the text "-0" reads as plain zero
+            EXPECT_EQ(got.bytes(16), expected);
+        }
 }
 
 TEST(KvtValueFormatNumber, LimitsRoundTripExactly) {
