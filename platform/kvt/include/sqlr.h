@@ -388,7 +388,9 @@ typedef struct SQLR_CURSOR_INFO {
     void* cursor;       // 8: the engine's, from the open to the close
     uint32_t rows;      // 16: rows fetched
     uint32_t slot;      // 20: the application's SQL slot it holds, + 1 (0: none)
-    uint8_t reserved[40];
+    uint32_t direct;    // 24: result columns the fetch reads from the table's rows as they are
+                        //     (a query of one table's columns), not through SQLite's values
+    uint8_t reserved[36];
 } SQLR_CURSOR_INFO;
 
 // The describe output: a header of SQLR_DESCRIBE_HEADER bytes (the

@@ -256,6 +256,8 @@ extern "C" KVT_EXPORT int sqlrr_open(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_I
     sqlca ca{};
     const int code = st->prepare(statementOf(uc), &ca);
     if (code == 0) {
+        // Only the fetch reads the cursor's rows: they may come directly.
+        cursor->direct = uint32_t(st->readDirect());
         delete cursorOf(cursor);
         cursor->cursor = st.release();
         cursor->rows = 0;
