@@ -39,7 +39,8 @@ constexpr size_t kLongestInline = 32703;
 // The types the first table lacks: REAL, graphic, long and the binary and
 // graphic LOBs.
 constexpr const char* kWideColumns =
-    "(I INTEGER NOT NULL, R REAL, G GRAPHIC(4), VG VARGRAPHIC(20), LV LONG VARCHAR, BL BLOB(3M), DB DBCLOB(2M))";
+    "(I INTEGER NOT NULL, R REAL, G GRAPHIC(4), VG VARGRAPHIC(20), LV LONG VARCHAR, LG LONG VARGRAPHIC, "
+    "BL BLOB(3M), DB DBCLOB(2M))";
 // The rows a table held before a load.
 constexpr const char* kBefore = "INSERT INTO DST (I, V) VALUES (-1, 'before'), (-2, 'before')";
 
@@ -293,17 +294,19 @@ size_t utf16Bytes(const std::string& text) {
 }
 
 // The types of the second table (REAL, GRAPHIC, VARGRAPHIC, LONG VARCHAR,
-// BLOB and DBCLOB with values inline and as locators) with one and three
+// LONG VARGRAPHIC, BLOB and DBCLOB with values inline and as locators) with one and three
 // formatters: the copy's dump equals the source's.
 TEST_P(CursorCopy, BinaryGraphicAndLongColumnsCopyAsTheirSource) {
     const int rows = 2000;
     ddl(std::string("CREATE TABLE WSRC ") + kWideColumns + " IN TS");
     ddl(std::string("CREATE TABLE WDST ") + kWideColumns + " IN TS");
     int longLobs = 0;
-    insertRows("INSERT INTO WSRC VALUES (?, ?, ?, ?, ?, ?, ?)", rows, [&](KVT_SQL_STMT* st, int i) {
+    insertRows("INSERT INTO WSRC VALUES (?, ?, ?, ?, ?, ?, ?, ?)", rows, [&](KVT_SQL_STMT* st, int i) {
         bool blobNull = false, dbNull = false;
         const std::string g = "g\xC3\xA9" + std::to_string(i % 10), vg = "wide \xE6\x97\xA5 " + std::to_string(i);
         const std::string lv = i % 500 == 8 ? std::string(30000, char('a' + i % 26)) : "long " + std::to_string(i);
+        bool lgNull = false;
+        const std::string lg = i % 500 == 9 ? dbclobOf(5, &lgNull) : "\xE6\x97\xA5 " + std::to_string(i);
         const std::string bl = blobOf(i, &blobNull), db = dbclobOf(i, &dbNull);
         longLobs += (!blobNull && bl.size() > kLongestInline) + (!dbNull && utf16Bytes(db) > kLongestInline);
         ASSERT_EQ(kvtSqlBindInt64(st, 1, i), 0);
@@ -311,8 +314,9 @@ TEST_P(CursorCopy, BinaryGraphicAndLongColumnsCopyAsTheirSource) {
         ASSERT_EQ(kvtSqlBindText(st, 3, g.data(), uint32_t(g.size())), 0);
         ASSERT_EQ(i % 5 == 0 ? kvtSqlBindNull(st, 4) : kvtSqlBindText(st, 4, vg.data(), uint32_t(vg.size())), 0);
         ASSERT_EQ(i % 6 == 0 ? kvtSqlBindNull(st, 5) : kvtSqlBindText(st, 5, lv.data(), uint32_t(lv.size())), 0);
-        ASSERT_EQ(blobNull ? kvtSqlBindNull(st, 6) : kvtSqlBindText(st, 6, bl.data(), uint32_t(bl.size())), 0);
-        ASSERT_EQ(dbNull ? kvtSqlBindNull(st, 7) : kvtSqlBindText(st, 7, db.data(), uint32_t(db.size())), 0);
+        ASSERT_EQ(i % 8 == 0 ? kvtSqlBindNull(st, 6) : kvtSqlBindText(st, 6, lg.data(), uint32_t(lg.size())), 0);
+        ASSERT_EQ(blobNull ? kvtSqlBindNull(st, 7) : kvtSqlBindText(st, 7, bl.data(), uint32_t(bl.size())), 0);
+        ASSERT_EQ(dbNull ? kvtSqlBindNull(st, 8) : kvtSqlBindText(st, 8, db.data(), uint32_t(db.size())), 0);
     });
     const std::vector<std::string> source = linesOf(dump("WSRC"));
     ASSERT_EQ(source.size(), size_t(rows));

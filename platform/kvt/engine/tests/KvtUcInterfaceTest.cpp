@@ -287,9 +287,9 @@ TEST_F(KvtUcInterface, LobValuesReachTheRowCallbackWholeAsPieceLists) {
     EXPECT_EQ(rows.back().flags & SQLZ_VALUE_PIECE_LIST, 0) << "a null is no piece list";
 }
 
-// A DBCLOB column reaches the row callback as its UTF-16 bytes in the
-// graphic code page (1200), as the column keeps them, whatever form the
-// statement's rows hold them in.
+// DBCLOB and LONG VARGRAPHIC columns reach the row callback as their UTF-16
+// bytes in the graphic code page (1200), as the columns keep them, whatever
+// form the statement's rows hold them in.
 TEST_F(KvtUcInterface, GraphicLobValuesReachTheRowCallbackInTheGraphicCodePage) {
     struct Seen {
         uint16_t codepage = 0;
@@ -313,11 +313,12 @@ TEST_F(KvtUcInterface, GraphicLobValuesReachTheRowCallbackInTheGraphicCodePage) 
         KVT_SQL_SESSION* s = nullptr;
         ASSERT_EQ(kvtSqlSessionOpen(harness()->database().catalog, agent, "app", &s), 0);
         sqlca c{};
-        ASSERT_EQ(kvtSqlExecute(s, "CREATE TABLE S.G (D DBCLOB(1M))", &c), 0) << c.sqlcode;
-        ASSERT_EQ(kvtSqlExecute(s, "INSERT INTO S.G VALUES ('w\xC3\xA9\xE6\x97\xA5')", &c), 0) << c.sqlcode;
+        ASSERT_EQ(kvtSqlExecute(s, "CREATE TABLE S.G (D DBCLOB(1M), L LONG VARGRAPHIC)", &c), 0) << c.sqlcode;
+        ASSERT_EQ(kvtSqlExecute(s, "INSERT INTO S.G VALUES ('w\xC3\xA9\xE6\x97\xA5', '\xE6\x97\xA5" "a')", &c), 0)
+            << c.sqlcode;
         ASSERT_EQ(kvtSqlExecute(s, "COMMIT", &c), 0);
         kvtSqlSessionClose(s);
-        const char* query = "SELECT D FROM \"S\".\"G\"";
+        const char* query = "SELECT D, L FROM \"S\".\"G\"";
         SQLE_UC_INTERFACE& uc = agent->uc;
         sqlca ca{};
         std::memset(&uc, 0, sizeof uc);
@@ -330,9 +331,10 @@ TEST_F(KvtUcInterface, GraphicLobValuesReachTheRowCallbackInTheGraphicCodePage) 
         EXPECT_EQ(sqlrr_fetch(&uc, &cursor), SQLD_NO_MORE_ROWS);
         sqlrr_close(&uc, &cursor);
     });
-    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].bytes, std::string("\x00w\x00\xE9\x65\xE5", 6));
-    EXPECT_EQ(seen[0].codepage, 1200);
+    EXPECT_EQ(seen[1].bytes, std::string("\x65\xE5\x00\x61", 4));
+    for (const Seen& v : seen) EXPECT_EQ(v.codepage, 1200);
 }
 
 namespace {
