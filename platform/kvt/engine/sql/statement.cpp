@@ -347,10 +347,11 @@ int Statement::reset() {
 int Statement::value(int column, sqlz_value& out) {
     if (!stmt_ || column < 0 || column >= columnCount()) return SQLO_CALL_FAILED;
     EngineValue& held = values_[size_t(column)];
-    if (readsDirect_ && direct_.tableColumn[size_t(column)] >= 0) {
+    if (readsDirect_ && direct_.row && direct_.tableColumn[size_t(column)] >= 0) {
         // SQLite holds a null in the value's place: the cursor's row has it.
+        // (A cursor that did not take the read gave SQLite its values.)
         const size_t k = size_t(direct_.tableColumn[size_t(column)]);
-        if (!direct_.row || k >= direct_.row->size()) return SQLO_CALL_FAILED;
+        if (k >= direct_.row->size()) return SQLO_CALL_FAILED;
         storedToEngine((*direct_.row)[k], types_[size_t(column)], held);
         out = held.value;
         return 0;
