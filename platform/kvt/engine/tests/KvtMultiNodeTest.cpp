@@ -34,6 +34,20 @@ protected:
             },
             0);
     }
+    // Sends `request` to node 1 on a transport block of its own; `f` then
+    // serves the reply.
+    void dispatchToNode1(void*& block, sqlkdRqstRplyFmt& f, std::vector<uint8_t>& header, parttest::Array& request,
+                         uint32_t completion) {
+        ASSERT_EQ(sqlkdini(&block, &harness.krcb(0), kvtAgentOfThread()), 0);
+        f = sqlkdRqstRplyFmt{};
+        f.completion = completion;
+        f.targetKind = SQLKD_TARGET_NODE;
+        f.targetNode = 1;
+        f.transport = block;
+        f.header = header.data();
+        f.data = request.array();
+        ASSERT_EQ(sqlkdDispatchRequest(&f, nullptr), 0);
+    }
     zqtest::KvtTestInstall install{3, {}, {}};
     zqtest::ScratchFolder scratch{"kvtmultinode"};
     zqtest::KvtEngineHarness harness{scratch.folder("db"), 3};
@@ -69,15 +83,8 @@ TEST_F(KvtMultiNode, ANodeThatAnsweredAndEndedBeforeTheRequestWasCompleteHasNotF
         std::memset(loadId, 'L', sizeof loadId);
         parttest::Array request({{4, &type}, {70, loadId}});
         void* block = nullptr;
-        ASSERT_EQ(sqlkdini(&block, &harness.krcb(0), kvtAgentOfThread()), 0);
         sqlkdRqstRplyFmt f{};
-        f.completion = 1;  // the request stays open
-        f.targetKind = SQLKD_TARGET_NODE;
-        f.targetNode = 1;
-        f.transport = block;
-        f.header = header.data();
-        f.data = request.array();
-        ASSERT_EQ(sqlkdDispatchRequest(&f, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(dispatchToNode1(block, f, header, request, 1));  // the request stays open
         uint8_t reply[SQLKD_REPLY_HEADER_SIZE] = {};
         uint32_t state = 7;
         parttest::Array data({{4, &state}});
@@ -111,14 +118,8 @@ TEST_F(KvtMultiNode, ARequesterThatTookTheReplyAndEndedBeforeItsCompleteFailsNot
         std::strncpy(folder, goFolder.c_str(), sizeof folder - 1);
         parttest::Array request({{4, &type}, {70, loadId}, {sizeof folder, folder}});
         void* block = nullptr;
-        ASSERT_EQ(sqlkdini(&block, &harness.krcb(0), kvtAgentOfThread()), 0);
         sqlkdRqstRplyFmt f{};
-        f.targetKind = SQLKD_TARGET_NODE;
-        f.targetNode = 1;
-        f.transport = block;
-        f.header = header.data();
-        f.data = request.array();
-        ASSERT_EQ(sqlkdDispatchRequest(&f, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(dispatchToNode1(block, f, header, request, 0));
         uint8_t reply[SQLKD_REPLY_HEADER_SIZE] = {};
         uint32_t state = 0;
         parttest::Array data({{4, &state}});
