@@ -9,7 +9,10 @@
 //   from installBindFiles);
 // - ZQ_SERVICE_DIR and ZQ_REGISTRY_ROOT are private folders.
 // The layer's diagnostic folder is the instance's log folder from its start
-// on. Every node service of the instance is stopped (forced) when it goes,
+// on. In a sanitizer build the programs started meanwhile (the nodes, the
+// commands) write their sanitizer reports into a folder of the install, and
+// each report left there when the install goes fails the test: a node's
+// stderr reaches no test. Every node service of the instance is stopped (forced) when it goes,
 // and the variables and a diagnostic folder inside it are taken back. Later
 // engine and command-line tests add to it: writeCommandWindowFile writes the
 // command window's records, which a command line front end reads from the
@@ -19,6 +22,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -48,6 +52,7 @@ public:
         setenv("KVT_INSTALL_PATH", install().c_str(), 1);
         setenv("ZQ_SERVICE_DIR", m_scratch.folder("services").c_str(), 1);
         setenv("ZQ_REGISTRY_ROOT", m_scratch.folder("registry").c_str(), 1);
+        collectSanitizerReports();
         sqlo_force_refresh_env();
         sqltSetDiagPath(nullptr);  // the layer keeps the folder it found: this instance's log folder now
         linkAll(programs, "bin");
@@ -62,6 +67,7 @@ public:
         kvt::inst::stopInstance(*m_layout, kvt::inst::InstanceOptions{.force = true}, ca);
         for (const char* name : {"KVT_INSTROOT", "KVTINSTANCE", "KVT_INSTALL_PATH", "ZQ_SERVICE_DIR", "ZQ_REGISTRY_ROOT"})
             unsetenv(name);
+        failOnSanitizerReports();
         sqlo_force_refresh_env();
         // A diagnostic folder in this instance goes back to the
         // environment's before the folder goes, so that later entries are
@@ -133,6 +139,45 @@ public:
     }
 
 private:
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr const char* kSanitizerOptions = "ASAN_OPTIONS";
+#else
+    static constexpr const char* kSanitizerOptions = "TSAN_OPTIONS";
+#endif
+    std::string sanitizerFolder() const { return m_scratch.folder("sanitizer"); }
+    // The children's sanitizer reports go to files "report.<pid>" (this
+    // process's own runtime read its options at its start).
+    void collectSanitizerReports() {
+        const char* own = std::getenv(kSanitizerOptions);
+        if (own) m_sanitizerOptions = own;
+        const std::string path = "log_path=" + sanitizerFolder() + "/report";
+        setenv(kSanitizerOptions, (own && *own ? std::string(own) + ":" + path : path).c_str(), 1);
+    }
+    void failOnSanitizerReports() {
+        if (m_sanitizerOptions) setenv(kSanitizerOptions, m_sanitizerOptions->c_str(), 1);
+        else unsetenv(kSanitizerOptions);
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator(sanitizerFolder(), none)) {
+            std::ifstream in(entry.path());
+            std::string head, line;
+            for (int n = 0; n < 40 && std::getline(in, line); ++n) head += line + "\n";
+            const std::string why = "a program of the test instance left a sanitizer report, " +
+                                    entry.path().filename().string() + ":\n" + head;
+#ifdef GOOGLETEST_INCLUDE_GTEST_GTEST_H_
+            ADD_FAILURE() << why;
+#else
+            // A benchmark has no test to fail: it ends.
+            std::fprintf(stderr, "%s", why.c_str());
+            std::abort();
+#endif
+        }
+    }
+#else
+    void collectSanitizerReports() {}
+    void failOnSanitizerReports() {}
+#endif
+
     static std::vector<kvt::inst::KvtNodeLine> nodeLines(int nodes) {
         std::vector<kvt::inst::KvtNodeLine> lines;
         for (int node = 0; node < nodes; ++node) {
@@ -154,6 +199,7 @@ private:
 
     const ScratchFolder m_scratch{"kvttestinstall"};
     std::optional<kvt::inst::InstanceLayout> m_layout;
+    std::optional<std::string> m_sanitizerOptions;  // this process's own, given back at the end
 };
 
 }  // namespace zqtest

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "KvtEngineHarness.h"
@@ -32,6 +33,20 @@ protected:
                 fn(r);
             },
             0);
+    }
+    // Sends `request` to node 1 on a transport block of its own; `f` then
+    // serves the reply.
+    void dispatchToNode1(void*& block, sqlkdRqstRplyFmt& f, std::vector<uint8_t>& header, parttest::Array& request,
+                         uint32_t completion) {
+        ASSERT_EQ(sqlkdini(&block, &harness.krcb(0), kvtAgentOfThread()), 0);
+        f = sqlkdRqstRplyFmt{};
+        f.completion = completion;
+        f.targetKind = SQLKD_TARGET_NODE;
+        f.targetNode = 1;
+        f.transport = block;
+        f.header = header.data();
+        f.data = request.array();
+        ASSERT_EQ(sqlkdDispatchRequest(&f, nullptr), 0);
     }
     zqtest::KvtTestInstall install{3, {}, {}};
     zqtest::ScratchFolder scratch{"kvtmultinode"};
@@ -68,15 +83,8 @@ TEST_F(KvtMultiNode, ANodeThatAnsweredAndEndedBeforeTheRequestWasCompleteHasNotF
         std::memset(loadId, 'L', sizeof loadId);
         parttest::Array request({{4, &type}, {70, loadId}});
         void* block = nullptr;
-        ASSERT_EQ(sqlkdini(&block, &harness.krcb(0), kvtAgentOfThread()), 0);
         sqlkdRqstRplyFmt f{};
-        f.completion = 1;  // the request stays open
-        f.targetKind = SQLKD_TARGET_NODE;
-        f.targetNode = 1;
-        f.transport = block;
-        f.header = header.data();
-        f.data = request.array();
-        ASSERT_EQ(sqlkdDispatchRequest(&f, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(dispatchToNode1(block, f, header, request, 1));  // the request stays open
         uint8_t reply[SQLKD_REPLY_HEADER_SIZE] = {};
         uint32_t state = 7;
         parttest::Array data({{4, &state}});
@@ -94,6 +102,39 @@ TEST_F(KvtMultiNode, ANodeThatAnsweredAndEndedBeforeTheRequestWasCompleteHasNotF
         EXPECT_EQ(sqlkd_snd_complete(block), 0);
         EXPECT_TRUE(r.failedNodes().empty());
         EXPECT_EQ(sqlkdtrm(&block, 1), 0);
+    });
+}
+
+// The other way round: a requester may take a node's whole reply and end
+// the conversation before the node completes the reply; the completion
+// then reaches nobody, and it is no failure of the node's.
+TEST_F(KvtMultiNode, ARequesterThatTookTheReplyAndEndedBeforeItsCompleteFailsNothingOnTheNode) {
+    onNode0([&](Requester& r) {
+        std::vector<uint8_t> header = r.header(SQLKD_REQUEST_LOAD_SUBAGENT);
+        uint32_t type = PROBE_ROUTE_LATE_COMPLETE;
+        char loadId[70];
+        std::memset(loadId, 'L', sizeof loadId);
+        char folder[PROBE_ROUTE_FOLDER_SIZE] = {};
+        std::strncpy(folder, goFolder.c_str(), sizeof folder - 1);
+        parttest::Array request({{4, &type}, {70, loadId}, {sizeof folder, folder}});
+        void* block = nullptr;
+        sqlkdRqstRplyFmt f{};
+        ASSERT_NO_FATAL_FAILURE(dispatchToNode1(block, f, header, request, 0));
+        uint8_t reply[SQLKD_REPLY_HEADER_SIZE] = {};
+        uint32_t state = 0;
+        parttest::Array data({{4, &state}});
+        f.header = reply;
+        f.data = data.array();
+        ASSERT_EQ(sqlkdReceiveReply(&f), 0);
+        EXPECT_EQ(state, 1u);
+        EXPECT_EQ(sqlkdtrm(&block, 1), 0);  // the conversation ends before the node's COMPLETE
+        std::ofstream(goFolder + "/go1") << "go";
+        const std::string done = goFolder + "/complete1";
+        ASSERT_TRUE(zqtest::waitUntil([&] { return std::filesystem::exists(done); }, "node 1's completion"));
+        std::string code;
+        ASSERT_TRUE(zqtest::waitUntil([&] { return bool(std::ifstream(done) >> code); }, "its code"));
+        EXPECT_EQ(code, "0");
+        EXPECT_TRUE(r.failedNodes().empty());
     });
 }
 

@@ -105,6 +105,26 @@ bool framesWaiting(int fd) {
     return false;
 }
 
+// Whether the peer's CLOSE is among the frames waiting unread (what it
+// sent before, such as its request's COMPLETE, is passed over: the
+// conversation is over). The frames are taken off the socket, one packet
+// each; a reset the peer's close left is looked past, as above.
+bool closeAmongWaiting(Conversation& c) {
+    for (int resets = 0; resets < 2;) {
+        unsigned char header[KVT_CHANNEL_HEADER_SIZE];
+        const ssize_t n = recv(c.fd, header, sizeof header, MSG_DONTWAIT);
+        if (n == ssize_t(sizeof header)) {
+            uint32_t kind = 0;  // little-endian, after the body's length
+            for (int i = 0; i < 4; ++i) kind |= uint32_t(header[4 + i]) << (8 * i);
+            if (kind == KVT_PART_CLOSE) return c.ended = true;
+            continue;
+        }
+        if (n >= 0 || errno != ECONNRESET) return false;
+        ++resets;
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t sendFrame(Conversation& c, uint32_t kind, const void* body, uint32_t length) {
@@ -115,6 +135,14 @@ int32_t sendFrame(Conversation& c, uint32_t kind, const void* body, uint32_t len
         // (its COMPLETE) are sent: its reply and CLOSE still wait here, and
         // the receive reads them. Only a node that left nothing has failed.
         if (rc == SQLO_CONNECTION_CLOSED && c.requester && (c.ended || framesWaiting(c.fd))) {
+            c.peerDone = true;
+            return 0;
+        }
+        // Likewise a requester may take a node's whole reply and end the
+        // conversation before the reply's COMPLETE is sent: its CLOSE waits
+        // here, and the reply has reached it.
+        if (rc == SQLO_CONNECTION_CLOSED && !c.requester && kind == KVT_PART_COMPLETE &&
+            (c.ended || closeAmongWaiting(c))) {
             c.peerDone = true;
             return 0;
         }

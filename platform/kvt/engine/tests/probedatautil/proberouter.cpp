@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +42,8 @@ int receive(void* transport, std::initializer_list<SQLKD_DATA_ELEMENT> elements,
     return conversation ? sqlkdConvReceiveMessage(&f) : sqlkdReceiveData(&f);
 }
 
-int reply(void* transport, int32_t sqlcode, int node, std::initializer_list<SQLKD_DATA_ELEMENT> elements) {
+int reply(void* transport, int32_t sqlcode, int node, std::initializer_list<SQLKD_DATA_ELEMENT> elements,
+          bool leaveOpen = false) {
     uint8_t header[SQLKD_REPLY_HEADER_SIZE] = {};
     const uint32_t one = 1;
     std::memcpy(header, &one, 4);
@@ -53,7 +55,7 @@ int reply(void* transport, int32_t sqlcode, int node, std::initializer_list<SQLK
     std::memcpy(header + SQLKD_REPLY_SQLCA_OFFSET, &ca, sizeof ca);
     Array a(elements);
     sqlkdRqstRplyFmt f{};
-    f.completion = 0;
+    f.completion = leaveOpen ? 1 : 0;  // 1: the message stays open for a later COMPLETE
     f.transport = transport;
     f.header = header;
     f.data = a.array();
@@ -129,6 +131,19 @@ int hash(sqle_agent_privatecb* agent, void* transport, int node) {
     return reply(transport, 0, node, {{4, &state}, {4, &count}, {4 * count, buckets.data()}});
 }
 
+// A reply whose COMPLETE comes only when the test says so.
+int lateComplete(sqle_agent_privatecb* agent, void* transport, int node) {
+    char folder[PROBE_ROUTE_FOLDER_SIZE] = {};
+    if (receive(transport, {{sizeof folder, folder}})) return reply(transport, -902, node, {});
+    folder[sizeof folder - 1] = 0;
+    uint32_t state = 1;
+    if (int rc = reply(transport, 0, node, {{4, &state}}, true)) return rc;
+    if (!waitForGo(agent, folder, node)) return -901;
+    const int rc = sqlkd_snd_complete(transport);
+    std::ofstream(std::string(folder) + "/complete" + std::to_string(node)) << rc;
+    return rc;
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint32_t) {
@@ -142,6 +157,7 @@ extern "C" KVT_EXPORT int sqlusSubAgentRouter(sqle_agent_privatecb* agent, uint3
         return reply(transport, rc == SQLKD_INTERRUPTED ? -952 : -902, node, {{4, &state}});
     if (type == PROBE_ROUTE_ECHO) return echo(agent, transport, node);
     if (type == PROBE_ROUTE_HASH) return hash(agent, transport, node);
+    if (type == PROBE_ROUTE_LATE_COMPLETE) return lateComplete(agent, transport, node);
     if (type == PROBE_ROUTE_WAIT) {
         uint32_t never = 0;
         const int rc = receive(transport, {{4, &never}}, true);

@@ -18,6 +18,10 @@
 //   u16 length word, u16 flags, u16 bytes, the bytes}}, hashes each record
 //   as a key of one column on this node (sqlkbcan, sqlkbptn) and replies
 //   {u32 1, u32 count, count x u32 bucket (0xFFFFFFFF when refused)}.
+// - PROBE_ROUTE_LATE_COMPLETE: receives {256-byte folder}, replies {u32 1}
+//   with SQL code 0 and its message left open, waits for "go<node>" in the
+//   folder, then completes the reply (sqlkd_snd_complete) and writes that
+//   call's code in decimal to the file "complete<node>" there.
 // - any other type: an error reply with SQL code -901. A head that cannot
 //   be received is answered with -952 when the receive was interrupted, else -902.
 #pragma once
@@ -25,6 +29,7 @@
 #define PROBE_ROUTE_ECHO 1
 #define PROBE_ROUTE_WAIT 2
 #define PROBE_ROUTE_HASH 3
+#define PROBE_ROUTE_LATE_COMPLETE 4
 #define PROBE_ROUTE_MAX_KEYS 4096
 #define PROBE_ROUTE_FOLDER_SIZE 256
 #define PROBE_ROUTE_SQLCODE(node) (-(700 + (node)))
