@@ -209,6 +209,8 @@ int waitForLocators(SQLU_CROSS_CB* cb, bool* freed = nullptr) {
 int putLocator(SQLU_CROSS_CB* cb, const sqlz_value& v, int32_t targetType, Entry& e) {
     if (e.end - e.start < SQLU_XLOC_ENTRY) return fail("row longer than its room", SQLU_SQLCODE_BAD_TRANSFER, 0, __LINE__);
     uint32_t handle = 0;
+    SQLU_XLD_LOCATOR_WAIT* w = cb->locatorWait;
+    bool announced = false;
     for (;;) {
         sqloinca(&cb->fetchSqlca);
         const int rc = sqlrh_create_handle(cb->agent, &v, &handle, uint32_t(targetType));
@@ -221,6 +223,17 @@ int putLocator(SQLU_CROSS_CB* cb, const sqlz_value& v, int32_t targetType, Entry
         // Locators of earlier rows of the buffer being filled are freed only
         // once it went: the buffer goes first, the row waits for the next.
         if (cb->bufferLocators > sqlulxldRowLocators(cb)) return SQLU_XLD_LOCATORS_HELD;
+        // The wait is announced before one more try: a parser that frees
+        // locators after the announcement sees it and posts its message,
+        // one that freed them before it left them to this try. Without it
+        // a free between the failed try and the announcement posted
+        // nothing, and the wait lasted its whole time-out.
+        if (!announced && w && w->created) {
+            __atomic_store_n(&w->waiting, 1, __ATOMIC_SEQ_CST);
+            announced = true;
+            continue;
+        }
+        announced = false;
         // The agent's loop must go on meanwhile: the row waits held unless
         // a locator was freed already.
         bool freed = false;

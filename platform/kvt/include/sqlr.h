@@ -368,7 +368,9 @@ struct SQLE_UC_INTERFACE;
 
 // The callbacks of a request, called on the agent's thread during a call:
 // the row callback with the row's values (a plain column of a page-store
-// table in its column's type; clearing SQLR_CURSOR_MORE_ROWS in the
+// table in its column's type, its bytes valid until the next row; a LOB or
+// long column as a piece list of its whole bytes, graphic ones in UTF-16,
+// code page 1200; clearing SQLR_CURSOR_MORE_ROWS in the
 // cursor flags ends the fetch after this row), the error callback with the
 // sqlca of a failed statement, the describe callback with the describe
 // output (valid during the call only). Each answers 0.

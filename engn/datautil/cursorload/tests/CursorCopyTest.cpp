@@ -332,6 +332,36 @@ TEST_P(CursorCopy, BinaryGraphicAndLongColumnsCopyAsTheirSource) {
     }
 }
 
+// Rows longer than a transfer buffer's data area (three CLOBs of 30,000
+// bytes inline, 90,000 bytes) go split over consecutive buffers, between
+// short rows, with one and three formatters: the copy equals its source.
+TEST_P(CursorCopy, RowsSplitOverBuffersCopyWholeWithOneAndThreeFormatters) {
+    constexpr const char* kThree = "(I INTEGER NOT NULL, A CLOB(32000), B CLOB(32000), C CLOB(32000))";
+    ddl(std::string("CREATE TABLE LSRC ") + kThree + " IN TS");
+    ddl(std::string("CREATE TABLE LDST ") + kThree + " IN TS");
+    const int rows = 600;
+    insertRows("INSERT INTO LSRC VALUES (?, ?, ?, ?)", rows, [](KVT_SQL_STMT* st, int i) {
+        ASSERT_EQ(kvtSqlBindInt64(st, 1, i), 0);
+        for (int c = 0; c < 3; ++c) {
+            // Every 7th row long in all three, every 5th in one.
+            const bool longValue = i % 7 == 3 || (i % 5 == 1 && c == i % 3);
+            const std::string v = longValue ? std::string(30000, char('a' + (i + c) % 26)) : "r" + std::to_string(i);
+            ASSERT_EQ(kvtSqlBindText(st, 2 + c, v.data(), uint32_t(v.size())), 0);
+        }
+    });
+    const std::vector<std::string> source = linesOf(dump("LSRC"));
+    ASSERT_EQ(source.size(), size_t(rows));
+    for (int16_t formatters : {1, 3}) {
+        SCOPED_TRACE(formatters);
+        loadOnce("SELECT * FROM LSRC", formatters, 'R', {}, "LDST");
+        EXPECT_EQ(locatorsMade_, 0u) << "every value travels inline";
+        std::vector<std::string> copy = linesOf(dump("LDST"));
+        std::vector<std::string> expected = source;
+        if (formatters > 1) std::sort(copy.begin(), copy.end()), std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(firstDifference(copy, expected), "");
+    }
+}
+
 // A row limit of 1,000 loads exactly the first 1,000 rows.
 TEST_P(CursorCopy, ARowLimitLoadsExactlyItsRows) {
     fill(5000);
