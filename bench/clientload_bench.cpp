@@ -45,10 +45,11 @@
 
 #include "ClientLoadStream.h"
 #include "KvtTestInstall.h"
-#include "benchloadkit.h"
 #include "ScratchFolder.h"
+#include "benchloadkit.h"
 #include "benchpath.h"
 #include "cfgfile.h"
+#include "clientstream.h"
 #include "programrun.h"
 #include "sqleagent.h"
 #include "targetpaths.h"
@@ -133,9 +134,10 @@ struct Bench {
     }
 };
 
-// The stream's bytes in chunks over a SEQPACKET pair: one send and a small
-// answer per chunk, as the conversation goes.
-double pump(const std::vector<uint8_t>& stream) {
+// The stream's chunks over a SEQPACKET pair, each behind room for a
+// request's triplets: one send and a small answer per chunk, as the
+// conversation goes.
+double pump(const std::vector<std::vector<uint8_t>>& chunks) {
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) return 0;
     std::thread peer([fd = fds[1]] {
@@ -148,12 +150,13 @@ double pump(const std::vector<uint8_t>& stream) {
         }
     });
     const auto t0 = Clock::now();
-    std::vector<uint8_t> frame(kTransfer + 2048);
+    std::vector<uint8_t> frame(kTransfer + 2048 + 2);
     uint8_t answer[136];
-    for (size_t at = 0; at < stream.size(); at += kTransfer) {
-        const size_t n = std::min<size_t>(kTransfer, stream.size() - at);
-        std::memcpy(frame.data() + 2048, stream.data() + at, n);
-        if (send(fds[0], frame.data(), n + 2048, MSG_NOSIGNAL) < 0 || recv(fds[0], answer, sizeof answer, 0) <= 0) break;
+    for (const std::vector<uint8_t>& chunk : chunks) {
+        std::memcpy(frame.data() + 2048, chunk.data(), chunk.size());
+        if (send(fds[0], frame.data(), chunk.size() + 2048, MSG_NOSIGNAL) < 0 ||
+            recv(fds[0], answer, sizeof answer, 0) <= 0)
+            break;
     }
     const double s = since(t0);
     ::shutdown(fds[0], SHUT_RDWR);
@@ -298,7 +301,8 @@ int main(int argc, char** argv) {
     if (!b.generate(megabytes) || !b.startNode()) return 1;
     zqtest::clientload::Client client("KVTT", "sample", "APP", 3600000);
     const std::vector<std::string> files = {b.file};
-    const std::vector<uint8_t> stream = zqtest::clientload::streamOf(files);
+    std::vector<std::vector<uint8_t>> chunks;
+    for (kvt::load::ClientStream source(files, kTransfer); !source.done();) chunks.push_back(source.next());
     std::vector<double> vsServer, vsPump;
     for (int r = 0; r < rounds; ++r) {
         double server = 0, pushed = 0, pumped = 0;
@@ -323,7 +327,7 @@ int main(int argc, char** argv) {
             pushLoad();
             serverLoad();
         }
-        pumped = pump(stream);
+        pumped = pump(chunks);
         if (!ok) return Bench::fail("a load failed in round " + std::to_string(r));
         std::printf("round %d: server %.2f s, push %.2f s, pump %.3f s\n", r, server, pushed, pumped);
         if (!pushOnly) vsServer.push_back(server / pushed);

@@ -39,11 +39,15 @@ bool noDataPhase(const sqlucacb* c) {
     return r && restartOrTerminate && r->restartPhase == 'B';
 }
 
+// Decided by the load's mode, which its start fixed ('T' terminate, ' '
+// restart): the request state's action word is the agent's loop state,
+// which moves on while the formatters start (a load fed by its client or
+// the CLI sets it to 10 whenever it waits for the next chunk).
 bool loadPhaseRuns(const sqlucacb* c) {
     const SQLU_REQ_STATE* r = c->pReqState;
     if (r == nullptr) return true;
-    if (r->action == 4) return false;
-    if (r->action == 5) return r->restartPhase == 'L';
+    if (c->pLoadACB->loadMode == 'T') return false;
+    if (c->pLoadACB->loadMode == ' ') return r->restartPhase == 'L';
     return true;
 }
 

@@ -79,6 +79,10 @@ protected:
                   const std::vector<uint32_t>& cuts = {}, const std::function<bool(int, int)>& hook = {}) {
         return client_.stream(table, 'I', files, transfer, cuts, hook);
     }
+    // The files as the client feeder streams them (kvt::load::ClientStream).
+    Answer feed(const std::string& table, const std::vector<std::string>& files, uint32_t transfer) {
+        return client_.feed(table, 'I', files, transfer);
+    }
     Answer serverLoad(const std::string& table, char action, const std::vector<std::string>& files) {
         return client_.serverLoad(table, action, files);
     }

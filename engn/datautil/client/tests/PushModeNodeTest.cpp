@@ -99,6 +99,34 @@ TEST_F(PushModeNode, AMissingClientFileFailsTheLoadAndLoadsNothing) {
     EXPECT_TRUE(rows.empty() || (rows.size() == 1 && rows[0].empty())) << rows.size();
 }
 
+// The feeder's stream of a file it cannot open (its path goes through a
+// file: file flags 0) and of one that is not there (flags 2): the reader
+// takes each as the file's reason (0x860F0005, 0x860F000A), which the
+// node's diagnostics name; the failed medium ends the load (-1652), which
+// loads nothing.
+TEST_F(PushModeNode, TheFeedersFileFlagsForAFileItCannotOpenOrThatIsMissingFailTheLoadWithTheirReason) {
+    const std::string good = generate("a", 500, 8);
+    struct Case {
+        std::string file;
+        int32_t reason;
+    };
+    const Case cases[] = {{good + "/x.del", int32_t(SQLO_REMOTE_FAILED)},
+                          {scratch_.folder("client") + "/gone.del", int32_t(SQLO_NOT_FOUND)}};
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Answer failed = feed("W", {good, c.file}, 20000);
+        ASSERT_TRUE(failed.answered);
+        EXPECT_EQ(failed.ca.sqlcode, -1652) << tokensOf(failed.ca);
+        const std::string log = rig_.diagnostics();
+        EXPECT_NE(log.find("client file not given " + std::to_string(c.reason)), std::string::npos) << log;
+        terminateTable("W");
+    }
+    stop();
+    const auto rows = rowsOf("W");
+    EXPECT_TRUE(rows.empty() || (rows.size() == 1 && rows[0].empty())) << rows.size();
+}
+
 // The node killed with SIGKILL while a client streams its file: started
 // again, TERMINATE settles the table (no rows of the stream), and the same
 // stream then loads the whole file.
