@@ -361,8 +361,10 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
     int rc = 0;
     if (mode == SQLU_INDEX_REBUILD) {
         (void)sqluLogLoadInfo(SQLU_COMPONENT, 0, 1, "inx rebuild...", nullptr, 0, SQLT_LEVEL_INFO);
-        // The sort holds the load's rows; the rows there were join them.
-        if ((rc = sqlulScanTableKeys(c, agent, startPages << 8)) == 0) rc = sqluliix(c, essentials);
+        // The sort holds the load's rows; the rows there were join them,
+        // unless the placing thread re-read them through the table scanner.
+        if (!acb->existingKeysSorted) rc = sqlulScanTableKeys(c, agent, startPages << 8);
+        if (rc == 0) rc = sqluliix(c, essentials);
         KVT_KILLPOINT("loadindex.reset");
     } else {
         (void)sqluLogLoadInfo(SQLU_COMPONENT, 0, 1, "Load v6 incremental indexing...", nullptr, 0, SQLT_LEVEL_INFO);

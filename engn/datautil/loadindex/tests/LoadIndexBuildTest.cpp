@@ -24,6 +24,7 @@
 #include "sqluvtld.h"
 #include "sqlulridder.h"
 #include "sqlulcb.h"
+#include "sqlulmsgs.h"
 #include "sqluloadindex.h"
 #include "loadindexrig.h"
 #include "ridfilerig.h"
@@ -171,6 +172,120 @@ TEST_P(LoadIndexBuildRun, AHalfFullTableGrowsByRebuildIncrementalAndAutoselect) 
         SCOPED_TRACE(c.mode);
         loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
         loadAndCheck(1500, c.rows, 'I', 4, c.mode, c.rebuilds);
+    }
+}
+
+// What the existing-page scan told its hook: the last page asked for, the
+// pages and rows it keyed, and whether it ran off the agent's thread.
+struct ExistingScan {
+    int requests = 0, ends = 0;
+    uint32_t lastPage = 0, pages = 0;
+    uint64_t rows = 0;
+    bool onAgentThread = false;
+    const char* faults = nullptr;  // armed as the scan asks for its scanner
+};
+ExistingScan g_scan;
+void watchScan(sqlucacb* c, int32_t stage, uint32_t pages, uint64_t rows) {
+    g_scan.onAgentThread = g_scan.onAgentThread || kvtEduCurrentId() == sqlulAgentId(c);
+    if (stage == 0) {
+        ++g_scan.requests;
+        g_scan.lastPage = pages;
+        if (g_scan.faults) (void)kvtFaultSet(g_scan.faults);
+    } else {
+        ++g_scan.ends;
+        g_scan.pages = pages;
+        g_scan.rows = rows;
+    }
+}
+struct ScanWatch {
+    explicit ScanWatch(const char* faults = nullptr) {
+        g_scan = ExistingScan{};
+        g_scan.faults = faults;
+        sqlulExistingScanHook = watchScan;
+    }
+    ~ScanWatch() {
+        sqlulExistingScanHook = nullptr;
+        kvtFaultReset();
+    }
+};
+
+// A REBUILD into a half-full table re-reads the rows the table had through
+// the table scanner, on the placing thread (the one formatter, or the
+// RIDder) while the pipeline runs: every page before the load's first,
+// each row once; INCREMENTAL and AUTOSELECT's INCREMENTAL read none.
+TEST_P(LoadIndexBuildRun, ARebuildReadsTheRowsBeforeTheLoadThroughTheTableScanner) {
+    const struct {
+        int32_t mode;
+        int16_t parallelism;
+        int rows;
+        bool scans;
+    } cases[] = {{SQLU_INDEX_REBUILD, 1, 1500, true},
+                 {SQLU_INDEX_REBUILD, 4, 1500, true},
+                 {SQLU_INDEX_AUTOSELECT, 4, 1500, true},
+                 {SQLU_INDEX_INCREMENTAL, 4, 1500, false},
+                 {SQLU_INDEX_AUTOSELECT, 1, 150, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " at parallelism " + std::to_string(c.parallelism));
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        harness_.reset();
+        const std::map<int, uint32_t> before = ridOfLine();
+        open();
+        uint32_t lastPage = 0;
+        for (const auto& [line, rid] : before) lastPage = std::max(lastPage, rid >> 8);
+        ScanWatch watch;
+        loadAndCheck(1500, c.rows, 'I', c.parallelism, c.mode, c.scans);
+        EXPECT_EQ(g_scan.requests, c.scans ? 1 : 0);
+        EXPECT_EQ(g_scan.ends, c.scans ? 1 : 0);
+        if (c.scans) {
+            EXPECT_EQ(g_scan.lastPage, lastPage);
+            EXPECT_EQ(g_scan.pages, lastPage);
+            EXPECT_EQ(g_scan.rows, before.size());
+            EXPECT_FALSE(g_scan.onAgentThread);
+        }
+    }
+}
+
+// The table scanner that cannot start (its spawn fails) ends the REBUILD
+// with -2043 and leaves the indexes marked invalid; once the failed load
+// is cleared, the next load rebuilds them over every row.
+TEST_P(LoadIndexBuildRun, ATableScannerThatCannotStartEndsTheRebuildWithMinus2043) {
+    for (int16_t parallelism : {1, 4}) {
+        SCOPED_TRACE(parallelism);
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        const std::string file = scratch_.file("scanless.del");
+        std::ofstream(file) << inputOf(1500, 1500);
+        {
+            ScanWatch watch("spawn:1");
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, parallelism, SQLU_INDEX_REBUILD);
+                EXPECT_EQ(ca.sqlcode, -2043) << tokensOf(ca);
+                SQLD_TCB* tcb = nullptr;
+                ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+                SQLB_OBJECT_DESC object = tcb->indexDesc;
+                object.kind = SQLB_OBJ_INDEX;
+                int invalid = 0;
+                EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+                EXPECT_EQ(invalid, 1);
+                (void)sqldUnfixTCB(agent, tcb);
+            });
+            EXPECT_EQ(g_scan.requests, 1);
+        }
+        harness_.reset();
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            loadtabletest::DriverLoad l;
+            l.pool = uint16_t(pool_);
+            l.tableId = uint16_t(table_);
+            l.action = 'T';
+            l.mode = SQLU_LDMODE_RESTART;
+            l.restartPhase = 'L';
+            sqlca ca;
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
+        });
+        harness_.reset();
+        open();
+        loadAndCheck(1500, 1500, 'I', parallelism, SQLU_INDEX_REBUILD);
     }
 }
 
