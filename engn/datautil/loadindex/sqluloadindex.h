@@ -112,6 +112,16 @@ int sqluDMSortTerminate(void** handle);
 void sqluDMSortSetRowId(sqluDMSortCB* sort, uint32_t rid, uint8_t flag, int32_t tsRid);
 // The row id and flag byte of an index's last fetched key.
 uint32_t sqluDMSortFetchedRowId(const sqluDMSortCB* sort, int32_t index, uint8_t* flag);
+// The completed sort of index `index` as the source of a bottom-up build:
+// the engine's sort, its open cursor and the column of the row-id slot
+// (most significant byte first). SQLU_SORT_END when the index's sort is
+// not open, SQLO_CALL_FAILED for a sort whose rows carry more than the key
+// and the slot (an MDC origin, a table-space row id) or a shadow build.
+// The build consumes the rows; sqluDMSortEndIndex then closes and drops
+// the index's sort, as a fetch at its end does.
+int sqluDMSortBuildSource(sqluDMSortCB* sort, int32_t index, SQLS_SORT** engineSort, SQLD_CCB** cursor,
+                          uint32_t* ridColumn);
+int sqluDMSortEndIndex(sqluDMSortCB* sort, int32_t index);
 
 // ------------------------------------------------ the sort interface
 
@@ -186,6 +196,12 @@ int sqluliixFormatRoot(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent
 extern void (*sqlulIndexKeyHook)(struct sqlucacb* cacb, uint64_t keys);
 // The sorted keys of the index at `pos` into its tree.
 int sqlulInsertSortedKeys(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t pos, uint64_t* inserted);
+// REBUILD with the data-manager sort: the index at `pos` built bottom-up
+// from its sort through the create-index block `*build` (made at the first
+// call; the caller finishes the object and frees it). 1 when the sort
+// cannot be the build's source (the caller inserts the keys instead).
+int sqlulBuildIndexBottomUp(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t pos,
+                            SQLI_CRIDX_CB** build);
 // The keys of the table's rows before `endRid` into the sort, read through
 // the data manager on the calling thread (a build restarted without a
 // pipeline).

@@ -6,6 +6,7 @@
 // empty and a half-full table and INCREMENTAL, SMS and DMS.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -197,14 +198,20 @@ void watchScan(sqlucacb* c, int32_t stage, uint32_t pages, uint64_t rows) {
         g_scan.rows = rows;
     }
 }
+// Keys that went into a tree one by one.
+std::atomic<uint64_t> g_keysInserted{0};
+void countKey(sqlucacb*, uint64_t) { ++g_keysInserted; }
 struct ScanWatch {
     explicit ScanWatch(const char* faults = nullptr) {
         g_scan = ExistingScan{};
         g_scan.faults = faults;
+        g_keysInserted = 0;
         sqlulExistingScanHook = watchScan;
+        sqlulIndexKeyHook = countKey;
     }
     ~ScanWatch() {
         sqlulExistingScanHook = nullptr;
+        sqlulIndexKeyHook = nullptr;
         kvtFaultReset();
     }
 };
@@ -212,7 +219,9 @@ struct ScanWatch {
 // A REBUILD into a half-full table re-reads the rows the table had through
 // the table scanner, on the placing thread (the one formatter, or the
 // RIDder) while the pipeline runs: every page before the load's first,
-// each row once; INCREMENTAL and AUTOSELECT's INCREMENTAL read none.
+// each row once; INCREMENTAL and AUTOSELECT's INCREMENTAL read none. The
+// REBUILD builds its trees bottom-up from the data-manager sort (no key
+// goes in one by one); INCREMENTAL inserts the new keys.
 TEST_P(LoadIndexBuildRun, ARebuildReadsTheRowsBeforeTheLoadThroughTheTableScanner) {
     const struct {
         int32_t mode;
@@ -236,6 +245,9 @@ TEST_P(LoadIndexBuildRun, ARebuildReadsTheRowsBeforeTheLoadThroughTheTableScanne
         loadAndCheck(1500, c.rows, 'I', c.parallelism, c.mode, c.scans);
         EXPECT_EQ(g_scan.requests, c.scans ? 1 : 0);
         EXPECT_EQ(g_scan.ends, c.scans ? 1 : 0);
+        // INCREMENTAL inserts the new rows' keys, the refused ones but once.
+        if (c.scans) EXPECT_EQ(g_keysInserted.load(), 0u);
+        else EXPECT_EQ(g_keysInserted.load(), uint64_t(c.rows - c.rows / 7));
         if (c.scans) {
             EXPECT_EQ(g_scan.lastPage, lastPage);
             EXPECT_EQ(g_scan.pages, lastPage);
