@@ -42,11 +42,13 @@ int queueFailure(sqlucacb* c, SQLU_PAGE_STATE* ps, const char* token, int rc) {
     return SQLU_SQLCODE_QUEUE;
 }
 
+// An engine reason code into the placing thread's sqlca (one that holds an
+// error keeps it): the sqlca's code.
 int engineFailure(sqlucacb* c, SQLU_PAGE_STATE* ps, const char* what, int rc) {
     (void)sqluReportErrToDiag(what, rc, 0, __LINE__, kModule);
     struct sqlca* ca = ps->ca ? ps->ca : c->pSqlca;
-    if (rc < 0 || ca->sqlcode < 0) return ca->sqlcode < 0 ? ca->sqlcode : rc;
-    return sqlulErrToSqlca(c, ca, "SQLULINX", rc);
+    if (ca->sqlcode >= 0) (void)sqlulErrToSqlca(c, ca, "SQLULINX", rc);
+    return ca->sqlcode < 0 ? ca->sqlcode : SQLU_SQLCODE_INTERNAL;
 }
 
 // The queue records this thread opens for the scan: the agent's queue and

@@ -301,6 +301,48 @@ TEST_P(LoadIndexBuildRun, ATableScannerThatCannotStartEndsTheRebuildWithMinus204
     }
 }
 
+// A page of the rows before the load whose bytes changed on disk fails its
+// check as the table scanner's buffer comes back: the REBUILD ends with the
+// engine's code and the indexes stay marked invalid. (The SMS table's data
+// file is the one the test can reach; a DMS table's lies in its container.)
+TEST_P(LoadIndexBuildRun, ADamagedPageOfTheExistingRowsEndsTheRebuild) {
+    if (dms()) return;
+    loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+    harness_.reset();
+    char name[32];
+    std::snprintf(name, sizeof name, "O%05u.DAT", unsigned(table_));
+    std::string data;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(db_))
+        if (e.path().filename() == name && e.path().parent_path().filename() == "tsdir") data = e.path().string();
+    ASSERT_FALSE(data.empty());
+    {
+        std::fstream f(data, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(2 * 4096 + 2000);
+        const char was = char(f.get());
+        f.seekp(2 * 4096 + 2000);
+        f.put(char(was ^ 0x5A));
+    }
+    open();
+    const std::string file = scratch_.file("damaged.del");
+    std::ofstream(file) << inputOf(1500, 300);
+    ScanWatch watch;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, 4, SQLU_INDEX_REBUILD);
+        EXPECT_LT(ca.sqlcode, 0) << tokensOf(ca);
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        SQLB_OBJECT_DESC object = tcb->indexDesc;
+        object.kind = SQLB_OBJ_INDEX;
+        int invalid = 0;
+        EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+        EXPECT_EQ(invalid, 1);
+        (void)sqldUnfixTCB(agent, tcb);
+    });
+    EXPECT_EQ(g_scan.requests, 1);
+    EXPECT_EQ(g_scan.ends, 1) << "the scan drains its buffers after the failure";
+}
+
 // A table of three indexes: unique on C1 with an include column,
 // (D DESC, C2) with nulls, and (K, AMT); every index's full scan gives the
 // order of its key and then the row id, the unique one without its
