@@ -24,6 +24,7 @@
 #include "sortlibrig.h"
 #include "sqluvtld.h"
 #include "sqlulridder.h"
+#include "sqlulbm.h"
 #include "sqlulcb.h"
 #include "sqlulmsgs.h"
 #include "sqluloadindex.h"
@@ -120,6 +121,30 @@ protected:
             else if (!l.empty() && l.find("faults found") == std::string::npos) ADD_FAILURE() << "another fault: " << l;
         }
         return out;
+    }
+    // The SMS table's data file: its table's file of the table space's folder.
+    std::string dataFile() {
+        char name[32];
+        std::snprintf(name, sizeof name, "O%05u.DAT", unsigned(table_));
+        for (const auto& e : std::filesystem::recursive_directory_iterator(db_))
+            if (e.path().filename() == name && e.path().parent_path().filename() == "tsdir") return e.path().string();
+        return {};
+    }
+    // The pointer records (rows that moved) on the data file's pages.
+    uint32_t pointerRecords() {
+        std::ifstream in(dataFile(), std::ios::binary);
+        std::vector<uint8_t> page(4096);
+        uint32_t n = 0;
+        while (in.read(reinterpret_cast<char*>(page.data()), std::streamsize(page.size()))) {
+            uint32_t position = 0;
+            const uint8_t* record = nullptr;
+            while (sqluNextRecOnPage(page.data(), uint32_t(page.size()), SQLU_NEXTREC_PLAIN_ONLY, &position, &record,
+                                     nullptr) == 0) {
+                if ((record[0] & ~0x10) == SQLD_RECORD_POINTER) ++n;
+                ++position;
+            }
+        }
+        return n;
     }
     // Loads lines [from, from + rows) and checks the index, the ".rid" file
     // and the rows kept against the input's repeated keys (a REPLACE starts
@@ -301,6 +326,40 @@ TEST_P(LoadIndexBuildRun, ATableScannerThatCannotStartEndsTheRebuildWithMinus204
     }
 }
 
+// Rows the table had that grew and moved off their full pages (their home
+// slots hold pointer records): the REBUILD keys each from its row, not from
+// its pointer, and the checker finds every row of theirs indexed.
+TEST_P(LoadIndexBuildRun, ARebuildKeysTheRowsThatMovedFromTheirRows) {
+    loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+    harness_.reset();
+    const std::map<int, uint32_t> rids = ridOfLine();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        for (const auto& [line, rid] : rids) {
+            // A refused row holds a key its unique index has: no update of it passes.
+            if (line % 3 != 0 || repeats(line)) continue;
+            std::string text = "r" + std::to_string(line);
+            text.resize(20, 'x');
+            SQLD_VALUE v{};
+            v.column = 1;
+            v.value = {SQLV_TYPE_VARCHAR, int16_t(text.size()), 0, 0, text.data()};
+            SQLD_VALUE* values[] = {&v};
+            ASSERT_EQ(sqldRowUpdate(agent, tcb, rid, values, 1), 0);
+        }
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+        (void)sqldUnfixTCB(agent, tcb);
+    });
+    harness_.reset();
+    // The SMS table's data file shows the home slots that point elsewhere now.
+    if (!dms()) EXPECT_GT(pointerRecords(), 50u);
+    open();
+    ScanWatch watch;
+    loadAndCheck(1500, 300, 'I', 4, SQLU_INDEX_REBUILD);
+    EXPECT_EQ(g_scan.rows, rids.size());
+}
+
 // A page of the rows before the load whose bytes changed on disk fails its
 // check as the table scanner's buffer comes back: the REBUILD ends with the
 // engine's code and the indexes stay marked invalid. (The SMS table's data
@@ -309,11 +368,7 @@ TEST_P(LoadIndexBuildRun, ADamagedPageOfTheExistingRowsEndsTheRebuild) {
     if (dms()) return;
     loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
     harness_.reset();
-    char name[32];
-    std::snprintf(name, sizeof name, "O%05u.DAT", unsigned(table_));
-    std::string data;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(db_))
-        if (e.path().filename() == name && e.path().parent_path().filename() == "tsdir") data = e.path().string();
+    const std::string data = dataFile();
     ASSERT_FALSE(data.empty());
     {
         std::fstream f(data, std::ios::in | std::ios::out | std::ios::binary);
