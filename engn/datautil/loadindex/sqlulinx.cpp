@@ -363,7 +363,13 @@ extern "C" int sqlulBuildIndexBottomUp(struct sqlucacb* c, sqle_agent_privatecb*
     request.flags = SQLI_CRI_LOAD | SQLI_CRI_REBUILD;
     request.pctFree = block.pctFree >= 0 && block.pctFree <= 99 ? block.pctFree : kDefaultFreeSpace;
     request.level2PctFree = level2FreeSpace(c, agent, def);
+    uint64_t before = 0, after = 0;
+    (void)kvtIndexBuildStats(*build, nullptr, &before);
     rc = sqlicri(agent, &block, *build, &request);
+    (void)kvtIndexBuildStats(*build, nullptr, &after);
+    // The kill point of a key in its tree passes once a key here too, as
+    // each index's keys are in its tree.
+    for (uint64_t k = before; rc == 0 && k < after; ++k) KVT_KILLPOINT("loadindex.key");
     (void)kvtIndexSetBuildDuplicates(*build, nullptr, nullptr);
     const int ended = sqluDMSortEndIndex(sort, pos);
     if (rc != 0) return engineFailure(c, "sqlicri", rc, def.indexId);
