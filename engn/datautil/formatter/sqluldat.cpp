@@ -466,28 +466,3 @@ extern "C" void sqlulFRMMain(void* block, uint32_t size) {
     (void)sqlofmblkEx(frm);
     (void)sqlodshr(p->memSet);
 }
-
-extern "C" void sqlulTSCMain(void* block, uint32_t size) {
-    if (block == nullptr || size < sizeof(SQLU_EDU_PARMS)) return;
-    const SQLU_EDU_PARMS* p = static_cast<const SQLU_EDU_PARMS*>(block);
-    if (const int a = sqlocshr2(p->memSet, 0); a != 0 && a != SQLO_ALREADY_ATTACHED) return;
-    // The table scanner comes with the index build, which re-reads the rows.
-    sqlucacb* c = static_cast<sqlucacb*>(p->context);
-    const char* token = "table scan";
-    struct sqlca ca;
-    sqloinca(&ca);
-    (void)sqlulumw(c, SQLU_SQLCODE_INTERNAL, 1, nullptr, &token, "SQLUUTSC", &ca, 1);
-    SQLO_QUE_DESC agent{};
-    const int open = c->queueTable->pAgentEDU
-                         ? sqloOpenQue(0, &agent, c->queueTable->pAgentEDU->queue->name, SQLO_QUE_OPEN_WRITE)
-                         : SQLO_QUEUE_NOT_FOUND;
-    if (open == 0 || open == SQLO_QUEUE_OPEN) {
-        SQLU_MSG_AREA m;
-        std::memset(&m, 0, sizeof m);
-        sqlulMsgHeader(&m.head, SQLU_FRM_WARNING_LENGTH + 4, sqluKind::SQLU_WARNING_MSG, kvtEduCurrentId());
-        m.warning.ca = ca;
-        (void)sqlowque(&agent, &m, SQLU_MSG_PRIORITY_CONTROL);
-        (void)sqlocque(&agent);
-    }
-    (void)sqlodshr(p->memSet);
-}

@@ -306,6 +306,8 @@ int sqlulFRMSkipRows(sqlucacb* cacb, sqlulFRMCB* frm, uint32_t roundRobinKind);
 int sqlulFRMHandOver(sqlucacb* cacb, sqlulFRMCB* frm);
 int sqlulFRMEndReader(sqlucacb* cacb, sqlulFRMCB* frm);
 int sqlulFRMTerm(sqlucacb* cacb, sqlulFRMCB* frm, int32_t result);
+// The table-scan EDU: its block's context is the table scanner's
+// parameter block (SQLU_TSC_PARMS) that sqlulTSC filled.
 void sqlulTSCMain(void* parameterBlock, uint32_t parameterSize);
 // The reader of the formatter's file type: next record, skip, release of its buffer, end.
 int sqlulReaderNext(sqlucacb* cacb, sqlulFRMCB* frm);

@@ -203,6 +203,20 @@ int32_t identityRefill(sqlucacb* c, const SQLU_MSG_AREA* a) {
 
 }  // namespace
 
+namespace {
+
+// A table scan that the placing thread asks for: payload word 1 the last
+// page to read, word 2 the table-scanner-only flag (word 0 is not used).
+int32_t startTableScan(sqlucacb* c, const SQLU_MSG_AREA* a) {
+    int32_t limit = 0, only = 0;
+    std::memcpy(&limit, a->bytes + 20, 4);
+    std::memcpy(&only, a->bytes + 24, 4);
+    if (sqlulTSC(c, limit, only) != 0) return failed(c, "table scan start failed", 0);
+    return 0;
+}
+
+}  // namespace
+
 extern "C" int32_t sqlulFRMResponse(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* s, SQLU_MSG_AREA* a, int32_t* kind) {
     const int32_t state = agentState(c);
     const int32_t k = *kind;
@@ -244,13 +258,8 @@ extern "C" int32_t sqlulFRMResponse(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* s, SQLU_MS
             c->pLoadACB->tailInfo = media;
             return sqlulMediaCheckIn(c, 0, 2);
         }
-        case sqluKind::SQLU_START_TABLE_SCAN_MSG: {
-            int32_t limit = 0, only = 0;
-            std::memcpy(&limit, a->bytes + 20, 4);
-            std::memcpy(&only, a->bytes + 24, 4);
-            if (sqlulTSC(c, limit, only) != 0) return failed(c, "table scan start failed", 0);
-            return 0;
-        }
+        case sqluKind::SQLU_START_TABLE_SCAN_MSG:
+            return startTableScan(c, a);
         case sqluKind::SQLU_IDENTITY_REFILL_MSG:
             return identityRefill(c, a);
         case sqluKind::SQLU_LOCATOR_LIST_MSG: {
@@ -285,6 +294,8 @@ extern "C" int32_t sqlulRidderResponse(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* s, SQLU
         sqlulPrcErrMsg(c, s, a, k, 0);
         return SQLU_LOADRC_FAILED;
     }
+    // The RIDder re-reads the table's existing rows for a REBUILD as the one formatter does.
+    if (k == sqluKind::SQLU_START_TABLE_SCAN_MSG && !terminating) return startTableScan(c, a);
     if (k != sqluKind::SQLU_END_OF_LOAD_MSG) return terminating ? 0 : unexpected(c, k, "sqlulRidderResponse");
     if (terminating) {
         --t->numRidder;

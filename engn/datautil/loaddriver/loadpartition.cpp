@@ -388,12 +388,14 @@ int32_t sqluRunLoadAgent(SQLU_LOAD_DRIVER_REQ* request, sqle_agent_privatecb*, s
         }
     }
     // The pipeline's real bodies: the file reader, the formatters, the
-    // placement and the buffer manipulators.
+    // placement, the buffer manipulators, the copy's writers and the
+    // table scanner.
     sqlulSetEduEntry(SQLU_ENTRY_MR, sqlulFileReaderMain);
     sqlulSetEduEntry(SQLU_ENTRY_FORMATTER, sqlulFRMMain);
     sqlulSetEduEntry(SQLU_ENTRY_RIDDER, sqluRidderMain);
     sqlulSetEduEntry(SQLU_ENTRY_BM, sqlulBMMain);
     sqlulSetEduEntry(SQLU_ENTRY_MW, sqlulMWMain);
+    sqlulSetEduEntry(SQLU_ENTRY_TSCAN, sqlulTSCMain);
     run->state.action = action;
     SQLO_STATIC_DATA* sd = sqlo_get_static_data();
     void* saved = sd ? sd->loadControl : nullptr;

@@ -344,6 +344,24 @@ extern "C" uint32_t sqluDMSortFetchedRowId(const sqluDMSortCB* cb, int32_t index
     return uint32_t(s[0]) << 24 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 8 | s[3];
 }
 
+extern "C" int sqluDMSortBuildSource(sqluDMSortCB* cb, int32_t index, SQLS_SORT** sort, SQLD_CCB** cursor,
+                                     uint32_t* ridColumn) {
+    if (!cb || index < 0 || index >= cb->sortIdxCount || !sort || !cursor || !ridColumn) return SQLO_CALL_FAILED;
+    sqluDMSortIndex* ix = cb->indexes[index];
+    if (!ix->sortOpen || !ix->fetchCursor) return SQLU_SORT_END;
+    if (cb->mdcOpt || cb->shadowOpt || cb->tsRelativeOpt || ix->numSortCols != ix->numKeyCols + 1) return SQLO_CALL_FAILED;
+    *sort = ix->sortId;
+    *cursor = ix->fetchCursor;
+    *ridColumn = uint32_t(ix->numSortCols - 1);
+    return 0;
+}
+
+extern "C" int sqluDMSortEndIndex(sqluDMSortCB* cb, int32_t index) {
+    if (!cb || index < 0 || index >= cb->sortIdxCount) return SQLO_CALL_FAILED;
+    const int rc = closeIndex(cb, cb->indexes[index]);
+    return rc ? failed(cb, rc, "SQLUSFET", index, __LINE__) : 0;
+}
+
 extern "C" int sqluDMSortAdd(void* handle, sqlz_value* keyValues, uint8_t*, int32_t, int32_t, int32_t index) {
     sqluDMSortCB* cb = handleOf(handle);
     if (!cb || index < 0 || index >= cb->sortIdxCount || !keyValues)

@@ -312,6 +312,80 @@ extern "C" int sqlulInsertSortedKeys(struct sqlucacb* c, sqle_agent_privatecb* a
     return 0;
 }
 
+namespace {
+
+// A unique index's refused rows of a bottom-up build: into the ".rid"
+// file, the first failure kept for the build's end.
+struct DuplicateSink {
+    sqlucacb* c;
+    uint32_t indexId;
+    int rc;
+};
+void duplicateOfBuild(void* context, uint32_t rid) {
+    auto* d = static_cast<DuplicateSink*>(context);
+    if (d->rc == 0) d->rc = sqlulAddDupRid(d->c, rid, d->indexId);
+}
+
+// The level-2 free space the catalogue gives an index (-1: as its leaves).
+int32_t level2FreeSpace(sqlucacb* c, sqle_agent_privatecb* agent, const SQLD_IDEF& def) {
+    sqlrg_pd pd{};
+    pd.poolId = uint16_t(c->tableTCB->poolId);
+    pd.tableId = uint16_t(c->tableTCB->tableId);
+    int32_t free = -1, level2 = -1, minPct = 0;
+    if (sqlrl_find_index_pd(agent, &pd, def.indexId, &free, &level2, &minPct) != 0) {
+        (void)sqluReportErrToDiag("Get Index Level2 Freespace", 0, def.indexId, __LINE__, kModule);
+        return -1;
+    }
+    return level2 >= 0 && level2 <= 99 ? level2 : -1;
+}
+
+}  // namespace
+
+// REBUILD with the data-manager sort: the index at `pos` built bottom-up by
+// the engine from its completed sort (leaves filled to the index's free
+// space, each level from the one below), the refused rows of a unique
+// index into the ".rid" file. 1 when the sort cannot be the build's
+// source (the keys are then inserted one by one), else 0 or a failure.
+extern "C" int sqlulBuildIndexBottomUp(struct sqlucacb* c, sqle_agent_privatecb* agent, int32_t pos,
+                                       SQLI_CRIDX_CB** build) {
+    sqlulacb* acb = c->pLoadACB;
+    SQLD_TCB* t = c->tableTCB;
+    const SQLD_IDEF& def = t->indexDefs[pos];
+    if (acb->sortChoice != 0 || !acb->sortHandle) return 1;
+    auto* sort = static_cast<sqluDMSortCB*>(acb->sortHandle);
+    SQLS_SORT* engineSort = nullptr;
+    SQLD_CCB* cursor = nullptr;
+    uint32_t ridColumn = 0;
+    const int source = sqluDMSortBuildSource(sort, pos, &engineSort, &cursor, &ridColumn);
+    if (source == SQLU_SORT_END) return 0;  // no key was added: the empty root stays
+    if (source != 0) return 1;
+    SQLB_OBJECT_DESC object{};
+    SQLI_IXCB block{};
+    if (int rc = sqlulIndexBlockOf(c, &def, &object, &block, 1)) return engineFailure(c, "sqlulInxPrep", rc, def.indexId);
+    if (*build == nullptr)
+        if (int rc = sqliSetupCridxCB(agent, object.pageSize, 0, build)) return engineFailure(c, "sqliSetupCridxCB", rc, 0);
+    DuplicateSink duplicates{c, def.indexId, 0};
+    int rc = kvtIndexSetBuildSource(*build, engineSort, cursor, ridColumn | uint32_t(SQLI_BUILD_RID_MSB_FIRST));
+    if (rc == 0) rc = kvtIndexSetBuildDuplicates(*build, duplicateOfBuild, &duplicates);
+    if (rc != 0) return engineFailure(c, "sqlicri", rc, def.indexId);
+    SQLI_CRIDX_REQUEST request{};
+    request.flags = SQLI_CRI_LOAD | SQLI_CRI_REBUILD;
+    request.pctFree = block.pctFree >= 0 && block.pctFree <= 99 ? block.pctFree : kDefaultFreeSpace;
+    request.level2PctFree = level2FreeSpace(c, agent, def);
+    uint64_t before = 0, after = 0;
+    (void)kvtIndexBuildStats(*build, nullptr, &before);
+    rc = sqlicri(agent, &block, *build, &request);
+    (void)kvtIndexBuildStats(*build, nullptr, &after);
+    // The kill point of a key in its tree passes once a key here too, as
+    // each index's keys are in its tree.
+    for (uint64_t k = before; rc == 0 && k < after; ++k) KVT_KILLPOINT("loadindex.key");
+    (void)kvtIndexSetBuildDuplicates(*build, nullptr, nullptr);
+    const int ended = sqluDMSortEndIndex(sort, pos);
+    if (rc != 0) return engineFailure(c, "sqlicri", rc, def.indexId);
+    if (duplicates.rc != 0) return duplicates.rc;
+    return ended ? engineFailure(c, "sqluDMSortEndIndex", ended, def.indexId) : 0;
+}
+
 // The keys of the rows before `endRid` (those the table had before the
 // load, whose pages the load leaves as they were), read through the data
 // manager.
@@ -370,8 +444,10 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
     int rc = 0;
     if (mode == SQLU_INDEX_REBUILD) {
         (void)sqluLogLoadInfo(SQLU_COMPONENT, 0, 1, "inx rebuild...", nullptr, 0, SQLT_LEVEL_INFO);
-        // The sort holds the load's rows; the rows there were join them.
-        if ((rc = sqlulScanTableKeys(c, agent, startPages << 8)) == 0) rc = sqluliix(c, essentials);
+        // The sort holds the load's rows; the rows there were join them,
+        // unless the placing thread re-read them through the table scanner.
+        if (!acb->existingKeysSorted) rc = sqlulScanTableKeys(c, agent, startPages << 8);
+        if (rc == 0) rc = sqluliix(c, essentials);
         KVT_KILLPOINT("loadindex.reset");
     } else {
         (void)sqluLogLoadInfo(SQLU_COMPONENT, 0, 1, "Load v6 incremental indexing...", nullptr, 0, SQLT_LEVEL_INFO);
@@ -381,13 +457,25 @@ extern "C" int sqlulIndexBuild(struct sqlucacb* c, struct squeduessentials* esse
         (void)sqlulSortSqlca(c, kStepComplete, rc, caOf(c));
     }
     uint64_t keys = 0;
+    SQLI_CRIDX_CB* bottomUp = nullptr;
     for (uint32_t i = 0; rc == 0 && i < t->indexCount; ++i) {
         buildProgress(c, kPhaseBuild, i + 1, t->indexCount);
-        if (buildInterrupted(c, agent)) rc = kSqlInterrupted;
-        else rc = sqlulInsertSortedKeys(c, agent, int32_t(i), &keys);
+        if (buildInterrupted(c, agent)) {
+            rc = kSqlInterrupted;
+            break;
+        }
+        rc = mode == SQLU_INDEX_REBUILD ? sqlulBuildIndexBottomUp(c, agent, int32_t(i), &bottomUp) : 1;
+        if (rc == 1) rc = sqlulInsertSortedKeys(c, agent, int32_t(i), &keys);
     }
     const int flushed = sqlulFlushRidList(c);
     if (rc == 0) rc = flushed;
+    // The bottom-up builds' object written out; its pages are read afresh.
+    if (bottomUp && rc == 0 && c->pDbCB && c->pDbCB->globals) {
+        SQLB_OBJECT_DESC object = t->indexDesc;
+        object.kind = SQLB_OBJ_INDEX;
+        if (int f = sqliLoadFinishUp(agent, c->pDbCB->globals, &object, bottomUp)) rc = engineFailure(c, "sqliLoadFinishUp", f, 0);
+    }
+    if (bottomUp) (void)kvtIndexFreeCridxCB(bottomUp);
     if (rc == 0 && c->pDbCB && c->pDbCB->globals) {
         SQLB_OBJECT_DESC object = t->indexDesc;
         object.kind = SQLB_OBJ_INDEX;

@@ -3,7 +3,10 @@
 // row's keys to it (not for DEFERRED, which builds nothing); after every
 // EDU has ended, the build phase runs on the agent's thread, and the sort
 // ends. The load places rows only on pages from its first page on, so the
-// sort holds each new row's key once and REBUILD adds the rows before.
+// sort holds each new row's key once and REBUILD adds the rows before:
+// the placing thread re-reads them through the table scanner at the end
+// of its data, or (a build restarted without a pipeline) the build reads
+// them through the data manager.
 #include <vector>
 
 #include "kvtnumbers.h"
@@ -49,6 +52,36 @@ int initSort(sqlucacb* c, sqle_agent_privatecb* agent) {
     return sqlulSortInit(c, &e, nullptr);
 }
 
+// The build's mode: the one requested, AUTOSELECT's choice by the table's
+// growth, and REBUILD wherever INCREMENTAL would add the sort's keys to
+// trees that do not hold every other row's: a restarted build (its sort is
+// empty) or trees marked invalid before the load (a failed or deferred
+// build), where the keys already in a half-built tree would come back as
+// duplicates of themselves and their rows be deleted.
+int32_t buildMode(sqlucacb* c, sqle_agent_privatecb* agent, uint32_t start, uint32_t end, bool restart) {
+    int32_t mode = requested(c);
+    if (mode == SQLU_INDEX_AUTOSELECT && !restart) {
+        const uint64_t s = c->tableTCB->pageSize;
+        mode = sqlulAutoSelectIndexMode(c, agent, s * start / 4096, s * end / 4096);
+    }
+    if (mode != SQLU_INDEX_DEFERRED && (restart || c->pLoadACB->indexInvalidAtStart > 0) && mode != SQLU_INDEX_REBUILD) {
+        (void)sqluLogLoadInfo(SQLU_COMPONENT, 0, 1, "Index bad, must rebuild.", nullptr, 0, SQLT_LEVEL_INFO);
+        mode = SQLU_INDEX_REBUILD;
+    }
+    return mode;
+}
+
+// The placing thread's end of the data: the mode is chosen now, and a
+// REBUILD re-reads the rows the table had through the table scanner while
+// the pipeline still runs.
+int dataComplete(sqlucacb* c, SQLU_PAGE_STATE* ps) {
+    sqlulacb* acb = c->pLoadACB;
+    const int32_t mode = buildMode(c, ps->agent, ps->startPage, ps->nextPage, false);
+    acb->endOfDataMode = mode;
+    if (mode != SQLU_INDEX_REBUILD) return 0;
+    return sqlulPrefetchIndexKeys(c, ps);
+}
+
 // The index object's invalid flag as it is now (-1 when it cannot be read).
 int32_t invalidFlag(sqlucacb* c) {
     if (!c->pDbCB || !c->pDbCB->globals || !c->tableTCB->indexDesc.objectId) return -1;
@@ -73,6 +106,8 @@ extern "C" int sqlulLoadIndexStart(struct sqlucacb* c, struct sqle_agent_private
     if (mode == SQLU_INDEX_DEFERRED) return 0;
     if (int rc = initSort(c, agent)) return rc;
     acb->rowPlaced = rowPlaced;
+    // An MDC load's blocks of earlier loads are keyed as the build reads the table.
+    if (!c->mdcTable) acb->dataComplete = dataComplete;
     return 0;
 }
 
@@ -87,6 +122,7 @@ extern "C" int sqlulLoadIndexes(struct sqlucacb* c, struct sqle_agent_privatecb*
         // A load that failed before its build: the sort and its memory go,
         // the indexes stay marked invalid.
         acb->rowPlaced = nullptr;
+        acb->dataComplete = nullptr;
         struct sqlca scratch {};
         if (acb->sortHandle) (void)sqlulSortTerm(c, &scratch);
         return 0;
@@ -96,6 +132,7 @@ extern "C" int sqlulLoadIndexes(struct sqlucacb* c, struct sqle_agent_privatecb*
     const bool restart = !acb->pageState && sqlulRestartsInBuild(c);
     if (acb->loadMode == 'T' || (!acb->pageState && !restart)) return 0;
     acb->rowPlaced = nullptr;
+    acb->dataComplete = nullptr;
     // A restarted build's sort is empty: every row of the table is one "before the load".
     const uint32_t start = restart ? kEveryPage : acb->pageState->startPage;
     const uint32_t end = restart ? kEveryPage : acb->pageState->nextPage;
@@ -103,20 +140,7 @@ extern "C" int sqlulLoadIndexes(struct sqlucacb* c, struct sqle_agent_privatecb*
     e.agent = agent;
     e.ca = c->pSqlca;
     if (!hasIndexes(c)) return sqlulIndexBuild(c, &e, start, end);
-    int32_t mode = requested(c);
-    if (mode == SQLU_INDEX_AUTOSELECT && !restart) {
-        const uint64_t s = c->tableTCB->pageSize;
-        mode = sqlulAutoSelectIndexMode(c, agent, s * start / 4096, s * end / 4096);
-    }
-    // INCREMENTAL adds the sort's keys to trees that hold every other row's:
-    // not so for a restarted build (its sort is empty) or for trees marked
-    // invalid before the load (a failed or deferred build), where the keys
-    // already in a half-built tree would come back as duplicates of
-    // themselves and their rows be deleted. Those are rebuilt.
-    if (mode != SQLU_INDEX_DEFERRED && (restart || acb->indexInvalidAtStart > 0) && mode != SQLU_INDEX_REBUILD) {
-        (void)sqluLogLoadInfo(SQLU_COMPONENT, 0, 1, "Index bad, must rebuild.", nullptr, 0, SQLT_LEVEL_INFO);
-        mode = SQLU_INDEX_REBUILD;
-    }
+    const int32_t mode = acb->endOfDataMode ? acb->endOfDataMode : buildMode(c, agent, start, end, restart);
     if (mode != SQLU_INDEX_DEFERRED && !acb->sortHandle)
         if (int rc = initSort(c, agent)) return rc;
     SQLU_LOAD_OPTIONS* o = c->pOptions;

@@ -114,6 +114,16 @@ void sqluDMSortSetRowId(sqluDMSortCB* sort, uint32_t rid, uint8_t flag, int32_t 
 void sqluDMSortSetIndexRowId(sqluDMSortCB* sort, int32_t index, uint32_t rid, uint8_t flag);
 // The row id and flag byte of an index's last fetched key.
 uint32_t sqluDMSortFetchedRowId(const sqluDMSortCB* sort, int32_t index, uint8_t* flag);
+// The completed sort of index `index` as the source of a bottom-up build:
+// the engine's sort, its open cursor and the column of the row-id slot
+// (most significant byte first). SQLU_SORT_END when the index's sort is
+// not open, SQLO_CALL_FAILED for a sort whose rows carry more than the key
+// and the slot (an MDC origin, a table-space row id) or a shadow build.
+// The build consumes the rows; sqluDMSortEndIndex then closes and drops
+// the index's sort, as a fetch at its end does.
+int sqluDMSortBuildSource(sqluDMSortCB* sort, int32_t index, SQLS_SORT** engineSort, SQLD_CCB** cursor,
+                          uint32_t* ridColumn);
+int sqluDMSortEndIndex(sqluDMSortCB* sort, int32_t index);
 
 // ------------------------------------------------ the sort interface
 
@@ -191,8 +201,33 @@ int sqluliixFormatRoot(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent
 extern void (*sqlulIndexKeyHook)(struct sqlucacb* cacb, uint64_t keys);
 // The sorted keys of the index at `pos` into its tree.
 int sqlulInsertSortedKeys(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t pos, uint64_t* inserted);
-// The keys of the table's rows before `endRid` into the sort.
+// REBUILD with the data-manager sort: the index at `pos` built bottom-up
+// from its sort through the create-index block `*build` (made at the first
+// call; the caller finishes the object and frees it). 1 when the sort
+// cannot be the build's source (the caller inserts the keys instead).
+int sqlulBuildIndexBottomUp(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, int32_t pos,
+                            SQLI_CRIDX_CB** build);
+// The keys of the table's rows before `endRid` into the sort, read through
+// the data manager on the calling thread (a build restarted without a
+// pipeline).
 int sqlulScanTableKeys(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent, uint32_t endRid);
+// The placing thread's re-reading of the rows before the load's first
+// page: the keys of one data page's rows (pointer records followed to
+// their rows; nothing for load mode 'A'); the existing-page scan, which
+// asks the agent for a table scan of pages 1 to `lastPage` with `option`
+// (1 the table scanner only) and keys every page of the buffers that
+// come back on the RIDder's second input queue, each checked first,
+// until the agent's end of data (0, -3530/-3531/-3533 from a terminate,
+// -2044 "2"/"3" for a queue, or the first page's or key's failure, the
+// rest of the scan drained); and the REBUILD's step that runs it once.
+struct SQLU_PAGE_STATE;
+int sqlulAddPageKeys(struct sqlucacb* cacb, struct SQLU_PAGE_STATE* pages, const uint8_t* page, uint32_t pageNumber);
+int sqlulScanExistingPages(struct sqlucacb* cacb, struct SQLU_PAGE_STATE* pages, int32_t option, uint32_t lastPage);
+int sqlulPrefetchIndexKeys(struct sqlucacb* cacb, struct SQLU_PAGE_STATE* pages);
+// Tests: called by the existing-page scan on its thread before its request
+// (stage 0, `pages` the last page asked for) and at its end (stage 1, the
+// pages and rows it keyed).
+extern void (*sqlulExistingScanHook)(struct sqlucacb* cacb, int32_t stage, uint32_t pages, uint64_t rows);
 // The build phase; startPages and endPages the table's pages before and after.
 int sqlulIndexBuild(struct sqlucacb* cacb, struct squeduessentials* essentials, uint32_t startPages, uint32_t endPages);
 

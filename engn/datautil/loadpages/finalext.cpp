@@ -1,5 +1,6 @@
 // The end of the data: the last page buffer completed, the TOTALFREESPACE
-// pages added behind the last row, and the load's last consistency point.
+// pages added behind the last row, the load's last consistency point, and
+// the index build's hook for the end of the data.
 #include <cmath>
 
 #include "sqlt.h"
@@ -46,6 +47,9 @@ extern "C" int32_t sqluRidderFinalExtent(sqlucacb* c, SQLU_PAGE_STATE* ps, int32
         rc = sqlulpcrPutBuf(c, ps, endKind == SQLU_CP_END_DEFERRED ? SQLU_CP_END_DEFERRED : SQLU_CP_END_OF_DATA, 1);
         if (rc != 0) sqluReportErrToDiag("sqlulpcrPutBuf", rc, 0, __LINE__, kModule);
     }
+    // The data is complete and on disk: the index build's part that runs
+    // while the pipeline does (a REBUILD's rows of the table before the load).
+    if (rc == 0 && endKind == SQLU_CP_END_OF_DATA && acb->dataComplete) rc = acb->dataComplete(c, ps);
     if (rc < 0 && rc != SQLU_RC_DEFERRED_TERMINATE && ps->ca) {
         if (ps->ca->sqlcode >= 0) (void)sqlulErrToSqlca(c, ps->ca, "SQLULDAT", rc);
         rc = ps->ca->sqlcode < 0 ? ps->ca->sqlcode : rc;

@@ -155,6 +155,7 @@ extern "C" int sqlulInitObjects(sqlucacb* c, SQLU_PAGE_STATE* ps, struct sqlca* 
     }
     const uint32_t start = replace ? 1 : std::max<uint32_t>(get32(tir + 4), 1);
     ps->startPage = ps->nextPage = start;
+    acb->startPage = start;
     // The FSCR page of the group the start page lies in.
     const uint32_t fscr = (start - 1) / SQLU_FSCR_GROUP * SQLU_FSCR_GROUP;
     ps->fscrPageNumber = fscr;

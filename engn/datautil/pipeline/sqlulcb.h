@@ -29,6 +29,7 @@ struct sqle_dbcb;
 struct SQLD_TCB;
 struct SQLU_TBUF;
 struct SQLR_TSTAT;
+struct SQLB_OBJECT_DESC;
 struct sqluCodePageBlock;
 struct sqluFileTModOptions;
 struct sqluColumnFlags;
@@ -308,6 +309,35 @@ typedef struct SQLU_MW_PARMS {
     void* sequence;  // the copy's media counter (an SQLU_SEQ_SHARED) that its writers share
 } SQLU_MW_PARMS;
 
+// The table scanner's parameter block (sqlulTSC fills it, the table-scan
+// EDU reads it through its EDU parameter block): the table's data object,
+// the application's agent, the names of the free-buffer queue, of the
+// RIDder's second input queue and of the agent's queue, the sender kind
+// of its messages (2), its status words, the transfer buffers' size, the
+// last page to read, a word of the table (its id), the database, the
+// load's pool, the load's name text and the agent's thread id; then the
+// common area, through which it takes and hands on the load's buffers.
+#define SQLU_TSC_STATUS_WORDS 6       // 24 bytes a scanner: its result and its sqlcode, then 0
+typedef struct SQLU_TSC_PARMS {
+    const struct SQLB_OBJECT_DESC* object;
+    struct sqle_agent_privatecb* appContext;
+    const char* freeQName;
+    const char* outputQName;
+    const char* agentQName;
+    int32_t senderKind;
+    int32_t* status;
+    int32_t bufferSize;
+    uint32_t scanLimit;
+    uint32_t tableWord;
+    int32_t reserved1;
+    struct sqle_dbcb* database;
+    SQLO_MEM_POOL memPool;
+    char name[32];
+    uint32_t agentId;
+    int32_t reserved2;
+    struct sqlucacb* common;
+} SQLU_TSC_PARMS;
+
 // The load's statistics block: what the formatters count (64-bit; raised
 // atomically) and the phase-started flag.
 typedef struct SQLU_LOAD_STATS {
@@ -482,6 +512,17 @@ typedef struct sqlulacb {
     int (*rowPlaced)(struct sqlucacb* cacb, const uint8_t* record, uint32_t length, uint32_t rid);
     char ridFileName[256];
     struct SQLB_PAGE* indexCopyPage; // the data object's first page, read by the index copy's start
+    // The table scanner's parameter block and the three scanners' status
+    // words (table, long-field and LOB scanner, 24 bytes each).
+    SQLU_TSC_PARMS tscParm;
+    int32_t scannerStatus[3][SQLU_TSC_STATUS_WORDS];
+    // The end of the data in the placing thread, before its last message:
+    // the index build's mode is chosen and a REBUILD's existing rows are
+    // re-read through the table scanner (null: nothing to do there).
+    int (*dataComplete)(struct sqlucacb* cacb, struct SQLU_PAGE_STATE* pages);
+    int32_t endOfDataMode;           // the mode chosen there (0: not chosen)
+    uint32_t startPage;              // the table's page count when the load began (object initialisation)
+    int32_t existingKeysSorted;      // the rows before the load's first page are in the sort
 } sqlulacb;
 
 // ---------------------------------------------------- the common area

@@ -175,13 +175,13 @@ int spawnMany(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* first, SQLU_EDU_PARMS* parms, SQ
 namespace {
 const SQLO_EDU_ENTRY kStandIns[SQLU_ENTRY_COUNT] = {
     sqlulStandInFormatter,  sqlulStandInMediaEntry, sqlulStandInRidder,  sqlulStandInBM,
-    sqlulStandInMediaEntry, sqlulStandInScanner,    sqlulStandInScanner, sqlulStandInScanner,
+    sqlulStandInMediaEntry, sqlulStandInTableScanner, sqlulStandInScanner, sqlulStandInScanner,
 };
 }  // namespace
 
 SQLO_EDU_ENTRY sqluEduEntries[SQLU_ENTRY_COUNT] = {
     sqlulStandInFormatter,  sqlulStandInMediaEntry, sqlulStandInRidder,  sqlulStandInBM,
-    sqlulStandInMediaEntry, sqlulStandInScanner,    sqlulStandInScanner, sqlulStandInScanner,
+    sqlulStandInMediaEntry, sqlulStandInTableScanner, sqlulStandInScanner, sqlulStandInScanner,
 };
 
 extern "C" void sqlulResetEduEntries(void) {
@@ -374,18 +374,47 @@ namespace {
 constexpr uint32_t kClassTableScan = 36, kClassLongScan = 39, kClassLobScan = 40;
 constexpr uint32_t kValueTableScan = 5, kValueLongScan = 6, kValueLobScan = 7;
 
-// One scanner with its own queue: the record typed, then the spawn; the
-// record's state says whether it runs (1) or failed (3).
-int spawnScanner(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* e, const char* name, int32_t type, int entryKind, uint32_t value,
-                 uint32_t eduClass, int32_t* active) {
+// One scanner with its own queue: the record typed, then the spawn with
+// its parameter block; the record's state says whether it runs (1) or
+// failed (3).
+int spawnScanner(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* e, void* block, const char* name, int32_t type, int entryKind,
+                 uint32_t value, uint32_t eduClass, int32_t* active) {
     SQLU_EDU_PARMS parms;
     fillParms(c, &parms);
+    parms.context = block;
     SQLO_EDU_SPAWN_ATTRS attrs = attributes(kEduStack, 1, value, eduClass);
+    e->queue->type = type;
+    e->queue->state = SQLU_QSTATE_CREATED;
     const int rc = sqlulInitOneEDU(c, e, &parms, name, &attrs, type, sqlulEduEntry(entryKind), c->pSqlca);
     e->queue->type = type;
     e->queue->state = rc == 0 ? SQLU_QSTATE_USABLE : SQLU_QSTATE_FAILED;
     if (rc == 0) *active = 1;
     return rc;
+}
+
+// The table scanner's block: it reads the data object's pages 1 to the
+// limit into the RIDder's second input queue, in the load's buffers.
+void fillTableScanParms(sqlucacb* c, uint32_t limit) {
+    sqlulacb* acb = c->pLoadACB;
+    squeduinfo* t = c->queueTable;
+    SQLU_TSC_PARMS& p = acb->tscParm;
+    p = SQLU_TSC_PARMS{};
+    p.object = c->tableTCB ? &c->tableTCB->dataObject : nullptr;
+    p.appContext = c->pAgentCB;
+    p.freeQName = t->freeQ ? t->freeQ->name : nullptr;
+    p.outputQName = t->ridScanQ ? t->ridScanQ->name : nullptr;
+    p.agentQName = t->pAgentEDU ? t->pAgentEDU->queue->name : nullptr;
+    p.senderKind = SQLU_EDU_AGENT_SENDER;
+    p.status = acb->scannerStatus[0];
+    p.bufferSize = c->tbufSize;
+    // No limit in the request: every page the table had when the load began.
+    p.scanLimit = limit != 0 ? limit : acb->startPage > 0 ? acb->startPage - 1 : 0;
+    p.tableWord = c->tableTCB ? c->tableTCB->tableId : 0;
+    p.database = c->pDbCB;
+    p.memPool = acb->memPool;
+    std::strncpy(p.name, c->applicationId, sizeof p.name - 1);
+    p.agentId = sqlulAgentId(c);
+    p.common = c;
 }
 
 }  // namespace
@@ -395,22 +424,22 @@ int spawnScanner(sqlucacb* c, SQLU_LOAD_EDU_ENTRY* e, const char* name, int32_t 
 // scanners only when the caller does not ask for the table scanner alone,
 // for a RESTART that makes a load copy of a table with such columns. The
 // first spawn that fails ends the start (-2043, its record in state 3).
-// The run limit is the table scanner's to apply; its body is a stand-in in
-// this build, so the limit is not passed on yet.
+// A limit of 0 reads every page the table had when the load began.
 extern "C" int sqlulTSC(sqlucacb* c, int32_t limit, int32_t scannerOnly) {
-    (void)limit;
     squeduinfo* t = c->queueTable;
-    if (int rc = spawnScanner(c, t->pTscEDU, "kvtltsc", SQLU_EDU_TSCAN, SQLU_ENTRY_TSCAN, kValueTableScan,
-                              kClassTableScan, &t->tscActive))
+    fillTableScanParms(c, uint32_t(limit));
+    if (int rc = spawnScanner(c, t->pTscEDU, &c->pLoadACB->tscParm, "kvtltsc", SQLU_EDU_TSCAN, SQLU_ENTRY_TSCAN,
+                              kValueTableScan, kClassTableScan, &t->tscActive))
         return rc;
     const SQLD_TCB* tcb = c->tableTCB;
     if (scannerOnly || !tcb || !opts(c).copy || c->pLoadACB->loadMode != ' ') return 0;
+    // Their blocks come with their scanners' bodies; they are given the common area until then.
     if (tcb->longColumnCount > 0)
-        if (int rc = spawnScanner(c, t->pFsEDU, "kvtlfs", SQLU_EDU_LFSCAN, SQLU_ENTRY_LFSCAN, kValueLongScan,
+        if (int rc = spawnScanner(c, t->pFsEDU, c, "kvtlfs", SQLU_EDU_LFSCAN, SQLU_ENTRY_LFSCAN, kValueLongScan,
                                   kClassLongScan, &t->lfsActive))
             return rc;
     if (tcb->lobColumnCount > 0)
-        if (int rc = spawnScanner(c, t->pBsEDU, "kvtlbs", SQLU_EDU_LBSCAN, SQLU_ENTRY_LBSCAN, kValueLobScan,
+        if (int rc = spawnScanner(c, t->pBsEDU, c, "kvtlbs", SQLU_EDU_LBSCAN, SQLU_ENTRY_LBSCAN, kValueLobScan,
                                   kClassLobScan, &t->lbsActive))
             return rc;
     return 0;

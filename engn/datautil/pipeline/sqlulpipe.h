@@ -69,6 +69,8 @@ void sqlulStandInFormatter(void* parameterBlock, uint32_t parameterSize);
 void sqlulStandInRidder(void* parameterBlock, uint32_t parameterSize);
 void sqlulStandInBM(void* parameterBlock, uint32_t parameterSize);
 void sqlulStandInScanner(void* parameterBlock, uint32_t parameterSize);
+// The table scanner's, whose EDU block holds its parameter block.
+void sqlulStandInTableScanner(void* parameterBlock, uint32_t parameterSize);
 // The same for the media reader and the media writers (no agent of their own).
 void sqlulStandInMediaEntry(void* parameterBlock, uint32_t parameterSize);
 // The transfer buffers' data size for the load's table.

@@ -103,6 +103,15 @@ extern "C" void sqlulStandInFormatter(void* block, uint32_t size) { standIn(bloc
 extern "C" void sqlulStandInRidder(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_RIDDER); }
 extern "C" void sqlulStandInBM(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_BM); }
 extern "C" void sqlulStandInScanner(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_TSCAN); }
+extern "C" void sqlulStandInTableScanner(void* block, uint32_t size) {
+    // The table scanner's block leads back to the common area.
+    if (block == nullptr || size < sizeof(SQLU_EDU_PARMS)) return;
+    SQLU_EDU_PARMS p = *static_cast<const SQLU_EDU_PARMS*>(block);
+    const auto* scan = static_cast<const SQLU_TSC_PARMS*>(p.context);
+    if (scan == nullptr || scan->common == nullptr) return;
+    p.context = scan->common;
+    standIn(&p, sizeof p, SQLU_EDU_TSCAN);
+}
 
 extern "C" void sqlulStandInMediaEntry(void* block, uint32_t size) {
     if (block == nullptr || size < sizeof(SQLU_EDU_PARMS)) return;

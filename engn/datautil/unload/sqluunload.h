@@ -96,9 +96,31 @@ typedef struct SQLU_SCAN_POSITION {
     int32_t finished;
 } SQLU_SCAN_POSITION;
 
+// A buffer a scanner fills: its data area (the object header, then the
+// run) and its capacity; `handle` is the queue's own buffer record.
+typedef struct SQLU_SCAN_BUFFER {
+    void* handle;
+    uint8_t* data;
+    uint32_t size;
+} SQLU_SCAN_BUFFER;
+
+// Where a scanner takes its empty buffers and hands on its full ones when
+// the queues carry another family of transfer buffers than the
+// utilities' (the load's): `get` answers 0, SQLU_UNLOAD_TERMINATED (the
+// terminate stays queued for the others), SQLU_UNLOAD_END_OF_DATA, or a
+// negative code it recorded in the status; `put` queues the buffer with
+// `used` bytes of data (0 gives it back empty), 0 or a recorded code.
+typedef struct SQLU_SCAN_BUFFERS {
+    void* context;
+    int (*get)(void* context, SQLO_QUE_DESC* emptyQueue, struct SQLU_UNLOAD_STATUS* status, SQLU_SCAN_BUFFER* buffer);
+    int (*put)(void* context, SQLO_QUE_DESC* queue, struct SQLU_UNLOAD_STATUS* status, SQLU_SCAN_BUFFER* buffer,
+               uint32_t used);
+} SQLU_SCAN_BUFFERS;
+
 // What a scanner is given: the object, its queues, the output kind, the
 // position, the buffer size, the object's last page (or unit), the page
-// check and plain-run flags.
+// check and plain-run flags, and the buffers' family (null: the
+// utilities' transfer buffers).
 typedef struct SQLU_SCAN_REQUEST {
     SQLB_OBJECT_DESC object;
     struct sqle_agent_privatecb* parent;          // the agent the EDU serves
@@ -113,6 +135,7 @@ typedef struct SQLU_SCAN_REQUEST {
     int32_t plainRun;                             // no page-0 skip, limits, groups or extent alignment
     uint32_t scannerId;
     struct SQLD_TCB* table;                       // long fields and LOBs: the table's descriptor
+    const SQLU_SCAN_BUFFERS* buffers;             // the table scanner: null, or the queues' own buffers
 } SQLU_SCAN_REQUEST;
 
 // ---------------------------------------------------------- object header

@@ -57,15 +57,32 @@ void checkPages(SQLU_UNLOAD_STATUS* s, const uint8_t* pages, uint32_t count, uin
     }
 }
 
+// The buffers of the utilities' queues, or the family the request names.
+int takeBuffer(SQLU_UNLOAD_STATUS* s, const SQLU_SCAN_REQUEST* r, SQLO_QUE_DESC* emptyQueue, SQLU_SCAN_BUFFER* b) {
+    if (r->buffers) return r->buffers->get(r->buffers->context, emptyQueue, s, b);
+    SQLU_XFER_BUFFER* x = nullptr;
+    if (int rc = sqluuGetBuffer(&x, emptyQueue, s)) return rc;
+    *b = SQLU_SCAN_BUFFER{x, x->data, x->size};
+    return 0;
+}
+
+int handOn(SQLU_UNLOAD_STATUS* s, const SQLU_SCAN_REQUEST* r, SQLO_QUE_DESC* queue, SQLU_SCAN_BUFFER* b,
+           uint32_t used) {
+    if (r->buffers) return r->buffers->put(r->buffers->context, queue, s, b, used);
+    auto* x = static_cast<SQLU_XFER_BUFFER*>(b->handle);
+    x->used = used;
+    return sqluuPutBuffer(x, queue, s);
+}
+
 // One run into one buffer: 0, an end of the queue (-3, 13), or an error.
 int scanRun(SQLU_UNLOAD_STATUS* s, SQLU_SCAN_REQUEST* r, const SQLU_SCAN_RUN& run, uint32_t pageSize, bool dms,
             SQLB_GLOBALS* globals, SQLO_QUE_DESC* emptyQueue, SQLO_QUE_DESC* fullQueue) {
-    SQLU_XFER_BUFFER* buffer = nullptr;
-    if (int rc = sqluuGetBuffer(&buffer, emptyQueue, s)) return rc;
+    SQLU_SCAN_BUFFER buffer{};
+    if (int rc = takeBuffer(s, r, emptyQueue, &buffer)) return rc;
     const size_t bytes = size_t(run.count) * pageSize;
-    if (!buffer->data || buffer->size < SQLU_OBJECT_HEADER_SIZE + bytes) {
+    if (!buffer.data || buffer.size < SQLU_OBJECT_HEADER_SIZE + bytes) {
         sqluUnloadRecord(s, SQLU_SQLCODE_INTERNAL, "buffer");
-        (void)sqluuPutBuffer(buffer, emptyQueue, s);
+        (void)handOn(s, r, emptyQueue, &buffer, 0);
         return SQLU_SQLCODE_INTERNAL;
     }
     SQLB_DIRECT_IO_CB io{};
@@ -74,18 +91,17 @@ int scanRun(SQLU_UNLOAD_STATUS* s, SQLU_SCAN_REQUEST* r, const SQLU_SCAN_RUN& ru
     io.count = run.count;
     io.objectUnit = run.start;
     io.unit = SQLB_UNIT_PAGES;
-    io.buffer = buffer->data + SQLU_OBJECT_HEADER_SIZE;
+    io.buffer = buffer.data + SQLU_OBJECT_HEADER_SIZE;
     io.globals = globals;
     io.ioFlags = SQLB_IO_SCAN;
     if (int rc = sqlbDirectRead(&io); rc != 0 && !(rc == SQLO_END_OF_FILE && io.done == run.count)) {
         recordCode(s, rc);
         (void)sqluLogErrData("DRCB", &io, sizeof io, SQLT_LEVEL_ERROR);
-        buffer->used = 0;
-        (void)sqluuPutBuffer(buffer, emptyQueue, s);
+        (void)handOn(s, r, emptyQueue, &buffer, 0);
         return rc;
     }
-    const uint8_t* pages = buffer->data + SQLU_OBJECT_HEADER_SIZE;
-    uint8_t* header = buffer->data;
+    const uint8_t* pages = buffer.data + SQLU_OBJECT_HEADER_SIZE;
+    uint8_t* header = buffer.data;
     if (r->outputKind == 3) {
         sqluuObjectHeader(header, 0, r->object.objectId, 0, 0, r->object.poolId);
         std::memset(header + 20, 0, 4);
@@ -103,8 +119,7 @@ int scanRun(SQLU_UNLOAD_STATUS* s, SQLU_SCAN_REQUEST* r, const SQLU_SCAN_RUN& ru
                           r->object.poolId);
     }
     if (r->verify) checkPages(s, pages, run.count, pageSize, r->object, globals);
-    buffer->used = uint32_t(bytes + SQLU_OBJECT_HEADER_SIZE);
-    return sqluuPutBuffer(buffer, fullQueue, s);
+    return handOn(s, r, fullQueue, &buffer, uint32_t(bytes + SQLU_OBJECT_HEADER_SIZE));
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ int kvtIndexIsInvalid(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, int* inva
 // holds the page buffer of `pageSize` bytes runs are built in; the caller
 // names the sorted keys' source (kvtIndexSetBuildSource: a sort whose
 // first keyColumnCount columns are the key and whose column `ridColumn`
-// holds the row id in its first four bytes, machine order) and what a
+// holds the row id in its first four bytes, machine order, or most
+// significant byte first with SQLI_BUILD_RID_MSB_FIRST or-ed in) and what a
 // duplicate of a unique index does (kvtIndexSetBuildDuplicates: the
 // callback gets its row id and the build goes on; none: the build stops
 // with SQLI_DUPLICATE_KEY). sqlicri fills the index's leaves to 100 - the

@@ -6,6 +6,7 @@
 // empty and a half-full table and INCREMENTAL, SMS and DMS.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,7 +24,9 @@
 #include "sortlibrig.h"
 #include "sqluvtld.h"
 #include "sqlulridder.h"
+#include "sqlulbm.h"
 #include "sqlulcb.h"
+#include "sqlulmsgs.h"
 #include "sqluloadindex.h"
 #include "loadindexrig.h"
 #include "ridfilerig.h"
@@ -119,6 +122,30 @@ protected:
         }
         return out;
     }
+    // The SMS table's data file: its table's file of the table space's folder.
+    std::string dataFile() {
+        char name[32];
+        std::snprintf(name, sizeof name, "O%05u.DAT", unsigned(table_));
+        for (const auto& e : std::filesystem::recursive_directory_iterator(db_))
+            if (e.path().filename() == name && e.path().parent_path().filename() == "tsdir") return e.path().string();
+        return {};
+    }
+    // The pointer records (rows that moved) on the data file's pages.
+    uint32_t pointerRecords() {
+        std::ifstream in(dataFile(), std::ios::binary);
+        std::vector<uint8_t> page(4096);
+        uint32_t n = 0;
+        while (in.read(reinterpret_cast<char*>(page.data()), std::streamsize(page.size()))) {
+            uint32_t position = 0;
+            const uint8_t* record = nullptr;
+            while (sqluNextRecOnPage(page.data(), uint32_t(page.size()), SQLU_NEXTREC_PLAIN_ONLY, &position, &record,
+                                     nullptr) == 0) {
+                if ((record[0] & ~0x10) == SQLD_RECORD_POINTER) ++n;
+                ++position;
+            }
+        }
+        return n;
+    }
     // Loads lines [from, from + rows) and checks the index, the ".rid" file
     // and the rows kept against the input's repeated keys (a REPLACE starts
     // the table afresh). The refused rows stay in the table until a delete
@@ -172,6 +199,203 @@ TEST_P(LoadIndexBuildRun, AHalfFullTableGrowsByRebuildIncrementalAndAutoselect) 
         loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
         loadAndCheck(1500, c.rows, 'I', 4, c.mode, c.rebuilds);
     }
+}
+
+// What the existing-page scan told its hook: the last page asked for, the
+// pages and rows it keyed, and whether it ran off the agent's thread.
+struct ExistingScan {
+    int requests = 0, ends = 0;
+    uint32_t lastPage = 0, pages = 0;
+    uint64_t rows = 0;
+    bool onAgentThread = false;
+    const char* faults = nullptr;  // armed as the scan asks for its scanner
+};
+ExistingScan g_scan;
+void watchScan(sqlucacb* c, int32_t stage, uint32_t pages, uint64_t rows) {
+    g_scan.onAgentThread = g_scan.onAgentThread || kvtEduCurrentId() == sqlulAgentId(c);
+    if (stage == 0) {
+        ++g_scan.requests;
+        g_scan.lastPage = pages;
+        if (g_scan.faults) (void)kvtFaultSet(g_scan.faults);
+    } else {
+        ++g_scan.ends;
+        g_scan.pages = pages;
+        g_scan.rows = rows;
+    }
+}
+// Keys that went into a tree one by one.
+std::atomic<uint64_t> g_keysInserted{0};
+void countKey(sqlucacb*, uint64_t) { ++g_keysInserted; }
+struct ScanWatch {
+    explicit ScanWatch(const char* faults = nullptr) {
+        g_scan = ExistingScan{};
+        g_scan.faults = faults;
+        g_keysInserted = 0;
+        sqlulExistingScanHook = watchScan;
+        sqlulIndexKeyHook = countKey;
+    }
+    ~ScanWatch() {
+        sqlulExistingScanHook = nullptr;
+        sqlulIndexKeyHook = nullptr;
+        kvtFaultReset();
+    }
+};
+
+// A REBUILD into a half-full table re-reads the rows the table had through
+// the table scanner, on the placing thread (the one formatter, or the
+// RIDder) while the pipeline runs: every page before the load's first,
+// each row once; INCREMENTAL and AUTOSELECT's INCREMENTAL read none. The
+// REBUILD builds its trees bottom-up from the data-manager sort (no key
+// goes in one by one); INCREMENTAL inserts the new keys.
+TEST_P(LoadIndexBuildRun, ARebuildReadsTheRowsBeforeTheLoadThroughTheTableScanner) {
+    const struct {
+        int32_t mode;
+        int16_t parallelism;
+        int rows;
+        bool scans;
+    } cases[] = {{SQLU_INDEX_REBUILD, 1, 1500, true},
+                 {SQLU_INDEX_REBUILD, 4, 1500, true},
+                 {SQLU_INDEX_AUTOSELECT, 4, 1500, true},
+                 {SQLU_INDEX_INCREMENTAL, 4, 1500, false},
+                 {SQLU_INDEX_AUTOSELECT, 1, 150, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " at parallelism " + std::to_string(c.parallelism));
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        harness_.reset();
+        const std::map<int, uint32_t> before = ridOfLine();
+        open();
+        uint32_t lastPage = 0;
+        for (const auto& [line, rid] : before) lastPage = std::max(lastPage, rid >> 8);
+        ScanWatch watch;
+        loadAndCheck(1500, c.rows, 'I', c.parallelism, c.mode, c.scans);
+        EXPECT_EQ(g_scan.requests, c.scans ? 1 : 0);
+        EXPECT_EQ(g_scan.ends, c.scans ? 1 : 0);
+        // INCREMENTAL inserts the new rows' keys, the refused ones but once.
+        if (c.scans) EXPECT_EQ(g_keysInserted.load(), 0u);
+        else EXPECT_EQ(g_keysInserted.load(), uint64_t(c.rows - c.rows / 7));
+        if (c.scans) {
+            EXPECT_EQ(g_scan.lastPage, lastPage);
+            EXPECT_EQ(g_scan.pages, lastPage);
+            EXPECT_EQ(g_scan.rows, before.size());
+            EXPECT_FALSE(g_scan.onAgentThread);
+        }
+    }
+}
+
+// The table scanner that cannot start (its spawn fails) ends the REBUILD
+// with -2043 and leaves the indexes marked invalid; once the failed load
+// is cleared, the next load rebuilds them over every row.
+TEST_P(LoadIndexBuildRun, ATableScannerThatCannotStartEndsTheRebuildWithMinus2043) {
+    for (int16_t parallelism : {1, 4}) {
+        SCOPED_TRACE(parallelism);
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        const std::string file = scratch_.file("scanless.del");
+        std::ofstream(file) << inputOf(1500, 1500);
+        {
+            ScanWatch watch("spawn:1");
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, parallelism, SQLU_INDEX_REBUILD);
+                EXPECT_EQ(ca.sqlcode, -2043) << tokensOf(ca);
+                SQLD_TCB* tcb = nullptr;
+                ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+                SQLB_OBJECT_DESC object = tcb->indexDesc;
+                object.kind = SQLB_OBJ_INDEX;
+                int invalid = 0;
+                EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+                EXPECT_EQ(invalid, 1);
+                (void)sqldUnfixTCB(agent, tcb);
+            });
+            EXPECT_EQ(g_scan.requests, 1);
+        }
+        harness_.reset();
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            loadtabletest::DriverLoad l;
+            l.pool = uint16_t(pool_);
+            l.tableId = uint16_t(table_);
+            l.action = 'T';
+            l.mode = SQLU_LDMODE_RESTART;
+            l.restartPhase = 'L';
+            sqlca ca;
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
+        });
+        harness_.reset();
+        open();
+        loadAndCheck(1500, 1500, 'I', parallelism, SQLU_INDEX_REBUILD);
+    }
+}
+
+// Rows the table had that grew and moved off their full pages (their home
+// slots hold pointer records): the REBUILD keys each from its row, not from
+// its pointer, and the checker finds every row of theirs indexed.
+TEST_P(LoadIndexBuildRun, ARebuildKeysTheRowsThatMovedFromTheirRows) {
+    loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+    harness_.reset();
+    const std::map<int, uint32_t> rids = ridOfLine();
+    open();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        for (const auto& [line, rid] : rids) {
+            // A refused row holds a key its unique index has: no update of it passes.
+            if (line % 3 != 0 || repeats(line)) continue;
+            std::string text = "r" + std::to_string(line);
+            text.resize(20, 'x');
+            SQLD_VALUE v{};
+            v.column = 1;
+            v.value = {SQLV_TYPE_VARCHAR, int16_t(text.size()), 0, 0, text.data()};
+            SQLD_VALUE* values[] = {&v};
+            ASSERT_EQ(sqldRowUpdate(agent, tcb, rid, values, 1), 0);
+        }
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+        (void)sqldUnfixTCB(agent, tcb);
+    });
+    harness_.reset();
+    // The SMS table's data file shows the home slots that point elsewhere now.
+    if (!dms()) EXPECT_GT(pointerRecords(), 50u);
+    open();
+    ScanWatch watch;
+    loadAndCheck(1500, 300, 'I', 4, SQLU_INDEX_REBUILD);
+    EXPECT_EQ(g_scan.rows, rids.size());
+}
+
+// A page of the rows before the load whose bytes changed on disk fails its
+// check as the table scanner's buffer comes back: the REBUILD ends with the
+// engine's code and the indexes stay marked invalid. (The SMS table's data
+// file is the one the test can reach; a DMS table's lies in its container.)
+TEST_P(LoadIndexBuildRun, ADamagedPageOfTheExistingRowsEndsTheRebuild) {
+    if (dms()) return;
+    loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+    harness_.reset();
+    const std::string data = dataFile();
+    ASSERT_FALSE(data.empty());
+    {
+        std::fstream f(data, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(2 * 4096 + 2000);
+        const char was = char(f.get());
+        f.seekp(2 * 4096 + 2000);
+        f.put(char(was ^ 0x5A));
+    }
+    open();
+    const std::string file = scratch_.file("damaged.del");
+    std::ofstream(file) << inputOf(1500, 300);
+    ScanWatch watch;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'I', ca, 4, SQLU_INDEX_REBUILD);
+        EXPECT_LT(ca.sqlcode, 0) << tokensOf(ca);
+        SQLD_TCB* tcb = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+        SQLB_OBJECT_DESC object = tcb->indexDesc;
+        object.kind = SQLB_OBJ_INDEX;
+        int invalid = 0;
+        EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
+        EXPECT_EQ(invalid, 1);
+        (void)sqldUnfixTCB(agent, tcb);
+    });
+    EXPECT_EQ(g_scan.requests, 1);
+    EXPECT_EQ(g_scan.ends, 1) << "the scan drains its buffers after the failure";
 }
 
 // A table of three indexes: unique on C1 with an include column,

@@ -259,11 +259,20 @@ TEST_P(LoadIndexBuildReference, TheTestSortLibraryAtParallelismOneGivesTheSameOr
 
 // The milestone's size: 100,000 lines, in a table space with room for
 // them, with each sort.
+// The milestone's size. Under a sanitizer the loads take a fifth of the
+// rows to stay inside the harness's bounded waits on a busy machine; the
+// milestone's size runs in the plain builds.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kMatrixRows = 20000;
+#else
+constexpr int kMatrixRows = 100000;
+#endif
+
 TEST_P(LoadIndexBuildReference, AHundredThousandRowsScanInPostgresOrder) {
     ddl(dms() ? "CREATE TABLESPACE BIG MANAGED BY DATABASE USING (FILE 'bigfile.dat' 8192)"
               : "CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('bigdir')");
     remakeIn("BIG");
-    expectPostgresOrder(100000);
+    expectPostgresOrder(kMatrixRows);
 }
 
 TEST_P(LoadIndexBuildReference, AHundredThousandRowsThroughTheTestSortLibrary) {
@@ -271,19 +280,12 @@ TEST_P(LoadIndexBuildReference, AHundredThousandRowsThroughTheTestSortLibrary) {
               : "CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('bigdir')");
     remakeIn("BIG");
     useTestSortLibrary();
-    expectPostgresOrder(100000);
+    expectPostgresOrder(kMatrixRows);
 }
 
 // The rest of the milestone's matrix at its size: tables of 0, 1 and 3
 // indexes, REBUILD into the half-full table as well as INCREMENTAL, the
-// parallelism each sort did not have above. Under a sanitizer the loads
-// take a fifth of the rows to stay inside the harness's bounded waits; the
-// milestone's size runs in the plain builds.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr int kMatrixRows = 20000;
-#else
-constexpr int kMatrixRows = 100000;
-#endif
+// parallelism each sort did not have above.
 TEST_P(LoadIndexBuildReference, AHundredThousandRowsIntoTablesOfZeroOneAndThreeIndexes) {
     ddl(dms() ? "CREATE TABLESPACE BIG MANAGED BY DATABASE USING (FILE 'bigfile.dat' 8192)"
               : "CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('bigdir')");

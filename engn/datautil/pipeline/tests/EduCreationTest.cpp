@@ -563,6 +563,42 @@ TEST_F(TableScanEdu, WhichScannersStart) {
     }
 }
 
+// The table scanner's EDU block leads to its parameter block in the load
+// block: the table's data object, the load's queue names, sender kind 2,
+// the transfer buffers' size and the last page to read, which a request
+// of 0 makes the last page the table had when the load began.
+TEST_F(TableScanEdu, TheScannerGetsItsParameterBlockWithTheScanLimit) {
+    const struct {
+        int32_t requested;
+        uint32_t pagesAtStart, limit;
+    } cases[] = {{0, 120, 119}, {0, 1, 0}, {40, 120, 40}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.requested);
+        Script::get().seen.clear();
+        start({"the scanner only", 1, 'I', false, 0, 0, {"kvtltsc"}});
+        LoadBlocks& b = *blocks_;
+        b.acb.startPage = k.pagesAtStart;
+        b.cacb.tbufSize = 65536;
+        tcb_.tableId = 7;
+        ASSERT_EQ(sqlulTSC(&b.cacb, k.requested, 1), 0);
+        end();
+        ASSERT_EQ(Script::get().seen.size(), 1u);
+        const SQLU_TSC_PARMS* p = static_cast<const SQLU_TSC_PARMS*>(Script::get().seen[0].parms.context);
+        ASSERT_EQ(p, &b.acb.tscParm);
+        EXPECT_EQ(p->scanLimit, k.limit);
+        EXPECT_EQ(p->object, &tcb_.dataObject);
+        EXPECT_STREQ(p->freeQName, b.table.freeQ->name);
+        EXPECT_STREQ(p->outputQName, b.table.ridScanQ->name);
+        EXPECT_STREQ(p->agentQName, b.table.pAgentEDU->queue->name);
+        EXPECT_EQ(p->senderKind, 2);
+        EXPECT_EQ(p->bufferSize, 65536);
+        EXPECT_EQ(p->tableWord, 7u);
+        EXPECT_EQ(p->status, b.acb.scannerStatus[0]);
+        EXPECT_EQ(p->common, &b.cacb);
+        blocks_.reset();
+    }
+}
+
 TEST_F(TableScanEdu, AFailedSpawnEndsTheStartWithMinus2043) {
     const Case withAll{"a RESTART with a copy", 0, ' ', true, 1, 1, {}};
     // The first spawn (the table scanner) fails; then the second (the long-field scanner).

@@ -21,6 +21,7 @@ struct SQLI_CRIDX_CB {
     SQLS_SORT* sort = nullptr;
     SQLD_CCB* cursor = nullptr;
     uint32_t ridColumn = 0;
+    bool ridMsbFirst = false;  // the row id's bytes most significant first (a sort that orders by them)
     void (*duplicate)(void*, uint32_t) = nullptr;
     void* context = nullptr;
     void* commonArea = nullptr;
@@ -248,7 +249,11 @@ int Builder::run() {
         if (rc) return rc;
         for (uint32_t i = 0; i < index_.keyColumnCount; ++i) key[i] = area[i].value;
         uint32_t rid;
-        std::memcpy(&rid, area[block_.ridColumn].value.data, 4);
+        const auto* ridBytes = static_cast<const uint8_t*>(area[block_.ridColumn].value.data);
+        if (block_.ridMsbFirst)
+            rid = uint32_t(ridBytes[0]) << 24 | uint32_t(ridBytes[1]) << 16 | uint32_t(ridBytes[2]) << 8 | ridBytes[3];
+        else
+            std::memcpy(&rid, ridBytes, 4);
         if (int e = codec_.encode(key.data(), keyBytes)) return e;
         if (node::entrySize(uint32_t(keyBytes.size()), true) > longestEntry(access_.pageSize)) return SQLI_KEY_TOO_LONG;
         int order = 1;
@@ -307,7 +312,8 @@ extern "C" KVT_EXPORT int kvtIndexSetBuildSource(SQLI_CRIDX_CB* block, SQLS_SORT
     if (!block || !sort || !cursor) return SQLS_REQUEST_NOT_VALID;
     block->sort = sort;
     block->cursor = cursor;
-    block->ridColumn = ridColumn;
+    block->ridColumn = ridColumn & ~uint32_t(SQLI_BUILD_RID_MSB_FIRST);
+    block->ridMsbFirst = (ridColumn & uint32_t(SQLI_BUILD_RID_MSB_FIRST)) != 0;
     return 0;
 }
 

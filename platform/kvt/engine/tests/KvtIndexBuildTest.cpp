@@ -70,21 +70,31 @@ protected:
     // Sorts the rows' keys with their row ids and builds the index from them.
     int build(SQLI_IXCB& index, const std::vector<Row>& rs, const std::vector<Column>& columns,
               SQLI_CRIDX_REQUEST request = {}, void (*duplicate)(void*, uint32_t) = nullptr, void* context = nullptr,
-              void* commonArea = nullptr) {
+              void* commonArea = nullptr, const std::vector<size_t>& order = {}) {
+        // With an order of insertion, the row id travels most significant
+        // byte first with a flag byte behind it and is the sort's last part.
+        const bool msbFirst = !order.empty();
         std::vector<SQLS_FIELD> fields = fieldsOf(columns);
-        fields.push_back({SQLV_TYPE_INTEGER, 4, 0});
+        fields.push_back(msbFirst ? SQLS_FIELD{SQLV_TYPE_CHAR, 5, 0} : SQLS_FIELD{SQLV_TYPE_INTEGER, 4, 0});
         std::vector<std::pair<uint16_t, bool>> parts;
         for (uint16_t i = 0; i < index.partCount; ++i) parts.push_back({i, columns[i].descending});
+        if (msbFirst) parts.push_back({uint16_t(fields.size() - 1), false});
         sorttest::KeyDef key(fields, parts);
         SQLS_SORT* sort = nullptr;
         EXPECT_EQ(sqlscrea(agent(0), uint32_t(fields.size()), fields.data(), key.def(), &sort, nullptr, 255, nullptr, 0,
                            0, 0, 0x10000, 4096, 64, nullptr),
                   0);
-        for (size_t i = 0; i < rs.size(); ++i) {
+        for (size_t n = 0; n < rs.size(); ++n) {
+            const size_t i = msbFirst ? order[n] : n;
             Row r = rs[i];
             uint32_t rid = ridOf(i);
-            r.bytes.emplace_back(reinterpret_cast<uint8_t*>(&rid), reinterpret_cast<uint8_t*>(&rid) + 4);
-            r.values.push_back({SQLV_TYPE_INTEGER, 4, 0, 0, r.bytes.back().data()});
+            if (msbFirst) {
+                r.bytes.push_back({uint8_t(rid >> 24), uint8_t(rid >> 16), uint8_t(rid >> 8), uint8_t(rid), 0});
+                r.values.push_back({SQLV_TYPE_CHAR, 5, 0, 0, r.bytes.back().data()});
+            } else {
+                r.bytes.emplace_back(reinterpret_cast<uint8_t*>(&rid), reinterpret_cast<uint8_t*>(&rid) + 4);
+                r.values.push_back({SQLV_TYPE_INTEGER, 4, 0, 0, r.bytes.back().data()});
+            }
             for (size_t c = 0; c + 1 < r.values.size(); ++c)
                 if (!r.bytes[c].empty()) r.values[c].data = r.bytes[c].data();
             sorttest::InsertValues v(r);
@@ -94,7 +104,8 @@ protected:
         EXPECT_EQ(sqlsopen(agent(0), 1, 1, nullptr, 2, &cursor, sort, nullptr, nullptr, nullptr), 0);
         SQLI_CRIDX_CB* block = nullptr;
         EXPECT_EQ(sqliSetupCridxCB(agent(0), object_.pageSize, 0, &block), 0);
-        EXPECT_EQ(kvtIndexSetBuildSource(block, sort, cursor, uint32_t(fields.size() - 1)), 0);
+        const uint32_t ridColumn = uint32_t(fields.size() - 1) | (msbFirst ? uint32_t(SQLI_BUILD_RID_MSB_FIRST) : 0u);
+        EXPECT_EQ(kvtIndexSetBuildSource(block, sort, cursor, ridColumn), 0);
         EXPECT_EQ(kvtIndexSetBuildDuplicates(block, duplicate, context), 0);
         EXPECT_EQ(kvtIndexSetBuildCommonArea(block, commonArea), 0);
         int rc = sqlicri(agent(0), &index, block, &request);
@@ -187,6 +198,43 @@ TEST_F(KvtIndexBuildTest, UniqueBuildReportsDuplicates) {
     size_t i = 0;
     for (const auto& [k, rid] : firsts) EXPECT_EQ(got[i++].rid, rid) << k;
     EXPECT_EQ(faultsOf(unique), std::vector<std::string>());
+}
+
+// A sort that orders equal keys by their row ids, most significant byte
+// first (rows offered in another order): the build reads the row id in
+// that form, keeps the earliest row of each key of a unique index and
+// reports the later ones, and a non-unique tree equals the insert-built.
+TEST_F(KvtIndexBuildTest, ARowIdMostSignificantByteFirstKeepsTheEarliestRowOfEachKey) {
+    const std::vector<Column> columns = {{SQLV_TYPE_SMALLINT, 2, 0}};
+    const std::vector<Row> rs = rows(columns, 2000, 6);  // 101 distinct keys
+    std::vector<size_t> order(rs.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    std::vector<uint32_t> duplicates;
+    SQLI_IXCB unique = makeIndex(1, columns, true), plain = makeIndex(2, columns, false),
+              inserted = makeIndex(3, columns, false);
+    ASSERT_EQ(build(unique, rs, columns, {}, [](void* c, uint32_t rid) { static_cast<std::vector<uint32_t>*>(c)->push_back(rid); },
+                    &duplicates, nullptr, order),
+              0);
+    ASSERT_EQ(build(plain, rs, columns, {}, nullptr, nullptr, nullptr, order), 0);
+    for (size_t i = 0; i < rs.size(); ++i) ASSERT_EQ(sqliaddk(agent(0), &inserted, rs[i].values.data(), ridOf(i), 0), 0);
+    std::map<int16_t, uint32_t> firsts;
+    std::vector<uint32_t> expectedDuplicates;
+    for (size_t i = 0; i < rs.size(); ++i) {
+        int16_t k;
+        std::memcpy(&k, rs[i].values[0].data, 2);
+        if (!firsts.emplace(k, ridOf(i)).second) expectedDuplicates.push_back(ridOf(i));
+    }
+    std::sort(duplicates.begin(), duplicates.end());
+    std::sort(expectedDuplicates.begin(), expectedDuplicates.end());
+    EXPECT_EQ(duplicates, expectedDuplicates);
+    const std::vector<Entry> got = indexEntries(unique);
+    ASSERT_EQ(got.size(), firsts.size());
+    size_t i = 0;
+    for (const auto& [k, rid] : firsts) EXPECT_EQ(got[i++].rid, rid) << k;
+    EXPECT_TRUE(indexEntries(plain) == indexEntries(inserted));
+    EXPECT_EQ(faultsOf(unique), std::vector<std::string>());
+    EXPECT_EQ(faultsOf(plain), std::vector<std::string>());
 }
 
 // The interrupt hook stops a build: SQLI_BUILD_INTERRUPTED, and the invalid
