@@ -92,7 +92,10 @@ extern "C" int sqluGenColFrmRow(sqlucacb* c, sqlulFRMCB* frm, int32_t* rejected)
     sqluGenColMgr* m = managerOf(c);
     if (!m || m->generatedCount == 0) return 0;
     const int32_t columns = int32_t(c->tableTCB->columnCount);
-    std::vector<sqlz_value> row(static_cast<size_t>(columns));
+    // The formatter thread's row, kept from row to row (a formatter is one
+    // thread and handles one row at a time).
+    thread_local std::vector<sqlz_value> row;
+    row.resize(static_cast<size_t>(columns));
     for (int32_t i = 0; i < columns; ++i) {
         const bool fromReader = i < frm->inputColumns;
         row[size_t(i)] = fromReader ? frm->values[i] : frm->valueDescs[i].value;
@@ -103,8 +106,13 @@ extern "C" int sqluGenColFrmRow(sqlucacb* c, sqlulFRMCB* frm, int32_t* rejected)
         if (absent) row[size_t(col)].flags |= SQLZ_VALUE_NULL;
     }
     int32_t identityNeeded = 0;
-    sqlca ca;
-    sqloinca(&ca);
+    // A fresh sqlca per row, copied from one made once.
+    static const sqlca blank = [] {
+        sqlca b;
+        sqloinca(&b);
+        return b;
+    }();
+    sqlca ca = blank;
     const int rc = sqluGenColCompute(m, frm->agent, infoOf(c), c, frm, row.data(), frm->rowNumber - 1, frm->number, &ca,
                                      rejected, &identityNeeded, nullptr);
     if (m->infoList) m->infoList[frm->number].rowInProgress = identityNeeded;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "CatalogTestSupport.h"
 #include "forkedchildren.h"
@@ -264,6 +266,34 @@ TEST_F(KvtSequenceTest, ACacheCopyHandsOutIntoEachTypeAndACopyOfItGoesOn) {
     EXPECT_EQ(a, 32770);
     EXPECT_EQ(b, 32770);
     EXPECT_EQ(copy.remaining, 20 - 6);
+}
+
+// A DECIMAL(31,0) sequence's values on both sides of 2^64 (the packing
+// takes their digits by 128-bit and by 64-bit division): each value's
+// packed bytes are its digits.
+TEST_F(KvtSequenceTest, PackedValuesAroundTwoToThe64HaveTheirDigits) {
+    ok("CREATE TABLE APP.P (ID DECIMAL(31,0) NOT NULL GENERATED ALWAYS AS IDENTITY "
+       "(START WITH 18446744073709551613, INCREMENT BY 1), Q INTEGER)");
+    SQLD_SEQ d{};
+    d.flags = SQLD_SEQ_RANGE;
+    d.identityRef = kFirst;
+    d.wanted = 5;
+    ASSERT_EQ(sqldSeqGenerate(agent(0), &d), 0);
+    const auto packedOf = [](const std::string& digits) {
+        std::vector<uint8_t> p(16, 0);
+        const std::string all = std::string(31 - digits.size(), '0') + digits;
+        for (size_t i = 0; i < 31; ++i) p[i / 2] |= uint8_t((all[i] - '0') << (i % 2 == 0 ? 4 : 0));
+        p[15] |= 0x0C;
+        return p;
+    };
+    for (const char* want : {"18446744073709551613", "18446744073709551614", "18446744073709551615",
+                             "18446744073709551616", "18446744073709551617"}) {
+        SCOPED_TRACE(want);
+        uint8_t packed[16] = {};
+        sqlz_value out{SQLV_TYPE_DECIMAL, 31, 0, 0, packed};
+        ASSERT_EQ(sqldSeqGenFromCache(&d, &out), 0);
+        EXPECT_EQ(std::vector<uint8_t>(packed, packed + 16), packedOf(want));
+    }
 }
 
 TEST_F(KvtSequenceTest, TheTypesLimitEndsTheSequence) {
