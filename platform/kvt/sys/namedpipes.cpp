@@ -85,8 +85,9 @@ int32_t writeHoldingSigpipe(int fd, const void* buffer, size_t length, size_t& w
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &old);
+    const bool heldBefore = sigismember(&old, SIGPIPE);
     bool wasPending = false;
-    if (sigismember(&old, SIGPIPE)) {
+    if (heldBefore) {
         sigpending(&pending);
         wasPending = sigismember(&pending, SIGPIPE);
     }
@@ -95,7 +96,7 @@ int32_t writeHoldingSigpipe(int fd, const void* buffer, size_t length, size_t& w
         timespec none{0, 0};
         while (sigtimedwait(&pipeOnly, nullptr, &none) < 0 && errno == EINTR) {}
     }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (!heldBefore) pthread_sigmask(SIG_SETMASK, &old, nullptr);  // else the mask is as it was
     return rc;
 }
 
@@ -139,8 +140,14 @@ extern "C" KVT_EXPORT int sqloReadNamedPipe(SQLO_NPHANDLE handle, void* buffer, 
     if (count) *count = 0;
     if (!handle) return SQLO_BAD_HANDLE;
     if (!buffer || length == 0) return SQLO_CALL_FAILED;
-    if (int32_t rc = waitReadable(handle, wait)) return rc;
-    ssize_t n = read(handle->fd, buffer, length);
+    // Once a writer has been seen, a read is tried before any wait: a busy
+    // pipe then costs one call per read. Before that, the FIFO's end reads
+    // as end of file, so the wait for the first writer comes first.
+    ssize_t n = handle->connected ? read(handle->fd, buffer, length) : -1;
+    if (n < 0 && (!handle->connected || errno == EAGAIN)) {
+        if (int32_t rc = waitReadable(handle, wait)) return rc;
+        n = read(handle->fd, buffer, length);
+    }
     if (n < 0) return errno == EINTR ? SQLO_PIPE_BUSY : errno == EAGAIN ? SQLO_PIPE_NO_DATA : kvt::reasonOfError(errno);
     if (n == 0) return SQLO_END_OF_FILE;  // the writer has closed its end
     if (count) *count = static_cast<size_t>(n);

@@ -90,6 +90,13 @@ TEST_F(KvtSysFifoTest, TryAgainAndEndOfDataCodes) {
     ASSERT_EQ(sqloWriteNamedPipe(writer, "x", 1, &n), 0);
     EXPECT_EQ(sqloReadNamedPipe(reader, &byte, 1, &n, -1), 0);
     EXPECT_EQ(byte, 'x');
+    // Connected now, so the read comes before the wait: an empty pipe still
+    // answers try-again, and the next byte still comes through.
+    EXPECT_EQ(sqloReadNamedPipe(reader, &byte, 1, &n, 0), SQLO_PIPE_NO_DATA);
+    EXPECT_EQ(sqloReadNamedPipe(reader, &byte, 1, &n, 20), SQLO_PIPE_NO_DATA);
+    ASSERT_EQ(sqloWriteNamedPipe(writer, "z", 1, &n), 0);
+    EXPECT_EQ(sqloReadNamedPipe(reader, &byte, 1, &n, 0), 0);
+    EXPECT_EQ(byte, 'z');
     EXPECT_EQ(sqloCloseNamedPipe(reader), 0);
     // The reader is gone: the writer hears of it and the process lives on.
     EXPECT_EQ(sqloWriteNamedPipe(writer, "y", 1, &n), SQLO_PIPE_ENDED);
