@@ -42,6 +42,25 @@ void toPacked(Number n, uint8_t* packed) {
     }
 }
 
+void toPackedAfter(Number n, uint8_t* packed) {
+    // n - 1 >= 0 stands in `packed`: the ones digit goes up, a 9 carries
+    // leftward; 0x0C, the sign, stays.
+    if (n > 0 && (packed[15] & 0x0F) == 0x0C) {
+        for (int nibble = kDigits - 1; nibble >= 0; --nibble) {
+            uint8_t& b = packed[nibble / 2];
+            const bool high = nibble % 2 == 0;
+            const uint8_t d = high ? b >> 4 : b & 0x0F;
+            if (d > 9) break;  // no digit: written anew below
+            if (d < 9) {
+                b = high ? uint8_t((b & 0x0F) | (d + 1) << 4) : uint8_t((b & 0xF0) | (d + 1));
+                return;
+            }
+            b = high ? uint8_t(b & 0x0F) : uint8_t(b & 0xF0);
+        }
+    }
+    toPacked(n, packed);
+}
+
 bool fromPacked(const uint8_t* packed, Number& n) {
     n = 0;
     for (int nibble = 0; nibble < kDigits; ++nibble) {

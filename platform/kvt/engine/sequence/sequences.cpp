@@ -318,7 +318,8 @@ extern "C" KVT_EXPORT int sqldSeqGenFromCache(SQLD_SEQ* cache, sqlz_value* out) 
     }
     if (int rc = storeBinary(b.next, out)) return rc;
     b.next += b.increment;
-    toPacked(b.next, cache->areas[SQLD_SEQ_NEXT]);
+    if (b.increment == 1) toPackedAfter(b.next, cache->areas[SQLD_SEQ_NEXT]);
+    else toPacked(b.next, cache->areas[SQLD_SEQ_NEXT]);
     keepBinary(*cache, b);
     --cache->remaining;
     return 0;

@@ -139,11 +139,12 @@ std::optional<NativeExpression> NativeExpression::compile(const std::string& exp
     return n;
 }
 
-int NativeExpression::evaluate(const sqlz_value* values, Value& out) {
+int NativeExpression::evaluate(const sqlz_value* values, const Value*& out) {
+    // Each node sets its value's kind (a null leaves it Null) and what that kind reads.
     for (size_t i = 0; i < nodes_.size(); ++i) {
         const Node& node = nodes_[i];
         Value& v = values_[i];
-        v = Value{};
+        v.kind = Value::Null;
         switch (node.op) {
         case Op::Constant:
             v.kind = Value::Integer;
@@ -233,7 +234,7 @@ int NativeExpression::evaluate(const sqlz_value* values, Value& out) {
         }
         }
     }
-    out = values_.back();
+    out = &values_.back();
     return 0;
 }
 

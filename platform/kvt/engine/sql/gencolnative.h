@@ -37,8 +37,9 @@ public:
                                                    const std::vector<ColumnType>& types);
 
     // The value over the row's values (one per table column, each of its
-    // column's type): 0, SQLR_DIVIDE_BY_ZERO, or kLeftToSqlite.
-    int evaluate(const sqlz_value* values, Value& out);
+    // column's type), the expression's own until the next run: 0,
+    // SQLR_DIVIDE_BY_ZERO, or kLeftToSqlite.
+    int evaluate(const sqlz_value* values, const Value*& out);
     static constexpr int kLeftToSqlite = 1;
 
     // The value in the column's type, converted as SQLite's would be.

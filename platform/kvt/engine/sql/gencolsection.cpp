@@ -64,7 +64,7 @@ struct SQLR_GENCOL_SECTION {
     // Per generated column its expression without SQLite; empty when any
     // expression needs SQLite or the table has a LOB column.
     std::vector<kvt::sql::NativeExpression> native;
-    std::vector<kvt::sql::NativeExpression::Value> nativeValues;
+    std::vector<const kvt::sql::NativeExpression::Value*> nativeValues;
 };
 
 using namespace kvt::sql;
@@ -144,7 +144,7 @@ int nativeRun(SQLR_GENCOL_SECTION* s, const sqlz_value* values, sqlz_value* outp
         if (int rc = s->native[g].evaluate(values, s->nativeValues[g])) return rc;
     for (size_t g = 0; g < s->native.size(); ++g) {
         EngineValue& e = s->results[g];
-        if (int rc = NativeExpression::toColumn(s->nativeValues[g], s->columns[size_t(s->outputs[g])], e)) return rc;
+        if (int rc = NativeExpression::toColumn(*s->nativeValues[g], s->columns[size_t(s->outputs[g])], e)) return rc;
         outputs[g] = e.value;
         outputs[g].data = (e.value.flags & SQLZ_VALUE_NULL) ? nullptr : e.bytes.data();
     }

@@ -115,7 +115,9 @@ namespace {
 
 // The target's descriptor and room, before a value is converted into it.
 void prepareTarget(const ColumnType& c, EngineValue& out) {
-    out.bytes.assign(std::max<size_t>(roomOf(c), 1), '\0');
+    const size_t room = std::max<size_t>(roomOf(c), 1);
+    if (out.bytes.size() == room) std::memset(out.bytes.data(), 0, room);
+    else out.bytes.assign(room, '\0');
     const bool fixed = c.type != SQLV_TYPE_DECIMAL && !isCharacter(c.type) && !isGraphic(c.type);
     out.value = {c.type, fixed ? int16_t(roomOf(c)) : c.lengthWord, 0,
                  uint16_t(isGraphic(c.type) ? kGraphicCodePage : isCharacter(c.type) ? kCharCodePage : 0),
@@ -148,17 +150,27 @@ int textToEngine(const char* p, size_t n, bool blob, const ColumnType& c, Engine
     if (isCharacter(c.type)) n = withoutExtraBlanks(p, n, roomOf(c));
     const size_t limit = isGraphic(c.type) ? roomOf(c) * 2 : isCharacter(c.type) ? roomOf(c) : 64;
     if (n > limit || n > 32767) return isCharacter(c.type) || isGraphic(c.type) ? SQLD_VALUE_TOO_LONG : SQLR_NOT_A_NUMBER;
-    const std::string text(p ? p : "", n);
     if (blob && !isCharacter(c.type)) return SQLR_NOT_CONVERTIBLE;
+    static const char kEmpty[1] = {0};
+    const char* text = p ? p : kEmpty;
+    if (isCharacter(c.type) && !blob) {
+        // Text into character data of its own code page, which fits (see
+        // above): its bytes as they are, a CHAR padded with blanks, as the
+        // conversion routine puts them.
+        if (n) std::memcpy(out.bytes.data(), text, n);
+        if (c.type == SQLV_TYPE_CHAR) std::memset(out.bytes.data() + n, ' ', roomOf(c) - n);
+        else out.value.length = int16_t(n);
+        return 0;
+    }
     if (c.type == SQLV_TYPE_DECIMAL) {
         // Exact text of a decimal, wider than a double holds.
         uint8_t packed[SQLR_MAX_DECIMAL_BYTES];
         int32_t precision = 0, scale = 0;
-        if (int rc = sqlrxa2d(text.data(), uint32_t(text.size()), packed, &precision, &scale)) return rc;
+        if (int rc = sqlrxa2d(text, uint32_t(n), packed, &precision, &scale)) return rc;
         const sqlz_value exact{SQLV_TYPE_DECIMAL, int16_t((scale << 8) | precision), 0, 0, packed};
         return sqlvcnum(&exact, &out.value);
     }
-    return convertInto({SQLV_TYPE_VARCHAR, int16_t(n), 0, uint16_t(blob ? 0 : kCharCodePage), const_cast<char*>(text.data())}, out);
+    return convertInto({SQLV_TYPE_VARCHAR, int16_t(n), 0, uint16_t(blob ? 0 : kCharCodePage), const_cast<char*>(text)}, out);
 }
 
 int toEngine(sqlite3_value* v, const ColumnType& c, EngineValue& out) {

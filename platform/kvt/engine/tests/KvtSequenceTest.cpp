@@ -268,17 +268,10 @@ TEST_F(KvtSequenceTest, ACacheCopyHandsOutIntoEachTypeAndACopyOfItGoesOn) {
     EXPECT_EQ(copy.remaining, 20 - 6);
 }
 
-// A DECIMAL(31,0) sequence's values on both sides of 2^64 (the packing
-// takes their digits by 128-bit and by 64-bit division): each value's
-// packed bytes are its digits.
-TEST_F(KvtSequenceTest, PackedValuesAroundTwoToThe64HaveTheirDigits) {
-    ok("CREATE TABLE APP.P (ID DECIMAL(31,0) NOT NULL GENERATED ALWAYS AS IDENTITY "
-       "(START WITH 18446744073709551613, INCREMENT BY 1), Q INTEGER)");
-    SQLD_SEQ d{};
-    d.flags = SQLD_SEQ_RANGE;
-    d.identityRef = kFirst;
-    d.wanted = 5;
-    ASSERT_EQ(sqldSeqGenerate(agent(0), &d), 0);
+// A cache copy's packed next value after each value handed out: its
+// digits, on both sides of 2^64 (digits by 128-bit and by 64-bit division),
+// across carries (a step of one adds in place), for another step anew.
+TEST_F(KvtSequenceTest, ACacheCopysPackedNextValueHasItsDigits) {
     const auto packedOf = [](const std::string& digits) {
         std::vector<uint8_t> p(16, 0);
         const std::string all = std::string(31 - digits.size(), '0') + digits;
@@ -286,13 +279,34 @@ TEST_F(KvtSequenceTest, PackedValuesAroundTwoToThe64HaveTheirDigits) {
         p[15] |= 0x0C;
         return p;
     };
-    for (const char* want : {"18446744073709551613", "18446744073709551614", "18446744073709551615",
-                             "18446744073709551616", "18446744073709551617"}) {
-        SCOPED_TRACE(want);
-        uint8_t packed[16] = {};
-        sqlz_value out{SQLV_TYPE_DECIMAL, 31, 0, 0, packed};
-        ASSERT_EQ(sqldSeqGenFromCache(&d, &out), 0);
-        EXPECT_EQ(std::vector<uint8_t>(packed, packed + 16), packedOf(want));
+    struct Case {
+        const char* table;
+        std::vector<const char*> next;  // the packed next value after each value handed out
+    } cases[] = {
+        {"APP.P (ID DECIMAL(31,0) NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 18446744073709551613), Q INTEGER)",
+         {"18446744073709551614", "18446744073709551615", "18446744073709551616", "18446744073709551617"}},
+        {"APP.C (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 9997), Q INTEGER)",
+         {"9998", "9999", "10000", "10001"}},
+        {"APP.Z (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 0), Q INTEGER)", {"1", "2"}},
+        {"APP.S (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 95, INCREMENT BY 7), Q INTEGER)",
+         {"102", "109"}},
+    };
+    int32_t id = kFirst;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.table);
+        ok(std::string("CREATE TABLE ") + k.table);
+        SQLD_SEQ d{};
+        d.flags = SQLD_SEQ_RANGE;
+        d.identityRef = id++;
+        d.wanted = 5;
+        ASSERT_EQ(sqldSeqGenerate(agent(0), &d), 0);
+        d.flags |= SQLD_SEQ_CACHE_COPY;
+        for (const char* want : k.next) {
+            uint8_t packed[16] = {};
+            sqlz_value out{SQLV_TYPE_DECIMAL, 31, 0, 0, packed};
+            ASSERT_EQ(sqldSeqGenFromCache(&d, &out), 0);
+            EXPECT_EQ(std::vector<uint8_t>(d.areas[SQLD_SEQ_NEXT], d.areas[SQLD_SEQ_NEXT] + 16), packedOf(want)) << want;
+        }
     }
 }
 
