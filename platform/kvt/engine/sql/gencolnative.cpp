@@ -136,39 +136,45 @@ std::optional<NativeExpression> NativeExpression::compile(const std::string& exp
     if (kind == Bad || root != int32_t(n.nodes_.size()) - 1) return std::nullopt;
     n.values_.resize(n.nodes_.size());
     n.folded_.resize(n.nodes_.size());
+    // Constants hold their values from here on; columns are read first in
+    // a run, then the operations go in order.
+    for (size_t i = 0; i < n.nodes_.size(); ++i) {
+        const Node& node = n.nodes_[i];
+        if (node.op == Op::Constant) n.values_[i] = {Value::Integer, node.constant, nullptr, 0};
+        else if (node.op == Op::IntegerColumn || node.op == Op::TextColumn) n.columns_.push_back(int32_t(i));
+        else n.steps_.push_back(int32_t(i));
+    }
     return n;
 }
 
 int NativeExpression::evaluate(const sqlz_value* values, const Value*& out) {
     // Each node sets its value's kind (a null leaves it Null) and what that kind reads.
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        const Node& node = nodes_[i];
-        Value& v = values_[i];
-        v.kind = Value::Null;
-        switch (node.op) {
-        case Op::Constant:
-            v.kind = Value::Integer;
-            v.integer = node.constant;
-            break;
-        case Op::IntegerColumn: {
-            const sqlz_value& in = values[node.column];
-            if (in.flags & SQLZ_VALUE_NULL) break;
+    for (const int32_t i : columns_) {
+        const Node& node = nodes_[size_t(i)];
+        Value& v = values_[size_t(i)];
+        const sqlz_value& in = values[node.column];
+        if (in.flags & SQLZ_VALUE_NULL) {
+            v.kind = Value::Null;
+        } else if (node.op == Op::TextColumn) {
+            v.kind = Value::Text;
+            v.text = static_cast<const char*>(in.data);
+            v.length = uint16_t(in.length);
+        } else {
             v.kind = Value::Integer;
             switch (in.type) {
             case SQLV_TYPE_SMALLINT: { int16_t x; std::memcpy(&x, in.data, 2); v.integer = x; break; }
             case SQLV_TYPE_INTEGER: { int32_t x; std::memcpy(&x, in.data, 4); v.integer = x; break; }
             default: std::memcpy(&v.integer, in.data, 8); break;
             }
-            break;
         }
-        case Op::TextColumn: {
-            const sqlz_value& in = values[node.column];
-            if (in.flags & SQLZ_VALUE_NULL) break;
-            v.kind = Value::Text;
-            v.text = static_cast<const char*>(in.data);
-            v.length = uint16_t(in.length);
-            break;
-        }
+    }
+    for (const int32_t i : steps_) {
+        const Node& node = nodes_[size_t(i)];
+        Value& v = values_[size_t(i)];
+        v.kind = Value::Null;
+        switch (node.op) {
+        case Op::Constant: case Op::IntegerColumn: case Op::TextColumn:
+            break;  // set above
         case Op::Negate: {
             const Value& a = values_[size_t(node.left)];
             if (a.kind == Value::Null) break;
@@ -202,7 +208,7 @@ int NativeExpression::evaluate(const sqlz_value* values, const Value*& out) {
         case Op::Upper: case Op::Lower: {
             const Value& a = values_[size_t(node.left)];
             if (a.kind == Value::Null) break;
-            std::string& f = folded_[i];
+            std::string& f = folded_[size_t(i)];
             f.resize(a.length);
             // Only the 26 ASCII letters of the other case change (bit 0x20).
             const uint8_t from = node.op == Op::Upper ? 'a' : 'A';

@@ -58,6 +58,8 @@ private:
     std::vector<Node> nodes_;      // children first; the root last
     std::vector<Value> values_;    // per node, during a run
     std::vector<std::string> folded_;  // per UPPER or LOWER node its text
+    std::vector<int32_t> columns_;     // the nodes reading a column
+    std::vector<int32_t> steps_;       // the operations' nodes, in order
 };
 
 }  // namespace kvt::sql

@@ -113,11 +113,13 @@ void sqliteProcessSetUp() {
 
 namespace {
 
-// The target's descriptor and room, before a value is converted into it.
-void prepareTarget(const ColumnType& c, EngineValue& out) {
+// The target's descriptor and room, before a value is put into it: zeroed
+// for the conversion routine; a caller that fills the value's bytes itself
+// leaves them as they are.
+void prepareTarget(const ColumnType& c, EngineValue& out, bool zeroed = true) {
     const size_t room = std::max<size_t>(roomOf(c), 1);
-    if (out.bytes.size() == room) std::memset(out.bytes.data(), 0, room);
-    else out.bytes.assign(room, '\0');
+    if (out.bytes.size() != room) out.bytes.assign(room, '\0');
+    else if (zeroed) std::memset(out.bytes.data(), 0, room);
     const bool fixed = c.type != SQLV_TYPE_DECIMAL && !isCharacter(c.type) && !isGraphic(c.type);
     out.value = {c.type, fixed ? int16_t(roomOf(c)) : c.lengthWord, 0,
                  uint16_t(isGraphic(c.type) ? kGraphicCodePage : isCharacter(c.type) ? kCharCodePage : 0),
@@ -139,13 +141,15 @@ int nullToEngine(const ColumnType& c, EngineValue& out) {
 }
 
 int integerToEngine(int64_t i, const ColumnType& c, EngineValue& out) {
-    prepareTarget(c, out);
-    if (storeInteger(c.type, i, out.bytes.data())) return 0;
+    prepareTarget(c, out, false);
+    if (storeInteger(c.type, i, out.bytes.data())) return 0;  // every byte of the column's
+    std::memset(out.bytes.data(), 0, out.bytes.size());
     return convertInto({SQLV_TYPE_BIGINT, 8, 0, 0, &i}, out);
 }
 
 int textToEngine(const char* p, size_t n, bool blob, const ColumnType& c, EngineValue& out) {
-    prepareTarget(c, out);
+    const bool copied = isCharacter(c.type) && !blob;  // the bytes copied below
+    prepareTarget(c, out, !copied);
     // Bounded by the column's declared length before anything is copied.
     if (isCharacter(c.type)) n = withoutExtraBlanks(p, n, roomOf(c));
     const size_t limit = isGraphic(c.type) ? roomOf(c) * 2 : isCharacter(c.type) ? roomOf(c) : 64;
@@ -153,13 +157,14 @@ int textToEngine(const char* p, size_t n, bool blob, const ColumnType& c, Engine
     if (blob && !isCharacter(c.type)) return SQLR_NOT_CONVERTIBLE;
     static const char kEmpty[1] = {0};
     const char* text = p ? p : kEmpty;
-    if (isCharacter(c.type) && !blob) {
+    if (copied) {
         // Text into character data of its own code page, which fits (see
         // above): its bytes as they are, a CHAR padded with blanks, as the
         // conversion routine puts them.
+        // The bytes past a varying value's length zero, as ever.
         if (n) std::memcpy(out.bytes.data(), text, n);
-        if (c.type == SQLV_TYPE_CHAR) std::memset(out.bytes.data() + n, ' ', roomOf(c) - n);
-        else out.value.length = int16_t(n);
+        std::memset(out.bytes.data() + n, c.type == SQLV_TYPE_CHAR ? ' ' : 0, out.bytes.size() - n);
+        if (c.type != SQLV_TYPE_CHAR) out.value.length = int16_t(n);
         return 0;
     }
     if (c.type == SQLV_TYPE_DECIMAL) {
