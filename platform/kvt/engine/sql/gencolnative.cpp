@@ -213,8 +213,9 @@ int NativeExpression::evaluate(const sqlz_value* values, const Value*& out) {
             // Only the 26 ASCII letters of the other case change (bit 0x20).
             const uint8_t from = node.op == Op::Upper ? 'a' : 'A';
             const auto* in = reinterpret_cast<const uint8_t*>(a.text);
-            for (size_t k = 0; k < a.length; ++k)
-                f[k] = char(in[k] ^ (uint8_t(uint8_t(in[k] - from) < 26) << 5));
+            uint8_t* to = reinterpret_cast<uint8_t*>(f.data());  // no string access in the loop
+            const size_t n = a.length;
+            for (size_t k = 0; k < n; ++k) to[k] = uint8_t(in[k] ^ (uint8_t(uint8_t(in[k] - from) < 26) << 5));
             v.kind = Value::Text;
             v.text = f.data();
             v.length = f.size();
