@@ -192,6 +192,8 @@ TEST_F(KvtSequenceTest, ALoadsRangesReserveAheadInFewDurableWrites) {
         int64_t after;     // the next value after a restart
     } cases[] = {
         {"a load's 100 ranges of CACHE values", SQLD_SEQ_RANGE, 10, 100, 7, 1000, 1271},
+        // 1 + 2 + ... + 1024 ranges, then 1024 a write.
+        {"a load's 3000 ranges", SQLD_SEQ_RANGE, 10, 3000, 12, 30000, 30711},
         {"a load's ranges above CACHE", SQLD_SEQ_RANGE, 1000, 5, 3, 5000, 7001},
         {"single values", SQLD_SEQ_ONE_VALUE, 1, 25, 3, 25, 31},
     };
