@@ -1,8 +1,8 @@
 // Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
 // users meet them: one load after another, a node killed with -9 midway,
 // failure tolerance, RESTART (and one with nothing to restart), nodes
-// killed in the delete phase and TERMINATE, and LOAD QUERY while the load
-// runs.
+// killed in the delete phase then TERMINATE or RESTART, and LOAD QUERY
+// while the load runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -423,6 +423,51 @@ TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenTerminateAndTheLoadAga
     const Dumped d = dumpAll("UNIQ");
     const loadref::Comparison c = loadref::compareCanonical(joined(kept), joined(d.all), true);
     EXPECT_TRUE(c.equal) << "after TERMINATE and the load again: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// The same kill in the delete phase, then RESTART. The node that reached
+// the kill point resumes at 'D' (its load sub-agent runs the delete-phase
+// restart), the nodes the kill interrupted first at 'B'; restart recovery
+// took each node's index build and deletes back with its unit, so every
+// node builds its index again and runs its delete phase whole, and no
+// node takes input again. The table then keeps the earliest row of each
+// key, each on its node.
+TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenRestartFinishTheirDeletePhaseAndKeepOneRowPerKey) {
+    ASSERT_EQ(ddl("CREATE TABLE KVTOWNER.UNIQ (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) "
+                  "IN SALESTS PARTITIONING KEY (C1, C2)"),
+              0);
+    ASSERT_EQ(ddl("CREATE UNIQUE INDEX KVTOWNER.UX ON KVTOWNER.UNIQ (C1, C2)"), 0);
+    std::string text;
+    std::vector<std::string> kept;
+    for (int i = 0; i < 6000; ++i) {
+        const bool repeat = i % 7 == 6;
+        const int key = repeat ? i - 3 : i;
+        const std::string line =
+            std::to_string(key) + ",\"k" + std::to_string(key) + "\",\"r" + std::to_string(i) + "\"";
+        text += line + "\n";
+        if (!repeat) kept.push_back(line);
+    }
+    const std::string file = m_files.write("dupsrestart.del", text);
+    stopInstance();
+    setenv("KVT_KILLPOINT", "deletephase.row:3", 1);
+    const bool started = startInstance();
+    unsetenv("KVT_KILLPOINT");
+    ASSERT_TRUE(started);
+    const Loaded killed = load("UNIQ", 'I', file);
+    EXPECT_FALSE(killed.answer.answered && killed.answer.ca.sqlcode >= 0) << "the kill point ends the nodes";
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("UNIQ", ' ', file);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    const std::string log = diagnostics();
+    const int deleting = occurrences(log, "Init SA restart phase 68,"), building = occurrences(log, "Init SA restart phase 66,");
+    EXPECT_GE(deleting, 1) << "the node that reached the kill point resumes at 'D'\n" << log;
+    EXPECT_EQ(deleting + building, kDbNodes) << "every node resumes at 'B' or 'D'\n" << log;
+    const Dumped d = dumpAll("UNIQ");
+    const loadref::Comparison c = loadref::compareCanonical(joined(kept), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
 }
 
