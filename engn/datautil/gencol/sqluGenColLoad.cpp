@@ -92,20 +92,30 @@ extern "C" int sqluGenColFrmRow(sqlucacb* c, sqlulFRMCB* frm, int32_t* rejected)
     sqluGenColMgr* m = managerOf(c);
     if (!m || m->generatedCount == 0) return 0;
     const int32_t columns = int32_t(c->tableTCB->columnCount);
-    std::vector<sqlz_value> row(static_cast<size_t>(columns));
+    // The row's values on the stack for a table of up to 64 columns (no
+    // allocation per row), else on the heap.
+    constexpr int32_t kOnStack = 64;
+    sqlz_value onStack[kOnStack];
+    std::vector<sqlz_value> onHeap(columns > kOnStack ? static_cast<size_t>(columns) : 0);
+    sqlz_value* const row = columns > kOnStack ? onHeap.data() : onStack;
     for (int32_t i = 0; i < columns; ++i) {
         const bool fromReader = i < frm->inputColumns;
-        row[size_t(i)] = fromReader ? frm->values[i] : frm->valueDescs[i].value;
+        row[i] = fromReader ? frm->values[i] : frm->valueDescs[i].value;
     }
     for (int32_t g = 0; g < m->generatedCount; ++g) {
         const int32_t col = m->GenColPos[g];
         const bool absent = col >= frm->inputColumns || (frm->defaultValues && !frm->supplied[col]);
-        if (absent) row[size_t(col)].flags |= SQLZ_VALUE_NULL;
+        if (absent) row[col].flags |= SQLZ_VALUE_NULL;
     }
     int32_t identityNeeded = 0;
-    sqlca ca;
-    sqloinca(&ca);
-    const int rc = sqluGenColCompute(m, frm->agent, infoOf(c), c, frm, row.data(), frm->rowNumber - 1, frm->number, &ca,
+    // A fresh sqlca per row, copied from one made once.
+    static const sqlca blank = [] {
+        sqlca b;
+        sqloinca(&b);
+        return b;
+    }();
+    sqlca ca = blank;
+    const int rc = sqluGenColCompute(m, frm->agent, infoOf(c), c, frm, row, frm->rowNumber - 1, frm->number, &ca,
                                      rejected, &identityNeeded, nullptr);
     if (m->infoList) m->infoList[frm->number].rowInProgress = identityNeeded;
     if (rc != 0) {
@@ -116,9 +126,9 @@ extern "C" int sqluGenColFrmRow(sqlucacb* c, sqlulFRMCB* frm, int32_t* rejected)
         const int32_t col = m->GenColPos[g];
         if (col < frm->inputColumns) {
             frm->saved[col] = frm->values[col];
-            frm->values[col] = row[size_t(col)];
+            frm->values[col] = row[col];
         } else {
-            frm->valueDescs[col].value = row[size_t(col)];
+            frm->valueDescs[col].value = row[col];
         }
     }
     frm->generatedRow = 1;

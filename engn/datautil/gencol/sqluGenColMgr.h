@@ -68,6 +68,10 @@ typedef struct sqluGenColFmtInfo {
     int32_t rowConsumed;
     int32_t rowInProgress;
     int32_t cacheState;          // 0 empty, 1 reading the cache, 2 reading the spill cache first
+    // Unused: at least a cache line between two formatters' entries, which
+    // each formatter writes for every row (a shared line would go back and
+    // forth between their cores).
+    uint8_t apart[64];
 } sqluGenColFmtInfo;
 
 struct sqluGenColMgr {

@@ -534,6 +534,11 @@ int sqlriGenColOpen(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_
                     int32_t count, SQLR_GENCOL_SECTION** section);
 int sqlriSectInvoke(SQLR_GENCOL_SECTION* section, const sqlz_value* values, sqlz_value* outputs, struct sqlca* ca);
 void sqlriGenColClose(SQLR_GENCOL_SECTION* section);
+// The generated columns a section computes without SQLite (all or none:
+// integer arithmetic, UPPER, LOWER and LENGTH over the table's columns), and, for
+// tests that compare the two, the section made to run SQLite for each row.
+int kvtGenColNativeCount(const SQLR_GENCOL_SECTION* section);
+void kvtGenColSqliteOnly(SQLR_GENCOL_SECTION* section);
 
 // A column's default value (column number from 0) as a row that lacks the
 // column gets it (sqldGetMissingZValue): 0, or SQLD_INTERNAL_ERROR for a

@@ -336,6 +336,127 @@ TEST_P(GenColLoad, ADivisionByZeroInAGeneratedColumnIsMinus802) {
     });
 }
 
+// The section computes integer arithmetic, UPPER, LOWER and LENGTH over
+// the row's values without SQLite (the load's table W included, whose
+// values the test above checks against PostgreSQL's): each expression over
+// each row gives what the section's SQLite statement gives, the same
+// SQLCODE, null or bytes: truncating divisions, a zero divisor beside a
+// null dividend, results past the column's type, 64-bit overflows (left to
+// SQLite, whose value is then a floating one), values given in another
+// type than their column's, multi-byte and stray UTF-8 bytes, a NUL, CHAR
+// blanks. Other expressions keep the statement for every row.
+TEST_P(GenColLoad, SimpleExpressionsGiveWhatTheStatementGives) {
+    ddl("CREATE TABLE N (C1 SMALLINT, C2 INTEGER, C3 BIGINT, C4 VARCHAR(20), C5 CHAR(5), "
+        "G0 INTEGER GENERATED ALWAYS AS (C1 * 2 + C2), G1 BIGINT GENERATED ALWAYS AS (C3 * C3), "
+        "G2 SMALLINT GENERATED ALWAYS AS (C2 - C1), G3 INTEGER GENERATED ALWAYS AS (C2 / C1), "
+        "G4 BIGINT GENERATED ALWAYS AS (-C3), G5 BIGINT GENERATED ALWAYS AS (C3 / -1 + (C1 - -3) * 7), "
+        "G6 VARCHAR(20) GENERATED ALWAYS AS (UPPER(C4)), G7 VARCHAR(3) GENERATED ALWAYS AS (lower(C4)), "
+        "G8 INTEGER GENERATED ALWAYS AS (LENGTH(C4)), G9 INTEGER GENERATED ALWAYS AS (LENGTH(C5)), "
+        "G10 CHAR(8) GENERATED ALWAYS AS (UPPER(LOWER(C5))), G11 INTEGER GENERATED ALWAYS AS (C2 / (C1 - 2) / 3), "
+        "G12 VARCHAR(30) GENERATED ALWAYS AS (C4 || 'x'), G13 INTEGER GENERATED ALWAYS AS (C1 + LENGTH(C3)), "
+        "G14 DOUBLE GENERATED ALWAYS AS (C2 * 2)) IN TS");
+    struct Row {
+        std::optional<int16_t> c1;
+        std::optional<int32_t> c2;
+        std::optional<int64_t> c3;
+        std::optional<std::string> c4, c5;
+        bool c2AsSmallint = false;  // C2 handed over as a SMALLINT value
+    };
+    const std::vector<Row> rows = {
+        {7, 2, 5, "abc xyz", "ab"},
+        {-7, 2, -5, "MiXeD 09_z", "Zz  "},
+        {2, -9, INT64_MAX, "\xC3\xA9t\xC3\xA9", "\xC3\xA9"},
+        {0, 5, INT64_MIN, std::string("a\0b", 3), "\x80q"},
+        {{}, 0, {}, {}, {}},
+        {3, {}, 3037000500LL, "aaaaaaaaaaaaaaaaaaaa", "     "},
+        {-32768, 32767, -1, "ab   ", "x"},
+        {5, -70000, 0, "", ""},
+        {5, 11, 9, "aBc", "qq", true},
+        {0, {}, 1, "x", "y"},
+    };
+    const int32_t native[] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19}, statement[] = {17, 18};
+    uint16_t pool = 0, tableId = 0;
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "N", &pool, &tableId), 0);
+    uint16_t wPool = 0, wTable = 0;
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "W", &wPool, &wTable), 0);
+    kvtCatalogSnapshotRelease(snap);
+    struct Run {
+        int rc = 0;
+        int32_t sqlcode = 0;
+        bool null = false;
+        std::string bytes;
+        bool operator==(const Run&) const = default;
+    };
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLR_GENCOL_SECTION* w = nullptr;
+        const int32_t wColumns[] = {5, 6, 7};
+        ASSERT_EQ(sqlriGenColOpen(agent, wPool, wTable, wColumns, 3, &w), 0);
+        EXPECT_EQ(kvtGenColNativeCount(w), 3) << "the load's expressions are computed without SQLite";
+        sqlriGenColClose(w);
+        for (int32_t column : statement) {
+            SQLR_GENCOL_SECTION* section = nullptr;
+            ASSERT_EQ(sqlriGenColOpen(agent, pool, tableId, &column, 1, &section), 0);
+            EXPECT_EQ(kvtGenColNativeCount(section), 0) << "column " << column;
+            sqlriGenColClose(section);
+        }
+        auto runOn = [&](SQLR_GENCOL_SECTION* section, const Row& r) {
+            int16_t c1 = r.c1.value_or(0), c2small = int16_t(r.c2.value_or(0));
+            int32_t c2 = r.c2.value_or(0);
+            int64_t c3 = r.c3.value_or(0);
+            std::string c4 = r.c4.value_or(""), c5 = r.c5.value_or("");
+            c5.resize(5, ' ');
+            std::vector<sqlz_value> row(20, sqlz_value{SQLV_TYPE_INTEGER, 4, SQLZ_VALUE_NULL, 0, nullptr});
+            row[0] = {SQLV_TYPE_SMALLINT, 2, uint16_t(r.c1 ? 0 : SQLZ_VALUE_NULL), 0, &c1};
+            row[1] = r.c2AsSmallint ? sqlz_value{SQLV_TYPE_SMALLINT, 2, 0, 0, &c2small}
+                                    : sqlz_value{SQLV_TYPE_INTEGER, 4, uint16_t(r.c2 ? 0 : SQLZ_VALUE_NULL), 0, &c2};
+            row[2] = {SQLV_TYPE_BIGINT, 8, uint16_t(r.c3 ? 0 : SQLZ_VALUE_NULL), 0, &c3};
+            row[3] = {SQLV_TYPE_VARCHAR, int16_t(c4.size()), uint16_t(r.c4 ? 0 : SQLZ_VALUE_NULL), 1208, c4.data()};
+            row[4] = {SQLV_TYPE_CHAR, 5, uint16_t(r.c5 ? 0 : SQLZ_VALUE_NULL), 1208, c5.data()};
+            sqlz_value out{};
+            sqlca ca;
+            sqloinca(&ca);
+            Run got;
+            got.rc = sqlriSectInvoke(section, row.data(), &out, &ca);
+            got.sqlcode = ca.sqlcode;
+            if (got.rc == 0) {
+                got.null = out.flags & SQLZ_VALUE_NULL;
+                if (!got.null) {
+                    const size_t n = out.type == SQLV_TYPE_VARCHAR || out.type == SQLV_TYPE_CHAR ? size_t(uint16_t(out.length))
+                                     : out.type == SQLV_TYPE_SMALLINT                            ? 2
+                                     : out.type == SQLV_TYPE_INTEGER                             ? 4
+                                                                                                 : 8;
+                    got.bytes.assign(static_cast<const char*>(out.data), n);
+                }
+            }
+            return got;
+        };
+        int failures = 0, values = 0;
+        for (int32_t column : native) {
+            SQLR_GENCOL_SECTION* fast = nullptr;
+            SQLR_GENCOL_SECTION* slow = nullptr;
+            ASSERT_EQ(sqlriGenColOpen(agent, pool, tableId, &column, 1, &fast), 0);
+            ASSERT_EQ(sqlriGenColOpen(agent, pool, tableId, &column, 1, &slow), 0);
+            EXPECT_EQ(kvtGenColNativeCount(fast), 1) << "column " << column;
+            kvtGenColSqliteOnly(slow);
+            ASSERT_EQ(kvtGenColNativeCount(slow), 0);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const Run a = runOn(fast, rows[i]), b = runOn(slow, rows[i]);
+                EXPECT_EQ(a, b) << "column " << column << " row " << i << ": " << a.rc << "/" << a.sqlcode << " against "
+                                << b.rc << "/" << b.sqlcode;
+                failures += b.rc != 0;
+                values += b.rc == 0 && !b.null;
+            }
+            sqlriGenColClose(fast);
+            sqlriGenColClose(slow);
+        }
+        // The cases reach both outcomes: failed runs (-802, too long, out of range) and values.
+        EXPECT_GE(failures, 10);
+        EXPECT_GE(values, 60);
+    });
+}
+
 // In a load the rows whose generated column divides by zero are rejected
 // and the load goes on with the others.
 TEST_P(GenColLoad, ALoadRejectsTheRowsDividingByZero) {

@@ -24,12 +24,41 @@ void toPacked(Number n, uint8_t* packed) {
     std::memset(packed, 0, 16);
     packed[15] = negative ? 0x0D : 0x0C;
     // Digit i counts from the last (the ones) leftward: nibble 30 - i of the 31.
-    for (int i = 0; i < kDigits && m; ++i, m /= 10) {
+    // The digits of a magnitude below 2^64 (every value a cache hands out
+    // but the widest DECIMAL's) come by 64-bit division, which the compiler
+    // turns into a multiplication; the 128-bit one is a library call.
+    int i = 0;
+    for (; i < kDigits && m > UINT64_MAX; ++i, m /= 10) {
         const int nibble = kDigits - 1 - i;  // 0 is the first digit's high nibble
         const uint8_t d = uint8_t(m % 10);
         if (nibble % 2 == 0) packed[nibble / 2] = uint8_t(packed[nibble / 2] | d << 4);
         else packed[nibble / 2] = uint8_t(packed[nibble / 2] | d);
     }
+    for (uint64_t small = uint64_t(m); i < kDigits && small; ++i, small /= 10) {
+        const int nibble = kDigits - 1 - i;
+        const uint8_t d = uint8_t(small % 10);
+        if (nibble % 2 == 0) packed[nibble / 2] = uint8_t(packed[nibble / 2] | d << 4);
+        else packed[nibble / 2] = uint8_t(packed[nibble / 2] | d);
+    }
+}
+
+void toPackedAfter(Number n, uint8_t* packed) {
+    // n - 1 >= 0 stands in `packed`: the ones digit goes up, a 9 carries
+    // leftward; 0x0C, the sign, stays.
+    if (n > 0 && (packed[15] & 0x0F) == 0x0C) {
+        for (int nibble = kDigits - 1; nibble >= 0; --nibble) {
+            uint8_t& b = packed[nibble / 2];
+            const bool high = nibble % 2 == 0;
+            const uint8_t d = high ? b >> 4 : b & 0x0F;
+            if (d > 9) break;  // no digit: written anew below
+            if (d < 9) {
+                b = high ? uint8_t((b & 0x0F) | (d + 1) << 4) : uint8_t((b & 0xF0) | (d + 1));
+                return;
+            }
+            b = high ? uint8_t(b & 0x0F) : uint8_t(b & 0xF0);
+        }
+    }
+    toPacked(n, packed);
 }
 
 bool fromPacked(const uint8_t* packed, Number& n) {

@@ -13,6 +13,10 @@ using Number = __int128;
 
 // 16 bytes: 31 digits, the sign in the last low nibble (0xC plus, 0xD minus).
 void toPacked(Number n, uint8_t* packed);
+// n into `packed`, which holds n - 1: a positive n by adding one to the
+// digits in place (a cache's next value after each value handed out),
+// another anew.
+void toPackedAfter(Number n, uint8_t* packed);
 // False for a nibble that is no digit or sign.
 bool fromPacked(const uint8_t* packed, Number& n);
 std::string toText(Number n);

@@ -37,8 +37,10 @@ struct Definition {
 };
 
 // The most ranges one durable write reserves for a load: at most this many
-// ranges' values are skipped when the process ends without using them.
-constexpr Number kLoadRangesAhead = 64;
+// ranges' values are skipped when the process ends without using them. A
+// load of a million rows in ranges of CACHE 1000 makes ten writes (each a
+// flush, whose wait its formatters share), where 64 made twenty-one.
+constexpr Number kLoadRangesAhead = 1024;
 
 // A sequence's values in this process: the next one and the range's end.
 struct State {
@@ -318,7 +320,8 @@ extern "C" KVT_EXPORT int sqldSeqGenFromCache(SQLD_SEQ* cache, sqlz_value* out) 
     }
     if (int rc = storeBinary(b.next, out)) return rc;
     b.next += b.increment;
-    toPacked(b.next, cache->areas[SQLD_SEQ_NEXT]);
+    if (b.increment == 1) toPackedAfter(b.next, cache->areas[SQLD_SEQ_NEXT]);
+    else toPacked(b.next, cache->areas[SQLD_SEQ_NEXT]);
     keepBinary(*cache, b);
     --cache->remaining;
     return 0;

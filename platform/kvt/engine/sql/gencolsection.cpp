@@ -5,6 +5,11 @@
 // and run once per row. The values go in and out in the columns' types as
 // the bridge's own inserts compute them (gencolumns.cpp); a division by
 // zero fails the run with -802 (divisorcheck.h), where SQLite would give NULL.
+// When every expression has a form whose SQLite value is plain to compute
+// (gencolnative.h) and the table has no LOB column, a row's values are
+// computed without SQLite; a row whose value SQLite computes otherwise (an
+// integer overflow), or whose values are not of their columns' types, goes
+// through the statement.
 // A LOB input comes as its bytes, as a piece list in memory, or as a piece
 // list of one LOB handle (the load collects a LOB file's value into one).
 #include <cstring>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "divisorcheck.h"
+#include "gencolnative.h"
 #include "kvtexport.h"
 #include "sqlca.h"
 #include "sqllobs.h"
@@ -55,6 +61,10 @@ struct SQLR_GENCOL_SECTION {
     std::vector<int32_t> outputs;                  // the generated columns' indexes
     std::vector<kvt::sql::EngineValue> results;    // per generated column, until the next run
     std::vector<std::string> scratch;              // converted inputs
+    // Per generated column its expression without SQLite; empty when any
+    // expression needs SQLite or the table has a LOB column.
+    std::vector<kvt::sql::NativeExpression> native;
+    std::vector<const kvt::sql::NativeExpression::Value*> nativeValues;
 };
 
 using namespace kvt::sql;
@@ -103,13 +113,56 @@ extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, ui
     }
     s->results.resize(s->outputs.size());
     s->scratch.resize(s->columns.size());
+    bool lobs = false;
+    for (const ColumnType& t : s->columns) lobs = lobs || isLob(t.type);
+    for (size_t g = 0; g < s->outputs.size() && !lobs; ++g) {
+        std::optional<NativeExpression> e =
+            NativeExpression::compile(expressionText(info->columns[size_t(s->outputs[g])]), names, s->columns);
+        if (!e) break;
+        s->native.push_back(std::move(*e));
+    }
+    if (s->native.size() != s->outputs.size()) s->native.clear();
+    s->nativeValues.resize(s->native.size());
     *out = s.release();
     return 0;
 }
 
+namespace {
+
+// The row's values computed without SQLite: 0 or a reason code as the
+// statement gives them; NativeExpression::kLeftToSqlite for a row the
+// statement must compute. Every value first (a zero divisor fails the row
+// before any value is converted, as in the statement), then each converted.
+int nativeRun(SQLR_GENCOL_SECTION* s, const sqlz_value* values, sqlz_value* outputs) {
+    for (size_t c = 0; c < s->columns.size(); ++c) {
+        const sqlz_value& v = values[c];
+        const ColumnType& t = s->columns[c];
+        if (!(v.flags & SQLZ_VALUE_NULL) && (v.type != t.type || (t.type == SQLV_TYPE_DECIMAL && v.length != t.lengthWord)))
+            return NativeExpression::kLeftToSqlite;
+    }
+    for (size_t g = 0; g < s->native.size(); ++g)
+        if (int rc = s->native[g].evaluate(values, s->nativeValues[g])) return rc;
+    for (size_t g = 0; g < s->native.size(); ++g) {
+        EngineValue& e = s->results[g];
+        if (int rc = NativeExpression::toColumn(*s->nativeValues[g], s->columns[size_t(s->outputs[g])], e)) return rc;
+        outputs[g] = e.value;
+        outputs[g].data = (e.value.flags & SQLZ_VALUE_NULL) ? nullptr : e.bytes.data();
+    }
+    return 0;
+}
+
+}  // namespace
+
 extern "C" KVT_EXPORT int sqlriSectInvoke(SQLR_GENCOL_SECTION* s, const sqlz_value* values, sqlz_value* outputs,
                                           struct sqlca* ca) {
     if (!s || !values || !outputs) return SQLO_CALL_FAILED;
+    if (!s->native.empty()) {
+        const int rc = nativeRun(s, values, outputs);
+        if (rc != NativeExpression::kLeftToSqlite) {
+            if (rc && ca) sqlzRcToSqlca(rc, ca);
+            return rc;
+        }
+    }
     sqlite3_reset(s->st);  // every parameter is bound again below
     int rc = 0;
     for (size_t c = 0; c < s->columns.size() && rc == 0; ++c) {
@@ -141,6 +194,14 @@ extern "C" KVT_EXPORT int sqlriSectInvoke(SQLR_GENCOL_SECTION* s, const sqlz_val
     sqlite3_reset(s->st);
     if (rc && ca) sqlzRcToSqlca(rc, ca);
     return rc;
+}
+
+extern "C" KVT_EXPORT int kvtGenColNativeCount(const SQLR_GENCOL_SECTION* s) {
+    return s ? int(s->native.size()) : 0;
+}
+
+extern "C" KVT_EXPORT void kvtGenColSqliteOnly(SQLR_GENCOL_SECTION* s) {
+    if (s) s->native.clear();
 }
 
 extern "C" KVT_EXPORT void sqlriGenColClose(SQLR_GENCOL_SECTION* s) {

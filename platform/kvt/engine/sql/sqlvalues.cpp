@@ -111,56 +111,93 @@ void sqliteProcessSetUp() {
     (void)once;
 }
 
-int toEngine(sqlite3_value* v, const ColumnType& c, EngineValue& out) {
-    out.bytes.assign(std::max<size_t>(roomOf(c), 1), '\0');
+namespace {
+
+// The target's descriptor and room, before a value is put into it: zeroed
+// for the conversion routine; a caller that fills the value's bytes itself
+// leaves them as they are.
+void prepareTarget(const ColumnType& c, EngineValue& out, bool zeroed = true) {
+    const size_t room = std::max<size_t>(roomOf(c), 1);
+    if (out.bytes.size() != room) out.bytes.assign(room, '\0');
+    else if (zeroed) std::memset(out.bytes.data(), 0, room);
     const bool fixed = c.type != SQLV_TYPE_DECIMAL && !isCharacter(c.type) && !isGraphic(c.type);
-    out.value = {c.type, fixed ? int16_t(roomOf(c)) : c.lengthWord, 0, uint16_t(isGraphic(c.type) ? kGraphicCodePage : isCharacter(c.type) ? kCharCodePage : 0),
+    out.value = {c.type, fixed ? int16_t(roomOf(c)) : c.lengthWord, 0,
+                 uint16_t(isGraphic(c.type) ? kGraphicCodePage : isCharacter(c.type) ? kCharCodePage : 0),
                  out.bytes.data()};
-    sqlz_value source{};
-    int64_t i = 0;
-    double d = 0;
-    std::string text;
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        source = {SQLV_TYPE_BIGINT, 8, SQLZ_VALUE_NULL, 0, &i};
-        break;
-    case SQLITE_INTEGER:
-        i = sqlite3_value_int64(v);
-        if (storeInteger(c.type, i, out.bytes.data())) return 0;
-        source = {SQLV_TYPE_BIGINT, 8, 0, 0, &i};
-        break;
-    case SQLITE_FLOAT:
-        d = sqlite3_value_double(v);
-        if (std::isnan(d)) return SQLR_NOT_A_NUMBER;
-        source = {SQLV_TYPE_DOUBLE, 8, 0, 0, &d};
-        break;
-    default: {
-        // Text (a blob as its bytes): bounded by the column's declared
-        // length before anything is copied.
-        const bool blob = sqlite3_value_type(v) == SQLITE_BLOB;
-        const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v))
-                             : reinterpret_cast<const char*>(sqlite3_value_text(v));
-        size_t n = size_t(sqlite3_value_bytes(v));
-        if (isCharacter(c.type)) n = withoutExtraBlanks(p, n, roomOf(c));
-        const size_t limit = isGraphic(c.type) ? roomOf(c) * 2 : isCharacter(c.type) ? roomOf(c) : 64;
-        if (n > limit || n > 32767) return isCharacter(c.type) || isGraphic(c.type) ? SQLD_VALUE_TOO_LONG : SQLR_NOT_A_NUMBER;
-        text.assign(p ? p : "", n);
-        source = {SQLV_TYPE_VARCHAR, int16_t(n), 0, uint16_t(blob ? 0 : kCharCodePage), text.data()};
-        if (blob && !isCharacter(c.type)) return SQLR_NOT_CONVERTIBLE;
-        break;
-    }
-    }
-    if (c.type == SQLV_TYPE_DECIMAL && source.type == SQLV_TYPE_VARCHAR) {
-        // Exact text of a decimal, wider than a double holds.
-        uint8_t packed[SQLR_MAX_DECIMAL_BYTES];
-        int32_t precision = 0, scale = 0;
-        if (int rc = sqlrxa2d(text.data(), uint32_t(text.size()), packed, &precision, &scale)) return rc;
-        const sqlz_value exact{SQLV_TYPE_DECIMAL, int16_t((scale << 8) | precision), 0, 0, packed};
-        return sqlvcnum(&exact, &out.value);
-    }
+}
+
+int convertInto(const sqlz_value& source, EngineValue& out) {
     const int rc = sqlrxciu(nullptr, &source, &out.value);
     // Characters that do not fit the column: the value is too long for it.
     return rc == SQLR_STRING_TRUNCATED ? SQLD_VALUE_TOO_LONG : rc;
+}
+
+}  // namespace
+
+int nullToEngine(const ColumnType& c, EngineValue& out) {
+    prepareTarget(c, out);
+    int64_t i = 0;
+    return convertInto({SQLV_TYPE_BIGINT, 8, SQLZ_VALUE_NULL, 0, &i}, out);
+}
+
+int integerToEngine(int64_t i, const ColumnType& c, EngineValue& out) {
+    prepareTarget(c, out, false);
+    if (storeInteger(c.type, i, out.bytes.data())) return 0;  // every byte of the column's
+    std::memset(out.bytes.data(), 0, out.bytes.size());
+    return convertInto({SQLV_TYPE_BIGINT, 8, 0, 0, &i}, out);
+}
+
+int textToEngine(const char* p, size_t n, bool blob, const ColumnType& c, EngineValue& out) {
+    const bool copied = isCharacter(c.type) && !blob;  // the bytes copied below
+    prepareTarget(c, out, !copied);
+    // Bounded by the column's declared length before anything is copied.
+    if (isCharacter(c.type)) n = withoutExtraBlanks(p, n, roomOf(c));
+    const size_t limit = isGraphic(c.type) ? roomOf(c) * 2 : isCharacter(c.type) ? roomOf(c) : 64;
+    if (n > limit || n > 32767) return isCharacter(c.type) || isGraphic(c.type) ? SQLD_VALUE_TOO_LONG : SQLR_NOT_A_NUMBER;
+    if (blob && !isCharacter(c.type)) return SQLR_NOT_CONVERTIBLE;
+    static const char kEmpty[1] = {0};
+    const char* text = p ? p : kEmpty;
+    if (copied) {
+        // Text into character data of its own code page, which fits (see
+        // above): its bytes as they are, a CHAR padded with blanks, as the
+        // conversion routine puts them.
+        // The bytes past a varying value's length zero, as ever.
+        if (n) std::memcpy(out.bytes.data(), text, n);
+        std::memset(out.bytes.data() + n, c.type == SQLV_TYPE_CHAR ? ' ' : 0, out.bytes.size() - n);
+        if (c.type != SQLV_TYPE_CHAR) out.value.length = int16_t(n);
+        return 0;
+    }
+    if (c.type == SQLV_TYPE_DECIMAL) {
+        // Exact text of a decimal, wider than a double holds.
+        uint8_t packed[SQLR_MAX_DECIMAL_BYTES];
+        int32_t precision = 0, scale = 0;
+        if (int rc = sqlrxa2d(text, uint32_t(n), packed, &precision, &scale)) return rc;
+        const sqlz_value exact{SQLV_TYPE_DECIMAL, int16_t((scale << 8) | precision), 0, 0, packed};
+        return sqlvcnum(&exact, &out.value);
+    }
+    return convertInto({SQLV_TYPE_VARCHAR, int16_t(n), 0, uint16_t(blob ? 0 : kCharCodePage), const_cast<char*>(text)}, out);
+}
+
+int toEngine(sqlite3_value* v, const ColumnType& c, EngineValue& out) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return nullToEngine(c, out);
+    case SQLITE_INTEGER:
+        return integerToEngine(sqlite3_value_int64(v), c, out);
+    case SQLITE_FLOAT: {
+        prepareTarget(c, out);
+        double d = sqlite3_value_double(v);
+        if (std::isnan(d)) return SQLR_NOT_A_NUMBER;
+        return convertInto({SQLV_TYPE_DOUBLE, 8, 0, 0, &d}, out);
+    }
+    default: {
+        // Text (a blob as its bytes).
+        const bool blob = sqlite3_value_type(v) == SQLITE_BLOB;
+        const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v))
+                             : reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return textToEngine(p, size_t(sqlite3_value_bytes(v)), blob, c, out);
+    }
+    }
 }
 
 void storedToEngine(const sqlz_value& stored, const ColumnType& c, EngineValue& out) {

@@ -57,6 +57,11 @@ struct EngineValue {
 // conversion's; SQLD_VALUE_TOO_LONG for text or bytes past the column's
 // declared length). LOB columns are not converted here (lobs.cpp).
 int toEngine(sqlite3_value* v, const ColumnType& c, EngineValue& out);
+// The same conversion of a value SQLite would give as NULL, an integer, or
+// text (a blob as its bytes), for a caller that computed it itself.
+int nullToEngine(const ColumnType& c, EngineValue& out);
+int integerToEngine(int64_t i, const ColumnType& c, EngineValue& out);
+int textToEngine(const char* p, size_t n, bool blob, const ColumnType& c, EngineValue& out);
 
 // A stored value (of the column's type, as the row gives it) as toEngine
 // gives the same value back from SQLite: its bytes where they are (valid

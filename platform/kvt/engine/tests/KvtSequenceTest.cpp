@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "CatalogTestSupport.h"
 #include "forkedchildren.h"
@@ -190,6 +192,8 @@ TEST_F(KvtSequenceTest, ALoadsRangesReserveAheadInFewDurableWrites) {
         int64_t after;     // the next value after a restart
     } cases[] = {
         {"a load's 100 ranges of CACHE values", SQLD_SEQ_RANGE, 10, 100, 7, 1000, 1271},
+        // 1 + 2 + ... + 1024 ranges, then 1024 a write.
+        {"a load's 3000 ranges", SQLD_SEQ_RANGE, 10, 3000, 12, 30000, 30711},
         {"a load's ranges above CACHE", SQLD_SEQ_RANGE, 1000, 5, 3, 5000, 7001},
         {"single values", SQLD_SEQ_ONE_VALUE, 1, 25, 3, 25, 31},
     };
@@ -264,6 +268,48 @@ TEST_F(KvtSequenceTest, ACacheCopyHandsOutIntoEachTypeAndACopyOfItGoesOn) {
     EXPECT_EQ(a, 32770);
     EXPECT_EQ(b, 32770);
     EXPECT_EQ(copy.remaining, 20 - 6);
+}
+
+// A cache copy's packed next value after each value handed out: its
+// digits, on both sides of 2^64 (digits by 128-bit and by 64-bit division),
+// across carries (a step of one adds in place), for another step anew.
+TEST_F(KvtSequenceTest, ACacheCopysPackedNextValueHasItsDigits) {
+    const auto packedOf = [](const std::string& digits) {
+        std::vector<uint8_t> p(16, 0);
+        const std::string all = std::string(31 - digits.size(), '0') + digits;
+        for (size_t i = 0; i < 31; ++i) p[i / 2] |= uint8_t((all[i] - '0') << (i % 2 == 0 ? 4 : 0));
+        p[15] |= 0x0C;
+        return p;
+    };
+    struct Case {
+        const char* table;
+        std::vector<const char*> next;  // the packed next value after each value handed out
+    } cases[] = {
+        {"APP.P (ID DECIMAL(31,0) NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 18446744073709551613), Q INTEGER)",
+         {"18446744073709551614", "18446744073709551615", "18446744073709551616", "18446744073709551617"}},
+        {"APP.C (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 9997), Q INTEGER)",
+         {"9998", "9999", "10000", "10001"}},
+        {"APP.Z (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 0), Q INTEGER)", {"1", "2"}},
+        {"APP.S (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 95, INCREMENT BY 7), Q INTEGER)",
+         {"102", "109"}},
+    };
+    int32_t id = kFirst;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.table);
+        ok(std::string("CREATE TABLE ") + k.table);
+        SQLD_SEQ d{};
+        d.flags = SQLD_SEQ_RANGE;
+        d.identityRef = id++;
+        d.wanted = 5;
+        ASSERT_EQ(sqldSeqGenerate(agent(0), &d), 0);
+        d.flags |= SQLD_SEQ_CACHE_COPY;
+        for (const char* want : k.next) {
+            uint8_t packed[16] = {};
+            sqlz_value out{SQLV_TYPE_DECIMAL, 31, 0, 0, packed};
+            ASSERT_EQ(sqldSeqGenFromCache(&d, &out), 0);
+            EXPECT_EQ(std::vector<uint8_t>(d.areas[SQLD_SEQ_NEXT], d.areas[SQLD_SEQ_NEXT] + 16), packedOf(want)) << want;
+        }
+    }
 }
 
 TEST_F(KvtSequenceTest, TheTypesLimitEndsTheSequence) {
