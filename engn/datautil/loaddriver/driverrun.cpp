@@ -107,6 +107,7 @@ struct Driver {
     void turnIntoTerminate();
     int prepare();
     int loadTable();
+    int rebuildBeforeDelete();
     void commitOrRollback();
     void resetState();
     uint32_t run();
@@ -203,11 +204,35 @@ int Driver::loadTable() {
             if (c == 0 && ca->sqlcode == 0 && r.catalogCa.sqlcode) *ca = r.catalogCa;
             return c;
         }
+        case SQLU_LDMODE_DELETE:
+        case SQLU_LDMODE_DELETE_NEW: {
+            const int c = sqluLoadTableRestartDelete(r.schema, r.table, &o, agent, g, lb, r.poolId, r.tableId,
+                                                     r.mediaHeader, ca);
+            return c != 0 ? c : rebuildBeforeDelete();
+        }
         default:
-            // The delete-phase restart comes with the delete phase.
             setTokens(ca, kSqlInternal, {std::to_string(o.mode)});
             return kSqlInternal;
     }
+}
+
+// The delete phase runs in the load's unit with the index build, so the
+// kill that stopped it took both back at restart recovery, while the rows
+// the load placed stayed: after its set-up the delete-phase restart runs
+// as a restart in the build phase, which builds the indexes again and runs
+// the delete phase whole after them (each refused row goes once).
+int Driver::rebuildBeforeDelete() {
+    SQLU_LOAD_DRIVER_OPTIONS& o = r.options;
+    o.mode = SQLU_LDMODE_RESTART;
+    o.secondMode = 0;
+    o.restartPhase = 'B';
+    r.action = ' ';
+    agent->utilityState = SQLE_UTILITY_LOAD;
+    if (int c = sqluMoveCBsToShared(agent, lb, ca)) {
+        m.set("Failed to move private cb's to shared mem.", 50);
+        return c;
+    }
+    return 0;
 }
 
 // sqlulapr: the table locked and its table spaces listed, the load

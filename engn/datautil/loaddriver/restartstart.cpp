@@ -175,21 +175,9 @@ int Restart::checkTable() {
     return 0;
 }
 
-// An online load holds its table spaces in the mode the agent has them;
-// this engine's table lock takes none, so the intent (IX) the holds need is
-// taken where the agent holds nothing yet, as load start does.
 int Restart::poolIntents() {
     if (!o.online) return 0;
-    for (uint32_t i = 0; i < lb->poolCount; ++i) {
-        SQLP_LOCK_REQUEST q = lockOf(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_SIX, 0);
-        q.duration = SQLP_DURATION_INSTANT;
-        if (int rc = sqlplrq(agent, &q); rc < 0) return rc;
-        if (q.heldMode) continue;
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_IX, attr);
-        r.duration = SQLP_DURATION_UNIT;
-        if (int rc = sqlplrq(agent, &r); rc < 0) return rc;
-    }
-    return 0;
+    return sqluOnlineLoadPoolIntents(agent, lb, attr);
 }
 
 // Steps 9 to 13.
@@ -354,6 +342,22 @@ void Restart::exit() {
 }
 
 }  // namespace
+
+// An online load holds its table spaces in the mode the agent has them;
+// this engine's table lock takes none, so the intent (IX) the holds need is
+// taken where the agent holds nothing yet, as load start does.
+int sqluOnlineLoadPoolIntents(sqle_agent_privatecb* agent, const sqlu_loadapi_load_cb* lb, uint32_t attributes) {
+    for (uint32_t i = 0; i < lb->poolCount; ++i) {
+        SQLP_LOCK_REQUEST q = lockOf(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_SIX, 0);
+        q.duration = SQLP_DURATION_INSTANT;
+        if (int rc = sqlplrq(agent, &q); rc < 0) return rc;
+        if (q.heldMode) continue;
+        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_IX, attributes);
+        r.duration = SQLP_DURATION_UNIT;
+        if (int rc = sqlplrq(agent, &r); rc < 0) return rc;
+    }
+    return 0;
+}
 
 int sqluLoadTableRestartStart(const char* schema, const char* table, SQLU_LOAD_DRIVER_OPTIONS* options, char action,
                               int32_t copyFlag, sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,

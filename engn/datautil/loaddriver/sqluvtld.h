@@ -151,6 +151,26 @@ int sqluLoadTableRestartStart(const char* schema, const char* table, SQLU_LOAD_D
                               int32_t copyFlag, struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,
                               sqlu_loadapi_load_cb* lifeboat, uint16_t poolId, uint16_t tableId,
                               uint16_t indexCopyPoolId, struct sqlca* ca, int32_t* loadPending);
+// An online restart's intent (IX) on each of the lifeboat's table spaces
+// the agent holds nothing on yet, so that the holds keep them: 0 or the
+// lock's code.
+int sqluOnlineLoadPoolIntents(struct sqle_agent_privatecb* agent, const sqlu_loadapi_load_cb* lb,
+                              uint32_t attributes);
+// The RESTART of a load that stopped in its delete phase (the driver's
+// modes 6 and 8), on the agent in the new unit of work: the load list
+// element, the control file and life boat (sqluvtl4), the locks of load
+// start, a COPY NO load's table spaces backup pending, the holds, the
+// element's progress from the control file, then -3539 for a terminated
+// load, -3805 (5, 7) for a table without an index object, -3340 "5" for an
+// online RESTART of an offline load. On return the table is locked, fixed
+// and load pending and `copyHeader` (512 bytes) holds the life boat's copy
+// header; when load end's life boat form ran in this life of the database
+// the set-up is skipped. 0 or the first failure (the sqlca set, the holds
+// given up, the lifeboat's do-cleanup flag set).
+int sqluLoadTableRestartDelete(const char* schema, const char* table, SQLU_LOAD_DRIVER_OPTIONS* options,
+                               struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals,
+                               sqlu_loadapi_load_cb* lifeboat, uint16_t poolId, uint16_t tableId,
+                               uint8_t* copyHeader, struct sqlca* ca);
 // A TERMINATE's control file when the location file is lost: the working
 // folder made again (`folder` gets its stem), the location file written,
 // and a new control file of an INSERT load marked TABLE CHANGED, TMNT MARK

@@ -188,6 +188,7 @@ int sqlrLoadGetIndexInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* des
 // The catalog's free space (PCTFREE) and MINPCTUSED of index `indexId` of
 // the descriptor's table, and the free space of its interior pages: -1,
 // as its leaves' (the catalog keeps none apart). SQLI_INDEX_NOT_FOUND.
+// A block index of a table with dimensions answers -1, 0 and -1.
 int sqlrl_find_index_pd(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, uint16_t indexId,
                         int32_t* pctFree, int32_t* level2PctFree, int32_t* minPctUsed);
 // The id of a table space; SQL code 100 in the sqlca (and SQLB_POOL_NOT_FOUND)

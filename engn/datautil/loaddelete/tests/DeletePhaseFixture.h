@@ -57,14 +57,14 @@ protected:
         kvtCatalogSnapshotRelease(snap);
     }
     uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca,
-                  int16_t mode = SQLU_LDMODE_NEW, uint16_t indexingMode = 0) {
+                  int16_t mode = SQLU_LDMODE_NEW, uint16_t indexingMode = 0, char restartPhase = 0) {
         loadtabletest::DriverLoad l;
         l.pool = uint16_t(pool_);
         l.tableId = uint16_t(table_);
         l.action = action;
         l.file = file;
         l.mode = mode;
-        l.restartPhase = mode == SQLU_LDMODE_NEW ? ' ' : action == 'T' ? 'L' : 'A';
+        l.restartPhase = restartPhase ? restartPhase : mode == SQLU_LDMODE_NEW ? ' ' : action == 'T' ? 'L' : 'A';
         l.indexingMode = indexingMode;
         l.exceptionPool = uint16_t(excPool_);
         l.exceptionTable = uint16_t(excTable_);
@@ -150,6 +150,38 @@ protected:
         const uint32_t flags = tcb->flags;
         (void)sqldUnfixTCB(agent, tcb);
         return flags;
+    }
+    // A REPLACE load of `file` killed at `point` on its `pass`-th pass in a
+    // child process, restart recovery, then the RESTART (`mode` and restart
+    // phase `phase`): the RESTART ends the load, the table out of load
+    // pending and the agent idle. The tokens of the last 3509.
+    std::string killThenRestart(const std::string& file, const char* point, unsigned pass,
+                                    int16_t mode, char phase) {
+        std::string last;
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(point, pass);
+                sqlca ca;
+                (void)load(agent, file, 'R', ca);
+            });
+            return 4;
+        });
+        EXPECT_EQ(status, KVT_KILLPOINT_STATUS);
+        if (status != KVT_KILLPOINT_STATUS) return last;
+        open();  // restart recovery
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            sqlca ca;
+            (void)load(agent, file, ' ', ca, mode, 0, phase);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
+            EXPECT_EQ(agent->utilityState, SQLE_UTILITY_NONE);
+        });
+        for (const auto& [code, tokens] : messages())
+            if (code == 3509) last = tokens;
+        return last;
     }
     uint16_t excPool_ = 0, excTable_ = 0;
 };

@@ -119,42 +119,44 @@ TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenTerminateAndLoadAgainRemovesEac
     }
 }
 
-// A load killed in its delete phase, then RESTARTed: restart recovery took
-// back the killed run's deletes and exception rows with the index build
-// (one unit of work), so the restart builds the indexes again and runs the
-// phase whole: every repeated row goes once, its exception row is there
-// once, and the last 3509 counts each once.
+// A load killed in its delete phase or in its index build, then RESTARTed.
+// The delete phase runs in the load's unit with the index build, so
+// restart recovery took back the killed run's index keys, deletes and
+// exception rows while the rows the load placed stayed: the restart builds
+// the indexes again and runs the phase whole. Every repeated row goes
+// once, its exception row is there once, and the last 3509 counts each
+// once; the same whether the RESTART lets the control file choose the
+// phase, names the phase, or (delete phase) comes as the driver's
+// delete-phase restart of an idle agent (mode 8).
 TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenRestartRemovesEachRowOnceAndCountsNoneTwice) {
     constexpr int kRows = 2100;
     const std::string file = scratch_.file("rows.del");
     std::ofstream(file) << inputOf(kRows);
     int repeated = 0;
     for (int i = 0; i < kRows; ++i) repeated += repeats(i);
-    exceptionTable(", TS TIMESTAMP, MSG CLOB(1K)");
-    harness_.reset();
-    const int status = zqtest::inChild([&] {
-        open();
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            kvtKillPointSet("deletephase.row", 120);
-            sqlca ca;
-            (void)load(agent, file, 'R', ca);
-        });
-        return 4;
-    });
-    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
-    open();  // restart recovery
-    harness_->run([&](sqle_agent_privatecb* agent) {
-        ASSERT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
-        sqlca ca;
-        (void)load(agent, file, ' ', ca, SQLU_LDMODE_RESTART);
-        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
-        EXPECT_EQ(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u);
-    });
-    std::string last;
-    for (const auto& [code, tokens] : messages())
-        if (code == 3509) last = tokens;
-    EXPECT_EQ(last, std::to_string(repeated));
-    expectOneRowPerKey(kRows, repeated, 4);
+    struct Case {
+        const char* what;
+        const char* point;
+        unsigned pass;
+        int16_t mode;
+        char phase;
+    } const cases[] = {
+        {"delete phase, the phase from the control file", "deletephase.row", 120, SQLU_LDMODE_RESTART, 'A'},
+        {"delete phase, RESTART in the delete phase", "deletephase.row", 120, SQLU_LDMODE_RESTART, 'D'},
+        {"delete phase, the driver's delete-phase restart", "deletephase.row", 120, SQLU_LDMODE_DELETE_NEW, 'D'},
+        {"index build, the phase from the control file", "loadindex.key", 700, SQLU_LDMODE_RESTART, 'A'},
+        {"index build, RESTART in the build phase", "loadindex.key", 1200, SQLU_LDMODE_RESTART, 'B'},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The last case's exception table goes: the DMS table space holds
+        // the table and two exception tables with their LOB objects.
+        if (n > 0) ddl("DROP TABLE E" + std::to_string(n - 1));
+        exceptionTable(", TS TIMESTAMP, MSG CLOB(1K)", "E" + std::to_string(n++));
+        EXPECT_EQ(killThenRestart(file, c.point, c.pass, c.mode, c.phase), std::to_string(repeated));
+        expectOneRowPerKey(kRows, repeated, 4);
+    }
 }
 
 // Two unique indexes: a row that either refuses goes, once, with one
@@ -283,7 +285,10 @@ TEST_P(DeletePhaseLoad, ALobValueOfARemovedRowIsInTheExceptionTable) {
         ASSERT_EQ(sqlulBuildExceptionRow(agent, t, e, record.data(), length, stamp, "00001I0000500001", &row), 0);
         uint32_t placed = 0;
         ASSERT_EQ(sqldRowInsert(agent, e, row.pointers.data(), uint32_t(row.pointers.size()), &placed), 0);
-        ASSERT_EQ(sqluLoadDelete(agent, t, rid, record.data(), length), 0);
+        SQLD_CCB cursor;
+        ASSERT_EQ(sqldCursorInit(t, &cursor), 0);
+        cursor.rid = rid;  // the image is read again into a work area
+        ASSERT_EQ(sqluLoadDelete(agent, &cursor, 0, nullptr), 0);
         ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
         (void)sqldUnfixTCB(agent, t);
         (void)sqldUnfixTCB(agent, e);

@@ -170,6 +170,42 @@ protected:
                                          pool_, table_, 0, &r.ca, &r.pending);
         return r;
     }
+    // The delete-phase restart of T, its copy header into `header`.
+    Run restartDelete(sqle_agent_privatecb* agent, uint8_t* header, bool online = false) {
+        Run r;
+        r.o.mode = SQLU_LDMODE_DELETE_NEW;
+        r.o.restartPhase = 'D';
+        r.o.statsOpt = ' ';
+        r.o.table.online = online;
+        r.info.numTableSpaces = 1;
+        r.info.tableSpaceIds[0] = int16_t(pool_);
+        r.o.table.tableInfo = &r.info;
+        r.lb.poolCount = 1;
+        r.lb.poolIds[0] = pool_;
+        r.lb.poolId = pool_;
+        r.lb.objectId = table_;
+        sqloinca(&r.ca);
+        agent->utilityState = SQLE_UTILITY_LOAD_ENDING;
+        sqluSetAppUtilityState(agent, online, table_, 1, &pool_, 0, 0, 0);
+        r.rc = sqluLoadTableRestartDelete("KVTOWNER", "T", &r.o, agent, agent->database->globals, &r.lb, pool_, table_,
+                                          header, &r.ca);
+        return r;
+    }
+    // Load end's life boat of a load with COPY YES saved into the control
+    // file, and its DELETE PHASE B bit set: the load handed over to its
+    // delete phase.
+    void handOver(sqle_agent_privatecb* agent, const uint8_t* header) {
+        sqlulCtrlFileMgr mgr;
+        int32_t initialised = 0;
+        sqlca ca;
+        sqloinca(&ca);
+        ASSERT_EQ(sqluOpenCtrlFileForRestart(agent, pool_, table_, &mgr, &initialised, &ca), 0);
+        ASSERT_EQ(mgr.saveLifeBoat(uint8_t('I'), header, nullptr, nullptr), 0);
+        ASSERT_EQ(mgr.setFlag(SQLUL_CTL_BIT_COPY_YES, 1, 1), 0);
+        ASSERT_EQ(mgr.setFlag(20, 1, 1), 0);  // DELETE PHASE B
+        (void)mgr.close();
+        (void)mgr.term();
+    }
     std::string located(sqle_agent_privatecb* agent) {
         char path[SQLU_NAME_SIZE] = {};
         return sqluReadLocFile(path, pool_, table_, agent) == 0 ? path : "";
@@ -341,6 +377,57 @@ TEST_P(LoadRestartStart, TheDeletePhaseSetUpReadsTheLifeBoatOnlyFromAControlFile
                 (void)mgr.term();
             }
             if (lb.lifeboatRead && lb.pucLifeBoatDyn) (void)sqlofmblkEx(lb.pucLifeBoatDyn);
+        }
+    });
+}
+
+// The delete-phase restart of a table whose load stopped in its delete
+// phase holds the table (X, fixed, load pending), gives the list element
+// the control file's progress and the caller the life boat's copy header;
+// it refuses with its code, leaving the table load pending and no lock, a
+// load that never reached its delete phase, a terminated load and an
+// online RESTART of an offline load.
+TEST_P(LoadRestartStart, TheDeletePhaseRestartHoldsTheTableOrRefusesWithItsCode) {
+    ddl("CREATE UNIQUE INDEX TX ON T (C1)");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        failedLoad(agent);
+        uint8_t saved[SQLU_MEDIA_HEADER_SIZE];
+        for (size_t i = 0; i < sizeof saved; ++i) saved[i] = uint8_t(i * 5 + 3);
+        struct Case {
+            const char* what;
+            bool handedOver, terminated, online;
+            int32_t rc;
+            const char* tokens;
+        } const cases[] = {
+            {"a load stopped in its load phase", false, false, false, -3805, "5\xFF" "7"},
+            {"an online RESTART of an offline load", true, false, true, -3340, "5"},
+            {"a load handed over to its delete phase", true, false, false, 0, ""},
+            {"a terminated load", true, true, false, -3539, ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.handedOver && !ctlBit(agent, 20)) handOver(agent, saved);
+            if (c.terminated) setCtlBit(agent, SQLUL_CTL_BIT_TERMINATED);
+            uint8_t header[SQLU_MEDIA_HEADER_SIZE] = {};
+            Run r = restartDelete(agent, header, c.online);
+            EXPECT_EQ(r.rc, c.rc) << r.ca.sqlcode << " " << tokensOf(r.ca);
+            EXPECT_EQ(r.ca.sqlcode, c.rc);
+            EXPECT_EQ(tokensOf(r.ca), c.tokens);
+            EXPECT_EQ(r.lb.doCleanup, c.rc != 0 ? 1 : 0);
+            if (c.rc == 0) {
+                EXPECT_EQ(r.lb.tcbFixed, 1);
+                EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), uint32_t(SQLP_MODE_X));
+                EXPECT_EQ(std::memcmp(header, saved, sizeof header), 0) << "the life boat's copy header";
+                EXPECT_EQ(r.lb.operationType, int32_t(' '));
+                SQLU_LOAD_LIST_ELEM* e = nullptr;
+                (void)sqlullstFind(agent->database, pool_, table_, 0, &e);
+                sqlullstRelease(agent->database);
+                EXPECT_NE(e, nullptr) << "the load list element";
+            }
+            if (r.lb.lifeboatRead && r.lb.pucLifeBoatDyn) (void)sqlofmblkEx(r.lb.pucLifeBoatDyn);
+            endAgentSide(agent, r.lb);
+            EXPECT_EQ(heldMode(agent, SQLP_KIND_TABLE, pool_, table_), 0u) << "no lock left";
+            EXPECT_NE(tableFlags(agent) & SQLD_TCB_LOAD_PENDING, 0u) << "still load pending";
         }
     });
 }

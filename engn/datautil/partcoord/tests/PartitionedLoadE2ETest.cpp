@@ -1,8 +1,8 @@
 // Partitioned loads over three kvtinstd nodes (partitioneddbnodes.h) as
 // users meet them: one load after another, a node killed with -9 midway,
 // failure tolerance, RESTART (and one with nothing to restart), nodes
-// killed in the delete phase and TERMINATE, and LOAD QUERY while the load
-// runs.
+// killed in the delete phase then TERMINATE or RESTART, and LOAD QUERY
+// while the load runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -131,6 +131,52 @@ protected:
         return first;
     }
     static constexpr size_t kLoaded = 2;  // the loaded rows' counter
+
+    // UNIQ with a unique index over its partitioning key, and input whose
+    // every 7th line repeats a key: the file, and in `kept` the lines a
+    // load keeps (the earliest of each key).
+    std::string uniqueKeyInput(const std::string& name, std::vector<std::string>* kept) {
+        EXPECT_EQ(ddl("CREATE TABLE KVTOWNER.UNIQ (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) "
+                      "IN SALESTS PARTITIONING KEY (C1, C2)"),
+                  0);
+        EXPECT_EQ(ddl("CREATE UNIQUE INDEX KVTOWNER.UX ON KVTOWNER.UNIQ (C1, C2)"), 0);
+        std::string text;
+        for (int i = 0; i < 6000; ++i) {
+            const bool repeat = i % 7 == 6;
+            const int key = repeat ? i - 3 : i;
+            const std::string line =
+                std::to_string(key) + ",\"k" + std::to_string(key) + "\",\"r" + std::to_string(i) + "\"";
+            text += line + "\n";
+            if (!repeat) kept->push_back(line);
+        }
+        return m_files.write(name, text);
+    }
+    // The load of `file` into UNIQ on an instance whose nodes end at the
+    // kill point `point`, then the instance started again (restart
+    // recovery on every node). False when the instance did not start.
+    bool loadKilledAt(const char* point, const std::string& file) {
+        stopInstance();
+        setenv("KVT_KILLPOINT", point, 1);
+        const bool started = startInstance();
+        unsetenv("KVT_KILLPOINT");
+        if (!started) return false;
+        const Loaded killed = load("UNIQ", 'I', file);
+        EXPECT_FALSE(killed.answer.answered && killed.answer.ca.sqlcode >= 0) << "the kill point ends the nodes";
+        stopInstance();
+        return startInstance();
+    }
+    // A RESTART of UNIQ that ends the load, then the table holds `kept`,
+    // each row on its node. The diagnostic log.
+    std::string restartKeepsOneRowPerKey(const std::vector<std::string>& kept, const std::string& file) {
+        const Loaded r = load("UNIQ", ' ', file);
+        EXPECT_TRUE(r.answer.answered) << diagnostics();
+        EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+        const Dumped d = dumpAll("UNIQ");
+        const loadref::Comparison c = loadref::compareCanonical(joined(kept), joined(d.all), true);
+        EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+        EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+        return diagnostics();
+    }
 
     // In the PostgreSQL leg: the nodes' rows equal PostgreSQL's COPY of
     // the generator's good rows as a multiset.
@@ -334,30 +380,9 @@ TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAnd
 // node and the load once more keeps the earliest row of each key, each on
 // its node.
 TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenTerminateAndTheLoadAgainKeepOneRowPerKey) {
-    ASSERT_EQ(ddl("CREATE TABLE KVTOWNER.UNIQ (C1 INTEGER NOT NULL, C2 VARCHAR(20) NOT NULL, C3 VARCHAR(30)) "
-                  "IN SALESTS PARTITIONING KEY (C1, C2)"),
-              0);
-    ASSERT_EQ(ddl("CREATE UNIQUE INDEX KVTOWNER.UX ON KVTOWNER.UNIQ (C1, C2)"), 0);
-    std::string text;
     std::vector<std::string> kept;
-    for (int i = 0; i < 6000; ++i) {
-        const bool repeat = i % 7 == 6;
-        const int key = repeat ? i - 3 : i;
-        const std::string line =
-            std::to_string(key) + ",\"k" + std::to_string(key) + "\",\"r" + std::to_string(i) + "\"";
-        text += line + "\n";
-        if (!repeat) kept.push_back(line);
-    }
-    const std::string file = m_files.write("dups.del", text);
-    stopInstance();
-    setenv("KVT_KILLPOINT", "deletephase.row:3", 1);
-    const bool started = startInstance();
-    unsetenv("KVT_KILLPOINT");
-    ASSERT_TRUE(started);
-    const Loaded killed = load("UNIQ", 'I', file);
-    EXPECT_FALSE(killed.answer.answered && killed.answer.ca.sqlcode >= 0) << "the kill point ends the nodes";
-    stopInstance();
-    ASSERT_TRUE(startInstance());
+    const std::string file = uniqueKeyInput("dups.del", &kept);
+    ASSERT_TRUE(loadKilledAt("deletephase.row:3", file));
     const Loaded ended = load("UNIQ", 'T', "");
     ASSERT_TRUE(ended.answer.answered) << diagnostics();
     EXPECT_GE(ended.answer.ca.sqlcode, 0) << diagnostics();
@@ -368,6 +393,35 @@ TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenTerminateAndTheLoadAga
     const loadref::Comparison c = loadref::compareCanonical(joined(kept), joined(d.all), true);
     EXPECT_TRUE(c.equal) << "after TERMINATE and the load again: " << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// The same kill in the delete phase, then RESTART. The node that reached
+// the kill point resumes at 'D' (its load sub-agent runs the delete-phase
+// restart), the nodes the kill interrupted first at 'B'; restart recovery
+// took each node's index build and deletes back with its unit, so every
+// node builds its index again and runs its delete phase whole, and no
+// node takes input again. The table then keeps the earliest row of each
+// key, each on its node.
+TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenRestartFinishTheirDeletePhaseAndKeepOneRowPerKey) {
+    std::vector<std::string> kept;
+    const std::string file = uniqueKeyInput("dupsrestart.del", &kept);
+    ASSERT_TRUE(loadKilledAt("deletephase.row:3", file));
+    const std::string log = restartKeepsOneRowPerKey(kept, file);
+    const int deleting = occurrences(log, "Init SA restart phase 68,"), building = occurrences(log, "Init SA restart phase 66,");
+    EXPECT_GE(deleting, 1) << "the node that reached the kill point resumes at 'D'\n" << log;
+    EXPECT_EQ(deleting + building, kDbNodes) << "every node resumes at 'B' or 'D'\n" << log;
+}
+
+// The nodes killed in their index build (at the 500th key), then RESTART:
+// every node resumes at 'B', builds its index again and runs its delete
+// phase, and the table keeps the earliest row of each key, each on its
+// node.
+TEST_F(PartitionedLoadE2E, NodesKilledInTheIndexBuildThenRestartBuildAgainAndKeepOneRowPerKey) {
+    std::vector<std::string> kept;
+    const std::string file = uniqueKeyInput("dupsbuild.del", &kept);
+    ASSERT_TRUE(loadKilledAt("loadindex.key:500", file));
+    const std::string log = restartKeepsOneRowPerKey(kept, file);
+    EXPECT_EQ(occurrences(log, "Init SA restart phase 66,"), kDbNodes) << "every node resumes at 'B'\n" << log;
 }
 
 // LOAD QUERY on each node while a partitioned load runs there (its input a

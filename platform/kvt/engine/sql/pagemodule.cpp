@@ -318,6 +318,8 @@ int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
     best.rows = double(t.rows);
     int bestIndex = -1;
     for (uint32_t i = 0; i < t.tcb->indexCount; ++i) {
+        // A block index names blocks, not rows: no row is read through it.
+        if (t.tcb->indexDefs[i].flags & SQLD_IDEF_BLOCK) continue;
         Candidate c = candidateOf(t, t.tcb->indexDefs[i], info);
         if (c.constraints.empty() && !c.orderBy) continue;
         if (c.constraints.empty()) c.cost = 2 * double(t.rows) + 10;
