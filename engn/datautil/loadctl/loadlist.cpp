@@ -147,7 +147,11 @@ extern "C" int sqlullstCreate(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_
             reuse = true;
         }
         if (reuse) {
+            // An ended sub-load's status (done, failed, warnings, build
+            // start) is its own: the next load of the table starts without it.
+            const bool ended = (e->flags & SQLU_LLST_KEEP) != 0;
             resetForReuse(e);
+            if (ended) e->word2 = e->word3 = e->word4 = 0;
             const int rc = fill(e, poolId, tableId, schema, table, appId);
             if (rc == 0) *element = e;
             (void)sqloxultEx(&e->latch);

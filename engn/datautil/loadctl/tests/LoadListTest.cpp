@@ -169,6 +169,8 @@ TEST_F(LoadList, AKeptElementOfAnEndedSubLoadIsTakenOverAndRemovedWithoutItsOwne
     SQLU_LOAD_LIST_ELEM *kept = nullptr, *taken = nullptr;
     ASSERT_EQ(sqlullstCreate(anchor_.get(), 3, 7, schema_.block(), table_.block(), 1, &kept), 0);
     kept->flags |= SQLU_LLST_KEEP;
+    kept->word2 = 0x4 | 0x1;  // the ended load's status: failed, done
+    kept->word3 = 3;          // and its warnings
     kept->messageReaders = 1;
     auto taker = createAsync(2);
     waitFor([] { return kvtClockSleepers() == 1; }, "the second load to wait for the reader");
@@ -181,6 +183,8 @@ TEST_F(LoadList, AKeptElementOfAnEndedSubLoadIsTakenOverAndRemovedWithoutItsOwne
     EXPECT_EQ(taker.get(), kept);
     EXPECT_EQ(ownerOf(3, 7), 2u);
     EXPECT_EQ(kept->flags & SQLU_LLST_KEEP, 0u) << "the new load's element is its own";
+    EXPECT_EQ(kept->word2, 0u) << "nothing of the ended load's status";
+    EXPECT_EQ(kept->word3, 0u);
     EXPECT_EQ(count("Ended load's list element reused!"), 1u);
     EXPECT_EQ(count("Time out, load list element reuse!"), 0u);
     // Not kept: another application's removal changes nothing; kept: it goes.
