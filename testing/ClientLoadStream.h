@@ -21,6 +21,7 @@
 
 #include "LoadNodeClient.h"
 #include "clientfiles.h"
+#include "clientstream.h"
 #include "kvtchannel.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
@@ -209,6 +210,34 @@ public:
             chunk.insert(chunk.end(), all.begin() + long(at), all.begin() + long(at + n));
             at += n;
             next[kData] = {SQLE_KVTRA_INPUT, chunk};
+            a = exchange(fd, next);
+            ++calls;
+        }
+        a.calls = calls;
+        kvtChannelClose(fd);
+        return a;
+    }
+
+    // The files as the client feeder streams them (kvt::load::ClientStream:
+    // read segment by segment as the chunks go, never the whole file in
+    // memory), one chunk of at most `transfer` bytes per continuation call.
+    Answer feed(const std::string& table, char action, const std::vector<std::string>& files,
+                uint32_t transfer) const {
+        Answer a;
+        const int fd = m_node.open();
+        if (fd < 0) return a;
+        kvt::load::ClientStream source(files, transfer);
+        std::vector<Triplet> e = loadTriplets(m_schema, table, action, 'C', files);
+        e[kHeader] = {SQLE_KVTRA_INPUT, remoteHeader()};
+        e[kData] = {SQLE_KVTRA_INPUT, source.first()};
+        a = exchange(fd, e);
+        int calls = 1;
+        std::vector<Triplet> next(kTriplets);
+        next[kHeader] = {SQLE_KVTRA_INPUT, remoteHeader()};
+        while (a.answered && a.ca.sqlcode == kSendNextChunk) {
+            next[kFinalSqlca] = {SQLE_KVTRA_SQLCA, std::vector<uint8_t>(sizeof(sqlca), 0)};
+            // Asked beyond the stream's end, the call without a chunk ends the load.
+            next[kData] = {SQLE_KVTRA_INPUT, source.done() ? std::vector<uint8_t>{} : source.next()};
             a = exchange(fd, next);
             ++calls;
         }

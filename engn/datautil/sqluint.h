@@ -1713,15 +1713,22 @@ int sqlulRemOpenQueue(SQLU_REMLD_CB* cb);
 int sqlulRemCloseQueue(SQLU_REMLD_CB* cb);
 int sqlulRemGetData(SQLU_REMLD_CB* cb, uint32_t count, void* destination, uint32_t* copied);
 
-// The load's delete phase (loaddelete/). sqluLoadDelete removes one row
-// the phase fetched (`record`, its `length` bytes): locked, then in
-// savepoint 2 its LOB and long-field values freed (sqluDeleteRowLongs) and
-// the row deleted with its index entries; 0 or the engine's code, the
-// savepoint rolled back.
+// The load's delete phase (loaddelete/). sqluLoadDelete removes the row
+// the cursor is on (its row id; the row's image `record` when its owner
+// fetched it, else read into a nested work area): a cursor with any of
+// SQLD_CCB_PRIV_BUSY set is refused at once (SQLD_INTERNAL_ERROR, its flags
+// unchanged); the row locked, then in savepoint 2 (the cursor's delete
+// modes 2, 3, 3 for the call) deleted with its index entries and its LOB
+// and long-field values freed (sqluDeleteRowLongs); the table's delete
+// counter raised; the table's cursors on the row repositioned. 0 or the
+// engine's code (SQLD_WORKAREA_NESTING_TOO_DEEP when the agent holds all
+// its work areas), the savepoint rolled back. `object` names the shadow
+// index object a rebuild switches to (null: the table's own); the data
+// manager's row delete keeps every index of the table, the shadow included.
 int sqluDeleteRowLongs(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, const uint8_t* record,
                        uint32_t length);
-int sqluLoadDelete(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, uint32_t rid, const uint8_t* record,
-                   uint32_t length);
+int sqluLoadDelete(struct sqle_agent_privatecb* agent, struct SQLD_CCB* cursor, uint32_t iudFlags,
+                   const SQLB_OBJECT_DESC* object);
 
 // Identity values of a load (gencol/sqluident.h): the agent serves a
 // formatter's refill request (SQLU_IDENTITY_REFILL_MSG, the formatter's

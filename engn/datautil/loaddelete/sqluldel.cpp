@@ -229,8 +229,18 @@ int removeRow(Phase& p, const sqlulDelRow& row, SQLD_TCB* exception, const uint8
             return engineFailure(p, "sqldRowInsert() failed", rc);
     }
     KVT_KILLPOINT("deletephase.row");
-    if ((rc = sqluLoadDelete(p.agent, p.tcb, row.rid, record.data(), length)) != 0)
-        return engineFailure(p, "sqluLoadDelete() failed", rc);
+    // The phase's cursor on the row, listed while it deletes, so that other
+    // cursors of the table on the row lose their position.
+    SQLD_CCB cursor;
+    (void)sqldCursorInit(p.tcb, &cursor);
+    cursor.rid = row.rid;
+    cursor.positionFlags = SQLD_CCB_POS_ON_ROW;
+    cursor.record = record.data();
+    cursor.recordLength = length;
+    (void)sqldCursorAttach(&cursor);
+    rc = sqluLoadDelete(p.agent, &cursor, 0, nullptr);
+    (void)sqldCursorDetach(&cursor);
+    if (rc != 0) return engineFailure(p, "sqluLoadDelete() failed", rc);
     setWord(p.acb->pListElt, kWordDeleted, word(p.acb->pListElt, kWordDeleted) + 1);
     return 0;
 }

@@ -32,6 +32,7 @@
 
 #include "kvtnumbers.h"
 #include "sqlb.h"
+#include "sqlolatch.h"
 #include "sqlp.h"
 #include "sqlz.h"
 
@@ -128,6 +129,12 @@ typedef struct SQLD_TCB {
     SQLB_OBJECT_DESC blockMapDesc;
     uint8_t defaultArea[SQLD_SYSTEM_DEFAULT_SIZE];  // 616: the system default area the catalog fills
     uint16_t codepage;                    // 1232: the code page of its character data (0: the database's, 1208)
+    // The cursors that deletes through other cursors reposition
+    // (sqldCursorAttach), under the list latch; and the rows deleted
+    // through cursors since the descriptor was built (changed atomically).
+    struct SQLD_CCB* cursors;
+    SQLO_LATCH cursorListLatch;
+    uint64_t deleteCount;
 } SQLD_TCB;
 
 #ifdef __cplusplus
@@ -336,10 +343,69 @@ int sqldLoadTableName(struct sqle_agent_privatecb* agent, SQLD_TCB* tcb);
 // Writes the descriptor to the diagnostic log (its fields and bytes);
 // `level` is taken, 1 the whole descriptor.
 int sqldDumpTCB(const SQLD_TCB* tcb, uint32_t level);
-// A cursor control block (a sort's read cursor) and a caller's context of
-// `length` bytes into the diagnostic log after a failure; no result is used.
-struct SQLD_CCB;
-int sqldDumpCCB(const struct SQLD_CCB* cursor, uint32_t level);
+// A cursor control block: a cursor's position on a row of its table (the
+// row id, the table's pool and object, SQLD_CCB_POS_ON_ROW) and what a
+// delete through it changes (sqluLoadDelete). A sort's read cursor (sqls.h)
+// uses `sort` alone. A cursor that deletes through other cursors must
+// reposition is on its table's cursor list from sqldCursorAttach to
+// sqldCursorDetach; the list latch guards the list, each cursor's latch its
+// flag words while it is listed (taken under the list latch, never before it).
+typedef struct SQLD_CCB {
+    SQLD_TCB* table;
+    uint32_t privateFlags;      // SQLD_CCB_PRIV_*
+    uint32_t positionFlags;     // SQLD_CCB_POS_*
+    uint32_t clusterFlags;      // SQLD_CCB_MDC_*: the clustering block it is in
+    uint32_t iudFlags;          // the flags of the change it makes
+    uint32_t rid;               // the row it is on
+    uint16_t poolId;            // its table's pool and object
+    uint16_t objectId;
+    uint8_t deleteModes[3];     // the modes of a delete through it
+    uint8_t accessMode;
+    // SQLD_CCB_PRIV_AGENT_BOUND: the agent a change through it runs for, that
+    // agent's application handle and unit of work, while the change runs.
+    struct sqle_agent_privatecb* boundAgent;
+    uint32_t boundApplication;
+    uint32_t boundUnitOfWork;
+    SQLP_LOCK_REQUEST lockInfo; // the row's lock as granted
+    const uint8_t* record;      // the row's image as its owner fetched it (null: the delete reads it)
+    uint32_t recordLength;
+    SQLO_LATCH latch;
+    struct SQLD_CCB* next;      // the table's cursor list
+    struct SQLD_CCB* prev;
+    uint32_t listed;
+    struct SQLS_SORT* sort;     // a sort's read cursor: its sort
+} SQLD_CCB;
+
+// A cursor of the table, on no row (its ids from the descriptor's data object).
+int sqldCursorInit(SQLD_TCB* table, SQLD_CCB* cursor);
+// Puts the cursor on its table's cursor list, or takes it off; both take
+// the list latch. SQLB_REQUEST_NOT_VALID for a cursor listed twice, or
+// taken off a list it is not on.
+int sqldCursorAttach(SQLD_CCB* cursor);
+int sqldCursorDetach(SQLD_CCB* cursor);
+// After a delete through `cursor` of the row it is on: every cursor of the
+// table's list on that row (its row id, pool and object, SQLD_CCB_POS_ON_ROW)
+// loses SQLD_CCB_POS_ON_ROW, and when `blockFirstRid` is not SQLD_NO_RID
+// every cursor on the clustering block it starts (`extentSize` pages) gets
+// SQLD_CCB_MDC_BLOCK_EMPTIED; under the list latch and each cursor's latch.
+// A cursor that is not listed gets the change alone (under its latch when
+// SQLD_CCB_PRIV_LATCHED is set; SQLD_CCB_PRIV_REPOSITION is cleared).
+int sqldRepositionCursors(SQLD_CCB* cursor, uint32_t blockFirstRid);
+
+// The agent's stack of nested work areas: at most SQLD_WORKAREA_LEVELS
+// deep; each level keeps its area for the next request of that level,
+// which reuses it when it is large enough. Get answers
+// SQLD_WORKAREA_NESTING_TOO_DEEP for a request past the last level,
+// SQLO_NO_MEMORY, SQLB_REQUEST_NOT_VALID for an agent sqldInitAgent did
+// not bind; Free takes back the innermost area (SQLB_REQUEST_NOT_VALID
+// for any other). An agent's end frees them.
+#define SQLD_WORKAREA_NESTING_TOO_DEEP SQLD_RECORD_TOO_LONG  // the engine's code for it, 0x87040055
+int sqldGetWorkArea(struct sqle_agent_privatecb* agent, uint32_t size, void** area);
+int sqldFreeWorkArea(struct sqle_agent_privatecb* agent, void* area);
+
+// A cursor control block and a caller's context of `length` bytes into
+// the diagnostic log after a failure; no result is used.
+int sqldDumpCCB(const SQLD_CCB* cursor, uint32_t level);
 int sqldDumpContext(const void* context, uint32_t length);
 
 // The LSN a page change stamps: the database's counter (kept ahead across

@@ -285,7 +285,10 @@ TEST_P(DeletePhaseLoad, ALobValueOfARemovedRowIsInTheExceptionTable) {
         ASSERT_EQ(sqlulBuildExceptionRow(agent, t, e, record.data(), length, stamp, "00001I0000500001", &row), 0);
         uint32_t placed = 0;
         ASSERT_EQ(sqldRowInsert(agent, e, row.pointers.data(), uint32_t(row.pointers.size()), &placed), 0);
-        ASSERT_EQ(sqluLoadDelete(agent, t, rid, record.data(), length), 0);
+        SQLD_CCB cursor;
+        ASSERT_EQ(sqldCursorInit(t, &cursor), 0);
+        cursor.rid = rid;  // the image is read again into a work area
+        ASSERT_EQ(sqluLoadDelete(agent, &cursor, 0, nullptr), 0);
         ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
         (void)sqldUnfixTCB(agent, t);
         (void)sqldUnfixTCB(agent, e);

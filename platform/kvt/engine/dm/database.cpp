@@ -1,8 +1,10 @@
 // The data manager's database and its agents: LOCKTIMEOUT from db.cfg, the
 // lock table, the temporary pool (made when missing, emptied of what a
 // process before left in it), the LSN counter; and per agent its database
-// and its temporary tables, dropped at its end.
+// and its temporary tables, dropped at its end, and its nested work areas.
 #include <algorithm>
+#include <array>
+#include <new>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +24,10 @@ namespace {
 struct AgentState {
     SQLD_DATABASE* db = nullptr;
     std::vector<SQLD_TCB*> temporaries;
+    // The nested work areas: `depth` levels in use, each level's area kept
+    // for its next request.
+    std::array<std::vector<uint8_t>, SQLD_WORKAREA_LEVELS> workAreas;
+    uint32_t depth = 0;
 };
 
 struct Registry {
@@ -199,4 +205,35 @@ extern "C" KVT_EXPORT int sqldTermAgent(struct sqle_agent_privatecb* agent) {
     std::lock_guard<std::mutex> g(registry().mutex);
     registry().agents.erase(agent);
     return first;
+}
+
+extern "C" KVT_EXPORT int sqldGetWorkArea(struct sqle_agent_privatecb* agent, uint32_t size, void** area) {
+    if (!agent || !area) return SQLB_REQUEST_NOT_VALID;
+    *area = nullptr;
+    std::lock_guard<std::mutex> g(registry().mutex);
+    auto it = registry().agents.find(agent);
+    if (it == registry().agents.end()) return SQLB_REQUEST_NOT_VALID;  // not an agent of a database
+    AgentState& state = it->second;
+    if (state.depth >= SQLD_WORKAREA_LEVELS) return SQLD_WORKAREA_NESTING_TOO_DEEP;
+    std::vector<uint8_t>& cached = state.workAreas[state.depth];
+    if (cached.size() < size) {
+        try {
+            cached.assign(size, 0);
+        } catch (const std::bad_alloc&) {
+            return SQLO_NO_MEMORY;
+        }
+    }
+    ++state.depth;
+    *area = cached.data();
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqldFreeWorkArea(struct sqle_agent_privatecb* agent, void* area) {
+    std::lock_guard<std::mutex> g(registry().mutex);
+    auto it = registry().agents.find(agent);
+    if (it == registry().agents.end() || it->second.depth == 0 ||
+        it->second.workAreas[it->second.depth - 1].data() != area)
+        return SQLB_REQUEST_NOT_VALID;
+    --it->second.depth;
+    return 0;
 }

@@ -10,10 +10,6 @@
 #include "kvtnumbers.h"
 #include "sortkeys.h"
 
-struct SQLD_CCB {
-    SQLS_SORT* sort;
-};
-
 struct SQLS_SORT {
     std::unique_ptr<kvt::sort::EngineSort> sort;
     SQLD_CCB* cursor = nullptr;
@@ -68,7 +64,8 @@ extern "C" KVT_EXPORT int sqlsopen(struct sqle_agent_privatecb*, uint32_t, uint3
                                    SQLS_SORT* sortId, void*, void*, void*) {
     if (!sortId || !cursor || sortId->cursor) return SQLS_REQUEST_NOT_VALID;
     if (int rc = sortId->sort->open()) return rc;
-    sortId->cursor = new SQLD_CCB{sortId};
+    sortId->cursor = new SQLD_CCB{};
+    sortId->cursor->sort = sortId;
     *cursor = sortId->cursor;
     return 0;
 }

@@ -14,9 +14,19 @@ extern "C" KVT_EXPORT int sqlrGetDefault(struct sqle_agent_privatecb*, const SQL
     return sqldGetMissingZValue(table, nullptr, &table->columns[column], value, column);
 }
 
-extern "C" KVT_EXPORT int sqldDumpCCB(const struct SQLD_CCB* cursor, uint32_t level) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Cursor control block at %p (level %u).", static_cast<const void*>(cursor), level);
+extern "C" KVT_EXPORT int sqldDumpCCB(const SQLD_CCB* cursor, uint32_t level) {
+    char text[256];
+    if (!cursor) {
+        std::snprintf(text, sizeof text, "Cursor control block at (nil) (level %u).", level);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "Cursor control block at %p (level %u): pool %u, object %u, row %08X, private flags %08X, "
+                      "position flags %08X, clustering flags %08X, IUD flags %08X, delete modes %u %u %u, listed %u.",
+                      static_cast<const void*>(cursor), level, unsigned(cursor->poolId), unsigned(cursor->objectId),
+                      unsigned(cursor->rid), unsigned(cursor->privateFlags), unsigned(cursor->positionFlags),
+                      unsigned(cursor->clusterFlags), unsigned(cursor->iudFlags), unsigned(cursor->deleteModes[0]),
+                      unsigned(cursor->deleteModes[1]), unsigned(cursor->deleteModes[2]), unsigned(cursor->listed));
+    }
     sqlt_logerr_str(0x04, 23, 1, text, nullptr, 0, 3);
     return 0;
 }
