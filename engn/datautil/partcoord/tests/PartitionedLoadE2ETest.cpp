@@ -532,15 +532,15 @@ TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenRestartFinishTheirDele
         << "every node resumes where it stopped\n" << log;
 }
 
-// The nodes killed in their index build (at the 500th key), then RESTART:
-// the node that reached the kill point resumes at 'B' (the others where
-// the kill interrupted them, none in the delete phase), builds its index
-// again and runs its delete phase, and the table keeps the earliest row of
-// each key, each on its node.
+// The nodes killed in their index build (REBUILD, once the index object
+// is made anew), then RESTART: the node that reached the kill point
+// resumes at 'B' (the others where the kill interrupted them, none in the
+// delete phase), builds its index again and runs its delete phase, and the
+// table keeps the earliest row of each key, each on its node.
 TEST_F(PartitionedLoadE2E, NodesKilledInTheIndexBuildThenRestartBuildAgainAndKeepOneRowPerKey) {
     std::vector<std::string> kept;
     const std::string file = uniqueKeyInput("dupsbuild.del", &kept);
-    ASSERT_TRUE(loadKilledAt("loadindex.key:500", file));
+    ASSERT_TRUE(loadKilledAt("loadindex.reset:1", file));
     const std::string log = restartKeepsOneRowPerKey(kept, file);
     const int building = occurrences(log, "Init SA restart phase 66,");
     EXPECT_GE(building, 1) << "the node that reached the kill point resumes at 'B'\n" << log;
