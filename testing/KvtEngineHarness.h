@@ -136,11 +136,18 @@ public:
     // or control record written: the files as a killed process leaves them),
     // runs `whileDown` with the nodes down, then opens each database again
     // from disk, its restart included (openCode() tells how that went).
+    // A request that a node serves on its transport replies before its
+    // agent ends; the database is dropped once that agent is gone.
     void crash(const std::function<void()>& whileDown = {}) {
         for (auto& node : nodes_) {
             Node& n = *node;
             n.call([&n] {
-                if (n.opened == 0) EXPECT_EQ(kvtDatabaseAbandon(&n.db), 0);
+                if (n.opened == 0) {
+                    int rc = 0;
+                    EXPECT_TRUE(waitUntil([&] { return (rc = kvtDatabaseAbandon(&n.db)) != SQLO_SHARING_VIOLATION; },
+                                          "the end of the agents on " + n.folder));
+                    EXPECT_EQ(rc, 0);
+                }
                 n.db = sqle_dbcb{};
             });
         }

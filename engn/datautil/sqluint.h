@@ -715,9 +715,10 @@ typedef struct SQLU_LOAD_LIST_ELEM {
 #define SQLU_LLST_TAKEOVER_MS 60000
 #define SQLU_LLST_POLL_MS 10
 // The element of the table, made or taken over: one of the same
-// application at once, another's once its owner has not touched it for
-// SQLU_LLST_TAKEOVER_MS of engine time (polled every 10 ms, no latch held
-// while asleep). 0 or the memory code.
+// application at once, one kept after its ended sub-load (SQLU_LLST_KEEP)
+// that no query reads at once, another's once its owner has not touched
+// it for SQLU_LLST_TAKEOVER_MS of engine time (polled every 10 ms, no
+// latch held while asleep). 0 or the memory code.
 int sqlullstCreate(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, const SQLU_NAME_BLOCK* schema,
                    const SQLU_NAME_BLOCK* table, uint32_t appId, SQLU_LOAD_LIST_ELEM** element);
 // Takes the list latch (held until sqlullstRelease) and finds the table's
@@ -727,8 +728,9 @@ int sqlullstFind(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, in
 void sqlullstRelease(SQLU_LOAD_ANCHOR* anchor);
 // 1 when `appId` still owns the table's element (its liveness is raised), else 0.
 int sqlullstTouch(SQLU_LOAD_ANCHOR* anchor, uint32_t appId, uint32_t poolId, uint32_t tableId);
-// Unlinks and frees the element when the agent's application owns it and it
-// is in the list; anything else changes nothing. 0 or SQLO_CALL_FAILED.
+// Unlinks and frees the element when it is in the list and the agent's
+// application owns it, or it is kept after its ended sub-load
+// (SQLU_LLST_KEEP); anything else changes nothing. 0 or SQLO_CALL_FAILED.
 int sqlullstRemove(struct sqle_agent_privatecb* agent, SQLU_LOAD_LIST_ELEM* element);
 uint32_t sqlullstCount(SQLU_LOAD_ANCHOR* anchor);
 int sqlullstClear(SQLU_LOAD_ANCHOR* anchor);

@@ -48,12 +48,14 @@ sqlr_name nameOf(const char* bytes, int32_t length) {
     return n;
 }
 
-// The byte length of a fixed-length type: its declared length, or the
-// stored width the engine gives for a type that declares none (INTEGER).
+// The byte length of a fixed-length type: its declared length (GRAPHIC's
+// counts characters of two bytes), or the stored width the engine gives for
+// a type that declares none (INTEGER).
 int32_t fixedLength(int16_t type, uint16_t length, int32_t storedWidth) {
     switch (type) {
     case 2: return ((length & 0xFF) + 2) / 2;
-    case 0: case 1: case 3: case 4: case 5: case 256: case 261: case 262: case 263: case 512:
+    case 512: return length ? 2 * length : storedWidth;
+    case 0: case 1: case 3: case 4: case 5: case 256: case 261: case 262: case 263:
         return length ? length : storedWidth;
     default: return 0;
     }

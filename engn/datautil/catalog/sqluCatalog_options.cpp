@@ -218,6 +218,9 @@ int sqluCheckPartitionedLoad(LdReqDesc* request, sqlca* ca) {
 int sqluCheckPartitionedMode(const sqluTableInfo* info, const LdReqDesc* request, sqlca* ca) {
     const View v = viewOf(request);
     if (v.fileType == '3' && v.mode != 3) return sqluCatSqlca(ca, -3004, kMpp, {});
+    // PARTITION_ONLY names its partition files after the load's input
+    // file; a cursor gives no file name, so the mode cannot take one.
+    if (v.fileType == '5' && v.mode == 1) return sqluCatSqlca(ca, -3004, kMpp, {});
     const int32_t tableNodes = info->tableNodes ? info->tableNodes->count() : 0;
     if (tableNodes == 1 && info->numPartKeyColumns == 0 && (v.mode == 1 || v.mode == 4))
         return sqluCatSqlca(ca, -6535, kMpp, {});

@@ -151,7 +151,7 @@ extern "C" int sqlulxldRowLength(const LdReqDesc* request, const int32_t* lobLen
     for (int32_t i = 0; i < info->numLoadColumns; ++i) {
         const int32_t T = info->loadColumns[i];
         const int32_t t = info->columnTypes[T];
-        const uint16_t declared = info->columnLengths[T];
+        const uint16_t declared = uint16_t(declaredBytes(t, info->columnLengths[T]));
         if (t == SQLV_TYPE_DECIMAL) sum += decimalBytes(declared);
         else if (isLong(t)) sum += SQLU_XLD_LONG_LENGTH;
         else if (isLob(t)) sum += std::min<int64_t>(lobLengths ? lobLengths[T] : declared, SQLU_XLD_MAX_INLINE_LOB);

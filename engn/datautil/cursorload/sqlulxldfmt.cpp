@@ -106,7 +106,7 @@ extern "C" int sqlulxldConvertValue(sqle_agent_privatecb* agent, const LdReqDesc
                                     int32_t* length, int32_t* locatorNeeded, int32_t* columnError) {
     const sqluTableInfo* info = request->tableInfo;
     const int32_t tt = info->columnTypes[column];
-    const uint16_t declared = info->columnLengths[column];
+    const uint16_t declared = uint16_t(declaredBytes(tt, info->columnLengths[column]));
     const int32_t st = value->type;
     *locatorNeeded = *columnError = 0;
     const uint64_t sourceLength = isDateTime(st) ? uint64_t(dateTimeText(st)) : sqlulxldValueLength(value);
@@ -266,7 +266,7 @@ int sqlulxldPutColumn(SQLU_CROSS_CB* cb, const sqlz_value* value, int32_t copyFl
             length = int32_t(n);
         }
     } else {
-        const int32_t declared = info->columnLengths[column];
+        const int32_t declared = declaredBytes(tt, info->columnLengths[column]);
         const int32_t targetMax = isLob(tt)                 ? (cb->lobLengths ? cb->lobLengths[column] : declared)
                                   : isLong(tt)              ? SQLU_XLD_LONG_LENGTH
                                   : tt == SQLV_TYPE_DECIMAL ? decimalBytes(uint16_t(declared))

@@ -35,6 +35,12 @@ inline int32_t familyOf(int32_t t) { return (t >> 8) & 0xFF; }
 // DATE, TIME and TIMESTAMP as text (10, 8, 26) and inside the engine (4, 3, 10).
 inline int32_t dateTimeText(int32_t t) { return t == 261 ? 10 : t == 262 ? 8 : t == 263 ? 26 : 0; }
 inline int32_t dateTimeEngine(int32_t t) { return t == 261 ? 4 : t == 262 ? 3 : t == 263 ? 10 : 0; }
+// The bytes of a column's declared length: the catalog counts GRAPHIC and
+// VARGRAPHIC lengths in characters of two bytes, values and the engine's
+// conversions count bytes.
+inline int32_t declaredBytes(int32_t t, uint16_t declared) {
+    return t == 512 || t == 513 ? 2 * int32_t(declared) : int32_t(declared);
+}
 // A DECIMAL's bytes from its 16-bit length (the precision in the low byte).
 inline int32_t decimalBytes(uint16_t length) { return ((length & 0xFF) + 2) / 2; }
 

@@ -456,6 +456,18 @@ bool load(Call& k) {
 
 // ------------------------------------------------------------ common end
 
+void keepFinalProgress(sqlucacb* c, const SQLU_LOAD_REQUEST* req) {
+    sqlulacb* acb = c->pLoadACB;
+    if (!c->pDbCB || !acb->ctlFileMgr || !acb->ctlFileMgr->image()) return;
+    SQLU_LOAD_LIST_ELEM* e = nullptr;
+    (void)sqlullstFind(c->pDbCB, req->poolId, req->tableId, 1, &e);
+    if (e) {
+        std::memcpy(e->progress, acb->ctlFileMgr->image() + ctlfield::progress.offset, sizeof e->progress);
+        (void)sqloxultEx(&e->latch);
+    }
+    sqlullstRelease(c->pDbCB);
+}
+
 void commonEnd(Call& k) {
     sqlucacb* c = k.c;
     sqlulacb* acb = c->pLoadACB;
@@ -478,6 +490,7 @@ void commonEnd(Call& k) {
         (void)sqluLoadParms::clearHeader(k.req->parmsHeader);
     }
     // 2. The load list element: kept when the phase request asks, else removed.
+    bool kept = false;
     const bool alternate = k.reqState->action != SQLU_ACTION_RESUME && c->pOptions->useTablespace &&
                            c->pOptions->useTablespace[0];
     if (loadRc != SQLU_LOADRC_DONE_WARN && !alternate && c->pDbCB) {
@@ -486,9 +499,13 @@ void commonEnd(Call& k) {
             sqluReportErrToDiag("find list element failed in sqluvld", 0, 0, __LINE__, kModule);
         sqlullstRelease(c->pDbCB);
         if (found) {
-            if (k.req->phaseFlags && (*k.req->phaseFlags & SQLU_PHASE_KEEP_ELEMENT))
+            if (k.req->phaseFlags && (*k.req->phaseFlags & SQLU_PHASE_KEEP_ELEMENT)) {
                 found->word2 |= SQLU_LLST_DONE;
-            else if (sqlullstRemove(k.agent, found) != 0)
+                // The list's own mark: the element outlives its agent, for
+                // its load query and clean-up (or the table's next load).
+                found->flags |= SQLU_LLST_KEEP;
+                kept = true;
+            } else if (sqlullstRemove(k.agent, found) != 0)
                 sqluReportErrToDiag("remove list element failed", 0, 0, __LINE__, kModule);
             if (found == e) acb->pListElt = nullptr;
         }
@@ -509,6 +526,10 @@ void commonEnd(Call& k) {
         loadRc = SQLU_LOADRC_FAILED;
     }
     sqlulEndPageStage(c);
+    // A kept element answers the load query of the ended load: its
+    // progress becomes the control file's final record (no EDU updates it
+    // any more), since the control file goes with the load's commit.
+    if (kept) keepFinalProgress(c, k.req);
     // 6. The end result and its report. An index copy follows (result 6)
     // when the indexes are built in an alternate table space.
     SQLU_END_RESULT_CTX x{};

@@ -130,6 +130,12 @@ extern "C" int sqlullstCreate(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_
         if (e->appId == appId) {
             (void)sqluReportErrToDiag("The same load list element found!", int32_t(appId), 0, __LINE__, kModule);
             reuse = true;
+        } else if ((e->flags & SQLU_LLST_KEEP) && e->messageReaders <= 0) {
+            // The element of an ended partitioned sub-load, kept only for its
+            // report, which no query reads now: the next load of the table
+            // does not wait for an owner that will never touch it again.
+            (void)sqluReportErrToDiag("Ended load's list element reused!", int32_t(e->appId), 0, __LINE__, kModule);
+            reuse = true;
         } else if (!seen || e->liveness != lastLiveness) {
             (void)sqluReportErrToDiag("LOAD list element found while creating!", int32_t(e->appId), int32_t(e->liveness),
                                       __LINE__, kModule);
@@ -188,8 +194,11 @@ extern "C" int sqlullstRemove(sqle_agent_privatecb* agent, SQLU_LOAD_LIST_ELEM* 
     } else if (!element || !listed) {
         (void)sqluReportErrToDiag("Attempted to remove a null!", 0, intptr_t(element), __LINE__, kModule);
         rc = SQLO_CALL_FAILED;
-    } else if (element->appId != agent->application->handle) {
+    } else if (element->appId != agent->application->handle && !(element->flags & SQLU_LLST_KEEP)) {
         // Owned by a load that took it over: it is not this agent's to remove.
+        // A kept element's load has ended: any clean-up of the table may
+        // remove it (a node knows the application by a handle of its own,
+        // which a later request of the same application need not get).
         (void)sqluReportErrToDiag("I no longer own this load list element!", int32_t(element->poolId),
                                   intptr_t(element->tableId), __LINE__, kModule);
     } else {

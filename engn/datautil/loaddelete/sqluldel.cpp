@@ -4,6 +4,7 @@
 // removes every row the RID and DLR files name (an exception row first
 // when the load names an exception table), reports the count with 3509
 // and writes the end record.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -245,6 +246,43 @@ int removeRow(Phase& p, const sqlulDelRow& row, SQLD_TCB* exception, const uint8
     return 0;
 }
 
+// The data pages of the rows ahead, read in one request per run of pages
+// the rows come close together in (as a sequential reader's): the rows
+// come in row-id order, so their pages ascend, and the purge before the
+// phase (freshTable) left none of them cached. A row whose next rows lie
+// further away reads its page alone, through its fetch.
+class DataReadAhead {
+public:
+    DataReadAhead(Phase& p, const std::vector<sqlulDelRow>& rows) : p_(p), rows_(rows) {
+        globals_ = p.agent->database ? p.agent->database->globals : nullptr;
+        if (!globals_ || kvtStoragePoolPrefetchSize(globals_, uint16_t(p.tcb->dataObject.poolId), &window_))
+            window_ = 0;
+    }
+    void before(size_t row) {
+        if (window_ < 2) return;
+        const uint32_t page = rows_[row].rid >> SQLD_RID_SLOT_BITS;
+        if (page < readTo_) return;
+        // The last page within the window that one of the next rows lies on.
+        uint32_t last = page;
+        for (size_t i = std::max(row + 1, next_); i < rows_.size(); ++i) {
+            const uint32_t at = rows_[i].rid >> SQLD_RID_SLOT_BITS;
+            if (at - page >= window_) break;
+            last = at;
+            next_ = i;
+        }
+        if (last > page) (void)kvtStoragePrefetch(globals_, &p_.tcb->dataObject, page, last - page + 1, SQLB_PREFETCH_WAIT);
+        readTo_ = last + 1;
+    }
+
+private:
+    Phase& p_;
+    const std::vector<sqlulDelRow>& rows_;
+    SQLB_GLOBALS* globals_ = nullptr;
+    uint32_t window_ = 0;  // pages a request reads at most: the pool's prefetch size
+    uint32_t readTo_ = 0;
+    size_t next_ = 0;
+};
+
 // Steps 4 to 9: the files read, the rows removed, the count reported.
 int removeRows(Phase& p) {
     const uint16_t pool = uint16_t(p.tcb->poolId), table = uint16_t(p.tcb->tableId);
@@ -274,7 +312,10 @@ int removeRows(Phase& p) {
     const std::vector<sqlulDelRow> rows = sqlulMergeDeleteRows(std::move(rids), std::move(dlrs));
     setWord(p.acb->pListElt, kWordRidPages, uint32_t(rows.size()));
     setWord(p.acb->pListElt, kWordRidPagesDone, 0);
-    for (const sqlulDelRow& row : rows) {
+    DataReadAhead ahead(p, rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const sqlulDelRow& row = rows[i];
+        ahead.before(i);
         if (int rc = removeRow(p, row, exception, stamp, record, excp)) return rc;
         setWord(p.acb->pListElt, kWordRidPagesDone, word(p.acb->pListElt, kWordRidPagesDone) + 1);
     }

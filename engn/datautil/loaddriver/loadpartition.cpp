@@ -229,6 +229,7 @@ struct AgentRun {
     SQLU_LOAD_REQUEST req{};
     SQLU_REQ_STATE state{};
     SQLO_MEM_POOL pool = nullptr;
+    uint32_t phaseFlags = 0;  // the phase request's flags word the agent reads at its end
 };
 
 void endRun(AgentRun* run) {
@@ -353,7 +354,14 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
     req.pageStage = 1;
     // One node's part of a partitioned load: its files carry their
     // partition file header, which the load steps over.
-    if (r.options.flags & SQLU_LDOPT_SUBLOAD) req.instanceType = SQLZ_INSTANCE_PARTITIONED;
+    // Its load-list element stays once the agent ends, with the node's
+    // final counters, for the partitioned load query that reports every
+    // node and then cleans the nodes up.
+    if (r.options.flags & SQLU_LDOPT_SUBLOAD) {
+        req.instanceType = SQLZ_INSTANCE_PARTITIONED;
+        run.phaseFlags = SQLU_PHASE_KEEP_ELEMENT;
+        req.phaseFlags = &run.phaseFlags;
+    }
     req.tableInfo = const_cast<sqluTableInfo*>(r.options.table.tableInfo);
     run.state.restartPhase = r.options.restartPhase;
     return 0;

@@ -328,6 +328,16 @@ extern "C" void sqluDMSortSetRowId(sqluDMSortCB* cb, uint32_t rid, uint8_t flag,
     }
 }
 
+extern "C" void sqluDMSortSetIndexRowId(sqluDMSortCB* cb, int32_t index, uint32_t rid, uint8_t flag) {
+    if (index < 0 || index >= cb->sortIdxCount) return;
+    uint8_t* s = cb->indexes[index]->rowIdSlot;
+    s[0] = uint8_t(rid >> 24);
+    s[1] = uint8_t(rid >> 16);
+    s[2] = uint8_t(rid >> 8);
+    s[3] = uint8_t(rid);
+    s[4] = flag;
+}
+
 extern "C" uint32_t sqluDMSortFetchedRowId(const sqluDMSortCB* cb, int32_t index, uint8_t* flag) {
     const uint8_t* s = cb->indexes[index]->rowIdSlot;
     if (flag) *flag = s[4];

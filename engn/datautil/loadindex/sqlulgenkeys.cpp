@@ -11,6 +11,7 @@
 #include "sqleagent.h"
 #include "sqluint.h"
 #include "sqlulcb.h"
+#include "sqlulpage.h"
 #include "sqluloadindex.h"
 
 namespace {
@@ -82,11 +83,20 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
                                  uint32_t length, uint8_t rowState) {
     sqlulacb* acb = c->pLoadACB;
     const SQLD_TCB* table = c->tableTCB;
-    if (table->dimensionCount > 0) {
-        const char* t = "MDC";
-        (void)sqlulumw(c, SQLU_SQLCODE_INTERNAL, 1, nullptr, &t, "SQLULISR", c->pSqlca, 1);
-        return SQLU_SQLCODE_INTERNAL;
-    }
+    // A table with dimensions: its block indexes only (another index of
+    // such a table is not built by the load).
+    for (uint32_t i = 0; table->dimensionCount > 0 && i < table->indexCount; ++i)
+        if (!(table->indexDefs[i].flags & SQLD_IDEF_BLOCK)) {
+            const char* t = "MDC";
+            (void)sqlulumw(c, SQLU_SQLCODE_INTERNAL, 1, nullptr, &t, "SQLULISR", c->pSqlca, 1);
+            return SQLU_SQLCODE_INTERNAL;
+        }
+    // A block index's key names the block's first row, once per block the
+    // load places rows in (a row read back from the table gives it too: the
+    // index takes a {key, block} it holds as done).
+    const bool blockKeys = table->dimensionCount == 0 || sqluMDCBlockKeysDue(c);
+    const uint32_t blockPages = table->extentSize ? table->extentSize : 1;
+    const uint32_t blockRid = (rid >> 8) / blockPages * blockPages << 8;
     if (int rc = sqldRowToValues(table, record, length, rowValues, table->columnCount)) {
         (void)sqluReportErrToDiag("sqldRowToValues", rc, int32_t(rid), __LINE__, kModule);
         sqluMapReasonCode(c->pAgentCB, c->pSqlca, "SQLULISR", rc);
@@ -101,6 +111,10 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
     sqlz_value* key = acb->keyValues;
     for (uint32_t i = 0; i < table->indexCount; ++i) {
         const SQLD_IDEF& def = table->indexDefs[i];
+        const bool block = (def.flags & SQLD_IDEF_BLOCK) != 0;
+        if (block && !blockKeys) continue;
+        if (block && acb->sortChoice == 0)
+            sqluDMSortSetIndexRowId(static_cast<sqluDMSortCB*>(acb->sortHandle), int32_t(i), blockRid, flag);
         for (uint32_t k = 0; k < def.keyCount && k < SQLD_IDEF_MAX_KEYS; ++k) {
             key[k] = rowValues[def.keys[k].column];
             if (sqlvCompareTypeOf(key[k].type, 0, SQLV_COLLATE_BINARY) == SQLV_COMPARE_NONE)
@@ -109,7 +123,7 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
         }
         int32_t dataLength = 0;
         if (acb->sortChoice == 1)
-            if (int rc = keyData(c, def, key, rid, rowState, flag, &dataLength)) return rc;
+            if (int rc = keyData(c, def, key, block ? blockRid : rid, rowState, flag, &dataLength)) return rc;
         const int rc = acb->sortFuncs.add(acb->sortHandle, key, acb->keyDataBuf, SQLU_SORT_KEYDATA_TYPE, dataLength,
                                           int32_t(i));
         if (rc) {

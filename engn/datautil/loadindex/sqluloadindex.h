@@ -110,6 +110,8 @@ int sqluDMSortTerminate(void** handle);
 // Sets the row-id slot of every index (the row id most significant byte
 // first, then the flag byte) and the table-space row id.
 void sqluDMSortSetRowId(sqluDMSortCB* sort, uint32_t rid, uint8_t flag, int32_t tsRid);
+// The same for one index (a block index's row id is its block's).
+void sqluDMSortSetIndexRowId(sqluDMSortCB* sort, int32_t index, uint32_t rid, uint8_t flag);
 // The row id and flag byte of an index's last fetched key.
 uint32_t sqluDMSortFetchedRowId(const sqluDMSortCB* sort, int32_t index, uint8_t* flag);
 
@@ -162,8 +164,11 @@ int sqlulIndexBlockOf(struct sqlucacb* cacb, const SQLD_IDEF* def, SQLB_OBJECT_D
 
 // Every index's key of one stored row (the record with its header, as the
 // data manager writes it) into the sort: `rowValues` is a work area of a
-// value a table column. 0, -2038 for an MDC table (not yet) or a key
-// column of an unsupported type, or the sort's failure.
+// value a table column. A block index's key (SQLD_IDEF_BLOCK) names the
+// row's block (its first row id), given for an MDC load's first row in
+// each block. 0, -2038 for a table with dimensions and an index that is
+// not a block index, or a key column of an unsupported type, or the sort's
+// failure.
 int sqlulGenIndexKeys(struct sqlucacb* cacb, sqlz_value* rowValues, uint32_t rid, const uint8_t* record,
                       uint32_t length, uint8_t rowState);
 // The ".rid" file of the duplicates (the load's path and ".rid"); one

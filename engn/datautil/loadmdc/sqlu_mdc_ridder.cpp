@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ctllayout.h"
@@ -69,6 +70,11 @@ struct Ridder {
     bool inInsert = false;
     std::vector<uint8_t> evictedKey;
     uint32_t evictedExtent = 0;
+    // The blocks this load has placed a row in: the block indexes take the
+    // keys of each block's first row only (a block holds one cell), and
+    // whether the row being placed is one.
+    std::unordered_set<uint32_t> keyedBlocks;
+    bool blockKeysDue = true;
 };
 
 Ridder* ridderOf(SQLU_MDC_STAGE* s) { return static_cast<Ridder*>(s->context); }
@@ -447,6 +453,11 @@ int place(Ridder* r, SQLU_RECLIST_REC* rec, SQLU_TBUF** bufIo, uint32_t* rid) {
 
 }  // namespace
 
+extern "C" int sqluMDCBlockKeysDue(const sqlucacb* c) {
+    const SQLU_PAGE_STATE* ps = c->pLoadACB ? c->pLoadACB->pageState : nullptr;
+    return ps && ps->mdc ? ridderOf(ps->mdc)->blockKeysDue : 1;
+}
+
 extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST_REC* list) {
     sqlulacb* acb = c->pLoadACB;
     if (!ps->mdc)
@@ -467,7 +478,11 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
         if (rc == 0) rc = place(r, rec, &buf, &rid);
         // The record goes to its page now: the extent may be written before the list ends.
         if (rc == 0) rc = sqlulRecPutOnPage(c, rec->page, rec->pageOffset, rec->length, rec->slot, row);
-        if (rc == 0 && acb->rowPlaced) rc = acb->rowPlaced(c, row, length, rid);
+        if (rc == 0 && acb->rowPlaced) {
+            r->blockKeysDue = r->keyedBlocks.insert((rid >> 8) / std::max<uint32_t>(r->stage.extentSize, 1)).second;
+            rc = acb->rowPlaced(c, row, length, rid);
+            r->blockKeysDue = true;
+        }
         if (rc == 0) {
             r->prevKey.swap(r->key);
             const auto slot = r->slotOf.find(buf);

@@ -126,6 +126,10 @@ int sqluMDCRidderEnd(sqlucacb* cacb, SQLU_PAGE_STATE* ps);
 // Frees the MDC stage of a load that ended before its data did (the cached
 // buffers go with the load's registry).
 void sqluMDCRidderFree(SQLU_PAGE_STATE* ps);
+// Whether the row an MDC load is placing gives its block-index keys: 1 for
+// the load's first row in its block (a block holds one cell), 0 for the
+// others, 1 when no MDC placement runs (rows read back from the table).
+int sqluMDCBlockKeysDue(const sqlucacb* cacb);
 
 // Places every record of a list and sends the completed page buffers: the
 // RIDder's and the one formatter's call. `place` 0: the list is placed

@@ -41,7 +41,7 @@ struct Query {
     std::string base, msgName;
     SQLU_LOAD_LIST_ELEM* entry = nullptr;
     SQLU_PARTITION_AREA* area = nullptr;  // a partitioned query's
-    bool registered = false, live = false, haveProgress = false, noMore = false;
+    bool registered = false, live = false, haveProgress = false, noMore = false, storedRead = false;
     uint8_t progress[SQLU_LOAD_PROGRESS_SIZE] = {};
     sqlca slots[SQLUQ_SLOTS];
     int filled = 0;
@@ -117,7 +117,8 @@ void unregister(Query& q) {
     q.registered = false;
 }
 
-// The load's progress: live from a running load's entry, else from its control file.
+// The load's progress: live from a running load's entry; else it comes
+// from the control file once a call uses it (storedProgress).
 int readProgress(Query& q) {
     findEntry(q);
     if (q.entry && !(q.entry->word2 & kEntryFailed)) {
@@ -125,12 +126,20 @@ int readProgress(Query& q) {
         std::memcpy(q.progress, q.entry->progress, sizeof q.progress);
         (void)sqloxultEx(&q.entry->latch);
         q.live = q.haveProgress = true;
-        return 0;
     }
-    // An ended load's control file is gone: only its messages are asked for.
-    if (q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME || lastLoadsMessages(q)) return 0;
-    q.haveProgress = sqluqReadCtrlFile(q.agent, q.pool, q.table, q.base.c_str(), q.progress) == 0;
     return 0;
+}
+
+// The progress of a load that does not run, read from its control file
+// only by the calls that use it: the one that opens the message file (the
+// phase lines, mode 2's position) and the one that ends the stream (the
+// counters). The calls between take messages alone and leave the file be.
+void storedProgress(Query& q) {
+    if (q.live || q.haveProgress || q.storedRead) return;
+    q.storedRead = true;
+    // An ended load's control file is gone: only its messages are asked for.
+    if (q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME || lastLoadsMessages(q)) return;
+    q.haveProgress = sqluqReadCtrlFile(q.agent, q.pool, q.table, q.base.c_str(), q.progress) == 0;
 }
 
 int openMessages(Query& q) {
@@ -199,23 +208,27 @@ int position(Query& q) {
     return sqlochgfileptr(h, uint32_t(saved), int32_t(saved >> 32), 0, nullptr) ? SQLU_SQLCODE_TEMP_FILE : 0;
 }
 
+// The records for the free slots in one read, straight into the slots: a
+// read that ends inside a record (the file cut mid-record) keeps the whole
+// records before it and answers 3106.
 void readMessages(Query& q) {
     const int room = q.wanted < SQLUQ_SLOTS ? q.wanted : SQLUQ_SLOTS;
-    while (q.filled < room) {
-        sqlca rec;
-        size_t got = 0;
-        const int rc = sqloread(q.sd->messageFile, &rec, sizeof rec, &got);
-        if (rc == int(SQLO_END_OF_FILE) || (rc == 0 && got == 0)) {
-            q.noMore = true;
-            return;
-        }
-        if (rc != 0 || got != sizeof rec) {
-            sqluReportErrToDiag("message file record", rc, int32_t(got), __LINE__, kModule);
-            sqluqSetCa(q.ca, kSqlMsgFile, nullptr, 0);
-            return;
-        }
-        q.slots[q.filled++] = rec;
+    if (q.filled >= room) return;
+    const size_t want = size_t(room - q.filled) * sizeof(sqlca);
+    size_t got = 0;
+    const int rc = sqloread(q.sd->messageFile, &q.slots[q.filled], want, &got);
+    if (rc == int(SQLO_END_OF_FILE) || (rc == 0 && got == 0)) {
+        q.noMore = true;
+        return;
     }
+    if (rc == 0 && got > want) got = 0;  // no read gives more than it was asked for
+    q.filled += int(got / sizeof(sqlca));
+    if (rc != 0 || got % sizeof(sqlca) != 0) {
+        sqluReportErrToDiag("message file record", rc, int32_t(got), __LINE__, kModule);
+        sqluqSetCa(q.ca, kSqlMsgFile, nullptr, 0);
+        return;
+    }
+    if (got < want) q.noMore = true;  // the file ended within this read
 }
 
 void counters(Query& q) {
@@ -378,6 +391,7 @@ void run(Query& q) {
     if (openMessages(q) != 0) return;
     if (!(q.flags & SQLUQ_OPEN_MSGFILE) && (q.flags & SQLUQ_CLOSE_MSGFILE)) return;
     if (interrupted(q)) return;
+    if (q.flags & SQLUQ_OPEN_MSGFILE) storedProgress(q);
     if ((q.flags & SQLUQ_OPEN_MSGFILE) && q.code != SQLUQ_REQUEST_CLEANUP_BY_NAME && q.haveProgress) {
         if (!(q.flags & SQLUQ_CLEANUP) && !lastLoadsMessages(q)) phaseMessages(q);
         if (q.mode == 2 && q.sd->messageFile >= 0 && position(q) != 0) {
@@ -390,7 +404,10 @@ void run(Query& q) {
     if (interrupted(q)) return;
     const bool none = q.filled == before;
     if (none && (q.mode == 1 || q.noMore)) {
-        if (q.code != SQLUQ_REQUEST_CLEANUP_BY_NAME) counters(q);
+        if (q.code != SQLUQ_REQUEST_CLEANUP_BY_NAME) {
+            storedProgress(q);
+            counters(q);
+        }
     }
     savePosition(q);
 }

@@ -21,6 +21,7 @@ constexpr uint32_t kRecord = sizeof(sqlca);
 constexpr uint32_t kCleanupAsk = 1, kCleanupDone = 4, kCleanupFailed = 8;
 constexpr int kScratchPoolKind = 79;
 constexpr int32_t kPhaseMessage = 3532;
+constexpr uint32_t kSqlcaRecorded = 0x20;  // an entry's flag: the load's end recorded the node's status
 
 // The read-file kind of a section's partitions.
 uint32_t kindOf(const SQLU_PARTITION_AREA* area, uint32_t section) {
@@ -137,6 +138,11 @@ int sqluqGatherPartitions(sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area
         if (room < lead + 1) return 0;
         uint32_t count = 0, info[SQLUS_RF_INFO_WORDS] = {};
         bool more = false;
+        // What the load's coordinator recorded of the node at the load's
+        // end: its final counters, for a node that no longer holds its load.
+        int32_t recorded[6] = {};
+        const bool ended = lead == 3 && (e.flags & kSqlcaRecorded);
+        if (ended) std::memcpy(recorded, e.ca.sqlerrd, sizeof recorded);
         sqloinca(&e.ca);
         const int rc = sqluqReadPartitionFile(agent, area, uint32_t(p), kind, offsetOf(e), uint32_t(room - lead),
                                               slots + lead, &count, &more, info, &e.ca);
@@ -149,6 +155,9 @@ int sqluqGatherPartitions(sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area
         if (lead == 3 && std::all_of(std::begin(info), std::end(info), [](uint32_t w) { return w == 0; })) {
             std::memmove(slots + 2, slots + 3, size_t(count) * sizeof *slots);
             lead = 2;
+            // An ended load whose node let it go (its database closed with
+            // its last connection): the counters its final reply brought.
+            if (ended) std::memcpy(slots[0].sqlerrd, recorded, sizeof recorded);
         }
         if (lead == 3) progress(&slots[0], &slots[2], info);
         if (rc != 0 || e.ca.sqlcode < 0) {

@@ -194,6 +194,7 @@ int sqlusMPPCoordinator::coordinatorMain() {
     if (ownCa.sqlcode != 0) mergeInto(&load, ownCa);
     if (catalog && (catalog->failedNodeStatus == 1 || catalog->failedNodeStatus == 2))
         load.sqlcode = SQLUS_RC_NODE_FAILURE;
+    recordOutcome();
     if (load.sqlcode >= 0 && stats)
         for (int i = 0; i < SQLUS_LOAD_REPLY_COUNTERS; ++i) results.counters[i] = stats->loadTotals[i];
     // The load's counters as of a single-node load, in the request's row

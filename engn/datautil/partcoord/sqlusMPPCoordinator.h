@@ -131,6 +131,12 @@ public:
     int termGroup(sqlusGroupRecord* group);
     // Diagnostic only: equal data ports of nodes on one host.
     void checkDuplicatePorts();
+    // Once the final replies are in (sqlusCoordOutcome.cpp): every loading
+    // and partitioning node's final status and counters into the agent's
+    // partition work area (flag 0x20 and the status's SQL code as the
+    // entry's value), and the partitioning totals (rows read, rejected,
+    // partitioned) into the partitioned-load output's three values.
+    void recordOutcome();
 
     // The sqlca the groups' replies are merged into: the coordinator's own
     // under isolation 1 or 2, else the load's.

@@ -110,7 +110,9 @@ int sqliakn(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, SQLB_OBJE
 
 // Inserts {key, row id}: `key` holds keyColumnCount values. A unique index
 // that holds an entry of equal ordering parts answers SQLI_DUPLICATE_KEY
-// and changes nothing. The flags are the caller's insertion option.
+// and changes nothing; so does any other index for an entry it holds,
+// except a block index (SQLI_IXCB_BLOCK), which answers 0. The flags are
+// the caller's insertion option.
 int sqliaddk(struct sqle_agent_privatecb* agent, SQLI_IXCB* index, const sqlz_value* key, uint32_t rid,
              uint32_t flags);
 // Deletes the entry {key, row id}; SQLI_KEY_NOT_FOUND when it is not there.

@@ -188,6 +188,7 @@ int sqlrLoadGetIndexInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* des
 // The catalog's free space (PCTFREE) and MINPCTUSED of index `indexId` of
 // the descriptor's table, and the free space of its interior pages: -1,
 // as its leaves' (the catalog keeps none apart). SQLI_INDEX_NOT_FOUND.
+// A block index of a table with dimensions answers -1, 0 and -1.
 int sqlrl_find_index_pd(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, uint16_t indexId,
                         int32_t* pctFree, int32_t* level2PctFree, int32_t* minPctUsed);
 // The id of a table space; SQL code 100 in the sqlca (and SQLB_POOL_NOT_FOUND)
@@ -388,7 +389,9 @@ typedef struct SQLR_CURSOR_INFO {
     void* cursor;       // 8: the engine's, from the open to the close
     uint32_t rows;      // 16: rows fetched
     uint32_t slot;      // 20: the application's SQL slot it holds, + 1 (0: none)
-    uint8_t reserved[40];
+    uint32_t direct;    // 24: result columns the fetch reads from the table's rows as they are
+                        //     (a query of one table's columns), not through SQLite's values
+    uint8_t reserved[36];
 } SQLR_CURSOR_INFO;
 
 // The describe output: a header of SQLR_DESCRIBE_HEADER bytes (the
@@ -495,6 +498,9 @@ int sqlrh_free_handle(void* relational, uint32_t handle, uint32_t zero, void* sc
 int sqlrh_append_handle(void* relational, uint32_t handle, const sqlz_value* value);
 // The handles a relational block holds (tests: none left after a load).
 uint32_t kvtLocatorsHeld(const void* relational);
+// The handles a relational block was ever given, freed or not (tests: the
+// values that travelled as locators).
+uint32_t kvtLocatorsMade(const void* relational);
 
 // LOB materialisation: copies `*length` bytes (out: the bytes copied; fewer
 // when the value ends first) of the value that the piece list `cso` stands

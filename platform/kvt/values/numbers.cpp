@@ -59,25 +59,49 @@ int storeInteger(const Number& number, void* data) {
     return 0;
 }
 
+// The powers of ten that doubles hold exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLastExactPower = 22;
+
+// A float as an exact value of `scale` places at once, where one decimal of
+// at most 15 digits at that scale reads back as the float: no other decimal
+// of at most 15 digits does (a double tells 15 digits apart), so it is the
+// float's shortest text, which exactOfFloat would give.
+bool exactOfFloatAtScale(double real, int scale, Exact& exact) {
+    if (scale > kLastExactPower || !std::isfinite(real)) return false;
+    const double scaled = std::nearbyint(std::fabs(real) * kExactPowers[scale]);
+    if (!(scaled < 1e15) || scaled / kExactPowers[scale] != std::fabs(real)) return false;
+    exact = Exact{static_cast<Magnitude>(static_cast<uint64_t>(scaled)), std::signbit(real), scale};
+    return true;
+}
+
 int storeDecimal(const Number& number, const sqlz_value& target) {
     const int precision = precisionOf(target.length), scale = scaleOf(target.length);
     if (!isDecimalShape(precision, scale)) return SQLO_CALL_FAILED;
     Exact value = number.exact;
-    if (number.floating)
+    if (number.floating && !exactOfFloatAtScale(number.real, scale, value))
         if (int rc = exactOfFloat(number.real, value)) return rc;
     if (!rescale(value, precision, scale)) return SQLR_NUMBER_OVERFLOW;
     writePacked(value, precision, static_cast<uint8_t*>(target.data));
     return 0;
 }
 
-// The double nearest to an exact value: its digits read back as text, which
-// rounds correctly.
+// The double nearest to an exact value. Digits and a power of ten that
+// doubles hold exactly (up to 2^53 and 10^22) give it by one division, which
+// rounds correctly; other values read their digits back as text.
 double floatOfExact(const Exact& value) {
+    if (value.magnitude <= (Magnitude{1} << 53) && value.scale >= 0 && value.scale <= kLastExactPower) {
+        const double real = static_cast<double>(static_cast<uint64_t>(value.magnitude)) / kExactPowers[value.scale];
+        return value.negative ? -real : real;
+    }
     char text[kNumberTextSize];
     int n = 0;
     if (value.negative) text[n++] = '-';
     n += digitsOf(value.magnitude, text + n);
-    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "e-%d", value.scale);
+    text[n++] = 'e';
+    text[n++] = '-';
+    n = static_cast<int>(std::to_chars(text + n, text + sizeof text, value.scale).ptr - text);
     double real = 0;
     std::from_chars(text, text + n, real, std::chars_format::scientific);
     return real;

@@ -35,6 +35,13 @@ std::optional<std::array<std::string_view, 3>> threeFields(std::string_view text
 // The three fields of a date, the separator telling its form: yyyy-mm-dd,
 // mm/dd/yyyy or dd.mm.yyyy.
 std::optional<DateFields> readDate(std::string_view text) {
+    // yyyy-mm-dd of ten characters, the form the engine writes, read at once.
+    const auto digit = [&](size_t i) { return static_cast<unsigned>(text[i] - '0') <= 9; };
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) &&
+        digit(5) && digit(6) && digit(8) && digit(9)) {
+        const auto two = [&](size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
+        return DateFields{two(0) * 100 + two(2), two(5), two(8)};
+    }
     const size_t first = text.find_first_of("-/.");
     if (first == std::string_view::npos) return std::nullopt;
     const char separator = text[first];

@@ -25,15 +25,22 @@ std::size_t byteWidth(const Spec& spec) {
 
 RowBuffer::RowBuffer(std::span<const Spec> specs)
     : specs_(specs),
+      textAt_(specs.size()),
       numbers_(specs.size()),
       smalls_(specs.size()),
       stamps_(specs.size()),
       bytes_(specs.size()),
       lengths_(specs.size()) {
+    std::size_t units = 0;
     for (std::size_t i = 0; i < specs.size(); ++i) {
-        texts_.emplace_back(isText(specs[i].form) ? specs[i].width : 0);
+        textAt_[i] = units;
+        if (isText(specs[i].form)) {
+            units += textUnits(specs[i]);
+            lengths_[i] = SQL_NULL_DATA;  // a text column not read is NULL
+        }
         bytes_[i].assign(byteWidth(specs[i]), '\0');
     }
+    textStore_.reset(new SQLWCHAR[units]);
 }
 
 ZQRC RowBuffer::addTo(DIRSelect& select, std::span<const int> order) {
@@ -42,7 +49,10 @@ ZQRC RowBuffer::addTo(DIRSelect& select, std::span<const int> order) {
         const Spec& s = specs_[i];
         switch (s.form) {
             case Form::Text:
-            case Form::Kind: (void)select.addCol(s.name, texts_[i]); break;
+            case Form::Kind:
+                (void)select.addCol(s.name, SQL_C_WCHAR, textBuffer(i),
+                                    static_cast<SQLLEN>(textUnits(s) * sizeof(SQLWCHAR)), &lengths_[i]);
+                break;
             case Form::Integer:
                 (void)select.addCol(s.name, SQL_C_SLONG, &numbers_[i], 0, &lengths_[i]);
                 break;
@@ -73,7 +83,9 @@ Values RowBuffer::capture() const {
     for (std::size_t i = 0; i < specs_.size(); ++i) {
         const Form form = specs_[i].form;
         if (isText(form)) {
-            if (!texts_[i].isNull()) values[i] = texts_[i].value();
+            if (lengths_[i] != SQL_NULL_DATA)
+                values[i] = textColumnValue(textBuffer(i), textUnits(specs_[i]) * sizeof(SQLWCHAR), lengths_[i],
+                                            false);
             continue;
         }
         if (lengths_[i] == SQL_NULL_DATA) continue;

@@ -8,6 +8,7 @@
 #include <sql.h>
 
 #include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <variant>
@@ -57,13 +58,23 @@ public:
     Values capture() const;
 
 private:
+    // The UTF-16 units of a text column's buffer: every character of the
+    // column even when each takes two units, and the terminator.
+    static std::size_t textUnits(const Spec& spec) { return 2 * spec.width + 1; }
+    SQLWCHAR* textBuffer(std::size_t column) { return textStore_.get() + textAt_[column]; }
+    const SQLWCHAR* textBuffer(std::size_t column) const { return textStore_.get() + textAt_[column]; }
+
     std::span<const Spec> specs_;
-    std::deque<WideColumn> texts_;  // per column; the width of a non-text column is 0
+    // The text columns' buffers, one after another in one block (a select
+    // builds a row buffer per call), each at its column's offset. Left
+    // unfilled: a value is read only as far as its length word says.
+    std::unique_ptr<SQLWCHAR[]> textStore_;
+    std::vector<std::size_t> textAt_;
     std::vector<SQLINTEGER> numbers_;
     std::vector<SQLSMALLINT> smalls_;
     std::vector<SQL_TIMESTAMP_STRUCT> stamps_;
     std::vector<std::string> bytes_;
-    std::vector<SQLLEN> lengths_;
+    std::vector<SQLLEN> lengths_;  // the length word of every column, texts too
 };
 
 // The values of an insert or update, in the specs' order, bound for the

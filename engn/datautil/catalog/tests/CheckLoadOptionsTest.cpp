@@ -248,6 +248,13 @@ TEST(CheckLoadOptions, ThePartitionedLoadsChecksAndTheRecLenWord) {
     EXPECT_EQ(sqluCheckPartitionedMode(f.t, f.d, &ca), -6535);
     f.d->loadParms->mppInput->mode = 3;
     EXPECT_EQ(sqluCheckPartitionedMode(f.t, f.d, &ca), 0);
+    // A cursor has no file name for PARTITION_ONLY's partition files; the
+    // other modes take it.
+    f.d->loadParms->fileType = '5';
+    for (const uint16_t mode : {0, 1, 2, 3, 4})
+        EXPECT_EQ(sqluCheckPartitionedMode(f.t, f.d, (f.d->loadParms->mppInput->mode = mode, &ca)),
+                  mode == 1 ? -3004 : mode == 4 ? -6535 : 0)
+            << "mode " << mode;
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ using loadtabletest::LoadTableTest;
 constexpr const char* kColumns =
     "(I INTEGER NOT NULL, S SMALLINT, B BIGINT, V VARCHAR(40), C CHAR(8), D DECIMAL(12,2), F DOUBLE, "
     "DT DATE, TM TIME, TS TIMESTAMP, DOC CLOB(3M))";
+// The longest LOB value a transfer row carries inline.
+constexpr size_t kLongestInline = 32703;
+// The types the first table lacks: REAL, graphic, long and the binary and
+// graphic LOBs.
+constexpr const char* kWideColumns =
+    "(I INTEGER NOT NULL, R REAL, G GRAPHIC(4), VG VARGRAPHIC(20), LV LONG VARCHAR, LG LONG VARGRAPHIC, "
+    "BL BLOB(3M), DB DBCLOB(2M))";
 // The rows a table held before a load.
 constexpr const char* kBefore = "INSERT INTO DST (I, V) VALUES (-1, 'before'), (-2, 'before')";
 
@@ -68,42 +75,49 @@ protected:
                   : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir')");
         for (const char* name : {"SRC", "DST"}) ddl(std::string("CREATE TABLE ") + name + " " + kColumns + " IN TS");
     }
-    // Rows 0 .. rows - 1 into SRC through the bridge, committed.
-    void fill(int rows) {
+    // Rows 0 .. rows - 1 into `table` through the bridge by `insert`, each
+    // row's parameters bound by `bind`, committed.
+    void insertRows(const std::string& insert, int rows, const std::function<void(KVT_SQL_STMT*, int)>& bind) {
         harness_->run([&](sqle_agent_privatecb* agent) {
             KVT_SQL_SESSION* session = nullptr;
             ASSERT_EQ(kvtSqlSessionOpen(harness_->database().catalog, agent, "KVTOWNER", &session), 0);
             sqlca ca{};
             KVT_SQL_STMT* st = nullptr;
-            const std::string insert = "INSERT INTO SRC VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
             ASSERT_EQ(kvtSqlPrepare(session, insert.c_str(), uint32_t(insert.size()), &st, &ca), 0) << ca.sqlcode;
             for (int i = 0; i < rows; ++i) {
-                char d[32], dt[16], tm[16], ts[40];
-                std::snprintf(d, sizeof d, "%d.%02d", i - 50000, i % 100);
-                std::snprintf(dt, sizeof dt, "20%02d-%02d-%02d", i % 100, 1 + i % 12, 1 + i % 28);
-                std::snprintf(tm, sizeof tm, "%02d:%02d:%02d", i % 24, i % 60, (i * 7) % 60);
-                std::snprintf(ts, sizeof ts, "2026-12-%02d %02d:%02d:%02d.%06d", 1 + i % 30, i % 24, i % 60, i % 60,
-                              i % 1000000);
-                const std::string v = "v" + std::to_string(i), c = "c" + std::to_string(i % 1000);
-                bool lobNull = false;
-                const std::string lob = lobOf(i, &lobNull);
-                ASSERT_EQ(kvtSqlBindInt64(st, 1, i), 0);
-                ASSERT_EQ(i % 7 == 0 ? kvtSqlBindNull(st, 2) : kvtSqlBindInt64(st, 2, i % 30000 - 15000), 0);
-                ASSERT_EQ(kvtSqlBindInt64(st, 3, int64_t(i) * 1000003), 0);
-                ASSERT_EQ(i % 11 == 0 ? kvtSqlBindNull(st, 4) : kvtSqlBindText(st, 4, v.data(), uint32_t(v.size())), 0);
-                ASSERT_EQ(kvtSqlBindText(st, 5, c.data(), uint32_t(c.size())), 0);
-                ASSERT_EQ(kvtSqlBindText(st, 6, d, uint32_t(std::strlen(d))), 0);
-                ASSERT_EQ(kvtSqlBindDouble(st, 7, i / 7.0), 0);
-                ASSERT_EQ(kvtSqlBindText(st, 8, dt, uint32_t(std::strlen(dt))), 0);
-                ASSERT_EQ(kvtSqlBindText(st, 9, tm, uint32_t(std::strlen(tm))), 0);
-                ASSERT_EQ(kvtSqlBindText(st, 10, ts, uint32_t(std::strlen(ts))), 0);
-                ASSERT_EQ(lobNull ? kvtSqlBindNull(st, 11) : kvtSqlBindText(st, 11, lob.data(), uint32_t(lob.size())), 0);
+                bind(st, i);
+                if (::testing::Test::HasFatalFailure()) break;
                 ASSERT_EQ(kvtSqlStep(st, &ca), 100) << "row " << i << ": " << ca.sqlcode;
                 ASSERT_EQ(kvtSqlReset(st), 0);
             }
             EXPECT_EQ(kvtSqlFinalize(st), 0);
             EXPECT_EQ(kvtSqlCommit(session, &ca), 0);
             EXPECT_EQ(kvtSqlSessionClose(session), 0);
+        });
+    }
+    // Rows 0 .. rows - 1 into SRC.
+    void fill(int rows) {
+        insertRows("INSERT INTO SRC VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", rows, [](KVT_SQL_STMT* st, int i) {
+            char d[32], dt[16], tm[16], ts[40];
+            std::snprintf(d, sizeof d, "%d.%02d", i - 50000, i % 100);
+            std::snprintf(dt, sizeof dt, "20%02d-%02d-%02d", i % 100, 1 + i % 12, 1 + i % 28);
+            std::snprintf(tm, sizeof tm, "%02d:%02d:%02d", i % 24, i % 60, (i * 7) % 60);
+            std::snprintf(ts, sizeof ts, "2026-12-%02d %02d:%02d:%02d.%06d", 1 + i % 30, i % 24, i % 60, i % 60,
+                          i % 1000000);
+            const std::string v = "v" + std::to_string(i), c = "c" + std::to_string(i % 1000);
+            bool lobNull = false;
+            const std::string lob = lobOf(i, &lobNull);
+            ASSERT_EQ(kvtSqlBindInt64(st, 1, i), 0);
+            ASSERT_EQ(i % 7 == 0 ? kvtSqlBindNull(st, 2) : kvtSqlBindInt64(st, 2, i % 30000 - 15000), 0);
+            ASSERT_EQ(kvtSqlBindInt64(st, 3, int64_t(i) * 1000003), 0);
+            ASSERT_EQ(i % 11 == 0 ? kvtSqlBindNull(st, 4) : kvtSqlBindText(st, 4, v.data(), uint32_t(v.size())), 0);
+            ASSERT_EQ(kvtSqlBindText(st, 5, c.data(), uint32_t(c.size())), 0);
+            ASSERT_EQ(kvtSqlBindText(st, 6, d, uint32_t(std::strlen(d))), 0);
+            ASSERT_EQ(kvtSqlBindDouble(st, 7, i / 7.0), 0);
+            ASSERT_EQ(kvtSqlBindText(st, 8, dt, uint32_t(std::strlen(dt))), 0);
+            ASSERT_EQ(kvtSqlBindText(st, 9, tm, uint32_t(std::strlen(tm))), 0);
+            ASSERT_EQ(kvtSqlBindText(st, 10, ts, uint32_t(std::strlen(ts))), 0);
+            ASSERT_EQ(lobNull ? kvtSqlBindNull(st, 11) : kvtSqlBindText(st, 11, lob.data(), uint32_t(lob.size())), 0);
         });
     }
     // One statement through the bridge, committed.
@@ -158,7 +172,11 @@ protected:
             r.options.parms = d->loadParms;  // its modifier text, as the driver reads the request
             r.descriptor = action == 'T' ? nullptr : d;
         };
+        // The engine keeps the cursor's locators under the load's agent.
+        const uint32_t made = kvtLocatorsMade(agent);
         (void)loadtabletest::runDriverLoad(agent, l, ca);
+        locatorsMade_ = kvtLocatorsMade(agent) - made;
+        locatorsLeft_ = kvtLocatorsHeld(agent);
         release();
     }
     void loadOnce(const std::string& statement, int16_t parallelism, char action = 'R',
@@ -178,6 +196,8 @@ protected:
         open();
         return out.out;
     }
+    // The locators the last load made and those it left held.
+    uint32_t locatorsMade_ = 0, locatorsLeft_ = 0;
     static std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
         for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
             if (a[i] != b[i]) {
@@ -200,9 +220,17 @@ TEST_P(CursorCopy, TheCopyOfASelectEqualsItsSourceWithOneAndThreeFormatters) {
     const std::string sourceText = dump("SRC");
     const std::vector<std::string> source = linesOf(sourceText);
     ASSERT_EQ(source.size(), size_t(rows));
+    int longLobs = 0;
+    for (int i = 0; i < rows; ++i) {
+        bool null = false;
+        longLobs += lobOf(i, &null).size() > kLongestInline && !null;
+    }
     for (int16_t formatters : {1, 3}) {
         SCOPED_TRACE(formatters);
         loadOnce("SELECT * FROM SRC", formatters);
+        // The 40,000-byte and 2 MB values travelled as locators, all freed.
+        EXPECT_EQ(locatorsMade_, uint32_t(longLobs)) << "locators made";
+        EXPECT_EQ(locatorsLeft_, 0u) << "locators left held";
         std::vector<std::string> copy = linesOf(dump("DST"));
         ASSERT_EQ(copy.size(), source.size());
         if (formatters == 1) {
@@ -220,6 +248,87 @@ TEST_P(CursorCopy, TheCopyOfASelectEqualsItsSourceWithOneAndThreeFormatters) {
             std::sort(copy.begin(), copy.end());
             EXPECT_EQ(firstDifference(copy, a), "");
         }
+    }
+}
+
+// The bytes of the BLOB of row i (every byte value, zeros too) and the text
+// of its DBCLOB (characters of two and three UTF-8 bytes): each of 0,
+// 30,000 and 40,000 bytes and 2 MB, and short; every 9th null.
+std::string blobOf(int i, bool* null) {
+    *null = i % 9 == 0;
+    const auto bytes = [i](size_t n) {
+        std::string b(n, '\0');
+        for (size_t k = 0; k < n; ++k) b[k] = char((k * 31 + size_t(i)) & 0xFF);
+        return b;
+    };
+    if (i == 7) return bytes(2 * 1024 * 1024);
+    switch (i % 500) {
+        case 1: return bytes(40000);
+        case 2: return bytes(30000);
+        case 3: return "";
+        default: return bytes(5 + size_t(i % 17));
+    }
+}
+// Characters of the DBCLOB: two bytes each in the engine.
+std::string dbclobOf(int i, bool* null) {
+    *null = i % 10 == 0;
+    const auto text = [i](size_t characters) {
+        std::string t;
+        for (size_t k = 0; k < characters; ++k) t += (k + size_t(i)) % 3 ? "\xC3\xA9" : (k % 2 ? "\xE6\x97\xA5" : "w");
+        return t;
+    };
+    if (i == 11) return text(1024 * 1024);
+    switch (i % 500) {
+        case 4: return text(20000);   // 40,000 bytes
+        case 5: return text(15000);   // 30,000 bytes
+        case 6: return "";
+        default: return "d" + std::to_string(i) + text(3);
+    }
+}
+
+// The bytes of UTF-8 text of characters below U+10000 in UTF-16.
+size_t utf16Bytes(const std::string& text) {
+    size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return 2 * n;
+}
+
+// The types of the second table (REAL, GRAPHIC, VARGRAPHIC, LONG VARCHAR,
+// LONG VARGRAPHIC, BLOB and DBCLOB with values inline and as locators) with one and three
+// formatters: the copy's dump equals the source's.
+TEST_P(CursorCopy, BinaryGraphicAndLongColumnsCopyAsTheirSource) {
+    const int rows = 2000;
+    ddl(std::string("CREATE TABLE WSRC ") + kWideColumns + " IN TS");
+    ddl(std::string("CREATE TABLE WDST ") + kWideColumns + " IN TS");
+    int longLobs = 0;
+    insertRows("INSERT INTO WSRC VALUES (?, ?, ?, ?, ?, ?, ?, ?)", rows, [&](KVT_SQL_STMT* st, int i) {
+        bool blobNull = false, dbNull = false;
+        const std::string g = "g\xC3\xA9" + std::to_string(i % 10), vg = "wide \xE6\x97\xA5 " + std::to_string(i);
+        const std::string lv = i % 500 == 8 ? std::string(30000, char('a' + i % 26)) : "long " + std::to_string(i);
+        bool lgNull = false;
+        const std::string lg = i % 500 == 9 ? dbclobOf(5, &lgNull) : "\xE6\x97\xA5 " + std::to_string(i);
+        const std::string bl = blobOf(i, &blobNull), db = dbclobOf(i, &dbNull);
+        longLobs += (!blobNull && bl.size() > kLongestInline) + (!dbNull && utf16Bytes(db) > kLongestInline);
+        ASSERT_EQ(kvtSqlBindInt64(st, 1, i), 0);
+        ASSERT_EQ(i % 7 == 0 ? kvtSqlBindNull(st, 2) : kvtSqlBindDouble(st, 2, i / 8.0), 0);
+        ASSERT_EQ(kvtSqlBindText(st, 3, g.data(), uint32_t(g.size())), 0);
+        ASSERT_EQ(i % 5 == 0 ? kvtSqlBindNull(st, 4) : kvtSqlBindText(st, 4, vg.data(), uint32_t(vg.size())), 0);
+        ASSERT_EQ(i % 6 == 0 ? kvtSqlBindNull(st, 5) : kvtSqlBindText(st, 5, lv.data(), uint32_t(lv.size())), 0);
+        ASSERT_EQ(i % 8 == 0 ? kvtSqlBindNull(st, 6) : kvtSqlBindText(st, 6, lg.data(), uint32_t(lg.size())), 0);
+        ASSERT_EQ(blobNull ? kvtSqlBindNull(st, 7) : kvtSqlBindText(st, 7, bl.data(), uint32_t(bl.size())), 0);
+        ASSERT_EQ(dbNull ? kvtSqlBindNull(st, 8) : kvtSqlBindText(st, 8, db.data(), uint32_t(db.size())), 0);
+    });
+    const std::vector<std::string> source = linesOf(dump("WSRC"));
+    ASSERT_EQ(source.size(), size_t(rows));
+    for (int16_t formatters : {1, 3}) {
+        SCOPED_TRACE(formatters);
+        loadOnce("SELECT * FROM WSRC", formatters, 'R', {}, "WDST");
+        EXPECT_EQ(locatorsMade_, uint32_t(longLobs)) << "locators made";
+        EXPECT_EQ(locatorsLeft_, 0u) << "locators left held";
+        std::vector<std::string> copy = linesOf(dump("WDST"));
+        std::vector<std::string> expected = source;
+        if (formatters > 1) std::sort(copy.begin(), copy.end()), std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(firstDifference(copy, expected), "");
     }
 }
 

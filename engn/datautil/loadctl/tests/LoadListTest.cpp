@@ -160,6 +160,40 @@ TEST_F(LoadList, RemovalByAnotherApplicationChangesNothing) {
     EXPECT_NE(sqlullstRemove(&owner.agent, e), 0) << "no longer listed: never freed twice";
 }
 
+// An element kept after its ended sub-load (SQLU_LLST_KEEP) waits for no
+// owner: another application's load takes it over at once unless a query
+// still reads its messages, and another application's clean-up removes
+// it; without the mark the owner rules hold.
+TEST_F(LoadList, AKeptElementOfAnEndedSubLoadIsTakenOverAndRemovedWithoutItsOwner) {
+    kvtClockUseManual(int64_t(1893456000) * 1000000);
+    SQLU_LOAD_LIST_ELEM *kept = nullptr, *taken = nullptr;
+    ASSERT_EQ(sqlullstCreate(anchor_.get(), 3, 7, schema_.block(), table_.block(), 1, &kept), 0);
+    kept->flags |= SQLU_LLST_KEEP;
+    kept->messageReaders = 1;
+    auto taker = createAsync(2);
+    waitFor([] { return kvtClockSleepers() == 1; }, "the second load to wait for the reader");
+    EXPECT_EQ(ownerOf(3, 7), 1u) << "a query still reads the ended load's messages";
+    (void)sqloxltcEx(&kept->latch);
+    kept->messageReaders = 0;
+    (void)sqloxultEx(&kept->latch);
+    ASSERT_EQ(kvtClockAdvance(10 * kMs), 0);
+    ASSERT_EQ(taker.wait_for(kBound), std::future_status::ready);
+    EXPECT_EQ(taker.get(), kept);
+    EXPECT_EQ(ownerOf(3, 7), 2u);
+    EXPECT_EQ(kept->flags & SQLU_LLST_KEEP, 0u) << "the new load's element is its own";
+    EXPECT_EQ(count("Ended load's list element reused!"), 1u);
+    EXPECT_EQ(count("Time out, load list element reuse!"), 0u);
+    // Not kept: another application's removal changes nothing; kept: it goes.
+    Agent other(anchor_.get(), 3);
+    EXPECT_EQ(sqlullstRemove(&other.agent, kept), 0);
+    EXPECT_EQ(sqlullstCount(anchor_.get()), 1u);
+    kept->flags |= SQLU_LLST_KEEP;
+    EXPECT_EQ(sqlullstRemove(&other.agent, kept), 0);
+    EXPECT_EQ(sqlullstCount(anchor_.get()), 0u);
+    ASSERT_EQ(sqlullstCreate(anchor_.get(), 3, 7, schema_.block(), table_.block(), 2, &taken), 0);
+    EXPECT_EQ(ownerOf(3, 7), 2u);
+}
+
 TEST_F(LoadList, SchemasAlikeInTheirFirst30CharactersKeepTheirOwnElements) {
     const std::string common(30, 'S');
     Name a(common + "A"), b(common + "B");

@@ -3,10 +3,15 @@
 // stopped by a kill leaves its message file, which the query hands out in
 // batches of at most twenty in file order, the counters on the call that
 // fills no slot; the refusals of a bad name, path or kind change nothing.
+#include <unistd.h>
+
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "DatautilTestSupport.h"
 #include "DeletePhaseFixture.h"
+#include "kvtclock.h"
 #include "loadqueryrequest.h"
 #include "sqle.h"
 #include "sqleagent.h"
@@ -19,7 +24,70 @@ namespace {
 using namespace deletetest;
 using loadquerytest::QueryRequest;
 
-class LoadQuery : public DeletePhaseLoad {};
+class LoadQuery : public DeletePhaseLoad {
+protected:
+    void TearDown() override {
+        kvtClockReset();
+        DeletePhaseLoad::TearDown();
+    }
+    // A load of `rows` rows killed at the delete phase's `killAt`th row in a
+    // child process: the table stays load pending with the load's files.
+    void stoppedLoad(int rows, int killAt) {
+        const std::string file = scratch_.file("rows.del");
+        std::ofstream(file) << inputOf(rows);
+        harness_.reset();
+        ASSERT_EQ(zqtest::inChild([&] {
+                      open();
+                      harness_->run([&](sqle_agent_privatecb* agent) {
+                          kvtKillPointSet("deletephase.row", killAt);
+                          sqlca ca;
+                          (void)load(agent, file, 'R', ca);
+                      });
+                      return 4;
+                  }),
+                  KVT_KILLPOINT_STATUS);
+        open();
+    }
+    // The load-list entry a running load of T keeps, owned by the harness's
+    // application (the killed load's process took its own with it).
+    SQLU_LOAD_LIST_ELEM* runningEntry(uint32_t flags, int32_t readers) {
+        const std::string schemaText = "KVTOWNER", tableText = "T";
+        std::vector<uint8_t> schema(sizeof(SQLU_NAME_BLOCK) + schemaText.size()),
+            table(sizeof(SQLU_NAME_BLOCK) + tableText.size());
+        auto* s = reinterpret_cast<SQLU_NAME_BLOCK*>(schema.data());
+        auto* t = reinterpret_cast<SQLU_NAME_BLOCK*>(table.data());
+        s->length = uint16_t(schemaText.size());
+        std::memcpy(s->text, schemaText.data(), schemaText.size());
+        t->length = uint16_t(tableText.size());
+        std::memcpy(t->text, tableText.data(), tableText.size());
+        SQLU_LOAD_LIST_ELEM* e = nullptr;
+        EXPECT_EQ(sqlullstCreate(&harness_->database(), pool_, table_, s, t, harness_->application().handle, &e), 0);
+        if (e) {
+            e->flags = flags;
+            e->messageReaders = readers;
+        }
+        return e;
+    }
+    SQLU_LOAD_LIST_ELEM* entryOfT() {
+        SQLU_LOAD_LIST_ELEM* e = nullptr;
+        (void)sqlullstFind(&harness_->database(), pool_, table_, 0, &e);
+        sqlullstRelease(&harness_->database());
+        return e;
+    }
+    // The load's base name as T's location file names it.
+    std::string baseOfT() {
+        std::string base;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            char located[SQLU_NAME_SIZE] = {};
+            ASSERT_EQ(sqluReadLocFile(located, pool_, table_, agent), 0);
+            base = located;
+        });
+        return base;
+    }
+};
+
+// The code and tokens of a slot.
+std::pair<int32_t, std::string> messageOf(const sqlca& ca) { return {ca.sqlcode, tokensOf(ca)}; }
 
 TEST_P(LoadQuery, RefusedRequestsAnswerTheirCodeAndChangeNothing) {
     harness_->run([&](sqle_agent_privatecb*) {
@@ -234,6 +302,149 @@ TEST_P(LoadQuery, ARunningLoadReportsEachPhaseToAQueryFromASecondAgent) {
         if (phases.empty() || phases.back() != s.phase) phases.push_back(s.phase);
     }
     EXPECT_EQ(phases, (std::vector<std::string>{"LOAD", "BUILD", "DELETE"}));
+}
+
+// Message mode 2 on the calls that open the message file of a running
+// load: each goes on where the one before stopped (the position the live
+// progress record keeps), and from the file's start once the file is
+// shorter than that position; a file cut inside a record answers 3106.
+TEST_P(LoadQuery, MessageModeTwoGoesOnWhereTheLastCallStoppedAndFromTheStartOfAShrunkFile) {
+    stoppedLoad(700, 3);
+    const std::vector<std::pair<int32_t, std::string>> all = messages();
+    ASSERT_GE(all.size(), 8u) << "records of the killed load's message file";
+    const std::string msg = baseOfT() + ".msg";
+    SQLU_LOAD_LIST_ELEM* entry = runningEntry(0, 0);
+    ASSERT_NE(entry, nullptr);
+    harness_->run([&](sqle_agent_privatecb*) {
+        // Each call: the phase line, its slot of 0, then the records.
+        auto call = [&](uint16_t flags, int32_t mode) {
+            QueryRequest q("KVTOWNER.T");
+            q.flags = flags;
+            q.mode = mode;
+            q.wanted = 6;
+            EXPECT_EQ(q.run(), 0u) << q.ca.sqlcode << " " << tokensOf(q.ca);
+            std::vector<std::pair<int32_t, std::string>> got;
+            for (int i = 0; i < q.wanted; ++i) got.push_back(messageOf(q.slots[i]));
+            return got;
+        };
+        using M = std::vector<std::pair<int32_t, std::string>>;
+        const std::pair<int32_t, std::string> phase{3532, "LOAD"}, blank{0, ""};
+        EXPECT_EQ(call(0x01, 2), (M{phase, blank, all[0], all[1], all[2], all[3]}));
+        EXPECT_EQ(call(0x01, 2), (M{phase, blank, all[4], all[5], all[6], all[7]}));
+        EXPECT_EQ(call(0x01, 0), (M{phase, blank, all[0], all[1], all[2], all[3]})) << "mode 0 reads the file from its start";
+        EXPECT_EQ(call(0x01, 2), (M{phase, blank, all[4], all[5], all[6], all[7]})) << "on from where the mode-0 call stopped";
+        ASSERT_EQ(::truncate(msg.c_str(), 2 * sizeof(sqlca)), 0);
+        EXPECT_EQ(call(0x01, 2), (M{phase, blank, all[0], all[1]})) << "the file is shorter than the saved position";
+        EXPECT_EQ(call(0, 2), M{}) << "the stream ends";
+        // A file cut inside a record: the whole records before the cut, and 3106.
+        ASSERT_EQ(::truncate(msg.c_str(), 2 * sizeof(sqlca) + 50), 0);
+        QueryRequest cut("KVTOWNER.T");
+        cut.flags = 0x01;
+        cut.wanted = 6;
+        EXPECT_EQ(cut.run(), 64u);
+        EXPECT_EQ(cut.ca.sqlcode, 3106);
+        ASSERT_EQ(cut.wanted, 4);
+        EXPECT_EQ(messageOf(cut.slots[2]), all[0]);
+        EXPECT_EQ(messageOf(cut.slots[3]), all[1]);
+    });
+    harness_->run([&](sqle_agent_privatecb* agent) { (void)sqlullstRemove(agent, entryOfT()); });
+}
+
+// A clean-up while readers are registered on the load-list entry waits for
+// them 2 seconds at a time, 30 times on the manual clock, logs "Access to
+// msgfile timeout!", then removes the message file (with 0x10 the ".rid"
+// first), the load's temporary folders and the entry.
+TEST_P(LoadQuery, ACleanUpWithReadersLeftWaitsThirtyTimesThenRemovesTheFilesFoldersAndEntry) {
+    stoppedLoad(100, 1);
+    const std::string base = baseOfT();
+    const std::string folder = std::filesystem::path(base).parent_path().string();
+    ASSERT_TRUE(std::filesystem::exists(base + ".msg"));
+    // The load's end takes its control files; its messages, its ".rid" and
+    // the location file stay for the clean-up.
+    for (const char* suffix : {".CT1", ".CT2", ".min"}) std::filesystem::remove(base + suffix);
+    ASSERT_TRUE(std::filesystem::exists(base + ".rid"));
+    ASSERT_NE(runningEntry(SQLU_LLST_KEEP, 2), nullptr);
+    datautiltest::DiagCapture diag;
+    kvtClockUseManual(0);
+    const int64_t restsBefore = kvtClockRestsBegun();
+    std::atomic<bool> done{false};
+    std::string clockFault;
+    std::thread clock([&] {
+        // Each rest of the clean-up is let go once it has begun, bounded in real time.
+        for (int64_t n = 1; !done; ++n) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!done && kvtClockRestsBegun() - restsBefore < n) {
+                if (std::chrono::steady_clock::now() > until) {
+                    clockFault = "rest " + std::to_string(n) + " did not begin within 30 s";
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (done) return;
+            while (kvtClockSleepers() == 0 && !done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            (void)kvtClockAdvance(2000 * 1000);
+        }
+    });
+    harness_->run([&](sqle_agent_privatecb*) {
+        QueryRequest q("KVTOWNER.T");
+        q.flags = uint16_t(0x20 | 0x10 | 0x04);
+        EXPECT_EQ(q.run(), 0u) << q.ca.sqlcode << " " << tokensOf(q.ca);
+        EXPECT_EQ(q.wanted, 0);
+    });
+    done = true;
+    clock.join();
+    EXPECT_EQ(clockFault, "");
+    EXPECT_EQ(kvtClockRestsBegun() - restsBefore, 30) << "30 waits of 2 s";
+    bool logged = false;
+    for (const auto& e : diag.entries()) logged = logged || e.body.find("Access to msgfile timeout!") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_FALSE(std::filesystem::exists(base + ".msg"));
+    EXPECT_FALSE(std::filesystem::exists(base + ".rid"));
+    std::string left;
+    if (std::filesystem::exists(folder))
+        for (const auto& f : std::filesystem::directory_iterator(folder)) left += f.path().filename().string() + " ";
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder << ": " << left;
+    EXPECT_EQ(entryOfT(), nullptr);
+}
+
+// The table state (parameter 40) from the descriptor's flag words, as one
+// table of cases over T's fixed descriptor; a table the catalog does not
+// know is 0x8.
+TEST_P(LoadQuery, TheTableStateBitsFollowTheDescriptorsFlags) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* t = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &t), 0);
+        const uint32_t flags = t->flags, flags2 = t->flags2, metaRoot = t->metaRoot;
+        struct Case {
+            uint32_t flags, flags2, metaRoot, state;
+        } cases[] = {
+            {0x2, 0, 0, 0x1},           {0, 0x2, 0, 0x2},          {0x8, 0, 0, 0x40},
+            {0x8, 0x2, 0, 0x2},         {0x40, 0, 0, 0x4},         {0x4000, 0, 0, 0x10},
+            {0x80, 0, 0, 0x80},         {0x80000, 0, 0, 0x100},    {0x100000, 0, 0, 0x200},
+            {0, 0, 7, 0x400},           {0x200, 0, 7, 0},          {0x2 | 0x40 | 0x80, 0, 7, 0x1 | 0x4 | 0x80 | 0x400},
+            {0, 0, 0, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << std::hex << c.flags << " " << c.flags2 << " " << c.metaRoot);
+            t->flags = c.flags;
+            t->flags2 = c.flags2;
+            t->metaRoot = c.metaRoot;
+            EXPECT_EQ(sqluqFixTableTCB(agent, pool_, table_), c.state);
+        }
+        // Through the request: parameter 40.
+        t->flags = 0x4000;
+        t->flags2 = 0;
+        t->metaRoot = 0;
+        QueryRequest q("KVTOWNER.T");
+        (void)q.run();
+        EXPECT_EQ(q.words[12], 0x10u);
+        t->flags = flags;
+        t->flags2 = flags2;
+        t->metaRoot = metaRoot;
+        (void)sqldUnfixTCB(agent, t);
+        EXPECT_EQ(sqluqFixTableTCB(agent, pool_, uint16_t(table_ + 200)), 0x8u);
+    });
 }
 
 TEST(LoadQueryNames, ATemporaryFilesNameGivesItsIdsOnlyWithDecimalDigits) {

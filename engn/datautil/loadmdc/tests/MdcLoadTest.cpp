@@ -165,6 +165,11 @@ protected:
         const zqtest::ProgramEnd check =
             zqtest::ProgramRun(scratch_, "kvteng").run({KVTENG_PROGRAM, "check", db_ + "/NODE0000"}, {});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
+        // The block indexes name each block the rows are in, under its cell.
+        const zqtest::ProgramEnd blocks = zqtest::ProgramRun(scratch_, "kvteng")
+                                              .run({KVTENG_PROGRAM, "check-index", db_ + "/NODE0000", "KVTOWNER.T"}, {});
+        EXPECT_EQ(blocks.status, 0) << blocks.out << blocks.err;
+        EXPECT_NE(blocks.out.find("sound (3)"), std::string::npos) << blocks.out;
         open();
         return linesOf(d.out);
     }

@@ -218,62 +218,6 @@ protected:
         return l;
     }
 
-    // What one walk of the partitioned LOAD QUERY (flag 0x80) from a
-    // connection of node 0 of its own tells of each loading node: its
-    // phase and counters from the first piece of its message file.
-    struct NodeProgress {
-        int32_t status = 0;
-        std::string phase;
-        int32_t read = 0, loaded = 0, rejected = 0;
-    };
-    struct PartitionedWalk {
-        int32_t sqlcode = 0;
-        int calls = 0;
-        std::map<uint32_t, NodeProgress> loading;  // by node
-        std::string seen;                           // for a failure's message
-    };
-    PartitionedWalk partitionedQuery() {
-        PartitionedWalk w;
-        const int fd = zqtest::LoadNodeClient("KVTT", "sample", 0).open();
-        EXPECT_GE(fd, 0) << "no connection to node 0";
-        if (fd < 0) return w;
-        for (;; ++w.calls) {
-            // The partitioning node's file holds a message for every rejected row.
-            if (w.calls == 5000) {
-                ADD_FAILURE() << "the partitioned query never ended its stream";
-                break;
-            }
-            const uint16_t flags = uint16_t(kQueryPartitioned | (w.calls == 0 ? kQueryOpenMessages : 0));
-            std::vector<unsigned char> answer;
-            zqtest::LoadQueryAnswer q;
-            if (!zqtest::LoadNodeClient::exchange(fd, zqtest::queryFrame("KVTOWNER.SALES", flags, 20), answer) ||
-                !zqtest::parse(answer, &q)) {
-                ADD_FAILURE() << "node 0 did not answer the partitioned LOAD QUERY";
-                break;
-            }
-            w.sqlcode = q.ca.sqlcode;
-            if (q.ca.sqlcode < 0 || q.filled == 0) break;
-            const uint32_t node = word(q.slots[0], 2), kind = word(q.slots[0], 3);
-            // A loading node's first piece: its status, counters and phase
-            // (a node without its load yet answers with no phase slot).
-            if (kind == kReadMessages && q.filled >= 3 && q.slots[2].sqlcode == kPhaseMessage && !w.loading.count(node))
-                w.loading[node] = {q.slots[1].sqlcode,
-                                   std::string(q.slots[2].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[2].sqlerrml))),
-                                   q.slots[0].sqlerrd[0], q.slots[0].sqlerrd[3], q.slots[0].sqlerrd[4]};
-        }
-        for (const auto& [node, p] : w.loading)
-            w.seen += " node " + std::to_string(node) + " " + p.phase + " read " + std::to_string(p.read);
-        kvtChannelClose(fd);
-        return w;
-    }
-    static uint32_t word(const sqlca& ca, int i) {
-        uint32_t w = 0;
-        std::memcpy(&w, reinterpret_cast<const uint8_t*>(&ca) + 4 * i, 4);
-        return w;
-    }
-    static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04, kQueryPartitioned = 0x80;
-    static constexpr uint32_t kReadMessages = 4;  // the read-file kind of a loading node's message file
-    static constexpr int32_t kPhaseMessage = 3532;  // the phase slot before a loading node's messages
 };
 
 // Two partitioned loads one after the other: the second is not refused by
@@ -644,6 +588,71 @@ TEST_F(PartitionedLoadE2E, APartitionedQueryFromAnotherConnectionReportsEveryNod
     EXPECT_EQ(after.sqlcode, -3012) << "no partitioned load left to query; calls " << after.calls << after.seen << diagnostics();
     const Dumped d = dumpAll();
     const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << c.firstDifference;
+}
+
+}  // namespace
+
+namespace {
+
+// After a partitioned load, the partitioned LOAD QUERY on the load's own
+// connection reports every loading node's final counters: each node's
+// loaded rows are the oracle's rows of its buckets, each node read what it
+// loaded or rejected, and the nodes' sums are the load's merged counters.
+// The walk then cleans every node up (its load-list element goes); a later
+// load of the table from another connection that follows a load nobody
+// queried takes the ended load's element over at once, never after the
+// 60 s an element of a live owner is waited for.
+TEST_F(PartitionedLoadE2E, AfterTheLoadItsConnectionsPartitionedQueryReportsEachNodesFinalCounters) {
+    std::string oracle;
+    const std::string file = generate(3000, 45, &oracle);
+    const std::vector<std::string> good = linesOf(oracle);
+    const std::vector<size_t> share = expectedPerNode(good);
+    const int fd = zqtest::LoadNodeClient("KVTT", "sample", 0).open();
+    ASSERT_GE(fd, 0) << "no connection to node 0";
+    const Loaded l = loadOn(fd, file);
+    ASSERT_TRUE(l.answer.answered) << diagnostics();
+    ASSERT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
+    ASSERT_EQ(l.counts.size(), 6u);
+    EXPECT_EQ(l.counts[2], good.size()) << "loaded, merged";
+    const PartitionedWalk w = partitionedQuery(fd);
+    EXPECT_EQ(w.sqlcode, 0) << w.seen;
+    ASSERT_EQ(w.loading.size(), size_t(kDbNodes)) << "every loading node's piece;" << w.seen << w.pieces << diagnostics();
+    int64_t loaded = 0, rejected = 0, read = 0;
+    for (const auto& [node, p] : w.loading) {
+        SCOPED_TRACE("node " + std::to_string(node));
+        ASSERT_LT(node, uint32_t(kDbNodes));
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(size_t(p.loaded), share[node]) << "the oracle's rows of the node's buckets";
+        EXPECT_EQ(p.read, p.loaded + p.rejected);
+        loaded += p.loaded, rejected += p.rejected, read += p.read;
+    }
+    EXPECT_EQ(uint64_t(loaded), l.counts[2]) << "the nodes' loaded rows and the merged counter";
+    EXPECT_EQ(uint64_t(rejected) + l.counts[0] - uint64_t(read), l.counts[3]) << "rejected: the nodes' and the partitioning's";
+    const std::string log = diagnostics();
+    EXPECT_EQ(occurrences(log, "Remove failed during LOAD list cleanup!"), 0) << log;
+    // A load nobody queries leaves its kept elements (on nodes whose
+    // database stays open: a connection to each, the load's own on node 0,
+    // holds it); the next load
+    // of the table, from another connection, takes them over at once.
+    std::vector<int> held;
+    for (int node = 1; node < kDbNodes; ++node) held.push_back(zqtest::LoadNodeClient("KVTT", "sample", node).open());
+    for (const int h : held) ASSERT_GE(h, 0) << "no connection held";
+    std::string oracleB;
+    const std::string fileB = generate(1000, 46, &oracleB);
+    ASSERT_GE(load("SALES", 'I', fileB).answer.ca.sqlcode, 0) << diagnostics();
+    const Loaded third = load("SALES", 'I', fileB);
+    ASSERT_GE(third.answer.ca.sqlcode, 0) << diagnostics();
+    const std::string after = diagnostics();
+    EXPECT_GE(occurrences(after, "Ended load's list element reused!"), kDbNodes) << after;
+    EXPECT_EQ(occurrences(after, "Time out, load list element reuse!"), 0) << after;
+    for (const int h : held) kvtChannelClose(h);
+    kvtChannelClose(fd);
+    std::vector<std::string> expected = good, more = linesOf(oracleB);
+    expected.insert(expected.end(), more.begin(), more.end());
+    expected.insert(expected.end(), more.begin(), more.end());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(expected), joined(d.all), true);
     EXPECT_TRUE(c.equal) << c.firstDifference;
 }
 

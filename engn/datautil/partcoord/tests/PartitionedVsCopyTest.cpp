@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "generator.h"
 #include "ixfwriter.h"
@@ -38,11 +39,15 @@ protected:
 
 // A kvtgen DEL file with bad lines by PARTITION_AND_LOAD: the union of the
 // node dumps is the oracle's good rows (and PostgreSQL's COPY of them in
-// the PostgreSQL leg) as a multiset, every row on its bucket's node.
+// the PostgreSQL leg) as a multiset, every row on its bucket's node; the
+// load's counters, merged, in its partitioned-load output and per node,
+// are the oracle's.
 TEST_F(PartitionedVsCopy, DelFileByPartitionAndLoadGivesTheGoodRowsEachOnItsNode) {
     std::string oracle;
     const std::string file = generate(3000, 11, &oracle);
-    const Loaded l = load("SALES", 'I', file);
+    const int fd = zqtest::LoadNodeClient("KVTT", "sample", 0).open();
+    ASSERT_GE(fd, 0) << "no connection to node 0";
+    const Loaded l = loadOn(fd, file);
     ASSERT_TRUE(l.answer.answered) << "node 0 did not answer the load\n" << diagnostics();
     EXPECT_GE(l.answer.ca.sqlcode, 0) << diagnostics();
     // The counters (read, skipped, loaded, rejected, deleted, committed),
@@ -53,6 +58,35 @@ TEST_F(PartitionedVsCopy, DelFileByPartitionAndLoadGivesTheGoodRowsEachOnItsNode
     EXPECT_EQ(linesOf(oracle.substr(0, oracle.size() - std::string(".oracle.csv").size()) + ".bad").size(),
               rows - loaded)
         << "every bad line of the generator is rejected";
+    // The partitioned-load output: the partitioning read every line,
+    // rejected the bad ones and sent on the good ones; its agents are the
+    // partitioning node (kind 0) and the three loading nodes (kind 3), each
+    // with SQL code 0.
+    ASSERT_TRUE(l.output.present);
+    EXPECT_EQ(l.output.read, rows);
+    EXPECT_EQ(l.output.rejected, rows - loaded);
+    EXPECT_EQ(l.output.partitioned, loaded);
+    std::map<uint16_t, std::vector<uint16_t>> byKind;
+    for (const partcoordtest::MppOutput::Agent& a : l.output.listed) {
+        EXPECT_EQ(a.sqlcode, 0) << "node " << a.node << " kind " << a.kind;
+        byKind[a.kind].push_back(a.node);
+    }
+    EXPECT_EQ(l.output.agents, l.output.listed.size());
+    EXPECT_EQ(byKind[3], (std::vector<uint16_t>{0, 1, 2})) << "the loading agents";
+    EXPECT_EQ(byKind[0].size(), 1u) << "the partitioning agent";
+    // Per node, as the partitioned LOAD QUERY on the load's connection
+    // reports them: each node loaded the good rows of its buckets and
+    // rejected none (the bad lines never left the partitioning).
+    const std::vector<size_t> share = expectedPerNode(good);
+    const PartitionedWalk w = partitionedQuery(fd);
+    kvtChannelClose(fd);
+    ASSERT_EQ(w.loading.size(), size_t(kDbNodes)) << w.seen << w.pieces;
+    for (const auto& [node, p] : w.loading) {
+        ASSERT_LT(node, uint32_t(kDbNodes));
+        EXPECT_EQ(size_t(p.loaded), share[node]) << "node " << node;
+        EXPECT_EQ(p.rejected, 0) << "node " << node;
+        EXPECT_EQ(p.read, p.loaded) << "node " << node;
+    }
     const Dumped d = dumpAll();
     const loadref::Comparison c = loadref::compareCanonical(joined(good), joined(d.all), true);
     EXPECT_TRUE(c.equal) << "the nodes' rows and the generator's good rows: " << c.firstDifference;

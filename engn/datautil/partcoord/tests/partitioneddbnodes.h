@@ -10,9 +10,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +113,56 @@ inline uint32_t bucketOfBytes(const std::string& key) {
     return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(key.data()), uInt(key.size()))) & 0xFFF;
 }
 
+// What a partitioned load writes back into its output rooms: the
+// partitioning's rows read, rejected and partitioned (the load parameters'
+// 106 to 108), the number of agents it lists (109) and, of the first
+// kAgentRoom (the capacity, 36), each agent's SQL code, partition, kind and
+// extra word (118, 119, 120 and 23).
+struct MppOutput {
+    struct Agent {
+        int32_t sqlcode = 0;
+        uint16_t node = 0, kind = 0;
+        uint32_t extra = 0;
+    };
+    bool present = false;
+    uint64_t read = 0, rejected = 0, partitioned = 0;
+    uint32_t agents = 0;
+    std::vector<Agent> listed;
+};
+inline constexpr uint32_t kAgentRoom = 8;
+inline std::vector<zqtest::LoadParm> mppOutputRooms() {
+    const uint32_t room = kAgentRoom;
+    std::vector<zqtest::LoadParm> r = {{36, SQLE_KVTRA_U32_IN, {uint8_t(room), 0, 0, 0}}};
+    for (const uint32_t n : {106u, 107u, 108u}) r.push_back({n, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(8, 0)});
+    r.push_back({109, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(4, 0)});
+    r.push_back({118, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(4 * room, 0)});
+    r.push_back({119, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(2 * room, 0)});
+    r.push_back({120, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(2 * room, 0)});
+    r.push_back({23, SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(4 * room, 0)});
+    return r;
+}
+inline MppOutput mppOutputOf(const std::vector<unsigned char>& frame, const zqtest::LoadAnswer& a) {
+    MppOutput out;
+    sqle_kvtra* block = nullptr;
+    if (!a.answered || kvtRequestFromFrame(frame.data(), uint32_t(frame.size()), &block) != 0) return out;
+    auto at = [&](uint32_t n, size_t offset, size_t width) {
+        const sqle_kvtra_triplet& t = block->triplet[zqtest::kLoadReqParms + n];
+        uint64_t v = 0;
+        if (t.data && offset + width <= t.length) std::memcpy(&v, static_cast<const uint8_t*>(t.data) + offset, width);
+        return v;
+    };
+    if (kvtRequestAnswerFromFrame(a.raw.data(), uint32_t(a.raw.size()), block) == 0) {
+        out.present = true;
+        out.read = at(106, 0, 8), out.rejected = at(107, 0, 8), out.partitioned = at(108, 0, 8);
+        out.agents = uint32_t(at(109, 0, 4));
+        for (uint32_t i = 0; i < std::min(out.agents, kAgentRoom); ++i)
+            out.listed.push_back({int32_t(uint32_t(at(118, 4 * i, 4))), uint16_t(at(119, 2 * i, 2)),
+                                  uint16_t(at(120, 2 * i, 2)), uint32_t(at(23, 4 * i, 4))});
+    }
+    kvtRequestFree(block);
+    return out;
+}
+
 class PartitionedDbTest : public partloadtest::DatautilNodeTest {
 protected:
     static constexpr uint32_t kFileType = zqtest::kLoadReqFileType;
@@ -124,15 +177,18 @@ protected:
     struct Loaded {
         zqtest::LoadAnswer answer;
         std::vector<uint64_t> counts;  // the six row counters; empty when none came back
+        MppOutput output;              // the partitioned-load output
     };
     // One load request to node 0 on a connection of its own.
     Loaded load(const std::string& table, char action, const std::string& file, const PartOptions& o = {}) {
-        const std::vector<zqtest::LoadParm> more = zqtest::partitionedLoadParms(o, zqtest::freePortRange(32), 32);
+        std::vector<zqtest::LoadParm> more = zqtest::partitionedLoadParms(o, zqtest::freePortRange(32), 32);
+        for (const zqtest::LoadParm& room : mppOutputRooms()) more.push_back(room);
         const std::vector<unsigned char> frame =
             zqtest::loadFrame("KVTOWNER", table, action, file, o.saveCount, "", o.modifiers, "", more);
         Loaded l;
         l.answer = zqtest::LoadNodeClient("KVTT", "sample").run(frame, 300000);
         l.counts = zqtest::rowCountsOf(frame, l.answer);
+        l.output = mppOutputOf(frame, l.answer);
         return l;
     }
     void stopInstance() { (void)run("kvtstop", {"NOMSG", "FORCE"}); }
@@ -295,6 +351,87 @@ protected:
             if (const uint16_t n = nodeOf(r); n < kDbNodes) ++out[n];
         return out;
     }
+
+    // What one walk of the partitioned LOAD QUERY (flag 0x80) from a
+    // connection of node 0 of its own tells of each loading node: its
+    // phase and counters from the first piece of its message file.
+    struct NodeProgress {
+        int32_t status = 0;
+        std::string phase;
+        int32_t read = 0, loaded = 0, rejected = 0;
+    };
+    struct PartitionedWalk {
+        int32_t sqlcode = 0;
+        int calls = 0;
+        std::map<uint32_t, NodeProgress> loading;  // by node
+        std::string seen;                           // for a failure's message
+        std::string pieces;                         // every piece's node, kind, slots, status
+    };
+    // On a connection of its own, or on `connection` (the load's, say), kept open.
+    PartitionedWalk partitionedQuery(int connection = -1) {
+        PartitionedWalk w;
+        const int fd = connection >= 0 ? connection : zqtest::LoadNodeClient("KVTT", "sample", 0).open();
+        EXPECT_GE(fd, 0) << "no connection to node 0";
+        if (fd < 0) return w;
+        for (;; ++w.calls) {
+            // The partitioning node's file holds a message for every rejected row.
+            if (w.calls == 5000) {
+                ADD_FAILURE() << "the partitioned query never ended its stream";
+                break;
+            }
+            const uint16_t flags = uint16_t(kQueryPartitioned | (w.calls == 0 ? kQueryOpenMessages : 0));
+            std::vector<unsigned char> answer;
+            zqtest::LoadQueryAnswer q;
+            if (!zqtest::LoadNodeClient::exchange(fd, zqtest::queryFrame("KVTOWNER.SALES", flags, 20), answer) ||
+                !zqtest::parse(answer, &q)) {
+                ADD_FAILURE() << "node 0 did not answer the partitioned LOAD QUERY";
+                break;
+            }
+            w.sqlcode = q.ca.sqlcode;
+            if (q.ca.sqlcode < 0 || q.filled == 0) break;
+            const uint32_t node = word(q.slots[0], 2), kind = word(q.slots[0], 3);
+            w.pieces += " [" + std::to_string(node) + "/" + std::to_string(kind) + " n" + std::to_string(q.filled) +
+                        " s" + std::to_string(q.slots[1].sqlcode) + " p" + std::to_string(q.filled >= 3 ? q.slots[2].sqlcode : 0) +
+                        " r" + std::to_string(q.slots[0].sqlerrd[0]) + "]";
+            // A loading node's first piece: its status, counters and phase
+            // (a node that holds no load answers with no phase slot: its
+            // counters are those of the load's end, or none).
+            const bool phased = q.filled >= 3 && q.slots[2].sqlcode == kPhaseMessage;
+            if (kind == kReadMessages && q.filled >= 2 && !w.loading.count(node))
+                w.loading[node] = {q.slots[1].sqlcode,
+                                   phased ? std::string(q.slots[2].sqlerrmc, size_t(std::max<int16_t>(0, q.slots[2].sqlerrml)))
+                                          : std::string(),
+                                   q.slots[0].sqlerrd[0], q.slots[0].sqlerrd[3], q.slots[0].sqlerrd[4]};
+        }
+        for (const auto& [node, p] : w.loading)
+            w.seen += " node " + std::to_string(node) + " " + p.phase + " read " + std::to_string(p.read);
+        if (connection < 0) kvtChannelClose(fd);
+        return w;
+    }
+    // A load of `file` into SALES on the kept connection `fd` of node 0.
+    Loaded loadOn(int fd, const std::string& file) {
+        std::vector<zqtest::LoadParm> more = zqtest::partitionedLoadParms({}, zqtest::freePortRange(32), 32);
+        for (const zqtest::LoadParm& room : mppOutputRooms()) more.push_back(room);
+        const std::vector<unsigned char> frame = zqtest::loadFrame("KVTOWNER", "SALES", 'I', file, 0, "", "", "", more);
+        Loaded l;
+        std::vector<unsigned char> answer;
+        l.answer.answered = zqtest::LoadNodeClient::exchange(fd, frame, answer, 300000);
+        if (l.answer.answered) {
+            l.answer.raw = answer;
+            kvtSqlcaFromBytes(answer.data(), &l.answer.ca);
+        }
+        l.counts = zqtest::rowCountsOf(frame, l.answer);
+        l.output = mppOutputOf(frame, l.answer);
+        return l;
+    }
+    static uint32_t word(const sqlca& ca, int i) {
+        uint32_t w = 0;
+        std::memcpy(&w, reinterpret_cast<const uint8_t*>(&ca) + 4 * i, 4);
+        return w;
+    }
+    static constexpr uint16_t kQueryOpenMessages = 0x01, kQueryMessageNames = 0x04, kQueryPartitioned = 0x80;
+    static constexpr uint32_t kReadMessages = 4;  // the read-file kind of a loading node's message file
+    static constexpr int32_t kPhaseMessage = 3532;  // the phase slot before a loading node's messages
 
     zqtest::ScratchFolder m_files{"partload"};
     const std::vector<uint16_t> m_map = blockMap();

@@ -51,12 +51,13 @@ protected:
         stopInstance();
         PartitionedDbTest::TearDown();
     }
-    // The load of DOCS from the cursor, a partition and load on node 0.
-    Loaded loadFromCursor() {
+    // The load of DOCS from the cursor on node 0, by PARTITION_AND_LOAD
+    // unless another mode is given.
+    Loaded loadFromCursor(uint16_t mode = 0) {
         const unsigned low = zqtest::freePortRange(32);
         std::vector<zqtest::LoadParm> more = zqtest::rowCountRooms();
         more.push_back(zqtest::loadParm16(61, 1));  // the options are given
-        more.push_back(zqtest::loadParm16(68, 0));
+        more.push_back(zqtest::loadParm16(68, mode));
         more.push_back(zqtest::loadParm16(72, uint16_t(low)));
         more.push_back(zqtest::loadParm16(73, uint16_t(low + 31)));
         const std::vector<unsigned char> frame = zqtest::loadFrame("KVTOWNER", "DOCS", 'I', "", 0, "", "", kStatement, more);
@@ -108,6 +109,29 @@ TEST_F(CursorMppLoadProcess, EveryRowLandsOnItsNodeWithItsLobAndNoLobFileStays) 
     EXPECT_TRUE(loaded == source) << "the loaded rows differ from the source's";
     EXPECT_EQ(misplaced, 0);
     ASSERT_TRUE(startInstance());
+}
+
+// PARTITION_ONLY from a cursor: the partition files would be named after
+// the load's input file, which a cursor does not have; the load is refused
+// with -3004 by its catalog step's mode check, before any sub-agent that
+// moves rows starts, leaving nothing held: DOCS stays empty on every node
+// and the cursor's PARTITION_AND_LOAD that follows loads every row.
+TEST_F(CursorMppLoadProcess, PartitionOnlyFromACursorIsRefusedWith3004BeforeAnyRowMoves) {
+    const Loaded l = loadFromCursor(1);
+    ASSERT_TRUE(l.answer.answered) << "node 0 did not answer the load\n" << diagnostics();
+    EXPECT_EQ(l.answer.ca.sqlcode, -3004) << diagnostics();
+    const std::string log = diagnostics();
+    for (const char* started : {"Pre-Partitioning Sub-agent is running!", "Mini-BM Sub-agent is running!",
+                                "Load SA is running!", "MiniTask Sub-agent is running!"})
+        EXPECT_EQ(log.find(started), std::string::npos) << started << "\n" << log;
+    EXPECT_EQ(log.find("Unfreed block"), std::string::npos) << log;
+    stopInstance();
+    for (int n = 0; n < kDbNodes; ++n) EXPECT_EQ(dumpNode(n, "DOCS"), std::vector<std::string>{}) << "node " << n;
+    ASSERT_TRUE(startInstance());
+    const Loaded again = loadFromCursor();
+    ASSERT_GE(again.answer.ca.sqlcode, 0) << diagnostics();
+    ASSERT_EQ(again.counts.size(), 6u);
+    EXPECT_EQ(again.counts[2], uint64_t(kRows));
 }
 
 }  // namespace

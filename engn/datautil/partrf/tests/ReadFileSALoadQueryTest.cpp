@@ -197,4 +197,59 @@ TEST_F(ReadFileSALoadQuery, ALoadingNodeWithoutItsLoadShowsNoPhaseAndNoCounters)
     for (int i = 0; i < 6; ++i) EXPECT_EQ(idle[0].sqlerrd[i], 0) << "counter " << i;
 }
 
+// After the load: the coordinator recorded every loading node's final
+// status and counters in its area (flag 0x20, the counters in the status's
+// sqlerrd). A node that still holds its load answers with its own
+// counters and phase; one that let its load go (node 2 here) gets the
+// recorded counters in its header, with no phase slot.
+TEST_F(ReadFileSALoadQuery, ANodeThatLetItsEndedLoadGoShowsTheCountersTheLoadsEndRecorded) {
+    uint32_t own[SQLUS_RF_INFO_WORDS] = {};
+    own[0] = 70;
+    own[3] = 7;
+    std::string base;
+    harness.run([&](sqle_agent_privatecb* agent) { base = runningLoad(agent, kPool, kTable, own); }, 1);
+    std::vector<int32_t> codes;
+    writeFile(base + ".msg", messages(1, 2, &codes));
+    const int32_t recorded[6] = {90, 0, 80, 80, 10, 0};  // read, skipped, committed, loaded, rejected, deleted
+    std::map<uint32_t, std::vector<sqlca>> first;
+    harness.run(
+        [&](sqle_agent_privatecb* agent) {
+            const uint32_t progress[SQLUS_RF_INFO_WORDS] = {70};
+            (void)runningLoad(agent, kPool, kTable, progress);  // the query finds the table by its load
+            SQLU_PARTITION_AREA* area = nullptr;
+            ASSERT_EQ(sqluGetCatalogWorkArea(&area), 0);
+            const int16_t none[1] = {0}, loading[2] = {1, 2};
+            SQLU_PARTITION_ROLES roles{0, 0, none, 0, loading, 2, "KVTOWNER.PARTED"};
+            sqlca ca{};
+            ASSERT_EQ(sqluCatalogSetEntry(area, &roles, agent, &ca), 0);
+            for (const int node : {1, 2}) {
+                SQLU_PARTITION_ENTRY& e = area->sections[3].entries[node];
+                sqloinca(&e.ca);
+                std::memcpy(e.ca.sqlerrd, recorded, sizeof recorded);
+                e.flags |= 0x20;
+            }
+            for (int call = 0;; ++call) {
+                ASSERT_LT(call, 40) << "the query never ended its stream";
+                QueryRequest q("KVTOWNER.PARTED");
+                q.flags = uint16_t(SQLUQ_PARTITIONED | SQLUQ_MSGFILE_NAME | (call == 0 ? SQLUQ_OPEN_MSGFILE : 0));
+                q.wanted = 20;
+                ASSERT_EQ(q.run(), 0u) << q.ca.sqlcode;
+                if (q.wanted == 0) break;
+                const uint32_t node = word(q.slots[0], 2);
+                if (word(q.slots[0], 3) == SQLUS_RF_MSG && !first.count(node))
+                    first[node].assign(q.slots, q.slots + q.wanted);
+            }
+        },
+        0);
+    ASSERT_EQ(first.size(), 2u);
+    const std::vector<sqlca>& holding = first[1];
+    ASSERT_EQ(holding.size(), 3u + codes.size());
+    EXPECT_EQ(holding[0].sqlerrd[0], 70) << "its own load's counters";
+    EXPECT_EQ(holding[2].sqlcode, 3532);
+    const std::vector<sqlca>& gone = first[2];
+    ASSERT_EQ(gone.size(), 2u) << "header and status only";
+    EXPECT_EQ(gone[1].sqlcode, 0);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(gone[0].sqlerrd[i], recorded[i]) << "counter " << i;
+}
+
 }  // namespace

@@ -157,8 +157,8 @@ extern "C" KVT_EXPORT int kvtAgentStepDown(sqle_agent_privatecb* agent, int step
 
 extern "C" KVT_EXPORT int kvtAgentDetach(sqle_agent_privatecb* agent) {
     if (!agent) return SQLO_CALL_FAILED;
-    removeAgent(agent);
-    noteConnections(agent->database);
+    noteConnections(agent->database, agent);
+    removeAgent(agent);  // from here on the database may close: it is not touched again
     if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->agent == agent) {
         sd->agent = nullptr;
         sd->callbackChainHead = nullptr;
@@ -178,8 +178,8 @@ extern "C" KVT_EXPORT int kvtAgentDestroy(sqle_agent_privatecb* agent) {
     if (agent->altUnicodeNls) (void)sqlofmblkEx(agent->altUnicodeNls);
     if (agent->datautilArea && agent->datautilAreaFree) agent->datautilAreaFree(agent->datautilArea);
     kvtRelationalCbEnd(agent);
-    removeAgent(agent);
-    noteConnections(agent->database);
+    noteConnections(agent->database, agent);
+    removeAgent(agent);  // from here on the database may close: it is not touched again
     // The callback chain belongs to the request that ends with the agent,
     // a partitioned load's work area to its application: the thread's next
     // agent, another application's, starts without them.

@@ -58,12 +58,17 @@ int othersOnDatabase(const sqle_dbcb* db, const sqle_appcb* own) {
     return n;
 }
 
-void noteConnections(sqle_dbcb* db) {
+void noteConnections(sqle_dbcb* db, const sqle_agent_privatecb* leaving) {
     if (!db || !db->dm) return;
     // One change at a time, so that the mark follows the last count.
     static std::mutex* serial = new std::mutex;
     std::lock_guard<std::mutex> g(*serial);
-    (void)kvtLogSetConnected(db->dm, agentsOfDatabase(db) > 0 ? 1 : 0);
+    int others = 0;
+    {
+        std::lock_guard<std::mutex> r(registry().mutex);
+        for (const sqle_agent_privatecb* a : registry().agents) others += a->database == db && a != leaving;
+    }
+    (void)kvtLogSetConnected(db->dm, others > 0 ? 1 : 0);
 }
 
 }  // namespace kvt::agent

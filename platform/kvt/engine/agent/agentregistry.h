@@ -19,7 +19,9 @@ int agentsOfDatabase(const sqle_dbcb* db);
 // The agents of the database that serve another application than `own`.
 int othersOnDatabase(const sqle_dbcb* db, const sqle_appcb* own);
 // Tells the database's log whether any agent is connected to it, after an
-// agent of it came or went: the first and the last one change its mark.
-void noteConnections(sqle_dbcb* db);
+// agent of it came or before one goes (`leaving`, not counted): the first
+// and the last one change its mark. A leaving agent calls it while still
+// registered, so that the database is not closed under the call.
+void noteConnections(sqle_dbcb* db, const sqle_agent_privatecb* leaving = nullptr);
 
 }  // namespace kvt::agent

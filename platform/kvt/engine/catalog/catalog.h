@@ -171,8 +171,11 @@ uint32_t longestRecord(const std::vector<SQLD_COLUMN>& columns, uint16_t fixedLe
 // length, scale, type, its number and slot offset (`pd` may be null), its
 // name (gencolinfo.cpp).
 void describeColumnRef(const TableInfo& t, const sqlrg_pd* pd, int32_t column, sqluGenColInfoRef& ref);
-// The table's index list for its descriptor (indexlists.cpp).
+// The table's index list for its descriptor (indexlists.cpp): the
+// catalog's indexes, then the block indexes of a table with dimensions.
 std::vector<SQLD_IDEF> indexDefsOf(const TableInfo& info);
+// The block indexes alone (none for a table without dimensions).
+std::vector<SQLD_IDEF> blockIndexDefsOf(const TableInfo& info);
 
 }  // namespace kvt::catalog
 

@@ -4,6 +4,7 @@
 
 #include "ddlexecutor.h"
 #include "ddltypes.h"
+#include "tableindexes.h"
 #include "tableobjects.h"
 #include "sqlp.h"
 #include "sqlfront.h"
@@ -268,7 +269,10 @@ void createTable(Unit& u, const CreateTable& s) {
         recordColumns(u, schema, name, s, key);
         // The long-field, LOB and block-map objects with the data object.
         check(sqldTableOpen(u.catalog.database(), &tcb));
-        const int made = kvt::lob::createTableObjects(u.catalog.agent(), tcb);
+        int made = kvt::lob::createTableObjects(u.catalog.agent(), tcb);
+        // A table with dimensions has its block indexes from the start, empty.
+        for (const SQLD_IDEF& def : catalog::blockIndexDefsOf(info))
+            if (made == 0) made = index::buildIndex(u.catalog.agent(), tcb, def, -1, 0);
         sqldTableClose(&tcb);
         check(made);
     } catch (const Refusal&) {
@@ -277,6 +281,10 @@ void createTable(Unit& u, const CreateTable& s) {
         SQLD_TCB drop = tcb;
         if (sqldTableOpen(u.catalog.database(), &drop) == 0) sqldTableDrop(u.catalog.agent(), &drop);
         kvt::lob::dropTableObjects(u.catalog.globals(), info.poolId, info.tableId);
+        SQLB_OBJECT_DESC indexes = tcb.dataObject;
+        indexes.kind = SQLB_OBJ_INDEX;
+        sqlbPurgeObject(&indexes, SQLB_PURGE_DISCARD, u.catalog.globals());
+        sqlbDMSDeleteObject(&indexes, u.catalog.globals());
         throw;
     }
 }

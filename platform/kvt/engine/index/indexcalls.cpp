@@ -163,7 +163,10 @@ extern "C" KVT_EXPORT int sqliaddk(struct sqle_agent_privatecb* agent, SQLI_IXCB
     const TableScope scope(agent, index);
     if (scope.rc()) return scope.rc();
     WriteLatch latch(access);
-    return Tree(access, *index).insert(key, rid);
+    const int rc = Tree(access, *index).insert(key, rid);
+    // A block index holds each {key, block} once: every row of the block
+    // adds it, and all after the first find it there.
+    return rc == SQLI_DUPLICATE_KEY && (index->flags & SQLI_IXCB_BLOCK) && !(index->flags & SQLI_IXCB_UNIQUE) ? 0 : rc;
 }
 
 extern "C" KVT_EXPORT int sqlidelk(struct sqle_agent_privatecb* agent, SQLI_IXCB* index, const sqlz_value* key,

@@ -121,5 +121,13 @@ extern "C" KVT_EXPORT int sqlrl_find_index_pd(struct sqle_agent_privatecb* agent
         if (level2PctFree) *level2PctFree = -1;
         return 0;
     }
+    // A block index of the table's (never in the catalog): the defaults.
+    for (const SQLD_IDEF& d : kvt::catalog::blockIndexDefsOf(*info))
+        if (d.indexId == indexId) {
+            if (pctFree) *pctFree = -1;
+            if (minPctUsed) *minPctUsed = 0;
+            if (level2PctFree) *level2PctFree = -1;
+            return 0;
+        }
     return SQLI_INDEX_NOT_FOUND;
 }

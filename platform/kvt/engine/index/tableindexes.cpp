@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <vector>
 
@@ -27,6 +28,45 @@ int keyOf(SQLD_TCB& table, const SQLI_IXCB& block, const uint8_t* record, uint32
     if (int rc = sqldRowToValues(&table, record, length, row.data(), table.columnCount)) return rc;
     for (uint32_t i = 0; i < block.keyColumnCount; ++i) key[i] = row[block.parts[i].column];
     return 0;
+}
+
+bool isBlock(const SQLI_IXCB& block) { return (block.flags & SQLI_IXCB_BLOCK) != 0; }
+
+// The row id a block index's entry of the row names: its block's first.
+uint32_t blockRidOf(const SQLD_TCB& table, uint32_t rid) {
+    const uint32_t pages = table.extentSize ? table.extentSize : 1;
+    return (rid >> 8) / pages * pages << 8;
+}
+
+// The row id an index's entry of the row names.
+uint32_t entryRid(const SQLD_TCB& table, const SQLI_IXCB& block, uint32_t rid) {
+    return isBlock(block) ? blockRidOf(table, rid) : rid;
+}
+
+// Whether a row of the block of `rid` other than `rid` itself gives the
+// key `encoded` to the block index: then the block's entry stays.
+int blockHoldsKey(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLI_IXCB& block, const KeyCodec& codec,
+                  const std::vector<uint8_t>& encoded, uint32_t rid, bool* holds) {
+    *holds = false;
+    const uint32_t first = blockRidOf(table, rid);
+    const uint64_t end = uint64_t(first) + (uint64_t(table.extentSize ? table.extentSize : 1) << 8);
+    SQLD_SCAN* scan = nullptr;
+    if (int rc = sqldScanOpen(agent, &table, SQLD_SCAN_NO_LOCK, first, &scan)) return rc;
+    std::vector<sqlz_value> row;
+    std::vector<uint8_t> bytes;
+    SQLD_ROW r;
+    int rc;
+    while ((rc = sqldRowFetch(scan, &r)) == 0 && r.rid < end) {
+        if (r.rid == rid) continue;
+        sqlz_value key[SQLI_MAX_KEY_PARTS];
+        if ((rc = keyOf(table, block, r.record, r.length, row, key)) || (rc = codec.encode(key, bytes))) break;
+        if (bytes == encoded) {
+            *holds = true;
+            break;
+        }
+    }
+    sqldmclo(scan);
+    return rc == SQLD_NO_MORE_ROWS ? 0 : rc;
 }
 
 // One index of the table, its block ready.
@@ -85,6 +125,7 @@ bool stillFits(const SQLD_TCB& table, const std::vector<std::unique_ptr<TableInd
         if (block.globals != table.state->globals || block.indexId != def.indexId ||
             block.keyColumnCount != def.keyCount ||
             ((def.flags & SQLD_IDEF_UNIQUE) != 0) != ((block.flags & SQLI_IXCB_UNIQUE) != 0) ||
+            ((def.flags & SQLD_IDEF_BLOCK) != 0) != ((block.flags & SQLI_IXCB_BLOCK) != 0) ||
             !sameObject(kept[i]->object, indexObjectOf(table)))
             return false;
         for (uint32_t k = 0; k < def.keyCount; ++k) {
@@ -133,7 +174,8 @@ int blockOf(SQLD_TCB& table, const SQLD_IDEF& def, SQLB_OBJECT_DESC& object, SQL
     block.globals = table.state->globals;
     block.table = &table;
     block.indexId = def.indexId;
-    block.flags = (def.flags & SQLD_IDEF_UNIQUE) ? SQLI_IXCB_UNIQUE : 0;
+    block.flags = uint16_t(((def.flags & SQLD_IDEF_UNIQUE) ? SQLI_IXCB_UNIQUE : 0) |
+                           ((def.flags & SQLD_IDEF_BLOCK) ? SQLI_IXCB_BLOCK : 0));
     block.keyColumnCount = def.keyCount;
     for (uint32_t i = 0; i < def.keyCount; ++i) {
         const SQLD_IDEF_KEY& k = def.keys[i];
@@ -184,13 +226,21 @@ int sortRows(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLI_IXCB& bloc
     std::vector<SQLD_VALUE> values(fields.size());
     std::vector<SQLD_VALUE*> pointers(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) pointers[i] = &values[i];
+    // A block index takes each {key, block} once.
+    const KeyCodec codec(block);
+    std::set<std::pair<uint32_t, std::vector<uint8_t>>> given;
     SQLD_ROW r;
     int rc;
     while ((rc = sqldRowFetch(scan, &r)) == 0) {
         sqlz_value key[SQLI_MAX_KEY_PARTS];
         if ((rc = keyOf(table, block, r.record, r.length, row, key))) break;
+        uint32_t rid = entryRid(table, block, r.rid);
+        if (isBlock(block)) {
+            std::vector<uint8_t> bytes;
+            if ((rc = codec.encode(key, bytes))) break;
+            if (!given.emplace(rid, std::move(bytes)).second) continue;
+        }
         for (uint32_t i = 0; i < block.keyColumnCount; ++i) values[i].value = key[i];
-        uint32_t rid = r.rid;
         values[block.keyColumnCount].value = {SQLV_TYPE_INTEGER, 4, 0, 0, &rid};
         if ((rc = sqlsinsr(agent, sort, nullptr, nullptr, pointers.data()))) break;
     }
@@ -290,13 +340,26 @@ extern "C" KVT_EXPORT int kvtIndexRowChange(struct sqle_agent_privatecb* agent, 
     // go again, so a refused insert leaves every index as it was.
     // A key that cannot be taken back is the answer instead: the indexes
     // are not as they were.
+    // A row's entry out of one index; a block index's entry stays while
+    // another row of the block gives the same key.
+    auto removeEntry = [&](TableIndex& ti, const sqlz_value* key, uint32_t rid) {
+        if (isBlock(ti.block)) {
+            const KeyCodec codec(ti.block);
+            std::vector<uint8_t> encoded;
+            bool holds = false;
+            if (int rc = codec.encode(key, encoded)) return rc;
+            if (int rc = blockHoldsKey(agent, *table, ti.block, codec, encoded, rid, &holds)) return rc;
+            if (holds) return 0;
+        }
+        return sqlidelk(agent, &ti.block, key, entryRid(*table, ti.block, rid), 0);
+    };
     auto refuse = [&](size_t refusing, int rc) {
         int failed = 0;
         for (size_t i = 0; i < refusing; ++i) {
             TableIndex& done = *(*indexes)[i];
             sqlz_value key[SQLI_MAX_KEY_PARTS];
             int back = keyOf(*table, done.block, newRecord, newLength, newRow, key);
-            if (back == 0) back = sqlidelk(agent, &done.block, key, newRid, 0);
+            if (back == 0) back = removeEntry(done, key, newRid);
             if (back && !failed) failed = back;
         }
         return failed ? failed : rc;
@@ -314,11 +377,12 @@ extern "C" KVT_EXPORT int kvtIndexRowChange(struct sqle_agent_privatecb* agent, 
             if (codec.encode(oldKey, a) == 0 && codec.encode(newKey, b) == 0 && a == b) continue;  // the key stays
         }
         if (oldRecord) {
-            const int rc = sqlidelk(agent, &ti->block, oldKey, oldRid, 0);
+            const int rc = removeEntry(*ti, oldKey, oldRid);
             if (rc != 0 && rc != SQLI_KEY_NOT_FOUND) return rc;
         }
         if (newRecord)
-            if (int rc = sqliaddk(agent, &ti->block, newKey, newRid, 0)) return oldRecord ? rc : refuse(i, rc);
+            if (int rc = sqliaddk(agent, &ti->block, newKey, entryRid(*table, ti->block, newRid), 0))
+                return oldRecord ? rc : refuse(i, rc);
     }
     return 0;
 }
@@ -374,6 +438,55 @@ int checkAgainstRows(sqle_agent_privatecb* agent, SQLD_TCB& table, TableIndex& t
     return 0;
 }
 
+// A block index against the rows: an entry for each {key, block} that a
+// row of the block gives, and no other.
+int checkBlocksAgainstRows(sqle_agent_privatecb* agent, SQLD_TCB& table, TableIndex& ti, KVT_INDEX_REPORT report,
+                           void* context, int& faults) {
+    const KeyCodec codec(ti.block);
+    const std::string name = "block index " + std::to_string(ti.block.indexId);
+    std::set<std::pair<uint32_t, std::vector<uint8_t>>> expected;
+    SQLD_SCAN* scan = nullptr;
+    if (int rc = sqldScanOpen(agent, &table, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan)) return rc;
+    std::vector<sqlz_value> row;
+    SQLD_ROW r;
+    int rc;
+    while ((rc = sqldRowFetch(scan, &r)) == 0) {
+        sqlz_value key[SQLI_MAX_KEY_PARTS];
+        std::vector<uint8_t> bytes;
+        if ((rc = keyOf(table, ti.block, r.record, r.length, row, key)) || (rc = codec.encode(key, bytes))) break;
+        expected.emplace(blockRidOf(table, r.rid), std::move(bytes));
+    }
+    sqldmclo(scan);
+    if (rc != SQLD_NO_MORE_ROWS) return rc;
+    KVT_INDEX_SCAN* entries = nullptr;
+    if ((rc = kvtIndexScanOpen(agent, &ti.block, nullptr, 1, nullptr, 1, &entries))) return rc;
+    sqlz_value key[SQLI_MAX_KEY_PARTS];
+    uint32_t rid = 0;
+    std::set<std::pair<uint32_t, std::vector<uint8_t>>> seen;
+    const uint32_t pages = table.extentSize ? table.extentSize : 1;
+    while ((rc = kvtIndexScanNext(entries, key, &rid)) == 0) {
+        std::vector<uint8_t> bytes;
+        codec.encode(key, bytes);
+        const std::string block = std::to_string((rid >> 8) / pages);
+        if ((rid & 0xFF) || (rid >> 8) % pages)
+            line(report, context, name + ": an entry names row " + std::to_string(rid) + ", not a block's first", faults);
+        else if (!seen.emplace(rid, bytes).second)
+            line(report, context, name + ": block " + block + " has two entries of one key", faults);
+        else if (!expected.count({rid, bytes}))
+            line(report, context, name + ": an entry names block " + block + ", where no row has its key", faults);
+    }
+    kvtIndexScanClose(entries);
+    if (rc != SQLD_NO_MORE_ROWS) {
+        line(report, context, name + ": the scan stopped (" + std::to_string(rc) + ")", faults);
+        return 0;
+    }
+    for (const auto& e : expected)
+        if (!seen.count(e))
+            line(report, context, name + ": block " + std::to_string((e.first >> 8) / pages) + " has rows of a key with no entry",
+                 faults);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT int kvtIndexCheckTable(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint16_t indexId,
@@ -391,7 +504,9 @@ extern "C" KVT_EXPORT int kvtIndexCheckTable(struct sqle_agent_privatecb* agent,
             continue;
         }
         faults += kvtIndexCheck(&ti.block, report, context, nullptr);
-        if (int rc = checkAgainstRows(agent, *table, ti, report, context, faults)) return rc;
+        if (int rc = isBlock(ti.block) ? checkBlocksAgainstRows(agent, *table, ti, report, context, faults)
+                                       : checkAgainstRows(agent, *table, ti, report, context, faults))
+            return rc;
     }
     return found ? faults : SQLI_INDEX_NOT_FOUND;
 }

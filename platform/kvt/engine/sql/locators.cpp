@@ -136,3 +136,10 @@ extern "C" KVT_EXPORT uint32_t kvtLocatorsHeld(const void* relational) {
     auto b = g_blocks.find(relational);
     return b == g_blocks.end() ? 0 : uint32_t(b->second.held.size());
 }
+
+extern "C" KVT_EXPORT uint32_t kvtLocatorsMade(const void* relational) {
+    std::lock_guard<std::mutex> g(g_mutex);
+    auto b = g_blocks.find(relational);
+    // Handles are given in order from 1 and never reused.
+    return b == g_blocks.end() ? 0 : b->second.next - 1;
+}

@@ -11,6 +11,7 @@
 #include "sqllobs.h"
 #include "sqlp.h"
 #include "sqlr.h"
+#include "statement.h"
 #include "rows.h"
 #include "sqlzkrcb.h"
 #include "tableindexes.h"
@@ -158,6 +159,7 @@ struct PageCursor {
     uint32_t length = 0, rid = 0;
     std::vector<sqlz_value> values;
     bool eof = true;
+    DirectRead* direct = nullptr;  // the statement that reads its rows directly (statement.h)
 
     void close() {
         if (scan) sqldmclo(scan);
@@ -318,6 +320,8 @@ int xBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
     best.rows = double(t.rows);
     int bestIndex = -1;
     for (uint32_t i = 0; i < t.tcb->indexCount; ++i) {
+        // A block index names blocks, not rows: no row is read through it.
+        if (t.tcb->indexDefs[i].flags & SQLD_IDEF_BLOCK) continue;
         Candidate c = candidateOf(t, t.tcb->indexDefs[i], info);
         if (c.constraints.empty() && !c.orderBy) continue;
         if (c.constraints.empty()) c.cost = 2 * double(t.rows) + 10;
@@ -342,12 +346,21 @@ int xOpen(sqlite3_vtab* v, sqlite3_vtab_cursor** out) {
     auto* c = new PageCursor;
     c->table = &tableOf(v);
     c->values.resize(c->table->columns.size());
+    // The statement stepped now reads this table's rows directly.
+    DirectRead* d = c->table->session->directClaim;
+    if (d && !d->row && d->poolId == c->table->poolId && d->tableId == c->table->tableId &&
+        d->given.size() == c->values.size()) {
+        d->row = &c->values;
+        c->direct = d;
+        c->table->session->directClaim = nullptr;
+    }
     *out = &c->base;
     return SQLITE_OK;
 }
 
 int xClose(sqlite3_vtab_cursor* cur) {
     PageCursor* c = &cursorOf(cur);
+    if (c->direct) c->direct->row = nullptr;
     c->close();
     delete c;
     return SQLITE_OK;
@@ -382,6 +395,10 @@ int xColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
     PageCursor& c = cursorOf(cur);
     PageTable& t = *c.table;
     if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;  // an UPDATE that keeps the column
+    if (c.direct && c.direct->given[size_t(column)]) {
+        sqlite3_result_null(ctx);  // the statement reads the value from the row
+        return SQLITE_OK;
+    }
     const ColumnType& type = t.columns[size_t(column)];
     const sqlz_value& v = c.values[size_t(column)];
     int rc = isLob(type.type) ? lobToSqlite(t, ctx, type, v) : toSqlite(ctx, type, v);

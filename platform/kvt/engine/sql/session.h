@@ -82,6 +82,10 @@ public:
     // Set when a call of the session rolled the unit of work back on its
     // own (a lock time-out or a deadlock); the UC interface reports it.
     bool rolledBack = false;
+    // The direct read of the statement SQLite steps now whose table cursor
+    // is not open yet (statement.h): the table's cursor opened in the step
+    // takes it. Null otherwise.
+    struct DirectRead* directClaim = nullptr;
 
 private:
     int buildSchemas(std::shared_ptr<const kvt::catalog::Snapshot> now);

@@ -163,6 +163,20 @@ int toEngine(sqlite3_value* v, const ColumnType& c, EngineValue& out) {
     return rc == SQLR_STRING_TRUNCATED ? SQLD_VALUE_TOO_LONG : rc;
 }
 
+void storedToEngine(const sqlz_value& stored, const ColumnType& c, EngineValue& out) {
+    const uint16_t codepage = uint16_t(isGraphic(c.type) ? kGraphicCodePage : isCharacter(c.type) ? kCharCodePage : 0);
+    if (stored.flags & SQLZ_VALUE_NULL) {
+        out.bytes.assign(std::max<size_t>(roomOf(c), 1), '\0');
+        const bool fixed = c.type != SQLV_TYPE_DECIMAL && !isCharacter(c.type) && !isGraphic(c.type);
+        out.value = {c.type, fixed ? int16_t(roomOf(c)) : c.lengthWord, SQLZ_VALUE_NULL, codepage, out.bytes.data()};
+        out.fullLength = 0;
+        return;
+    }
+    out.value = stored;
+    out.value.codepage = codepage;
+    out.fullLength = uint64_t(std::max<int16_t>(stored.length, 0));
+}
+
 bool textOf(const ColumnType& c, const sqlz_value& v, std::string& out) {
     const auto* b = static_cast<const uint8_t*>(v.data);
     char text[SQLV_TIMESTAMP_TEXT_SIZE + 1];

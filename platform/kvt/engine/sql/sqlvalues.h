@@ -58,6 +58,12 @@ struct EngineValue {
 // declared length). LOB columns are not converted here (lobs.cpp).
 int toEngine(sqlite3_value* v, const ColumnType& c, EngineValue& out);
 
+// A stored value (of the column's type, as the row gives it) as toEngine
+// gives the same value back from SQLite: its bytes where they are (valid
+// while the row is), the bridge's code page; a null as toEngine's null.
+// LOB columns are not given so.
+void storedToEngine(const sqlz_value& stored, const ColumnType& c, EngineValue& out);
+
 // A stored value (of the column's type) as SQLite's result. 0 or a reason
 // code for bytes that do not read. LOB values are given by the caller.
 int toSqlite(sqlite3_context* ctx, const ColumnType& c, const sqlz_value& v);

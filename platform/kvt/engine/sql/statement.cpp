@@ -321,7 +321,10 @@ int Statement::step(sqlca* ca) {
     int rc;
     {
         const Session::Stepping stepping(session_, changes_.open() ? &changes_ : nullptr);
+        // The table's cursor opens in the first step (and again after a reset).
+        session_.directClaim = readsDirect_ && !direct_.row ? &direct_ : nullptr;
         rc = sqlite3_step(stmt_);
+        session_.directClaim = nullptr;
     }
     if (rc == SQLITE_ROW) return answer(ca, 0);
     if (rc != SQLITE_DONE) return fail(rc, ca);
@@ -343,8 +346,17 @@ int Statement::reset() {
 
 int Statement::value(int column, sqlz_value& out) {
     if (!stmt_ || column < 0 || column >= columnCount()) return SQLO_CALL_FAILED;
-    sqlite3_value* v = sqlite3_column_value(stmt_, column);
     EngineValue& held = values_[size_t(column)];
+    if (readsDirect_ && direct_.row && direct_.tableColumn[size_t(column)] >= 0) {
+        // SQLite holds a null in the value's place: the cursor's row has it.
+        // (A cursor that did not take the read gave SQLite its values.)
+        const size_t k = size_t(direct_.tableColumn[size_t(column)]);
+        if (k >= direct_.row->size()) return SQLO_CALL_FAILED;
+        storedToEngine((*direct_.row)[k], types_[size_t(column)], held);
+        out = held.value;
+        return 0;
+    }
+    sqlite3_value* v = sqlite3_column_value(stmt_, column);
     if (columns_[size_t(column)].tableColumn && !isLob(types_[size_t(column)].type)) {
         if (int rc = toEngine(v, types_[size_t(column)], held)) return rc;
         held.value.data = held.bytes.data();
@@ -384,6 +396,84 @@ int Statement::value(int column, sqlz_value& out) {
         return 0;
     }
     }
+}
+
+int Statement::readDirect() {
+    readsDirect_ = false;
+    direct_ = DirectRead{};
+    if (kind_ != Kind::Sqlite || writes_ || !stmt_ || columnCount() == 0) return 0;
+    // The program of the query: one virtual table opened, and in its loop
+    // only that table's columns read into the result row's registers, one
+    // each. Anything else (a condition, an expression, an order, a join, a
+    // second table) reads through SQLite.
+    const char* sql = sqlite3_sql(stmt_);
+    if (!sql) return 0;
+    const std::string explain = std::string("EXPLAIN ") + sql;
+    sqlite3_stmt* program = nullptr;
+    if (sqlite3_prepare_v2(session_.db(), explain.c_str(), int(explain.size()), &program, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(program);
+        return 0;
+    }
+    int cursor = -1, opens = 0, results = 0, first = 0, count = 0;
+    std::vector<std::pair<int, int>> reads;  // register, table column
+    std::vector<std::pair<int, int>> others; // registers set otherwise, from .. to
+    bool plain = true;
+    while (plain && sqlite3_step(program) == SQLITE_ROW) {
+        const char* op = reinterpret_cast<const char*>(sqlite3_column_text(program, 1));
+        const std::string opcode = op ? op : "";
+        const int p1 = sqlite3_column_int(program, 2), p2 = sqlite3_column_int(program, 3),
+                  p3 = sqlite3_column_int(program, 4);
+        if (opcode == "VOpen") {
+            ++opens;
+            cursor = p1;
+        } else if (opcode == "VColumn") {
+            plain = p1 == cursor;
+            reads.emplace_back(p3, p2);
+        } else if (opcode == "ResultRow") {
+            ++results;
+            first = p1;
+            count = p2;
+        } else if (opcode == "Integer" || opcode == "String8") {
+            others.emplace_back(p2, p2);
+        } else if (opcode == "Null") {
+            others.emplace_back(p2, std::max(p2, p3));
+        } else {
+            plain = opcode == "Init" || opcode == "Goto" || opcode == "Transaction" || opcode == "VFilter" ||
+                    opcode == "VNext" || opcode == "Halt";
+        }
+    }
+    sqlite3_finalize(program);
+    if (!plain || opens != 1 || results != 1 || count != columnCount()) return 0;
+    const kvt::catalog::TableInfo* table = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const kvt::catalog::TableInfo* t = session_.tableOf(sqlite3_column_database_name(stmt_, i),
+                                                            sqlite3_column_table_name(stmt_, i));
+        if (!t || (table && t != table)) return 0;
+        table = t;
+    }
+    direct_.poolId = table->poolId;
+    direct_.tableId = table->tableId;
+    direct_.tableColumn.assign(size_t(count), -1);
+    direct_.given.assign(table->columns.size(), false);
+    int given = 0;
+    for (int i = 0; i < count; ++i) {
+        const int r = first + i;
+        int column = -1, writers = 0;
+        for (const auto& [reg, k] : reads)
+            if (reg == r) column = k, ++writers;
+        for (const auto& [from, to] : others)
+            if (r >= from && r <= to) ++writers;
+        if (writers != 1 || column < 0 || size_t(column) >= table->columns.size()) return 0;
+        const ColumnType& type = types_[size_t(i)];
+        if (!columns_[size_t(i)].tableColumn || isLob(type.type) || type.type != table->columns[size_t(column)].type)
+            continue;
+        direct_.tableColumn[size_t(i)] = column;
+        direct_.given[size_t(column)] = true;
+        ++given;
+    }
+    // A table column read into two result columns is given to both.
+    readsDirect_ = given > 0;
+    return given;
 }
 
 uint64_t Statement::valueLength(int column) const {

@@ -17,6 +17,18 @@
 
 namespace kvt::sql {
 
+// A query that only reads the columns of one table's rows, each once, in
+// one scan (its program says so): the table's cursor gives those rows'
+// values to the statement as the engine keeps them, and SQLite a null in
+// their place, instead of converting each value into SQLite's form and
+// back. LOB columns still go through SQLite.
+struct DirectRead {
+    uint16_t poolId = 0, tableId = 0;             // the table
+    std::vector<int> tableColumn;                 // per result column: its table column, -1 through SQLite
+    std::vector<bool> given;                      // per table column: given directly
+    const std::vector<sqlz_value>* row = nullptr; // the open cursor's current row, null while none is open
+};
+
 class Statement {
 public:
     enum class Kind { Sqlite, Definition, Commit, Rollback };
@@ -41,6 +53,10 @@ public:
     uint64_t valueLength(int column) const;
     // The value as its canonical CSV field (empty for a null).
     int canonical(int column, std::string& out);
+    // Reads the rows directly where the query allows it (DirectRead): the
+    // number of result columns so given (0: the query reads through SQLite).
+    // For a query whose rows only value() reads.
+    int readDirect();
 
 private:
     int fail(int sqliteRc, sqlca* ca);
@@ -56,6 +72,8 @@ private:
     std::vector<KVT_SQL_COLUMN> columns_;
     std::vector<ColumnType> types_;
     std::vector<EngineValue> values_;
+    DirectRead direct_;
+    bool readsDirect_ = false;
 };
 
 // Answers `code` (an SQL code, or a reason code that maps to one) in the

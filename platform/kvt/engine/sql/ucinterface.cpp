@@ -184,8 +184,19 @@ void releaseSlot(sqle_agent_privatecb* agent, SQLR_CURSOR_INFO* cursor) {
 // A LOB column's value as the row callback takes it: a piece list of one
 // in-memory piece over the statement's held bytes, whose whole length the
 // piece gives (a plain value's 16-bit length would cut it at 32767).
-void asPieceList(const Statement& st, int column, sqlz_value& v, std::vector<uint8_t>& list) {
-    if ((v.flags & SQLZ_VALUE_NULL) || !isLob(v.type)) return;
+// SQLite holds graphic LOB and long data as UTF-8: the value is its UTF-16
+// bytes in the graphic code page, as the column keeps them (`graphic`).
+int asPieceList(const Statement& st, int column, sqlz_value& v, std::vector<uint8_t>& list, std::string& graphic) {
+    if ((v.flags & SQLZ_VALUE_NULL) || !isLob(v.type)) return 0;
+    uint64_t length = st.valueLength(column);
+    if (v.type == SQLV_TYPE_DBCLOB || v.type == SQLV_TYPE_LONG_VARGRAPHIC) {
+        if (int rc = convertText(std::string(static_cast<const char*>(v.data), size_t(length)), kCharCodePage,
+                                 kGraphicCodePage, graphic))
+            return rc;
+        v.data = graphic.data();
+        v.codepage = kGraphicCodePage;
+        length = graphic.size();
+    }
     list.assign(sizeof(sqllf_cso) + SQLLF_CSO_HEADER_SIZE + sizeof(void*), 0);
     auto* cso = reinterpret_cast<sqllf_cso*>(list.data());
     cso->count = 1;
@@ -194,11 +205,12 @@ void asPieceList(const Statement& st, int column, sqlz_value& v, std::vector<uin
     p->kind = SQLLF_CSO_MEMORY;
     p->codepage = v.codepage;
     p->extra = sizeof(void*);
-    p->length = p->fileLength = uint32_t(st.valueLength(column));
+    p->length = p->fileLength = uint32_t(length);
     std::memcpy(sqllfPieceExtra(p), &v.data, sizeof v.data);
     v.data = list.data();
     v.length = int16_t(list.size());
     v.flags = uint16_t(v.flags | SQLZ_VALUE_PIECE_LIST);
+    return 0;
 }
 
 }  // namespace
@@ -244,6 +256,8 @@ extern "C" KVT_EXPORT int sqlrr_open(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_I
     sqlca ca{};
     const int code = st->prepare(statementOf(uc), &ca);
     if (code == 0) {
+        // Only the fetch reads the cursor's rows: they may come directly.
+        cursor->direct = uint32_t(st->readDirect());
         delete cursorOf(cursor);
         cursor->cursor = st.release();
         cursor->rows = 0;
@@ -259,17 +273,19 @@ extern "C" KVT_EXPORT int sqlrr_fetch(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_
     const SQLR_UC_CALLBACKS* cb = callbacksOf(uc);
     std::vector<sqlz_value> values(size_t(st->columnCount()));
     std::vector<std::vector<uint8_t>> lists(values.size());
+    std::vector<std::string> graphic(values.size());
     cursor->flags |= SQLR_CURSOR_MORE_ROWS;
     sqlca ca{};
     int code = 0;
     while ((cursor->flags & SQLR_CURSOR_MORE_ROWS) && (code = st->step(&ca)) == 0) {
-        for (int c = 0; c < st->columnCount(); ++c)
-            if (int vrc = st->value(c, values[size_t(c)])) {
+        for (int c = 0; c < st->columnCount(); ++c) {
+            int vrc = st->value(c, values[size_t(c)]);
+            if (vrc == 0) vrc = asPieceList(*st, c, values[size_t(c)], lists[size_t(c)], graphic[size_t(c)]);
+            if (vrc) {
                 code = answer(&ca, vrc);
                 break;
-            } else {
-                asPieceList(*st, c, values[size_t(c)], lists[size_t(c)]);
             }
+        }
         if (code) break;
         ++cursor->rows;
         if (cb && cb->row) cb->row(cb->context, values.data(), uint32_t(values.size()), &cursor->flags);

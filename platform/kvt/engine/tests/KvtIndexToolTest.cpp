@@ -2,7 +2,9 @@
 // process of its own: CREATE INDEX over the rows there are, rows loaded
 // afterwards kept in every index, a unique index refusing a repeated key,
 // CREATE UNIQUE INDEX over repeated keys refused with nothing left behind,
-// DROP INDEX, and `kvteng check-index` finding a damaged index page.
+// DROP INDEX, `kvteng check-index` finding a damaged index page, and the
+// block indexes of a table organized by dimensions kept by inserts,
+// updates and deletes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -115,6 +117,45 @@ TEST_F(KvtIndexTool, ADamagedIndexPageFailsTheCheckNamingThePage) {
     EXPECT_EQ(check.status, 2);
     EXPECT_NE(check.out.find("index 1"), std::string::npos) << check.out;
     EXPECT_NE(check.err.find("fault"), std::string::npos) << check.err;
+}
+
+// Rows of a table with two dimensions: REGION of 7 values, YEAR of 3.
+std::string cellRows(int from, int to) {
+    std::string out;
+    for (int i = from; i < to; ++i)
+        out += std::to_string(i) + ",\"r" + std::to_string(i % 7) + "\"," + std::to_string(2020 + i % 3) + "\n";
+    return out;
+}
+
+TEST_F(KvtIndexTool, TheBlockIndexesOfADimensionTableFollowItsRows) {
+    ok({"create", db_});
+    ok({"ddl", db_, "@input"},
+       "CREATE TABLESPACE DATA1 MANAGED BY SYSTEM USING ('data1') EXTENTSIZE 4;\n"
+       "CREATE TABLE APP.C (ID INTEGER NOT NULL, REGION VARCHAR(4), YEAR SMALLINT) IN DATA1 "
+       "ORGANIZE BY DIMENSIONS (REGION, YEAR);\n");
+    // The cell's block index and one per dimension, empty and sound from the start.
+    zqtest::ProgramEnd check = kvteng({"check-index", db_, "APP.C"});
+    ASSERT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("sound (3)"), std::string::npos) << check.out;
+    ok({"load-rows", db_, "APP.C", "@input"}, cellRows(0, 3000));
+    check = kvteng({"check-index", db_, "APP.C"});
+    ASSERT_EQ(check.status, 0) << check.out << check.err;
+    // Deleting every row of some keys takes their blocks' entries out; an
+    // update moves a row's keys; the rows left keep theirs.
+    ok({"sql", db_, "-f", "@input"},
+       "DELETE FROM APP.C WHERE REGION = 'r3';\n"
+       "DELETE FROM APP.C WHERE YEAR = 2021 AND ID > 1000;\n"
+       "UPDATE APP.C SET REGION = 'r9' WHERE ID < 200;\n");
+    check = kvteng({"check-index", db_, "APP.C"});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    // A block index is never a way to the rows: a query by a dimension finds each row once.
+    const zqtest::ProgramEnd count =
+        kvteng({"sql", db_, "-f", "@input"}, "SELECT COUNT(*) FROM APP.C WHERE REGION = 'r1';\n");
+    ASSERT_EQ(count.status, 0) << count.err;
+    int expected = 0;
+    for (int i = 200; i < 3000; ++i) expected += i % 7 == 1 && !(i % 3 == 1 && i > 1000);
+    EXPECT_NE(count.out.find(std::to_string(expected)), std::string::npos) << count.out;
+    EXPECT_EQ(kvteng({"check", db_}).status, 0);
 }
 
 }  // namespace

@@ -210,6 +210,8 @@ TEST_F(KvtUcInterface, LocatorsStopAtTheLimitAndAFreedOneIsUnknown) {
     sqlzGetZRCInfo(SQLR_LOCATOR_LIMIT, &severity, &reason, &sqlcode, nullptr);
     EXPECT_EQ(sqlcode, -429);
     for (uint32_t i : {h[0], h[2], h[3]}) sqlrh_free_handle(&relational, i, 0, nullptr, 0);
+    EXPECT_EQ(kvtLocatorsHeld(&relational), 0u);
+    EXPECT_EQ(kvtLocatorsMade(&relational), 4u) << "the refused one is not counted";
     unsetenv("KVT_MAX_LOCATORS");
 }
 
@@ -283,4 +285,170 @@ TEST_F(KvtUcInterface, LobValuesReachTheRowCallbackWholeAsPieceLists) {
     }
     EXPECT_NE(rows.back().flags & SQLZ_VALUE_NULL, 0);
     EXPECT_EQ(rows.back().flags & SQLZ_VALUE_PIECE_LIST, 0) << "a null is no piece list";
+}
+
+// DBCLOB and LONG VARGRAPHIC columns reach the row callback as their UTF-16
+// bytes in the graphic code page (1200), as the columns keep them, whatever
+// form the statement's rows hold them in.
+TEST_F(KvtUcInterface, GraphicLobValuesReachTheRowCallbackInTheGraphicCodePage) {
+    struct Seen {
+        uint16_t codepage = 0;
+        std::string bytes;
+    };
+    std::vector<Seen> seen;
+    SQLR_UC_CALLBACKS cb{};
+    cb.context = &seen;
+    cb.row = [](void* c, const sqlz_value* values, uint32_t count, uint32_t*) {
+        auto* out = static_cast<std::vector<Seen>*>(c);
+        for (uint32_t i = 0; i < count; ++i) {
+            EXPECT_NE(values[i].flags & SQLZ_VALUE_PIECE_LIST, 0) << i;
+            const sqllf_cso_piece* p = sqllfFirstPiece(static_cast<const sqllf_cso*>(values[i].data));
+            const char* data = nullptr;
+            std::memcpy(&data, sqllfPieceExtra(p), sizeof data);
+            out->push_back({values[i].codepage, std::string(data, p->length)});
+        }
+        return 0;
+    };
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        KVT_SQL_SESSION* s = nullptr;
+        ASSERT_EQ(kvtSqlSessionOpen(harness()->database().catalog, agent, "app", &s), 0);
+        sqlca c{};
+        ASSERT_EQ(kvtSqlExecute(s, "CREATE TABLE S.G (D DBCLOB(1M), L LONG VARGRAPHIC)", &c), 0) << c.sqlcode;
+        ASSERT_EQ(kvtSqlExecute(s, "INSERT INTO S.G VALUES ('w\xC3\xA9\xE6\x97\xA5', '\xE6\x97\xA5" "a')", &c), 0)
+            << c.sqlcode;
+        ASSERT_EQ(kvtSqlExecute(s, "COMMIT", &c), 0);
+        kvtSqlSessionClose(s);
+        const char* query = "SELECT D, L FROM \"S\".\"G\"";
+        SQLE_UC_INTERFACE& uc = agent->uc;
+        sqlca ca{};
+        std::memset(&uc, 0, sizeof uc);
+        uc.ca = &ca;
+        SQLR_CURSOR_INFO cursor{};
+        cursor.request = 1;
+        ASSERT_EQ(kvtUCSetRequest(&uc, 5, query, uint32_t(std::strlen(query)), &cb), 0);
+        ASSERT_EQ(sqlrr_open(&uc, &cursor), 0);
+        ASSERT_EQ(kvtUCSetRequest(&uc, 6, nullptr, 0, &cb), 0);
+        EXPECT_EQ(sqlrr_fetch(&uc, &cursor), SQLD_NO_MORE_ROWS);
+        sqlrr_close(&uc, &cursor);
+    });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].bytes, std::string("\x00w\x00\xE9\x65\xE5", 6));
+    EXPECT_EQ(seen[1].bytes, std::string("\x65\xE5\x00\x61", 4));
+    for (const Seen& v : seen) EXPECT_EQ(v.codepage, 1200);
+}
+
+namespace {
+
+// One value as the row callback saw it: its descriptor words and bytes.
+struct Field {
+    uint16_t type = 0, flags = 0, codepage = 0;
+    int16_t length = 0;
+    std::string bytes;
+    bool operator==(const Field&) const = default;
+};
+
+std::string bytesOf(const sqlz_value& v) {
+    if (v.flags & SQLZ_VALUE_NULL) return "";
+    if (v.flags & SQLZ_VALUE_PIECE_LIST) {
+        const sqllf_cso_piece* p = sqllfFirstPiece(static_cast<const sqllf_cso*>(v.data));
+        const char* data = nullptr;
+        std::memcpy(&data, sqllfPieceExtra(p), sizeof data);
+        return std::string(data, p->length);
+    }
+    const size_t n = v.type == SQLV_TYPE_DECIMAL ? size_t(sqlzPackedLength(v.length & 0xFF)) : size_t(uint16_t(v.length));
+    return std::string(static_cast<const char*>(v.data), n);
+}
+
+struct Fetched {
+    std::vector<std::vector<Field>> rows;
+    uint32_t direct = 0;
+};
+
+}  // namespace
+
+// A query of one table's columns reads its rows directly (its non-LOB
+// columns from the rows as the engine keeps them, not through SQLite's
+// values): each value reaches the row callback with the descriptor and
+// bytes a query that reads through SQLite gives, nulls and every scalar
+// type included; a condition, a second table or an expression reads
+// through SQLite.
+TEST_F(KvtUcInterface, AQueryOfOneTablesColumnsReadsItsRowsDirectlyWithTheSameValues) {
+    const auto fetch = [&](sqle_agent_privatecb* agent, const std::string& query) {
+        Fetched out;
+        SQLR_UC_CALLBACKS cb{};
+        cb.context = &out;
+        cb.row = [](void* c, const sqlz_value* values, uint32_t count, uint32_t*) {
+            auto* f = static_cast<Fetched*>(c);
+            std::vector<Field>& row = f->rows.emplace_back();
+            for (uint32_t i = 0; i < count; ++i)
+                row.push_back({values[i].type, uint16_t(values[i].flags & (SQLZ_VALUE_NULL | SQLZ_VALUE_PIECE_LIST)),
+                               values[i].codepage, (values[i].flags & SQLZ_VALUE_PIECE_LIST) ? int16_t(0) : values[i].length,
+                               bytesOf(values[i])});
+            return 0;
+        };
+        SQLE_UC_INTERFACE& uc = agent->uc;
+        sqlca ca{};
+        std::memset(&uc, 0, sizeof uc);
+        uc.ca = &ca;
+        SQLR_CURSOR_INFO cursor{};
+        cursor.request = 1;
+        EXPECT_EQ(kvtUCSetRequest(&uc, 5, query.c_str(), uint32_t(query.size()), &cb), 0);
+        EXPECT_EQ(sqlrr_open(&uc, &cursor), 0) << query << ": " << ca.sqlcode;
+        out.direct = cursor.direct;
+        EXPECT_EQ(kvtUCSetRequest(&uc, 6, nullptr, 0, &cb), 0);
+        EXPECT_EQ(sqlrr_fetch(&uc, &cursor), SQLD_NO_MORE_ROWS) << query;
+        sqlrr_close(&uc, &cursor);
+        return out;
+    };
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        KVT_SQL_SESSION* s = nullptr;
+        ASSERT_EQ(kvtSqlSessionOpen(harness()->database().catalog, agent, "app", &s), 0);
+        sqlca c{};
+        ASSERT_EQ(kvtSqlExecute(s, "CREATE TABLE S.ALLT (N INTEGER NOT NULL, SM SMALLINT, BI BIGINT, D DECIMAL(12,2), "
+                                   "W DECIMAL(31,5), R REAL, F DOUBLE, C CHAR(6), V VARCHAR(20), G GRAPHIC(3), "
+                                   "VG VARGRAPHIC(8), DT DATE, TM TIME, TS TIMESTAMP, DOC CLOB(1M))",
+                                &c),
+                  0)
+            << c.sqlcode;
+        ASSERT_EQ(kvtSqlExecute(s, "CREATE TABLE S.ONE (N INTEGER NOT NULL)", &c), 0) << c.sqlcode;
+        ASSERT_EQ(kvtSqlExecute(s, "INSERT INTO S.ONE VALUES (1)", &c), 0) << c.sqlcode;
+        ASSERT_EQ(kvtSqlExecute(s,
+                                "INSERT INTO S.ALLT VALUES (1, -7, 9000000000, -1234567890.12, "
+                                "'12345678901234567890123456.54321', 1.5, -2.25e-3, 'ab', 'text  ', 'g\xC3\xA9', "
+                                "'\xE6\x97\xA5 v', '2024-02-29', '23:59:58', '2026-12-31 04:05:06.000007', 'doc'), "
+                                "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                                "NULL), (3, 0, 0, 0, 0, 0, 0, '', '', '', '', '0001-01-01', '00:00:00', "
+                                "'9999-12-31 23:59:59.999999', '')",
+                                &c),
+                  0)
+            << c.sqlcode;
+        ASSERT_EQ(kvtSqlExecute(s, "COMMIT", &c), 0);
+        kvtSqlSessionClose(s);
+        struct Case {
+            const char* direct;
+            const char* through;
+            uint32_t directColumns;
+        } cases[] = {
+            {"SELECT * FROM S.ALLT", "SELECT * FROM S.ALLT WHERE N > 0", 14},
+            {"SELECT V, N, TS, W FROM S.ALLT", "SELECT V, N, TS, W FROM S.ALLT WHERE N > 0", 4},
+            {"SELECT DOC FROM S.ALLT", "SELECT DOC FROM S.ALLT WHERE N > 0", 0},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.direct);
+            const Fetched direct = fetch(agent, k.direct), through = fetch(agent, k.through);
+            EXPECT_EQ(direct.direct, k.directColumns);
+            EXPECT_EQ(through.direct, 0u);
+            ASSERT_EQ(direct.rows.size(), 3u);
+            EXPECT_TRUE(direct.rows == through.rows);
+            for (size_t r = 0; r < direct.rows.size() && r < through.rows.size(); ++r)
+                for (size_t i = 0; i < direct.rows[r].size() && i < through.rows[r].size(); ++i)
+                    EXPECT_TRUE(direct.rows[r][i] == through.rows[r][i]) << "row " << r << " column " << i << ": type "
+                        << direct.rows[r][i].type << " length " << direct.rows[r][i].length << " / "
+                        << through.rows[r][i].length << " code page " << direct.rows[r][i].codepage << " / "
+                        << through.rows[r][i].codepage;
+        }
+        for (const char* other : {"SELECT T.N FROM S.ALLT T, S.ONE U", "SELECT N + 1 FROM S.ALLT", "SELECT N FROM S.ALLT ORDER BY V",
+                                  "SELECT COUNT(*) FROM S.ALLT"})
+            EXPECT_EQ(fetch(agent, other).direct, 0u) << other;
+    });
 }

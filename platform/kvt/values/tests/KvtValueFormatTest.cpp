@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -163,6 +164,74 @@ TEST(KvtValueFormatNumber, BetweenTheNumericTypes) {
     }
 }
 
+// A DECIMAL becomes the double nearest to it, as its text reads: digits
+// about 2^53 (where one division stops being exact), about 2^64 (where the
+// digits stop fitting a machine word), 31 digits, and scales about 22 (the
+// last power of ten a double holds exactly); read back, its digits are the
+// same wherever they fit a double's 15.
+TEST(KvtValueFormatNumber, DecimalsBecomeTheirNearestDoubleAndComeBack) {
+    const char* digitSets[] = {"0", "1", "12345", "9007199254740991", "9007199254740992", "9007199254740993",
+                               "18446744073709551615", "18446744073709551616", "1844674407370955161",
+                               "9999999999999999999999999999999", "123456789012345"};
+    for (const char* digits : digitSets) {
+        const std::string d = digits;
+        for (int scale : {0, 1, 2, 15, 21, 22, 23, 30}) {
+            if (d.size() + size_t(scale > int(d.size()) ? scale - int(d.size()) : 0) > 31 || scale > 31) continue;
+            std::string text = std::string(scale > int(d.size()) ? size_t(scale) - d.size() : 0, '0') + d;
+            text.insert(text.size() - size_t(scale), ".");
+            for (const std::string& signedText : {text, "-" + text}) {
+                SCOPED_TRACE(signedText);
+                const Value value = decimal(signedText, 31, scale);
+                Value asDouble = target(SQLV_TYPE_DOUBLE, 8);
+                ASSERT_EQ(sqlvcnum(value.get(), asDouble.get()), 0);
+                double got = 0;
+                std::memcpy(&got, asDouble->data, sizeof got);
+                EXPECT_EQ(std::signbit(got), signedText[0] == '-' && d != "0") << got;
+                EXPECT_EQ(got, std::strtod(signedText.c_str(), nullptr));
+                if (d.size() <= 15) {
+                    Value back = target(SQLV_TYPE_DECIMAL, decimalLength(31, scale));
+                    ASSERT_EQ(sqlvcnum(asDouble.get(), back.get()), 0);
+                    EXPECT_EQ(back.bytes(16), value.bytes(16));
+                }
+            }
+        }
+    }
+}
+
+// A double becomes the DECIMAL of its shortest text cut to the target's
+// scale: decimals of up to 15 digits at the scale (read in one step),
+// longer ones and doubles of any bits (read through their text), negative
+// zero keeping its sign.
+TEST(KvtValueFormatNumber, DoublesBecomeTheDecimalOfTheirShortestText) {
+    std::mt19937_64 random(217);
+    std::vector<double> reals = {0.0, -0.0, 0.1 + 0.2, 999999999999999.0, 1e15, 1e15 - 0.5, 123456789.012345,
+                                 9007199254740993.0, 0.000001, 2.5e-10, -42.125};
+    for (int i = 0; i < 400; ++i) {
+        const int scale = int(random() % 23);
+        const double digits = double(random() % 1000000000000000ull);
+        reals.push_back((i % 2 ? -digits : digits) / std::pow(10.0, scale));
+    }
+    for (int i = 0; i < 400; ++i) {
+        double real = 0;
+        do {
+            const uint64_t bits = random();
+            std::memcpy(&real, &bits, sizeof real);
+        } while (!(std::fabs(real) >= 1e-10 && std::fabs(real) < 1e15));
+        reals.push_back(real);
+    }
+    for (const double real : reals)
+        for (int scale : {0, 2, 5, 9, 15}) {
+            char text[64];
+            const auto end = std::to_chars(text, text + sizeof text, real, std::chars_format::fixed).ptr;
+            SCOPED_TRACE(std::string(text, end) + " at scale " + std::to_string(scale));
+            Value got = target(SQLV_TYPE_DECIMAL, decimalLength(31, scale));
+            ASSERT_EQ(sqlvcnum(dbl(real).get(), got.get()), 0);
+            std::vector<uint8_t> expected = decimal(std::string(text, end), 31, scale).bytes(16);
+            if (real == 0 && std::signbit(real)) expected[15] = 0x0D;  // the text "-0" reads as plain zero
+            EXPECT_EQ(got.bytes(16), expected);
+        }
+}
+
 TEST(KvtValueFormatNumber, LimitsRoundTripExactly) {
     // Through the other type and back, by sqlvcnum and by sqlrxciu (also
     // through text), the bytes come back as they were.
@@ -175,6 +244,10 @@ TEST(KvtValueFormatNumber, LimitsRoundTripExactly) {
         {decimal(".9999999999999999999999999999999", 31, 31), target(SQLV_TYPE_DECIMAL, decimalLength(31, 31))},
         {decimal("-.0000000000000000000000000000001", 31, 31), target(SQLV_TYPE_VARCHAR, 40)},
         {decimal("-9999999999999999999999999999999", 31, 0), target(SQLV_TYPE_CHAR, 33)},
+        {decimal("18446744073709551615", 20, 0), target(SQLV_TYPE_VARCHAR, 30)},
+        {decimal("-18446744073709551616", 20, 0), target(SQLV_TYPE_DECIMAL, decimalLength(21, 1))},
+        {decimal("1844674407370955161.6", 20, 1), target(SQLV_TYPE_VARCHAR, 30)},
+        {decimal("9999999999999999999", 19, 0), target(SQLV_TYPE_DECIMAL, decimalLength(20, 0))},
         {bigint(INT64_MAX), target(SQLV_TYPE_DECIMAL, decimalLength(19, 0))},
         {bigint(INT64_MIN), target(SQLV_TYPE_DECIMAL, decimalLength(19, 0))},
         {bigint(INT64_MIN), target(SQLV_TYPE_VARCHAR, 20)},
