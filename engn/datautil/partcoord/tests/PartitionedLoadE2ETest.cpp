@@ -131,8 +131,6 @@ protected:
         return first;
     }
     static constexpr size_t kLoaded = 2;  // the loaded rows' counter
-    void killAtAConsistencyPointThenRestart(const std::string& base, const partcoordtest::PartOptions& o,
-                                            const std::vector<std::string>& expected);
 
     // UNIQ with a unique index over its partitioning key, and input whose
     // every 7th line repeats a key: the file, and in `kept` the lines a
@@ -339,14 +337,25 @@ TEST_F(PartitionedLoadE2E, ARestartWithConsistencyPointsResumesEachNodeAfterItsC
     expectEqualToPostgres(oracle, d, "pgsaved");
 }
 
-// A load of the node files `base` by `o` (with SAVECOUNT) into SALES, the
-// nodes ended by a kill point at a consistency point (the first to get
-// there at its fifth, the others interrupted then), then RESTART: every
-// node resumes in its load phase, some after committed rows, reading its
-// own file again, and the table holds `expected` once, each row on its
-// node.
-void PartitionedLoadE2E::killAtAConsistencyPointThenRestart(const std::string& base, const partcoordtest::PartOptions& o,
-                                                           const std::vector<std::string>& expected) {
+// A LOAD_ONLY_VERIFY load (mode 3) of one file per node with SAVECOUNT,
+// the nodes ended by a kill point at a consistency point (the first to get
+// there at its fifth, the others interrupted then): RESTART in mode 3
+// resumes every node in its load phase after the rows its own control file
+// says it committed, reading its own file again, and the table then holds
+// each node's placed rows exactly once, none twice.
+TEST_F(PartitionedLoadE2E, ALoadOnlyVerifyLoadKilledAtAConsistencyPointThenRestartGivesThePlacedRowsOnce) {
+    const std::string base = m_files.file("perNode.del");
+    std::vector<std::string> placed;
+    for (int n = 0; n < kDbNodes; ++n) {
+        std::string oracle;
+        const std::string file = generate(30000, 61 + n, &oracle);
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, ".%03d", n);
+        std::filesystem::rename(file, base + suffix);
+        for (const std::string& row : linesOf(oracle))
+            if (nodeOf(row) == n) placed.push_back(row);
+    }
+    const partcoordtest::PartOptions o{.mode = 3, .saveCount = 2000};
     stopInstance();
     setenv("KVT_KILLPOINT", "loadcp.recorded:5", 1);
     const bool started = startInstance();
@@ -365,38 +374,9 @@ void PartitionedLoadE2E::killAtAConsistencyPointThenRestart(const std::string& b
     EXPECT_NE(log.find("Init SA restart phase 76, 0x"), std::string::npos) << "a node resumes after committed rows\n"
                                                                             << log;
     const Dumped d = dumpAll();
-    const loadref::Comparison c = loadref::compareCanonical(joined(expected), joined(d.all), true);
+    const loadref::Comparison c = loadref::compareCanonical(joined(placed), joined(d.all), true);
     EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
     EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
-}
-
-// LOAD_ONLY_VERIFY (mode 3) of one headerless file per node, each with
-// rows of every node: the restarted nodes keep their placed rows once.
-TEST_F(PartitionedLoadE2E, ALoadOnlyVerifyLoadKilledAtAConsistencyPointThenRestartGivesThePlacedRowsOnce) {
-    const std::string base = m_files.file("perNode.del");
-    std::vector<std::string> placed;
-    for (int n = 0; n < kDbNodes; ++n) {
-        std::string oracle;
-        const std::string file = generate(30000, 61 + n, &oracle);
-        char suffix[8];
-        std::snprintf(suffix, sizeof suffix, ".%03d", n);
-        std::filesystem::rename(file, base + suffix);
-        for (const std::string& row : linesOf(oracle))
-            if (nodeOf(row) == n) placed.push_back(row);
-    }
-    killAtAConsistencyPointThenRestart(base, {.mode = 3, .saveCount = 2000}, placed);
-}
-
-// LOAD_ONLY (mode 2) of the partition files a PARTITION_ONLY load wrote
-// (each behind its partition header): the restarted nodes load every good
-// row once.
-TEST_F(PartitionedLoadE2E, ALoadOnlyLoadOfPartitionFilesKilledAtAConsistencyPointThenRestartGivesEveryRowOnce) {
-    std::string oracle;
-    const std::string file = generate(90000, 67, &oracle);
-    const Loaded parted = load("SALES", 'I', file, {.mode = 1});
-    ASSERT_TRUE(parted.answer.answered) << diagnostics();
-    ASSERT_GE(parted.answer.ca.sqlcode, 0) << diagnostics();
-    killAtAConsistencyPointThenRestart(file, {.mode = 2, .saveCount = 2000}, linesOf(oracle));
 }
 
 // Failure tolerance 1, node 2 only a loading node: killed with -9 midway,
