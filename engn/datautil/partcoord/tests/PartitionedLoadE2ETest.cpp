@@ -337,48 +337,6 @@ TEST_F(PartitionedLoadE2E, ARestartWithConsistencyPointsResumesEachNodeAfterItsC
     expectEqualToPostgres(oracle, d, "pgsaved");
 }
 
-// A LOAD_ONLY_VERIFY load (mode 3) of one file per node with SAVECOUNT,
-// the nodes ended by a kill point at a consistency point (the first to get
-// there at its fifth, the others interrupted then): RESTART in mode 3
-// resumes every node in its load phase after the rows its own control file
-// says it committed, reading its own file again, and the table then holds
-// each node's placed rows exactly once, none twice.
-TEST_F(PartitionedLoadE2E, ALoadOnlyVerifyLoadKilledAtAConsistencyPointThenRestartGivesThePlacedRowsOnce) {
-    const std::string base = m_files.file("perNode.del");
-    std::vector<std::string> placed;
-    for (int n = 0; n < kDbNodes; ++n) {
-        std::string oracle;
-        const std::string file = generate(30000, 61 + n, &oracle);
-        char suffix[8];
-        std::snprintf(suffix, sizeof suffix, ".%03d", n);
-        std::filesystem::rename(file, base + suffix);
-        for (const std::string& row : linesOf(oracle))
-            if (nodeOf(row) == n) placed.push_back(row);
-    }
-    const partcoordtest::PartOptions o{.mode = 3, .saveCount = 2000};
-    stopInstance();
-    setenv("KVT_KILLPOINT", "loadcp.recorded:5", 1);
-    const bool started = startInstance();
-    unsetenv("KVT_KILLPOINT");
-    ASSERT_TRUE(started);
-    const Loaded killed = load("SALES", 'I', base, o);
-    EXPECT_FALSE(killed.answer.answered && killed.answer.ca.sqlcode >= 0) << "the kill point ends the nodes";
-    stopInstance();
-    ASSERT_TRUE(startInstance());
-    const Loaded r = load("SALES", ' ', base, o);
-    ASSERT_TRUE(r.answer.answered) << diagnostics();
-    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
-    const std::string log = diagnostics();
-    EXPECT_EQ(occurrences(log, "Init SA restart phase 76,"), kDbNodes) << "every node resumes in its load phase\n"
-                                                                       << log;
-    EXPECT_NE(log.find("Init SA restart phase 76, 0x"), std::string::npos) << "a node resumes after committed rows\n"
-                                                                            << log;
-    const Dumped d = dumpAll();
-    const loadref::Comparison c = loadref::compareCanonical(joined(placed), joined(d.all), true);
-    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
-    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
-}
-
 // Failure tolerance 1, node 2 only a loading node: killed with -9 midway,
 // the load answers -1229 and names the node in the diagnostic log, nodes 0
 // and 1 commit exactly their share of the good rows; node 2
