@@ -11,6 +11,11 @@
 // messages a call through sqluqagt) beside a sequential read of the same
 // file; goal: at least 0.5.
 //
+// Both sides get the same cache memory, 128 MiB: BUFFPAGE of 32,768 pages
+// of 4 KiB, PostgreSQL's default shared_buffers (the database default of
+// BUFFPAGE would measure the engine's direct reads from disk against
+// PostgreSQL's reads from its buffers and the operating system's cache).
+//
 // The phase is timed alone (the driver's delete step: the lists read and
 // sorted, each row fetched, copied, deleted with its keys); the load
 // around it is untimed, and its commit, which makes the load and the
@@ -34,6 +39,7 @@
 
 #include "benchloadkit.h"
 #include "benchratio.h"
+#include "cfgfile.h"
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "loadqueryrequest.h"
@@ -41,6 +47,7 @@
 namespace {
 
 constexpr int kRows = 1000000;
+constexpr int32_t kCachePages = 32768;  // of 4 KiB: the cache memory of each side
 
 // Line i of the file with `listed` repeats: key i, except every
 // (kRows / listed)-th line, which repeats the key of the line before it.
@@ -60,6 +67,16 @@ int timedStep(SQLU_LOAD_DRIVER_REQ* r, sqle_agent_privatecb* agent, sqlu_loadapi
 class Engine {
 public:
     Engine() {
+        using namespace kvt::inst;
+        const std::string cfg = kit_.scratch().folder("db") + "/NODE0000/db.cfg";
+        ConfigBlock config(ConfigScope::Database);
+        kit_.close();
+        // A new database has no db.cfg yet: the defaults, then.
+        if (std::filesystem::exists(cfg) && readConfig(cfg, ConfigScope::Database, config) != 0)
+            zqbench::die("db.cfg");
+        if (config.setBinary(SQLF_DBTN_BUFFPAGE, &kCachePages, sizeof kCachePages) != 0 || writeConfig(cfg, config) != 0)
+            zqbench::die("BUFFPAGE");
+        kit_.reopen();
         kit_.ddl("CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('ts')");
         kit_.ddl("CREATE TABLE T (C1 INTEGER NOT NULL, C2 VARCHAR(20)) IN TS");
         kit_.ddl("CREATE UNIQUE INDEX TX ON T (C1)");

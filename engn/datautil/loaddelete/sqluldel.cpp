@@ -283,6 +283,28 @@ private:
     size_t next_ = 0;
 };
 
+// The table's index object read whole, in requests of the pool's prefetch
+// size, before the first row goes, when the rows are many enough that
+// their key deletes reach most of its leaves anyway (at least a quarter as
+// many rows as the object has pages) and the object fits in a quarter of
+// the cache its pool reads through (so that its pages stay beside the
+// phase's changes). The index build leaves none of its pages cached, and
+// each key delete would otherwise read its leaf alone. Only a speed-up: a
+// page not read here is read by its fix.
+void readIndexAhead(Phase& p, size_t rows) {
+    SQLB_GLOBALS* globals = p.agent->database ? p.agent->database->globals : nullptr;
+    const SQLB_OBJECT_DESC& index = p.tcb->indexDesc;
+    if (!globals || p.tcb->indexCount == 0 || index.objectId == 0) return;
+    uint32_t pages = 0, frames = 0, chunk = 0;
+    if (sqlbGetObjSize(globals, &index, p.tcb->pageSize ? p.tcb->pageSize : 4096, &pages) != 0 ||
+        kvtStoragePoolCacheFrames(globals, index.poolId, &frames) != 0 ||
+        kvtStoragePoolPrefetchSize(globals, index.poolId, &chunk) != 0)
+        return;
+    if (pages == 0 || chunk < 2 || rows < pages / 4 || pages > frames / 4) return;
+    for (uint32_t at = 0; at < pages; at += chunk)
+        (void)kvtStoragePrefetch(globals, &index, at, std::min(chunk, pages - at), SQLB_PREFETCH_WAIT);
+}
+
 // Steps 4 to 9: the files read, the rows removed, the count reported.
 int removeRows(Phase& p) {
     const uint16_t pool = uint16_t(p.tcb->poolId), table = uint16_t(p.tcb->tableId);
@@ -312,6 +334,7 @@ int removeRows(Phase& p) {
     const std::vector<sqlulDelRow> rows = sqlulMergeDeleteRows(std::move(rids), std::move(dlrs));
     setWord(p.acb->pListElt, kWordRidPages, uint32_t(rows.size()));
     setWord(p.acb->pListElt, kWordRidPagesDone, 0);
+    readIndexAhead(p, rows.size());
     DataReadAhead ahead(p, rows);
     for (size_t i = 0; i < rows.size(); ++i) {
         const sqlulDelRow& row = rows[i];

@@ -17,12 +17,14 @@
 #include "sqleagent.h"
 #include "sqlr.h"
 #include "sqlt.h"
+#include "sqluFileTMod.h"
 #include "sqlulCtrlFileMgr.h"
 #include "sqluint.h"
 #include "sqlulcb.h"
 #include "sqlulpage.h"
 #include "sqlulridder.h"
 #include "sqluloadindex.h"
+#include "sqlumdc.h"
 #include "sqluvld.h"
 
 namespace {
@@ -284,7 +286,14 @@ extern "C" int sqlulInsertSortedKeys(struct sqlucacb* c, sqle_agent_privatecb* a
             if (int inc = sqluGetIncColsFromKeydata(&info, &def, 0, -1, key.values.data()))
                 return engineFailure(c, "sqluGetIncColsFromKeydata", inc, def.indexId);
         }
-        const int added = sqliaddk(agent, &block, key.values.data(), rid, 0);
+        // The cell's block index of a table with dimensions learns whether
+        // the key's block is full (not with PAGEFREESPACE, whose pages keep room).
+        SQLI_KEYDATA keyData{rid, 0};
+        if (t->dimensionCount && (def.flags & SQLD_IDEF_BLOCK) &&
+            !(c->fileTypeMods && c->fileTypeMods->pageFreeSpace > 0))
+            if (int full = sqluMDCSetFullBit(nullptr, t, &keyData, def.flags))
+                return engineFailure(c, "sqluMDCSetFullBit", full, int32_t(rid));
+        const int added = sqliaddk(agent, &block, key.values.data(), rid, keyData.flags);
         KVT_KILLPOINT("loadindex.key");
         if (added == int(SQLI_DUPLICATE_KEY)) {
             if (int dup = sqlulAddDupRid(c, rid, def.indexId)) return dup;

@@ -184,6 +184,26 @@ extern "C" KVT_EXPORT int sqluMDCInitBlock(SQLD_TCB* table, SQLB_GLOBALS* global
     return layOut(table, globals, lsn, block * es, (block + 1) * es, redo);
 }
 
+extern "C" KVT_EXPORT int sqluMDCSetFullBit(sqluMDCLoadCB* load, SQLD_TCB* table, SQLI_KEYDATA* key,
+                                            unsigned indexFlags) {
+    constexpr unsigned kCellIndex = SQLD_IDEF_BLOCK | SQLD_IDEF_CELL;
+    if ((indexFlags & kCellIndex) != kCellIndex) return 0;
+    if (!table || !key || !table->extentSize) return SQLB_REQUEST_NOT_VALID;
+    // The engine's row ids name the table's own pages, in either kind of pool.
+    const uint32_t block = (key->rid >> 8) / table->extentSize;
+    SQLDB_WORK own{};
+    SQLDB_WORK* work = load && load->ridderInfo && load->ridderInfo->mapWork.table == table ? &load->ridderInfo->mapWork
+                                                                                           : &own;
+    if (work == &own)
+        if (int rc = sqldbInitWork(nullptr, table, &own)) return rc;
+    uint8_t bits = 0;
+    const int rc = sqldbBlockBits(work, block, &bits);
+    if (rc == int(SQLD_RECORD_NOT_FOUND)) return 0;  // past the map: not full
+    if (rc) return rc;
+    if (bits & SQLDB_FULL) key->flags |= SQLI_KEYDATA_FULL;
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqluModifyBlockMap(SQLD_TCB* table, SQLDB_WORK* work, SQLP_LSN* lsn, int samePages,
                                              uint32_t mapPages, unsigned long mapPage, int entries, int redo) {
     if (!table) return SQLB_REQUEST_NOT_VALID;

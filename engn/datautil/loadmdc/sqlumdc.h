@@ -13,6 +13,7 @@
 #include "sqlb.h"
 #include "sqld.h"
 #include "sqldbmap.h"
+#include "sqli.h"
 #include "sqlk.h"
 #include "sqlultbuf.h"
 #include "sqlv.h"
@@ -311,6 +312,11 @@ int sqluMDCLayOutPages(SQLD_TCB* table, SQLB_GLOBALS* globals, uint32_t first, u
 int sqluMDCInitBlock(SQLD_TCB* table, SQLB_GLOBALS* globals, SQLP_LSN* lsn, uint32_t block, int redo);
 int sqluModifyBlockMap(SQLD_TCB* table, SQLDB_WORK* work, SQLP_LSN* lsn, int samePages, uint32_t mapPages,
                        unsigned long mapPage, int entries, int redo);
+// The index build's hook for a block index's key: for the cell's block
+// index (index flags SQLD_IDEF_BLOCK and SQLD_IDEF_CELL), SQLI_KEYDATA_FULL
+// is set in the key's flags when its block's map entry has SQLDB_FULL.
+// `load` (may be null) lends its map work area. 0, or the map's failure.
+int sqluMDCSetFullBit(sqluMDCLoadCB* load, SQLD_TCB* table, SQLI_KEYDATA* key, unsigned indexFlags);
 
 #ifdef __cplusplus
 }  // extern "C"

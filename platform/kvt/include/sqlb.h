@@ -404,6 +404,10 @@ int kvtStoragePageDirty(const SQLB_FIX_REQUEST* request);
 // SQLB_POOL_NOT_FOUND.
 int kvtStoragePrefetch(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, uint32_t first, uint32_t count,
                        uint32_t option);
+// The frames of the buffer pool the pool's pages go through (what a reader
+// that means to read ahead a whole object checks it against). 0, or
+// SQLB_REQUEST_NOT_VALID, SQLB_POOL_NOT_FOUND.
+int kvtStoragePoolCacheFrames(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t* frames);
 // Writes the object's dirty pages and syncs its file. The flushes and
 // purges latch the pages they write: a thread releases its own fixes of
 // them first.

@@ -108,6 +108,14 @@ int sqliLoadIDXCBFromRootPage(SQLI_IXCB* index);
 int sqliakn(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, uint16_t indexId,
             uint32_t rootPage);
 
+// What an index build knows of a key beside its values: the row id it
+// names and its flags (SQLI_KEYDATA_FULL: a block index's key whose block
+// is full).
+typedef struct SQLI_KEYDATA {
+    uint32_t rid;
+    uint32_t flags;
+} SQLI_KEYDATA;
+
 // Inserts {key, row id}: `key` holds keyColumnCount values. A unique index
 // that holds an entry of equal ordering parts answers SQLI_DUPLICATE_KEY
 // and changes nothing; so does any other index for an entry it holds,

@@ -155,7 +155,7 @@ TEST_P(LoadQuery, ATableWithoutAPendingLoadReportsNoMessagesAndZeroCounters) {
 // A load killed in its delete phase leaves the table load pending with its
 // message file: the query gives the phase line, then the file's messages
 // twenty at a time in file order, then a call without slots that brings
-// the counters; message mode 2 goes on where the last call stopped.
+// the counters.
 TEST_P(LoadQuery, AStoppedLoadsMessagesComeInBatchesOfTwentyThenTheCounters) {
     const std::string file = scratch_.file("rows.del");
     std::ofstream(file) << inputOf(700);

@@ -363,6 +363,35 @@ TEST_F(MdcBlockMap, TheEngineReachesTheReplayHooksOfTheLibraryItLoads) {
     });
 }
 
+TEST_F(MdcBlockMap, TheCellsBlockIndexKeyOfAFullBlockIsMarkedFull) {
+    withTable([&](sqle_agent_privatecb*, SQLD_TCB* tcb, SQLU_MDC_STAGE& s) {
+        SQLDB_WORK* work = &s.load->ridderInfo->mapWork;
+        appendBlocks(work, {SQLDB_FREE, SQLDB_IN_USE, SQLDB_IN_USE | SQLDB_FULL});
+        const uint32_t es = tcb->extentSize;
+        constexpr unsigned kCell = SQLD_IDEF_BLOCK | SQLD_IDEF_CELL;
+        struct Case {
+            uint32_t page;
+            unsigned indexFlags;
+            bool withLoad;
+            uint32_t flags;
+        } cases[] = {
+            {2 * es, kCell, true, SQLI_KEYDATA_FULL},                // a full block
+            {2 * es + es - 1, kCell, false, SQLI_KEYDATA_FULL},      // any page of it, without the load's work area
+            {es, kCell, true, 0},                                    // in use, not full
+            {5 * es, kCell, true, 0},                                // past the map
+            {2 * es, SQLD_IDEF_BLOCK, true, 0},                      // a dimension's block index
+            {2 * es, 0, true, 0},                                    // another index
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.page) + " flags " + std::to_string(c.indexFlags));
+            SQLI_KEYDATA key{c.page << 8 | 3, 0x1};
+            ASSERT_EQ(sqluMDCSetFullBit(c.withLoad ? s.load : nullptr, tcb, &key, c.indexFlags), 0);
+            EXPECT_EQ(key.flags, 0x1 | c.flags);
+            EXPECT_EQ(key.rid, c.page << 8 | 3);
+        }
+    });
+}
+
 // The load's end gives every loaded object the commit's life LSN: the block
 // map's too.
 TEST_F(MdcBlockMap, TheBlockMapTakesTheLoadsLifeLsn) {

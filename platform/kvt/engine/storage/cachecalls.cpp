@@ -88,6 +88,15 @@ extern "C" KVT_EXPORT int kvtStoragePrefetch(SQLB_GLOBALS* globals, const SQLB_O
     return 0;
 }
 
+extern "C" KVT_EXPORT int kvtStoragePoolCacheFrames(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t* frames) {
+    SQLB_GLOBALS* db = globalsOf(globals);
+    if (!db || !frames) return SQLB_REQUEST_NOT_VALID;
+    std::shared_ptr<Pool> pool = poolOf(db, poolId);
+    if (!pool) return SQLB_POOL_NOT_FOUND;
+    *frames = pool->cache->frames();
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqlbFlushObject(const SQLB_OBJECT_DESC* object, uint32_t, SQLB_GLOBALS* globals) {
     TraceCall trace(SQLB_TRACE_FLUSH);
     SQLB_GLOBALS* db = globalsOf(globals);

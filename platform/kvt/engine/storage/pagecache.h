@@ -92,6 +92,7 @@ public:
     // Takes the frames' memory: 0 or SQLO_NO_MEMORY.
     int init();
     uint32_t pageSize() const { return pageSize_; }
+    uint32_t frames() const { return frameCount_; }
 
     // Fixes a page; `frame` names the fix for the release.
     int fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage, uint8_t*& data, void*& frame);
