@@ -38,11 +38,9 @@ SQLP_LOCK_REQUEST lockOf(uint8_t kind, uint16_t pool, uint16_t object, uint32_t 
     return r;
 }
 
-bool sameLsn(const SQLP_LSN& a, const SQLP_LSN& b) { return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0; }
-
 bool zeroLsn(const SQLP_LSN& a) {
     static const SQLP_LSN none{};
-    return sameLsn(a, none);
+    return std::memcmp(a.bytes, none.bytes, sizeof a.bytes) == 0;
 }
 
 struct RestartDelete {
@@ -104,10 +102,11 @@ struct RestartDelete {
 };
 
 // Step 1: load end's life boat form ran in this life of the database (its
-// LSN is the database's still): the delete phase goes on from there.
+// LSN is the database's still): the delete phase goes on from there. A
+// block the life boat form never filled carries no LSN and never skips the
+// set-up.
 bool RestartDelete::continues() const {
-    if (!agent->database || zeroLsn(lb->databaseLsn)) return false;
-    return sameLsn(lb->databaseLsn, agent->database->sharedLsn);
+    return !zeroLsn(lb->databaseLsn) && sqluvEqualsDbLSN(agent, &lb->databaseLsn) == 1;
 }
 
 // Steps 2 and 3.

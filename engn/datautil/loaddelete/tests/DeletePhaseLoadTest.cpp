@@ -144,8 +144,8 @@ TEST_P(DeletePhaseLoad, AKillInTheDeletePhaseThenRestartRemovesEachRowOnceAndCou
         {"delete phase, the phase from the control file", "deletephase.row", 120, SQLU_LDMODE_RESTART, 'A'},
         {"delete phase, RESTART in the delete phase", "deletephase.row", 120, SQLU_LDMODE_RESTART, 'D'},
         {"delete phase, the driver's delete-phase restart", "deletephase.row", 120, SQLU_LDMODE_DELETE_NEW, 'D'},
-        {"index build, the phase from the control file", "loadindex.key", 700, SQLU_LDMODE_RESTART, 'A'},
-        {"index build, RESTART in the build phase", "loadindex.key", 1200, SQLU_LDMODE_RESTART, 'B'},
+        {"index build, the phase from the control file", "loadindex.reset", 1, SQLU_LDMODE_RESTART, 'A'},
+        {"index build, RESTART in the build phase", "loadindex.reset", 1, SQLU_LDMODE_RESTART, 'B'},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -432,6 +432,45 @@ TEST_P(LoadRestartStart, TheDeletePhaseRestartHoldsTheTableOrRefusesWithItsCode)
     });
 }
 
+// Load end's life boat form in this life of the database (the life boat's
+// database LSN is the database's): the delete-phase restart skips its
+// set-up, hands the caller's copy header buffer to the life boat and only
+// checks that the table is fixed and load pending (-3012 when it is not).
+TEST_P(LoadRestartStart, TheDeletePhaseRestartRightAfterTheLifeBoatFormOnlyChecksTheTable) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        failedLoad(agent);
+        // The LSN of the database's shared block, as load end's life boat form saw it.
+        const SQLP_LSN saved = agent->database->sharedLsn;
+        const SQLP_LSN lsn{{0, 0, 0, 0, 0x12, 0x34}};
+        agent->database->sharedLsn = lsn;
+        for (const bool fixed : {false, true}) {
+            SCOPED_TRACE(fixed ? "the table fixed" : "the table not fixed");
+            Run r;
+            r.o.mode = SQLU_LDMODE_DELETE;
+            r.o.restartPhase = 'D';
+            r.o.table.tableInfo = &r.info;
+            r.lb.databaseLsn = lsn;
+            if (fixed) {
+                ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &r.lb.tcb), 0);
+                r.lb.tcbFixed = 1;
+            }
+            sqloinca(&r.ca);
+            uint8_t header[SQLU_MEDIA_HEADER_SIZE] = {};
+            r.rc = sqluLoadTableRestartDelete("KVTOWNER", "T", &r.o, agent, agent->database->globals, &r.lb, pool_,
+                                              table_, header, &r.ca);
+            EXPECT_EQ(r.rc, fixed ? 0 : -3012) << r.ca.sqlcode;
+            EXPECT_EQ(r.lb.mediaHeader, static_cast<void*>(header));
+            EXPECT_EQ(r.lb.lifeboatRead, 0) << "no set-up: the control file was not read";
+            SQLU_LOAD_LIST_ELEM* e = nullptr;
+            (void)sqlullstFind(agent->database, pool_, table_, 0, &e);
+            sqlullstRelease(agent->database);
+            EXPECT_EQ(e, nullptr) << "no list element made";
+            endAgentSide(agent, r.lb);
+        }
+        agent->database->sharedLsn = saved;
+    });
+}
+
 TEST_P(LoadRestartStart, WithoutALocationFileARestartIs3508AndATerminateMakesTheControlFileAgain) {
     harness_->run([&](sqle_agent_privatecb* agent) {
         failedLoad(agent);

@@ -397,11 +397,12 @@ TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenTerminateAndTheLoadAga
 
 // The same kill in the delete phase, then RESTART. The node that reached
 // the kill point resumes at 'D' (its load sub-agent runs the delete-phase
-// restart), the nodes the kill interrupted first at 'B'; restart recovery
+// restart), the nodes the kill interrupted first where they stood (at 'B',
+// or 'L' had one not ended its load phase yet); restart recovery
 // took each node's index build and deletes back with its unit, so every
-// node builds its index again and runs its delete phase whole, and no
-// node takes input again. The table then keeps the earliest row of each
-// key, each on its node.
+// node past its load phase builds its index again and runs its delete
+// phase whole without taking input again. The table then keeps the
+// earliest row of each key, each on its node.
 TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenRestartFinishTheirDeletePhaseAndKeepOneRowPerKey) {
     std::vector<std::string> kept;
     const std::string file = uniqueKeyInput("dupsrestart.del", &kept);
@@ -409,19 +410,24 @@ TEST_F(PartitionedLoadE2E, NodesKilledInTheDeletePhaseThenRestartFinishTheirDele
     const std::string log = restartKeepsOneRowPerKey(kept, file);
     const int deleting = occurrences(log, "Init SA restart phase 68,"), building = occurrences(log, "Init SA restart phase 66,");
     EXPECT_GE(deleting, 1) << "the node that reached the kill point resumes at 'D'\n" << log;
-    EXPECT_EQ(deleting + building, kDbNodes) << "every node resumes at 'B' or 'D'\n" << log;
+    EXPECT_EQ(deleting + building + occurrences(log, "Init SA restart phase 76,"), kDbNodes)
+        << "every node resumes where it stopped\n" << log;
 }
 
-// The nodes killed in their index build (at the 500th key), then RESTART:
-// every node resumes at 'B', builds its index again and runs its delete
-// phase, and the table keeps the earliest row of each key, each on its
-// node.
+// The nodes killed in their index build (REBUILD, once the index object
+// is made anew), then RESTART: the node that reached the kill point
+// resumes at 'B' (the others where the kill interrupted them, none in the
+// delete phase), builds its index again and runs its delete phase, and the
+// table keeps the earliest row of each key, each on its node.
 TEST_F(PartitionedLoadE2E, NodesKilledInTheIndexBuildThenRestartBuildAgainAndKeepOneRowPerKey) {
     std::vector<std::string> kept;
     const std::string file = uniqueKeyInput("dupsbuild.del", &kept);
-    ASSERT_TRUE(loadKilledAt("loadindex.key:500", file));
+    ASSERT_TRUE(loadKilledAt("loadindex.reset:1", file));
     const std::string log = restartKeepsOneRowPerKey(kept, file);
-    EXPECT_EQ(occurrences(log, "Init SA restart phase 66,"), kDbNodes) << "every node resumes at 'B'\n" << log;
+    const int building = occurrences(log, "Init SA restart phase 66,");
+    EXPECT_GE(building, 1) << "the node that reached the kill point resumes at 'B'\n" << log;
+    EXPECT_EQ(building + occurrences(log, "Init SA restart phase 76,"), kDbNodes)
+        << "every node resumes where it stopped, none in the delete phase\n" << log;
 }
 
 // LOAD QUERY on each node while a partitioned load runs there (its input a
