@@ -5,6 +5,7 @@
 // row's keys of every index join the sort beside the load's own. The
 // load places rows only on pages from its first page on, which the scan
 // never reaches, so each row is keyed once.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,7 @@ namespace {
 constexpr const char* kModule = "sqlulinx.C";
 constexpr uint8_t kRecordTypeFlag = 0x10;  // a flag bit of a record's type byte
 constexpr uint32_t kSlotBits = 8;          // row id = page << 8 | slot
+static_assert(SQLU_OBJECT_HEADER_SIZE == SQLU_TBUF_OBJ_HEADER, "a scanned buffer's pages lie where a page buffer's do");
 
 uint32_t get16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
 uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
@@ -69,6 +71,37 @@ int openQueue(SQLU_QUEUE_REC* rec, const SQLU_QUEUE_REC* from, uint32_t mode, bo
     const int rc = sqloOpenQue(0, &rec->desc, rec->name, mode);
     *open = opened(rc);
     return *open ? 0 : rc;
+}
+
+// Hands a scanned buffer to the load copy as a page buffer of the data
+// object (the copy writer gives it back to the free-buffer queue): true
+// when it went (`*rc` the hand-over's result), false when it holds no page
+// worth copying and goes back to the free-buffer queue. The pages are the
+// ones asked for, from the first one ever written (a DMS extent may begin
+// with pages never written, which name no pool page of their own).
+bool toCopy(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_TBUF* b, uint32_t first, uint32_t count, uint32_t lastPage, int* rc) {
+    if (first > lastPage) return false;
+    if (count > lastPage - first + 1) count = lastPage - first + 1;
+    uint8_t* pages = b->ptrBuffer + SQLU_OBJECT_HEADER_SIZE;
+    uint32_t skip = 0;
+    while (skip < count && std::all_of(pages + size_t(skip) * ps->pageSize, pages + size_t(skip + 1) * ps->pageSize,
+                                       [](uint8_t x) { return x == 0; }))
+        ++skip;
+    if (skip == count) return false;
+    if (skip) std::memmove(pages, pages + size_t(skip) * ps->pageSize, size_t(count - skip) * ps->pageSize);
+    count -= skip;
+    // The load's own object header in place of the scanner's.
+    std::memset(b->ptrBuffer, 0, SQLU_OBJECT_HEADER_SIZE);
+    SQLU_OBJ_HEADER_FIELDS h{};
+    h.dataOffset = SQLU_TBUF_OBJ_HEADER;
+    h.dataLength = count * ps->pageSize;
+    h.poolId = ps->dataObj.poolId;
+    h.objectId = ps->dataObj.objectId;
+    sqlulWriteObjHeader(b->ptrBuffer, &h);
+    b->ptrNext = nullptr;
+    b->writeToDatabase = 0;
+    *rc = sqlulShipPageBuf(c, ps, &ps->dataObj, b, 1, 0);
+    return true;
 }
 
 // The rows keyed by this thread's scan.
@@ -138,6 +171,7 @@ extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE
     const bool keys = tcb && tcb->indexCount > 0 && !(c->pOptions && c->pOptions->indexMode == SQLU_INDEX_DEFERRED);
     uint32_t pages = 0;
     int result = 0;
+    const bool copyOnRestart = c->pLoadACB->copyRequested && c->pLoadACB->loadMode == ' ' && ps->copyQ != nullptr;
     for (;;) {
         SQLU_TBUF* b = nullptr;
         int rc = sqlulGetBuff(c, &b, &q.scan, ca);
@@ -165,7 +199,14 @@ extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE
                 rc = sqlulAddPageKeys(c, ps, page, first + i);
             ++pages;
         }
-        // The buffer goes back empty to the free-buffer queue.
+        // A RESTART that makes a copy hands the pages on to the copy: the
+        // copy image of a restarted load is written anew, and the pages
+        // the earlier attempt placed are on disk only. Otherwise the
+        // buffer goes back empty to the free-buffer queue.
+        if (rc == 0 && copyOnRestart && toCopy(c, ps, b, first, count, lastPage, &rc)) {
+            if (rc != 0 && result == 0) result = rc;
+            continue;
+        }
         b->usedSize = 0;
         if (ps->freeQ && sqlulPutBuff(c, b, ps->freeQ, nullptr) != 0 && rc == 0) rc = queueFailure(c, ps, "3", 0);
         if (rc != 0 && result == 0) result = rc;

@@ -66,8 +66,30 @@ protected:
         l.file = file;
         l.parallelism = parallelism;
         l.indexingMode = uint16_t(indexMode);
+        l.saveCount = saveCount_;
+        if (restart_) {
+            l.action = ' ';
+            l.mode = SQLU_LDMODE_RESTART;
+            l.restartPhase = 'A';
+        }
+        sqlu_media_entry entry{};
+        sqlu_media_list copy{};
+        if (!copyFolder_.empty()) {
+            std::snprintf(entry.media_entry, sizeof entry.media_entry, "%s", copyFolder_.c_str());
+            copy.media_type = 'L';
+            copy.sessions = 1;
+            copy.target.media = &entry;
+            l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
+                r.copy = r.options.copyYes = 1;
+                r.copyList = &copy;
+            };
+        }
         return loadtabletest::runDriverLoad(agent, l, ca);
     }
+    // COPY YES into this folder when not empty; SAVECOUNT; a RESTART of the load in its place.
+    std::string copyFolder_;
+    uint32_t saveCount_ = 0;
+    bool restart_ = false;
     zqtest::ProgramEnd kvteng(const std::vector<std::string>& args) {
         std::vector<std::string> all = {KVTENG_PROGRAM};
         all.insert(all.end(), args.begin(), args.end());
@@ -324,6 +346,106 @@ TEST_P(LoadIndexBuildRun, ATableScannerThatCannotStartEndsTheRebuildWithMinus204
         open();
         loadAndCheck(1500, 1500, 'I', parallelism, SQLU_INDEX_REBUILD);
     }
+}
+
+// The bytes of the files in a folder, one after another.
+std::string bytesIn(const std::string& folder) {
+    std::string all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            all.append(std::istreambuf_iterator<char>(in), {});
+        }
+    return all;
+}
+
+// A RESTART that makes a copy writes its copy image anew, while the pages
+// its killed attempt placed are on disk only: the REBUILD's re-read of
+// the pages before the restart's first hands them on to the copy, so that
+// the restart's image holds every data page the table had before it.
+TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
+    setLogRetain();
+    open();
+    setenv("KVTINSTANCE", "KVTT", 1);
+    sqlo_force_refresh_env();
+    const std::string file = scratch_.file("restarted.del");
+    std::ofstream(file) << inputOf(1500, 3000);
+    for (int16_t parallelism : {1, 4}) {
+        SCOPED_TRACE(parallelism);
+        copyFolder_ = scratch_.folder("base" + std::to_string(parallelism));
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        harness_.reset();
+        uint32_t before = 0;  // the table's last page before the killed load
+        for (const auto& [line, rid] : ridOfLine()) before = std::max(before, rid >> 8);
+        // The load killed at its second consistency point, then restart recovery.
+        copyFolder_ = scratch_.folder("killed" + std::to_string(parallelism));
+        saveCount_ = 1000;
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet("loadcp.recorded", 2);
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, parallelism, SQLU_INDEX_REBUILD);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before its second consistency point";
+        open();
+        copyFolder_ = scratch_.folder("restart" + std::to_string(parallelism));
+        restart_ = true;
+        {
+            ScanWatch watch;
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, file, ' ', ca, parallelism, SQLU_INDEX_REBUILD);
+                EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            });
+            EXPECT_EQ(g_scan.requests, 1);
+            ASSERT_GT(g_scan.lastPage, before + 2) << "the killed attempt placed pages of its own";
+        }
+        restart_ = false;
+        saveCount_ = 0;
+        const uint32_t lastPage = g_scan.lastPage;
+        // Every page up to the restart's first, as the table holds it, lies whole in the copy.
+        std::vector<std::string> pages;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+            SQLB_OBJECT_DESC object = tcb->dataObject;
+            ASSERT_EQ(sqlbSetupObjDesc(&object, agent->database->globals), 0);
+            std::string page(object.pageSize, '\0');
+            for (uint32_t n = 1; n <= lastPage; ++n) {
+                SQLB_DIRECT_IO_CB io{};
+                io.object = &object;
+                io.addressing = SQLB_ADDR_OBJECT;
+                io.count = 1;
+                io.objectUnit = n;
+                io.unit = SQLB_UNIT_PAGES;
+                io.buffer = page.data();
+                io.globals = agent->database->globals;
+                ASSERT_EQ(sqlbDirectRead(&io), 0) << n;
+                pages.push_back(page);
+            }
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        const std::string image = bytesIn(copyFolder_);
+        ASSERT_FALSE(image.empty()) << "the restart wrote no copy";
+        for (uint32_t n = 1; n <= lastPage; ++n)
+            EXPECT_NE(image.find(pages[n - 1]), std::string::npos)
+                << "page " << n << (n > before ? " (the killed attempt's)" : "") << " is not in the copy";
+        copyFolder_.clear();
+        // The restart's rows and indexes: every line once, the repeats refused.
+        const std::map<int, uint32_t> rids = ridOfLine();
+        EXPECT_EQ(rids.size(), 4500u);
+        std::set<uint32_t> repeated;
+        for (const auto& [line, rid] : rids)
+            if (repeats(line)) repeated.insert(rid);
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        EXPECT_EQ(rowsWithoutEntry(check), repeated) << check.out.substr(0, 400) << check.err;
+        open();
+    }
+    unsetenv("KVTINSTANCE");
+    sqlo_force_refresh_env();
 }
 
 // Rows the table had that grew and moved off their full pages (their home
