@@ -4,14 +4,17 @@
 // buffers of pages come back on the RIDder's second input queue; every
 // row's keys of every index join the sort beside the load's own. The
 // load places rows only on pages from its first page on, which the scan
-// never reaches, so each row is keyed once.
+// never reaches, so each row is keyed once (an MDC load's own blocks are
+// passed over by their block-map bits; see BlockStates).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "kvtnumbers.h"
 #include "sqlb.h"
 #include "sqld.h"
+#include "sqldbmap.h"
 #include "sqlt.h"
 #include "sqluint.h"
 #include "sqlulbm.h"
@@ -104,6 +107,34 @@ bool toCopy(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_TBUF* b, uint32_t first, uint
     return true;
 }
 
+// An MDC table's blocks as the scan meets them: the block of the page in
+// hand and whether its pages are keyed. A block is keyed when a cell
+// holds it (0x80); an INSERT's own blocks (0x10 besides, which its end
+// clears) are keyed already as it placed their rows. A RESTART keys them
+// as well: the blocks its killed attempt took carry the bit too, and their
+// rows were keyed by a sort that is gone; a block key given twice is one
+// entry. A table whose blocks in use all carry 0xF0 has no bit left that
+// tells a load's block.
+struct BlockStates {
+    SQLD_TCB* table = nullptr;
+    SQLDB_WORK work{};
+    bool ready = false, skipOwn = false;
+    uint32_t block = UINT32_MAX;
+    bool keyed = false;
+    int keyedPage(uint32_t page, bool* out) {
+        const uint32_t b = page / table->extentSize;
+        if (b != block) {
+            uint8_t bits = 0;
+            const int rc = sqldbBlockBits(&work, b, &bits);
+            if (rc != 0 && rc != int(SQLD_RECORD_NOT_FOUND)) return rc;
+            block = b;
+            keyed = rc == 0 && (bits & 0x80) && !(skipOwn && (bits & 0x10));
+        }
+        *out = keyed;
+        return 0;
+    }
+};
+
 // The rows keyed by this thread's scan.
 thread_local uint64_t t_rowsKeyed = 0;
 
@@ -171,6 +202,13 @@ extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE
     const bool keys = tcb && tcb->indexCount > 0 && !(c->pOptions && c->pOptions->indexMode == SQLU_INDEX_DEFERRED);
     uint32_t pages = 0;
     int result = 0;
+    BlockStates blocks;
+    if (c->mdcTable && keys && tcb->extentSize) {
+        blocks.table = c->tableTCB;
+        blocks.skipOwn = c->pLoadACB->loadMode == 'I' && !(tcb->flags2 & SQLD_TCB2_MDC_ALL_BITS);
+        if (int rc = sqldbInitWork(ps->agent, blocks.table, &blocks.work)) result = engineFailure(c, ps, "sqldbInitWork", rc);
+        blocks.ready = result == 0;
+    }
     const bool copyOnRestart = c->pLoadACB->copyRequested && c->pLoadACB->loadMode == ' ' && ps->copyQ != nullptr;
     for (;;) {
         SQLU_TBUF* b = nullptr;
@@ -189,10 +227,18 @@ extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE
             sqlulDumpTbufHeader(b);
             rc = queueFailure(c, ps, "2", 0);
         }
-        for (uint32_t i = 0; rc == 0 && keys && i < count; ++i) {
+        for (uint32_t i = 0; rc == 0 && result == 0 && keys && i < count; ++i) {
             const uint8_t* page = header + SQLU_OBJECT_HEADER_SIZE + size_t(i) * ps->pageSize;
             // Pages past the table's last are not the table's: the scan stops at the last page asked for.
             if (first + i > lastPage) break;
+            if (blocks.ready) {
+                bool keyed = false;
+                if (int bad = blocks.keyedPage(first + i, &keyed)) {
+                    rc = engineFailure(c, ps, "sqldbBlockBits", bad);
+                    break;
+                }
+                if (!keyed) continue;
+            }
             if (int bad = sqlbcres(reinterpret_cast<const SQLB_PAGE*>(page), &ps->dataObj, 0, ps->globals))
                 rc = engineFailure(c, ps, "sqlbcres", bad);
             else
@@ -220,8 +266,10 @@ extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE
 extern "C" int sqlulPrefetchIndexKeys(struct sqlucacb* c, struct SQLU_PAGE_STATE* ps) {
     sqlulacb* acb = c->pLoadACB;
     if (acb->existingKeysSorted) return 0;
-    // The scan reads pages 1 to the last existing page; page 0 holds no rows.
-    if (ps->startPage > 1)
+    // The scan reads pages 1 to the last existing page; page 0 holds no
+    // rows, nor does the rest of an MDC table's first block.
+    const uint32_t least = c->mdcTable && c->tableTCB->extentSize ? c->tableTCB->extentSize : 1;
+    if (ps->startPage > least)
         if (int rc = sqlulScanExistingPages(c, ps, 1, ps->startPage - 1)) {
             (void)sqluReportErrToDiag("Error calling prefetching index keys.", rc, 0, __LINE__, kModule);
             return rc;

@@ -27,6 +27,7 @@
 #include "sqlulbm.h"
 #include "sqlulcb.h"
 #include "sqlulmsgs.h"
+#include "sqlumdc.h"
 #include "sqluloadindex.h"
 #include "loadindexrig.h"
 #include "ridfilerig.h"
@@ -446,6 +447,107 @@ TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
     }
     unsetenv("KVTINSTANCE");
     sqlo_force_refresh_env();
+}
+
+// An MDC table's REBUILD re-reads the rows of the blocks earlier loads
+// filled through the table scanner, on the placing thread: the pages of
+// the blocks a cell holds and no other, each such row once; with the
+// load's own keys the block indexes are whole (the checker finds them
+// sound), also for the blocks the load goes on filling. INSERT loads of
+// one and four formatters, into blocks of four pages.
+TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTableScanner) {
+    hooks_.sqluMDCInitBlock = reinterpret_cast<void*>(sqluMDCInitBlock);
+    hooks_.sqluModifyBlockMap = reinterpret_cast<void*>(sqluModifyBlockMap);
+    open();
+    ddl(dms() ? "CREATE TABLESPACE TM MANAGED BY DATABASE USING (FILE 'tmfile.dat' 8192) EXTENTSIZE 4"
+              : "CREATE TABLESPACE TM MANAGED BY SYSTEM USING ('tmdir') EXTENTSIZE 4");
+    ddl("CREATE TABLE M (REGION INTEGER NOT NULL, CITY VARCHAR(12), SEQ INTEGER NOT NULL) IN TM "
+        "ORGANIZE BY DIMENSIONS (REGION, CITY)");
+    uint16_t pool = 0, table = 0;
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "M", &pool, &table), 0);
+    kvtCatalogSnapshotRelease(snap);
+    // `rows` lines over the cells from `firstCell` on, in turn.
+    auto input = [&](const std::string& name, int rows, int firstCell, int cells) {
+        std::string text;
+        for (int i = 0; i < rows; ++i) {
+            const int cell = firstCell + i % cells;
+            text += std::to_string(cell % 37) + ",\"c" + std::to_string(cell / 37) + "\"," + std::to_string(i) + "\n";
+        }
+        const std::string file = scratch_.file(name);
+        std::ofstream(file) << text;
+        return file;
+    };
+    auto loadM = [&](const std::string& file, char action, int16_t parallelism) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            loadtabletest::DriverLoad l;
+            l.table = "M";
+            l.pool = pool;
+            l.tableId = table;
+            l.action = action;
+            l.file = file;
+            l.parallelism = parallelism;
+            l.indexingMode = SQLU_INDEX_REBUILD;
+            sqlca ca;
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+    };
+    // Four cells of several blocks each (the last one partly filled).
+    const std::string first = input("mdc1.del", 8000, 0, 4);
+    // Two of the same cells, whose last blocks the load goes on filling, and twenty new ones.
+    const std::string second = input("mdc2.del", 1100, 2, 22);
+    for (int16_t parallelism : {1, 4}) {
+        SCOPED_TRACE(parallelism);
+        loadM(first, 'R', 1);
+        // The pages of the blocks in use, and the rows.
+        uint32_t extent = 0, pagesBefore = 0;
+        std::vector<uint8_t> bitsBefore;
+        uint64_t rowsBefore = 0;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, pool, table, 0, 0, &tcb), 0);
+            extent = tcb->extentSize;
+            SQLD_SCAN* scan = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
+            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
+                ++rowsBefore;
+                pagesBefore = std::max(pagesBefore, (r.rid >> 8) + 1);
+            }
+            (void)sqldmclo(scan);
+            SQLDB_WORK work{};
+            ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
+            uint32_t n = 0;
+            ASSERT_EQ(sqldbBlockCount(&work, &n), 0);
+            bitsBefore.resize(n);
+            for (uint32_t b = 0; b < n; ++b) ASSERT_EQ(sqldbBlockBits(&work, b, &bitsBefore[b]), 0);
+            EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        ASSERT_EQ(rowsBefore, 8000u);
+        {
+            ScanWatch watch;
+            loadM(second, 'I', parallelism);
+            EXPECT_EQ(g_scan.requests, 1);
+            EXPECT_EQ(g_scan.ends, 1);
+            EXPECT_FALSE(g_scan.onAgentThread);
+            EXPECT_GE(g_scan.lastPage + 1, pagesBefore);
+            // The blocks in use up to the last page before the load.
+            uint32_t blockPages = 0;
+            for (uint32_t b = 0; b < bitsBefore.size() && b * extent <= g_scan.lastPage; ++b)
+                if (bitsBefore[b] & 0x80) blockPages += extent;
+            EXPECT_GT(blockPages, 4 * extent) << "the cells fill several blocks";
+            EXPECT_EQ(g_scan.pages, blockPages) << "the pages of the blocks a cell holds";
+            // The two cells the load goes on filling hold its rows of theirs by the end of its data.
+            EXPECT_EQ(g_scan.rows, rowsBefore + 2 * 1100 / 22);
+        }
+        harness_.reset();
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.M"});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("sound (3)"), std::string::npos) << check.out;
+        open();
+    }
 }
 
 // Rows the table had that grew and moved off their full pages (their home
