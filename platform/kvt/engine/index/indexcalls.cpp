@@ -1,6 +1,7 @@
 // The C calls of the index manager (sqli.h): each takes the index object's
 // latch for its length, and a change made for a table runs inside the
 // table's change scope, so that its unit of work journals the pages.
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -169,6 +170,10 @@ struct LastInsert {
     uint64_t holds = 0, restored = 0, generation = 0;
     Tree::Landing landing;
     bool valid = false;
+    // Keys that do not come in order miss the leaf: after a miss the next
+    // tries wait, twice as long after each further miss (at most 64
+    // inserts), so that they cost a random order next to nothing.
+    uint32_t wait = 0, backoff = 0;
     bool follows(const Access& a, const SQLI_IXCB& index, uint64_t nowHolds, uint64_t nowRestored,
                  uint64_t nowGeneration) const {
         return valid && globals == a.globals && poolId == a.object.poolId && objectId == a.object.objectId &&
@@ -197,13 +202,24 @@ extern "C" KVT_EXPORT int sqliaddk(struct sqle_agent_privatecb* agent, SQLI_IXCB
     Tree::Landing landing;
     int rc = Tree::kNotThere;
     const bool follows = last.follows(access, *index, holds, restored, generation);
-    if (follows) rc = tree.insertBeside(key, rid, last.landing, &landing);
+    if (follows && last.wait > 0) {
+        --last.wait;
+    } else if (follows) {
+        rc = tree.insertBeside(key, rid, last.landing, &landing);
+        if (rc == Tree::kNotThere) {
+            last.backoff = last.backoff ? std::min<uint32_t>(2 * last.backoff, 64) : 1;
+            last.wait = last.backoff;
+        } else {
+            last.backoff = 0;
+        }
+    }
     if (rc == Tree::kNotThere) rc = tree.insert(key, rid, &landing);
     if (rc == SQLI_DUPLICATE_KEY && follows) {
         last.holds = holds;  // refused: the tree is as the last insert left it
     } else if (rc != 0) {
         last.valid = false;
     } else {
+        if (!follows) last.wait = last.backoff = 0;  // a new index's run starts trying at once
         last.valid = true;
         last.globals = access.globals;
         last.poolId = access.object.poolId;
