@@ -144,10 +144,42 @@ std::optional<NativeExpression> NativeExpression::compile(const std::string& exp
         else if (node.op == Op::IntegerColumn || node.op == Op::TextColumn) n.columns_.push_back(int32_t(i));
         else n.steps_.push_back(int32_t(i));
     }
+    n.foldOfColumn_ = n.nodes_.size() == 2 && n.nodes_[0].op == Op::TextColumn &&
+                      (n.nodes_[1].op == Op::Upper || n.nodes_[1].op == Op::Lower);
     return n;
 }
 
+namespace {
+
+// Only the 26 ASCII letters of the other case change (bit 0x20); `from` is
+// the first letter of the case that changes.
+inline void fold(const uint8_t* in, uint8_t* to, size_t n, uint8_t from) {
+    for (size_t k = 0; k < n; ++k) to[k] = uint8_t(in[k] ^ (uint8_t(uint8_t(in[k] - from) < 26) << 5));
+}
+
+}  // namespace
+
+int NativeExpression::foldOne(const sqlz_value* values, const Value*& out) {
+    const sqlz_value& in = values[nodes_[0].column];
+    Value& v = values_[1];
+    out = &v;
+    if (in.flags & SQLZ_VALUE_NULL) {
+        v.kind = Value::Null;
+        return 0;
+    }
+    const size_t n = uint16_t(in.length);
+    std::string& f = folded_[1];
+    if (f.size() < n) f.resize(n);
+    fold(static_cast<const uint8_t*>(in.data), reinterpret_cast<uint8_t*>(f.data()), n,
+         nodes_[1].op == Op::Upper ? 'a' : 'A');
+    v.kind = Value::Text;
+    v.text = f.data();
+    v.length = n;
+    return 0;
+}
+
 int NativeExpression::evaluate(const sqlz_value* values, const Value*& out) {
+    if (foldOfColumn_) return foldOne(values, out);
     // Each node sets its value's kind (a null leaves it Null) and what that kind reads.
     for (const int32_t i : columns_) {
         const Node& node = nodes_[size_t(i)];
@@ -210,12 +242,8 @@ int NativeExpression::evaluate(const sqlz_value* values, const Value*& out) {
             if (a.kind == Value::Null) break;
             std::string& f = folded_[size_t(i)];
             f.resize(a.length);
-            // Only the 26 ASCII letters of the other case change (bit 0x20).
-            const uint8_t from = node.op == Op::Upper ? 'a' : 'A';
-            const auto* in = reinterpret_cast<const uint8_t*>(a.text);
-            uint8_t* to = reinterpret_cast<uint8_t*>(f.data());  // no string access in the loop
-            const size_t n = a.length;
-            for (size_t k = 0; k < n; ++k) to[k] = uint8_t(in[k] ^ (uint8_t(uint8_t(in[k] - from) < 26) << 5));
+            fold(reinterpret_cast<const uint8_t*>(a.text), reinterpret_cast<uint8_t*>(f.data()), a.length,
+                 node.op == Op::Upper ? 'a' : 'A');
             v.kind = Value::Text;
             v.text = f.data();
             v.length = f.size();
