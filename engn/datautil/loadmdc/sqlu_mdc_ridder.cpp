@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -66,6 +67,12 @@ struct Ridder {
     // cell table's look-up.
     std::vector<uint8_t> prevKey, key;
     uint32_t prevSlot = 0;
+    // The cached extents' slots + 1 by their cells' key bytes: a row of a
+    // cell whose extent is cached finds it without the cell table (a miss
+    // asks the table, which also tells cells equal under the collation).
+    std::vector<std::string> slotKeys;
+    std::unordered_map<std::string, uint32_t> slotByKey;
+    std::string probe;
     // The extent the cache wrote out last (its pair is registered next).
     bool inInsert = false;
     std::vector<uint8_t> evictedKey;
@@ -155,6 +162,9 @@ int putBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
         }
         r->slots[slot] = nullptr;
         r->keys[slot].clear();
+        if (auto k = r->slotByKey.find(r->slotKeys[slot]); k != r->slotByKey.end() && k->second == slot + 1)
+            r->slotByKey.erase(k);
+        r->slotKeys[slot].clear();
         r->freeSlots.push_back(slot);
     }
     buf->bmIndex = SQLU_MDC_NO_RECEIVER;  // the shared queue: no extent is written twice
@@ -295,7 +305,8 @@ uint8_t* pageAt(SQLU_TBUF* buf, uint32_t pageSize, int32_t k) {
     return buf->ptrBuffer + SQLU_TBUF_OBJ_HEADER + size_t(pageSize) * uint32_t(k - buf->mdcPageCount);
 }
 
-// The cell's extent cached under a free slot.
+// The cell's extent cached under a free slot (the cell's key bytes are
+// the current row's).
 int cacheUnderSlot(Ridder* r, SQLU_TBUF* buf, const uint8_t* row, uint32_t length) {
     uint32_t slot = 0;
     if (!r->freeSlots.empty()) {
@@ -305,9 +316,12 @@ int cacheUnderSlot(Ridder* r, SQLU_TBUF* buf, const uint8_t* row, uint32_t lengt
         slot = uint32_t(r->slots.size());
         r->slots.push_back(nullptr);
         r->keys.emplace_back();
+        r->slotKeys.emplace_back();
     }
     r->slots[slot] = buf;
     r->keys[slot].assign(row, row + length);
+    r->slotKeys[slot].assign(r->key.begin(), r->key.end());
+    r->slotByKey[r->slotKeys[slot]] = slot + 1;
     r->slotOf[buf] = slot;
     return setSlot(r, r->keys[slot], slot + 1);
 }
@@ -348,6 +362,8 @@ int resume(Ridder* r, Pair& p, const uint8_t* row, uint32_t length, SQLU_TBUF** 
     buf->bmIndex = SQLU_MDC_NO_RECEIVER;
     buf->mdcKind = 1;  // continues a block on disk
     buf->ptrNext = nullptr;
+    buf->mdcPrev = nullptr;
+    buf->mdcList = nullptr;
     buf->usedSize = SQLU_TBUF_OBJ_HEADER;
     buf->mdcLastPage = pageAt(buf, s.pageSize, p.page);
     if (p.first) {
@@ -393,8 +409,15 @@ int extentOf(Ridder* r, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
     SQLU_MDC_STAGE& s = r->stage;
     if (int rc = sqluCellTableSetKey(s.cells, row, length)) return rc;
     keyBytes(s.cells, r->key);
+    uint32_t known = 0;
     if (r->prevSlot && r->prevSlot <= r->slots.size() && r->slots[r->prevSlot - 1] && r->key == r->prevKey) {
-        SQLU_TBUF* buf = r->slots[r->prevSlot - 1];
+        known = r->prevSlot;
+    } else {
+        r->probe.assign(r->key.begin(), r->key.end());
+        if (auto k = r->slotByKey.find(r->probe); k != r->slotByKey.end()) known = k->second;
+    }
+    if (known && known <= r->slots.size() && r->slots[known - 1]) {
+        SQLU_TBUF* buf = r->slots[known - 1];
         SQLU_MDC_CACHE* cache = s.load->cache;
         if (sqluMDCListRemove(&cache->extentHead, buf, &cache->extentCount) == 0) {
             *out = buf;
