@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -49,6 +50,12 @@ struct Pair {
     bool live = false;
 };
 
+// Key bytes looked up as they are, without a copy.
+struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+
 // What the stage keeps beside the cache: the cached extents by slot and
 // each slot's cell (a row of it, the key of the cell table).
 struct Ridder {
@@ -71,8 +78,7 @@ struct Ridder {
     // cell whose extent is cached finds it without the cell table (a miss
     // asks the table, which also tells cells equal under the collation).
     std::vector<std::string> slotKeys;
-    std::unordered_map<std::string, uint32_t> slotByKey;
-    std::string probe;
+    std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>> slotByKey;
     // The extent the cache wrote out last (its pair is registered next).
     bool inInsert = false;
     std::vector<uint8_t> evictedKey;
@@ -413,8 +419,8 @@ int extentOf(Ridder* r, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
     if (r->prevSlot && r->prevSlot <= r->slots.size() && r->slots[r->prevSlot - 1] && r->key == r->prevKey) {
         known = r->prevSlot;
     } else {
-        r->probe.assign(r->key.begin(), r->key.end());
-        if (auto k = r->slotByKey.find(r->probe); k != r->slotByKey.end()) known = k->second;
+        const std::string_view bytes(reinterpret_cast<const char*>(r->key.data()), r->key.size());
+        if (auto k = r->slotByKey.find(bytes); k != r->slotByKey.end()) known = k->second;
     }
     if (known && known <= r->slots.size() && r->slots[known - 1]) {
         SQLU_TBUF* buf = r->slots[known - 1];
@@ -486,6 +492,8 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
     if (!ps->mdc)
         if (int rc = create(c, ps)) return rc;
     Ridder* r = ridderOf(ps->mdc);
+    // The list's rows are counted as loaded once, at its end or where it stops.
+    int64_t placed = 0;
     for (SQLU_RECLIST_REC* rec = list; rec; rec = rec->next) {
         ++ps->linesPassed;
         if (rec->rejected) continue;
@@ -517,12 +525,14 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
         }
         if (rc != 0) {
             ps->unplaced = rec;
+            if (placed) sqlulStatAdd(&acb->stats.rowsLoaded, placed);
             sqluReportErrToDiag("MDC placement", rc, intptr_t(r->stage.load->ridderInfo->highPage), __LINE__, kModule);
             return ps->ca && ps->ca->sqlcode >= 0 ? sqlulErrToSqlca(c, ps->ca, "SQLULRID", rc) : rc;
         }
         rec->rejected = 1;  // placed and copied: the list's release copies it no more
-        sqlulStatAdd(&acb->stats.rowsLoaded, 1);
+        ++placed;
     }
+    if (placed) sqlulStatAdd(&acb->stats.rowsLoaded, placed);
     return 0;
 }
 
