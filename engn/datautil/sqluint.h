@@ -734,6 +734,11 @@ int sqlullstTouch(SQLU_LOAD_ANCHOR* anchor, uint32_t appId, uint32_t poolId, uin
 int sqlullstRemove(struct sqle_agent_privatecb* agent, SQLU_LOAD_LIST_ELEM* element);
 uint32_t sqlullstCount(SQLU_LOAD_ANCHOR* anchor);
 int sqlullstClear(SQLU_LOAD_ANCHOR* anchor);
+// Frees every element of the loads' resource table, with its jobs.
+void sqlullstClearJobs(SQLU_LOAD_ANCHOR* anchor);
+// The engine's call at a database's close, once its agents have ended:
+// the load list and the resource table freed.
+void sqluDatabaseClose(sqle_dbcb* db);
 // Takes the list latch (held until sqlullstRelease) and finds the element
 // whose schema and table name equal the given ones whole (null when none).
 int sqlullstFindByName(SQLU_LOAD_ANCHOR* anchor, const SQLU_NAME_BLOCK* schema, const SQLU_NAME_BLOCK* table,
