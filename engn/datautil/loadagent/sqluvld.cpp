@@ -262,6 +262,10 @@ int checks(Call& k) {
     c->fileTypeMods = mods;
     c->lobPaths = k.req->lobPaths;
     c->lobPathCount = k.req->lobPaths ? k.req->lobPathCount : 0;
+    // A LOB reference ending in '/' is always read as a location
+    // ('name.offset.length/'): a name with a trailing '/' cannot be a
+    // regular file, and one that does not parse names no file at all.
+    c->lobLocationMode = 1;
     if (mods && (mods->identityOverride || mods->generatedOverride))
         (void)sqlulumw(c, SQLU_WARN_OVERRIDE, 0, nullptr, nullptr, "SQLUVLD", nullptr, 1);
     if (mods && mods->generatedIgnore) (void)sqlulumw(c, SQLU_WARN_GENERATED, 0, nullptr, nullptr, "SQLUVLD", nullptr, 1);

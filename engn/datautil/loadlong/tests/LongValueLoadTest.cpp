@@ -17,6 +17,7 @@
 #include "LoadTableFixture.h"
 #include "oracledump.h"
 #include "programrun.h"
+#include "sqluLoadParms.h"
 #include "sqlullong.h"
 #include "targetpaths.h"
 
@@ -28,6 +29,10 @@ using zqtest::linesOf;
 namespace fs = std::filesystem;
 
 constexpr const char* kSchema = "CREATE TABLE L (ID INTEGER NOT NULL, B BLOB(1M), C CLOB(1M), V LONG VARCHAR)";
+
+// With a DBCLOB column, for kvtgen's IXF files of LOB files.
+constexpr const char* kGraphicSchema =
+    "CREATE TABLE G (ID INTEGER NOT NULL, B BLOB(1M), C CLOB(1M), D DBCLOB(100K))";
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,6 +68,8 @@ protected:
         }
         ddl("CREATE TABLE LV (ID INTEGER NOT NULL, V LONG VARCHAR) IN S4");
         ddl("CREATE TABLE LN (ID INTEGER NOT NULL, B BLOB(1M) NOT NULL, C CLOB(1M)) IN S4");
+        ddl(std::string(kGraphicSchema).replace(13, 1, "G4") + " IN S4");
+        ddl(std::string(kGraphicSchema).replace(13, 1, "G32") + " IN S32");
         KVT_CATALOG_SNAPSHOT* snap = nullptr;
         ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
         for (Table& t : tables_) ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", t.name, &t.pool, &t.table), 0);
@@ -72,24 +79,32 @@ protected:
     // the oracle's path.
     std::string generate(int rows, uint64_t seed, std::string* oracle, const std::string& lengths = "",
                          const std::string& schemaText = kSchema) {
+        std::vector<std::string> options = {"--lobsinfile"};
+        if (!lengths.empty()) options.insert(options.end(), {"--long-lengths", lengths});
+        return generateAs("del", options, rows, seed, oracle, schemaText);
+    }
+    // kvtgen's file of the format ("del", "ixf") with the given options.
+    std::string generateAs(const std::string& format, const std::vector<std::string>& options, int rows, uint64_t seed,
+                           std::string* oracle, const std::string& schemaText) {
         const std::string schema = scratch_.write("l" + std::to_string(seed) + ".sql", schemaText);
         lobDir_ = scratch_.folder("lobs" + std::to_string(seed));
         const std::string stem = lobDir_ + "/l";
-        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch_, "kvtgen").run(
-            lengths.empty()
-                ? std::vector<std::string>{KVTGEN_PROGRAM, "--schema", schema, "--seed", std::to_string(seed), "--rows",
-                                           std::to_string(rows), "--format", "del", "--lobsinfile", "--out", stem}
-                : std::vector<std::string>{KVTGEN_PROGRAM, "--schema", schema, "--seed", std::to_string(seed), "--rows",
-                                           std::to_string(rows), "--format", "del", "--lobsinfile", "--long-lengths",
-                                           lengths, "--out", stem},
-            {});
+        std::vector<std::string> args = {KVTGEN_PROGRAM, "--schema", schema, "--seed", std::to_string(seed), "--rows",
+                                         std::to_string(rows), "--format", format};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"--out", stem});
+        const zqtest::ProgramEnd gen = zqtest::ProgramRun(scratch_, "kvtgen").run(args, {});
         EXPECT_EQ(gen.status, 0) << gen.err;
         *oracle = stem + ".oracle.csv";
-        return stem + ".del";
+        return stem + "." + format;
     }
-    // A load of the file (action 'I', 'R'), its RESTART (' ') or TERMINATE ('T').
-    void load(int which, const std::string& file, char action, int16_t parallelism, uint32_t saveCount = 0) {
+    // A load of the file (action 'I', 'R'), its RESTART (' ') or TERMINATE
+    // ('T'); `fileType` '3' for an IXF file.
+    void load(int which, const std::string& file, char action, int16_t parallelism, uint32_t saveCount = 0,
+              char fileType = '1') {
         harness_->run([&](sqle_agent_privatecb* agent) {
+            sqluLoadParms parms;
+            parms.fileType = fileType;
             loadtabletest::DriverLoad l;
             l.table = tables_[which].name;
             l.pool = tables_[which].pool;
@@ -107,6 +122,7 @@ protected:
                 r.options.modifierText = "LOBSINFILE";
                 r.options.lobPaths = paths;
                 r.options.lobPathCount = 1;
+                if (fileType != '1') r.options.parms = &parms;
             };
             sqlca ca;
             (void)loadtabletest::runDriverLoad(agent, l, ca);
@@ -179,7 +195,7 @@ protected:
     struct Table {
         const char* name;
         uint16_t pool = 0, table = 0;
-    } tables_[4] = {{"L4"}, {"L32"}, {"LV"}, {"LN"}};
+    } tables_[6] = {{"L4"}, {"L32"}, {"LV"}, {"LN"}, {"G4"}, {"G32"}};
 };
 
 class LobLoad : public LongValueLoad {};
@@ -212,6 +228,51 @@ TEST_P(LobLoad, ADelFileWithLobFilesDumpsAsTheGeneratorsRowsForInsertAndReplace)
     }
 }
 
+// LOB values named by location ('name.offset.length/', a length of -1 a
+// null) beside values in files of their own: kvtgen's IXF file of LOB
+// files, DBCLOB values among them, and its DEL file of locations in one
+// shared file, each into 4 KB and 32 KB pages.
+TEST_P(LobLoad, LobLocationsOfIxfAndDelFilesDumpAsTheGeneratorsRows) {
+    struct Source {
+        const char* what;
+        const char* format;
+        std::vector<std::string> options;
+        char fileType;
+        const char* schema;
+        int tables[2];       // of 4 KB and of 32 KB pages
+        const char* shared;  // a file that several values share
+    } const sources[] = {{"IXF", "ixf", {"--lob-files"}, '3', kGraphicSchema, {4, 5}, "lobs.000"},
+                         {"DEL", "del", {"--lobsinfile", "--lob-locations"}, '1', kSchema, {0, 1}, "lobs.dat"}};
+    struct Case {
+        char action;
+        int16_t parallelism;
+        int copies;
+    } const cases[] = {{'R', 1, 1}, {'I', 4, 2}, {'R', 4, 1}};
+    uint64_t seed = 61;
+    for (const Source& s : sources) {
+        std::string oracle;
+        const std::string file = generateAs(s.format, s.options, 120, seed++, &oracle, s.schema);
+        ASSERT_TRUE(fs::exists(lobDir_ + "/" + s.shared)) << s.what << ": kvtgen wrote no shared LOB file";
+        const std::vector<std::string> rows = linesOf(fileText(oracle));
+        ASSERT_GE(rows.size(), 100u);
+        for (int which : s.tables) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(s.what) + (c.action == 'R' ? ", REPLACE, " : ", INSERT, ") +
+                             std::to_string(c.parallelism) + " formatters, " + tables_[which].name);
+                load(which, file, c.action, c.parallelism, 0, s.fileType);
+                std::vector<std::string> got = dump(which), want;
+                for (int i = 0; i < c.copies; ++i) want.insert(want.end(), rows.begin(), rows.end());
+                if (c.parallelism > 1) {
+                    std::sort(got.begin(), got.end());
+                    std::sort(want.begin(), want.end());
+                }
+                EXPECT_EQ(got.size(), want.size());
+                EXPECT_TRUE(got == want) << "the table's rows differ from the generator's: " << firstDifference(got, want);
+            }
+        }
+    }
+}
+
 // LOB file references that name no file: the value of a nullable column
 // is null, a row whose NOT NULL column names no file is rejected, and the
 // load goes on with the next row.
@@ -226,15 +287,28 @@ TEST_P(LobLoad, AMissingLobFileNullsANullableValueAndRejectsARowOfANotNullOne) {
                                             "3,\"gone.bin\",\"c.txt\"\n"
                                             "4,\"a.bin\",\"empty.txt\"\n"
                                             "5,\"../a.bin\",\"c.txt\"\n"
-                                            "6,\"a.bin\",\"c.txt\"\n");
+                                            "6,\"a.bin\",\"c.txt\"\n"
+                                            "7,\"a.bin.10.5/\",\"c.txt.5.4/\"\n"
+                                            "8,\"a.bin.0.3/\",\"c.txt.5.5/\"\n"
+                                            "9,\"a.bin.99998.3/\",\"c.txt\"\n"
+                                            "10,\"a.bin.x.3/\",\"c.txt\"\n"
+                                            "11,\"a.bin.0.-1/\",\"c.txt\"\n"
+                                            "12,\"a.bin.0.3/\",\"c.txt.0.-1/\"\n"
+                                            "13,\"../a.bin.0.3/\",\"c.txt\"\n"
+                                            "14,\"a.bin/\",\"c.txt\"\n");
     load(3, file, 'R', 1);
     const std::vector<std::string> rows = dump(3);
     // Rows 3 and 5 are rejected: a missing file, and a name that leaves the
     // LOB path, for the NOT NULL column; row 2's missing CLOB is null, row
-    // 4's empty file an empty value.
+    // 4's empty file an empty value. Locations: a range within the file is
+    // its bytes, a range past the file's end names nothing (row 8's CLOB
+    // null, row 9 rejected), as does a location that does not parse (10,
+    // 14: never a file of another name); a null location is null (12) and
+    // rejects the row of a NOT NULL column (11); 13 leaves the LOB path.
     const std::string b = "\"" + std::string(100000, '\x5a') + "\"";
     const std::vector<std::string> want = {"1," + b + ",\"clob text\"", "2," + b + ",", "4," + b + ",\"\"",
-                                           "6," + b + ",\"clob text\""};
+                                           "6," + b + ",\"clob text\"", "7,\"ZZZZZ\",\"text\"", "8,\"ZZZ\",",
+                                           "12,\"ZZZ\","};
     EXPECT_TRUE(rows == want) << "the table's rows: " << firstDifference(rows, want);
 }
 
