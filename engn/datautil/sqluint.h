@@ -768,6 +768,10 @@ typedef struct SQLU_RESOURCE_SUMMARY {
 } SQLU_RESOURCE_SUMMARY;
 int sqlullstGetEntry(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, SQLU_RESOURCE_SUMMARY* summary);
 
+// A load's lock request on an object (the request's mark set).
+SQLP_LOCK_REQUEST sqluLockRequest(uint8_t kind, uint16_t pool, uint16_t object, uint32_t mode, uint32_t duration,
+                                  uint32_t attributes);
+
 // The load's locks. Held bits of the utility entry (heldLocks):
 #define SQLU_HELD_TABLE 0x1         // 'T' on the table, mode U (online) or X
 #define SQLU_HELD_TABLE_OBJECT 0x2  // 't', mode IX, online loads
