@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kvtchannel.h"
@@ -54,6 +55,7 @@ inline std::vector<LoadParm> rowCountRooms() {
 struct PartOptions {
     uint16_t mode = 0;  // PARTITION_AND_LOAD
     std::vector<uint16_t> partitioningNodes;
+    std::vector<uint16_t> outputNodes;  // the loading nodes (empty: the table's)
     int failureHandling = -1;  // -1: the default
     std::string modifiers;
     char fileType = '1';  // DEL; '3' IXF
@@ -70,9 +72,10 @@ inline std::vector<LoadParm> partitionedLoadParms(const PartOptions& o, unsigned
     more.push_back(loadParm16(73, uint16_t(lowPort + portCount - 1)));
     if (o.failureHandling >= 0) more.push_back(loadParm16(70, uint16_t(o.failureHandling)));
     more.push_back({kLoadReqFileType, SQLE_KVTRA_TEXT_IN, {uint8_t(o.fileType)}});
-    if (!o.partitioningNodes.empty()) {
-        LoadParm nodes{66, SQLE_KVTRA_TEXT_IN, {}};
-        for (const uint16_t n : o.partitioningNodes) nodes.bytes.insert(nodes.bytes.end(), {uint8_t(n), uint8_t(n >> 8)});
+    for (const auto& [number, list] : {std::pair{65u, &o.outputNodes}, std::pair{66u, &o.partitioningNodes}}) {
+        if (list->empty()) continue;
+        LoadParm nodes{number, SQLE_KVTRA_TEXT_IN, {}};
+        for (const uint16_t n : *list) nodes.bytes.insert(nodes.bytes.end(), {uint8_t(n), uint8_t(n >> 8)});
         more.push_back(nodes);
     }
     return more;

@@ -734,6 +734,11 @@ int sqlullstTouch(SQLU_LOAD_ANCHOR* anchor, uint32_t appId, uint32_t poolId, uin
 int sqlullstRemove(struct sqle_agent_privatecb* agent, SQLU_LOAD_LIST_ELEM* element);
 uint32_t sqlullstCount(SQLU_LOAD_ANCHOR* anchor);
 int sqlullstClear(SQLU_LOAD_ANCHOR* anchor);
+// Frees every element of the loads' resource table, with its jobs.
+void sqlullstClearJobs(SQLU_LOAD_ANCHOR* anchor);
+// The engine's call at a database's close, once its agents have ended:
+// the load list and the resource table freed.
+void sqluDatabaseClose(sqle_dbcb* db);
 // Takes the list latch (held until sqlullstRelease) and finds the element
 // whose schema and table name equal the given ones whole (null when none).
 int sqlullstFindByName(SQLU_LOAD_ANCHOR* anchor, const SQLU_NAME_BLOCK* schema, const SQLU_NAME_BLOCK* table,
@@ -762,6 +767,10 @@ typedef struct SQLU_RESOURCE_SUMMARY {
     uint8_t sets[SQLU_JOB_LISTS][SQLU_PARTITION_SET_SIZE];
 } SQLU_RESOURCE_SUMMARY;
 int sqlullstGetEntry(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, SQLU_RESOURCE_SUMMARY* summary);
+
+// A load's lock request on an object (the request's mark set).
+SQLP_LOCK_REQUEST sqluLockRequest(uint8_t kind, uint16_t pool, uint16_t object, uint32_t mode, uint32_t duration,
+                                  uint32_t attributes);
 
 // The load's locks. Held bits of the utility entry (heldLocks):
 #define SQLU_HELD_TABLE 0x1         // 'T' on the table, mode U (online) or X

@@ -3,6 +3,7 @@
 // table takes over the element of one whose owner has gone.
 #include <cstring>
 
+#include "kvtexport.h"
 #include "sqlolatch.h"
 #include "sqlomem.h"
 #include "sqlotime.h"
@@ -234,6 +235,15 @@ extern "C" int sqlullstClear(SQLU_LOAD_ANCHOR* anchor) {
     }
     (void)sqloxultEx(&anchor->loadListLatch);
     return 0;
+}
+
+// The database closes, its agents gone: no load of it is left to read or
+// take over an element (a kept one of an ended partitioned sub-load
+// among them), nor a job of the resource table.
+extern "C" KVT_EXPORT void sqluDatabaseClose(sqle_dbcb* db) {
+    if (!db) return;
+    (void)sqlullstClear(db);
+    sqlullstClearJobs(db);
 }
 
 extern "C" int sqlullstFindByName(SQLU_LOAD_ANCHOR* anchor, const SQLU_NAME_BLOCK* schema,

@@ -7,10 +7,8 @@
 #include "sqlolatch.h"
 #include "sqluint.h"
 
-namespace {
-
-SQLP_LOCK_REQUEST lockOf(uint8_t kind, uint16_t pool, uint16_t object, uint32_t mode, uint32_t duration,
-                         uint32_t attributes) {
+SQLP_LOCK_REQUEST sqluLockRequest(uint8_t kind, uint16_t pool, uint16_t object, uint32_t mode, uint32_t duration,
+                                  uint32_t attributes) {
     SQLP_LOCK_REQUEST r{};
     r.poolId = pool;
     r.objectId = object;
@@ -22,8 +20,10 @@ SQLP_LOCK_REQUEST lockOf(uint8_t kind, uint16_t pool, uint16_t object, uint32_t 
     return r;
 }
 
+namespace {
+
 SQLP_LOCK_REQUEST heldLock(uint8_t kind, uint16_t pool, uint16_t object, uint32_t mode) {
-    return lockOf(kind, pool, object, mode, SQLP_DURATION_HELD, SQLP_ATTR_HOLD);
+    return sqluLockRequest(kind, pool, object, mode, SQLP_DURATION_HELD, SQLP_ATTR_HOLD);
 }
 
 // The entry as the lock steps read it, copied under its latch.
@@ -84,7 +84,7 @@ extern "C" int sqluHoldLocks(sqle_agent_privatecb* agent) {
                       SQLU_HELD_TABLE_OBJECT, -1);
         for (uint32_t i = 0; rc == 0 && i < e.count; ++i) {
             // The table space is held in the mode the agent has it in.
-            SQLP_LOCK_REQUEST query = lockOf(SQLP_KIND_POOL, e.pools[i], 0, SQLP_MODE_SIX, SQLP_DURATION_INSTANT, 0);
+            SQLP_LOCK_REQUEST query = sqluLockRequest(SQLP_KIND_POOL, e.pools[i], 0, SQLP_MODE_SIX, SQLP_DURATION_INSTANT, 0);
             if ((rc = sqlplrq(agent, &query)) < 0) break;
             rc = query.heldMode ? hold(heldLock(SQLP_KIND_POOL, e.pools[i], 0, query.heldMode), 0, int(i))
                                 : int(SQLP_LOCK_NOT_HELD);
@@ -154,7 +154,7 @@ extern "C" int sqlulckp(sqle_agent_privatecb* agent, const uint16_t* poolIds, ui
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (uint16_t id : ids) {
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_POOL, id, 0, mode, SQLP_DURATION_UNIT, force ? SQLP_ATTR_FORCE : 0);
+        SQLP_LOCK_REQUEST r = sqluLockRequest(SQLP_KIND_POOL, id, 0, mode, SQLP_DURATION_UNIT, force ? SQLP_ATTR_FORCE : 0);
         if (int rc = sqlplrq(agent, &r); rc < 0) {
             sqluMapReasonCode(agent, ca, "SQLULCKP", rc);
             return rc;
@@ -166,11 +166,11 @@ extern "C" int sqlulckp(sqle_agent_privatecb* agent, const uint16_t* poolIds, ui
 extern "C" int sqludplk(sqle_agent_privatecb* agent, const uint16_t* poolIds, uint32_t count, uint32_t mode,
                         sqlca* ca) {
     for (uint32_t i = 0; i < count; ++i) {
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_POOL, poolIds[i], 0, SQLP_MODE_SIX, SQLP_DURATION_INSTANT, 0);
+        SQLP_LOCK_REQUEST r = sqluLockRequest(SQLP_KIND_POOL, poolIds[i], 0, SQLP_MODE_SIX, SQLP_DURATION_INSTANT, 0);
         int rc = sqlplrq(agent, &r);
         if (rc >= 0) {
             const uint32_t granted = r.heldMode;
-            r = lockOf(SQLP_KIND_POOL, poolIds[i], 0, mode, SQLP_DURATION_UNIT, 0);
+            r = sqluLockRequest(SQLP_KIND_POOL, poolIds[i], 0, mode, SQLP_DURATION_UNIT, 0);
             r.heldMode = granted;
             rc = sqlpDowngradeLock(agent, &r);
         }

@@ -212,3 +212,16 @@ extern "C" int sqlullstGetEntry(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint3
     releaseElem(anchor, t);
     return 0;
 }
+
+extern "C" void sqlullstClearJobs(SQLU_LOAD_ANCHOR* anchor) {
+    latchTable(anchor, true);
+    while (TableElem* t = headOf(anchor)) {
+        headOf(anchor) = t->next;
+        while (SQLU_LOAD_JOB* job = t->jobs) {
+            t->jobs = job->next;
+            freeJob(job);
+        }
+        (void)sqlofmblkEx(t);
+    }
+    unlatchTable(anchor);
+}

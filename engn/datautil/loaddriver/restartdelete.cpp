@@ -26,18 +26,6 @@ constexpr const char* kActionToken = "5";
 constexpr const char* kReasonNoDelete = "7";
 constexpr size_t kProgressAt = 48;
 
-SQLP_LOCK_REQUEST lockOf(uint8_t kind, uint16_t pool, uint16_t object, uint32_t mode, uint32_t attributes) {
-    SQLP_LOCK_REQUEST r{};
-    r.poolId = pool;
-    r.objectId = object;
-    r.kind = kind;
-    r.mode = mode;
-    r.duration = SQLP_DURATION_HELD;
-    r.attributes = attributes;
-    r.mark = SQLP_REQUEST_MARK;
-    return r;
-}
-
 bool zeroLsn(const SQLP_LSN& a) {
     static const SQLP_LSN none{};
     return std::memcmp(a.bytes, none.bytes, sizeof a.bytes) == 0;
@@ -127,23 +115,10 @@ int RestartDelete::lockTable() {
         if (int rc = sqlulckp(agent, lb->poolIds, lb->poolCount, SQLP_MODE_U, o.force, ca))
             return fromCode(rc, "Unable to lock pools for load with copy no", 40);
     const uint32_t attr = o.force ? kAttrForce : 0;
-    const uint32_t mode = o.online ? SQLP_MODE_U : SQLP_MODE_X;
-    if (o.online) {
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_LOAD_OBJECT, pool, tableId, SQLP_MODE_S, attr);
-        if (int rc = sqlplrq(agent, &r); rc < 0) return mapped(rc, "Unable to obtain OLB lock", 50);
-    }
-    SQLP_LOCK_REQUEST lock = lockOf(SQLP_KIND_TABLE, pool, tableId, mode, attr);
-    if (int rc = sqldLockTableFixTCB(agent, pool, tableId, 0, mode, 2, 4, 0x202, kFixFlags, 0, 0x77, schema,
-                                     schemaLength(), table, tableLength(), &lock, &lb->tcb)) {
-        const bool lockFailed = rc == int(SQLP_DEADLOCK) || rc == int(SQLP_LOCK_TIMEOUT);
-        lb->tcb = nullptr;
-        return mapped(rc, lockFailed ? "Unable to obtain table lock" : "Attempt to lock table/fix tcb unsuccessful",
-                      60);
-    }
-    lb->tcbFixed = 1;
-    if (lb->objects[0].objectId == 0) (void)sqldGetTableObjects(agent, lb->tcb, lb->objects);
-    lb->poolId = pool;
-    lb->objectId = tableId;
+    TableLockFailure failure;
+    if (int rc = lockLoadTable(agent, lb, schema, table, pool, tableId, o.online, o.online ? SQLP_MODE_U : SQLP_MODE_X,
+                               attr, kFixFlags, &failure))
+        return mapped(rc, failure.message, failure.loadObject ? 50 : 60);
     if (lb->tcb->flags & SQLU_TCB_RFW_STOPPED)
         return tokens(SQLU_SQLCODE_RFW_STOPPED, {}, "Load restart not allowed after rollforward stop in the middle of load",
                       220);
@@ -158,14 +133,7 @@ int RestartDelete::otherLocks() {
         if (int rc = sqludplk(agent, lb->poolIds, lb->poolCount, SQLP_MODE_IN, ca))
             return fromCode(rc, "Pool lock downgrade failed", 260);
     }
-    if (o.secondPresent) {
-        SQLD_TCB* second = nullptr;
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_TABLE, o.secondPoolId, o.secondTableId, SQLP_MODE_IS, 0);
-        if (int rc = sqldLockTableFixTCB(agent, o.secondPoolId, o.secondTableId, 0, 2, 3, 4, 0x42, 0, 0, 0x800,
-                                         nullptr, 0, nullptr, 0, &r, &second))
-            return mapped(rc, nullptr, 0);
-        (void)sqldUnfixTCB(agent, second);
-    }
+    if (int rc = lockSecondTable(agent, o)) return mapped(rc, nullptr, 0);
     if (o.online)
         if (int rc = sqluOnlineLoadPoolIntents(agent, lb, o.force ? kAttrForce : 0))
             return mapped(rc, "Unable to hold locks for load", 80);

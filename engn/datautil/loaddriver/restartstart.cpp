@@ -31,17 +31,6 @@ constexpr int kBitTempDir = 25, kBitOnline = 28, kBitMarkIndexBad = 29;
 constexpr int32_t kReasonBackupPending = 6;
 constexpr size_t kStemLength = 4;  // "load"
 
-SQLP_LOCK_REQUEST lockOf(uint8_t kind, uint16_t pool, uint16_t object, uint32_t mode, uint32_t attributes) {
-    SQLP_LOCK_REQUEST r{};
-    r.poolId = pool;
-    r.objectId = object;
-    r.kind = kind;
-    r.mode = mode;
-    r.duration = SQLP_DURATION_HELD;
-    r.attributes = attributes;
-    r.mark = SQLP_REQUEST_MARK;
-    return r;
-}
 
 // The folder of a stem: the stem without its "load" (and node number),
 // which must follow a separator; empty when it does not.
@@ -122,24 +111,11 @@ int Restart::lockTable() {
         if (int rc = sqlulckp(agent, lb->poolIds, lb->poolCount, SQLP_MODE_U, o.force, ca))
             return fromCode(rc, "Unable to lock pools for load with copy no", 20);
     attr = o.force ? kAttrForce : ((o.catalogFlags & 1) && (o.catalogKind == 0 || o.catalogKind == 2)) ? kAttrCatalog : 0;
-    const uint32_t mode = o.online ? SQLP_MODE_U : SQLP_MODE_X;
-    if (o.online) {
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_LOAD_OBJECT, pool, tableId, SQLP_MODE_S, attr);
-        if (int rc = sqlplrq(agent, &r); rc < 0) return mapped(rc, "Unable to obtain OLB lock", 25);
-    }
-    SQLP_LOCK_REQUEST lock = lockOf(SQLP_KIND_TABLE, pool, tableId, mode, attr);
-    if (int rc = sqldLockTableFixTCB(agent, pool, tableId, 0, mode, 2, 4, 0x202, kFixFlags, 0, 0x77, schema,
-                                     schemaLength(), table, tableLength(), &lock, &lb->tcb)) {
-        const bool lockFailed = rc == int(SQLP_DEADLOCK) || rc == int(SQLP_LOCK_TIMEOUT);
-        lb->tcb = nullptr;
-        return mapped(rc, lockFailed ? "Unable to obtain table lock" : "Attempt to lock table/fix tcb unsuccessful",
-                      60);
-    }
-    lb->tcbFixed = 1;
+    TableLockFailure failure;
+    if (int rc = lockLoadTable(agent, lb, schema, table, pool, tableId, o.online, o.online ? SQLP_MODE_U : SQLP_MODE_X,
+                               attr, kFixFlags, &failure))
+        return mapped(rc, failure.message, failure.loadObject ? 25 : 60);
     *loadPending = (lb->tcb->flags & SQLD_TCB_LOAD_PENDING) ? 1 : 0;
-    if (lb->objects[0].objectId == 0) (void)sqldGetTableObjects(agent, lb->tcb, lb->objects);
-    lb->poolId = pool;
-    lb->objectId = tableId;
     return 0;
 }
 
@@ -182,16 +158,9 @@ int Restart::poolIntents() {
 
 // Steps 9 to 13.
 int Restart::otherLocks() {
-    if (o.secondPresent) {
-        SQLD_TCB* second = nullptr;
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_TABLE, o.secondPoolId, o.secondTableId, SQLP_MODE_IS, 0);
-        if (int rc = sqldLockTableFixTCB(agent, o.secondPoolId, o.secondTableId, 0, 2, 3, 4, 0x42, 0, 0, 0x800,
-                                         nullptr, 0, nullptr, 0, &r, &second))
-            return mapped(rc, nullptr, 0);
-        (void)sqldUnfixTCB(agent, second);
-    }
+    if (int rc = lockSecondTable(agent, o)) return mapped(rc, nullptr, 0);
     if (o.online && indexCopyPool) {
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_POOL, indexCopyPool, 0, SQLP_MODE_IS, attr);
+        SQLP_LOCK_REQUEST r = sqluLockRequest(SQLP_KIND_POOL, indexCopyPool, 0, SQLP_MODE_IS, SQLP_DURATION_HELD, attr);
         if (int rc = sqlplrq(agent, &r); rc < 0) return mapped(rc, nullptr, 0);
     }
     if (noCopyLocks)
@@ -348,11 +317,11 @@ void Restart::exit() {
 // taken where the agent holds nothing yet, as load start does.
 int sqluOnlineLoadPoolIntents(sqle_agent_privatecb* agent, const sqlu_loadapi_load_cb* lb, uint32_t attributes) {
     for (uint32_t i = 0; i < lb->poolCount; ++i) {
-        SQLP_LOCK_REQUEST q = lockOf(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_SIX, 0);
+        SQLP_LOCK_REQUEST q = sqluLockRequest(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_SIX, SQLP_DURATION_HELD, 0);
         q.duration = SQLP_DURATION_INSTANT;
         if (int rc = sqlplrq(agent, &q); rc < 0) return rc;
         if (q.heldMode) continue;
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_IX, attributes);
+        SQLP_LOCK_REQUEST r = sqluLockRequest(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_IX, SQLP_DURATION_HELD, attributes);
         r.duration = SQLP_DURATION_UNIT;
         if (int rc = sqlplrq(agent, &r); rc < 0) return rc;
     }

@@ -30,18 +30,6 @@ constexpr int kBitTempDir = 25, kBitCopyYes = SQLUL_CTL_BIT_COPY_YES, kBitOnline
 // the table space from being dropped.
 constexpr uint32_t kPoolModeAfter = SQLP_MODE_IN;
 
-SQLP_LOCK_REQUEST lockOf(uint8_t kind, uint16_t pool, uint16_t object, uint32_t mode, uint32_t duration,
-                         uint32_t attributes) {
-    SQLP_LOCK_REQUEST r{};
-    r.poolId = pool;
-    r.objectId = object;
-    r.kind = kind;
-    r.mode = mode;
-    r.duration = duration;
-    r.attributes = attributes;
-    r.mark = SQLP_REQUEST_MARK;
-    return r;
-}
 
 void tokens2(sqlca* ca, int32_t sqlcode, int32_t action, int32_t reason) {
     const std::string a = std::to_string(action), r = std::to_string(reason);
@@ -125,24 +113,10 @@ int Start::lockTable() {
     const uint32_t fixFlags = action == 'I' ? kFixInsert : kFixOther;
     attr = o.force ? kAttrForce : ((o.catalogFlags & 1) && (o.catalogKind == 0 || o.catalogKind == 2)) ? kAttrCatalog : 0;
     tableMode = o.online ? SQLP_MODE_U : SQLP_MODE_X;
-    if (o.online) {
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_LOAD_OBJECT, pool, tableId, SQLP_MODE_S, SQLP_DURATION_HELD, attr);
-        if (int rc = sqlplrq(agent, &r); rc < 0) return mapped(rc, "Unable to obtain OLB lock", 25);
-    }
-    SQLP_LOCK_REQUEST lock = lockOf(SQLP_KIND_TABLE, pool, tableId, tableMode, SQLP_DURATION_HELD, attr);
-    if (int rc = sqldLockTableFixTCB(agent, pool, tableId, 0, tableMode, 2, 4, 0x202, fixFlags, 0, 0x77, schema,
-                                     schemaLength(), table, tableLength(), &lock, &lb->tcb)) {
-        const bool lockFailed = rc == int(SQLP_DEADLOCK) || rc == int(SQLP_LOCK_TIMEOUT);
-        lb->tcb = nullptr;
-        return mapped(rc, lockFailed ? "Unable to obtain table lock" : "Attempt to lock table/fix tcb unsuccessful",
-                      30);
-    }
-    lb->tcbFixed = 1;
+    TableLockFailure failure;
+    if (int rc = lockLoadTable(agent, lb, schema, table, pool, tableId, o.online, tableMode, attr, fixFlags, &failure))
+        return mapped(rc, failure.message, failure.loadObject ? 25 : 30);
     *loadPending = (lb->tcb->flags & SQLD_TCB_LOAD_PENDING) ? 1 : 0;
-    // The lifeboat names the table's objects and table spaces from here on.
-    if (lb->objects[0].objectId == 0) (void)sqldGetTableObjects(agent, lb->tcb, lb->objects);
-    lb->poolId = pool;
-    lb->objectId = tableId;
     return 0;
 }
 
@@ -185,17 +159,9 @@ int Start::poolStates() {
 
 // Steps 11 to 13.
 int Start::otherLocks() {
-    if (o.secondPresent) {
-        SQLD_TCB* second = nullptr;
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_TABLE, o.secondPoolId, o.secondTableId, SQLP_MODE_IS,
-                                     SQLP_DURATION_HELD, 0);
-        if (int rc = sqldLockTableFixTCB(agent, o.secondPoolId, o.secondTableId, 0, 2, 3, 4, 0x42, 0, 0, 0x800,
-                                         nullptr, 0, nullptr, 0, &r, &second))
-            return mapped(rc, nullptr, 0);
-        (void)sqldUnfixTCB(agent, second);  // the fix goes at once, the lock stays
-    }
+    if (int rc = lockSecondTable(agent, o)) return mapped(rc, nullptr, 0);
     if (o.online && indexCopyPool) {
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_POOL, indexCopyPool, 0, SQLP_MODE_IS, SQLP_DURATION_HELD, attr);
+        SQLP_LOCK_REQUEST r = sqluLockRequest(SQLP_KIND_POOL, indexCopyPool, 0, SQLP_MODE_IS, SQLP_DURATION_HELD, attr);
         if (int rc = sqlplrq(agent, &r); rc < 0) return mapped(rc, nullptr, 0);
     }
     if (noCopyLocks)
@@ -226,7 +192,7 @@ int Start::logAndAlter() {
     if (!o.online) return 0;
     if (int rc = sqluFlushPurgeTable(agent, t, 1)) return mapped(rc, "Flush attempt failed", 82);
     if (int rc = sqluPurgeTablePages(agent, t)) return mapped(rc, "Purge attempt failed", 86);
-    SQLP_LOCK_REQUEST up = lockOf(SQLP_KIND_TABLE, pool, tableId, SQLP_MODE_X, SQLP_DURATION_HELD,
+    SQLP_LOCK_REQUEST up = sqluLockRequest(SQLP_KIND_TABLE, pool, tableId, SQLP_MODE_X, SQLP_DURATION_HELD,
                                   o.force ? kUpgradeForce : kUpgradeAttr);
     if (int rc = sqlpUpgradeLock(agent, &up); rc < 0) return mapped(rc, "Table lock upgrade failed", 90);
     return 0;
@@ -238,10 +204,10 @@ int Start::logAndAlter() {
 int Start::poolIntents() {
     if (!o.online) return 0;
     for (uint32_t i = 0; i < lb->poolCount; ++i) {
-        SQLP_LOCK_REQUEST q = lockOf(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_SIX, SQLP_DURATION_INSTANT, 0);
+        SQLP_LOCK_REQUEST q = sqluLockRequest(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_SIX, SQLP_DURATION_INSTANT, 0);
         if (int rc = sqlplrq(agent, &q); rc < 0) return rc;
         if (q.heldMode) continue;
-        SQLP_LOCK_REQUEST r = lockOf(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_IX, SQLP_DURATION_UNIT, attr);
+        SQLP_LOCK_REQUEST r = sqluLockRequest(SQLP_KIND_POOL, lb->poolIds[i], 0, SQLP_MODE_IX, SQLP_DURATION_UNIT, attr);
         if (int rc = sqlplrq(agent, &r); rc < 0) return rc;
     }
     return 0;

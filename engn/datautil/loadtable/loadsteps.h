@@ -54,4 +54,21 @@ inline bool hasIndexObject(const SQLD_TCB* t) {
     return t->indexObject != nullptr || (t->objectFlags & SQLD_TCB_OBJ_INDEX) != 0;
 }
 
+// Which step of lockLoadTable failed, and the message its callers log.
+struct TableLockFailure {
+    bool loadObject = false;        // the online load object's lock
+    const char* message = nullptr;
+};
+// The table of a load's start or restart taken: for an online load the
+// load object's S lock first (a negative result fails), then the table
+// locked in `mode` (held across commits, `attributes`) and its descriptor
+// fixed with `fixFlags`. The life boat then holds the fixed descriptor,
+// the table's objects and its ids. 0, or the engine's code with *failure
+// saying which step, the life boat's descriptor null.
+int lockLoadTable(sqle_agent_privatecb* agent, sqlu_loadapi_load_cb* lb, const char* schema, const char* table,
+                  uint16_t pool, uint16_t tableId, bool online, uint32_t mode, uint32_t attributes, uint32_t fixFlags,
+                  TableLockFailure* failure);
+// The load's second table, when it has one: IS lock held, its fix given
+// back at once. 0 or the engine's code.
+int lockSecondTable(sqle_agent_privatecb* agent, const SQLU_LOAD_TABLE_OPTIONS& o);
 }  // namespace sqluvtl

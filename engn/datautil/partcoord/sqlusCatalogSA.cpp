@@ -30,6 +30,7 @@ namespace {
 const char* const kModule = "sqlusCatalogSA";
 const char* const kThreadName = "kvtlcata";
 constexpr int32_t kActionRestart = 5;
+constexpr int32_t kSqlNotPending = -27902;  // "Load restart/terminate is not necessary."
 
 int report(const char* text, int rc, int32_t line) {
     (void)sqluReportErrToDiag(text, rc, 0, line, kModule);
@@ -63,9 +64,8 @@ bool anyLoadingL(const sqluTableInfo* info) { return info->loadNodes && info->lo
 // A RESTART loads again only where the node's part of the load is pending:
 // nodes in the load phase ('L') take their rows again from the partitioning
 // (the rows of the other nodes are not sent), or, when none is there, the
-// nodes in a later phase finish it. A node whose part is done keeps its
-// rows and takes none. With no node pending the list stays whole, so that
-// every node reports that there is nothing to restart.
+// nodes in a later phase finish it. With no node pending the list stays
+// whole, so that every node reports that there is nothing to restart.
 void keepRestartNodes(sqluTableInfo* info) {
     sqluNodeArray* list = info->loadNodes;
     if (!list || !list->hasDetails()) return;
@@ -77,6 +77,31 @@ void keepRestartNodes(sqluTableInfo* info) {
     } else if (list->count('B') + list->count('D') > 0) {
         list->keepStatuses("BD");
     }
+}
+
+// A RESTART over nodes some of which have a part of the load pending and
+// some not. A node without one either finished its part (its rows are in)
+// or never began it (its rows are not), and nothing on the node tells the
+// two apart: it is given no input in a RESTART, and its own restart would
+// find nothing to restart. So the RESTART is refused before any node
+// loads, with -27902 and each such node in the diagnostic log; a RESTART
+// naming the pending nodes as its loading nodes goes on.
+int refuseNodesWithoutPart(sqluTableInfo* info, sqlca* ca) {
+    sqluNodeArray* list = info->loadNodes;
+    if (!list || !list->hasDetails()) return 0;
+    const int32_t pending = list->count('L') + list->count('B') + list->count('D');
+    if (pending == 0 || pending == list->count()) return 0;
+    for (int32_t i = 0; i < list->count(); ++i) {
+        const int32_t node = list->nodeAt(i);
+        const sqluNodeDetail* detail = list->detail(node);
+        const char s = detail ? detail->status : ' ';
+        if (s != 'L' && s != 'B' && s != 'D')
+            (void)sqluReportErrToDiag("Restart refused: no part of the load is pending on node", node, pending,
+                                      __LINE__, kModule);
+    }
+    sqlegsca(kSqlNotPending, 0, nullptr, nullptr, ca);
+    sqluCopyProbe(ca->sqlerrp, "SQLUSCAT");
+    return kSqlNotPending;
 }
 
 // The flags word of the load decided and stored in its options.
@@ -122,7 +147,10 @@ int reserve(sqlusCatalogSA* sa, LdReqDesc* d, sqluMppLoadInput* mpp) {
         if (int rc = acquire(sa, SQLUS_RESOURCE_LOADING, "Catalog SA: failure acquiring loading resources."))
             return rc;
         if (anyMarked(info->loadNodes)) return 0;
-        if (d->loadParms && d->loadParms->actionCode == kActionRestart) keepRestartNodes(info);
+        if (d->loadParms && d->loadParms->actionCode == kActionRestart) {
+            if (int rc = refuseNodesWithoutPart(info, &ca)) return rc;
+            keepRestartNodes(info);
+        }
         copyList(info->loadNodes, &lists, kLoading);
     }
     decidePhases(d, mpp);

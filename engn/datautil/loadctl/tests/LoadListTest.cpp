@@ -198,6 +198,29 @@ TEST_F(LoadList, AKeptElementOfAnEndedSubLoadIsTakenOverAndRemovedWithoutItsOwne
     EXPECT_EQ(ownerOf(3, 7), 2u);
 }
 
+// The database's close (its agents gone) frees what its loads left: a
+// kept element of an ended sub-load that nobody cleaned up, another
+// element and the resource table's jobs (the leak check of the sanitizer
+// build sees any block left).
+TEST_F(LoadList, TheDatabasesCloseFreesItsKeptElementsAndItsJobs) {
+    SQLU_LOAD_LIST_ELEM *kept = nullptr, *other = nullptr;
+    ASSERT_EQ(sqlullstCreate(anchor_.get(), 3, 7, schema_.block(), table_.block(), 1, &kept), 0);
+    kept->flags |= SQLU_LLST_KEEP;
+    ASSERT_EQ(sqlullstCreate(anchor_.get(), 3, 8, schema_.block(), table_.block(), 2, &other), 0);
+    Agent one(anchor_.get(), 1);
+    uint16_t nodes[] = {0, 1, 2};
+    SQLU_LOAD_JOB job{};
+    job.counts[0] = 3;
+    job.partitions[0] = nodes;
+    ASSERT_EQ(sqlullstAddJob(&one.agent, 3, 7, &job), 0);
+    sqluDatabaseClose(anchor_.get());
+    EXPECT_EQ(sqlullstCount(anchor_.get()), 0u);
+    EXPECT_EQ(anchor_->loadList, nullptr);
+    EXPECT_EQ(anchor_->resourceTable, nullptr);
+    sqluDatabaseClose(anchor_.get());  // nothing left: nothing to do
+    sqluDatabaseClose(nullptr);
+}
+
 TEST_F(LoadList, SchemasAlikeInTheirFirst30CharactersKeepTheirOwnElements) {
     const std::string common(30, 'S');
     Name a(common + "A"), b(common + "B");

@@ -13,11 +13,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -216,6 +219,71 @@ protected:
         return l;
     }
 
+    // One LOAD_ONLY_VERIFY (mode 3) input per node, `base`.00n: the good
+    // rows of a generated file that belong to node n (placed[n]), as DEL
+    // lines, each node's file kept beside it.
+    struct PerNodeInput {
+        std::string base;
+        std::vector<std::string> files;
+        std::vector<std::vector<std::string>> placed;
+        std::string name(int node) const {
+            char suffix[8];
+            std::snprintf(suffix, sizeof suffix, ".%03d", node);
+            return base + suffix;
+        }
+    };
+    PerNodeInput perNodeInput(const std::string& stem, int rows, int seed) {
+        PerNodeInput in{m_files.file(stem), {}, std::vector<std::vector<std::string>>(kDbNodes)};
+        std::string oracle;
+        (void)generate(rows, seed, &oracle);
+        for (const std::string& row : linesOf(oracle))
+            if (const uint16_t n = nodeOf(row); n < kDbNodes) in.placed[n].push_back(row);
+        for (int n = 0; n < kDbNodes; ++n)
+            in.files.push_back(m_files.write(stem + ".rows" + std::to_string(n), joined(in.placed[n])));
+        return in;
+    }
+    // A mode 3 load of `in` by `o` (with SAVECOUNT) whose every loading
+    // node reads its file through a FIFO held back after two thirds of it;
+    // once every loading node has recorded its third consistency point
+    // (the nodes' kill-point trace says so), node `victim` is killed with
+    // -9 (each loading node's part then stops inside its load phase, its
+    // control file written), and the rest of the input goes in. Its
+    // answer; the node files are regular files again after it.
+    Loaded loadOnlyKilledOnceEveryNodeLoads(const PerNodeInput& in, const partcoordtest::PartOptions& o,
+                                            const std::vector<int>& loading, int victim) {
+        const std::string traceName = "points" + std::to_string(victim) + ".trace";
+        const std::string trace = m_files.file(traceName);
+        stopInstance();
+        setenv("KVT_KILLPOINT_TRACE", trace.c_str(), 1);
+        const bool up = startInstance();
+        unsetenv("KVT_KILLPOINT_TRACE");
+        EXPECT_TRUE(up);
+        Loaded l;
+        {
+            std::vector<std::unique_ptr<HeldFeed>> feeds;
+            for (const int n : loading) feeds.push_back(std::make_unique<HeldFeed>(in.name(n), in.files[n]));
+            auto running = std::async(std::launch::async, [&] { return load("SALES", 'I', in.base, o); });
+            // Each node process counts its own passes of a point.
+            const bool recorded = zqtest::waitUntil(
+                [&] { return occurrences(m_files.read(traceName), "loadcp.recorded 3\n") >= int(loading.size()); },
+                "the third consistency point on every loading node", std::chrono::seconds(120));
+            EXPECT_TRUE(recorded) << m_files.read(traceName) << diagnostics();
+            EXPECT_TRUE(killDbNode(victim));
+            for (auto& f : feeds) f->release();
+            if (running.wait_for(std::chrono::minutes(4)) != std::future_status::ready) {
+                ADD_FAILURE() << "the load did not end";
+                return {};
+            }
+            l = running.get();
+        }
+        for (const int n : loading) {
+            std::filesystem::remove(in.name(n));
+            std::filesystem::copy_file(in.files[n], in.name(n));
+        }
+        EXPECT_TRUE(l.answer.answered) << diagnostics();
+        return l;
+    }
+
 };
 
 // Two partitioned loads one after the other: the second is not refused by
@@ -337,10 +405,74 @@ TEST_F(PartitionedLoadE2E, ARestartWithConsistencyPointsResumesEachNodeAfterItsC
     expectEqualToPostgres(oracle, d, "pgsaved");
 }
 
+// A LOAD_ONLY_VERIFY (mode 3) of one file per node (the node's own rows),
+// node 2 killed with -9 once every node's part is loading and past its
+// consistency points: the
+// load answers -1229; every node back, RESTART resumes every node in its
+// load phase, some after committed rows, each reading its own file again,
+// and the table holds every node's rows once.
+TEST_F(PartitionedLoadE2E, ALoadOnlyVerifyLoadKilledOnceEveryNodeLoadsThenRestartGivesThePlacedRowsOnce) {
+    const PerNodeInput in = perNodeInput("perNode.del", 300000, 61);
+    const partcoordtest::PartOptions o{.mode = 3, .saveCount = 1000};
+    const Loaded killed = loadOnlyKilledOnceEveryNodeLoads(in, o, {0, 1, 2}, 2);
+    EXPECT_EQ(killed.answer.ca.sqlcode, -1229) << diagnostics();
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    const Loaded r = load("SALES", ' ', in.base, o);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    const std::string log = diagnostics();
+    EXPECT_EQ(occurrences(log, "Init SA restart phase 76,"), kDbNodes) << "every node resumes in its load phase\n" << log;
+    EXPECT_NE(log.find("Init SA restart phase 76, 0x"), std::string::npos) << "a node resumes after committed rows\n"
+                                                                            << log;
+    std::vector<std::string> placed;
+    for (const auto& rows : in.placed) placed.insert(placed.end(), rows.begin(), rows.end());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(placed), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
+// A RESTART over nodes of which some have a part of the load pending and
+// one has none: that node either finished its part or never began it, and
+// nothing on it tells which, so the RESTART is refused before any node
+// loads (-27902, the node named in the diagnostic log) rather than skip it
+// or load it from its first row. Here node 2 never began: the killed load
+// named nodes 0 and 1 as its loading nodes. The RESTART naming them then
+// completes their parts, and node 2 holds no row.
+TEST_F(PartitionedLoadE2E, ARestartOverANodeWithoutAPartOfTheLoadIsRefusedAndOneNamingThePendingNodesCompletes) {
+    const PerNodeInput in = perNodeInput("twoNodes.del", 300000, 71);
+    const partcoordtest::PartOptions two{.mode = 3, .outputNodes = {0, 1}, .saveCount = 1000};
+    const Loaded killed = loadOnlyKilledOnceEveryNodeLoads(in, two, {0, 1}, 1);
+    EXPECT_EQ(killed.answer.ca.sqlcode, -1229) << diagnostics();
+    stopInstance();
+    ASSERT_TRUE(startInstance());
+    std::filesystem::copy_file(in.files[2], in.name(2));
+    const Loaded refused = load("SALES", ' ', in.base, {.mode = 3, .saveCount = 1000});
+    ASSERT_TRUE(refused.answer.answered) << diagnostics();
+    EXPECT_EQ(refused.answer.ca.sqlcode, -27902) << diagnostics();
+    std::string log = diagnostics();
+    EXPECT_EQ(occurrences(log, "Restart refused: no part of the load is pending on node 2,"), 1) << log;
+    EXPECT_EQ(occurrences(log, "Load SA is running!"), 2) << "no node loaded in the refused RESTART\n" << log;
+    const Loaded r = load("SALES", ' ', in.base, two);
+    ASSERT_TRUE(r.answer.answered) << diagnostics();
+    EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
+    log = diagnostics();
+    EXPECT_NE(log.find("Init SA restart phase 76, 0x"), std::string::npos) << "a node resumes after committed rows\n"
+                                                                            << log;
+    std::vector<std::string> placed = in.placed[0];
+    placed.insert(placed.end(), in.placed[1].begin(), in.placed[1].end());
+    const Dumped d = dumpAll();
+    const loadref::Comparison c = loadref::compareCanonical(joined(placed), joined(d.all), true);
+    EXPECT_TRUE(c.equal) << "after the RESTART of nodes 0 and 1: " << c.firstDifference;
+    EXPECT_EQ(d.perNode[2], 0u) << "node 2 was no loading node";
+    EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
+}
+
 // Failure tolerance 1, node 2 only a loading node: killed with -9 midway,
 // the load answers -1229 and names the node in the diagnostic log, nodes 0
 // and 1 commit exactly their share of the good rows; node 2
-// back, RESTART loads node 2's share alone (the others keep theirs and get
+// back, a RESTART naming it loads node 2's share alone (the others keep theirs and get
 // no row twice), and the table holds every good row once.
 TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAndRestartLoadsTheKilledNodesRows) {
     std::string oracle;
@@ -361,7 +493,14 @@ TEST_F(PartitionedLoadE2E, UnderFailureTolerance1TheSurvivorsCommitTheirShareAnd
         EXPECT_TRUE(c.equal) << "node " << n << " after the tolerated failure: " << c.firstDifference;
     }
     ASSERT_TRUE(startInstance());
-    const Loaded r = load("SALES", ' ', file, tolerant);
+    // Nodes 0 and 1 have no part pending: a RESTART over every node is
+    // refused, one naming node 2 loads node 2's share alone.
+    const Loaded refused = load("SALES", ' ', file, tolerant);
+    ASSERT_TRUE(refused.answer.answered) << diagnostics();
+    EXPECT_EQ(refused.answer.ca.sqlcode, -27902) << diagnostics();
+    partcoordtest::PartOptions node2 = tolerant;
+    node2.outputNodes = {2};
+    const Loaded r = load("SALES", ' ', file, node2);
     ASSERT_TRUE(r.answer.answered) << diagnostics();
     EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
     ASSERT_EQ(r.counts.size(), 6u);

@@ -14,6 +14,7 @@
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqlb.h"
+#include "sqleagent.h"
 #include "sqld.h"
 #include "sqlzkrcb.h"
 
@@ -35,8 +36,17 @@ void copyName(char* to, size_t size, const char* from) {
     to[i] = '\0';
 }
 
+// The utilities' state of the database (the load list, the loads'
+// resource table) goes with it.
+void endUtilityState(sqle_dbcb* db) {
+    using Close = void (*)(sqle_dbcb*);
+    const KVT_DATAUTIL_HOOKS* hooks = kvtDatautilHooks();
+    if (auto close = reinterpret_cast<Close>(hooks ? hooks->sqluDatabaseClose : nullptr)) close(db);
+}
+
 // Closes what is open of the database, last opened first.
 int closeParts(sqle_dbcb* db) {
+    endUtilityState(db);
     int first = 0;
     auto keep = [&first](int rc) {
         if (rc && !first) first = rc;
@@ -94,6 +104,7 @@ extern "C" KVT_EXPORT int kvtDatabaseOpen(const char* folder, const char* alias,
 extern "C" KVT_EXPORT int kvtDatabaseAbandon(sqle_dbcb* db) {
     if (!db) return SQLO_CALL_FAILED;
     if (kvt::agent::agentsOfDatabase(db)) return SQLO_SHARING_VIOLATION;
+    endUtilityState(db);
     if (db->catalog) (void)kvtCatalogClose(db->catalog);
     if (db->dm) {
         (void)kvtLogAbandon(db->dm);
