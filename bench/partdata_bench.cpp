@@ -4,7 +4,8 @@
 //   formatted blocks (FormattedDataBuffer::copyIn, S = 32768) by a writer
 //   thread on a FIFO and read back with FormattedDataBuffer::read through
 //   the pipe media, beside write()/read() of the same bytes through a FIFO
-//   in 64 KiB pieces;
+//   in 64 KiB pieces; nine rounds, so that the median stands on more than
+//   one or two rounds a busy neighbour slowed;
 // - sqlusFindRecordBoundary over the run in 32 KiB buffers beside a
 //   memchr scan for the record delimiter over the same buffers;
 // - a section round trip on the BDS channel (a request with one section,
@@ -378,7 +379,7 @@ void BM_ChannelRoundTrip(benchmark::State& state) {
     (void)back.term();
 }
 
-BENCHMARK(BM_FifoBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FifoBlocks)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_BoundaryFinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelRoundTrip)->Unit(benchmark::kMillisecond);
 
