@@ -389,7 +389,7 @@ int main(int argc, char** argv) {
     return zqtest::runWithRatios(
         argc, argv,
         {{"256 MiB of DEL records in formatted blocks through a FIFO beside raw write/read (goal: at least 0.8)",
-          {"BM_FifoBlocks", "class_per_s"}, {"BM_FifoBlocks", "raw_per_s"}, 0.8},
+          {"BM_FifoBlocks/iterations:9", "class_per_s"}, {"BM_FifoBlocks/iterations:9", "raw_per_s"}, 0.8},
          {"sqlusFindRecordBoundary beside a memchr scan of the same buffers (goal: at least 0.3)",
           {"BM_BoundaryFinder", "class_per_s"}, {"BM_BoundaryFinder", "raw_per_s"}, 0.3},
          {"section round trips on the BDS channel beside the raw request/reply (goal: at least 0.8)",
