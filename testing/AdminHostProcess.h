@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "PamTestService.h"
+#include "PamWrapperFolder.h"
 #include "ScratchFolder.h"
 #include "childprocess.h"
 #include "instlayout.h"
@@ -40,18 +42,14 @@ public:
         const passwd* me = getpwuid(geteuid());
         user_ = me ? me->pw_name : "";
         pam_.emplace(std::vector<PamTestAccount>{{.user = user_, .password = kPassword}});
-        win::ChildOptions options;
-        options.environment = pam_->environment();
-        options.output = win::ChildStream::file(scratch_.file("host.log"), O_WRONLY | O_CREAT | O_APPEND);
-        options.error = options.output;
-        int error = 0;
-        pid_ = win::spawnChild({KVT_ADMHOST, "--instance", instance_, "--port", "0", "--port-file", scratch_.file("port")},
-                               options, error);
-        if (pid_ < 0) throw std::runtime_error("kvtadmhost did not start: " + std::string(std::strerror(error)));
-        const bool listening = within([&] { return std::ifstream(scratch_.file("port")) >> port_ ? true : exited(); });
-        if (!listening || port_ == 0) {
+        // A host that lost pam_wrapper's race for its folder is started again.
+        const bool settled = startUntilPamWrapperHeld(scratch_.path().string(), [&] { start(); }, [&] {
             stop();
-            throw std::runtime_error("kvtadmhost is not listening: " + log());
+            std::remove(scratch_.file("port").c_str());
+        });
+        if (!settled) {
+            stop();
+            throw std::runtime_error("kvtadmhost lost pam_wrapper's race for its folder five times: " + log());
         }
     }
     ~AdminHostProcess() { stop(); }
@@ -75,6 +73,21 @@ public:
     }
 
 private:
+    void start() {
+        win::ChildOptions options;
+        options.environment = pam_->environment();
+        options.output = win::ChildStream::file(scratch_.file("host.log"), O_WRONLY | O_CREAT | O_APPEND);
+        options.error = options.output;
+        int error = 0;
+        pid_ = win::spawnChild({KVT_ADMHOST, "--instance", instance_, "--port", "0", "--port-file", scratch_.file("port")},
+                               options, error);
+        if (pid_ < 0) throw std::runtime_error("kvtadmhost did not start: " + std::string(std::strerror(error)));
+        const bool listening = within([&] { return std::ifstream(scratch_.file("port")) >> port_ ? true : exited(); });
+        if (!listening || port_ == 0) {
+            stop();
+            throw std::runtime_error("kvtadmhost is not listening: " + log());
+        }
+    }
     // Polls `done` for at most a minute (the host's start and end).
     template <class Done>
     static bool within(Done done) {

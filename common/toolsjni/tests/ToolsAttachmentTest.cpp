@@ -18,6 +18,7 @@
 
 #include "KvtTestInstall.h"
 #include "PamTestService.h"
+#include "PamWrapperFolder.h"
 #include "ToolsJvm.h"
 #include "sqle.h"
 #include "sqlectx.h"
@@ -62,10 +63,19 @@ protected:
         ToolsJvmTest::SetUp();
         // The node checks passwords through the test's PAM service.
         const VariablesScope wrapper(pam_.environment());
-        kvtStartRequest request{};
-        sqlca ca;
-        ASSERT_EQ(kvtInstanceStart(SQLE_API_VERSION, &request, &ca), 0);
-        ASSERT_EQ(ca.sqlcode, 0);
+        const auto start = [] {
+            kvtStartRequest request{};
+            sqlca ca;
+            ASSERT_EQ(kvtInstanceStart(SQLE_API_VERSION, &request, &ca), 0);
+            ASSERT_EQ(ca.sqlcode, 0);
+        };
+        const auto stop = [] {
+            kvtStopRequest request{};
+            sqlca ca;
+            EXPECT_EQ(kvtInstanceStop(SQLE_API_VERSION, &request, &ca), 0);
+        };
+        ASSERT_TRUE(zqtest::startUntilPamWrapperHeld(install_.serviceFolder(), start, stop))
+            << "the node lost pam_wrapper's race for its folder five times";
         attachment_ = newObject(kAttachmentClass);
     }
 

@@ -4,13 +4,17 @@
 // buffers of pages come back on the RIDder's second input queue; every
 // row's keys of every index join the sort beside the load's own. The
 // load places rows only on pages from its first page on, which the scan
-// never reaches, so each row is keyed once.
+// never reaches, so each row is keyed once (an MDC load's own blocks are
+// passed over by their block-map bits; see BlockStates).
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "kvtnumbers.h"
 #include "sqlb.h"
 #include "sqld.h"
+#include "sqldbmap.h"
 #include "sqlt.h"
 #include "sqluint.h"
 #include "sqlulbm.h"
@@ -27,6 +31,7 @@ namespace {
 constexpr const char* kModule = "sqlulinx.C";
 constexpr uint8_t kRecordTypeFlag = 0x10;  // a flag bit of a record's type byte
 constexpr uint32_t kSlotBits = 8;          // row id = page << 8 | slot
+static_assert(SQLU_OBJECT_HEADER_SIZE == SQLU_TBUF_OBJ_HEADER, "a scanned buffer's pages lie where a page buffer's do");
 
 uint32_t get16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
 uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
@@ -70,6 +75,65 @@ int openQueue(SQLU_QUEUE_REC* rec, const SQLU_QUEUE_REC* from, uint32_t mode, bo
     *open = opened(rc);
     return *open ? 0 : rc;
 }
+
+// Hands a scanned buffer to the load copy as a page buffer of the data
+// object (the copy writer gives it back to the free-buffer queue): true
+// when it went (`*rc` the hand-over's result), false when it holds no page
+// worth copying and goes back to the free-buffer queue. The pages are the
+// ones asked for, from the first one ever written (a DMS extent may begin
+// with pages never written, which name no pool page of their own).
+bool toCopy(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_TBUF* b, uint32_t first, uint32_t count, uint32_t lastPage, int* rc) {
+    if (first > lastPage) return false;
+    if (count > lastPage - first + 1) count = lastPage - first + 1;
+    uint8_t* pages = b->ptrBuffer + SQLU_OBJECT_HEADER_SIZE;
+    uint32_t skip = 0;
+    while (skip < count && std::all_of(pages + size_t(skip) * ps->pageSize, pages + size_t(skip + 1) * ps->pageSize,
+                                       [](uint8_t x) { return x == 0; }))
+        ++skip;
+    if (skip == count) return false;
+    if (skip) std::memmove(pages, pages + size_t(skip) * ps->pageSize, size_t(count - skip) * ps->pageSize);
+    count -= skip;
+    // The load's own object header in place of the scanner's.
+    std::memset(b->ptrBuffer, 0, SQLU_OBJECT_HEADER_SIZE);
+    SQLU_OBJ_HEADER_FIELDS h{};
+    h.dataOffset = SQLU_TBUF_OBJ_HEADER;
+    h.dataLength = count * ps->pageSize;
+    h.poolId = ps->dataObj.poolId;
+    h.objectId = ps->dataObj.objectId;
+    sqlulWriteObjHeader(b->ptrBuffer, &h);
+    b->ptrNext = nullptr;
+    b->writeToDatabase = 0;
+    *rc = sqlulShipPageBuf(c, ps, &ps->dataObj, b, 1, 0);
+    return true;
+}
+
+// An MDC table's blocks as the scan meets them: the block of the page in
+// hand and whether its pages are keyed. A block is keyed when a cell
+// holds it (0x80); an INSERT's own blocks (0x10 besides, which its end
+// clears) are keyed already as it placed their rows. A RESTART keys them
+// as well: the blocks its killed attempt took carry the bit too, and their
+// rows were keyed by a sort that is gone; a block key given twice is one
+// entry. A table whose blocks in use all carry 0xF0 has no bit left that
+// tells a load's block.
+struct BlockStates {
+    SQLD_TCB* table = nullptr;
+    SQLDB_WORK work{};
+    bool ready = false, skipOwn = false;
+    uint32_t block = UINT32_MAX;
+    bool keyed = false;
+    int keyedPage(uint32_t page, bool* out) {
+        const uint32_t b = page / table->extentSize;
+        if (b != block) {
+            uint8_t bits = 0;
+            const int rc = sqldbBlockBits(&work, b, &bits);
+            if (rc != 0 && rc != int(SQLD_RECORD_NOT_FOUND)) return rc;
+            block = b;
+            keyed = rc == 0 && (bits & 0x80) && !(skipOwn && (bits & 0x10));
+        }
+        *out = keyed;
+        return 0;
+    }
+};
 
 // The rows keyed by this thread's scan.
 thread_local uint64_t t_rowsKeyed = 0;
@@ -138,6 +202,14 @@ extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE
     const bool keys = tcb && tcb->indexCount > 0 && !(c->pOptions && c->pOptions->indexMode == SQLU_INDEX_DEFERRED);
     uint32_t pages = 0;
     int result = 0;
+    BlockStates blocks;
+    if (c->mdcTable && keys && tcb->extentSize) {
+        blocks.table = c->tableTCB;
+        blocks.skipOwn = c->pLoadACB->loadMode == 'I' && !(tcb->flags2 & SQLD_TCB2_MDC_ALL_BITS);
+        if (int rc = sqldbInitWork(ps->agent, blocks.table, &blocks.work)) result = engineFailure(c, ps, "sqldbInitWork", rc);
+        blocks.ready = result == 0;
+    }
+    const bool copyOnRestart = c->pLoadACB->copyRequested && c->pLoadACB->loadMode == ' ' && ps->copyQ != nullptr;
     for (;;) {
         SQLU_TBUF* b = nullptr;
         int rc = sqlulGetBuff(c, &b, &q.scan, ca);
@@ -155,17 +227,32 @@ extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE
             sqlulDumpTbufHeader(b);
             rc = queueFailure(c, ps, "2", 0);
         }
-        for (uint32_t i = 0; rc == 0 && keys && i < count; ++i) {
+        for (uint32_t i = 0; rc == 0 && result == 0 && keys && i < count; ++i) {
             const uint8_t* page = header + SQLU_OBJECT_HEADER_SIZE + size_t(i) * ps->pageSize;
             // Pages past the table's last are not the table's: the scan stops at the last page asked for.
             if (first + i > lastPage) break;
+            if (blocks.ready) {
+                bool keyed = false;
+                if (int bad = blocks.keyedPage(first + i, &keyed)) {
+                    rc = engineFailure(c, ps, "sqldbBlockBits", bad);
+                    break;
+                }
+                if (!keyed) continue;
+            }
             if (int bad = sqlbcres(reinterpret_cast<const SQLB_PAGE*>(page), &ps->dataObj, 0, ps->globals))
                 rc = engineFailure(c, ps, "sqlbcres", bad);
             else
                 rc = sqlulAddPageKeys(c, ps, page, first + i);
             ++pages;
         }
-        // The buffer goes back empty to the free-buffer queue.
+        // A RESTART that makes a copy hands the pages on to the copy: the
+        // copy image of a restarted load is written anew, and the pages
+        // the earlier attempt placed are on disk only. Otherwise the
+        // buffer goes back empty to the free-buffer queue.
+        if (rc == 0 && copyOnRestart && toCopy(c, ps, b, first, count, lastPage, &rc)) {
+            if (rc != 0 && result == 0) result = rc;
+            continue;
+        }
         b->usedSize = 0;
         if (ps->freeQ && sqlulPutBuff(c, b, ps->freeQ, nullptr) != 0 && rc == 0) rc = queueFailure(c, ps, "3", 0);
         if (rc != 0 && result == 0) result = rc;
@@ -179,8 +266,10 @@ extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE
 extern "C" int sqlulPrefetchIndexKeys(struct sqlucacb* c, struct SQLU_PAGE_STATE* ps) {
     sqlulacb* acb = c->pLoadACB;
     if (acb->existingKeysSorted) return 0;
-    // The scan reads pages 1 to the last existing page; page 0 holds no rows.
-    if (ps->startPage > 1)
+    // The scan reads pages 1 to the last existing page; page 0 holds no
+    // rows, nor does the rest of an MDC table's first block.
+    const uint32_t least = c->mdcTable && c->tableTCB->extentSize ? c->tableTCB->extentSize : 1;
+    if (ps->startPage > least)
         if (int rc = sqlulScanExistingPages(c, ps, 1, ps->startPage - 1)) {
             (void)sqluReportErrToDiag("Error calling prefetching index keys.", rc, 0, __LINE__, kModule);
             return rc;

@@ -2,11 +2,13 @@
 // starts, the sort is set up and the placing thread hands each placed
 // row's keys to it (not for DEFERRED, which builds nothing); after every
 // EDU has ended, the build phase runs on the agent's thread, and the sort
-// ends. The load places rows only on pages from its first page on, so the
-// sort holds each new row's key once and REBUILD adds the rows before:
-// the placing thread re-reads them through the table scanner at the end
-// of its data, or (a build restarted without a pipeline) the build reads
-// them through the data manager.
+// ends. The load places rows only on pages from its first page on (an MDC
+// load in blocks of its own, or behind a cell's rows in its last block,
+// whose block keys are one entry however often given), so the sort holds
+// each new row's key once and REBUILD adds the rows before: the placing
+// thread re-reads them through the table scanner at the end of its data,
+// or (a build restarted without a pipeline) the build reads them through
+// the data manager.
 #include <vector>
 
 #include "kvtnumbers.h"
@@ -106,8 +108,7 @@ extern "C" int sqlulLoadIndexStart(struct sqlucacb* c, struct sqle_agent_private
     if (mode == SQLU_INDEX_DEFERRED) return 0;
     if (int rc = initSort(c, agent)) return rc;
     acb->rowPlaced = rowPlaced;
-    // An MDC load's blocks of earlier loads are keyed as the build reads the table.
-    if (!c->mdcTable) acb->dataComplete = dataComplete;
+    acb->dataComplete = dataComplete;
     return 0;
 }
 

@@ -25,6 +25,7 @@
 #include "JavaText.h"
 #include "JvmTestHost.h"
 #include "PamTestService.h"
+#include "PamWrapperFolder.h"
 #include "boundedwait.h"
 #include "cfgfile.h"
 #include "loopbackports.h"
@@ -153,10 +154,19 @@ TEST_F(JdbcOverTcp, ARemoteConnectionCrossesTheListenerOfARunningInstance) {
     {
         // The node checks passwords through the test's PAM service.
         const VariablesScope wrapper(pam.environment());
-        kvtStartRequest request{};
-        sqlca ca;
-        ASSERT_EQ(kvtInstanceStart(SQLE_API_VERSION, &request, &ca), 0);
-        ASSERT_EQ(ca.sqlcode, 0);
+        const auto start = [] {
+            kvtStartRequest request{};
+            sqlca ca;
+            ASSERT_EQ(kvtInstanceStart(SQLE_API_VERSION, &request, &ca), 0);
+            ASSERT_EQ(ca.sqlcode, 0);
+        };
+        const auto stop = [] {
+            kvtStopRequest request{};
+            sqlca ca;
+            EXPECT_EQ(kvtInstanceStop(SQLE_API_VERSION, &request, &ca), 0);
+        };
+        ASSERT_TRUE(zqtest::startUntilPamWrapperHeld(instance.install().serviceFolder(), start, stop))
+            << "the node lost pam_wrapper's race for its folder five times";
     }
     ASSERT_TRUE(zqtest::waitUntil([&] { return zqtest::listening(port); }, "the listener of the node"));
     const std::string statement = "SELECT a, b FROM t ORDER BY a";

@@ -188,7 +188,7 @@ protected:
         GTEST_SKIP() << "pam_wrapper's preloading and ThreadSanitizer's runtime exclude each other";
 #endif
         m_user = kvtpeerstest::ownUser();
-        kvtpeerstest::underPamWrapper(m_scratch, m_user, kPassword, [&] { start(); });
+        underPamWrapper(m_user, kPassword, [&] { start(); });
     }
     std::string m_user;
 };

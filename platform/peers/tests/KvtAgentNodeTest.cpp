@@ -283,7 +283,7 @@ protected:
         KvtAgentNode::SetUp();
     }
     void startNode() override {
-        kvtpeerstest::underPamWrapper(m_scratch, kvtpeerstest::ownUser(), kPassword, [&] { KvtAgentNode::startNode(); });
+        underPamWrapper(kvtpeerstest::ownUser(), kPassword, [&] { KvtAgentNode::startNode(); });
     }
     static constexpr const char* kPassword = "c0nnect-secret";
 };

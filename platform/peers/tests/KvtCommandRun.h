@@ -21,6 +21,7 @@
 
 #include "KvtTestInstall.h"
 #include "LoadNodeClient.h"
+#include "PamWrapperFolder.h"
 #include "ScratchFolder.h"
 #include "boundedwait.h"
 #include "childprocess.h"
@@ -108,6 +109,39 @@ protected:
     }
     virtual zqtest::KvtTestInstall& install() = 0;
 
+    // Runs `start` (a node's start) under pam_wrapper with a PAM service of
+    // the test's own whose one user is `user` with `password`. Only the node
+    // needs the wrapper: the variables are taken back after `start`. `others`
+    // adds lines "user:password:kvttest" of more accounts. A node that lost
+    // pam_wrapper's race for its folder is stopped and started again.
+    void underPamWrapper(const std::string& user, const std::string& password, const std::function<void()>& start,
+                         const std::string& others = "") {
+        const std::string passdb = m_scratch.write("passdb", user + ":" + password + ":kvttest\n" + others);
+        m_scratch.folder("pam");
+        const std::string module = std::string(PAM_WRAPPER_MODULE_DIR) + "/pam_matrix.so passdb=" + passdb;
+        m_scratch.write("pam/kvttest", "auth required " + module + "\naccount required " + module + "\n");
+        const std::vector<std::pair<std::string, std::string>> wrapper = {
+            {"LD_PRELOAD", PAM_WRAPPER_LIBRARY}, {"PAM_WRAPPER", "1"},
+            {"PAM_WRAPPER_SERVICE_DIR", m_scratch.file("pam")}, {"ZQ_PAM_SERVICE", "kvttest"},
+            // pam_wrapper reads uid_wrapper's switch for its deep binding, which the
+            // sanitizers' interception excludes
+            {"UID_WRAPPER_DISABLE_DEEPBIND", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+        std::vector<std::pair<std::string, std::optional<std::string>>> before;
+        for (const auto& [name, value] : wrapper) {
+            const char* had = std::getenv(name.c_str());
+            before.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        const bool held = zqtest::startUntilPamWrapperHeld(install().serviceFolder(), start, [&] {
+            EXPECT_EQ(run("kvtstop", {"NOMSG", "FORCE"}).status, 0);
+        });
+        for (const auto& [name, value] : before) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        EXPECT_TRUE(held) << "the node lost pam_wrapper's race for its folder five times";
+    }
+
     zqtest::ScratchFolder m_scratch{"kvtrun"};
 };
 
@@ -115,35 +149,6 @@ protected:
 inline std::string ownUser() {
     const passwd* me = getpwuid(geteuid());
     return me ? me->pw_name : "";
-}
-
-// Runs `start` (a node's start) under pam_wrapper with a PAM service of the
-// test's own whose one user is `user` with `password`. Only the node needs
-// the wrapper: the variables are taken back after `start`.
-// `others` adds lines "user:password:kvttest" of more accounts.
-inline void underPamWrapper(zqtest::ScratchFolder& scratch, const std::string& user, const std::string& password,
-                            const std::function<void()>& start, const std::string& others = "") {
-    const std::string passdb = scratch.write("passdb", user + ":" + password + ":kvttest\n" + others);
-    scratch.folder("pam");
-    const std::string module = std::string(PAM_WRAPPER_MODULE_DIR) + "/pam_matrix.so passdb=" + passdb;
-    scratch.write("pam/kvttest", "auth required " + module + "\naccount required " + module + "\n");
-    const std::vector<std::pair<std::string, std::string>> wrapper = {
-        {"LD_PRELOAD", PAM_WRAPPER_LIBRARY}, {"PAM_WRAPPER", "1"},
-        {"PAM_WRAPPER_SERVICE_DIR", scratch.file("pam")}, {"ZQ_PAM_SERVICE", "kvttest"},
-        // pam_wrapper reads uid_wrapper's switch for its deep binding, which the
-        // sanitizers' interception excludes
-        {"UID_WRAPPER_DISABLE_DEEPBIND", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-    std::vector<std::pair<std::string, std::optional<std::string>>> before;
-    for (const auto& [name, value] : wrapper) {
-        const char* had = std::getenv(name.c_str());
-        before.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    start();
-    for (const auto& [name, value] : before) {
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
-    }
 }
 
 // A client of a node's channel.

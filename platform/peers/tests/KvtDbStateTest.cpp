@@ -281,8 +281,7 @@ protected:
         KvtDbState::SetUp();
     }
     void startNode() override {
-        kvtpeerstest::underPamWrapper(
-            m_scratch, kvtpeerstest::ownUser(), kPassword, [&] { KvtDbState::startNode(); },
+        underPamWrapper(kvtpeerstest::ownUser(), kPassword, [&] { KvtDbState::startNode(); },
             std::string(kOtherUser) + ":" + kOtherPassword + ":kvttest\n");
     }
     static int32_t quiesce(bool immediate, bool force) {

@@ -461,7 +461,7 @@ protected:
         KvtOdbcDriver::SetUp();
     }
     void startNode() override {
-        kvtpeerstest::underPamWrapper(m_scratch, kvtpeerstest::ownUser(), kPassword, [&] { KvtOdbcDriver::startNode(); });
+        underPamWrapper(kvtpeerstest::ownUser(), kPassword, [&] { KvtOdbcDriver::startNode(); });
     }
     static constexpr const char* kPassword = "dr1ver-secret";
 };

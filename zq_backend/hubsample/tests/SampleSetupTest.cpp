@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "PamTestService.h"
+#include "PamWrapperFolder.h"
 #include "StoreTesting.h"
 #include "exitstatus.h"
 #include "programrun.h"
@@ -308,8 +309,18 @@ TEST_F(SampleSetup, AManagerThatRunsAlreadyIsUsedAndLeftRunning) {
             before.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
             setenv(name.c_str(), value.c_str(), 1);
         }
-        kvtStartRequest start{};
-        const int started = sqlcodeOf([&](sqlca* ca) { return kvtInstanceStart(kInstanceVersion, &start, ca); });
+        int started = 0;
+        const bool held = zqtest::startUntilPamWrapperHeld(
+            m_store.install().serviceFolder(),
+            [&] {
+                kvtStartRequest start{};
+                started = sqlcodeOf([&](sqlca* ca) { return kvtInstanceStart(kInstanceVersion, &start, ca); });
+            },
+            [&] {
+                kvtStopRequest stop{};
+                EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return kvtInstanceStop(kInstanceVersion, &stop, ca); }), 0);
+            });
+        EXPECT_TRUE(held) << "the node lost pam_wrapper's race for its folder five times";
         for (const auto& [name, value] : before) {
             if (value) setenv(name.c_str(), value->c_str(), 1);
             else unsetenv(name.c_str());

@@ -27,6 +27,7 @@
 #include "sqlulbm.h"
 #include "sqlulcb.h"
 #include "sqlulmsgs.h"
+#include "sqlumdc.h"
 #include "sqluloadindex.h"
 #include "loadindexrig.h"
 #include "ridfilerig.h"
@@ -66,8 +67,30 @@ protected:
         l.file = file;
         l.parallelism = parallelism;
         l.indexingMode = uint16_t(indexMode);
+        l.saveCount = saveCount_;
+        if (restart_) {
+            l.action = ' ';
+            l.mode = SQLU_LDMODE_RESTART;
+            l.restartPhase = 'A';
+        }
+        sqlu_media_entry entry{};
+        sqlu_media_list copy{};
+        if (!copyFolder_.empty()) {
+            std::snprintf(entry.media_entry, sizeof entry.media_entry, "%s", copyFolder_.c_str());
+            copy.media_type = 'L';
+            copy.sessions = 1;
+            copy.target.media = &entry;
+            l.adjust = [&](SQLU_LOAD_DRIVER_REQ& r) {
+                r.copy = r.options.copyYes = 1;
+                r.copyList = &copy;
+            };
+        }
         return loadtabletest::runDriverLoad(agent, l, ca);
     }
+    // COPY YES into this folder when not empty; SAVECOUNT; a RESTART of the load in its place.
+    std::string copyFolder_;
+    uint32_t saveCount_ = 0;
+    bool restart_ = false;
     zqtest::ProgramEnd kvteng(const std::vector<std::string>& args) {
         std::vector<std::string> all = {KVTENG_PROGRAM};
         all.insert(all.end(), args.begin(), args.end());
@@ -323,6 +346,207 @@ TEST_P(LoadIndexBuildRun, ATableScannerThatCannotStartEndsTheRebuildWithMinus204
         harness_.reset();
         open();
         loadAndCheck(1500, 1500, 'I', parallelism, SQLU_INDEX_REBUILD);
+    }
+}
+
+// The bytes of the files in a folder, one after another.
+std::string bytesIn(const std::string& folder) {
+    std::string all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            all.append(std::istreambuf_iterator<char>(in), {});
+        }
+    return all;
+}
+
+// A RESTART that makes a copy writes its copy image anew, while the pages
+// its killed attempt placed are on disk only: the REBUILD's re-read of
+// the pages before the restart's first hands them on to the copy, so that
+// the restart's image holds every data page the table had before it.
+TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
+    setLogRetain();
+    open();
+    setenv("KVTINSTANCE", "KVTT", 1);
+    sqlo_force_refresh_env();
+    const std::string file = scratch_.file("restarted.del");
+    std::ofstream(file) << inputOf(1500, 3000);
+    for (int16_t parallelism : {1, 4}) {
+        SCOPED_TRACE(parallelism);
+        copyFolder_ = scratch_.folder("base" + std::to_string(parallelism));
+        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        harness_.reset();
+        uint32_t before = 0;  // the table's last page before the killed load
+        for (const auto& [line, rid] : ridOfLine()) before = std::max(before, rid >> 8);
+        // The load killed at its second consistency point, then restart recovery.
+        copyFolder_ = scratch_.folder("killed" + std::to_string(parallelism));
+        saveCount_ = 1000;
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet("loadcp.recorded", 2);
+                sqlca ca;
+                (void)load(agent, file, 'I', ca, parallelism, SQLU_INDEX_REBUILD);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before its second consistency point";
+        open();
+        copyFolder_ = scratch_.folder("restart" + std::to_string(parallelism));
+        restart_ = true;
+        {
+            ScanWatch watch;
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, file, ' ', ca, parallelism, SQLU_INDEX_REBUILD);
+                EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            });
+            EXPECT_EQ(g_scan.requests, 1);
+            ASSERT_GT(g_scan.lastPage, before + 2) << "the killed attempt placed pages of its own";
+        }
+        restart_ = false;
+        saveCount_ = 0;
+        const uint32_t lastPage = g_scan.lastPage;
+        // Every page up to the restart's first, as the table holds it, lies whole in the copy.
+        std::vector<std::string> pages;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, uint16_t(pool_), uint16_t(table_), 0, 0, &tcb), 0);
+            SQLB_OBJECT_DESC object = tcb->dataObject;
+            ASSERT_EQ(sqlbSetupObjDesc(&object, agent->database->globals), 0);
+            std::string page(object.pageSize, '\0');
+            for (uint32_t n = 1; n <= lastPage; ++n) {
+                SQLB_DIRECT_IO_CB io{};
+                io.object = &object;
+                io.addressing = SQLB_ADDR_OBJECT;
+                io.count = 1;
+                io.objectUnit = n;
+                io.unit = SQLB_UNIT_PAGES;
+                io.buffer = page.data();
+                io.globals = agent->database->globals;
+                ASSERT_EQ(sqlbDirectRead(&io), 0) << n;
+                pages.push_back(page);
+            }
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        const std::string image = bytesIn(copyFolder_);
+        ASSERT_FALSE(image.empty()) << "the restart wrote no copy";
+        for (uint32_t n = 1; n <= lastPage; ++n)
+            EXPECT_NE(image.find(pages[n - 1]), std::string::npos)
+                << "page " << n << (n > before ? " (the killed attempt's)" : "") << " is not in the copy";
+        copyFolder_.clear();
+        // The restart's rows and indexes: every line once, the repeats refused.
+        const std::map<int, uint32_t> rids = ridOfLine();
+        EXPECT_EQ(rids.size(), 4500u);
+        std::set<uint32_t> repeated;
+        for (const auto& [line, rid] : rids)
+            if (repeats(line)) repeated.insert(rid);
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        EXPECT_EQ(rowsWithoutEntry(check), repeated) << check.out.substr(0, 400) << check.err;
+        open();
+    }
+    unsetenv("KVTINSTANCE");
+    sqlo_force_refresh_env();
+}
+
+// An MDC table's REBUILD re-reads the rows of the blocks earlier loads
+// filled through the table scanner, on the placing thread: the pages of
+// the blocks a cell holds and no other, each such row once; with the
+// load's own keys the block indexes are whole (the checker finds them
+// sound), also for the blocks the load goes on filling. INSERT loads of
+// one and four formatters, into blocks of four pages.
+TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTableScanner) {
+    hooks_.sqluMDCInitBlock = reinterpret_cast<void*>(sqluMDCInitBlock);
+    hooks_.sqluModifyBlockMap = reinterpret_cast<void*>(sqluModifyBlockMap);
+    open();
+    ddl(dms() ? "CREATE TABLESPACE TM MANAGED BY DATABASE USING (FILE 'tmfile.dat' 8192) EXTENTSIZE 4"
+              : "CREATE TABLESPACE TM MANAGED BY SYSTEM USING ('tmdir') EXTENTSIZE 4");
+    ddl("CREATE TABLE M (REGION INTEGER NOT NULL, CITY VARCHAR(12), SEQ INTEGER NOT NULL) IN TM "
+        "ORGANIZE BY DIMENSIONS (REGION, CITY)");
+    uint16_t pool = 0, table = 0;
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "M", &pool, &table), 0);
+    kvtCatalogSnapshotRelease(snap);
+    // `rows` lines over the cells from `firstCell` on, in turn.
+    auto input = [&](const std::string& name, int rows, int firstCell, int cells) {
+        std::string text;
+        for (int i = 0; i < rows; ++i) {
+            const int cell = firstCell + i % cells;
+            text += std::to_string(cell % 37) + ",\"c" + std::to_string(cell / 37) + "\"," + std::to_string(i) + "\n";
+        }
+        const std::string file = scratch_.file(name);
+        std::ofstream(file) << text;
+        return file;
+    };
+    auto loadM = [&](const std::string& file, char action, int16_t parallelism) {
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            loadtabletest::DriverLoad l;
+            l.table = "M";
+            l.pool = pool;
+            l.tableId = table;
+            l.action = action;
+            l.file = file;
+            l.parallelism = parallelism;
+            l.indexingMode = SQLU_INDEX_REBUILD;
+            sqlca ca;
+            (void)loadtabletest::runDriverLoad(agent, l, ca);
+            EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+    };
+    // Four cells of several blocks each (the last one partly filled).
+    const std::string first = input("mdc1.del", 8000, 0, 4);
+    // Two of the same cells, whose last blocks the load goes on filling, and twenty new ones.
+    const std::string second = input("mdc2.del", 1100, 2, 22);
+    for (int16_t parallelism : {1, 4}) {
+        SCOPED_TRACE(parallelism);
+        loadM(first, 'R', 1);
+        // The pages of the blocks in use, and the rows.
+        uint32_t extent = 0, pagesBefore = 0;
+        std::vector<uint8_t> bitsBefore;
+        uint64_t rowsBefore = 0;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, pool, table, 0, 0, &tcb), 0);
+            extent = tcb->extentSize;
+            SQLD_SCAN* scan = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
+            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
+                ++rowsBefore;
+                pagesBefore = std::max(pagesBefore, (r.rid >> 8) + 1);
+            }
+            (void)sqldmclo(scan);
+            SQLDB_WORK work{};
+            ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
+            uint32_t n = 0;
+            ASSERT_EQ(sqldbBlockCount(&work, &n), 0);
+            bitsBefore.resize(n);
+            for (uint32_t b = 0; b < n; ++b) ASSERT_EQ(sqldbBlockBits(&work, b, &bitsBefore[b]), 0);
+            EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        ASSERT_EQ(rowsBefore, 8000u);
+        {
+            ScanWatch watch;
+            loadM(second, 'I', parallelism);
+            EXPECT_EQ(g_scan.requests, 1);
+            EXPECT_EQ(g_scan.ends, 1);
+            EXPECT_FALSE(g_scan.onAgentThread);
+            EXPECT_GE(g_scan.lastPage + 1, pagesBefore);
+            // The blocks in use up to the last page before the load.
+            uint32_t blockPages = 0;
+            for (uint32_t b = 0; b < bitsBefore.size() && b * extent <= g_scan.lastPage; ++b)
+                if (bitsBefore[b] & 0x80) blockPages += extent;
+            EXPECT_GT(blockPages, 4 * extent) << "the cells fill several blocks";
+            EXPECT_EQ(g_scan.pages, blockPages) << "the pages of the blocks a cell holds";
+            // The two cells the load goes on filling hold its rows of theirs by the end of its data.
+            EXPECT_EQ(g_scan.rows, rowsBefore + 2 * 1100 / 22);
+        }
+        harness_.reset();
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.M"});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("sound (3)"), std::string::npos) << check.out;
+        open();
     }
 }
 

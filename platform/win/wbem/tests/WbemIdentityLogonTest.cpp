@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "PamTestService.h"
+#include "PamWrapperFolder.h"
 #include "ScratchFolder.h"
 #include "otheraccount.h"
 #include "programrun.h"
@@ -27,8 +28,13 @@ Logon logOnAndStart(const zqtest::PamTestService& pam, const std::string& user, 
     variables.emplace_back("TSAN_OPTIONS", (own && *own ? std::string(own) + ":" : std::string()) +
                                                "suppressions=" + WBEM_TSAN_SUPPRESSIONS);
     Logon result;
-    result.end = zqtest::ProgramRun(scratch, "wbem_logon").run({WBEM_LOGON, user, WBEM_CHILD, scratch.file("ids")},
-                                                               variables);
+    // A run that lost pam_wrapper's race for its folder is run again.
+    for (int round = 0; round < 5; ++round) {
+        const zqtest::PamWrapperTurn turn;
+        result.end = zqtest::ProgramRun(scratch, "wbem_logon").run({WBEM_LOGON, user, WBEM_CHILD, scratch.file("ids")},
+                                                                   variables);
+        if (result.end.err.find(zqtest::kPamWrapperFailure) == std::string::npos) break;
+    }
     std::ifstream in(scratch.file("ids"));
     std::getline(in, result.ids);
     return result;
