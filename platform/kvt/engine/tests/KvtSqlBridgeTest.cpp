@@ -275,18 +275,21 @@ TEST_F(KvtSqlBridge, KilledMidwayTheRestartShowsTheCommittedRowsOnly) {
 TEST_F(KvtSqlBridge, ALongUnitJournalsEachPageOnceAndAFailedStatementTakesBackOnlyItself) {
     create();
     ok(std::string(kTable) + "INSERT INTO S.T VALUES (1, 'a', 1), (2, 'b', 2);\n");
-    zqtest::PipedChild child({KVTENG_PROGRAM, "sql", db_, "--continue"}, {});
-    std::string statements;
-    for (int i = 100; i < 400; ++i) statements += "INSERT INTO S.T VALUES (" + std::to_string(i) + ", 'n', 0);\n";
-    child.tell(statements + "UPDATE S.T SET C2 = 'u' WHERE C1 = 1;\nINSERT INTO S.T VALUES (150, 'dup', 0);");
-    child.tell("SELECT COUNT(*), MIN(C2), MAX(C2) FROM S.T;");
-    ASSERT_EQ(child.line(), "COUNT(*),MIN(C2),MAX(C2)");
-    ASSERT_EQ(child.line(), "302,\"b\",\"u\"");
-    uint64_t journal = 0;
-    for (const auto& e : std::filesystem::directory_iterator(db_ + "/jrnl")) journal += e.file_size();
-    // Before, every statement imaged its pages anew: 300 statements, some 900 pages.
-    EXPECT_LT(journal, 32u * 4096) << "bytes of journal for a unit of 300 one-row statements";
-    ASSERT_EQ(kill(child.pid(), SIGKILL), 0);
+    {
+        // The child's end is awaited as it goes: the database is opened again only then.
+        zqtest::PipedChild child({KVTENG_PROGRAM, "sql", db_, "--continue"}, {});
+        std::string statements;
+        for (int i = 100; i < 400; ++i) statements += "INSERT INTO S.T VALUES (" + std::to_string(i) + ", 'n', 0);\n";
+        child.tell(statements + "UPDATE S.T SET C2 = 'u' WHERE C1 = 1;\nINSERT INTO S.T VALUES (150, 'dup', 0);");
+        child.tell("SELECT COUNT(*), MIN(C2), MAX(C2) FROM S.T;");
+        ASSERT_EQ(child.line(), "COUNT(*),MIN(C2),MAX(C2)");
+        ASSERT_EQ(child.line(), "302,\"b\",\"u\"");
+        uint64_t journal = 0;
+        for (const auto& e : std::filesystem::directory_iterator(db_ + "/jrnl")) journal += e.file_size();
+        // Before, every statement imaged its pages anew: 300 statements, some 900 pages.
+        EXPECT_LT(journal, 32u * 4096) << "bytes of journal for a unit of 300 one-row statements";
+        ASSERT_EQ(kill(child.pid(), SIGKILL), 0);
+    }
     EXPECT_EQ(ok("SELECT C1, C2 FROM S.T ORDER BY C1;"), "C1,C2\n1,\"a\"\n2,\"b\"\n");
     checked();
 }
