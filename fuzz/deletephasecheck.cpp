@@ -46,6 +46,14 @@ void blocks(int dlr, const uint8_t* data, size_t size, DeletePhaseCheck& check) 
         covered += dlr ? rows[i].links.size() : 1;
         const std::string text = sqlulViolationText(rows[i]);
         if (text.compare(0, 5, dlr ? "00001" : "00001") != 0) return void(check.failure = "a violation text");
+        // The row delete reads the text's link-column list back: it names
+        // the columns of the row's entries, and no other.
+        constexpr uint16_t kColumns = 16;
+        std::vector<bool> expected(kColumns, false);
+        for (size_t k = 0; k < rows[i].links.size() % 10000; ++k)
+            if (rows[i].links[k].value % 10000 < kColumns) expected[rows[i].links[k].value % 10000] = true;
+        if (sqluMarkedLinkColumns(text.c_str(), kColumns) != expected)
+            return void(check.failure = "the link-column list read back from the violation text");
     }
     if (dlr && covered != taken.size()) return void(check.failure = "DLR entries lost by the merge");
 }

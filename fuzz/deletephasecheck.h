@@ -2,7 +2,8 @@
 //
 // Byte 0 picks the reader: 0 a RID file, 1 a DLR file (the rest, block by
 // block of 4096 bytes through the block reader, then the merge of what it
-// took), 2 a row record of a fixture table (byte 1 bit 0: the table's rows
+// took, and each row's violation text with its link-column list read
+// back), 2 a row record of a fixture table (byte 1 bit 0: the table's rows
 // are value compressed; the rest the record, in a buffer of exactly its
 // size) through the exception-row builder.
 #pragma once

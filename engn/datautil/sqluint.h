@@ -1731,11 +1731,17 @@ int sqlulRemGetData(SQLU_REMLD_CB* cb, uint32_t count, void* destination, uint32
 // unchanged); the row locked, then in savepoint 2 (the cursor's delete
 // modes 2, 3, 3 for the call) deleted with its index entries and its LOB
 // and long-field values freed (sqluDeleteRowLongs); the table's delete
-// counter raised; the table's cursors on the row repositioned. 0 or the
-// engine's code (SQLD_WORKAREA_NESTING_TOO_DEEP when the agent holds all
-// its work areas), the savepoint rolled back. `object` names the shadow
-// index object a rebuild switches to (null: the table's own); the data
-// manager's row delete keeps every index of the table, the shadow included.
+// counter raised; on a table with dimensions the row's block freed in the
+// block map when the row was its last; the table's cursors on the row
+// repositioned (and those in a freed block marked). 0 or the engine's code
+// (SQLD_WORKAREA_NESTING_TOO_DEEP when the agent holds all its work
+// areas), the savepoint rolled back. `object` names the shadow index
+// object a rebuild switches to (null: the table's own); the data manager's
+// row delete keeps every index of the table, the shadow included.
+// sqluDeleteRowLongs frees a row's LOB and long-field values; a structured
+// value and a DATALINK answer the engine's refusals (neither is enabled),
+// except a DATALINK column that the link-column list in the agent's
+// request text names, which keeps its link.
 int sqluDeleteRowLongs(struct sqle_agent_privatecb* agent, struct SQLD_TCB* tcb, const uint8_t* record,
                        uint32_t length);
 int sqluLoadDelete(struct sqle_agent_privatecb* agent, struct SQLD_CCB* cursor, uint32_t iudFlags,

@@ -248,8 +248,12 @@ extern "C" int sqluicrr(const SQLD_TCB* table, sqlz_value* values, sqluDelState*
     for (int32_t i = 0; i < s->mapCount && result >= 0 && !rejected && !delasc::interrupted(cb); ++i) {
         const int32_t b = s->reverseMap[i];
         if (notRead(cb, b)) continue;
-        const ScanRules rules = rulesOf(table, b, m);
-        while (s->fieldNumber < s->columnMap[i] && !s->recordEnded && result >= 0) keep(&result, scan(s, rules));
+        // The rules matter only for a field still to be scanned (not for a
+        // target past the record's end, which gets its missing value).
+        if (s->fieldNumber < s->columnMap[i] && !s->recordEnded) {
+            const ScanRules rules = rulesOf(table, b, m);
+            while (s->fieldNumber < s->columnMap[i] && !s->recordEnded && result >= 0) keep(&result, scan(s, rules));
+        }
         if (result < 0) break;
         int rc = 0;
         if (s->fieldNumber == s->columnMap[i]) rc = sqluiccf(s->fieldBuffer, b, b, table, &values[b], s);

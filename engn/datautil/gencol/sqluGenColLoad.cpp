@@ -87,11 +87,46 @@ extern "C" void sqluGenColFrmEnd(sqlucacb* c, sqlulFRMCB* frm) {
 // holds the same words when defaults are kept there): the computed values
 // point at the manager's areas, or nowhere for a null, and the reader must
 // get its own slots back before it reads the next row into them.
+namespace {
+
+// A fresh sqlca per row, copied from one made once.
+const sqlca& blankSqlca() {
+    static const sqlca blank = [] {
+        sqlca b;
+        sqloinca(&b);
+        return b;
+    }();
+    return blank;
+}
+
+// The commonest row: the reader has a value word for every column and the
+// input may leave none without one. The generated columns are computed in
+// the reader's words themselves, theirs kept first (frm->saved) and given
+// back at once when the computation fails, else after the row.
+int computeInPlace(sqlucacb* c, sqlulFRMCB* frm, sqluGenColMgr* m, int32_t* rejected) {
+    for (int32_t g = 0; g < m->generatedCount; ++g) frm->saved[m->GenColPos[g]] = frm->values[m->GenColPos[g]];
+    int32_t identityNeeded = 0;
+    sqlca ca = blankSqlca();
+    const int rc = sqluGenColCompute(m, frm->agent, infoOf(c), c, frm, frm->values, frm->rowNumber - 1, frm->number,
+                                     &ca, rejected, &identityNeeded, nullptr);
+    if (m->infoList) m->infoList[frm->number].rowInProgress = identityNeeded;
+    if (rc != 0) {
+        for (int32_t g = 0; g < m->generatedCount; ++g) frm->values[m->GenColPos[g]] = frm->saved[m->GenColPos[g]];
+        if (ca.sqlcode < 0) frm->ca = ca;
+        return rc;
+    }
+    frm->generatedRow = 1;
+    return 0;
+}
+
+}  // namespace
+
 extern "C" int sqluGenColFrmRow(sqlucacb* c, sqlulFRMCB* frm, int32_t* rejected) {
     *rejected = 0;
     sqluGenColMgr* m = managerOf(c);
     if (!m || m->generatedCount == 0) return 0;
     const int32_t columns = int32_t(c->tableTCB->columnCount);
+    if (frm->inputColumns >= columns && !frm->defaultValues) return computeInPlace(c, frm, m, rejected);
     // The row's values on the stack for a table of up to 64 columns (no
     // allocation per row), else on the heap.
     constexpr int32_t kOnStack = 64;
@@ -108,13 +143,7 @@ extern "C" int sqluGenColFrmRow(sqlucacb* c, sqlulFRMCB* frm, int32_t* rejected)
         if (absent) row[col].flags |= SQLZ_VALUE_NULL;
     }
     int32_t identityNeeded = 0;
-    // A fresh sqlca per row, copied from one made once.
-    static const sqlca blank = [] {
-        sqlca b;
-        sqloinca(&b);
-        return b;
-    }();
-    sqlca ca = blank;
+    sqlca ca = blankSqlca();
     const int rc = sqluGenColCompute(m, frm->agent, infoOf(c), c, frm, row, frm->rowNumber - 1, frm->number, &ca,
                                      rejected, &identityNeeded, nullptr);
     if (m->infoList) m->infoList[frm->number].rowInProgress = identityNeeded;

@@ -1,6 +1,7 @@
 // The identity value manager's formatter side: the refill request, the
 // wait for the agent, the batch's values handed out of the cache, and the
 // value put into a formatted row (with the value-compression shrink).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,15 @@ uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 void put16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
+}
+
+// A value of a run taken from the cache (it fits the type) in the column's bytes.
+void storeInteger(uint16_t type, int64_t value, uint8_t* bytes) {
+    switch (type) {
+    case SQLV_TYPE_SMALLINT: { const int16_t x = int16_t(value); std::memcpy(bytes, &x, 2); break; }
+    case SQLV_TYPE_INTEGER: { const int32_t x = int32_t(value); std::memcpy(bytes, &x, 4); break; }
+    default: std::memcpy(bytes, &value, 8); break;
+    }
 }
 
 // The bytes a generated value takes in its column.
@@ -234,11 +244,29 @@ extern "C" int sqluIdentityGetValue(sqluident* m, sqluIdentityBatch* b) {
     if (!t || m->identityColumn < 0 || m->identityColumn >= t->columnCount)
         return sqluIdentityRule(b->agent, b->ca, SQLD_INTERNAL_ERROR, "Identity mgr: no such column.", __LINE__);
     const SQLD_COLUMN& c = t->columns[m->identityColumn];
+    // The rows still to be given a value; an integer column takes a run of
+    // the cache's values at once (the same values, in the same order).
+    int32_t left = 0;
+    for (const SQLU_RECLIST_REC* r = b->rows; r; r = r->next) left += r->needsIdentity && !r->rejected;
+    const bool integer = c.type == SQLV_TYPE_SMALLINT || c.type == SQLV_TYPE_INTEGER || c.type == SQLV_TYPE_BIGINT;
+    int32_t run = 0;
+    int64_t next = 0, step = 0;
     for (SQLU_RECLIST_REC* r = b->rows; r; r = r->next) {
         if (!r->needsIdentity || r->rejected) continue;
         uint8_t bytes[16] = {};
         sqlz_value v{c.type, c.length, 0, 0, bytes};
-        if (int rc = nextValue(m, b, &v, pending)) return rc;
+        if (run == 0 && integer && left > 1 && e.cache.remaining > 1) {
+            const int32_t k = std::min(left, e.cache.remaining);
+            if (kvtSeqTakeFromCache(&e.cache, k, c.type, &next, &step) == 0) run = k;
+        }
+        if (run > 0) {
+            storeInteger(c.type, next, bytes);
+            next += step;
+            --run;
+        } else if (int rc = nextValue(m, b, &v, pending)) {
+            return rc;
+        }
+        --left;
         uint32_t length = uint32_t(r->length - 4);
         if (int rc = sqluIdentityPutValue(t, m->identityColumn, sqlulRecRow(r), &length, &v))
             return sqluIdentityRule(b->agent, b->ca, rc, "Identity mgr: error putting the value into the row.", __LINE__);

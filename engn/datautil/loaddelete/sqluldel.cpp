@@ -218,8 +218,10 @@ int removeRow(Phase& p, const sqlulDelRow& row, SQLD_TCB* exception, const uint8
     int rc = sqldFetchDirect(p.agent, p.tcb, row.rid, record.data(), uint32_t(record.size()), &length);
     if (rc == int(SQLD_RECORD_NOT_FOUND)) return 0;  // deleted by an earlier run of the phase
     if (rc < 0) return engineFailure(p, "sqldFetchDirect() failed", rc);
+    // The violation text: the exception row's, and the delete's request
+    // text (its link-column list names the DATALINK columns that keep their links).
+    const std::string text = exception || p.tcb->datalinkColumnCount ? sqlulViolationText(row) : std::string();
     if (exception) {
-        const std::string text = sqlulViolationText(row);
         if ((rc = sqlulBuildExceptionRow(p.agent, p.tcb, exception, record.data(), length, stamp, text, &excp)) != 0) {
             if (rc == int(SQLD_BAD_DATA_PAGE))
                 (void)sqldMarkObjInErr(p.agent, p.tcb, SQLB_OBJ_DATA, 0, SQLU_COMPONENT, 0, __LINE__);
@@ -239,7 +241,9 @@ int removeRow(Phase& p, const sqlulDelRow& row, SQLD_TCB* exception, const uint8
     cursor.record = record.data();
     cursor.recordLength = length;
     (void)sqldCursorAttach(&cursor);
+    p.agent->requestText = text.empty() ? nullptr : text.c_str();
     rc = sqluLoadDelete(p.agent, &cursor, 0, nullptr);
+    p.agent->requestText = nullptr;
     (void)sqldCursorDetach(&cursor);
     if (rc != 0) return engineFailure(p, "sqluLoadDelete() failed", rc);
     setWord(p.acb->pListElt, kWordDeleted, word(p.acb->pListElt, kWordDeleted) + 1);

@@ -92,5 +92,11 @@ int sqlulBuildExceptionRow(struct sqle_agent_privatecb* agent, SQLD_TCB* table, 
                            const uint8_t* record, uint32_t length, const uint8_t* timestamp, const std::string& text,
                            sqlulExceptionRow* row);
 
+// Per column of a table of `columns` columns, whether the link-column list
+// of a violation text names it (the DATALINK columns that keep their link
+// when their row is deleted): the list at byte 11 after "00001L", at byte
+// 25 after "00002"; read only as far as the text goes.
+std::vector<bool> sqluMarkedLinkColumns(const char* text, uint16_t columns);
+
 // The time stamp value of the load (10 bytes, the TIMESTAMP type's form) from the engine's clock.
 void sqlulDeleteTimestamp(uint8_t* out);

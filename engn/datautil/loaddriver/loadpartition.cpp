@@ -269,6 +269,7 @@ int32_t prepareRun(AgentRun& run, SQLU_LOAD_DRIVER_REQ& r, sqlu_loadapi_load_cb*
     // Without DATA BUFFER the agent would take a quarter of its pool's free
     // room, and the pool it makes has no limit: a bounded default instead.
     options.dataBufferPages = int32_t(r.options.dataBuffer ? r.options.dataBuffer : kDefaultDataBufferPages);
+    options.dataBufferDefault = r.options.dataBuffer ? 0 : 1;
     options.restartCount = r.options.restartCount;
     options.saveCount = int32_t(std::min<uint32_t>(r.options.saveCount, INT32_MAX));
     options.indexMode = r.options.indexingMode;

@@ -73,6 +73,8 @@ int newPageBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF** out) {
     (*out)->mdcLastPage = pageOf(*out, s->pageSize, 0);
     (*out)->mdcPageCount = 0;
     (*out)->ptrNext = nullptr;
+    (*out)->mdcPrev = nullptr;
+    (*out)->mdcList = nullptr;
     return 0;
 }
 
@@ -154,6 +156,13 @@ extern "C" int sqluMDCCheckTransferBuffers(const sqlucacb* c) {
     return 1;
 }
 
+extern "C" int32_t sqluMDCDefaultPageBuffers(int32_t pageBufferSize) {
+    constexpr int64_t kCells = 1000, kBytes = int64_t(192) << 20;
+    const int64_t forCells = kCells * 5 / 2;  // 0.4 of them cache extents
+    const int64_t withinBytes = kBytes / std::max<int64_t>(pageBufferSize, 1);
+    return int32_t(std::max<int64_t>(std::min(forCells, withinBytes), 3));
+}
+
 extern "C" void sqluMDCFreeCacheEntry(SQLU_MDC_CACHE* cache) {
     if (!cache) return;
     if (cache->scratch) sqlofmblkEx(cache->scratch);
@@ -169,26 +178,36 @@ extern "C" SQLU_TBUF* sqluMDCPickVictim(const SQLU_MDC_CACHE* cache) {
 
 extern "C" void sqluMDCListAppend(SQLU_TBUF** head, int32_t* count, SQLU_TBUF* buf) {
     buf->ptrNext = nullptr;
-    SQLU_TBUF** at = head;
-    while (*at) at = &(*at)->ptrNext;
-    *at = buf;
+    buf->mdcList = head;
+    if (!*head) {
+        *head = buf;
+        buf->mdcPrev = buf;
+    } else {
+        SQLU_TBUF* tail = (*head)->mdcPrev;
+        tail->ptrNext = buf;
+        buf->mdcPrev = tail;
+        (*head)->mdcPrev = buf;
+    }
     ++*count;
 }
 
-extern "C" SQLU_TBUF* sqluMDCListTail(SQLU_TBUF* head) {
-    while (head && head->ptrNext) head = head->ptrNext;
-    return head;
-}
+extern "C" SQLU_TBUF* sqluMDCListTail(SQLU_TBUF* head) { return head ? head->mdcPrev : nullptr; }
 
 extern "C" int sqluMDCListRemove(SQLU_TBUF** head, SQLU_TBUF* buf, int32_t* count) {
-    for (SQLU_TBUF** at = head; *at; at = &(*at)->ptrNext) {
-        if (*at != buf) continue;
-        *at = buf->ptrNext;
-        buf->ptrNext = nullptr;
-        --*count;
-        return 0;
+    if (!buf || !*head || buf->mdcList != head) return -1;
+    if (buf == *head) {
+        *head = buf->ptrNext;
+        if (*head) (*head)->mdcPrev = buf->mdcPrev;
+    } else {
+        buf->mdcPrev->ptrNext = buf->ptrNext;
+        if (buf->ptrNext) buf->ptrNext->mdcPrev = buf->mdcPrev;
+        else (*head)->mdcPrev = buf->mdcPrev;
     }
-    return -1;
+    buf->ptrNext = nullptr;
+    buf->mdcPrev = nullptr;
+    buf->mdcList = nullptr;
+    --*count;
+    return 0;
 }
 
 extern "C" int sqluMDCHasRoom(const SQLU_MDC_STAGE* s, const SQLU_TBUF* buf) {

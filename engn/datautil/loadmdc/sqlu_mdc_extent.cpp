@@ -191,6 +191,8 @@ extern "C" int sqluMDCGetNewExtent(SQLU_MDC_STAGE* s, uint32_t firstPage, int32_
     buf->mdcPageCount = 0;
     buf->usedSize = SQLU_TBUF_OBJ_HEADER;
     buf->ptrNext = nullptr;
+    buf->mdcPrev = nullptr;
+    buf->mdcList = nullptr;
     s->current = buf;
     s->firstPage = s->currentPage = pageOf(buf, s->pageSize, 0);
     if (updateMap)

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -48,6 +50,12 @@ struct Pair {
     bool live = false;
 };
 
+// Key bytes looked up as they are, without a copy.
+struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+
 // What the stage keeps beside the cache: the cached extents by slot and
 // each slot's cell (a row of it, the key of the cell table).
 struct Ridder {
@@ -66,6 +74,11 @@ struct Ridder {
     // cell table's look-up.
     std::vector<uint8_t> prevKey, key;
     uint32_t prevSlot = 0;
+    // The cached extents' slots + 1 by their cells' key bytes: a row of a
+    // cell whose extent is cached finds it without the cell table (a miss
+    // asks the table, which also tells cells equal under the collation).
+    std::vector<std::string> slotKeys;
+    std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>> slotByKey;
     // The extent the cache wrote out last (its pair is registered next).
     bool inInsert = false;
     std::vector<uint8_t> evictedKey;
@@ -155,6 +168,9 @@ int putBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
         }
         r->slots[slot] = nullptr;
         r->keys[slot].clear();
+        if (auto k = r->slotByKey.find(r->slotKeys[slot]); k != r->slotByKey.end() && k->second == slot + 1)
+            r->slotByKey.erase(k);
+        r->slotKeys[slot].clear();
         r->freeSlots.push_back(slot);
     }
     buf->bmIndex = SQLU_MDC_NO_RECEIVER;  // the shared queue: no extent is written twice
@@ -295,7 +311,8 @@ uint8_t* pageAt(SQLU_TBUF* buf, uint32_t pageSize, int32_t k) {
     return buf->ptrBuffer + SQLU_TBUF_OBJ_HEADER + size_t(pageSize) * uint32_t(k - buf->mdcPageCount);
 }
 
-// The cell's extent cached under a free slot.
+// The cell's extent cached under a free slot (the cell's key bytes are
+// the current row's).
 int cacheUnderSlot(Ridder* r, SQLU_TBUF* buf, const uint8_t* row, uint32_t length) {
     uint32_t slot = 0;
     if (!r->freeSlots.empty()) {
@@ -305,9 +322,12 @@ int cacheUnderSlot(Ridder* r, SQLU_TBUF* buf, const uint8_t* row, uint32_t lengt
         slot = uint32_t(r->slots.size());
         r->slots.push_back(nullptr);
         r->keys.emplace_back();
+        r->slotKeys.emplace_back();
     }
     r->slots[slot] = buf;
     r->keys[slot].assign(row, row + length);
+    r->slotKeys[slot].assign(r->key.begin(), r->key.end());
+    r->slotByKey[r->slotKeys[slot]] = slot + 1;
     r->slotOf[buf] = slot;
     return setSlot(r, r->keys[slot], slot + 1);
 }
@@ -348,6 +368,8 @@ int resume(Ridder* r, Pair& p, const uint8_t* row, uint32_t length, SQLU_TBUF** 
     buf->bmIndex = SQLU_MDC_NO_RECEIVER;
     buf->mdcKind = 1;  // continues a block on disk
     buf->ptrNext = nullptr;
+    buf->mdcPrev = nullptr;
+    buf->mdcList = nullptr;
     buf->usedSize = SQLU_TBUF_OBJ_HEADER;
     buf->mdcLastPage = pageAt(buf, s.pageSize, p.page);
     if (p.first) {
@@ -393,8 +415,15 @@ int extentOf(Ridder* r, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
     SQLU_MDC_STAGE& s = r->stage;
     if (int rc = sqluCellTableSetKey(s.cells, row, length)) return rc;
     keyBytes(s.cells, r->key);
+    uint32_t known = 0;
     if (r->prevSlot && r->prevSlot <= r->slots.size() && r->slots[r->prevSlot - 1] && r->key == r->prevKey) {
-        SQLU_TBUF* buf = r->slots[r->prevSlot - 1];
+        known = r->prevSlot;
+    } else {
+        const std::string_view bytes(reinterpret_cast<const char*>(r->key.data()), r->key.size());
+        if (auto k = r->slotByKey.find(bytes); k != r->slotByKey.end()) known = k->second;
+    }
+    if (known && known <= r->slots.size() && r->slots[known - 1]) {
+        SQLU_TBUF* buf = r->slots[known - 1];
         SQLU_MDC_CACHE* cache = s.load->cache;
         if (sqluMDCListRemove(&cache->extentHead, buf, &cache->extentCount) == 0) {
             *out = buf;
@@ -463,6 +492,8 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
     if (!ps->mdc)
         if (int rc = create(c, ps)) return rc;
     Ridder* r = ridderOf(ps->mdc);
+    // The list's rows are counted as loaded once, at its end or where it stops.
+    int64_t placed = 0;
     for (SQLU_RECLIST_REC* rec = list; rec; rec = rec->next) {
         ++ps->linesPassed;
         if (rec->rejected) continue;
@@ -494,12 +525,14 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
         }
         if (rc != 0) {
             ps->unplaced = rec;
+            if (placed) sqlulStatAdd(&acb->stats.rowsLoaded, placed);
             sqluReportErrToDiag("MDC placement", rc, intptr_t(r->stage.load->ridderInfo->highPage), __LINE__, kModule);
             return ps->ca && ps->ca->sqlcode >= 0 ? sqlulErrToSqlca(c, ps->ca, "SQLULRID", rc) : rc;
         }
         rec->rejected = 1;  // placed and copied: the list's release copies it no more
-        sqlulStatAdd(&acb->stats.rowsLoaded, 1);
+        ++placed;
     }
+    if (placed) sqlulStatAdd(&acb->stats.rowsLoaded, placed);
     return 0;
 }
 

@@ -216,7 +216,9 @@ typedef struct sqluMDCLoadCB {
     SQLU_MDC_RIDDER_INFO* ridderInfo;
 } sqluMDCLoadCB;
 
-// The fields of a transfer buffer the cache uses: ptrNext the list link,
+// The fields of a transfer buffer the cache uses: ptrNext the list link
+// (mdcPrev back, mdcList the list's head: taking a buffer out, and adding
+// one at the tail, cost the same however long the list),
 // mdcLastPage and mdcLastIndex the current page and its index,
 // mdcFirstIndex the extent's first page, mdcBlockNumber and mdcBlockPages
 // its block and pages, bmIndex the receiver (-1 none yet), mdcKind the
@@ -265,6 +267,14 @@ void sqluMDCFreeCacheEntry(SQLU_MDC_CACHE* cache);
 // The load's page buffers against the cache's sizing: 0, or 1 with a
 // diagnostic warning when an MDC load has fewer than the 3 it needs.
 int sqluMDCCheckTransferBuffers(const struct sqlucacb* c);
+// The page-buffer count an MDC load takes when its parameters give none,
+// for page buffers of `pageBufferSize` bytes: enough for the cache to keep
+// the partly filled extents of 1,000 cells (the cache is 0.4 of the page
+// buffers), within 192 MB of them (a page buffer holds an extent, at least
+// 64 KB: only an extent's pages of it are ever written to). With fewer,
+// nearly every row of a load whose cells come in random order writes a
+// page out and lays its cell's pages out again.
+int32_t sqluMDCDefaultPageBuffers(int32_t pageBufferSize);
 // The partial extent with the highest current-page index (the nearer the
 // head on a tie), or null.
 SQLU_TBUF* sqluMDCPickVictim(const SQLU_MDC_CACHE* cache);

@@ -40,6 +40,9 @@
 // Request codes.
 #define SQLUQ_REQUEST_CLEANUP_BY_NAME 27
 #define SQLUQ_REQUEST_BY_REFERENCE 41
+// The bit of the agent's UC interface flag word that a request answered by
+// reference (27, 41) clears at its end.
+#define SQLUQ_UC_FLAG_BY_REFERENCE 0x1
 // The 32-bit words of the progress record (72 bytes, the control file's at 48).
 #define SQLUQ_W_PHASE 10
 #define SQLUQ_W_WARNINGS 11

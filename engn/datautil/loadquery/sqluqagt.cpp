@@ -41,11 +41,13 @@ struct Query {
     std::string base, msgName;
     SQLU_LOAD_LIST_ELEM* entry = nullptr;
     SQLU_PARTITION_AREA* area = nullptr;  // a partitioned query's
-    bool registered = false, live = false, haveProgress = false, noMore = false, storedRead = false;
+    bool live = false, haveProgress = false, noMore = false, storedRead = false;
     uint8_t progress[SQLU_LOAD_PROGRESS_SIZE] = {};
-    sqlca slots[SQLUQ_SLOTS];
+    sqlca* slots = nullptr;  // the agent's message area (its static data's)
     int filled = 0;
 };
+static_assert(sizeof(sqlca) * SQLUQ_SLOTS == sizeof(SQLO_STATIC_DATA::messageArea) && alignof(sqlca) <= 8,
+              "the agent's message area holds the twenty slots");
 
 template <typename T>
 T* param(const Query& q, uint32_t i) {
@@ -91,8 +93,45 @@ void slot(Query& q, int32_t sqlcode, const char* const* tokens, int32_t count) {
     sqluqSetCa(&s, sqlcode, tokens, count);
 }
 
-// The table's load-list entry, registered as read when the query reads
-// messages outside clean-up mode.
+// The registration as a message reader that the kept message file's
+// opening call made ends (the agent's static data names its entry and
+// table): the entry, found again under the list latch, loses the reader,
+// unless it has gone with its load meanwhile. A registration lives as long
+// as the handle it was made for, so that an opening call that replaces a
+// kept handle, or any call that closes it, ends it once; a call that did
+// not open the file never ends another reader's registration.
+void endReading(Query& q) {
+    SQLO_STATIC_DATA* sd = q.sd;
+    if (!sd->messageFileReader) return;
+    if (q.agent->database) {
+        SQLU_LOAD_LIST_ELEM* e = nullptr;
+        (void)sqlullstFind(q.agent->database, sd->messageFileTable >> 16, sd->messageFileTable & 0xFFFF, 0, &e);
+        if (e && e == sd->messageFileReader) {
+            (void)sqloxltcEx(&e->latch);
+            if (e->messageReaders <= 0)
+                sqluReportErrToDiag("inumCurrentMsgAccess dec below 0!", e->messageReaders, 0, __LINE__, kModule);
+            else
+                --e->messageReaders;
+            (void)sqloxultEx(&e->latch);
+        }
+        sqlullstRelease(q.agent->database);
+    }
+    sd->messageFileReader = nullptr;
+    sd->messageFileTable = 0;
+}
+
+// The kept message file closed (a failure is the caller's to report) and its registration ended.
+int closeKept(Query& q) {
+    int rc = 0;
+    if (q.sd->messageFile >= 0) rc = sqloclose(q.sd->messageFile);
+    q.sd->messageFile = -1;
+    endReading(q);
+    return rc;
+}
+
+// The table's load-list entry, registered as read when the query opens
+// the message file outside clean-up mode (the registration kept with the
+// handle in the agent's static data).
 void findEntry(Query& q) {
     if (!q.agent->database) return;
     (void)sqlullstFind(q.agent->database, q.pool, q.table, 0, &q.entry);
@@ -101,20 +140,10 @@ void findEntry(Query& q) {
         if (++q.entry->messageReaders <= 0)
             sqluReportErrToDiag("inumCurrentMsgAccess inc below 0!", q.entry->messageReaders, 0, __LINE__, kModule);
         (void)sqloxultEx(&q.entry->latch);
-        q.registered = true;
+        q.sd->messageFileReader = q.entry;
+        q.sd->messageFileTable = uint32_t(q.pool) << 16 | q.table;
     }
     sqlullstRelease(q.agent->database);
-}
-
-void unregister(Query& q) {
-    if (!q.registered || !q.entry) return;
-    (void)sqloxltcEx(&q.entry->latch);
-    if (q.entry->messageReaders <= 0)
-        sqluReportErrToDiag("inumCurrentMsgAccess dec below 0!", q.entry->messageReaders, 0, __LINE__, kModule);
-    else
-        --q.entry->messageReaders;
-    (void)sqloxultEx(&q.entry->latch);
-    q.registered = false;
 }
 
 // The load's progress: live from a running load's entry; else it comes
@@ -144,8 +173,6 @@ void storedProgress(Query& q) {
 
 int openMessages(Query& q) {
     if (q.flags & SQLUQ_OPEN_MSGFILE) {
-        if (q.sd->messageFile >= 0) (void)sqloclose(q.sd->messageFile);
-        q.sd->messageFile = -1;
         SQLO_FHANDLE h = -1;
         const int rc = sqloopenp(q.msgName.c_str(), SQLO_OPEN_READ, 0, &h);
         if (rc == int(SQLO_NOT_FOUND) || rc == int(SQLO_PATH_NOT_FOUND)) {
@@ -387,6 +414,9 @@ void run(Query& q) {
     }
     if (q.flags & SQLUQ_DELETE_RID_DLR) sqluqDeleteRidDlrFiles(q.base.c_str());
     q.msgName = q.base + ".msg";
+    // An opening call replaces a handle an earlier series left open, and
+    // that series' registration ends with it.
+    if (q.flags & SQLUQ_OPEN_MSGFILE) (void)closeKept(q);
     if (readProgress(q) != 0) return;
     if (openMessages(q) != 0) return;
     if (!(q.flags & SQLUQ_OPEN_MSGFILE) && (q.flags & SQLUQ_CLOSE_MSGFILE)) return;
@@ -412,26 +442,29 @@ void run(Query& q) {
     savePosition(q);
 }
 
-// Steps 12 to 14: the slots out, the file closed, the clean-up.
+// Steps 12 to 14: the slots out (copied, or for the requests that take
+// them by reference the parameters pointed at the agent's message area),
+// the file closed, the clean-up.
 void finish(Query& q) {
-    for (int i = 0; i < SQLUQ_SLOTS; ++i)
-        if (sqlca* out = param<sqlca>(q, SQLUQ_P_FIRST_SLOT + uint32_t(i))) {
-            if (i < q.filled) *out = q.slots[i];
-            else sqloinca(out);
+    const bool byReference = q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME || q.code == SQLUQ_REQUEST_BY_REFERENCE;
+    for (int i = q.filled; i < SQLUQ_SLOTS; ++i) sqloinca(&q.slots[i]);
+    for (int i = 0; i < SQLUQ_SLOTS; ++i) {
+        sqle_kvtra_triplet& t = q.r->triplet[SQLUQ_P_FIRST_SLOT + uint32_t(i)];
+        if (byReference) {
+            t.data = &q.slots[i];
+            t.length = sizeof(sqlca);
+        } else if (sqlca* out = param<sqlca>(q, SQLUQ_P_FIRST_SLOT + uint32_t(i))) {
+            *out = q.slots[i];
         }
+    }
+    if (byReference) q.agent->uc.flags &= ~uint32_t(SQLUQ_UC_FLAG_BY_REFERENCE);
     if (uint16_t* p = param<uint16_t>(q, SQLUQ_P_WANTED)) *p = uint16_t(q.filled);
     const bool stop = q.filled == 0 || failed(q) || (q.flags & SQLUQ_CLOSE_MSGFILE);
     if (stop) {
-        if (q.sd->messageFile >= 0 && sqloclose(q.sd->messageFile) != 0) {
+        if (closeKept(q) != 0) {
             const char* t[3] = {"TEMP_FILE", "5", q.msgName.c_str()};
             sqluqSetCa(q.ca, SQLU_SQLCODE_TEMP_FILE, t, 3);
         }
-        q.sd->messageFile = -1;
-        if (!(q.flags & SQLUQ_CLEANUP) && !q.registered && q.entry && !(q.flags & SQLUQ_OPEN_MSGFILE)) {
-            // A later call ends the registration the opening call made.
-            q.registered = true;
-        }
-        unregister(q);
         if (q.area) sqluFreeCatalogWorkArea();
         q.area = nullptr;
     }
@@ -506,6 +539,7 @@ extern "C" KVT_EXPORT uint32_t sqluqagt(sqle_kvtra* request) {
         return kReplyError;
     }
     Query q{request, ca, agent, sd};
+    q.slots = reinterpret_cast<sqlca*>(sd->messageArea);
     q.code = request->requestType;
     if (const uint16_t* f = param<uint16_t>(q, SQLUQ_P_FLAGS)) q.flags = *f;
     if (const uint16_t* w = param<uint16_t>(q, SQLUQ_P_WANTED)) q.wanted = *w;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include "sqlomem.h"
 #include "sqluCMediaListIO.h"
@@ -114,8 +115,7 @@ public:
     // SQLUS_FLUSH_FINAL adds the end mark.
     virtual int flush(sqluCMediaListIO* media, uint32_t flags);
     // Slot 2: called before record bytes are copied; 0 goes on.
-    virtual int iBeforeCopy(const uint8_t* data, uint32_t length, uint32_t threshold, bool completes, bool fills,
-                            const int32_t* tag);
+    virtual int iBeforeCopy(const uint8_t*, uint32_t, uint32_t, bool, bool, const int32_t*) { return 0; }
     // Slot 5: the partition file header text through the current medium.
     virtual int writeHeader(sqluCMediaListIO* media, const char* text, uint32_t length);
 
@@ -123,8 +123,31 @@ public:
     // that fills (and, with a threshold, every block that reaches it) on
     // the current medium; the key values go behind the records of the
     // block that completes the record.
+    // The most frequent piece, a record that fits its block as it stands
+    // with no key values and below any threshold, is copied here, in the
+    // caller's loop; every other piece goes through copyPiece.
     int copyIn(uint32_t slot, const uint8_t* data, uint32_t length, bool completes, uint32_t threshold,
-               const sqlusKeyValues* keys, sqluCMediaListIO* media, FormattedDataBuffer* hooks);
+               const sqlusKeyValues* keys, sqluCMediaListIO* media, FormattedDataBuffer* hooks) {
+        if (slot < slotCount_ && (!keys || keys->length == 0)) [[likely]] {
+            sqlusDataBuffer* b = slots_[slot];
+            const uint32_t room = b->limit - b->end;
+            if (room > 1 && length <= room && b->size >= 2 &&
+                (threshold == 0 || uint64_t(b->length()) + length < threshold)) [[likely]] {
+                currentSlot_ = slot;
+                if (hooks) {
+                    const bool fills = uint64_t(length) + b->length() >= b->size;
+                    if (const int rc = hooks->iBeforeCopy(data, length, threshold, completes, fills, b->tag))
+                        return beforeCopyFailed(rc);
+                }
+                copyFitting(b, data, length, completes);
+                return 0;
+            }
+        }
+        return copyPiece(slot, data, length, completes, threshold, keys, media, hooks);
+    }
+    // Any piece: as copyIn, without its short way.
+    int copyPiece(uint32_t slot, const uint8_t* data, uint32_t length, bool completes, uint32_t threshold,
+                  const sqlusKeyValues* keys, sqluCMediaListIO* media, FormattedDataBuffer* hooks);
     // The slot's medium made current, then copyIn of a whole record.
     int sendToSlot(uint32_t slot, const uint8_t* data, uint32_t length, uint32_t flags, sqluCMediaListIO* media);
     // As flush and sendComplete, into `area` instead of a medium: the bytes.
@@ -164,6 +187,20 @@ private:
     int copySpilling(sqlusDataBuffer* buffer, uint32_t slot, const uint8_t* data, uint32_t length, uint32_t keyBytes,
                      sqluCMediaListIO* media, FormattedDataBuffer* hooks);
     uint32_t completePart(const sqlusDataBuffer* buffer) const;
+    int beforeCopyFailed(int rc);
+    // A piece that fits the block beside no key values: copied, counted,
+    // and a record's end marked.
+    static void copyFitting(sqlusDataBuffer* b, const uint8_t* data, uint32_t length, bool completes) {
+        memcpy(b->memory + b->end, data, length);
+        b->end += length;
+        b->tag[SQLUS_TAG_RECORD_BYTES] += int32_t(length);
+        if (!b->tag[SQLUS_TAG_TRAILER]) b->tag[SQLUS_TAG_DATA_BYTES] += int32_t(length);
+        if (completes && length > 0) {
+            b->tag[SQLUS_TAG_FLAGS] = (b->tag[SQLUS_TAG_FLAGS] | SQLUS_TAG_COMPLETE_RECORD) & ~SQLUS_TAG_NO_RECORD_END;
+            b->tag[SQLUS_TAG_LAST_COMPLETE] = b->tag[SQLUS_TAG_RECORD_BYTES] - 1;
+        }
+        ++b->fillCount;
+    }
 
     SQLO_MEM_POOL pool_ = nullptr;
     int32_t owned_ = 0;

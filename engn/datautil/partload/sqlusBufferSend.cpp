@@ -88,8 +88,6 @@ void FormattedDataBuffer::setSenderId(int32_t id) {
     for (uint32_t slot = 0; slot < slotCount_; ++slot) slots_[slot]->tag[SQLUS_TAG_SENDER] = id;
 }
 
-int FormattedDataBuffer::iBeforeCopy(const uint8_t*, uint32_t, uint32_t, bool, bool, const int32_t*) { return 0; }
-
 // The key values behind the records, at the end of the memory; word 5 then
 // counts them and the room between, and the block is sent as S bytes.
 void FormattedDataBuffer::placeKeys(sqlusDataBuffer* b, const sqlusKeyValues* keys) {
@@ -125,9 +123,14 @@ int FormattedDataBuffer::sendFull(sqlusDataBuffer* b, uint32_t slot, sqluCMediaL
     return 0;
 }
 
-int FormattedDataBuffer::copyIn(uint32_t slot, const uint8_t* data, uint32_t length, bool completes,
-                                uint32_t threshold, const sqlusKeyValues* keys, sqluCMediaListIO* media,
-                                FormattedDataBuffer* hooks) {
+int FormattedDataBuffer::beforeCopyFailed(int rc) {
+    report("Failed in iBeforeCopy", rc, __LINE__);
+    return rc;
+}
+
+int FormattedDataBuffer::copyPiece(uint32_t slot, const uint8_t* data, uint32_t length, bool completes,
+                                   uint32_t threshold, const sqlusKeyValues* keys, sqluCMediaListIO* media,
+                                   FormattedDataBuffer* hooks) {
     if (slot >= slotCount_) return SQLUS_RC_BAD_FILL;
     sqlusDataBuffer* b = slots_[slot];
     currentSlot_ = slot;
@@ -135,13 +138,10 @@ int FormattedDataBuffer::copyIn(uint32_t slot, const uint8_t* data, uint32_t len
     if (k + 2 > b->size) return SQLUS_RC_BAD_FILL;  // no record byte would ever fit beside the keys
     if (hooks) {
         const bool fills = uint64_t(length) + b->length() >= b->size;
-        if (const int rc = hooks->iBeforeCopy(data, length, threshold, completes, fills, b->tag); rc != 0) {
-            report("Failed in iBeforeCopy", rc, __LINE__);
-            return rc;
-        }
+        if (const int rc = hooks->iBeforeCopy(data, length, threshold, completes, fills, b->tag); rc != 0)
+            return beforeCopyFailed(rc);
     }
-    // A piece is most often one record that fits the block as it stands:
-    // one copy, no block sent.
+    // A piece that fits the block as it stands: one copy, no block sent.
     const uint32_t room = b->limit - b->end;
     if (room > k + 1 && length <= room - k) [[likely]] {
         memcpy(b->memory + b->end, data, length);

@@ -210,6 +210,7 @@ typedef struct SQLU_LOAD_OPTIONS {
     int16_t diskParallelism;   // requested; 0 or negative: not requested
     int32_t dataBufferPages;   // DATA BUFFER in 4 KB pages; 0: none
     int32_t pageBufCount;      // the page-buffer count U of the load parameters
+    int32_t dataBufferDefault; // 1: no DATA BUFFER was given, dataBufferPages is the driver's default
     char sourceMode;           // the load parameters' source mode character ('I': from an application)
     int32_t sourceKind;        // the source kind (2, 3: cursor sources the formatters read)
     int16_t callerKind;        // the load parameters' caller kind (4, 5)

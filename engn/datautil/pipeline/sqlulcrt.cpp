@@ -487,6 +487,10 @@ extern "C" int sqlulInitSetUp(sqlucacb* c, SQLU_REQ_STATE* req) {
     acb->tbufSizeCopy = acb->tbufSizeCopy2 = size;
     acb->pageBufSize = size;
     int32_t made = 0;
+    // An MDC load given neither a page-buffer count nor DATA BUFFER takes
+    // the page buffers its partial-extent cache needs.
+    if (c->mdcTable && c->pOptions && c->pOptions->pageBufCount == 0 && c->pOptions->dataBufferDefault)
+        c->pOptions->pageBufCount = sqluMDCDefaultPageBuffers(size);
     if (sqlulInitTbufs(c, &made, size + 100) != 0) {
         (void)sqlulumw(c, SQLU_SQLCODE_NO_MEMORY, 0, nullptr, nullptr, "sqlulInitSetUp", c->pSqlca, 1);
         return SQLU_SQLCODE_NO_MEMORY;

@@ -63,6 +63,10 @@ typedef struct SQLU_TBUF {
     int32_t inputNumber;       // the input the data comes from; changes with the next input file
     int32_t reserved2;
     int32_t recordCount;       // a record-list buffer: the records placed in it
+    // MDC: the cache's lists link both ways (the head's mdcPrev is the
+    // tail), and each buffer knows the list holding it (null: none).
+    struct SQLU_TBUF* mdcPrev;
+    struct SQLU_TBUF** mdcList;
 } SQLU_TBUF;
 
 // A block of `dataSize` bytes of data area: the header, the alignment gap and the data.

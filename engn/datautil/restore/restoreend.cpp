@@ -10,6 +10,7 @@
 
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "restorerun.h"
 #include "sqlb.h"
 #include "sqle.h"
 #include "sqleagent.h"
@@ -216,6 +217,7 @@ int32_t sqludsfp(SQLU_BAGT_CB* agent) {
     char logPath[SQLUD_PATH_SIZE + 4];
     std::snprintf(logPath, sizeof logPath, "%slog", agent->dbPath);
     if (const int32_t code = sqludWaitBufferManipulators(agent)) return code;
+    if (const int rc = sqludSyncWritten(agent)) return mapped(agent, 155, rc);
     if (const int rc = sqlbQuiesceBPS(r.storage)) return mapped(agent, 160, rc);
     const int32_t code = installLog(agent, image, logPath);
     (void)sqlbUnquiesceBPS(r.storage);

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "restorebuffer.h"
 #include "restorepools.h"
@@ -101,6 +104,15 @@ struct SQLUD_EDU_STATE {
     int32_t lastWarning = 0;
 };
 
+// What a buffer manipulator wrote: an object of a pool (kind its class),
+// or the containers of a pool written by page (wholePool).
+struct SQLUD_WRITTEN {
+    uint16_t poolId = 0;
+    uint16_t objectId = 0;
+    uint8_t kind = 0;
+    uint8_t wholePool = 0;
+};
+
 // The run's state in the agent block (SQLUD_RESTORE_AGENT::run).
 struct SQLUD_RUN {
     SQLUD_EDU_STATE* edus = nullptr;   // eduCount entries
@@ -132,7 +144,21 @@ struct SQLUD_RUN {
     // a restore takes no connection, so its restore writes through a page
     // store of its own, closed at the end.
     struct SQLB_GLOBALS* ownStorage = nullptr;
+    // What the buffer manipulators wrote, each once, in the order first
+    // written: the end of a database restore syncs it from a few threads at
+    // once before the pools' flush (sqludSyncWritten), which still syncs
+    // whatever is left.
+    std::mutex writtenMutex;
+    std::set<uint64_t> writtenKeys;
+    std::vector<SQLUD_WRITTEN> written;
 };
+
+// Notes what the buffer manipulator's current piece wrote (its object, or
+// with wholePool its pool's containers) in the run, once.
+void sqludNoteWritten(SQLU_BUFMAN_CB* bm, bool wholePool);
+// Syncs everything the run's buffer manipulators wrote: 0 or the first
+// engine code. Called once they have all ended.
+int sqludSyncWritten(SQLU_BAGT_CB* agent);
 
 // A 4096-byte block of the linked-file control data.
 struct SQLUD_LINK_BLOCK {

@@ -3,14 +3,19 @@
 // LOB and long-field objects as zeros, table-space pages with the
 // incremental range check, the rebalance wait of a load copy's restore,
 // and the files of the database folder an image carries.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "commonroutines.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "restorebuffer.h"
+#include "restorerun.h"
 #include "sqlb.h"
 #include "sqlofile.h"
 #include "sqlotime.h"
@@ -110,7 +115,21 @@ int writeOrCreate(SQLU_BUFMAN_CB* bm, uint32_t start, uint32_t count, uint32_t u
         const int made = sqlbCreateObject(&bm->rst.object, pages, storageOf(bm));
         if (made == 0 || made == SQLO_FILE_EXISTED) rc = directWrite(bm, SQLB_ADDR_OBJECT, start, count, unit, data);
     }
+    if (rc == 0) sqludNoteWritten(bm, false);
     return rc;
+}
+
+// The syncs of the end of a restore run on at most this many threads.
+constexpr size_t kSyncThreads = 8;
+
+int syncOne(SQLB_GLOBALS* storage, const SQLUD_WRITTEN& w) {
+    if (w.wholePool) return sqlbFlushPool(storage, w.poolId, 0);
+    SQLB_OBJECT_DESC o{};
+    o.poolId = o.tablePoolId = w.poolId;
+    o.objectId = o.tableObjectId = w.objectId;
+    o.kind = w.kind;
+    if (const int rc = sqlbSetupObjDesc(&o, storage)) return rc;
+    return sqlbFlushObject(&o, 0, storage);
 }
 
 bool incremental(SQLU_BUFMAN_CB* bm) { return bm->agent && bm->agent->restore.incrementalBits != 0; }
@@ -225,7 +244,57 @@ int32_t sqludWritePoolPages(SQLU_BUFMAN_CB* bm) {
     int rc = directWrite(bm, SQLB_ADDR_POOL, start, count, unit, r.data);
     if (rc == kPageNotAvailable && r.loadCopy) rc = sqludWaitRebalance(bm, r.object.poolId);
     if (rc != 0) return writeFailure(bm, kFnPoolPages, rc);
+    sqludNoteWritten(bm, true);
     return 0;
+}
+
+void sqludNoteWritten(SQLU_BUFMAN_CB* bm, bool wholePool) {
+    SQLUD_RUN* run = bm->agent ? bm->agent->rst.run : nullptr;
+    if (!run) return;
+    const SQLB_OBJECT_DESC& o = bm->rst.object;
+    SQLUD_WRITTEN w;
+    w.poolId = o.poolId;
+    w.objectId = wholePool ? 0 : o.objectId;
+    w.kind = wholePool ? 0 : o.kind;
+    w.wholePool = wholePool ? 1 : 0;
+    const uint64_t key = uint64_t(w.wholePool) << 48 | uint64_t(w.kind) << 32 | uint64_t(w.poolId) << 16 | w.objectId;
+    std::lock_guard<std::mutex> hold(run->writtenMutex);
+    if (run->writtenKeys.insert(key).second) run->written.push_back(w);
+}
+
+int sqludSyncWritten(SQLU_BAGT_CB* agent) {
+    SQLUD_RUN* run = agent->rst.run;
+    if (!run) return 0;
+    std::vector<SQLUD_WRITTEN> list;
+    {
+        std::lock_guard<std::mutex> hold(run->writtenMutex);
+        list.swap(run->written);
+        run->writtenKeys.clear();
+    }
+    // One sync after another waits for a commit of the file system each;
+    // syncs under way together share theirs.
+    SQLB_GLOBALS* storage = agent->rst.storage;
+    std::atomic<size_t> next{0};
+    std::atomic<int> first{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < list.size();)
+            if (const int rc = syncOne(storage, list[i])) {
+                int none = 0;
+                (void)first.compare_exchange_strong(none, rc);
+            }
+    };
+    std::vector<std::thread> helpers;
+    const size_t wanted = std::min(kSyncThreads, list.size());
+    for (size_t i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the calling one does the rest
+        }
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    return first.load();
 }
 
 int32_t sqludWaitRebalance(SQLU_BUFMAN_CB* bm, uint16_t poolId) {

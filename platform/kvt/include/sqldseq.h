@@ -75,6 +75,12 @@ int sqldSeqGenerate(struct sqle_agent_privatecb* agent, SQLD_SEQ* desc);
 // filled, flag 0x80 set by its owner or not) into `out` (any numeric type,
 // through sqlvcnum); SQLD_NO_MORE_ROWS when the copy is spent.
 int sqldSeqGenFromCache(SQLD_SEQ* cache, sqlz_value* out);
+// The next `count` values of a cache copy at once, for a column of
+// `type` (SMALLINT, INTEGER or BIGINT): value i is *first + i × *step.
+// 0 when the copy holds that many and each fits the type; else
+// SQLD_NO_MORE_ROWS and nothing is taken (the values go one at a time
+// through sqldSeqGenFromCache, which answers for each as ever).
+int kvtSeqTakeFromCache(SQLD_SEQ* cache, int32_t count, uint16_t type, int64_t* first, int64_t* step);
 // The load claims the sequence of an identity column: its record into
 // `record` (SQLR_SEQ_RECORD_SIZE bytes). SQLD_TCB_NOT_FOUND for an id no
 // sequence has.

@@ -33,9 +33,17 @@ int sqldziurl_load_bindin(const void* value, void* lengthSlot, void* out, int32_
 int sqldzdurl_insert_column(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t column,
                             const sqlz_value* value, void* destination, uint32_t* length, uint32_t reserved,
                             const void* oldValue, uint32_t option);
+// The link of a row's DATALINK value given up as its row is deleted
+// (agent, table, column, the value).
+int sqldzdurl_delete_column(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t column,
+                            const sqlz_value* value);
 // (agent, table, store mode, column, value, target, old value, 1)
 int sqlydLinearizeADT(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t storeMode, uint32_t column,
                       const sqlz_value* value, sqlz_value* target, const void* oldValue, uint32_t option);
+// The LOBs a row's structured value carries, deleted as its row is
+// (agent, table, column, the value).
+int sqlydDelobNDeleteLobInADT(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t column,
+                              const sqlz_value* value);
 
 #ifdef __cplusplus
 }  // extern "C"

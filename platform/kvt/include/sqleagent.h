@@ -327,6 +327,11 @@ typedef struct sqle_agent_privatecb {
     // The CLI load its array inserts feed while its UC block is redirected
     // (the load's remote-load block, null: none); set and cleared by the load.
     void* arrayInputLoad;
+    // The request text slot: a text a caller hands to the calls it makes for
+    // their span (null: none). The load's delete phase puts the violation
+    // text of the row it deletes there, whose link-column list names the
+    // DATALINK columns that keep their links.
+    const char* requestText;
 } sqle_agent_privatecb;
 #define SQLE_AGENT_DM_HEAP_SIZE (1024u * 1024u)
 

@@ -60,6 +60,15 @@ typedef struct SQLO_STATIC_DATA {
     SQLO_MEM_POOL defaultPool;   // the pool of sqlogmblk(0, ...) on this thread (null: the process's)
     unsigned char agentWorkArea[844];  // the agent's private work area
     char applicationId[70];            // the application identity of the load
+    // The load query's message area: the twenty 136-byte message slots
+    // (sqlca) a query fills, which the request codes that answer by
+    // reference hand out in place, valid until the EDU's next query ...
+    uint64_t messageArea[20 * 136 / 8];
+    // ... and the load-list entry whose message readers the query that
+    // opened `messageFile` joined (null: none), with its table (pool id << 16
+    // | table id): the registration ends when that handle is closed.
+    void* messageFileReader;
+    uint32_t messageFileTable;
 } SQLO_STATIC_DATA;
 
 #ifdef __cplusplus

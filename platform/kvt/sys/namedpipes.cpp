@@ -25,6 +25,7 @@ struct sqlo_named_pipe {
     std::string path;  // removed on close by the creator
     bool creator;
     bool connected;  // a writer has been seen
+    bool drained;    // the last read took all there was
 };
 
 namespace {
@@ -113,7 +114,7 @@ extern "C" KVT_EXPORT int sqloCreateNamedPipe(const char* name, uint32_t, SQLO_N
         unlink(path.c_str());
         return rc;
     }
-    *handle = new sqlo_named_pipe{fd, path, true, false};
+    *handle = new sqlo_named_pipe{fd, path, true, false, false};
     return 0;
 }
 
@@ -126,7 +127,7 @@ extern "C" KVT_EXPORT int sqloOpenNamedPipe(const char* name, uint32_t access, S
     int fd = -1;
     if (int32_t rc = openFifo(path, reads ? O_RDONLY : O_WRONLY, fd)) return rc;
     if (!reads) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // writes wait for room
-    *handle = new sqlo_named_pipe{fd, path, false, !reads};
+    *handle = new sqlo_named_pipe{fd, path, false, !reads, false};
     return 0;
 }
 
@@ -140,16 +141,21 @@ extern "C" KVT_EXPORT int sqloReadNamedPipe(SQLO_NPHANDLE handle, void* buffer, 
     if (count) *count = 0;
     if (!handle) return SQLO_BAD_HANDLE;
     if (!buffer || length == 0) return SQLO_CALL_FAILED;
-    // Once a writer has been seen, a read is tried before any wait: a busy
-    // pipe then costs one call per read. Before that, the FIFO's end reads
+    // A read that filled its buffer leaves a backlog behind it: the next one
+    // reads before it waits, one call per read on a busy pipe. A read that
+    // took less than asked emptied the pipe, so the next one waits first,
+    // without a read that would find nothing or queue behind a writer still
+    // filling the pipe. Before a writer has been seen, the FIFO's end reads
     // as end of file, so the wait for the first writer comes first.
-    ssize_t n = handle->connected ? read(handle->fd, buffer, length) : -1;
-    if (n < 0 && (!handle->connected || errno == EAGAIN)) {
+    const bool readFirst = handle->connected && !handle->drained;
+    ssize_t n = readFirst ? read(handle->fd, buffer, length) : -1;
+    if (n < 0 && (!readFirst || errno == EAGAIN)) {
         if (int32_t rc = waitReadable(handle, wait)) return rc;
         n = read(handle->fd, buffer, length);
     }
     if (n < 0) return errno == EINTR ? SQLO_PIPE_BUSY : errno == EAGAIN ? SQLO_PIPE_NO_DATA : kvt::reasonOfError(errno);
     if (n == 0) return SQLO_END_OF_FILE;  // the writer has closed its end
+    handle->drained = static_cast<size_t>(n) < length;
     if (count) *count = static_cast<size_t>(n);
     return 0;
 }

@@ -21,6 +21,70 @@ std::size_t byteWidth(const Spec& spec) {
     return spec.form == Form::OldSecret ? 4 * spec.width : 0;
 }
 
+// The text blocks of row buffers gone, kept for the next ones of the
+// thread: a few, since row buffers nest (a list open while another select
+// runs), and none larger than kMostUnits. Plain data, so that it stays
+// usable to the end of the thread: a row buffer destroyed after the
+// thread's closer ran frees its own block.
+struct BlockShelf {
+    static constexpr std::size_t kSlots = 4;
+    static constexpr std::size_t kMostUnits = 64 * 1024;
+    SQLWCHAR* block[kSlots];
+    std::size_t units[kSlots];
+    bool closed;
+};
+thread_local BlockShelf t_shelf{};
+
+// Frees the kept blocks when the thread ends.
+struct ShelfCloser {
+    ~ShelfCloser() {
+        for (std::size_t i = 0; i < BlockShelf::kSlots; ++i) {
+            delete[] t_shelf.block[i];
+            t_shelf.block[i] = nullptr;
+        }
+        t_shelf.closed = true;
+    }
+};
+thread_local ShelfCloser t_closer;
+
+// A block of at least units: the smallest kept one that is large enough,
+// else a new one; size gets its size.
+std::unique_ptr<SQLWCHAR[]> takeBlock(std::size_t units, std::size_t& size) {
+    BlockShelf& s = t_shelf;
+    std::size_t best = BlockShelf::kSlots;
+    for (std::size_t i = 0; i < BlockShelf::kSlots; ++i)
+        if (s.block[i] && s.units[i] >= units && (best == BlockShelf::kSlots || s.units[i] < s.units[best]))
+            best = i;
+    if (best == BlockShelf::kSlots) {
+        size = units;
+        return std::unique_ptr<SQLWCHAR[]>(new SQLWCHAR[units]);
+    }
+    size = s.units[best];
+    std::unique_ptr<SQLWCHAR[]> taken(s.block[best]);
+    s.block[best] = nullptr;
+    return taken;
+}
+
+// Keeps the block in a free slot, or in place of a smaller one; frees it
+// otherwise.
+void giveBlock(std::unique_ptr<SQLWCHAR[]> block, std::size_t units) {
+    BlockShelf& s = t_shelf;
+    if (!block || s.closed || units > BlockShelf::kMostUnits) return;
+    (void)&t_closer;  // registers the closer for this thread
+    std::size_t target = BlockShelf::kSlots;
+    for (std::size_t i = 0; i < BlockShelf::kSlots; ++i) {
+        if (!s.block[i]) {
+            target = i;
+            break;
+        }
+        if (s.units[i] < units && (target == BlockShelf::kSlots || s.units[i] < s.units[target])) target = i;
+    }
+    if (target == BlockShelf::kSlots) return;
+    delete[] s.block[target];
+    s.block[target] = block.release();
+    s.units[target] = units;
+}
+
 }  // namespace
 
 RowBuffer::RowBuffer(std::span<const Spec> specs)
@@ -40,8 +104,10 @@ RowBuffer::RowBuffer(std::span<const Spec> specs)
         }
         bytes_[i].assign(byteWidth(specs[i]), '\0');
     }
-    textStore_.reset(new SQLWCHAR[units]);
+    textStore_ = takeBlock(units, storeUnits_);
 }
+
+RowBuffer::~RowBuffer() { giveBlock(std::move(textStore_), storeUnits_); }
 
 ZQRC RowBuffer::addTo(DIRSelect& select, std::span<const int> order) {
     // Recording a column cannot fail.

@@ -46,6 +46,7 @@ using Values = std::vector<Value>;
 class RowBuffer {
 public:
     explicit RowBuffer(std::span<const Spec> specs);
+    ~RowBuffer();
     RowBuffer(const RowBuffer&) = delete;
     RowBuffer& operator=(const RowBuffer&) = delete;
 
@@ -67,8 +68,13 @@ private:
     std::span<const Spec> specs_;
     // The text columns' buffers, one after another in one block (a select
     // builds a row buffer per call), each at its column's offset. Left
-    // unfilled: a value is read only as far as its length word says.
+    // unfilled: a value is read only as far as its length word says. The
+    // block comes from, and goes back to, a few kept per thread: one this
+    // large from the heap at every select makes the allocator merge its
+    // small free chunks each time, which slows every small allocation of
+    // the database driver after it.
     std::unique_ptr<SQLWCHAR[]> textStore_;
+    std::size_t storeUnits_ = 0;  // the block's size, at least the columns' units
     std::vector<std::size_t> textAt_;
     std::vector<SQLINTEGER> numbers_;
     std::vector<SQLSMALLINT> smalls_;

@@ -4,6 +4,7 @@
 
 #include "AgentSite.h"
 #include "BusinessView.h"
+#include "ProgType.h"
 #include "UDPGrouping.h"
 #include "qmdfailure.h"
 #include "udpinstancemodule.h"
@@ -38,7 +39,13 @@ ProgFunc* UDPInstance::getProgFunc(ZQRC& rc) {
         rc = needsKind("UDPInstance::getProgFunc", "getProgFunc");
         return nullptr;
     }
-    return definitionRel->getFirst(rc);
+    if (run && run->definition) {
+        rc = ZQRC();
+        return *run->definition;
+    }
+    ProgFunc* progFunc = definitionRel->getFirst(rc);
+    if (run && rc == 0) run->definition = progFunc;
+    return progFunc;
 }
 
 BusinessView* UDPInstance::getBusinessView(ZQRC& rc) {
@@ -46,7 +53,24 @@ BusinessView* UDPInstance::getBusinessView(ZQRC& rc) {
         rc = needsKind("UDPInstance::getBusinessView", "getBusinessView");
         return nullptr;
     }
-    return stepRel->getFirst(rc);
+    if (run && run->step) {
+        rc = ZQRC();
+        return *run->step;
+    }
+    BusinessView* step = stepRel->getFirst(rc);
+    if (run && rc == 0) run->step = step;
+    return step;
+}
+
+AgentSite* UDPInstance::siteOf(BusinessView& step, ZQRC& rc) {
+    const bool own = run && run->step && *run->step == &step;
+    if (own && run->site) {
+        rc = ZQRC();
+        return *run->site;
+    }
+    AgentSite* site = step.getAgentSite(rc);
+    if (own && rc == 0) run->site = site;
+    return site;
 }
 
 ProgFunc* UDPInstance::definition(ZQRC& rc, const char* method) {
@@ -59,12 +83,32 @@ ProgFunc* UDPInstance::definition(ZQRC& rc, const char* method) {
     return rc == 0 ? progFunc : nullptr;
 }
 
+void UDPInstance::keepTypeOfRun() {
+    if (!run || run->kind) return;
+    ZQRC rc;
+    ProgFunc* progFunc = definition(rc, "UDPInstance::keepTypeOfRun");
+    ProgType* type = progFunc ? progFunc->getProgTypeObj(rc) : nullptr;
+    if (rc != 0 || !type) return;  // the definition's own answers give the failure
+    run->delimiter = type->getDelimiter();
+    run->kind = static_cast<ProgramType>(type->getProgNum());
+}
+
 ZQSTRING UDPInstance::getDelimiter(ZQRC& rc) {
+    keepTypeOfRun();
+    if (run && run->delimiter) {
+        rc = ZQRC();
+        return *run->delimiter;
+    }
     ProgFunc* progFunc = definition(rc, "UDPInstance::getDelimiter");
     return progFunc ? progFunc->getDelimiter(rc) : ZQSTRING();
 }
 
 ProgramType UDPInstance::getProgType(ZQRC& rc) {
+    keepTypeOfRun();
+    if (run && run->kind) {
+        rc = ZQRC();
+        return *run->kind;
+    }
     ProgFunc* progFunc = definition(rc, "UDPInstance::getProgType");
     return progFunc ? progFunc->getProgType(rc) : PROG_NOTSET;
 }

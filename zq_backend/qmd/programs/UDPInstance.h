@@ -18,6 +18,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ProgFunc.h"
@@ -27,6 +28,7 @@
 #include "ZQSTRING.h"
 #include "rowcolumns.h"
 
+class AgentSite;
 class BusinessView;
 class InformationResource;
 class TimeStamp;
@@ -239,11 +241,31 @@ private:
     ZQSTRING tokenizeForRun(const ZQSTRING& text, BusinessView* assocBV, TimeStamp& tokenTS,
                             long bvEdtn, DIRId parentBVId, long parentbvEdtn, ZQRC& rc);
 
+    // What one substitution reads once, for the instance and every token
+    // getter: the instance's step and that step's agent site, the
+    // definition, and the delimiter and kind of the definition's type.
+    // Outside a substitution each answer reads its relations again; within
+    // one, which holds the metadata lock in the caller's unit of work, a
+    // second read finds the same rows. Only answers read without a failure
+    // are kept: a failing read is made again, and fails as before.
+    struct RunReads {
+        std::optional<BusinessView*> step;
+        std::optional<AgentSite*> site;
+        std::optional<ProgFunc*> definition;
+        std::optional<ZQSTRING> delimiter;
+        std::optional<ProgramType> kind;
+    };
+    // Keeps a RunReads for the scope's duration; an inner scope uses the outer one's.
+    class RunScope;
+    RunReads* run = nullptr;
+    // In a substitution: the delimiter and kind from one read of the type.
+    void keepTypeOfRun();
+    // The step's agent site, kept for the instance's own step in a substitution.
+    AgentSite* siteOf(BusinessView& step, ZQRC& rc);
     // The delimiter for the tokens of one substitution: read once when it
     // begins (getDelimiter reads the definition's type from the control
-    // database), the getters and the token grammar take it from here.
-    ZQSTRING delimiterOfRun(ZQRC& rc);
-    const ZQSTRING* runDelimiter = nullptr;  // set while replaceUDPTokens runs
+    // database), the getters and the token grammar take it from the run.
+    ZQSTRING delimiterOfRun(ZQRC& rc) { return getDelimiter(rc); }
 
     // The open list and its row buffer, declared before it: the statement goes first.
     std::unique_ptr<UDPInstanceCols_t> listCols;

@@ -27,13 +27,20 @@ bool namesNoStep(const DIRId& id) {
 
 }  // namespace
 
-ZQSTRING UDPInstance::delimiterOfRun(ZQRC& rc) {
-    if (runDelimiter) {
-        rc = ZQRC();
-        return *runDelimiter;
+class UDPInstance::RunScope {
+public:
+    explicit RunScope(UDPInstance& instance) : instance_(instance), outer_(instance.run) {
+        if (!outer_) instance_.run = &reads_;
     }
-    return getDelimiter(rc);
-}
+    ~RunScope() { instance_.run = outer_; }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    UDPInstance& instance_;
+    RunReads* outer_;
+    RunReads reads_;
+};
 
 long UDPInstance::getTokLen(const ZQSTRING& pchInString, ZQSTRING& tokenStr, ZQRC& rc) {
     const ZQSTRING delimiter = delimiterOfRun(rc);
@@ -141,6 +148,7 @@ long UDPInstance::substitute_tok(const ZQSTRING& str, long bvEdtn, ZQSTRING& tok
 ZQSTRING UDPInstance::replaceUDPTokens(long bvEdtn, const ZQSTRING& inStr, const TimeStamp& tokenTS,
                                        DIRId parentBVId, long parentbvEdtn, ZQRC& rc) {
     rc = ZQRC();
+    const RunScope reads(*this);
     // The parent step lives for this one call, released on every path.
     std::unique_ptr<BusinessView> parent;
     if (!namesNoStep(parentBVId)) {
@@ -152,17 +160,11 @@ ZQSTRING UDPInstance::replaceUDPTokens(long bvEdtn, const ZQSTRING& inStr, const
     ZQSTRING result = inStr.subString(0, at);
     // One reading of the delimiter serves every token; its failure ends the
     // substitution at the first token, as each token's reading would.
-    const ZQSTRING delimiter = getDelimiter(rc);
+    (void)getDelimiter(rc);
     if (rc != 0) {
         rc.AddComment("UDPInstance::replaceUDPTokens");
         return result;
     }
-    struct RunDelimiter {
-        const ZQSTRING*& slot;
-        const ZQSTRING* before;
-        ~RunDelimiter() { slot = before; }
-    } kept{runDelimiter, runDelimiter};
-    runDelimiter = &delimiter;
     std::size_t previousEnd = at;  // the plain text before the first "&" is in result
     for (; at != std::u16string::npos; at = inStr.find(u'&', at + 1)) {
         ZQSTRING value;
@@ -190,6 +192,7 @@ ZQSTRING UDPInstance::tokenizeForRun(const ZQSTRING& text, BusinessView* assocBV
 ZQSTRING UDPInstance::getTokenizedParms(BusinessView* assocBV, TimeStamp& tokenTS, long bvEdtn, DIRId parentBVId,
                                         long parentbvEdtn, ZQRC& rc) {
     constexpr const char* kMethod = " UDPInstance::getTokenizedParms";
+    const RunScope reads(*this);
     if (valid == 0 || !assocBV || !assocBV->isStored()) {
         rc = qmd::failure(qmd::kNotStored, udpinstance::kModule, kMethod, {kBlankClass, name});
         return ZQSTRING();
@@ -201,7 +204,7 @@ ZQSTRING UDPInstance::getTokenizedParms(BusinessView* assocBV, TimeStamp& tokenT
         rc = qmd::failure(qmd::kNotStored, udpinstance::kModule, kMethod, {kBlankClass, name});
         return ZQSTRING();
     }
-    AgentSite* site = own->getAgentSite(rc);
+    AgentSite* site = siteOf(*own, rc);
     if (rc != 0) return ZQSTRING();
     const ZQSTRING parms = site && site->getSiteOS() == OS_TRULIND ? getProgParmsHUVEK(rc) : getProgParms(rc);
     if (rc != 0) return ZQSTRING();
@@ -220,6 +223,7 @@ ZQSTRING UDPInstance::sync_getTokenizedParms(BusinessView* assocBV, TimeStamp& t
 
 ZQSTRING UDPInstance::getTokenizedParm(ZQSTRING& tokenData, BusinessView* assocBV, TimeStamp& tokenTS, long bvEdtn,
                                        DIRId parentBVId, long parentbvEdtn, ZQRC& rc) {
+    const RunScope reads(*this);
     if (valid == 0 || !assocBV || !assocBV->isStored()) {
         rc = qmd::failure(qmd::kNotStored, udpinstance::kModule, " UDPInstance::getTokenizedParm",
                           {kBlankClass, name});

@@ -162,7 +162,7 @@ ZQSTRING UDPInstance::getSTBNS(const ZQSTRING& tok, BusinessView* pbv, ZQRC& rc)
     if (!step) return ZQSTRING();
     ZQRC ignored;  // the substitution has read the delimiter already
     const ZQSTRING delimiter = delimiterOfRun(ignored);
-    AgentSite* site = step->getAgentSite(rc);
+    AgentSite* site = siteOf(*step, rc);
     if (rc != 0) return ZQSTRING();
     // Without an agent site the quotes stay, as on every site but system 4.
     const bool unquoteFlatFiles = site && site->getSiteOS() == OS_TRULIND;

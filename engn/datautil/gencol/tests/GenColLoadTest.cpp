@@ -344,7 +344,8 @@ TEST_P(GenColLoad, ADivisionByZeroInAGeneratedColumnIsMinus802) {
 // null dividend, results past the column's type, 64-bit overflows (left to
 // SQLite, whose value is then a floating one), values given in another
 // type than their column's, multi-byte and stray UTF-8 bytes, a NUL, CHAR
-// blanks. Other expressions keep the statement for every row.
+// blanks; the values' descriptors too. Other expressions keep the
+// statement for every row.
 TEST_P(GenColLoad, SimpleExpressionsGiveWhatTheStatementGives) {
     ddl("CREATE TABLE N (C1 SMALLINT, C2 INTEGER, C3 BIGINT, C4 VARCHAR(20), C5 CHAR(5), "
         "G0 INTEGER GENERATED ALWAYS AS (C1 * 2 + C2), G1 BIGINT GENERATED ALWAYS AS (C3 * C3), "
@@ -387,6 +388,9 @@ TEST_P(GenColLoad, SimpleExpressionsGiveWhatTheStatementGives) {
         int32_t sqlcode = 0;
         bool null = false;
         std::string bytes;
+        // The value's descriptor: type, length word and code page.
+        uint16_t type = 0, codepage = 0;
+        int16_t length = 0;
         bool operator==(const Run&) const = default;
     };
     harness_->run([&](sqle_agent_privatecb* agent) {
@@ -422,6 +426,9 @@ TEST_P(GenColLoad, SimpleExpressionsGiveWhatTheStatementGives) {
             got.sqlcode = ca.sqlcode;
             if (got.rc == 0) {
                 got.null = out.flags & SQLZ_VALUE_NULL;
+                got.type = out.type;
+                got.length = out.length;
+                got.codepage = out.codepage;
                 if (!got.null) {
                     const size_t n = out.type == SQLV_TYPE_VARCHAR || out.type == SQLV_TYPE_CHAR ? size_t(uint16_t(out.length))
                                      : out.type == SQLV_TYPE_SMALLINT                            ? 2

@@ -17,6 +17,9 @@
 #include "sqluTableInfo.h"
 #include "sqld.h"
 #include "sqluident.h"
+#include "sqluint.h"
+#include "sqlulcb.h"
+#include "sqlulfrm.h"
 #include "sqlv.h"
 
 namespace {
@@ -275,6 +278,62 @@ TEST(GenColMgr, TheIdentityPlaceholderOfEachType) {
         EXPECT_EQ(part.m->carriedCount, 1);
         EXPECT_EQ(part.m->carriedRecordSize, 17);
         EXPECT_EQ(part.m->identityManager->waitPost, 0);
+    }
+}
+
+// A formatter's row: the identity column's placeholder takes the place of
+// the word the formatting reads (the reader's, or the descriptor's for a
+// column the input does not serve), and after the row the reader has its
+// own words back; alike whether the reader serves every column or not and
+// whether the input may leave columns without a value.
+TEST(GenColMgr, TheRowsGeneratedValuesStandInForTheReadersWordsUntilTheRowEnds) {
+    const struct {
+        int32_t inputColumns;
+        int32_t defaultValues;
+    } cases[] = {{3, 0}, {3, 1}, {2, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.inputColumns << " input columns, defaults " << k.defaultValues);
+        Pool p;
+        Table t(p, {kPlain, kPlain, kIdentityAlways});
+        t.info->noGenColProcessing = 1;
+        sqluFileTModOptions mods{};
+        ASSERT_EQ(t.init(mods), 0);
+        sqlulacb acb{};
+        acb.pGenColMgr = t.m;
+        acb.genColCB = t.info;
+        SQLD_TCB tcb{};
+        tcb.columnCount = 3;
+        sqlucacb load{};
+        load.pLoadACB = &acb;
+        load.tableTCB = &tcb;
+        int32_t ints[3] = {10, 11, 12};
+        std::vector<sqlz_value> words(3), saved(3);
+        for (int i = 0; i < 3; ++i) words[size_t(i)] = {SQLV_TYPE_INTEGER, 4, 0, 0, &ints[i]};
+        words[2].flags = SQLZ_VALUE_NULL;  // no identity value in the input
+        const std::vector<sqlz_value> reader = words;
+        std::vector<SQLD_VALUE> descs(3);
+        descs[2].value = {SQLV_TYPE_INTEGER, 4, SQLZ_VALUE_NULL, 0, nullptr};
+        std::vector<uint8_t> supplied(3, 1);
+        sqlulFRMCB frm{};
+        frm.values = words.data();
+        frm.saved = saved.data();
+        frm.valueDescs = descs.data();
+        frm.inputColumns = k.inputColumns;
+        frm.defaultValues = k.defaultValues;
+        frm.supplied = supplied.data();
+        frm.rowNumber = 1;
+        int32_t rejected = -1;
+        ASSERT_EQ(sqluGenColFrmRow(&load, &frm, &rejected), 0);
+        EXPECT_EQ(rejected, 0);
+        const sqlz_value& formatted = k.inputColumns > 2 ? words[2] : descs[2].value;
+        EXPECT_EQ(formatted.data, t.m->infoList[0].identityPlaceholder);
+        EXPECT_FALSE(formatted.flags & SQLZ_VALUE_NULL);
+        EXPECT_EQ(formatted.type, SQLV_TYPE_INTEGER);
+        EXPECT_EQ(formatted.length, 4);
+        EXPECT_EQ(t.m->infoList[0].rowInProgress, 1) << "the row waits for its identity value";
+        sqluGenColFrmRowEnd(&load, &frm);
+        EXPECT_EQ(frm.generatedRow, 0);
+        EXPECT_EQ(std::memcmp(words.data(), reader.data(), sizeof(sqlz_value) * 3), 0) << "the reader's words back";
     }
 }
 

@@ -2,9 +2,14 @@
 // a cursor with a change under way is refused and left as it was; an agent
 // that holds all its nested work areas cannot delete; the table's other
 // cursors on the deleted row lose their position, those elsewhere keep it.
+// On a table with dimensions the delete of a block's last row frees the
+// block and marks the cursors in it.
+// The DATALINK columns of a deleted row give up their links unless the
+// link-column list of the call's violation text names them.
 #include <cstring>
 
 #include "DeletePhaseFixture.h"
+#include "sqldbmap.h"
 
 namespace {
 
@@ -167,5 +172,247 @@ TEST_P(LoadDeleteCursor, OtherCursorsOnTheDeletedRowLoseTheirPosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sms, LoadDeleteCursor, ::testing::Values(false));
+
+// A table with dimensions (REGION), loaded with four cells of rows, each
+// cell in a block of its own (extents of 4 pages).
+class LoadDeleteBlock : public DeletePhaseLoad {
+protected:
+    void SetUp() override {
+        DeletePhaseLoad::SetUp();
+        ddl("DROP TABLE T");
+        ddl(dms() ? "CREATE TABLESPACE TM MANAGED BY DATABASE USING (FILE 'tmfile.dat' 2048) EXTENTSIZE 4"
+                  : "CREATE TABLESPACE TM MANAGED BY SYSTEM USING ('tmdir') EXTENTSIZE 4");
+        ddl("CREATE TABLE T (REGION INTEGER NOT NULL, SEQ INTEGER NOT NULL, C2 VARCHAR(20)) IN TM "
+            "ORGANIZE BY DIMENSIONS (REGION)");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+        kvtCatalogSnapshotRelease(snap);
+        std::string text;
+        for (int region = 1, seq = 0; region <= 4; ++region)
+            for (int i = 0; i < 6 + 2 * region; ++i, ++seq)
+                text += std::to_string(region) + "," + std::to_string(seq) + ",\"r" + std::to_string(seq) + "\"\n";
+        const std::string file = scratch_.file("cells.del");
+        std::ofstream(file) << text;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, 'R', ca);
+            ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+        });
+        harness_.reset();  // the load wrote past the buffer pool: its rows are read anew
+        open();
+    }
+    // Per block of T that holds rows: its row ids and its bits in the block
+    // map; every block of the map without a row must be free.
+    struct Block {
+        std::set<int32_t> regions;
+        std::vector<uint32_t> rids;
+        uint8_t bits = 0;
+    };
+    std::map<uint32_t, Block> blocksOf(sqle_agent_privatecb* agent, SQLD_TCB* t) {
+        std::map<uint32_t, Block> out;
+        SQLD_SCAN* sc = nullptr;
+        EXPECT_EQ(sqldScanOpen(agent, t, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &sc), 0);
+        std::vector<sqlz_value> v(t->columnCount);
+        for (SQLD_ROW r{}; sc && sqldRowFetch(sc, &r) == 0;) {
+            EXPECT_EQ(sqldRowToValues(t, r.record, r.length, v.data(), t->columnCount), 0);
+            int32_t region = 0;
+            std::memcpy(&region, v[0].data, 4);
+            Block& b = out[(r.rid >> SQLD_RID_SLOT_BITS) / t->extentSize];
+            b.regions.insert(region);
+            b.rids.push_back(r.rid);
+        }
+        if (sc) (void)sqldmclo(sc);
+        SQLDB_WORK work{};
+        EXPECT_EQ(sqldbInitWork(agent, t, &work), 0);
+        uint32_t mapped = 0;
+        EXPECT_EQ(sqldbBlockCount(&work, &mapped), 0);
+        for (uint32_t b = 0; b < mapped; ++b) {
+            uint8_t bits = 0;
+            EXPECT_EQ(sqldbBlockBits(&work, b, &bits), 0);
+            if (out.count(b)) out[b].bits = bits;
+            else EXPECT_EQ(bits, 0) << "block " << b << " holds no row but is in use";
+        }
+        return out;
+    }
+    uint32_t blockOfRegion(const std::map<uint32_t, Block>& blocks, int32_t region) {
+        for (const auto& [b, block] : blocks)
+            if (block.regions.count(region)) return b;
+        ADD_FAILURE() << "no block holds region " << region;
+        return ~0u;
+    }
+    void checkIndexes(const char* expected) {
+        harness_.reset();
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+        EXPECT_EQ(check.status, 0) << check.out.substr(0, 400) << check.err;
+        EXPECT_NE(check.out.find(expected), std::string::npos) << check.out;
+        const zqtest::ProgramEnd all = kvteng({"check", db_ + "/NODE0000"});
+        EXPECT_EQ(all.status, 0) << all.out.substr(0, 400) << all.err;
+        open();
+    }
+};
+
+// The rows of region 2 deleted one by one through listed cursors: only the
+// delete of the last frees its block in the block map, and with it a
+// cursor in that block is marked while one in region 4's block is not; the
+// block index keeps no entry of the emptied block. Two rows of region 3
+// go and its block stays in use.
+TEST_P(LoadDeleteBlock, TheLastRowOfABlockFreesTheBlockAndTakesItsBlockIndexEntry) {
+    checkIndexes("sound (1)");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* t = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &t), 0);
+        ASSERT_EQ(t->extentSize, 4u);
+        const std::map<uint32_t, Block> blocks = blocksOf(agent, t);
+        ASSERT_EQ(blocks.size(), 4u);
+        for (const auto& [b, block] : blocks) {
+            EXPECT_EQ(block.regions.size(), 1u) << "block " << b << " holds the rows of one cell";
+            EXPECT_NE(block.bits, 0) << "block " << b << " is in use";
+        }
+        const uint32_t second = blockOfRegion(blocks, 2), third = blockOfRegion(blocks, 3),
+                       fourth = blockOfRegion(blocks, 4);
+        ASSERT_NE(second, ~0u);
+        ASSERT_NE(third, ~0u);
+        ASSERT_NE(fourth, ~0u);
+        const std::vector<uint32_t>& rids = blocks.at(second).rids;
+        ASSERT_EQ(rids.size(), 10u);
+        SQLD_CCB inBlock, elsewhere;
+        ASSERT_EQ(sqldCursorInit(t, &inBlock), 0);
+        ASSERT_EQ(sqldCursorInit(t, &elsewhere), 0);
+        inBlock.rid = rids.back();
+        elsewhere.rid = blocks.at(fourth).rids.front();
+        ASSERT_EQ(sqldCursorAttach(&inBlock), 0);
+        ASSERT_EQ(sqldCursorAttach(&elsewhere), 0);
+        SQLDB_WORK work{};
+        ASSERT_EQ(sqldbInitWork(agent, t, &work), 0);
+        auto remove = [&](uint32_t rid) {
+            SQLD_CCB c;
+            ASSERT_EQ(sqldCursorInit(t, &c), 0);
+            c.rid = rid;
+            c.positionFlags = SQLD_CCB_POS_ON_ROW;
+            ASSERT_EQ(sqldCursorAttach(&c), 0);
+            ASSERT_EQ(sqluLoadDelete(agent, &c, 0, nullptr), 0);
+            ASSERT_EQ(sqldCursorDetach(&c), 0);
+        };
+        for (size_t i = 0; i < rids.size(); ++i) {
+            SCOPED_TRACE(i);
+            remove(rids[i]);
+            const bool last = i + 1 == rids.size();
+            uint8_t bits = 0;
+            ASSERT_EQ(sqldbBlockBits(&work, second, &bits), 0);
+            EXPECT_EQ(bits == 0, last) << "the block goes free with its last row, not before";
+            EXPECT_EQ((inBlock.clusterFlags & SQLD_CCB_MDC_BLOCK_EMPTIED) != 0, last);
+        }
+        EXPECT_EQ(elsewhere.clusterFlags & SQLD_CCB_MDC_BLOCK_EMPTIED, 0u);
+        for (size_t i = 0; i < 2; ++i) remove(blocks.at(third).rids[i]);
+        for (uint32_t b : {third, fourth}) {
+            uint8_t bits = 0;
+            ASSERT_EQ(sqldbBlockBits(&work, b, &bits), 0);
+            EXPECT_NE(bits, 0) << "block " << b << " keeps rows";
+        }
+        ASSERT_EQ(sqldCursorDetach(&inBlock), 0);
+        ASSERT_EQ(sqldCursorDetach(&elsewhere), 0);
+        ASSERT_EQ(sqlrr_commit(agent, nullptr), 0);
+        (void)sqldUnfixTCB(agent, t);
+    });
+    checkIndexes("sound (1)");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* t = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &t), 0);
+        const std::map<uint32_t, Block> blocks = blocksOf(agent, t);
+        EXPECT_EQ(blocks.size(), 3u) << "the committed deletes leave three blocks with rows";
+        EXPECT_EQ(rowCount(agent, pool_, table_), size_t(8 + 12 - 2 + 14));
+        EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
+        (void)sqldUnfixTCB(agent, t);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sms, LoadDeleteBlock, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Dms, LoadDeleteBlock, ::testing::Values(true));
+
+// The link-column list of a violation text: where it starts, and how far a
+// text that ends early or holds other than digits is read.
+TEST(LoadDeleteLinks, TheListOfAViolationTextMarksTheColumnsItNames) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> marked;  // of 6 columns
+    } const cases[] = {
+        {"a DLR row: the list at 11", "00001L00013" "0002" "000100007" "000400009", {1, 4}},
+        {"both files: the list at 25", "00002I0000500001 : L00013" "0001" "000300007", {3}},
+        {"an index's row alone: no list", "00001I0000500001", {}},
+        {"a count the entries do not reach", "00001L00013" "0003" "000100007", {1}},
+        {"an entry cut short", "00001L00013" "0002" "000100007" "0004", {1}},
+        {"a count that is not digits", "00001L00013" "00x1" "000100007", {}},
+        {"a column number that is not digits", "00001L00013" "0002" "00a100007" "000200007", {2}},
+        {"a column past the table's", "00001L00013" "0002" "000600007" "999900007", {}},
+        {"cut before the count", "00001L0001", {}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<bool> expected(6, false);
+        for (int m : c.marked) expected[size_t(m)] = true;
+        EXPECT_EQ(sqluMarkedLinkColumns(c.text.c_str(), 6), expected);
+    }
+    EXPECT_EQ(sqluMarkedLinkColumns(nullptr, 3), std::vector<bool>(3, false));
+}
+
+// A row with a DATALINK column, deleted: a column the request text's list
+// names keeps its link (nothing is asked of the linked-file services); any
+// other asks them to give its link up, which this engine refuses (linked
+// files are off); a value that is not a URL link is refused as such, and a
+// null value has no link.
+TEST(LoadDeleteLinks, ADatalinkColumnTheListNamesKeepsItsLinkAndAnyOtherIsGivenUp) {
+    std::vector<SQLD_COLUMN> columns = {{SQLV_TYPE_INTEGER, 4, 0, 0}, {SQLV_TYPE_DATALINK, 64, SQLD_COLUMN_NULLABLE, 0}};
+    SQLD_TCB t{};
+    ASSERT_EQ(sqldLayoutColumns(columns.data(), uint32_t(columns.size()), &t.fixedLength), 0);
+    t.columnCount = uint16_t(columns.size());
+    t.columns = columns.data();
+    t.maxRecordLength = t.fixedLength + 64 + 16;
+    t.flags = SQLD_TCB_DATALINKS;
+    const uint16_t linkColumns[] = {1};
+    t.datalinkColumnList = linkColumns;
+    t.datalinkColumnCount = 1;
+    auto rowOf = [&](uint32_t linkType, bool null) {
+        int32_t key = 5;
+        uint8_t link[24] = {};
+        std::memcpy(link + 4, &linkType, 4);
+        SQLD_VALUE v[2]{};
+        v[0].column = 0;
+        v[0].value = {SQLV_TYPE_INTEGER, 4, 0, 0, &key};
+        v[1].column = 1;
+        v[1].value = {SQLV_TYPE_DATALINK, int16_t(sizeof link), uint16_t(null ? SQLZ_VALUE_NULL : 0), 0, link};
+        SQLD_VALUE* p[2] = {&v[0], &v[1]};
+        std::vector<uint8_t> out(t.maxRecordLength + 64);
+        uint32_t length = 0;
+        EXPECT_EQ(sqldFastFormatFixedVar(&t, p, 2, out.data(), uint32_t(out.size()), &length), 0);
+        out.resize(length);
+        return out;
+    };
+    const std::string kept = "00001L00013" "0001" "000100007", other = "00001L00013" "0001" "000000007";
+    struct Case {
+        const char* what;
+        const char* text;
+        uint32_t linkType;
+        bool null;
+        int rc;
+    } const cases[] = {
+        {"named by a DLR row's list", kept.c_str(), 3, false, 0},
+        {"no request text", nullptr, 3, false, int(SQLD_LINKED_FILES_DISABLED)},
+        {"a list naming another column", other.c_str(), 3, false, int(SQLD_LINKED_FILES_DISABLED)},
+        {"an index's text, no list", "00001I0000500001", 3, false, int(SQLD_LINKED_FILES_DISABLED)},
+        {"not a URL link", nullptr, 5, false, int(SQLD_DATALINK_SUBTYPE)},
+        {"a null value", nullptr, 3, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> row = rowOf(c.linkType, c.null);
+        sqle_agent_privatecb agent{};
+        agent.requestText = c.text;
+        EXPECT_EQ(sqluDeleteRowLongs(&agent, &t, row.data(), uint32_t(row.size())), c.rc);
+    }
+    EXPECT_EQ(uint32_t(SQLD_DATALINK_SUBTYPE), 0x87690098u);
+}
 
 }  // namespace

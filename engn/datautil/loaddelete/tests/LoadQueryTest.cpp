@@ -408,6 +408,95 @@ TEST_P(LoadQuery, ACleanUpWithReadersLeftWaitsThirtyTimesThenRemovesTheFilesFold
     EXPECT_EQ(entryOfT(), nullptr);
 }
 
+// The registration as a message reader lives as long as the message file
+// handle it was made for: a series opened again replaces the kept handle
+// and ends the first series' registration with it, the call that ends the
+// stream ends the second, and a call that opened nothing ends no other
+// reader's registration. A clean-up on the thread of an open series closes
+// its handle and so does not wait for itself.
+TEST_P(LoadQuery, ASeriesOpenedAgainEndsItsFirstRegistrationAndACallThatOpenedNothingEndsNone) {
+    stoppedLoad(700, 3);
+    const std::string base = baseOfT();
+    SQLU_LOAD_LIST_ELEM* entry = runningEntry(0, 0);
+    ASSERT_NE(entry, nullptr);
+    auto readers = [&] { return entry->messageReaders; };
+    harness_->run([&](sqle_agent_privatecb*) {
+        auto call = [&](uint16_t flags, uint16_t wanted = 5) {
+            QueryRequest q("KVTOWNER.T");
+            q.flags = flags;
+            q.wanted = wanted;
+            EXPECT_EQ(q.run(), 0u) << q.ca.sqlcode << " " << tokensOf(q.ca);
+            return q.wanted;
+        };
+        EXPECT_GT(call(0x01), 0);
+        EXPECT_EQ(readers(), 1);
+        EXPECT_GT(call(0x01), 0) << "the series opened again";
+        EXPECT_EQ(readers(), 1) << "one registration: the first ended with its handle";
+        int calls = 0;
+        while (call(0, 20) > 0) ASSERT_LT(++calls, 100);
+        EXPECT_EQ(readers(), 0) << "the call that ends the stream ends the registration";
+        // Another reader's registration: a call that opened nothing leaves it.
+        entry->messageReaders = 1;
+        EXPECT_EQ(call(0), 0);
+        EXPECT_EQ(readers(), 1);
+        entry->messageReaders = 0;
+    });
+    // An open series, then the clean-up on the same thread: no wait for a
+    // reader that is the clean-up's own thread.
+    entry->flags = SQLU_LLST_KEEP;
+    for (const char* suffix : {".CT1", ".CT2", ".min"}) std::filesystem::remove(base + suffix);
+    datautiltest::DiagCapture diag;
+    harness_->run([&](sqle_agent_privatecb*) {
+        QueryRequest open("KVTOWNER.T");
+        open.flags = 0x01;
+        open.wanted = 5;
+        EXPECT_EQ(open.run(), 0u) << open.ca.sqlcode;
+        EXPECT_EQ(readers(), 1);
+        QueryRequest clean("KVTOWNER.T");
+        clean.flags = uint16_t(0x20 | 0x04);
+        clean.wanted = 0;  // no messages: the call ends the stream at once
+        EXPECT_EQ(clean.run(), 0u) << clean.ca.sqlcode << " " << tokensOf(clean.ca);
+    });
+    for (const auto& e : diag.entries())
+        EXPECT_EQ(e.body.find("Access to msgfile timeout!"), std::string::npos) << "the clean-up waited";
+    EXPECT_FALSE(std::filesystem::exists(base + ".msg"));
+    EXPECT_EQ(entryOfT(), nullptr);
+}
+
+// Request code 41 answers by reference: the message parameters point at
+// the slots of the agent's message area, which hold what a normal query
+// copies out, and the caller's own slots are left alone; bit 0x1 of the
+// agent's UC interface flag word is cleared. The normal query (23) copies.
+TEST_P(LoadQuery, RequestCode41PointsTheMessageParametersAtTheAgentsMessageArea) {
+    stoppedLoad(700, 3);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        QueryRequest copied("KVTOWNER.T");
+        copied.flags = uint16_t(0x01 | 0x08);
+        copied.wanted = 9;
+        ASSERT_EQ(copied.run(), 0u) << copied.ca.sqlcode;
+        ASSERT_EQ(copied.wanted, 9);
+        EXPECT_EQ(copied.r->triplet[6].data, static_cast<void*>(&copied.slots[0]));
+        agent->uc.flags |= SQLUQ_UC_FLAG_BY_REFERENCE;
+        QueryRequest byReference("KVTOWNER.T", SQLUQ_REQUEST_BY_REFERENCE);
+        byReference.flags = uint16_t(0x01 | 0x08);
+        byReference.wanted = 9;
+        ASSERT_EQ(byReference.run(), 0u) << byReference.ca.sqlcode;
+        ASSERT_EQ(byReference.wanted, 9);
+        EXPECT_EQ(agent->uc.flags & SQLUQ_UC_FLAG_BY_REFERENCE, 0u);
+        const auto* area = reinterpret_cast<const sqlca*>(sqlo_get_static_data()->messageArea);
+        for (int i = 0; i < 20; ++i) {
+            SCOPED_TRACE(i);
+            const sqle_kvtra_triplet& t = byReference.r->triplet[6 + i];
+            ASSERT_EQ(t.data, static_cast<const void*>(&area[i]));
+            EXPECT_EQ(t.length, sizeof(sqlca));
+            const sqlca& got = *static_cast<const sqlca*>(t.data);
+            if (i < 9) EXPECT_EQ(messageOf(got), messageOf(copied.slots[i]));
+            else EXPECT_EQ(got.sqlcode, 0);
+            EXPECT_EQ(byReference.slots[i].sqlcode, 0) << "the caller's own slot is not written";
+        }
+    });
+}
+
 // The table state (parameter 40) from the descriptor's flag words, as one
 // table of cases over T's fixed descriptor; a table the catalog does not
 // know is 0x8.

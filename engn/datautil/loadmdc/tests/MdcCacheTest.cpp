@@ -4,6 +4,8 @@
 // copy's bounds, a new extent's pages and the pool's last page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -38,6 +40,24 @@ TEST(MdcCache, SizesFollowTheBuffersAndTooFewAreRefused) {
         EXPECT_EQ(cache->oldestPage, -1);
         EXPECT_EQ(cache->extentCount + cache->pageCount, 0);
         ASSERT_NE(cache->scratch, nullptr);
+        sqluMDCFreeCacheEntry(cache);
+    }
+}
+
+// Without a page-buffer count or DATA BUFFER of its own an MDC load takes
+// page buffers for 1,000 cells' extents in the cache, within 192 MB.
+TEST(MdcCache, TheDefaultPageBuffersHoldAThousandCellsWithin192Megabytes) {
+    struct Case {
+        int32_t size;  // of a page buffer
+        int32_t count;
+    } const cases[] = {{8 * 4096, 2500}, {17 * 4096, 2500}, {96 * 1024, 2048},
+                       {32 * 32768, 192}, {256 << 20, 3},   {0, 2500}};
+    for (const Case& k : cases) {
+        const int32_t n = sqluMDCDefaultPageBuffers(k.size);
+        EXPECT_EQ(n, k.count) << k.size;
+        SQLU_MDC_CACHE* cache = nullptr;
+        ASSERT_EQ(sqluMDCAllocCacheEntries(n, kPage, &cache, nullptr), 0);
+        if (k.count == 2500) EXPECT_EQ(cache->maximum, 1000);
         sqluMDCFreeCacheEntry(cache);
     }
 }
@@ -148,6 +168,42 @@ TEST_F(MdcCacheStage, TheVictimIsTheFullestExtentAndATieGoesToTheHead) {
     EXPECT_EQ(sqluMDCListRemove(&cache_->extentHead, b, &cache_->extentCount), -1);
     EXPECT_EQ(cache_->extentCount, 3);
     EXPECT_EQ(sqluMDCListTail(cache_->extentHead), d);
+}
+
+// The cache's lists keep their order whichever buffer leaves (the head,
+// one between, the tail), the tail follows, and a buffer of the other
+// list, or one already out, is refused.
+TEST_F(MdcCacheStage, TheListsKeepTheirOrderWhereverABufferLeaves) {
+    useCache(13);
+    struct Case {
+        const char* what;
+        int leaves;                // of the four appended; -1 the page list's buffer
+        std::vector<int> left;     // the extent list then, head first
+    } const cases[] = {{"the head", 0, {1, 2, 3}}, {"one between", 2, {0, 1, 3}}, {"the tail", 3, {0, 1, 2}},
+                       {"a buffer of the page list", -1, {0, 1, 2, 3}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SQLU_TBUF* x[4] = {extent(1, 1), extent(1, 2), extent(1, 3), extent(1, 4)};
+        SQLU_TBUF* other = extent(1, 5);
+        SQLU_TBUF *extents = nullptr, *pages = nullptr;
+        int32_t extentCount = 0, pageCount = 0;
+        for (SQLU_TBUF* b : x) sqluMDCListAppend(&extents, &extentCount, b);
+        sqluMDCListAppend(&pages, &pageCount, other);
+        SQLU_TBUF* leaving = k.leaves < 0 ? other : x[k.leaves];
+        EXPECT_EQ(sqluMDCListRemove(&extents, leaving, &extentCount), k.leaves < 0 ? -1 : 0);
+        EXPECT_EQ(sqluMDCListRemove(&extents, leaving, &extentCount), -1) << "taken out twice";
+        std::vector<int> left;
+        for (SQLU_TBUF* b = extents; b; b = b->ptrNext) left.push_back(int(std::find(x, x + 4, b) - x));
+        EXPECT_EQ(left, k.left);
+        EXPECT_EQ(extentCount, int32_t(k.left.size()));
+        EXPECT_EQ(sqluMDCListTail(extents), x[k.left.back()]);
+        // A buffer added after it goes to the tail.
+        SQLU_TBUF* added = extent(1, 6);
+        sqluMDCListAppend(&extents, &extentCount, added);
+        EXPECT_EQ(sqluMDCListTail(extents), added);
+        EXPECT_EQ(sqluMDCListTail(pages), other);
+        EXPECT_EQ(pageCount, 1);
+    }
 }
 
 TEST_F(MdcCacheStage, AFullCacheWritesTheFullestExtentOutAndKeepsItsTwoPages) {

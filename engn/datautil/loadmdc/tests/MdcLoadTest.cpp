@@ -180,8 +180,9 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         int cells;
         int rows;
         int16_t formatters;
-        uint32_t dataBuffer;  // few pages: few transfer buffers, so the cache lets cells' pages go
-    } cases[] = {{5, 60, 1, 0}, {1, 300, 1, 0}, {50, 800, 1, 0}, {1000, 1200, 1, 0}, {50, 800, 4, 0}, {300, 3000, 1, 60}};
+        uint32_t dataBuffer;  // 0 the load's choice; few pages: few transfer buffers, so the cache lets cells' pages go
+    } cases[] = {{5, 60, 1, 0},    {1, 300, 1, 0},   {50, 800, 1, 0},      {1000, 1200, 1, 0},
+                 {1000, 1200, 1, 1024}, {50, 800, 4, 0}, {300, 3000, 1, 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.formatters) + " formatters, buffer " +
                      std::to_string(c.dataBuffer));

@@ -139,6 +139,47 @@ TEST(DataBufferTagSend, CompleteRecordsGoAndThePartialOneBeginsTheNextBlock) {
     EXPECT_EQ(copied, 2u);
 }
 
+// The hook before each copy hears of every piece once, whichever way the
+// piece takes, with whether it fills the block; its refusal stops the copy.
+struct Hooked : FormattedDataBuffer {
+    int iBeforeCopy(const uint8_t*, uint32_t length, uint32_t, bool, bool fills, const int32_t*) override {
+        heard.push_back({length, fills, currentSlot()});
+        return heard.size() == refuseAt ? -77 : 0;
+    }
+    struct Heard {
+        uint32_t length;
+        bool fills;
+        uint32_t slot;
+        bool operator==(const Heard&) const = default;
+    };
+    std::vector<Heard> heard;
+    size_t refuseAt = 0;
+};
+
+TEST(DataBufferTagSend, TheHookHearsOfEveryPieceAndMayRefuseIt) {
+    datautiltest::DiagCapture diag;
+    TestPool pool;
+    Hooked h;
+    ASSERT_EQ(h.alloc(2, kSize, pool.pool), 0);
+    BufferTagMedia media{{"", ""}};
+    const std::string small = "ab\n", big(70, 'z'), fitsExactly(61, 'y');
+    const auto copy = [&](uint32_t slot, const std::string& r, uint32_t threshold = 0) {
+        return h.copyIn(slot, reinterpret_cast<const uint8_t*>(r.data()), uint32_t(r.size()), true, threshold,
+                        nullptr, &media, &h);
+    };
+    ASSERT_EQ(copy(1, small), 0);        // fits: the short way
+    ASSERT_EQ(copy(0, big), 0);          // longer than the block
+    ASSERT_EQ(copy(1, fitsExactly), 0);  // 3 + 61 = 64: fills, still fits
+    ASSERT_EQ(copy(1, small, 2), 0);     // a threshold reached
+    EXPECT_EQ(h.heard, (std::vector<Hooked::Heard>{{3, false, 1}, {70, true, 0}, {61, true, 1}, {3, true, 1}}));
+    h.refuseAt = h.heard.size() + 1;
+    const uint32_t before = h.slot(0)->length();
+    EXPECT_EQ(copy(0, small), -77);
+    EXPECT_EQ(h.slot(0)->length(), before) << "a refused piece is not copied";
+    EXPECT_NE(diag.all().find("Failed in iBeforeCopy"), std::string::npos);
+    EXPECT_EQ(h.cleanup(), 0);
+}
+
 TEST(DataBufferTagSend, AGoneMediumIsSkippedUntilNoneIsLeft) {
     datautiltest::DiagCapture diag;
     Sender s;

@@ -632,6 +632,35 @@ namespace {
 
 // A restore killed between two object writes: the next run sees the
 // database marked as being restored.
+// Each object an image brings back is noted once, however many pieces it
+// came in, and the end of the restore syncs them all; an object whose table
+// space is gone by then answers the engine's code, so that the restore
+// cannot complete on data it could not make durable.
+TEST_F(RestoreBufMan, WhatTheImageWroteIsSyncedOnceEachAndAFailedSyncIsAnswered) {
+    const uint16_t gone = makePool("ROGONE", SQLB_POOL_SMS);
+    for (uint16_t pool : {sms_, dms_, gone}) restoreOf(pool);
+    std::vector<Piece> pieces;
+    for (uint16_t id = 20; id < 30; ++id)
+        for (uint32_t at : {0u, 1u})
+            pieces.push_back({.type = 0, .name = "T", .number = id, .pool = sms_, .size = 2, .position = at,
+                              .data = pattern(4096, id + at)});
+    pieces.push_back({.type = 1, .name = "D", .number = 5, .pool = dms_, .size = 1, .data = pattern(4096, 3)});
+    feed(imagefixture::pieceBuffers(32768, pieces), 32768);
+    ASSERT_EQ(chooseAll(), 0) << bm_.errorRecord.ca.sqlcode;
+    EXPECT_EQ(run_.written.size(), 11u);
+    EXPECT_EQ(sqludSyncWritten(&agent_), 0);
+    EXPECT_TRUE(run_.written.empty());
+    EXPECT_EQ(readBack(sms_, 29, 0, SQLB_UNIT_PAGES, 4096, 2)[4096], pattern(4096, 30)[0]);
+
+    feed(imagefixture::pieceBuffers(32768, {{.type = 0, .name = "G", .number = 7, .pool = gone, .size = 1,
+                                             .data = pattern(4096, 4)}}),
+         32768);
+    ASSERT_EQ(chooseAll(), 0) << bm_.errorRecord.ca.sqlcode;
+    ASSERT_EQ(kvtStorageDropPool(globals_, gone), 0);
+    EXPECT_EQ(sqludSyncWritten(&agent_), SQLB_POOL_NOT_FOUND);
+    EXPECT_EQ(sqludSyncWritten(&agent_), 0) << "each written object is synced by one end only";
+}
+
 TEST(RestoreObjectsKilled, BetweenTwoObjectWritesTheBrgStays) {
     zqtest::ScratchFolder scratch{"restorekilled"};
     const std::string node = scratch.folder("NODE0000");

@@ -172,7 +172,39 @@ std::optional<bool> Tree::keyBeside(const uint8_t* leaf, uint32_t slot, const sq
     return bad ? std::nullopt : std::optional<bool>(false);
 }
 
-int Tree::insert(const sqlz_value* key, uint32_t rid) {
+int Tree::insertBeside(const sqlz_value* key, uint32_t rid, const Landing& last, Landing* landing) {
+    thread_local std::vector<uint8_t> entry;
+    if (int rc = entryBytes(key, rid, entry)) return rc;
+    IndexPage leaf(access_, last.leaf, true, Check::Node, kPagesWhenChecked);
+    if (leaf.rc()) return kNotThere;  // the usual insert reports what it finds
+    const uint8_t* b = leaf.bytes();
+    if (std::memcmp(b + 10, last.lsn.bytes, sizeof last.lsn.bytes) != 0 || node::kind(b) == SQLI_PAGE_META ||
+        !node::isLeaf(b) || node::field16(b, node::kIndexId) != index_.indexId)
+        return kNotThere;
+    uint32_t slot = 0;
+    if (int rc = lowerBound(b, leaf.number(), key, rid, false, &slot)) return rc;
+    // Between two of the leaf's entries, or before its first or after its
+    // last where no leaf lies that way: the descent would come here too.
+    const uint32_t count = node::count(b);
+    if ((slot == 0 && node::field32(b, node::kLeft) != 0) || (slot >= count && node::field32(b, node::kRight) != 0))
+        return kNotThere;
+    if (index_.flags & SQLI_IXCB_UNIQUE) {
+        const std::optional<bool> duplicate = keyBeside(b, slot, key);
+        if (!duplicate) return kNotThere;
+        if (*duplicate) return SQLI_DUPLICATE_KEY;
+    }
+    bool bad = false;
+    if (slot < count && codec_.compareEntry(key, rid, node::entry(b, slot), &bad) == 0) return SQLI_DUPLICATE_KEY;
+    if (!node::insert(leaf.bytes(), slot, entry.data(), uint32_t(entry.size()))) return kNotThere;  // full: a split
+    if (int rc = leaf.changed()) return rc;
+    if (landing) {
+        landing->leaf = leaf.number();
+        std::memcpy(landing->lsn.bytes, leaf.bytes() + 10, sizeof landing->lsn.bytes);
+    }
+    return 0;
+}
+
+int Tree::insert(const sqlz_value* key, uint32_t rid, Landing* landing) {
     thread_local std::vector<uint8_t> entry;  // kept for the thread's next insert; nothing below inserts again
     if (int rc = entryBytes(key, rid, entry)) return rc;
     pages_ = kPagesWhenChecked;  // most inserts find every page checked in the cache
@@ -202,7 +234,14 @@ int Tree::insert(const sqlz_value* key, uint32_t rid) {
             if (slot < node::count(leaf.bytes()) &&
                 codec_.compareEntry(key, rid, node::entry(leaf.bytes(), slot), &bad) == 0)
                 return SQLI_DUPLICATE_KEY;  // the same key and row id once only
-            if (node::insert(leaf.bytes(), slot, entry.data(), uint32_t(entry.size()))) return leaf.changed();
+            if (node::insert(leaf.bytes(), slot, entry.data(), uint32_t(entry.size()))) {
+                const int rc = leaf.changed();
+                if (rc == 0 && landing) {
+                    landing->leaf = leaf.number();
+                    std::memcpy(landing->lsn.bytes, leaf.bytes() + 10, sizeof landing->lsn.bytes);
+                }
+                return rc;
+            }
         }
         fixedLeaf.reset();  // the split fixes the leaf again
         if (int rc = refresh()) return rc;

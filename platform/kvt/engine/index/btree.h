@@ -39,7 +39,19 @@ class Tree {
 public:
     Tree(const Access& access, SQLI_IXCB& index);
 
-    int insert(const sqlz_value* key, uint32_t rid);
+    // Where an insert put its entry: the leaf and the LSN it left on it.
+    struct Landing {
+        uint32_t leaf = 0;
+        SQLP_LSN lsn{};
+    };
+    int insert(const sqlz_value* key, uint32_t rid, Landing* landing = nullptr);
+    // The insert of a key that goes where the last one went (keys in
+    // order): into `last`'s leaf, when that leaf still carries the LSN the
+    // last insert left and holds the key's place inside its own entries
+    // (or at an end of the index), with room for it. kNotThere when it
+    // does not, the tree unchanged: the caller inserts as usual.
+    static constexpr int kNotThere = 1;
+    int insertBeside(const sqlz_value* key, uint32_t rid, const Landing& last, Landing* landing);
     int remove(const sqlz_value* key, uint32_t rid);
     // Every page of the tree back to the free-page map, the root too.
     int freeAll();

@@ -1,6 +1,7 @@
 // The C calls of the index manager (sqli.h): each takes the index object's
 // latch for its length, and a change made for a table runs inside the
 // table's change scope, so that its unit of work journals the pages.
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -155,6 +156,35 @@ extern "C" KVT_EXPORT int sqliLoadIDXCBFromRootPage(SQLI_IXCB* index) {
     return 0;
 }
 
+namespace {
+
+// The last insert of this thread: its index, the leaf it went to with the
+// LSN it left there, and the object's count of exclusive holds then. The
+// next insert into the same index, with no other change of the object
+// since (one hold more, no pages put back, no object formatted), tries
+// that leaf first: keys that come in order (a load's sorted keys) mostly
+// go there, without a descent from the root.
+struct LastInsert {
+    SQLB_GLOBALS* globals = nullptr;
+    uint16_t poolId = 0, objectId = 0, indexId = 0;
+    uint64_t holds = 0, restored = 0, generation = 0;
+    Tree::Landing landing;
+    bool valid = false;
+    // Keys that do not come in order miss the leaf: after a miss the next
+    // tries wait, twice as long after each further miss (at most 64
+    // inserts), so that they cost a random order next to nothing.
+    uint32_t wait = 0, backoff = 0;
+    bool follows(const Access& a, const SQLI_IXCB& index, uint64_t nowHolds, uint64_t nowRestored,
+                 uint64_t nowGeneration) const {
+        return valid && globals == a.globals && poolId == a.object.poolId && objectId == a.object.objectId &&
+               indexId == index.indexId && holds + 1 == nowHolds && restored == nowRestored &&
+               generation == nowGeneration;
+    }
+};
+thread_local LastInsert t_lastInsert;
+
+}  // namespace
+
 extern "C" KVT_EXPORT int sqliaddk(struct sqle_agent_privatecb* agent, SQLI_IXCB* index, const sqlz_value* key,
                                    uint32_t rid, uint32_t) {
     Access access;
@@ -163,7 +193,43 @@ extern "C" KVT_EXPORT int sqliaddk(struct sqle_agent_privatecb* agent, SQLI_IXCB
     const TableScope scope(agent, index);
     if (scope.rc()) return scope.rc();
     WriteLatch latch(access);
-    const int rc = Tree(access, *index).insert(key, rid);
+    LastInsert& last = t_lastInsert;
+    // Taken before the insert: a change that comes while it runs spoils the next one's shortcut.
+    const uint64_t holds = latch.holds();
+    const uint64_t restored = pagesRestored().load(std::memory_order_acquire);
+    const uint64_t generation = blockGeneration().load(std::memory_order_acquire);
+    Tree tree(access, *index);
+    Tree::Landing landing;
+    int rc = Tree::kNotThere;
+    const bool follows = last.follows(access, *index, holds, restored, generation);
+    if (follows && last.wait > 0) {
+        --last.wait;
+    } else if (follows) {
+        rc = tree.insertBeside(key, rid, last.landing, &landing);
+        if (rc == Tree::kNotThere) {
+            last.backoff = last.backoff ? std::min<uint32_t>(2 * last.backoff, 64) : 1;
+            last.wait = last.backoff;
+        } else {
+            last.backoff = 0;
+        }
+    }
+    if (rc == Tree::kNotThere) rc = tree.insert(key, rid, &landing);
+    if (rc == SQLI_DUPLICATE_KEY && follows) {
+        last.holds = holds;  // refused: the tree is as the last insert left it
+    } else if (rc != 0) {
+        last.valid = false;
+    } else {
+        if (!follows) last.wait = last.backoff = 0;  // a new index's run starts trying at once
+        last.valid = true;
+        last.globals = access.globals;
+        last.poolId = access.object.poolId;
+        last.objectId = access.object.objectId;
+        last.indexId = index->indexId;
+        last.holds = holds;
+        last.restored = restored;
+        last.generation = generation;
+        last.landing = landing;
+    }
     // A block index holds each {key, block} once: every row of the block
     // adds it, and all after the first find it there.
     return rc == SQLI_DUPLICATE_KEY && (index->flags & SQLI_IXCB_BLOCK) && !(index->flags & SQLI_IXCB_UNIQUE) ? 0 : rc;

@@ -42,6 +42,8 @@ public:
     explicit WriteLatch(const Access& access) : latch_(objectLatchOf(access)), hold_(latch_.mutex) {
         latch_.changes.fetch_add(1, std::memory_order_acq_rel);
     }
+    // The exclusive holds of the object so far, this one included.
+    uint64_t holds() const { return latch_.changes.load(std::memory_order_acquire); }
 
 private:
     ObjectLatch& latch_;

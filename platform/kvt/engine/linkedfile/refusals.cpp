@@ -21,6 +21,14 @@ KVT_EXPORT int sqldzdurl_insert_column(struct sqle_agent_privatecb*, SQLD_TCB*, 
     return SQLD_LINKED_FILES_DISABLED;
 }
 
+KVT_EXPORT int sqldzdurl_delete_column(struct sqle_agent_privatecb*, SQLD_TCB*, uint32_t, const sqlz_value*) {
+    return SQLD_LINKED_FILES_DISABLED;
+}
+
+KVT_EXPORT int sqlydDelobNDeleteLobInADT(struct sqle_agent_privatecb*, SQLD_TCB*, uint32_t, const sqlz_value*) {
+    return SQLD_STRUCTURED_DISABLED;
+}
+
 KVT_EXPORT int sqlydLinearizeADT(struct sqle_agent_privatecb*, SQLD_TCB*, uint32_t, uint32_t, const sqlz_value*,
                                  sqlz_value* target, const void*, uint32_t) {
     if (target) target->length = 0;

@@ -327,6 +327,36 @@ extern "C" KVT_EXPORT int sqldSeqGenFromCache(SQLD_SEQ* cache, sqlz_value* out) 
     return 0;
 }
 
+extern "C" KVT_EXPORT int kvtSeqTakeFromCache(SQLD_SEQ* cache, int32_t count, uint16_t type, int64_t* first,
+                                              int64_t* step) {
+    if (!cache || !first || !step || count <= 0 || cache->remaining < count) return SQLD_NO_MORE_ROWS;
+    Limits limits;
+    if ((type != SQLV_TYPE_SMALLINT && type != SQLV_TYPE_INTEGER && type != SQLV_TYPE_BIGINT) ||
+        !limitsOf(type, 0, limits))
+        return SQLD_NO_MORE_ROWS;
+    Binary b;
+    if (!binaryOf(*cache, b)) {
+        Number next = 0, increment = 0;
+        if (!fromPacked(cache->areas[SQLD_SEQ_NEXT], next) || !fromPacked(cache->areas[SQLD_SEQ_INCREMENT], increment) ||
+            !fitsBinary(next, increment, cache->remaining))
+            return SQLD_NO_MORE_ROWS;
+        b = {int64_t(next), int64_t(increment), kBinaryMark, {}};
+    }
+    // The first and the last value taken bound the others.
+    const Number last = Number(b.next) + Number(b.increment) * (count - 1);
+    if (Number(b.next) < limits.min || Number(b.next) > limits.max || last < limits.min || last > limits.max)
+        return SQLD_NO_MORE_ROWS;
+    *first = b.next;
+    *step = b.increment;
+    // The copy's next value fits 64 bits: fitsBinary covered every value
+    // it hands out and the one after.
+    b.next = int64_t(Number(b.next) + Number(b.increment) * count);
+    toPacked(b.next, cache->areas[SQLD_SEQ_NEXT]);
+    keepBinary(*cache, b);
+    cache->remaining -= count;
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqlrl_claim_sequence(struct sqle_agent_privatecb* agent, int32_t sequenceId,
                                                uint8_t* record) {
     kvt::catalog::Catalog* c = kvt::catalog::catalogOfAgent(agent);

@@ -144,29 +144,77 @@ std::optional<NativeExpression> NativeExpression::compile(const std::string& exp
         else if (node.op == Op::IntegerColumn || node.op == Op::TextColumn) n.columns_.push_back(int32_t(i));
         else n.steps_.push_back(int32_t(i));
     }
+    n.foldOfColumn_ = n.nodes_.size() == 2 && n.nodes_[0].op == Op::TextColumn &&
+                      (n.nodes_[1].op == Op::Upper || n.nodes_[1].op == Op::Lower);
     return n;
 }
 
+namespace {
+
+// Only the 26 ASCII letters of the other case change (bit 0x20); `from` is
+// the first letter of the case that changes.
+constexpr size_t kShortText = 32;
+
+inline void fold(const uint8_t* in, uint8_t* to, size_t n, uint8_t from) {
+    for (size_t k = 0; k < n; ++k) to[k] = uint8_t(in[k] ^ (uint8_t(uint8_t(in[k] - from) < 26) << 5));
+}
+
+}  // namespace
+
+int NativeExpression::foldOne(const sqlz_value* values, const Value*& out) {
+    const sqlz_value& in = values[nodes_[0].column];
+    Value& v = values_[1];
+    out = &v;
+    if (in.flags & SQLZ_VALUE_NULL) {
+        v.kind = Value::Null;
+        return 0;
+    }
+    const size_t n = uint16_t(in.length);
+    std::string& f = folded_[1];
+    const uint8_t from = nodes_[1].op == Op::Upper ? 'a' : 'A';
+    if (n <= kShortText) {
+        // A short text folded as a whole block of kShortText bytes (no loop
+        // whose end depends on the length); the bytes past it stay zero.
+        if (f.size() < kShortText) f.resize(kShortText);
+        uint8_t block[kShortText] = {};
+        if (n) std::memcpy(block, in.data, n);
+        fold(block, block, kShortText, from);
+        std::memcpy(f.data(), block, kShortText);
+    } else {
+        if (f.size() < n) f.resize(n);
+        fold(static_cast<const uint8_t*>(in.data), reinterpret_cast<uint8_t*>(f.data()), n, from);
+    }
+    v.kind = Value::Text;
+    v.text = f.data();
+    v.length = n;
+    return 0;
+}
+
 int NativeExpression::evaluate(const sqlz_value* values, const Value*& out) {
+    if (foldOfColumn_) return foldOne(values, out);
     // Each node sets its value's kind (a null leaves it Null) and what that kind reads.
     for (const int32_t i : columns_) {
         const Node& node = nodes_[size_t(i)];
         Value& v = values_[size_t(i)];
         const sqlz_value& in = values[node.column];
-        if (in.flags & SQLZ_VALUE_NULL) {
-            v.kind = Value::Null;
-        } else if (node.op == Op::TextColumn) {
-            v.kind = Value::Text;
+        // Which values are null varies from row to row: the nulls are
+        // carried without a branch (a null's integer is read as 0 and goes
+        // nowhere), so that no guess of it can go wrong.
+        const bool null = in.flags & SQLZ_VALUE_NULL;
+        if (node.op == Op::TextColumn) {
+            v.kind = null ? Value::Null : Value::Text;
             v.text = static_cast<const char*>(in.data);
             v.length = uint16_t(in.length);
-        } else {
-            v.kind = Value::Integer;
-            switch (in.type) {
-            case SQLV_TYPE_SMALLINT: { int16_t x; std::memcpy(&x, in.data, 2); v.integer = x; break; }
-            case SQLV_TYPE_INTEGER: { int32_t x; std::memcpy(&x, in.data, 4); v.integer = x; break; }
-            default: std::memcpy(&v.integer, in.data, 8); break;
-            }
+            continue;
         }
+        static const int64_t kZero = 0;
+        const void* p = null ? &kZero : in.data;
+        switch (in.type) {
+        case SQLV_TYPE_SMALLINT: { int16_t x; std::memcpy(&x, p, 2); v.integer = x; break; }
+        case SQLV_TYPE_INTEGER: { int32_t x; std::memcpy(&x, p, 4); v.integer = x; break; }
+        default: std::memcpy(&v.integer, p, 8); break;
+        }
+        v.kind = null ? Value::Null : Value::Integer;
     }
     for (const int32_t i : steps_) {
         const Node& node = nodes_[size_t(i)];
@@ -176,33 +224,39 @@ int NativeExpression::evaluate(const sqlz_value* values, const Value*& out) {
         case Op::Constant: case Op::IntegerColumn: case Op::TextColumn:
             break;  // set above
         case Op::Negate: {
+            // A null operand's integer is whatever it was: it decides nothing.
             const Value& a = values_[size_t(node.left)];
-            if (a.kind == Value::Null) break;
-            if (a.integer == INT64_MIN) return kLeftToSqlite;
-            v.kind = Value::Integer;
-            v.integer = -a.integer;
+            const bool null = a.kind == Value::Null;
+            if ((a.integer == INT64_MIN) & !null) return kLeftToSqlite;
+            v.integer = int64_t(0 - uint64_t(a.integer));
+            v.kind = null ? Value::Null : Value::Integer;
             break;
         }
         case Op::Add: case Op::Subtract: case Op::Multiply: case Op::Divide: {
             const Value& a = values_[size_t(node.left)];
             const Value& b = values_[size_t(node.right)];
+            const bool bNull = b.kind == Value::Null;
             // The divisor is checked whatever the dividend is.
-            if (node.op == Op::Divide && b.kind != Value::Null && b.integer == 0) return SQLR_DIVIDE_BY_ZERO;
-            if (a.kind == Value::Null || b.kind == Value::Null) break;
+            if ((node.op == Op::Divide) & !bNull & (b.integer == 0)) return SQLR_DIVIDE_BY_ZERO;
+            const bool null = (a.kind == Value::Null) | bNull;
             int64_t r = 0;
             bool over = false;
             switch (node.op) {
             case Op::Add: over = __builtin_add_overflow(a.integer, b.integer, &r); break;
             case Op::Subtract: over = __builtin_sub_overflow(a.integer, b.integer, &r); break;
             case Op::Multiply: over = __builtin_mul_overflow(a.integer, b.integer, &r); break;
-            default:
-                over = a.integer == INT64_MIN && b.integer == -1;
-                if (!over) r = a.integer / b.integer;
+            default: {
+                // A null divisor's integer may be 0, and INT64_MIN / -1 has
+                // no 64-bit value: neither is divided by.
+                const int64_t divisor = b.integer == 0 ? 1 : b.integer;
+                over = (a.integer == INT64_MIN) & (divisor == -1);
+                r = a.integer / (over ? 1 : divisor);
                 break;
             }
-            if (over) return kLeftToSqlite;
-            v.kind = Value::Integer;
+            }
+            if (over & !null) return kLeftToSqlite;
             v.integer = r;
+            v.kind = null ? Value::Null : Value::Integer;
             break;
         }
         case Op::Upper: case Op::Lower: {
@@ -210,12 +264,8 @@ int NativeExpression::evaluate(const sqlz_value* values, const Value*& out) {
             if (a.kind == Value::Null) break;
             std::string& f = folded_[size_t(i)];
             f.resize(a.length);
-            // Only the 26 ASCII letters of the other case change (bit 0x20).
-            const uint8_t from = node.op == Op::Upper ? 'a' : 'A';
-            const auto* in = reinterpret_cast<const uint8_t*>(a.text);
-            uint8_t* to = reinterpret_cast<uint8_t*>(f.data());  // no string access in the loop
-            const size_t n = a.length;
-            for (size_t k = 0; k < n; ++k) to[k] = uint8_t(in[k] ^ (uint8_t(uint8_t(in[k] - from) < 26) << 5));
+            fold(reinterpret_cast<const uint8_t*>(a.text), reinterpret_cast<uint8_t*>(f.data()), a.length,
+                 node.op == Op::Upper ? 'a' : 'A');
             v.kind = Value::Text;
             v.text = f.data();
             v.length = f.size();

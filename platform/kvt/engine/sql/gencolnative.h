@@ -60,6 +60,11 @@ private:
     std::vector<std::string> folded_;  // per UPPER or LOWER node its text
     std::vector<int32_t> columns_;     // the nodes reading a column
     std::vector<int32_t> steps_;       // the operations' nodes, in order
+    // UPPER or LOWER of one column (the commonest text expression): the
+    // column read and folded in one step, its own buffer kept at the
+    // longest text seen.
+    bool foldOfColumn_ = false;
+    int foldOne(const sqlz_value* values, const Value*& out);
 };
 
 }  // namespace kvt::sql

@@ -12,7 +12,9 @@
 // through the statement.
 // A LOB input comes as its bytes, as a piece list in memory, or as a piece
 // list of one LOB handle (the load collects a LOB file's value into one).
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,28 +125,71 @@ extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, ui
     }
     if (s->native.size() != s->outputs.size()) s->native.clear();
     s->nativeValues.resize(s->native.size());
+    // Each result's room as the conversion sizes it, from the first row on
+    // (the direct stores above fill rooms of that size only).
+    for (size_t g = 0; g < s->native.size(); ++g) (void)nullToEngine(s->columns[size_t(s->outputs[g])], s->results[g]);
     *out = s.release();
     return 0;
 }
 
 namespace {
 
+// The commonest results put into their column at once, with the
+// descriptor and bytes the conversion gives them (toColumn): an integer
+// that fits an integer column, and text that fits a VARCHAR (its bytes,
+// those past its length zero). The descriptor is built whole and stored
+// once. False for every other value, which toColumn converts.
+template <class T>
+bool storeFitting(int64_t i, uint16_t type, EngineValue& e, sqlz_value& out) {
+    if (i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max() || e.bytes.size() != sizeof(T))
+        return false;
+    const T n = T(i);
+    std::memcpy(e.bytes.data(), &n, sizeof n);
+    out = sqlz_value{type, int16_t(sizeof(T)), 0, 0, e.bytes.data()};
+    return true;
+}
+
+bool directOutput(const NativeExpression::Value& v, const ColumnType& t, EngineValue& e, sqlz_value& out) {
+    if (v.kind == NativeExpression::Value::Integer) {
+        switch (t.type) {
+        case SQLV_TYPE_SMALLINT: return storeFitting<int16_t>(v.integer, t.type, e, out);
+        case SQLV_TYPE_INTEGER: return storeFitting<int32_t>(v.integer, t.type, e, out);
+        case SQLV_TYPE_BIGINT: return storeFitting<int64_t>(v.integer, t.type, e, out);
+        default: return false;
+        }
+    }
+    if (v.kind != NativeExpression::Value::Text || t.type != SQLV_TYPE_VARCHAR) return false;
+    const size_t room = size_t(uint16_t(t.lengthWord));
+    if (v.length > room || e.bytes.size() != std::max<size_t>(room, 1)) return false;
+    char* to = e.bytes.data();
+    if (v.length) std::memcpy(to, v.text, v.length);
+    std::memset(to + v.length, 0, e.bytes.size() - v.length);
+    out = sqlz_value{SQLV_TYPE_VARCHAR, int16_t(v.length), 0, kCharCodePage, to};
+    return true;
+}
+
 // The row's values computed without SQLite: 0 or a reason code as the
 // statement gives them; NativeExpression::kLeftToSqlite for a row the
 // statement must compute. Every value first (a zero divisor fails the row
 // before any value is converted, as in the statement), then each converted.
 int nativeRun(SQLR_GENCOL_SECTION* s, const sqlz_value* values, sqlz_value* outputs) {
+    // Without a branch per column: which columns are null varies from row
+    // to row, and a guess per column would often be wrong.
+    bool otherType = false;
     for (size_t c = 0; c < s->columns.size(); ++c) {
         const sqlz_value& v = values[c];
         const ColumnType& t = s->columns[c];
-        if (!(v.flags & SQLZ_VALUE_NULL) && (v.type != t.type || (t.type == SQLV_TYPE_DECIMAL && v.length != t.lengthWord)))
-            return NativeExpression::kLeftToSqlite;
+        const bool differs = (v.type != t.type) | ((t.type == SQLV_TYPE_DECIMAL) & (v.length != t.lengthWord));
+        otherType |= !(v.flags & SQLZ_VALUE_NULL) & differs;
     }
+    if (otherType) return NativeExpression::kLeftToSqlite;
     for (size_t g = 0; g < s->native.size(); ++g)
         if (int rc = s->native[g].evaluate(values, s->nativeValues[g])) return rc;
     for (size_t g = 0; g < s->native.size(); ++g) {
         EngineValue& e = s->results[g];
-        if (int rc = NativeExpression::toColumn(*s->nativeValues[g], s->columns[size_t(s->outputs[g])], e)) return rc;
+        const ColumnType& t = s->columns[size_t(s->outputs[g])];
+        if (directOutput(*s->nativeValues[g], t, e, outputs[g])) continue;
+        if (int rc = NativeExpression::toColumn(*s->nativeValues[g], t, e)) return rc;
         outputs[g] = e.value;
         outputs[g].data = (e.value.flags & SQLZ_VALUE_NULL) ? nullptr : e.bytes.data();
     }

@@ -3,7 +3,10 @@
 // check; a restart; four threads at one index; damaged pages refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "IndexTestSupport.h"
@@ -75,6 +78,79 @@ TEST_F(KvtIndexTest, InsertsAndDeletesKeepTheOrderAndTheTreeSound) {
     for (size_t i = 0; i < rs.size(); i += 2) ASSERT_EQ(sqlidelk(agent(0), &index, rs[i].values.data(), ridOf(i), 0), 0) << i;
     EXPECT_EQ(faultsOf(index), std::vector<std::string>());
     EXPECT_EQ(indexEntries(index), expectedOrder(index, pairs(rs, 2, 1)));
+}
+
+// Keys inserted in their index's order into trees that hold others (as an
+// INCREMENTAL load adds its sorted keys), mostly where the last insert
+// went: the entries are all there in order, the check is clean and a
+// unique index refuses the repeats, also at the ends of leaves; keys in
+// the reverse order, and two indexes of one object inserted in turn (each
+// insert a change the other's next one must not overlook), the same.
+class IndexKeysInOrder : public KvtIndexTest {};
+
+TEST_F(IndexKeysInOrder, GoWhereTheLastWentAndKeepTheTreeSound) {
+    const std::vector<Column> columns = {{SQLV_TYPE_VARCHAR, 30, 0}, {SQLV_TYPE_INTEGER, 4, 0}};
+    struct Case {
+        const char* what;
+        bool unique, reverse, inTurn;
+    } cases[] = {{"ascending", false, false, false},
+                 {"ascending, unique", true, false, false},
+                 {"descending", false, true, false},
+                 {"descending, unique", true, true, false},
+                 {"two indexes in turn", false, false, true},
+                 {"two unique indexes in turn", true, false, true}};
+    uint16_t id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SQLI_IXCB a = makeIndex(id++, columns, c.unique), b = makeIndex(id++, columns, c.unique);
+        std::vector<Row> rs = rows(columns, 12000, id);
+        // A third of the rows first, in random order; then the rest in the index's order.
+        std::vector<size_t> order(rs.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), std::mt19937(id));
+        std::vector<size_t> first(order.begin(), order.begin() + long(order.size() / 3)),
+            rest(order.begin() + long(order.size() / 3), order.end());
+        std::vector<SQLV_KEY_PART> parts;
+        for (uint16_t i = 0; i < a.partCount; ++i) parts.push_back({i, a.parts[i].order, a.parts[i].compareType});
+        std::sort(rest.begin(), rest.end(), [&](size_t x, size_t y) {
+            const int k = sqlvKeyCompareParts(nullptr, parts.data(), uint32_t(parts.size()), rs[x].values.data(),
+                                              rs[y].values.data());
+            return k == SQLV_EQUAL ? ridOf(x) < ridOf(y) : k == SQLV_LESS;
+        });
+        if (c.reverse) std::reverse(rest.begin(), rest.end());
+        // Each index keeps the first row of each key it is offered; a
+        // non-unique one keeps every row.
+        auto less = [&](const Row* x, const Row* y) {
+            return sqlvKeyCompareParts(nullptr, parts.data(), uint32_t(parts.size()), x->values.data(),
+                                       y->values.data()) == SQLV_LESS;
+        };
+        std::set<const Row*, decltype(less)> keysA(less), keysB(less);
+        std::vector<std::pair<const Row*, uint32_t>> keptA, keptB;
+        auto offer = [&](SQLI_IXCB& index, size_t i, std::vector<std::pair<const Row*, uint32_t>>& kept) {
+            auto& keys = &index == &a ? keysA : keysB;
+            const bool repeat = c.unique && !keys.insert(&rs[i]).second;
+            const int rc = sqliaddk(agent(0), &index, rs[i].values.data(), ridOf(i), 0);
+            ASSERT_EQ(rc, repeat ? SQLI_DUPLICATE_KEY : 0) << i;
+            if (!repeat) kept.push_back({&rs[i], ridOf(i)});
+        };
+        for (size_t i : first) {
+            offer(a, i, keptA);
+            offer(b, i, keptB);
+        }
+        for (size_t i : rest) {
+            offer(a, i, keptA);
+            if (c.inTurn) offer(b, i, keptB);
+        }
+        if (!c.inTurn)
+            for (size_t i : rest) offer(b, i, keptB);
+        if (c.unique) EXPECT_LT(keptA.size(), rs.size()) << "the rows repeat keys";
+        EXPECT_GT(a.levels, 1u);
+        for (auto* ix : {&a, &b}) {
+            uint64_t entries = 0;
+            EXPECT_EQ(faultsOf(*ix, &entries), std::vector<std::string>());
+            EXPECT_EQ(indexEntries(*ix), expectedOrder(*ix, ix == &a ? keptA : keptB));
+        }
+    }
 }
 
 TEST_F(KvtIndexTest, DeletingEverythingGivesThePagesBack) {

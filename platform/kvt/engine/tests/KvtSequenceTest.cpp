@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -308,6 +309,78 @@ TEST_F(KvtSequenceTest, ACacheCopysPackedNextValueHasItsDigits) {
             sqlz_value out{SQLV_TYPE_DECIMAL, 31, 0, 0, packed};
             ASSERT_EQ(sqldSeqGenFromCache(&d, &out), 0);
             EXPECT_EQ(std::vector<uint8_t>(d.areas[SQLD_SEQ_NEXT], d.areas[SQLD_SEQ_NEXT] + 16), packedOf(want)) << want;
+        }
+    }
+}
+
+// A run of a cache copy's values taken at once is the run the copy hands
+// out one at a time: the first value and the step, the copy going on after
+// it (its packed next value too); a run the copy does not hold, one with a
+// value past the column's type, or one past 64 bits takes nothing.
+TEST_F(KvtSequenceTest, ARunOfACacheCopysValuesIsTheRunItHandsOut) {
+    struct Case {
+        const char* table;
+        int32_t count;
+        uint16_t type;
+        bool taken;
+        int64_t first, step;
+    } cases[] = {
+        {"APP.R1 (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 10, INCREMENT BY 3), Q INTEGER)", 4,
+         SQLV_TYPE_BIGINT, true, 10, 3},
+        {"APP.R2 (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 10, INCREMENT BY -2, CACHE 5), Q INTEGER)",
+         5, SQLV_TYPE_INTEGER, true, 10, -2},
+        {"APP.R3 (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 10, CACHE 5), Q INTEGER)", 6,
+         SQLV_TYPE_BIGINT, false, 0, 0},
+        {"APP.R4 (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 32766), Q INTEGER)", 2,
+         SQLV_TYPE_SMALLINT, true, 32766, 1},
+        {"APP.R5 (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 32766), Q INTEGER)", 3,
+         SQLV_TYPE_SMALLINT, false, 0, 0},
+        {"APP.R6 (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH -2147483647, INCREMENT BY -1), Q INTEGER)",
+         3, SQLV_TYPE_INTEGER, false, 0, 0},
+        {"APP.R7 (ID DECIMAL(31,0) NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 18446744073709551613), Q INTEGER)",
+         2, SQLV_TYPE_BIGINT, false, 0, 0},
+        {"APP.R8 (ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1), Q INTEGER)", 2, SQLV_TYPE_DECIMAL,
+         false, 0, 0},
+    };
+    int32_t id = kFirst;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.table);
+        ok(std::string("CREATE TABLE ") + k.table);
+        SQLD_SEQ d{};
+        d.flags = SQLD_SEQ_RANGE;
+        d.identityRef = id++;
+        d.wanted = 1;
+        ASSERT_EQ(sqldSeqGenerate(agent(0), &d), 0);
+        d.flags |= SQLD_SEQ_CACHE_COPY;
+        // The same copy handing its values out one at a time.
+        SQLD_SEQ one = d;
+        for (int i = 0; i < 4; ++i) one.values[i].data = one.areas[i];
+        const int32_t held = d.remaining;
+        int64_t first = 0, step = 0;
+        const int rc = kvtSeqTakeFromCache(&d, k.count, k.type, &first, &step);
+        if (!k.taken) {
+            EXPECT_EQ(rc, SQLD_NO_MORE_ROWS);
+            EXPECT_EQ(d.remaining, held);
+            EXPECT_EQ(std::memcmp(d.areas, one.areas, sizeof d.areas), 0) << "nothing taken";
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(first, k.first);
+        EXPECT_EQ(step, k.step);
+        EXPECT_EQ(d.remaining, held - k.count);
+        for (int32_t i = 0; i < k.count; ++i) {
+            int64_t v = 0;
+            sqlz_value out{SQLV_TYPE_BIGINT, 8, 0, 0, &v};
+            ASSERT_EQ(sqldSeqGenFromCache(&one, &out), 0);
+            EXPECT_EQ(v, first + i * step);
+        }
+        EXPECT_EQ(std::memcmp(d.areas[SQLD_SEQ_NEXT], one.areas[SQLD_SEQ_NEXT], 16), 0) << "the packed next value";
+        if (d.remaining > 0) {
+            int64_t a = 0, b = 0;
+            sqlz_value outA{SQLV_TYPE_BIGINT, 8, 0, 0, &a}, outB{SQLV_TYPE_BIGINT, 8, 0, 0, &b};
+            ASSERT_EQ(sqldSeqGenFromCache(&d, &outA), 0);
+            ASSERT_EQ(sqldSeqGenFromCache(&one, &outB), 0);
+            EXPECT_EQ(a, b) << "the copy goes on after the run";
         }
     }
 }

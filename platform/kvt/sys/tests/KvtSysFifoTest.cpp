@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "kvtchildrun.h"
 #include "kvtnumbers.h"
@@ -101,6 +104,55 @@ TEST_F(KvtSysFifoTest, TryAgainAndEndOfDataCodes) {
     // The reader is gone: the writer hears of it and the process lives on.
     EXPECT_EQ(sqloWriteNamedPipe(writer, "y", 1, &n), SQLO_PIPE_ENDED);
     EXPECT_EQ(sqloCloseNamedPipe(writer), 0);
+}
+
+// A read that fills its buffer leaves a backlog and the next one reads at
+// once; a read that takes less than asked has emptied the pipe and the next
+// one waits first. Either way the bytes, try-again and the end come as
+// they are.
+TEST_F(KvtSysFifoTest, BacklogAndEmptiedPipeGiveTheSameAnswers) {
+    SQLO_NPHANDLE reader = nullptr, writer = nullptr;
+    ASSERT_EQ(sqloCreateNamedPipe("turns", 0, &reader), 0);
+    ASSERT_EQ(sqloOpenNamedPipe("turns", 0, &writer), 0);
+    size_t n = 0;
+    ASSERT_EQ(sqloWriteNamedPipe(writer, "abcde", 5, &n), 0);
+    char got[8] = {};
+    std::string seen;
+    for (int i = 0; i < 2; ++i) {  // two full reads: a backlog each time
+        ASSERT_EQ(sqloReadNamedPipe(reader, got, 2, &n, 1000), 0);
+        EXPECT_EQ(n, 2u);
+        seen.append(got, n);
+    }
+    ASSERT_EQ(sqloReadNamedPipe(reader, got, sizeof got, &n, 1000), 0);  // the rest, less than asked
+    seen.append(got, n);
+    EXPECT_EQ(seen, "abcde");
+    EXPECT_EQ(sqloReadNamedPipe(reader, got, sizeof got, &n, 0), SQLO_PIPE_NO_DATA);   // emptied: waits, none
+    EXPECT_EQ(sqloReadNamedPipe(reader, got, sizeof got, &n, 20), SQLO_PIPE_NO_DATA);  // and in time, none
+    // Bytes written while the reader waits come through the wait.
+    std::thread late([&] {
+        timespec t{0, 30 * 1000000L};
+        nanosleep(&t, nullptr);
+        size_t w = 0;
+        (void)sqloWriteNamedPipe(writer, "fg", 2, &w);
+    });
+    ASSERT_EQ(sqloReadNamedPipe(reader, got, sizeof got, &n, 5000), 0);
+    late.join();
+    EXPECT_EQ(std::string(got, n), "fg");
+    ASSERT_EQ(sqloWriteNamedPipe(writer, "h", 1, &n), 0);
+    EXPECT_EQ(sqloCloseNamedPipe(writer), 0);
+    ASSERT_EQ(sqloReadNamedPipe(reader, got, 1, &n, 1000), 0);  // full: the next reads first
+    EXPECT_EQ(got[0], 'h');
+    EXPECT_EQ(sqloReadNamedPipe(reader, got, 1, &n, 1000), SQLO_END_OF_FILE);
+    EXPECT_EQ(sqloCloseNamedPipe(reader), 0);
+    // The end after a read that emptied the pipe.
+    ASSERT_EQ(sqloCreateNamedPipe("turns", 0, &reader), 0);
+    ASSERT_EQ(sqloOpenNamedPipe("turns", 0, &writer), 0);
+    ASSERT_EQ(sqloWriteNamedPipe(writer, "i", 1, &n), 0);
+    ASSERT_EQ(sqloReadNamedPipe(reader, got, sizeof got, &n, 1000), 0);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(sqloCloseNamedPipe(writer), 0);
+    EXPECT_EQ(sqloReadNamedPipe(reader, got, sizeof got, &n, 1000), SQLO_END_OF_FILE);
+    EXPECT_EQ(sqloCloseNamedPipe(reader), 0);
 }
 
 TEST_F(KvtSysFifoTest, ALinkPlantedWhereTheFifoGoesIsNotFollowed) {

@@ -101,6 +101,24 @@ TEST_F(ParmTokenSubstitutionRuns, AnInstanceWhoseStepCannotBeReachedGives3104) {
     EXPECT_EQ(rc, qmd::kNotStored);
 }
 
+// A substitution reads the step, the definition and its type once; the
+// next substitution of the same instance reads them again.
+TEST_F(ParmTokenSubstitutionRuns, EachSubstitutionReadsTheRelationsAgain) {
+    auto prog = program<AggreFunc>(*child, PROG_EXE, " ", {{"&TDB"}, {"&TUID"}, {"&BVNAME"}});
+    ZQRC rc;
+    EXPECT_EQ(text(prog->getTokenizedParms(child.get(), runTs, 17, rc)), "TGTDB tuser child");
+    EXPECT_EQ(rc, 0) << progtest::everything(rc);
+
+    types.push_back(type("comma type", PROG_EXE, ","));
+    ASSERT_EQ(definitions.back()->setProgTypeObj(types.back().get()), 0);
+    EXPECT_EQ(text(prog->getTokenizedParms(child.get(), runTs, 17, rc)), "TGTDB,tuser,child");
+    EXPECT_EQ(rc, 0) << progtest::everything(rc);
+
+    ASSERT_EQ(db.exec("DELETE FROM " + db.table("relationship") + " WHERE relation_name = 'BV_TO_AggregFunc'"), 0);
+    EXPECT_EQ(text(prog->getTokenizedParms(child.get(), runTs, 17, rc)), "");
+    EXPECT_EQ(rc, qmd::kNotStored);
+}
+
 TEST_F(ParmTokenSubstitutionRuns, WithoutTheLockNeitherWrapperSubstitutes) {
     auto prog = program<AggreFunc>(*child, PROG_EXE, " ", {{"&TDB"}});
     ProgParm parm;
