@@ -13,6 +13,17 @@
 // connect. Median, 99th percentile and maximum of both, and their ratios
 // (goal: the server's median within 2 times the baseline's).
 //
+// Where a scheduled run's time goes before its first request (perf and
+// syscall traces of hubserver on SQLite, a loaded machine): the scheduler
+// wakes within a millisecond of the due time; the tree job's start record
+// goes to hublogger, whose insert and synced commit then hold the control
+// file's write lock while the job's own unit waits for it in SQLite's busy
+// steps (1, 2, 5, 10 ms; the ODBC driver's own retries sleep 10 ms); about
+// six commits of a run each sync the write-ahead log (1 to 7 ms each under
+// load), two of them before the agent starts; the server then forks the
+// agent. The password check of a user's proof is not on this path: the
+// scheduler and the jobs prove themselves with the server's credential.
+//
 //   build/release/bench/bench_dispatch          (about 3.5 minutes)
 //   ZQ_BENCH_EDITIONS=10 build/release/bench/bench_dispatch
 #include <benchmark/benchmark.h>

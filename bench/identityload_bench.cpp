@@ -4,7 +4,8 @@
 // into the same table without those columns, and beside PostgreSQL's COPY
 // into a table with GENERATED ALWAYS AS IDENTITY (CACHE 1000) and the same
 // stored generated columns (truncated before each round; the server of
-// scripts/pg, skipped without ZQ_PG_*), in alternating rounds; the ratios.
+// scripts/pg, skipped without ZQ_PG_*), in five alternating rounds; the
+// ratios.
 // Goal: at least 0.7 of the load without identity and generated columns.
 //
 //   scripts/pg build/release/bench/bench_identityload
@@ -105,16 +106,16 @@ void BM_IdentityLoadFour(benchmark::State& s) { againstPlain(s, 4); }
 void BM_IdentityLoadOneVsCopy(benchmark::State& s) { againstPostgres(s, 1); }
 void BM_IdentityLoadFourVsCopy(benchmark::State& s) { againstPostgres(s, 4); }
 
-BENCHMARK(BM_IdentityLoadOne)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_IdentityLoadFour)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_IdentityLoadOneVsCopy)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_IdentityLoadFourVsCopy)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_IdentityLoadOne)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_IdentityLoadFour)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_IdentityLoadOneVsCopy)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_IdentityLoadFourVsCopy)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const auto rate = [](const char* name, const char* counter) {
-        return zqtest::Rate{std::string(name) + "/iterations:3/real_time", counter};
+        return zqtest::Rate{std::string(name) + "/iterations:5/real_time", counter};
     };
     return zqtest::runWithRatios(
         argc, argv,

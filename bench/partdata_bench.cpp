@@ -4,7 +4,8 @@
 //   formatted blocks (FormattedDataBuffer::copyIn, S = 32768) by a writer
 //   thread on a FIFO and read back with FormattedDataBuffer::read through
 //   the pipe media, beside write()/read() of the same bytes through a FIFO
-//   in 64 KiB pieces;
+//   in 64 KiB pieces; nine rounds, so that the median stands on more than
+//   one or two rounds a busy neighbour slowed;
 // - sqlusFindRecordBoundary over the run in 32 KiB buffers beside a
 //   memchr scan for the record delimiter over the same buffers;
 // - a section round trip on the BDS channel (a request with one section,
@@ -378,7 +379,7 @@ void BM_ChannelRoundTrip(benchmark::State& state) {
     (void)back.term();
 }
 
-BENCHMARK(BM_FifoBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FifoBlocks)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_BoundaryFinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelRoundTrip)->Unit(benchmark::kMillisecond);
 
@@ -388,7 +389,7 @@ int main(int argc, char** argv) {
     return zqtest::runWithRatios(
         argc, argv,
         {{"256 MiB of DEL records in formatted blocks through a FIFO beside raw write/read (goal: at least 0.8)",
-          {"BM_FifoBlocks", "class_per_s"}, {"BM_FifoBlocks", "raw_per_s"}, 0.8},
+          {"BM_FifoBlocks/iterations:9", "class_per_s"}, {"BM_FifoBlocks/iterations:9", "raw_per_s"}, 0.8},
          {"sqlusFindRecordBoundary beside a memchr scan of the same buffers (goal: at least 0.3)",
           {"BM_BoundaryFinder", "class_per_s"}, {"BM_BoundaryFinder", "raw_per_s"}, 0.3},
          {"section round trips on the BDS channel beside the raw request/reply (goal: at least 0.8)",

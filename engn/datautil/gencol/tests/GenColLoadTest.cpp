@@ -234,8 +234,9 @@ TEST_P(GenColLoad, IdentityAndGeneratedValuesAreThoseOfPostgres) {
 // claim, and at a consistency point after ranges were handed out), then
 // restarted: every good row once, no identity value twice, each row's
 // generated values its own. A load's durable writes reserve more ranges as
-// it goes: the third is one that every interleaving of four formatters
-// reaches (their four first ranges go past what the first two reserve).
+// it goes (the first one range, the second four more): the second comes
+// with the second range drawn, the first one drawn before it, which every
+// load of more than one record list reaches with any number of formatters.
 TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
     std::string oracle;
     const std::string file = generate(20000, &oracle, 0);
@@ -245,7 +246,7 @@ TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
         int hit;
         int16_t parallelism;
         uint32_t saveCount;
-    } cases[] = {{"seq.range", 3, 1, 0}, {"seq.range", 3, 4, 0}, {"loadcp.recorded", 2, 1, 5000}, {"loadcp.recorded", 2, 4, 5000}};
+    } cases[] = {{"seq.range", 2, 1, 0}, {"seq.range", 2, 4, 0}, {"loadcp.recorded", 2, 1, 5000}, {"loadcp.recorded", 2, 4, 5000}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + " x" + std::to_string(k.parallelism));
         auto options = [&](loadtabletest::DriverLoad& l) { l.saveCount = k.saveCount; };

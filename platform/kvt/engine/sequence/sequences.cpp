@@ -2,9 +2,9 @@
 // its end made durable in the sequence's row of SEQUENCES (RANGE_END)
 // before any value of it is handed out. A load's request gets the rest of
 // the range in memory. A load's ranges reserve ahead: each
-// durable write made for a load covers twice the ranges of the one before
-// (up to kLoadRangesAhead), so a load of many ranges makes few writes; the
-// ranges themselves keep CACHE values.
+// durable write made for a load covers four times the ranges of the one
+// before (up to kLoadRangesAhead), so a load of many ranges makes few
+// writes; the ranges themselves keep CACHE values.
 #include <unistd.h>
 
 #include <cstdint>
@@ -38,9 +38,12 @@ struct Definition {
 
 // The most ranges one durable write reserves for a load: at most this many
 // ranges' values are skipped when the process ends without using them. A
-// load of a million rows in ranges of CACHE 1000 makes ten writes (each a
-// flush, whose wait its formatters share), where 64 made twenty-one.
+// load of a million rows in ranges of CACHE 1000 makes six writes (each a
+// flush, whose wait its formatters share; a flush is most of the time a
+// formatter waits for its ranges), where doubling made ten and 64 at most
+// twenty-one.
 constexpr Number kLoadRangesAhead = 1024;
+constexpr Number kLoadAheadGrowth = 4;  // each write's ranges over the one's before
 
 // A sequence's values in this process: the next one and the range's end.
 struct State {
@@ -164,7 +167,7 @@ int newRange(catalog::Catalog& c, State& st, Number wanted, bool forLoad) {
     const Number end = endOf(st, count);
     if (!reserved(st, end)) {
         if (int rc = makeDurable(c, st, forLoad ? endOf(st, count * st.loadAhead) : end)) return rc;
-        if (forLoad) st.loadAhead = std::min(st.loadAhead * 2, kLoadRangesAhead);
+        if (forLoad) st.loadAhead = std::min(st.loadAhead * kLoadAheadGrowth, kLoadRangesAhead);
     }
     st.end = end;
     return 0;
