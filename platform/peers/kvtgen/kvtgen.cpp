@@ -14,7 +14,7 @@
 // canonical CSV) and <stem>.bad (the rows made wrong and the code the
 // reader must give); an ASC file also gets <stem>.pos (per column its
 // start, end and null-indicator position); with --lobsinfile the CLOB and
-// BLOB values (ASC: also DBCLOB) go to LOB files in the stem's folder
+// BLOB values (DEL: also DBCLOB, in UTF-16) go to LOB files in the stem's folder
 // ("lob.<row>.<column>", or for DEL the shared "lobs.dat" named as
 // 'name.offset.length/'); with --lob-files an IXF file's LOB values go to
 // the LOB files they name. --eof-chars puts end-of-file characters (26)

@@ -80,6 +80,14 @@ void withEofChar(std::string& raw, RowSource& random, size_t room) {
     else if (raw.size() < room) raw += kEofChar;
 }
 
+// Graphic data in the file's graphic code page (the load's
+// USEGRAPHICCODEPAGE): UTF-16, most significant byte first.
+std::string utf16(const std::string& ascii) {
+    std::string out;
+    for (char ch : ascii) out += std::string{'\0', ch};
+    return out;
+}
+
 std::string rtrimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -95,7 +103,10 @@ public:
     // The field text of value `i` of `row` (its oracle field may change with it).
     std::string field(int64_t row, size_t i, std::string& oracle) {
         const ColumnModel& c = table_.columns[i];
-        if (o_.lobsInFile && (c.valueType == SQLV_TYPE_CLOB || c.valueType == SQLV_TYPE_BLOB))
+        // With LOBSINFILE the load reads every LOB field, DBCLOB too, as the
+        // name of the file that holds the value.
+        if (o_.lobsInFile &&
+            (c.valueType == SQLV_TYPE_CLOB || c.valueType == SQLV_TYPE_BLOB || c.valueType == SQLV_TYPE_DBCLOB))
             return lobReference(row, i, oracle);
         if (canonicalNull(oracle)) return "";
         if (numericType(c.valueType)) return number(c, oracle);
@@ -107,16 +118,20 @@ private:
     // A LOB value written to a file: its own, or a piece of the shared one.
     std::string lobReference(int64_t row, size_t i, const std::string& oracle) {
         const bool null = canonicalNull(oracle);
+        // A DBCLOB file holds the value in the database's graphic code page,
+        // as an IXF file's LOB files do.
+        const std::string bytes = null ? std::string()
+                                  : table_.columns[i].valueType == SQLV_TYPE_DBCLOB ? utf16(unquoteCanonical(oracle))
+                                                                                    : unquoteCanonical(oracle);
         if (!o_.lobLocations) {
             if (null) return "";
             const std::string name = "lob." + std::to_string(row) + "." + std::to_string(i);
-            out_.lobFiles.emplace_back(name, unquoteCanonical(oracle));
+            out_.lobFiles.emplace_back(name, bytes);
             return quoted(name);
         }
         if (out_.lobFiles.empty()) out_.lobFiles.emplace_back("lobs.dat", "");
         std::string& shared = out_.lobFiles[0].second;
         if (null) return quoted("lobs.dat.0.-1/");
-        const std::string bytes = unquoteCanonical(oracle);
         const std::string name =
             "lobs.dat." + std::to_string(shared.size()) + "." + std::to_string(bytes.size()) + "/";
         shared += bytes;
@@ -286,13 +301,6 @@ constexpr int32_t kLobNameField = 32;
 bool lobType(int32_t t) { return t == SQLV_TYPE_CLOB || t == SQLV_TYPE_BLOB || t == SQLV_TYPE_DBCLOB; }
 bool graphicType(int32_t t) {
     return t == SQLV_TYPE_GRAPHIC || t == SQLV_TYPE_VARGRAPHIC || t == SQLV_TYPE_LONG_VARGRAPHIC || t == SQLV_TYPE_DBCLOB;
-}
-// Graphic data in the file's graphic code page (the load's
-// USEGRAPHICCODEPAGE): UTF-16, most significant byte first.
-std::string utf16(const std::string& ascii) {
-    std::string out;
-    for (char ch : ascii) out += std::string{'\0', ch};
-    return out;
 }
 bool varyingType(int32_t t) {
     return t == SQLV_TYPE_VARCHAR || t == SQLV_TYPE_LONG_VARCHAR || t == SQLV_TYPE_VARGRAPHIC ||

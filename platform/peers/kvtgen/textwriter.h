@@ -29,7 +29,7 @@ struct DelOptions {
     std::string dateFormat;       // a DATEFORMAT layout (YYYY MM DD), empty: ISO
     std::string timeFormat;       // a TIMEFORMAT layout (HH MM SS)
     std::string timestampFormat;  // a TIMESTAMPFORMAT layout (YYYY MM DD HH MM SS UUUUUU)
-    bool lobsInFile = false;      // CLOB and BLOB values in LOB files, the field naming the file
+    bool lobsInFile = false;      // BLOB, CLOB and DBCLOB values in LOB files, the field naming the file
     bool lobLocations = false;    // ... as 'name.offset.length/' in one shared file (a null: length -1)
     bool eofChars = false;        // character data holds end-of-file characters (26): data to the readers
 };

@@ -230,8 +230,10 @@ TEST_P(LobLoad, ADelFileWithLobFilesDumpsAsTheGeneratorsRowsForInsertAndReplace)
 
 // LOB values named by location ('name.offset.length/', a length of -1 a
 // null) beside values in files of their own: kvtgen's IXF file of LOB
-// files, DBCLOB values among them, and its DEL file of locations in one
-// shared file, each into 4 KB and 32 KB pages.
+// files, DBCLOB values among them, and its DEL files of locations in one
+// shared file, of a table with a long field and of one with a DBCLOB
+// column (whose field, under LOBSINFILE, names its file as well), each
+// into 4 KB and 32 KB pages.
 TEST_P(LobLoad, LobLocationsOfIxfAndDelFilesDumpAsTheGeneratorsRows) {
     struct Source {
         const char* what;
@@ -242,7 +244,9 @@ TEST_P(LobLoad, LobLocationsOfIxfAndDelFilesDumpAsTheGeneratorsRows) {
         int tables[2];       // of 4 KB and of 32 KB pages
         const char* shared;  // a file that several values share
     } const sources[] = {{"IXF", "ixf", {"--lob-files"}, '3', kGraphicSchema, {4, 5}, "lobs.000"},
-                         {"DEL", "del", {"--lobsinfile", "--lob-locations"}, '1', kSchema, {0, 1}, "lobs.dat"}};
+                         {"DEL", "del", {"--lobsinfile", "--lob-locations"}, '1', kSchema, {0, 1}, "lobs.dat"},
+                         {"DEL of DBCLOB values", "del", {"--lobsinfile", "--lob-locations"}, '1', kGraphicSchema,
+                          {4, 5}, "lobs.dat"}};
     struct Case {
         char action;
         int16_t parallelism;
