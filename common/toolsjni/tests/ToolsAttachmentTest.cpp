@@ -18,7 +18,7 @@
 
 #include "KvtTestInstall.h"
 #include "PamTestService.h"
-#include "PamWrapperFolder.h"
+#include "PamInstanceStart.h"
 #include "ToolsJvm.h"
 #include "sqle.h"
 #include "sqlectx.h"
@@ -33,25 +33,6 @@ constexpr const char* kAttachmentClass = "com/jqz/kvt/common/objmodels/dbobjs/In
 constexpr const char* kExceptionClass = "com/jqz/kvt/common/objmodels/dbobjs/KVTSqlException";
 constexpr const char* kPassword = "s3cret-tjni";
 
-// Sets variables for the life of the object, then restores them.
-class VariablesScope {
-public:
-    explicit VariablesScope(const std::vector<std::pair<std::string, std::string>>& variables) {
-        for (const auto& [name, value] : variables) {
-            const char* had = getenv(name.c_str());
-            before_.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-    }
-    ~VariablesScope() {
-        for (const auto& [name, value] : before_)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> before_;
-};
-
 std::string ownUser() {
     const passwd* me = getpwuid(geteuid());
     return me ? me->pw_name : "";
@@ -62,20 +43,7 @@ protected:
     void SetUp() override {
         ToolsJvmTest::SetUp();
         // The node checks passwords through the test's PAM service.
-        const VariablesScope wrapper(pam_.environment());
-        const auto start = [] {
-            kvtStartRequest request{};
-            sqlca ca;
-            ASSERT_EQ(kvtInstanceStart(SQLE_API_VERSION, &request, &ca), 0);
-            ASSERT_EQ(ca.sqlcode, 0);
-        };
-        const auto stop = [] {
-            kvtStopRequest request{};
-            sqlca ca;
-            EXPECT_EQ(kvtInstanceStop(SQLE_API_VERSION, &request, &ca), 0);
-        };
-        ASSERT_TRUE(zqtest::startUntilPamWrapperHeld(install_.serviceFolder(), start, stop))
-            << "the node lost pam_wrapper's race for its folder five times";
+        ASSERT_EQ(zqtest::startInstanceUnderPam(pam_, install_.serviceFolder()), 0);
         attachment_ = newObject(kAttachmentClass);
     }
 

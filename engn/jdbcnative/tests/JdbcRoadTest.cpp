@@ -25,7 +25,7 @@
 #include "JavaText.h"
 #include "JvmTestHost.h"
 #include "PamTestService.h"
-#include "PamWrapperFolder.h"
+#include "PamInstanceStart.h"
 #include "boundedwait.h"
 #include "cfgfile.h"
 #include "loopbackports.h"
@@ -53,25 +53,6 @@ std::string ownUser() {
     const passwd* me = getpwuid(geteuid());
     return me ? me->pw_name : "";
 }
-
-// Sets variables for the life of the object, then restores them.
-class VariablesScope {
-public:
-    explicit VariablesScope(const std::vector<std::pair<std::string, std::string>>& variables) {
-        for (const auto& [name, value] : variables) {
-            const char* had = getenv(name.c_str());
-            before_.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-    }
-    ~VariablesScope() {
-        for (const auto& [name, value] : before_)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> before_;
-};
 
 class JdbcOverTcp : public jni::testhost::JvmTest {
 protected:
@@ -151,23 +132,8 @@ TEST_F(JdbcOverTcp, ARemoteConnectionCrossesTheListenerOfARunningInstance) {
     ASSERT_EQ(block.set(kvt::inst::SQLF_KTN_SVCENAME, std::to_string(port)), 0);
     ASSERT_EQ(kvt::inst::writeConfig(dbmCfg, block), 0);
     const zqtest::PamTestService pam{{{ownUser(), kPassword}}};
-    {
-        // The node checks passwords through the test's PAM service.
-        const VariablesScope wrapper(pam.environment());
-        const auto start = [] {
-            kvtStartRequest request{};
-            sqlca ca;
-            ASSERT_EQ(kvtInstanceStart(SQLE_API_VERSION, &request, &ca), 0);
-            ASSERT_EQ(ca.sqlcode, 0);
-        };
-        const auto stop = [] {
-            kvtStopRequest request{};
-            sqlca ca;
-            EXPECT_EQ(kvtInstanceStop(SQLE_API_VERSION, &request, &ca), 0);
-        };
-        ASSERT_TRUE(zqtest::startUntilPamWrapperHeld(instance.install().serviceFolder(), start, stop))
-            << "the node lost pam_wrapper's race for its folder five times";
-    }
+    // The node checks passwords through the test's PAM service.
+    ASSERT_EQ(zqtest::startInstanceUnderPam(pam, instance.install().serviceFolder()), 0);
     ASSERT_TRUE(zqtest::waitUntil([&] { return zqtest::listening(port); }, "the listener of the node"));
     const std::string statement = "SELECT a, b FROM t ORDER BY a";
     const std::string rows = expected("JDBCDB", statement);

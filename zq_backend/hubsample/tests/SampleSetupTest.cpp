@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "PamTestService.h"
-#include "PamWrapperFolder.h"
+#include "PamInstanceStart.h"
 #include "StoreTesting.h"
 #include "exitstatus.h"
 #include "programrun.h"
@@ -301,32 +301,7 @@ TEST_F(SampleSetup, AManagerThatRunsAlreadyIsUsedAndLeftRunning) {
 #endif
     // The service's files stay while the node runs.
     const zqtest::PamTestService pam({{.user = user(), .password = password(), .made = true}});
-    {
-        // Only the node gets the wrappers: the variables are taken back after its start.
-        std::vector<std::pair<std::string, std::optional<std::string>>> before;
-        for (const auto& [name, value] : pam.environment()) {
-            const char* had = getenv(name.c_str());
-            before.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        int started = 0;
-        const bool held = zqtest::startUntilPamWrapperHeld(
-            m_store.install().serviceFolder(),
-            [&] {
-                kvtStartRequest start{};
-                started = sqlcodeOf([&](sqlca* ca) { return kvtInstanceStart(kInstanceVersion, &start, ca); });
-            },
-            [&] {
-                kvtStopRequest stop{};
-                EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return kvtInstanceStop(kInstanceVersion, &stop, ca); }), 0);
-            });
-        EXPECT_TRUE(held) << "the node lost pam_wrapper's race for its folder five times";
-        for (const auto& [name, value] : before) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-        ASSERT_EQ(started, 0);
-    }
+    ASSERT_EQ(zqtest::startInstanceUnderPam(pam, m_store.install().serviceFolder()), 0);
     const struct {
         const char* what;
         std::string password;
