@@ -56,6 +56,18 @@ protected:
         LoadTableTest::TearDown();
     }
     SQLU_DELETE_PHASE_STEP savedDeleteStep_ = nullptr;
+    // A TERMINATE of the load that a kill left pending in the phase; its sqlca.
+    sqlca terminatePending(sqle_agent_privatecb* agent, char phase) {
+        loadtabletest::DriverLoad l;
+        l.pool = uint16_t(pool_);
+        l.tableId = uint16_t(table_);
+        l.action = 'T';
+        l.mode = SQLU_LDMODE_RESTART;
+        l.restartPhase = phase;
+        sqlca ca;
+        (void)loadtabletest::runDriverLoad(agent, l, ca);
+        return ca;
+    }
     uint32_t load(sqle_agent_privatecb* agent, const std::string& file, char action, sqlca& ca, int16_t parallelism,
                   int32_t indexMode) {
         // An outside sort library takes no UTF-8 database: such tests give the database another code page.
@@ -333,16 +345,7 @@ TEST_P(LoadIndexBuildRun, ATableScannerThatCannotStartEndsTheRebuildWithMinus204
         }
         harness_.reset();
         open();
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            loadtabletest::DriverLoad l;
-            l.pool = uint16_t(pool_);
-            l.tableId = uint16_t(table_);
-            l.action = 'T';
-            l.mode = SQLU_LDMODE_RESTART;
-            l.restartPhase = 'L';
-            sqlca ca;
-            (void)loadtabletest::runDriverLoad(agent, l, ca);
-        });
+        harness_->run([&](sqle_agent_privatecb* agent) { (void)terminatePending(agent, 'L'); });
         harness_.reset();
         open();
         loadAndCheck(1500, 1500, 'I', parallelism, SQLU_INDEX_REBUILD);
@@ -803,14 +806,7 @@ TEST_P(LoadIndexBuildRun, AKillDuringTheBuildLeavesTheIndexInvalidUntilALaterLoa
             EXPECT_EQ(kvtIndexIsInvalid(agent->database->globals, &object, &invalid), 0);
             EXPECT_EQ(invalid, 1) << "the killed build left its mark";
             (void)sqldUnfixTCB(agent, tcb);
-            loadtabletest::DriverLoad l;
-            l.pool = uint16_t(pool_);
-            l.tableId = uint16_t(table_);
-            l.action = 'T';
-            l.mode = SQLU_LDMODE_RESTART;
-            l.restartPhase = 'B';
-            sqlca ca;
-            (void)loadtabletest::runDriverLoad(agent, l, ca);
+            const sqlca ca = terminatePending(agent, 'B');
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
         });
         // The next load: AUTOSELECT finds the index bad and rebuilds it over every row.
@@ -977,16 +973,7 @@ TEST_P(LoadIndexBuildRun, AFailingSortEndsTheLoadAndTheNextLoadRebuilds) {
         harness_.reset();
         open();
         // Whatever the failed load left pending goes; the next load rebuilds.
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            loadtabletest::DriverLoad l;
-            l.pool = uint16_t(pool_);
-            l.tableId = uint16_t(table_);
-            l.action = 'T';
-            l.mode = SQLU_LDMODE_RESTART;
-            l.restartPhase = 'L';
-            sqlca ca;
-            (void)loadtabletest::runDriverLoad(agent, l, ca);
-        });
+        harness_->run([&](sqle_agent_privatecb* agent) { (void)terminatePending(agent, 'L'); });
         const std::string next = scratch_.file("after.del");
         std::ofstream(next) << inputOf(3000, 200);
         harness_->run([&](sqle_agent_privatecb* agent) {
