@@ -1082,6 +1082,17 @@ uint32_t sqlurcon_route_in(struct sqle_kvtra* request);
 // A block or request it cannot read: -2038 and SQLE_REPLY_FAILED; else
 // sqluvtun's reply flags without SQLU_UNLOAD_REPLY_ERROR (the sqlca tells).
 uint32_t sqluvtun_route_in(struct sqle_kvtra* request);
+// The unload's history block (`length` bytes): its media type, then
+// terminated location texts. `sessions` gets their count and, with `out`,
+// the first `room` of them are filled. 0, or SQLU_UNLOAD_HISTORY_REFUSED
+// (nothing to trust) for a block without its type, a text without its
+// terminator or longer than an entry holds, more than
+// SQLU_UNLOAD_HISTORY_SESSIONS texts, or more than `room` with `out`.
+#define SQLU_UNLOAD_HISTORY_REFUSED (-2038)
+#define SQLU_UNLOAD_HISTORY_SESSIONS 999
+struct sqlu_location_entry;
+int sqluUnloadHistoryBlock(const void* block, uint32_t length, struct sqlu_location_entry* out, uint32_t room,
+                           char* mediaType, uint32_t* sessions);
 // The records of a reconcile's ".rid" bytes, 12 each: 0 with `count`
 // records in `out`, or SQLU_DL_RID_CUT when the bytes end inside a record
 // or `room` cannot hold them (nothing taken).

@@ -162,8 +162,6 @@ constexpr const char* kUnloadProbe = "SQLUVTUN";
 constexpr uint16_t kUnloadTable = 1, kUnloadSchema = 2, kUnloadOperation = 3, kUnloadHistoryGiven = 4,
                    kUnloadSubOperation = 5, kUnloadHistory = 6;
 constexpr uint16_t kAbortAction = 4;  // the caller action's triplet of the application end's follow-up call
-constexpr size_t kLocationText = sizeof(sqlu_location_entry::location_entry);
-constexpr uint32_t kMostSessions = 999;
 
 // An unload's conversation: its work area and the names of its last
 // request (an application's end rolls it back by them). It lives in the
@@ -205,35 +203,48 @@ bool isAbort(const sqle_kvtra* request) {
            action == SQLE_UTILITY_ABORT_ACTION;
 }
 
-// The history block's media list: its media type, then one terminated
-// location text per session up to the block's end. False for a block
-// without a type, a text without its terminator, a text longer than a
-// location entry holds, or more sessions than a media list takes.
+// The history block's media list, as sqluUnloadHistoryBlock reads it.
 struct UnloadHistory {
     std::vector<sqlu_location_entry> locations;
     sqlu_media_list media{};
 };
 bool historyOf(const sqle_kvtra_triplet& t, UnloadHistory* h) {
-    const auto* bytes = static_cast<const char*>(t.data);
-    if (!bytes || t.length < 1) return false;
-    h->media.media_type = bytes[0];
-    for (size_t at = 1; at < t.length;) {
-        const void* end = memchr(bytes + at, 0, t.length - at);
-        if (!end) return false;
-        const size_t length = size_t(static_cast<const char*>(end) - (bytes + at));
-        if (length >= kLocationText || h->locations.size() >= kMostSessions) return false;
-        sqlu_location_entry e{};
-        e.reserve_len = uint32_t(length);
-        std::memcpy(e.location_entry, bytes + at, length);
-        h->locations.push_back(e);
-        at += length + 1;
-    }
-    h->media.sessions = int32_t(h->locations.size());
+    uint32_t sessions = 0;
+    if (sqluUnloadHistoryBlock(t.data, t.length, nullptr, 0, &h->media.media_type, &sessions)) return false;
+    h->locations.resize(sessions);
+    if (sqluUnloadHistoryBlock(t.data, t.length, h->locations.data(), sessions, &h->media.media_type, &sessions))
+        return false;
+    h->media.sessions = int32_t(sessions);
     h->media.target.location = h->locations.empty() ? nullptr : h->locations.data();
     return true;
 }
 
 }  // namespace
+
+extern "C" int sqluUnloadHistoryBlock(const void* block, uint32_t length, sqlu_location_entry* out, uint32_t room,
+                                      char* mediaType, uint32_t* sessions) {
+    constexpr size_t kText = sizeof(sqlu_location_entry::location_entry);
+    *sessions = 0;
+    const auto* bytes = static_cast<const char*>(block);
+    if (!bytes || length < 1) return SQLU_UNLOAD_HISTORY_REFUSED;
+    *mediaType = bytes[0];
+    uint32_t n = 0;
+    for (size_t at = 1; at < length;) {
+        const void* end = memchr(bytes + at, 0, length - at);
+        if (!end) return SQLU_UNLOAD_HISTORY_REFUSED;
+        const size_t text = size_t(static_cast<const char*>(end) - (bytes + at));
+        if (text >= kText || n >= SQLU_UNLOAD_HISTORY_SESSIONS) return SQLU_UNLOAD_HISTORY_REFUSED;
+        if (out && n < room) {
+            out[n] = sqlu_location_entry{};
+            out[n].reserve_len = uint32_t(text);
+            std::memcpy(out[n].location_entry, bytes + at, text);
+        }
+        ++n;
+        at += text + 1;
+    }
+    *sessions = n;
+    return out && n > room ? SQLU_UNLOAD_HISTORY_REFUSED : 0;
+}
 
 extern "C" KVT_EXPORT uint32_t sqluvtun_route_in(sqle_kvtra* request) {
     if (!request || request->count < 1 || request->triplet[0].kind != SQLE_KVTRA_SQLCA || !request->triplet[0].data)
