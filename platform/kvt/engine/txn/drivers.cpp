@@ -161,7 +161,13 @@ int forceObjects(LogDatabase& ldb, Unit& unit) {
         return sqlbFlushObject(&object, SQLB_FLUSH_WRITE, ldb.db->globals);
     };
     const size_t data = size_t(std::count_if(unit.forced.begin(), unit.forced.end(), isData));
-    const bool side = data > 0 && (data < unit.forced.size() || !unit.objects.empty());
+    // The cached objects have pages to write only where the unit imaged
+    // some (its allocation pages aside, which the log carries): without,
+    // their flush finds nothing and a thread beside would only cost its start.
+    const bool cachedPages = std::any_of(unit.imaged.begin(), unit.imaged.end(), [](const auto& image) {
+        return uint8_t(image.first >> 24) != SQLB_OBJ_LOB_ALLOC;
+    });
+    const bool side = data > 0 && (data < unit.forced.size() || (!unit.objects.empty() && cachedPages));
     std::future<int> beside;
     if (side)
         beside = std::async(std::launch::async, [&] {
