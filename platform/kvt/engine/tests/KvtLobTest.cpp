@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <numeric>
 #include <set>
 
@@ -286,6 +287,42 @@ TEST(KvtLobChunks, APieceListStreamsInChunksOfAtLeast4096AndAtMost131072Bytes) {
     for (const auto& c : cases) EXPECT_EQ(sqldxPieceChunk(c.total, c.sizeWord), c.chunk) << c.total << " " << c.sizeWord;
 }
 
+// The blocks a table's allocation pages hold in use (those a unit freed
+// and that has ended are free: after a restart every unit has).
+std::set<uint64_t> blocksInUse(SQLB_GLOBALS* db, const SQLB_OBJECT_DESC& o) {
+    std::set<uint64_t> in;
+    SQLB_FIX_REQUEST fix = kvtstoragetest::fixRequest(db, o, 0, SQLB_FIX_SHARED);
+    EXPECT_EQ(sqlbfix(&fix), 0);
+    kvt::lob::LobControl c;
+    EXPECT_EQ(kvt::lob::decodeControl(kvtstoragetest::bytes(fix.page) + SQLB_PAGE_HEADER_SIZE, o.pageSize, c), 0);
+    sqlbufix(&fix, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE);
+    const kvt::lob::BitmapGeometry g = kvt::lob::bitmapGeometry(o.pageSize);
+    for (uint32_t page = 1; kvt::lob::firstBlockOf(g, page) < c.blocks(); ++page) {
+        fix = kvtstoragetest::fixRequest(db, o, page, SQLB_FIX_SHARED);
+        EXPECT_EQ(sqlbfix(&fix), 0);
+        const uint8_t* body = kvtstoragetest::bytes(fix.page) + SQLB_PAGE_HEADER_SIZE;
+        kvt::lob::BitmapHeader h;
+        EXPECT_EQ(kvt::lob::decodeBitmapHeader(body, g, page, h), 0);
+        const uint8_t* used = body + kvt::lob::kBitmapHeader;
+        const uint8_t* freed = used + g.mapBytes;
+        for (uint32_t i = 0; i < g.blocksPerPage; ++i)
+            if (kvt::lob::bitAt(used, i) && !(h.freeingUnit && kvt::lob::bitAt(freed, i)))
+                in.insert(kvt::lob::firstBlockOf(g, page) + i);
+        sqlbufix(&fix, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE);
+    }
+    return in;
+}
+
+// The blocks a descriptor names.
+std::set<uint64_t> blocksOf(const uint8_t* d) {
+    uint32_t first = 0, blocks = 0;
+    std::memcpy(&first, d + 12, 4);
+    std::memcpy(&blocks, d + 16, 4);
+    std::set<uint64_t> out;
+    for (uint32_t i = 0; i < blocks; ++i) out.insert(first + i);
+    return out;
+}
+
 // Under units of work: the blocks a unit frees are not taken again before
 // it ends, so its rollback finds the value as it was.
 class KvtLobUnitTest : public logtest::LogTest, public LobTest {
@@ -348,6 +385,68 @@ TEST_F(KvtLobUnitTest, ACommittedValueSurvivesAKillAndAnUncommittedOnesBlocksCom
     ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
 }
 
+// Commits whose allocation pages the writer thread writes meanwhile: it
+// writes half a second after a commit or once 256 commits' pages wait,
+// whichever comes first, so 300 commits see it write while they go on. Killed there (in the writer, its pages written, the log's
+// head not yet moved), the restart finds the last value committed and only
+// its blocks in use; run to the end and closed, the same holds.
+TEST_F(KvtLobUnitTest, CommitsGoOnWhileTheWriterWritesTheirAllocationPages) {
+    constexpr int kCommits = 300;
+    const auto valueOf = [](int i) { return pattern(size_t(2000 + 7 * i), uint8_t(i)); };
+    // Each commit replaces the value before; `descriptors` gets each before its commit.
+    const auto run = [&](SQLDX_LOB_WORKAREA& a, const std::string& descriptors) {
+        std::ofstream out(descriptors, std::ios::binary);
+        uint8_t d[SQLD_LOB_DESCRIPTOR_SIZE] = {};
+        for (int i = 0; i < kCommits; ++i) {
+            if (i && sqldxLobDelete(&a, d)) return 1;
+            const Bytes v = valueOf(i);
+            if (sqldxCreateLob(&a, SQLD_STORE_NEW, 1, uint32_t(v.size()), uint32_t(v.size()), v.data(), 0, d)) return 2;
+            out.write(reinterpret_cast<const char*>(d), sizeof d);
+            out.flush();
+            if (sqlrr_commit(agent(0), nullptr)) return 3;
+        }
+        return 0;
+    };
+    const auto written = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::array<uint8_t, SQLD_LOB_DESCRIPTOR_SIZE>> out;
+        for (std::array<uint8_t, SQLD_LOB_DESCRIPTOR_SIZE> d{};
+             in.read(reinterpret_cast<char*>(d.data()), std::streamsize(d.size()));)
+            out.push_back(d);
+        return out;
+    };
+    const std::string killed = scratch_.file("killed"), whole = scratch_.file("whole");
+    sqldxTermWorkArea(&area);
+    const int status = inLoggedChild([&](SQLD_DATABASE*) {
+        SQLDX_LOB_WORKAREA child{};
+        if (sqldxInitWorkArea(agent(0), &tables_.back().tcb, 0, &child)) return 10;
+        kvtKillPointSet("uow.deferred", 1);
+        return run(child, killed);
+    });
+    EXPECT_EQ(status, KVT_KILLPOINT_STATUS);
+    ASSERT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &area), 0);
+    const auto before = written(killed);
+    ASSERT_FALSE(before.empty());
+    EXPECT_LT(before.size(), size_t(kCommits)) << "the writer wrote while the commits went on";
+    const std::set<uint64_t> now = blocksInUse(db_, table_->tcb.lobAllocDesc);
+    const size_t last = before.size() - 1;
+    const size_t k = now == blocksOf(before[last].data()) ? last : last - 1;
+    EXPECT_EQ(now, blocksOf(before[k].data())) << "only the last committed value's blocks are in use";
+    EXPECT_TRUE(read(before[k].data()) == valueOf(int(k)));
+    ASSERT_EQ(sqldxLobDelete(&area, before[k].data()), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+
+    ASSERT_EQ(run(area, whole), 0);
+    const auto after = written(whole);
+    ASSERT_EQ(after.size(), size_t(kCommits));
+    sqldxTermWorkArea(&area);
+    closeAll();
+    openAll();
+    ASSERT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &area), 0);
+    EXPECT_EQ(blocksInUse(db_, table_->tcb.lobAllocDesc), blocksOf(after.back().data()));
+    EXPECT_TRUE(read(after.back().data()) == valueOf(kCommits - 1));
+}
+
 // Crashes everywhere in LOB commits: a sequence of three units (a value
 // made; it deleted and a second made; a third made that moves the
 // high-water mark) and the log's close, which writes the allocation pages
@@ -388,41 +487,6 @@ protected:
         }
         sqldxTermWorkArea(&child);
         return kvtLogClose(db) ? 6 : 0;
-    }
-
-    // The blocks the allocation pages hold in use (those a unit freed and
-    // that has ended are free: after a restart every unit has).
-    std::set<uint64_t> blocksInUse() {
-        std::set<uint64_t> in;
-        const SQLB_OBJECT_DESC& o = table_->tcb.lobAllocDesc;
-        SQLB_FIX_REQUEST fix = kvtstoragetest::fixRequest(db_, o, 0, SQLB_FIX_SHARED);
-        EXPECT_EQ(sqlbfix(&fix), 0);
-        kvt::lob::LobControl c;
-        EXPECT_EQ(kvt::lob::decodeControl(kvtstoragetest::bytes(fix.page) + SQLB_PAGE_HEADER_SIZE, o.pageSize, c), 0);
-        sqlbufix(&fix, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE);
-        const kvt::lob::BitmapGeometry g = kvt::lob::bitmapGeometry(o.pageSize);
-        for (uint32_t page = 1; kvt::lob::firstBlockOf(g, page) < c.blocks(); ++page) {
-            fix = kvtstoragetest::fixRequest(db_, o, page, SQLB_FIX_SHARED);
-            EXPECT_EQ(sqlbfix(&fix), 0);
-            const uint8_t* body = kvtstoragetest::bytes(fix.page) + SQLB_PAGE_HEADER_SIZE;
-            kvt::lob::BitmapHeader h;
-            EXPECT_EQ(kvt::lob::decodeBitmapHeader(body, g, page, h), 0);
-            const uint8_t* used = body + kvt::lob::kBitmapHeader;
-            const uint8_t* freed = used + g.mapBytes;
-            for (uint32_t i = 0; i < g.blocksPerPage; ++i)
-                if (kvt::lob::bitAt(used, i) && !(h.freeingUnit && kvt::lob::bitAt(freed, i)))
-                    in.insert(kvt::lob::firstBlockOf(g, page) + i);
-            sqlbufix(&fix, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE);
-        }
-        return in;
-    }
-    static std::set<uint64_t> blocksOf(const uint8_t* d) {
-        uint32_t first = 0, blocks = 0;
-        std::memcpy(&first, d + 12, 4);
-        std::memcpy(&blocks, d + 16, 4);
-        std::set<uint64_t> out;
-        for (uint32_t i = 0; i < blocks; ++i) out.insert(first + i);
-        return out;
     }
 
     dmtest::RowTable* table_ = nullptr;
@@ -488,7 +552,7 @@ TEST_F(KvtLobCrash, EveryKillPointOfTheCommitsLeavesTheOldOrTheNewValues) {
         EXPECT_EQ(status, KVT_KILLPOINT_STATUS);
         openAll();
         ASSERT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &area), 0);
-        const std::set<uint64_t> now = blocksInUse();
+        const std::set<uint64_t> now = blocksInUse(db_, table_->tcb.lobAllocDesc);
         const auto at = std::find(inUse.begin(), inUse.end(), now);
         ASSERT_NE(at, inUse.end()) << "the blocks in use are those of no state: " << now.size() << " blocks";
         const int state = int(at - inUse.begin());
