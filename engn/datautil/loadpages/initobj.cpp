@@ -24,7 +24,7 @@ constexpr uint32_t kDph = SQLB_PAGE_HEADER_SIZE;
 constexpr uint32_t kArea = kDph + SQLD_DATA_HEADER_SIZE;
 constexpr uint32_t kTirLength = SQLD_RECORD_HEADER_SIZE + 16;
 // The control file's state bits the mode decision reads.
-constexpr int kBitTerminating = 3, kBitReplaced = 10, kBitStartSaved = 15;
+constexpr int kBitTerminating = 3, kBitInserting = 9, kBitReplaced = 10, kBitStartSaved = 15;
 
 uint32_t get16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
 uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
@@ -175,5 +175,13 @@ extern "C" int sqlulInitObjects(sqlucacb* c, SQLU_PAGE_STATE* ps, struct sqlca* 
     if (int rc = sqlulpcrPutBuf(c, ps, SQLU_CP_SAVECOUNT, 1)) return rc;
     if (int rc = sqluCreateAndInitPage(c, ps)) return rc;
     ps->rowsAtBoundary = ps->rowsAtLastCp = 0;
+    // A RESTART that makes a copy writes its copy image anew, while the
+    // pages its earlier attempt placed up to its last consistency point
+    // are on disk only: the copy is owed the pages before the start page.
+    // The placing thread scans them (the scan needs the agent's loop, which
+    // runs only once the pipeline does), in the REBUILD's scan or at the
+    // end of its data.
+    ps->copyScanOwed = acb->copyRequested && mode == ' ' && !replace && sqlulCtlBit(acb, kBitStartSaved) &&
+                       (sqlulCtlBit(acb, kBitInserting) || sqlulCtlBit(acb, kBitReplaced));
     return 0;
 }

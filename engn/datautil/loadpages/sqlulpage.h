@@ -77,6 +77,7 @@ typedef struct SQLU_PAGE_STATE {
     struct SQLU_MDC_STAGE* mdc;      // an MDC load's partial-extent stage (loadmdc), else null
     void* ownColumnFlags;            // the column flags the page stage made (freed with it), else null
     void* ownCodePages;              // the code-page block it made for an IXF input (freed with it), else null
+    int32_t copyScanOwed;            // a RESTART's copy still lacks the pages before its first (see sqlulInitObjects)
 } SQLU_PAGE_STATE;
 
 // ------------------------------------------------------ page construction

@@ -240,6 +240,7 @@ TEST_P(LoadIndexBuildRun, AHalfFullTableGrowsByRebuildIncrementalAndAutoselect) 
 // pages and rows it keyed, and whether it ran off the agent's thread.
 struct ExistingScan {
     int requests = 0, ends = 0;
+    int64_t option = -1;  // of the last request
     uint32_t lastPage = 0, pages = 0;
     uint64_t rows = 0;
     bool onAgentThread = false;
@@ -251,6 +252,7 @@ void watchScan(sqlucacb* c, int32_t stage, uint32_t pages, uint64_t rows) {
     if (stage == 0) {
         ++g_scan.requests;
         g_scan.lastPage = pages;
+        g_scan.option = int64_t(rows);
         if (g_scan.faults) (void)kvtFaultSet(g_scan.faults);
     } else {
         ++g_scan.ends;
@@ -364,9 +366,13 @@ std::string bytesIn(const std::string& folder) {
 }
 
 // A RESTART that makes a copy writes its copy image anew, while the pages
-// its killed attempt placed are on disk only: the REBUILD's re-read of
-// the pages before the restart's first hands them on to the copy, so that
-// the restart's image holds every data page the table had before it.
+// its killed attempt placed are on disk only: object initialisation owes
+// the copy the pages before the restart's first, and one scan of them
+// (its option 0) hands them on, so that the restart's image holds every
+// data page the table had before it. A REBUILD's re-read is that scan
+// and keys their rows besides; DEFERRED indexing and a table without
+// indexes scan for the copy alone; INCREMENTAL, asked of a restart whose
+// indexes its killed attempt left invalid, rebuilds.
 TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
     setLogRetain();
     open();
@@ -374,37 +380,72 @@ TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
     sqlo_force_refresh_env();
     const std::string file = scratch_.file("restarted.del");
     std::ofstream(file) << inputOf(1500, 3000);
-    for (int16_t parallelism : {1, 4}) {
-        SCOPED_TRACE(parallelism);
-        copyFolder_ = scratch_.folder("base" + std::to_string(parallelism));
-        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+    const struct {
+        const char* what;
+        bool indexed;
+        int32_t mode;
+        int16_t parallelism;
+        bool keyed;  // the scan keys the rows before the restart's first page
+    } cases[] = {{"REBUILD", true, SQLU_INDEX_REBUILD, 1, true},
+                 {"REBUILD", true, SQLU_INDEX_REBUILD, 4, true},
+                 {"INCREMENTAL", true, SQLU_INDEX_INCREMENTAL, 4, true},
+                 {"DEFERRED", true, SQLU_INDEX_DEFERRED, 4, false},
+                 {"no index", false, SQLU_INDEX_AUTOSELECT, 1, false}};
+    int round = 0;
+    for (const auto& k : cases) {
+        const std::string name = std::to_string(round++);
+        SCOPED_TRACE(std::string(k.what) + " at parallelism " + std::to_string(k.parallelism));
+        if (!k.indexed) {
+            harness_.reset();
+            std::filesystem::remove_all(db_);
+            open();
+            setLogRetain();
+            open();
+            makeTable(false, 0);
+        }
+        copyFolder_ = scratch_.folder("base" + name);
+        if (k.indexed) {
+            loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        } else {
+            firstLine_ = 0;
+            const std::string base = scratch_.file("base.del");
+            std::ofstream(base) << inputOf(0, 1500);
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, base, 'R', ca, 1, k.mode);
+                EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            });
+        }
         harness_.reset();
         uint32_t before = 0;  // the table's last page before the killed load
         for (const auto& [line, rid] : ridOfLine()) before = std::max(before, rid >> 8);
         // The load killed at its second consistency point, then restart recovery.
-        copyFolder_ = scratch_.folder("killed" + std::to_string(parallelism));
+        copyFolder_ = scratch_.folder("killed" + name);
         saveCount_ = 1000;
         const int status = zqtest::inChild([&] {
             open();
             harness_->run([&](sqle_agent_privatecb* agent) {
                 kvtKillPointSet("loadcp.recorded", 2);
                 sqlca ca;
-                (void)load(agent, file, 'I', ca, parallelism, SQLU_INDEX_REBUILD);
+                (void)load(agent, file, 'I', ca, k.parallelism, k.mode);
             });
             return 4;
         });
         ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before its second consistency point";
         open();
-        copyFolder_ = scratch_.folder("restart" + std::to_string(parallelism));
+        copyFolder_ = scratch_.folder("restart" + name);
         restart_ = true;
         {
             ScanWatch watch;
             harness_->run([&](sqle_agent_privatecb* agent) {
                 sqlca ca;
-                (void)load(agent, file, ' ', ca, parallelism, SQLU_INDEX_REBUILD);
+                (void)load(agent, file, ' ', ca, k.parallelism, k.mode);
                 EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
             });
             EXPECT_EQ(g_scan.requests, 1);
+            EXPECT_EQ(g_scan.ends, 1);
+            EXPECT_EQ(g_scan.option, 0) << "object initialisation's scan";
+            EXPECT_FALSE(g_scan.onAgentThread);
             ASSERT_GT(g_scan.lastPage, before + 2) << "the killed attempt placed pages of its own";
         }
         restart_ = false;
@@ -438,14 +479,21 @@ TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
             EXPECT_NE(image.find(pages[n - 1]), std::string::npos)
                 << "page " << n << (n > before ? " (the killed attempt's)" : "") << " is not in the copy";
         copyFolder_.clear();
-        // The restart's rows and indexes: every line once, the repeats refused.
+        // The restart's rows: every line once; a rebuilt index holds them,
+        // the repeats refused, and only a REBUILD's scan keyed those before it.
         const std::map<int, uint32_t> rids = ridOfLine();
         EXPECT_EQ(rids.size(), 4500u);
+        uint64_t rowsBeforeRestart = 0;
         std::set<uint32_t> repeated;
-        for (const auto& [line, rid] : rids)
+        for (const auto& [line, rid] : rids) {
             if (repeats(line)) repeated.insert(rid);
-        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
-        EXPECT_EQ(rowsWithoutEntry(check), repeated) << check.out.substr(0, 400) << check.err;
+            if (rid >> 8 <= lastPage) ++rowsBeforeRestart;
+        }
+        EXPECT_EQ(g_scan.rows, k.keyed ? rowsBeforeRestart : 0u);
+        if (k.keyed) {
+            const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+            EXPECT_EQ(rowsWithoutEntry(check), repeated) << check.out.substr(0, 400) << check.err;
+        }
         open();
     }
     unsetenv("KVTINSTANCE");
