@@ -37,7 +37,8 @@ extern "C" int sqluRidderAddFreeSpacePages(sqlucacb* c, SQLU_PAGE_STATE* ps) {
 extern "C" int32_t sqluRidderFinalExtent(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t endKind) {
     sqlulacb* acb = c->pLoadACB;
     if (acb->loadMode == 'A') return 0;
-    int rc = c->mdcTable ? sqluMDCRidderEnd(c, ps) : 0;
+    int rc = c->mdcTable ? sqlulStartBlockMapAfresh(c, ps) : 0;
+    if (rc == 0 && c->mdcTable) rc = sqluMDCRidderEnd(c, ps);
     if (rc == 0 && ps->currentPage) {
         if (ps->currentBuf) ps->currentBuf->bufClass = SQLU_TBUF_CLASS_PAGES;
         rc = sqluRidderAddFreeSpacePages(c, ps);

@@ -8,6 +8,7 @@
 
 #include "kvtnumbers.h"
 #include "sqld.h"
+#include "sqldbmap.h"
 #include "sqleagent.h"
 #include "sqlt.h"
 #include "sqluFileTMod.h"
@@ -61,11 +62,13 @@ int readPage(SQLU_PAGE_STATE* ps, uint8_t* page, uint32_t n) {
 }
 
 // REPLACE: the object cut to page 0, page 0 saying so, every FSCR entry
-// that of an empty page.
+// that of an empty page; an MDC table's block map is owed a start afresh
+// (see sqlulStartBlockMapAfresh).
 int replaceTable(sqlucacb* c, SQLU_PAGE_STATE* ps, uint8_t* tir) {
     if (int rc = sqlbPurgeObject(&ps->dataObj, SQLB_PURGE_DISCARD, ps->globals)) return fail(c, ps, "Cannot purge data obj.", rc);
     if (int rc = sqlbTruncateObject(&ps->dataObj, 1, ps->globals, SQLB_TRUNCATE_RELEASE))
         return fail(c, ps, "sqlulTruncateObj", rc);
+    ps->blockMapAfresh = c->mdcTable ? 1 : 0;
     put32(tir + 4, 1);
     put32(tir + 8, uint32_t(SQLD_NO_FREE_PAGE));
     if (uint8_t* e = sqlulFscrEntries(ps->page0, ps->pageSize, 0))
@@ -97,6 +100,15 @@ extern "C" void sqlulFillFSCR(SQLU_PAGE_STATE* ps, uint32_t startPage) {
     if (first == 0 || e == nullptr) return;
     const uint32_t empty = get16(ps->fscrPage + 2) - SQLD_DATA_HEADER_SIZE;
     for (uint32_t i = first; i < SQLU_FSCR_GROUP; ++i) put16(e + 2 * i, empty);
+}
+
+extern "C" int sqlulStartBlockMapAfresh(sqlucacb* c, SQLU_PAGE_STATE* ps) {
+    if (!ps->blockMapAfresh) return 0;
+    ps->blockMapAfresh = 0;
+    SQLDB_WORK work{};
+    int rc = sqldbInitWork(ps->agent, c->tableTCB, &work);
+    if (rc == 0) rc = sqldbTruncate(&work, 1);
+    return rc ? fail(c, ps, "Cannot initialise the block map.", rc) : 0;
 }
 
 extern "C" void sqlulFreePageState(SQLU_PAGE_STATE* ps) {

@@ -500,27 +500,25 @@ TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
     sqlo_force_refresh_env();
 }
 
-// An MDC table's REBUILD re-reads the rows of the blocks earlier loads
-// filled through the table scanner, on the placing thread: the pages of
-// the blocks a cell holds and no other, each such row once; with the
-// load's own keys the block indexes are whole (the checker finds them
-// sound), also for the blocks the load goes on filling. INSERT loads of
-// one and four formatters, into blocks of four pages.
-TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTableScanner) {
-    hooks_.sqluMDCInitBlock = reinterpret_cast<void*>(sqluMDCInitBlock);
-    hooks_.sqluModifyBlockMap = reinterpret_cast<void*>(sqluModifyBlockMap);
-    open();
-    ddl(dms() ? "CREATE TABLESPACE TM MANAGED BY DATABASE USING (FILE 'tmfile.dat' 8192) EXTENTSIZE 4"
-              : "CREATE TABLESPACE TM MANAGED BY SYSTEM USING ('tmdir') EXTENTSIZE 4");
-    ddl("CREATE TABLE M (REGION INTEGER NOT NULL, CITY VARCHAR(12), SEQ INTEGER NOT NULL) IN TM "
-        "ORGANIZE BY DIMENSIONS (REGION, CITY)");
-    uint16_t pool = 0, table = 0;
-    KVT_CATALOG_SNAPSHOT* snap = nullptr;
-    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
-    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "M", &pool, &table), 0);
-    kvtCatalogSnapshotRelease(snap);
+// An MDC table M (REGION, CITY) in blocks of four pages, loaded through
+// the table driver with REBUILD indexing.
+class LoadIndexBuildMdc : public LoadIndexBuildRun {
+protected:
+    void makeMdcTable() {
+        hooks_.sqluMDCInitBlock = reinterpret_cast<void*>(sqluMDCInitBlock);
+        hooks_.sqluModifyBlockMap = reinterpret_cast<void*>(sqluModifyBlockMap);
+        open();
+        ddl(dms() ? "CREATE TABLESPACE TM MANAGED BY DATABASE USING (FILE 'tmfile.dat' 8192) EXTENTSIZE 4"
+                  : "CREATE TABLESPACE TM MANAGED BY SYSTEM USING ('tmdir') EXTENTSIZE 4");
+        ddl("CREATE TABLE M (REGION INTEGER NOT NULL, CITY VARCHAR(12), SEQ INTEGER NOT NULL) IN TM "
+            "ORGANIZE BY DIMENSIONS (REGION, CITY)");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "M", &mdcPool_, &mdcTable_), 0);
+        kvtCatalogSnapshotRelease(snap);
+    }
     // `rows` lines over the cells from `firstCell` on, in turn.
-    auto input = [&](const std::string& name, int rows, int firstCell, int cells) {
+    std::string input(const std::string& name, int rows, int firstCell, int cells) {
         std::string text;
         for (int i = 0; i < rows; ++i) {
             const int cell = firstCell + i % cells;
@@ -529,13 +527,13 @@ TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTabl
         const std::string file = scratch_.file(name);
         std::ofstream(file) << text;
         return file;
-    };
-    auto loadM = [&](const std::string& file, char action, int16_t parallelism) {
+    }
+    void loadM(const std::string& file, char action, int16_t parallelism) {
         harness_->run([&](sqle_agent_privatecb* agent) {
             loadtabletest::DriverLoad l;
             l.table = "M";
-            l.pool = pool;
-            l.tableId = table;
+            l.pool = mdcPool_;
+            l.tableId = mdcTable_;
             l.action = action;
             l.file = file;
             l.parallelism = parallelism;
@@ -544,7 +542,57 @@ TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTabl
             (void)loadtabletest::runDriverLoad(agent, l, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
         });
+    }
+    // The table as it is: its rows, the blocks that hold them, its block
+    // map's entries.
+    struct Blocks {
+        uint32_t extent = 0, pages = 0;  // pages: the last page with a row + 1
+        uint64_t rows = 0;
+        std::set<uint32_t> withRows;
+        std::vector<uint8_t> bits;
+        std::set<uint32_t> inUse() const {
+            std::set<uint32_t> out;
+            for (uint32_t b = 0; b < bits.size(); ++b)
+                if (bits[b] & 0x80) out.insert(b);
+            return out;
+        }
     };
+    Blocks blocksOfM() {
+        Blocks m;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, mdcPool_, mdcTable_, 0, 0, &tcb), 0);
+            m.extent = tcb->extentSize;
+            SQLD_SCAN* scan = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
+            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
+                ++m.rows;
+                m.pages = std::max(m.pages, (r.rid >> 8) + 1);
+                m.withRows.insert((r.rid >> 8) / m.extent);
+            }
+            (void)sqldmclo(scan);
+            SQLDB_WORK work{};
+            ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
+            uint32_t n = 0;
+            ASSERT_EQ(sqldbBlockCount(&work, &n), 0);
+            m.bits.resize(n);
+            for (uint32_t b = 0; b < n; ++b) ASSERT_EQ(sqldbBlockBits(&work, b, &m.bits[b]), 0);
+            EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        return m;
+    }
+    uint16_t mdcPool_ = 0, mdcTable_ = 0;
+};
+
+// An MDC table's REBUILD re-reads the rows of the blocks earlier loads
+// filled through the table scanner, on the placing thread: the pages of
+// the blocks a cell holds and no other, each such row once; with the
+// load's own keys the block indexes are whole (the checker finds them
+// sound), also for the blocks the load goes on filling. INSERT loads of
+// one and four formatters, into blocks of four pages.
+TEST_P(LoadIndexBuildMdc, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTableScanner) {
+    makeMdcTable();
     // Four cells of several blocks each (the last one partly filled).
     const std::string first = input("mdc1.del", 8000, 0, 4);
     // Two of the same cells, whose last blocks the load goes on filling, and twenty new ones.
@@ -553,29 +601,10 @@ TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTabl
         SCOPED_TRACE(parallelism);
         loadM(first, 'R', 1);
         // The pages of the blocks in use, and the rows.
-        uint32_t extent = 0, pagesBefore = 0;
-        std::vector<uint8_t> bitsBefore;
-        uint64_t rowsBefore = 0;
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            SQLD_TCB* tcb = nullptr;
-            ASSERT_EQ(sqldFixTCB(agent, pool, table, 0, 0, &tcb), 0);
-            extent = tcb->extentSize;
-            SQLD_SCAN* scan = nullptr;
-            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
-            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
-                ++rowsBefore;
-                pagesBefore = std::max(pagesBefore, (r.rid >> 8) + 1);
-            }
-            (void)sqldmclo(scan);
-            SQLDB_WORK work{};
-            ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
-            uint32_t n = 0;
-            ASSERT_EQ(sqldbBlockCount(&work, &n), 0);
-            bitsBefore.resize(n);
-            for (uint32_t b = 0; b < n; ++b) ASSERT_EQ(sqldbBlockBits(&work, b, &bitsBefore[b]), 0);
-            EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
-            (void)sqldUnfixTCB(agent, tcb);
-        });
+        const Blocks before = blocksOfM();
+        const uint32_t extent = before.extent, pagesBefore = before.pages;
+        const std::vector<uint8_t>& bitsBefore = before.bits;
+        const uint64_t rowsBefore = before.rows;
         ASSERT_EQ(rowsBefore, 8000u);
         {
             ScanWatch watch;
@@ -593,6 +622,37 @@ TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTabl
             // The two cells the load goes on filling hold its rows of theirs by the end of its data.
             EXPECT_EQ(g_scan.rows, rowsBefore + 2 * 1100 / 22);
         }
+        harness_.reset();
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.M"});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("sound (3)"), std::string::npos) << check.out;
+        open();
+    }
+}
+
+// A REPLACE starts the table afresh, its block map too: after a REPLACE of
+// fewer rows than the table held, the blocks the map has in use are the
+// blocks that hold the new rows and no others, and stay so as a later
+// INSERT adds cells; the block indexes are sound. One and four formatters.
+TEST_P(LoadIndexBuildMdc, AReplaceLeavesInUseOnlyTheBlocksOfItsRows) {
+    makeMdcTable();
+    const std::string many = input("mdc-many.del", 8000, 0, 24);
+    const std::string few = input("mdc-few.del", 2000, 0, 4);
+    const std::string more = input("mdc-more.del", 1000, 30, 10);
+    for (int16_t parallelism : {1, 4}) {
+        SCOPED_TRACE(parallelism);
+        loadM(many, 'R', 1);
+        const Blocks full = blocksOfM();
+        EXPECT_EQ(full.inUse(), full.withRows);
+        loadM(few, 'R', parallelism);
+        const Blocks replaced = blocksOfM();
+        EXPECT_EQ(replaced.rows, 2000u);
+        ASSERT_LT(replaced.withRows.size() + 8, full.withRows.size()) << "the REPLACE fills fewer blocks";
+        EXPECT_EQ(replaced.inUse(), replaced.withRows) << "the blocks in use before the REPLACE are free";
+        loadM(more, 'I', parallelism);
+        const Blocks grown = blocksOfM();
+        EXPECT_EQ(grown.rows, 3000u);
+        EXPECT_EQ(grown.inUse(), grown.withRows);
         harness_.reset();
         const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.M"});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
@@ -1167,6 +1227,8 @@ INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildOrder, ::testing::Values(false, tr
                          [](const auto& info) { return info.param ? "DMS" : "SMS"; });
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildRun, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DMS" : "SMS"; });
+INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildMdc, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "DMS" : "SMS"; });
 
 }  // namespace
