@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kvtfault.h"
 #include "sqld.h"
 #include "sqlca.h"
 #include "sqloedu.h"
@@ -179,6 +180,7 @@ namespace {
 // The refill descriptor moved into the cache: its own value areas, the
 // delivered count taken over.
 void takeRange(sqluIdentityEntry& e) {
+    KVT_KILLPOINT("ident.range");
     e.cache = e.refill;
     e.cache.flags |= SQLD_SEQ_CACHE_COPY;
     for (int i = 0; i < 4; ++i) e.cache.values[i].data = e.cache.areas[i];

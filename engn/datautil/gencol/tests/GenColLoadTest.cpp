@@ -230,13 +230,13 @@ TEST_P(GenColLoad, IdentityAndGeneratedValuesAreThoseOfPostgres) {
     EXPECT_TRUE(ids == idsWant) << "the identity values are PostgreSQL's set: " << *ids.begin() << " .. " << *ids.rbegin();
 }
 
-// A load killed after it drew a range of identity values (at the range's
-// claim, and at a consistency point after ranges were handed out), then
-// restarted: every good row once, no identity value twice, each row's
-// generated values its own. A load's durable writes reserve more ranges as
-// it goes (the first one range, the second four more): the second comes
-// with the second range drawn, the first one drawn before it, which every
-// load of more than one record list reaches with any number of formatters.
+// A load killed after it drew a range of identity values (as a formatter
+// takes its second range, and at a consistency point after ranges were
+// handed out), then restarted: every good row once, no identity value
+// twice, each row's generated values its own. A formatter takes a second
+// range in every load of more than one record list, with any number of
+// formatters; the durable writes reserve so far ahead that a load of this
+// size makes only its first.
 TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
     std::string oracle;
     const std::string file = generate(20000, &oracle, 0);
@@ -246,7 +246,7 @@ TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
         int hit;
         int16_t parallelism;
         uint32_t saveCount;
-    } cases[] = {{"seq.range", 2, 1, 0}, {"seq.range", 2, 4, 0}, {"loadcp.recorded", 2, 1, 5000}, {"loadcp.recorded", 2, 4, 5000}};
+    } cases[] = {{"ident.range", 2, 1, 0}, {"ident.range", 2, 4, 0}, {"loadcp.recorded", 2, 1, 5000}, {"loadcp.recorded", 2, 4, 5000}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + " x" + std::to_string(k.parallelism));
         auto options = [&](loadtabletest::DriverLoad& l) { l.saveCount = k.saveCount; };

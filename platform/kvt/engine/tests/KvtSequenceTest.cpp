@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(LogOrNone, KvtSequenceKillTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WithLog" : "WithoutLog"; });
 
 // A load's ranges keep CACHE values each, but the durable writes made for
-// them reserve four times the ranges of the write before: a load of many ranges
+// them reserve ahead, 64 ranges first, then sixteen times the ranges of the
+// write before, up to 1024: a load of many ranges
 // makes few writes (a child killed at the write past the expected count
 // would end with the kill point's status), and after a restart the next
 // value lies past the whole reservation. Single values keep one write per
@@ -192,11 +193,12 @@ TEST_F(KvtSequenceTest, ALoadsRangesReserveAheadInFewDurableWrites) {
         int64_t handedOut; // the last value handed out
         int64_t after;     // the next value after a restart
     } cases[] = {
-        // 1 + 4 + 16 + 64 + 256 ranges.
-        {"a load's 100 ranges of CACHE values", SQLD_SEQ_RANGE, 10, 100, 5, 1000, 3411},
-        // 1 + 4 + ... + 1024 ranges, then 1024 a write.
-        {"a load's 3000 ranges", SQLD_SEQ_RANGE, 10, 3000, 8, 30000, 34131},
-        {"a load's ranges above CACHE", SQLD_SEQ_RANGE, 1000, 5, 2, 5000, 5001},
+        // 64 + 1024 ranges.
+        {"a load's 100 ranges of CACHE values", SQLD_SEQ_RANGE, 10, 100, 2, 1000, 10881},
+        // 64 + 1024 ranges, then 1024 a write.
+        {"a load's 3000 ranges", SQLD_SEQ_RANGE, 10, 3000, 4, 30000, 31361},
+        // 64 ranges of the wanted 1000 values.
+        {"a load's ranges above CACHE", SQLD_SEQ_RANGE, 1000, 5, 1, 5000, 64001},
         {"single values", SQLD_SEQ_ONE_VALUE, 1, 25, 3, 25, 31},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
