@@ -46,6 +46,10 @@ struct Definition {
 constexpr Number kLoadRangesAhead = 1024;
 constexpr Number kLoadFirstAhead = 64;   // a load's first write's ranges
 constexpr Number kLoadAheadGrowth = 16;  // each write's ranges over the one's before
+// A write reserves ahead at most this share of the values left before the
+// type's limit (a SMALLINT column's 32,767 values would otherwise go in a
+// few restarts).
+constexpr Number kLoadAheadShare = 16;
 
 // A sequence's values in this process: the next one and the range's end.
 struct State {
@@ -168,7 +172,15 @@ int newRange(catalog::Catalog& c, State& st, Number wanted, bool forLoad) {
     const Number count = std::max(wanted, d.cache);
     const Number end = endOf(st, count);
     if (!reserved(st, end)) {
-        if (int rc = makeDurable(c, st, forLoad ? endOf(st, count * st.loadAhead) : end)) return rc;
+        Number ahead = count;
+        if (forLoad) {
+            // At most a share of the values left to the type's limit, which
+            // a restart would skip: a small type keeps its values.
+            const Number step = d.increment > 0 ? d.increment : -d.increment;
+            const Number left = (d.increment > 0 ? d.limits.max - st.next : st.next - d.limits.min) / step + 1;
+            ahead = std::max(count, std::min(count * st.loadAhead, left / kLoadAheadShare));
+        }
+        if (int rc = makeDurable(c, st, endOf(st, ahead))) return rc;
         if (forLoad) st.loadAhead = std::min(st.loadAhead * kLoadAheadGrowth, kLoadRangesAhead);
     }
     st.end = end;
