@@ -316,19 +316,6 @@ int sqluGenColFormatterTerm(sqluGenColMgr* m, sqle_agent_privatecb* agent, int32
     return result;
 }
 
-void sqluGenColDecide(int32_t flags, int32_t inputNullOrForced, int32_t* reject, int32_t* generate, int32_t* warning) {
-    *reject = *generate = *warning = 0;
-    const bool forced = flags & SQLU_GENCOL_GENERATE, override = flags & SQLU_GENCOL_OVERRIDE;
-    if (forced && !override) {
-        *generate = 1;
-    } else if (!forced && !override) {
-        if (inputNullOrForced) *generate = 1;
-        else if (flags & SQLU_GENCOL_ALWAYS) *reject = 1, *warning = SQLU_WARN_GENERATED_GIVEN;
-    } else if (override && inputNullOrForced && !(flags & SQLU_GENCOL_NULLABLE)) {
-        *reject = 1;
-        *warning = SQLU_WARN_NULL_NOT_ALLOWED;
-    }
-}
 
 namespace {
 

@@ -14,6 +14,7 @@
 // list of one LOB handle (the load collects a LOB file's value into one).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -190,7 +191,7 @@ int nativeRun(SQLR_GENCOL_SECTION* s, const sqlz_value* values, sqlz_value* outp
     // to row, and a guess per column would often be wrong.
     // A descriptor's type and length words compared with the column's at
     // once (sqlz.h: type, length, flags, code page).
-    static_assert(offsetof(sqlz_value, flags) == 4);
+    static_assert(offsetof(sqlz_value, flags) == 4 && std::endian::native == std::endian::little);
     constexpr uint64_t kNull = uint64_t(SQLZ_VALUE_NULL) << 32;
     bool otherType = false;
     const uint64_t* words = s->typeWords.data();
