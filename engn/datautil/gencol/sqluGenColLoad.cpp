@@ -102,6 +102,21 @@ const sqlca& blankSqlca() {
     return blank;
 }
 
+// A reader's value word copied with its flags read apart: a reader that
+// has just set the null flag of a column without a field has stored those
+// 2 bytes alone, and a wider load over them would wait for that store.
+inline void keepWord(sqlz_value& to, const sqlz_value& from) {
+    uint32_t head;
+    std::memcpy(&head, &from, sizeof head);
+    const uint16_t flags = __atomic_load_n(&from.flags, __ATOMIC_RELAXED);
+    const uint16_t codepage = from.codepage;
+    void* const data = from.data;
+    std::memcpy(&to, &head, sizeof head);
+    to.flags = flags;
+    to.codepage = codepage;
+    to.data = data;
+}
+
 // The commonest row of the commonest load computed at once: a loading
 // agent's manager without gendata or identity values got one at a time,
 // whose section computes and reads no LOB. The same decisions, identity
@@ -109,7 +124,9 @@ const sqlca& blankSqlca() {
 // done. False for another manager, and for a row that the general path
 // must take (a row to reject, a run that fails): the caller gives the row's
 // values back from frm->saved, so that it starts from the reader's row.
-bool computeAtOnce(sqlulFRMCB* frm, sqluGenColMgr* m, const sqluTableInfo* info, int32_t* identityNeeded) {
+// (Not inlined: inside sqluGenColFrmRow its loop's words would live on the stack.)
+[[gnu::noinline]] bool computeAtOnce(sqlulFRMCB* frm, sqluGenColMgr* m, const sqluTableInfo* info,
+                                     int32_t* identityNeeded) {
     if (m->mode != SQLU_GENCOL_MODE_LOAD || m->carriedCount > 0 || m->identityImmediate || m->noComputation ||
         m->sectionCount <= 0 || !m->infoList || frm->number < 0 || frm->number >= m->formatterCount)
         return false;
@@ -130,7 +147,7 @@ bool computeAtOnce(sqlulFRMCB* frm, sqluGenColMgr* m, const sqluTableInfo* info,
         if (no) return false;
         if ((flags & SQLU_GENCOL_IDENTITY) && generate) {
             // The placeholder's descriptor: its first 8 bytes in one store,
-            // which the section's type check reads in one load (a load
+            // which holds each word the section's type check reads (a load
             // over several smaller stores still in flight waits for them).
             const int32_t type = info->columnTypes[col];
             const uint64_t word = uint64_t(uint16_t(type)) |
@@ -154,7 +171,7 @@ bool computeAtOnce(sqlulFRMCB* frm, sqluGenColMgr* m, const sqluTableInfo* info,
 // the reader's words themselves, theirs kept first (frm->saved) and given
 // back at once when the computation fails, else after the row.
 int computeInPlace(sqlucacb* c, sqlulFRMCB* frm, sqluGenColMgr* m, int32_t* rejected) {
-    for (int32_t g = 0; g < m->generatedCount; ++g) frm->saved[m->GenColPos[g]] = frm->values[m->GenColPos[g]];
+    for (int32_t g = 0; g < m->generatedCount; ++g) keepWord(frm->saved[m->GenColPos[g]], frm->values[m->GenColPos[g]]);
     int32_t identityNeeded = 0;
     if (computeAtOnce(frm, m, infoOf(c), &identityNeeded)) {
         if (m->infoList) m->infoList[frm->number].rowInProgress = identityNeeded;

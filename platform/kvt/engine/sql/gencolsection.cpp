@@ -70,9 +70,9 @@ struct SQLR_GENCOL_SECTION {
     // expression needs SQLite or the table has a LOB column.
     std::vector<kvt::sql::NativeExpression> native;
     std::vector<const kvt::sql::NativeExpression::Value*> nativeValues;
-    // Per table column the first 8 bytes of a value descriptor of its own
-    // type (a DECIMAL's length word too) and the bits that say so.
-    std::vector<uint64_t> typeWords, typeMasks;
+    // Per table column the type and length words of a value descriptor of
+    // its own type (a DECIMAL's length word counts) and the bits that say so.
+    std::vector<uint32_t> typeWords, typeMasks;
     // Per generated column the room of a short folded text.
     std::vector<std::array<char, kvt::sql::NativeExpression::kShortText>> shortTexts;
 };
@@ -136,7 +136,7 @@ extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, ui
     s->shortTexts.resize(s->native.size());
     for (const ColumnType& t : s->columns) {
         const bool decimal = t.type == SQLV_TYPE_DECIMAL;
-        s->typeWords.push_back(uint64_t(t.type) | (decimal ? uint64_t(uint16_t(t.lengthWord)) << 16 : 0));
+        s->typeWords.push_back(uint32_t(t.type) | (decimal ? uint32_t(uint16_t(t.lengthWord)) << 16 : 0));
         s->typeMasks.push_back(decimal ? 0xFFFFFFFFu : 0xFFFFu);
     }
     // Each result's room as the conversion sizes it, from the first row on
@@ -190,16 +190,17 @@ int nativeRun(SQLR_GENCOL_SECTION* s, const sqlz_value* values, sqlz_value* outp
     // Without a branch per column: which columns are null varies from row
     // to row, and a guess per column would often be wrong.
     // A descriptor's type and length words compared with the column's at
-    // once (sqlz.h: type, length, flags, code page).
+    // once (sqlz.h: type, length, then flags). The flags are read apart: a
+    // reader that has just set a null flag alone has stored those 2 bytes
+    // alone, and a wider load over them would wait for that store.
     static_assert(offsetof(sqlz_value, flags) == 4 && std::endian::native == std::endian::little);
-    constexpr uint64_t kNull = uint64_t(SQLZ_VALUE_NULL) << 32;
     bool otherType = false;
-    const uint64_t* words = s->typeWords.data();
-    const uint64_t* masks = s->typeMasks.data();
+    const uint32_t* words = s->typeWords.data();
+    const uint32_t* masks = s->typeMasks.data();
     for (size_t c = 0; c < s->columns.size(); ++c) {
-        uint64_t w;
+        uint32_t w;
         std::memcpy(&w, &values[c], sizeof w);
-        otherType |= !(w & kNull) & ((w & masks[c]) != words[c]);
+        otherType |= !(values[c].flags & SQLZ_VALUE_NULL) & ((w & masks[c]) != words[c]);
     }
     if (otherType) return NativeExpression::kLeftToSqlite;
     // A short fold into a VARCHAR is computed with its store below (it
