@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "ctllayout.h"
@@ -83,11 +82,15 @@ struct Ridder {
     bool inInsert = false;
     std::vector<uint8_t> evictedKey;
     uint32_t evictedExtent = 0;
-    // The blocks this load has placed a row in: the block indexes take the
-    // keys of each block's first row only (a block holds one cell), and
-    // whether the row being placed is one.
-    std::unordered_set<uint32_t> keyedBlocks;
+    // The blocks this load has placed a row in, each with the page of its
+    // first such row: the block indexes take the keys of each block's first
+    // row only (a block holds one cell), and whether the row being placed is
+    // one. A block of an earlier load holds its rows below that page only.
+    std::unordered_map<uint32_t, uint32_t> placedFrom;
     bool blockKeysDue = true;
+    // The data is placed: only `placedFrom` is kept, for the rows read back
+    // from the table while the page state lives.
+    bool ended = false;
 };
 
 Ridder* ridderOf(SQLU_MDC_STAGE* s) { return static_cast<Ridder*>(s->context); }
@@ -487,11 +490,26 @@ extern "C" int sqluMDCBlockKeysDue(const sqlucacb* c) {
     return ps && ps->mdc ? ridderOf(ps->mdc)->blockKeysDue : 1;
 }
 
+extern "C" int sqluMDCRowSource(const sqlucacb* c, uint32_t rid) {
+    const SQLU_PAGE_STATE* ps = c->pLoadACB ? c->pLoadACB->pageState : nullptr;
+    if (!ps || !ps->mdc) return SQLU_MDC_ROW_OF_TABLE;
+    const Ridder* r = ridderOf(ps->mdc);
+    if (!r->ended) return SQLU_MDC_ROW_PLACING;
+    // A block's rows of earlier loads lie below the first page this load placed a row on.
+    const uint32_t page = rid >> 8;
+    const auto at = r->placedFrom.find(page / std::max<uint32_t>(r->stage.extentSize, 1));
+    return at != r->placedFrom.end() && page >= at->second ? SQLU_MDC_ROW_PLACED : SQLU_MDC_ROW_OF_TABLE;
+}
+
 extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST_REC* list) {
     sqlulacb* acb = c->pLoadACB;
     if (!ps->mdc)
         if (int rc = create(c, ps)) return rc;
     Ridder* r = ridderOf(ps->mdc);
+    if (r->ended) {
+        sqluReportErrToDiag("Rows to place after the MDC stage's end", 0, 0, __LINE__, kModule);
+        return SQLU_SQLCODE_INTERNAL;
+    }
     // The list's rows are counted as loaded once, at its end or where it stops.
     int64_t placed = 0;
     for (SQLU_RECLIST_REC* rec = list; rec; rec = rec->next) {
@@ -510,7 +528,8 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
         // The record goes to its page now: the extent may be written before the list ends.
         if (rc == 0) rc = sqlulRecPutOnPage(c, rec->page, rec->pageOffset, rec->length, rec->slot, row);
         if (rc == 0 && acb->rowPlaced) {
-            r->blockKeysDue = r->keyedBlocks.insert((rid >> 8) / std::max<uint32_t>(r->stage.extentSize, 1)).second;
+            const uint32_t page = rid >> 8;
+            r->blockKeysDue = r->placedFrom.try_emplace(page / std::max<uint32_t>(r->stage.extentSize, 1), page).second;
             rc = acb->rowPlaced(c, row, length, rid);
             r->blockKeysDue = true;
         }
@@ -537,7 +556,7 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
 }
 
 extern "C" int sqluMDCRidderEnd(sqlucacb* c, SQLU_PAGE_STATE* ps) {
-    if (!ps->mdc) return 0;
+    if (!ps->mdc || ridderOf(ps->mdc)->ended) return 0;
     Ridder* r = ridderOf(ps->mdc);
     SQLU_MDC_STAGE& s = r->stage;
     int rc = sqluMDCFlushCellList(&s, s.load->cache);
@@ -560,8 +579,18 @@ extern "C" int sqluMDCRidderEnd(sqlucacb* c, SQLU_PAGE_STATE* ps) {
         if (rc) sqluReportErrToDiag("The block map's changes are not committed", rc, 0, __LINE__, kModule);
     }
     sqluMDCFreeLoadCB(s.load);
-    ps->mdc = nullptr;
-    delete r;
+    s.load = nullptr;
+    s.cells = nullptr;
+    // What the REBUILD's scan of the table asks (sqluMDCRowSource)
+    // stays until the page state goes.
+    r->ended = true;
+    r->slots = {};
+    r->keys = {};
+    r->slotOf = {};
+    r->pairs = {};
+    r->pairAt = {};
+    r->slotKeys = {};
+    r->slotByKey = {};
     return rc;
 }
 
@@ -570,7 +599,7 @@ extern "C" void sqluMDCRidderFree(SQLU_PAGE_STATE* ps) {
     Ridder* r = ridderOf(ps->mdc);
     SQLU_MDC_STAGE& s = r->stage;
     if (s.cells) (void)sqluCellTableDrop(s.agent, s.cells);
-    sqluMDCFreeLoadCB(s.load);
+    if (s.load) sqluMDCFreeLoadCB(s.load);
     ps->mdc = nullptr;
     delete r;
 }

@@ -267,6 +267,17 @@ void sqluMDCFreeCacheEntry(SQLU_MDC_CACHE* cache);
 // The load's page buffers against the cache's sizing: 0, or 1 with a
 // diagnostic warning when an MDC load has fewer than the 3 it needs.
 int sqluMDCCheckTransferBuffers(const struct sqlucacb* c);
+// Where the row at `rid` whose keys are asked for comes from: the row the
+// placement is placing now (its keys sort behind the equal keys of the
+// rows the table had, which a unique index keeps), a row the placement
+// placed and keyed already (a REBUILD's scan of the table's earlier blocks
+// meets it where the load went on filling an earlier load's block, or in a
+// block it took below its first page: it is not keyed again), or a row
+// the table had.
+#define SQLU_MDC_ROW_OF_TABLE 0
+#define SQLU_MDC_ROW_PLACING 1
+#define SQLU_MDC_ROW_PLACED 2
+int sqluMDCRowSource(const struct sqlucacb* c, uint32_t rid);
 // The page-buffer count an MDC load takes when its parameters give none,
 // for page buffers of `pageBufferSize` bytes: enough for the cache to keep
 // the partly filled extents of 1,000 cells (the cache is 0.4 of the page

@@ -22,6 +22,7 @@
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "programrun.h"
+#include "sqluloadindex.h"
 #include "sqlumdc.h"
 #include "targetpaths.h"
 
@@ -84,6 +85,7 @@ protected:
         l.action = action;
         l.file = file;
         l.parallelism = parallelism;
+        l.indexingMode = indexMode_;
         if (dataBuffer_) l.adjust = [this](SQLU_LOAD_DRIVER_REQ& r) { r.options.dataBuffer = dataBuffer_; };
         if (action == 'T' || action == ' ') {
             l.mode = SQLU_LDMODE_RESTART;
@@ -124,9 +126,12 @@ protected:
         std::map<uint32_t, std::set<std::string>> cellsOfBlock;
         std::map<std::string, std::vector<int32_t>> seqOfCell;
         std::map<uint32_t, uint8_t> bits;
+        std::map<uint32_t, int32_t> highestSeq;  // per block
     };
     std::string tableName_ = "T";
     uint32_t dataBuffer_ = 0;  // DATA BUFFER pages; 0 the load's choice
+    uint16_t indexMode_ = 0;   // the load's index mode; 0 the load's choice
+    unsigned indexes_ = 3;     // the table's indexes: the three block indexes, and any the test adds
     Blocks readBlocks() {
         Blocks b;
         harness_->run([&](sqle_agent_privatecb* agent) {
@@ -143,7 +148,9 @@ protected:
                 std::memcpy(&seq, v[2].data, 4);
                 const std::string cell = std::to_string(region) + "/" +
                                          std::string(static_cast<const char*>(v[1].data), size_t(v[1].length));
-                b.cellsOfBlock[(row.rid >> 8) / tcb->extentSize].insert(cell);
+                const uint32_t block = (row.rid >> 8) / tcb->extentSize;
+                b.cellsOfBlock[block].insert(cell);
+                b.highestSeq[block] = std::max(b.highestSeq[block], seq);
                 b.seqOfCell[cell].push_back(seq);
             }
             EXPECT_EQ(sqldmclo(scan), 0);
@@ -169,7 +176,7 @@ protected:
         const zqtest::ProgramEnd blocks = zqtest::ProgramRun(scratch_, "kvteng")
                                               .run({KVTENG_PROGRAM, "check-index", db_ + "/NODE0000", "KVTOWNER.T"}, {});
         EXPECT_EQ(blocks.status, 0) << blocks.out << blocks.err;
-        EXPECT_NE(blocks.out.find("sound (3)"), std::string::npos) << blocks.out;
+        EXPECT_NE(blocks.out.find("sound (" + std::to_string(indexes_) + ")"), std::string::npos) << blocks.out;
         open();
         return linesOf(d.out);
     }
@@ -256,6 +263,103 @@ TEST_P(MdcLoad, ASecondInsertLoadContinuesThePartialBlocksOfItsCells) {
         for (const auto& [block, cells] : before.cellsOfBlock) EXPECT_EQ(after.cellsOfBlock.at(block), cells);
         if (c.sameBlocks) EXPECT_EQ(after.cellsOfBlock.size(), before.cellsOfBlock.size()) << "blocks after the second load";
         else EXPECT_GT(after.cellsOfBlock.size(), before.cellsOfBlock.size());
+    }
+}
+
+// An MDC table with an index of its own beside the block indexes: a
+// REPLACE, then an INSERT whose cells go on in the partly filled blocks the
+// first one left, build it with every row under its key once, whether the
+// index is built on or rebuilt (the rebuild's scan of the earlier blocks
+// meets the INSERT's rows in them again), with one or four formatters. A
+// unique index keeps one row of a key that rows of several cells repeat,
+// and the row the table had of a key the INSERT repeats: the delete phase
+// takes the others out of their blocks again.
+TEST_P(MdcLoad, AnIndexBesideTheBlockIndexesHoldsEveryRowOnceAfterItsLoads) {
+    struct Case {
+        bool unique;
+        uint16_t mode;
+        int16_t formatters;
+    } cases[] = {{false, SQLU_INDEX_INCREMENTAL, 1}, {false, SQLU_INDEX_REBUILD, 1}, {false, SQLU_INDEX_REBUILD, 4},
+                 {true, SQLU_INDEX_INCREMENTAL, 1},  {true, SQLU_INDEX_REBUILD, 1},  {true, SQLU_INDEX_REBUILD, 4},
+                 {true, SQLU_INDEX_AUTOSELECT, 4}};
+    // A file of `rows` rows over `cells` cells in random order, SEQ from
+    // `firstSeq` on; with `repeats`, every 7th row takes the SEQ of a row
+    // of the first file and every 11th the SEQ of the row before it.
+    auto makeFile = [&](const std::string& name, int rows, int cells, uint32_t seed, int firstSeq, bool repeats) {
+        std::mt19937 rng(seed);
+        std::string text;
+        std::vector<std::pair<int, std::string>> lines;  // SEQ, the line as the dump prints it
+        for (int i = 0; i < rows; ++i) {
+            const int cell = int(rng() % uint32_t(cells));
+            int seq = firstSeq + i;
+            if (repeats && i > 0 && i % 7 == 0) seq = (i * 13) % 300;
+            else if (repeats && i > 0 && i % 11 == 0) seq = lines.back().first;
+            const std::string line =
+                std::to_string(cell % 37) + ",\"c" + std::to_string(cell / 37) + "\"," + std::to_string(seq);
+            text += line + "\n";
+            lines.emplace_back(seq, line);
+        }
+        std::ofstream(scratch_.file(name)) << text;
+        return lines;
+    };
+    auto seqOf = [](const std::string& line) { return std::stoi(line.substr(line.rfind(',') + 1)); };
+    indexes_ = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unique ? "unique" : "not unique") + ", mode " + std::to_string(c.mode) + ", " +
+                     std::to_string(c.formatters) + " formatters");
+        ddl(c.unique ? "CREATE UNIQUE INDEX TSEQ ON T (SEQ)" : "CREATE INDEX TSEQ ON T (SEQ)");
+        indexMode_ = c.mode;
+        const auto first = makeFile("ix1.del", 300, 20, 5, 0, false);
+        const auto second = makeFile("ix2.del", 500, 30, 6, 1000, c.unique);
+        sqlca ca = load(scratch_.file("ix1.del"), 'R', c.formatters);
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
+                                 << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        const Blocks before = readBlocks();
+        ca = load(scratch_.file("ix2.del"), 'I', c.formatters);
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
+                                 << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        const Blocks after = readBlocks();
+        // The checker finds each index sound: the rows' keys, one entry each.
+        const std::vector<std::string> got = dump();
+        std::multiset<std::string> rows(got.begin(), got.end());
+        for (const auto& [seq, line] : first) EXPECT_EQ(rows.count(line), 1u) << line;
+        std::map<int, std::vector<std::string>> secondBySeq;
+        for (const auto& [seq, line] : second) secondBySeq[seq].push_back(line);
+        std::map<int, int> inTable;
+        for (const std::string& line : got) ++inTable[seqOf(line)];
+        size_t repeated = 0;
+        for (const auto& [seq, lines] : secondBySeq) {
+            size_t kept = 0;
+            for (const std::string& line : lines) kept += rows.count(line);
+            if (!c.unique) {
+                EXPECT_EQ(kept, lines.size()) << seq;
+            } else if (seq < 300) {
+                repeated += lines.size();  // the first load's row of the key stays (checked above)
+            } else {
+                EXPECT_EQ(kept, 1u) << seq;
+                repeated += lines.size() - 1;
+            }
+        }
+        if (c.unique) {
+            for (const auto& [seq, n] : inTable) EXPECT_EQ(n, 1) << seq;
+            EXPECT_GT(repeated, 50u);
+        }
+        EXPECT_EQ(got.size(), first.size() + second.size() - repeated);
+        // Each block one cell's, in use; the second load went on in the first one's blocks.
+        for (const auto& [block, cells] : after.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            EXPECT_EQ(after.bits.at(block), 0x80) << "block " << block;
+        }
+        size_t continued = 0;
+        for (const auto& [block, cells] : before.cellsOfBlock) continued += after.highestSeq.at(block) >= 1000;
+        EXPECT_GE(continued, 10u) << "blocks of the first load the second one went on in";
+        for (const auto& [cell, seq] : after.seqOfCell) {
+            std::vector<int32_t> own;  // the second load's rows of its own keys, in input order
+            for (int32_t s : seq)
+                if (s >= 1000) own.push_back(s);
+            EXPECT_TRUE(std::is_sorted(own.begin(), own.end())) << cell;
+        }
+        ddl("DROP INDEX TSEQ");
     }
 }
 
