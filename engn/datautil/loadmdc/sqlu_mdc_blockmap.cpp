@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ctllayout.h"
 #include "kvtexport.h"
 #include "mdcresume.h"
+#include "sqlofile.h"
 #include "sqluint.h"
 #include "sqlumdc.h"
 
@@ -16,6 +18,30 @@ namespace {
 constexpr const char* kModule = "sqlu_mdc_cache.C";
 constexpr uint8_t kLoadBits = SQLDB_IN_USE;  // 0x90
 constexpr uint8_t kTerminateClear = 0xF8, kKeepFullClear = 0x18, kRestartClear = 0x78;
+
+constexpr uint32_t kOpenRead = 20;
+
+// The table's pages as the load's ".min" file counts them at its last
+// consistency point, or 0 when there is no such file or its image does not
+// check: its checksum, the bit that marks a MIN image, the table's ids (a
+// file that was only made holds zeros).
+uint32_t minFilePages(sqle_agent_privatecb* agent, const SQLD_TCB* table) {
+    char name[SQLU_NAME_SIZE] = {};
+    sqluGetMinFileName(name, uint16_t(table->poolId), uint16_t(table->tableId), agent);
+    if (!name[0]) return 0;
+    SQLO_FHANDLE h = -1;
+    if (sqloopenp(name, kOpenRead, 0, &h) != 0) return 0;
+    uint8_t image[SQLUL_CTL_FIXED_SIZE];
+    size_t got = 0;
+    const int rc = sqloread(h, image, sizeof image, &got);
+    (void)sqloclose(h);
+    if (rc != 0 || got != sizeof image) return 0;
+    if (ctlGet32(image, ctlfield::checksum) != sqlulCtlChecksum(image) ||
+        !sqlulCtlTestBit(image, SQLUL_CTL_BIT_MIN_RECV_ON) || ctlGet32(image, ctlfield::poolId) != table->poolId ||
+        ctlGet32(image, ctlfield::objectId) != table->tableId)
+        return 0;
+    return ctlGet32(image, ctlfield::datPages);
+}
 
 uint8_t loadBits(const SQLD_TCB* t) { return (t->flags2 & SQLD_TCB2_MDC_ALL_BITS) ? SQLDB_IN_USE_ALL : kLoadBits; }
 
@@ -140,14 +166,16 @@ extern "C" int sqluMDCCleanupBlockMap(sqle_agent_privatecb* agent, SQLD_TCB* tab
 
 extern "C" int sqluMDCLoadEndRepair(sqle_agent_privatecb* agent, SQLD_TCB* table, char action, int terminate,
                                     uint32_t initialPages) {
-    // A restart's end reads no ".min" value here: its map is not shrunk.
+    // A restart's map ends with the table's pages its ".min" file counts:
+    // the blocks a killed attempt took behind them hold no row of the table.
     const int32_t mode =
         terminate ? SQLU_MDC_CLEANUP_TERMINATE : (action == ' ' ? SQLU_MDC_CLEANUP_RESTART : SQLU_MDC_CLEANUP_END);
+    const uint32_t minValue = mode == SQLU_MDC_CLEANUP_RESTART ? minFilePages(agent, table) : 0;
     // The rows a terminated load added to earlier loads' blocks go first:
     // the list of those pages is removed only once they are empty on disk.
     if (terminate)
         if (int rc = sqlumdc::undoResumedPages(agent, table)) return rc;
-    if (int rc = sqluMDCCleanupBlockMap(agent, table, mode, 0, initialPages)) return rc;
+    if (int rc = sqluMDCCleanupBlockMap(agent, table, mode, minValue, initialPages)) return rc;
     sqlumdc::removeResumeList(agent, table);
     return 0;
 }

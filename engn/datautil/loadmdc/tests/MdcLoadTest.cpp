@@ -420,6 +420,68 @@ TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
     }
 }
 
+// A load killed after its blocks were recorded in the block map but before
+// its last consistency point, then RESTART with a shorter file (the
+// restart loads every row again): the blocks the killed attempt took
+// beyond the restart's last page leave the map, as far as the ".min" file
+// counts the table's pages; the rows are the first load's and the
+// restart's, and a later INSERT takes its blocks behind them.
+TEST_P(MdcLoad, ARestartThatNeedsFewerBlocksEndsTheMapAtTheMinFilesPages) {
+    const Input first = makeInput(60, 5, 11), big = makeInput(1500, 300, 12, 60), small = makeInput(40, 4, 13, 2000),
+                later = makeInput(200, 40, 14, 3000);
+    const std::string firstFile = scratch_.file("min1.del"), bigFile = scratch_.file("min2.del"),
+                      smallFile = scratch_.file("min3.del"), laterFile = scratch_.file("min4.del");
+    std::ofstream(firstFile) << first.text;
+    std::ofstream(bigFile) << big.text;
+    std::ofstream(smallFile) << small.text;
+    std::ofstream(laterFile) << later.text;
+    ASSERT_GE(load(firstFile, 'R', 1).sqlcode, 0);
+    const size_t blocksBefore = mapBits().size();
+    harness_.reset();
+    const int status = zqtest::inChild([&] {
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            kvtKillPointSet("loadcp.begin", 2);
+            sqlca ca;
+            runLoad(agent, bigFile, 'I', 1, ca);
+        });
+        return 4;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    open();
+    const size_t blocksKilled = mapBits().size();
+    EXPECT_GT(blocksKilled, blocksBefore + 250) << "the killed load's blocks are in the map";
+    sqlca ca{};
+    harness_->run([&](sqle_agent_privatecb* agent) { runLoad(agent, smallFile, ' ', 1, ca); });
+    ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+    EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+    auto check = [&](std::vector<std::string> expected) {
+        const Blocks b = readBlocks();
+        const std::vector<uint8_t> bits = mapBits();
+        uint32_t highest = 0;
+        for (const auto& [block, cells] : b.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+            highest = std::max(highest, block);
+        }
+        // The map ends with the table's last block that holds rows.
+        EXPECT_EQ(bits.size(), highest + 1) << "blocks in the map";
+        std::vector<std::string> got = dump();
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
+        return bits.size();
+    };
+    std::vector<std::string> expected = first.rows;
+    expected.insert(expected.end(), small.rows.begin(), small.rows.end());
+    const size_t blocksRestarted = check(expected);
+    EXPECT_LT(blocksRestarted, blocksKilled);
+    ASSERT_GE(load(laterFile, 'I', 1).sqlcode, 0);
+    expected.insert(expected.end(), later.rows.begin(), later.rows.end());
+    check(expected);
+}
+
 // A DMS table space too small for the load: the load fails with the table
 // space full and leaves the table load pending; TERMINATE gives the table
 // and its block map back as they were.
