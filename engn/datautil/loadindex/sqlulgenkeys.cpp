@@ -106,7 +106,7 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
     const uint8_t flag = rowState && acb->shadowSwitch ? 4 : 0;
     if (acb->sortChoice == 0) {
         auto* sort = static_cast<sqluDMSortCB*>(acb->sortHandle);
-        sort->rowOrigin = rowState || source == SQLU_MDC_ROW_PLACING ? 1 : 0;
+        sort->rowOrigin = rowState || source == SQLU_MDC_ROW_PLACING || source == SQLU_MDC_ROW_OF_LOAD ? 1 : 0;
         sqluDMSortSetRowId(sort, rid, flag, 0);
     }
     sqlz_value* key = acb->keyValues;

@@ -95,6 +95,58 @@ struct Ridder {
 
 Ridder* ridderOf(SQLU_MDC_STAGE* s) { return static_cast<Ridder*>(s->context); }
 
+// The rows an earlier attempt of the load placed, told apart from the
+// table's where no placement of this attempt keyed them (a RESTART that
+// only builds the indexes, or whose placement found every row loaded): the
+// rows of the load's own blocks (0x10 besides 0x80, until the load's end
+// clears it) and of the pages of earlier loads' blocks from those its
+// resume list names on. Read once per load and thread.
+struct LoadRows {
+    const sqlulacb* acb = nullptr;
+    const SQLD_TCB* table = nullptr;
+    const sqle_agent_privatecb* agent = nullptr;
+    uint8_t lsn[6] = {};
+    bool ready = false;
+    SQLDB_WORK work{};
+    std::unordered_map<uint32_t, uint32_t> resumedFrom;  // block → its first page the load wrote
+    uint32_t block = UINT32_MAX;
+    bool own = false;
+};
+thread_local LoadRows t_loadRows;
+
+bool placedByTheLoad(const sqlucacb* c, uint32_t rid) {
+    const sqlulacb* acb = c->pLoadACB;
+    SQLD_TCB* table = c->tableTCB;
+    // A table whose blocks in use carry 0xF0 has no bit left that tells a load's block.
+    if (!acb || !table || !table->extentSize || (table->flags2 & SQLD_TCB2_MDC_ALL_BITS)) return false;
+    const uint32_t es = table->extentSize;
+    LoadRows& l = t_loadRows;
+    if (l.acb != acb || l.table != table || l.agent != c->pAgentCB || std::memcmp(l.lsn, acb->loadLSN, 6) != 0) {
+        l.acb = acb;
+        l.table = table;
+        l.agent = c->pAgentCB;
+        std::memcpy(l.lsn, acb->loadLSN, 6);
+        l.block = UINT32_MAX;
+        l.resumedFrom.clear();
+        std::vector<sqlumdc::ResumedBlock> list;
+        int rc = sqldbInitWork(c->pAgentCB, table, &l.work);
+        if (rc == 0) rc = sqlumdc::readResumeList(sqlumdc::resumeFileName(c->pAgentCB, table), es, list);
+        for (const sqlumdc::ResumedBlock& b : list) l.resumedFrom[b.block] = b.block * es + b.page;
+        l.ready = rc == 0;
+        if (rc) sqluReportErrToDiag("The load's blocks are not told from the table's", rc, 0, __LINE__, kModule);
+    }
+    if (!l.ready) return false;
+    const uint32_t page = rid >> 8, block = page / es;
+    if (const auto at = l.resumedFrom.find(block); at != l.resumedFrom.end()) return page >= at->second;
+    if (block != l.block) {
+        uint8_t bits = 0;
+        if (sqldbBlockBits(&l.work, block, &bits) != 0) bits = 0;
+        l.block = block;
+        l.own = (bits & 0x80) && (bits & 0x10);
+    }
+    return l.own;
+}
+
 // Sets entry columns of the key's cell: {column, value} pairs.
 int setEntry(Ridder* r, const std::vector<uint8_t>& key, std::initializer_list<std::pair<int, uint32_t>> columns) {
     uint32_t values[9] = {};
@@ -492,13 +544,15 @@ extern "C" int sqluMDCBlockKeysDue(const sqlucacb* c) {
 
 extern "C" int sqluMDCRowSource(const sqlucacb* c, uint32_t rid) {
     const SQLU_PAGE_STATE* ps = c->pLoadACB ? c->pLoadACB->pageState : nullptr;
-    if (!ps || !ps->mdc) return SQLU_MDC_ROW_OF_TABLE;
-    const Ridder* r = ridderOf(ps->mdc);
-    if (!r->ended) return SQLU_MDC_ROW_PLACING;
-    // A block's rows of earlier loads lie below the first page this load placed a row on.
-    const uint32_t page = rid >> 8;
-    const auto at = r->placedFrom.find(page / std::max<uint32_t>(r->stage.extentSize, 1));
-    return at != r->placedFrom.end() && page >= at->second ? SQLU_MDC_ROW_PLACED : SQLU_MDC_ROW_OF_TABLE;
+    if (ps && ps->mdc) {
+        const Ridder* r = ridderOf(ps->mdc);
+        if (!r->ended) return SQLU_MDC_ROW_PLACING;
+        // A block's rows of earlier loads lie below the first page this load placed a row on.
+        const uint32_t page = rid >> 8;
+        const auto at = r->placedFrom.find(page / std::max<uint32_t>(r->stage.extentSize, 1));
+        if (at != r->placedFrom.end() && page >= at->second) return SQLU_MDC_ROW_PLACED;
+    }
+    return placedByTheLoad(c, rid) ? SQLU_MDC_ROW_OF_LOAD : SQLU_MDC_ROW_OF_TABLE;
 }
 
 extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST_REC* list) {

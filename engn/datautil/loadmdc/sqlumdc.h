@@ -268,15 +268,18 @@ void sqluMDCFreeCacheEntry(SQLU_MDC_CACHE* cache);
 // diagnostic warning when an MDC load has fewer than the 3 it needs.
 int sqluMDCCheckTransferBuffers(const struct sqlucacb* c);
 // Where the row at `rid` whose keys are asked for comes from: the row the
-// placement is placing now (its keys sort behind the equal keys of the
-// rows the table had, which a unique index keeps), a row the placement
-// placed and keyed already (a REBUILD's scan of the table's earlier blocks
-// meets it where the load went on filling an earlier load's block, or in a
-// block it took below its first page: it is not keyed again), or a row
-// the table had.
+// placement is placing now, a row the placement placed and keyed already
+// (a REBUILD's scan of the table's earlier blocks meets it where the load
+// went on filling an earlier load's block, or in a block it took below its
+// first page: it is not keyed again), a row an earlier attempt of the load
+// placed (a RESTART's build reads it back), or a row the table had. The
+// load's rows sort behind the equal keys of the table's rows, which a
+// unique index keeps: in an MDC table the load's rows do not all follow
+// the table's in row-id order.
 #define SQLU_MDC_ROW_OF_TABLE 0
 #define SQLU_MDC_ROW_PLACING 1
 #define SQLU_MDC_ROW_PLACED 2
+#define SQLU_MDC_ROW_OF_LOAD 3
 int sqluMDCRowSource(const struct sqlucacb* c, uint32_t rid);
 // The page-buffer count an MDC load takes when its parameters give none,
 // for page buffers of `pageBufferSize` bytes: enough for the cache to keep

@@ -55,6 +55,61 @@ Input makeInput(int rows, int cells, uint32_t seed, int firstSeq = 0) {
     return in;
 }
 
+// SEQ and the line as the dump prints it, per row of a file.
+using KeyedLines = std::vector<std::pair<int, std::string>>;
+
+// A file of `rows` rows over `cells` cells in random order, SEQ from
+// `firstSeq` on; with `repeats`, every 7th row takes a SEQ below 300 (a
+// key of a file of 300 rows from 0) and every 11th the SEQ of the row
+// before it, in a cell of its own most often.
+KeyedLines keyedInput(const std::string& path, int rows, int cells, uint32_t seed, int firstSeq, bool repeats) {
+    std::mt19937 rng(seed);
+    std::string text;
+    KeyedLines lines;
+    for (int i = 0; i < rows; ++i) {
+        const int cell = int(rng() % uint32_t(cells));
+        int seq = firstSeq + i;
+        if (repeats && i > 0 && i % 7 == 0) seq = (i * 13) % 300;
+        else if (repeats && i > 0 && i % 11 == 0) seq = lines.back().first;
+        const std::string line = std::to_string(cell % 37) + ",\"c" + std::to_string(cell / 37) + "\"," + std::to_string(seq);
+        text += line + "\n";
+        lines.emplace_back(seq, line);
+    }
+    std::ofstream(path) << text;
+    return lines;
+}
+
+// The table's rows after a load of `first` (300 rows, SEQ 0 to 299) and
+// one of `second`: every row of both, or, under a unique index on SEQ,
+// every row of `first` and one row of each other key of `second`.
+void expectRowsOfKeys(const std::vector<std::string>& got, const KeyedLines& first, const KeyedLines& second,
+                      bool unique) {
+    std::multiset<std::string> rows(got.begin(), got.end());
+    for (const auto& [seq, line] : first) EXPECT_EQ(rows.count(line), 1u) << line;
+    std::map<int, std::vector<std::string>> secondBySeq;
+    for (const auto& [seq, line] : second) secondBySeq[seq].push_back(line);
+    std::map<int, int> inTable;
+    for (const std::string& line : got) ++inTable[std::stoi(line.substr(line.rfind(',') + 1))];
+    size_t repeated = 0;
+    for (const auto& [seq, lines] : secondBySeq) {
+        size_t kept = 0;
+        for (const std::string& line : lines) kept += rows.count(line);
+        if (!unique) {
+            EXPECT_EQ(kept, lines.size()) << seq;
+        } else if (seq < 300) {
+            repeated += lines.size();  // the first load's row of the key stays (checked above)
+        } else {
+            EXPECT_EQ(kept, 1u) << seq;
+            repeated += lines.size() - 1;
+        }
+    }
+    if (unique) {
+        for (const auto& [seq, n] : inTable) EXPECT_EQ(n, 1) << seq;
+        if (!second.empty()) EXPECT_GT(repeated, 50u) << "keys the second file repeats";
+    }
+    EXPECT_EQ(got.size(), first.size() + second.size() - repeated);
+}
+
 class MdcLoad : public LoadTableTest {
 protected:
     void SetUp() override {
@@ -282,35 +337,14 @@ TEST_P(MdcLoad, AnIndexBesideTheBlockIndexesHoldsEveryRowOnceAfterItsLoads) {
     } cases[] = {{false, SQLU_INDEX_INCREMENTAL, 1}, {false, SQLU_INDEX_REBUILD, 1}, {false, SQLU_INDEX_REBUILD, 4},
                  {true, SQLU_INDEX_INCREMENTAL, 1},  {true, SQLU_INDEX_REBUILD, 1},  {true, SQLU_INDEX_REBUILD, 4},
                  {true, SQLU_INDEX_AUTOSELECT, 4}};
-    // A file of `rows` rows over `cells` cells in random order, SEQ from
-    // `firstSeq` on; with `repeats`, every 7th row takes the SEQ of a row
-    // of the first file and every 11th the SEQ of the row before it.
-    auto makeFile = [&](const std::string& name, int rows, int cells, uint32_t seed, int firstSeq, bool repeats) {
-        std::mt19937 rng(seed);
-        std::string text;
-        std::vector<std::pair<int, std::string>> lines;  // SEQ, the line as the dump prints it
-        for (int i = 0; i < rows; ++i) {
-            const int cell = int(rng() % uint32_t(cells));
-            int seq = firstSeq + i;
-            if (repeats && i > 0 && i % 7 == 0) seq = (i * 13) % 300;
-            else if (repeats && i > 0 && i % 11 == 0) seq = lines.back().first;
-            const std::string line =
-                std::to_string(cell % 37) + ",\"c" + std::to_string(cell / 37) + "\"," + std::to_string(seq);
-            text += line + "\n";
-            lines.emplace_back(seq, line);
-        }
-        std::ofstream(scratch_.file(name)) << text;
-        return lines;
-    };
-    auto seqOf = [](const std::string& line) { return std::stoi(line.substr(line.rfind(',') + 1)); };
     indexes_ = 4;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.unique ? "unique" : "not unique") + ", mode " + std::to_string(c.mode) + ", " +
                      std::to_string(c.formatters) + " formatters");
         ddl(c.unique ? "CREATE UNIQUE INDEX TSEQ ON T (SEQ)" : "CREATE INDEX TSEQ ON T (SEQ)");
         indexMode_ = c.mode;
-        const auto first = makeFile("ix1.del", 300, 20, 5, 0, false);
-        const auto second = makeFile("ix2.del", 500, 30, 6, 1000, c.unique);
+        const auto first = keyedInput(scratch_.file("ix1.del"), 300, 20, 5, 0, false);
+        const auto second = keyedInput(scratch_.file("ix2.del"), 500, 30, 6, 1000, c.unique);
         sqlca ca = load(scratch_.file("ix1.del"), 'R', c.formatters);
         ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
                                  << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
@@ -321,30 +355,7 @@ TEST_P(MdcLoad, AnIndexBesideTheBlockIndexesHoldsEveryRowOnceAfterItsLoads) {
         const Blocks after = readBlocks();
         // The checker finds each index sound: the rows' keys, one entry each.
         const std::vector<std::string> got = dump();
-        std::multiset<std::string> rows(got.begin(), got.end());
-        for (const auto& [seq, line] : first) EXPECT_EQ(rows.count(line), 1u) << line;
-        std::map<int, std::vector<std::string>> secondBySeq;
-        for (const auto& [seq, line] : second) secondBySeq[seq].push_back(line);
-        std::map<int, int> inTable;
-        for (const std::string& line : got) ++inTable[seqOf(line)];
-        size_t repeated = 0;
-        for (const auto& [seq, lines] : secondBySeq) {
-            size_t kept = 0;
-            for (const std::string& line : lines) kept += rows.count(line);
-            if (!c.unique) {
-                EXPECT_EQ(kept, lines.size()) << seq;
-            } else if (seq < 300) {
-                repeated += lines.size();  // the first load's row of the key stays (checked above)
-            } else {
-                EXPECT_EQ(kept, 1u) << seq;
-                repeated += lines.size() - 1;
-            }
-        }
-        if (c.unique) {
-            for (const auto& [seq, n] : inTable) EXPECT_EQ(n, 1) << seq;
-            EXPECT_GT(repeated, 50u);
-        }
-        EXPECT_EQ(got.size(), first.size() + second.size() - repeated);
+        expectRowsOfKeys(got, first, second, c.unique);
         // Each block one cell's, in use; the second load went on in the first one's blocks.
         for (const auto& [block, cells] : after.cellsOfBlock) {
             EXPECT_EQ(cells.size(), 1u) << "block " << block;
@@ -360,6 +371,55 @@ TEST_P(MdcLoad, AnIndexBesideTheBlockIndexesHoldsEveryRowOnceAfterItsLoads) {
             EXPECT_TRUE(std::is_sorted(own.begin(), own.end())) << cell;
         }
         ddl("DROP INDEX TSEQ");
+    }
+}
+
+// The INSERT into a table with a unique index besides its block indexes
+// killed at the end of its data, while its index is built and in its
+// delete phase, then RESTART (the rows as the load would have left them,
+// one of each key) or TERMINATE (the first load's rows); the checker finds
+// every index sound.
+TEST_P(MdcLoad, AKilledInsertIntoATableWithAUniqueIndexThenRestartOrTerminate) {
+    ddl("CREATE UNIQUE INDEX TSEQ ON T (SEQ)");
+    indexes_ = 4;
+    const auto first = keyedInput(scratch_.file("ux1.del"), 300, 20, 15, 0, false);
+    const auto second = keyedInput(scratch_.file("ux2.del"), 500, 30, 16, 1000, true);
+    struct Case {
+        const char* point;
+        int hit;
+        char action;
+    } cases[] = {{"loadcp.begin", 2, ' '}, {"loadcp.recorded", 2, ' '}, {"loadindex.key", 400, ' '},
+                 {"deletephase.row", 3, ' '}, {"loadcp.begin", 2, 'T'}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + (k.action == 'T' ? " TERMINATE" : " RESTART"));
+        ASSERT_GE(load(scratch_.file("ux1.del"), 'R', 1).sqlcode, 0);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.hit);
+                sqlca ca;
+                runLoad(agent, scratch_.file("ux2.del"), 'I', 1, ca);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();
+        ASSERT_NE(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            runLoad(agent, k.action == 'T' ? std::string() : scratch_.file("ux2.del"), k.action, 1, ca);
+        });
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
+                                 << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        const Blocks b = readBlocks();
+        for (const auto& [block, cells] : b.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+        }
+        const std::vector<std::string> got = dump();
+        expectRowsOfKeys(got, first, k.action == 'T' ? KeyedLines{} : second, true);
     }
 }
 
