@@ -98,6 +98,16 @@ int clearBits(SQLDB_WORK* work, uint32_t block, uint8_t bits, uint8_t clear) {
     return rc ? mapFailure(rc) : 0;
 }
 
+// A block the load took from the table's free ones, free again: its load
+// bits cleared and, logged as a block appended, its pages laid out empty.
+int freeLoadBlock(sqle_agent_privatecb* agent, SQLDB_WORK* work, SQLD_TCB* table, uint32_t block, uint8_t bits) {
+    if (int rc = clearBits(work, block, bits, kTerminateClear)) return rc;
+    SQLP_LSN lsn{};
+    if (int rc = sqluMDCLogExtentAlloc(agent, table->blockMapDesc.poolId, table->blockMapDesc.objectId, block, &lsn))
+        return rc;
+    return sqluMDCInitBlock(table, nullptr, &lsn, block, 0);
+}
+
 }  // namespace
 
 extern "C" int sqluMDCUpdateBlockMap(SQLU_MDC_STAGE* s, uint32_t firstPage, int32_t full) {
@@ -132,15 +142,10 @@ extern "C" int sqluMDCCleanupBlockMap(sqle_agent_privatecb* agent, SQLD_TCB* tab
         if (int rc = sqldbBlockBits(&work, b, &bits)) return mapFailure(rc);
         if (terminate) {
             if (!(bits & 0x10)) continue;
-            if (int rc = clearBits(&work, b, bits, kTerminateClear)) return rc;
-            if (b == 0 || b * es >= highWaterPage) continue;
-            // A block the load took from the table's free ones: its pages empty
-            // again.
-            SQLP_LSN lsn{};
-            if (int rc =
-                    sqluMDCLogExtentAlloc(agent, table->blockMapDesc.poolId, table->blockMapDesc.objectId, b, &lsn))
+            // A block the load took from the table's free ones: its pages empty again.
+            if (int rc = b == 0 || b * es >= highWaterPage ? clearBits(&work, b, bits, kTerminateClear)
+                                                           : freeLoadBlock(agent, &work, table, b, bits))
                 return rc;
-            if (int rc = sqluMDCInitBlock(table, nullptr, &lsn, b, 0)) return rc;
         } else if (int rc = clearBits(&work, b, bits, (bits & 0x80) ? kKeepFullClear : kRestartClear)) {
             return rc;
         }
@@ -162,6 +167,27 @@ extern "C" int sqluMDCCleanupBlockMap(sqle_agent_privatecb* agent, SQLD_TCB* tab
     if (lastValid + 1 >= blocks) return 0;
     const int rc = sqldbTruncate(&work, lastValid + 1);
     return rc ? mapFailure(rc) : 0;
+}
+
+extern "C" int sqluMDCFreeAttemptBlocks(sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t startPage) {
+    if (!table || !table->extentSize || (table->flags2 & SQLD_TCB2_MDC_ALL_BITS)) return 0;
+    SQLDB_WORK work{};
+    if (int rc = sqldbInitWork(agent, table, &work)) return mapFailure(rc);
+    uint32_t blocks = 0;
+    if (int rc = sqldbBlockCount(&work, &blocks)) return mapFailure(rc);
+    const uint32_t es = table->extentSize;
+    bool laidOut = false;
+    for (uint32_t b = 1; b < blocks && (b + 1) * es <= startPage; ++b) {
+        uint8_t bits = 0;
+        if (int rc = sqldbBlockBits(&work, b, &bits)) return mapFailure(rc);
+        if (!(bits & 0x10)) continue;
+        if (int rc = freeLoadBlock(agent, &work, table, b, bits)) return rc;
+        laidOut = true;
+    }
+    // The pages on disk before the load writes any of them directly.
+    const int rc = laidOut ? sqlbFlushObject(&table->dataObject, 0, nullptr) : 0;
+    if (rc) sqluReportErrToDiag("The blocks laid out again are not written", rc, 0, __LINE__, kModule);
+    return rc;
 }
 
 extern "C" int sqluMDCLoadEndRepair(sqle_agent_privatecb* agent, SQLD_TCB* table, char action, int terminate,

@@ -302,7 +302,8 @@ int adoptDiskBlocks(Ridder* r, char loadMode) {
 // The rows the last durable consistency point counts. An MDC load makes
 // no point inside its data, so a restart either finds every row loaded or
 // loads them all again: then the pages the killed run added to earlier
-// blocks are laid out empty first, or its rows would be there twice.
+// blocks, and the free blocks it took below the table's first new page,
+// are laid out empty first, or its rows would be there twice.
 uint32_t durableRows(const sqlulacb* acb) {
     if (!acb->ctlFileMgr) return 0;
     uint32_t loaded = 0;
@@ -352,7 +353,10 @@ int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     ps->currentPage = nullptr;
     ps->heldBuffers = 0;
     if (rc == 0 && (acb->loadMode == 'I' || acb->loadMode == 'R')) rc = adoptDiskBlocks(r, acb->loadMode);
-    if (rc == 0 && acb->loadMode == ' ' && durableRows(acb) == 0) rc = sqlumdc::undoResumedPages(s.agent, s.table);
+    if (rc == 0 && acb->loadMode == ' ' && durableRows(acb) == 0) {
+        rc = sqlumdc::undoResumedPages(s.agent, s.table);
+        if (rc == 0) rc = sqluMDCFreeAttemptBlocks(s.agent, s.table, ps->startPage);
+    }
     if (rc == 0) rc = fillPartialExtent(r);
     if (rc) {
         sqluReportErrToDiag("The MDC stage is not set up", rc, 0, __LINE__, kModule);

@@ -326,6 +326,12 @@ void sqluMDCUpdateHighWater(SQLU_MDC_STAGE* stage, const SQLU_TBUF* buf);
 // read, and the map is not shrunk).
 int sqluMDCCleanupBlockMap(struct sqle_agent_privatecb* agent, SQLD_TCB* table, int32_t mode, uint32_t minValue,
                            uint32_t highWaterPage);
+// A RESTART that loads every row again: the blocks below `startPage` that
+// the killed attempt took from the table's free ones (the load bit 0x10)
+// are laid out empty and free again, as a TERMINATE leaves them, so that
+// its rows there are not the table's twice. Nothing for a table whose
+// blocks in use carry 0xF0 (no bit tells a load's block).
+int sqluMDCFreeAttemptBlocks(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t startPage);
 
 // Pages first to end - 1 of the table laid out empty through the buffer pool.
 int sqluMDCLayOutPages(SQLD_TCB* table, SQLB_GLOBALS* globals, uint32_t first, uint32_t end);

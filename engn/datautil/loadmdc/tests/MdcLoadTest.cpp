@@ -542,6 +542,60 @@ TEST_P(MdcLoad, ARestartThatNeedsFewerBlocksEndsTheMapAtTheMinFilesPages) {
     check(expected);
 }
 
+// A block a delete phase freed below the table's last page, taken by an
+// INSERT killed after its blocks were recorded in the map, then RESTART
+// (which loads every row again): the rows are the first load's and the
+// INSERT's, once each.
+TEST_P(MdcLoad, ARestartAfterAKilledLoadTookAFreedBlockHoldsItsRowsOnce) {
+    ddl("CREATE UNIQUE INDEX TSEQ ON T (SEQ)");
+    indexes_ = 4;
+    // Cell 1/"c0" and then cell 2/"c0", whose rows repeat cell 1's keys: the delete phase empties its block.
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "1,\"c0\"," + std::to_string(i) + "\n";
+    for (int i = 0; i < 40; ++i) text += "3,\"c0\"," + std::to_string(100 + i) + "\n";
+    for (int i = 0; i < 20; ++i) text += "2,\"c0\"," + std::to_string(i) + "\n";
+    std::ofstream(scratch_.file("free1.del")) << text;
+    ASSERT_GE(load(scratch_.file("free1.del"), 'R', 1).sqlcode, 0);
+    const std::vector<uint8_t> freed = mapBits();
+    ASSERT_EQ(std::count(freed.begin() + 1, freed.end(), uint8_t(0)), 1) << "a freed block";
+    ddl("DROP INDEX TSEQ");
+    indexes_ = 3;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) expected.push_back("1,\"c0\"," + std::to_string(i));
+    for (int i = 0; i < 40; ++i) expected.push_back("3,\"c0\"," + std::to_string(100 + i));
+    text.clear();
+    for (int i = 0; i < 30; ++i) {
+        text += "5,\"c9\"," + std::to_string(500 + i) + "\n";
+        expected.push_back("5,\"c9\"," + std::to_string(500 + i));
+    }
+    std::ofstream(scratch_.file("free2.del")) << text;
+    harness_.reset();
+    const int status = zqtest::inChild([&] {
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            kvtKillPointSet("loadcp.begin", 2);
+            sqlca ca;
+            runLoad(agent, scratch_.file("free2.del"), 'I', 1, ca);
+        });
+        return 4;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    open();
+    sqlca ca{};
+    harness_->run([&](sqle_agent_privatecb* agent) { runLoad(agent, scratch_.file("free2.del"), ' ', 1, ca); });
+    ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode;
+    const Blocks b = readBlocks();
+    for (const auto& [block, cells] : b.cellsOfBlock) {
+        EXPECT_EQ(cells.size(), 1u) << "block " << block;
+        EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+    }
+    std::vector<std::string> got = dump();
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
+}
+
 // A DMS table space too small for the load: the load fails with the table
 // space full and leaves the table load pending; TERMINATE gives the table
 // and its block map back as they were.
