@@ -182,12 +182,9 @@ int32_t sqludSetPoolBackupTimes(SQLU_BUFMAN_CB* bm) {
     return 0;
 }
 
-int32_t sqludRestoreEnd(SQLU_BUFMAN_CB* bm) {
-    // A load copy's restore records nothing at its end; the thread ends.
-    if (bm->rst.operation == 3) {
-        bm->rst.state = 6;
-        return 0;
-    }
+namespace {
+
+int32_t restoreEnd(SQLU_BUFMAN_CB* bm) {
     SQLU_BAGT_CB* agent = bm->agent;
     SQLUD_RESTORE_AGENT& r = agent->rst;
     const int32_t type = agent->restore.restoreType;
@@ -211,6 +208,24 @@ int32_t sqludRestoreEnd(SQLU_BUFMAN_CB* bm) {
         const int32_t off = sqludSetRestoreInProgress(bm, 0);
         if (code == 0) code = off;
     }
+    return code;
+}
+
+}  // namespace
+
+int32_t sqludRestoreEnd(SQLU_BUFMAN_CB* bm) {
+    // A load copy's restore records nothing at its end; the thread ends.
+    if (bm->rst.operation == 3) {
+        bm->rst.state = 6;
+        return 0;
+    }
+    // The table spaces' identities, times and states go into the pool
+    // table with one write, made before the image counts as ended.
+    SQLB_GLOBALS* storage = bm->agent->rst.storage;
+    const bool together = kvtStorageBeginPoolChanges(storage) == 0;
+    int32_t code = restoreEnd(bm);
+    if (together)
+        if (const int rc = kvtStorageEndPoolChanges(storage); rc && code == 0) code = engine(bm, 90, rc);
     if (code == 0) bm->rst.state = 6;
     return code;
 }

@@ -56,13 +56,23 @@ int32_t initComplete(int32_t* action, SQLU_BAGT_CB* agent) {
     if (type == 0 || type == 4) {
         if (r.creating)
             if (const int32_t rc = sqludCreateBRIFile(agent)) return rc;
-        for (uint32_t i = 0; i < r.poolCount; ++i) {
+        // The table spaces enter their restore with one write of the pool
+        // table, made before any of their pages is written.
+        const bool together = kvtStorageBeginPoolChanges(r.storage) == 0;
+        int32_t refused = -1, first = -1;
+        for (uint32_t i = 0; i < r.poolCount && refused < 0; ++i) {
             const SQLU_POOL_LIST_ENTRY& e = r.pools[i];
             if (e.notRestored) continue;
-            if (sqlbStartPoolRestore(r.storage, uint16_t(e.poolId), 0) != 0)
-                return failed(agent, sqluSetErr2ULong(kFn, 10, 11, &agent->errorRecord, SQLUD_SQLCODE_FILE,
-                                                      uint16_t(e.poolId), 6));
+            if (first < 0) first = int32_t(uint16_t(e.poolId));
+            if (sqlbStartPoolRestore(r.storage, uint16_t(e.poolId), 0) != 0) refused = int32_t(uint16_t(e.poolId));
         }
+        const int written = together ? kvtStorageEndPoolChanges(r.storage) : 0;
+        if (refused >= 0)
+            return failed(agent, sqluSetErr2ULong(kFn, 10, 11, &agent->errorRecord, SQLUD_SQLCODE_FILE,
+                                                  uint32_t(refused), 6));
+        if (written != 0)
+            return failed(agent, sqluSetErr2ULong(kFn, 12, 13, &agent->errorRecord, SQLUD_SQLCODE_FILE,
+                                                  uint32_t(first), 6));
     }
     if (type == 5 || type == 6 || r.creating) return endAtOnce(action, agent);
     run->edus[sqludFirstBM()].pendingStep = SQLUD_STEP_DATA;

@@ -222,6 +222,8 @@ typedef struct SQLB_STORAGE_STATS {
     uint64_t pageWrites;     // pages the cache wrote back
     uint64_t evictions;      // pages the cache replaced
     uint64_t syncs;          // file syncs
+    uint64_t folderSyncs;    // syncs of SMS container folders for their object files (the pools there now)
+    uint64_t poolTableWrites; // writes of pools.tbl
 } SQLB_STORAGE_STATS;
 
 // The database. kvtStorageCreate makes an empty pools.tbl and a bufpool.bpf
@@ -262,6 +264,17 @@ void kvtStorageFreePages(SQLB_PAGE* pages);
 // The tracking bits of a pool's flags word: `clear`, then `set` (both
 // within SQLB_TRACK_MASK); `flags` (may be null) gets the bits as they are.
 int kvtStorageSetTracking(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t clear, uint32_t set, uint32_t* flags);
+// A set of changes of pool definitions written to pools.tbl once: between
+// Begin and End the calling thread's changes of the database's pools (the
+// backup identities and times, the states, the restore's start and end)
+// take effect in memory at once and are written together by End. Sets
+// nest (the outermost End writes); a thread has one database's set at a
+// time (SQLB_STATE_CONFLICT). A caller ends its set before it does what
+// relies on the changes being durable; a reader of pools.tbl through
+// sqlbOpenPTF, and the close, write it first. A failed write at End puts
+// the set's pools back as pools.tbl holds them and answers its code.
+int kvtStorageBeginPoolChanges(SQLB_GLOBALS* globals);
+int kvtStorageEndPoolChanges(SQLB_GLOBALS* globals);
 // 1 in `direct` when the object's file has a descriptor past the system's
 // cache (O_DIRECT), 0 when its file system has none (tmpfs).
 int kvtStorageUsesDirectIO(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, int* direct);

@@ -536,71 +536,116 @@ std::map<std::string, unsigned> passesOf(const std::string& trace) {
     std::ifstream in(trace);
     std::string name;
     unsigned count = 0;
-    while (in >> name >> count)
-        if (name.rfind("restore.", 0) == 0) out[name] = std::max(out[name], count);
+    while (in >> name >> count) out[name] = std::max(out[name], count);
     return out;
 }
 
-// A node killed at a pass of a restore's kill points leaves a database
-// marked as being restored (its .BRG, which a backup's set-up refuses with
-// -2405) or, killed before the mark is on disk, one that is still whole;
-// the same restore run again completes and the files are the backup's.
-TEST_F(RestoreDriver, ARestoreKilledAtEachKillPointCompletesWhenRunAgain) {
+// A node killed at a pass of a kill point that a restore passes (its own,
+// the history file's, the page store's, the safe writer's) leaves a
+// database marked as being restored (its .BRG) that takes no connection;
+// without the mark, one that is as it was (killed before the mark was on
+// disk) or as restored (killed after it went). The same restore run again
+// completes and the files are the backup's. Every pass of a point of up to
+// four passes is taken, else the first two, one in the middle and the last.
+class RestoreDriverKilled : public RestoreDriver {
+protected:
+    void killAtEveryPass(const std::string& timestamp, int32_t restoreFlags,
+                         const std::map<std::string, std::vector<uint8_t>>& whole, const char* alsoPassed = nullptr) {
+        const auto before = manifest();
+        harness_.reset();
+        // Each restore runs in a node process of its own, off any database
+        // agent: a database that a restore left pending takes no connection.
+        auto restoreInChild = [&](const std::string& point, unsigned pass, const std::string& trace) {
+            return zqtest::inChildren({[&] {
+                if (!trace.empty()) kvtKillPointTrace(trace.c_str());
+                if (!point.empty()) kvtKillPointSet(point.c_str(), pass);
+                RestoreRequest r(images_, timestamp.c_str());
+                int32_t status = 0, flags = restoreFlags;
+                sqlca ca{};
+                char id[32] = {};
+                (void)sqludrsa(SQLUD_ACTION_NOPROMPT, nullptr, id, 1, nullptr, &status, &flags, &r.request, nullptr,
+                               &r.media, false, &ca);
+                if (status != SQLUD_STATE_COMPLETE) std::fprintf(stderr, "restore: %d %d\n", status, ca.sqlcode);
+                return status == SQLUD_STATE_COMPLETE ? 0 : 10;
+            }}).at(0);
+        };
+        // The trace's restore runs on a copy of the database folder, which
+        // then takes its place again: the killed runs start from `before`.
+        const std::string copy = scratch_.folder("before-trace");
+        fs::remove_all(copy);
+        fs::copy(folder_, copy, fs::copy_options::recursive);
+        const std::string trace = scratch_.file("killpoints.trace");
+        fs::remove(trace);
+        ASSERT_EQ(restoreInChild("", 0, trace), 0);
+        fs::remove_all(folder_);
+        fs::copy(copy, folder_, fs::copy_options::recursive);
+        ASSERT_EQ(differing(before, manifest()), "");
+        const auto passes = passesOf(trace);
+        ASSERT_TRUE(passes.count("restore.brg") && passes.count("restore.object") && passes.count("restore.loghead") &&
+                    passes.count("history.entry") && passes.count("storage.sync") &&
+                    (!alsoPassed || passes.count(alsoPassed)))
+            << readtest::fileBytes(trace).size();
+        std::vector<std::pair<std::string, unsigned>> runs;
+        for (const auto& [point, count] : passes) {
+            std::set<unsigned> chosen;
+            for (unsigned n = 1; n <= count; ++n)
+                if (count <= 4 || n <= 2 || n == count / 2 || n == count) chosen.insert(n);
+            for (unsigned n : chosen) runs.emplace_back(point, n);
+        }
+        for (const auto& [point, pass] : runs) {
+            const std::string what = point + ":" + std::to_string(pass);
+            ASSERT_EQ(restoreInChild(point, pass, ""), KVT_KILLPOINT_STATUS) << what;
+            uint32_t brg = 0;
+            ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0) << what;
+            if (brg == 0) {
+                // Killed before the mark was on disk, or after the restore
+                // had ended (its history written after the mark went).
+                const auto now = manifest();
+                EXPECT_TRUE(differing(before, now).empty() || differing(whole, now).empty())
+                    << what << ": no mark, so the database is as it was or as restored: " << differing(whole, now);
+            } else {
+                EXPECT_EQ(brg, 2u) << what;
+                zqtest::KvtEngineHarness pending(zqtest::KvtEngineHarness::DatabaseFolder{folder_, "SAMPLE"});
+                EXPECT_NE(pending.openCode(), 0) << what << ": a database marked as being restored takes no connection";
+            }
+            ASSERT_EQ(restoreInChild("", 0, ""), 0) << what << ": the restore run again";
+            EXPECT_EQ(differing(whole, manifest()), "") << what;
+            ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
+            EXPECT_EQ(brg, 0u) << what;
+            // The next kill starts from the database as it was.
+            fs::remove_all(folder_);
+            fs::copy(copy, folder_, fs::copy_options::recursive);
+        }
+    }
+};
+
+TEST_F(RestoreDriverKilled, ARestoreKilledAtEachKillPointCompletesWhenRunAgain) {
     fill();
     open();
     const std::string timestamp = backUp();
-    const auto whole = manifest();
+    killAtEveryPass(timestamp, 0x80, manifest());
+}
+
+// Into a fresh database the restore makes every object: a kill between
+// their making and the sync of their folders (owed to the pools' flush)
+// is mended by running the restore again.
+TEST_F(RestoreDriverKilled, ARestoreIntoAFreshDatabaseKilledAtEachKillPointCompletesWhenRunAgain) {
+    fill();
+    const auto cold = manifest();
+    open();
+    const std::string timestamp = backUp();
+    // Empty, of the source's configuration (a restore off any agent is
+    // refused by a database of another seed).
     harness_.reset();
-    // Each restore runs in a node process of its own.
-    auto restoreInChild = [&](const std::string& point, unsigned pass, const std::string& trace) {
-        return zqtest::inChildren({[&] {
-            if (!trace.empty()) kvtKillPointTrace(trace.c_str());
-            if (!point.empty()) kvtKillPointSet(point.c_str(), pass);
-            // The restore runs off any database agent: a database that a
-            // restore left pending takes no connection.
-            RestoreRequest r(images_, timestamp.c_str());
-            int32_t status = 0, flags = 0x80;
-            sqlca ca{};
-            char id[32] = {};
-            (void)sqludrsa(SQLUD_ACTION_NOPROMPT, nullptr, id, 1, nullptr, &status, &flags, &r.request, nullptr,
-                           &r.media, false, &ca);
-            if (status != SQLUD_STATE_COMPLETE) std::fprintf(stderr, "restore: %d %d\n", status, ca.sqlcode);
-            return status == SQLUD_STATE_COMPLETE ? 0 : 10;
-        }}).at(0);
-    };
-    const std::string trace = scratch_.file("killpoints.trace");
-    ASSERT_EQ(restoreInChild("", 0, trace), 0);
-    const auto passes = passesOf(trace);
-    ASSERT_TRUE(passes.count("restore.brg") && passes.count("restore.object") && passes.count("restore.loghead"))
-        << readtest::fileBytes(trace).size();
-    std::vector<std::pair<std::string, unsigned>> runs;
-    for (const auto& [point, count] : passes) {
-        // Objects: the first two passes, one in the middle and the last.
-        std::set<unsigned> chosen;
-        for (unsigned n = 1; n <= count; ++n)
-            if (point != "restore.object" || n <= 2 || n == count / 2 || n == count) chosen.insert(n);
-        for (unsigned n : chosen) runs.emplace_back(point, n);
-    }
-    // The mark, the objects, the pool definitions, the buffer-pool file and
-    // the log control at the least.
-    EXPECT_GE(passes.size(), 5u);
-    for (const auto& [point, pass] : runs) {
-        const std::string what = point + ":" + std::to_string(pass);
-        ASSERT_EQ(restoreInChild(point, pass, ""), KVT_KILLPOINT_STATUS) << what;
-        uint32_t brg = 0;
-        ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0) << what;
-        if (brg == 0) {
-            EXPECT_EQ(differing(whole, manifest()), "") << what << ": no mark, so nothing may have changed";
-        } else {
-            EXPECT_EQ(brg, 2u) << what;
-            zqtest::KvtEngineHarness pending(zqtest::KvtEngineHarness::DatabaseFolder{folder_, "SAMPLE"});
-            EXPECT_NE(pending.openCode(), 0) << what << ": a database marked as being restored takes no connection";
-        }
-        ASSERT_EQ(restoreInChild("", 0, ""), 0) << what << ": the restore run again";
-        EXPECT_EQ(differing(whole, manifest()), "") << what;
-        ASSERT_EQ(sqlubrfg(nullptr, (folder_ + "/").c_str(), &brg), 0);
-        EXPECT_EQ(brg, 0u) << what;
-    }
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ASSERT_EQ(kvtCatalogCreateDatabase(folder_.c_str(), "KVTOWNER"), 0);
+    ASSERT_EQ(kvt::inst::writeDefaultConfig(install_->layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database), 0);
+    configure(kLogRetain, 1);
+    configure(kTrackMod, 1);
+    open();
+    ASSERT_NE(differing(cold, manifest()), "");
+    killAtEveryPass(timestamp, 0x80, cold, "storage.create");
 }
 
 // An image compressed by the zstd plug-in with its checksums: restored

@@ -26,6 +26,15 @@ constexpr size_t kBufferPoolFileLimit = 65536;
 
 thread_local SQLB_GLOBALS* t_globals = nullptr;
 
+// The calling thread's set of pool changes (kvtStorageBeginPoolChanges):
+// its database, its depth and the pools it changed.
+struct PoolChangeSet {
+    SQLB_GLOBALS* db = nullptr;
+    int depth = 0;
+    std::vector<std::shared_ptr<Pool>> pools;
+};
+thread_local PoolChangeSet t_poolChanges;
+
 std::string fileOf(const SQLB_GLOBALS* db, const char* name) { return db->folder + "/" + name; }
 
 // BUFFPAGE of the database's db.cfg (its default without a readable one).
@@ -234,26 +243,50 @@ int savePoolTable(SQLB_GLOBALS* db) {
     std::vector<std::optional<PoolDef>> defs;
     for (const auto& p : db->pools) defs.push_back(p ? std::optional<PoolDef>(p->def) : std::nullopt);
     const std::vector<uint8_t> bytes = encodePoolTable(defs);
-    return kvtSafeWrite(fileOf(db, kvt::inst::kPoolsTableFile).c_str(), bytes.data(), bytes.size(), 0640);
+    const int rc = kvtSafeWrite(fileOf(db, kvt::inst::kPoolsTableFile).c_str(), bytes.data(), bytes.size(), 0640);
+    if (rc == 0) {
+        db->poolTableWrites.fetch_add(1, std::memory_order_relaxed);
+        // Every definition in memory is the table's now, a set's unwritten changes with them.
+        for (const auto& p : db->pools)
+            if (p) p->written = p->def;
+        db->tableUnwritten = false;
+    }
+    return rc;
 }
 
-int changePool(SQLB_GLOBALS* db, Pool& pool, const std::function<int(PoolDef&)>& change) {
+int commitPoolChanges(SQLB_GLOBALS* db, const std::vector<Pool*>& changed, bool deferrable) {
+    PoolChangeSet& set = t_poolChanges;
+    if (!deferrable || set.db != db || set.depth == 0) return savePoolTable(db);
+    for (Pool* pool : changed)
+        if (pool->id < db->pools.size() && db->pools[pool->id].get() == pool &&
+            std::find(set.pools.begin(), set.pools.end(), db->pools[pool->id]) == set.pools.end())
+            set.pools.push_back(db->pools[pool->id]);
+    db->tableUnwritten = true;
+    return 0;
+}
+
+int changePool(SQLB_GLOBALS* db, Pool& pool, const std::function<int(PoolDef&)>& change, bool deferrable) {
     std::lock_guard<std::mutex> lock(db->tableMutex);
     PoolDef next = pool.def;
     if (int rc = change(next)) return rc;
     PoolDef before = std::move(pool.def);
     pool.def = std::move(next);
-    int rc = savePoolTable(db);
+    int rc = commitPoolChanges(db, {&pool}, deferrable);
     if (rc) pool.def = std::move(before);
     return rc;
 }
 
 int notePageWrite(SQLB_GLOBALS* db, Pool& pool) {
     if (pool.pageWritten.load(std::memory_order_acquire)) return 0;
-    int rc = changePool(db, pool, [](PoolDef& d) {
-        d.flags |= SQLB_TRACK_PAGE_WRITTEN;
-        return 0;
-    });
+    // Durable before the page is written, whatever set the writer is in:
+    // a backup that finds the bit off takes the pool as unchanged.
+    int rc = changePool(
+        db, pool,
+        [](PoolDef& d) {
+            d.flags |= SQLB_TRACK_PAGE_WRITTEN;
+            return 0;
+        },
+        false);
     if (rc == 0) pool.pageWritten.store(true, std::memory_order_release);
     return rc;
 }
@@ -511,6 +544,13 @@ extern "C" KVT_EXPORT int kvtStorageClose(SQLB_GLOBALS* db) {
         if (rc == 0) rc = keepHighWater(db, *pool);
         if (rc && !first) first = rc;
     }
+    {
+        // A set of changes still open goes into the table with the close.
+        std::lock_guard<std::mutex> lock(db->tableMutex);
+        if (db->tableUnwritten)
+            if (int rc = savePoolTable(db); rc && !first) first = rc;
+    }
+    if (t_poolChanges.db == db) t_poolChanges = PoolChangeSet{};
     forgetBufferedWrites(db);
     if (t_globals == db) t_globals = nullptr;
     sqloclose(db->lock);
@@ -523,9 +563,37 @@ extern "C" KVT_EXPORT int kvtStorageAbandon(SQLB_GLOBALS* db) {
     db->readAhead.stop();
     forgetBufferedWrites(db);
     if (t_globals == db) t_globals = nullptr;
+    if (t_poolChanges.db == db) t_poolChanges = PoolChangeSet{};
     sqloclose(db->lock);
     delete db;
     return 0;
+}
+
+extern "C" KVT_EXPORT int kvtStorageBeginPoolChanges(SQLB_GLOBALS* db) {
+    if (!db) return SQLB_REQUEST_NOT_VALID;
+    PoolChangeSet& set = t_poolChanges;
+    if (set.depth > 0 && set.db != db) return SQLB_STATE_CONFLICT;
+    set.db = db;
+    ++set.depth;
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtStorageEndPoolChanges(SQLB_GLOBALS* db) {
+    if (!db) return SQLB_REQUEST_NOT_VALID;
+    PoolChangeSet& set = t_poolChanges;
+    if (set.depth == 0 || set.db != db) return SQLB_STATE_REQUEST_NOT_VALID;
+    if (--set.depth > 0) return 0;
+    std::vector<std::shared_ptr<Pool>> changed = std::move(set.pools);
+    set = PoolChangeSet{};
+    std::lock_guard<std::mutex> lock(db->tableMutex);
+    // Nothing to write when none was changed, or a write since took them.
+    if (changed.empty() || !db->tableUnwritten) return 0;
+    const int rc = savePoolTable(db);
+    if (rc) {
+        for (const auto& pool : changed) pool->def = pool->written;
+        logFailure(kLogPool, 13, "a set of pool changes cannot be written to the pool table", rc);
+    }
+    return rc;
 }
 
 extern "C" KVT_EXPORT int kvtStorageCreatePool(SQLB_GLOBALS* db, const SQLB_POOL_DEF* given, uint16_t* poolId) {
@@ -646,6 +714,8 @@ extern "C" KVT_EXPORT int kvtStorageGetStats(SQLB_GLOBALS* db, SQLB_STORAGE_STAT
     stats->bufferedWrites = db->bufferedWrites.load();
     stats->scanReads = db->scanReads.load();
     stats->syncs = db->syncs.load();
+    stats->poolTableWrites = db->poolTableWrites.load();
+    for (const auto& pool : poolsOf(db)) stats->folderSyncs += pool->store->folderSyncs();
     for (PageCache* cache : cachesOf(db)) {
         stats->pageReads += cache->reads.load();
         stats->pageWrites += cache->writes.load();

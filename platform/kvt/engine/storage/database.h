@@ -29,13 +29,17 @@
 namespace kvt::storage {
 
 struct Pool {
-    explicit Pool(const PoolDef& d) : id(d.id), kind(d.kind), pageSize(d.pageSize), extentSize(d.extentSize), def(d) {}
+    explicit Pool(const PoolDef& d)
+        : id(d.id), kind(d.kind), pageSize(d.pageSize), extentSize(d.extentSize), def(d), written(d) {}
     // What never changes, read without the table mutex.
     const uint16_t id;
     const uint16_t kind;
     const uint32_t pageSize;
     const uint32_t extentSize;
     PoolDef def;  // under the database's table mutex
+    // Under the table mutex: the definition as pools.tbl holds it (a set of
+    // changes whose one write fails puts `def` back to it).
+    PoolDef written;
     std::unique_ptr<PoolStore> store;
     PageCache* cache = nullptr;
     SQLO_LATCH latch{};  // the pool's: its file tokens
@@ -84,6 +88,7 @@ struct SQLB_GLOBALS : kvt::storage::PageIO {
     SQLO_FHANDLE lock = -1;
 
     std::mutex tableMutex;
+    bool tableUnwritten = false;  // under the table mutex: a set of changes is not in pools.tbl yet
     std::shared_mutex poolsMutex;  // the pools' places: exclusive to create or drop one
     std::vector<std::shared_ptr<kvt::storage::Pool>> pools;  // by id
     kvt::storage::PoolCaches poolCaches;  // each pool's cache by id, set with its place in `pools`
@@ -102,7 +107,7 @@ struct SQLB_GLOBALS : kvt::storage::PageIO {
     std::mutex versionsMutex;
     std::list<SQLB_VERSION_ENTRY> versions;
 
-    std::atomic<uint64_t> directWrites{0}, bufferedWrites{0}, scanReads{0}, syncs{0};
+    std::atomic<uint64_t> directWrites{0}, bufferedWrites{0}, scanReads{0}, syncs{0}, poolTableWrites{0};
 
     kvt::storage::ReadAheadThread readAhead;
 
@@ -122,8 +127,15 @@ std::vector<std::shared_ptr<Pool>> poolsOf(SQLB_GLOBALS* db);
 int savePoolTable(SQLB_GLOBALS* db);
 // Changes a pool's definition under the table mutex and writes the table:
 // `change` answers 0 or a refusal; a refusal or a failed write leaves the
-// definition as it was.
-int changePool(SQLB_GLOBALS* db, Pool& pool, const std::function<int(PoolDef&)>& change);
+// definition as it was. Inside the calling thread's set of changes of the
+// database (kvtStorageBeginPoolChanges) the write waits for the set's end,
+// unless `deferrable` is false.
+int changePool(SQLB_GLOBALS* db, Pool& pool, const std::function<int(PoolDef&)>& change, bool deferrable = true);
+// After definitions were changed in memory under the table mutex: the
+// table written (a failure answered for the caller to put them back), or,
+// inside the calling thread's set of changes of the database, the pools
+// noted for the set's one write and 0.
+int commitPoolChanges(SQLB_GLOBALS* db, const std::vector<Pool*>& changed, bool deferrable = true);
 // Marks a page write of the pool in its tracking bits (written once).
 int notePageWrite(SQLB_GLOBALS* db, Pool& pool);
 // Moves the bytes [start, start + length) between `buffer` and the pages

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "kvtnumbers.h"
 
@@ -84,6 +87,33 @@ int DataFile::sync() {
     int rc = sqlofsync(cached_);
     if (rc != 0) syncFailure_.store(rc, std::memory_order_release);
     return rc;
+}
+
+int syncFiles(const std::vector<std::shared_ptr<DataFile>>& files) {
+    std::vector<DataFile*> due;
+    for (const auto& file : files)
+        if (file && file->syncDue()) due.push_back(file.get());
+    if (due.size() <= 1) return due.empty() ? 0 : due[0]->sync();
+    std::atomic<size_t> next{0};
+    std::atomic<int> first{0};
+    auto work = [&] {
+        for (size_t i = next.fetch_add(1); i < due.size(); i = next.fetch_add(1))
+            if (int rc = due[i]->sync()) {
+                int none = 0;
+                first.compare_exchange_strong(none, rc);
+            }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < std::min(kSyncThreads, due.size()); ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the calling one does the rest
+        }
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    return first.load();
 }
 
 void DataFile::startWriteBack() { sync_file_range(cached_, 0, 0, SYNC_FILE_RANGE_WRITE); }

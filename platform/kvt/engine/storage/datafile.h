@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sqlofile.h"
 
@@ -56,6 +57,10 @@ public:
     int punchHole(uint64_t offset, uint64_t length, bool& punched);
     int seekRegion(uint64_t offset, bool data, uint64_t& at) const;
 
+    // Whether a sync has anything to do (a write since the last, or a failure to answer).
+    bool syncDue() const {
+        return unsynced_.load(std::memory_order_acquire) || syncFailure_.load(std::memory_order_acquire) != 0;
+    }
     bool hasDirect() const { return direct_ >= 0; }
     const std::string& path() const { return path_; }
     void rename(const std::string& path) { path_ = path; }
@@ -71,6 +76,13 @@ private:
     std::atomic<bool> unsynced_{false};
     std::atomic<int> syncFailure_{0};
 };
+
+// Syncs the files together: those with something to sync from up to
+// kSyncThreads threads at once (each sync its own metadata write and device
+// flush, which overlap in the device's queue), one alone on the calling
+// thread. Answers the first failure met; every file is synced in any case.
+inline constexpr size_t kSyncThreads = 8;
+int syncFiles(const std::vector<std::shared_ptr<DataFile>>& files);
 
 // Whether a transfer may go past the system's cache.
 inline bool alignedTransfer(const void* buffer, size_t length, uint64_t offset) {

@@ -434,9 +434,10 @@ int DmsStore::sync(ObjectKey, bool) {
     // every container: each is synced (a container written to nothing
     // since its last sync costs nothing).
     int first = settle();
-    for (Container& c : containers_)
-        if (int rc = c.file->sync(); rc && !first) first = rc;
-    return first;
+    std::vector<std::shared_ptr<DataFile>> files;
+    for (Container& c : containers_) files.push_back(c.file);
+    const int synced = syncFiles(files);
+    return first ? first : synced;
 }
 
 int DmsStore::switchVersion(ObjectKey original, ObjectKey shadow) {

@@ -267,7 +267,8 @@ extern "C" KVT_EXPORT int sqlbTestSetDatapoolState(SQLB_GLOBALS* db, const SQLB_
         touched.push_back(pool);
     }
     // Every entry is applied to copies first: one refusal leaves every pool
-    // as it was, and the table is written once for the whole request.
+    // as it was, and the table is written once for the whole request (or
+    // with the caller's set of changes).
     std::lock_guard<std::mutex> lock(db->tableMutex);
     std::map<uint16_t, PoolDef> next;
     for (size_t i = 0; i < touched.size(); ++i) {
@@ -280,7 +281,9 @@ extern "C" KVT_EXPORT int sqlbTestSetDatapoolState(SQLB_GLOBALS* db, const SQLB_
             before.emplace(pool->id, pool->def);
             pool->def = next.at(pool->id);
         }
-    int rc = savePoolTable(db);
+    std::vector<Pool*> changed;
+    for (const auto& pool : touched) changed.push_back(pool.get());
+    int rc = commitPoolChanges(db, changed);
     if (rc)
         for (const auto& pool : touched) pool->def = before.at(pool->id);
     return rc;

@@ -214,27 +214,42 @@ extern "C" KVT_EXPORT int sqlbStartPoolRestore(SQLB_GLOBALS* db, uint16_t poolId
     return rc;
 }
 
+namespace kvt::storage {
+
+namespace {
+
+int endPoolRestore(SQLB_GLOBALS* db, uint16_t poolId) {
+    std::shared_ptr<Pool> pool = poolOf(db, poolId);
+    if (!pool) return SQLB_POOL_NOT_FOUND;
+    if (!pool->store->restoring()) return SQLB_STATE_REQUEST_NOT_VALID;
+    // The pages written directly are the pool's now: its containers and
+    // object table are read again before it leaves the restore, and the
+    // objects it made are durable before anything relies on them.
+    pool->cache->purge(poolSelection(*pool), true);
+    if (int rc = pool->store->settleCreated()) return rc;
+    pool->store->setRestoring(false);
+    if (int rc = pool->store->open()) {
+        logFailure(kLogPool, 32, "restored pool " + std::to_string(pool->id) + " does not open", rc);
+        return rc;
+    }
+    const uint32_t highWater = pool->store->highWater();
+    return changePool(db, *pool, [&](PoolDef& d) {
+        d.state &= ~uint32_t(SQLB_POOL_RESTORE_IN_PROGRESS);
+        d.highWater = highWater;
+        return 0;
+    });
+}
+
+}  // namespace
+
+}  // namespace kvt::storage
+
 extern "C" KVT_EXPORT int sqlbEndPoolRestore(SQLB_GLOBALS* db, const uint16_t* poolIds, uint32_t count, uint32_t) {
     if (!db || (count && !poolIds)) return SQLB_REQUEST_NOT_VALID;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::shared_ptr<Pool> pool = poolOf(db, poolIds[i]);
-        if (!pool) return SQLB_POOL_NOT_FOUND;
-        if (!pool->store->restoring()) return SQLB_STATE_REQUEST_NOT_VALID;
-        // The pages written directly are the pool's now: its containers and
-        // object table are read again before it leaves the restore.
-        pool->cache->purge(poolSelection(*pool), true);
-        pool->store->setRestoring(false);
-        if (int rc = pool->store->open()) {
-            logFailure(kLogPool, 32, "restored pool " + std::to_string(pool->id) + " does not open", rc);
-            return rc;
-        }
-        const uint32_t highWater = pool->store->highWater();
-        if (int rc = changePool(db, *pool, [&](PoolDef& d) {
-                d.state &= ~uint32_t(SQLB_POOL_RESTORE_IN_PROGRESS);
-                d.highWater = highWater;
-                return 0;
-            }))
-            return rc;
-    }
-    return 0;
+    // The pools' new definitions go into the table with one write.
+    if (int rc = kvtStorageBeginPoolChanges(db)) return rc;
+    int rc = 0;
+    for (uint32_t i = 0; i < count && rc == 0; ++i) rc = endPoolRestore(db, poolIds[i]);
+    const int written = kvtStorageEndPoolChanges(db);
+    return rc ? rc : written;
 }

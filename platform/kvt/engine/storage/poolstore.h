@@ -78,18 +78,30 @@ public:
     virtual int directIO(ObjectKey key, bool& direct) = 0;
     // Syncs the files the object's pages lie in (all of the pool's with `all`).
     virtual int sync(ObjectKey key, bool all) = 0;
+    // Makes durable what the objects made during a restore still owe (an
+    // SMS pool's folder entries; sync() does it too); called before the
+    // pool leaves its restore.
+    virtual int settleCreated() { return 0; }
     // Starts writing what was written to the object's files, without waiting.
     virtual void startWriteBack(ObjectKey key) = 0;
     // Puts the shadow's pages in the original's place (both of this pool).
     virtual int switchVersion(ObjectKey original, ObjectKey shadow) = 0;
     // While a restore writes the pool back, its writes may reach every page
     // of the containers (a DMS pool's tags and object table among them);
-    // open() then reads what it wrote.
+    // open() then reads what it wrote. Nothing relies on the objects it
+    // makes being durable before the pool's sync or the restore's end (the
+    // database stays restore pending until then), so their folder entries
+    // are synced together there.
     void setRestoring(bool restoring) { restoring_.store(restoring, std::memory_order_release); }
     bool restoring() const { return restoring_.load(std::memory_order_acquire); }
 
+    // The syncs of container folders made for the object files (counted
+    // since the store was made).
+    uint64_t folderSyncs() const { return folderSyncs_.load(std::memory_order_relaxed); }
+
 protected:
     std::atomic<bool> restoring_{false};
+    std::atomic<uint64_t> folderSyncs_{0};
     SQLO_LATCH latch_{};
     ObjectTable table_;  // under the latch
 };

@@ -59,6 +59,9 @@ extern "C" KVT_EXPORT int sqlbOpenPTF(uint32_t, uint32_t, SQLB_GLOBALS* globals,
     // The table is written only by a rename over it: the file opened here
     // stays one version of it until the close.
     std::lock_guard<std::mutex> lock(db->tableMutex);
+    // A set of changes not written yet is written first: the reader gets the definitions as they are.
+    if (db->tableUnwritten)
+        if (int rc = savePoolTable(db)) return rc;
     if (int rc = sqloopenp(path.c_str(), SQLO_OPEN_READ | SQLO_OPEN_NO_LINK, 0, &h->file)) return rc;
     uint32_t high = 0, low = 0, modified = 0, permissions = 0;
     if (int rc = sqloFileStats(h->file, &high, &low, &modified, &permissions)) {

@@ -122,6 +122,10 @@ int SmsStore::create() {
 
 int SmsStore::destroy() {
     LatchHold hold(latch_, true);
+    {
+        std::lock_guard<std::mutex> lock(owedMutex_);
+        owedFolders_.clear();  // the folders go
+    }
     int first = 0;
     for (const std::string& folder : folders_) {
         int rc = sqlodeletedir(folder.c_str());
@@ -231,7 +235,17 @@ int SmsStore::createObject(ObjectKey key, uint32_t pages, const ObjectEntry& rec
         const ObjectEntry* written = saved_.find(key.object, key.kind);
         return written && !(*written == entry);
     }();
-    int rc = write && folderOf(path) == folders_[0] ? 0 : sqlofsyncFolder(folderOf(path).c_str());
+    // In a restore the folder's sync is owed to the pool's next sync or the
+    // restore's end.
+    const std::string folder = folderOf(path);
+    const bool tableSyncs = write && folder == folders_[0];
+    int rc = 0;
+    if (!tableSyncs && restoring()) {
+        std::lock_guard<std::mutex> lock(owedMutex_);
+        owedFolders_.insert(folder);
+    } else if (!tableSyncs) {
+        rc = syncFolder(folder);
+    }
     // The pages are taken now (a full disk shows here) and made durable by
     // the object's first flush, which its maker's pages need anyway.
     if (rc == 0 && pages > 0) rc = file->allocate(uint64_t(pages) * pageSize_, false);
@@ -242,7 +256,7 @@ int SmsStore::createObject(ObjectKey key, uint32_t pages, const ObjectEntry& rec
     if (rc != 0) {
         file.reset();
         sqlodelete(path.c_str(), 0);
-        sqlofsyncFolder(folderOf(path).c_str());
+        syncFolder(folderOf(path));
         return rc;
     }
     paths_.emplace(slot(key), path);
@@ -260,7 +274,7 @@ int SmsStore::deleteObject(ObjectKey key) {
     // file), and an object made again under the key writes the table when
     // that record differs from its own.
     if (int rc = sqlodelete(path->second.c_str(), 0)) return rc;
-    int rc = sqlofsyncFolder(folderOf(path->second).c_str());
+    int rc = syncFolder(folderOf(path->second));
     paths_.erase(path);
     {
         std::lock_guard<std::mutex> lock(filesMutex_);
@@ -363,7 +377,22 @@ int SmsStore::directIO(ObjectKey key, bool& direct) {
     return rc;
 }
 
+int SmsStore::syncFolder(const std::string& folder) {
+    folderSyncs_.fetch_add(1, std::memory_order_relaxed);
+    return sqlofsyncFolder(folder.c_str());
+}
+
+int SmsStore::settleCreated() {
+    std::lock_guard<std::mutex> lock(owedMutex_);
+    while (!owedFolders_.empty()) {
+        if (int rc = syncFolder(*owedFolders_.begin())) return rc;  // still owed
+        owedFolders_.erase(owedFolders_.begin());
+    }
+    return 0;
+}
+
 int SmsStore::sync(ObjectKey key, bool all) {
+    int first = settleCreated();
     std::vector<std::shared_ptr<DataFile>> files;
     {
         LatchHold hold(latch_, false);
@@ -371,10 +400,8 @@ int SmsStore::sync(ObjectKey key, bool all) {
         for (const auto& [s, file] : files_)
             if (all || s == slot(key)) files.push_back(file);
     }
-    int first = 0;
-    for (const auto& file : files)
-        if (int rc = file->sync(); rc && !first) first = rc;
-    return first;
+    const int synced = syncFiles(files);
+    return first ? first : synced;
 }
 
 int SmsStore::switchVersion(ObjectKey original, ObjectKey shadow) {
@@ -388,17 +415,17 @@ int SmsStore::switchVersion(ObjectKey original, ObjectKey shadow) {
     // goes: a crash between the renames is repaired at the next open.
     if (replaces) {
         if (int rc = sqlomove(target.c_str(), old.c_str(), 0)) return rc;
-        if (int rc = sqlofsyncFolder(folderOf(target).c_str())) return rc;
+        if (int rc = syncFolder(folderOf(target))) return rc;
     }
     KVT_KILLPOINT("storage.switch");
     if (int rc = sqlomove(source.c_str(), target.c_str(), 0)) {
         if (replaces) sqlomove(old.c_str(), target.c_str(), 0);
         return rc;
     }
-    int rc = sqlofsyncFolder(folderOf(target).c_str());
-    if (rc == 0 && folderOf(source) != folderOf(target)) rc = sqlofsyncFolder(folderOf(source).c_str());
+    int rc = syncFolder(folderOf(target));
+    if (rc == 0 && folderOf(source) != folderOf(target)) rc = syncFolder(folderOf(source));
     if (rc == 0 && replaces) rc = sqlodelete(old.c_str(), 0);
-    if (rc == 0 && replaces) rc = sqlofsyncFolder(folderOf(target).c_str());
+    if (rc == 0 && replaces) rc = syncFolder(folderOf(target));
     {
         std::lock_guard<std::mutex> lock(filesMutex_);
         std::shared_ptr<DataFile> moved = files_.count(slot(shadow)) ? files_[slot(shadow)] : nullptr;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "poolstore.h"
 
@@ -30,7 +31,9 @@ public:
     uint32_t highWater() override;
     uint32_t totalPages() override;
     int directIO(ObjectKey key, bool& direct) override;
+    // Pays the folder syncs the objects made during a restore owe, then syncs the files.
     int sync(ObjectKey key, bool all) override;
+    int settleCreated() override;
     void startWriteBack(ObjectKey key) override;
     int switchVersion(ObjectKey original, ObjectKey shadow) override;
 
@@ -41,6 +44,8 @@ private:
     // The object's open file; null when the object does not exist.
     int fileOf(ObjectKey key, std::shared_ptr<DataFile>& file);
     int scanFolder(const std::string& folder);
+    // Syncs a container folder after its object files changed (counted).
+    int syncFolder(const std::string& folder);
     int readTable();
     int saveTable(const ObjectTable& table);
     int pagesOf(uint32_t slot, uint32_t& pages);
@@ -54,6 +59,13 @@ private:
     std::mutex filesMutex_;
     std::map<uint32_t, std::shared_ptr<DataFile>> files_;
     ObjectTable saved_;  // under the latch: the table as objects.tbl holds it
+    // The folders whose new entries are not synced yet: an object made
+    // while the pool is being restored leaves its folder's sync to the
+    // pool's next sync or the restore's end, so that the objects made in
+    // one step share it. Held across the syncs that pay them, so that no
+    // caller sees a folder paid before its sync has ended.
+    std::mutex owedMutex_;
+    std::set<std::string> owedFolders_;
 };
 
 }  // namespace kvt::storage

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "StorageTestSupport.h"
 #include "forkedchildren.h"
@@ -260,6 +261,176 @@ TEST_F(EngineRestoreServices, APoolOfOtherStorageIsReplacedOnlyOnceTheNewContain
     EXPECT_FALSE(std::filesystem::exists(dbFile("OTHER1.c0")));
     EXPECT_TRUE(objectPages(db_, dms_, 5) == source);
     ASSERT_EQ(reopen(), 0);
+}
+
+// The pages of an SMS object as the restore below writes them: two, filled with the object's id.
+int writeObject(SQLB_GLOBALS* db, uint16_t pool, uint16_t id) {
+    SQLB_OBJECT_DESC o = object(db, pool, id);
+    const int made = sqlbCreateObject(&o, 2, db);
+    if (made != 0 && made != SQLO_FILE_EXISTED) return made;
+    Pages p(2, kPage);
+    for (uint32_t i = 0; i < 2; ++i) buildPage(p.page(i), o, i, i, uint8_t(id), 7);
+    SQLB_DIRECT_IO_CB w{&o, SQLB_ADDR_OBJECT, 2, 0, 0, SQLB_UNIT_PAGES, p.data(), db, SQLB_IO_WRITE_THROUGH, 0};
+    return sqlbDirectWrite(&w);
+}
+
+uint32_t restoreState(SQLB_GLOBALS* db, uint16_t pool) {
+    SQLB_POOL_STATE state{};
+    EXPECT_EQ(sqlbGetDatapoolState(db, &pool, 1, &state), 0);
+    return state.state & SQLB_POOL_RESTORE_IN_PROGRESS;
+}
+
+SQLB_STORAGE_STATS statsOf(SQLB_GLOBALS* db) {
+    SQLB_STORAGE_STATS stats{};
+    EXPECT_EQ(kvtStorageGetStats(db, &stats), 0);
+    return stats;
+}
+
+TEST_F(EngineRestoreServices, ObjectsMadeInARestoreShareOneFolderSyncAndAKillBeforeItIsMendedByRunningAgain) {
+    constexpr uint16_t kFirst = 10, kObjects = 12;
+    // Outside a restore each object made syncs its folder at once.
+    const uint64_t plain = statsOf(db_).folderSyncs;
+    for (uint16_t id = 100; id < 103; ++id) ASSERT_EQ(writeObject(db_, sms_, id), 0);
+    EXPECT_EQ(statsOf(db_).folderSyncs - plain, 3u);
+    closeDatabase();
+    // The restore of the pool: its objects made and written, then its end.
+    auto run = [&](SQLB_GLOBALS* db) {
+        if (int rc = sqlbStartPoolRestore(db, sms_, 0)) return rc;
+        for (uint16_t id = kFirst; id < kFirst + kObjects; ++id)
+            if (int rc = writeObject(db, sms_, id)) return rc;
+        return sqlbEndPoolRestore(db, &sms_, 1, 0);
+    };
+    // Killed half-way through making the objects, their folder's sync still owed.
+    const int status = zqtest::inChild([&] {
+        SQLB_GLOBALS* db = nullptr;
+        if (kvtStorageOpen(dbFolder_.c_str(), &db) != 0) return 1;
+        kvtKillPointSet("storage.create", kObjects / 2);
+        run(db);
+        return 2;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    ASSERT_EQ(kvtStorageOpen(dbFolder_.c_str(), &db_), 0);
+    EXPECT_NE(restoreState(db_, sms_), 0u) << "the pool shows that its restore was cut";
+    // Run again, it completes over what the kill left, with one folder sync
+    // for all the objects, paid before the pool leaves its restore.
+    const SQLB_STORAGE_STATS before = statsOf(db_);
+    ASSERT_EQ(run(db_), 0);
+    EXPECT_EQ(statsOf(db_).folderSyncs - before.folderSyncs, 1u);
+    EXPECT_EQ(restoreState(db_, sms_), 0u);
+    ASSERT_EQ(reopen(), 0);
+    for (uint16_t id = kFirst; id < kFirst + kObjects; ++id) {
+        SQLB_OBJECT_DESC o = object(db_, sms_, id);
+        Pages got(2, kPage);
+        SQLB_DIRECT_IO_CB r{&o, SQLB_ADDR_OBJECT, 2, 0, 0, SQLB_UNIT_PAGES, got.data(), db_, 0, 0};
+        ASSERT_EQ(sqlbDirectRead(&r), 0) << id;
+        EXPECT_EQ(got.data(1)[SQLB_PAGE_HEADER_SIZE], uint8_t(id));
+    }
+    // A pool's flush pays what objects made in its restore owe.
+    ASSERT_EQ(sqlbStartPoolRestore(db_, sms_, 0), 0);
+    ASSERT_EQ(writeObject(db_, sms_, 200), 0);
+    ASSERT_EQ(writeObject(db_, sms_, 201), 0);
+    const uint64_t owed = statsOf(db_).folderSyncs;
+    ASSERT_EQ(sqlbFlushPool(db_, sms_, SQLB_FLUSH_WRITE), 0);
+    EXPECT_EQ(statsOf(db_).folderSyncs - owed, 1u);
+    ASSERT_EQ(sqlbEndPoolRestore(db_, &sms_, 1, 0), 0);
+    EXPECT_EQ(statsOf(db_).folderSyncs - owed, 1u) << "nothing left to pay at the end";
+}
+
+TEST_F(EngineRestoreServices, ASetOfPoolChangesIsWrittenOnceAndAFailedWritePutsItsPoolsBack) {
+    const SQLP_LSN at = lsn(0x123456);
+    const std::string tableBefore = readFile(dbFile("pools.tbl"));
+    const uint64_t writes = statsOf(db_).poolTableWrites;
+    ASSERT_EQ(kvtStorageBeginPoolChanges(db_), 0);
+    ASSERT_EQ(sqlbSetFullBackupID(db_, sms_, &at, 1111), 0);
+    ASSERT_EQ(sqlbSetLastBackupID(db_, sms_, &at, 2222), 0);
+    ASSERT_EQ(sqlbSetPoolBackupTimes(db_, dms_, 3333, SQLB_BACKUP_OFFLINE), 0);
+    SQLB_STATE_ENTRY states[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        states[i].poolId = i ? dms_ : sms_;
+        states[i].setStates = SQLB_POOL_RESTORE_PENDING;
+        states[i].operation = SQLB_STATE_FORCE;
+    }
+    ASSERT_EQ(sqlbTestSetDatapoolState(db_, states, 2), 0);
+    ASSERT_EQ(kvtStorageBeginPoolChanges(db_), 0);  // a set within the set
+    ASSERT_EQ(sqlbStartPoolRestore(db_, dms_, 0), 0);
+    ASSERT_EQ(kvtStorageEndPoolChanges(db_), 0);
+    // In effect at once, written by the outermost end alone.
+    uint32_t time = 0;
+    SQLP_LSN read{};
+    ASSERT_EQ(sqlbGetFullBackupID(db_, sms_, &read, &time), 0);
+    EXPECT_EQ(time, 1111u);
+    EXPECT_EQ(restoreState(db_, dms_), uint32_t(SQLB_POOL_RESTORE_IN_PROGRESS));
+    EXPECT_EQ(statsOf(db_).poolTableWrites, writes);
+    EXPECT_TRUE(readFile(dbFile("pools.tbl")) == tableBefore);
+    ASSERT_EQ(kvtStorageEndPoolChanges(db_), 0);
+    EXPECT_EQ(statsOf(db_).poolTableWrites, writes + 1);
+    EXPECT_EQ(kvtStorageEndPoolChanges(db_), SQLB_STATE_REQUEST_NOT_VALID) << "no set is open";
+    ASSERT_EQ(reopen(), 0);
+    ASSERT_EQ(sqlbGetLastBackupID(db_, sms_, &read, &time), 0);
+    EXPECT_EQ(time, 2222u);
+    SQLB_POOL_STATE state{};
+    ASSERT_EQ(sqlbGetDatapoolState(db_, &dms_, 1, &state), 0);
+    EXPECT_EQ(state.state & (SQLB_POOL_RESTORE_PENDING | SQLB_POOL_RESTORE_IN_PROGRESS),
+              uint32_t(SQLB_POOL_RESTORE_PENDING | SQLB_POOL_RESTORE_IN_PROGRESS));
+
+    // One thread's set defers no other thread's write: that write takes the
+    // set's changes with it, and the end has nothing left to write.
+    ASSERT_EQ(kvtStorageBeginPoolChanges(db_), 0);
+    ASSERT_EQ(sqlbSetPoolBackupTimes(db_, sms_, 4444, SQLB_BACKUP_ONLINE), 0);
+    std::thread([&] { EXPECT_EQ(sqlbSetPoolBackupTimes(db_, dms_, 5555, SQLB_BACKUP_ONLINE), 0); }).join();
+    const uint64_t other = statsOf(db_).poolTableWrites;
+    ASSERT_EQ(kvtStorageEndPoolChanges(db_), 0);
+    EXPECT_EQ(statsOf(db_).poolTableWrites, other);
+    // A reader of pools.tbl gets a set's changes: the table is written first.
+    ASSERT_EQ(kvtStorageBeginPoolChanges(db_), 0);
+    ASSERT_EQ(sqlbSetFullBackupID(db_, sms_, &at, 6666), 0);
+    const std::string shown = block(sms_);
+    ASSERT_EQ(kvtStorageEndPoolChanges(db_), 0);
+    ASSERT_EQ(reopen(), 0);
+    EXPECT_TRUE(block(sms_) == shown);
+    ASSERT_EQ(sqlbGetFullBackupID(db_, sms_, &read, &time), 0);
+    EXPECT_EQ(time, 6666u);
+
+    // A set's write that fails answers its code and puts the set's pools
+    // back as pools.tbl holds them.
+    const std::string tableNow = readFile(dbFile("pools.tbl"));
+    ASSERT_EQ(kvtStorageBeginPoolChanges(db_), 0);
+    ASSERT_EQ(sqlbSetFullBackupID(db_, sms_, &at, 7777), 0);
+    ASSERT_EQ(sqlbSetPoolBackupTimes(db_, dms_, 8888, SQLB_BACKUP_OFFLINE), 0);
+    ASSERT_EQ(kvtFaultSet("fsync:1"), 0);  // the new table's own sync, before its rename
+    EXPECT_NE(kvtStorageEndPoolChanges(db_), 0);
+    kvtFaultReset();
+    ASSERT_EQ(sqlbGetFullBackupID(db_, sms_, &read, &time), 0);
+    EXPECT_EQ(time, 6666u);
+    EXPECT_TRUE(readFile(dbFile("pools.tbl")) == tableNow);
+    // A thread has one database's set at a time.
+    const std::string fresh = scratch_.folder("fresh");
+    ASSERT_EQ(kvtStorageCreate(fresh.c_str()), 0);
+    SQLB_GLOBALS* other2 = nullptr;
+    ASSERT_EQ(kvtStorageOpen(fresh.c_str(), &other2), 0);
+    ASSERT_EQ(kvtStorageBeginPoolChanges(db_), 0);
+    EXPECT_EQ(kvtStorageBeginPoolChanges(other2), SQLB_STATE_CONFLICT);
+    ASSERT_EQ(kvtStorageEndPoolChanges(db_), 0);
+    ASSERT_EQ(kvtStorageClose(other2), 0);
+}
+
+TEST_F(EngineRestoreServices, APoolFlushSyncsItsFilesTogetherAndAnswersAnyThatFails) {
+    for (uint16_t id = 20; id < 30; ++id) ASSERT_EQ(writeObject(db_, sms_, id), 0);
+    ASSERT_EQ(sqlbFlushPool(db_, sms_, SQLB_FLUSH_WRITE), 0);
+    for (const char* fault : {"fsync:1", "fsync:5", "fsync:10"}) {
+        SCOPED_TRACE(fault);
+        for (uint16_t id = 20; id < 30; ++id) ASSERT_EQ(writeObject(db_, sms_, id), 0);
+        ASSERT_EQ(kvtFaultSet(fault), 0);
+        EXPECT_NE(sqlbFlushPool(db_, sms_, SQLB_FLUSH_WRITE), 0);
+        kvtFaultReset();
+        // What was written before a failed sync may be lost: the file keeps
+        // answering it, up to the close.
+        EXPECT_NE(sqlbFlushPool(db_, sms_, SQLB_FLUSH_WRITE), 0);
+        EXPECT_NE(kvtStorageClose(db_), 0);
+        db_ = nullptr;
+        ASSERT_EQ(kvtStorageOpen(dbFolder_.c_str(), &db_), 0);
+        ASSERT_EQ(sqlbFlushPool(db_, sms_, SQLB_FLUSH_WRITE), 0);
+    }
 }
 
 }  // namespace
