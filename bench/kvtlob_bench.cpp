@@ -1,7 +1,8 @@
 // The LOB manager beside the raw system calls and SQLite: LOBs of 1 MiB and
 // 64 MiB written with sqldxCreateLob and sqldxAppendLob in pieces of
-// 131072 bytes and the unit committed (sqlrr_commit: the allocation pages,
-// the data, the log), against pwrite of the same pieces and fdatasync, and
+// 131072 bytes and the unit committed (sqlrr_commit: the data synced, then
+// the log with the allocation pages' images), against pwrite of the same
+// pieces and fdatasync, and
 // against SQLite inserting the same bytes as a BLOB in one transaction with
 // synchronous=FULL; and the values read back whole (sqldxReadLob) against
 // pread and SQLite's SELECT. Each pair alternates round by round; the

@@ -80,6 +80,18 @@ LogReaderCheck checkJournal(const std::uint8_t* data, std::size_t size) {
     return r;
 }
 
+// A page-image record's body: one read back is written again as the same bytes.
+LogReaderCheck checkPageImage(const std::uint8_t* data, std::size_t size) {
+    LogReaderCheck r;
+    kvt::txn::JournalEntry e;
+    if (!kvt::txn::decodePageImage(data, size, &e)) return r;
+    r.accepted = true;
+    const std::vector<std::uint8_t> again = kvt::txn::encodePageImage(e);
+    if (again.size() != size || std::memcmp(again.data(), data, size) != 0)
+        r.failure = "a page image read back is not written again as itself";
+    return r;
+}
+
 }  // namespace
 
 LogReaderCheck checkLogReaderInput(const std::uint8_t* data, std::size_t size) {
@@ -89,6 +101,7 @@ LogReaderCheck checkLogReaderInput(const std::uint8_t* data, std::size_t size) {
     switch (pick & 3) {
     case 0: return checkPages(data, std::min<std::size_t>(size, 64 * kPage), pick & 4);
     case 1: return checkControl(data, size);
-    default: return checkJournal(data, size);
+    case 2: return checkJournal(data, size);
+    default: return checkPageImage(data, size);
     }
 }

@@ -3,7 +3,7 @@
 //
 // Byte 0 picks what the rest is. Bits 0-1: 0 log pages (the rest cut into
 // 4096-byte pages, the last filled with zeros), 1 a log control file, 2 a
-// before-image journal. Bit 2 seals the log pages: each gets its number in
+// before-image journal, 3 the body of a page-image record. Bit 2 seals the log pages: each gets its number in
 // the chain, its used count taken from its own bytes (at most 4080) and its
 // checksum, so that the reader reaches the records.
 //
@@ -12,7 +12,8 @@
 // body its length less the header, inside the pages read; the scan's end
 // lies within them. A control file read back is written again as the same
 // fields. A journal read back, its entries written again, gives the bytes
-// it was read from, up to where its reader stopped.
+// it was read from, up to where its reader stopped. A page image read back
+// is written again as the bytes it was read from.
 #pragma once
 
 #include <cstddef>

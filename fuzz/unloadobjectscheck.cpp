@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sqlu.h"
 #include "sqlureqparm.h"
 #include "sqluint.h"
 #include "sqluunload.h"
@@ -148,11 +149,47 @@ UnloadObjectsCheck ridRecords(const std::uint8_t* data, std::size_t size) {
     return r;
 }
 
+constexpr std::uint8_t kHistoryChoice = 245;
+
+// An unload request's history block, in a buffer of its own length: when
+// taken, every location is the text up to the next terminator (none
+// longer than an entry holds) and the count is the terminators'; else
+// nothing is written. The count asked for first fits the second call.
+UnloadObjectsCheck historyBlock(const std::uint8_t* data, std::size_t size) {
+    UnloadObjectsCheck r;
+    const std::vector<std::uint8_t> block(data, data + size);
+    char type = 0;
+    uint32_t sessions = 0;
+    const int counted = sqluUnloadHistoryBlock(block.data(), uint32_t(block.size()), nullptr, 0, &type, &sessions);
+    if (counted != 0 && counted != SQLU_UNLOAD_HISTORY_REFUSED) return {false, "a refusal other than -2038"};
+    if (counted) return r;
+    std::vector<sqlu_location_entry> out(sessions + 1);
+    out[sessions].reserve_len = 7;
+    uint32_t again = 0;
+    if (sqluUnloadHistoryBlock(block.data(), uint32_t(block.size()), out.data(), sessions, &type, &again) != 0 ||
+        again != sessions)
+        return {false, "the count it gave does not fit"};
+    if (size == 0 || type != char(data[0])) return {false, "the media type is not the first byte"};
+    std::size_t at = 1;
+    for (uint32_t i = 0; i < sessions; ++i) {
+        const std::size_t text = strnlen(reinterpret_cast<const char*>(data + at), size - at);
+        if (at + text >= size || out[i].reserve_len != text || text >= sizeof out[i].location_entry ||
+            std::memcmp(out[i].location_entry, data + at, text) != 0 || out[i].location_entry[text] != 0)
+            return {false, "a location differs from its text"};
+        at += text + 1;
+    }
+    if (at != size) return {false, "bytes after the last location"};
+    if (out[sessions].reserve_len != 7) return {false, "written past the room"};
+    r.accepted = true;
+    return r;
+}
+
 }  // namespace
 
 UnloadObjectsCheck checkUnloadObjectsInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return {};
     if (data[0] >= kRidChoice) return ridRecords(data + 1, size - 1);
+    if (data[0] >= kHistoryChoice) return historyBlock(data + 1, size - 1);
     switch (data[0] % 5) {
     case 0: return sizeOf(data, size, false);
     case 1: return sizeOf(data, size, true);

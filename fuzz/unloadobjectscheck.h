@@ -9,12 +9,16 @@
 // rest is the page; for 2 and 3 the next bytes are the geometry (sizes,
 // extent, limits, flags); for 4 the triplet count, then each triplet's
 // length, flags and bytes, then the two indexes. A byte 0 of 250 or more
-// takes the rest as a reconcile's ".rid" bytes (records of 12 bytes).
+// takes the rest as a reconcile's ".rid" bytes (records of 12 bytes); one
+// of 245 to 249, as an unload request's history block (its media type,
+// then terminated location texts).
 //
 // Properties: nothing is read outside the input (the sanitizers see it);
 // every refusal is -2412 (sizes), -2032 (a typed parameter) or 0x20040
 // (the descriptor); ".rid" bytes are taken whole records only, each as
-// its three words, nothing written past them; 'Q' writes only into the registered area; the runs of a scan cover the object in order,
+// its three words, nothing written past them; a history block is taken
+// only when it is its type and whole terminated texts that fit an entry,
+// each location its text, nothing written past the room; 'Q' writes only into the registered area; the runs of a scan cover the object in order,
 // never overlap, never pass its end, the page limit or an extent boundary,
 // never start on a long-field allocation page nor cross a group, and the
 // scan ends within as many runs as the object has units.

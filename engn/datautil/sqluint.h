@@ -1068,6 +1068,31 @@ const SQLU_DATALINK_SUPPORT* sqluDatalinkSupport(void);
 // else 0, the reconcile's 1161, 1162 and 2077 kept under the probe
 // "SQLURCON" and any other code short of an error made -2554.
 uint32_t sqlurcon_route_in(struct sqle_kvtra* request);
+// The unload route-in (exported): one request of a table's unload. Its
+// triplets behind the sqlca (triplet 0, which gets the final sqlca): 1 the
+// table name (to its terminator), 2 the schema (8 bytes), 3 the operation
+// (32-bit: 0 start, 2 history, 5 combined, 9 rollback), 4 set when the
+// history block is given, 5 the sub-operation of operation 5 (16-bit,
+// optional: 0), 6 the history block (its media type, then one terminated
+// location text of at most 255 bytes per session). The names are converted
+// into the database's code page and sqluvtun runs; the conversation's work
+// area lives in the application's utility slot from the request that
+// leaves the agent unloading to the one that ends the unload, and the
+// application's end (the abort caller action) rolls an open unload back.
+// A block or request it cannot read: -2038 and SQLE_REPLY_FAILED; else
+// sqluvtun's reply flags without SQLU_UNLOAD_REPLY_ERROR (the sqlca tells).
+uint32_t sqluvtun_route_in(struct sqle_kvtra* request);
+// The unload's history block (`length` bytes): its media type, then
+// terminated location texts. `sessions` gets their count and, with `out`,
+// the first `room` of them are filled. 0, or SQLU_UNLOAD_HISTORY_REFUSED
+// (nothing to trust) for a block without its type, a text without its
+// terminator or longer than an entry holds, more than
+// SQLU_UNLOAD_HISTORY_SESSIONS texts, or more than `room` with `out`.
+#define SQLU_UNLOAD_HISTORY_REFUSED (-2038)
+#define SQLU_UNLOAD_HISTORY_SESSIONS 999
+struct sqlu_location_entry;
+int sqluUnloadHistoryBlock(const void* block, uint32_t length, struct sqlu_location_entry* out, uint32_t room,
+                           char* mediaType, uint32_t* sessions);
 // The records of a reconcile's ".rid" bytes, 12 each: 0 with `count`
 // records in `out`, or SQLU_DL_RID_CUT when the bytes end inside a record
 // or `room` cannot hold them (nothing taken).

@@ -87,9 +87,52 @@ bool makeStep(const Uiiwa* wa, const sqlz_value& v, int32_t b, RowStep* s) {
     return true;
 }
 
+// Whether a step's value can be longer than its text target: the longest
+// length a row can give it against the target's limit.
+bool mayBeLong(const RowStep& s) {
+    if (!s.text || s.limit <= 0) return false;
+    const int32_t longest = s.kind == StepKind::Varying ? int32_t(s.varyingMax) : std::max(s.preset, s.sourceLength);
+    return longest > s.limit;
+}
+
+// The straight form: each value's step with its pointers. False when a step's value may be
+// over-long (its check and undo go column by column) or no memory was left.
+bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
+    static const int16_t kNotNull = 0;
+    static const uint8_t kNoPrefix[2] = {0, 0};
+    const int32_t count = plan->count;
+    const size_t slots = size_t(std::max(count, 1));
+    plan->straightSteps = static_cast<StraightStep*>(sqluIxfBlock(wa, sizeof(StraightStep) * slots));
+    plan->absent = static_cast<uint16_t*>(sqluIxfBlock(wa, sizeof(uint16_t) * slots));
+    if (!plan->straightSteps || !plan->absent) return false;
+    plan->straightCount = plan->absentCount = 0;
+    for (int32_t b = 0; b < count; ++b) {
+        const RowStep& s = plan->steps[b];
+        if (s.kind == StepKind::Absent) {
+            plan->absent[plan->absentCount++] = uint16_t(b);
+            continue;
+        }
+        if (mayBeLong(s)) return false;
+        StraightStep& t = plan->straightSteps[plan->straightCount++];
+        t.value = &values[b];
+        t.nullAt = s.indicator ? s.indicator : &kNotNull;
+        t.kind = s.kind;
+        t.type = s.type;
+        t.prefix = s.kind == StepKind::Varying ? s.prefix : kNoPrefix;
+        t.varyingMax = s.kind == StepKind::Varying ? s.varyingMax : 0;
+        t.packedBytes = uint8_t(((s.preset & 0xFF) + 2) / 2);
+        t.preset = s.preset;
+        t.sourceLength = s.sourceLength;
+        t.delivered = &wa->dataRecords[s.record].delivered;
+        t.valueAt = s.indicator ? s.valueAt : 0;
+        t.valueEnd = s.valueEnd;
+    }
+    return true;
+}
+
 }  // namespace
 
-const IxfRowPlan* buildRowPlan(Uiiwa* wa, const sqlz_value* values, int32_t count) {
+const IxfRowPlan* buildRowPlan(Uiiwa* wa, sqlz_value* values, int32_t count) {
     auto* plan = static_cast<IxfRowPlan*>(sqluIxfBlock(wa, sizeof(IxfRowPlan)));
     if (!plan) return nullptr;
     plan->values = values;
@@ -98,6 +141,7 @@ const IxfRowPlan* buildRowPlan(Uiiwa* wa, const sqlz_value* values, int32_t coun
         plan->steps = static_cast<RowStep*>(sqluIxfBlock(wa, sizeof(RowStep) * size_t(std::max(count, 1))));
         plan->usable = plan->steps != nullptr;
         for (int32_t b = 0; plan->usable && b < count; ++b) plan->usable = makeStep(wa, values[b], b, &plan->steps[b]);
+        plan->straight = plan->usable && makeStraight(wa, plan, values);
     }
     wa->rowPlan = plan;
     return plan;

@@ -32,6 +32,23 @@ struct RowStep {
     const uint8_t* prefix;     // a varying value's length prefix in its data area
 };
 
+// One value of the straight form, with everything a row needs of it at
+// hand.
+struct StraightStep {
+    sqlz_value* value;
+    const int16_t* nullAt;     // its null indicator, or one that always says not null
+    const uint8_t* prefix;     // a varying value's length prefix, else a zero
+    const uint32_t* delivered; // what its data record delivered this row
+    uint32_t valueAt;          // where a nullable value begins behind its indicator, else 0
+    uint32_t valueEnd;         // where a fixed value ends, or a varying value's prefix
+    StepKind kind;
+    uint16_t type;             // the value's type the step was made for
+    uint8_t packedBytes;       // a decimal value's bytes
+    uint16_t varyingMax;       // a varying value's most characters, else 0
+    int16_t preset;
+    int16_t sourceLength;
+};
+
 }  // namespace ixf
 
 // Built for one values array and column count; the matcher drops it.
@@ -39,15 +56,25 @@ struct IxfRowPlan {
     const sqlz_value* values;
     int32_t count;
     bool usable;
+    // No text value of any row can exceed its target, so a row whose
+    // records came whole is prepared list by list instead of column by
+    // column.
+    bool straight;
     ixf::RowStep* steps;
+    // The values the rows read, and those of absent columns (their preset
+    // length only).
+    int32_t straightCount;
+    ixf::StraightStep* straightSteps;
+    int32_t absentCount;
+    uint16_t* absent;
 };
 
 namespace ixf {
 
 // The work area's plan for `values`, built when there is none for them;
 // null when no memory was left for it.
-const IxfRowPlan* buildRowPlan(Uiiwa* wa, const sqlz_value* values, int32_t count);
-inline const IxfRowPlan* rowPlan(Uiiwa* wa, const sqlz_value* values, int32_t count) {
+const IxfRowPlan* buildRowPlan(Uiiwa* wa, sqlz_value* values, int32_t count);
+inline const IxfRowPlan* rowPlan(Uiiwa* wa, sqlz_value* values, int32_t count) {
     const IxfRowPlan* plan = wa->rowPlan;
     if (plan && plan->values == values && plan->count == count) return plan;
     return buildRowPlan(wa, values, count);

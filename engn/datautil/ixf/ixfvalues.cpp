@@ -572,12 +572,96 @@ int quickRow(Row& row, const IxfRowPlan& plan) {
     return row.result;
 }
 
+// All ones when `present` is 1, else 0.
+inline uint32_t maskOf(uint32_t present) { return 0u - present; }
+inline int16_t choose(uint32_t present, int16_t yes, int16_t no) {
+    return int16_t((uint32_t(uint16_t(yes)) & maskOf(present)) | (uint32_t(uint16_t(no)) & ~maskOf(present)));
+}
+
+// packedSign of a value of `bytes` bytes that may be null, without a
+// branch on its bytes: the sign made 0xC or 0xD, a minus zero 0xC, a null
+// value's byte written back unchanged.
+inline void straightPackedSign(uint8_t* p, uint32_t bytes, uint32_t present) {
+    const uint8_t last = p[bytes - 1];
+    const uint8_t sign = last & 0x0F;
+    uint32_t rest = last & 0xF0;
+    for (uint32_t i = 0; i + 1 < bytes; ++i) rest |= p[i];
+    const uint32_t minusZero = uint32_t((sign == 0x0B) | (sign == 0x0D)) & uint32_t(rest == 0);
+    // A minus zero's byte is 0x0D here: its low bit flipped makes it 0x0C.
+    const uint8_t made = uint8_t(((last & 0xF0) | kPackedSign[sign]) ^ minusZero);
+    p[bytes - 1] = uint8_t(last ^ ((made ^ last) & maskOf(present)));
+}
+
+// quickRowFits and quickRow at once, for a plan whose values cannot be
+// over-long (so no row is rejected). Nulls fall at random, so nothing here
+// branches on a value or its indicator: each result is chosen by masks, and
+// a value the row leaves alone is written back as it was. False when a
+// type is not the one planned, a value lies outside what its record
+// delivered or a varying length exceeds its column: the values' places
+// are then put back for the general path. The float zeros and packed
+// signs made of values of the planned types stay made: the general path
+// makes the same bytes of them.
+bool straightRow(const IxfRowPlan& plan, sqlz_value* values) {
+    bool ok = true;
+    for (int32_t i = 0; i < plan.absentCount; ++i) {
+        const uint16_t b = plan.absent[i];
+        ok &= values[b].type == plan.steps[b].type;
+        values[b].length = plan.steps[b].preset;
+    }
+    const StraightStep* const first = plan.straightSteps;
+    const StraightStep* const end = first + plan.straightCount;
+    for (const StraightStep* t = first; t != end; ++t) {
+        sqlz_value& v = *t->value;
+        int16_t indicator;
+        std::memcpy(&indicator, t->nullAt, sizeof indicator);
+        const uint32_t isNull = uint32_t(indicator == -1), p = isNull ^ 1;
+        const uint32_t delivered = *t->delivered, n = get16(t->prefix);
+        // A value's bytes are changed only when its type is the planned one.
+        const uint32_t planned = uint32_t(v.type == t->type), change = p & planned;
+        ok &= bool(planned) & (t->valueAt <= delivered) &
+              (((n <= t->varyingMax) & (t->valueEnd + n <= delivered)) | bool(isNull));
+        v.flags = uint16_t((v.flags & ~SQLZ_VALUE_NULL) | (isNull * SQLZ_VALUE_NULL));
+        int16_t length = t->preset;
+        auto* at = static_cast<uint8_t*>(v.data);
+        switch (t->kind) {
+        case StepKind::Varying:
+            length = choose(p, int16_t(std::min<uint32_t>(get16(at), INT16_MAX)), length);
+            v.data = at + 2 * p;
+            break;
+        case StepKind::Double: {
+            uint64_t bits;
+            std::memcpy(&bits, at, sizeof bits);
+            // Either zero (only the sign bit may be set) of a present value.
+            bits &= (uint64_t((bits << 1) == 0) & change) - 1;
+            std::memcpy(at, &bits, sizeof bits);
+            break;
+        }
+        case StepKind::Real: {
+            uint32_t bits;
+            std::memcpy(&bits, at, sizeof bits);
+            bits &= (uint32_t((bits << 1) == 0) & change) - 1;
+            std::memcpy(at, &bits, sizeof bits);
+            break;
+        }
+        case StepKind::Decimal: straightPackedSign(at, t->packedBytes, change); break;
+        default: break;
+        }
+        v.length = t->sourceLength ? choose(p, t->sourceLength, length) : length;
+    }
+    if (ok) return true;
+    for (const StraightStep* t = first; t != end; ++t)
+        if (t->kind == StepKind::Varying && indicatorAt(t->nullAt) != -1)
+            t->value->data = static_cast<uint8_t*>(t->value->data) - 2;
+    return false;
+}
+
 }  // namespace
 
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {
-    Row row{wa, report, values, count};
     const IxfRowPlan* plan = rowPlan(wa, values, count);
-    if (plan && plan->usable && quickRowFits(wa, *plan, values)) return quickRow(row, *plan);
+    if (plan && plan->straight && straightRow(*plan, values)) return 0;
+    Row row{wa, report, values, count};
+    if (plan && plan->usable && !plan->straight && quickRowFits(wa, *plan, values)) return quickRow(row, *plan);
     if (const int rc = checkDelivered(row)) return rc;
     presetAndCopy(row);
     conversions(row);

@@ -24,15 +24,29 @@ constexpr int32_t kDataMinLength = 9, kDataMaxLength = 32779;
 constexpr size_t kNumberAt = 7, kNumberWidth = 3;
 constexpr int32_t kFamilyFileWithoutS = 3181, kRowsRead = 3110;
 
-// Exactly `width` digits: their value, or -1 (the general parse decides).
-inline int32_t plainDigits(const uint8_t* p, size_t width) {
-    int32_t v = 0;
-    for (size_t i = 0; i < width; ++i) {
-        const uint32_t d = uint32_t(p[i]) - '0';
-        if (d > 9) return -1;
-        v = v * 10 + int32_t(d);
-    }
+// Eight bytes from `p`, the first lowest.
+inline uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+// The value of the decimal digits in the low `width` bytes of `w` (the
+// first digit lowest, width 1 to 8), or -1 when one of them is no digit.
+// All digits are tested and summed at once.
+inline int32_t digitsIn(uint64_t w, size_t width) {
+    const uint64_t keep = width >= 8 ? ~0ull : (1ull << (8 * width)) - 1;
+    const uint64_t threes = 0x3030303030303030ull & keep, highs = 0xF0F0F0F0F0F0F0F0ull & keep;
+    w &= keep;
+    // Every high nibble 3, and no low nibble above 9: with all high nibbles
+    // 3, adding 6 to each byte carries into the next nibble only past 9.
+    if ((w & highs) != threes || ((w + (0x0606060606060606ull & keep)) & highs) != threes) return -1;
+    // Left-aligned digits, then pairs, fours and eights added up in place.
+    uint64_t d = (w - threes) << (8 * (8 - width));
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    d = (d * 10000 + (d >> 32)) & 0x00000000FFFFFFFFull;
+    return int32_t(d);
 }
 
 // The common case of readRecord: record `n` lies whole in the current
@@ -41,15 +55,21 @@ inline int32_t plainDigits(const uint8_t* p, size_t width) {
 // nothing changed, for anything else: the general path then reads it and
 // says what is wrong. Traced runs always take the general path.
 bool wholeRecordInBuffer(Uiiwa* wa, int32_t n, bool skip) {
-    if (wa->carryLength != 0 || !wa->buffer || SQLT_WANTS_ENTRY(SQLU_COMPONENT) || SQLT_WANTS_EXIT(SQLU_COMPONENT))
+    if (wa->carryLength != 0 || !wa->buffer || !wa->bufferPos ||
+        (SQLT_TRACE_WORD(SQLU_COMPONENT) & (SQLT_TRACE_ENTRY | SQLT_TRACE_EXIT | SQLT_TRACE_ALL)))
         return false;
-    const size_t left = sqluIxfRemaining(wa);
-    if (left < kPrefix + kDataFixedPart - 1) return false;
     const uint8_t* r = wa->bufferPos;
+    const uint8_t* end = bufferStart(wa->buffer) + bufferLength(wa->buffer);
+    // The length, the type and the number: the first 10 bytes, read as 8
+    // and 8 (the second from byte 3 on) within the 14 of a data record's
+    // fixed part.
+    if (r >= end || size_t(end - r) < kPrefix + kDataFixedPart - 1) return false;
+    const size_t left = size_t(end - r);
+    const uint64_t head = load64(r), tail = load64(r + 3);
     if (r[kType] != 'D') return false;
-    const int32_t length = plainDigits(r + kLength, kLengthWidth);
+    const int32_t length = digitsIn(head, kLengthWidth);
     if (length < kDataMinLength || length > kDataMaxLength || size_t(length) + kLengthWidth > left) return false;
-    if (plainDigits(r + kNumberAt, kNumberWidth) != n) return false;
+    if (digitsIn(tail >> (8 * (kNumberAt - 3)), kNumberWidth) != n) return false;
     const size_t data = size_t(length - kDataFixedPart);
     UiiwaDataRecord& area = wa->dataRecords[n - 1];
     const size_t copied = (skip || !area.area) ? 0 : std::min<size_t>(data, area.areaLength);

@@ -309,6 +309,18 @@ void cleanUp(Query& q) {
     }
 }
 
+// Step 3e: the query's own unit of work (its catalog reads, the
+// descriptor's fix and their locks) ends once the table is known, unless
+// the query runs on the agent of the load it asks about (flag 0x40),
+// whose unit is the load's. A failed commit ends the query.
+int commitOwnUnit(Query& q) {
+    if (q.flags & SQLUQ_CURRENT_LOAD) return 0;
+    uint32_t out = 0;
+    if (sqluv_commit(q.agent, &out, q.ca, 0) == 0 && q.ca->sqlcode >= 0) return 0;
+    sqluReportErrToDiag("commit", q.ca->sqlcode, 0, __LINE__, kModule);
+    return q.ca->sqlcode ? q.ca->sqlcode : -1;
+}
+
 // Steps 2 to 5: the table's ids, its state and the load's base name.
 int locate(Query& q) {
     const sqle_kvtra_triplet& t = q.r->triplet[SQLUQ_P_NAME];
@@ -359,7 +371,7 @@ int locate(Query& q) {
         }
         q.area->requestWords[0] = q.pool;
         q.area->requestWords[1] = q.table;
-        return 0;
+        return commitOwnUnit(q);
     }
     q.state = sqluqFixTableTCB(q.agent, q.pool, q.table);
     if (uint32_t* p = param<uint32_t>(q, SQLUQ_P_TABLE_STATE)) *p = q.state;
@@ -377,7 +389,7 @@ int locate(Query& q) {
         char path[SQLU_TEMP_PATH_SIZE] = {};
         if (sqluGetLoadTempPath(nullptr, 0, nullptr, q.agent, path, q.pool, q.table, 0) == 0) q.base = path;
     }
-    return 0;
+    return commitOwnUnit(q);
 }
 
 // The partitioned query: one partition's answer per call, then (with a

@@ -56,8 +56,54 @@ SQLHSTMT takeKept(void* connection, const char* text) {
     return SQL_NULL_HSTMT;
 }
 
+// An open cursor over rows of a block; its address is its handle.
+struct BlockCursor {
+    void* connection;
+    std::shared_ptr<const wmiTextBlock> block;
+    size_t next, last;
+    int from;
+    std::vector<wmiColumnBinding> columns;
+
+    int16_t fetch() {
+        if (next >= last) return SQL_NO_DATA;
+        int16_t rc = SQL_SUCCESS;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const wmiColumnBinding& c = columns[i];
+            const size_t at = next * size_t(block->columns) + size_t(from) + i;
+            if (block->nulls[at]) {
+                if (c.indicator) *c.indicator = SQL_NULL_DATA;
+                continue;
+            }
+            const std::string& value = block->cells[at];
+            const size_t room = c.length > 0 ? size_t(c.length) - 1 : 0;
+            const size_t copied = std::min(value.size(), room);
+            if (c.length > 0) {
+                std::memcpy(c.buffer, value.data(), copied);
+                static_cast<char*>(c.buffer)[copied] = '\0';
+            }
+            if (copied < value.size()) rc = SQL_SUCCESS_WITH_INFO;
+            if (c.indicator) *c.indicator = int64_t(value.size());
+        }
+        ++next;
+        return rc;
+    }
+};
+thread_local std::vector<std::unique_ptr<BlockCursor>> t_cursors;
+thread_local uint64_t t_openingRequests = 0;
+
+BlockCursor* cursorOf(void* handle) {
+    for (const auto& c : t_cursors)
+        if (c.get() == handle) return c.get();
+    return nullptr;
+}
+
+void freeCursors(void* connection) {
+    std::erase_if(t_cursors, [connection](const auto& c) { return c->connection == connection; });
+}
+
 int16_t disconnectWorker(void* connection, void*, struct sqlca*, wmiErrorRecord*) {
     freeKept(connection);
+    freeCursors(connection);
     return SQLDisconnect(connection);
 }
 
@@ -65,14 +111,21 @@ int16_t execDirectWorker(void* connection, void* data, struct sqlca* ca, wmiErro
     return wmiExecDirect(static_cast<const char*>(data), connection, ca, err);
 }
 
-// Request 8: the data is the statement handle itself.
-int16_t fetchWorker(void*, void* data, struct sqlca*, wmiErrorRecord*) { return SQLFetch(data); }
+// Request 8: the data is the statement handle itself (or a block cursor's).
+int16_t fetchWorker(void*, void* data, struct sqlca*, wmiErrorRecord*) {
+    if (BlockCursor* c = cursorOf(data)) return c->fetch();
+    return SQLFetch(data);
+}
 
 // A kept statement is closed and stays prepared; its bindings, which name
 // the caller's record, go with the cursor.
 int16_t freeWorker(void*, void* data, struct sqlca*, wmiErrorRecord*) {
     const auto* request = static_cast<const wmiFreeHandleRequest*>(data);
     if (!request) return SQL_INVALID_HANDLE;
+    if (request->type == SQL_HANDLE_STMT && cursorOf(request->handle)) {
+        std::erase_if(t_cursors, [request](const auto& c) { return c.get() == request->handle; });
+        return SQL_SUCCESS;
+    }
     KeptStatement* k = request->type == SQL_HANDLE_STMT ? keptOf(request->handle) : nullptr;
     if (!k || !k->busy) return SQLFreeHandle(request->type, request->handle);
     SQLRETURN rc = SQLFreeStmt(k->handle, SQL_CLOSE);
@@ -137,6 +190,7 @@ wmiOpenOutcome wmiCliOpen(wmiCliHandles& handles, const char* database, const ch
 
 void wmiCliFree(wmiCliHandles& handles) {
     if (handles.connection) freeKept(handles.connection);
+    if (handles.connection) freeCursors(handles.connection);
     if (handles.connection) SQLFreeHandle(SQL_HANDLE_DBC, handles.connection);
     if (handles.environment) SQLFreeHandle(SQL_HANDLE_ENV, handles.environment);
     handles = {};
@@ -227,4 +281,50 @@ int16_t wmiOpenKeptReader(void* connection, const char* text, const char* const*
                           const wmiColumnBinding* columns, int count, void** statement, struct sqlca* ca,
                           wmiErrorRecord* err) {
     return openReader(connection, text, parameters, parameterCount, columns, count, statement, ca, err, true);
+}
+
+bool wmiReadTextBlock(void* connection, const char* text, int columns, size_t width, wmiTextBlock& block) {
+    block = {};
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle))) return false;
+    // One buffer more than the widest value: a longer one shows in its indicator.
+    std::vector<char> buffers(size_t(columns) * (width + 1));
+    std::vector<SQLLEN> indicators(static_cast<size_t>(columns));
+    bool ok = SQL_SUCCEEDED(SQLExecDirect(handle, chars(text), SQL_NTS));
+    for (int i = 0; ok && i < columns; ++i)
+        ok = SQL_SUCCEEDED(SQLBindCol(handle, SQLUSMALLINT(i + 1), SQL_C_CHAR, &buffers[size_t(i) * (width + 1)],
+                                      SQLLEN(width + 1), &indicators[size_t(i)]));
+    block.columns = columns;
+    for (SQLRETURN rc = ok ? SQLFetch(handle) : SQLRETURN(SQL_ERROR); ok && rc != SQL_NO_DATA; rc = SQLFetch(handle)) {
+        ok = SQL_SUCCEEDED(rc);
+        for (int i = 0; ok && i < columns; ++i) {
+            const SQLLEN n = indicators[size_t(i)];
+            ok = n == SQL_NULL_DATA || (n >= 0 && size_t(n) <= width);
+            block.nulls.push_back(n == SQL_NULL_DATA);
+            block.cells.emplace_back(n == SQL_NULL_DATA ? 0 : size_t(n), '\0');
+            if (ok && n > 0) std::memcpy(block.cells.back().data(), &buffers[size_t(i) * (width + 1)], size_t(n));
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    if (!ok) block = {};
+    return ok;
+}
+
+int16_t wmiOpenBlockCursor(void* connection, std::shared_ptr<const wmiTextBlock> block, size_t first, size_t last,
+                           int from, const wmiColumnBinding* columns, int count, void** statement) {
+    *statement = nullptr;
+    if (!block || from < 0 || count < 0 || from + count > block->columns || first > last || last > block->rows())
+        return SQL_ERROR;
+    auto cursor = std::make_unique<BlockCursor>(
+        BlockCursor{connection, std::move(block), first, last, from, std::vector(columns, columns + count)});
+    const int16_t rc = cursor->fetch();
+    *statement = cursor.get();
+    t_cursors.push_back(std::move(cursor));
+    return rc;
+}
+
+uint64_t wmiOpeningRequests() { return t_openingRequests; }
+
+void wmiCountRequest(int32_t code) {
+    if (code != 8 && code != 9) ++t_openingRequests;
 }

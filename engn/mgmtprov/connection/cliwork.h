@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 struct sqlca;
 struct wmiErrorRecord;
@@ -77,6 +80,37 @@ int16_t wmiOpenReader(void* connection, const char* text, const char* const* par
 int16_t wmiOpenKeptReader(void* connection, const char* text, const char* const* parameters, int parameterCount,
                           const wmiColumnBinding* columns, int count, void** statement, struct sqlca* ca,
                           wmiErrorRecord* err);
+
+// Text rows read ahead in one block: row after row, `columns` cells each.
+struct wmiTextBlock {
+    int columns = 0;
+    std::vector<std::string> cells;
+    std::vector<bool> nulls;  // one per cell: the column was NULL
+    size_t rows() const { return columns ? cells.size() / size_t(columns) : 0; }
+    const std::string& cell(size_t row, int column) const { return cells[row * size_t(columns) + size_t(column)]; }
+};
+// Reads every row of `text` into the block, each of its `columns` columns
+// as text of at most `width` bytes. False, with the block empty, when a
+// call fails or a value is longer: the caller then reads the rows its own
+// way, which records what fails (nothing is recorded here).
+bool wmiReadTextBlock(void* connection, const char* text, int columns, size_t width, wmiTextBlock& block);
+// Opens a cursor over the block's rows [first, last), its cells from
+// column `from` on going into the text bindings `columns` (SQL_C_CHAR), as
+// a reader's statement: like wmiOpenReader it writes the first row (or
+// answers 100 for none) and leaves in *statement a handle that request 8
+// fetches from and request 9 frees like a statement's (the disconnect
+// frees those left). A fetch writes a row as the CLI would: a value cut
+// to its buffer with its whole length in the indicator (answering 1), a
+// NULL as SQL_NULL_DATA with its buffer untouched.
+int16_t wmiOpenBlockCursor(void* connection, std::shared_ptr<const wmiTextBlock> block, size_t first, size_t last,
+                           int from, const wmiColumnBinding* columns, int count, void** statement);
+
+// The count of the requests other than 8 and 9 that this thread served
+// (the connection thread counts each before its worker runs): a reader
+// that reads ahead for one enumeration sees from it whether any other
+// request came between two of its own.
+uint64_t wmiOpeningRequests();
+void wmiCountRequest(int32_t code);
 
 // Request 1: runs the statement on a statement of its own.
 int16_t wmiExecDirect(const char* statement, void* connection, struct sqlca* ca, wmiErrorRecord* err);

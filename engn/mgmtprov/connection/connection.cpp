@@ -229,6 +229,7 @@ void serve(void* connection, const wmiTrace& trace) {
         wmiRequestSlot& slot = h.slot;
         const uint32_t code = uint32_t(slot.code);  // negative codes are out of range too
         trace.data(55, sizeof slot.code, &slot.code);
+        wmiCountRequest(slot.code);
         const wmiRequestWorker worker = code < uint32_t(kRequestCodes) ? wmiRequestWorkerOf(int32_t(code)) : nullptr;
         if (!worker) {
             if (code >= uint32_t(kRequestCodes)) trace.error(60, slot.code);

@@ -1,5 +1,7 @@
 #include "wmimodule.h"
 
+#include <dlfcn.h>
+
 #include "sqloenv.h"
 #include "wmiProtectedRegion.h"
 
@@ -32,6 +34,12 @@ void bindImpersonation() {
     wmiCoRevertToSelf = reinterpret_cast<HRESULT (*)(void)>(GetProcAddress(ole32, "CoRevertToSelf"));
 }
 
+// The CLI library keeps process-wide state that it never destroys (calls
+// may still come from exit handlers): it stays loaded when a host unloads
+// the provider, which would otherwise take it along and leave that state
+// behind, unreachable, once per load of the provider.
+void keepCliLoaded() { (void)dlopen("libkvtcli.so", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE); }
+
 }  // namespace
 
 void wmiRunLoadSteps() {
@@ -40,6 +48,7 @@ void wmiRunLoadSteps() {
     InitializeCriticalSection(&wmiInstanceLock);
     if (wmiJumpSlot == TLS_OUT_OF_INDEXES) wmiJumpSlot = TlsAlloc();
     (void)sqloProcessEnvVarFile(nullptr);
+    keepCliLoaded();
 }
 
 namespace {

@@ -2,7 +2,9 @@
 // connection thread (requests 17-21): each prepares its query with the
 // filters bound as parameters, binds the columns into the caller's row,
 // fetches the first row and leaves the statement open for requests 8 and 9.
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "cliwork.h"
 #include "kvtsqlcli.h"
@@ -65,9 +67,81 @@ constexpr QueryForms kIndexes{
     "REMARKS FROM SYSCAT.INDEXES",
     "INDNAME", "INDSCHEMA", "TABNAME"};
 
+// The columns of every index, read in one block for an enumeration of the
+// indexes: each index's columns would otherwise cost a round trip to the
+// store. The block serves the column requests (18) of the enumeration that
+// opened it, as long as only the requests of an enumeration (18, and the
+// fetches and frees) follow its request 17; any other request (a statement
+// run, a lookup, a new list, the disconnect) ends it, and the column
+// requests that follow read their index's rows as before. So it shows the
+// catalog as it was when the first index's columns were asked for, as the
+// index list shows it as it was at request 17; an index missing from it
+// (made meanwhile on another connection) is read on its own. Readers run on
+// the thread that owns the connection, so the block is the thread's own.
+struct IndexColumnBlock {
+    void* connection = nullptr;
+    uint64_t seen = 0;  // wmiOpeningRequests() at this enumeration's last request 17 or 18
+    bool read = false;  // tried: a block that could not be read is not asked for again
+    std::shared_ptr<const wmiTextBlock> rows;
+    std::unordered_map<std::string, std::pair<size_t, size_t>> ranges;  // schema NUL name: its rows
+};
+thread_local IndexColumnBlock t_columnBlock;
+
+constexpr const char* kIndexColumnBlock =
+    "SELECT INDSCHEMA,INDNAME,COLNAME,COLORDER FROM SYSCAT.INDEXCOLUSE ORDER BY INDSCHEMA,INDNAME,COLSEQ";
+constexpr size_t kBlockWidth = 256;  // wider than any catalog name
+
+std::string blockKey(const char* schema, const char* name) { return std::string(schema) + '\0' + name; }
+
+// Reads the block; each index's rows must come together, in COLSEQ order.
+void readColumnBlock(void* connection, IndexColumnBlock& b) {
+    b.read = true;
+    auto rows = std::make_shared<wmiTextBlock>();
+    if (!wmiReadTextBlock(connection, kIndexColumnBlock, 4, kBlockWidth, *rows)) return;
+    const size_t n = rows->rows();
+    const auto sameIndex = [&](size_t a, size_t b) {
+        return rows->cell(a, 0) == rows->cell(b, 0) && rows->cell(a, 1) == rows->cell(b, 1);
+    };
+    for (size_t first = 0, row = 1; row <= n; ++row) {
+        if (row < n && sameIndex(row, first)) continue;
+        if (!b.ranges.emplace(blockKey(rows->cell(first, 0).c_str(), rows->cell(first, 1).c_str()), std::pair{first, row})
+                 .second) {
+            b.ranges.clear();  // an index's rows apart: the store ordered them otherwise
+            return;
+        }
+        first = row;
+    }
+    b.rows = std::move(rows);
+}
+
+// Request 18 from the block: true when it answered (rc and the statement set).
+bool columnsFromBlock(void* connection, wmiIndexColumnRequest* q, const wmiColumnBinding* columns, int count,
+                      int16_t& rc) {
+    IndexColumnBlock& b = t_columnBlock;
+    const uint64_t now = wmiOpeningRequests();
+    if (b.connection != connection || now != b.seen + 1) {
+        b = {};
+        return false;
+    }
+    b.seen = now;
+    if (!b.read) readColumnBlock(connection, b);
+    if (!b.rows || !q->indexName || !q->indexSchema) return false;
+    const auto found = b.ranges.find(blockKey(q->indexSchema, q->indexName));
+    if (found == b.ranges.end()) return false;
+    rc = wmiOpenBlockCursor(connection, b.rows, found->second.first, found->second.second, 2, columns, count,
+                            &q->statement);
+    return true;
+}
+
 int16_t queryIndexes(void* connection, void* data, struct sqlca* ca, wmiErrorRecord* err) {
     wmiTrace trace(kTraceQueryIndexes);
     auto* q = static_cast<wmiIndexRequest*>(data);
+    // Every index: an enumeration, whose column requests the block may serve.
+    t_columnBlock = {};
+    if (!q->name) {
+        t_columnBlock.connection = connection;
+        t_columnBlock.seen = wmiOpeningRequests();
+    }
     wmiIndexRow& r = q->row;
     int64_t* n = q->indicators;
     const wmiColumnBinding columns[] = {
@@ -101,6 +175,8 @@ int16_t queryIndexColumns(void* connection, void* data, struct sqlca* ca, wmiErr
         {SQL_C_CHAR, q->colname, sizeof q->colname, &q->indicators[0]},
         {SQL_C_CHAR, q->colorder, sizeof q->colorder, &q->indicators[1]},
     };
+    int16_t rc = 0;
+    if (columnsFromBlock(connection, q, columns, int(std::size(columns)), rc)) return trace.result(rc);
     // Asked once per index of an enumeration: kept prepared.
     return open(trace, connection, query, columns, int(std::size(columns)), &q->statement, ca, err, true);
 }

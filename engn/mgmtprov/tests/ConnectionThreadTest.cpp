@@ -2,7 +2,8 @@
 // ZQ_TEST_DB chooses: the hand-off refuses callers no connection serves,
 // codes without a worker, and other clients; a second Connect replaces the
 // first, also when two come at once; statements, fetches and frees run on
-// the thread; many clients of two identities at once.
+// the thread; rows read ahead in a block are fetched and freed as a
+// statement's; many clients of two identities at once.
 #include <atomic>
 #include <string>
 #include <thread>
@@ -198,6 +199,63 @@ TEST_F(ConnectionThread, StatementsFetchesAndFreesRunOnTheThread) {
     exec(secret, "CONNECT TO nosuch USER u USING 'hush-hush'");
     EXPECT_LT(secret.result, 0);
     EXPECT_EQ(secret.parameter(), u"CONNECT TO nosuch USER u USING '***'");
+}
+
+// A cursor over rows read ahead gives each row as the CLI's fetch would
+// (a value cut to its buffer answers 1 with its whole length, a NULL leaves
+// the buffer and gives SQL_NULL_DATA), then 100; request 9 frees it, and
+// the disconnect frees one still open. A value wider than the block's
+// room leaves no block.
+TEST_F(ConnectionThread, RowsReadAheadAreFetchedAndFreedAsAStatementsAre) {
+    AsClient a(kClientA);
+    Outcome connected;
+    connect(connected);
+    ASSERT_EQ(connected.result, 0) << connected.err.text;
+    for (const char* sql : {"CREATE TABLE rows2 (a INTEGER, b VARCHAR(10))", "INSERT INTO rows2 VALUES (1, 'abc')",
+                            "INSERT INTO rows2 VALUES (2, NULL)", "INSERT INTO rows2 VALUES (3, 'abcdef')"}) {
+        Outcome o;
+        exec(o, sql);
+        ASSERT_EQ(o.result, 0) << sql << o.err.text;
+    }
+    wmiRequestWorker reader = wmiSetRequestWorker(kReaderCode, testBlockReader);
+    TestBlockQuery rows{"SELECT a, b FROM rows2 ORDER BY a", 8};
+    Outcome first;
+    send(first, kReaderCode, &rows);
+    ASSERT_EQ(first.result, 0);
+    EXPECT_EQ(std::string(rows.text), "abc");
+    EXPECT_EQ(rows.indicator, 3);
+    const struct {
+        int16_t result;
+        const char* text;
+        int64_t indicator;
+    } fetches[] = {{0, "abc", -1}, {1, "abc", 6}, {100, "abc", 6}};
+    for (const auto& f : fetches) {
+        Outcome o;
+        send(o, 8, rows.statement);
+        EXPECT_EQ(o.result, f.result) << f.indicator;
+        EXPECT_EQ(std::string(rows.text), f.text) << f.indicator;
+        EXPECT_EQ(rows.indicator, f.indicator) << f.result;
+    }
+    wmiFreeHandleRequest free{statementHandleType(), rows.statement};
+    Outcome freed;
+    send(freed, 9, &free);
+    EXPECT_EQ(freed.result, 0);
+
+    TestBlockQuery narrow{"SELECT a, b FROM rows2 ORDER BY a", 5};
+    Outcome refused;
+    send(refused, kReaderCode, &narrow);
+    EXPECT_EQ(refused.result, -1) << "'abcdef' passes 5 bytes";
+    EXPECT_EQ(narrow.statement, nullptr);
+
+    TestBlockQuery left{"SELECT a, b FROM rows2 WHERE a = 3", 8};
+    Outcome open;
+    send(open, kReaderCode, &left);
+    EXPECT_EQ(open.result, 1);
+    EXPECT_EQ(std::string(left.text), "abc");
+    Outcome ended;
+    ended.result = wmiDisconnect(&ended.ca, &ended.err);
+    EXPECT_EQ(ended.result, 0);
+    wmiSetRequestWorker(kReaderCode, reader);
 }
 
 TEST_F(ConnectionThread, ASecondConnectReplacesTheFirstUnderItsOwnIdentity) {

@@ -3,8 +3,11 @@
 // descending columns, the options, the comment) exactly as built, the list
 // and the lookup show it with its columns in order, the store's own client
 // shows it, Delete drops it; flags, missing and over-long properties and
-// bad column orders run nothing.
+// bad column orders run nothing; a list reads the columns of every index in
+// one block, which no other request outlives.
 #include "ObjectClassTesting.h"
+#include "StoreConnect.h"
+#include "objectrequests.h"
 
 namespace {
 
@@ -217,6 +220,85 @@ TEST_F(IndexClass, ColumnsFollowIndexesMadeAndDroppedBetweenListsAndLookups) {
     ASSERT_EQ(sql("DROP INDEX ADM.I8"), 0);
     EXPECT_EQ(columnsOf(u"I8"), u"(none)");
     EXPECT_EQ(columnsOf(u"I7"), u"C3 D;C2 A");
+}
+
+// A list reads the columns of all its indexes with one statement, not one
+// per index; a lookup reads its own index's.
+TEST_F(IndexClass, AListReadsTheColumnsOfEveryIndexInOneBlock) {
+    for (const char* made : {"CREATE INDEX ADM.I1 ON ADM.T (C1)", "CREATE INDEX ADM.I2 ON ADM.T (C2 DESC, C3)",
+                             "CREATE INDEX ADM.I3 ON ADM.T (C4, C1 DESC)"})
+        ASSERT_EQ(sql(made), 0) << made;
+    const auto columnStatements = [](const StatementRecorder& r) {
+        std::vector<std::string> out;
+        for (const std::string& t : r.texts())
+            if (t.find("INDEXCOLUSE") != std::string::npos) out.push_back(t);
+        return out;
+    };
+    StatementRecorder recorder;
+    const Call all = enumerate(u"JQZKVT_Index");
+    ASSERT_EQ(all.status, S_OK) << narrow(statusOf(all, u"Description"));
+    auto found = byName(all);
+    const std::pair<const char16_t*, const char16_t*> expected[] = {
+        {u"I1", u"C1 A"}, {u"I2", u"C2 D;C3 A"}, {u"I3", u"C4 A;C1 D"}};
+    for (const auto& [name, columns] : expected) {
+        ASSERT_EQ(found.count(name), 1u) << narrow(name);
+        EXPECT_EQ(elements(found[name], u"IndexColumn", {u"Name", u"ColumnOrder"}), columns) << narrow(name);
+    }
+    EXPECT_EQ(columnStatements(recorder),
+              (std::vector<std::string>{"SQLExecDirect: SELECT INDSCHEMA,INDNAME,COLNAME,COLORDER FROM "
+                                        "SYSCAT.INDEXCOLUSE ORDER BY INDSCHEMA,INDNAME,COLSEQ"}));
+    recorder.clear();
+    const Call one = getPath(indexPath(u"ADM.I2"));
+    ASSERT_EQ(one.objects.size(), 1u);
+    EXPECT_EQ(elements(one.objects[0].get(), u"IndexColumn", {u"Name"}), u"C2;C3");
+    EXPECT_EQ(columnStatements(recorder),
+              (std::vector<std::string>{"SQLPrepare: SELECT COLNAME,COLORDER FROM SYSCAT.INDEXCOLUSE WHERE INDNAME = ? "
+                                        "AND INDSCHEMA = ? ORDER BY COLSEQ"}));
+}
+
+// The block serves the column requests that follow a list's request 17
+// with no other request between, as the catalog was when it was read: an
+// index made since on another connection is read on its own; after any
+// other request of the connection its indexes' columns are read as they
+// are now.
+TEST_F(IndexClass, TheColumnBlockServesOnlyTheListThatReadIt) {
+    ASSERT_EQ(sql("CREATE INDEX ADM.I1 ON ADM.T (C1)"), 0);
+    ASSERT_EQ(sql("CREATE INDEX ADM.I2 ON ADM.T (C2)"), 0);
+    constexpr int16_t kStatementHandle = 3;  // SQL_HANDLE_STMT
+    const auto request = [&](int32_t code, void* data) {
+        wmiImpersonation impersonation;  // as the client whose connection it is
+        struct sqlca ca {};
+        wmiErrorRecord err{};
+        const int16_t rc = DB_SendRequest(code, data, &ca, &err);
+        EXPECT_FALSE(wmiHoldsError(err)) << code << ": " << err.text;
+        wmiResetErrorRecord(err);
+        return rc;
+    };
+    const auto columnsOf = [&](const char* name) {
+        wmiIndexColumnRequest q{};
+        q.indexName = name;
+        q.indexSchema = "ADM";
+        std::string out;
+        for (int16_t rc = request(kIndexColumnsRequest, &q); rc == 0; rc = request(8, q.statement)) {
+            out += (out.empty() ? "" : ";") + std::string(q.colname) + " " + q.colorder;
+            q = {q.indexName, q.indexSchema, {}, {}, {}, q.statement};
+        }
+        wmiFreeHandleRequest free{kStatementHandle, q.statement};
+        EXPECT_EQ(request(9, &free), 0) << name;
+        return out;
+    };
+    wmiIndexRequest list{};
+    ASSERT_EQ(request(kIndexesRequest, &list), 0);
+    wmiFreeHandleRequest freeList{kStatementHandle, list.statement};
+    ASSERT_EQ(request(9, &freeList), 0);
+    EXPECT_EQ(columnsOf("I1"), "C1 A");
+    for (const char* other : {"DROP INDEX ADM.I2", "CREATE INDEX ADM.I2 ON ADM.T (C3)", "CREATE INDEX ADM.I3 ON ADM.T (C4)"})
+        ASSERT_EQ(runOnce("SAMPLE", other), 0) << other;
+    EXPECT_EQ(columnsOf("I3"), "C4 A") << "not in the block: read on its own";
+    EXPECT_EQ(columnsOf("I2"), "C2 A") << "the block's";
+    ASSERT_EQ(sql("COMMENT ON INDEX ADM.I1 IS 'another request'"), 0);
+    EXPECT_EQ(columnsOf("I2"), "C3 A");
+    EXPECT_EQ(columnsOf("I1"), "C1 A");
 }
 
 }  // namespace

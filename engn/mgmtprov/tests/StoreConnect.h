@@ -9,5 +9,9 @@
 namespace mgmtprovtest {
 
 int32_t connectOnce(const std::string& dataSource, const std::string& user, const std::string& password);
+// One statement on a connection of its own to the data source (its own
+// log-on), closed again: 0 when it ran, else the first diagnostic's native
+// error (-1 without one).
+int32_t runOnce(const std::string& dataSource, const std::string& statement);
 
 }  // namespace mgmtprovtest

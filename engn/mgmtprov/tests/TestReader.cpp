@@ -1,6 +1,7 @@
 #include "TestReader.h"
 
 #include "clirule.h"
+#include "cliwork.h"
 #include "kvtsqlcli.h"
 
 namespace mgmtprovtest {
@@ -25,6 +26,15 @@ int16_t testReader(void* connection, void* data, struct sqlca* ca, wmiErrorRecor
     }
     query->statement = statement;
     return rc;
+}
+
+int16_t testBlockReader(void* connection, void* data, struct sqlca*, wmiErrorRecord*) {
+    auto* query = static_cast<TestBlockQuery*>(data);
+    auto block = std::make_shared<wmiTextBlock>();
+    if (!wmiReadTextBlock(connection, query->select, 2, query->width, *block)) return -1;
+    const wmiColumnBinding text{SQL_C_CHAR, query->text, sizeof query->text, &query->indicator};
+    const size_t rows = block->rows();
+    return wmiOpenBlockCursor(connection, std::move(block), 0, rows, 1, &text, 1, &query->statement);
 }
 
 int16_t statementHandleType() { return SQL_HANDLE_STMT; }

@@ -4,6 +4,7 @@
 // in the record for requests 8 and 9 (as the provider's readers do).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct sqlca;
@@ -19,6 +20,20 @@ struct TestQuery {
 };
 
 int16_t testReader(void* connection, void* data, struct sqlca* ca, wmiErrorRecord* err);
+
+// A reader that reads its SELECT's rows ahead in one block (every column
+// as text of at most `width` bytes) and answers a cursor over them, its
+// columns from the second on going into `text` (room 4): -1 when the block
+// could not be read.
+struct TestBlockQuery {
+    const char* select;
+    size_t width;
+    void* statement = nullptr;
+    char text[4] = {};
+    int64_t indicator = 0;
+};
+
+int16_t testBlockReader(void* connection, void* data, struct sqlca* ca, wmiErrorRecord* err);
 // SQL_HANDLE_STMT, for the free request.
 int16_t statementHandleType();
 

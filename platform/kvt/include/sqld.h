@@ -246,7 +246,9 @@ int sqldRowUpdate(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t 
 int sqldDeleteRow(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid);
 // Locks the row for write: the table in IX, the row ('R': pool, table, row
 // id) in X, until the unit of work ends; nothing for a temporary table.
-// `info` (may be null) gets the row's request as granted.
+// When the agent holds the table in X or Z already, no other agent can
+// reach the row, and no row lock is taken. `info` (may be null) gets the
+// row's request as granted, or the table's when it covers the row.
 int sqldLockForWrite(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid, SQLP_LOCK_REQUEST* info);
 
 // Scans in row-id order from `startRid` (SQLD_NO_RID: the first row); a

@@ -241,4 +241,86 @@ TEST(IxfDataReader, DatalinkValuesRefused) {
     }
 }
 
+
+// Rows of plain columns (numbers, a date, CHAR and VARCHAR in the file's
+// code page) are made ready by the quick plan the matcher's arrays give.
+// The same file read with one more target on one of its columns (whose
+// private copy sends every row the general way) gives the same values, row
+// by row: nulls at random places, every sign nibble of packed values and
+// their minus zeros, float zeros of both signs, varying lengths 0 to the
+// column's, in whole records and in records split over 61-byte buffers.
+TEST(IxfDataReader, PlainRowsGiveTheGeneralWaysValues) {
+    const auto spec = fileOf({{.name = "P", .type = 484, .nullable = true, .length = 5},
+                              {.name = "R", .type = 480, .nullable = true, .length = 4},
+                              {.name = "D", .type = 480, .nullable = true, .length = 8},
+                              {.name = "V", .type = 448, .nullable = true, .length = 6, .singleByteCp = 1208},
+                              {.name = "I", .type = 496, .nullable = true},
+                              {.name = "C", .type = 452, .length = 4, .singleByteCp = 1208},
+                              {.name = "T", .type = 384, .nullable = true}});
+    const std::vector<Target> plain{{SQLV_TYPE_DECIMAL, 5}, {SQLV_TYPE_REAL, 4},    {SQLV_TYPE_DOUBLE, 8},
+                                    {SQLV_TYPE_VARCHAR, 6}, {SQLV_TYPE_INTEGER, 4}, {SQLV_TYPE_CHAR, 4},
+                                    {SQLV_TYPE_DATE, 4}};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const float floats[] = {0.0f, -0.0f, 1.5f, -2.25f};
+    const double doubles[] = {0.0, -0.0, 3.75, -1e300};
+    std::vector<std::vector<kvtgen::IxfValue>> rows;
+    for (int i = 0; i < 300; ++i) {
+        // Three bytes of packed digits: all zero digits a third of the time
+        // (the minus zeros), any sign nibble.
+        std::string packed(3, '\0');
+        if (next(3) != 0)
+            for (char& c : packed) c = char((next(10) << 4) | next(10));
+        packed[2] = char((packed[2] & 0xF0) | next(16));
+        const float f = floats[next(4)];
+        const double d = doubles[next(4)];
+        std::string text(next(7), 'a');
+        for (char& c : text) c = char('a' + next(26));
+        std::vector<kvtgen::IxfValue> row{{false, packed},
+                                          {false, std::string(reinterpret_cast<const char*>(&f), 4)},
+                                          {false, std::string(reinterpret_cast<const char*>(&d), 8)},
+                                          varying(text),
+                                          {false, kvtgen::le32(uint32_t(i))},
+                                          {false, std::string(1, char('A' + i % 26)) + "xyz"},
+                                          {false, "2004-02-" + std::to_string(10 + i % 19)}};
+        for (size_t b = 0; b < row.size(); ++b)
+            if (spec.columns[b].nullable && next(4) == 0) row[b].null = true;
+        rows.push_back(row);
+    }
+    const std::string file = fileWith(spec, rows);
+    for (const size_t buffer : {size_t(65536), size_t(61)}) {
+        SCOPED_TRACE("buffers of " + std::to_string(buffer) + " bytes");
+        Matched quick(plain);
+        ASSERT_EQ(quick.match(file, buffer), 0);
+        std::vector<Target> withCopy = plain;
+        withCopy.push_back({SQLV_TYPE_INTEGER, 4});
+        Matched general(withCopy);
+        std::vector<sqluColumnSelectionEntry> entries;
+        for (int16_t c = 1; c <= int16_t(plain.size()); ++c) entries.push_back({c, nullptr});
+        entries.push_back({5, nullptr});
+        const sqluColumnSelection selection{'P', int16_t(entries.size()), entries.data()};
+        ASSERT_EQ(general.match(file, buffer, &selection), 0);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(i + 1));
+            ASSERT_EQ(quick.row(), 0);
+            ASSERT_EQ(general.row(), 0);
+            for (size_t b = 0; b < plain.size(); ++b) {
+                SCOPED_TRACE("column " + std::to_string(b + 1));
+                ASSERT_EQ(quick.isNull(b), rows[i][b].null);
+                ASSERT_EQ(general.isNull(b), rows[i][b].null);
+                if (rows[i][b].null) continue;
+                EXPECT_EQ(quick.values[b].length, general.values[b].length);
+                EXPECT_EQ(quick.text(b), general.text(b));
+            }
+            // The second target's copy of column I holds its value too.
+            if (!rows[i][4].null) EXPECT_EQ(general.text(plain.size()), general.text(4));
+        }
+        EXPECT_EQ(quick.row(), SQLU_IXF_END_OF_DATA);
+        EXPECT_EQ(general.row(), SQLU_IXF_END_OF_DATA);
+    }
+}
+
 }  // namespace

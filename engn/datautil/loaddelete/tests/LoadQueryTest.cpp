@@ -152,6 +152,39 @@ TEST_P(LoadQuery, ATableWithoutAPendingLoadReportsNoMessagesAndZeroCounters) {
     });
 }
 
+// A query by table name ends its agent's unit once the table is known:
+// the locks that unit held are gone afterwards. On the load's own agent
+// (flag 0x40) the unit is the load's and stays.
+TEST_P(LoadQuery, AQueryByTableNameCommitsItsAgentsUnitUnlessItRunsOnTheLoadsOwnAgent) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        for (const uint16_t flags : {uint16_t(0x01), uint16_t(0x41)}) {
+            SCOPED_TRACE(flags);
+            SQLP_LOCK_REQUEST held{};
+            held.poolId = pool_;
+            held.objectId = uint16_t(table_ + 100);
+            held.kind = SQLP_KIND_TABLE;
+            held.mode = SQLP_MODE_S;
+            held.duration = SQLP_DURATION_UNIT;
+            held.timeout = SQLP_WAIT_NONE;
+            held.mark = SQLP_REQUEST_MARK;
+            ASSERT_EQ(sqlplrq(agent, &held), 0);
+            QueryRequest q("KVTOWNER.T");
+            q.flags = flags;
+            q.run();
+            // The current load's query of a table that has none finds no message file.
+            EXPECT_EQ(q.ca.sqlcode, flags & 0x40 ? 3523 : 0) << tokensOf(q.ca);
+            SQLP_LOCK_REQUEST probe = held;
+            probe.mode = SQLP_MODE_SIX;
+            probe.duration = SQLP_DURATION_INSTANT;
+            ASSERT_EQ(sqlplrq(agent, &probe), 0);
+            EXPECT_EQ(probe.heldMode, flags & 0x40 ? uint32_t(SQLP_MODE_S) : 0u);
+            uint32_t out = 0;
+            sqlca end{};
+            ASSERT_EQ(sqluv_commit(agent, &out, &end, 0), 0);
+        }
+    });
+}
+
 // A load killed in its delete phase leaves the table load pending with its
 // message file: the query gives the phase line, then the file's messages
 // twenty at a time in file order, then a call without slots that brings

@@ -25,6 +25,34 @@
 
 namespace {
 
+// An unload request block as the route-in reads it: triplet 0 the sqlca,
+// then the table, the schema, the operation, the history flag, the
+// sub-operation and the history block.
+struct UnloadRequest {
+    static constexpr uint16_t kTriplets = 7;
+    sqlca ca{};
+    std::string table, schema = "KVTOWNER";
+    uint32_t operation = SQLU_UNLOAD_OP_START, historyGiven = 0;
+    uint16_t sub = 0;
+    std::string history;  // the block's bytes
+    alignas(sqle_kvtra) unsigned char memory[sizeof(sqle_kvtra) + kTriplets * sizeof(sqle_kvtra_triplet)] = {};
+
+    explicit UnloadRequest(std::string t, uint32_t op) : table(std::move(t)), operation(op) {}
+    uint32_t run() {
+        auto* r = reinterpret_cast<sqle_kvtra*>(memory);
+        kvtRequestInit(r, SQLE_REQUEST_UNLOAD, kTriplets);
+        ca = sqlca{};
+        r->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
+        r->triplet[1] = {uint32_t(table.size() + 1), SQLE_KVTRA_TEXT_IN, table.data()};
+        r->triplet[2] = {uint32_t(schema.size() + 1), SQLE_KVTRA_TEXT_IN, schema.data()};
+        r->triplet[3] = {4, SQLE_KVTRA_U32_IN, &operation};
+        r->triplet[4] = {4, SQLE_KVTRA_U32_IN, historyGiven ? &historyGiven : nullptr};
+        r->triplet[5] = {2, SQLE_KVTRA_U16_IN, &sub};
+        r->triplet[6] = {uint32_t(history.size()), SQLE_KVTRA_INPUT | 1, history.data()};
+        return sqluvtun_route_in(r);
+    }
+};
+
 std::string tokens(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
 
 class UnloadDriver : public ::testing::Test {
@@ -65,6 +93,7 @@ protected:
         return s.state & 7u;
     }
 
+    KVT_DATAUTIL_HOOKS hooks_{};
     zqtest::ScratchFolder scratch_{"unloaddriver"};
     std::unique_ptr<zqtest::KvtEngineHarness> harness_;
     sqlr_tid t_{};
@@ -189,6 +218,105 @@ TEST_F(UnloadDriver, TheMediaPromptSetsTheErrorBitWithoutARollback) {
             agent->utilityState = SQLE_UTILITY_NONE;
         }
     });
+}
+
+// The route-in runs the conversation: the start leaves the work area in
+// the application's utility slot, the history request finds it there
+// (the table locked once), writes the entry with the location of the
+// history block and empties the slot.
+TEST_F(UnloadDriver, TheRouteInKeepsTheConversationInTheApplicationsSlotUntilTheUnloadEnds) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        UnloadRequest start("T", SQLU_UNLOAD_OP_START);
+        EXPECT_EQ(start.run(), 0u) << start.ca.sqlcode << " " << tokens(start.ca);
+        EXPECT_EQ(start.ca.sqlcode, 0);
+        EXPECT_EQ(agent->utilityState, SQLU_UTILITY_UNLOADING);
+        ASSERT_NE(agent->application->utilityBlock, nullptr);
+        EXPECT_EQ(agent->application->utilityRequest, SQLE_REQUEST_UNLOAD);
+        EXPECT_EQ(agent->utilityFlags & SQLE_AGENT_UTILITY_RUNNING, 0u) << "set for the call only";
+        auto* work = static_cast<SQLU_UNLOAD_WORK*>(agent->application->utilityBlock);
+        EXPECT_EQ(work->lastObjectId, t_.tableId);
+        UnloadRequest history("T", SQLU_UNLOAD_OP_HISTORY);
+        history.historyGiven = 1;
+        history.history = std::string("S/unload/routed.ixf") + '\0';
+        EXPECT_EQ(history.run(), SQLU_UNLOAD_REPLY_DONE) << history.ca.sqlcode << " " << tokens(history.ca);
+        EXPECT_EQ(agent->utilityState, uint32_t(SQLE_UTILITY_NONE));
+        EXPECT_EQ(agent->application->utilityBlock, nullptr);
+        EXPECT_EQ(agent->application->utilityRequest, 0);
+    });
+    const auto h = historytest::entriesOfFile(std::string(harness_->database().path) + "/" + SQLUH_FILE_NAME);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].operation, 'U');
+    EXPECT_EQ(h[0].tableName, "T");
+    EXPECT_EQ(h[0].location, "/unload/routed.ixf");
+}
+
+// What the route-in refuses before the unload runs (-2038, the failure
+// flags, nothing kept), and what sqluvtun refuses (its code, the error
+// bit cleared from the reply, nothing kept).
+TEST_F(UnloadDriver, TheRouteInRefusesABlockItCannotReadAndKeepsNothingAfterAFailedStart) {
+    struct Case {
+        const char* what;
+        std::string table;
+        uint32_t operation;
+        bool given;
+        std::string history;
+        int32_t sqlcode;
+        uint32_t reply;
+    };
+    const std::string longest(255, 'x'), tooLong(256, 'x');
+    const Case cases[] = {
+        {"a location without its terminator", "T", SQLU_UNLOAD_OP_HISTORY, true, "S/unload/a", -2038,
+         SQLE_REPLY_FAILED},
+        {"a location longer than an entry holds", "T", SQLU_UNLOAD_OP_HISTORY, true, "S" + tooLong + '\0', -2038,
+         SQLE_REPLY_FAILED},
+        {"a block without its media type", "T", SQLU_UNLOAD_OP_HISTORY, true, "", -2038, SQLE_REPLY_FAILED},
+        {"a table that is not there", "NOSUCH", SQLU_UNLOAD_OP_START, false, "", -204, 0},
+        {"a history without a running unload", "T", SQLU_UNLOAD_OP_HISTORY, true, "S" + longest + '\0', -3805, 0},
+    };
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            UnloadRequest r(c.table, c.operation);
+            r.historyGiven = c.given;
+            r.history = c.history;
+            EXPECT_EQ(r.run(), c.reply);
+            EXPECT_EQ(r.ca.sqlcode, c.sqlcode) << tokens(r.ca);
+            EXPECT_EQ(agent->utilityState, uint32_t(SQLE_UTILITY_NONE));
+            EXPECT_EQ(agent->application->utilityBlock, nullptr);
+        }
+    });
+}
+
+// An application that ends with its unload open: the engine hands the
+// conversation back to the route-in with the abort caller action, which
+// rolls the unload back and empties the slot.
+TEST_F(UnloadDriver, TheEndOfTheApplicationRollsAnOpenUnloadBack) {
+    hooks_.sqluvtun_route_in = reinterpret_cast<void*>(sqluvtun_route_in);
+    kvtDatautilRegister(&hooks_);
+    sqle_appcb* app = nullptr;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        UnloadRequest start("T", SQLU_UNLOAD_OP_START);
+        ASSERT_EQ(start.run(), 0u) << start.ca.sqlcode;
+        app = agent->application;
+        ASSERT_NE(app->utilityBlock, nullptr);
+    });
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(harness_->endApplication(), 0);
+    EXPECT_EQ(app->utilityBlock, nullptr);
+    EXPECT_EQ(app->utilityRequest, 0);
+    // Nothing of the conversation is left: a new unload starts and ends.
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        UnloadRequest start("T", SQLU_UNLOAD_OP_START);
+        EXPECT_EQ(start.run(), 0u) << start.ca.sqlcode << " " << tokens(start.ca);
+        UnloadRequest rollback("T", SQLU_UNLOAD_OP_ROLLBACK);
+        EXPECT_EQ(rollback.run(), 0u) << rollback.ca.sqlcode;
+        EXPECT_NE(agent->application->utilityBlock, nullptr) << "a rollback does not end the conversation";
+        UnloadRequest end("T", SQLU_UNLOAD_OP_HISTORY);
+        EXPECT_EQ(end.run(), SQLU_UNLOAD_REPLY_DONE) << end.ca.sqlcode;
+        EXPECT_EQ(agent->application->utilityBlock, nullptr);
+    });
+    const KVT_DATAUTIL_HOOKS none{};
+    kvtDatautilRegister(&none);
 }
 
 }  // namespace

@@ -192,7 +192,9 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
     EXPECT_EQ(storeQuery(1, "SYSCAT.db", "SELECT GRANTEE, SELECTAUTH, INSERTAUTH FROM TABAUTH WHERE GRANTEE = '" + upper + "'",
                          "SELECT grantee, selectauth, insertauth FROM syscat.tabauth WHERE grantee = '" + upper + "'"),
               upper + "|Y|Y\n");
-    if (backend_ == zqtest::Backend::PostgreSQL) EXPECT_EQ(nativePrivileges(grantee), "INSERT\nSELECT\n");
+    if (backend_ == zqtest::Backend::PostgreSQL) {
+        EXPECT_EQ(nativePrivileges(grantee), "INSERT\nSELECT\n");
+    }
     // The unique constraint in the catalog and in the store's own.
     EXPECT_EQ(storeQuery(1, "SYSCAT.db", "SELECT CONSTNAME, TYPE FROM TABCONST WHERE TABNAME = 'T1'",
                          "SELECT constname, type FROM syscat.tabconst WHERE tabname = 'T1'"),

@@ -90,6 +90,10 @@ extern "C" KVT_EXPORT int sqldLockForWrite(struct sqle_agent_privatecb* agent, S
     t.duration = SQLP_DURATION_UNIT;
     t.mark = SQLP_REQUEST_MARK;
     if (int rc = sqlplrq(agent, &t)) return rc;
+    if (t.heldMode == SQLP_MODE_X || t.heldMode == SQLP_MODE_Z) {
+        if (info) *info = t;
+        return 0;
+    }
     SQLP_LOCK_REQUEST r = t;
     r.kind = SQLP_KIND_ROW;
     r.rowId = rid;

@@ -220,6 +220,21 @@ int placeRecord(SQLD_TCB& t, const RecordParts& parts, uint32_t* rid) {
     return appendPage(t, parts, rid);
 }
 
+namespace {
+
+// What a page's entry says (a share fix of its control page).
+int promisedFree(SQLD_TCB& t, uint32_t page, uint32_t* promised) {
+    const uint32_t group = fscrPageOf(page);
+    PageFix f(t, group, false);
+    if (f.rc()) return f.rc();
+    const uint8_t* e = fscrEntries(f.bytes(), f.size(), group);
+    if (!e) return badPage(t, group, "its free-space control record is missing or not whole");
+    *promised = get16(e + 2 * fscrEntryOf(page));
+    return 0;
+}
+
+}  // namespace
+
 int noteFree(SQLD_TCB& t, uint32_t page, uint32_t free) {
     const uint32_t group = fscrPageOf(page);
     PageFix f(t, group, true);
@@ -233,6 +248,22 @@ int noteFree(SQLD_TCB& t, uint32_t page, uint32_t free) {
 }
 
 int freed(SQLD_TCB& t, uint32_t page, uint32_t free) {
+    // Room a change took is noted at once. Room a change left is promised
+    // when the entry could not hold a record (and its slot) as large as
+    // the room it does not tell yet (the page takes the next such row), or once
+    // that room is a sixteenth of the page: between those notes the entry
+    // promises less than the page has (which no insert minds, and a search
+    // that tries the page writes it exact again). A run of deletes on one
+    // page, as a load's delete phase makes, writes its entry a few times,
+    // not once a row; the others read it under a share fix, so the control
+    // page is neither changed nor imaged for the unit's savepoint.
+    uint32_t promised = 0;
+    if (int rc = promisedFree(t, page, &promised)) return rc;
+    if (free == promised) return 0;
+    if (free > promised) {
+        const uint32_t untold = free - promised;
+        if (promised >= untold + 2 && untold < t.state->pageSize / 16) return 0;  // + 2: its slot
+    }
     if (int rc = noteFree(t, page, free)) return rc;
     LatchHold hold(t.state->latch, true);
     const int32_t hint = t.state->firstFree;

@@ -14,7 +14,9 @@ namespace kvt::dm {
 int placeRecord(SQLD_TCB& table, const RecordParts& parts, uint32_t* rid);
 // Writes a page's free bytes into its free-space control entry.
 int noteFree(SQLD_TCB& table, uint32_t page, uint32_t free);
-// A page gained room: its entry, and the append hint when it lies before it.
+// A page's room changed: its entry (room taken at once; room gained once
+// the entry could not hold as much as it leaves untold, or that is a
+// sixteenth of a page), and the append hint when it lies before it.
 int freed(SQLD_TCB& table, uint32_t page, uint32_t free);
 // The row of `rid` into `out`, through its pointer when it moved (`away`
 // gets the overflow record's row id, else SQLD_NO_RID).

@@ -61,8 +61,10 @@ int writeBitmap(Bitmap& b) {
     return b.page.changed();
 }
 
-// Marks [first, first + count) used or freed across the bitmap pages.
-int markRun(sqle_agent_privatecb* agent, SQLD_TCB& table, uint64_t first, uint64_t count, bool take, uint64_t unit) {
+// Marks [first, first + count) used or freed across the bitmap pages;
+// `pages` gets the pages it changed.
+int markRun(sqle_agent_privatecb* agent, SQLD_TCB& table, uint64_t first, uint64_t count, bool take, uint64_t unit,
+            std::vector<uint32_t>& pages) {
     const BitmapGeometry g = bitmapGeometry(table.lobAllocDesc.pageSize);
     while (count) {
         const uint32_t number = uint32_t((first - g.firstDataBlock) / g.blocksPerPage) + 1;
@@ -79,6 +81,7 @@ int markRun(sqle_agent_privatecb* agent, SQLD_TCB& table, uint64_t first, uint64
             setBits(b.used(), at, n, false);
         }
         if (int rc = writeBitmap(b)) return rc;
+        pages.push_back(number);
         first += n;
         count -= n;
     }
@@ -203,14 +206,16 @@ int allocateBlocks(sqle_agent_privatecb* agent, SQLD_TCB& table, uint32_t blocks
     uint64_t at = 0, grow = 0;
     if (int rc = searchFree(agent, table, mark, blocks, unit, at, grow)) return rc;
     if (mark + grow > uint64_t(SQLB_MAX_POOL_PAGE) * (c.control.pageSize / SQLD_LOB_BLOCK)) return SQLD_MAX_PAGE_REACHED;
-    if (int rc = markRun(agent, table, at, blocks, true, unit)) return rc;
+    std::vector<uint32_t> pages;
+    if (int rc = markRun(agent, table, at, blocks, true, unit, pages)) return rc;
     if (grow) {
         c.control.units = uint32_t((mark + grow) / c.control.blocksPerUnit);
         encodeControl(c.control, c.page.body());
         if (int rc = c.page.changed()) return rc;
+        pages.push_back(0);
     }
     first = uint32_t(at);
-    noteChanged(agent, table.lobAllocDesc);
+    noteChangedPages(agent, table.lobAllocDesc, pages);
     noteChanged(agent, table.lobDesc);
     return 0;
 }
@@ -228,8 +233,9 @@ int releaseBlocks(sqle_agent_privatecb* agent, SQLD_TCB& table, uint32_t first, 
     Control c(table, true);  // allocators wait while the run goes back
     if (int rc = readControl(agent, table, c)) return rc;
     if (uint64_t(first) + blocks > c.control.blocks()) return SQLD_BAD_LOB_DESCRIPTOR;
-    if (int rc = markRun(agent, table, first, blocks, false, currentUnit(agent))) return rc;
-    noteChanged(agent, table.lobAllocDesc);
+    std::vector<uint32_t> pages;
+    if (int rc = markRun(agent, table, first, blocks, false, currentUnit(agent), pages)) return rc;
+    noteChangedPages(agent, table.lobAllocDesc, pages);
     return 0;
 }
 

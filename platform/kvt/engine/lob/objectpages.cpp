@@ -60,6 +60,10 @@ void noteChanged(sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC& object) {
     kvt::txn::noteForcedObject(agent, object);
 }
 
+void noteChangedPages(sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC& object, const std::vector<uint32_t>& pages) {
+    kvt::txn::noteDeferredPages(agent, object, pages);
+}
+
 uint64_t currentUnit(sqle_agent_privatecb* agent) { return kvt::txn::unitIdOf(agent); }
 
 namespace {

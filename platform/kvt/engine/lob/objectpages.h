@@ -47,6 +47,10 @@ int ensureObject(SQLD_TCB& table, SQLB_OBJECT_DESC& object, uint8_t kind, bool& 
 // The objects the agent's unit changed are forced at its commit; without a
 // log (no unit) sqldFlushTable makes them durable.
 void noteChanged(sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC& object);
+// Pages of an allocation object that the agent's unit changed through the
+// cache (their before images journaled): its commit logs their images and
+// leaves the pages to be written later, off the commit's way.
+void noteChangedPages(sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC& object, const std::vector<uint32_t>& pages);
 // The agent's unit (0: none, nothing is journaled).
 uint64_t currentUnit(sqle_agent_privatecb* agent);
 

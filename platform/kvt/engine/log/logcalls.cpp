@@ -95,6 +95,7 @@ int openLog(SQLD_DATABASE* db, bool forceRestart) {
 // owning a page and the database sound, the control says closed consistent.
 int markIdle(LogDatabase& ldb) {
     int rc = ldb.log->flushBefore(~uint64_t(0));
+    if (rc == 0) rc = settleDeferred(ldb);  // closed consistent: no page rests on the log's images
     bool open;
     {
         std::lock_guard<std::mutex> g(ldb.ownersMutex);
@@ -163,6 +164,8 @@ extern "C" KVT_EXPORT int kvtLogClose(struct SQLD_DATABASE* db) {
         logs().byDatabase.erase(it);
     }
     int rc = ldb->log->flushBefore(~uint64_t(0));
+    // The committed pages left to the deferred writer, while the hooks still order their writes.
+    if (int settled = settleDeferred(*ldb); settled && !rc) rc = settled;
     bool open;
     {
         // A unit still open is a loser of the next restart: its images must be on disk.
@@ -219,6 +222,7 @@ extern "C" KVT_EXPORT int kvtRestartDatabase(struct SQLD_DATABASE* db, uint32_t 
             if (!ldb->owners.empty()) return SQLO_SHARING_VIOLATION;
         }
         if (int rc = ldb->log->flushBefore(~uint64_t(0))) return rc;
+        if (int rc = settleDeferred(*ldb)) return rc;
         if (int rc = restart(*ldb)) return rc;
         return ldb->log->writeControl(ldb->log->flags() & ~uint32_t(SQLP_LFH_CONSISTENT));
     }

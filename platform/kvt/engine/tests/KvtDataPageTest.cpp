@@ -267,6 +267,40 @@ TEST_F(KvtDataPage, FreedRoomIsFoundAgainThroughTheFreeSpaceControlRecords) {
     EXPECT_EQ(after, pages);
 }
 
+// A run of deletes on one page writes its free-space entry a few times,
+// not once a row: the entry promises what the page has once it promised
+// too little for a freed record, and otherwise never lags by a sixteenth
+// of a page or more; the room is found again all the same.
+TEST_F(KvtDataPage, ARunOfDeletesOnAPageWritesItsFreeSpaceEntryAFewTimesAndNeverLagsASixteenth) {
+    RowTable& t = makeTable(dmtest::peopleTable());
+    std::vector<uint32_t> page1;
+    for (int32_t i = 0; i < 400; ++i) {
+        const uint32_t rid = insertPerson(t, i, std::string(30, 'q'));
+        if (kvt::dm::pageOf(rid) == 1) page1.push_back(rid);
+    }
+    ASSERT_GT(page1.size(), 30u);
+    auto entryAndFree = [&] {
+        EXPECT_EQ(sqldFlushTable(&t.tcb), 0);
+        Bytes p0 = readPage(t, 0), p1 = readPage(t, 1);
+        const uint8_t* e = kvt::dm::fscrEntries(p0.data(), kPage, 0);
+        EXPECT_NE(e, nullptr);
+        return std::pair<uint32_t, uint32_t>{e ? uint32_t(e[2] | e[3] << 8) : 0u, DataPage(p1.data(), kPage).usableFree()};
+    };
+    uint32_t writes = 0, last = entryAndFree().first;
+    for (size_t k = 0; k < 30; ++k) {
+        ASSERT_EQ(sqldDeleteRow(dmtest::agent(0), &t.tcb, page1[k]), 0);
+        const auto [entry, free] = entryAndFree();
+        EXPECT_LE(entry, free) << "after " << k + 1 << " deletes";
+        EXPECT_LT(free - entry, kPage / 16) << "after " << k + 1 << " deletes";
+        writes += entry != last;
+        last = entry;
+    }
+    EXPECT_GE(writes, 2u);
+    EXPECT_LE(writes, 8u) << "30 deletes of 30-byte rows";
+    const uint32_t again = insertPerson(t, 1000, std::string(30, 'r'));
+    EXPECT_EQ(kvt::dm::pageOf(again), 1u) << "the room is found again";
+}
+
 TEST_F(KvtDataPage, Page500IsAFreeSpaceControlPageAndEachPagesEntrySitsOnItsGroupsPage) {
     // Rows of 1,000 bytes: four a page, so 2,100 rows pass page 500.
     RowTable& t =

@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <numeric>
+#include <set>
 
 #include "LogTestSupport.h"
+#include "bitmaps.h"
+#include "lobformat.h"
 #include "sqldlob.h"
 
 namespace {
@@ -283,6 +287,42 @@ TEST(KvtLobChunks, APieceListStreamsInChunksOfAtLeast4096AndAtMost131072Bytes) {
     for (const auto& c : cases) EXPECT_EQ(sqldxPieceChunk(c.total, c.sizeWord), c.chunk) << c.total << " " << c.sizeWord;
 }
 
+// The blocks a table's allocation pages hold in use (those a unit freed
+// and that has ended are free: after a restart every unit has).
+std::set<uint64_t> blocksInUse(SQLB_GLOBALS* db, const SQLB_OBJECT_DESC& o) {
+    std::set<uint64_t> in;
+    SQLB_FIX_REQUEST fix = kvtstoragetest::fixRequest(db, o, 0, SQLB_FIX_SHARED);
+    EXPECT_EQ(sqlbfix(&fix), 0);
+    kvt::lob::LobControl c;
+    EXPECT_EQ(kvt::lob::decodeControl(kvtstoragetest::bytes(fix.page) + SQLB_PAGE_HEADER_SIZE, o.pageSize, c), 0);
+    sqlbufix(&fix, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE);
+    const kvt::lob::BitmapGeometry g = kvt::lob::bitmapGeometry(o.pageSize);
+    for (uint32_t page = 1; kvt::lob::firstBlockOf(g, page) < c.blocks(); ++page) {
+        fix = kvtstoragetest::fixRequest(db, o, page, SQLB_FIX_SHARED);
+        EXPECT_EQ(sqlbfix(&fix), 0);
+        const uint8_t* body = kvtstoragetest::bytes(fix.page) + SQLB_PAGE_HEADER_SIZE;
+        kvt::lob::BitmapHeader h;
+        EXPECT_EQ(kvt::lob::decodeBitmapHeader(body, g, page, h), 0);
+        const uint8_t* used = body + kvt::lob::kBitmapHeader;
+        const uint8_t* freed = used + g.mapBytes;
+        for (uint32_t i = 0; i < g.blocksPerPage; ++i)
+            if (kvt::lob::bitAt(used, i) && !(h.freeingUnit && kvt::lob::bitAt(freed, i)))
+                in.insert(kvt::lob::firstBlockOf(g, page) + i);
+        sqlbufix(&fix, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE);
+    }
+    return in;
+}
+
+// The blocks a descriptor names.
+std::set<uint64_t> blocksOf(const uint8_t* d) {
+    uint32_t first = 0, blocks = 0;
+    std::memcpy(&first, d + 12, 4);
+    std::memcpy(&blocks, d + 16, 4);
+    std::set<uint64_t> out;
+    for (uint32_t i = 0; i < blocks; ++i) out.insert(first + i);
+    return out;
+}
+
 // Under units of work: the blocks a unit frees are not taken again before
 // it ends, so its rollback finds the value as it was.
 class KvtLobUnitTest : public logtest::LogTest, public LobTest {
@@ -343,6 +383,189 @@ TEST_F(KvtLobUnitTest, ACommittedValueSurvivesAKillAndAnUncommittedOnesBlocksCom
     ASSERT_EQ(create(pattern(70000, 9)), 0);
     EXPECT_EQ(firstBlock(), firstBlock(kept) + 64) << "the killed unit's blocks are free again";
     ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+}
+
+// Commits whose allocation pages the writer thread writes meanwhile: it
+// writes half a second after a commit or once 256 commits' pages wait,
+// whichever comes first, so 300 commits see it write while they go on. Killed there (in the writer, its pages written, the log's
+// head not yet moved), the restart finds the last value committed and only
+// its blocks in use; run to the end and closed, the same holds.
+TEST_F(KvtLobUnitTest, CommitsGoOnWhileTheWriterWritesTheirAllocationPages) {
+    constexpr int kCommits = 300;
+    const auto valueOf = [](int i) { return pattern(size_t(2000 + 7 * i), uint8_t(i)); };
+    // Each commit replaces the value before; `descriptors` gets each before its commit.
+    const auto run = [&](SQLDX_LOB_WORKAREA& a, const std::string& descriptors) {
+        std::ofstream out(descriptors, std::ios::binary);
+        uint8_t d[SQLD_LOB_DESCRIPTOR_SIZE] = {};
+        for (int i = 0; i < kCommits; ++i) {
+            if (i && sqldxLobDelete(&a, d)) return 1;
+            const Bytes v = valueOf(i);
+            if (sqldxCreateLob(&a, SQLD_STORE_NEW, 1, uint32_t(v.size()), uint32_t(v.size()), v.data(), 0, d)) return 2;
+            out.write(reinterpret_cast<const char*>(d), sizeof d);
+            out.flush();
+            if (sqlrr_commit(agent(0), nullptr)) return 3;
+        }
+        return 0;
+    };
+    const auto written = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::array<uint8_t, SQLD_LOB_DESCRIPTOR_SIZE>> out;
+        for (std::array<uint8_t, SQLD_LOB_DESCRIPTOR_SIZE> d{};
+             in.read(reinterpret_cast<char*>(d.data()), std::streamsize(d.size()));)
+            out.push_back(d);
+        return out;
+    };
+    const std::string killed = scratch_.file("killed"), whole = scratch_.file("whole");
+    sqldxTermWorkArea(&area);
+    const int status = inLoggedChild([&](SQLD_DATABASE*) {
+        SQLDX_LOB_WORKAREA child{};
+        if (sqldxInitWorkArea(agent(0), &tables_.back().tcb, 0, &child)) return 10;
+        kvtKillPointSet("uow.deferred", 1);
+        return run(child, killed);
+    });
+    EXPECT_EQ(status, KVT_KILLPOINT_STATUS);
+    ASSERT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &area), 0);
+    const auto before = written(killed);
+    ASSERT_FALSE(before.empty());
+    EXPECT_LT(before.size(), size_t(kCommits)) << "the writer wrote while the commits went on";
+    const std::set<uint64_t> now = blocksInUse(db_, table_->tcb.lobAllocDesc);
+    const size_t last = before.size() - 1;
+    const size_t k = now == blocksOf(before[last].data()) ? last : last - 1;
+    EXPECT_EQ(now, blocksOf(before[k].data())) << "only the last committed value's blocks are in use";
+    EXPECT_TRUE(read(before[k].data()) == valueOf(int(k)));
+    ASSERT_EQ(sqldxLobDelete(&area, before[k].data()), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+
+    ASSERT_EQ(run(area, whole), 0);
+    const auto after = written(whole);
+    ASSERT_EQ(after.size(), size_t(kCommits));
+    sqldxTermWorkArea(&area);
+    closeAll();
+    openAll();
+    ASSERT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &area), 0);
+    EXPECT_EQ(blocksInUse(db_, table_->tcb.lobAllocDesc), blocksOf(after.back().data()));
+    EXPECT_TRUE(read(after.back().data()) == valueOf(kCommits - 1));
+}
+
+// Crashes everywhere in LOB commits: a sequence of three units (a value
+// made; it deleted and a second made; a third made that moves the
+// high-water mark) and the log's close, which writes the allocation pages
+// the commits left in the cache, is run once with every kill point's
+// passes traced, then killed at each (kill point, pass) in turn. After each
+// restart the blocks the allocation pages hold in use are exactly those of
+// the values of the units committed so far, or of one unit more where the
+// kill came inside a commit, and those values read back whole.
+class KvtLobCrash : public logtest::LogTest, public LobTest {
+protected:
+    static constexpr int kUnits = 3;
+    static Bytes value(int unit) {
+        static const uint32_t lengths[kUnits] = {40000, 300000, 1u << 20};
+        return pattern(lengths[unit], uint8_t(11 * unit + 3));
+    }
+
+    // The sequence on the child's side: `descriptors` (when given) gets each
+    // unit's value's descriptor.
+    static int sequence(SQLD_DATABASE* db, SQLD_TCB& tcb, const std::string& descriptors) {
+        SQLDX_LOB_WORKAREA child{};
+        if (sqldxInitWorkArea(agent(0), &tcb, 0, &child)) return 1;
+        std::ofstream out;
+        if (!descriptors.empty()) out.open(descriptors, std::ios::binary);
+        uint8_t d[kUnits][SQLD_LOB_DESCRIPTOR_SIZE] = {};
+        for (int unit = 0; unit < kUnits; ++unit) {
+            const Bytes v = value(unit);
+            if (unit == 1 && sqldxLobDelete(&child, d[0])) return 2;
+            // The first piece, then the rest appended.
+            const uint32_t first = uint32_t(std::min<size_t>(v.size(), 131072));
+            if (sqldxCreateLob(&child, SQLD_STORE_NEW, 1, first, uint32_t(v.size()), v.data(), SQLD_LOB_COMPACT, d[unit]))
+                return 3;
+            if (first < v.size() &&
+                sqldxAppendLob(&child, SQLD_STORE_NEW, 1, uint32_t(v.size() - first), v.data() + first, d[unit]))
+                return 4;
+            if (out.is_open()) out.write(reinterpret_cast<const char*>(d[unit]), sizeof d[unit]);
+            out.flush();
+            if (sqlrr_commit(agent(0), nullptr)) return 5;
+        }
+        sqldxTermWorkArea(&child);
+        return kvtLogClose(db) ? 6 : 0;
+    }
+
+    dmtest::RowTable* table_ = nullptr;
+};
+
+TEST_F(KvtLobCrash, EveryKillPointOfTheCommitsLeavesTheOldOrTheNewValues) {
+    table_ = &makeTable(dmtest::peopleTable());
+    {
+        SQLDX_LOB_WORKAREA made{};  // the objects made before the copy
+        ASSERT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &made), 0);
+        sqldxTermWorkArea(&made);
+    }
+    closeAll();
+    const std::string pristine = scratch_.folder("pristine");
+    std::filesystem::copy(dbFolder_, pristine, std::filesystem::copy_options::recursive);
+    auto fresh = [&] {
+        std::filesystem::remove_all(dbFolder_);
+        std::filesystem::copy(pristine, dbFolder_, std::filesystem::copy_options::recursive);
+    };
+    const std::string traceFile = scratch_.file("trace.txt"), descriptorFile = scratch_.file("descriptors");
+    fresh();
+    ASSERT_EQ(childOverClosedDatabase([&](SQLD_DATABASE* db) {
+                  kvtKillPointTrace(traceFile.c_str());
+                  return sequence(db, tables_.back().tcb, descriptorFile);
+              }),
+              0);
+    uint8_t d[kUnits][SQLD_LOB_DESCRIPTOR_SIZE] = {};
+    {
+        std::ifstream in(descriptorFile, std::ios::binary);
+        ASSERT_TRUE(in.read(reinterpret_cast<char*>(d), sizeof d)) << "the traced run wrote every descriptor";
+    }
+    // The blocks in use once each unit has committed, and the values that read back then.
+    const std::vector<std::set<uint64_t>> inUse = {
+        {}, blocksOf(d[0]), blocksOf(d[1]), [&] {
+            std::set<uint64_t> both = blocksOf(d[1]);
+            const std::set<uint64_t> third = blocksOf(d[2]);
+            both.insert(third.begin(), third.end());
+            return both;
+        }()};
+    const std::vector<std::vector<int>> live = {{}, {0}, {1}, {1, 2}};
+
+    std::vector<std::pair<std::string, unsigned>> passes;
+    {
+        std::ifstream in(traceFile);
+        std::string name;
+        unsigned n = 0;
+        while (in >> name >> n) passes.emplace_back(name, n);
+    }
+    RecordProperty("kills", int(passes.size()));
+    for (const char* name : {"lob.write", "journal.write", "uow.forced", "log.flush", "uow.commit", "uow.deferred",
+                             "storage.write"})
+        EXPECT_TRUE(std::any_of(passes.begin(), passes.end(), [&](const auto& p) { return p.first == name; }))
+            << name << " was never passed";
+    int committed = 0;  // the units whose commit record was durable before the pass
+    for (const auto& [name, n] : passes) {
+        SCOPED_TRACE(name + " " + std::to_string(n));
+        if (name == "uow.commit") ++committed;  // passed once the record is durable
+        fresh();
+        const int status = childOverClosedDatabase([&, name = name, n = n](SQLD_DATABASE* db) {
+            kvtKillPointSet(name.c_str(), n);
+            return sequence(db, tables_.back().tcb, "");
+        });
+        EXPECT_EQ(status, KVT_KILLPOINT_STATUS);
+        openAll();
+        ASSERT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &area), 0);
+        const std::set<uint64_t> now = blocksInUse(db_, table_->tcb.lobAllocDesc);
+        const auto at = std::find(inUse.begin(), inUse.end(), now);
+        ASSERT_NE(at, inUse.end()) << "the blocks in use are those of no state: " << now.size() << " blocks";
+        const int state = int(at - inUse.begin());
+        EXPECT_TRUE(state == committed || (state == committed + 1 && committed < kUnits))
+            << "state " << state << " after " << committed << " commits";
+        for (const int unit : live[size_t(state)]) EXPECT_TRUE(read(d[unit]) == value(unit)) << "unit " << unit;
+        EXPECT_TRUE(journals().empty());
+        sqldxTermWorkArea(&area);
+        closeAll();
+        if (HasFailure()) break;
+    }
+    fresh();
+    openAll();
 }
 
 }  // namespace

@@ -241,6 +241,39 @@ TEST_F(KvtLock, RowLocksForWriteTakeTheRowInXAndItsTableInIX) {
     EXPECT_EQ(sqldLockForWrite(agent(2), &t.tcb, 0x105, nullptr), 0) << "a temporary table takes no lock";
 }
 
+// Under its own X or Z lock of the table nobody else reaches a row: the
+// write lock takes none (the table's lock is the row's), and holds the
+// table in the mode it had. Under IX or SIX (others may read rows) it does.
+TEST_F(KvtLock, RowLocksForWriteUnderTheAgentsOwnXOrZTableLockTakeNoRowLock) {
+    const struct {
+        uint32_t tableMode;
+        bool rowLocked;
+    } cases[] = {{SQLP_MODE_X, false}, {SQLP_MODE_Z, false}, {SQLP_MODE_SIX, true}, {SQLP_MODE_IX, true}};
+    RowTable t = dmtest::peopleTable();
+    t.tcb.poolId = 2;
+    int a = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tableMode);
+        t.tcb.tableId = uint16_t(10 + a);
+        SQLP_LOCK_REQUEST table = tableLock(c.tableMode, SQLP_WAIT_LOCKTIMEOUT, t.tcb.tableId);
+        ASSERT_EQ(sqlplrq(agent(a), &table), 0);
+        SQLP_LOCK_REQUEST info{};
+        ASSERT_EQ(sqldLockForWrite(agent(a), &t.tcb, 0x105, &info), 0);
+        EXPECT_EQ(info.kind, c.rowLocked ? SQLP_KIND_ROW : SQLP_KIND_TABLE);
+        SQLP_LOCK_REQUEST row = tableLock(SQLP_MODE_SIX, SQLP_WAIT_NONE, t.tcb.tableId);
+        row.kind = SQLP_KIND_ROW;
+        row.rowId = 0x105;
+        row.duration = SQLP_DURATION_INSTANT;
+        ASSERT_EQ(sqlplrq(agent(a), &row), 0);
+        EXPECT_EQ(row.heldMode, c.rowLocked ? uint32_t(SQLP_MODE_X) : 0u);
+        SQLP_LOCK_REQUEST held = tableLock(SQLP_MODE_SIX, SQLP_WAIT_NONE, t.tcb.tableId);
+        held.duration = SQLP_DURATION_INSTANT;
+        ASSERT_EQ(sqlplrq(agent(a), &held), 0);
+        EXPECT_EQ(held.heldMode, c.tableMode == SQLP_MODE_IX ? uint32_t(SQLP_MODE_IX) : c.tableMode);
+        ++a;
+    }
+}
+
 TEST_F(KvtLock, AChildProcessHoldingATablesXLockFileBlocksASecondX) {
     int toParent[2], toChild[2];
     ASSERT_EQ(pipe(toParent), 0);

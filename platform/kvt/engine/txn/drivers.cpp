@@ -37,7 +37,13 @@ int writeDirect(SQLB_OBJECT_DESC& object, SQLB_GLOBALS* globals, const JournalEn
     return rc;
 }
 
-int putBack(SQLB_OBJECT_DESC& object, SQLB_GLOBALS* globals, const JournalEntry& e) {
+uint64_t pageLsn(const uint8_t* page) {
+    SQLP_LSN lsn;
+    std::memcpy(lsn.bytes, page + 10, sizeof lsn.bytes);
+    return kvt::log::lsnValue(lsn);
+}
+
+int putBack(SQLB_OBJECT_DESC& object, SQLB_GLOBALS* globals, const JournalEntry& e, bool unlessNewer) {
     if (e.page.size() != object.pageSize) return SQLP_JOURNAL_DAMAGED;
     SQLB_FIX_REQUEST r{};
     r.mode = SQLB_FIX_EXCLUSIVE;
@@ -52,6 +58,11 @@ int putBack(SQLB_OBJECT_DESC& object, SQLB_GLOBALS* globals, const JournalEntry&
     const int rc = sqlbfix(&r);
     if (rc == SQLB_BAD_CHECKSUM || rc == SQLB_BAD_PAGE) return writeDirect(object, globals, e);
     if (rc) return rc;
+    // A change stamps the log's next LSN, so changes with no record between
+    // them share one; the image was logged after the unit's last change, so
+    // only a page changed after it carries a later LSN.
+    if (unlessNewer && pageLsn(reinterpret_cast<const uint8_t*>(r.page)) > pageLsn(e.page.data()))
+        return sqlbufix(&r, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE);
     std::memcpy(r.page, e.page.data(), e.page.size());
     r.modified = 1;
     return sqlbufix(&r, SQLB_UNFIX_DIRTY, SQLB_UNFIX_RELEASE);
@@ -90,7 +101,7 @@ void reloadTables(Unit& unit) {
             kvt::dm::reloadTable(*changed.table);
 }
 
-int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst) {
+int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst, bool unlessNewer) {
     // By object and kind: a table's data and index pages go back to their own objects.
     std::map<uint64_t, SQLB_OBJECT_DESC> objects;
     if (!newestFirst.empty()) kvtIndexPagesRestored();  // entries an index scan kept may be gone
@@ -103,13 +114,14 @@ int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst
             d.objectId = d.tableObjectId = e.objectId;
             d.kind = e.kind;
             if (int rc = sqlbSetupObjDesc(&d, ldb.db->globals)) {
+                if (unlessNewer) continue;  // a redo of an object that is gone
                 logError(kRestart, 10, "The object " + std::to_string(e.poolId) + "." + std::to_string(e.objectId) +
                                            " of a journal cannot be opened: " + std::to_string(rc));
                 return rc;
             }
             it = objects.emplace(key, d).first;
         }
-        if (int rc = putBack(it->second, ldb.db->globals, e)) return rc;
+        if (int rc = putBack(it->second, ldb.db->globals, e, unlessNewer)) return rc;
     }
     for (auto& [key, d] : objects)
         if (int rc = sqlbFlushObject(&d, SQLB_FLUSH_WRITE, ldb.db->globals)) return rc;
@@ -149,7 +161,13 @@ int forceObjects(LogDatabase& ldb, Unit& unit) {
         return sqlbFlushObject(&object, SQLB_FLUSH_WRITE, ldb.db->globals);
     };
     const size_t data = size_t(std::count_if(unit.forced.begin(), unit.forced.end(), isData));
-    const bool side = data > 0 && (data < unit.forced.size() || !unit.objects.empty());
+    // The cached objects have pages to write only where the unit imaged
+    // some (its allocation pages aside, which the log carries): without,
+    // their flush finds nothing and a thread beside would only cost its start.
+    const bool cachedPages = std::any_of(unit.imaged.begin(), unit.imaged.end(), [](const auto& image) {
+        return uint8_t(image.first >> 24) != SQLB_OBJ_LOB_ALLOC;
+    });
+    const bool side = data > 0 && (data < unit.forced.size() || (!unit.objects.empty() && cachedPages));
     std::future<int> beside;
     if (side)
         beside = std::async(std::launch::async, [&] {
@@ -188,16 +206,26 @@ extern "C" KVT_EXPORT int sqlrr_commit(struct sqle_agent_privatecb* agent, uint3
     if (const auto callback = hooks().commitCallback; callback && callbackApplies(agent))
         if (int rc = callback()) logError(kCommit, 10, "The commit callback answered " + std::to_string(rc));
     if (unit->id) {
-        if (int rc = forceObjects(*ldb, *unit)) return rc;
+        // The allocation pages' images go into the log ahead of the commit
+        // record; the pages themselves are written later.
+        std::vector<SQLB_OBJECT_DESC> deferred;
+        uint64_t hold = 0;
+        if (int rc = logPageImages(*unit, deferred, hold)) return rc;
+        const auto failed = [&](int rc) {
+            if (hold) ldb->log->unitEnded(hold);
+            return rc;
+        };
+        if (int rc = forceObjects(*ldb, *unit)) return failed(rc);
         KVT_KILLPOINT("uow.forced");
         const std::vector<uint8_t> body = commitBody(unit->pending);
         uint64_t commitLsn = 0;
         const uint16_t flags = uint16_t((unit->objects.empty() ? 0 : SQLP_LR_FLAG_PAGES) |
                                         (unit->load ? SQLP_LR_FLAG_LOAD : 0));
         if (int rc = writeRecord(*unit, SQLP_LR_COMMIT, flags, 0, body.data(), uint32_t(body.size()), &commitLsn))
-            return rc;
-        if (int rc = flushThrough(*ldb, commitLsn)) return rc;
+            return failed(rc);
+        if (int rc = flushThrough(*ldb, commitLsn)) return failed(rc);
         KVT_KILLPOINT("uow.commit");
+        if (hold) deferWrites(*ldb, std::move(deferred), hold);
         ldb->log->notePools(changedPools(*unit));
         // Committed: what follows cannot undo the unit, and restart finishes it.
         for (uint32_t i = 0; i < unit->pending.size(); ++i) {

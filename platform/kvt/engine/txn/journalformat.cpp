@@ -99,4 +99,30 @@ bool decodeJournal(const uint8_t* bytes, size_t size, JournalHead* head, std::ve
     return true;
 }
 
+std::vector<uint8_t> encodePageImage(const JournalEntry& e) {
+    std::vector<uint8_t> out(kImageHead + e.page.size(), 0);
+    put16(out.data(), e.poolId);
+    put16(out.data() + 2, e.objectId);
+    out[4] = e.kind;
+    put32(out.data() + 8, e.objectPage);
+    put32(out.data() + 12, uint32_t(e.page.size()));
+    if (!e.page.empty()) std::memcpy(out.data() + kImageHead, e.page.data(), e.page.size());
+    return out;
+}
+
+bool decodePageImage(const uint8_t* bytes, size_t size, JournalEntry* e) {
+    if (!bytes || size < kImageHead) return false;
+    const uint32_t pageSize = get32(bytes + 12);
+    if (pageSize < 512 || pageSize > kLargestPage || (pageSize & (pageSize - 1)) || size != kImageHead + pageSize)
+        return false;
+    if (bytes[5] != 0 || get16(bytes + 6) != 0) return false;
+    *e = JournalEntry{};
+    e->poolId = uint16_t(get16(bytes));
+    e->objectId = uint16_t(get16(bytes + 2));
+    e->kind = bytes[4];
+    e->objectPage = get32(bytes + 8);
+    e->page.assign(bytes + kImageHead, bytes + size);
+    return true;
+}
+
 }  // namespace kvt::txn

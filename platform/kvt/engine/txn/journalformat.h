@@ -47,4 +47,13 @@ std::vector<uint8_t> encodeJournalEntry(const JournalEntry& e, const uint8_t* he
 bool decodeJournal(const uint8_t* bytes, size_t size, JournalHead* head, std::vector<JournalEntry>* entries,
                    std::string* why);
 
+// The body of a page-image log record: a page of an allocation object as a
+// committing unit left it, {u16 pool, u16 object, u8 kind, u8 0, u16 0,
+// u32 object page, u32 page size, the page's bytes} (sequence and
+// generation are not kept). The page size is one of the page store's
+// (512 to 32768 bytes, a power of two); anything else is refused.
+inline constexpr uint32_t kImageHead = 16;
+std::vector<uint8_t> encodePageImage(const JournalEntry& e);
+bool decodePageImage(const uint8_t* bytes, size_t size, JournalEntry* e);
+
 }  // namespace kvt::txn

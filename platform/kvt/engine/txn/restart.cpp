@@ -1,7 +1,8 @@
 // Restart recovery: the log scanned from its head, then (a) units without a
 // commit record undone (their journal's images back, their records through
-// the undo hooks, an abort record), (b) committed units' records redone
-// through the redo hooks in log order, (c) committed units' pending entries
+// the undo hooks, an abort record), (b) committed units' allocation-page
+// images written over older pages and their records redone through the
+// redo hooks in log order, (c) committed units' pending entries
 // that have no done mark run (mode 1), (d) bulk-insert ranges left open
 // reported, (e) the log marked consistent. Each step can run again after a
 // crash inside it: images and done marks make it so.
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "datapage.h"
+#include "ddllog.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "pooldef.h"
@@ -207,6 +209,41 @@ void keepForCatalog(LogDatabase& ldb, LogTrace& t) {
     }
 }
 
+// (b) The allocation pages committed units left to the deferred writer:
+// each image written over an older page, oldest first. An image of an
+// object that a later DDL record made or dropped (it or its table space) is
+// passed over: the object it was taken of is gone.
+int redoPageImages(LogDatabase& ldb, LogTrace& t) {
+    std::map<uint32_t, uint64_t> lastDdl;  // pool << 16 | object (0: the table space): its last DDL record
+    for (const auto& [id, u] : t.units)
+        for (const UnitRecord& r : u.records) {
+            DdlRecord d;
+            if (r.kind != SQLP_LR_DDL || !readDdlRecord(r.body, &d)) continue;
+            if (d.action == DdlAction::DropsDone || d.action == DdlAction::MadeBufferPool ||
+                d.action == DdlAction::DropBufferPool)
+                continue;
+            uint64_t& at = lastDdl[objectKey(d.pool, d.object)];
+            at = std::max(at, r.lsn);
+        }
+    std::vector<JournalEntry> images;
+    for (const auto& [id, index] : t.order) {
+        const UnitTrace& u = t.units[id];
+        if (!u.committed || index >= u.records.size() || u.records[index].kind != SQLP_LR_PAGE_IMAGE) continue;
+        const UnitRecord& r = u.records[index];
+        JournalEntry e;
+        if (!decodePageImage(r.body.data(), r.body.size(), &e)) {
+            logError(kRestart, 110, "Restart stops: a page image at LSN " + std::to_string(r.lsn) + " is malformed");
+            return SQLP_LOG_DAMAGED;
+        }
+        const auto dropped = [&](uint16_t object) {
+            auto it = lastDdl.find(objectKey(e.poolId, object));
+            return it != lastDdl.end() && it->second > r.lsn;
+        };
+        if (!dropped(e.objectId) && !dropped(0)) images.push_back(std::move(e));
+    }
+    return images.empty() ? 0 : restoreImages(ldb, images, true);
+}
+
 // (b) Committed units' DDL drops that did not all run (after their commit record).
 int redoDrops(LogDatabase& ldb, LogTrace& t) {
     for (auto& [id, u] : t.units)
@@ -276,6 +313,7 @@ int restartSteps(LogDatabase& ldb) {
     log.start(scan.end);
     if (int rc = undoLosers(ldb, t, c.headPosition)) return rc;
     KVT_KILLPOINT("restart.step");
+    if (int rc = redoPageImages(ldb, t)) return rc;
     redoCommitted(t);
     keepForCatalog(ldb, t);
     if (int rc = redoDrops(ldb, t)) return rc;

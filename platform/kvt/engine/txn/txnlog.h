@@ -5,12 +5,16 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +30,26 @@ enum Function : uint32_t { kLogCalls = 20, kJournal = 21, kUnits = 22, kCommit =
 void logError(Function function, uint32_t probe, const std::string& text);
 
 struct Unit;
+struct LogDatabase;
+
+// The allocation pages committed units left unwritten (their images are in
+// the log): a writer thread writes and syncs their objects a while after
+// the commits, then lets the log's head pass the commits' holds. The log
+// closes or goes idle only once they are written.
+struct DeferredWrites {
+    struct Entry {
+        std::vector<SQLB_OBJECT_DESC> objects;
+        uint64_t hold = 0;  // a log position registered as a unit's begin, at or before the images
+        std::chrono::steady_clock::time_point at;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<Entry> entries;
+    bool stop = false;
+    std::thread writer;
+    std::mutex settling;  // one write of the entries at a time
+    ~DeferredWrites();    // the writer stops, nothing written
+};
 
 struct LogDatabase {
     SQLD_DATABASE* db = nullptr;
@@ -44,6 +68,7 @@ struct LogDatabase {
     // Committed records whose redo needs the tables' descriptors (block
     // maps): kept by restart, replayed once the catalog is open.
     std::vector<struct UnitRecord> afterCatalog;
+    DeferredWrites deferred;  // last: its writer stops before the rest goes
 };
 
 inline uint32_t objectKey(uint16_t pool, uint16_t object) { return uint32_t(pool) << 16 | object; }
@@ -60,6 +85,12 @@ struct UnitRecord {
 struct PendingEntry {
     uint32_t kind = 0;
     std::vector<uint8_t> bytes;
+};
+// An allocation object the unit changed and the pages it changed: at commit
+// their images go to the log instead of the pages to the disk.
+struct DeferredObject {
+    SQLB_OBJECT_DESC object{};
+    std::set<uint32_t> pages;
 };
 struct ChangedObject {
     SQLB_OBJECT_DESC object{};
@@ -98,6 +129,7 @@ struct Unit {
     std::vector<std::vector<uint8_t>> spareImages;
     std::map<uint32_t, ChangedObject> objects;
     std::vector<SQLB_OBJECT_DESC> forced;  // the tables' other objects it changed (long fields, LOBs, block maps)
+    std::map<uint64_t, DeferredObject> deferred;  // pool << 24 | object << 8 | kind: allocation objects it changed
     bool inBulkInsert = false;
     bool load = false;  // it wrote a load start record: the load's own records and its copy replay it
 };
@@ -126,13 +158,31 @@ void releaseOwnership(Unit& unit);
 // Notes an object besides a table's data object that the agent's unit
 // changed: the commit forces it with the data. SQLP_LOG_NOT_OPEN without a unit.
 int noteForcedObject(const void* agent, const SQLB_OBJECT_DESC& object);
+// Notes pages of an allocation object that the agent's unit changed, each
+// through the cache with its before image journaled: the commit logs their
+// images and leaves the pages to the deferred writer. SQLP_LOG_NOT_OPEN
+// without a unit.
+int noteDeferredPages(const void* agent, const SQLB_OBJECT_DESC& object, const std::vector<uint32_t>& pages);
+// At commit, before the commit record: the images of the pages of the
+// unit's deferred objects as log records, and `hold` a position registered
+// at or before them; `objects` the objects left to the deferred writer.
+// An object the unit made (its pages have no images) or a load's goes to
+// `forced` instead, as do all of them when the images do not fit a record.
+int logPageImages(Unit& unit, std::vector<SQLB_OBJECT_DESC>& objects, uint64_t& hold);
+// After the commit record is durable: the objects to the deferred writer.
+void deferWrites(LogDatabase& ldb, std::vector<SQLB_OBJECT_DESC> objects, uint64_t hold);
+// Writes and syncs every deferred object now and releases their holds.
+int settleDeferred(LogDatabase& ldb);
+
 // The id of the agent's unit (0: none begun).
 uint64_t unitIdOf(const void* agent);
 // Ends the unit: the journal dropped, its ownership and begin forgotten, its state cleared.
 int finishUnit(Unit& unit);
 
-// Puts images back, in the order given, and forces the objects they belong to.
-int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst);
+// Puts images back, in the order given, and forces the objects they belong
+// to. With `unlessNewer` (redo) a page whose LSN is later than the image's
+// keeps what it holds, and an image of an object that is gone is passed over.
+int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst, bool unlessNewer = false);
 // Reads page 0 of the tables the unit changed again (their pages were put
 // back), but for those it made (they are gone).
 void reloadTables(Unit& unit);

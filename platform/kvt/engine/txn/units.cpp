@@ -127,6 +127,16 @@ int noteForcedObject(const void* agent, const SQLB_OBJECT_DESC& object) {
     return 0;
 }
 
+int noteDeferredPages(const void* agent, const SQLB_OBJECT_DESC& object, const std::vector<uint32_t>& pages) {
+    Unit* unit = unitOf(agent, false);
+    if (!unit || !unit->id) return SQLP_LOG_NOT_OPEN;
+    const uint8_t kind = uint8_t(object.kind & SQLB_OBJ_KIND_MASK);
+    DeferredObject& d = unit->deferred[uint64_t(objectKey(object.poolId, object.objectId)) << 8 | kind];
+    d.object = object;
+    d.pages.insert(pages.begin(), pages.end());
+    return 0;
+}
+
 uint64_t unitIdOf(const void* agent) {
     const Unit* unit = unitOf(agent, false);
     return unit ? unit->id : 0;
@@ -151,6 +161,7 @@ int finishUnit(Unit& unit) {
     unit.journalEntries = 0;
     unit.objects.clear();
     unit.forced.clear();
+    unit.deferred.clear();
     unit.inBulkInsert = false;
     unit.load = false;
     unit.entry = SQLP_TENTRY{};
