@@ -2,14 +2,17 @@
 // agent before its formatters start (from the table's catalog information),
 // used by each formatter for its rows and record lists, and ended after the
 // formatters are gone.
+#include <bit>
 #include <cstring>
 #include <vector>
 
 #include "sqlca.h"
 #include "sqld.h"
+#include "sqlr.h"
 #include "sqluCGenColSection.h"
 #include "sqluFileTMod.h"
 #include "sqluGenColMgr.h"
+#include "sqluGenDataFormatter.h"
 #include "sqluTableInfo.h"
 #include "sqlucatutil.h"
 #include "sqluident.h"
@@ -99,13 +102,83 @@ const sqlca& blankSqlca() {
     return blank;
 }
 
+// A reader's value word copied with its flags read apart: a reader that
+// has just set the null flag of a column without a field has stored those
+// 2 bytes alone, and a wider load over them would wait for that store.
+inline void keepWord(sqlz_value& to, const sqlz_value& from) {
+    uint32_t head;
+    std::memcpy(&head, &from, sizeof head);
+    const uint16_t flags = __atomic_load_n(&from.flags, __ATOMIC_RELAXED);
+    const uint16_t codepage = from.codepage;
+    void* const data = from.data;
+    std::memcpy(&to, &head, sizeof head);
+    to.flags = flags;
+    to.codepage = codepage;
+    to.data = data;
+}
+
+// The commonest row of the commonest load computed at once: a loading
+// agent's manager without gendata or identity values got one at a time,
+// whose section computes and reads no LOB. The same decisions, identity
+// placeholder and section run as sqluGenColCompute; true when the row is
+// done. False for another manager, and for a row that the general path
+// must take (a row to reject, a run that fails): the caller gives the row's
+// values back from frm->saved, so that it starts from the reader's row.
+// (Not inlined: inside sqluGenColFrmRow its loop's words would live on the stack.)
+[[gnu::noinline]] bool computeAtOnce(sqlulFRMCB* frm, sqluGenColMgr* m, const sqluTableInfo* info,
+                                     int32_t* identityNeeded) {
+    if (m->mode != SQLU_GENCOL_MODE_LOAD || m->carriedCount > 0 || m->identityImmediate || m->noComputation ||
+        m->sectionCount <= 0 || !m->infoList || frm->number < 0 || frm->number >= m->formatterCount)
+        return false;
+    sqluGenColFmtInfo& e = m->infoList[frm->number];
+    sqluGenDataFormatter* f = e.formatter;
+    if (!f || !f->initialised || !f->section || f->lobRefs) return false;
+    sqlz_value* const values = frm->values;
+    const int32_t count = m->generatedCount;
+    const int32_t* const positions = m->GenColPos;
+    const int32_t* const columnFlags = m->GenColFlags;
+    int32_t needed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t col = positions[i];
+        const int32_t flags = columnFlags[col];
+        sqlz_value& v = values[col];
+        int32_t no = 0, generate = 0, warning = 0;
+        sqluGenColDecide(flags, (v.flags & SQLZ_VALUE_NULL) || (flags & SQLU_GENCOL_GENERATE), &no, &generate, &warning);
+        if (no) return false;
+        if ((flags & SQLU_GENCOL_IDENTITY) && generate) {
+            // The placeholder's descriptor: its first 8 bytes in one store,
+            // which holds each word the section's type check reads (a load
+            // over several smaller stores still in flight waits for them).
+            const int32_t type = info->columnTypes[col];
+            const uint64_t word = uint64_t(uint16_t(type)) |
+                                  uint64_t(uint16_t(sqluGenColLength(type, info->columnLengths[col]))) << 16 |
+                                  uint64_t(uint16_t(v.flags & ~SQLZ_VALUE_NULL)) << 32 | uint64_t(v.codepage) << 48;
+            static_assert(std::endian::native == std::endian::little, "the type is the word's low bytes");
+            std::memcpy(&v, &word, sizeof word);
+            v.data = e.identityPlaceholder;
+            needed = 1;
+        }
+    }
+    f->values = values;
+    if (sqlriSectInvoke(f->section, values, f->outputs, nullptr) != 0) return false;
+    if (f->bindOut() != 0) return false;
+    *identityNeeded = needed;
+    return true;
+}
+
 // The commonest row: the reader has a value word for every column and the
 // input may leave none without one. The generated columns are computed in
 // the reader's words themselves, theirs kept first (frm->saved) and given
 // back at once when the computation fails, else after the row.
 int computeInPlace(sqlucacb* c, sqlulFRMCB* frm, sqluGenColMgr* m, int32_t* rejected) {
-    for (int32_t g = 0; g < m->generatedCount; ++g) frm->saved[m->GenColPos[g]] = frm->values[m->GenColPos[g]];
+    for (int32_t g = 0; g < m->generatedCount; ++g) keepWord(frm->saved[m->GenColPos[g]], frm->values[m->GenColPos[g]]);
     int32_t identityNeeded = 0;
+    if (computeAtOnce(frm, m, infoOf(c), &identityNeeded)) {
+        if (m->infoList) m->infoList[frm->number].rowInProgress = identityNeeded;
+        frm->generatedRow = 1;
+        return 0;
+    }
+    for (int32_t g = 0; g < m->generatedCount; ++g) frm->values[m->GenColPos[g]] = frm->saved[m->GenColPos[g]];
     sqlca ca = blankSqlca();
     const int rc = sqluGenColCompute(m, frm->agent, infoOf(c), c, frm, frm->values, frm->rowNumber - 1, frm->number,
                                      &ca, rejected, &identityNeeded, nullptr);

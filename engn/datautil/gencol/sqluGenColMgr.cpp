@@ -316,19 +316,6 @@ int sqluGenColFormatterTerm(sqluGenColMgr* m, sqle_agent_privatecb* agent, int32
     return result;
 }
 
-void sqluGenColDecide(int32_t flags, int32_t inputNullOrForced, int32_t* reject, int32_t* generate, int32_t* warning) {
-    *reject = *generate = *warning = 0;
-    const bool forced = flags & SQLU_GENCOL_GENERATE, override = flags & SQLU_GENCOL_OVERRIDE;
-    if (forced && !override) {
-        *generate = 1;
-    } else if (!forced && !override) {
-        if (inputNullOrForced) *generate = 1;
-        else if (flags & SQLU_GENCOL_ALWAYS) *reject = 1, *warning = SQLU_WARN_GENERATED_GIVEN;
-    } else if (override && inputNullOrForced && !(flags & SQLU_GENCOL_NULLABLE)) {
-        *reject = 1;
-        *warning = SQLU_WARN_NULL_NOT_ALLOWED;
-    }
-}
 
 namespace {
 
@@ -380,9 +367,15 @@ int sqluGenColCompute(sqluGenColMgr* m, sqle_agent_privatecb* agent, sqluTableIn
     if (identityNeeded) *identityNeeded = 0;
     if (!m || m->generatedCount == 0) return 0;
     sqluGenColFmtInfo* e = m->infoList && f >= 0 && f < m->formatterCount ? &m->infoList[f] : nullptr;
-    for (int32_t i = 0; i < m->generatedCount; ++i) {
-        const int32_t c = m->GenColPos[i];
-        const int32_t flags = m->GenColFlags[c];
+    // The manager's words read once: the stores below into the row and
+    // the out words could otherwise be taken for stores into them.
+    const int32_t count = m->generatedCount;
+    const int32_t* const positions = m->GenColPos;
+    const int32_t* const columnFlags = m->GenColFlags;
+    int32_t needed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t c = positions[i];
+        const int32_t flags = columnFlags[c];
         sqlz_value& v = values[c];
         const bool inputNull = v.flags & SQLZ_VALUE_NULL;
         int32_t no = 0, generate = 0, warning = 0;
@@ -402,7 +395,7 @@ int sqluGenColCompute(sqluGenColMgr* m, sqle_agent_privatecb* agent, sqluTableIn
             }
             if (!(m->mode == SQLU_GENCOL_MODE_LOAD && (flags & SQLU_GENCOL_CARRIED))) {
                 if (!m->identityImmediate) {
-                    if (identityNeeded) *identityNeeded = generate;
+                    needed = generate;
                 } else if (generate) {
                     const int32_t fn = row ? row->number : 0;
                     if (int rc = sqluIdentityGenerateOne(m->identityManager, agent, fn, &v, ca)) {
@@ -426,6 +419,7 @@ int sqluGenColCompute(sqluGenColMgr* m, sqle_agent_privatecb* agent, sqluTableIn
         }
         if (generatedFlags) generatedFlags[c] = generate;
     }
+    if (identityNeeded) *identityNeeded = needed;
     if (m->carriedCount > 0 && m->mode == SQLU_GENCOL_MODE_LOAD) {
         if (int rc = sqluGenDataCacheNext(m, info, f, 0, values, ca)) {
             sqluReportErrToDiag("Error extracting values from gendata cache.", rc, 0, __LINE__, kModule);

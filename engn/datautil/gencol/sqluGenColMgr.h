@@ -115,8 +115,21 @@ int sqluGenColFormatterInit(sqluGenColMgr* m, sqle_agent_privatecb* agent, SQLO_
                             LdReqDesc* request, int32_t sectionNumber, struct sqlca* ca);
 int sqluGenColFormatterTerm(sqluGenColMgr* m, sqle_agent_privatecb* agent, int32_t formatter);
 // The decision for one column: reject (with the warning code) or generate.
-void sqluGenColDecide(int32_t flags, int32_t inputNullOrForced, int32_t* reject, int32_t* generate,
-                      int32_t* warning);
+inline void sqluGenColDecide(int32_t flags, int32_t inputNullOrForced, int32_t* reject, int32_t* generate,
+                             int32_t* warning) {
+    *reject = *generate = *warning = 0;
+    const bool forced = flags & SQLU_GENCOL_GENERATE, override = flags & SQLU_GENCOL_OVERRIDE;
+    if (forced && !override) {
+        *generate = 1;
+    } else if (!forced && !override) {
+        if (inputNullOrForced) *generate = 1;
+        else if (flags & SQLU_GENCOL_ALWAYS) *reject = 1, *warning = SQLU_WARN_GENERATED_GIVEN;
+    } else if (override && inputNullOrForced && !(flags & SQLU_GENCOL_NULLABLE)) {
+        *reject = 1;
+        *warning = SQLU_WARN_NULL_NOT_ALLOWED;
+    }
+}
+
 // One row. `values` has one value per table column.
 int sqluGenColCompute(sqluGenColMgr* m, sqle_agent_privatecb* agent, sqluTableInfo* info, sqlucacb* load,
                       sqlulFRMCB* row, sqlz_value* values, uint64_t rowCounter, int32_t formatter, struct sqlca* ca,

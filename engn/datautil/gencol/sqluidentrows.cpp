@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kvtfault.h"
 #include "sqld.h"
 #include "sqlca.h"
 #include "sqloedu.h"
@@ -103,7 +104,15 @@ extern "C" int sqluIdentityPutValue(const SQLD_TCB* table, int32_t column, uint8
     if (row[0] != SQLD_FORMAT_VALUE_COMPRESSION) {
         if (uint32_t(c.offset) + uint32_t(width) > data)
             return internal("Identity mgr: column slot outside the row.", c.offset, __LINE__);
-        std::memcpy(base + c.offset, value->data, size_t(width));
+        // The integer widths as copies of their own size (a copy of a
+        // width known only here costs more than the value's bytes).
+        uint8_t* const to = base + c.offset;
+        switch (width) {
+        case 2: std::memcpy(to, value->data, 2); break;
+        case 4: std::memcpy(to, value->data, 4); break;
+        case 8: std::memcpy(to, value->data, 8); break;
+        default: std::memcpy(to, value->data, size_t(width)); break;
+        }
         return 0;
     }
     // Value compression: the offset table of column count + 1 entries, all
@@ -179,6 +188,7 @@ namespace {
 // The refill descriptor moved into the cache: its own value areas, the
 // delivered count taken over.
 void takeRange(sqluIdentityEntry& e) {
+    KVT_KILLPOINT("ident.range");
     e.cache = e.refill;
     e.cache.flags |= SQLD_SEQ_CACHE_COPY;
     for (int i = 0; i < 4; ++i) e.cache.values[i].data = e.cache.areas[i];

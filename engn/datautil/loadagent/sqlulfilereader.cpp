@@ -76,6 +76,7 @@ struct Reader {
     FormattedDataBuffer* blocks = nullptr;
     bool socketOpen = false;
     bool headerPending = false;  // the file's first bytes may be its partition file header
+    bool watchBoth = true;       // the two queues are waited on together
 
     void send(SQLO_QUE_DESC* q, void* m, uint32_t priority) { (void)sqlowque(q, m, priority); }
     void control(uint32_t kind) {
@@ -395,6 +396,26 @@ struct Reader {
         }
         return true;
     }
+    // The next message of the two queues, waited for without limit.
+    int readEither(SQLU_MSG_AREA& a, bool* fromBuffers) {
+        SQLO_QUE_DESC* both[2] = {&own, &buffers};
+        uint32_t which = 0;
+        const int rc = sqlorqueAny(both, 2, &a, SQLU_MSG_READ_OPTION, -1, &which);
+        *fromBuffers = which == 1;
+        return rc;
+    }
+    int lookAtBoth(SQLU_MSG_AREA& a, bool* fromBuffers) {
+        a.capacity = SQLU_MSG_AREA_SIZE;
+        int rc = sqlorque2(&own, &a, SQLU_MSG_READ_OPTION, 0);
+        *fromBuffers = false;
+        if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) {
+            a.capacity = SQLU_MSG_AREA_SIZE;
+            rc = sqlorque2(&buffers, &a, SQLU_MSG_READ_OPTION, 0);
+            *fromBuffers = true;
+        }
+        if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) ::usleep(200);
+        return rc;
+    }
     void run(const char* ownName) {
         if (!openQueues(ownName)) {
             sqluReportErrToDiag("file reader queues", 0, 0, __LINE__, kModule);
@@ -411,18 +432,17 @@ struct Reader {
         while (!ended) {
             SQLU_MSG_AREA a;
             a.capacity = SQLU_MSG_AREA_SIZE;
-            // Control first, then the buffers; a short pause when both are empty.
-            int rc = sqlorque2(&own, &a, SQLU_MSG_READ_OPTION, 0);
+            // Control first, then the buffers; while both are empty the
+            // reader sleeps until a message comes into either.
             bool fromBuffers = false;
-            if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) {
-                a.capacity = SQLU_MSG_AREA_SIZE;
-                rc = sqlorque2(&buffers, &a, SQLU_MSG_READ_OPTION, 0);
-                fromBuffers = true;
+            int rc = watchBoth ? readEither(a, &fromBuffers) : SQLO_CALL_FAILED;
+            if (rc == SQLO_CALL_FAILED) {
+                // Queues that cannot be waited on together: a short pause
+                // between looks at the two.
+                watchBoth = false;
+                rc = lookAtBoth(a, &fromBuffers);
             }
-            if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) {
-                ::usleep(200);
-                continue;
-            }
+            if (rc == SQLO_QUEUE_EMPTY || rc == SQLO_TIMED_OUT) continue;
             if (rc != 0) break;
             if (agentFed && fromBuffers && agentMessage(a)) continue;
             switch (a.head.kind) {

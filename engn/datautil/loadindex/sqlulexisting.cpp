@@ -5,7 +5,9 @@
 // row's keys of every index join the sort beside the load's own. The
 // load places rows only on pages from its first page on, which the scan
 // never reaches, so each row is keyed once (an MDC load's own blocks are
-// passed over by their block-map bits; see BlockStates).
+// passed over by their block-map bits; see BlockStates). The same scan
+// gives a RESTART with a copy the pages before its first page, which its
+// copy image, written anew, lacks.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -178,7 +180,7 @@ extern "C" int sqlulAddPageKeys(struct sqlucacb* c, struct SQLU_PAGE_STATE* ps, 
 extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE* ps, int32_t option,
                                       uint32_t lastPage) {
     if (lastPage == 0) return 0;
-    if (sqlulExistingScanHook) sqlulExistingScanHook(c, 0, lastPage, 0);
+    if (sqlulExistingScanHook) sqlulExistingScanHook(c, 0, lastPage, uint64_t(option));
     t_rowsKeyed = 0;
     squeduinfo* t = c->queueTable;
     ScanQueues q;
@@ -199,7 +201,11 @@ extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE
     }
     struct sqlca* ca = ps->ca ? ps->ca : c->pSqlca;
     const SQLD_TCB* tcb = c->tableTCB;
-    const bool keys = tcb && tcb->indexCount > 0 && !(c->pOptions && c->pOptions->indexMode == SQLU_INDEX_DEFERRED);
+    // Object initialisation's scan (option 0) runs for the copy; it keys
+    // the rows only as a REBUILD's scan: an INCREMENTAL build would offer
+    // the trees keys they hold.
+    const bool keys = tcb && tcb->indexCount > 0 && !(c->pOptions && c->pOptions->indexMode == SQLU_INDEX_DEFERRED) &&
+                      (option != 0 || c->pLoadACB->endOfDataMode == SQLU_INDEX_REBUILD);
     uint32_t pages = 0;
     int result = 0;
     BlockStates blocks;
@@ -263,17 +269,37 @@ extern "C" int sqlulScanExistingPages(struct sqlucacb* c, struct SQLU_PAGE_STATE
     return result;
 }
 
+namespace {
+
+// The scan reads pages 1 to the last existing page; page 0 holds no rows,
+// nor does the rest of an MDC table's first block.
+bool pagesBefore(const sqlucacb* c, const SQLU_PAGE_STATE* ps) {
+    const uint32_t least = c->mdcTable && c->tableTCB->extentSize ? c->tableTCB->extentSize : 1;
+    return ps->startPage > least;
+}
+
+}  // namespace
+
 extern "C" int sqlulPrefetchIndexKeys(struct sqlucacb* c, struct SQLU_PAGE_STATE* ps) {
     sqlulacb* acb = c->pLoadACB;
     if (acb->existingKeysSorted) return 0;
-    // The scan reads pages 1 to the last existing page; page 0 holds no
-    // rows, nor does the rest of an MDC table's first block.
-    const uint32_t least = c->mdcTable && c->tableTCB->extentSize ? c->tableTCB->extentSize : 1;
-    if (ps->startPage > least)
-        if (int rc = sqlulScanExistingPages(c, ps, 1, ps->startPage - 1)) {
+    // The scan a RESTART owes its copy is this one, keys and copy in one
+    // pass, with object initialisation's option.
+    if (pagesBefore(c, ps))
+        if (int rc = sqlulScanExistingPages(c, ps, ps->copyScanOwed ? 0 : 1, ps->startPage - 1)) {
             (void)sqluReportErrToDiag("Error calling prefetching index keys.", rc, 0, __LINE__, kModule);
             return rc;
         }
+    ps->copyScanOwed = 0;
     acb->existingKeysSorted = 1;
     return 0;
+}
+
+extern "C" int sqlulScanOwedCopyPages(struct sqlucacb* c, struct SQLU_PAGE_STATE* ps) {
+    if (!ps->copyScanOwed) return 0;
+    ps->copyScanOwed = 0;
+    if (!pagesBefore(c, ps)) return 0;
+    const int rc = sqlulScanExistingPages(c, ps, 0, ps->startPage - 1);
+    if (rc) (void)sqluReportErrToDiag("Error scanning the pages before the restart for its copy.", rc, 0, __LINE__, kModule);
+    return rc;
 }

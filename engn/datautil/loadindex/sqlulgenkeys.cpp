@@ -13,6 +13,7 @@
 #include "sqlulcb.h"
 #include "sqlulpage.h"
 #include "sqluloadindex.h"
+#include "sqlumdc.h"
 
 namespace {
 
@@ -83,17 +84,17 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
                                  uint32_t length, uint8_t rowState) {
     sqlulacb* acb = c->pLoadACB;
     const SQLD_TCB* table = c->tableTCB;
-    // A table with dimensions: its block indexes only (another index of
-    // such a table is not built by the load).
-    for (uint32_t i = 0; table->dimensionCount > 0 && i < table->indexCount; ++i)
-        if (!(table->indexDefs[i].flags & SQLD_IDEF_BLOCK)) {
-            const char* t = "MDC";
-            (void)sqlulumw(c, SQLU_SQLCODE_INTERNAL, 1, nullptr, &t, "SQLULISR", c->pSqlca, 1);
-            return SQLU_SQLCODE_INTERNAL;
-        }
+    // A table with dimensions: a row this load placed is in the sort with
+    // every key once; the scan of the table's earlier blocks meets it
+    // again where the load went on filling a block of an earlier load. Its
+    // rows do not follow the table's in row-id order, so the sort tells a
+    // unique key's row of the table, which stays, by its origin.
+    const int source = table->dimensionCount > 0 ? sqluMDCRowSource(c, rid) : SQLU_MDC_ROW_OF_TABLE;
+    if (source == SQLU_MDC_ROW_PLACED) return 0;
     // A block index's key names the block's first row, once per block the
     // load places rows in (a row read back from the table gives it too: the
-    // index takes a {key, block} it holds as done).
+    // index takes a {key, block} it holds as done). Every other index's key
+    // names the row.
     const bool blockKeys = table->dimensionCount == 0 || sqluMDCBlockKeysDue(c);
     const uint32_t blockPages = table->extentSize ? table->extentSize : 1;
     const uint32_t blockRid = (rid >> 8) / blockPages * blockPages << 8;
@@ -105,7 +106,7 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
     const uint8_t flag = rowState && acb->shadowSwitch ? 4 : 0;
     if (acb->sortChoice == 0) {
         auto* sort = static_cast<sqluDMSortCB*>(acb->sortHandle);
-        sort->rowOrigin = rowState;
+        sort->rowOrigin = rowState || source == SQLU_MDC_ROW_PLACING || source == SQLU_MDC_ROW_OF_LOAD ? 1 : 0;
         sqluDMSortSetRowId(sort, rid, flag, 0);
     }
     sqlz_value* key = acb->keyValues;

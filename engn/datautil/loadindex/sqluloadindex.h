@@ -215,18 +215,23 @@ int sqlulScanTableKeys(struct sqlucacb* cacb, struct sqle_agent_privatecb* agent
 // page: the keys of one data page's rows (pointer records followed to
 // their rows; nothing for load mode 'A'); the existing-page scan, which
 // asks the agent for a table scan of pages 1 to `lastPage` with `option`
-// (1 the table scanner only) and keys every page of the buffers that
-// come back on the RIDder's second input queue, each checked first,
-// until the agent's end of data (0, -3530/-3531/-3533 from a terminate,
-// -2044 "2"/"3" for a queue, or the first page's or key's failure, the
-// rest of the scan drained); and the REBUILD's step that runs it once.
+// (1 the table scanner only; 0, object initialisation's, also the
+// long-field and LOB scanners of a RESTART with a copy) and keys every
+// page of the buffers that come back on the RIDder's second input queue,
+// each checked first, until the agent's end of data (0, -3530/-3531/-3533
+// from a terminate, -2044 "2"/"3" for a queue, or the first page's or
+// key's failure, the rest of the scan drained); option 0 keys only for a
+// REBUILD. The REBUILD's step that runs it once, and the scan that a
+// RESTART with a copy owes its copy (sqlulInitObjects) when no REBUILD
+// ran it: the pages before the restart's first, copied, not keyed.
 struct SQLU_PAGE_STATE;
 int sqlulAddPageKeys(struct sqlucacb* cacb, struct SQLU_PAGE_STATE* pages, const uint8_t* page, uint32_t pageNumber);
 int sqlulScanExistingPages(struct sqlucacb* cacb, struct SQLU_PAGE_STATE* pages, int32_t option, uint32_t lastPage);
 int sqlulPrefetchIndexKeys(struct sqlucacb* cacb, struct SQLU_PAGE_STATE* pages);
+int sqlulScanOwedCopyPages(struct sqlucacb* cacb, struct SQLU_PAGE_STATE* pages);
 // Tests: called by the existing-page scan on its thread before its request
-// (stage 0, `pages` the last page asked for) and at its end (stage 1, the
-// pages and rows it keyed).
+// (stage 0, `pages` the last page asked for, `rows` the option) and at its
+// end (stage 1, the pages and rows it keyed).
 extern void (*sqlulExistingScanHook)(struct sqlucacb* cacb, int32_t stage, uint32_t pages, uint64_t rows);
 // The build phase; startPages and endPages the table's pages before and after.
 int sqlulIndexBuild(struct sqlucacb* cacb, struct squeduessentials* essentials, uint32_t startPages, uint32_t endPages);

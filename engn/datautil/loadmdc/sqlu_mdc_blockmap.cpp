@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ctllayout.h"
 #include "kvtexport.h"
 #include "mdcresume.h"
+#include "sqlofile.h"
 #include "sqluint.h"
 #include "sqlumdc.h"
 
@@ -16,6 +18,30 @@ namespace {
 constexpr const char* kModule = "sqlu_mdc_cache.C";
 constexpr uint8_t kLoadBits = SQLDB_IN_USE;  // 0x90
 constexpr uint8_t kTerminateClear = 0xF8, kKeepFullClear = 0x18, kRestartClear = 0x78;
+
+constexpr uint32_t kOpenRead = 20;
+
+// The table's pages as the load's ".min" file counts them at its last
+// consistency point, or 0 when there is no such file or its image does not
+// check: its checksum, the bit that marks a MIN image, the table's ids (a
+// file that was only made holds zeros).
+uint32_t minFilePages(sqle_agent_privatecb* agent, const SQLD_TCB* table) {
+    char name[SQLU_NAME_SIZE] = {};
+    sqluGetMinFileName(name, uint16_t(table->poolId), uint16_t(table->tableId), agent);
+    if (!name[0]) return 0;
+    SQLO_FHANDLE h = -1;
+    if (sqloopenp(name, kOpenRead, 0, &h) != 0) return 0;
+    uint8_t image[SQLUL_CTL_FIXED_SIZE];
+    size_t got = 0;
+    const int rc = sqloread(h, image, sizeof image, &got);
+    (void)sqloclose(h);
+    if (rc != 0 || got != sizeof image) return 0;
+    if (ctlGet32(image, ctlfield::checksum) != sqlulCtlChecksum(image) ||
+        !sqlulCtlTestBit(image, SQLUL_CTL_BIT_MIN_RECV_ON) || ctlGet32(image, ctlfield::poolId) != table->poolId ||
+        ctlGet32(image, ctlfield::objectId) != table->tableId)
+        return 0;
+    return ctlGet32(image, ctlfield::datPages);
+}
 
 uint8_t loadBits(const SQLD_TCB* t) { return (t->flags2 & SQLD_TCB2_MDC_ALL_BITS) ? SQLDB_IN_USE_ALL : kLoadBits; }
 
@@ -72,6 +98,16 @@ int clearBits(SQLDB_WORK* work, uint32_t block, uint8_t bits, uint8_t clear) {
     return rc ? mapFailure(rc) : 0;
 }
 
+// A block the load took from the table's free ones, free again: its load
+// bits cleared and, logged as a block appended, its pages laid out empty.
+int freeLoadBlock(sqle_agent_privatecb* agent, SQLDB_WORK* work, SQLD_TCB* table, uint32_t block, uint8_t bits) {
+    if (int rc = clearBits(work, block, bits, kTerminateClear)) return rc;
+    SQLP_LSN lsn{};
+    if (int rc = sqluMDCLogExtentAlloc(agent, table->blockMapDesc.poolId, table->blockMapDesc.objectId, block, &lsn))
+        return rc;
+    return sqluMDCInitBlock(table, nullptr, &lsn, block, 0);
+}
+
 }  // namespace
 
 extern "C" int sqluMDCUpdateBlockMap(SQLU_MDC_STAGE* s, uint32_t firstPage, int32_t full) {
@@ -106,15 +142,10 @@ extern "C" int sqluMDCCleanupBlockMap(sqle_agent_privatecb* agent, SQLD_TCB* tab
         if (int rc = sqldbBlockBits(&work, b, &bits)) return mapFailure(rc);
         if (terminate) {
             if (!(bits & 0x10)) continue;
-            if (int rc = clearBits(&work, b, bits, kTerminateClear)) return rc;
-            if (b == 0 || b * es >= highWaterPage) continue;
-            // A block the load took from the table's free ones: its pages empty
-            // again.
-            SQLP_LSN lsn{};
-            if (int rc =
-                    sqluMDCLogExtentAlloc(agent, table->blockMapDesc.poolId, table->blockMapDesc.objectId, b, &lsn))
+            // A block the load took from the table's free ones: its pages empty again.
+            if (int rc = b == 0 || b * es >= highWaterPage ? clearBits(&work, b, bits, kTerminateClear)
+                                                           : freeLoadBlock(agent, &work, table, b, bits))
                 return rc;
-            if (int rc = sqluMDCInitBlock(table, nullptr, &lsn, b, 0)) return rc;
         } else if (int rc = clearBits(&work, b, bits, (bits & 0x80) ? kKeepFullClear : kRestartClear)) {
             return rc;
         }
@@ -138,16 +169,39 @@ extern "C" int sqluMDCCleanupBlockMap(sqle_agent_privatecb* agent, SQLD_TCB* tab
     return rc ? mapFailure(rc) : 0;
 }
 
+extern "C" int sqluMDCFreeAttemptBlocks(sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t startPage) {
+    if (!table || !table->extentSize || (table->flags2 & SQLD_TCB2_MDC_ALL_BITS)) return 0;
+    SQLDB_WORK work{};
+    if (int rc = sqldbInitWork(agent, table, &work)) return mapFailure(rc);
+    uint32_t blocks = 0;
+    if (int rc = sqldbBlockCount(&work, &blocks)) return mapFailure(rc);
+    const uint32_t es = table->extentSize;
+    bool laidOut = false;
+    for (uint32_t b = 1; b < blocks && (b + 1) * es <= startPage; ++b) {
+        uint8_t bits = 0;
+        if (int rc = sqldbBlockBits(&work, b, &bits)) return mapFailure(rc);
+        if (!(bits & 0x10)) continue;
+        if (int rc = freeLoadBlock(agent, &work, table, b, bits)) return rc;
+        laidOut = true;
+    }
+    // The pages on disk before the load writes any of them directly.
+    const int rc = laidOut ? sqlbFlushObject(&table->dataObject, 0, nullptr) : 0;
+    if (rc) sqluReportErrToDiag("The blocks laid out again are not written", rc, 0, __LINE__, kModule);
+    return rc;
+}
+
 extern "C" int sqluMDCLoadEndRepair(sqle_agent_privatecb* agent, SQLD_TCB* table, char action, int terminate,
                                     uint32_t initialPages) {
-    // A restart's end reads no ".min" value here: its map is not shrunk.
+    // A restart's map ends with the table's pages its ".min" file counts:
+    // the blocks a killed attempt took behind them hold no row of the table.
     const int32_t mode =
         terminate ? SQLU_MDC_CLEANUP_TERMINATE : (action == ' ' ? SQLU_MDC_CLEANUP_RESTART : SQLU_MDC_CLEANUP_END);
+    const uint32_t minValue = mode == SQLU_MDC_CLEANUP_RESTART ? minFilePages(agent, table) : 0;
     // The rows a terminated load added to earlier loads' blocks go first:
     // the list of those pages is removed only once they are empty on disk.
     if (terminate)
         if (int rc = sqlumdc::undoResumedPages(agent, table)) return rc;
-    if (int rc = sqluMDCCleanupBlockMap(agent, table, mode, 0, initialPages)) return rc;
+    if (int rc = sqluMDCCleanupBlockMap(agent, table, mode, minValue, initialPages)) return rc;
     sqlumdc::removeResumeList(agent, table);
     return 0;
 }

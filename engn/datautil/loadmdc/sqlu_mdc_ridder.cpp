@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "ctllayout.h"
@@ -83,14 +82,70 @@ struct Ridder {
     bool inInsert = false;
     std::vector<uint8_t> evictedKey;
     uint32_t evictedExtent = 0;
-    // The blocks this load has placed a row in: the block indexes take the
-    // keys of each block's first row only (a block holds one cell), and
-    // whether the row being placed is one.
-    std::unordered_set<uint32_t> keyedBlocks;
+    // The blocks this load has placed a row in, each with the page of its
+    // first such row: the block indexes take the keys of each block's first
+    // row only (a block holds one cell), and whether the row being placed is
+    // one. A block of an earlier load holds its rows below that page only.
+    std::unordered_map<uint32_t, uint32_t> placedFrom;
     bool blockKeysDue = true;
+    // The data is placed: only `placedFrom` is kept, for the rows read back
+    // from the table while the page state lives.
+    bool ended = false;
 };
 
 Ridder* ridderOf(SQLU_MDC_STAGE* s) { return static_cast<Ridder*>(s->context); }
+
+// The rows an earlier attempt of the load placed, told apart from the
+// table's where no placement of this attempt keyed them (a RESTART that
+// only builds the indexes, or whose placement found every row loaded): the
+// rows of the load's own blocks (0x10 besides 0x80, until the load's end
+// clears it) and of the pages of earlier loads' blocks from those its
+// resume list names on. Read once per load and thread.
+struct LoadRows {
+    const sqlulacb* acb = nullptr;
+    const SQLD_TCB* table = nullptr;
+    const sqle_agent_privatecb* agent = nullptr;
+    uint8_t lsn[6] = {};
+    bool ready = false;
+    SQLDB_WORK work{};
+    std::unordered_map<uint32_t, uint32_t> resumedFrom;  // block → its first page the load wrote
+    uint32_t block = UINT32_MAX;
+    bool own = false;
+};
+thread_local LoadRows t_loadRows;
+
+bool placedByTheLoad(const sqlucacb* c, uint32_t rid) {
+    const sqlulacb* acb = c->pLoadACB;
+    SQLD_TCB* table = c->tableTCB;
+    // A table whose blocks in use carry 0xF0 has no bit left that tells a load's block.
+    if (!acb || !table || !table->extentSize || (table->flags2 & SQLD_TCB2_MDC_ALL_BITS)) return false;
+    const uint32_t es = table->extentSize;
+    LoadRows& l = t_loadRows;
+    if (l.acb != acb || l.table != table || l.agent != c->pAgentCB || std::memcmp(l.lsn, acb->loadLSN, 6) != 0) {
+        l.acb = acb;
+        l.table = table;
+        l.agent = c->pAgentCB;
+        std::memcpy(l.lsn, acb->loadLSN, 6);
+        l.block = UINT32_MAX;
+        l.resumedFrom.clear();
+        std::vector<sqlumdc::ResumedBlock> list;
+        int rc = sqldbInitWork(c->pAgentCB, table, &l.work);
+        if (rc == 0) rc = sqlumdc::readResumeList(sqlumdc::resumeFileName(c->pAgentCB, table), es, list);
+        for (const sqlumdc::ResumedBlock& b : list) l.resumedFrom[b.block] = b.block * es + b.page;
+        l.ready = rc == 0;
+        if (rc) sqluReportErrToDiag("The load's blocks are not told from the table's", rc, 0, __LINE__, kModule);
+    }
+    if (!l.ready) return false;
+    const uint32_t page = rid >> 8, block = page / es;
+    if (const auto at = l.resumedFrom.find(block); at != l.resumedFrom.end()) return page >= at->second;
+    if (block != l.block) {
+        uint8_t bits = 0;
+        if (sqldbBlockBits(&l.work, block, &bits) != 0) bits = 0;
+        l.block = block;
+        l.own = (bits & 0x80) && (bits & 0x10);
+    }
+    return l.own;
+}
 
 // Sets entry columns of the key's cell: {column, value} pairs.
 int setEntry(Ridder* r, const std::vector<uint8_t>& key, std::initializer_list<std::pair<int, uint32_t>> columns) {
@@ -247,7 +302,8 @@ int adoptDiskBlocks(Ridder* r, char loadMode) {
 // The rows the last durable consistency point counts. An MDC load makes
 // no point inside its data, so a restart either finds every row loaded or
 // loads them all again: then the pages the killed run added to earlier
-// blocks are laid out empty first, or its rows would be there twice.
+// blocks, and the free blocks it took below the table's first new page,
+// are laid out empty first, or its rows would be there twice.
 uint32_t durableRows(const sqlulacb* acb) {
     if (!acb->ctlFileMgr) return 0;
     uint32_t loaded = 0;
@@ -297,7 +353,10 @@ int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     ps->currentPage = nullptr;
     ps->heldBuffers = 0;
     if (rc == 0 && (acb->loadMode == 'I' || acb->loadMode == 'R')) rc = adoptDiskBlocks(r, acb->loadMode);
-    if (rc == 0 && acb->loadMode == ' ' && durableRows(acb) == 0) rc = sqlumdc::undoResumedPages(s.agent, s.table);
+    if (rc == 0 && acb->loadMode == ' ' && durableRows(acb) == 0) {
+        rc = sqlumdc::undoResumedPages(s.agent, s.table);
+        if (rc == 0) rc = sqluMDCFreeAttemptBlocks(s.agent, s.table, ps->startPage);
+    }
     if (rc == 0) rc = fillPartialExtent(r);
     if (rc) {
         sqluReportErrToDiag("The MDC stage is not set up", rc, 0, __LINE__, kModule);
@@ -487,11 +546,28 @@ extern "C" int sqluMDCBlockKeysDue(const sqlucacb* c) {
     return ps && ps->mdc ? ridderOf(ps->mdc)->blockKeysDue : 1;
 }
 
+extern "C" int sqluMDCRowSource(const sqlucacb* c, uint32_t rid) {
+    const SQLU_PAGE_STATE* ps = c->pLoadACB ? c->pLoadACB->pageState : nullptr;
+    if (ps && ps->mdc) {
+        const Ridder* r = ridderOf(ps->mdc);
+        if (!r->ended) return SQLU_MDC_ROW_PLACING;
+        // A block's rows of earlier loads lie below the first page this load placed a row on.
+        const uint32_t page = rid >> 8;
+        const auto at = r->placedFrom.find(page / std::max<uint32_t>(r->stage.extentSize, 1));
+        if (at != r->placedFrom.end() && page >= at->second) return SQLU_MDC_ROW_PLACED;
+    }
+    return placedByTheLoad(c, rid) ? SQLU_MDC_ROW_OF_LOAD : SQLU_MDC_ROW_OF_TABLE;
+}
+
 extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST_REC* list) {
     sqlulacb* acb = c->pLoadACB;
     if (!ps->mdc)
         if (int rc = create(c, ps)) return rc;
     Ridder* r = ridderOf(ps->mdc);
+    if (r->ended) {
+        sqluReportErrToDiag("Rows to place after the MDC stage's end", 0, 0, __LINE__, kModule);
+        return SQLU_SQLCODE_INTERNAL;
+    }
     // The list's rows are counted as loaded once, at its end or where it stops.
     int64_t placed = 0;
     for (SQLU_RECLIST_REC* rec = list; rec; rec = rec->next) {
@@ -510,7 +586,8 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
         // The record goes to its page now: the extent may be written before the list ends.
         if (rc == 0) rc = sqlulRecPutOnPage(c, rec->page, rec->pageOffset, rec->length, rec->slot, row);
         if (rc == 0 && acb->rowPlaced) {
-            r->blockKeysDue = r->keyedBlocks.insert((rid >> 8) / std::max<uint32_t>(r->stage.extentSize, 1)).second;
+            const uint32_t page = rid >> 8;
+            r->blockKeysDue = r->placedFrom.try_emplace(page / std::max<uint32_t>(r->stage.extentSize, 1), page).second;
             rc = acb->rowPlaced(c, row, length, rid);
             r->blockKeysDue = true;
         }
@@ -537,7 +614,7 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
 }
 
 extern "C" int sqluMDCRidderEnd(sqlucacb* c, SQLU_PAGE_STATE* ps) {
-    if (!ps->mdc) return 0;
+    if (!ps->mdc || ridderOf(ps->mdc)->ended) return 0;
     Ridder* r = ridderOf(ps->mdc);
     SQLU_MDC_STAGE& s = r->stage;
     int rc = sqluMDCFlushCellList(&s, s.load->cache);
@@ -560,8 +637,18 @@ extern "C" int sqluMDCRidderEnd(sqlucacb* c, SQLU_PAGE_STATE* ps) {
         if (rc) sqluReportErrToDiag("The block map's changes are not committed", rc, 0, __LINE__, kModule);
     }
     sqluMDCFreeLoadCB(s.load);
-    ps->mdc = nullptr;
-    delete r;
+    s.load = nullptr;
+    s.cells = nullptr;
+    // What the REBUILD's scan of the table asks (sqluMDCRowSource)
+    // stays until the page state goes.
+    r->ended = true;
+    r->slots = {};
+    r->keys = {};
+    r->slotOf = {};
+    r->pairs = {};
+    r->pairAt = {};
+    r->slotKeys = {};
+    r->slotByKey = {};
     return rc;
 }
 
@@ -570,7 +657,7 @@ extern "C" void sqluMDCRidderFree(SQLU_PAGE_STATE* ps) {
     Ridder* r = ridderOf(ps->mdc);
     SQLU_MDC_STAGE& s = r->stage;
     if (s.cells) (void)sqluCellTableDrop(s.agent, s.cells);
-    sqluMDCFreeLoadCB(s.load);
+    if (s.load) sqluMDCFreeLoadCB(s.load);
     ps->mdc = nullptr;
     delete r;
 }

@@ -267,6 +267,20 @@ void sqluMDCFreeCacheEntry(SQLU_MDC_CACHE* cache);
 // The load's page buffers against the cache's sizing: 0, or 1 with a
 // diagnostic warning when an MDC load has fewer than the 3 it needs.
 int sqluMDCCheckTransferBuffers(const struct sqlucacb* c);
+// Where the row at `rid` whose keys are asked for comes from: the row the
+// placement is placing now, a row the placement placed and keyed already
+// (a REBUILD's scan of the table's earlier blocks meets it where the load
+// went on filling an earlier load's block, or in a block it took below its
+// first page: it is not keyed again), a row an earlier attempt of the load
+// placed (a RESTART's build reads it back), or a row the table had. The
+// load's rows sort behind the equal keys of the table's rows, which a
+// unique index keeps: in an MDC table the load's rows do not all follow
+// the table's in row-id order.
+#define SQLU_MDC_ROW_OF_TABLE 0
+#define SQLU_MDC_ROW_PLACING 1
+#define SQLU_MDC_ROW_PLACED 2
+#define SQLU_MDC_ROW_OF_LOAD 3
+int sqluMDCRowSource(const struct sqlucacb* c, uint32_t rid);
 // The page-buffer count an MDC load takes when its parameters give none,
 // for page buffers of `pageBufferSize` bytes: enough for the cache to keep
 // the partly filled extents of 1,000 cells (the cache is 0.4 of the page
@@ -312,6 +326,12 @@ void sqluMDCUpdateHighWater(SQLU_MDC_STAGE* stage, const SQLU_TBUF* buf);
 // read, and the map is not shrunk).
 int sqluMDCCleanupBlockMap(struct sqle_agent_privatecb* agent, SQLD_TCB* table, int32_t mode, uint32_t minValue,
                            uint32_t highWaterPage);
+// A RESTART that loads every row again: the blocks below `startPage` that
+// the killed attempt took from the table's free ones (the load bit 0x10)
+// are laid out empty and free again, as a TERMINATE leaves them, so that
+// its rows there are not the table's twice. Nothing for a table whose
+// blocks in use carry 0xF0 (no bit tells a load's block).
+int sqluMDCFreeAttemptBlocks(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t startPage);
 
 // Pages first to end - 1 of the table laid out empty through the buffer pool.
 int sqluMDCLayOutPages(SQLD_TCB* table, SQLB_GLOBALS* globals, uint32_t first, uint32_t end);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sqlt.h"
+#include "sqluloadindex.h"
 #include "sqlulpage.h"
 #include "sqlulpipe.h"
 
@@ -36,7 +37,8 @@ extern "C" int sqluRidderAddFreeSpacePages(sqlucacb* c, SQLU_PAGE_STATE* ps) {
 extern "C" int32_t sqluRidderFinalExtent(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t endKind) {
     sqlulacb* acb = c->pLoadACB;
     if (acb->loadMode == 'A') return 0;
-    int rc = c->mdcTable ? sqluMDCRidderEnd(c, ps) : 0;
+    int rc = c->mdcTable ? sqlulStartBlockMapAfresh(c, ps) : 0;
+    if (rc == 0 && c->mdcTable) rc = sqluMDCRidderEnd(c, ps);
     if (rc == 0 && ps->currentPage) {
         if (ps->currentBuf) ps->currentBuf->bufClass = SQLU_TBUF_CLASS_PAGES;
         rc = sqluRidderAddFreeSpacePages(c, ps);
@@ -50,6 +52,8 @@ extern "C" int32_t sqluRidderFinalExtent(sqlucacb* c, SQLU_PAGE_STATE* ps, int32
     // The data is complete and on disk: the index build's part that runs
     // while the pipeline does (a REBUILD's rows of the table before the load).
     if (rc == 0 && endKind == SQLU_CP_END_OF_DATA && acb->dataComplete) rc = acb->dataComplete(c, ps);
+    // A RESTART's copy still owed the pages before its first (no REBUILD scanned them).
+    if (rc == 0 && endKind == SQLU_CP_END_OF_DATA) rc = sqlulScanOwedCopyPages(c, ps);
     if (rc < 0 && rc != SQLU_RC_DEFERRED_TERMINATE && ps->ca) {
         if (ps->ca->sqlcode >= 0) (void)sqlulErrToSqlca(c, ps->ca, "SQLULDAT", rc);
         rc = ps->ca->sqlcode < 0 ? ps->ca->sqlcode : rc;

@@ -8,6 +8,7 @@
 
 #include "kvtnumbers.h"
 #include "sqld.h"
+#include "sqldbmap.h"
 #include "sqleagent.h"
 #include "sqlt.h"
 #include "sqluFileTMod.h"
@@ -24,7 +25,7 @@ constexpr uint32_t kDph = SQLB_PAGE_HEADER_SIZE;
 constexpr uint32_t kArea = kDph + SQLD_DATA_HEADER_SIZE;
 constexpr uint32_t kTirLength = SQLD_RECORD_HEADER_SIZE + 16;
 // The control file's state bits the mode decision reads.
-constexpr int kBitTerminating = 3, kBitReplaced = 10, kBitStartSaved = 15;
+constexpr int kBitTerminating = 3, kBitInserting = 9, kBitReplaced = 10, kBitStartSaved = 15;
 
 uint32_t get16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
 uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
@@ -61,11 +62,13 @@ int readPage(SQLU_PAGE_STATE* ps, uint8_t* page, uint32_t n) {
 }
 
 // REPLACE: the object cut to page 0, page 0 saying so, every FSCR entry
-// that of an empty page.
+// that of an empty page; an MDC table's block map is owed a start afresh
+// (see sqlulStartBlockMapAfresh).
 int replaceTable(sqlucacb* c, SQLU_PAGE_STATE* ps, uint8_t* tir) {
     if (int rc = sqlbPurgeObject(&ps->dataObj, SQLB_PURGE_DISCARD, ps->globals)) return fail(c, ps, "Cannot purge data obj.", rc);
     if (int rc = sqlbTruncateObject(&ps->dataObj, 1, ps->globals, SQLB_TRUNCATE_RELEASE))
         return fail(c, ps, "sqlulTruncateObj", rc);
+    ps->blockMapAfresh = c->mdcTable ? 1 : 0;
     put32(tir + 4, 1);
     put32(tir + 8, uint32_t(SQLD_NO_FREE_PAGE));
     if (uint8_t* e = sqlulFscrEntries(ps->page0, ps->pageSize, 0))
@@ -97,6 +100,15 @@ extern "C" void sqlulFillFSCR(SQLU_PAGE_STATE* ps, uint32_t startPage) {
     if (first == 0 || e == nullptr) return;
     const uint32_t empty = get16(ps->fscrPage + 2) - SQLD_DATA_HEADER_SIZE;
     for (uint32_t i = first; i < SQLU_FSCR_GROUP; ++i) put16(e + 2 * i, empty);
+}
+
+extern "C" int sqlulStartBlockMapAfresh(sqlucacb* c, SQLU_PAGE_STATE* ps) {
+    if (!ps->blockMapAfresh) return 0;
+    ps->blockMapAfresh = 0;
+    SQLDB_WORK work{};
+    int rc = sqldbInitWork(ps->agent, c->tableTCB, &work);
+    if (rc == 0) rc = sqldbTruncate(&work, 1);
+    return rc ? fail(c, ps, "Cannot initialise the block map.", rc) : 0;
 }
 
 extern "C" void sqlulFreePageState(SQLU_PAGE_STATE* ps) {
@@ -175,5 +187,13 @@ extern "C" int sqlulInitObjects(sqlucacb* c, SQLU_PAGE_STATE* ps, struct sqlca* 
     if (int rc = sqlulpcrPutBuf(c, ps, SQLU_CP_SAVECOUNT, 1)) return rc;
     if (int rc = sqluCreateAndInitPage(c, ps)) return rc;
     ps->rowsAtBoundary = ps->rowsAtLastCp = 0;
+    // A RESTART that makes a copy writes its copy image anew, while the
+    // pages its earlier attempt placed up to its last consistency point
+    // are on disk only: the copy is owed the pages before the start page.
+    // The placing thread scans them (the scan needs the agent's loop, which
+    // runs only once the pipeline does), in the REBUILD's scan or at the
+    // end of its data.
+    ps->copyScanOwed = acb->copyRequested && mode == ' ' && !replace && sqlulCtlBit(acb, kBitStartSaved) &&
+                       (sqlulCtlBit(acb, kBitInserting) || sqlulCtlBit(acb, kBitReplaced));
     return 0;
 }

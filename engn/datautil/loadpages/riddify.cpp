@@ -114,7 +114,10 @@ extern "C" int sqluRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIST
                                   int32_t formatter) {
     sqlulacb* acb = c->pLoadACB;
     const bool mdc = c->mdcTable != 0;
-    if (mdc) return sqluMDCRiddifyRecords(c, ps, *list);
+    if (mdc) {
+        if (int rc = sqlulStartBlockMapAfresh(c, ps)) return rc;
+        return sqluMDCRiddifyRecords(c, ps, *list);
+    }
     for (SQLU_RECLIST_REC *r = *list, *next = nullptr; r; r = next) {
         next = r->next;
         if (__atomic_load_n(&acb->stopFlag, __ATOMIC_ACQUIRE)) {

@@ -77,6 +77,8 @@ typedef struct SQLU_PAGE_STATE {
     struct SQLU_MDC_STAGE* mdc;      // an MDC load's partial-extent stage (loadmdc), else null
     void* ownColumnFlags;            // the column flags the page stage made (freed with it), else null
     void* ownCodePages;              // the code-page block it made for an IXF input (freed with it), else null
+    int32_t copyScanOwed;            // a RESTART's copy still lacks the pages before its first (see sqlulInitObjects)
+    int32_t blockMapAfresh;          // a replaced MDC table's block map still holds the old blocks
 } SQLU_PAGE_STATE;
 
 // ------------------------------------------------------ page construction
@@ -159,6 +161,14 @@ int sqlulpcrPutBuf(sqlucacb* cacb, SQLU_PAGE_STATE* ps, int32_t kind, int32_t co
 // Prepares the table's data object for the load by its mode and starts the
 // first page: 0 or a negative sqlcode in `ca`.
 int sqlulInitObjects(sqlucacb* cacb, SQLU_PAGE_STATE* ps, struct sqlca* ca);
+// A replaced MDC table's block map afresh: only block 0 (it holds page 0)
+// is kept, so that no block stays in use that the new rows do not fill
+// (the free-block search would pass over it, and scans would take its
+// pages, emptied by the truncation, as a cell's). The placing thread does
+// it before its first row (or at the end of no rows): the map's change
+// takes the table for its agent's unit of work, and the placement's own
+// changes of the map follow in the same unit. 0 or a negative sqlcode.
+int sqlulStartBlockMapAfresh(sqlucacb* cacb, SQLU_PAGE_STATE* ps);
 // The FSCR entries from the start page to the group's end as empty pages.
 void sqlulFillFSCR(SQLU_PAGE_STATE* ps, uint32_t startPage);
 // The end-of-log LSN of a log position: p + 16 × (p / 4080) + 12.

@@ -84,6 +84,19 @@ int sqlowque(SQLO_QUE_DESC* queue, const void* message, uint32_t priority);
 // queue deleted while the read waits answers SQLO_QUEUE_NO_HANDLE.
 int sqlorque2(SQLO_QUE_DESC* queue, void* area, uint32_t options, int32_t timeout);
 
+// Reads the next message of whichever of `count` queues (1 to 8) holds
+// one: each is read as sqlorque2 reads it without waiting, in the order
+// given, and while all are empty the call waits for a write into any of
+// them (or a delete of one), at most `timeout` seconds of engine time (-1
+// no limit, 0 no wait: SQLO_QUEUE_EMPTY). `*which` gets the index of the
+// queue that answered. Answers as sqlorque2 answers for that queue, or
+// SQLO_TIMED_OUT; SQLO_QUEUE_NO_HANDLE for a stale handle among them;
+// SQLO_CALL_FAILED for a count outside 1 to 8, a missing argument, or a
+// queue between processes or an engine queue among them (only this
+// process's queues are waited on together).
+int sqlorqueAny(SQLO_QUE_DESC* const* queues, uint32_t count, void* area, uint32_t options, int32_t timeout,
+                uint32_t* which);
+
 // Closes the handle; the queue lives on. Answers 0 or SQLO_QUEUE_NO_HANDLE.
 int sqlocque(SQLO_QUE_DESC* queue);
 // Deletes the queue: its messages are dropped, every handle to it becomes

@@ -46,6 +46,25 @@ uint32_t lengthWord(const void* message) {
     return word;
 }
 
+// The readers that wait on several queues at once (sqlorqueAny): a write
+// into a queue one of them watches moves this word on and wakes them all,
+// and each looks at its queues again (a reader of other queues than the
+// one written sleeps again). A waiter counts itself and reads the word
+// before it looks, so a write after its look always wakes it.
+struct AnyArrival {
+    std::atomic<uint32_t> word{0};
+    std::atomic<uint32_t> sleepers{0};
+    void notify() {
+        if (sleepers.load() == 0) return;
+        word.fetch_add(1);
+        kvt::futexWake(reinterpret_cast<uint32_t*>(&word), INT_MAX);
+    }
+};
+AnyArrival& anyArrival() {
+    static AnyArrival* a = new AnyArrival;  // never destroyed: EDUs may use queues during exit
+    return *a;
+}
+
 struct Message {
     std::unique_ptr<unsigned char[]> bytes;
     uint32_t size = 0;  // the length word and the bytes it counts
@@ -75,6 +94,7 @@ public:
         // Only a message into an empty queue wakes a reader: a reader that
         // takes a message and leaves others behind wakes the next (read).
         if (wasEmpty) arrived_.notifyOne();
+        if (watchers_.load() != 0) anyArrival().notify();
         return 0;
     }
 
@@ -119,6 +139,13 @@ public:
             count_ = 0;
         }
         arrived_.notifyAll();
+        if (watchers_.load() != 0) anyArrival().notify();
+    }
+
+    // A reader of several queues starts or stops watching this one.
+    void watch(bool on) {
+        if (on) watchers_.fetch_add(1);
+        else watchers_.fetch_sub(1);
     }
 
 private:
@@ -173,6 +200,7 @@ private:
     uint32_t nonEmpty_ = 0;  // bit p: lane p holds a message
     uint32_t count_ = 0;
     bool deleted_ = false;
+    std::atomic<uint32_t> watchers_{0};  // the readers of several queues that watch this one
 };
 
 struct Entry {
@@ -266,6 +294,19 @@ kvt::QueueBackend* backendOf(const SQLO_QUE_DESC* handle) {
     return c.queue.get();
 }
 
+// The back end a handle names, held by the caller through a wait, or null.
+std::shared_ptr<kvt::QueueBackend> heldBackendOf(const SQLO_QUE_DESC* handle) {
+    Table& t = table();
+    std::shared_lock lock(t.mutex);
+    if (!live(t, handle)) return nullptr;
+    return t.entries[handle->index].queue;
+}
+
+// The most queues one read waits on together.
+constexpr uint32_t kMostWatched = 8;
+// A timed read of several queues looks at the engine clock at least this often.
+constexpr auto kClockLook = std::chrono::milliseconds(100);
+
 }  // namespace
 
 namespace kvt {
@@ -351,6 +392,48 @@ extern "C" KVT_EXPORT int sqlorque2(SQLO_QUE_DESC* queue, void* area, uint32_t o
     if (kvt::queueHooksArmed())
         if (int rc = kvtFaultQueue(q->name().c_str(), KVT_FAULT_QUEUE_READ)) return rc;
     return q->read(area, options, timeout);
+}
+
+extern "C" KVT_EXPORT int sqlorqueAny(SQLO_QUE_DESC* const* queues, uint32_t count, void* area, uint32_t options,
+                                      int32_t timeout, uint32_t* which) {
+    if (!queues || !area || !which || count == 0 || count > kMostWatched || timeout < -1) return SQLO_CALL_FAILED;
+    std::array<std::shared_ptr<kvt::QueueBackend>, kMostWatched> held;
+    for (uint32_t i = 0; i < count; ++i) {
+        held[i] = heldBackendOf(queues[i]);
+        if (!held[i]) return SQLO_QUEUE_NO_HANDLE;
+        // Only this process's queues tell their writes to a watcher.
+        if (held[i]->kind() != kvt::QueueKind::Local) return SQLO_CALL_FAILED;
+    }
+    const int64_t deadline = timeout > 0 ? kvt::engineNowMicros() + int64_t{timeout} * 1000000 : 0;
+    AnyArrival& any = anyArrival();
+    for (uint32_t i = 0; i < count; ++i) static_cast<LocalQueue*>(held[i].get())->watch(true);
+    any.sleepers.fetch_add(1);
+    std::optional<kvt::EduWaitScope> waiting;
+    int rc = SQLO_QUEUE_EMPTY;
+    for (;;) {
+        const uint32_t seen = any.word.load();
+        bool answered = false;
+        for (uint32_t i = 0; i < count && !answered; ++i) {
+            rc = sqlorque2(queues[i], area, options, 0);
+            if (rc != SQLO_QUEUE_EMPTY) *which = i, answered = true;
+        }
+        if (answered || timeout == 0) break;
+        if (timeout > 0 && kvt::engineNowMicros() >= deadline) {
+            rc = SQLO_TIMED_OUT;
+            break;
+        }
+        if (!waiting) {
+            std::string names;
+            for (uint32_t i = 0; i < count; ++i) names += (i ? " " : "") + held[i]->name();
+            waiting.emplace("queues", names);
+        }
+        kvt::futexWait(reinterpret_cast<uint32_t*>(&any.word), seen,
+                       timeout > 0 ? kvt::MonotonicDeadline(std::chrono::steady_clock::now() + kClockLook)
+                                   : std::nullopt);
+    }
+    any.sleepers.fetch_sub(1);
+    for (uint32_t i = 0; i < count; ++i) static_cast<LocalQueue*>(held[i].get())->watch(false);
+    return rc;
 }
 
 extern "C" KVT_EXPORT int sqlocque(SQLO_QUE_DESC* queue) {

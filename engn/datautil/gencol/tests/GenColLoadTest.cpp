@@ -230,13 +230,13 @@ TEST_P(GenColLoad, IdentityAndGeneratedValuesAreThoseOfPostgres) {
     EXPECT_TRUE(ids == idsWant) << "the identity values are PostgreSQL's set: " << *ids.begin() << " .. " << *ids.rbegin();
 }
 
-// A load killed after it drew a range of identity values (at the range's
-// claim, and at a consistency point after ranges were handed out), then
-// restarted: every good row once, no identity value twice, each row's
-// generated values its own. A load's durable writes reserve more ranges as
-// it goes (the first one range, the second four more): the second comes
-// with the second range drawn, the first one drawn before it, which every
-// load of more than one record list reaches with any number of formatters.
+// A load killed after it drew a range of identity values (as a formatter
+// takes its second range, and at a consistency point after ranges were
+// handed out), then restarted: every good row once, no identity value
+// twice, each row's generated values its own. A formatter takes a second
+// range in every load of more than one record list, with any number of
+// formatters; the durable writes reserve so far ahead that a load of this
+// size makes only its first.
 TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
     std::string oracle;
     const std::string file = generate(20000, &oracle, 0);
@@ -246,7 +246,7 @@ TEST_P(GenColLoad, AKilledLoadRestartedIssuesNoValueTwice) {
         int hit;
         int16_t parallelism;
         uint32_t saveCount;
-    } cases[] = {{"seq.range", 2, 1, 0}, {"seq.range", 2, 4, 0}, {"loadcp.recorded", 2, 1, 5000}, {"loadcp.recorded", 2, 4, 5000}};
+    } cases[] = {{"ident.range", 2, 1, 0}, {"ident.range", 2, 4, 0}, {"loadcp.recorded", 2, 1, 5000}, {"loadcp.recorded", 2, 4, 5000}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + " x" + std::to_string(k.parallelism));
         auto options = [&](loadtabletest::DriverLoad& l) { l.saveCount = k.saveCount; };
@@ -343,7 +343,9 @@ TEST_P(GenColLoad, ADivisionByZeroInAGeneratedColumnIsMinus802) {
 // each row gives what the section's SQLite statement gives, the same
 // SQLCODE, null or bytes: truncating divisions, a zero divisor beside a
 // null dividend, results past the column's type, 64-bit overflows (left to
-// SQLite, whose value is then a floating one), values given in another
+// SQLite, whose value is then a floating one), sums of columns times
+// constants (a column of factor 0 still making the value null), folds of
+// texts of each length around 8, 16 and 32 bytes, values given in another
 // type than their column's, multi-byte and stray UTF-8 bytes, a NUL, CHAR
 // blanks; the values' descriptors too. Other expressions keep the
 // statement for every row.
@@ -356,7 +358,9 @@ TEST_P(GenColLoad, SimpleExpressionsGiveWhatTheStatementGives) {
         "G8 INTEGER GENERATED ALWAYS AS (LENGTH(C4)), G9 INTEGER GENERATED ALWAYS AS (LENGTH(C5)), "
         "G10 CHAR(8) GENERATED ALWAYS AS (UPPER(LOWER(C5))), G11 INTEGER GENERATED ALWAYS AS (C2 / (C1 - 2) / 3), "
         "G12 VARCHAR(30) GENERATED ALWAYS AS (C4 || 'x'), G13 INTEGER GENERATED ALWAYS AS (C1 + LENGTH(C3)), "
-        "G14 DOUBLE GENERATED ALWAYS AS (C2 * 2)) IN TS");
+        "G14 DOUBLE GENERATED ALWAYS AS (C2 * 2), G15 INTEGER GENERATED ALWAYS AS (C1 - C1 + 5), "
+        "G16 BIGINT GENERATED ALWAYS AS ((C2 + 1) * -3 - C1 * 4), G17 SMALLINT GENERATED ALWAYS AS (-(C1 * 1000) + C2), "
+        "G18 BIGINT GENERATED ALWAYS AS (C3 + C1)) IN TS");
     struct Row {
         std::optional<int16_t> c1;
         std::optional<int32_t> c2;
@@ -375,8 +379,14 @@ TEST_P(GenColLoad, SimpleExpressionsGiveWhatTheStatementGives) {
         {5, -70000, 0, "", ""},
         {5, 11, 9, "aBc", "qq", true},
         {0, {}, 1, "x", "y"},
+        // Texts of each length around the short folds' blocks of 8, 16 and 32 bytes.
+        {1, 1, 1, "q", "a"},
+        {1, 1, INT64_MAX - 1, "abcdefgh", "abcd"},
+        {1, 1, INT64_MIN + 1, "abcdefghijklmnop", "abcde"},
+        {{}, 1, 1, "abcdefghijklmnopq", "abc"},
+        {2, {}, {}, "abcdefghijklmnopqrs", "ab"},
     };
-    const int32_t native[] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19}, statement[] = {17, 18};
+    const int32_t native[] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22, 23}, statement[] = {17, 18};
     uint16_t pool = 0, tableId = 0;
     KVT_CATALOG_SNAPSHOT* snap = nullptr;
     ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
@@ -412,7 +422,7 @@ TEST_P(GenColLoad, SimpleExpressionsGiveWhatTheStatementGives) {
             int64_t c3 = r.c3.value_or(0);
             std::string c4 = r.c4.value_or(""), c5 = r.c5.value_or("");
             c5.resize(5, ' ');
-            std::vector<sqlz_value> row(20, sqlz_value{SQLV_TYPE_INTEGER, 4, SQLZ_VALUE_NULL, 0, nullptr});
+            std::vector<sqlz_value> row(24, sqlz_value{SQLV_TYPE_INTEGER, 4, SQLZ_VALUE_NULL, 0, nullptr});
             row[0] = {SQLV_TYPE_SMALLINT, 2, uint16_t(r.c1 ? 0 : SQLZ_VALUE_NULL), 0, &c1};
             row[1] = r.c2AsSmallint ? sqlz_value{SQLV_TYPE_SMALLINT, 2, 0, 0, &c2small}
                                     : sqlz_value{SQLV_TYPE_INTEGER, 4, uint16_t(r.c2 ? 0 : SQLZ_VALUE_NULL), 0, &c2};

@@ -240,6 +240,7 @@ TEST_P(LoadIndexBuildRun, AHalfFullTableGrowsByRebuildIncrementalAndAutoselect) 
 // pages and rows it keyed, and whether it ran off the agent's thread.
 struct ExistingScan {
     int requests = 0, ends = 0;
+    int64_t option = -1;  // of the last request
     uint32_t lastPage = 0, pages = 0;
     uint64_t rows = 0;
     bool onAgentThread = false;
@@ -251,6 +252,7 @@ void watchScan(sqlucacb* c, int32_t stage, uint32_t pages, uint64_t rows) {
     if (stage == 0) {
         ++g_scan.requests;
         g_scan.lastPage = pages;
+        g_scan.option = int64_t(rows);
         if (g_scan.faults) (void)kvtFaultSet(g_scan.faults);
     } else {
         ++g_scan.ends;
@@ -364,9 +366,13 @@ std::string bytesIn(const std::string& folder) {
 }
 
 // A RESTART that makes a copy writes its copy image anew, while the pages
-// its killed attempt placed are on disk only: the REBUILD's re-read of
-// the pages before the restart's first hands them on to the copy, so that
-// the restart's image holds every data page the table had before it.
+// its killed attempt placed are on disk only: object initialisation owes
+// the copy the pages before the restart's first, and one scan of them
+// (its option 0) hands them on, so that the restart's image holds every
+// data page the table had before it. A REBUILD's re-read is that scan
+// and keys their rows besides; DEFERRED indexing and a table without
+// indexes scan for the copy alone; INCREMENTAL, asked of a restart whose
+// indexes its killed attempt left invalid, rebuilds.
 TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
     setLogRetain();
     open();
@@ -374,37 +380,72 @@ TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
     sqlo_force_refresh_env();
     const std::string file = scratch_.file("restarted.del");
     std::ofstream(file) << inputOf(1500, 3000);
-    for (int16_t parallelism : {1, 4}) {
-        SCOPED_TRACE(parallelism);
-        copyFolder_ = scratch_.folder("base" + std::to_string(parallelism));
-        loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+    const struct {
+        const char* what;
+        bool indexed;
+        int32_t mode;
+        int16_t parallelism;
+        bool keyed;  // the scan keys the rows before the restart's first page
+    } cases[] = {{"REBUILD", true, SQLU_INDEX_REBUILD, 1, true},
+                 {"REBUILD", true, SQLU_INDEX_REBUILD, 4, true},
+                 {"INCREMENTAL", true, SQLU_INDEX_INCREMENTAL, 4, true},
+                 {"DEFERRED", true, SQLU_INDEX_DEFERRED, 4, false},
+                 {"no index", false, SQLU_INDEX_AUTOSELECT, 1, false}};
+    int round = 0;
+    for (const auto& k : cases) {
+        const std::string name = std::to_string(round++);
+        SCOPED_TRACE(std::string(k.what) + " at parallelism " + std::to_string(k.parallelism));
+        if (!k.indexed) {
+            harness_.reset();
+            std::filesystem::remove_all(db_);
+            open();
+            setLogRetain();
+            open();
+            makeTable(false, 0);
+        }
+        copyFolder_ = scratch_.folder("base" + name);
+        if (k.indexed) {
+            loadAndCheck(0, 1500, 'R', 1, SQLU_INDEX_REBUILD);
+        } else {
+            firstLine_ = 0;
+            const std::string base = scratch_.file("base.del");
+            std::ofstream(base) << inputOf(0, 1500);
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                sqlca ca;
+                (void)load(agent, base, 'R', ca, 1, k.mode);
+                EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+            });
+        }
         harness_.reset();
         uint32_t before = 0;  // the table's last page before the killed load
         for (const auto& [line, rid] : ridOfLine()) before = std::max(before, rid >> 8);
         // The load killed at its second consistency point, then restart recovery.
-        copyFolder_ = scratch_.folder("killed" + std::to_string(parallelism));
+        copyFolder_ = scratch_.folder("killed" + name);
         saveCount_ = 1000;
         const int status = zqtest::inChild([&] {
             open();
             harness_->run([&](sqle_agent_privatecb* agent) {
                 kvtKillPointSet("loadcp.recorded", 2);
                 sqlca ca;
-                (void)load(agent, file, 'I', ca, parallelism, SQLU_INDEX_REBUILD);
+                (void)load(agent, file, 'I', ca, k.parallelism, k.mode);
             });
             return 4;
         });
         ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before its second consistency point";
         open();
-        copyFolder_ = scratch_.folder("restart" + std::to_string(parallelism));
+        copyFolder_ = scratch_.folder("restart" + name);
         restart_ = true;
         {
             ScanWatch watch;
             harness_->run([&](sqle_agent_privatecb* agent) {
                 sqlca ca;
-                (void)load(agent, file, ' ', ca, parallelism, SQLU_INDEX_REBUILD);
+                (void)load(agent, file, ' ', ca, k.parallelism, k.mode);
                 EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
             });
             EXPECT_EQ(g_scan.requests, 1);
+            EXPECT_EQ(g_scan.ends, 1);
+            EXPECT_EQ(g_scan.option, 0) << "object initialisation's scan";
+            EXPECT_FALSE(g_scan.onAgentThread);
             ASSERT_GT(g_scan.lastPage, before + 2) << "the killed attempt placed pages of its own";
         }
         restart_ = false;
@@ -438,41 +479,46 @@ TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
             EXPECT_NE(image.find(pages[n - 1]), std::string::npos)
                 << "page " << n << (n > before ? " (the killed attempt's)" : "") << " is not in the copy";
         copyFolder_.clear();
-        // The restart's rows and indexes: every line once, the repeats refused.
+        // The restart's rows: every line once; a rebuilt index holds them,
+        // the repeats refused, and only a REBUILD's scan keyed those before it.
         const std::map<int, uint32_t> rids = ridOfLine();
         EXPECT_EQ(rids.size(), 4500u);
+        uint64_t rowsBeforeRestart = 0;
         std::set<uint32_t> repeated;
-        for (const auto& [line, rid] : rids)
+        for (const auto& [line, rid] : rids) {
             if (repeats(line)) repeated.insert(rid);
-        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
-        EXPECT_EQ(rowsWithoutEntry(check), repeated) << check.out.substr(0, 400) << check.err;
+            if (rid >> 8 <= lastPage) ++rowsBeforeRestart;
+        }
+        EXPECT_EQ(g_scan.rows, k.keyed ? rowsBeforeRestart : 0u);
+        if (k.keyed) {
+            const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.T"});
+            EXPECT_EQ(rowsWithoutEntry(check), repeated) << check.out.substr(0, 400) << check.err;
+        }
         open();
     }
     unsetenv("KVTINSTANCE");
     sqlo_force_refresh_env();
 }
 
-// An MDC table's REBUILD re-reads the rows of the blocks earlier loads
-// filled through the table scanner, on the placing thread: the pages of
-// the blocks a cell holds and no other, each such row once; with the
-// load's own keys the block indexes are whole (the checker finds them
-// sound), also for the blocks the load goes on filling. INSERT loads of
-// one and four formatters, into blocks of four pages.
-TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTableScanner) {
-    hooks_.sqluMDCInitBlock = reinterpret_cast<void*>(sqluMDCInitBlock);
-    hooks_.sqluModifyBlockMap = reinterpret_cast<void*>(sqluModifyBlockMap);
-    open();
-    ddl(dms() ? "CREATE TABLESPACE TM MANAGED BY DATABASE USING (FILE 'tmfile.dat' 8192) EXTENTSIZE 4"
-              : "CREATE TABLESPACE TM MANAGED BY SYSTEM USING ('tmdir') EXTENTSIZE 4");
-    ddl("CREATE TABLE M (REGION INTEGER NOT NULL, CITY VARCHAR(12), SEQ INTEGER NOT NULL) IN TM "
-        "ORGANIZE BY DIMENSIONS (REGION, CITY)");
-    uint16_t pool = 0, table = 0;
-    KVT_CATALOG_SNAPSHOT* snap = nullptr;
-    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
-    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "M", &pool, &table), 0);
-    kvtCatalogSnapshotRelease(snap);
+// An MDC table M (REGION, CITY) in blocks of four pages, loaded through
+// the table driver with REBUILD indexing.
+class LoadIndexBuildMdc : public LoadIndexBuildRun {
+protected:
+    void makeMdcTable() {
+        hooks_.sqluMDCInitBlock = reinterpret_cast<void*>(sqluMDCInitBlock);
+        hooks_.sqluModifyBlockMap = reinterpret_cast<void*>(sqluModifyBlockMap);
+        open();
+        ddl(dms() ? "CREATE TABLESPACE TM MANAGED BY DATABASE USING (FILE 'tmfile.dat' 8192) EXTENTSIZE 4"
+                  : "CREATE TABLESPACE TM MANAGED BY SYSTEM USING ('tmdir') EXTENTSIZE 4");
+        ddl("CREATE TABLE M (REGION INTEGER NOT NULL, CITY VARCHAR(12), SEQ INTEGER NOT NULL) IN TM "
+            "ORGANIZE BY DIMENSIONS (REGION, CITY)");
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "M", &mdcPool_, &mdcTable_), 0);
+        kvtCatalogSnapshotRelease(snap);
+    }
     // `rows` lines over the cells from `firstCell` on, in turn.
-    auto input = [&](const std::string& name, int rows, int firstCell, int cells) {
+    std::string input(const std::string& name, int rows, int firstCell, int cells) {
         std::string text;
         for (int i = 0; i < rows; ++i) {
             const int cell = firstCell + i % cells;
@@ -481,13 +527,13 @@ TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTabl
         const std::string file = scratch_.file(name);
         std::ofstream(file) << text;
         return file;
-    };
-    auto loadM = [&](const std::string& file, char action, int16_t parallelism) {
+    }
+    void loadM(const std::string& file, char action, int16_t parallelism) {
         harness_->run([&](sqle_agent_privatecb* agent) {
             loadtabletest::DriverLoad l;
             l.table = "M";
-            l.pool = pool;
-            l.tableId = table;
+            l.pool = mdcPool_;
+            l.tableId = mdcTable_;
             l.action = action;
             l.file = file;
             l.parallelism = parallelism;
@@ -496,7 +542,57 @@ TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTabl
             (void)loadtabletest::runDriverLoad(agent, l, ca);
             EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
         });
+    }
+    // The table as it is: its rows, the blocks that hold them, its block
+    // map's entries.
+    struct Blocks {
+        uint32_t extent = 0, pages = 0;  // pages: the last page with a row + 1
+        uint64_t rows = 0;
+        std::set<uint32_t> withRows;
+        std::vector<uint8_t> bits;
+        std::set<uint32_t> inUse() const {
+            std::set<uint32_t> out;
+            for (uint32_t b = 0; b < bits.size(); ++b)
+                if (bits[b] & 0x80) out.insert(b);
+            return out;
+        }
     };
+    Blocks blocksOfM() {
+        Blocks m;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, mdcPool_, mdcTable_, 0, 0, &tcb), 0);
+            m.extent = tcb->extentSize;
+            SQLD_SCAN* scan = nullptr;
+            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
+            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
+                ++m.rows;
+                m.pages = std::max(m.pages, (r.rid >> 8) + 1);
+                m.withRows.insert((r.rid >> 8) / m.extent);
+            }
+            (void)sqldmclo(scan);
+            SQLDB_WORK work{};
+            ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
+            uint32_t n = 0;
+            ASSERT_EQ(sqldbBlockCount(&work, &n), 0);
+            m.bits.resize(n);
+            for (uint32_t b = 0; b < n; ++b) ASSERT_EQ(sqldbBlockBits(&work, b, &m.bits[b]), 0);
+            EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
+            (void)sqldUnfixTCB(agent, tcb);
+        });
+        return m;
+    }
+    uint16_t mdcPool_ = 0, mdcTable_ = 0;
+};
+
+// An MDC table's REBUILD re-reads the rows of the blocks earlier loads
+// filled through the table scanner, on the placing thread: the pages of
+// the blocks a cell holds and no other, each such row once; with the
+// load's own keys the block indexes are whole (the checker finds them
+// sound), also for the blocks the load goes on filling. INSERT loads of
+// one and four formatters, into blocks of four pages.
+TEST_P(LoadIndexBuildMdc, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTableScanner) {
+    makeMdcTable();
     // Four cells of several blocks each (the last one partly filled).
     const std::string first = input("mdc1.del", 8000, 0, 4);
     // Two of the same cells, whose last blocks the load goes on filling, and twenty new ones.
@@ -505,29 +601,10 @@ TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTabl
         SCOPED_TRACE(parallelism);
         loadM(first, 'R', 1);
         // The pages of the blocks in use, and the rows.
-        uint32_t extent = 0, pagesBefore = 0;
-        std::vector<uint8_t> bitsBefore;
-        uint64_t rowsBefore = 0;
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            SQLD_TCB* tcb = nullptr;
-            ASSERT_EQ(sqldFixTCB(agent, pool, table, 0, 0, &tcb), 0);
-            extent = tcb->extentSize;
-            SQLD_SCAN* scan = nullptr;
-            ASSERT_EQ(sqldScanOpen(agent, tcb, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan), 0);
-            for (SQLD_ROW r{}; sqldRowFetch(scan, &r) == 0;) {
-                ++rowsBefore;
-                pagesBefore = std::max(pagesBefore, (r.rid >> 8) + 1);
-            }
-            (void)sqldmclo(scan);
-            SQLDB_WORK work{};
-            ASSERT_EQ(sqldbInitWork(agent, tcb, &work), 0);
-            uint32_t n = 0;
-            ASSERT_EQ(sqldbBlockCount(&work, &n), 0);
-            bitsBefore.resize(n);
-            for (uint32_t b = 0; b < n; ++b) ASSERT_EQ(sqldbBlockBits(&work, b, &bitsBefore[b]), 0);
-            EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
-            (void)sqldUnfixTCB(agent, tcb);
-        });
+        const Blocks before = blocksOfM();
+        const uint32_t extent = before.extent, pagesBefore = before.pages;
+        const std::vector<uint8_t>& bitsBefore = before.bits;
+        const uint64_t rowsBefore = before.rows;
         ASSERT_EQ(rowsBefore, 8000u);
         {
             ScanWatch watch;
@@ -545,6 +622,37 @@ TEST_P(LoadIndexBuildRun, AnMdcRebuildReadsTheBlocksOfEarlierLoadsThroughTheTabl
             // The two cells the load goes on filling hold its rows of theirs by the end of its data.
             EXPECT_EQ(g_scan.rows, rowsBefore + 2 * 1100 / 22);
         }
+        harness_.reset();
+        const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.M"});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("sound (3)"), std::string::npos) << check.out;
+        open();
+    }
+}
+
+// A REPLACE starts the table afresh, its block map too: after a REPLACE of
+// fewer rows than the table held, the blocks the map has in use are the
+// blocks that hold the new rows and no others, and stay so as a later
+// INSERT adds cells; the block indexes are sound. One and four formatters.
+TEST_P(LoadIndexBuildMdc, AReplaceLeavesInUseOnlyTheBlocksOfItsRows) {
+    makeMdcTable();
+    const std::string many = input("mdc-many.del", 8000, 0, 24);
+    const std::string few = input("mdc-few.del", 2000, 0, 4);
+    const std::string more = input("mdc-more.del", 1000, 30, 10);
+    for (int16_t parallelism : {1, 4}) {
+        SCOPED_TRACE(parallelism);
+        loadM(many, 'R', 1);
+        const Blocks full = blocksOfM();
+        EXPECT_EQ(full.inUse(), full.withRows);
+        loadM(few, 'R', parallelism);
+        const Blocks replaced = blocksOfM();
+        EXPECT_EQ(replaced.rows, 2000u);
+        ASSERT_LT(replaced.withRows.size() + 8, full.withRows.size()) << "the REPLACE fills fewer blocks";
+        EXPECT_EQ(replaced.inUse(), replaced.withRows) << "the blocks in use before the REPLACE are free";
+        loadM(more, 'I', parallelism);
+        const Blocks grown = blocksOfM();
+        EXPECT_EQ(grown.rows, 3000u);
+        EXPECT_EQ(grown.inUse(), grown.withRows);
         harness_.reset();
         const zqtest::ProgramEnd check = kvteng({"check-index", db_ + "/NODE0000", "KVTOWNER.M"});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
@@ -1119,6 +1227,8 @@ INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildOrder, ::testing::Values(false, tr
                          [](const auto& info) { return info.param ? "DMS" : "SMS"; });
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildRun, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DMS" : "SMS"; });
+INSTANTIATE_TEST_SUITE_P(Pools, LoadIndexBuildMdc, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "DMS" : "SMS"; });
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "programrun.h"
+#include "sqluloadindex.h"
 #include "sqlumdc.h"
 #include "targetpaths.h"
 
@@ -54,6 +55,61 @@ Input makeInput(int rows, int cells, uint32_t seed, int firstSeq = 0) {
     return in;
 }
 
+// SEQ and the line as the dump prints it, per row of a file.
+using KeyedLines = std::vector<std::pair<int, std::string>>;
+
+// A file of `rows` rows over `cells` cells in random order, SEQ from
+// `firstSeq` on; with `repeats`, every 7th row takes a SEQ below 300 (a
+// key of a file of 300 rows from 0) and every 11th the SEQ of the row
+// before it, in a cell of its own most often.
+KeyedLines keyedInput(const std::string& path, int rows, int cells, uint32_t seed, int firstSeq, bool repeats) {
+    std::mt19937 rng(seed);
+    std::string text;
+    KeyedLines lines;
+    for (int i = 0; i < rows; ++i) {
+        const int cell = int(rng() % uint32_t(cells));
+        int seq = firstSeq + i;
+        if (repeats && i > 0 && i % 7 == 0) seq = (i * 13) % 300;
+        else if (repeats && i > 0 && i % 11 == 0) seq = lines.back().first;
+        const std::string line = std::to_string(cell % 37) + ",\"c" + std::to_string(cell / 37) + "\"," + std::to_string(seq);
+        text += line + "\n";
+        lines.emplace_back(seq, line);
+    }
+    std::ofstream(path) << text;
+    return lines;
+}
+
+// The table's rows after a load of `first` (300 rows, SEQ 0 to 299) and
+// one of `second`: every row of both, or, under a unique index on SEQ,
+// every row of `first` and one row of each other key of `second`.
+void expectRowsOfKeys(const std::vector<std::string>& got, const KeyedLines& first, const KeyedLines& second,
+                      bool unique) {
+    std::multiset<std::string> rows(got.begin(), got.end());
+    for (const auto& [seq, line] : first) EXPECT_EQ(rows.count(line), 1u) << line;
+    std::map<int, std::vector<std::string>> secondBySeq;
+    for (const auto& [seq, line] : second) secondBySeq[seq].push_back(line);
+    std::map<int, int> inTable;
+    for (const std::string& line : got) ++inTable[std::stoi(line.substr(line.rfind(',') + 1))];
+    size_t repeated = 0;
+    for (const auto& [seq, lines] : secondBySeq) {
+        size_t kept = 0;
+        for (const std::string& line : lines) kept += rows.count(line);
+        if (!unique) {
+            EXPECT_EQ(kept, lines.size()) << seq;
+        } else if (seq < 300) {
+            repeated += lines.size();  // the first load's row of the key stays (checked above)
+        } else {
+            EXPECT_EQ(kept, 1u) << seq;
+            repeated += lines.size() - 1;
+        }
+    }
+    if (unique) {
+        for (const auto& [seq, n] : inTable) EXPECT_EQ(n, 1) << seq;
+        if (!second.empty()) EXPECT_GT(repeated, 50u) << "keys the second file repeats";
+    }
+    EXPECT_EQ(got.size(), first.size() + second.size() - repeated);
+}
+
 class MdcLoad : public LoadTableTest {
 protected:
     void SetUp() override {
@@ -84,6 +140,7 @@ protected:
         l.action = action;
         l.file = file;
         l.parallelism = parallelism;
+        l.indexingMode = indexMode_;
         if (dataBuffer_) l.adjust = [this](SQLU_LOAD_DRIVER_REQ& r) { r.options.dataBuffer = dataBuffer_; };
         if (action == 'T' || action == ' ') {
             l.mode = SQLU_LDMODE_RESTART;
@@ -124,9 +181,12 @@ protected:
         std::map<uint32_t, std::set<std::string>> cellsOfBlock;
         std::map<std::string, std::vector<int32_t>> seqOfCell;
         std::map<uint32_t, uint8_t> bits;
+        std::map<uint32_t, int32_t> highestSeq;  // per block
     };
     std::string tableName_ = "T";
     uint32_t dataBuffer_ = 0;  // DATA BUFFER pages; 0 the load's choice
+    uint16_t indexMode_ = 0;   // the load's index mode; 0 the load's choice
+    unsigned indexes_ = 3;     // the table's indexes: the three block indexes, and any the test adds
     Blocks readBlocks() {
         Blocks b;
         harness_->run([&](sqle_agent_privatecb* agent) {
@@ -143,7 +203,9 @@ protected:
                 std::memcpy(&seq, v[2].data, 4);
                 const std::string cell = std::to_string(region) + "/" +
                                          std::string(static_cast<const char*>(v[1].data), size_t(v[1].length));
-                b.cellsOfBlock[(row.rid >> 8) / tcb->extentSize].insert(cell);
+                const uint32_t block = (row.rid >> 8) / tcb->extentSize;
+                b.cellsOfBlock[block].insert(cell);
+                b.highestSeq[block] = std::max(b.highestSeq[block], seq);
                 b.seqOfCell[cell].push_back(seq);
             }
             EXPECT_EQ(sqldmclo(scan), 0);
@@ -169,7 +231,7 @@ protected:
         const zqtest::ProgramEnd blocks = zqtest::ProgramRun(scratch_, "kvteng")
                                               .run({KVTENG_PROGRAM, "check-index", db_ + "/NODE0000", "KVTOWNER.T"}, {});
         EXPECT_EQ(blocks.status, 0) << blocks.out << blocks.err;
-        EXPECT_NE(blocks.out.find("sound (3)"), std::string::npos) << blocks.out;
+        EXPECT_NE(blocks.out.find("sound (" + std::to_string(indexes_) + ")"), std::string::npos) << blocks.out;
         open();
         return linesOf(d.out);
     }
@@ -259,6 +321,108 @@ TEST_P(MdcLoad, ASecondInsertLoadContinuesThePartialBlocksOfItsCells) {
     }
 }
 
+// An MDC table with an index of its own beside the block indexes: a
+// REPLACE, then an INSERT whose cells go on in the partly filled blocks the
+// first one left, build it with every row under its key once, whether the
+// index is built on or rebuilt (the rebuild's scan of the earlier blocks
+// meets the INSERT's rows in them again), with one or four formatters. A
+// unique index keeps one row of a key that rows of several cells repeat,
+// and the row the table had of a key the INSERT repeats: the delete phase
+// takes the others out of their blocks again.
+TEST_P(MdcLoad, AnIndexBesideTheBlockIndexesHoldsEveryRowOnceAfterItsLoads) {
+    struct Case {
+        bool unique;
+        uint16_t mode;
+        int16_t formatters;
+    } cases[] = {{false, SQLU_INDEX_INCREMENTAL, 1}, {false, SQLU_INDEX_REBUILD, 1}, {false, SQLU_INDEX_REBUILD, 4},
+                 {true, SQLU_INDEX_INCREMENTAL, 1},  {true, SQLU_INDEX_REBUILD, 1},  {true, SQLU_INDEX_REBUILD, 4},
+                 {true, SQLU_INDEX_AUTOSELECT, 4}};
+    indexes_ = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unique ? "unique" : "not unique") + ", mode " + std::to_string(c.mode) + ", " +
+                     std::to_string(c.formatters) + " formatters");
+        ddl(c.unique ? "CREATE UNIQUE INDEX TSEQ ON T (SEQ)" : "CREATE INDEX TSEQ ON T (SEQ)");
+        indexMode_ = c.mode;
+        const auto first = keyedInput(scratch_.file("ix1.del"), 300, 20, 5, 0, false);
+        const auto second = keyedInput(scratch_.file("ix2.del"), 500, 30, 6, 1000, c.unique);
+        sqlca ca = load(scratch_.file("ix1.del"), 'R', c.formatters);
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
+                                 << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        const Blocks before = readBlocks();
+        ca = load(scratch_.file("ix2.del"), 'I', c.formatters);
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
+                                 << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        const Blocks after = readBlocks();
+        // The checker finds each index sound: the rows' keys, one entry each.
+        const std::vector<std::string> got = dump();
+        expectRowsOfKeys(got, first, second, c.unique);
+        // Each block one cell's, in use; the second load went on in the first one's blocks.
+        for (const auto& [block, cells] : after.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            EXPECT_EQ(after.bits.at(block), 0x80) << "block " << block;
+        }
+        size_t continued = 0;
+        for (const auto& [block, cells] : before.cellsOfBlock) continued += after.highestSeq.at(block) >= 1000;
+        EXPECT_GE(continued, 10u) << "blocks of the first load the second one went on in";
+        for (const auto& [cell, seq] : after.seqOfCell) {
+            std::vector<int32_t> own;  // the second load's rows of its own keys, in input order
+            for (int32_t s : seq)
+                if (s >= 1000) own.push_back(s);
+            EXPECT_TRUE(std::is_sorted(own.begin(), own.end())) << cell;
+        }
+        ddl("DROP INDEX TSEQ");
+    }
+}
+
+// The INSERT into a table with a unique index besides its block indexes
+// killed at the end of its data, while its index is built and in its
+// delete phase, then RESTART (the rows as the load would have left them,
+// one of each key) or TERMINATE (the first load's rows); the checker finds
+// every index sound.
+TEST_P(MdcLoad, AKilledInsertIntoATableWithAUniqueIndexThenRestartOrTerminate) {
+    ddl("CREATE UNIQUE INDEX TSEQ ON T (SEQ)");
+    indexes_ = 4;
+    const auto first = keyedInput(scratch_.file("ux1.del"), 300, 20, 15, 0, false);
+    const auto second = keyedInput(scratch_.file("ux2.del"), 500, 30, 16, 1000, true);
+    struct Case {
+        const char* point;
+        int hit;
+        char action;
+    } cases[] = {{"loadcp.begin", 2, ' '}, {"loadcp.recorded", 2, ' '}, {"loadindex.key", 400, ' '},
+                 {"deletephase.row", 3, ' '}, {"loadcp.begin", 2, 'T'}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + (k.action == 'T' ? " TERMINATE" : " RESTART"));
+        ASSERT_GE(load(scratch_.file("ux1.del"), 'R', 1).sqlcode, 0);
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(k.point, k.hit);
+                sqlca ca;
+                runLoad(agent, scratch_.file("ux2.del"), 'I', 1, ca);
+            });
+            return 4;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();
+        ASSERT_NE(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            runLoad(agent, k.action == 'T' ? std::string() : scratch_.file("ux2.del"), k.action, 1, ca);
+        });
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " "
+                                 << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        const Blocks b = readBlocks();
+        for (const auto& [block, cells] : b.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+        }
+        const std::vector<std::string> got = dump();
+        expectRowsOfKeys(got, first, k.action == 'T' ? KeyedLines{} : second, true);
+    }
+}
+
 // A second INSERT load killed at its consistency point's steps, then
 // TERMINATE (the table and its block map as after the first load, the rows
 // it added to the first load's blocks gone even once on disk) or
@@ -314,6 +478,122 @@ TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
             EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
         }
     }
+}
+
+// A load killed after its blocks were recorded in the block map but before
+// its last consistency point, then RESTART with a shorter file (the
+// restart loads every row again): the blocks the killed attempt took
+// beyond the restart's last page leave the map, as far as the ".min" file
+// counts the table's pages; the rows are the first load's and the
+// restart's, and a later INSERT takes its blocks behind them.
+TEST_P(MdcLoad, ARestartThatNeedsFewerBlocksEndsTheMapAtTheMinFilesPages) {
+    const Input first = makeInput(60, 5, 11), big = makeInput(1500, 300, 12, 60), small = makeInput(40, 4, 13, 2000),
+                later = makeInput(200, 40, 14, 3000);
+    const std::string firstFile = scratch_.file("min1.del"), bigFile = scratch_.file("min2.del"),
+                      smallFile = scratch_.file("min3.del"), laterFile = scratch_.file("min4.del");
+    std::ofstream(firstFile) << first.text;
+    std::ofstream(bigFile) << big.text;
+    std::ofstream(smallFile) << small.text;
+    std::ofstream(laterFile) << later.text;
+    ASSERT_GE(load(firstFile, 'R', 1).sqlcode, 0);
+    const size_t blocksBefore = mapBits().size();
+    harness_.reset();
+    const int status = zqtest::inChild([&] {
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            kvtKillPointSet("loadcp.begin", 2);
+            sqlca ca;
+            runLoad(agent, bigFile, 'I', 1, ca);
+        });
+        return 4;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    open();
+    const size_t blocksKilled = mapBits().size();
+    EXPECT_GT(blocksKilled, blocksBefore + 250) << "the killed load's blocks are in the map";
+    sqlca ca{};
+    harness_->run([&](sqle_agent_privatecb* agent) { runLoad(agent, smallFile, ' ', 1, ca); });
+    ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+    EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+    auto check = [&](std::vector<std::string> expected) {
+        const Blocks b = readBlocks();
+        const std::vector<uint8_t> bits = mapBits();
+        uint32_t highest = 0;
+        for (const auto& [block, cells] : b.cellsOfBlock) {
+            EXPECT_EQ(cells.size(), 1u) << "block " << block;
+            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+            highest = std::max(highest, block);
+        }
+        // The map ends with the table's last block that holds rows.
+        EXPECT_EQ(bits.size(), highest + 1) << "blocks in the map";
+        std::vector<std::string> got = dump();
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
+        return bits.size();
+    };
+    std::vector<std::string> expected = first.rows;
+    expected.insert(expected.end(), small.rows.begin(), small.rows.end());
+    const size_t blocksRestarted = check(expected);
+    EXPECT_LT(blocksRestarted, blocksKilled);
+    ASSERT_GE(load(laterFile, 'I', 1).sqlcode, 0);
+    expected.insert(expected.end(), later.rows.begin(), later.rows.end());
+    check(expected);
+}
+
+// A block a delete phase freed below the table's last page, taken by an
+// INSERT killed after its blocks were recorded in the map, then RESTART
+// (which loads every row again): the rows are the first load's and the
+// INSERT's, once each.
+TEST_P(MdcLoad, ARestartAfterAKilledLoadTookAFreedBlockHoldsItsRowsOnce) {
+    ddl("CREATE UNIQUE INDEX TSEQ ON T (SEQ)");
+    indexes_ = 4;
+    // Cell 1/"c0" and then cell 2/"c0", whose rows repeat cell 1's keys: the delete phase empties its block.
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "1,\"c0\"," + std::to_string(i) + "\n";
+    for (int i = 0; i < 40; ++i) text += "3,\"c0\"," + std::to_string(100 + i) + "\n";
+    for (int i = 0; i < 20; ++i) text += "2,\"c0\"," + std::to_string(i) + "\n";
+    std::ofstream(scratch_.file("free1.del")) << text;
+    ASSERT_GE(load(scratch_.file("free1.del"), 'R', 1).sqlcode, 0);
+    const std::vector<uint8_t> freed = mapBits();
+    ASSERT_EQ(std::count(freed.begin() + 1, freed.end(), uint8_t(0)), 1) << "a freed block";
+    ddl("DROP INDEX TSEQ");
+    indexes_ = 3;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) expected.push_back("1,\"c0\"," + std::to_string(i));
+    for (int i = 0; i < 40; ++i) expected.push_back("3,\"c0\"," + std::to_string(100 + i));
+    text.clear();
+    for (int i = 0; i < 30; ++i) {
+        text += "5,\"c9\"," + std::to_string(500 + i) + "\n";
+        expected.push_back("5,\"c9\"," + std::to_string(500 + i));
+    }
+    std::ofstream(scratch_.file("free2.del")) << text;
+    harness_.reset();
+    const int status = zqtest::inChild([&] {
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            kvtKillPointSet("loadcp.begin", 2);
+            sqlca ca;
+            runLoad(agent, scratch_.file("free2.del"), 'I', 1, ca);
+        });
+        return 4;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    open();
+    sqlca ca{};
+    harness_->run([&](sqle_agent_privatecb* agent) { runLoad(agent, scratch_.file("free2.del"), ' ', 1, ca); });
+    ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode;
+    const Blocks b = readBlocks();
+    for (const auto& [block, cells] : b.cellsOfBlock) {
+        EXPECT_EQ(cells.size(), 1u) << "block " << block;
+        EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+    }
+    std::vector<std::string> got = dump();
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
 }
 
 // A DMS table space too small for the load: the load fails with the table

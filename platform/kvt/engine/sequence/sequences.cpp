@@ -1,10 +1,10 @@
 // The values of sequences: an in-memory range per sequence of the process,
 // its end made durable in the sequence's row of SEQUENCES (RANGE_END)
 // before any value of it is handed out. A load's request gets the rest of
-// the range in memory. A load's ranges reserve ahead: each
-// durable write made for a load covers four times the ranges of the one
-// before (up to kLoadRangesAhead), so a load of many ranges makes few
-// writes; the ranges themselves keep CACHE values.
+// the range in memory. A load's ranges reserve ahead: a load's first
+// durable write covers kLoadFirstAhead ranges and each next one sixteen
+// times the ranges of the one before (up to kLoadRangesAhead), so a load of
+// many ranges makes few writes; the ranges themselves keep CACHE values.
 #include <unistd.h>
 
 #include <cstdint>
@@ -38,12 +38,18 @@ struct Definition {
 
 // The most ranges one durable write reserves for a load: at most this many
 // ranges' values are skipped when the process ends without using them. A
-// load of a million rows in ranges of CACHE 1000 makes six writes (each a
-// flush, whose wait its formatters share; a flush is most of the time a
-// formatter waits for its ranges), where doubling made ten and 64 at most
-// twenty-one.
+// load of a million rows in ranges of CACHE 1000 makes two writes (64, then
+// 1024 ranges). Each is a flush, whose wait the load's formatters share: a
+// flush is most of the time a formatter waits for its ranges, and on a busy
+// disk one can take tens of milliseconds. Reserving from one range on and
+// growing four times made six writes, doubling ten.
 constexpr Number kLoadRangesAhead = 1024;
-constexpr Number kLoadAheadGrowth = 4;  // each write's ranges over the one's before
+constexpr Number kLoadFirstAhead = 64;   // a load's first write's ranges
+constexpr Number kLoadAheadGrowth = 16;  // each write's ranges over the one's before
+// A write reserves ahead at most this share of the values left before the
+// type's limit (a SMALLINT column's 32,767 values would otherwise go in a
+// few restarts).
+constexpr Number kLoadAheadShare = 16;
 
 // A sequence's values in this process: the next one and the range's end.
 struct State {
@@ -51,7 +57,7 @@ struct State {
     bool loaded = false;
     Definition def;
     Number next = 0, end = 0;  // values next .. end (in the increment's direction) remain
-    Number loadAhead = 1;      // the ranges the next durable write for a load reserves
+    Number loadAhead = kLoadFirstAhead;  // the ranges the next durable write for a load reserves
     pid_t process = 0;         // the process the values are this one's for
 };
 
@@ -113,7 +119,7 @@ void resume(State& st) {
     const Definition& d = st.def;
     st.next = d.durableEnd ? *d.durableEnd + d.increment : d.start;
     st.end = st.next - d.increment;  // nothing in memory yet
-    st.loadAhead = 1;
+    st.loadAhead = kLoadFirstAhead;
     st.process = getpid();
     st.loaded = true;
 }
@@ -166,7 +172,15 @@ int newRange(catalog::Catalog& c, State& st, Number wanted, bool forLoad) {
     const Number count = std::max(wanted, d.cache);
     const Number end = endOf(st, count);
     if (!reserved(st, end)) {
-        if (int rc = makeDurable(c, st, forLoad ? endOf(st, count * st.loadAhead) : end)) return rc;
+        Number ahead = count;
+        if (forLoad) {
+            // At most a share of the values left to the type's limit, which
+            // a restart would skip: a small type keeps its values.
+            const Number step = d.increment > 0 ? d.increment : -d.increment;
+            const Number left = (d.increment > 0 ? d.limits.max - st.next : st.next - d.limits.min) / step + 1;
+            ahead = std::max(count, std::min(count * st.loadAhead, left / kLoadAheadShare));
+        }
+        if (int rc = makeDurable(c, st, endOf(st, ahead))) return rc;
         if (forLoad) st.loadAhead = std::min(st.loadAhead * kLoadAheadGrowth, kLoadRangesAhead);
     }
     st.end = end;
@@ -249,10 +263,10 @@ int generate(sqle_agent_privatecb* agent, SQLD_SEQ* desc) {
         resume(*st);
     }
     // A load's first range is a fresh one, beyond the values cached for
-    // others; the load's reservations start again from one range.
+    // others; the load's reservations start again from their first size.
     if (kind == SQLD_SEQ_FIRST_LOAD_RANGE) {
         st->next = st->end + st->def.increment;
-        st->loadAhead = 1;
+        st->loadAhead = kLoadFirstAhead;
     }
     if (remaining(*st) == 0)
         if (int rc = newRange(*c, *st, wanted, kind != SQLD_SEQ_ONE_VALUE)) return rc;

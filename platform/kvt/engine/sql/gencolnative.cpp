@@ -1,9 +1,11 @@
 // Generated-column expressions computed without SQLite (gencolnative.h).
 #include "gencolnative.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <variant>
 
 #include "sqlfront.h"
@@ -146,14 +148,103 @@ std::optional<NativeExpression> NativeExpression::compile(const std::string& exp
     }
     n.foldOfColumn_ = n.nodes_.size() == 2 && n.nodes_[0].op == Op::TextColumn &&
                       (n.nodes_[1].op == Op::Upper || n.nodes_[1].op == Op::Lower);
+    n.findLinearForm(types);
     return n;
+}
+
+void NativeExpression::findLinearForm(const std::vector<ColumnType>& types) {
+    using Wide = __int128;
+    constexpr Wide kLow = std::numeric_limits<int64_t>::min(), kHigh = std::numeric_limits<int64_t>::max();
+    // Per node the range of its values and its form: a constant plus a
+    // factor per column read (every column kept, also at factor 0).
+    struct Form {
+        Wide low = 0, high = 0, constant = 0;
+        std::vector<std::pair<int32_t, Wide>> factors;
+    };
+    std::vector<Form> forms(nodes_.size());
+    auto scaled = [](const Form& f, Wide by) {
+        Form r;
+        r.constant = f.constant * by;
+        for (const auto& [c, k] : f.factors) r.factors.emplace_back(c, k * by);
+        return r;
+    };
+    auto sum = [](const Form& a, const Form& b, Wide sign) {
+        Form r = a;
+        r.constant += sign * b.constant;
+        for (const auto& [c, k] : b.factors) {
+            auto at = std::find_if(r.factors.begin(), r.factors.end(), [&](const auto& e) { return e.first == c; });
+            if (at == r.factors.end()) r.factors.emplace_back(c, sign * k);
+            else at->second += sign * k;
+        }
+        return r;
+    };
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& node = nodes_[i];
+        Form f;
+        switch (node.op) {
+        case Op::Constant:
+            f.low = f.high = f.constant = node.constant;
+            break;
+        case Op::IntegerColumn: {
+            const uint16_t t = types[size_t(node.column)].type;
+            const int bits = t == SQLV_TYPE_SMALLINT ? 16 : t == SQLV_TYPE_INTEGER ? 32 : 64;
+            f.low = -(Wide(1) << (bits - 1));
+            f.high = (Wide(1) << (bits - 1)) - 1;
+            f.factors.emplace_back(node.column, 1);
+            break;
+        }
+        case Op::Negate: {
+            const Form& a = forms[size_t(node.left)];
+            f = scaled(a, -1);
+            f.low = -a.high;
+            f.high = -a.low;
+            break;
+        }
+        case Op::Add: case Op::Subtract: {
+            const Form& a = forms[size_t(node.left)];
+            const Form& b = forms[size_t(node.right)];
+            const bool add = node.op == Op::Add;
+            f = sum(a, b, add ? 1 : -1);
+            f.low = add ? a.low + b.low : a.low - b.high;
+            f.high = add ? a.high + b.high : a.high - b.low;
+            break;
+        }
+        case Op::Multiply: {
+            const Form& a = forms[size_t(node.left)];
+            const Form& b = forms[size_t(node.right)];
+            if (!a.factors.empty() && !b.factors.empty()) return;  // a product of two columns
+            f = a.factors.empty() ? scaled(b, a.constant) : scaled(a, b.constant);
+            const Wide p[] = {a.low * b.low, a.low * b.high, a.high * b.low, a.high * b.high};
+            f.low = *std::min_element(std::begin(p), std::end(p));
+            f.high = *std::max_element(std::begin(p), std::end(p));
+            break;
+        }
+        default:
+            return;  // a division, or text
+        }
+        if (f.low < kLow || f.high > kHigh) return;
+        forms[i] = std::move(f);
+    }
+    // Each partial sum of the computation within 64 bits too.
+    const Form& root = forms.back();
+    Wide bound = root.constant < 0 ? -root.constant : root.constant;
+    for (const auto& [c, k] : root.factors) {
+        const Form& column = forms[size_t(std::find_if(nodes_.begin(), nodes_.end(), [&](const Node& n) {
+                                               return n.op == Op::IntegerColumn && n.column == c;
+                                           }) - nodes_.begin())];
+        bound += (k < 0 ? -k : k) * -column.low;
+        if (bound > kHigh) return;
+    }
+    linearConstant_ = int64_t(root.constant);
+    for (const auto& [c, k] : root.factors) terms_.push_back({c, int64_t(k)});
+    linear_ = true;
 }
 
 namespace {
 
 // Only the 26 ASCII letters of the other case change (bit 0x20); `from` is
 // the first letter of the case that changes.
-constexpr size_t kShortText = 32;
+constexpr size_t kShortText = NativeExpression::kShortText;
 
 inline void fold(const uint8_t* in, uint8_t* to, size_t n, uint8_t from) {
     for (size_t k = 0; k < n; ++k) to[k] = uint8_t(in[k] ^ (uint8_t(uint8_t(in[k] - from) < 26) << 5));
@@ -190,8 +281,47 @@ int NativeExpression::foldOne(const sqlz_value* values, const Value*& out) {
     return 0;
 }
 
+bool NativeExpression::foldShort(const sqlz_value* values, char* to, size_t& length, bool& null) const {
+    if (!foldOfColumn_) return false;
+    const sqlz_value& in = values[nodes_[0].column];
+    null = in.flags & SQLZ_VALUE_NULL;
+    if (null) return true;
+    const size_t n = uint16_t(in.length);
+    if (n > kShortText) return false;
+    uint8_t block[kShortText] = {};
+    if (n) std::memcpy(block, in.data, n);
+    fold(block, block, kShortText, nodes_[1].op == Op::Upper ? 'a' : 'A');
+    std::memcpy(to, block, kShortText);
+    length = n;
+    return true;
+}
+
 int NativeExpression::evaluate(const sqlz_value* values, const Value*& out) {
     if (foldOfColumn_) return foldOne(values, out);
+    if (linear_) {
+        // Nulls carried without a branch, as below.
+        int64_t sum = linearConstant_;
+        bool null = false;
+        for (const Term& t : terms_) {
+            const sqlz_value& in = values[t.column];
+            const bool isNull = in.flags & SQLZ_VALUE_NULL;
+            static const int64_t kZero = 0;
+            const void* p = isNull ? &kZero : in.data;
+            int64_t x;
+            switch (in.type) {
+            case SQLV_TYPE_SMALLINT: { int16_t y; std::memcpy(&y, p, 2); x = y; break; }
+            case SQLV_TYPE_INTEGER: { int32_t y; std::memcpy(&y, p, 4); x = y; break; }
+            default: std::memcpy(&x, p, 8); break;
+            }
+            sum += t.factor * x;
+            null |= isNull;
+        }
+        Value& v = values_.back();
+        v.integer = sum;
+        v.kind = null ? Value::Null : Value::Integer;
+        out = &v;
+        return 0;
+    }
     // Each node sets its value's kind (a null leaves it Null) and what that kind reads.
     for (const int32_t i : columns_) {
         const Node& node = nodes_[size_t(i)];

@@ -45,6 +45,14 @@ public:
     // The value in the column's type, converted as SQLite's would be.
     static int toColumn(const Value& v, const ColumnType& target, EngineValue& out);
 
+    // UPPER or LOWER of one column, whose value is a text of up to
+    // kShortText bytes or null: true, with the folded text in `to`
+    // (kShortText bytes, those past the text zero) and its length, or
+    // `null`. False for another expression or a longer text.
+    static constexpr size_t kShortText = 32;
+    bool foldsColumn() const { return foldOfColumn_; }
+    bool foldShort(const sqlz_value* values, char* to, size_t& length, bool& null) const;
+
 private:
     enum class Op : uint8_t {
         Constant, IntegerColumn, TextColumn, Negate, Add, Subtract, Multiply, Divide, Upper, Lower, Length
@@ -65,6 +73,19 @@ private:
     // longest text seen.
     bool foldOfColumn_ = false;
     int foldOne(const sqlz_value* values, const Value*& out);
+    // An integer expression of sums, differences, negations and products
+    // with a constant only, none of whose values can pass 64 bits whatever
+    // its columns hold (their types bound them): computed as a constant
+    // plus each column read times its factor, with no overflow check (the
+    // same integer as step by step). Null when a column it reads is null.
+    struct Term {
+        int32_t column = -1;
+        int64_t factor = 0;  // 0 for a column that only makes the value null
+    };
+    bool linear_ = false;
+    int64_t linearConstant_ = 0;
+    std::vector<Term> terms_;
+    void findLinearForm(const std::vector<ColumnType>& types);
 };
 
 }  // namespace kvt::sql

@@ -13,6 +13,9 @@
 // A LOB input comes as its bytes, as a piece list in memory, or as a piece
 // list of one LOB handle (the load collects a LOB file's value into one).
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -67,6 +70,11 @@ struct SQLR_GENCOL_SECTION {
     // expression needs SQLite or the table has a LOB column.
     std::vector<kvt::sql::NativeExpression> native;
     std::vector<const kvt::sql::NativeExpression::Value*> nativeValues;
+    // Per table column the type and length words of a value descriptor of
+    // its own type (a DECIMAL's length word counts) and the bits that say so.
+    std::vector<uint32_t> typeWords, typeMasks;
+    // Per generated column the room of a short folded text.
+    std::vector<std::array<char, kvt::sql::NativeExpression::kShortText>> shortTexts;
 };
 
 using namespace kvt::sql;
@@ -125,6 +133,12 @@ extern "C" KVT_EXPORT int sqlriGenColOpen(struct sqle_agent_privatecb* agent, ui
     }
     if (s->native.size() != s->outputs.size()) s->native.clear();
     s->nativeValues.resize(s->native.size());
+    s->shortTexts.resize(s->native.size());
+    for (const ColumnType& t : s->columns) {
+        const bool decimal = t.type == SQLV_TYPE_DECIMAL;
+        s->typeWords.push_back(uint32_t(t.type) | (decimal ? uint32_t(uint16_t(t.lengthWord)) << 16 : 0));
+        s->typeMasks.push_back(decimal ? 0xFFFFFFFFu : 0xFFFFu);
+    }
     // Each result's room as the conversion sizes it, from the first row on
     // (the direct stores above fill rooms of that size only).
     for (size_t g = 0; g < s->native.size(); ++g) (void)nullToEngine(s->columns[size_t(s->outputs[g])], s->results[g]);
@@ -175,19 +189,44 @@ bool directOutput(const NativeExpression::Value& v, const ColumnType& t, EngineV
 int nativeRun(SQLR_GENCOL_SECTION* s, const sqlz_value* values, sqlz_value* outputs) {
     // Without a branch per column: which columns are null varies from row
     // to row, and a guess per column would often be wrong.
+    // A descriptor's type and length words compared with the column's at
+    // once (sqlz.h: type, length, then flags). The flags are read apart: a
+    // reader that has just set a null flag alone has stored those 2 bytes
+    // alone, and a wider load over them would wait for that store.
+    static_assert(offsetof(sqlz_value, flags) == 4 && std::endian::native == std::endian::little);
     bool otherType = false;
+    const uint32_t* words = s->typeWords.data();
+    const uint32_t* masks = s->typeMasks.data();
     for (size_t c = 0; c < s->columns.size(); ++c) {
-        const sqlz_value& v = values[c];
-        const ColumnType& t = s->columns[c];
-        const bool differs = (v.type != t.type) | ((t.type == SQLV_TYPE_DECIMAL) & (v.length != t.lengthWord));
-        otherType |= !(v.flags & SQLZ_VALUE_NULL) & differs;
+        uint32_t w;
+        std::memcpy(&w, &values[c], sizeof w);
+        otherType |= !(values[c].flags & SQLZ_VALUE_NULL) & ((w & masks[c]) != words[c]);
     }
     if (otherType) return NativeExpression::kLeftToSqlite;
-    for (size_t g = 0; g < s->native.size(); ++g)
+    // A short fold into a VARCHAR is computed with its store below (it
+    // cannot fail); every other expression first.
+    bool folds = false;
+    for (size_t g = 0; g < s->native.size(); ++g) {
+        if (s->native[g].foldsColumn()) {
+            folds = true;
+            continue;
+        }
         if (int rc = s->native[g].evaluate(values, s->nativeValues[g])) return rc;
+    }
     for (size_t g = 0; g < s->native.size(); ++g) {
         EngineValue& e = s->results[g];
         const ColumnType& t = s->columns[size_t(s->outputs[g])];
+        if (folds && s->native[g].foldsColumn()) {
+            char* to = s->shortTexts[g].data();
+            size_t n = 0;
+            bool null = false;
+            if (t.type == SQLV_TYPE_VARCHAR && s->native[g].foldShort(values, to, n, null) && !null &&
+                n <= size_t(uint16_t(t.lengthWord))) {
+                outputs[g] = sqlz_value{SQLV_TYPE_VARCHAR, int16_t(n), 0, kCharCodePage, to};
+                continue;
+            }
+            if (int rc = s->native[g].evaluate(values, s->nativeValues[g])) return rc;
+        }
         if (directOutput(*s->nativeValues[g], t, e, outputs[g])) continue;
         if (int rc = NativeExpression::toColumn(*s->nativeValues[g], t, e)) return rc;
         outputs[g] = e.value;

@@ -177,11 +177,13 @@ INSTANTIATE_TEST_SUITE_P(LogOrNone, KvtSequenceKillTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WithLog" : "WithoutLog"; });
 
 // A load's ranges keep CACHE values each, but the durable writes made for
-// them reserve four times the ranges of the write before: a load of many ranges
+// them reserve ahead, 64 ranges first, then sixteen times the ranges of the
+// write before, up to 1024: a load of many ranges
 // makes few writes (a child killed at the write past the expected count
 // would end with the kill point's status), and after a restart the next
-// value lies past the whole reservation. Single values keep one write per
-// CACHE values.
+// value lies past the whole reservation. A write reserves at most a
+// sixteenth of the values left before the type's limit. Single values keep
+// one write per CACHE values.
 TEST_F(KvtSequenceTest, ALoadsRangesReserveAheadInFewDurableWrites) {
     struct Case {
         const char* what;
@@ -191,19 +193,23 @@ TEST_F(KvtSequenceTest, ALoadsRangesReserveAheadInFewDurableWrites) {
         int writes;        // durable writes the draws make
         int64_t handedOut; // the last value handed out
         int64_t after;     // the next value after a restart
+        const char* type = "INTEGER";
     } cases[] = {
-        // 1 + 4 + 16 + 64 + 256 ranges.
-        {"a load's 100 ranges of CACHE values", SQLD_SEQ_RANGE, 10, 100, 5, 1000, 3411},
-        // 1 + 4 + ... + 1024 ranges, then 1024 a write.
-        {"a load's 3000 ranges", SQLD_SEQ_RANGE, 10, 3000, 8, 30000, 34131},
-        {"a load's ranges above CACHE", SQLD_SEQ_RANGE, 1000, 5, 2, 5000, 5001},
+        // 64 + 1024 ranges.
+        {"a load's 100 ranges of CACHE values", SQLD_SEQ_RANGE, 10, 100, 2, 1000, 10881},
+        // 64 + 1024 ranges, then 1024 a write.
+        {"a load's 3000 ranges", SQLD_SEQ_RANGE, 10, 3000, 4, 30000, 31361},
+        // 64 ranges of the wanted 1000 values.
+        {"a load's ranges above CACHE", SQLD_SEQ_RANGE, 1000, 5, 1, 5000, 64001},
         {"single values", SQLD_SEQ_ONE_VALUE, 1, 25, 3, 25, 31},
+        // A sixteenth of the values left: 2047 from 1, then 1922, 1860, 1797.
+        {"a SMALLINT load's ranges", SQLD_SEQ_RANGE, 1000, 5, 4, 5000, 5798, "SMALLINT"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& k = cases[i];
         SCOPED_TRACE(k.what);
         ok("CREATE TABLE APP.T" + std::to_string(i) +
-           " (ID INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY (CACHE 10), Q INTEGER)");
+           " (ID " + k.type + " NOT NULL GENERATED ALWAYS AS IDENTITY (CACHE 10), Q INTEGER)");
         const int32_t id = int32_t(i) + kFirst;
         close();
         const int status = zqtest::inChild([&] {

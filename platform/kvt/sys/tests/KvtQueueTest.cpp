@@ -405,4 +405,157 @@ TEST_F(KvtQueueTest, FourWritersAndTwoReadersLoseNothing) {
     for (auto& s : seen) ASSERT_EQ(s.load(), 1);
 }
 
+// A reader of several queues at once: the two queues it waits on, what it
+// read and from which.
+struct AnyRead {
+    SQLO_QUE_DESC* queues[2];
+    int rc = -1;
+    uint32_t which = 99;
+    uint32_t kind = 0;
+};
+
+void readAnyForever(void* block, uint32_t) {
+    AnyRead* r = *static_cast<AnyRead**>(block);
+    Area area;
+    r->rc = sqlorqueAny(r->queues, 2, &area, SQLO_QUE_READ_MESSAGE, -1, &r->which);
+    r->kind = area.message().kind;
+}
+
+void readAnyForFiveSeconds(void* block, uint32_t) {
+    AnyRead* r = *static_cast<AnyRead**>(block);
+    Area area;
+    r->rc = sqlorqueAny(r->queues, 2, &area, 0, 5, &r->which);
+}
+
+TEST_F(KvtQueueTest, AReadOfSeveralQueuesTakesTheFirstThatHoldsAMessageAndWaitsForAWriteIntoAny) {
+    SQLO_QUE_DESC other{};
+    char otherName[SQLO_QUEUE_NAME_SIZE] = {};
+    ASSERT_EQ(sqloique(&other, otherName, SQLO_QUE_CREATE_DEFAULT), 0);
+    SQLO_QUE_DESC* both[2] = {&queue_, &other};
+    uint32_t which = 99;
+    {
+        Area area;
+        EXPECT_EQ(sqlorqueAny(both, 2, &area, 0, 0, &which), SQLO_QUEUE_EMPTY);
+    }
+    // Messages in both: the first queue given answers first.
+    const Record second = record(21, 2);
+    ASSERT_EQ(sqlowque(&other, &second, SQLO_QUE_PRIORITY_CONTROL), 0);
+    ASSERT_EQ(write(record(20, 1), SQLO_QUE_PRIORITY_BUFFER), 0);
+    for (const uint32_t expected : {0u, 1u}) {
+        Area area;
+        ASSERT_EQ(sqlorqueAny(both, 2, &area, 0, -1, &which), 0);
+        EXPECT_EQ(which, expected);
+        EXPECT_EQ(area.message().kind, 20u + expected);
+    }
+
+    // A reader that sleeps on both wakes at a write into either, and at a delete.
+    struct Case {
+        const char* what;
+        SQLO_QUE_DESC* into;  // null: the second queue is deleted
+        int rc;
+        uint32_t which;
+    } cases[] = {{"a write into the second queue", &other, 0, 1},
+                 {"a write into the first queue", &queue_, 0, 0},
+                 {"the delete of the second queue", nullptr, SQLO_QUEUE_NO_HANDLE, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnyRead r{{&queue_, &other}};
+        AnyRead* rp = &r;
+        SQLO_EDU_SPAWN_ATTRS a = attributes("kvtlmr");
+        uint32_t id = 0;
+        ASSERT_EQ(sqloSpawnEDU(readAnyForever, &rp, sizeof rp, &a, &id), 0);
+        ASSERT_TRUE(awaitWaiting(id));
+        KVT_EDU_INFO info{};
+        ASSERT_EQ(kvtEduGetInfo(id, &info), 0);
+        EXPECT_EQ(std::string(info.waitingOn), "queues " + name_ + " " + otherName);
+        const Record m = record(22, 3);
+        if (c.into) ASSERT_EQ(sqlowque(c.into, &m, SQLO_QUE_PRIORITY_BUFFER), 0);
+        else ASSERT_EQ(sqlodque(&other), 0);
+        joinEdu(id, std::string("the wake of the reader of both queues by ") + c.what);
+        EXPECT_EQ(r.rc, c.rc);
+        EXPECT_EQ(r.which, c.which);
+        if (c.rc == 0) EXPECT_EQ(r.kind, 22u);
+    }
+
+    // Bad calls; a stale handle among the queues.
+    Area area;
+    EXPECT_EQ(sqlorqueAny(both, 0, &area, 0, 0, &which), SQLO_CALL_FAILED);
+    SQLO_QUE_DESC* nine[9] = {&queue_, &queue_, &queue_, &queue_, &queue_, &queue_, &queue_, &queue_, &queue_};
+    EXPECT_EQ(sqlorqueAny(nine, 9, &area, 0, 0, &which), SQLO_CALL_FAILED);
+    EXPECT_EQ(sqlorqueAny(both, 2, nullptr, 0, 0, &which), SQLO_CALL_FAILED);
+    EXPECT_EQ(sqlorqueAny(both, 2, &area, 0, -2, &which), SQLO_CALL_FAILED);
+    EXPECT_EQ(sqlorqueAny(both, 2, &area, 0, 0, &which), SQLO_QUEUE_NO_HANDLE);
+}
+
+TEST_F(KvtQueueTest, ATimedReadOfSeveralQueuesEndsWhenTheManualClockPassesItsDeadline) {
+    SQLO_QUE_DESC other{};
+    char otherName[SQLO_QUEUE_NAME_SIZE] = {};
+    ASSERT_EQ(sqloique(&other, otherName, SQLO_QUE_CREATE_DEFAULT), 0);
+    kvtClockUseManual(0);
+    AnyRead r{{&queue_, &other}};
+    AnyRead* rp = &r;
+    SQLO_EDU_SPAWN_ATTRS a = attributes("kvtlmr");
+    uint32_t id = 0;
+    ASSERT_EQ(sqloSpawnEDU(readAnyForFiveSeconds, &rp, sizeof rp, &a, &id), 0);
+    ASSERT_TRUE(awaitWaiting(id));
+    EXPECT_EQ(kvtClockAdvance(4 * 1000000), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(sqlo_does_thread_exist_as_an_EDU(id));  // a second is left
+    EXPECT_EQ(kvtClockAdvance(1 * 1000000), 0);
+    joinEdu(id, "the timed read of two queues' end when the manual clock passed its deadline");
+    EXPECT_EQ(r.rc, SQLO_TIMED_OUT);
+    EXPECT_EQ(sqlodque(&other), 0);
+}
+
+// Two writers into two queues, one reader of both: every message arrives
+// exactly once (a write while the reader looks is never missed).
+struct AnyStress {
+    SQLO_QUE_DESC* queue;
+    uint32_t writer;
+};
+
+void anyStressWrite(void* block, uint32_t) {
+    const AnyStress run = *static_cast<AnyStress*>(block);
+    SQLO_QUE_DESC mine{};
+    ASSERT_EQ(sqloOpenQue(0, &mine, run.queue->name, SQLO_QUE_OPEN_WRITE), 0);
+    for (uint32_t i = 0; i < kPerWriter; ++i) {
+        Record r = record(19, run.writer, i);
+        ASSERT_EQ(sqlowque(&mine, &r, SQLO_QUE_PRIORITY_BUFFER), 0);
+        if (i % 64 == 0) std::this_thread::yield();  // let the reader drain both and sleep now and then
+    }
+    EXPECT_EQ(sqlocque(&mine), 0);
+}
+
+TEST_F(KvtQueueTest, TwoWritersIntoTwoQueuesAndOneReaderOfBothLoseNothing) {
+    SQLO_QUE_DESC other{};
+    char otherName[SQLO_QUEUE_NAME_SIZE] = {};
+    ASSERT_EQ(sqloique(&other, otherName, SQLO_QUE_CREATE_DEFAULT), 0);
+    std::vector<uint32_t> writers;
+    SQLO_QUE_DESC* targets[2] = {&queue_, &other};
+    for (uint32_t w = 0; w < 2; ++w) {
+        AnyStress run{targets[w], w};
+        SQLO_EDU_SPAWN_ATTRS a = attributes(("kvtlfrm" + std::to_string(w)).c_str());
+        uint32_t id = 0;
+        ASSERT_EQ(sqloSpawnEDU(anyStressWrite, &run, sizeof run, &a, &id), 0);
+        writers.push_back(id);
+    }
+    std::vector<int> seen(2 * kPerWriter, 0);
+    std::vector<uint32_t> next(2, 0);
+    BoundedThread reader([&] {
+        for (uint32_t n = 0; n < 2 * kPerWriter; ++n) {
+            Area area;
+            uint32_t which = 99;
+            ASSERT_EQ(sqlorqueAny(targets, 2, &area, SQLO_QUE_READ_MESSAGE, -1, &which), 0);
+            const Record& m = area.message();
+            ASSERT_EQ(which, m.sender);
+            ASSERT_EQ(m.body[0], next[which]++) << "queue " << which << " out of order";
+            ++seen[m.sender * kPerWriter + m.body[0]];
+        }
+    });
+    for (uint32_t id : writers) joinEdu(id, "a writer's end");
+    reader.join("the reader of both queues' end at the last message");
+    for (int s : seen) ASSERT_EQ(s, 1);
+    EXPECT_EQ(sqlodque(&other), 0);
+}
+
 }  // namespace
