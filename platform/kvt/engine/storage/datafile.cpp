@@ -82,13 +82,10 @@ int DataFile::write(const void* buffer, size_t length, uint64_t offset, bool all
 }
 
 int DataFile::sync() {
-    std::lock_guard<std::mutex> lock(syncMutex_);
     if (int failed = syncFailure_.load(std::memory_order_acquire)) return failed;
-    // In flight from before the mark is cleared to the sync's end (syncDue).
-    syncing_.store(true);
-    int rc = unsynced_.exchange(false) ? sqlofsync(cached_) : 0;
+    if (!unsynced_.exchange(false, std::memory_order_acq_rel)) return 0;
+    int rc = sqlofsync(cached_);
     if (rc != 0) syncFailure_.store(rc, std::memory_order_release);
-    syncing_.store(false);
     return rc;
 }
 

@@ -3,14 +3,12 @@
 // direct I/O, one past it, used for transfers whose buffer, offset and
 // length are aligned to 4096 bytes. Transfers are positional, so threads
 // share the file. A failed sync is remembered: every later sync answers it,
-// as what was written before it may be lost. A sync returns only once what
-// was written before it is durable, also while another sync is in flight.
+// as what was written before it may be lost.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,10 +57,9 @@ public:
     int punchHole(uint64_t offset, uint64_t length, bool& punched);
     int seekRegion(uint64_t offset, bool data, uint64_t& at) const;
 
-    // Whether a sync has anything to do: a write since the last, a failure
-    // to answer, or a sync in flight (whose end it must wait for).
+    // Whether a sync has anything to do (a write since the last, or a failure to answer).
     bool syncDue() const {
-        return syncing_.load() || unsynced_.load() || syncFailure_.load(std::memory_order_acquire) != 0;
+        return unsynced_.load(std::memory_order_acquire) || syncFailure_.load(std::memory_order_acquire) != 0;
     }
     bool hasDirect() const { return direct_ >= 0; }
     const std::string& path() const { return path_; }
@@ -78,10 +75,6 @@ private:
     SQLO_FHANDLE direct_;
     std::atomic<bool> unsynced_{false};
     std::atomic<int> syncFailure_{0};
-    // One sync of the file at a time: a second caller, whose writes the
-    // first's sync may hold, waits for its end instead of answering at once.
-    std::mutex syncMutex_;
-    std::atomic<bool> syncing_{false};
 };
 
 // Syncs the files together: those with something to sync from up to
