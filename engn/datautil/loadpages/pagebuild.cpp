@@ -3,6 +3,7 @@
 // and the hand-over of completed page buffers to the buffer manipulators.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "kvtnumbers.h"
 #include "sqlt.h"
@@ -94,9 +95,24 @@ void appendToChain(SQLU_PAGE_STATE* ps, SQLU_TBUF* b) {
 // space's object table in the container that the buffer manipulators write
 // into, and one such write per extent held the placing thread behind their
 // writes. Only a table space that has room for all of them grows ahead;
-// else (and at the page limit) one extent at a time, as before.
-void takeExtentsAhead(SQLU_PAGE_STATE* ps, uint32_t n) {
+// else (and at the page limit) one extent at a time, as before. A table
+// whose long-field or LOB objects lie in the data object's table space
+// grows one extent at a time too: those objects grow during the load as
+// well, and extents the data object holds ahead could leave them no room.
+bool sharesPoolWithLongObjects(const sqlucacb* c, const SQLU_PAGE_STATE* ps) {
+    const SQLD_TCB* t = c->tableTCB;
+    if (!t) return true;
+    for (const SQLB_OBJECT_DESC* o : {&t->longDesc, &t->lobDesc, &t->lobAllocDesc})
+        if (o->objectId != 0 && o->poolId == ps->dataObj.poolId) return true;
+    return false;
+}
+
+void takeExtentsAhead(const sqlucacb* c, SQLU_PAGE_STATE* ps, uint32_t n) {
     if (ps->aheadOff || n < ps->aheadPages || ps->extentSize == 0 || ps->pageSize == 0) return;
+    if (!ps->aheadTaken && sharesPoolWithLongObjects(c, ps)) {
+        ps->aheadOff = 1;
+        return;
+    }
     const uint64_t extentBytes = uint64_t(ps->extentSize) * ps->pageSize;
     const uint64_t extents = std::max<uint64_t>(1, SQLU_EXTENTS_AHEAD_BYTES / extentBytes);
     if (extents < 2) {
@@ -125,7 +141,7 @@ void takeExtentsAhead(SQLU_PAGE_STATE* ps, uint32_t n) {
 // The pool page of object page n, and the page limit outside extent mode.
 int poolPageOf(sqlucacb* c, SQLU_PAGE_STATE* ps, uint32_t n, uint32_t* poolPage) {
     if (ps->extentMode) {
-        if (!c->mdcTable) takeExtentsAhead(ps, n);
+        if (!c->mdcTable) takeExtentsAhead(c, ps, n);
         const int rc = sqlbLoadGetExtent(ps->globals, &ps->dataObj, n, poolPage, nullptr);
         if (rc == 0 && n >= ps->pagesUsed) ps->pagesUsed = n + 1;
         if (rc != 0) sqluReportErrToDiag("sqlbLoadGetExtent()", rc, n, __LINE__, kModule);
