@@ -288,8 +288,14 @@ int32_t sqludRestorePoolTable(SQLU_BUFMAN_CB* bm) {
             return sqluSetErrZrc(kFnTable, 270, 280, &bm->errorRecord, rc);
         opened = true;
     }
+    // The definitions taken in place go into the pool table with one write
+    // (a pool replaced by one of other storage is written as it is made).
+    const bool together = opened && kvtStorageBeginPoolChanges(a.storage) == 0;
     int32_t code = readBlocks(bm, l, t);
     if (code == 0) code = finishTable(bm, t);
+    if (together)
+        if (const int rc = kvtStorageEndPoolChanges(a.storage); rc != 0 && code == 0)
+            code = sqluSetErrZrc(kFnTable, 330, 340, &bm->errorRecord, rc);
     if (opened) {
         const uint32_t blocks = bm->rst.header.objectSize / l.size;
         const int rc = sqlbClosePoolRestore(a.storage, code == 0, code == 0 ? blocks : 0);
