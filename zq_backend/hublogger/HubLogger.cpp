@@ -185,11 +185,38 @@ ZQRC HubLogger::claim(const char*& errorPoint) {
     return connectAndClaim();
 }
 
+// The logger's commits on an SQLite control file end without syncing the
+// file's write-ahead log (synchronous NORMAL, this connection only), so that
+// the file's write lock, which the server's units of work wait for, is held
+// for the insert and not for a disk flush as well. In write-ahead logging
+// the file stays whole through any crash; what a power loss can take is the
+// last log rows committed before it, rows whose senders were never told
+// they were stored (those still queued here are no safer). The server's own
+// commits stay synchronous, and each of them, like every checkpoint, syncs
+// the log rows written before it. SQLite takes the setting only outside a
+// unit of work: it is made in automatic commit.
+ZQRC HubLogger::commitsWithoutFlush() {
+    ZQOdbcConnect& c = connection();
+    if (c.dialect().kind() != SqlDialect::SQLite) return ZQRC();
+    ZQSTRING schema;
+    ZQRC rc = c.dialect().identifier(parameters_.qualifier, schema);
+    const bool manual = c.isManualCommit();
+    if (rc == 0 && manual) rc = c.commit();
+    if (rc == 0 && manual) rc = c.connectOptionAuto();
+    if (rc == 0) rc = c.executeStmt("PRAGMA " + schema + ".synchronous = NORMAL", 0);
+    if (manual) {
+        const ZQRC restored = c.connectOptionManual();
+        if (rc == 0) rc = restored;
+    }
+    return rc;
+}
+
 // Claims the log table for this logger on the configuration's connection
 // and puts the connection under the store-outage policy.
 ZQRC HubLogger::connectAndClaim() {
     bool claimed = false;
-    ZQRC rc = connection().claimExclusive(parameters_.qualifier, "LogMsgs", claimed);
+    ZQRC rc = commitsWithoutFlush();
+    if (rc == 0) rc = connection().claimExclusive(parameters_.qualifier, "LogMsgs", claimed);
     if (rc == 0 && claimed) rc = outage_.guard(connection(), parameters_.qualifier);
     if (rc != 0 || claimed) return rc;
     return makeFailure({.code = loggercode::kLogTableTaken,

@@ -143,6 +143,7 @@ private:
     ZQRC insertRow(const char*& errorPoint);
     ZQRC insertRows(const std::vector<TakenRow>& batch, const char*& errorPoint);
     void countStored(std::uint32_t rows);
+    ZQRC commitsWithoutFlush();
     ZQRC connectAndClaim();
     void trace(const std::string& line) const;
     void nonFatal(const char* errorPoint, const ZQRC& rc);
