@@ -8,7 +8,10 @@
 // write: a changed page is refused, a clean one dropped, and a fix of one
 // of them waits until the write is done. A write-back takes along the
 // changed pages that follow its page, and a read-ahead brings a range, so
-// that sequential pages move in large transfers.
+// that sequential pages move in large transfers. An eviction of a changed
+// page writes the changed pages next to it in replacement order with it,
+// in one batch that the write-ahead hook agrees to before any page goes:
+// the log's flush and the journal's sync are paid once for the batch.
 #pragma once
 
 #include <atomic>
@@ -65,6 +68,12 @@ struct PageSelection {
 enum class Scratch { WriteBack, ReadAhead };
 uint8_t* threadScratch(Scratch which, size_t bytes);
 
+// Pages of an object written back together: `count` from `first` on.
+struct WriteRun {
+    PageKey first;
+    uint32_t count = 0;
+};
+
 // How the cache reads and writes a page: the database's part.
 class PageIO {
 public:
@@ -77,6 +86,13 @@ public:
     // `written` counts those that went, from the first on (a refusal of the
     // write-ahead hook, or a failure, stops there and is the answer).
     virtual int writePages(const PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) = 0;
+    // Writes several runs back as one batch, their pages back to back in
+    // `data`: the hook agrees to every page of every run before any page
+    // goes, so that one flush of the log and one sync of a unit's journal
+    // serve the batch. The runs' pages are `pageSize` bytes (the cache's).
+    // A refusal cuts its run there; written[r] counts the pages of run r
+    // that went; the answer is the first failure.
+    virtual int writeBatch(const WriteRun* runs, uint32_t count, uint32_t pageSize, uint8_t* data, uint32_t* written) = 0;
     // Reads the pages from `first` on into data[i] (null: not wanted);
     // sound[i] says whether page i came whole and passed its checks. Quiet:
     // a page that did not is read again by its fix, which reports it.
@@ -151,6 +167,12 @@ private:
     // follow it in its object (within `selection`, when given) and can be
     // latched at once, in one go.
     int writeBack(Frame& f, const PageSelection* selection = nullptr);
+    // The eviction of a changed frame (pinned): written back in one batch
+    // with the changed frames nearest it in least-recently-used order.
+    int evict(Frame& victim);
+    // Writes heads[0] (pinned) and the other heads (pinned and marked
+    // writing), each with its run, in one batch; answers for heads[0].
+    int writeHeads(std::vector<Frame*>& heads, const PageSelection* selection);
     // The next page of a write-back's run: pinned and marked writing, or null.
     Frame* follower(const PageKey& key, const PageSelection* selection);
     int loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage,
