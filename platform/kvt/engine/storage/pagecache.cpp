@@ -50,6 +50,9 @@ constexpr uint32_t kRunBytes = 256 * 1024;
 // The changed pages (each with the run behind it) one eviction writes at most.
 constexpr size_t kBatchHeads = 32;
 
+// Misses in a row on the next page of an object before a fix reads ahead.
+constexpr uint32_t kSequentialMisses = 3;
+
 }  // namespace
 
 uint8_t* threadScratch(Scratch which, size_t bytes) {
@@ -70,8 +73,8 @@ uint8_t* threadScratch(Scratch which, size_t bytes) {
 }
 
 PageCache::PageCache(uint32_t pageSize, uint32_t frames, PageIO& io)
-    : pageSize_(pageSize), frameCount_(frames), runPages_(std::max<uint32_t>(1, kRunBytes / pageSize)), io_(io),
-      frames_(frames), map_(frames) {}
+    : pageSize_(pageSize), frameCount_(frames), runPages_(std::max<uint32_t>(1, kRunBytes / pageSize)),
+      readAheadPages_(std::min(runPages_, frames / 8)), io_(io), frames_(frames), map_(frames) {}
 
 PageCache::~PageCache() {
     if (memory_) sqlofmblkEx(memory_);
@@ -173,9 +176,31 @@ bool PageCache::announced(const PageKey& key) const {
     return std::any_of(directWrites_.begin(), directWrites_.end(), [&](const auto& w) { return w.second.covers(key); });
 }
 
+uint32_t PageCache::sequentialMiss(const PageKey& key, Stream*& found) {
+    // An object may be read in page order in more than one place at once
+    // (the old pages of a tree and the new ones at its end): each place is
+    // a stream of its own.
+    Stream* stream = nullptr;
+    for (Stream& s : streams_)
+        if (s.used && s.pool == key.pool && s.object == key.object && s.kind == key.kind && s.next == key.page)
+            stream = &s;
+    if (!stream) {
+        streams_[nextStream_++ % streams_.size()] = Stream{key.pool, key.object, key.kind, true, false, key.page + 1, 1};
+        return 0;
+    }
+    found = stream;
+    if (++stream->run < kSequentialMisses || stream->barren) {
+        stream->next = key.page + 1;
+        return 0;
+    }
+    stream->next = key.page + readAheadPages_;  // its next miss lies past what is read now
+    return readAheadPages_;
+}
+
 int PageCache::fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage, uint8_t*& data,
                    void*& frame) {
     std::unique_lock<std::mutex> lock(mutex_);
+    bool readAhead = false;  // this fix read its page with those after it (once)
     for (;;) {
         if (!directWrites_.empty() && announced(key)) {
             await(lock);  // a direct write of the page: its end is what the fix reads
@@ -194,6 +219,35 @@ int PageCache::fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t
             }
             if (exclusive) ++f->exclusiveFixes;
         } else {
+            if (!readAhead && (option & SQLB_FIX_READ) && readAheadPages_ > 1) {
+                readAhead = true;
+                Stream* stream = nullptr;
+                if (const uint32_t ahead = sequentialMiss(key, stream)) {
+                    // The third miss in a row on the next page of an object:
+                    // the pages from here on come in one read, into frames
+                    // that an eviction cleaned first when the next to reuse
+                    // is changed (a read-ahead takes only clean ones).
+                    Frame* next = free_.empty() ? lruOldest_ : nullptr;
+                    if (next && next->dirty) {
+                        pin(*next);
+                        lock.unlock();
+                        const int rc = evict(*next);
+                        lock.lock();
+                        unpin(*next, true);
+                        if (rc) return rc;
+                    }
+                    lock.unlock();
+                    const uint32_t read = prefetch(key, ahead);
+                    lock.lock();
+                    // Pages past the object's end, new ones the fixes format
+                    // (a tree growing at its end): not read ahead again.
+                    if (read == 0 && stream->used && stream->object == key.object && stream->next == key.page + ahead) {
+                        stream->barren = true;
+                        stream->next = key.page + 1;
+                    }
+                    continue;
+                }
+            }
             f = victim();
             if (!f) return SQLB_POOL_FULL;
             if (f->dirty) {
@@ -256,13 +310,14 @@ uint64_t PageCache::purges() {
     return purges_;
 }
 
-void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore) {
+uint32_t PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore) {
     count = std::min(count, frameCount_ / 4);
+    uint32_t read = 0;
     std::vector<Frame*> claimed(count, nullptr);
     bool any = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (purgesBefore != kAnyPurges && purgesBefore != purges_) return;
+        if (purgesBefore != kAnyPurges && purgesBefore != purges_) return 0;
         for (uint32_t i = 0; i < count; ++i) {
             PageKey key = first;
             key.page += i;
@@ -287,7 +342,7 @@ void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBe
             any = true;
         }
     }
-    if (!any) return;
+    if (!any) return 0;
     while (!claimed[count - 1]) --count;  // read no further than the last frame taken
     std::vector<uint8_t*> data(count, nullptr);
     std::unique_ptr<bool[]> sound(new bool[count]());
@@ -310,6 +365,7 @@ void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBe
             if (f->valid) {
                 f->pageLsn = lsnValue(pageLsn(f->data));
                 reads.fetch_add(1, std::memory_order_relaxed);
+                ++read;
             } else {
                 unmap(*f);
             }
@@ -317,6 +373,7 @@ void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBe
         }
     }
     wakeWaiters();
+    return read;
 }
 
 void PageCache::unfix(void* frame, bool exclusive, bool dirty) {
@@ -533,6 +590,7 @@ int PageCache::purge(const PageSelection& selection, bool discard) {
         // hold their frames fixed, which the purge waits for.
         std::lock_guard<std::mutex> lock(mutex_);
         ++purges_;
+        streams_.fill(Stream{});  // the orders of reads until now lead nowhere known
     }
     if (!discard)
         if (int rc = flush(selection)) return rc;

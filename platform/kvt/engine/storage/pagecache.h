@@ -8,12 +8,15 @@
 // write: a changed page is refused, a clean one dropped, and a fix of one
 // of them waits until the write is done. A write-back takes along the
 // changed pages that follow its page, and a read-ahead brings a range, so
-// that sequential pages move in large transfers. An eviction of a changed
-// page writes the changed pages next to it in replacement order with it,
-// in one batch that the write-ahead hook agrees to before any page goes:
-// the log's flush and the journal's sync are paid once for the batch.
+// that sequential pages move in large transfers; a fix that misses the
+// next page of an object for the third time in a row reads the pages after
+// it with it. An eviction of a changed page writes the changed pages next
+// to it in replacement order with it, in one batch that the write-ahead
+// hook agrees to before any page goes: the log's flush and the journal's
+// sync are paid once for the batch.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -122,7 +125,8 @@ public:
     // reads nothing: the purge may have been the object's deletion or cut,
     // whose file still holds the pages a moment longer.
     static constexpr uint64_t kAnyPurges = UINT64_MAX;
-    void prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore = kAnyPurges);
+    // Answers how many pages it read.
+    uint32_t prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore = kAnyPurges);
     // How many purges have begun.
     uint64_t purges();
     // The cache a fix's frame belongs to.
@@ -175,6 +179,11 @@ private:
     int writeHeads(std::vector<Frame*>& heads, const PageSelection* selection);
     // The next page of a write-back's run: pinned and marked writing, or null.
     Frame* follower(const PageKey& key, const PageSelection* selection);
+    struct Stream;
+    // A miss of a fix that reads its page (under the mutex): how many pages
+    // from it on to read at once, when the misses of its object have come
+    // in page order (0: the page alone); `stream` gets the order's stream.
+    uint32_t sequentialMiss(const PageKey& key, Stream*& stream);
     int loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage,
                  std::unique_lock<std::mutex>& lock);
     void lruRemove(Frame& f);
@@ -183,6 +192,7 @@ private:
     uint32_t pageSize_;
     uint32_t frameCount_;
     uint32_t runPages_;  // the most pages one write-back writes
+    uint32_t readAheadPages_;  // the pages a fix reads at once in a run of misses in page order
     PageIO& io_;
     void* memory_ = nullptr;
     std::vector<Frame> frames_;
@@ -197,6 +207,19 @@ private:
     std::vector<std::pair<uint64_t, PageSelection>> directWrites_;
     uint64_t nextTicket_ = 1;
     uint64_t purges_ = 0;
+    // The last objects whose pages were missed, each with the page its next
+    // miss in page order would be and how many came in that order.
+    struct Stream {
+        uint16_t pool = 0;
+        uint16_t object = 0;
+        uint8_t kind = 0;
+        bool used = false;
+        bool barren = false;  // a read-ahead of it found nothing on disk
+        uint32_t next = 0;
+        uint32_t run = 0;
+    };
+    std::array<Stream, 8> streams_{};
+    size_t nextStream_ = 0;
 };
 
 }  // namespace kvt::storage
