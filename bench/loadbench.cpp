@@ -3,8 +3,11 @@
 // one kvtgen DEL file (INTEGER, BIGINT, DECIMAL(12,2), VARCHAR(40),
 // CHAR(10), DATE in the form every engine reads alike).
 //
-//   loadbench --rows N [--rounds R] [--out FILE]
+//   loadbench --rows N [--rounds R] [--out FILE] [--only NAMES]
 //
+// --only: the configurations of a comma-separated list of their names.
+// LOADBENCH_BUFFPAGE: the database's BUFFPAGE (buffer pool frames of
+// 4 KB), unset the configuration's default.
 // The configurations without indexes: INSERT into an empty table, REPLACE
 // of a full one, SAVECOUNT 1,000,000, three buffer manipulators, CPU
 // parallelism 2, 4 and 8, INSERT into a half-full table. Each configuration
@@ -235,6 +238,14 @@ struct Bench {
         if (kvt::inst::readConfig(install->layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database, block) == 0)
             block.getBinary(kvt::inst::SQLF_DBTN_SORTHEAP, &sortPages, sizeof sortPages);
         if (sortPages <= 0) sortPages = 256;
+        // A buffer pool of another size (the indexes of an INCREMENTAL build
+        // held in memory, as PostgreSQL's shared buffers hold them).
+        if (const char* bp = std::getenv("LOADBENCH_BUFFPAGE"); bp && std::atoi(bp) > 0) {
+            const int32_t pages = std::atoi(bp);
+            if (block.setBinary(kvt::inst::SQLF_DBTN_BUFFPAGE, &pages, sizeof pages) != 0 ||
+                kvt::inst::writeConfig(install->layout().dbCfg(0, 1), block) != 0)
+                return fail("BUFFPAGE was not set");
+        }
         const zqtest::ProgramEnd started = tool("kvtstart", {"NOMSG"});
         return started.status == 0 || fail("the node did not start: " + started.err);
     }
@@ -410,20 +421,21 @@ struct Figures {
 
 int main(int argc, char** argv) {
     Bench b;
-    std::string out;
+    std::string out, only;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
         if (k == "--rows") b.rows = std::atoll(v.c_str());
         else if (k == "--rounds") b.rounds = std::max(1, std::atoi(v.c_str()));
         else if (k == "--out") out = v;
+        else if (k == "--only") only = v;
         else return Bench::fail("unknown option " + k), 1;
     }
-    if (b.rows <= 0) return Bench::fail("usage: loadbench --rows N [--rounds R] [--out FILE]"), 1;
+    if (b.rows <= 0) return Bench::fail("usage: loadbench --rows N [--rounds R] [--out FILE] [--only NAMES]"), 1;
     if (!b.generate() || !b.startNode()) return 2;
     if (b.pg && !b.psql({std::string("DROP TABLE IF EXISTS a; CREATE TABLE a ") + kPgColumns,
                          std::string("DROP TABLE IF EXISTS b; CREATE TABLE b ") + kPgColumns}))
         return 2;
-    const std::vector<Config> configs = {{"insert-empty", 'I', 0, 1},
+    std::vector<Config> configs = {{"insert-empty", 'I', 0, 1},
                                          {"replace", 'R', 0, 1},
                                          {"insert-empty-savecount-1000000", 'I', 1000000, 1},
                                          {"insert-empty-bms-3", 'I', 0, 1, "B", 0, false, 3},
@@ -435,6 +447,12 @@ int main(int argc, char** argv) {
                                          {"rebuild-1-unique-2-more", 'I', 0, 1, "BX", 1},
                                          {"incremental-1-unique", 'I', 0, 1, "BU", 2, true},
                                          {"incremental-1-unique-2-more", 'I', 0, 1, "BX", 2, true}};
+    // --only: the configurations named in a comma-separated list.
+    if (!only.empty()) {
+        const std::string list = "," + only + ",";
+        std::erase_if(configs, [&](const Config& c) { return list.find("," + c.name + ",") == std::string::npos; });
+        if (configs.empty()) return Bench::fail("no configuration is named " + only), 1;
+    }
     // The reader alone over the six columns as the load describes them.
     benchdel::DelReadLoop reader({{SQLV_TYPE_INTEGER, 4, false},
                                   {SQLV_TYPE_BIGINT, 8, true},
@@ -523,7 +541,9 @@ int main(int argc, char** argv) {
         }
     }
     if (ok) (void)b.tool("kvtstop", {"NOMSG", "FORCE"});
-    for (const IndexSet& s : indexSets()) ok = ok && b.countRows(s.table, b.goodRows);
+    for (const IndexSet& s : indexSets())
+        if (std::any_of(configs.begin(), configs.end(), [&](const Config& c) { return c.table == s.table; }))
+            ok = ok && b.countRows(s.table, b.goodRows);
     b.stopNode();
     if (!ok) return 2;
     FILE* sink = out.empty() ? stdout : std::fopen(out.c_str(), "w");

@@ -31,8 +31,15 @@ function(zq_add_gtest name)
   # discovered tests' ENVIRONMENT property keeps only its first one). Tests
   # get a registry in the build tree unless they name their own, so that no
   # test writes the user's own registry folder.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;ZQ_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/Testing/registry;${T_ENVIRONMENT}")
+  set(launcher env ZQ_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/Testing/registry ${T_ENVIRONMENT})
+  # A program run with pam_wrapper preloaded takes the machine-wide turn of
+  # the tests' wrapped starts (testing/PamWrapperFolder.h) for its whole run,
+  # taken before the wrapper is loaded: pam_wrapper gives every wrapped
+  # process a folder at its start, and two that start at once race for it.
+  if("PAM_WRAPPER=1" IN_LIST T_ENVIRONMENT)
+    list(PREPEND launcher flock -w 600 -o /tmp/zqtest-pam-wrapper.lock)
+  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   # Listed when CTest runs, not right after the link: a program run as soon as
   # it is linked can fail with "Text file busy" while another job that the
   # build started meanwhile still holds the linker's output open.

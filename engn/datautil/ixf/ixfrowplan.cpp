@@ -95,8 +95,9 @@ bool mayBeLong(const RowStep& s) {
     return longest > s.limit;
 }
 
-// The straight form: each value's step with its pointers. False when a step's value may be
-// over-long (its check and undo go column by column) or no memory was left.
+// The straight form: each value's step with its pointers. False when a
+// step's value may be over-long (its check and undo go column by column)
+// or no memory was left.
 bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
     static const int16_t kNotNull = 0;
     static const uint8_t kNoPrefix[2] = {0, 0};

@@ -56,9 +56,8 @@ struct IxfRowPlan {
     const sqlz_value* values;
     int32_t count;
     bool usable;
-    // No text value of any row can exceed its target, so a row whose
-    // records came whole is prepared list by list instead of column by
-    // column.
+    // No text value of any row can exceed its target, so no row is
+    // rejected: the straight steps check and prepare a row in one pass.
     bool straight;
     ixf::RowStep* steps;
     // The values the rows read, and those of absent columns (their preset

@@ -295,7 +295,8 @@ extern "C" KVT_EXPORT uint32_t sqluvtun_route_in(sqle_kvtra* request) {
     const uint32_t to = agent->database && agent->database->codepage ? agent->database->codepage : from;
     char* table = copyOf(request->triplet[kUnloadTable], kLongestName);
     char* schema = request->count > kUnloadSchema ? copyOf(request->triplet[kUnloadSchema], kSchemaWidth) : nullptr;
-    uint32_t flags = SQLE_REPLY_FAILED;
+    uint32_t flags = SQLE_REPLY_FAILED;  // its 0x20000 is not the unload's end
+    bool ran = false;
     if (!table || !schema) {
         sqluv_update_sqlca(SQLO_NO_MEMORY, kUnloadProbe, 0, nullptr, ca);
     } else if (sqluReqCodepageConvert(from, to, &table, nullptr, 1, 0, ca) == 0 &&
@@ -304,6 +305,7 @@ extern "C" KVT_EXPORT uint32_t sqluvtun_route_in(sqle_kvtra* request) {
         std::snprintf(c->table, sizeof c->table, "%s", table);
         agent->utilityFlags |= SQLE_AGENT_UTILITY_RUNNING;
         flags = sqluvtun(schema, table, operation, historyGiven ? &history.media : nullptr, &c->work, staticData, ca);
+        ran = true;
         agent->utilityFlags &= ~uint32_t(SQLE_AGENT_UTILITY_RUNNING);
         flags &= ~uint32_t(SQLU_UNLOAD_REPLY_ERROR);
     }
@@ -311,7 +313,8 @@ extern "C" KVT_EXPORT uint32_t sqluvtun_route_in(sqle_kvtra* request) {
     if (schema) (void)sqlofmblkEx(schema);
     // The conversation goes on until a request ends the unload; a new one
     // starts when its first request left the agent unloading.
-    const bool open = !(flags & SQLU_UNLOAD_REPLY_DONE) && (c == kept || agent->utilityState == SQLU_UTILITY_UNLOADING);
+    const bool open = ran ? !(flags & SQLU_UNLOAD_REPLY_DONE) && (c == kept || agent->utilityState == SQLU_UTILITY_UNLOADING)
+                          : c == kept;
     if (open && c != kept) {
         app->utilityBlock = c;
         app->utilityRequest = SQLE_REQUEST_UNLOAD;

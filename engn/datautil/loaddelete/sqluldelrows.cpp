@@ -36,25 +36,45 @@ std::vector<sqlulDelRow> sqlulMergeDeleteRows(std::vector<sqlulDelEntry> rids, s
     return rows;
 }
 
+namespace {
+
+// `value` (below 10^width) as `width` decimal digits with leading zeros,
+// as "%.<width>d" writes it.
+void appendDigits(std::string& out, uint32_t value, int width) {
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = char('0' + value % 10);
+    out.append(digits, size_t(width));
+}
+
+}  // namespace
+
 std::string sqlulViolationText(const sqlulDelRow& row) {
+    // Written digit by digit: the phase builds one for every row it removes.
     std::string detail;
     if (!row.links.empty()) {
-        char item[32];
-        std::snprintf(item, sizeof item, "%.4d", int(row.links.size() % 10000));
-        detail = item;
+        detail.reserve(4 + 9 * row.links.size());
+        appendDigits(detail, uint32_t(row.links.size() % 10000), 4);
         for (const sqlulDelEntry& e : row.links) {
-            std::snprintf(item, sizeof item, "%.4d%.5d", int(e.value % 10000), int(e.reason % 100000));
-            detail += item;
+            appendDigits(detail, uint32_t(e.value % 10000), 4);
+            appendDigits(detail, uint32_t(e.reason % 100000), 5);
         }
     }
-    char head[64];
     // A row two unique indexes refused is named by the first of them.
-    const int index = row.indexIds.empty() ? 0 : int(row.indexIds.front() % 100000);
-    if (row.links.empty())
-        std::snprintf(head, sizeof head, "00001I00005%.5d", index);
-    else if (row.indexIds.empty())
-        std::snprintf(head, sizeof head, "00001L%.5d", int(detail.size() % 100000));
-    else
-        std::snprintf(head, sizeof head, "00002I00005%.5d : L%.5d", index, int(detail.size() % 100000));
-    return head + detail;
+    const uint32_t index = row.indexIds.empty() ? 0 : uint32_t(row.indexIds.front() % 100000);
+    const uint32_t detailLength = uint32_t(detail.size() % 100000);
+    std::string text;
+    text.reserve(32 + detail.size());
+    if (row.links.empty()) {
+        text = "00001I00005";
+        appendDigits(text, index, 5);
+    } else if (row.indexIds.empty()) {
+        text = "00001L";
+        appendDigits(text, detailLength, 5);
+    } else {
+        text = "00002I00005";
+        appendDigits(text, index, 5);
+        text += " : L";
+        appendDigits(text, detailLength, 5);
+    }
+    return text + detail;
 }

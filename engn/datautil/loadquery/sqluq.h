@@ -90,6 +90,12 @@ int sqluqReadPartitionFile(struct sqle_agent_privatecb* agent, const SQLU_PARTIT
 int sqluqCleanupPartitions(struct sqle_agent_privatecb* agent, SQLU_PARTITION_AREA* area);
 int sqluqCleanupPartition(struct sqle_agent_privatecb* agent, const SQLU_PARTITION_AREA* area, uint32_t partition,
                           struct sqlca* status);
+// The name from the application's code page (the process's, as the
+// other route-ins take it) into the database's when they differ: at most
+// 963 bytes converted into a 964-byte buffer, a conversion with
+// substitutes taken. 0, or -3012 ("cpcv" in the diagnostic log).
+#define SQLUQ_NAME_ROOM 964
+int sqluqConvertName(const std::string& name, std::string* out, struct sqle_agent_privatecb* agent, struct sqlca* ca);
 // "schema.name" (either part delimited; no schema: the current
 // authorization id) into the table's ids: 0, or the sqlcode set (-2203 for
 // a schema above 96 or a name above 390 characters, -2306 for a table

@@ -352,7 +352,9 @@ int locate(Query& q) {
         q.state = 0x2;  // a load's files are there
         return 0;
     }
-    if (int rc = sqluqParseTableName(q.agent, name, &q.pool, &q.table, q.ca)) return rc;
+    std::string converted;
+    if (int rc = sqluqConvertName(name, &converted, q.agent, q.ca)) return rc;
+    if (int rc = sqluqParseTableName(q.agent, converted, &q.pool, &q.table, q.ca)) return rc;
     if (q.flags & SQLUQ_PARTITIONED) {
         // The partitions to ask are those the load's work area names: the
         // agent's own when it runs the load (or a walk of this query is

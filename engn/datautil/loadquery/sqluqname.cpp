@@ -1,6 +1,7 @@
 // The load query's table: its name parsed and resolved to the table's ids
 // (the catalog first, then the load list), a temporary-files path or a
 // temporary file's name read back into the ids, and the table's state.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,11 @@
 #include <vector>
 
 #include "sqld.h"
+#include "kvtnumbers.h"
+#include "sqlocp.h"
 #include "sqleagent.h"
 #include "sqluq.h"
+#include "sqlutext.h"
 
 namespace {
 
@@ -224,4 +228,29 @@ int sqluqBaseIsTheTables(sqle_agent_privatecb* agent, uint16_t poolId, uint16_t 
     const std::string a = realOf(fs::path(located).parent_path().string());
     const std::string b = realOf(fs::path(base).parent_path().string());
     return !a.empty() && a == b;
+}
+
+int sqluqConvertName(const std::string& name, std::string* out, sqle_agent_privatecb* agent, sqlca* ca) {
+    uint32_t from = 0;
+    (void)sqluGetCodePageKind(&from);
+    const uint32_t to = agent && agent->database ? agent->database->codepage : 0;
+    if (from == 0 || to == 0 || from == to) {
+        *out = name;
+        return 0;
+    }
+    char converted[SQLUQ_NAME_ROOM] = {};
+    SQLO_CPCV_OUTPUT o{};
+    o.target = converted;
+    o.room = SQLUQ_NAME_ROOM - 1;
+    o.option24 = o.option25 = o.option26 = 1;
+    const char* source = name.data();
+    uint32_t left = 0;
+    const int rc = sqlocpcv(&source, std::min<size_t>(name.size(), SQLUQ_NAME_ROOM - 1), from, to, 0, &o, &left);
+    if (rc != 0 && uint32_t(rc) != uint32_t(SQLO_CP_SUBSTITUTED)) {
+        sqluReportErrToDiag("cpcv", rc, 0, __LINE__, kModule);
+        sqluqSetCa(ca, -3012, nullptr, 0);
+        return -3012;
+    }
+    out->assign(converted, std::min<size_t>(o.count, SQLUQ_NAME_ROOM - 1));
+    return 0;
 }

@@ -15,14 +15,14 @@ bool opened(int rc) { return rc == 0 || rc == SQLO_QUEUE_OPEN; }
 
 // A media EDU without its body tells the agent at its initiate, so that
 // the load ends with an error instead of waiting for data that never comes.
-void reportNoBody(const char* agentQueue) {
+void reportNoBody(const char* agentQueue, int32_t code = SQLU_SQLCODE_SYSTEM_ERROR) {
     SQLO_QUE_DESC q{};
     if (!opened(sqloOpenQue(0, &q, agentQueue, SQLO_QUE_OPEN_WRITE))) return;
     SQLU_ERROR_MSG m;
     std::memset(&m, 0, sizeof m);
     sqlulMsgHeader(reinterpret_cast<SQLU_MSG_HEAD*>(&m), sizeof m, sqluKind::SQLU_ERROR_MSG, kvtEduCurrentId());
     sqloinca(&m.ca);
-    m.ca.sqlcode = SQLU_SQLCODE_SYSTEM_ERROR;
+    m.ca.sqlcode = code;
     std::memcpy(m.ca.sqlerrp, "SQLULSTD", 8);
     (void)sqlowque(&q, &m, SQLU_MSG_PRIORITY_CONTROL);
     (void)sqlocque(&q);
@@ -75,7 +75,7 @@ namespace {
 
 // The body of a load EDU of `type`; it reads only what the agent set
 // before the spawns.
-void standIn(void* block, uint32_t size, int32_t type) {
+void standIn(void* block, uint32_t size, int32_t type, int32_t code = SQLU_SQLCODE_SYSTEM_ERROR) {
     if (block == nullptr || size < sizeof(SQLU_EDU_PARMS)) return;
     const SQLU_EDU_PARMS* p = static_cast<const SQLU_EDU_PARMS*>(block);
     sqlucacb* c = static_cast<sqlucacb*>(p->context);
@@ -86,7 +86,7 @@ void standIn(void* block, uint32_t size, int32_t type) {
         if (rc != 0) sqluReportErrToDiag("stand-in EDU agent", rc, type, __LINE__, kModule);
     }
     // Without its body the EDU cannot take part: it says so at once.
-    reportNoBody(c->queueTable->pAgentEDU->queue->name);
+    reportNoBody(c->queueTable->pAgentEDU->queue->name, code);
     SQLO_QUE_DESC own{};
     if (opened(sqloOpenQue(0, &own, p->queueName, SQLO_QUE_OPEN_READ))) {
         waitForTerminate(&own, false);
@@ -102,7 +102,12 @@ void standIn(void* block, uint32_t size, int32_t type) {
 extern "C" void sqlulStandInFormatter(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_FORMATTER); }
 extern "C" void sqlulStandInRidder(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_RIDDER); }
 extern "C" void sqlulStandInBM(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_BM); }
-extern "C" void sqlulStandInScanner(void* block, uint32_t size) { standIn(block, size, SQLU_EDU_TSCAN); }
+// The long-field and LOB scanners of a RESTART with a copy: not built yet,
+// so such a restart ends with -2038 rather than make a copy without the
+// long values its killed attempt wrote.
+extern "C" void sqlulStandInScanner(void* block, uint32_t size) {
+    standIn(block, size, SQLU_EDU_TSCAN, SQLU_SQLCODE_INTERNAL);
+}
 extern "C" void sqlulStandInTableScanner(void* block, uint32_t size) {
     // The table scanner's block leads back to the common area.
     if (block == nullptr || size < sizeof(SQLU_EDU_PARMS)) return;

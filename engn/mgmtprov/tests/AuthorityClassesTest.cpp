@@ -335,7 +335,9 @@ TEST_F(AuthorityClasses, ATableGrantToARoleOfTheServerShowsNativelyAndItsRevokeR
     }
     EXPECT_EQ(put(u"JQZKVT_TableAuthority", {T(u"Name", u"ADM.T"), T(u"UserName", wideUser), T(u"SELECT", u"N")}),
               Ran{"REVOKE SELECT ON TABLE \"ADM\".\"T\" FROM USER \"" + narrow(upperOf(wideUser)) + "\""});
-    if (postgres) EXPECT_EQ(native(user), "INSERT\n");
+    if (postgres) {
+        EXPECT_EQ(native(user), "INSERT\n");
+    }
     EXPECT_EQ(del(authPath(u"JQZKVT_TableAuthority", u"adm.t", wideUser)).size(), 1u);
     // A group's revoke names GROUP: without it the store would read a user and revoke nothing.
     EXPECT_EQ(del(authPath(u"JQZKVT_TableAuthority", u"adm.t", wideGroup)),

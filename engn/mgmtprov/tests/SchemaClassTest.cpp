@@ -36,8 +36,9 @@ TEST_F(SchemaClass, PutMakesTheSchemaWithItsOwnerAndDropRestrictWaitsForItsTable
     std::vector<std::u16string> order;
     for (const auto& o : all.objects) order.push_back(property(o.get(), u"Name"));
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "by SCHEMANAME";
-    if (backend_ == zqtest::Backend::PostgreSQL)
+    if (backend_ == zqtest::Backend::PostgreSQL) {
         EXPECT_EQ(psql("SELECT count(*) FROM pg_namespace WHERE nspname = 'sales'"), "1\n");
+    }
 
     const Call one = getPath(schemaPath(u"sales"));
     ASSERT_EQ(one.objects.size(), 1u);

@@ -50,8 +50,9 @@ TEST_F(ViewClass, CreateMakesTheViewWhichTheListAndTheLookupShow) {
     }
     EXPECT_TRUE(getPath(u"JQZKVT_View.Name=\"OTHER.SALES\"").objects.empty());
     EXPECT_EQ(catalogRows("count(*)", "VIEWS", "VIEWSCHEMA = 'ADM'"), "2\n");
-    if (backend_ == zqtest::Backend::PostgreSQL)
+    if (backend_ == zqtest::Backend::PostgreSQL) {
         EXPECT_EQ(psql("SELECT count(*) FROM pg_views WHERE schemaname = 'adm'"), "2\n");
+    }
 
     recorder.clear();
     const Call dropped = remove(u"JQZKVT_View.Name=\"adm.sales\"");

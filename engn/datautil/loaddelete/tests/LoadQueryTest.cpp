@@ -18,6 +18,7 @@
 #include "sqloedu.h"
 #include "sqluvld.h"
 #include "sqluq.h"
+#include "sqlutext.h"
 
 namespace {
 
@@ -149,6 +150,31 @@ TEST_P(LoadQuery, ATableWithoutAPendingLoadReportsNoMessagesAndZeroCounters) {
         EXPECT_EQ(q.wanted, 0);
         for (int i = 0; i < 12; ++i) EXPECT_EQ(q.words[i], 0u) << i;
         EXPECT_EQ(q.words[12] & 0x40, 0u) << "not load pending";
+    });
+}
+
+// The table name goes from the application's code page (the process's)
+// into the database's: into another that holds its letters the query
+// finds the table as before; into one that has no conversion it answers
+// -3012 and looks nothing up.
+TEST_P(LoadQuery, TheTableNameIsConvertedIntoTheDatabasesCodePage) {
+    uint32_t process = 0;
+    (void)sqluGetCodePageKind(&process);
+    if (process == 0) GTEST_SKIP() << "the process has no code page";
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        const uint32_t kept = agent->database->codepage;
+        const struct {
+            uint32_t database;
+            int32_t sqlcode;
+        } cases[] = {{process == 1208 ? 819u : 1208u, 0}, {1, -3012}, {process, 0}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.database);
+            agent->database->codepage = c.database;
+            QueryRequest q("KVTOWNER.T");
+            q.run();
+            EXPECT_EQ(q.ca.sqlcode, c.sqlcode) << tokensOf(q.ca);
+        }
+        agent->database->codepage = kept;
     });
 }
 

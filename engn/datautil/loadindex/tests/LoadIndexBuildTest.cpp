@@ -500,6 +500,72 @@ TEST_P(LoadIndexBuildRun, ARestartWithACopyHandsThePagesBeforeItToTheCopy) {
     sqlo_force_refresh_env();
 }
 
+// A RESTART with a copy of a table with a LOB column asks for the long
+// values' scanners too; until they are built it ends with -2038 rather
+// than make a copy without the values its killed attempt wrote, and a
+// TERMINATE gives the rows before the killed load back.
+TEST_P(LoadIndexBuildRun, ARestartWithACopyOfATableWithALobColumnEndsWithMinus2038) {
+    harness_.reset();
+    std::filesystem::remove_all(db_);
+    open();
+    setLogRetain();
+    open();
+    setenv("KVTINSTANCE", "KVTT", 1);
+    sqlo_force_refresh_env();
+    ddl(dms() ? "CREATE TABLESPACE TS MANAGED BY DATABASE USING (FILE 'tsfile.dat' 512)"
+              : "CREATE TABLESPACE TS MANAGED BY SYSTEM USING ('tsdir')");
+    ddl("CREATE TABLE T (C1 INTEGER NOT NULL, C2 VARCHAR(20), C3 CLOB(1K)) IN TS");
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "T", &pool_, &table_), 0);
+    kvtCatalogSnapshotRelease(snap);
+    const std::string base = scratch_.file("base.del"), file = scratch_.file("restarted.del");
+    std::ofstream(base) << inputOf(0, 1500);
+    std::ofstream(file) << inputOf(1500, 3000);
+    copyFolder_ = scratch_.folder("base");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, base, 'R', ca, 1, SQLU_INDEX_AUTOSELECT);
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    harness_.reset();  // the child opens the database itself
+    copyFolder_ = scratch_.folder("killed");
+    saveCount_ = 1000;
+    const int status = zqtest::inChild([&] {
+        open();
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            kvtKillPointSet("loadcp.recorded", 2);
+            sqlca ca;
+            (void)load(agent, file, 'I', ca, 1, SQLU_INDEX_AUTOSELECT);
+        });
+        return 4;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ended before its second consistency point";
+    open();
+    copyFolder_ = scratch_.folder("restart");
+    restart_ = true;
+    {
+        ScanWatch watch;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            sqlca ca;
+            (void)load(agent, file, ' ', ca, 1, SQLU_INDEX_AUTOSELECT);
+            EXPECT_EQ(ca.sqlcode, -2038) << tokensOf(ca);
+        });
+        EXPECT_EQ(g_scan.option, 0) << "the scan asked for the long values' scanners";
+    }
+    restart_ = false;
+    saveCount_ = 0;
+    copyFolder_.clear();
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        const sqlca ca = terminatePending(agent, 'L');
+        EXPECT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    EXPECT_EQ(ridOfLine().size(), 1500u);
+    open();
+    unsetenv("KVTINSTANCE");
+    sqlo_force_refresh_env();
+}
+
 // An MDC table M (REGION, CITY) in blocks of four pages, loaded through
 // the table driver with REBUILD indexing.
 class LoadIndexBuildMdc : public LoadIndexBuildRun {

@@ -21,6 +21,7 @@
 #include "sqlu.h"
 #include "sqluhist.h"
 #include "sqluint.h"
+#include "sqlutext.h"
 #include "sqluunload.h"
 
 namespace {
@@ -235,6 +236,18 @@ TEST_F(UnloadDriver, TheRouteInKeepsTheConversationInTheApplicationsSlotUntilThe
         EXPECT_EQ(agent->utilityFlags & SQLE_AGENT_UTILITY_RUNNING, 0u) << "set for the call only";
         auto* work = static_cast<SQLU_UNLOAD_WORK*>(agent->application->utilityBlock);
         EXPECT_EQ(work->lastObjectId, t_.tableId);
+        uint32_t process = 0;
+        (void)sqluGetCodePageKind(&process);
+        if (process) {
+            // A request whose names cannot be converted fails alone: the unload goes on.
+            const uint32_t kept = agent->database->codepage;
+            agent->database->codepage = 1;
+            UnloadRequest unreadable("T", SQLU_UNLOAD_OP_HISTORY);
+            EXPECT_EQ(unreadable.run(), uint32_t(SQLE_REPLY_FAILED));
+            agent->database->codepage = kept;
+            EXPECT_EQ(agent->application->utilityBlock, work);
+            EXPECT_EQ(agent->utilityState, SQLU_UTILITY_UNLOADING);
+        }
         UnloadRequest history("T", SQLU_UNLOAD_OP_HISTORY);
         history.historyGiven = 1;
         history.history = std::string("S/unload/routed.ixf") + '\0';

@@ -5,13 +5,15 @@
 // ZQ_TEST_DB chooses, then a page-store database of the same instance.
 //
 // Import and Export go through the data movement utilities on the
-// provider's connection, on the SQL store and on the page store; the
-// files lie in the folder the test names as the provider's file root.
+// provider's connection, on the SQL store (a file written here and one
+// that kvtgen wrote) and on the page store; the files lie in the folder
+// the test names as the provider's file root.
 // Backup runs on the page store through the node's utility library (an SQL
 // store answers it with the store's refusal), and so does Restore.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -217,6 +219,23 @@ TEST_F(MgmtProvE2E, AnInstanceItsDatabasesTablesAndAuthoritiesThroughKvtwmic) {
     EXPECT_EQ(fileText(files_ + "/t1back.del"), rows);
     EXPECT_EQ(storeQuery(1, "ADM.db", "SELECT ID, NOTE FROM T1 ORDER BY ID", "SELECT id, note FROM adm.t1 ORDER BY id"),
               "3|a \"quoted\" note\n4|\n7|x,y\n");
+
+    // A file that kvtgen wrote, in and out: the same bytes back.
+    const std::string shape = "CREATE TABLE T3 (A INTEGER NOT NULL, B VARCHAR(20), C DECIMAL(9,2))";
+    std::ofstream(files_ + "/t3.sql") << shape << "\n";
+    const std::string generated = run({KVTGEN_PROGRAM, "--schema", files_ + "/t3.sql", "--seed", "7", "--rows", "200",
+                                       "--format", "del", "--out", files_ + "/t3"});
+    const std::string original = fileText(files_ + "/t3.del");
+    ASSERT_EQ(std::count(original.begin(), original.end(), '\n'), 200) << generated;
+    const std::vector<std::string> movedGenerated = session(
+        connect + "exec\tJQZKVT_Database.Name=\"E2EDB\"\tSQLExecDirect\tStatement=CREATE TABLE ADM." + shape.substr(13) +
+        "\n" + moveRows("ADM.T3", "t3.del", "{ \"A\", \"B\", \"C\" }", "SELECT A, B, C FROM ADM.T3", "t3back.del"));
+    ASSERT_EQ(movedGenerated.size(), 4u) << lastErr_;
+    for (size_t i = 0; i < movedGenerated.size(); ++i)
+        EXPECT_TRUE(succeeded(movedGenerated[i])) << i + 1 << ": " << movedGenerated[i];
+    EXPECT_NE(movedGenerated[2].find("RowsInserted = 200"), std::string::npos) << movedGenerated[2];
+    EXPECT_NE(movedGenerated[3].find("RowsExported = 200"), std::string::npos) << movedGenerated[3];
+    EXPECT_EQ(fileText(files_ + "/t3back.del"), original);
 
     // A second process: its own connection; the revoke and the list of the rows.
     const std::vector<std::string> revoked = session(

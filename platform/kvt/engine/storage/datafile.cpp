@@ -75,18 +75,14 @@ int DataFile::write(const void* buffer, size_t length, uint64_t offset, bool all
         size_t rest = 0;
         rc = kvtWriteAt(cached_, static_cast<const char*>(buffer) + written, length - written, offset + written, &rest);
     }
-    // Marked after the write: a sync that clears the mark before it either
-    // started after the write or leaves the mark for the next one.
-    unsynced_.store(true, std::memory_order_release);
+    // Marked after the write, so that a sync that counts the mark began
+    // after the write.
+    turn_.mark();
     return rc;
 }
 
 int DataFile::sync() {
-    if (int failed = syncFailure_.load(std::memory_order_acquire)) return failed;
-    if (!unsynced_.exchange(false, std::memory_order_acq_rel)) return 0;
-    int rc = sqlofsync(cached_);
-    if (rc != 0) syncFailure_.store(rc, std::memory_order_release);
-    return rc;
+    return turn_.sync([this] { return sqlofsync(cached_); });
 }
 
 int syncFiles(const std::vector<std::shared_ptr<DataFile>>& files) {
@@ -127,7 +123,7 @@ int DataFile::size(uint64_t& bytes) const {
 
 int DataFile::resize(uint64_t bytes) {
     if (int rc = sqlonewsize(cached_, static_cast<uint32_t>(bytes), static_cast<uint32_t>(bytes >> 32))) return rc;
-    unsynced_.store(true, std::memory_order_release);
+    turn_.mark();
     return sync();
 }
 
@@ -138,7 +134,7 @@ int DataFile::allocate(uint64_t bytes, bool synced) {
     if (error == EOPNOTSUPP || error == EINVAL) return resize(bytes);
     if (error == ENOSPC || error == EDQUOT) return SQLO_DEVICE_FULL;
     if (error != 0) return SQLO_NOT_OPENABLE;
-    unsynced_.store(true, std::memory_order_release);
+    turn_.mark();
     return synced ? sync() : 0;
 }
 
@@ -148,7 +144,7 @@ int DataFile::punchHole(uint64_t offset, uint64_t length, bool& punched) {
     if (fallocate(cached_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
                   static_cast<off_t>(length)) == 0) {
         punched = true;
-        unsynced_.store(true, std::memory_order_release);
+        turn_.mark();
         return 0;
     }
     return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : SQLO_CALL_FAILED;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sqlofile.h"
+#include "syncturn.h"
 
 namespace kvt::storage {
 
@@ -57,10 +58,9 @@ public:
     int punchHole(uint64_t offset, uint64_t length, bool& punched);
     int seekRegion(uint64_t offset, bool data, uint64_t& at) const;
 
-    // Whether a sync has anything to do (a write since the last, or a failure to answer).
-    bool syncDue() const {
-        return unsynced_.load(std::memory_order_acquire) || syncFailure_.load(std::memory_order_acquire) != 0;
-    }
+    // Whether a sync has anything to do (a write no completed sync covers,
+    // or a failure to answer).
+    bool syncDue() const { return turn_.due() || turn_.failure() != 0; }
     bool hasDirect() const { return direct_ >= 0; }
     const std::string& path() const { return path_; }
     void rename(const std::string& path) { path_ = path; }
@@ -73,8 +73,7 @@ private:
     std::string path_;
     SQLO_FHANDLE cached_;
     SQLO_FHANDLE direct_;
-    std::atomic<bool> unsynced_{false};
-    std::atomic<int> syncFailure_{0};
+    SyncTurn turn_;
 };
 
 // Syncs the files together: those with something to sync from up to

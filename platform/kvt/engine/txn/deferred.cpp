@@ -20,8 +20,9 @@ namespace kvt::txn {
 namespace {
 
 // How long committed pages wait for the writer, and how many commits'
-// pages it lets gather before it writes sooner.
-constexpr auto kWriteAfter = std::chrono::milliseconds(500);
+// pages it lets gather before it writes sooner. The wait bounds what a
+// restart redoes and how far back the log's head stays.
+constexpr auto kWriteAfter = std::chrono::seconds(2);
 constexpr size_t kMostEntries = 256;
 
 void addForced(Unit& unit, const SQLB_OBJECT_DESC& object) {
