@@ -250,13 +250,13 @@ void registerAll() {
                                          std::to_string(bms) + "/savecount:" + std::to_string(save) + "/direct";
                 benchmark::RegisterBenchmark(name.c_str(), BM_LoadPages, table, bms, save, "oflag=direct")
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(3)
+                    ->Iterations(5)
                     ->UseRealTime();
                 if (save == 0 && bms != 2) {
                     const std::string fsync = name.substr(0, name.size() - 6) + "fsync";
                     benchmark::RegisterBenchmark(fsync.c_str(), BM_LoadPages, table, bms, save, "conv=fsync")
                         ->Unit(benchmark::kMillisecond)
-                        ->Iterations(3)
+                        ->Iterations(5)
                         ->UseRealTime();
                 }
             }
@@ -271,13 +271,13 @@ int main(int argc, char** argv) {
         for (int bms : {1, 2, 4})
             for (int save : {0, 100000}) {
                 const std::string run = std::string("BM_LoadPages/") + space + "/bms:" + std::to_string(bms) +
-                                        "/savecount:" + std::to_string(save) + "/direct/iterations:3/real_time";
+                                        "/savecount:" + std::to_string(save) + "/direct/iterations:5/real_time";
                 comparisons.push_back({std::string("load pages, ") + space + ", " + std::to_string(bms) +
                                            " BMs, SAVECOUNT " + std::to_string(save) + " against dd oflag=direct, MB",
                                        {run, "class_per_s"}, {run, "raw_per_s"}, save == 0 ? 0.7 : 0});
                 if (save == 0 && bms != 2) {
                     const std::string f = std::string("BM_LoadPages/") + space + "/bms:" + std::to_string(bms) +
-                                          "/savecount:0/fsync/iterations:3/real_time";
+                                          "/savecount:0/fsync/iterations:5/real_time";
                     comparisons.push_back({std::string("load pages, ") + space + ", " + std::to_string(bms) +
                                                " BMs against dd conv=fsync, MB",
                                            {f, "class_per_s"}, {f, "raw_per_s"}, 0});

@@ -12,7 +12,8 @@
 // that stores fewer or more rows, or a row twice, ends the program. The
 // purge limit lies above the messages sent, so that no row is purged
 // (neither side purges). SQLite control file unless ZQ_TEST_DB says
-// otherwise.
+// otherwise; there both sides' commits end without a flush of the file's
+// write-ahead log, as the logger's do (LogTable::commitsWithoutFlush).
 //
 //   build/release/bench/bench_logger
 #include <benchmark/benchmark.h>
@@ -99,6 +100,8 @@ double batchedSeconds(LoggerHarness& h, int commitEvery) {
     LogKinds kinds(resolver);
     LogTable table(h.connection, h.db.prefix());
     table.next = 1;
+    // Committed as the logger commits its rows, without a flush each.
+    if (table.commitsWithoutFlush() != 0) fail("the commits' setting is refused");
     if (table.prepareInsert() != 0) fail("the insert does not prepare");
     if (table.beginWork() != 0) fail("no unit of work");
     std::vector<LogRow> rows(static_cast<size_t>(commitEvery));
@@ -131,6 +134,8 @@ double directSeconds(LoggerHarness& h, int commitEvery, bool batched) {
     LogKinds kinds(resolver);
     LogTable table(h.connection, h.db.prefix());
     table.next = 1;
+    // Committed as the logger commits its rows, without a flush each.
+    if (table.commitsWithoutFlush() != 0) fail("the commits' setting is refused");
     if (table.prepareInsert() != 0) fail("the insert does not prepare");
     // The harness's connection commits on its own: its rows are committed
     // here, at the interval given.

@@ -189,7 +189,8 @@ ZQRC HubLogger::claim(const char*& errorPoint) {
 // and puts the connection under the store-outage policy.
 ZQRC HubLogger::connectAndClaim() {
     bool claimed = false;
-    ZQRC rc = connection().claimExclusive(parameters_.qualifier, "LogMsgs", claimed);
+    ZQRC rc = table_->commitsWithoutFlush();
+    if (rc == 0) rc = connection().claimExclusive(parameters_.qualifier, "LogMsgs", claimed);
     if (rc == 0 && claimed) rc = outage_.guard(connection(), parameters_.qualifier);
     if (rc != 0 || claimed) return rc;
     return makeFailure({.code = loggercode::kLogTableTaken,

@@ -275,6 +275,24 @@ ZQRC LogTable::holds(bool& same) {
     return rc != 0 ? rc : freed;
 }
 
+// SQLite takes the setting only outside a unit of work: it is made in
+// automatic commit.
+ZQRC LogTable::commitsWithoutFlush() {
+    ZQOdbcConnect& c = connection_;
+    if (c.dialect().kind() != SqlDialect::SQLite) return ZQRC();
+    ZQSTRING schema;
+    ZQRC rc = c.dialect().identifier(qualifier_, schema);
+    const bool manual = c.isManualCommit();
+    if (rc == 0 && manual) rc = c.commit();
+    if (rc == 0 && manual) rc = c.connectOptionAuto();
+    if (rc == 0) rc = c.executeStmt("PRAGMA " + schema + ".synchronous = NORMAL", 0);
+    if (manual) {
+        const ZQRC restored = c.connectOptionManual();
+        if (rc == 0) rc = restored;
+    }
+    return rc;
+}
+
 ZQRC LogTable::commit() { return connection_.commit(); }
 
 ZQRC LogTable::beginWork() {

@@ -72,6 +72,16 @@ public:
     // Sets the next record number from the highest stored one (1 for an
     // empty table). A failure names its step in errorPoint.
     ZQRC number(const char*& errorPoint);
+    // The logger's commits on an SQLite control file end without syncing the
+    // file's write-ahead log (synchronous NORMAL, this connection only), so that
+    // the file's write lock, which the server's units of work wait for, is held
+    // for the insert and not for a disk flush as well. In write-ahead logging
+    // the file stays whole through any crash; what a power loss can take is the
+    // last log rows committed before it, rows whose senders were never told
+    // they were stored (those still queued here are no safer). The server's own
+    // commits stay synchronous, and each of them, like every checkpoint, syncs
+    // the log rows written before it.
+    ZQRC commitsWithoutFlush();
     // Prepares the insert on the insert cursor.
     ZQRC prepareInsert();
     // Binds the 42 parameters of the insert to the row: texts cut to their

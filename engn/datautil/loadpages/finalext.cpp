@@ -1,6 +1,7 @@
 // The end of the data: the last page buffer completed, the TOTALFREESPACE
 // pages added behind the last row, the load's last consistency point, and
 // the index build's hook for the end of the data.
+#include <algorithm>
 #include <cmath>
 
 #include "sqlt.h"
@@ -34,6 +35,19 @@ extern "C" int sqluRidderAddFreeSpacePages(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     return rc;
 }
 
+extern "C" int sqlulReleaseExtentsAhead(SQLU_PAGE_STATE* ps) {
+    if (!ps->extentMode || !ps->aheadTaken || ps->extentSize == 0) return 0;
+    const uint64_t used = (uint64_t(ps->pagesUsed) + ps->extentSize - 1) / ps->extentSize * ps->extentSize;
+    const uint32_t keep = uint32_t(std::max<uint64_t>(used, ps->pagesBeforeAhead));
+    uint32_t pages = 0;
+    int rc = sqlbGetObjSize(ps->globals, &ps->dataObj, ps->pageSize, &pages);
+    if (rc == 0 && pages > keep) rc = sqlbTruncateObject(&ps->dataObj, keep, ps->globals, SQLB_TRUNCATE_RELEASE);
+    if (rc != 0) sqluReportErrToDiag("sqlbTruncateObject()", rc, int32_t(keep), __LINE__, kModule);
+    ps->aheadTaken = 0;
+    ps->aheadPages = 0;
+    return rc;
+}
+
 extern "C" int32_t sqluRidderFinalExtent(sqlucacb* c, SQLU_PAGE_STATE* ps, int32_t endKind) {
     sqlulacb* acb = c->pLoadACB;
     if (acb->loadMode == 'A') return 0;
@@ -43,6 +57,7 @@ extern "C" int32_t sqluRidderFinalExtent(sqlucacb* c, SQLU_PAGE_STATE* ps, int32
         if (ps->currentBuf) ps->currentBuf->bufClass = SQLU_TBUF_CLASS_PAGES;
         rc = sqluRidderAddFreeSpacePages(c, ps);
     }
+    if (rc == 0) rc = sqlulReleaseExtentsAhead(ps);
     if (rc == 0) {
         ps->rowsAtBoundary = acb->stats.rowsLoaded;
         ps->boundaryPage = ps->nextPage;

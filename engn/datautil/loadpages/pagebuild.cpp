@@ -1,7 +1,9 @@
 // Page construction: the data pages the placing thread builds in place
 // inside page buffers, the FSCR pages that note every page's free bytes,
 // and the hand-over of completed page buffers to the buffer manipulators.
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "kvtnumbers.h"
 #include "sqlt.h"
@@ -88,10 +90,60 @@ void appendToChain(SQLU_PAGE_STATE* ps, SQLU_TBUF* b) {
     ps->chainTail = b;
 }
 
+// In extent mode a new extent is taken several at a time (up to
+// SQLU_EXTENTS_AHEAD_BYTES): every growth of the object rewrites the table
+// space's object table in the container that the buffer manipulators write
+// into, and one such write per extent held the placing thread behind their
+// writes. Only a table space that has room for all of them grows ahead;
+// else (and at the page limit) one extent at a time, as before. A table
+// whose long-field or LOB objects lie in the data object's table space
+// grows one extent at a time too: those objects grow during the load as
+// well, and extents the data object holds ahead could leave them no room.
+bool sharesPoolWithLongObjects(const sqlucacb* c, const SQLU_PAGE_STATE* ps) {
+    const SQLD_TCB* t = c->tableTCB;
+    if (!t) return true;
+    for (const SQLB_OBJECT_DESC* o : {&t->longDesc, &t->lobDesc, &t->lobAllocDesc})
+        if (o->objectId != 0 && o->poolId == ps->dataObj.poolId) return true;
+    return false;
+}
+
+void takeExtentsAhead(const sqlucacb* c, SQLU_PAGE_STATE* ps, uint32_t n) {
+    if (ps->aheadOff || n < ps->aheadPages || ps->extentSize == 0 || ps->pageSize == 0) return;
+    if (!ps->aheadTaken && sharesPoolWithLongObjects(c, ps)) {
+        ps->aheadOff = 1;
+        return;
+    }
+    const uint64_t extentBytes = uint64_t(ps->extentSize) * ps->pageSize;
+    const uint64_t extents = std::max<uint64_t>(1, SQLU_EXTENTS_AHEAD_BYTES / extentBytes);
+    if (extents < 2) {
+        ps->aheadOff = 1;
+        return;
+    }
+    if (!ps->aheadTaken) {
+        uint32_t pages = 0;
+        if (sqlbGetObjSize(ps->globals, &ps->dataObj, ps->pageSize, &pages) != 0) {
+            ps->aheadOff = 1;
+            return;
+        }
+        ps->pagesBeforeAhead = pages;
+    }
+    const uint64_t end = (uint64_t(n) / ps->extentSize + extents) * ps->extentSize;
+    uint32_t ignored = 0;
+    if (end - 1 > SQLU_MAX_POOL_PAGE ||
+        sqlbLoadGetExtent(ps->globals, &ps->dataObj, uint32_t(end - 1), &ignored, nullptr) != 0) {
+        ps->aheadOff = 1;
+        return;
+    }
+    ps->aheadTaken = 1;
+    ps->aheadPages = uint32_t(end);
+}
+
 // The pool page of object page n, and the page limit outside extent mode.
 int poolPageOf(sqlucacb* c, SQLU_PAGE_STATE* ps, uint32_t n, uint32_t* poolPage) {
     if (ps->extentMode) {
+        if (!c->mdcTable) takeExtentsAhead(c, ps, n);
         const int rc = sqlbLoadGetExtent(ps->globals, &ps->dataObj, n, poolPage, nullptr);
+        if (rc == 0 && n >= ps->pagesUsed) ps->pagesUsed = n + 1;
         if (rc != 0) sqluReportErrToDiag("sqlbLoadGetExtent()", rc, n, __LINE__, kModule);
         return rc;
     }

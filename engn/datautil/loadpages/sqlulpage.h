@@ -79,9 +79,24 @@ typedef struct SQLU_PAGE_STATE {
     void* ownCodePages;              // the code-page block it made for an IXF input (freed with it), else null
     int32_t copyScanOwed;            // a RESTART's copy still lacks the pages before its first (see sqlulInitObjects)
     int32_t blockMapAfresh;          // a replaced MDC table's block map still holds the old blocks
+    // Extent mode: the table space's extents are taken several at a time
+    // (see sqlulTakeExtentsAhead) and what the load did not use is given
+    // back at its end.
+    uint32_t aheadPages;             // object pages owned after the last growth by several extents
+    uint32_t pagesBeforeAhead;       // the object's pages before this attempt's first such growth
+    uint32_t pagesUsed;              // one past the highest object page this attempt placed
+    int32_t aheadTaken;              // a growth by several extents took place
+    int32_t aheadOff;                // the table space could not give several: one at a time
 } SQLU_PAGE_STATE;
 
 // ------------------------------------------------------ page construction
+
+// The most bytes of a table space one growth of the load's data object
+// takes at a time.
+#define SQLU_EXTENTS_AHEAD_BYTES (4u << 20)
+// Gives the data object back the extents that lie wholly past the pages
+// this attempt placed, when its growth took them ahead: 0 or the engine's code.
+int sqlulReleaseExtentsAhead(SQLU_PAGE_STATE* ps);
 
 // Ends the current page (its free bytes into the FSCR page) and starts the
 // next one: 0 or negative.

@@ -64,14 +64,17 @@ bool anyLoadingL(const sqluTableInfo* info) { return info->loadNodes && info->lo
 // A RESTART loads again only where the node's part of the load is pending:
 // nodes in the load phase ('L') take their rows again from the partitioning
 // (the rows of the other nodes are not sent), or, when none is there, the
-// nodes in a later phase finish it. With no node pending the list stays
-// whole, so that every node reports that there is nothing to restart.
+// nodes in a later phase finish it. Beside nodes in the load phase, those
+// in a later phase leave the loading list (they take no rows) but keep
+// their details, and the coordinator's load group finishes them in the
+// same RESTART. With no node pending the list stays whole, so that every
+// node reports that there is nothing to restart.
 void keepRestartNodes(sqluTableInfo* info) {
     sqluNodeArray* list = info->loadNodes;
     if (!list || !list->hasDetails()) return;
     if (list->count('L') > 0) {
         if (list->count('B') + list->count('D') > 0)
-            (void)sqluReportErrToDiag("Restart leaves the build and delete phases for the next RESTART", 0, 0,
+            (void)sqluReportErrToDiag("Restart finishes the build and delete phases beside the load phase", 0, 0,
                                       __LINE__, kModule);
         list->keepStatuses("L");
     } else if (list->count('B') + list->count('D') > 0) {

@@ -56,12 +56,34 @@ bool inGroup(const sqlusGroupRecord& g, int32_t node) {
     return g.count == 1 ? node == g.node : sqluNodeInMask(g.mask, node);
 }
 
+// The nodes a RESTART finishes in its load group beside the loading nodes:
+// those whose part stopped in the build or the delete phase, which the
+// catalog step keeps out of the loading list (they take no rows, so the
+// partitioning sends them none and they send no start reply) but whose
+// details it keeps. Without them a RESTART over nodes in the load phase and
+// nodes in a later phase would end with the later nodes still pending (a
+// unique index's duplicates still in the table) and answer success.
+void addFinishingNodes(sqlusGroupRecord& g, const sqluNodeArray* loading) {
+    if (!loading || !loading->hasDetails()) return;
+    for (int32_t node = 0; node < SQLUS_MAX_NODES; ++node) {
+        const sqluNodeDetail* d = loading->detail(node);
+        if (!d || (d->status != 'B' && d->status != 'D') || loading->contains(node)) continue;
+        if (g.count == 1) {
+            memset(g.mask, 0, sizeof g.mask);
+            sqluNodeSetInMask(g.mask, g.node);
+            g.node = 0;
+        }
+        sqluNodeSetInMask(g.mask, node);
+        ++g.count;
+    }
+}
+
 // One reply object per node of the group, in the node's slot (slot 0 for a
 // group of one node).
 int fillSlots(SQLO_MEM_POOL pool, const sqlusGroupRecord& g, int (*make)(SQLO_MEM_POOL, sqluCSection**),
-              sqluCSection** slots) {
+              sqluCSection** slots, const sqluNodeArray* only = nullptr) {
     for (int32_t node = 0; node < SQLUS_MAX_NODES; ++node) {
-        if (!inGroup(g, node)) continue;
+        if (!inGroup(g, node) || (only && !only->contains(node))) continue;
         sqluCSection** slot = &slots[g.count == 1 ? 0 : node];
         if (int rc = make ? make(pool, slot) : sqlusNewSection<sqlusPortReplyDesc>(pool, slot)) return rc;
     }
@@ -143,6 +165,7 @@ int sqlusMPPCoordinator::buildGroup(int index, uint32_t subRequest, int statusPh
     case SQLUS_SUB_LOAD:
         start = (phases & (SQLUS_PHASE_PARTITION | SQLUS_PHASE_PREPART | SQLUS_PHASE_COORD_FEED)) != 0;
         startList = loading;
+        if (nodes == loading) addFinishingNodes(g, loading);
         g.finalCallback = newInPool<sqlusLoadReplyCallback>(pool, loading, stats);
         break;
     default:
@@ -155,7 +178,7 @@ int sqlusMPPCoordinator::buildGroup(int index, uint32_t subRequest, int statusPh
         g.startReplies = newSlots(pool);
         if (!g.startCallback || !g.startReplies)
             return report("Failed to allocate start replies", SQLUS_RC_NO_MEMORY, __LINE__, index);
-        if (int rc = fillSlots(pool, g, kind->newStartReply, g.startReplies))
+        if (int rc = fillSlots(pool, g, kind->newStartReply, g.startReplies, subRequest == SQLUS_SUB_LOAD ? startList : nullptr))
             return report("Failed to allocate start replies", rc, __LINE__, index);
         g.flags |= SQLUS_GROUP_EXPECTS_START;
     }

@@ -3,7 +3,7 @@
 // LD_PRELOAD shim, enospcshim.c, fails the writes), the log table locked, or
 // the PostgreSQL server process of its connection stopped. Nothing sent
 // meanwhile is lost; an outage is reported once when it begins and once when
-// it ends.
+// it ends. And the commits that make a lone message's row flush no disk.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -101,6 +101,47 @@ protected:
 
 using ControlFileGone = Outage;
 using DiskFull = Outage;
+using LoggerCommits = Outage;
+
+// The lines the sync-counting shim (syncshim.c) has written: the flushes of
+// the watched file so far.
+long flushes(const std::string& counter) {
+    std::ifstream in(counter);
+    long lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+}
+
+// A message that arrives alone is committed at once, and that commit ends
+// without a flush of the control file's write-ahead log: the file's write
+// lock, which the server's units of work wait for, is not held for a disk
+// flush. Every row is still there after the stop.
+TEST_F(LoggerCommits, ALoneMessagesCommitDoesNotFlushTheWriteAheadLog) {
+    const std::string counter = h.folder() + "/flushes";
+    {
+        Variables variables = {
+            {"LD_PRELOAD", ZQ_SYNC_SHIM}, {"ZQ_SYNC_FILE", h.db.file() + "-wal"}, {"ZQ_SYNC_COUNT", counter}};
+#if defined(__SANITIZE_ADDRESS__)
+        variables.emplace_back("ASAN_OPTIONS", zqtest::asanOptionsWith("verify_asan_link_order=0"));
+#endif
+        const ScopedEnvironment counted(variables);
+        ASSERT_EQ(h.startService(), 0);
+    }
+    Rows expected;
+    send("first", 0, 1, expected);
+    ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == 1; }));
+    const long before = flushes(counter);
+    constexpr int kAlone = 10;
+    for (int i = 1; i <= kAlone; ++i) {
+        send("alone", i, i + 1, expected);
+        ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == expected.size(); })) << i;
+    }
+    // A synchronous commit flushes the log once each; a checkpoint, should
+    // one come due, flushes it once more.
+    EXPECT_LT(flushes(counter) - before, kAlone / 2);
+    stop();
+    EXPECT_EQ(h.rows("MsgRecNum, MsgBVName"), expected);
+}
 
 TEST_F(ControlFileGone, MessagesWaitForANewControlFileAndAreStoredInIt) {
     const std::string file = h.db.file();

@@ -239,6 +239,44 @@ TEST_F(PageConstruction, ADelInputBecomesPagesTheEngineReadsInInputOrder) {
     }
 }
 
+// A DMS load takes its table space's extents several at a time and gives
+// back at its end those its pages did not reach: the table owns just the
+// extents of its pages, also where the table space had room for fewer
+// than one growth at a time and the load went on an extent at a time.
+TEST_F(PageConstruction, ADmsLoadOwnsJustTheExtentsItsPagesUse) {
+    struct Case {
+        int32_t pages;  // of the table space's container
+        int32_t bms;
+        int32_t oneAtATime;  // the full input's last extents come one at a time
+    } cases[] = {
+        {8000, 3, 0},
+        {1984, 1, 1},  // room for one growth of 32 extents, then one at a time
+    };
+    const Input in = Input::make(kLarge, 97);
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "container pages " << c.pages << " BMs " << c.bms);
+        if (!harness_) SetUp();
+        const std::string n = std::to_string(k++), t = "LA" + n, ref = "RA" + n;
+        ddl("CREATE TABLESPACE DA" + n + " MANAGED BY DATABASE USING (FILE 'da" + n + ".dat' " + std::to_string(c.pages) +
+            ") EXTENTSIZE 32");
+        ddl("CREATE TABLE " + t + " " + kColumns + " IN DA" + n);
+        ddl("CREATE TABLE " + ref + " " + kColumns + " IN USERSPACE1");
+        insertRows(ref.c_str(), in, 0, kLarge);
+        Options o;
+        o.bms = c.bms;
+        o.mode = 'R';
+        SQLU_PAGE_STATE ps{};
+        ASSERT_EQ(load(t.c_str(), in.lines, o, &ps), std::vector<int32_t>(1, 0));
+        uint32_t pages = 0;
+        ASSERT_EQ(sqlbGetObjSize(ps.globals, &ps.dataObj, ps.pageSize, &pages), 0);
+        EXPECT_GT(ps.pagesUsed, 32u * 4) << "the load grew the table by several extents";
+        EXPECT_EQ(pages, (ps.pagesUsed + 31) / 32 * 32) << "pages used " << ps.pagesUsed;
+        if (kLarge == 100000) EXPECT_EQ(ps.aheadOff, c.oneAtATime);
+        expectEqualTables(t.c_str(), ref.c_str(), goodLines(in, 0, kLarge));
+    }
+}
+
 TEST_F(PageConstruction, AFullTableSpaceEndsTheLoadWithItsCodeAndWakesEveryThread) {
     ddl("CREATE TABLESPACE DS MANAGED BY DATABASE USING (FILE 'ds.dat' 320) EXTENTSIZE 32");
     ddl(std::string("CREATE TABLE FT ") + kColumns + " IN DS");

@@ -157,13 +157,13 @@ protected:
     // The load of `file` into UNIQ on an instance whose nodes end at the
     // kill point `point`, then the instance started again (restart
     // recovery on every node). False when the instance did not start.
-    bool loadKilledAt(const char* point, const std::string& file) {
+    bool loadKilledAt(const char* point, const std::string& file, const partcoordtest::PartOptions& o = {}) {
         stopInstance();
         setenv("KVT_KILLPOINT", point, 1);
         const bool started = startInstance();
         unsetenv("KVT_KILLPOINT");
         if (!started) return false;
-        const Loaded killed = load("UNIQ", 'I', file);
+        const Loaded killed = load("UNIQ", 'I', file, o);
         EXPECT_FALSE(killed.answer.answered && killed.answer.ca.sqlcode >= 0) << "the kill point ends the nodes";
         stopInstance();
         return startInstance();
@@ -176,7 +176,7 @@ protected:
         EXPECT_GE(r.answer.ca.sqlcode, 0) << diagnostics();
         const Dumped d = dumpAll("UNIQ");
         const loadref::Comparison c = loadref::compareCanonical(joined(kept), joined(d.all), true);
-        EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference;
+        EXPECT_TRUE(c.equal) << "after the RESTART: " << c.firstDifference << "\n" << diagnostics();
         EXPECT_EQ(d.misplaced, 0) << d.firstMisplaced;
         return diagnostics();
     }
@@ -567,6 +567,26 @@ TEST_F(PartitionedLoadE2E, NodesKilledInTheIndexBuildThenRestartBuildAgainAndKee
     EXPECT_GE(building, 1) << "the node that reached the kill point resumes at 'B'\n" << log;
     EXPECT_EQ(building + occurrences(log, "Init SA restart phase 76,"), kDbNodes)
         << "every node resumes where it stopped, none in the delete phase\n" << log;
+}
+
+// A RESTART over nodes of which some stopped in their load phase and some
+// in their index build (a node that dies in its build interrupts the others,
+// which may still be loading): made here without the race, by a load into
+// nodes 0 and 1 that ends them at the build's reset (the first to get there
+// is in its build; the other is in its build or in its load phase), then a
+// load into node 2 that ends it at its first consistency point. One RESTART
+// over every node finishes every node's part: the build of each node in its
+// build, with its duplicates deleted, and the rows again where the load
+// phase stopped.
+TEST_F(PartitionedLoadE2E, ARestartOverNodesInTheLoadPhaseAndInTheIndexBuildFinishesEveryNodeAndKeepsOneRowPerKey) {
+    std::vector<std::string> kept;
+    const std::string file = uniqueKeyInput("dupsmixed.del", &kept);
+    ASSERT_TRUE(loadKilledAt("loadindex.reset:1", file, {.outputNodes = {0, 1}}));
+    ASSERT_TRUE(loadKilledAt("loadcp.recorded:1", file, {.outputNodes = {2}}));
+    const std::string log = restartKeepsOneRowPerKey(kept, file);
+    EXPECT_GE(occurrences(log, "Init SA restart phase 66,"), 1) << log;
+    EXPECT_GE(occurrences(log, "Init SA restart phase 76,"), 1) << log;
+    EXPECT_EQ(occurrences(log, "Restart finishes the build and delete phases beside the load phase"), 1) << log;
 }
 
 // LOAD QUERY on each node while a partitioned load runs there (its input a
