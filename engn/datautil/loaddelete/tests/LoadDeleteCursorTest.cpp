@@ -2,11 +2,14 @@
 // a cursor with a change under way is refused and left as it was; an agent
 // that holds all its nested work areas cannot delete; the table's other
 // cursors on the deleted row lose their position, those elsewhere keep it.
+// A table with a load pending is deleted from only by the agent that keeps
+// every other writer out of it.
 // On a table with dimensions the delete of a block's last row frees the
 // block and marks the cursors in it.
 // The DATALINK columns of a deleted row give up their links unless the
 // link-column list of the call's violation text names them.
 #include <cstring>
+#include <iterator>
 
 #include "DeletePhaseFixture.h"
 #include "sqldbmap.h"
@@ -87,6 +90,60 @@ TEST_P(LoadDeleteCursor, ACursorWithAChangeUnderWayIsRefusedAndKeepsItsFlags) {
         EXPECT_EQ(c.deleteModes[0], 9) << "the delete modes are the cursor's again";
         EXPECT_EQ(c.boundAgent, nullptr);
         EXPECT_EQ(c.iudFlags, 0x5u);
+    });
+}
+
+// A table with a load pending (or running online) is deleted from only by
+// the agent whose table lock keeps every other writer out, as the load's
+// does; an agent that holds the table in IX is refused and the row stays.
+// Its other restricting states, and a table in none, let the delete run.
+TEST_P(LoadDeleteCursor, ALoadPendingTableIsDeletedFromOnlyByTheAgentThatKeepsOtherWritersOut) {
+    struct Case {
+        uint32_t flags, heldMode;
+        int expected;
+    };
+    const Case cases[] = {
+        {SQLD_TCB_LOAD_PENDING, SQLP_MODE_IX, int(SQLD_TABLE_STATE_REFUSED)},
+        {SQLD_TCB_LOAD_PENDING, SQLP_MODE_S, int(SQLD_TABLE_STATE_REFUSED)},
+        {SQLD_TCB_LOAD_PENDING | SQLD_TCB_ONLINE_LOAD, SQLP_MODE_IX, int(SQLD_TABLE_STATE_REFUSED)},
+        {SQLD_TCB_LOAD_PENDING, SQLP_MODE_U, 0},
+        {SQLD_TCB_LOAD_PENDING | SQLD_TCB_ONLINE_LOAD, SQLP_MODE_U, 0},
+        {SQLD_TCB_LOAD_PENDING, SQLP_MODE_X, 0},
+        {SQLD_TCB_LOAD_PENDING, SQLP_MODE_Z, 0},
+        {SQLD_TCB_LOAD_MARK, SQLP_MODE_IX, 0},
+        {SQLD_TCB_DATALINKS, SQLP_MODE_IX, 0},
+        {0, SQLP_MODE_IX, 0},
+    };
+    withTable([&](sqle_agent_privatecb* agent, SQLD_TCB* t) {
+        const std::vector<uint32_t> all = rids(agent, t);
+        ASSERT_GE(all.size(), std::size(cases));
+        const uint32_t flags = t->flags;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& k = cases[i];
+            SCOPED_TRACE(testing::Message() << "case " << i << std::hex << " flags 0x" << k.flags << " mode " << k.heldMode);
+            SQLP_LOCK_REQUEST lock{};
+            lock.poolId = pool_;
+            lock.objectId = table_;
+            lock.kind = SQLP_KIND_TABLE;
+            lock.mode = k.heldMode;
+            lock.duration = SQLP_DURATION_UNIT;
+            lock.mark = SQLP_REQUEST_MARK;
+            ASSERT_EQ(sqldLockTable(agent, &lock, 0), 0);
+            t->flags = flags | k.flags;
+            SQLD_CCB c;
+            ASSERT_EQ(sqldCursorInit(t, &c), 0);
+            c.rid = all[i];
+            c.positionFlags = SQLD_CCB_POS_ON_ROW;
+            const uint64_t deleted = t->deleteCount;
+            EXPECT_EQ(sqluLoadDelete(agent, &c, 0, nullptr), k.expected);
+            t->flags = flags;
+            EXPECT_EQ(present(agent, t, all[i]), k.expected != 0);
+            EXPECT_EQ(t->deleteCount, deleted + (k.expected == 0 ? 1 : 0));
+            EXPECT_EQ(c.privateFlags & SQLD_CCB_PRIV_BUSY, 0u) << "the cursor is free for its next change";
+            EXPECT_EQ(c.positionFlags, k.expected == 0 ? 0u : uint32_t(SQLD_CCB_POS_ON_ROW));
+            ASSERT_EQ(sqlrr_commit(agent, nullptr), 0) << "the unit's locks go";
+        }
+        EXPECT_EQ(sqldCheckTableAccess(agent, t, SQLD_ACCESS_DELETE + 1, 0, 0), int(SQLB_REQUEST_NOT_VALID));
     });
 }
 
