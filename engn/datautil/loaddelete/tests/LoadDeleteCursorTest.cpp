@@ -5,7 +5,8 @@
 // A table with a load pending is deleted from only by the agent that keeps
 // every other writer out of it.
 // On a table with dimensions the delete of a block's last row frees the
-// block and marks the cursors in it.
+// block and marks the cursors in it, also in a load's delete phase on such
+// a table with a unique index.
 // The DATALINK columns of a deleted row give up their links unless the
 // link-column list of the call's violation text names them.
 #include <cstring>
@@ -381,6 +382,72 @@ TEST_P(LoadDeleteBlock, TheLastRowOfABlockFreesTheBlockAndTakesItsBlockIndexEntr
         EXPECT_EQ(rowCount(agent, pool_, table_), size_t(8 + 12 - 2 + 14));
         EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
         (void)sqldUnfixTCB(agent, t);
+    });
+}
+
+// A REPLACE load into the table with dimensions and a unique index on SEQ,
+// with two lines whose SEQ repeats an earlier line's: one is the only row
+// of region 5's cell, the other one of region 3's. The delete phase takes
+// both into the exception table with the time stamp and the violation
+// text; region 5's block goes free in the block map with its block-index
+// entry, region 3's stays in use; the indexes pass the engine's check.
+TEST_P(LoadDeleteBlock, ALoadsDeletePhaseFreesTheBlockOfACellWhoseOnlyRowRepeatsAKey) {
+    ddl("CREATE UNIQUE INDEX TSEQ ON T (SEQ)");
+    ddl("CREATE TABLE EM (REGION INTEGER NOT NULL, SEQ INTEGER NOT NULL, C2 VARCHAR(20), TS TIMESTAMP, "
+        "MSG VARCHAR(100)) IN TM");
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "EM", &excPool_, &excTable_), 0);
+    kvtCatalogSnapshotRelease(snap);
+    std::string text;
+    int lines = 0;
+    for (int region = 1; region <= 4; ++region)
+        for (int i = 0; i < 6 + 2 * region; ++i, ++lines)
+            text += std::to_string(region) + "," + std::to_string(lines) + ",\"r" + std::to_string(lines) + "\"\n";
+    text += "3,1,\"dup3\"\n5,0,\"dup5\"\n";
+    const std::string file = scratch_.file("dups.del");
+    std::ofstream(file) << text;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca);
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    std::string deleted;
+    for (const auto& [code, tokens] : messages())
+        if (code == 3509) deleted = tokens;
+    EXPECT_EQ(deleted, "2");
+    checkIndexes("sound");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* t = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &t), 0);
+        const std::map<uint32_t, Block> blocks = blocksOf(agent, t);  // a block without rows is free
+        EXPECT_EQ(blocks.size(), 4u) << "region 5's block holds no row";
+        for (const auto& [b, block] : blocks) {
+            EXPECT_EQ(block.regions.size(), 1u) << "block " << b;
+            EXPECT_EQ(block.regions.count(5), 0u) << "block " << b;
+            EXPECT_NE(block.bits, 0) << "block " << b << " keeps rows";
+        }
+        EXPECT_EQ(blocks.at(blockOfRegion(blocks, 3)).rids.size(), 12u) << "region 3 keeps its own rows";
+        EXPECT_EQ(rowCount(agent, pool_, table_), size_t(lines));
+        (void)sqldUnfixTCB(agent, t);
+        SQLD_TCB* e = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, excPool_, excTable_, 0, 0, &e), 0);
+        SQLD_SCAN* sc = nullptr;
+        ASSERT_EQ(sqldScanOpen(agent, e, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &sc), 0);
+        std::set<std::string> names;
+        std::vector<sqlz_value> v(e->columnCount);
+        for (SQLD_ROW r{}; sqldRowFetch(sc, &r) == 0;) {
+            ASSERT_EQ(sqldRowToValues(e, r.record, r.length, v.data(), e->columnCount), 0);
+            names.insert(std::string(static_cast<const char*>(v[2].data), size_t(v[2].length)));
+            EXPECT_FALSE(v[3].flags & SQLZ_VALUE_NULL) << "the load's time stamp";
+            ASSERT_FALSE(v[4].flags & SQLZ_VALUE_NULL);
+            const std::string msg(static_cast<const char*>(v[4].data), size_t(v[4].length));
+            EXPECT_EQ(msg.rfind("00001I00005", 0), 0u) << msg;
+        }
+        (void)sqldmclo(sc);
+        (void)sqldUnfixTCB(agent, e);
+        EXPECT_EQ(names, (std::set<std::string>{"dup3", "dup5"}));
+        EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
     });
 }
 
