@@ -153,6 +153,18 @@ protected:
         run.feed(lines);
         EXPECT_TRUE(run.run()) << "the formatter reports in time";
         std::vector<int32_t> codes = run.sqlcodes();
+        // The run ends once the formatters' final messages are in and every
+        // EDU has ended; a RIDder or a manipulator that failed may have sent
+        // its own after theirs (the formatters wake from its interrupt first).
+        for (SQLU_QUEUE_REC* agentQ = t.pAgentEDU->queue;;) {
+            SQLU_MSG_AREA a;
+            a.capacity = SQLU_MSG_AREA_SIZE;
+            if (sqlorque2(&agentQ->desc, &a, SQLU_MSG_READ_OPTION, 0) != 0) break;
+            run.others.push_back({a.head.kind, a.end.code,
+                                  a.head.kind == sqluKind::SQLU_WARNING_MSG ? a.warning.ca
+                                  : a.head.kind == sqluKind::SQLU_ERROR_MSG ? a.error.ca
+                                                                            : sqlca{}});
+        }
         for (const FormatterRun::Final& f : run.others)
             if (f.kind != sqluKind::SQLU_END_OF_LOAD_MSG || f.status != 0) codes.push_back(f.ca.sqlcode ? f.ca.sqlcode : -1);
         if (initRc != 0) codes.push_back(initRc);
