@@ -141,7 +141,11 @@ protected:
         l.file = file;
         l.parallelism = parallelism;
         l.indexingMode = indexMode_;
-        if (dataBuffer_) l.adjust = [this](SQLU_LOAD_DRIVER_REQ& r) { r.options.dataBuffer = dataBuffer_; };
+        if (dataBuffer_ || writers_)
+            l.adjust = [this](SQLU_LOAD_DRIVER_REQ& r) {
+                r.options.dataBuffer = dataBuffer_;
+                r.options.diskParallelism = writers_;
+            };
         if (action == 'T' || action == ' ') {
             l.mode = SQLU_LDMODE_RESTART;
             l.restartPhase = action == 'T' ? 'L' : 'A';
@@ -185,6 +189,7 @@ protected:
     };
     std::string tableName_ = "T";
     uint32_t dataBuffer_ = 0;  // DATA BUFFER pages; 0 the load's choice
+    int16_t writers_ = 0;      // DISK_PARALLELISM, the buffer manipulators; 0 the load's choice
     uint16_t indexMode_ = 0;   // the load's index mode; 0 the load's choice
     unsigned indexes_ = 3;     // the table's indexes: the three block indexes, and any the test adds
     Blocks readBlocks() {
@@ -243,12 +248,16 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         int rows;
         int16_t formatters;
         uint32_t dataBuffer;  // 0 the load's choice; few pages: few transfer buffers, so the cache lets cells' pages go
-    } cases[] = {{5, 60, 1, 0},    {1, 300, 1, 0},   {50, 800, 1, 0},      {1000, 1200, 1, 0},
-                 {1000, 1200, 1, 1024}, {50, 800, 4, 0}, {300, 3000, 1, 60}};
+        int16_t writers;      // buffer manipulators; 0 the load's choice. Several: a block the cache let go and
+                              // took up again is written again, by its own manipulator after its first write
+    } cases[] = {{5, 60, 1, 0, 0},         {1, 300, 1, 0, 0},       {50, 800, 1, 0, 0},
+                 {1000, 1200, 1, 0, 0},    {1000, 1200, 1, 1024, 0}, {50, 800, 4, 0, 0},
+                 {300, 3000, 1, 60, 0},    {1000, 3000, 1, 1024, 3}, {300, 6000, 4, 60, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.formatters) + " formatters, buffer " +
-                     std::to_string(c.dataBuffer));
+                     std::to_string(c.dataBuffer) + ", writers " + std::to_string(c.writers));
         dataBuffer_ = c.dataBuffer;
+        writers_ = c.writers;
         const Input in = makeInput(c.rows, c.cells, uint32_t(c.cells));
         const std::string file = scratch_.file("rows" + std::to_string(c.cells) + "x" + std::to_string(c.formatters) + ".del");
         std::ofstream(file) << in.text;
