@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "programrun.h"
+#include "sortlibrig.h"
 #include "sqluloadindex.h"
 #include "sqlumdc.h"
 #include "targetpaths.h"
@@ -133,6 +135,13 @@ protected:
         return ca;
     }
     void runLoad(sqle_agent_privatecb* agent, const std::string& file, char action, int16_t parallelism, sqlca& ca) {
+        // An outside sort library takes no UTF-8 database: its loads give the database another code page.
+        if (codepage_) {
+            if (!savedCodepage_) savedCodepage_ = agent->database->codepage;
+            agent->database->codepage = codepage_;
+        } else if (savedCodepage_) {
+            agent->database->codepage = savedCodepage_;
+        }
         loadtabletest::DriverLoad l;
         l.table = tableName_;
         l.pool = uint16_t(pool_);
@@ -190,6 +199,8 @@ protected:
     std::string tableName_ = "T";
     uint32_t dataBuffer_ = 0;  // DATA BUFFER pages; 0 the load's choice
     int16_t writers_ = 0;      // DISK_PARALLELISM, the buffer manipulators; 0 the load's choice
+    uint32_t codepage_ = 0;    // the database's code page for the loads; 0 its own
+    uint32_t savedCodepage_ = 0;
     uint16_t indexMode_ = 0;   // the load's index mode; 0 the load's choice
     unsigned indexes_ = 3;     // the table's indexes: the three block indexes, and any the test adds
     Blocks readBlocks() {
@@ -343,13 +354,24 @@ TEST_P(MdcLoad, AnIndexBesideTheBlockIndexesHoldsEveryRowOnceAfterItsLoads) {
         bool unique;
         uint16_t mode;
         int16_t formatters;
+        bool outsideSort = false;  // the sort library DUVODAV names: equal keys in the order of their key data
     } cases[] = {{false, SQLU_INDEX_INCREMENTAL, 1}, {false, SQLU_INDEX_REBUILD, 1}, {false, SQLU_INDEX_REBUILD, 4},
                  {true, SQLU_INDEX_INCREMENTAL, 1},  {true, SQLU_INDEX_REBUILD, 1},  {true, SQLU_INDEX_REBUILD, 4},
-                 {true, SQLU_INDEX_AUTOSELECT, 4}};
+                 {true, SQLU_INDEX_AUTOSELECT, 4},   {true, SQLU_INDEX_REBUILD, 1, true},
+                 {true, SQLU_INDEX_REBUILD, 4, true}};
     indexes_ = 4;
+    const std::string sortLibrary = ixtest::copyLibrary(scratch_, TEST_SORT_LIBRARY, "libkvttestsort.so");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.unique ? "unique" : "not unique") + ", mode " + std::to_string(c.mode) + ", " +
-                     std::to_string(c.formatters) + " formatters");
+                     std::to_string(c.formatters) + " formatters" + (c.outsideSort ? ", the outside sort" : ""));
+        std::optional<ixtest::SortEnv> sort;
+        const std::string sortLog = scratch_.file("sort.log");
+        std::filesystem::remove(sortLog);
+        codepage_ = c.outsideSort ? 819 : 0;
+        if (c.outsideSort) {
+            sort.emplace(sortLibrary.c_str());
+            setenv("KVT_TESTSORT_LOG", sortLog.c_str(), 1);
+        }
         ddl(c.unique ? "CREATE UNIQUE INDEX TSEQ ON T (SEQ)" : "CREATE INDEX TSEQ ON T (SEQ)");
         indexMode_ = c.mode;
         const auto first = keyedInput(scratch_.file("ix1.del"), 300, 20, 5, 0, false);
@@ -363,6 +385,10 @@ TEST_P(MdcLoad, AnIndexBesideTheBlockIndexesHoldsEveryRowOnceAfterItsLoads) {
                                  << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
         const Blocks after = readBlocks();
         // The checker finds each index sound: the rows' keys, one entry each.
+        if (c.outsideSort) {
+            unsetenv("KVT_TESTSORT_LOG");
+            EXPECT_TRUE(std::filesystem::exists(sortLog)) << "the keys went through the outside sort";
+        }
         const std::vector<std::string> got = dump();
         expectRowsOfKeys(got, first, second, c.unique);
         // Each block one cell's, in use; the second load went on in the first one's blocks.
