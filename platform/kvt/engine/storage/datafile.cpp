@@ -58,6 +58,7 @@ bool cachedPages(SQLO_FHANDLE fd, uint64_t offset, uint64_t length, uint64_t& ca
 // The pieces of [offset, offset + length) of which the cache holds no page
 // (bit i: piece i): all of them where the system cannot tell.
 uint64_t coldPieces(SQLO_FHANDLE fd, uint64_t offset, size_t length) {
+    if (length == 0) return 0;
     const size_t piece = pieceBytes(length);
     const size_t pieces = (length + piece - 1) / piece;
     const uint64_t all = pieces >= 64 ? ~uint64_t(0) : (uint64_t(1) << pieces) - 1;
