@@ -4,7 +4,6 @@
 // db.cfg (an image's block written whole or refused), the log writer
 // closed and reopened around a restore, and the recovery check.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -133,17 +132,17 @@ TEST_F(EngineBackupServicesAgent, TheLogWriterClosesAndReopensAroundARestore) {
 TEST_F(EngineBackupServicesAgent, TheLogControlIsWrittenOnlyWhenARestoreChangesIt) {
     ASSERT_EQ(harness_.openCode(), 0);
     const std::string control = db_ + "/log/SQLOGCTL.LFH";
-    // Each write replaces the file by a new one.
-    ino_t last = 0;
+    // Each write gives the control a new sequence number.
+    std::string last;
     const auto written = [&] {
-        struct stat st {};
-        EXPECT_EQ(::stat(control.c_str(), &st), 0);
-        const bool changed = st.st_ino != last;
-        last = st.st_ino;
+        const std::string now = readFile(control);
+        EXPECT_FALSE(now.empty());
+        const bool changed = now != last;
+        last = now;
         return changed;
     };
-    written();
     harness_.run([&](sqle_agent_privatecb* agent) {
+        written();
         uint32_t flags = 0;
         struct Step {
             const char* what;
