@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -120,13 +121,71 @@ void endReading(Query& q) {
     sd->messageFileTable = 0;
 }
 
+// The message records read ahead of the slots. A call wants at most twenty
+// records, and a read of the file for each cost as much as the rest of
+// the call: one read takes up to 64 KB and the series' calls hand the
+// records out from here. The records belong to the thread's kept message
+// file (its static data and handle) and go whenever that file is closed,
+// opened or moved; the position a call keeps for mode 2 is the one of the
+// next record it would hand out.
+struct ReadAhead {
+    const SQLO_STATIC_DATA* sd = nullptr;
+    SQLO_FHANDLE handle = -1;
+    size_t begin = 0, end = 0;
+    unsigned char bytes[480 * sizeof(sqlca)];
+};
+thread_local std::unique_ptr<ReadAhead> t_ahead;
+
+ReadAhead* keptAhead(const Query& q) {
+    ReadAhead* a = t_ahead.get();
+    return a && q.sd->messageFile >= 0 && a->sd == q.sd && a->handle == q.sd->messageFile ? a : nullptr;
+}
+
+void dropAhead() {
+    if (!t_ahead) return;
+    t_ahead->sd = nullptr;
+    t_ahead->handle = -1;
+    t_ahead->begin = t_ahead->end = 0;
+}
+
 // The kept message file closed (a failure is the caller's to report) and its registration ended.
 int closeKept(Query& q) {
     int rc = 0;
+    dropAhead();
     if (q.sd->messageFile >= 0) rc = sqloclose(q.sd->messageFile);
     q.sd->messageFile = -1;
+    q.sd->messageFileBase[0] = '\0';
+    q.sd->messageFileBaseTable = 0;
     endReading(q);
     return rc;
+}
+
+// A later call of a series by table name (none of the flags that open,
+// name, close or delete files, no clean-up) on the table whose message
+// file the agent keeps open takes the base name that file was opened from
+// rather than reading the table's location file again, which cost a call
+// more than all its other steps together. The messages it reads are that
+// file's whatever the location file says by now; every call that deletes
+// or opens a file reads the location file afresh.
+bool keptBase(Query& q) {
+    constexpr uint16_t kFresh = SQLUQ_OPEN_MSGFILE | SQLUQ_MSGFILE_NAME | SQLUQ_CLOSE_MSGFILE | SQLUQ_DELETE_RID_DLR |
+                                SQLUQ_CLEANUP | SQLUQ_PARTITIONED;
+    const SQLO_STATIC_DATA* sd = q.sd;
+    if ((q.flags & kFresh) || q.kind != 0 || q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME || sd->messageFile < 0 ||
+        !sd->messageFileBase[0] || sd->messageFileBaseTable != (uint32_t(q.pool) << 16 | q.table))
+        return false;
+    q.base.assign(sd->messageFileBase, strnlen(sd->messageFileBase, sizeof sd->messageFileBase));
+    return true;
+}
+
+// The base name kept with a newly opened message file of a query by table name.
+void keepBase(Query& q) {
+    SQLO_STATIC_DATA* sd = q.sd;
+    sd->messageFileBase[0] = '\0';
+    sd->messageFileBaseTable = 0;
+    if (q.kind != 0 || q.code == SQLUQ_REQUEST_CLEANUP_BY_NAME || q.base.size() >= sizeof sd->messageFileBase) return;
+    std::memcpy(sd->messageFileBase, q.base.c_str(), q.base.size() + 1);
+    sd->messageFileBaseTable = uint32_t(q.pool) << 16 | q.table;
 }
 
 // The table's load-list entry, registered as read when the query opens
@@ -185,7 +244,9 @@ int openMessages(Query& q) {
             sqluqSetCa(q.ca, SQLU_SQLCODE_TEMP_FILE, t, 3);
             return SQLU_SQLCODE_TEMP_FILE;
         }
+        dropAhead();
         q.sd->messageFile = h;
+        keepBase(q);
     } else if (q.sd->messageFile < 0) {
         q.noMore = true;
     }
@@ -226,6 +287,7 @@ void phaseMessages(Query& q) {
 // Message mode 2 goes on where the last call stopped (from the start when
 // the file has shrunk since).
 int position(Query& q) {
+    dropAhead();
     const SQLO_FHANDLE h = q.sd->messageFile;
     int64_t end = 0;
     if (sqlochgfileptr(h, 0, 0, 2, &end) != 0) return SQLU_SQLCODE_TEMP_FILE;
@@ -235,27 +297,45 @@ int position(Query& q) {
     return sqlochgfileptr(h, uint32_t(saved), int32_t(saved >> 32), 0, nullptr) ? SQLU_SQLCODE_TEMP_FILE : 0;
 }
 
-// The records for the free slots in one read, straight into the slots: a
-// read that ends inside a record (the file cut mid-record) keeps the whole
-// records before it and answers 3106.
+// The records for the free slots, straight from the records read ahead,
+// which one read refills when they are too few: a file that ends inside
+// a record within the wanted ones (the file cut mid-record) gives the
+// whole records before it and 3106.
 void readMessages(Query& q) {
     const int room = q.wanted < SQLUQ_SLOTS ? q.wanted : SQLUQ_SLOTS;
     if (q.filled >= room) return;
-    const size_t want = size_t(room - q.filled) * sizeof(sqlca);
-    size_t got = 0;
-    const int rc = sqloread(q.sd->messageFile, &q.slots[q.filled], want, &got);
-    if (rc == int(SQLO_END_OF_FILE) || (rc == 0 && got == 0)) {
-        q.noMore = true;
-        return;
+    ReadAhead* a = keptAhead(q);
+    if (!a) {
+        if (!t_ahead) t_ahead = std::make_unique<ReadAhead>();
+        a = t_ahead.get();
+        a->sd = q.sd;
+        a->handle = q.sd->messageFile;
+        a->begin = a->end = 0;
     }
-    if (rc == 0 && got > want) got = 0;  // no read gives more than it was asked for
-    q.filled += int(got / sizeof(sqlca));
-    if (rc != 0 || got % sizeof(sqlca) != 0) {
-        sqluReportErrToDiag("message file record", rc, int32_t(got), __LINE__, kModule);
+    const size_t want = size_t(room - q.filled) * sizeof(sqlca);
+    int rc = 0;
+    if (a->end - a->begin < want) {
+        std::memmove(a->bytes, a->bytes + a->begin, a->end - a->begin);
+        a->end -= a->begin;
+        a->begin = 0;
+        const size_t ask = sizeof a->bytes - a->end;
+        size_t got = 0;
+        rc = sqloread(q.sd->messageFile, a->bytes + a->end, ask, &got);
+        if (rc == int(SQLO_END_OF_FILE)) rc = 0, got = 0;
+        if (got > ask) got = 0;  // no read gives more than it was asked for
+        a->end += got;
+    }
+    const size_t have = a->end - a->begin < want ? a->end - a->begin : want;
+    const size_t whole = have / sizeof(sqlca) * sizeof(sqlca);
+    std::memcpy(&q.slots[q.filled], a->bytes + a->begin, whole);
+    a->begin += whole;
+    q.filled += int(whole / sizeof(sqlca));
+    if (rc != 0 || have != whole) {
+        sqluReportErrToDiag("message file record", rc, int32_t(have), __LINE__, kModule);
         sqluqSetCa(q.ca, kSqlMsgFile, nullptr, 0);
         return;
     }
-    if (got < want) q.noMore = true;  // the file ended within this read
+    if (have < want) q.noMore = true;  // the file ended before the wanted records
 }
 
 void counters(Query& q) {
@@ -271,6 +351,7 @@ void savePosition(Query& q) {
     if ((q.flags & SQLUQ_CLEANUP) || q.mode == 1 || !q.live || !q.entry || q.sd->messageFile < 0) return;
     int64_t at = 0;
     if (sqlochgfileptr(q.sd->messageFile, 0, 0, 1, &at) != 0) return;
+    if (const ReadAhead* a = keptAhead(q)) at -= int64_t(a->end - a->begin);
     setPosition(q.entry, uint64_t(at));
 }
 
@@ -377,7 +458,7 @@ int locate(Query& q) {
     }
     q.state = sqluqFixTableTCB(q.agent, q.pool, q.table);
     if (uint32_t* p = param<uint32_t>(q, SQLUQ_P_TABLE_STATE)) *p = q.state;
-    if ((q.flags & SQLUQ_CLEANUP) || (q.state & 0x42)) {
+    if (((q.flags & SQLUQ_CLEANUP) || (q.state & 0x42)) && !keptBase(q)) {
         char located[SQLU_NAME_SIZE] = {};
         if (sqluReadLocFile(located, q.pool, q.table, q.agent) != 0) {
             if (q.flags & SQLUQ_CLEANUP) return noLoad(q), kSqlNoLoad;
@@ -385,7 +466,7 @@ int locate(Query& q) {
             q.base = located;
         }
     }
-    if (lastLoadsMessages(q) && q.base.empty()) {
+    if (lastLoadsMessages(q) && q.base.empty() && !keptBase(q)) {
         // A load that has ended keeps its message file where it ran, until
         // its caller has taken the messages.
         char path[SQLU_TEMP_PATH_SIZE] = {};

@@ -69,6 +69,11 @@ typedef struct SQLO_STATIC_DATA {
     // | table id): the registration ends when that handle is closed.
     void* messageFileReader;
     uint32_t messageFileTable;
+    // ... and the load's base name that `messageFile` was opened from, with
+    // its table (pool id << 16 | table id; empty: none), which the later
+    // calls of the same query take instead of the table's location file.
+    uint32_t messageFileBaseTable;
+    char messageFileBase[256];
 } SQLO_STATIC_DATA;
 
 #ifdef __cplusplus

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -407,6 +409,71 @@ TEST_P(LoadQuery, MessageModeTwoGoesOnWhereTheLastCallStoppedAndFromTheStartOfAS
         EXPECT_EQ(messageOf(cut.slots[3]), all[1]);
     });
     harness_->run([&](sqle_agent_privatecb* agent) { (void)sqlullstRemove(agent, entryOfT()); });
+}
+
+// A series reads the message file it opened: its later calls go on into
+// records added to the file after an earlier call found its end, in file
+// order, and keep to that file when the table's location file is gone
+// meanwhile; the next series, which opens afresh, finds no load to report.
+TEST_P(LoadQuery, ASeriesReadsOnIntoRecordsAddedToItsFileAndKeepsToTheFileItOpened) {
+    stoppedLoad(700, 3);
+    const std::vector<std::pair<int32_t, std::string>> all = messages();
+    ASSERT_GE(all.size(), 12u) << "records of the killed load's message file";
+    const std::string msg = baseOfT() + ".msg";
+    std::string bytes, locName, located;
+    {
+        std::ifstream in(msg, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(bytes.size(), all.size() * sizeof(sqlca));
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        char name[SQLU_NAME_SIZE] = {};
+        sqluBuildLocFileName(name, pool_, table_, agent);
+        locName = name;
+    });
+    {
+        std::ifstream in(locName, std::ios::binary);
+        located.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_FALSE(located.empty());
+    constexpr size_t kFirst = 5;
+    ASSERT_EQ(::truncate(msg.c_str(), off_t(kFirst * sizeof(sqlca))), 0);
+    harness_->run([&](sqle_agent_privatecb*) {
+        std::vector<std::pair<int32_t, std::string>> got;
+        QueryRequest open("KVTOWNER.T");
+        open.flags = 0x01;
+        open.wanted = 20;
+        ASSERT_EQ(open.run(), 0u) << open.ca.sqlcode << " " << tokensOf(open.ca);
+        int first = 0;
+        while (first < open.wanted && open.slots[first].sqlcode != 0) ++first;  // the phase lines end with a slot of 0
+        ASSERT_EQ(open.wanted, int(first + 1 + kFirst)) << "the phase lines, their slot of 0, the file to its end";
+        for (int i = first + 1; i < open.wanted; ++i) got.push_back(messageOf(open.slots[i]));
+        // The rest of the records arrive, and the location file goes.
+        {
+            std::ofstream out(msg, std::ios::binary | std::ios::app);
+            out.write(bytes.data() + kFirst * sizeof(sqlca), std::streamsize(bytes.size() - kFirst * sizeof(sqlca)));
+        }
+        ASSERT_EQ(::unlink(locName.c_str()), 0);
+        for (int calls = 0;; ++calls) {
+            ASSERT_LT(calls, 100);
+            QueryRequest next("KVTOWNER.T");
+            next.wanted = 3;
+            ASSERT_EQ(next.run(), 0u) << next.ca.sqlcode << " " << tokensOf(next.ca);
+            ASSERT_LE(next.wanted, 3);
+            if (next.wanted == 0) {
+                EXPECT_EQ(next.words[0], 700u) << "rows read, from the control file beside the kept file";
+                break;
+            }
+            for (int i = 0; i < next.wanted; ++i) got.push_back(messageOf(next.slots[i]));
+        }
+        EXPECT_EQ(got, all);
+        QueryRequest again("KVTOWNER.T");
+        again.flags = 0x01;
+        again.wanted = 20;
+        EXPECT_EQ(again.run(), 0u) << again.ca.sqlcode;
+        EXPECT_EQ(again.wanted, 0) << "a new series reads the location file, which is gone";
+    });
+    std::ofstream(locName, std::ios::binary) << located;
 }
 
 // A clean-up while readers are registered on the load-list entry waits for
