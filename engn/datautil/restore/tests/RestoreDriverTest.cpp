@@ -173,7 +173,7 @@ protected:
     void expectNoConnection() {
         harness_.reset();
         zqtest::KvtEngineHarness pending(zqtest::KvtEngineHarness::DatabaseFolder{folder_, "SAMPLE"});
-        EXPECT_NE(pending.openCode(), 0) << "a database left restore pending takes no connection";
+        EXPECT_EQ(pending.openCode(), SQLP_RESTORE_PENDING) << "a database left restore pending takes no connection";
     }
     // The image file of the last backup.
     std::string imageFile() {
@@ -606,8 +606,12 @@ protected:
                     << what << ": no mark, so the database is as it was or as restored: " << differing(whole, now);
             } else {
                 EXPECT_EQ(brg, 2u) << what;
+                // A backup runs on a connection, and the connection of
+                // the killed node died with it: the refusal a backup meets
+                // is its connection's, for the restore still to be done.
                 zqtest::KvtEngineHarness pending(zqtest::KvtEngineHarness::DatabaseFolder{folder_, "SAMPLE"});
-                EXPECT_NE(pending.openCode(), 0) << what << ": a database marked as being restored takes no connection";
+                EXPECT_EQ(pending.openCode(), SQLP_RESTORE_PENDING)
+                    << what << ": a database marked as being restored takes no connection";
             }
             ASSERT_EQ(restoreInChild("", 0, ""), 0) << what << ": the restore run again";
             EXPECT_EQ(differing(whole, manifest()), "") << what;

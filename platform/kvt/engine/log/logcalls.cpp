@@ -57,7 +57,9 @@ int openAtEnd(LogDatabase& ldb) {
     return 0;
 }
 
-int openLog(SQLD_DATABASE* db, bool forceRestart) {
+// `state`, when given, is the database state the open starts from and
+// writes with its control (one write instead of two).
+int openLog(SQLD_DATABASE* db, bool forceRestart, const uint32_t* state = nullptr) {
     if (!db || !db->globals) return SQLP_LOG_NOT_OPEN;
     if (logOf(db)) return 0;
     auto ldb = std::make_unique<LogDatabase>();
@@ -66,6 +68,7 @@ int openLog(SQLD_DATABASE* db, bool forceRestart) {
         logError(kLogCalls, 10, "The log of " + db->folder + " cannot be opened: " + std::to_string(rc));
         return rc;
     }
+    if (state) ldb->log->presetState(*state);
     attachHooks(*ldb);
     LogDatabase* opened = ldb.get();
     {
@@ -140,6 +143,8 @@ extern "C" KVT_EXPORT int sqlpdlsn(SQLP_LSN* out, const SQLP_LSN* lsn, uint64_t 
 
 extern "C" KVT_EXPORT int kvtLogOpen(struct SQLD_DATABASE* db) { return openLog(db, false); }
 
+int kvt::log::openLogInState(::SQLD_DATABASE* db, uint32_t state) { return openLog(db, false, &state); }
+
 extern "C" KVT_EXPORT int kvtLogAbandon(struct SQLD_DATABASE* db) {
     std::unique_ptr<LogDatabase> ldb;
     {
@@ -154,7 +159,9 @@ extern "C" KVT_EXPORT int kvtLogAbandon(struct SQLD_DATABASE* db) {
     return 0;
 }
 
-extern "C" KVT_EXPORT int kvtLogClose(struct SQLD_DATABASE* db) {
+namespace kvt::log {
+
+int closeLog(::SQLD_DATABASE* db, bool writeControl) {
     std::unique_ptr<LogDatabase> ldb;
     {
         std::lock_guard<std::mutex> g(logs().mutex);
@@ -176,12 +183,17 @@ extern "C" KVT_EXPORT int kvtLogClose(struct SQLD_DATABASE* db) {
     }
     detachHooks(*ldb);
     abandonUnits(*ldb);
+    if (!writeControl) return rc;
     const uint32_t flags = ldb->log->flags();
     const uint32_t consistent = rc == 0 && !open && !ldb->bad ? uint32_t(SQLP_LFH_CONSISTENT) : 0;
     if (int written = ldb->log->writeControl((flags & ~uint32_t(SQLP_LFH_CONSISTENT)) | consistent); written && !rc)
         rc = written;
     return rc;
 }
+
+}  // namespace kvt::log
+
+extern "C" KVT_EXPORT int kvtLogClose(struct SQLD_DATABASE* db) { return kvt::log::closeLog(db, true); }
 
 extern "C" KVT_EXPORT int kvtLogTrackConnections(struct SQLD_DATABASE* db) {
     LogDatabase* ldb = logOf(db);

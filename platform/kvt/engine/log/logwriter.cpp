@@ -101,6 +101,7 @@ int setControlState(const std::string& dbFolder, uint32_t state) {
     if (int rc = readSmallFile(path.c_str(), 2 * kControlSize, bytes)) return rc;
     Control c;
     if (!readControl(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &c)) return SQLP_LOG_DAMAGED;
+    if (c.backupPending == state) return 0;  // the file says so already
     c.backupPending = state;
     ++c.sequence;
     bytes.resize(2 * kControlSize, '\0');
@@ -188,6 +189,7 @@ int Log::open(const std::string& dbFolder, std::unique_ptr<Log>& out) {
     if (rc == 0) {
         if (!readControl(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &log->control_))
             return SQLP_LOG_DAMAGED;
+        log->writtenState_ = log->control_.backupPending;
         log->fileSize_ = log->control_.fileSize;  // the files were made at this size
     } else if (rc == SQLO_NOT_FOUND) {
         Control& c = log->control_;
@@ -568,9 +570,17 @@ void Log::currentControl(uint8_t* copy) {
     encodeControl(c, copy);
 }
 
+void Log::presetState(uint32_t state) {
+    std::lock_guard<std::mutex> cg(controlMutex_);
+    control_.backupPending = state;
+}
+
 int Log::setState(uint32_t state) {
     {
         std::lock_guard<std::mutex> cg(controlMutex_);
+        // Already on disk: a write would only move the head forward, which
+        // the log's own control writes do.
+        if (control_.backupPending == state && writtenState_ == state) return 0;
         control_.backupPending = state;
     }
     return writeControl(control_.flags);
@@ -601,7 +611,9 @@ int Log::writeControl(uint32_t flags) {
     readSmallFile(path.c_str(), 2 * kControlSize, bytes);
     bytes.resize(2 * kControlSize, '\0');
     encodeControl(control_, reinterpret_cast<uint8_t*>(bytes.data()) + (control_.sequence % 2) * kControlSize);
-    return kvtSafeWrite(path.c_str(), bytes.data(), bytes.size(), 0640);
+    const int rc = kvtSafeWrite(path.c_str(), bytes.data(), bytes.size(), 0640);
+    writtenState_ = rc == 0 ? control_.backupPending : ~0u;  // after a failure, unknown
+    return rc;
 }
 
 }  // namespace kvt::log

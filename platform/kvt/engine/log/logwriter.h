@@ -18,6 +18,8 @@
 #include "datafile.h"
 #include "logpages.h"
 
+struct SQLD_DATABASE;
+
 namespace kvt::log {
 
 // The table-space change history <db>/KVTTSCHG.HIS: a line per log file
@@ -44,6 +46,14 @@ int installControl(const std::string& dbFolder, const uint8_t* copy);
 // The numbers of the log files S%07u.LOG that a log folder holds.
 std::set<uint32_t> logFileNumbers(const std::string& logFolder);
 
+// Closes the database's log as kvtLogClose does; without `writeControl`
+// the control file is left as it is, for a caller that replaces it next.
+int closeLog(::SQLD_DATABASE* db, bool writeControl);
+// Opens the database's log as kvtLogOpen does, the control's database
+// state first set to `state` in memory: the open's own control write
+// makes it durable with the rest.
+int openLogInState(::SQLD_DATABASE* db, uint32_t state);
+
 class Log {
 public:
     // Opens the log of the database folder (made when missing): the
@@ -53,6 +63,8 @@ public:
     ~Log();
 
     const Control& control() const { return control_; }
+    // The database state the next control write writes, not written now.
+    void presetState(uint32_t state);
     const std::string& folder() const { return folder_; }
     uint32_t fileSize() const { return fileSize_; }
     bool retain() const { return retain_; }
@@ -122,6 +134,9 @@ private:
     bool retain_ = false;
     Control control_;
     std::mutex controlMutex_;
+    // The state the control file on disk holds (under controlMutex_): a
+    // setState to it writes nothing.
+    uint32_t writtenState_ = ~0u;
 
     mutable std::mutex mutex_;
     std::condition_variable flushed_;

@@ -101,19 +101,22 @@ extern "C" KVT_EXPORT int sqlpSplitImageStandby(struct sqle_agent_privatecb*) { 
 extern "C" KVT_EXPORT int sqlpEndDPSbyRestore(struct sqle_agent_privatecb* agent) {
     SQLD_DATABASE* db = agent ? kvt::dm::databaseOf(agent) : nullptr;
     if (!db) return SQLP_LOG_NOT_OPEN;
-    return logOf(db) ? kvtLogClose(db) : 0;
+    // The control is not written: the image's replaces it next (sqlprlfh),
+    // and until then the database is marked as being restored, so nothing
+    // reads the close's state; a restore run again installs it as well.
+    return logOf(db) ? kvt::log::closeLog(db, false) : 0;
 }
 
 extern "C" KVT_EXPORT int sqlpRestartDPSbyRestore(struct sqle_agent_privatecb* agent, uint32_t checkFlags) {
     SQLD_DATABASE* db = agent ? kvt::dm::databaseOf(agent) : nullptr;
     if (!db) return SQLP_LOG_NOT_OPEN;
     const bool pending = !(checkFlags & SQLP_RESTORE_CHECK_NO_ROLLFORWARD) && kvt::log::retainsLogFiles(db->folder);
-    if (pending)
-        if (int rc = kvt::log::setControlState(db->folder, SQLP_DB_STATE_ROLLFORWARD_PENDING)) return rc;
     // Opened at the installed control's position (pending: at the end of
-    // the log's files); restart makes the current log file when the folder
-    // lacks it.
-    if (int rc = kvtLogOpen(db)) return rc;
+    // the log's files, the state written with the open's control; a crash
+    // before it leaves the database marked as being restored, and a restore
+    // run again installs it all); restart makes the current log file when
+    // the folder lacks it.
+    if (int rc = pending ? kvt::log::openLogInState(db, SQLP_DB_STATE_ROLLFORWARD_PENDING) : kvtLogOpen(db)) return rc;
     return pending ? poolsPending(db->globals) : 0;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -121,6 +122,63 @@ TEST_F(EngineBackupServicesAgent, TheLogWriterClosesAndReopensAroundARestore) {
         EXPECT_EQ(sqlprLoadCopy(agent, nullptr, nullptr, &ca), SQLO_CALL_FAILED);  // no utility library
         EXPECT_EQ(sqlpRfwdQuery(agent, 33, "", "", 0, nullptr, &ca), 0);
         EXPECT_EQ(ca.sqlcode, 0);
+    });
+}
+
+// A restore's log control writes: each costs a safe write (two syncs), so
+// one that would put on disk what the file holds already is not made. A
+// state whose write failed is written again; the close before the image's
+// control is installed leaves the file as it is.
+TEST_F(EngineBackupServicesAgent, TheLogControlIsWrittenOnlyWhenARestoreChangesIt) {
+    ASSERT_EQ(harness_.openCode(), 0);
+    const std::string control = db_ + "/log/SQLOGCTL.LFH";
+    // Each write gives the control a new sequence number.
+    std::string last;
+    const auto written = [&] {
+        const std::string now = readFile(control);
+        EXPECT_FALSE(now.empty());
+        const bool changed = now != last;
+        last = now;
+        return changed;
+    };
+    harness_.run([&](sqle_agent_privatecb* agent) {
+        written();
+        uint32_t flags = 0;
+        struct Step {
+            const char* what;
+            std::function<int()> call;
+            bool writes;
+        };
+        const auto state = [&](uint32_t s) { return [&, s] { return sqlpSetDbState(db_.c_str(), s); }; };
+        std::vector<uint8_t> header(SQLP_LOG_CONTROL_SIZE);
+        const Step steps[] = {
+            {"restore pending", state(SQLP_DB_STATE_RESTORE_PENDING), true},
+            {"the update after it", [&] { return sqlpglhu(db_.c_str(), SQLP_GLHU_UPDATE, &flags); }, false},
+            {"the same state again", state(SQLP_DB_STATE_RESTORE_PENDING), false},
+            {"a state whose write fails",
+             [&] {
+                 EXPECT_EQ(kvtFaultSet("fsync:1"), 0);
+                 const int rc = sqlpSetDbState(db_.c_str(), SQLP_DB_STATE_ROLLFORWARD_PENDING);
+                 kvtFaultReset();
+                 EXPECT_NE(rc, 0);
+                 return 0;
+             },
+             false},
+            {"that state again", state(SQLP_DB_STATE_ROLLFORWARD_PENDING), true},
+            {"normal", state(SQLP_DB_STATE_NORMAL), true},
+            {"the image's copy", [&] { return sqlpblfh(agent, 0, header.data()); }, false},
+            {"the close before the install", [&] { return sqlpEndDPSbyRestore(agent); }, false},
+            {"the file's state, the log closed", state(SQLP_DB_STATE_NORMAL), false},
+            {"restore pending, the log closed", state(SQLP_DB_STATE_RESTORE_PENDING), true},
+            {"the update, the log closed", [&] { return sqlpglhu(db_.c_str(), SQLP_GLHU_UPDATE, &flags); }, false},
+            {"the install", [&] { return sqlprlfh(db_.c_str(), "", header.data(), nullptr, nullptr, 0, 0); }, true},
+            {"the open after it", [&] { return sqlpRestartDPSbyRestore(agent, 0); }, true},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            ASSERT_EQ(step.call(), 0);
+            EXPECT_EQ(written(), step.writes);
+        }
     });
 }
 
