@@ -4,7 +4,9 @@
 // and of an SMS table space, SAVECOUNT off or every 100,000 rows, against
 // `dd oflag=direct bs=1M` (and `dd conv=fsync bs=1M`) of the same number of
 // bytes to the same file system, in alternating rounds; MB/s and the
-// ratios (goal: at least 0.7 of dd oflag=direct with SAVECOUNT off).
+// ratios (goal: at least 0.7 of dd oflag=direct with SAVECOUNT off). The
+// page buffers are those a load makes: their size by the table space, their
+// number and the RIDder's threshold by the default DATA BUFFER's budget.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,6 +31,7 @@ extern char** environ;
 namespace {
 
 constexpr int kRows = 1000000;
+constexpr int32_t kDataBufferPages = 1024;  // the load driver's DATA BUFFER when none is given
 
 struct Database {
     Database() {
@@ -80,19 +83,21 @@ struct Load {
         std::memcpy(cacb.eyeCatcher, "SQLUCACB", 8);
         acb.memPool = pool;
         acb.loadMode = 'R';
-        acb.pageBufSize = SQLU_TBUF_OBJ_HEADER + 256 * int32_t(tcb.pageSize);
-        acb.pageBufThreshold = 4;
         acb.tsRelativeAddressing = tcb.dataObject.poolType == SQLB_POOL_DMS;
         options.saveCount = int32_t(saveCount);
         options.fileType = SQLU_FILETYPE_DEL;
+        options.dataBufferPages = kDataBufferPages;
+        options.dataBufferDefault = 1;
         t.numFormatters = 1;
         t.numBMs = bms;
         sqloinca(&ca);
         if (sqluAllocQAndEduInfo(&cacb) || sqlulCreateQueues(&cacb) || sqluSetupAgentInfo(&cacb)) std::abort();
-        cacb.tbufRegistry.capacity = 512;
-        void* array = nullptr;
-        if (sqlogmblk(pool, sizeof(SQLU_TBUF*) * 512, SQLO_MEM_CLEAR, &array)) std::abort();
-        cacb.tbufRegistry.array = static_cast<SQLU_TBUF**>(array);
+        // The page buffers a load of this table makes: their size by the
+        // table space, their count and the RIDder's threshold by the budget
+        // of the driver's default DATA BUFFER.
+        const int32_t size = sqluuBufferSize(&cacb);
+        int32_t made = 0;
+        if (sqlulInitTbufs(&cacb, &made, size + 100)) std::abort();
         std::snprintf(acb.msgFileName, sizeof acb.msgFileName, "%s",
                       (d.scratch.path() / ("load" + std::to_string(bms) + ".msg")).c_str());
         if (sqlulOpenMsgfile(acb.msgFileName, &acb.msgFileHandle, &acb.msgFileOpen, SQLUL_OPEN_CREATE)) std::abort();

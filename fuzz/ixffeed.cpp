@@ -146,6 +146,9 @@ size_t IxfFeed::takeReturned() {
         area.capacity = SQLU_MSG_AREA_SIZE;
         if (sqlorque2(&receiver_.desc, &area, SQLU_MSG_READ_OPTION, 0) != 0) break;
         ++returned_;
+        if (!scribbleReturned) continue;
+        for (const auto& b : buffers_)
+            if (&b->header == area.bufaddr.buffer) std::fill(b->bytes.begin(), b->bytes.end(), uint8_t(0xA5));
     }
     return returned_;
 }

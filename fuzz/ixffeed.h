@@ -40,8 +40,11 @@ public:
     // The records of the message file, in order.
     std::vector<sqlca> messages() const;
 
-    // The buffers handed back so far (taken off the receiver queue).
+    // The buffers handed back so far (taken off the receiver queue). With
+    // `scribbleReturned` each one taken is overwritten, as its next filling
+    // would, so that nothing may still read it.
     size_t takeReturned();
+    bool scribbleReturned = false;
     size_t buffersWritten() const { return buffers_.size(); }
 
     sqlucacb cb{};

@@ -6,8 +6,11 @@
 // written), 'C' committed (complete, the copy may be stale). Each status
 // step reaches the disk before the next begins: 'P' is synced before the
 // first entry is written, the entries and 'C' before the copy, the copy is
-// replaced whole (a temporary file synced and renamed, its folder synced),
-// and only then ' ' is written (a ' ' lost to a crash leaves 'C').
+// rewritten in place and synced (while the file says 'C' on disk, a torn
+// copy is refreshed by the next open), and only then ' ' is written (a ' '
+// lost to a crash leaves 'C'). Where the file may say ' ' on disk while
+// the copy changes (the repairs of an open), the copy is replaced whole (a
+// temporary file synced and renamed, its folder synced).
 #include <cstring>
 #include <new>
 
@@ -116,8 +119,39 @@ int writeStatus(SQLUH_HANDLE& h, char status) {
     return sqlofsync(h.file);
 }
 
-int openRewrite(SQLUH_HANDLE& h) {
-    return sqloopenp(h.fileName, SQLO_OPEN_READ | SQLO_OPEN_WRITE, 0, &h.file);
+// The copy takes the bytes of the handle's file in place and is synced
+// once: no temporary file, no rename, no folder sync. Only while the file
+// says 'C' on disk, so that a crash that tears the copy leaves a file that
+// the next open refreshes it from. A copy that is missing, or a link, is
+// made whole instead (a new name needs its folder synced).
+int rewriteCopy(const SQLUH_HANDLE& h) {
+    SQLO_FHANDLE copy = -1;
+    if (sqloopenp(h.copyName, SQLO_OPEN_READ | SQLO_OPEN_WRITE | SQLO_OPEN_NO_LINK, 0, &copy) != 0)
+        return sqlocopy(h.fileName, h.copyName, 0);
+    static constexpr size_t kChunk = 65536;
+    void* block = nullptr;
+    int rc = sqlogmblk(nullptr, kChunk, 0, &block);
+    char* const buffer = static_cast<char*>(block);
+    uint64_t at = 0;
+    // The header goes first, alone: a copy killed after it holds the new
+    // header over the old entries, the torn copy the next open repairs.
+    size_t want = SQLUH_FIRST_ENTRY;
+    while (rc == 0) {
+        size_t got = 0;
+        rc = kvtReadAt(h.file, buffer, want, at, &got);
+        if (rc == SQLO_END_OF_FILE) rc = 0;
+        if (rc == 0 && got > 0) rc = kvtWriteAt(copy, buffer, got, at, nullptr);
+        if (rc) break;
+        if (at == 0) KVT_KILLPOINT("history.copy.header");
+        at += got;
+        if (got < want) break;
+        want = kChunk;
+    }
+    if (block) (void)sqlofmblkEx(block);
+    if (rc == 0) rc = sqlonewsize(copy, uint32_t(at), uint32_t(at >> 32));
+    if (rc == 0) rc = sqlofsync(copy);
+    if (int closed = sqloclose(copy); closed && !rc) rc = closed;
+    return rc;
 }
 
 // The commit: 'C' with the entries on disk, the copy, then ' '.
@@ -133,17 +167,12 @@ int commit(SQLUH_HANDLE& h) {
     // Committed: the 'C' is on disk. What follows refreshes the copy, which
     // the next open redoes when it did not happen, so a failure from here on
     // is no failure of the commit (its caller would undo work the file keeps).
-    rc = sqloclose(h.file);
-    h.file = -1;
-    if (rc == 0) rc = sqlocopy(h.fileName, h.copyName, 0);
-    if (rc == 0) {
-        KVT_KILLPOINT("history.copy");
-        rc = openRewrite(h);
-    }
+    rc = rewriteCopy(h);
+    if (rc == 0) KVT_KILLPOINT("history.copy");
     // The ' ' goes out without a sync of its own: the copy it vouches for is
-    // on disk already (synced, renamed, its folder synced), and a ' ' that a
-    // crash takes back leaves the 'C', which the next open repairs by
-    // refreshing the copy again.
+    // on disk already (its sync answered), and a ' ' that a crash takes back
+    // leaves the 'C', which the next open repairs by refreshing the copy
+    // again.
     if (rc == 0) {
         h.header.status = SQLUH_STATUS_CONSISTENT;
         rc = sqluhWriteHeader(h.file, &h.header);

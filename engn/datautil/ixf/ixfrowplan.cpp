@@ -81,6 +81,9 @@ bool makeStep(const Uiiwa* wa, const sqlz_value& v, int32_t b, RowStep* s) {
     if (col.nullable == 1 && s->indicator !=
                                  reinterpret_cast<const int16_t*>(wa->dataRecords[s->record].area + s->valueAt - 2))
         return false;
+    // Each row's value is placed again from its record, so it must start
+    // where the matcher put it.
+    if (v.data != wa->dataRecords[s->record].area + s->valueAt) return false;
     const uint16_t target = wa->targetType ? wa->targetType[b] : v.type;
     s->text = target == SQLV_TYPE_CHAR || target == SQLV_TYPE_VARCHAR;
     s->limit = wa->targetMaxLength[b];
@@ -95,12 +98,11 @@ bool mayBeLong(const RowStep& s) {
     return longest > s.limit;
 }
 
-// The straight form: each value's step with its pointers. False when a
+// The straight form: each value's step with its places. False when a
 // step's value may be over-long (its check and undo go column by column)
-// or no memory was left.
+// or no memory was left. Each record's hold reach becomes the end of what
+// the steps read of it.
 bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
-    static const int16_t kNotNull = 0;
-    static const uint8_t kNoPrefix[2] = {0, 0};
     const int32_t count = plan->count;
     const size_t slots = size_t(std::max(count, 1));
     plan->straightSteps = static_cast<StraightStep*>(sqluIxfBlock(wa, sizeof(StraightStep) * slots));
@@ -116,17 +118,26 @@ bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
         if (mayBeLong(s)) return false;
         StraightStep& t = plan->straightSteps[plan->straightCount++];
         t.value = &values[b];
-        t.nullAt = s.indicator ? s.indicator : &kNotNull;
+        t.record = s.record;
+        t.nullable = s.indicator != nullptr;
+        t.homeAt = s.valueAt;
         t.kind = s.kind;
         t.type = s.type;
-        t.prefix = s.kind == StepKind::Varying ? s.prefix : kNoPrefix;
         t.varyingMax = s.kind == StepKind::Varying ? s.varyingMax : 0;
         t.packedBytes = uint8_t(((s.preset & 0xFF) + 2) / 2);
+        t.wideDecimal = s.kind == StepKind::Decimal && t.packedBytes <= 8 &&
+                        s.valueAt + 8 <= wa->dataRecords[s.record].areaLength;
         t.preset = s.preset;
         t.sourceLength = s.sourceLength;
-        t.delivered = &wa->dataRecords[s.record].delivered;
         t.valueAt = s.indicator ? s.valueAt : 0;
         t.valueEnd = s.valueEnd;
+    }
+    // A varying value's bytes are read only once the row is found to
+    // hold them; its prefix always is.
+    for (int32_t i = 0; i < plan->straightCount; ++i) {
+        const StraightStep& t = plan->straightSteps[i];
+        UiiwaDataRecord& rec = wa->dataRecords[t.record];
+        rec.holdReach = std::max(rec.holdReach, t.wideDecimal ? t.homeAt + 8 : t.valueEnd);
     }
     return true;
 }
@@ -138,6 +149,8 @@ const IxfRowPlan* buildRowPlan(Uiiwa* wa, sqlz_value* values, int32_t count) {
     if (!plan) return nullptr;
     plan->values = values;
     plan->count = count;
+    // Only a straight form reads records in place.
+    for (int32_t r = 0; r < wa->dataRecordCount; ++r) wa->dataRecords[r].holdReach = 0;
     if (rowsArePlain(wa, count)) {
         plan->steps = static_cast<RowStep*>(sqluIxfBlock(wa, sizeof(RowStep) * size_t(std::max(count, 1))));
         plan->usable = plan->steps != nullptr;

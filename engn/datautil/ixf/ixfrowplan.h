@@ -33,17 +33,20 @@ struct RowStep {
 };
 
 // One value of the straight form, with everything a row needs of it at
-// hand.
+// hand. Its places are counted from the start of its record's data part,
+// which lies in the record's area or, read in place, in the transfer
+// buffer.
 struct StraightStep {
     sqlz_value* value;
-    const int16_t* nullAt;     // its null indicator, or one that always says not null
-    const uint8_t* prefix;     // a varying value's length prefix, else a zero
-    const uint32_t* delivered; // what its data record delivered this row
+    uint16_t record;           // its data record (from 0)
+    bool nullable;             // a null indicator precedes the value
+    uint32_t homeAt;           // where the value (a varying value's prefix) begins
     uint32_t valueAt;          // where a nullable value begins behind its indicator, else 0
     uint32_t valueEnd;         // where a fixed value ends, or a varying value's prefix
     StepKind kind;
     uint16_t type;             // the value's type the step was made for
     uint8_t packedBytes;       // a decimal value's bytes
+    bool wideDecimal;          // at most 8 of them, and 8 bytes from its start lie in its record's reach
     uint16_t varyingMax;       // a varying value's most characters, else 0
     int16_t preset;
     int16_t sourceLength;

@@ -589,69 +589,104 @@ inline void straightPackedSign(uint8_t* p, uint32_t bytes, uint32_t present) {
     const uint32_t minusZero = uint32_t((sign == 0x0B) | (sign == 0x0D)) & uint32_t(rest == 0);
     // A minus zero's byte is 0x0D here: its low bit flipped makes it 0x0C.
     const uint8_t made = uint8_t(((last & 0xF0) | kPackedSign[sign]) ^ minusZero);
-    p[bytes - 1] = uint8_t(last ^ ((made ^ last) & maskOf(present)));
+    const uint8_t result = uint8_t(last ^ ((made ^ last) & maskOf(present)));
+    if (result != last) p[bytes - 1] = result;
+}
+
+// straightPackedSign of a value of at most 8 bytes whose place has 8
+// bytes to read: its bytes read as one word, the last byte written only
+// when it changes.
+inline void widePackedSign(uint8_t* p, uint32_t bytes, uint32_t present) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const uint32_t lastAt = 8 * (bytes - 1);
+    w &= bytes >= 8 ? ~0ull : (1ull << (8 * bytes)) - 1;
+    const uint8_t last = uint8_t(w >> lastAt);
+    const uint8_t sign = last & 0x0F;
+    // Every digit zero: the word without its sign nibble.
+    const uint32_t rest = uint32_t((w & ~(0x0Full << lastAt)) == 0);
+    const uint32_t minusZero = uint32_t((sign == 0x0B) | (sign == 0x0D)) & rest;
+    const uint8_t made = uint8_t(((last & 0xF0) | kPackedSign[sign]) ^ minusZero);
+    const uint8_t result = uint8_t(last ^ ((made ^ last) & maskOf(present)));
+    if (result != last) p[bytes - 1] = result;
 }
 
 // quickRowFits and quickRow at once, for a plan whose values cannot be
-// over-long (so no row is rejected). Nulls fall at random, so nothing here
-// branches on a value or its indicator: each result is chosen by masks, and
-// a value the row leaves alone is written back as it was. False when a
-// type is not the one planned, a value lies outside what its record
-// delivered or a varying length exceeds its column: the values' places
-// are then put back for the general path. The float zeros and packed
-// signs made of values of the planned types stay made: the general path
-// makes the same bytes of them.
-bool straightRow(const IxfRowPlan& plan, sqlz_value* values) {
+// over-long (so no row is rejected). Each value is placed from its
+// record's data part, in its area or read in place in the transfer
+// buffer. Nulls fall at random, so nothing here branches on a value or its
+// indicator: each result is chosen by masks, and a value's bytes are
+// written only where they change. False when a type is not the one
+// planned, a value lies outside what its record delivered or a varying
+// length exceeds its column: the parts read in place are then copied into
+// their areas and the values put back at their homes there, for the
+// general path. The float zeros and packed signs made of values of the
+// planned types stay made: the general path makes the same bytes of them.
+bool straightRow(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values) {
+    static const uint8_t kNotNull[2] = {0, 0};
     bool ok = true;
     for (int32_t i = 0; i < plan.absentCount; ++i) {
         const uint16_t b = plan.absent[i];
         ok &= values[b].type == plan.steps[b].type;
         values[b].length = plan.steps[b].preset;
     }
+    const UiiwaDataRecord* const records = wa->dataRecords;
     const StraightStep* const first = plan.straightSteps;
     const StraightStep* const end = first + plan.straightCount;
     for (const StraightStep* t = first; t != end; ++t) {
         sqlz_value& v = *t->value;
-        int16_t indicator;
-        std::memcpy(&indicator, t->nullAt, sizeof indicator);
-        const uint32_t isNull = uint32_t(indicator == -1), p = isNull ^ 1;
-        const uint32_t delivered = *t->delivered, n = get16(t->prefix);
+        const UiiwaDataRecord& rec = records[t->record];
+        uint8_t* const at = (rec.held ? rec.held : rec.area) + t->homeAt;
+        const uint8_t* const nullAt = t->nullable ? at - 2 : kNotNull;
+        const uint32_t isNull = uint32_t(get16(nullAt) == 0xFFFF), p = isNull ^ 1;
+        const uint32_t delivered = rec.delivered;
         // A value's bytes are changed only when its type is the planned one.
         const uint32_t planned = uint32_t(v.type == t->type), change = p & planned;
-        ok &= bool(planned) & (t->valueAt <= delivered) &
-              (((n <= t->varyingMax) & (t->valueEnd + n <= delivered)) | bool(isNull));
+        ok &= bool(planned) & (t->valueAt <= delivered);
         v.flags = uint16_t((v.flags & ~SQLZ_VALUE_NULL) | (isNull * SQLZ_VALUE_NULL));
         int16_t length = t->preset;
-        auto* at = static_cast<uint8_t*>(v.data);
+        v.data = at;
         switch (t->kind) {
-        case StepKind::Varying:
-            length = choose(p, int16_t(std::min<uint32_t>(get16(at), INT16_MAX)), length);
+        case StepKind::Varying: {
+            const uint32_t n = get16(at);
+            ok &= ((n <= t->varyingMax) & (t->valueEnd + n <= delivered)) | bool(isNull);
+            length = choose(p, int16_t(std::min<uint32_t>(n, INT16_MAX)), length);
             v.data = at + 2 * p;
             break;
+        }
         case StepKind::Double: {
+            ok &= (t->valueEnd <= delivered) | bool(isNull);
             uint64_t bits;
             std::memcpy(&bits, at, sizeof bits);
+            const uint64_t kept = bits;
             // Either zero (only the sign bit may be set) of a present value.
             bits &= (uint64_t((bits << 1) == 0) & change) - 1;
-            std::memcpy(at, &bits, sizeof bits);
+            if (bits != kept) std::memcpy(at, &bits, sizeof bits);
             break;
         }
         case StepKind::Real: {
+            ok &= (t->valueEnd <= delivered) | bool(isNull);
             uint32_t bits;
             std::memcpy(&bits, at, sizeof bits);
+            const uint32_t kept = bits;
             bits &= (uint32_t((bits << 1) == 0) & change) - 1;
-            std::memcpy(at, &bits, sizeof bits);
+            if (bits != kept) std::memcpy(at, &bits, sizeof bits);
             break;
         }
-        case StepKind::Decimal: straightPackedSign(at, t->packedBytes, change); break;
-        default: break;
+        case StepKind::Decimal:
+            ok &= (t->valueEnd <= delivered) | bool(isNull);
+            if (t->wideDecimal) widePackedSign(at, t->packedBytes, change);
+            else straightPackedSign(at, t->packedBytes, change);
+            break;
+        default:
+            ok &= (t->valueEnd <= delivered) | bool(isNull);
+            break;
         }
         v.length = t->sourceLength ? choose(p, t->sourceLength, length) : length;
     }
     if (ok) return true;
-    for (const StraightStep* t = first; t != end; ++t)
-        if (t->kind == StepKind::Varying && indicatorAt(t->nullAt) != -1)
-            t->value->data = static_cast<uint8_t*>(t->value->data) - 2;
+    sqluIxfCopyHeld(wa);
+    for (const StraightStep* t = first; t != end; ++t) t->value->data = records[t->record].area + t->homeAt;
     return false;
 }
 
@@ -659,7 +694,9 @@ bool straightRow(const IxfRowPlan& plan, sqlz_value* values) {
 
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {
     const IxfRowPlan* plan = rowPlan(wa, values, count);
-    if (plan && plan->straight && straightRow(*plan, values)) return 0;
+    if (plan && plan->straight && straightRow(wa, *plan, values)) return 0;
+    // The other ways read the areas.
+    sqluIxfCopyHeld(wa);
     Row row{wa, report, values, count};
     if (plan && plan->usable && !plan->straight && quickRowFits(wa, *plan, values)) return quickRow(row, *plan);
     if (const int rc = checkDelivered(row)) return rc;

@@ -20,9 +20,21 @@ extern "C" size_t sqluIxfRemaining(const Uiiwa* wa) {
     return wa->bufferPos < end ? static_cast<size_t>(end - wa->bufferPos) : 0;
 }
 
+extern "C" void sqluIxfCopyHeld(Uiiwa* wa) {
+    for (int32_t r = 0; r < wa->dataRecordCount; ++r) {
+        UiiwaDataRecord& record = wa->dataRecords[r];
+        if (!record.held) continue;
+        std::memcpy(record.area, record.held, record.delivered);
+        record.held = nullptr;
+    }
+}
+
 extern "C" int sqluIxfNextBuffer(Uiiwa* wa, int newInputAllowed, int* getFailed) {
     *getFailed = 0;
     if (wa->buffer) {
+        // A data part read in place goes to its area while its bytes are
+        // still the reader's.
+        sqluIxfCopyHeld(wa);
         SQLU_TBUF* used = wa->buffer;
         wa->buffer = nullptr;
         wa->bufferPos = nullptr;

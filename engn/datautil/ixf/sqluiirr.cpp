@@ -51,9 +51,15 @@ inline int32_t digitsIn(uint64_t w, size_t width) {
 
 // The common case of readRecord: record `n` lies whole in the current
 // buffer with a plain length and number and passes every check; its data
-// part goes to its area and the read position behind it. False, with
-// nothing changed, for anything else: the general path then reads it and
-// says what is wrong. Traced runs always take the general path.
+// part goes to its area, or is read in place when it holds all the row
+// plan's straight form reads of it, and the read position goes behind it.
+// A part read in place stays valid while the buffer is current: the
+// buffer is handed back no sooner than the next record that needs the
+// next buffer, and that first copies the part into its area; between
+// rows the formatter has done with the row before it reads the next one.
+// False, with nothing changed, for anything else: the general path then
+// reads it and says what is wrong. Traced runs always take the general
+// path.
 bool wholeRecordInBuffer(Uiiwa* wa, int32_t n, bool skip) {
     if (wa->carryLength != 0 || !wa->buffer || !wa->bufferPos ||
         (SQLT_TRACE_WORD(SQLU_COMPONENT) & (SQLT_TRACE_ENTRY | SQLT_TRACE_EXIT | SQLT_TRACE_ALL)))
@@ -74,10 +80,12 @@ bool wholeRecordInBuffer(Uiiwa* wa, int32_t n, bool skip) {
     UiiwaDataRecord& area = wa->dataRecords[n - 1];
     const size_t copied = (skip || !area.area) ? 0 : std::min<size_t>(data, area.areaLength);
     if (n == 1) ++wa->rowsRead;
-    const uint8_t* part = r + kLengthWidth + kDataFixedPart;
-    if (copied) std::memcpy(area.area, part, copied);
+    uint8_t* part = const_cast<uint8_t*>(r) + kLengthWidth + kDataFixedPart;
+    const bool inPlace = copied && area.holdReach && data >= area.holdReach;
+    if (copied && !inPlace) std::memcpy(area.area, part, copied);
+    area.held = inPlace ? part : nullptr;
     area.delivered = uint32_t(copied);
-    wa->bufferPos = const_cast<uint8_t*>(part) + data;
+    wa->bufferPos = part + data;
     return true;
 }
 
@@ -85,6 +93,9 @@ bool wholeRecordInBuffer(Uiiwa* wa, int32_t n, bool skip) {
 // record `n` (what does not fit passed over), or passed over whole.
 int readRecord(Uiiwa* wa, Reporter& report, int32_t n, bool skip, uint8_t** record) {
     if (wholeRecordInBuffer(wa, n, skip)) return 0;
+    // This row's part of record n goes to the area, whatever an earlier
+    // row left in place.
+    wa->dataRecords[n - 1].held = nullptr;
     const int rc = sqluiign(wa, record, kDataFixedPart);
     if (rc != 0) return rc;
     if (n == 1) ++wa->rowsRead;

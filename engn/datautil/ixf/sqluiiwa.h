@@ -44,6 +44,14 @@ typedef struct UiiwaDataRecord {
     uint32_t areaLength;
     uint8_t* area;
     uint32_t delivered;                 // bytes of the area the current row's record filled
+    // The current row's data part where it lies whole in the current
+    // transfer buffer and was read in place instead of copied (null: the
+    // area holds it). It is copied into the area before that buffer is
+    // handed back, so that it never points into a buffer given away.
+    uint8_t* held;
+    // The bytes a data part needs to be read in place: all that the row
+    // plan's straight form reads of this record (0: always copied).
+    uint32_t holdReach;
 } UiiwaDataRecord;
 
 // A conversion of a copied value: copy, IXF column and target column.
@@ -193,6 +201,10 @@ int sqluIxfFillCarry(Uiiwa* wa, size_t upTo, int* getFailed);
 int sqluIxfReadPart(Uiiwa* wa, uint8_t* out, size_t count);
 // Bytes left in the current buffer from the read position.
 size_t sqluIxfRemaining(const Uiiwa* wa);
+// Every data part read in place copied into its area (see `held`): done
+// before the current buffer is handed back, and before a row's values
+// are made ready from the areas.
+void sqluIxfCopyHeld(Uiiwa* wa);
 
 // The per-column arrays (all of them with `allArrays`, else only
 // nullIndicator): 0 or -3011.

@@ -197,11 +197,15 @@ extern "C" int sqluLoadDelete(struct sqle_agent_privatecb* agent, SQLD_CCB* curs
     c.privateFlags &= ~uint32_t(SQLD_CCB_PRIV_REFETCH);
     c.clusterFlags &= ~uint32_t(SQLD_CCB_MDC_BLOCK_CHANGED | SQLD_CCB_MDC_BLOCK_EMPTIED);
     c.iudFlags = iudFlags;
-    // Our data manager keeps no per-table access rule for a delete and no
-    // agent latch block, so there is no access check and no agent latch.
+    // Step 3: a table in a state that restricts changes (a load pending on
+    // it, above all) asks the data manager whether this agent may delete.
     int rc = 0;
+    if (t->flags & SQLD_TCB_ACCESS_CHECKED) rc = sqldCheckTableAccess(agent, t, SQLD_ACCESS_DELETE, c.accessMode, iudFlags);
+    // Step 7's agent latch is not taken: our agent block is served by one
+    // thread at a time, and its latch guards only its progress word and NLS
+    // blocks, which a row delete does not touch.
     // Step 4: no row lock on an agent's temporary table.
-    if (!(t->flags & SQLD_TCB_TEMPORARY)) rc = sqldLockForWrite(agent, t, c.rid, &c.lockInfo);
+    if (rc == 0 && !(t->flags & SQLD_TCB_TEMPORARY)) rc = sqldLockForWrite(agent, t, c.rid, &c.lockInfo);
     bool savepoint = false;
     uint8_t modes[3];
     std::memcpy(modes, c.deleteModes, sizeof modes);

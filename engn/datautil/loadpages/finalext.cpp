@@ -36,9 +36,12 @@ extern "C" int sqluRidderAddFreeSpacePages(sqlucacb* c, SQLU_PAGE_STATE* ps) {
 }
 
 extern "C" int sqlulReleaseExtentsAhead(SQLU_PAGE_STATE* ps) {
-    if (!ps->extentMode || !ps->aheadTaken || ps->extentSize == 0) return 0;
-    const uint64_t used = (uint64_t(ps->pagesUsed) + ps->extentSize - 1) / ps->extentSize * ps->extentSize;
-    const uint32_t keep = uint32_t(std::max<uint64_t>(used, ps->pagesBeforeAhead));
+    if (!ps->extentMode || ps->extentSize == 0 || (!ps->aheadTaken && !ps->resumed)) return 0;
+    const auto whole = [ps](uint64_t pages) { return (pages + ps->extentSize - 1) / ps->extentSize * ps->extentSize; };
+    // A RESTART keeps the pages before its start and those it placed; the
+    // extents a killed attempt took ahead past them go back as well.
+    const uint64_t floor = ps->resumed ? whole(ps->startPage) : ps->pagesBeforeAhead;
+    const uint32_t keep = uint32_t(std::max<uint64_t>(whole(ps->pagesUsed), floor));
     uint32_t pages = 0;
     int rc = sqlbGetObjSize(ps->globals, &ps->dataObj, ps->pageSize, &pages);
     if (rc == 0 && pages > keep) rc = sqlbTruncateObject(&ps->dataObj, keep, ps->globals, SQLB_TRUNCATE_RELEASE);

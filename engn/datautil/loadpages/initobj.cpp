@@ -168,6 +168,16 @@ extern "C" int sqlulInitObjects(sqlucacb* c, SQLU_PAGE_STATE* ps, struct sqlca* 
     const uint32_t start = replace ? 1 : std::max<uint32_t>(get32(tir + 4), 1);
     ps->startPage = ps->nextPage = start;
     acb->startPage = start;
+    // A TERMINATE that keeps the table re-creates the data object behind
+    // the start page: the pages a failed attempt placed there and the
+    // extents it took ahead go back to the table space. (An MDC table's
+    // blocks lie anywhere in the object; its TERMINATE is the MDC load's.)
+    if (mode == 'T' && !replace && !c->mdcTable) {
+        const int rc = ps->dataObj.poolType == SQLB_POOL_DMS ? sqlbDMSTruncateObject(&ps->dataObj, start, ps->globals)
+                                                             : sqlbSMSTruncateObject(&ps->dataObj, start, ps->globals);
+        if (rc) return fail(c, ps, "sqlulTruncateObj", rc);
+    }
+    ps->resumed = mode == ' ' && !replace && ps->extentMode && !c->mdcTable ? 1 : 0;
     // The FSCR page of the group the start page lies in.
     const uint32_t fscr = (start - 1) / SQLU_FSCR_GROUP * SQLU_FSCR_GROUP;
     ps->fscrPageNumber = fscr;

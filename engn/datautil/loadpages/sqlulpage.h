@@ -87,6 +87,7 @@ typedef struct SQLU_PAGE_STATE {
     uint32_t pagesUsed;              // one past the highest object page this attempt placed
     int32_t aheadTaken;              // a growth by several extents took place
     int32_t aheadOff;                // the table space could not give several: one at a time
+    int32_t resumed;                 // a RESTART that keeps the table: an earlier attempt's extents may lie past its pages
 } SQLU_PAGE_STATE;
 
 // ------------------------------------------------------ page construction

@@ -4,12 +4,9 @@
 // incremental range check, the rebalance wait of a load copy's restore,
 // and the files of the database folder an image carries.
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "commonroutines.h"
 #include "kvtfault.h"
@@ -117,19 +114,6 @@ int writeOrCreate(SQLU_BUFMAN_CB* bm, uint32_t start, uint32_t count, uint32_t u
     }
     if (rc == 0) sqludNoteWritten(bm, false);
     return rc;
-}
-
-// The syncs of the end of a restore run on at most this many threads.
-constexpr size_t kSyncThreads = 8;
-
-int syncOne(SQLB_GLOBALS* storage, const SQLUD_WRITTEN& w) {
-    if (w.wholePool) return sqlbFlushPool(storage, w.poolId, 0);
-    SQLB_OBJECT_DESC o{};
-    o.poolId = o.tablePoolId = w.poolId;
-    o.objectId = o.tableObjectId = w.objectId;
-    o.kind = w.kind;
-    if (const int rc = sqlbSetupObjDesc(&o, storage)) return rc;
-    return sqlbFlushObject(&o, 0, storage);
 }
 
 bool incremental(SQLU_BUFMAN_CB* bm) { return bm->agent && bm->agent->restore.incrementalBits != 0; }
@@ -271,30 +255,31 @@ int sqludSyncWritten(SQLU_BAGT_CB* agent) {
         list.swap(run->written);
         run->writtenKeys.clear();
     }
-    // One sync after another waits for a commit of the file system each;
-    // syncs under way together share theirs.
+    if (list.empty()) return 0;
+    // All of it in one call, which syncs the files together: one sync
+    // after another would wait for a commit of the file system each.
     SQLB_GLOBALS* storage = agent->rst.storage;
-    std::atomic<size_t> next{0};
-    std::atomic<int> first{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < list.size();)
-            if (const int rc = syncOne(storage, list[i])) {
-                int none = 0;
-                (void)first.compare_exchange_strong(none, rc);
-            }
-    };
-    std::vector<std::thread> helpers;
-    const size_t wanted = std::min(kSyncThreads, list.size());
-    for (size_t i = 1; i < wanted; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: the calling one does the rest
+    int first = 0;
+    std::vector<SQLB_OBJECT_DESC> objects;
+    std::vector<uint16_t> pools;
+    for (const SQLUD_WRITTEN& w : list) {
+        if (w.wholePool) {
+            pools.push_back(w.poolId);
+            continue;
         }
+        SQLB_OBJECT_DESC o{};
+        o.poolId = o.tablePoolId = w.poolId;
+        o.objectId = o.tableObjectId = w.objectId;
+        o.kind = w.kind;
+        if (const int rc = sqlbSetupObjDesc(&o, storage)) {
+            if (!first) first = rc;
+            continue;
+        }
+        objects.push_back(o);
     }
-    work();
-    for (std::thread& t : helpers) t.join();
-    return first.load();
+    const int rc = kvtStorageFlushTogether(storage, objects.data(), uint32_t(objects.size()), pools.data(),
+                                           uint32_t(pools.size()));
+    return first ? first : rc;
 }
 
 int32_t sqludWaitRebalance(SQLU_BUFMAN_CB* bm, uint16_t poolId) {

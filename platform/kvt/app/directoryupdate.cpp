@@ -110,26 +110,36 @@ Outcome fetchEntry(DirectoryUpdate& update, const std::string& name, sqledinfo* 
     return Outcome();
 }
 
+// The entry with the fields of a scan entry that a restore changes.
+inst::DirEntry withGiven(inst::DirEntry entry, const sqledinfo& given) {
+    entry.set("comment", paddedText(given.comment, sizeof given.comment));
+    entry.set("codepage", std::to_string(int16_t(given.com_codepage)));
+    entry.set("dbType", paddedText(given.dbtype, sizeof given.dbtype));
+    entry.set("authentication", std::to_string(given.authentication));
+    entry.set("catalogNode", std::to_string(given.cat_nodenum));
+    entry.set("nodeNumber", std::to_string(given.nodenum));
+    return entry;
+}
+
 // The fields of a scan entry that a restore changes, into the fetched entry
 // of its name; the names that identify it must be those fetched.
 Outcome takeEntry(DirectoryUpdate& update, const std::string& name, const sqledinfo& given) {
     EntryUpdate* known = fetched(update, name);
     if (!known) return Outcome(SQLE_RC_ALIAS_NOT_FOUND, {name});
-    inst::DirEntry changed = known->entry;
     const auto same = [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; };
-    if (!same(paddedText(given.alias, sizeof given.alias), changed.get("alias")) ||
-        !same(paddedText(given.dbname, sizeof given.dbname), changed.get("database")) ||
-        !same(paddedText(given.intname, sizeof given.intname), changed.get("internalName")))
+    const inst::DirEntry& entry = known->entry;
+    if (!same(paddedText(given.alias, sizeof given.alias), entry.get("alias")) ||
+        !same(paddedText(given.dbname, sizeof given.dbname), entry.get("database")) ||
+        !same(paddedText(given.intname, sizeof given.intname), entry.get("internalName")))
         return badParameter("entry");
-    changed.set("comment", paddedText(given.comment, sizeof given.comment));
-    changed.set("codepage", std::to_string(int16_t(given.com_codepage)));
-    changed.set("dbType", paddedText(given.dbtype, sizeof given.dbtype));
-    changed.set("authentication", std::to_string(given.authentication));
-    changed.set("catalogNode", std::to_string(given.cat_nodenum));
-    changed.set("nodeNumber", std::to_string(given.nodenum));
+    inst::DirEntry changed = withGiven(entry, given);
     std::string field;
     if (inst::checkEntry(update.directory.kind, changed, &field) != 0) return badParameter(field.c_str());
-    *known = EntryUpdate{changed, true};
+    // An entry given back as it was fetched costs the close no write.
+    sqledinfo_dx asFetched;
+    fillDatabaseInfo(entry, asFetched);
+    const bool differs = known->changed || changed.fields() != withGiven(entry, asFetched.entry).fields();
+    *known = EntryUpdate{std::move(changed), differs};
     return Outcome();
 }
 

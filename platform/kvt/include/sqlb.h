@@ -432,6 +432,13 @@ int sqlbPurgeObject(const SQLB_OBJECT_DESC* object, uint32_t option, SQLB_GLOBAL
 int sqlbPurgeAllPagesInRange(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, uint32_t first, uint32_t last,
                              uint32_t addressing, uint32_t option);
 int sqlbFlushPool(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t option);
+// Writes the dirty pages of the objects and of the whole pools given and
+// syncs all their files together: syncs issued at once overlap in the
+// device's queue, where one after another each waits for its own. Every
+// entry is flushed and synced; answers the first failure met
+// (SQLB_POOL_NOT_FOUND for a pool that is gone).
+int kvtStorageFlushTogether(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* objects, uint32_t objectCount,
+                            const uint16_t* pools, uint32_t poolCount);
 int sqlbPurgePool(SQLB_GLOBALS* globals, uint16_t poolId, uint32_t option);
 // The dirty pages of the pool whose LSN is not above `lsn` (all ones: all),
 // written and synced, on the calling thread's database.

@@ -250,6 +250,18 @@ int sqldDeleteRow(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t 
 // reach the row, and no row lock is taken. `info` (may be null) gets the
 // row's request as granted, or the table's when it covers the row.
 int sqldLockForWrite(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid, SQLP_LOCK_REQUEST* info);
+// Whether the agent may change the table as `kind` says (SQLD_ACCESS_DELETE:
+// a row delete through a cursor), asked for a table with any flag of
+// SQLD_TCB_ACCESS_CHECKED. A table whose load is pending or runs online is
+// changed only by the agent whose table lock keeps every other writer out
+// (U, SIX, X or Z: the load holds its table so for its span); any other
+// agent gets SQLD_TABLE_STATE_REFUSED. The other flags allow the delete: it
+// breaks no constraint, a DATALINK value gives its link up in the delete,
+// and a temporary table is its agent's alone. The access mode and the IUD
+// flags are taken as the caller passes them; SQLB_REQUEST_NOT_VALID for
+// another kind.
+int sqldCheckTableAccess(struct sqle_agent_privatecb* agent, const SQLD_TCB* table, uint32_t kind,
+                         uint32_t accessMode, uint32_t iudFlags);
 
 // Scans in row-id order from `startRid` (SQLD_NO_RID: the first row); a
 // moved row comes at its home's row id. The intent (SQLD_SCAN_*) locks the

@@ -86,8 +86,8 @@ TEST_F(HistoryFile, AWriterKilledAtEachStepLeavesTheEntryCommittedOrAbsent) {
     struct Case {
         const char* point;
         bool kept;
-    } cases[] = {{"history.pending", false},  {"history.entry", false}, {"history.committed", true},
-                 {"history.copy", true},      {"history.consistent", true}};
+    } cases[] = {{"history.pending", false},    {"history.entry", false}, {"history.committed", true},
+                 {"history.copy.header", true}, {"history.copy", true},   {"history.consistent", true}};
     for (const Case& c : cases) {
         std::filesystem::remove(file);
         std::filesystem::remove(copy);
@@ -113,12 +113,45 @@ TEST_F(HistoryFile, AWriterKilledAtEachStepLeavesTheEntryCommittedOrAbsent) {
     }
 }
 
+// The copy is rewritten in place while the file says 'C': a writer killed
+// in the middle of it, or before its ' ', and then a second writer killed
+// half-way through its entry (the file 'P', restored from the copy) lose
+// nothing that was acknowledged: the second writer's open refreshed the
+// torn copy before its 'P'.
+TEST_F(HistoryFile, ATornCopyIsNeverWhatALaterCrashRestores) {
+    for (const char* point : {"history.copy.header", "history.copy"}) {
+        SCOPED_TRACE(point);
+        std::filesystem::remove(file);
+        std::filesystem::remove(copy);
+        ASSERT_EQ(insert({.objectPart = "20260101000000001"}), 0);
+        ASSERT_EQ(insert({.operation = 'R', .objectPart = "20260101000001001"}), 0);
+        EXPECT_EQ(zqtest::inChild([&] {
+                      kvtKillPointSet(point, 1);
+                      return insert({.operation = 'L', .objectPart = "20260101000002001"});
+                  }),
+                  KVT_KILLPOINT_STATUS);
+        EXPECT_EQ(headerOfFile(file).status, 'C');
+        EXPECT_EQ(zqtest::inChild([&] {
+                      kvtKillPointSet("history.entry", 1);
+                      return insert({.operation = 'U'});
+                  }),
+                  KVT_KILLPOINT_STATUS);
+        EXPECT_EQ(headerOfFile(file).status, 'P');
+        EXPECT_EQ(reopen(), 0);
+        const auto entries = entriesOfFile(file);
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[2].operation, 'L');
+        EXPECT_EQ(entries[2].sequence, 3u);
+        expectCopyEqualsFile();
+    }
+}
+
 TEST_F(HistoryFile, AnUpdateKilledAtEachStepIsAllOrNothing) {
     struct Case {
         const char* point;
         bool kept;
-    } cases[] = {{"history.pending", false}, {"history.committed", true}, {"history.copy", true},
-                 {"history.consistent", true}};
+    } cases[] = {{"history.pending", false}, {"history.committed", true}, {"history.copy.header", true},
+                 {"history.copy", true},     {"history.consistent", true}};
     for (const Case& c : cases) {
         std::filesystem::remove(file);
         std::filesystem::remove(copy);
@@ -164,16 +197,28 @@ TEST_F(HistoryFile, FailedWritesAndSyncsCommitNothing) {
 
 // Once the commit's 'C' is on disk the entry is committed: a failure of the
 // copy's refresh after it answers success (its caller keeps the work that
-// the file keeps) and the next open refreshes the copy.
+// the file keeps), the file stays 'C' (its ' ' would vouch for a copy that
+// is not on disk) and the next open refreshes the copy.
 TEST_F(HistoryFile, AFailureAfterTheCommitKeepsTheEntryAndTheNextOpenRefreshesTheCopy) {
-    for (const char* fault : {"write:4:eio", "write:5:enospc", "open:2:eio"}) {
-        SCOPED_TRACE(fault);
+    const struct {
+        const char* fault;
+        char status;  // the file's after the insert
+    } cases[] = {
+        {"write:4:eio", 'C'},     // the copy's header
+        {"write:5:enospc", 'C'},  // the copy's entries
+        {"fsync:3", 'C'},         // the copy's sync
+        {"write:6:eio", 'C'},     // the ' ' after the copy
+        {"open:2:eio", ' '},      // the open's look at the copy: the open refreshes it first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
         std::filesystem::remove(file);
         std::filesystem::remove(copy);
         ASSERT_EQ(insert({}), 0);
-        ASSERT_EQ(kvtFaultSet(fault), 0);
+        ASSERT_EQ(kvtFaultSet(c.fault), 0);
         EXPECT_EQ(insert({.operation = 'L'}), 0);
         kvtFaultReset();
+        EXPECT_EQ(headerOfFile(file).status, c.status);
         EXPECT_EQ(reopen(), 0);
         EXPECT_EQ(entriesOfFile(file).size(), 2u);
         expectCopyEqualsFile();

@@ -134,8 +134,8 @@ TEST_F(HistoryPrune, APruneKilledAtEachStepLeavesTheFileAsBeforeOrPruned) {
     struct Case {
         const char* point;
         bool pruned;
-    } cases[] = {{"history.pending", false},  {"history.entry", false}, {"history.committed", true},
-                 {"history.copy", true},      {"history.consistent", true}};
+    } cases[] = {{"history.pending", false},    {"history.entry", false}, {"history.committed", true},
+                 {"history.copy.header", true}, {"history.copy", true},   {"history.consistent", true}};
     for (const Case& c : cases) {
         fourEntries();
         const std::string before = bytesOf(file).substr(1028);

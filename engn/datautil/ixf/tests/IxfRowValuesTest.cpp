@@ -323,4 +323,130 @@ TEST(IxfDataReader, PlainRowsGiveTheGeneralWaysValues) {
     }
 }
 
+// Rows whose data records lie whole in a transfer buffer are read in place
+// there; the others are copied into the areas. Rows of three data records
+// each, with buffers cut exactly at a record's end, one byte before it,
+// inside the next record's head and in the middle of a record, and in
+// 61-byte buffers, give the values of the same rows read with one more
+// target, whose private copy sends every record into its area and every
+// row the general way. Each buffer handed back is overwritten at once, as
+// its next filling would, so a value left pointing into it shows. A last
+// row with a damaged prefix ends both with -3091.
+TEST(IxfDataReader, RecordsReadInPlaceGiveTheCopiedValues) {
+    auto spec = fileOf({{.name = "P", .type = 484, .nullable = true, .length = 5},
+                        {.name = "R", .type = 480, .nullable = true, .length = 4},
+                        {.name = "V", .type = 448, .nullable = true, .length = 6, .singleByteCp = 1208},
+                        {.name = "I", .type = 496, .nullable = true},
+                        {.name = "D", .type = 480, .nullable = true, .length = 8},
+                        {.name = "C", .type = 452, .length = 4, .singleByteCp = 1208},
+                        {.name = "W", .type = 448, .nullable = true, .length = 8, .singleByteCp = 1208}});
+    kvtgen::placeColumns(spec.columns, 21);
+    ASSERT_EQ(spec.columns.back().dataRecord, 3);
+    const std::vector<Target> plain{{SQLV_TYPE_DECIMAL, 5}, {SQLV_TYPE_REAL, 4},    {SQLV_TYPE_VARCHAR, 6},
+                                    {SQLV_TYPE_INTEGER, 4}, {SQLV_TYPE_DOUBLE, 8}, {SQLV_TYPE_CHAR, 4},
+                                    {SQLV_TYPE_VARCHAR, 8}};
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const float floats[] = {0.0f, -0.0f, 1.5f, -2.25f};
+    const double doubles[] = {0.0, -0.0, 3.75, -1e300};
+    auto text = [&](uint32_t most) {
+        std::string t(next(most + 1), 'a');
+        for (char& c : t) c = char('a' + next(26));
+        return t;
+    };
+    std::string file = ixftest::front(spec);
+    std::vector<size_t> recordEnds;
+    constexpr int kRows = 240;
+    for (int i = 0; i < kRows; ++i) {
+        std::string packed(3, '\0');
+        if (next(3) != 0)
+            for (char& c : packed) c = char((next(10) << 4) | next(10));
+        packed[2] = char((packed[2] & 0xF0) | next(16));
+        const float f = floats[next(4)];
+        const double d = doubles[next(4)];
+        std::vector<kvtgen::IxfValue> row{{false, packed},
+                                          {false, std::string(reinterpret_cast<const char*>(&f), 4)},
+                                          varying(text(6)),
+                                          {false, kvtgen::le32(uint32_t(i))},
+                                          {false, std::string(reinterpret_cast<const char*>(&d), 8)},
+                                          {false, std::string(1, char('A' + i % 26)) + "xyz"},
+                                          varying(text(8))};
+        for (size_t b = 0; b < row.size(); ++b)
+            if (spec.columns[b].nullable && next(4) == 0) row[b].null = true;
+        for (const std::string& rec : kvtgen::dataRecords(spec, row)) {
+            file += rec;
+            recordEnds.push_back(file.size());
+        }
+    }
+    // The damaged row: its first varying value counts 7 bytes of 6.
+    {
+        std::vector<kvtgen::IxfValue> row{{false, std::string("\x00\x00\x1C", 3)}, {false, std::string(4, '\0')},
+                                          {false, kvtgen::le16(7) + "abcdef"}, {false, kvtgen::le32(1)},
+                                          {false, std::string(8, '\0')}, {false, "abcd"}, varying("x")};
+        for (const std::string& rec : kvtgen::dataRecords(spec, row)) file += rec;
+    }
+    // Cuts by record: at its end, one byte before it, 5 bytes into the
+    // next record's head, in its middle, or none.
+    std::vector<size_t> cuts;
+    for (size_t k = 0; k < recordEnds.size(); ++k) {
+        const size_t end = recordEnds[k], begin = k ? recordEnds[k - 1] : ixftest::front(spec).size();
+        size_t cut = 0;
+        switch (k % 5) {
+        case 0: cut = end; break;
+        case 1: cut = end - 1; break;
+        case 2: cut = end + 5; break;
+        case 3: cut = begin + (end - begin) / 2; break;
+        default: continue;
+        }
+        if (cuts.empty() || cut > cuts.back()) cuts.push_back(cut);
+    }
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "buffers cut at record ends" : "buffers of 61 bytes");
+        auto start = [&](Matched& m, const sqluColumnSelection* selection) {
+            if (cut) m.f.feed.addInputCuts(file, cuts);
+            else m.f.feed.addInput(file, 61);
+            m.f.feed.end();
+            m.f.feed.scribbleReturned = true;
+            ASSERT_EQ(m.f.run(), 0);
+            ASSERT_EQ(m.run(selection), 0);
+        };
+        Matched inPlace(plain);
+        start(inPlace, nullptr);
+        std::vector<Target> withCopy = plain;
+        withCopy.push_back({SQLV_TYPE_INTEGER, 4});
+        Matched copied(withCopy);
+        std::vector<sqluColumnSelectionEntry> entries;
+        for (int16_t c = 1; c <= int16_t(plain.size()); ++c) entries.push_back({c, nullptr});
+        entries.push_back({4, nullptr});
+        const sqluColumnSelection selection{'P', int16_t(entries.size()), entries.data()};
+        start(copied, &selection);
+        // Where each record's values were read: in the buffer, or the area.
+        int readInPlace = 0, readFromArea = 0;
+        for (int i = 0; i < kRows; ++i) {
+            SCOPED_TRACE("row " + std::to_string(i + 1));
+            ASSERT_EQ(inPlace.row(), 0);
+            ASSERT_EQ(copied.row(), 0);
+            inPlace.f.feed.takeReturned();
+            copied.f.feed.takeReturned();
+            for (size_t b = 0; b < plain.size(); ++b) {
+                SCOPED_TRACE("column " + std::to_string(b + 1));
+                ASSERT_EQ(inPlace.isNull(b), copied.isNull(b));
+                if (copied.isNull(b)) continue;
+                EXPECT_EQ(inPlace.values[b].length, copied.values[b].length);
+                EXPECT_EQ(inPlace.text(b), copied.text(b));
+                const UiiwaDataRecord& rec = inPlace.f.wa->dataRecords[spec.columns[b].dataRecord - 1];
+                const auto* at = static_cast<const uint8_t*>(inPlace.values[b].data);
+                (at >= rec.area && at < rec.area + rec.areaLength ? readFromArea : readInPlace) += 1;
+            }
+        }
+        EXPECT_GT(readInPlace, 0);
+        EXPECT_GT(readFromArea, 0);
+        EXPECT_EQ(inPlace.row(), -3091);
+        EXPECT_EQ(copied.row(), -3091);
+    }
+}
+
 }  // namespace

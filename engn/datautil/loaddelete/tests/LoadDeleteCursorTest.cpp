@@ -2,11 +2,15 @@
 // a cursor with a change under way is refused and left as it was; an agent
 // that holds all its nested work areas cannot delete; the table's other
 // cursors on the deleted row lose their position, those elsewhere keep it.
+// A table with a load pending is deleted from only by the agent that keeps
+// every other writer out of it.
 // On a table with dimensions the delete of a block's last row frees the
-// block and marks the cursors in it.
+// block and marks the cursors in it, also in a load's delete phase on such
+// a table with a unique index.
 // The DATALINK columns of a deleted row give up their links unless the
 // link-column list of the call's violation text names them.
 #include <cstring>
+#include <iterator>
 
 #include "DeletePhaseFixture.h"
 #include "sqldbmap.h"
@@ -87,6 +91,60 @@ TEST_P(LoadDeleteCursor, ACursorWithAChangeUnderWayIsRefusedAndKeepsItsFlags) {
         EXPECT_EQ(c.deleteModes[0], 9) << "the delete modes are the cursor's again";
         EXPECT_EQ(c.boundAgent, nullptr);
         EXPECT_EQ(c.iudFlags, 0x5u);
+    });
+}
+
+// A table with a load pending (or running online) is deleted from only by
+// the agent whose table lock keeps every other writer out, as the load's
+// does; an agent that holds the table in IX is refused and the row stays.
+// Its other restricting states, and a table in none, let the delete run.
+TEST_P(LoadDeleteCursor, ALoadPendingTableIsDeletedFromOnlyByTheAgentThatKeepsOtherWritersOut) {
+    struct Case {
+        uint32_t flags, heldMode;
+        int expected;
+    };
+    const Case cases[] = {
+        {SQLD_TCB_LOAD_PENDING, SQLP_MODE_IX, int(SQLD_TABLE_STATE_REFUSED)},
+        {SQLD_TCB_LOAD_PENDING, SQLP_MODE_S, int(SQLD_TABLE_STATE_REFUSED)},
+        {SQLD_TCB_LOAD_PENDING | SQLD_TCB_ONLINE_LOAD, SQLP_MODE_IX, int(SQLD_TABLE_STATE_REFUSED)},
+        {SQLD_TCB_LOAD_PENDING, SQLP_MODE_U, 0},
+        {SQLD_TCB_LOAD_PENDING | SQLD_TCB_ONLINE_LOAD, SQLP_MODE_U, 0},
+        {SQLD_TCB_LOAD_PENDING, SQLP_MODE_X, 0},
+        {SQLD_TCB_LOAD_PENDING, SQLP_MODE_Z, 0},
+        {SQLD_TCB_LOAD_MARK, SQLP_MODE_IX, 0},
+        {SQLD_TCB_DATALINKS, SQLP_MODE_IX, 0},
+        {0, SQLP_MODE_IX, 0},
+    };
+    withTable([&](sqle_agent_privatecb* agent, SQLD_TCB* t) {
+        const std::vector<uint32_t> all = rids(agent, t);
+        ASSERT_GE(all.size(), std::size(cases));
+        const uint32_t flags = t->flags;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& k = cases[i];
+            SCOPED_TRACE(testing::Message() << "case " << i << std::hex << " flags 0x" << k.flags << " mode " << k.heldMode);
+            SQLP_LOCK_REQUEST lock{};
+            lock.poolId = pool_;
+            lock.objectId = table_;
+            lock.kind = SQLP_KIND_TABLE;
+            lock.mode = k.heldMode;
+            lock.duration = SQLP_DURATION_UNIT;
+            lock.mark = SQLP_REQUEST_MARK;
+            ASSERT_EQ(sqldLockTable(agent, &lock, 0), 0);
+            t->flags = flags | k.flags;
+            SQLD_CCB c;
+            ASSERT_EQ(sqldCursorInit(t, &c), 0);
+            c.rid = all[i];
+            c.positionFlags = SQLD_CCB_POS_ON_ROW;
+            const uint64_t deleted = t->deleteCount;
+            EXPECT_EQ(sqluLoadDelete(agent, &c, 0, nullptr), k.expected);
+            t->flags = flags;
+            EXPECT_EQ(present(agent, t, all[i]), k.expected != 0);
+            EXPECT_EQ(t->deleteCount, deleted + (k.expected == 0 ? 1 : 0));
+            EXPECT_EQ(c.privateFlags & SQLD_CCB_PRIV_BUSY, 0u) << "the cursor is free for its next change";
+            EXPECT_EQ(c.positionFlags, k.expected == 0 ? 0u : uint32_t(SQLD_CCB_POS_ON_ROW));
+            ASSERT_EQ(sqlrr_commit(agent, nullptr), 0) << "the unit's locks go";
+        }
+        EXPECT_EQ(sqldCheckTableAccess(agent, t, SQLD_ACCESS_DELETE + 1, 0, 0), int(SQLB_REQUEST_NOT_VALID));
     });
 }
 
@@ -324,6 +382,72 @@ TEST_P(LoadDeleteBlock, TheLastRowOfABlockFreesTheBlockAndTakesItsBlockIndexEntr
         EXPECT_EQ(rowCount(agent, pool_, table_), size_t(8 + 12 - 2 + 14));
         EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
         (void)sqldUnfixTCB(agent, t);
+    });
+}
+
+// A REPLACE load into the table with dimensions and a unique index on SEQ,
+// with two lines whose SEQ repeats an earlier line's: one is the only row
+// of region 5's cell, the other one of region 3's. The delete phase takes
+// both into the exception table with the time stamp and the violation
+// text; region 5's block goes free in the block map with its block-index
+// entry, region 3's stays in use; the indexes pass the engine's check.
+TEST_P(LoadDeleteBlock, ALoadsDeletePhaseFreesTheBlockOfACellWhoseOnlyRowRepeatsAKey) {
+    ddl("CREATE UNIQUE INDEX TSEQ ON T (SEQ)");
+    ddl("CREATE TABLE EM (REGION INTEGER NOT NULL, SEQ INTEGER NOT NULL, C2 VARCHAR(20), TS TIMESTAMP, "
+        "MSG VARCHAR(100)) IN TM");
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "EM", &excPool_, &excTable_), 0);
+    kvtCatalogSnapshotRelease(snap);
+    std::string text;
+    int lines = 0;
+    for (int region = 1; region <= 4; ++region)
+        for (int i = 0; i < 6 + 2 * region; ++i, ++lines)
+            text += std::to_string(region) + "," + std::to_string(lines) + ",\"r" + std::to_string(lines) + "\"\n";
+    text += "3,1,\"dup3\"\n5,0,\"dup5\"\n";
+    const std::string file = scratch_.file("dups.del");
+    std::ofstream(file) << text;
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        sqlca ca;
+        (void)load(agent, file, 'R', ca);
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << tokensOf(ca);
+    });
+    std::string deleted;
+    for (const auto& [code, tokens] : messages())
+        if (code == 3509) deleted = tokens;
+    EXPECT_EQ(deleted, "2");
+    checkIndexes("sound");
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* t = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, pool_, table_, 0, 0, &t), 0);
+        const std::map<uint32_t, Block> blocks = blocksOf(agent, t);  // a block without rows is free
+        EXPECT_EQ(blocks.size(), 4u) << "region 5's block holds no row";
+        for (const auto& [b, block] : blocks) {
+            EXPECT_EQ(block.regions.size(), 1u) << "block " << b;
+            EXPECT_EQ(block.regions.count(5), 0u) << "block " << b;
+            EXPECT_NE(block.bits, 0) << "block " << b << " keeps rows";
+        }
+        EXPECT_EQ(blocks.at(blockOfRegion(blocks, 3)).rids.size(), 12u) << "region 3 keeps its own rows";
+        EXPECT_EQ(rowCount(agent, pool_, table_), size_t(lines));
+        (void)sqldUnfixTCB(agent, t);
+        SQLD_TCB* e = nullptr;
+        ASSERT_EQ(sqldFixTCB(agent, excPool_, excTable_, 0, 0, &e), 0);
+        SQLD_SCAN* sc = nullptr;
+        ASSERT_EQ(sqldScanOpen(agent, e, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &sc), 0);
+        std::set<std::string> names;
+        std::vector<sqlz_value> v(e->columnCount);
+        for (SQLD_ROW r{}; sqldRowFetch(sc, &r) == 0;) {
+            ASSERT_EQ(sqldRowToValues(e, r.record, r.length, v.data(), e->columnCount), 0);
+            names.insert(std::string(static_cast<const char*>(v[2].data), size_t(v[2].length)));
+            EXPECT_FALSE(v[3].flags & SQLZ_VALUE_NULL) << "the load's time stamp";
+            ASSERT_FALSE(v[4].flags & SQLZ_VALUE_NULL);
+            const std::string msg(static_cast<const char*>(v[4].data), size_t(v[4].length));
+            EXPECT_EQ(msg.rfind("00001I00005", 0), 0u) << msg;
+        }
+        (void)sqldmclo(sc);
+        (void)sqldUnfixTCB(agent, e);
+        EXPECT_EQ(names, (std::set<std::string>{"dup3", "dup5"}));
+        EXPECT_EQ(sqlrr_commit(agent, nullptr), 0);
     });
 }
 

@@ -153,6 +153,18 @@ protected:
         run.feed(lines);
         EXPECT_TRUE(run.run()) << "the formatter reports in time";
         std::vector<int32_t> codes = run.sqlcodes();
+        // The run ends once the formatters' final messages are in and every
+        // EDU has ended; a RIDder or a manipulator that failed may have sent
+        // its own after theirs (the formatters wake from its interrupt first).
+        for (SQLU_QUEUE_REC* agentQ = t.pAgentEDU->queue;;) {
+            SQLU_MSG_AREA a;
+            a.capacity = SQLU_MSG_AREA_SIZE;
+            if (sqlorque2(&agentQ->desc, &a, SQLU_MSG_READ_OPTION, 0) != 0) break;
+            run.others.push_back({a.head.kind, a.end.code,
+                                  a.head.kind == sqluKind::SQLU_WARNING_MSG ? a.warning.ca
+                                  : a.head.kind == sqluKind::SQLU_ERROR_MSG ? a.error.ca
+                                                                            : sqlca{}});
+        }
         for (const FormatterRun::Final& f : run.others)
             if (f.kind != sqluKind::SQLU_END_OF_LOAD_MSG || f.status != 0) codes.push_back(f.ca.sqlcode ? f.ca.sqlcode : -1);
         if (initRc != 0) codes.push_back(initRc);
@@ -164,6 +176,55 @@ protected:
         sqlulResetEduEntries();
         harness_->run([&](sqle_agent_privatecb* agent) { EXPECT_EQ(sqldUnfixTCB(agent, fixed), 0); });
         return codes;
+    }
+    // The object initialisation alone, as a TERMINATE runs it: its result.
+    int initObjects(const char* name, char mode, SQLU_PAGE_STATE* out) {
+        uint16_t pool = 0, tableId = 0;
+        find(name, &pool, &tableId);
+        frmtest::Table table(frmtest::pipelineColumns());
+        SQLD_TCB* fixed = nullptr;
+        harness_->run([&](sqle_agent_privatecb* agent) { ASSERT_EQ(sqldFixTCB(agent, pool, tableId, 0, 0, &fixed), 0); });
+        if (fixed == nullptr) return -1;
+        table.tcb = *fixed;
+        FormatterRun run(table, 1, 1);
+        sqlucacb& c = run.load().blocks.cacb;
+        sqlulacb& acb = run.load().blocks.acb;
+        acb.loadMode = mode;
+        acb.tsRelativeAddressing = fixed->dataObject.poolType == SQLB_POOL_DMS;
+        SQLU_PAGE_STATE ps{};
+        ps.freeQ = run.load().blocks.table.freeQ;
+        ps.bmQ = run.load().blocks.table.bmQ;
+        struct sqlca ca;
+        sqloinca(&ca);
+        int rc = -1;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            c.pAgentCB = agent;
+            c.pDbCB = agent->database;
+            ps.agent = agent;
+            rc = sqlulInitObjects(&c, &ps, &ca);
+            c.pAgentCB = nullptr;
+        });
+        *out = ps;
+        sqlulFreePageState(&ps);
+        out->page0 = out->fscrPage = nullptr;
+        harness_->run([&](sqle_agent_privatecb* agent) { EXPECT_EQ(sqldUnfixTCB(agent, fixed), 0); });
+        return rc;
+    }
+    // The pages the table's data object owns.
+    uint32_t objectPages(const char* name) {
+        uint16_t pool = 0, tableId = 0;
+        find(name, &pool, &tableId);
+        uint32_t pages = 0;
+        harness_->run([&](sqle_agent_privatecb* agent) {
+            SQLD_TCB* tcb = nullptr;
+            ASSERT_EQ(sqldFixTCB(agent, pool, tableId, 0, 0, &tcb), 0);
+            SQLB_OBJECT_DESC o = tcb->dataObject;
+            SQLB_GLOBALS* globals = agent->database->globals;
+            EXPECT_EQ(sqlbSetupObjDesc(&o, globals), 0);
+            EXPECT_EQ(sqlbGetObjSize(globals, &o, o.pageSize, &pages), 0);
+            EXPECT_EQ(sqldUnfixTCB(agent, tcb), 0);
+        });
+        return pages;
     }
     zqtest::ProgramEnd kvteng(std::vector<std::string> args) {
         args.insert(args.begin(), KVTENG_PROGRAM);
@@ -352,6 +413,72 @@ TEST_F(ConsistencyPoint, AKillAtEveryStepLeavesTheRowsOfARecordedPointOnDisk) {
         ASSERT_LE(got.size(), all.size());
         EXPECT_GT(got.size(), 0u) << "a point with rows was recorded before";
         EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin())) << "the rows are the input's first ones, in order";
+    }
+}
+
+// A DMS load killed after a consistency point leaves its table owning the
+// extents it took ahead of its pages; the RESTART that completes it, or the
+// TERMINATE that ends it, gives back every extent past the table's pages.
+TEST_F(ConsistencyPoint, TheExtentsAKilledDmsLoadTookAheadGoBackAtItsRestartOrTerminate) {
+    struct Case {
+        char mode;
+        const char* what;
+    } cases[] = {{' ', "RESTART"}, {'T', "TERMINATE"}};
+    const Input in = Input::make(20000, 0);
+    ddl(std::string("CREATE TABLE REF ") + kColumns + " IN USERSPACE1");
+    insertRows("REF", in, 0, 20000);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string n = std::to_string(k);
+        ddl("CREATE TABLESPACE DK" + n + " MANAGED BY DATABASE USING (FILE 'dk" + n + ".dat' 8000) EXTENTSIZE 32");
+        ddl("CREATE TABLE K" + n + " " + kColumns + " IN DK" + n);
+    }
+    frmtest::g_harness = nullptr;
+    harness_.reset();
+    const zqtest::ProgramEnd ref = kvteng({"dump", db(), "KVTOWNER.REF", "--canonical-csv"});
+    ASSERT_EQ(ref.status, 0) << ref.err;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        const std::string table = "K" + std::to_string(k);
+        const int status = zqtest::inChild([&] {
+            SetUp();
+            kvtKillPointSet("loadcp.recorded", 3);
+            Options o;
+            o.saveCount = 500;
+            (void)load(table.c_str(), in.lines, o);
+            return 0;
+        });
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS) << "the load ends at the kill point";
+        const zqtest::ProgramEnd killed = kvteng({"dump", db(), "KVTOWNER." + table, "--canonical-csv"});
+        ASSERT_EQ(killed.status, 0) << killed.err;
+        const size_t kept = linesOf(killed.out).size();
+        ASSERT_GT(kept, 0u);
+        ASSERT_LT(kept, in.lines.size());
+        SetUp();
+        const uint32_t owned = objectPages(table.c_str());
+        SQLU_PAGE_STATE ps{};
+        if (c.mode == ' ') {
+            Options o;
+            o.mode = ' ';
+            const std::vector<std::string> rest(in.lines.begin() + long(kept), in.lines.end());
+            ASSERT_EQ(load(table.c_str(), rest, o, &ps), std::vector<int32_t>(1, 0));
+            EXPECT_GT(owned, (ps.pagesUsed + 31) / 32 * 32) << "the killed load held extents past all the pages";
+            EXPECT_EQ(objectPages(table.c_str()), (ps.pagesUsed + 31) / 32 * 32) << "pages used " << ps.pagesUsed;
+        } else {
+            ASSERT_EQ(initObjects(table.c_str(), 'T', &ps), 0);
+            EXPECT_GT(owned, (ps.startPage + 31) / 32 * 32) << "the killed load held extents past the table's pages";
+            EXPECT_EQ(objectPages(table.c_str()), (ps.startPage + 31) / 32 * 32) << "start page " << ps.startPage;
+        }
+        frmtest::g_harness = nullptr;
+        harness_.reset();
+        const zqtest::ProgramEnd check = kvteng({"check", db()});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        const zqtest::ProgramEnd dump = kvteng({"dump", db(), "KVTOWNER." + table, "--canonical-csv"});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        if (c.mode == ' ')
+            EXPECT_TRUE(dump.out == ref.out) << "the restart completes the input in its order";
+        else
+            EXPECT_EQ(linesOf(dump.out).size(), kept) << "the terminate keeps the rows of the recorded point";
     }
 }
 

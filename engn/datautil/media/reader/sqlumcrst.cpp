@@ -6,6 +6,7 @@
 #include <new>
 
 #include "imageformat.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqlt.h"
 #include "sqluint.h"
@@ -213,7 +214,11 @@ int32_t sqlumMRHandOn(sqlumciblkh* b) {
     if (buffer->used == 0) return sqlumPutBuffer(b, buffer, b->returnQueue);
     buffer->flags = uint32_t(b->isFirstBuf);
     b->isFirstBuf = 0;
-    return sqlumPutBuffer(b, buffer, b->currentFull);
+    const int32_t rc = sqlumPutBuffer(b, buffer, b->currentFull);
+    // A restore killed here has data of the image in flight between the
+    // reader and the buffer manipulators.
+    if (rc == 0 && b->action != SQLU_ACTION_LOAD) KVT_KILLPOINT("media.buffer.read");
+    return rc;
 }
 
 int32_t sqlumMRBufferStep(sqlumciblkh* b) {

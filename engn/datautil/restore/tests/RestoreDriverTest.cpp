@@ -541,12 +541,13 @@ std::map<std::string, unsigned> passesOf(const std::string& trace) {
 }
 
 // A node killed at a pass of a kill point that a restore passes (its own,
-// the history file's, the page store's, the safe writer's) leaves a
-// database marked as being restored (its .BRG) that takes no connection;
-// without the mark, one that is as it was (killed before the mark was on
-// disk) or as restored (killed after it went). The same restore run again
-// completes and the files are the backup's. Every pass of a point of up to
-// four passes is taken, else the first two, one in the middle and the last.
+// the media reader's, the history file's, the page store's, the safe
+// writer's) leaves a database marked as being restored (its .BRG) that
+// takes no connection; without the mark, one that is as it was (killed
+// before the mark was on disk) or as restored (killed after it went). The
+// same restore run again completes and the files are the backup's. Every
+// pass of a point of up to four passes is taken, else the first two, one
+// in the middle and the last.
 class RestoreDriverKilled : public RestoreDriver {
 protected:
     void killAtEveryPass(const std::string& timestamp, int32_t restoreFlags,
@@ -582,7 +583,7 @@ protected:
         ASSERT_EQ(differing(before, manifest()), "");
         const auto passes = passesOf(trace);
         ASSERT_TRUE(passes.count("restore.brg") && passes.count("restore.object") && passes.count("restore.loghead") &&
-                    passes.count("history.entry") && passes.count("storage.sync") &&
+                    passes.count("history.entry") && passes.count("storage.sync") && passes.count("media.buffer.read") &&
                     (!alsoPassed || passes.count(alsoPassed)))
             << readtest::fileBytes(trace).size();
         std::vector<std::pair<std::string, unsigned>> runs;

@@ -3,6 +3,8 @@
 // fetched and changed, then written at the close or cancelled; bad modes,
 // handles and names; an entry whose identity changed is refused; a
 // catalogue of another process during the update lands as well.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +115,40 @@ TEST_F(EngineRestoreServicesDirectory, BothPassesWriteTheRestoredFieldsAtTheClos
         EXPECT_EQ(after.get("codepage"), "1208");
         EXPECT_EQ(after.get("internalName"), "DB00001");
         EXPECT_EQ(close(handle, SQLE_DIRCLOSE_NORMAL), SQLE_RC_BAD_SCAN_HANDLE) << "closed once";
+    }
+}
+
+// A restore that gives the fetched entry back unchanged (as it does when the
+// image's database is the one catalogued) leaves the file alone; a change
+// made in either pass is written.
+TEST_F(EngineRestoreServicesDirectory, AnEntryGivenBackUnchangedIsNotWrittenAgain) {
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(directoryFile().c_str(), &st), 0);
+        return st.st_ino;
+    };
+    struct Case {
+        char mode;
+        bool changes;
+    };
+    for (const Case c : {Case{SQLE_DIROPEN_UPDATE, false}, Case{SQLE_DIROPEN_SECOND, false},
+                         Case{SQLE_DIROPEN_UPDATE, true}, Case{SQLE_DIROPEN_SECOND, true}}) {
+        SCOPED_TRACE(std::string(1, c.mode) + (c.changes ? " changed" : " unchanged"));
+        const auto before = inode();
+        const std::string text = fileText(directoryFile());
+        const uint16_t handle = open(c.mode);
+        sqledinfo entry{};
+        ASSERT_EQ(fetch(handle, "SALES", entry), 0);
+        if (c.changes) putText(entry.comment, sizeof entry.comment, c.mode == SQLE_DIROPEN_UPDATE ? "first" : "second");
+        ASSERT_EQ(update(handle, "SALES", entry), 0);
+        ASSERT_EQ(close(handle, SQLE_DIRCLOSE_NORMAL), 0);
+        if (c.changes) {
+            EXPECT_NE(inode(), before) << "the file is replaced";
+            EXPECT_EQ(stored("SALES").get("comment"), c.mode == SQLE_DIROPEN_UPDATE ? "first" : "second");
+        } else {
+            EXPECT_EQ(inode(), before) << "the file is not written";
+            EXPECT_EQ(fileText(directoryFile()), text);
+        }
     }
 }
 

@@ -78,6 +78,28 @@ extern "C" KVT_EXPORT int sqldUnlockTable(struct sqle_agent_privatecb* agent, SQ
     return sqlplrl(agent, request);
 }
 
+extern "C" KVT_EXPORT int sqldCheckTableAccess(struct sqle_agent_privatecb* agent, const SQLD_TCB* table,
+                                               uint32_t kind, uint32_t, uint32_t) {
+    if (!table || kind != SQLD_ACCESS_DELETE) return SQLB_REQUEST_NOT_VALID;
+    if (!(table->flags & (SQLD_TCB_LOAD_PENDING | SQLD_TCB_ONLINE_LOAD)) || (table->flags & SQLD_TCB_TEMPORARY))
+        return 0;
+    SQLP_LOCK_REQUEST held{};
+    held.poolId = uint16_t(table->poolId);
+    held.objectId = uint16_t(table->tableId);
+    held.kind = SQLP_KIND_TABLE;
+    held.mode = SQLP_MODE_SIX;
+    held.duration = SQLP_DURATION_INSTANT;
+    held.mark = SQLP_REQUEST_MARK;
+    if (int rc = sqlplrq(agent, &held)) return rc;
+    switch (held.heldMode) {
+        case SQLP_MODE_U:
+        case SQLP_MODE_SIX:
+        case SQLP_MODE_X:
+        case SQLP_MODE_Z: return 0;
+        default: return SQLD_TABLE_STATE_REFUSED;
+    }
+}
+
 extern "C" KVT_EXPORT int sqldLockForWrite(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid,
                                            SQLP_LOCK_REQUEST* info) {
     if (!table) return SQLB_REQUEST_NOT_VALID;

@@ -148,6 +148,44 @@ extern "C" KVT_EXPORT int sqlbFlushPool(SQLB_GLOBALS* globals, uint16_t poolId, 
     return trace.end(rc);
 }
 
+extern "C" KVT_EXPORT int kvtStorageFlushTogether(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* objects,
+                                                  uint32_t objectCount, const uint16_t* pools, uint32_t poolCount) {
+    TraceCall trace(SQLB_TRACE_FLUSH);
+    SQLB_GLOBALS* db = globalsOf(globals);
+    if (!db || (objectCount && !objects) || (poolCount && !pools)) return trace.end(SQLB_REQUEST_NOT_VALID);
+    int first = 0;
+    auto note = [&first](int rc) {
+        if (rc && !first) first = rc;
+    };
+    // Every entry's pages are written and its store prepared; the files of
+    // them all are synced at once below.
+    std::vector<std::shared_ptr<DataFile>> files;
+    uint64_t entries = 0;
+    auto take = [&](Pool* pool, const PageSelection& selection, ObjectKey key, bool all) {
+        if (!pool) return note(SQLB_POOL_NOT_FOUND);
+        const int flushed = pool->cache->flush(selection);
+        if (flushed) return note(flushed);
+        note(pool->store->syncSet(key, all, files));
+        ++entries;
+    };
+    for (uint32_t i = 0; i < objectCount; ++i) {
+        std::shared_ptr<Pool> pool = poolOf(db, objects[i].poolId);
+        take(pool.get(), pool ? objectSelection(*pool, objects[i]) : PageSelection{}, keyOf(objects[i]), false);
+    }
+    for (uint32_t i = 0; i < poolCount; ++i) {
+        std::shared_ptr<Pool> pool = poolOf(db, pools[i]);
+        take(pool.get(), pool ? poolSelection(*pool) : PageSelection{}, {}, true);
+    }
+    // A DMS pool's containers come once for each of its objects.
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    const int synced = syncFiles(files);
+    note(synced);
+    db->syncs.fetch_add(entries, std::memory_order_relaxed);
+    if (synced == 0 && entries) KVT_KILLPOINT("storage.sync");
+    return trace.end(first);
+}
+
 extern "C" KVT_EXPORT int sqlbQuiesceBPS(SQLB_GLOBALS* globals) {
     SQLB_GLOBALS* db = globalsOf(globals);
     if (!db) return SQLB_REQUEST_NOT_VALID;

@@ -458,36 +458,36 @@ void SQLB_GLOBALS::readPages(const PageKey& first, uint32_t count, uint8_t* cons
     }
 }
 
-int SQLB_GLOBALS::writePages(const PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) {
-    written = 0;
-    std::shared_ptr<Pool> pool = poolOf(this, first.pool);
-    if (!pool) return SQLB_POOL_NOT_FOUND;
-    const uint32_t size = pool->pageSize;
-    KVT_STORAGE_BEFORE_WRITE before = nullptr;
-    void* context = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(hookMutex);
-        before = hook;
-        context = hookContext;
-    }
-    // The hook agrees to each page before any goes; its first refusal ends
-    // the pages that go.
+namespace {
+
+// The write-ahead hook's agreement to the pages from `first` on, each in
+// turn: how many it agreed to before its first refusal (in `refused`).
+uint32_t agreedPages(KVT_STORAGE_BEFORE_WRITE before, void* context, const PageKey& first, uint32_t count,
+                     uint8_t* data, uint32_t size, int& refused) {
+    refused = 0;
+    if (!before) return count;
     uint32_t agreed = 0;
-    int refused = 0;
     for (; agreed < count; ++agreed) {
         uint8_t* page = data + size_t(agreed) * size;
-        if (before && (refused = before(context, first.pool, first.object, first.kind, first.page + agreed,
-                                        reinterpret_cast<SQLB_PAGE*>(page), size)))
+        if ((refused = before(context, first.pool, first.object, first.kind, first.page + agreed,
+                              reinterpret_cast<SQLB_PAGE*>(page), size)))
             break;
     }
-    if (agreed == 0) return refused;
+    return agreed;
+}
+
+// Writes `count` pages the hook agreed to from `first` on, stamped with the
+// store's numbers and their checksums.
+int writeAgreed(SQLB_GLOBALS* db, Pool& pool, const PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) {
+    written = 0;
+    const uint32_t size = pool.pageSize;
     const ObjectKey object{first.object, first.kind};
     std::vector<Run> runs;
-    if (int rc = pool->store->mapPages(object, first.page, agreed, true, runs)) return rc;
-    for (uint32_t i = 0; i < agreed; ++i) {
+    if (int rc = pool.store->mapPages(object, first.page, count, true, runs)) return rc;
+    for (uint32_t i = 0; i < count; ++i) {
         uint8_t* page = data + size_t(i) * size;
         uint32_t actual = first.page + i;
-        pool->store->poolPageOf(object, first.page + i, actual);
+        pool.store->poolPageOf(object, first.page + i, actual);
         // The store's numbers, then the checksum over them.
         kvtPut32(page, size, SQLBF_page_object_page, first.page + i);
         kvtPut32(page, size, SQLBF_page_pool_page, actual);
@@ -495,11 +495,67 @@ int SQLB_GLOBALS::writePages(const PageKey& first, uint32_t count, uint8_t* data
     }
     const uint64_t at = uint64_t(first.page) * size;
     uint64_t moved = 0;
-    const int rc = transferRuns(this, runs, size, at, at, uint64_t(agreed) * size, data, true, true, false, moved);
+    const int rc = transferRuns(db, runs, size, at, at, uint64_t(count) * size, data, true, true, false, moved);
     written = uint32_t(moved / size);
     if (rc) return rc;
-    if (int noted = notePageWrite(this, *pool)) return noted;
+    return notePageWrite(db, pool);
+}
+
+std::pair<KVT_STORAGE_BEFORE_WRITE, void*> hookOf(SQLB_GLOBALS* db) {
+    std::lock_guard<std::mutex> lock(db->hookMutex);
+    return {db->hook, db->hookContext};
+}
+
+}  // namespace
+
+int SQLB_GLOBALS::writePages(const PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) {
+    written = 0;
+    std::shared_ptr<Pool> pool = poolOf(this, first.pool);
+    if (!pool) return SQLB_POOL_NOT_FOUND;
+    const auto [before, context] = hookOf(this);
+    // The hook agrees to each page before any goes; its first refusal ends
+    // the pages that go.
+    int refused = 0;
+    const uint32_t agreed = agreedPages(before, context, first, count, data, pool->pageSize, refused);
+    if (agreed == 0) return refused;
+    if (int rc = writeAgreed(this, *pool, first, agreed, data, written)) return rc;
     return refused;
+}
+
+int SQLB_GLOBALS::writeBatch(const WriteRun* runs, uint32_t count, uint32_t pageSize, uint8_t* data, uint32_t* written) {
+    std::fill(written, written + count, 0u);
+    const auto [before, context] = hookOf(this);
+    std::vector<std::shared_ptr<Pool>> pools(count);
+    std::vector<uint32_t> agreed(count, 0);
+    std::vector<uint8_t*> at(count, nullptr);
+    int first = 0;
+    uint8_t* next = data;
+    // Every page of the batch agreed to first: the log's flush and a
+    // journal's sync that the first page asks for cover the pages after it,
+    // whose own asking then finds nothing left to do.
+    for (uint32_t r = 0; r < count; ++r) {
+        pools[r] = poolOf(this, runs[r].first.pool);
+        at[r] = next;
+        next += size_t(runs[r].count) * pageSize;
+        if (!pools[r] || pools[r]->pageSize != pageSize) {
+            pools[r] = nullptr;
+            if (!first) first = SQLB_POOL_NOT_FOUND;
+            continue;
+        }
+        int refused = 0;
+        agreed[r] = agreedPages(before, context, runs[r].first, runs[r].count, at[r], pageSize, refused);
+        if (refused && !first) first = refused;
+    }
+    if (count > 1) KVT_KILLPOINT("storage.batchagreed");
+    for (uint32_t r = 0; r < count; ++r) {
+        if (agreed[r] == 0) continue;
+        if (int rc = writeAgreed(this, *pools[r], runs[r].first, agreed[r], at[r], written[r])) {
+            // A write that failed ends the batch: the runs after it stay changed.
+            return first ? first : rc;
+        }
+        if (count > 1) KVT_KILLPOINT("storage.batchrun");
+    }
+    return first;
 }
 
 extern "C" KVT_EXPORT int kvtStorageCreate(const char* folder) {

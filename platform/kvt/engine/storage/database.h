@@ -113,6 +113,7 @@ struct SQLB_GLOBALS : kvt::storage::PageIO {
 
     int readPage(const kvt::storage::PageKey& key, uint32_t option, uint32_t poolPage, uint8_t* data) override;
     int writePages(const kvt::storage::PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) override;
+    int writeBatch(const kvt::storage::WriteRun* runs, uint32_t count, uint32_t pageSize, uint8_t* data, uint32_t* written) override;
     void readPages(const kvt::storage::PageKey& first, uint32_t count, uint8_t* const* data, bool* sound) override;
 };
 

@@ -1,6 +1,7 @@
 #include "datafile.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,77 @@ namespace kvt::storage {
 namespace {
 
 constexpr uint32_t kOpenExisting = SQLO_OPEN_READ | SQLO_OPEN_WRITE | SQLO_OPEN_NO_LINK;
+
+// The system's count of a file range's pages in its cache (Linux 6.5 on;
+// the call's number is the same on every architecture).
+constexpr long kCacheStatCall = 451;
+struct CacheStatRange {
+    uint64_t offset, length;
+};
+struct CacheStat {
+    uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+};
+std::atomic<bool> g_noCacheStat{false};
+
+// A streaming read's range in pieces of at least 64 KB, at most 64 of
+// them: the unit in which it tells the pages the cache held before the
+// read from those it did not.
+constexpr size_t kMinPiece = 64 * 1024;
+constexpr size_t kMaxPieces = 64;
+constexpr size_t kCachePage = 4096;
+
+size_t pieceBytes(size_t length) {
+    const size_t pieces = std::clamp<size_t>((length + kMinPiece - 1) / kMinPiece, 1, kMaxPieces);
+    const size_t bytes = (length + pieces - 1) / pieces;
+    return (bytes + kCachePage - 1) / kCachePage * kCachePage;
+}
+
+// How many of [offset, offset + length)'s pages the cache holds; false
+// when the system cannot tell.
+bool cachedPages(SQLO_FHANDLE fd, uint64_t offset, uint64_t length, uint64_t& cached) {
+    if (g_noCacheStat.load(std::memory_order_relaxed)) return false;
+    CacheStatRange range{offset, length};
+    CacheStat stat{};
+    if (syscall(kCacheStatCall, fd, &range, &stat, 0) != 0) {
+        if (errno == ENOSYS || errno == EOPNOTSUPP) g_noCacheStat.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    cached = stat.cached;
+    return true;
+}
+
+// The pieces of [offset, offset + length) of which the cache holds no page
+// (bit i: piece i): all of them where the system cannot tell.
+uint64_t coldPieces(SQLO_FHANDLE fd, uint64_t offset, size_t length) {
+    const size_t piece = pieceBytes(length);
+    const size_t pieces = (length + piece - 1) / piece;
+    const uint64_t all = pieces >= 64 ? ~uint64_t(0) : (uint64_t(1) << pieces) - 1;
+    const uint64_t firstPage = offset / kCachePage, endPage = (offset + length + kCachePage - 1) / kCachePage;
+    uint64_t cached = 0;
+    if (!cachedPages(fd, offset, length, cached) || cached == 0) return all;
+    if (cached >= endPage - firstPage) return 0;
+    // Partly held (another reader's pages among them): piece by piece.
+    uint64_t cold = 0;
+    for (size_t i = 0; i < pieces; ++i) {
+        const uint64_t at = offset + i * piece;
+        const uint64_t bytes = std::min<uint64_t>(piece, offset + length - at);
+        if (cachedPages(fd, at, bytes, cached) && cached == 0) cold |= uint64_t(1) << i;
+    }
+    return cold;
+}
+
+// A thread's stream of streaming reads: the file, where its next read
+// would start, and whether it has met a range the cache did not hold. From
+// there on the system's own read-ahead fills the cache ahead of the reads,
+// so what the cache holds no longer tells what others use: everything read
+// goes behind. A stale match (another file at the same address) only
+// misjudges which pages go.
+struct Stream {
+    const void* file = nullptr;
+    uint64_t next = 0;
+    bool cold = false;
+};
+thread_local Stream t_stream;
 
 }  // namespace
 
@@ -56,12 +128,35 @@ int DataFile::read(void* buffer, size_t length, uint64_t offset, size_t& count) 
 
 int DataFile::readStreaming(void* buffer, size_t length, uint64_t offset, size_t& count) const {
     count = 0;
+    // Until the stream meets a range the cache lacks, it reads what the
+    // cache holds and leaves it there; the first such range drops the
+    // pieces it brought in, every later one all it read.
+    const bool continues = t_stream.file == this && t_stream.next == offset;
+    bool cold = continues && t_stream.cold;
+    uint64_t coldMask = ~uint64_t(0);
+    if (!cold) {
+        coldMask = coldPieces(cached_, offset, length);
+        cold = coldMask != 0;
+    }
     const int rc = kvtReadAt(cached_, buffer, length, offset, &count);
-    // The scan's next slot is asked for now, so that the device works on it
-    // while the caller handles this one; what was read goes from the cache.
+    t_stream = {this, offset + count, cold};
+    if (!cold) return rc == SQLO_END_OF_FILE ? 0 : rc;
+    // The stream's next range is asked for now, so that the device works on
+    // it while the caller handles this one.
     if (count == length)
         (void)posix_fadvise(cached_, off_t(offset + length), off_t(length), POSIX_FADV_WILLNEED);
-    if (count > 0) (void)posix_fadvise(cached_, off_t(offset), off_t(count), POSIX_FADV_DONTNEED);
+    const size_t piece = pieceBytes(length);
+    for (size_t from = 0; from < count;) {
+        if (!(coldMask >> (from / piece) & 1)) {
+            from += piece;
+            continue;
+        }
+        size_t to = from;
+        while (to < count && (coldMask >> (to / piece) & 1)) to += piece;
+        to = std::min(to, count);
+        (void)posix_fadvise(cached_, off_t(offset + from), off_t(to - from), POSIX_FADV_DONTNEED);
+        from = to;
+    }
     return rc == SQLO_END_OF_FILE ? 0 : rc;
 }
 

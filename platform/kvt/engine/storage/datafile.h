@@ -33,11 +33,14 @@ public:
     // Reads up to `length` bytes at `offset` (`count` the bytes read: fewer
     // at the end of the file).
     int read(void* buffer, size_t length, uint64_t offset, size_t& count) const;
-    // The same for a scan's large sequential read (a backup's slot): through
-    // the system's cache, so that its read-ahead keeps the device busy
-    // between the reader's calls, the bytes read dropped from that cache
-    // behind the read, so that a scan of a whole table space does not
-    // displace what the cache holds for others.
+    // The same for a scan's large sequential read (a backup's slot, an
+    // unload's run): through the system's cache, so that its read-ahead
+    // keeps the device busy between the reader's calls. A stream (one
+    // thread's calls at consecutive offsets) that reads only what the cache
+    // holds leaves it there for whoever uses it; from the first range the
+    // cache lacks on, the pages the stream read are dropped behind it, so
+    // that a scan of a whole table space does not displace what the cache
+    // holds for others.
     int readStreaming(void* buffer, size_t length, uint64_t offset, size_t& count) const;
     // Writes `length` bytes at `offset`: past the system's cache when
     // `allowDirect` and the transfer is aligned (`direct` says which).

@@ -429,15 +429,13 @@ int DmsStore::directIO(ObjectKey, bool& direct) {
     return 0;
 }
 
-int DmsStore::sync(ObjectKey, bool) {
+int DmsStore::syncSet(ObjectKey, bool, std::vector<std::shared_ptr<DataFile>>& files) {
     // A load's growth counts from here; then an object's extents may lie in
     // every container: each is synced (a container written to nothing
     // since its last sync costs nothing).
-    int first = settle();
-    std::vector<std::shared_ptr<DataFile>> files;
+    const int first = settle();
     for (Container& c : containers_) files.push_back(c.file);
-    const int synced = syncFiles(files);
-    return first ? first : synced;
+    return first;
 }
 
 int DmsStore::switchVersion(ObjectKey original, ObjectKey shadow) {

@@ -35,7 +35,7 @@ public:
     uint32_t highWater() override;
     uint32_t totalPages() override;
     int directIO(ObjectKey key, bool& direct) override;
-    int sync(ObjectKey key, bool all) override;
+    int syncSet(ObjectKey key, bool all, std::vector<std::shared_ptr<DataFile>>& files) override;
     void startWriteBack(ObjectKey key) override;
     int switchVersion(ObjectKey original, ObjectKey shadow) override;
 

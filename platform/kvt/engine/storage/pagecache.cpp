@@ -47,6 +47,12 @@ constexpr int kNotPrefetched = 1;
 // The bytes one write-back writes at most.
 constexpr uint32_t kRunBytes = 256 * 1024;
 
+// The changed pages (each with the run behind it) one eviction writes at most.
+constexpr size_t kBatchHeads = 32;
+
+// Misses in a row on the next page of an object before a fix reads ahead.
+constexpr uint32_t kSequentialMisses = 3;
+
 }  // namespace
 
 uint8_t* threadScratch(Scratch which, size_t bytes) {
@@ -67,8 +73,8 @@ uint8_t* threadScratch(Scratch which, size_t bytes) {
 }
 
 PageCache::PageCache(uint32_t pageSize, uint32_t frames, PageIO& io)
-    : pageSize_(pageSize), frameCount_(frames), runPages_(std::max<uint32_t>(1, kRunBytes / pageSize)), io_(io),
-      frames_(frames), map_(frames) {}
+    : pageSize_(pageSize), frameCount_(frames), runPages_(std::max<uint32_t>(1, kRunBytes / pageSize)),
+      readAheadPages_(std::min(runPages_, frames / 8)), io_(io), frames_(frames), map_(frames) {}
 
 PageCache::~PageCache() {
     if (memory_) sqlofmblkEx(memory_);
@@ -170,9 +176,31 @@ bool PageCache::announced(const PageKey& key) const {
     return std::any_of(directWrites_.begin(), directWrites_.end(), [&](const auto& w) { return w.second.covers(key); });
 }
 
+uint32_t PageCache::sequentialMiss(const PageKey& key, Stream*& found) {
+    // An object may be read in page order in more than one place at once
+    // (the old pages of a tree and the new ones at its end): each place is
+    // a stream of its own.
+    Stream* stream = nullptr;
+    for (Stream& s : streams_)
+        if (s.used && s.pool == key.pool && s.object == key.object && s.kind == key.kind && s.next == key.page)
+            stream = &s;
+    if (!stream) {
+        streams_[nextStream_++ % streams_.size()] = Stream{key.pool, key.object, key.kind, true, false, key.page + 1, 1};
+        return 0;
+    }
+    found = stream;
+    if (++stream->run < kSequentialMisses || stream->barren) {
+        stream->next = key.page + 1;
+        return 0;
+    }
+    stream->next = key.page + readAheadPages_;  // its next miss lies past what is read now
+    return readAheadPages_;
+}
+
 int PageCache::fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage, uint8_t*& data,
                    void*& frame) {
     std::unique_lock<std::mutex> lock(mutex_);
+    bool readAhead = false;  // this fix read its page with those after it (once)
     for (;;) {
         if (!directWrites_.empty() && announced(key)) {
             await(lock);  // a direct write of the page: its end is what the fix reads
@@ -191,6 +219,35 @@ int PageCache::fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t
             }
             if (exclusive) ++f->exclusiveFixes;
         } else {
+            if (!readAhead && (option & SQLB_FIX_READ) && readAheadPages_ > 1) {
+                readAhead = true;
+                Stream* stream = nullptr;
+                if (const uint32_t ahead = sequentialMiss(key, stream)) {
+                    // The third miss in a row on the next page of an object:
+                    // the pages from here on come in one read, into frames
+                    // that an eviction cleaned first when the next to reuse
+                    // is changed (a read-ahead takes only clean ones).
+                    Frame* next = free_.empty() ? lruOldest_ : nullptr;
+                    if (next && next->dirty) {
+                        pin(*next);
+                        lock.unlock();
+                        const int rc = evict(*next);
+                        lock.lock();
+                        unpin(*next, true);
+                        if (rc) return rc;
+                    }
+                    lock.unlock();
+                    const uint32_t read = prefetch(key, ahead);
+                    lock.lock();
+                    // Pages past the object's end, new ones the fixes format
+                    // (a tree growing at its end): not read ahead again.
+                    if (read == 0 && stream->used && stream->object == key.object && stream->next == key.page + ahead) {
+                        stream->barren = true;
+                        stream->next = key.page + 1;
+                    }
+                    continue;
+                }
+            }
             f = victim();
             if (!f) return SQLB_POOL_FULL;
             if (f->dirty) {
@@ -198,7 +255,7 @@ int PageCache::fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t
                 // the search starts again (its frame may be wanted meanwhile).
                 pin(*f);
                 lock.unlock();
-                const int rc = writeBack(*f);
+                const int rc = evict(*f);
                 lock.lock();
                 unpin(*f, true);
                 if (rc) return rc;
@@ -253,13 +310,14 @@ uint64_t PageCache::purges() {
     return purges_;
 }
 
-void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore) {
+uint32_t PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore) {
     count = std::min(count, frameCount_ / 4);
+    uint32_t read = 0;
     std::vector<Frame*> claimed(count, nullptr);
     bool any = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (purgesBefore != kAnyPurges && purgesBefore != purges_) return;
+        if (purgesBefore != kAnyPurges && purgesBefore != purges_) return 0;
         for (uint32_t i = 0; i < count; ++i) {
             PageKey key = first;
             key.page += i;
@@ -284,7 +342,7 @@ void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBe
             any = true;
         }
     }
-    if (!any) return;
+    if (!any) return 0;
     while (!claimed[count - 1]) --count;  // read no further than the last frame taken
     std::vector<uint8_t*> data(count, nullptr);
     std::unique_ptr<bool[]> sound(new bool[count]());
@@ -307,6 +365,7 @@ void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBe
             if (f->valid) {
                 f->pageLsn = lsnValue(pageLsn(f->data));
                 reads.fetch_add(1, std::memory_order_relaxed);
+                ++read;
             } else {
                 unmap(*f);
             }
@@ -314,6 +373,7 @@ void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBe
         }
     }
     wakeWaiters();
+    return read;
 }
 
 void PageCache::unfix(void* frame, bool exclusive, bool dirty) {
@@ -337,9 +397,46 @@ void PageCache::unfix(void* frame, bool exclusive, bool dirty) {
 }
 
 int PageCache::writeBack(Frame& f, const PageSelection* selection) {
-    // The frame is pinned: it stays this page while the latch is awaited.
-    // One write-back of a frame at a time: two at once could reach the disk
-    // in the other order than they copied the page, the older last.
+    std::vector<Frame*> heads{&f};
+    return writeHeads(heads, selection);
+}
+
+int PageCache::evict(Frame& victim) {
+    // The victim and the changed pages nearest to it on the way to the
+    // newest, within a quarter of the frames: they would be written one
+    // eviction at a time, each paying the log's flush and the journal's
+    // sync; in one batch they pay once.
+    std::vector<Frame*> heads{&victim};
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        uint32_t looked = 0;
+        for (Frame* g = lruOldest_; g && looked < frameCount_ / 4 && heads.size() < kBatchHeads; ++looked) {
+            Frame* newer = g->newer;
+            if (g != &victim && g->dirty && g->valid && !g->writing && !g->loading) {
+                pin(*g);
+                g->writing = true;
+                heads.push_back(g);
+            }
+            g = newer;
+        }
+    }
+    const int rc = writeHeads(heads, nullptr);
+    {
+        // Back where they were, now clean: the next victims, newest of them
+        // last, so that the oldest goes first.
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = heads.size(); i-- > 1;) unpin(*heads[i], true);
+    }
+    wakeWaiters();
+    return rc;
+}
+
+int PageCache::writeHeads(std::vector<Frame*>& heads, const PageSelection* selection) {
+    // heads[0] is pinned by the caller: it stays this page while the latch
+    // is awaited. One write-back of a frame at a time: two at once could
+    // reach the disk in the other order than they copied the page, the
+    // older last. The other heads come pinned and marked writing.
+    Frame& f = *heads[0];
     {
         std::unique_lock<std::mutex> lock(mutex_);
         while (f.writing) await(lock);
@@ -347,64 +444,107 @@ int PageCache::writeBack(Frame& f, const PageSelection* selection) {
     }
     // The pages as they were under their latches: the write's checksums
     // and numbers change the copies while others read the frames.
-    uint8_t* staging = threadScratch(Scratch::WriteBack, size_t(runPages_) * pageSize_);
-    std::vector<Frame*> run{&f};
-    std::vector<uint64_t> generations(1);
-    PageKey key;
-    bool dirty = false;
-    sqloltchInternal(&f.latch, SQLO_LATCH_SHARED);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        generations[0] = f.generation;
-        key = f.key;
-        dirty = f.dirty && f.valid;
-    }
-    if (dirty) std::memcpy(staging, f.data, pageSize_);
-    sqloulatInternal(&f.latch);
-    // The pages behind it, as long as they are changed and their latches
-    // free at once: nothing is awaited while the run's marks are held.
-    for (uint32_t i = 1; dirty && i < runPages_; ++i) {
-        PageKey next = key;
-        next.page += i;
-        Frame* g = next.page > key.page ? follower(next, selection) : nullptr;
-        if (!g) break;
-        bool still = false;
+    const uint32_t budget = heads.size() > 1 ? 2 * runPages_ : runPages_;
+    uint8_t* staging = threadScratch(Scratch::WriteBack, size_t(budget) * pageSize_);
+    std::vector<WriteRun> runs;
+    std::vector<Frame*> frames;  // the runs' frames in order; followers are pinned here
+    std::vector<bool> follows;
+    std::vector<uint64_t> generations;
+    uint32_t staged = 0;
+    bool firstRun = false;  // heads[0] has a run (it was still changed)
+    std::vector<bool> taken(heads.size(), false);  // a head that went in an earlier head's run
+    // A head not yet staged that holds `key`: it goes in the run that reaches it.
+    auto headAt = [&](const PageKey& key, size_t after) -> size_t {
+        for (size_t j = after + 1; j < heads.size(); ++j)
+            if (!taken[j] && heads[j]->key == key) return j;
+        return 0;
+    };
+    for (size_t h = 0; h < heads.size(); ++h) {
+        Frame& head = *heads[h];
+        if (staged == budget) break;
+        if (taken[h]) continue;
+        // The first head's latch is awaited; the others' are taken only when free.
+        if (h > 0 && sqloltchInternal(&head.latch, SQLO_LATCH_SHARED | SQLO_LATCH_CONDITIONAL) != 0) continue;
+        if (h == 0) sqloltchInternal(&head.latch, SQLO_LATCH_SHARED);
+        PageKey key;
+        bool dirty = false;
         uint64_t generation = 0;
-        if (sqloltchInternal(&g->latch, SQLO_LATCH_SHARED | SQLO_LATCH_CONDITIONAL) == 0) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                generation = g->generation;
-                still = g->dirty && g->valid;
-            }
-            if (still) std::memcpy(staging + size_t(i) * pageSize_, g->data, pageSize_);
-            sqloulatInternal(&g->latch);
-        }
-        if (!still) {
+        {
             std::lock_guard<std::mutex> lock(mutex_);
-            g->writing = false;
-            unpin(*g);
-            break;
+            generation = head.generation;
+            key = head.key;
+            dirty = head.dirty && head.valid;
         }
-        run.push_back(g);
+        if (dirty) std::memcpy(staging + size_t(staged) * pageSize_, head.data, pageSize_);
+        sqloulatInternal(&head.latch);
+        if (!dirty) continue;
+        if (h == 0) firstRun = true;
+        runs.push_back({key, 1});
+        frames.push_back(&head);
+        follows.push_back(false);
         generations.push_back(generation);
+        ++staged;
+        // The pages behind it, as long as they are changed and their latches
+        // free at once: nothing is awaited while the run's marks are held.
+        for (uint32_t i = 1; i < runPages_ && staged < budget; ++i) {
+            PageKey next = key;
+            next.page += i;
+            if (next.page <= key.page) break;
+            const size_t j = headAt(next, h);
+            Frame* g = j ? heads[j] : follower(next, selection);
+            if (!g) break;
+            bool still = false;
+            uint64_t followerGeneration = 0;
+            if (sqloltchInternal(&g->latch, SQLO_LATCH_SHARED | SQLO_LATCH_CONDITIONAL) == 0) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    followerGeneration = g->generation;
+                    still = g->dirty && g->valid;
+                }
+                if (still) std::memcpy(staging + size_t(staged) * pageSize_, g->data, pageSize_);
+                sqloulatInternal(&g->latch);
+            }
+            if (!still) {
+                if (j) break;  // a head: it stays one
+                std::lock_guard<std::mutex> lock(mutex_);
+                g->writing = false;
+                unpin(*g);
+                break;
+            }
+            if (j) taken[j] = true;
+            ++runs.back().count;
+            frames.push_back(g);
+            follows.push_back(j == 0);  // a follower's pin is the run's; a head's its caller's
+            generations.push_back(followerGeneration);
+            ++staged;
+        }
     }
-    uint32_t written = 0;
-    const int rc = dirty ? io_.writePages(key, uint32_t(run.size()), staging, written) : 0;
+    std::vector<uint32_t> written(runs.size(), 0);
+    int rc = 0;
+    if (runs.size() == 1)
+        rc = io_.writePages(runs[0].first, runs[0].count, staging, written[0]);
+    else if (!runs.empty())
+        rc = io_.writeBatch(runs.data(), uint32_t(runs.size()), pageSize_, staging, written.data());
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (size_t i = 0; i < run.size(); ++i) {
-            Frame& g = *run[i];
-            g.writing = false;
-            if (i < written) {
-                writes.fetch_add(1, std::memory_order_relaxed);
-                if (g.generation == generations[i]) g.dirty = false;  // no change came after the copy
+        size_t at = 0;
+        for (size_t r = 0; r < runs.size(); ++r)
+            for (uint32_t i = 0; i < runs[r].count; ++i, ++at) {
+                Frame& g = *frames[at];
+                if (i < written[r]) {
+                    writes.fetch_add(1, std::memory_order_relaxed);
+                    if (g.generation == generations[at]) g.dirty = false;  // no change came after the copy
+                }
+                if (follows[at]) {
+                    g.writing = false;
+                    unpin(g);
+                }
             }
-            if (i > 0) unpin(g);
-        }
+        for (Frame* head : heads) head->writing = false;
     }
     wakeWaiters();
-    // A follower that did not go stays changed: its own write-back reports it.
-    return written > 0 ? 0 : rc;
+    // A page that did not go stays changed: its own write-back reports it.
+    return !firstRun || written[0] > 0 ? 0 : rc;
 }
 
 PageCache::Frame* PageCache::follower(const PageKey& key, const PageSelection* selection) {
@@ -450,6 +590,7 @@ int PageCache::purge(const PageSelection& selection, bool discard) {
         // hold their frames fixed, which the purge waits for.
         std::lock_guard<std::mutex> lock(mutex_);
         ++purges_;
+        streams_.fill(Stream{});  // the orders of reads until now lead nowhere known
     }
     if (!discard)
         if (int rc = flush(selection)) return rc;

@@ -8,9 +8,15 @@
 // write: a changed page is refused, a clean one dropped, and a fix of one
 // of them waits until the write is done. A write-back takes along the
 // changed pages that follow its page, and a read-ahead brings a range, so
-// that sequential pages move in large transfers.
+// that sequential pages move in large transfers; a fix that misses the
+// next page of an object for the third time in a row reads the pages after
+// it with it. An eviction of a changed page writes the changed pages next
+// to it in replacement order with it, in one batch that the write-ahead
+// hook agrees to before any page goes: the log's flush and the journal's
+// sync are paid once for the batch.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -65,6 +71,12 @@ struct PageSelection {
 enum class Scratch { WriteBack, ReadAhead };
 uint8_t* threadScratch(Scratch which, size_t bytes);
 
+// Pages of an object written back together: `count` from `first` on.
+struct WriteRun {
+    PageKey first;
+    uint32_t count = 0;
+};
+
 // How the cache reads and writes a page: the database's part.
 class PageIO {
 public:
@@ -77,6 +89,13 @@ public:
     // `written` counts those that went, from the first on (a refusal of the
     // write-ahead hook, or a failure, stops there and is the answer).
     virtual int writePages(const PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) = 0;
+    // Writes several runs back as one batch, their pages back to back in
+    // `data`: the hook agrees to every page of every run before any page
+    // goes, so that one flush of the log and one sync of a unit's journal
+    // serve the batch. The runs' pages are `pageSize` bytes (the cache's).
+    // A refusal cuts its run there; written[r] counts the pages of run r
+    // that went; the answer is the first failure.
+    virtual int writeBatch(const WriteRun* runs, uint32_t count, uint32_t pageSize, uint8_t* data, uint32_t* written) = 0;
     // Reads the pages from `first` on into data[i] (null: not wanted);
     // sound[i] says whether page i came whole and passed its checks. Quiet:
     // a page that did not is read again by its fix, which reports it.
@@ -106,7 +125,8 @@ public:
     // reads nothing: the purge may have been the object's deletion or cut,
     // whose file still holds the pages a moment longer.
     static constexpr uint64_t kAnyPurges = UINT64_MAX;
-    void prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore = kAnyPurges);
+    // Answers how many pages it read.
+    uint32_t prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore = kAnyPurges);
     // How many purges have begun.
     uint64_t purges();
     // The cache a fix's frame belongs to.
@@ -151,8 +171,19 @@ private:
     // follow it in its object (within `selection`, when given) and can be
     // latched at once, in one go.
     int writeBack(Frame& f, const PageSelection* selection = nullptr);
+    // The eviction of a changed frame (pinned): written back in one batch
+    // with the changed frames nearest it in least-recently-used order.
+    int evict(Frame& victim);
+    // Writes heads[0] (pinned) and the other heads (pinned and marked
+    // writing), each with its run, in one batch; answers for heads[0].
+    int writeHeads(std::vector<Frame*>& heads, const PageSelection* selection);
     // The next page of a write-back's run: pinned and marked writing, or null.
     Frame* follower(const PageKey& key, const PageSelection* selection);
+    struct Stream;
+    // A miss of a fix that reads its page (under the mutex): how many pages
+    // from it on to read at once, when the misses of its object have come
+    // in page order (0: the page alone); `stream` gets the order's stream.
+    uint32_t sequentialMiss(const PageKey& key, Stream*& stream);
     int loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage,
                  std::unique_lock<std::mutex>& lock);
     void lruRemove(Frame& f);
@@ -161,6 +192,7 @@ private:
     uint32_t pageSize_;
     uint32_t frameCount_;
     uint32_t runPages_;  // the most pages one write-back writes
+    uint32_t readAheadPages_;  // the pages a fix reads at once in a run of misses in page order
     PageIO& io_;
     void* memory_ = nullptr;
     std::vector<Frame> frames_;
@@ -175,6 +207,19 @@ private:
     std::vector<std::pair<uint64_t, PageSelection>> directWrites_;
     uint64_t nextTicket_ = 1;
     uint64_t purges_ = 0;
+    // The last objects whose pages were missed, each with the page its next
+    // miss in page order would be and how many came in that order.
+    struct Stream {
+        uint16_t pool = 0;
+        uint16_t object = 0;
+        uint8_t kind = 0;
+        bool used = false;
+        bool barren = false;  // a read-ahead of it found nothing on disk
+        uint32_t next = 0;
+        uint32_t run = 0;
+    };
+    std::array<Stream, 8> streams_{};
+    size_t nextStream_ = 0;
 };
 
 }  // namespace kvt::storage

@@ -40,6 +40,13 @@ int PoolStore::growForLoad(ObjectKey key, uint32_t objectPage) {
     return mapPages(key, objectPage, 1, true, runs);
 }
 
+int PoolStore::sync(ObjectKey key, bool all) {
+    std::vector<std::shared_ptr<DataFile>> files;
+    const int first = syncSet(key, all, files);
+    const int synced = syncFiles(files);
+    return first ? first : synced;
+}
+
 int PoolStore::record(ObjectKey key, ObjectEntry& entry) {
     LatchHold hold(latch_, false);
     const ObjectEntry* found = table_.find(key.object, key.kind);

@@ -77,7 +77,13 @@ public:
     // Whether the object's file, or the pool's containers, have direct I/O.
     virtual int directIO(ObjectKey key, bool& direct) = 0;
     // Syncs the files the object's pages lie in (all of the pool's with `all`).
-    virtual int sync(ObjectKey key, bool all) = 0;
+    int sync(ObjectKey key, bool all);
+    // The first half of sync(): does what must be durable before the files
+    // count (an SMS pool's owed folder entries, a DMS pool's object table)
+    // and adds the files to sync to `files`, which the caller then syncs,
+    // with other stores' files if it likes (syncFiles). Answers the first
+    // failure; the files are added in any case.
+    virtual int syncSet(ObjectKey key, bool all, std::vector<std::shared_ptr<DataFile>>& files) = 0;
     // Makes durable what the objects made during a restore still owe (an
     // SMS pool's folder entries; sync() does it too); called before the
     // pool leaves its restore.

@@ -391,17 +391,13 @@ int SmsStore::settleCreated() {
     return 0;
 }
 
-int SmsStore::sync(ObjectKey key, bool all) {
-    int first = settleCreated();
-    std::vector<std::shared_ptr<DataFile>> files;
-    {
-        LatchHold hold(latch_, false);
-        std::lock_guard<std::mutex> lock(filesMutex_);
-        for (const auto& [s, file] : files_)
-            if (all || s == slot(key)) files.push_back(file);
-    }
-    const int synced = syncFiles(files);
-    return first ? first : synced;
+int SmsStore::syncSet(ObjectKey key, bool all, std::vector<std::shared_ptr<DataFile>>& files) {
+    const int first = settleCreated();
+    LatchHold hold(latch_, false);
+    std::lock_guard<std::mutex> lock(filesMutex_);
+    for (const auto& [s, file] : files_)
+        if (all || s == slot(key)) files.push_back(file);
+    return first;
 }
 
 int SmsStore::switchVersion(ObjectKey original, ObjectKey shadow) {

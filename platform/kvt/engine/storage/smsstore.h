@@ -31,8 +31,9 @@ public:
     uint32_t highWater() override;
     uint32_t totalPages() override;
     int directIO(ObjectKey key, bool& direct) override;
-    // Pays the folder syncs the objects made during a restore owe, then syncs the files.
-    int sync(ObjectKey key, bool all) override;
+    // Pays the folder syncs the objects made during a restore owe, then
+    // gives the files to sync.
+    int syncSet(ObjectKey key, bool all, std::vector<std::shared_ptr<DataFile>>& files) override;
     int settleCreated() override;
     void startWriteBack(ObjectKey key) override;
     int switchVersion(ObjectKey original, ObjectKey shadow) override;

@@ -41,16 +41,21 @@ protected:
         for (uint16_t id : {uint16_t(4), uint16_t(5)}) {
             SQLB_OBJECT_DESC o = object(db_, dms_, id);
             ASSERT_EQ(sqlbCreateObject(&o, 0, db_), 0);
-            Pages pages(6, kPage);
-            for (uint32_t i = 0; i < 6; ++i) {
-                uint32_t poolPage = 0;
-                ASSERT_EQ(sqlbLoadGetExtent(db_, &o, i, &poolPage, nullptr), 0);
-                buildPage(pages.page(i), o, i, poolPage, uint8_t(id * 16 + i), 100 + i);
-            }
-            SQLB_DIRECT_IO_CB w{&o, SQLB_ADDR_OBJECT, 6, 0, 0, SQLB_UNIT_PAGES, pages.data(), db_, SQLB_IO_WRITE_THROUGH, 0};
-            ASSERT_EQ(sqlbDirectWrite(&w), 0);
+            ASSERT_EQ(writeDms(id), 0);
         }
         ASSERT_EQ(sqlbFlushPool(db_, dms_, SQLB_FLUSH_WRITE), 0);
+    }
+    // Six pages of the DMS object, written through (its extents taken as needed).
+    int writeDms(uint16_t id) {
+        SQLB_OBJECT_DESC o = object(db_, dms_, id);
+        Pages pages(6, kPage);
+        for (uint32_t i = 0; i < 6; ++i) {
+            uint32_t poolPage = 0;
+            if (int rc = sqlbLoadGetExtent(db_, &o, i, &poolPage, nullptr)) return rc;
+            buildPage(pages.page(i), o, i, poolPage, uint8_t(id * 16 + i), 100 + i);
+        }
+        SQLB_DIRECT_IO_CB w{&o, SQLB_ADDR_OBJECT, 6, 0, 0, SQLB_UNIT_PAGES, pages.data(), db_, SQLB_IO_WRITE_THROUGH, 0};
+        return sqlbDirectWrite(&w);
     }
     // The image's view of the source: the pool's block and its pages 0 to the high-water mark.
     std::string block(uint16_t pool) {
@@ -431,6 +436,62 @@ TEST_F(EngineRestoreServices, APoolFlushSyncsItsFilesTogetherAndAnswersAnyThatFa
         ASSERT_EQ(kvtStorageOpen(dbFolder_.c_str(), &db_), 0);
         ASSERT_EQ(sqlbFlushPool(db_, sms_, SQLB_FLUSH_WRITE), 0);
     }
+}
+
+// One call flushes objects and whole pools of both kinds and syncs their
+// files together: each file that was written is synced exactly once (a
+// file named by several entries too), an entry that cannot be found is
+// answered while every other one is still synced, and a failed sync is
+// answered.
+TEST_F(EngineRestoreServices, ObjectsAndPoolsFlushedTogetherSyncEachWrittenFileOnce) {
+    for (uint16_t id = 20; id < 30; ++id) ASSERT_EQ(writeObject(db_, sms_, id), 0);
+    ASSERT_EQ(sqlbFlushPool(db_, sms_, SQLB_FLUSH_WRITE), 0);
+    // Ten SMS object files and the DMS pool's one container are written;
+    // object 20 and the container are named twice.
+    constexpr unsigned kWritten = 11;
+    struct Case {
+        unsigned failingSync;  // 0: none
+        bool missingPool;
+        int answer;
+    };
+    const Case cases[] = {
+        {kWritten + 1, false, 0},                  // no more than one sync a file
+        {kWritten, false, SQLO_NOT_OPENABLE},      // and every file synced
+        {1, false, SQLO_NOT_OPENABLE},             // the first sync failing is answered
+        {0, true, SQLB_POOL_NOT_FOUND},            // the rest synced all the same
+    };
+    for (const Case& c : cases) {
+        const std::string fault = "fsync:" + std::to_string(c.failingSync);
+        SCOPED_TRACE(c.missingPool ? "a pool that is gone" : fault);
+        for (uint16_t id = 20; id < 30; ++id) ASSERT_EQ(writeObject(db_, sms_, id), 0);
+        ASSERT_EQ(writeDms(4), 0);
+        std::vector<SQLB_OBJECT_DESC> objects;
+        for (uint16_t id = 20; id < 30; ++id) objects.push_back(object(db_, sms_, id));
+        objects.push_back(object(db_, sms_, 20));
+        objects.push_back(object(db_, dms_, 4));
+        std::vector<uint16_t> pools{dms_};
+        if (c.missingPool) pools.insert(pools.begin(), uint16_t(77));
+        if (c.failingSync) ASSERT_EQ(kvtFaultSet(fault.c_str()), 0);
+        EXPECT_EQ(kvtStorageFlushTogether(db_, objects.data(), uint32_t(objects.size()), pools.data(),
+                                          uint32_t(pools.size())),
+                  c.answer);
+        kvtFaultReset();
+        if (c.answer == 0 || c.missingPool) {
+            // Nothing is left to sync: a sync failing now would be answered.
+            ASSERT_EQ(kvtFaultSet("fsync:1"), 0);
+            EXPECT_EQ(sqlbFlushPool(db_, sms_, SQLB_FLUSH_WRITE), 0);
+            EXPECT_EQ(sqlbFlushPool(db_, dms_, SQLB_FLUSH_WRITE), 0);
+            kvtFaultReset();
+        } else {
+            // What was written before a failed sync may be lost: it keeps
+            // being answered up to the close.
+            EXPECT_NE(kvtStorageClose(db_), 0);
+            db_ = nullptr;
+            ASSERT_EQ(kvtStorageOpen(dbFolder_.c_str(), &db_), 0);
+        }
+    }
+    EXPECT_EQ(kvtStorageFlushTogether(db_, nullptr, 1, nullptr, 0), SQLB_REQUEST_NOT_VALID);
+    EXPECT_EQ(kvtStorageFlushTogether(db_, nullptr, 0, nullptr, 0), 0);
 }
 
 }  // namespace

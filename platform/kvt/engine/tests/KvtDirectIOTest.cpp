@@ -226,6 +226,74 @@ TEST_F(KvtDirectIOTest, AScansLargeReadSeesEveryWriteAndLeavesTheSystemsCacheAsI
     EXPECT_EQ(residentPages(dbFile("DIRECT.c0/O00014.DAT"), 0, 128), 0u) << "the pages read were dropped behind";
 }
 
+// Whether the kernel counts a file range's cached pages (Linux 6.5 on):
+// without it a scan drops all it reads.
+bool kernelCountsCachedPages(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    uint64_t range[2] = {0, kPage}, stat[5] = {};
+    const bool counts = syscall(451, fd, range, stat, 0) == 0;
+    close(fd);
+    return counts;
+}
+
+// A scan leaves the system's cache as it found it: the pages it held before
+// (another reader's) stay, those the scan brought in go, also when the
+// system's read-ahead brought them in before the scan's read got there.
+// Once a stream of reads met pages the cache lacked, all it reads goes.
+TEST_F(KvtDirectIOTest, AScanKeepsThePagesTheSystemsCacheHeldAndDropsThoseItBroughtIn) {
+    makeObject();
+    constexpr uint32_t kScan = 256, kHalf = 128;
+    ASSERT_EQ(writePages(0, kScan, 0x10), 0);
+    const std::string file = dbFile("DIRECT.c0/O00014.DAT");
+    if (!takesDirectIO(dbFolder_)) GTEST_SKIP() << "on this file system the system's cache is the file";
+    if (!kernelCountsCachedPages(file)) GTEST_SKIP() << "this kernel cannot tell which pages its cache holds";
+    struct Read {
+        uint32_t first, count;
+    };
+    const struct {
+        const char* name;
+        uint32_t warmFirst, warmCount;  // read through the cache by another reader first
+        std::vector<Read> reads;
+        uint32_t firstHalfAfter, secondHalfAfter;  // resident pages after the scan
+    } cases[] = {
+        {"nothing cached, one read", 0, 0, {{0, kScan}}, 0, 0},
+        {"nothing cached, two reads", 0, 0, {{0, kHalf}, {kHalf, kHalf}}, 0, 0},
+        {"all cached", 0, kScan, {{0, kScan}}, kHalf, kHalf},
+        {"all cached, two reads", 0, kScan, {{0, kHalf}, {kHalf, kHalf}}, kHalf, kHalf},
+        {"the first half cached, one read", 0, kHalf, {{0, kScan}}, kHalf, 0},
+        {"the first half cached, two reads", 0, kHalf, {{0, kHalf}, {kHalf, kHalf}}, kHalf, 0},
+        {"the second half cached, after a cold read", kHalf, kHalf, {{0, kHalf}, {kHalf, kHalf}}, 0, 0},
+    };
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM), 0);  // the other reader's pages alone, no read-ahead
+    std::vector<char> other(size_t(kScan) * kPage);
+    Pages pages(kScan, kPage);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+        ASSERT_EQ(residentPages(file, 0, kScan), 0u);
+        if (c.warmCount > 0) {
+            const size_t bytes = size_t(c.warmCount) * kPage;
+            ASSERT_EQ(pread(fd, other.data(), bytes, off_t(c.warmFirst) * kPage), ssize_t(bytes));
+            ASSERT_EQ(residentPages(file, c.warmFirst, c.warmCount), c.warmCount);
+            ASSERT_EQ(residentPages(file, 0, kScan), c.warmCount);
+        }
+        for (const Read& read : c.reads) {
+            SQLB_DIRECT_IO_CB r = request(pages.data(read.first), read.first, read.count, SQLB_UNIT_PAGES,
+                                          SQLB_ADDR_OBJECT, SQLB_IO_SCAN);
+            ASSERT_EQ(sqlbDirectRead(&r), 0);
+            ASSERT_EQ(r.done, read.count);
+        }
+        for (uint32_t i : {0u, 1u, kHalf - 1, kHalf, kScan - 1})
+            EXPECT_EQ(pages.data(i)[SQLB_PAGE_HEADER_SIZE], uint8_t(0x10 + i)) << i;
+        EXPECT_EQ(residentPages(file, 0, kHalf), c.firstHalfAfter);
+        EXPECT_EQ(residentPages(file, kHalf, kHalf), c.secondHalfAfter);
+    }
+    close(fd);
+}
+
 // Only a backup's reads stream: its block reads, its "parallel" reads and a
 // direct read that says SQLB_IO_SCAN. A direct read of 1 MB by any other
 // caller (the data manager's pages, the LOB manager's 1 KB blocks) keeps

@@ -399,6 +399,63 @@ TEST_F(KvtPageCacheTest, BackgroundReadAheadsBesideFixesAndChangesOfTheirPages) 
     EXPECT_EQ(fillOf(95), fills[95]);
 }
 
+// A fix that misses the next page of an object for the third time in a
+// row reads the pages after it with it (an eighth of the frames), once per
+// place the object is read in page order; misses in any other order read
+// their page alone, and pages past the object's end are formatted as before.
+class IndexKeysReadAhead : public KvtPageCacheTest {};
+
+TEST_F(IndexKeysReadAhead, AFixInPageOrderReadsTheNextPagesWithItsOwn) {
+    constexpr uint32_t kPages = 200, kAhead = 16;  // 128 frames
+    makeObject(128);
+    for (uint32_t p = 0; p < kPages; ++p) ASSERT_EQ(change(p, uint8_t(p % 250 + 1), p + 1), 0);
+    ASSERT_EQ(sqlbPurgeObject(&object_, 0, db_), 0);
+    // One place read in order: the third miss reads ahead, the next miss
+    // comes where that read ended.
+    std::vector<uint32_t> inOrder, inOrderReads;
+    for (uint32_t p = 0; p < 40; ++p) inOrder.push_back(p);
+    for (uint32_t p = 0; p < 40; ++p) inOrderReads.push_back(p < 2 ? 1 : (p - 2) % kAhead == 0 ? kAhead : 0);
+    // Two places in turn.
+    std::vector<uint32_t> twoPlaces, twoPlacesReads;
+    for (uint32_t i = 0; i < 20; ++i) {
+        for (uint32_t base : {0u, 100u}) twoPlaces.push_back(base + i);
+        const uint32_t reads = i < 2 ? 1 : (i - 2) % kAhead == 0 ? kAhead : 0;
+        twoPlacesReads.insert(twoPlacesReads.end(), {reads, reads});
+    }
+    std::vector<uint32_t> backwards, strided, alone(40, 1);
+    for (uint32_t p = 0; p < 40; ++p) backwards.push_back(39 - p), strided.push_back(2 * p);
+    const struct {
+        const char* what;
+        std::vector<uint32_t> pages;
+        std::vector<uint32_t> reads;  // pages read at each fix
+    } cases[] = {
+        {"in page order", inOrder, inOrderReads},
+        {"two places in turn", twoPlaces, twoPlacesReads},
+        {"backwards", backwards, alone},
+        {"every second page", strided, alone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sqlbPurgeObject(&object_, 0, db_), 0);
+        std::vector<uint32_t> reads;
+        for (uint32_t page : c.pages) {
+            SQLB_STORAGE_STATS before{}, after{};
+            ASSERT_EQ(kvtStorageGetStats(db_, &before), 0);
+            ASSERT_EQ(fillOf(page), int(page % 250 + 1)) << "page " << page;
+            ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
+            reads.push_back(uint32_t(after.pageReads - before.pageReads));
+        }
+        EXPECT_EQ(reads, c.reads);
+    }
+    // Past the end: new pages in order, formatted for their fixes.
+    for (uint32_t p = kPages; p < kPages + 40; ++p) {
+        SQLB_FIX_REQUEST r = request(p, SQLB_FIX_SHARED);
+        ASSERT_EQ(sqlbfix(&r), 0) << p;
+        EXPECT_EQ(bytes(r.page)[16], uint8_t(p)) << "formatted for its page";
+        ASSERT_EQ(sqlbufix(&r, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE), 0);
+    }
+}
+
 TEST_F(KvtPageCacheTest, EightThreadsFixChangeAndEvictAtOnce) {
     makeObject(16, SQLB_POOL_DMS);
     constexpr int kThreads = 8, kPages = 48, kRounds = 400;

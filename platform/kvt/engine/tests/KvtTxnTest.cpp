@@ -1,8 +1,14 @@
 // The units of work over the data manager: the commit and rollback drivers
 // and the order of their calls, pending entries, savepoint 2, the
 // before-image journal and the ownership of changed tables.
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
 #include <thread>
 
 #include "LogTestSupport.h"
@@ -377,6 +383,184 @@ TEST_F(KvtJournal, AJournalLeftNamingAnEndedUnitIsPassedOverAtRestart) {
         EXPECT_EQ(people(t), want);
         EXPECT_TRUE(journalFiles().empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A unit that changes a table much larger than its buffer pool, its pages
+// in no order: every eviction finds changed pages whose images the
+// journal has not synced yet.
+class IndexKeysWriteBack : public LogTest {
+protected:
+    static constexpr int kRows = 60000;
+    int bufferPoolFrames() override { return 64; }
+
+    // The committed table: kRows people "n<id>".
+    void commitTable(dmtest::RowTable& t) {
+        for (int i = 0; i < kRows; ++i) ASSERT_EQ(insert(t, i, name('n', i)), 0);
+        ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+        for (const auto& [rid, p] : scanAll(t)) rids_.push_back(rid);
+        ASSERT_EQ(rids_.size(), size_t(kRows));
+        std::set<uint32_t> pages;
+        for (uint32_t rid : rids_)
+            if (pages.insert(rid >> SQLD_RID_SLOT_BITS).second) onePerPage_.push_back(rid);
+        std::mt19937 random(214);
+        std::shuffle(onePerPage_.begin(), onePerPage_.end(), random);
+        ASSERT_GT(onePerPage_.size(), size_t(4 * bufferPoolFrames())) << "the table is too small for the pool";
+    }
+    static std::string name(char first, int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%c%05d", first, i);
+        return text;
+    }
+    static std::vector<std::string> committed() {
+        std::vector<std::string> want;
+        for (int i = 0; i < kRows; ++i) want.push_back(std::to_string(i) + ":" + name('n', i));
+        std::sort(want.begin(), want.end());
+        return want;
+    }
+    // Renames one row of each page, the pages in no order (the same
+    // length: no row moves). Every page is changed once, so each eviction
+    // of a changed page finds its image not yet synced.
+    int renameOnePerPage(dmtest::RowTable& t) {
+        for (uint32_t rid : onePerPage_) {
+            const dmtest::Person p = fetchPerson(t, rid);
+            if (int rc = updateName(t, rid, name('u', p.id))) return rc;
+        }
+        return 0;
+    }
+    // The pages of the pool's container files, by file and page.
+    std::map<std::pair<std::string, size_t>, std::string> poolPages() const {
+        std::map<std::pair<std::string, size_t>, std::string> pages;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(dbFolder_ + "/USERS.c0")) {
+            if (!f.is_regular_file()) continue;
+            const std::string bytes = readFile(f.path().string());
+            for (size_t at = 0; at + 4096 <= bytes.size(); at += 4096)
+                pages[{f.path().filename().string(), at / 4096}] = bytes.substr(at, 4096);
+        }
+        return pages;
+    }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The object pages the journals on disk hold images of.
+    std::set<uint32_t> imagedPages() const {
+        std::set<uint32_t> pages;
+        for (const std::string& f : journalFiles()) {
+            const std::string bytes = readFile(dbFolder_ + "/jrnl/" + f);
+            kvt::txn::JournalHead head;
+            std::vector<kvt::txn::JournalEntry> entries;
+            std::string why;
+            EXPECT_TRUE(kvt::txn::decodeJournal(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &head,
+                                                &entries, &why))
+                << f << ": " << why;
+            for (const auto& e : entries) pages.insert(e.objectPage);
+        }
+        return pages;
+    }
+
+    std::vector<uint32_t> rids_;
+    std::vector<uint32_t> onePerPage_;  // a row of each page, the pages shuffled
+};
+
+// Evictions write their changed pages in batches: the journal is synced
+// once a batch, not once a page, and the rollback and a restart still put
+// every page back.
+TEST_F(IndexKeysWriteBack, EvictionsOfChangedPagesShareTheJournalsSync) {
+    auto& t = makeTable(dmtest::peopleTable());
+    commitTable(t);
+    SQLB_STORAGE_STATS before{}, after{};
+    ASSERT_EQ(kvtStorageGetStats(db_, &before), 0);
+    const std::string trace = scratch_.file("passes.txt");
+    kvtKillPointTrace(trace.c_str());
+    ASSERT_EQ(renameOnePerPage(t), 0);
+    kvtKillPointTrace(nullptr);
+    ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
+    std::map<std::string, unsigned> passes;
+    std::ifstream in(trace);
+    for (std::string point; in >> point;) {
+        unsigned n = 0;
+        in >> n;
+        ++passes[point];
+    }
+    const uint64_t written = after.pageWrites - before.pageWrites;
+    ASSERT_GE(written, 200u) << "the unit's pages stayed in the cache";
+    EXPECT_GE(passes["journal.sync"], 1u);
+    EXPECT_LE(passes["journal.sync"] * 4, written)
+        << passes["journal.sync"] << " syncs of the journal for " << written << " pages written back";
+    EXPECT_GE(passes["storage.batchagreed"], 1u);
+    ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    EXPECT_EQ(people(t), committed());
+    restartAll();
+    EXPECT_EQ(people(t), committed());
+}
+
+// No page of the unit reaches the disk ahead of its image: killed after a
+// batch was agreed to (the log flushed, the journal synced) and before its
+// writes, or between the runs of its writes, every page on disk that the
+// unit changed has its image in the journal, and the restart puts the
+// committed table back. A sync that fails lets no page of its batch go.
+TEST_F(IndexKeysWriteBack, NoChangedPageReachesTheDiskAheadOfItsImage) {
+    auto& t = makeTable(dmtest::peopleTable());
+    commitTable(t);
+    closeAll();
+    const auto pristine = poolPages();
+    const std::string copy = scratch_.folder("committed");
+    std::filesystem::copy(dbFolder_, copy, std::filesystem::copy_options::recursive);
+    const struct {
+        const char* what;
+        const char* point;  // a kill point, or null: the sync fault
+        unsigned pass;
+        bool written;  // pages of the unit are on disk
+    } cases[] = {
+        {"killed after the first batch's syncs", "storage.batchagreed", 1, false},
+        {"killed after a later batch's syncs", "storage.batchagreed", 4, true},
+        {"killed between the first batch's runs", "storage.batchrun", 2, true},
+        {"killed between a later batch's runs", "storage.batchrun", 40, true},
+        {"the journal's sync fails", nullptr, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dbFolder_);
+        std::filesystem::copy(copy, dbFolder_, std::filesystem::copy_options::recursive);
+        const int status = childOverClosedDatabase([&](SQLD_DATABASE*) {
+            if (c.point) {
+                kvtKillPointSet(c.point, c.pass);
+                renameOnePerPage(t);
+                return 1;
+            }
+            // The unit's first sync fails: its first eviction must write nothing.
+            kvtFaultFailSync(1);
+            return renameOnePerPage(t) == 0 ? 2 : 0;
+        });
+        if (c.point) {
+            ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        } else {
+            ASSERT_EQ(status, 0) << "the unit went on past the failed sync";
+        }
+        const std::set<uint32_t> imaged = imagedPages();
+        size_t changed = 0;
+        for (const auto& [where, bytes] : poolPages()) {
+            const auto old = pristine.find(where);
+            if (old != pristine.end() && old->second == bytes) continue;
+            ++changed;
+            EXPECT_TRUE(imaged.count(uint32_t(where.second)))
+                << where.first << " page " << where.second << " is on disk without its image";
+        }
+        if (c.written) {
+            EXPECT_GT(changed, 0u) << "no page of the unit was written";
+        } else {
+            EXPECT_EQ(changed, 0u) << "pages went to disk ahead of the syncs that were to cover them";
+        }
+        openAll();
+        EXPECT_EQ(people(t), committed());
+        EXPECT_TRUE(journals().empty());
+        closeAll();
+    }
+    openAll();
 }
 
 }  // namespace
