@@ -96,6 +96,14 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
     // index takes a {key, block} it holds as done). Every other index's key
     // names the row.
     const bool blockKeys = table->dimensionCount == 0 || sqluMDCBlockKeysDue(c);
+    if (!blockKeys) {
+        // Most rows of a table with dimensions and only its block indexes give
+        // no key: their values are not taken from the record.
+        bool anyKey = false;
+        for (uint32_t i = 0; i < table->indexCount && !anyKey; ++i)
+            anyKey = !(table->indexDefs[i].flags & SQLD_IDEF_BLOCK);
+        if (!anyKey) return 0;
+    }
     const uint32_t blockPages = table->extentSize ? table->extentSize : 1;
     const uint32_t blockRid = (rid >> 8) / blockPages * blockPages << 8;
     if (int rc = sqldRowToValues(table, record, length, rowValues, table->columnCount)) {
