@@ -104,11 +104,17 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
         return rc;
     }
     const uint8_t flag = rowState && acb->shadowSwitch ? 4 : 0;
+    const bool ofTheLoad = source == SQLU_MDC_ROW_PLACING || source == SQLU_MDC_ROW_OF_LOAD;
     if (acb->sortChoice == 0) {
         auto* sort = static_cast<sqluDMSortCB*>(acb->sortHandle);
-        sort->rowOrigin = rowState || source == SQLU_MDC_ROW_PLACING || source == SQLU_MDC_ROW_OF_LOAD ? 1 : 0;
+        sort->rowOrigin = rowState || ofTheLoad ? 1 : 0;
         sqluDMSortSetRowId(sort, rid, flag, 0);
     }
+    // The outside library orders equal keys by their key data, whose first
+    // byte is the row state: a row of the load takes 1 there, so that the
+    // table's row of a unique key comes first and stays, as the origin
+    // orders them in the data-manager sort.
+    const uint8_t stateByte = rowState ? rowState : ofTheLoad ? 1 : 0;
     sqlz_value* key = acb->keyValues;
     for (uint32_t i = 0; i < table->indexCount; ++i) {
         const SQLD_IDEF& def = table->indexDefs[i];
@@ -124,7 +130,7 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
         }
         int32_t dataLength = 0;
         if (acb->sortChoice == 1)
-            if (int rc = keyData(c, def, key, block ? blockRid : rid, rowState, flag, &dataLength)) return rc;
+            if (int rc = keyData(c, def, key, block ? blockRid : rid, stateByte, flag, &dataLength)) return rc;
         const int rc = acb->sortFuncs.add(acb->sortHandle, key, acb->keyDataBuf, SQLU_SORT_KEYDATA_TYPE, dataLength,
                                           int32_t(i));
         if (rc) {
