@@ -23,6 +23,13 @@
 // load), two of them before the agent starts; the server then forks the
 // agent. The password check of a user's proof is not on this path: the
 // scheduler and the jobs prove themselves with the server's credential.
+// On PostgreSQL the same stretch is round trips: the tree job, then the
+// edition job's building of its commands, run about 65 statements on the
+// control connection (95 before each run read each of the step's links once
+// and its delete was stored only when it changed), each of them two round
+// trips, as the driver sets a savepoint before every statement of a unit.
+// The agent's own start, from the fork to its first request, costs what the
+// baseline's does.
 //
 //   build/release/bench/bench_dispatch          (about 3.5 minutes)
 //   ZQ_BENCH_EDITIONS=10 build/release/bench/bench_dispatch
