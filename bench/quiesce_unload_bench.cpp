@@ -233,8 +233,13 @@ void BM_UnloadScan(benchmark::State& state) {
     Database db(kTableBytes);
     Scan scan(db);
     const double megabytes = double(uint64_t(db.lastPage()) * kPage) / double(1 << 20);
-    zqtest::alternateRounds(state, megabytes, [&] { benchmark::DoNotOptimize(scan.round()); },
-                            [&] { benchmark::DoNotOptimize(readFiles(db.folder())); });
+    auto system = [&] { benchmark::DoNotOptimize(scan.round()); };
+    auto baseline = [&] { benchmark::DoNotOptimize(readFiles(db.folder())); };
+    // One untimed turn of each first: the files' first read after the table
+    // was filled pays for the device's write-back of the fill, and the
+    // scanner's first round for its first thread and queues.
+    zqtest::warmUp(std::chrono::milliseconds(0), system, baseline);
+    zqtest::alternateRounds(state, megabytes, system, baseline);
 }
 BENCHMARK(BM_UnloadScan)->Iterations(6)->UseRealTime()->Unit(benchmark::kMillisecond);
 

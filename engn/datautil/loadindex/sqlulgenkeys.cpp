@@ -96,6 +96,14 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
     // index takes a {key, block} it holds as done). Every other index's key
     // names the row.
     const bool blockKeys = table->dimensionCount == 0 || sqluMDCBlockKeysDue(c);
+    if (!blockKeys) {
+        // Most rows of a table with dimensions and only its block indexes give
+        // no key: their values are not taken from the record.
+        bool anyKey = false;
+        for (uint32_t i = 0; i < table->indexCount && !anyKey; ++i)
+            anyKey = !(table->indexDefs[i].flags & SQLD_IDEF_BLOCK);
+        if (!anyKey) return 0;
+    }
     const uint32_t blockPages = table->extentSize ? table->extentSize : 1;
     const uint32_t blockRid = (rid >> 8) / blockPages * blockPages << 8;
     if (int rc = sqldRowToValues(table, record, length, rowValues, table->columnCount)) {
@@ -104,11 +112,17 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
         return rc;
     }
     const uint8_t flag = rowState && acb->shadowSwitch ? 4 : 0;
+    const bool ofTheLoad = source == SQLU_MDC_ROW_PLACING || source == SQLU_MDC_ROW_OF_LOAD;
     if (acb->sortChoice == 0) {
         auto* sort = static_cast<sqluDMSortCB*>(acb->sortHandle);
-        sort->rowOrigin = rowState || source == SQLU_MDC_ROW_PLACING || source == SQLU_MDC_ROW_OF_LOAD ? 1 : 0;
+        sort->rowOrigin = rowState || ofTheLoad ? 1 : 0;
         sqluDMSortSetRowId(sort, rid, flag, 0);
     }
+    // The outside library orders equal keys by their key data, whose first
+    // byte is the row state: a row of the load takes 1 there, so that the
+    // table's row of a unique key comes first and stays, as the origin
+    // orders them in the data-manager sort.
+    const uint8_t stateByte = rowState ? rowState : ofTheLoad ? 1 : 0;
     sqlz_value* key = acb->keyValues;
     for (uint32_t i = 0; i < table->indexCount; ++i) {
         const SQLD_IDEF& def = table->indexDefs[i];
@@ -124,7 +138,7 @@ extern "C" int sqlulGenIndexKeys(struct sqlucacb* c, sqlz_value* rowValues, uint
         }
         int32_t dataLength = 0;
         if (acb->sortChoice == 1)
-            if (int rc = keyData(c, def, key, block ? blockRid : rid, rowState, flag, &dataLength)) return rc;
+            if (int rc = keyData(c, def, key, block ? blockRid : rid, stateByte, flag, &dataLength)) return rc;
         const int rc = acb->sortFuncs.add(acb->sortHandle, key, acb->keyDataBuf, SQLU_SORT_KEYDATA_TYPE, dataLength,
                                           int32_t(i));
         if (rc) {

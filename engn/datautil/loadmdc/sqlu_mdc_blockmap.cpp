@@ -8,6 +8,7 @@
 
 #include "ctllayout.h"
 #include "kvtexport.h"
+#include "kvtfault.h"
 #include "mdcresume.h"
 #include "sqlofile.h"
 #include "sqluint.h"
@@ -166,6 +167,7 @@ extern "C" int sqluMDCCleanupBlockMap(sqle_agent_privatecb* agent, SQLD_TCB* tab
     }
     if (lastValid + 1 >= blocks) return 0;
     const int rc = sqldbTruncate(&work, lastValid + 1);
+    if (rc == 0) KVT_KILLPOINT("mdc.shrink");  // the shrink logged, the load's end not yet committed
     return rc ? mapFailure(rc) : 0;
 }
 

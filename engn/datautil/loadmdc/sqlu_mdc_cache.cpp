@@ -8,6 +8,7 @@
 
 #include "sqlomem.h"
 #include "sqluint.h"
+#include "sqlulbm.h"
 #include "sqlulcb.h"
 #include "sqlumdc.h"
 
@@ -235,10 +236,11 @@ extern "C" int sqluMDCAdvanceOldest(const SQLU_MDC_STAGE* s, SQLU_MDC_CACHE* cac
 }
 
 extern "C" int sqluMDCAssignWriter(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
-    SQLU_MDC_RIDDER_INFO* info = s->load->ridderInfo;
     if (buf->bmIndex != SQLU_MDC_NO_RECEIVER) return 0;
-    buf->bmIndex = info->nextReceiver;
-    info->nextReceiver = s->receivers > 0 ? (info->nextReceiver + 1) % s->receivers : 0;
+    const uint32_t blockBytes = std::max(s->extentSize, 1u) * std::max(s->pageSize, 1u);
+    const uint32_t runBlocks = std::max(SQLU_BM_GATHER_BYTES / blockBytes, 1u);
+    const uint32_t block = uint32_t(std::max(buf->mdcFirstIndex, 0)) / std::max(s->extentSize, 1u);
+    buf->bmIndex = s->receivers > 0 ? int32_t((block / runBlocks) % uint32_t(s->receivers)) : 0;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // extent closed and handed to its writer, and the flush at the stage's end.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "sqluint.h"
 #include "sqlulbm.h"
@@ -223,7 +224,14 @@ extern "C" int sqluMDCFinishExtent(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
 }
 
 extern "C" int sqluMDCFlushCellList(SQLU_MDC_STAGE* s, SQLU_MDC_CACHE* cache) {
-    while (SQLU_TBUF* buf = cache->extentHead) {
+    // In the order of their blocks: a manipulator then finds the blocks of a
+    // run queued side by side and writes them with one request.
+    std::vector<SQLU_TBUF*> order;
+    order.reserve(size_t(std::max(cache->extentCount, 0)));
+    for (SQLU_TBUF* b = cache->extentHead; b; b = b->ptrNext) order.push_back(b);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const SQLU_TBUF* a, const SQLU_TBUF* b) { return a->mdcFirstIndex < b->mdcFirstIndex; });
+    for (SQLU_TBUF* buf : order) {
         (void)sqluMDCListRemove(&cache->extentHead, buf, &cache->extentCount);
         if (int rc = sqluMDCAssignWriter(s, buf)) return rc;
         if (int rc = sqluMDCFinishExtent(s, buf)) return rc;

@@ -228,8 +228,13 @@ int putBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
         r->slotKeys[slot].clear();
         r->freeSlots.push_back(slot);
     }
-    buf->bmIndex = SQLU_MDC_NO_RECEIVER;  // the shared queue: no extent is written twice
-    return sqlulPutBuff(r->cacb, buf, r->ps->bmQ, nullptr);
+    // The block's manipulator: one writes all of a block's buffers, in order.
+    // The put sends a buffer that names its manipulator to that one's own
+    // queue when it is given the load's shared queue record.
+    buf->bmIndex = SQLU_MDC_NO_RECEIVER;
+    if (int rc = sqluMDCAssignWriter(s, buf)) return rc;
+    SQLU_QUEUE_REC* shared = r->cacb->queueTable && r->cacb->queueTable->bmQ ? r->cacb->queueTable->bmQ : r->ps->bmQ;
+    return sqlulPutBuff(r->cacb, buf, shared, nullptr);
 }
 
 // The pages from the table's first new page to the next extent boundary
@@ -326,6 +331,7 @@ int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     s.pageSize = ps->pageSize;
     s.extentSize = ps->extentSize;
     s.extentMapping = ps->extentMode;
+    s.receivers = c->queueTable ? c->queueTable->numBMs : 0;
     std::memcpy(s.loadLSN, acb->loadLSN, sizeof s.loadLSN);
     s.highWaterPage = ps->startPage;
     s.getBuffer = getBuffer;
@@ -571,6 +577,14 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
     // The list's rows are counted as loaded once, at its end or where it stops.
     int64_t placed = 0;
     for (SQLU_RECLIST_REC* rec = list; rec; rec = rec->next) {
+        // The next record (its node and the start of its row) is on its way
+        // while this one is placed: the cell directory's order jumps about a
+        // list another core wrote, and the wait for it was the loop's
+        // largest cost.
+        if (const SQLU_RECLIST_REC* n = rec->next) {
+            __builtin_prefetch(n);
+            __builtin_prefetch(reinterpret_cast<const char*>(n) + 64);
+        }
         ++ps->linesPassed;
         if (rec->rejected) continue;
         if (__atomic_load_n(&acb->stopFlag, __ATOMIC_ACQUIRE)) {

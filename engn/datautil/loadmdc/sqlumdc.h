@@ -303,6 +303,13 @@ int sqluMDCLocatePage(const SQLU_MDC_STAGE* stage, const SQLU_MDC_CACHE* cache, 
                       uint8_t** page);
 // The next oldest pair: 0, or -1 with "The oldest page is not in page cache".
 int sqluMDCAdvanceOldest(const SQLU_MDC_STAGE* stage, SQLU_MDC_CACHE* cache);
+// The buffer manipulator (receiver) of a buffer that has none: the one of
+// its block. Every buffer of a block goes to one manipulator, which writes
+// them in the order sent, so a block sent again (a cell goes on in it after
+// the cache let it go) never has a later page overwritten by an earlier one;
+// and the blocks of a run of SQLU_BM_GATHER_BYTES go to the same one, which
+// writes the run's buffers queued side by side with one request. The runs
+// take the manipulators in turn.
 int sqluMDCAssignWriter(SQLU_MDC_STAGE* stage, SQLU_TBUF* buf);
 int sqluMDCFinishExtent(SQLU_MDC_STAGE* stage, SQLU_TBUF* buf);
 int sqluMDCCacheInsert(SQLU_MDC_STAGE* stage, SQLU_TBUF* buf, SQLU_MDC_CACHE* cache);

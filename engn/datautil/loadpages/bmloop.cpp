@@ -1,5 +1,5 @@
 // The buffer manipulators' main loop: the messages of the shared input
-// queue, the write of what they bring, and the stop on an end, a terminate
+// queue (and of an MDC load's own queue of each), the write of what they bring, and the stop on an end, a terminate
 // or a failure.
 #include <cstdio>
 #include <cstring>
@@ -77,11 +77,16 @@ int getMoreData(sqlulBMCB* bm) {
 // In extent mode, a page buffer of the data object is joined by the
 // buffers queued right behind it whose pool pages follow its own, up to
 // one gathered write, so that a table space whose extents are small is not
-// written an extent at a time. Only what is queued already is taken (no
+// written an extent at a time; in an MDC load, whose buffers hold one
+// extent each, so are the buffers whose object pages follow. Only what is queued already is taken (no
 // wait); the first message that does not follow is kept for the next read,
 // so every message is handled in the order it came.
 void gatherFollowing(sqlulBMCB* bm, SQLU_TBUF* chain) {
-    if (!bm->tsRelative || bm->returnAll || bm->hasAhead || !bm->dataObj || bm->dataObj->pageSize == 0) return;
+    if (!(bm->tsRelative || bm->ownQ) || bm->returnAll || bm->hasAhead || !bm->dataObj || bm->dataObj->pageSize == 0)
+        return;
+    // From the queue the chain came from: the own queue's buffers are of its
+    // blocks, and what follows in the other one may not overtake them.
+    SQLU_QUEUE_REC* from = bm->fromOwn ? bm->ownQ : bm->bmQ;
     const uint32_t pageSize = bm->dataObj->pageSize;
     SQLU_TBUF* tail = chain;
     uint32_t bytes = 0;
@@ -94,11 +99,12 @@ void gatherFollowing(sqlulBMCB* bm, SQLU_TBUF* chain) {
     for (;;) {
         SQLU_MSG_AREA area;
         area.capacity = SQLU_MSG_AREA_SIZE;
-        if (sqlorque2(&bm->bmQ->desc, &area, kReadOption, 0) != 0) return;  // nothing queued (or the next read's to meet)
+        if (sqlorque2(&from->desc, &area, kReadOption, 0) != 0) return;  // nothing queued (or the next read's to meet)
         SQLU_TBUF* next = area.head.kind == sqluKind::SQLU_BUFADDR_MSG ? area.bufaddr.buffer : nullptr;
         if (!next || !sqluBufFollows(bm, tail, next, pageSize, bytes)) {
             bm->ahead = area;
             bm->hasAhead = 1;
+            bm->aheadShared = from == bm->bmQ && bm->ownQ;
             return;
         }
         SQLU_OBJ_HEADER_FIELDS h;
@@ -152,12 +158,64 @@ void fail(sqlulBMCB* bm, int32_t rc) {
         if (SQLO_SYNC_OBJ* s = set(bm, index)) (void)sqloInterruptSyncSet(s, SQLU_SYNC_INTERRUPT_CODE);
 }
 
+// The next message of an MDC load's manipulator: its own queue first, read
+// without waiting, then the shared one, waiting for a write into either (a
+// wait on the own queue alone would never see the shared queue's work).
+// A message of the shared queue is held back until the own queue is empty:
+// the placing thread queues a block's buffers before the consistency point
+// or end it sends, and this read may have found the own queue empty just
+// before they came.
+int readOwnThenShared(sqlulBMCB* bm, SQLU_MSG_AREA* area) {
+    for (;;) {
+        if (bm->hasAhead) {
+            area->capacity = SQLU_MSG_AREA_SIZE;
+            const int own = bm->aheadShared ? sqlorque2(&bm->ownQ->desc, area, kReadOption, 0) : SQLO_QUEUE_EMPTY;
+            if (own == 0) {
+                bm->fromOwn = 1;
+                return 0;
+            }
+            if (own != SQLO_QUEUE_EMPTY && own != SQLO_TIMED_OUT) return own;
+            *area = bm->ahead;
+            bm->hasAhead = 0;
+            bm->fromOwn = !bm->aheadShared;
+            return 0;
+        }
+        area->capacity = SQLU_MSG_AREA_SIZE;
+        SQLO_QUE_DESC* const queues[] = {&bm->ownQ->desc, &bm->bmQ->desc};
+        uint32_t which = 0;
+        int rc = sqlorqueAny(queues, 2, area, kReadOption, -1, &which);
+        if (rc == SQLO_CALL_FAILED) {
+            // Queues that cannot be watched together: the own one without
+            // waiting, then the shared one for a moment.
+            rc = sqlorque2(&bm->ownQ->desc, area, kReadOption, 0);
+            which = 0;
+            if (rc == SQLO_QUEUE_EMPTY) {
+                area->capacity = SQLU_MSG_AREA_SIZE;
+                rc = sqlorque2(&bm->bmQ->desc, area, kReadOption, 1);
+                which = 1;
+            }
+        }
+        if (rc == SQLO_TIMED_OUT || rc == SQLO_QUEUE_EMPTY) continue;
+        if (rc != 0) return rc;
+        if (which == 0) {
+            bm->fromOwn = 1;
+            return 0;
+        }
+        bm->ahead = *area;
+        bm->hasAhead = 1;
+        bm->aheadShared = 1;
+    }
+}
+
 }  // namespace
 
 extern "C" int sqlulBMGetNextBuffer(sqlulBMCB* bm) {
     SQLU_MSG_AREA area;
     for (;;) {
-        if (bm->hasAhead) {
+        if (bm->ownQ) {
+            const int rc = readOwnThenShared(bm, &area);
+            if (rc != 0) return stopWith(bm, "queue op", rc, SQLU_QTOKEN_READ, __LINE__);
+        } else if (bm->hasAhead) {
             // The message read past the buffers of the last gathered write.
             area = bm->ahead;
             bm->hasAhead = 0;

@@ -15,8 +15,9 @@ namespace {
 
 constexpr const char* kModule = "sqlulbuf.C";
 constexpr int32_t kNoSharedMemory = -2055;
-constexpr uint32_t kOpenModes[SQLU_BMQ_COUNT] = {SQLO_QUE_OPEN_WRITE, SQLO_QUE_OPEN_READ, SQLO_QUE_OPEN_READ,
-                                                 SQLO_QUE_OPEN_WRITE, SQLO_QUE_OPEN_WRITE, SQLO_QUE_OPEN_WRITE};
+constexpr uint32_t kOpenModes[SQLU_BMQ_COUNT] = {SQLO_QUE_OPEN_WRITE, SQLO_QUE_OPEN_READ,  SQLO_QUE_OPEN_READ,
+                                                 SQLO_QUE_OPEN_READ,  SQLO_QUE_OPEN_WRITE, SQLO_QUE_OPEN_WRITE,
+                                                 SQLO_QUE_OPEN_WRITE};
 
 bool opened(int rc) { return rc == 0 || rc == SQLO_QUEUE_OPEN; }
 
@@ -28,12 +29,16 @@ int queueMessage(sqlulBMCB* bm, const char* token) {
 }
 
 // The name each queue is opened by; null where the load has none.
-const char* queueName(const sqlucacb* c, int q, const char* startQueue) {
+const char* queueName(const sqlulBMCB* bm, int q, const char* startQueue) {
+    const sqlucacb* c = bm->cacb;
     const squeduinfo* t = c->queueTable;
     switch (q) {
     case SQLU_BMQ_AGENT: return t->pAgentEDU ? t->pAgentEDU->queue->name : nullptr;
     case SQLU_BMQ_START: return startQueue;
     case SQLU_BMQ_INPUT: return t->bmQ ? t->bmQ->name : nullptr;
+    case SQLU_BMQ_OWN:
+        return c->mdcTable && t->bmOwnQ && bm->bmIndex >= 0 && bm->bmIndex < t->numBMs ? t->bmOwnQ[bm->bmIndex].name
+                                                                                      : nullptr;
     case SQLU_BMQ_FREE: return t->freeQ ? t->freeQ->name : nullptr;
     case SQLU_BMQ_FURTHER: return t->ridScanQ ? t->ridScanQ->name : nullptr;
     case SQLU_BMQ_COPY: return t->copyQ ? t->copyQ->name : nullptr;
@@ -101,7 +106,7 @@ int copyObject(sqlulBMCB* bm, int slot, const SQLB_OBJECT_DESC& from, SQLB_OBJEC
 extern "C" int sqlulBMInit(sqlulBMCB* bm, const char* startQueue) {
     int result = 0;
     for (int q = 0; q < SQLU_BMQ_COUNT; ++q) {
-        const char* name = queueName(bm->cacb, q, startQueue);
+        const char* name = queueName(bm, q, startQueue);
         SQLU_QUEUE_REC* rec = &bm->queues[q];
         std::memset(rec, 0, sizeof *rec);
         if (name == nullptr) continue;
@@ -116,6 +121,7 @@ extern "C" int sqlulBMInit(sqlulBMCB* bm, const char* startQueue) {
     }
     if (result != 0) return result;
     bm->bmQ = &bm->queues[SQLU_BMQ_INPUT];
+    bm->ownQ = bm->opened[SQLU_BMQ_OWN] ? &bm->queues[SQLU_BMQ_OWN] : nullptr;
     bm->freeQ = bm->opened[SQLU_BMQ_FREE] ? &bm->queues[SQLU_BMQ_FREE] : nullptr;
     bm->copyQ = bm->opened[SQLU_BMQ_COPY] && bm->copyRequested ? &bm->queues[SQLU_BMQ_COPY] : nullptr;
     bm->eduId = kvtEduCurrentId();

@@ -115,7 +115,7 @@ extern "C" int sqluWriteBufToDB(sqlulBMCB* bm) {
 
 extern "C" int sqluBufFollows(const sqlulBMCB* bm, const SQLU_TBUF* prev, const SQLU_TBUF* next, uint32_t pageSize,
                               uint32_t bytes) {
-    if (!bm->tsRelative || !bm->dataObj || pageSize == 0 || !prev || !next) return 0;
+    if (!(bm->tsRelative || bm->ownQ) || !bm->dataObj || pageSize == 0 || !prev || !next) return 0;
     if (next->eyeCatcher != SQLU_TBUF_EYECATCHER || next->bufClass != SQLU_TBUF_CLASS_PAGES) return 0;
     SQLU_OBJ_HEADER_FIELDS a, b;
     sqlulReadObjHeader(prev->ptrBuffer, &a);
@@ -128,10 +128,12 @@ extern "C" int sqluBufFollows(const sqlulBMCB* bm, const SQLU_TBUF* prev, const 
         uint64_t(b.dataLength) + SQLU_TBUF_OBJ_HEADER > uint64_t(next->bufferSize))
         return 0;
     if (uint64_t(bytes) + b.dataLength > SQLU_BM_GATHER_BYTES) return 0;
-    // The pool pages as the pages themselves name them.
+    // The pages as the pages themselves name them: by pool page in extent
+    // mode, else by object page (an object's pages lie in its file in order).
+    const kvtRecordField at = bm->tsRelative ? kPoolPage : kObjectPage;
     uint32_t first = 0, second = 0;
-    (void)kvtGet32(prev->ptrBuffer + SQLU_TBUF_OBJ_HEADER, kPageHeader, kPoolPage, &first);
-    (void)kvtGet32(next->ptrBuffer + SQLU_TBUF_OBJ_HEADER, kPageHeader, kPoolPage, &second);
+    (void)kvtGet32(prev->ptrBuffer + SQLU_TBUF_OBJ_HEADER, kPageHeader, at, &first);
+    (void)kvtGet32(next->ptrBuffer + SQLU_TBUF_OBJ_HEADER, kPageHeader, at, &second);
     return uint64_t(first) + a.dataLength / pageSize == second ? 1 : 0;
 }
 

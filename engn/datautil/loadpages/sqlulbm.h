@@ -57,6 +57,7 @@ enum sqluBMQueue {
     SQLU_BMQ_AGENT = 0,   // the final message
     SQLU_BMQ_START,       // its own start queue (opened and closed only)
     SQLU_BMQ_INPUT,       // shared by all buffer manipulators
+    SQLU_BMQ_OWN,         // an MDC load's: the buffers of the blocks given to this one
     SQLU_BMQ_FREE,        // empty buffers go back here
     SQLU_BMQ_FURTHER,     // opened and closed only
     SQLU_BMQ_COPY,        // buffers for the load copy
@@ -81,6 +82,10 @@ typedef struct sqlulBMCB {
     int32_t copyRequested;         // a load copy is made
     int32_t returnAll;             // a terminate with reason 2: every buffer goes back to the free queue
     SQLU_QUEUE_REC* bmQ;           // shared by all buffer manipulators
+    // An MDC load's own queue of this manipulator: every buffer of a block
+    // goes to one manipulator, which writes them in the order sent. Null
+    // without MDC.
+    SQLU_QUEUE_REC* ownQ;
     SQLU_QUEUE_REC* freeQ;
     SQLU_QUEUE_REC* copyQ;
     SQLU_TBUF* currentBuf;
@@ -102,14 +107,17 @@ typedef struct sqlulBMCB {
     // their pages side by side.
     SQLU_MSG_AREA ahead;
     int32_t hasAhead;
+    int32_t aheadShared;           // `ahead` came from the shared queue (else from the own one)
+    int32_t fromOwn;               // the buffer taken last came from the own queue
     SQLB_PAGE* gather;
 } sqlulBMCB;
 
 // The most bytes of pages one gathered write carries.
 #define SQLU_BM_GATHER_BYTES (1u << 20)
 // Whether `next` (a RIDder page buffer) carries the pool pages that follow
-// those of `prev` in extent mode (both the data object's), so that both fit one write of
-// at most SQLU_BM_GATHER_BYTES with `bytes` already gathered: 1 or 0.
+// those of `prev` in extent mode, or in an MDC load the object pages (both
+// the data object's), so that both fit one write of at most
+// SQLU_BM_GATHER_BYTES with `bytes` already gathered: 1 or 0.
 int sqluBufFollows(const sqlulBMCB* bm, const SQLU_TBUF* prev, const SQLU_TBUF* next, uint32_t pageSize,
                    uint32_t bytes);
 

@@ -182,8 +182,8 @@ extern "C" int sqlulSetNumBMs(sqlucacb* c, int32_t* count) {
     }
     bms = std::min(bms, std::max(4 * cpu, 50));
     // An MDC load sends a block again when it resumes it after the cache
-    // wrote it out: one buffer manipulator writes the buffers in the order sent.
-    if (c->mdcTable) bms = 1;
+    // wrote it out: all of a block's buffers go to one manipulator's own
+    // queue (the placing stage's choice), which writes them in the order sent.
     t->numBMs = bms;
     acb->numBMsComputed = 1;
     *count = bms;

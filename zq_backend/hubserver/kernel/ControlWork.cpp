@@ -35,14 +35,25 @@ ZQRC ControlWork::start() {
             leave();
             return rc.AddComment("ControlWork::start");
         }
-    }
-    savepoint_.emplace(connection());
-    if (ZQRC rc = savepoint_->start(); rc != 0) {
-        savepoint_.reset();
-        leave();
-        return rc.AddComment("ControlWork::start");
+        // The transaction is then the unit's alone, and ending it undoes the
+        // unit: no savepoint of its own is needed, only the dialect's lead
+        // statement, so that the driver's undo of a failed statement reaches
+        // back no further than that statement.
+        if (ZQRC rc = startTransaction(); rc != 0) {
+            (void)connection().rollback();
+            leave();
+            return rc.AddComment("ControlWork::start");
+        }
+    } else {
+        savepoint_.emplace(connection());
+        if (ZQRC rc = savepoint_->start(); rc != 0) {
+            savepoint_.reset();
+            leave();
+            return rc.AddComment("ControlWork::start");
+        }
     }
     outermost_ = outermost;
+    open_ = true;
     ++t_openUnits;
     if (outermost_) {
         if (ZQRC rc = takeWriteLock(); rc != 0) {
@@ -51,6 +62,11 @@ ZQRC ControlWork::start() {
         }
     }
     return ZQRC();
+}
+
+ZQRC ControlWork::startTransaction() {
+    const ZQSTRING lead = connection().dialect().savepointLead();
+    return lead.empty() ? ZQRC() : connection().executeStmt(lead, 0);
 }
 
 // On SQLite the unit's transaction writes from its first statement: its
@@ -71,25 +87,28 @@ ZQRC ControlWork::commit() {
         leave();
         return ZQRC();
     }
-    ZQRC rc = savepoint_->release();
+    ZQRC rc = savepoint_ ? savepoint_->release() : ZQRC();
     if (rc == 0 && outermost_) rc = connection().commit();
     if (rc != 0) {
         abandon();
         return rc.AddComment("ControlWork::commit");
     }
     savepoint_.reset();
+    open_ = false;
     --t_openUnits;
     leave();
     return rc;
 }
 
 void ControlWork::abandon() {
-    if (savepoint_) {
-        (void)savepoint_->rollback();  // the work of the unit itself
+    if (open_) {
+        if (savepoint_) (void)savepoint_->rollback();  // the work of an inner unit
         savepoint_.reset();
+        open_ = false;
         --t_openUnits;
         // Nothing but this unit's work was pending: ending the transaction
-        // frees what the back end holds for it (SQLite's write lock).
+        // undoes it and frees what the back end holds for it (SQLite's
+        // write lock).
         if (outermost_) (void)connection().rollback();
     }
     leave();

@@ -6,9 +6,10 @@
 // wrote it. So every server operation on the control database holds the
 // metadata lock (DIRBase::semaphore, recursive, which every sync_ call of the
 // metadata library takes as well) from its first statement to its own
-// commit, and runs its statements inside a savepoint that is rolled back
-// when the operation fails: no thread's commit carries another's half-done
-// work, and a failed operation leaves nothing for the next committer.
+// commit, and runs its statements inside a transaction of its own (an inner
+// unit: a savepoint) that is rolled back when the operation fails: no
+// thread's commit carries another's half-done work, and a failed operation
+// leaves nothing for the next committer.
 //
 //     ControlWork work;
 //     if (ZQRC rc = work.start(); rc != 0) return rc;
@@ -25,7 +26,7 @@
 // the outermost one also ends the transaction, so that no lock of the back
 // end outlives the operation.
 //
-// The LockOnly form holds the lock and no savepoint, and commits nothing:
+// The LockOnly form holds the lock and opens nothing, and commits nothing:
 // for reads, and for the configuration store's writers (storeVariable),
 // which commit themselves.
 //
@@ -52,8 +53,9 @@ public:
     ControlWork(const ControlWork&) = delete;
     ControlWork& operator=(const ControlWork&) = delete;
 
-    // Takes the metadata lock and, for a unit, sets its savepoint. The
-    // failure of either; nothing is held then.
+    // Takes the metadata lock and, for a unit, begins its transaction (an
+    // inner unit: sets its savepoint). The failure of either; nothing is
+    // held then.
     ZQRC start();
     // A unit keeps its work and, when it is the outermost one, commits the
     // connection; either form then gives the lock back. On a failure the
@@ -76,6 +78,8 @@ public:
     static ZQRC table(const char* name, ZQSTRING& qualified);
 
 private:
+    // The outermost unit's first statement: the dialect's savepoint lead.
+    ZQRC startTransaction();
     // The write lock of the outermost unit on SQLite.
     ZQRC takeWriteLock();
     // Undoes a unit's work and gives the lock back.
@@ -85,5 +89,6 @@ private:
     Form form_;
     bool held_ = false;
     bool outermost_ = false;
-    std::optional<Savepoint> savepoint_;
+    bool open_ = false;                   // a unit started and not yet ended
+    std::optional<Savepoint> savepoint_;  // an inner unit's
 };

@@ -13,6 +13,7 @@
 #include "objectids.h"
 #include "qmdfailure.h"
 #include "relationrows.h"
+#include "RelationCollectionBase.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ ZQRC KeyMap::removeKeyMaps(DIRBase* objAssc) {
                "' and  source_rztid in " + keyPairs;
     };
     const DIRId key = objAssc->getDIRId();
+    RelationCollectionBase::noteRowsChanged();
     Savepoint unit(c);
     rc = unit.start();
     if (rc == 0) rc = deleteBy(c, "DELETE FROM " + pairs + " where rztid in " + keyPairs, key);

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "controlsql.h"
@@ -26,7 +27,35 @@ ZQSTRING relationAnd(const char* column) {
     return ZQSTRING(" WHERE relation_name = ? AND ") + column + " = ?";
 }
 
+// Link rows written by this process; scopes opened, each one's number its own.
+std::atomic<std::uint64_t> g_rowWrites{0};
+std::atomic<std::uint64_t> g_scopes{0};
+// The number of the scope open on this thread; 0 when none is.
+thread_local std::uint64_t t_scope = 0;
+
 }  // namespace
+
+RelationCollectionBase::KeptReads::KeptReads() : outermost_(t_scope == 0) {
+    if (outermost_) t_scope = g_scopes.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+RelationCollectionBase::KeptReads::~KeptReads() {
+    if (outermost_) t_scope = 0;
+}
+
+void RelationCollectionBase::noteRowsChanged() { g_rowWrites.fetch_add(1, std::memory_order_relaxed); }
+
+bool RelationCollectionBase::kept() const {
+    return t_scope != 0 && keptScope_ == t_scope && state_ == Loaded &&
+           keptWrites_ == g_rowWrites.load(std::memory_order_relaxed) &&
+           keptRollbacks_ == qmd::controlConnection().rollbacks();
+}
+
+void RelationCollectionBase::keep() {
+    keptScope_ = t_scope;
+    keptWrites_ = g_rowWrites.load(std::memory_order_relaxed);
+    keptRollbacks_ = qmd::controlConnection().rollbacks();
+}
 
 RelationCollectionBase::RelationCollectionBase(DIRBase* s, const ZQSTRING& name, int reverse,
                                                DIRBase::objectType tType, int uFlag)
@@ -74,6 +103,8 @@ void RelationCollectionBase::eraseElement(std::size_t index) {
 
 ZQRC RelationCollectionBase::load() {
     QmdTrace trace("RelationCollectionBase::load");
+    if (kept()) return ZQRC();
+    forget();
     for (const std::unique_ptr<RelationElement>& e : elements_) e->seenFlag_ = 0;
     ZQOdbcConnect& c = qmd::controlConnection();
     const int number = reverse_ ? kTargetSideCursor : kSourceSideCursor;
@@ -107,10 +138,12 @@ ZQRC RelationCollectionBase::load() {
     for (std::size_t i = elements_.size(); i-- > 0;)
         if (!elements_[i]->seenFlag_) eraseElement(i);  // its row is gone
     state_ = Loaded;
+    if (t_scope != 0) keep();
     return ZQRC();
 }
 
 void RelationCollectionBase::unload() {
+    forget();
     for (const std::unique_ptr<RelationElement>& e : elements_) e->releaseTarget();
     elements_.clear();
     state_ = Unloaded;
@@ -161,6 +194,7 @@ DIRBase* RelationCollectionBase::getNextBase(ZQRC& rc) {
 // No target is a target without an id (3103); there is nothing to destroy
 // of one.
 ZQRC RelationCollectionBase::addLocal(DIRBase* target, int) {
+    forget();
     const DIRId targetId = target ? target->getDIRId() : DIRId();
     if (targetId.isUnset()) {
         return unsetTarget("RelationCollectionBase::addLocal", {getRelationName()});
@@ -224,6 +258,7 @@ ZQRC RelationCollectionBase::changeRows(const char* head, const ZQSTRING& tail,
         if (rc == 0) rc = qmd::bindChars(statement, number++, id, DIRId::kLength);
     if (rc != 0) return rc;
     failed = Step::Execute;
+    noteRowsChanged();  // also when it fails: the statement may have changed rows before
     rc = ignoreNoData ? statement.executeIgnoreNDF() : statement.execute();
     if (rc == 0) failed = Step::None;
     return rc;
@@ -260,6 +295,7 @@ ZQRC RelationCollectionBase::addDB(DIRBase* target, int relationOwnedFlag) {
 
 ZQRC RelationCollectionBase::destroyLocal(DIRBase* target) {
     if (!target) return ZQRC();
+    forget();
     const DIRId targetId = target->getDIRId();
     for (std::size_t i = 0; i < elements_.size(); ++i)
         if (elements_[i]->id_ == targetId) {
@@ -322,6 +358,7 @@ ZQRC RelationCollectionBase::handOverDB(DIRBase* target, RelationCollectionBase&
 }
 
 void RelationCollectionBase::adopt(DIRBase* target) {
+    forget();
     RelationElement* e = getElement(target->getDIRId());
     if (!e) {
         elements_.push_back(std::make_unique<RelationElement>(target, this));

@@ -36,6 +36,23 @@ public:
                            int uFlag);
     ~RelationCollectionBase();
     RelationCollectionBase(const RelationCollectionBase&) = delete;
+
+    // Keeps the reads of this thread's loads while it lives (above); a scope
+    // opened inside another on the same thread adds nothing.
+    class KeptReads {
+    public:
+        KeptReads();
+        ~KeptReads();
+        KeptReads(const KeptReads&) = delete;
+        KeptReads& operator=(const KeptReads&) = delete;
+
+    private:
+        bool outermost_;
+    };
+    // Every writer of link rows in this process calls it: what was kept no
+    // longer holds.
+    static void noteRowsChanged();
+
     RelationCollectionBase& operator=(const RelationCollectionBase&) = delete;
 
     ZQSTRING getRelationName() const { return ZQSTRING(*name_); }
@@ -120,6 +137,12 @@ private:
     // relation name as parameter 1 and the ids after it.
     ZQRC changeRows(const char* head, const ZQSTRING& tail, std::initializer_list<const char*> ids,
                     bool ignoreNoData, Step& failed);
+    // Whether the elements are still those of this thread's last load in
+    // the open scope; keep() marks them so after a load, forget() after any
+    // other change of the elements.
+    bool kept() const;
+    void keep();
+    void forget() { keptScope_ = 0; }
     // The RELATIONSHIP columns of the owner's side and of the related objects' side.
     const char* ownColumn() const { return reverse_ ? "target_rztid" : "source_rztid"; }
     const char* relatedColumn() const { return reverse_ ? "source_rztid" : "target_rztid"; }
@@ -135,4 +158,8 @@ private:
     DIRBase* owner_;
     RelationCollectionBase* nextRegistered_ = nullptr;  // in the owner's registry
     std::vector<std::unique_ptr<RelationElement>> elements_;
+    // What keep() saw: the scope, the link writes and the rollbacks.
+    std::uint64_t keptScope_ = 0;
+    std::uint64_t keptWrites_ = 0;
+    std::uint64_t keptRollbacks_ = 0;
 };

@@ -56,6 +56,7 @@ DIRBase* RelationElement::getValue(ZQRC& rc) {
         back = symmetric->getElement(ownerId);
     }
     if (!back) {
+        symmetric->forget();
         symmetric->elements_.push_back(std::make_unique<RelationElement>(ownerId, symmetric));
         back = symmetric->elements_.back().get();
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "RelationCollectionBase.h"
 #include "controlsql.h"
 #include "multirowinsert.h"
 
@@ -20,6 +21,7 @@ constexpr unsigned kColumns = 3;
 ZQRC insertRelationRows(ZQOdbcConnect& c, std::span<const RELACols_t> rows) {
     ZQSTRING table;
     if (ZQRC rc = controlTable(c, "RELATIONSHIP", table); rc != 0) return rc;
+    RelationCollectionBase::noteRowsChanged();
     const ZQSTRING head =
         "INSERT INTO " + table + " (relation_name, source_rztid, target_rztid) VALUES";
     return insertRows(c, head, kColumns, rows.size(),

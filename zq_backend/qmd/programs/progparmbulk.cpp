@@ -15,6 +15,7 @@
 #include "progrelations.h"
 #include "qmdfailure.h"
 #include "relationrows.h"
+#include "RelationCollectionBase.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ ZQRC ProgParm::removeProgParm(UDPBaseFunc* objAssc) {
                          "DELETE FROM " + texts + " where name='" + kLongValueName +
                              "' and rztid in (" + owned + ")",
                          owner, true);
+    RelationCollectionBase::noteRowsChanged();
     if (rc == 0)
         rc = deleteOwned(c,
                          "DELETE FROM " + relationship + " where relation_name='" +

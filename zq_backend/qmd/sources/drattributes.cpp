@@ -22,6 +22,7 @@
 #include "multirowinsert.h"
 #include "objectids.h"
 #include "qmdfailure.h"
+#include "RelationCollectionBase.h"
 
 namespace {
 
@@ -254,6 +255,7 @@ ZQRC DataResource::createAttributes(ZQLIST<Attribute*>* attList) {
     // Every column row of the table without its relation row gets one,
     // rows left by an earlier call included.
     if (rc == 0) {
+        RelationCollectionBase::noteRowsChanged();
         qmd::Statement link(c);
         rc = link.prepare("INSERT INTO " + relationship +
                           " (relation_name, source_rztid, target_rztid) SELECT 'DR_TO_Attr_Rel', ?, atab.rztid FROM " +
@@ -341,5 +343,6 @@ ZQRC DataResource::destroyAttributes() {
                               ofTable + ")",
                        id);
     if (rc != 0) return rc.AddComment("Called from BusinessView::destroyAttributes");
+    RelationCollectionBase::noteRowsChanged();
     return runWithId(c, "DELETE FROM " + relationship + ofTable, id);
 }

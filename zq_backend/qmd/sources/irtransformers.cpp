@@ -10,6 +10,7 @@
 #include "ircolumns.h"
 #include "irmodule.h"
 #include "qmdfailure.h"
+#include "RelationCollectionBase.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ ZQRC InformationResource::enableTransformers() {
     if (!stored) return notStored("InformationResource::enableTransformers", name);
     const Tables t;
     if (t.rc != 0) return t.rc;
+    RelationCollectionBase::noteRowsChanged();
     return runWithId("INSERT INTO " + t.relationship + " (relation_name,source_rztid,target_rztid) " +
                          " select 'UDP_TO_IR',prog.rztid,ir.rztid from " + t.progfunc2 + " prog, " +
                          t.inforesource +
@@ -63,6 +65,7 @@ ZQRC InformationResource::disableTransformers() {
     if (!stored) return notStored("InformationResource::disableTransformers", name);
     const Tables t;
     if (t.rc != 0) return t.rc;
+    RelationCollectionBase::noteRowsChanged();
     return runWithId("delete from " + t.relationship +
                          " where relation_name = 'UDP_TO_IR' and target_rztid = ? and source_rztid in " +
                          " (select rztid from " + t.progfunc2 +

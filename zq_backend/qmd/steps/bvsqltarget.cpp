@@ -99,7 +99,17 @@ ZQRC BusinessView::genDeleteStmt() {
         if ((rc = bvsql::name(column, kMethod, checked)) != 0) return rc;
         where = " WHERE " + checked + " = &cur_edtn";
     }
-    deleteStmt.setValue("DELETE FROM " + table + where);
+    const ZQSTRING generated = "DELETE FROM " + table + where;
+    // Every run generates the statement again, and mostly the same one: the
+    // stored text is written only when it differs (a unit of work on the
+    // run's way to its agent then writes nothing). A text that cannot be
+    // read is written.
+    if (!deleteStmt.isChanged()) {
+        ZQRC read;
+        const ZQSTRING stored = deleteStmt.getValue(read);
+        if (read == 0 && stored == generated) return ZQRC();
+    }
+    deleteStmt.setValue(generated);
     return deleteStmt.store();
 }
 

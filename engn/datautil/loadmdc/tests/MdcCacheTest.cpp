@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sqlulcb.h"
@@ -241,15 +242,46 @@ TEST_F(MdcCacheStage, AFullCacheWritesTheFullestExtentOutAndKeepsItsTwoPages) {
     EXPECT_EQ(std::memcmp(page(pb, 5) + 100, page(cells[1], 1) + 100, 64), 0);
     EXPECT_EQ(pb->mdcPageCount, 5);
     EXPECT_EQ(pairs_, (std::vector<uint8_t*>{page(pb, 0), page(pb, 2), page(pb, 4)}));
-    // Each written extent was given a writer in turn, marked filled and of the
-    // cache's kind.
+    // Each written extent was given a writer (its block's: see the test
+    // below), marked filled and of the cache's kind.
     for (size_t i = 0; i < written_.size(); ++i) {
-        EXPECT_EQ(written_[i]->bmIndex, int32_t(i % 3));
+        EXPECT_TRUE(written_[i]->bmIndex >= 0 && written_[i]->bmIndex < 3) << written_[i]->bmIndex;
         EXPECT_EQ(written_[i]->state, SQLU_MDC_FULL);
         EXPECT_EQ(written_[i]->bufClass, SQLU_MDC_BUFFER_KIND);
         EXPECT_EQ(written_[i]->usedSize, int32_t(SQLU_TBUF_OBJ_HEADER + 4 * kPage));  // the whole extent
     }
     EXPECT_EQ(cache_->extentCount + cache_->pageCount, cache_->maximum);
+}
+
+// A block's buffers all go to one writer, which writes them in the order
+// sent; the blocks of one gathered write (1 MB) to the same one; the runs
+// take the writers in turn.
+TEST_F(MdcCacheStage, EveryBufferOfABlockRunGoesToTheRunsWriter) {
+    struct Case {
+        uint32_t extentSize, pageSize;
+        int32_t receivers;
+        int32_t firstPage;  // of the buffer's pages (a resumed extent's lie inside its block)
+        int32_t given;      // the writer the buffer names already, -1 none
+        int32_t writer;
+    } cases[] = {
+        {4, 4096, 3, 0, -1, 0},          {4, 4096, 3, 63 * 4 + 3, -1, 0},  // blocks 0 and 63: the first MB
+        {4, 4096, 3, 64 * 4, -1, 1},     {4, 4096, 3, 128 * 4 + 2, -1, 2},  // the next runs, in turn
+        {4, 4096, 3, 192 * 4, -1, 0},    {8, 4096, 2, 32 * 8, -1, 1},       // wraps; 32 blocks of 32 KB a run
+        {32, 32768, 4, 5 * 32, -1, 1},   {4, 4096, 0, 64 * 4, -1, 0},       // a block of 1 MB a run; no writers
+        {4, 4096, 3, 64 * 4, 2, 2},                                         // one given is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.extentSize) + " pages of " + std::to_string(c.pageSize) + ", page " +
+                     std::to_string(c.firstPage));
+        stage_.extentSize = c.extentSize;
+        stage_.pageSize = c.pageSize;
+        stage_.receivers = c.receivers;
+        SQLU_TBUF b{};
+        b.mdcFirstIndex = c.firstPage;
+        b.bmIndex = c.given;
+        ASSERT_EQ(sqluMDCAssignWriter(&stage_, &b), 0);
+        EXPECT_EQ(b.bmIndex, c.writer);
+    }
 }
 
 TEST_F(MdcCacheStage, AtTheThresholdTheOldestPairGivesItsPlace) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "forkedchildren.h"
 #include "kvtfault.h"
 #include "programrun.h"
+#include "sortlibrig.h"
 #include "sqluloadindex.h"
 #include "sqlumdc.h"
 #include "targetpaths.h"
@@ -133,6 +135,13 @@ protected:
         return ca;
     }
     void runLoad(sqle_agent_privatecb* agent, const std::string& file, char action, int16_t parallelism, sqlca& ca) {
+        // An outside sort library takes no UTF-8 database: its loads give the database another code page.
+        if (codepage_) {
+            if (!savedCodepage_) savedCodepage_ = agent->database->codepage;
+            agent->database->codepage = codepage_;
+        } else if (savedCodepage_) {
+            agent->database->codepage = savedCodepage_;
+        }
         loadtabletest::DriverLoad l;
         l.table = tableName_;
         l.pool = uint16_t(pool_);
@@ -141,7 +150,11 @@ protected:
         l.file = file;
         l.parallelism = parallelism;
         l.indexingMode = indexMode_;
-        if (dataBuffer_) l.adjust = [this](SQLU_LOAD_DRIVER_REQ& r) { r.options.dataBuffer = dataBuffer_; };
+        if (dataBuffer_ || writers_)
+            l.adjust = [this](SQLU_LOAD_DRIVER_REQ& r) {
+                r.options.dataBuffer = dataBuffer_;
+                r.options.diskParallelism = writers_;
+            };
         if (action == 'T' || action == ' ') {
             l.mode = SQLU_LDMODE_RESTART;
             l.restartPhase = action == 'T' ? 'L' : 'A';
@@ -185,6 +198,9 @@ protected:
     };
     std::string tableName_ = "T";
     uint32_t dataBuffer_ = 0;  // DATA BUFFER pages; 0 the load's choice
+    int16_t writers_ = 0;      // DISK_PARALLELISM, the buffer manipulators; 0 the load's choice
+    uint32_t codepage_ = 0;    // the database's code page for the loads; 0 its own
+    uint32_t savedCodepage_ = 0;
     uint16_t indexMode_ = 0;   // the load's index mode; 0 the load's choice
     unsigned indexes_ = 3;     // the table's indexes: the three block indexes, and any the test adds
     Blocks readBlocks() {
@@ -243,12 +259,16 @@ TEST_P(MdcLoad, RowsGoToBlocksOfTheirCellInInputOrder) {
         int rows;
         int16_t formatters;
         uint32_t dataBuffer;  // 0 the load's choice; few pages: few transfer buffers, so the cache lets cells' pages go
-    } cases[] = {{5, 60, 1, 0},    {1, 300, 1, 0},   {50, 800, 1, 0},      {1000, 1200, 1, 0},
-                 {1000, 1200, 1, 1024}, {50, 800, 4, 0}, {300, 3000, 1, 60}};
+        int16_t writers;      // buffer manipulators; 0 the load's choice. Several: a block the cache let go and
+                              // took up again is written again, by its own manipulator after its first write
+    } cases[] = {{5, 60, 1, 0, 0},         {1, 300, 1, 0, 0},       {50, 800, 1, 0, 0},
+                 {1000, 1200, 1, 0, 0},    {1000, 1200, 1, 1024, 0}, {50, 800, 4, 0, 0},
+                 {300, 3000, 1, 60, 0},    {1000, 3000, 1, 1024, 3}, {300, 6000, 4, 60, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.formatters) + " formatters, buffer " +
-                     std::to_string(c.dataBuffer));
+                     std::to_string(c.dataBuffer) + ", writers " + std::to_string(c.writers));
         dataBuffer_ = c.dataBuffer;
+        writers_ = c.writers;
         const Input in = makeInput(c.rows, c.cells, uint32_t(c.cells));
         const std::string file = scratch_.file("rows" + std::to_string(c.cells) + "x" + std::to_string(c.formatters) + ".del");
         std::ofstream(file) << in.text;
@@ -334,13 +354,24 @@ TEST_P(MdcLoad, AnIndexBesideTheBlockIndexesHoldsEveryRowOnceAfterItsLoads) {
         bool unique;
         uint16_t mode;
         int16_t formatters;
+        bool outsideSort = false;  // the sort library DUVODAV names: equal keys in the order of their key data
     } cases[] = {{false, SQLU_INDEX_INCREMENTAL, 1}, {false, SQLU_INDEX_REBUILD, 1}, {false, SQLU_INDEX_REBUILD, 4},
                  {true, SQLU_INDEX_INCREMENTAL, 1},  {true, SQLU_INDEX_REBUILD, 1},  {true, SQLU_INDEX_REBUILD, 4},
-                 {true, SQLU_INDEX_AUTOSELECT, 4}};
+                 {true, SQLU_INDEX_AUTOSELECT, 4},   {true, SQLU_INDEX_REBUILD, 1, true},
+                 {true, SQLU_INDEX_REBUILD, 4, true}};
     indexes_ = 4;
+    const std::string sortLibrary = ixtest::copyLibrary(scratch_, TEST_SORT_LIBRARY, "libkvttestsort.so");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.unique ? "unique" : "not unique") + ", mode " + std::to_string(c.mode) + ", " +
-                     std::to_string(c.formatters) + " formatters");
+                     std::to_string(c.formatters) + " formatters" + (c.outsideSort ? ", the outside sort" : ""));
+        std::optional<ixtest::SortEnv> sort;
+        const std::string sortLog = scratch_.file("sort.log");
+        std::filesystem::remove(sortLog);
+        codepage_ = c.outsideSort ? 819 : 0;
+        if (c.outsideSort) {
+            sort.emplace(sortLibrary.c_str());
+            setenv("KVT_TESTSORT_LOG", sortLog.c_str(), 1);
+        }
         ddl(c.unique ? "CREATE UNIQUE INDEX TSEQ ON T (SEQ)" : "CREATE INDEX TSEQ ON T (SEQ)");
         indexMode_ = c.mode;
         const auto first = keyedInput(scratch_.file("ix1.del"), 300, 20, 5, 0, false);
@@ -354,6 +385,10 @@ TEST_P(MdcLoad, AnIndexBesideTheBlockIndexesHoldsEveryRowOnceAfterItsLoads) {
                                  << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
         const Blocks after = readBlocks();
         // The checker finds each index sound: the rows' keys, one entry each.
+        if (c.outsideSort) {
+            unsetenv("KVT_TESTSORT_LOG");
+            EXPECT_TRUE(std::filesystem::exists(sortLog)) << "the keys went through the outside sort";
+        }
         const std::vector<std::string> got = dump();
         expectRowsOfKeys(got, first, second, c.unique);
         // Each block one cell's, in use; the second load went on in the first one's blocks.
@@ -485,61 +520,81 @@ TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
 // restart loads every row again): the blocks the killed attempt took
 // beyond the restart's last page leave the map, as far as the ".min" file
 // counts the table's pages; the rows are the first load's and the
-// restart's, and a later INSERT takes its blocks behind them.
+// restart's, and a later INSERT takes its blocks behind them. A RESTART
+// killed right after its shrink was logged (before its end commits) is
+// replayed by the restart recovery and a second RESTART ends the same way.
 TEST_P(MdcLoad, ARestartThatNeedsFewerBlocksEndsTheMapAtTheMinFilesPages) {
-    const Input first = makeInput(60, 5, 11), big = makeInput(1500, 300, 12, 60), small = makeInput(40, 4, 13, 2000),
-                later = makeInput(200, 40, 14, 3000);
-    const std::string firstFile = scratch_.file("min1.del"), bigFile = scratch_.file("min2.del"),
-                      smallFile = scratch_.file("min3.del"), laterFile = scratch_.file("min4.del");
-    std::ofstream(firstFile) << first.text;
-    std::ofstream(bigFile) << big.text;
-    std::ofstream(smallFile) << small.text;
-    std::ofstream(laterFile) << later.text;
-    ASSERT_GE(load(firstFile, 'R', 1).sqlcode, 0);
-    const size_t blocksBefore = mapBits().size();
-    harness_.reset();
-    const int status = zqtest::inChild([&] {
-        open();
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            kvtKillPointSet("loadcp.begin", 2);
-            sqlca ca;
-            runLoad(agent, bigFile, 'I', 1, ca);
+    for (const bool killedAfterShrink : {false, true}) {
+        SCOPED_TRACE(killedAfterShrink ? "the first RESTART killed after its shrink" : "one RESTART");
+        const Input first = makeInput(60, 5, 11), big = makeInput(1500, 300, 12, 60), small = makeInput(40, 4, 13, 2000),
+                    later = makeInput(200, 40, 14, 3000);
+        const std::string firstFile = scratch_.file("min1.del"), bigFile = scratch_.file("min2.del"),
+                          smallFile = scratch_.file("min3.del"), laterFile = scratch_.file("min4.del");
+        std::ofstream(firstFile) << first.text;
+        std::ofstream(bigFile) << big.text;
+        std::ofstream(smallFile) << small.text;
+        std::ofstream(laterFile) << later.text;
+        ASSERT_GE(load(firstFile, 'R', 1).sqlcode, 0);
+        const size_t blocksBefore = mapBits().size();
+        harness_.reset();
+        const int status = zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet("loadcp.begin", 2);
+                sqlca ca;
+                runLoad(agent, bigFile, 'I', 1, ca);
+            });
+            return 4;
         });
-        return 4;
-    });
-    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
-    open();
-    const size_t blocksKilled = mapBits().size();
-    EXPECT_GT(blocksKilled, blocksBefore + 250) << "the killed load's blocks are in the map";
-    sqlca ca{};
-    harness_->run([&](sqle_agent_privatecb* agent) { runLoad(agent, smallFile, ' ', 1, ca); });
-    ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
-    EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
-    auto check = [&](std::vector<std::string> expected) {
-        const Blocks b = readBlocks();
-        const std::vector<uint8_t> bits = mapBits();
-        uint32_t highest = 0;
-        for (const auto& [block, cells] : b.cellsOfBlock) {
-            EXPECT_EQ(cells.size(), 1u) << "block " << block;
-            EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
-            highest = std::max(highest, block);
+        ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+        open();
+        const size_t blocksKilled = mapBits().size();
+        EXPECT_GT(blocksKilled, blocksBefore + 250) << "the killed load's blocks are in the map";
+        if (killedAfterShrink) {
+            harness_.reset();
+            const int killed = zqtest::inChild([&] {
+                open();
+                harness_->run([&](sqle_agent_privatecb* agent) {
+                    kvtKillPointSet("mdc.shrink", 1);
+                    sqlca ca;
+                    runLoad(agent, smallFile, ' ', 1, ca);
+                });
+                return 4;
+            });
+            ASSERT_EQ(killed, KVT_KILLPOINT_STATUS) << "the RESTART shrinks the map";
+            open();  // the restart recovery
+            EXPECT_NE(flags() & SQLD_TCB_LOAD_PENDING, 0u) << "the killed RESTART did not end";
         }
-        // The map ends with the table's last block that holds rows.
-        EXPECT_EQ(bits.size(), highest + 1) << "blocks in the map";
-        std::vector<std::string> got = dump();
-        std::sort(got.begin(), got.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(got.size(), expected.size());
-        EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
-        return bits.size();
-    };
-    std::vector<std::string> expected = first.rows;
-    expected.insert(expected.end(), small.rows.begin(), small.rows.end());
-    const size_t blocksRestarted = check(expected);
-    EXPECT_LT(blocksRestarted, blocksKilled);
-    ASSERT_GE(load(laterFile, 'I', 1).sqlcode, 0);
-    expected.insert(expected.end(), later.rows.begin(), later.rows.end());
-    check(expected);
+        sqlca ca{};
+        harness_->run([&](sqle_agent_privatecb* agent) { runLoad(agent, smallFile, ' ', 1, ca); });
+        ASSERT_GE(ca.sqlcode, 0) << ca.sqlcode << " " << std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml)));
+        EXPECT_EQ(flags() & SQLD_TCB_LOAD_PENDING, 0u);
+        auto check = [&](std::vector<std::string> expected) {
+            const Blocks b = readBlocks();
+            const std::vector<uint8_t> bits = mapBits();
+            uint32_t highest = 0;
+            for (const auto& [block, cells] : b.cellsOfBlock) {
+                EXPECT_EQ(cells.size(), 1u) << "block " << block;
+                EXPECT_EQ(b.bits.at(block), 0x80) << "block " << block;
+                highest = std::max(highest, block);
+            }
+            // The map ends with the table's last block that holds rows.
+            EXPECT_EQ(bits.size(), highest + 1) << "blocks in the map";
+            std::vector<std::string> got = dump();
+            std::sort(got.begin(), got.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(got.size(), expected.size());
+            EXPECT_TRUE(got == expected) << "the table's rows are not the loads'";
+            return bits.size();
+        };
+        std::vector<std::string> expected = first.rows;
+        expected.insert(expected.end(), small.rows.begin(), small.rows.end());
+        const size_t blocksRestarted = check(expected);
+        EXPECT_LT(blocksRestarted, blocksKilled);
+        ASSERT_GE(load(laterFile, 'I', 1).sqlcode, 0);
+        expected.insert(expected.end(), later.rows.begin(), later.rows.end());
+        check(expected);
+    }
 }
 
 // A block a delete phase freed below the table's last page, taken by an
@@ -657,15 +712,19 @@ void putBack(const std::map<std::string, std::string>& files) {
 // blocks appended, 85 bits, 78 a shrink) are replayed: the rows and their
 // blocks stay as they were (a block that holds a cell is never laid out
 // again), and a second replay of the same log changes no byte of the table
-// space.
+// space. A RESTART that needs fewer blocks than its killed attempt took
+// shrinks the map (78): the replay ends the map with the last block that
+// holds rows.
 TEST_P(MdcLoad, RestartRecoveryAfterTheCommitReplaysTheMapsRecordsAndAgainWithoutChange) {
     struct Step {
         char action;           // the load: 'R', 'I'
         const char* killedAt;  // a kill point, then RESTART (' ') or TERMINATE ('T')
         char then;
-        bool kept;  // its rows stay
+        bool kept;           // its rows stay
+        int hit = 1;         // the kill point's hit
+        bool fewer = false;  // the killed attempt loads 1500 rows of 300 cells, its RESTART 40 rows of 4
     } steps[] = {{'R', nullptr, 0, true}, {'I', nullptr, 0, true}, {'I', "loadcp.synced", ' ', true},
-                 {'I', "loadcp.begin", 'T', false}};
+                 {'I', "loadcp.begin", 'T', false}, {'I', "loadcp.begin", ' ', true, 2, true}};
     const std::string pool = dms() ? "tsfile.dat" : "/tsdir/";
     auto poolFiles = [&] {
         std::map<std::string, std::string> f = filesEndingIn(db_, "");
@@ -690,21 +749,29 @@ TEST_P(MdcLoad, RestartRecoveryAfterTheCommitReplaysTheMapsRecordsAndAgainWithou
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(1, step.action) + " " + (step.killedAt ? step.killedAt : "") + " " +
                      std::string(1, step.then));
-        const Input in = makeInput(300, 25, ++seed);
+        const Input in = step.fewer ? makeInput(40, 4, ++seed, 5000) : makeInput(300, 25, ++seed);
         const std::string file = scratch_.file("rows" + std::to_string(seed) + ".del");
         std::ofstream(file) << in.text;
+        size_t blocksKilled = 0;
         if (step.killedAt) {
+            const std::string killedFile = step.fewer ? scratch_.file("big" + std::to_string(seed) + ".del") : file;
+            if (step.fewer) std::ofstream(killedFile) << makeInput(1500, 300, seed + 100, 6000).text;
             harness_.reset();
             const int status = zqtest::inChild([&] {
                 open();
                 harness_->run([&](sqle_agent_privatecb* agent) {
-                    kvtKillPointSet(step.killedAt, 1);
+                    kvtKillPointSet(step.killedAt, step.hit);
                     sqlca ca;
-                    runLoad(agent, file, step.action, 1, ca);
+                    runLoad(agent, killedFile, step.action, 1, ca);
                 });
                 return 4;
             });
             ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+            if (step.fewer) {
+                open();
+                blocksKilled = mapBits().size();
+                harness_.reset();
+            }
         }
         thenDies([&](sqle_agent_privatecb* agent) {
             sqlca ca{};
@@ -725,6 +792,13 @@ TEST_P(MdcLoad, RestartRecoveryAfterTheCommitReplaysTheMapsRecordsAndAgainWithou
         size_t rows = 0;
         for (const auto& [cell, seq] : b.seqOfCell) rows += seq.size();
         EXPECT_EQ(rows, expected.size()) << "the replay emptied blocks";
+        if (step.fewer) {
+            uint32_t highest = 0;
+            for (const auto& [block, cells] : b.cellsOfBlock) highest = std::max(highest, block);
+            const size_t blocks = mapBits().size();
+            EXPECT_EQ(blocks, highest + 1) << "the replayed map ends with the last block that holds rows";
+            EXPECT_LT(blocks + 250, blocksKilled) << "the killed attempt's blocks are out of the map";
+        }
         std::vector<std::string> got = dump(), want = expected;
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());

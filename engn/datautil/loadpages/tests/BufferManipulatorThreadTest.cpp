@@ -170,6 +170,54 @@ TEST_F(BufferManipulatorThread, ThreadsWriteEveryChainThroughTheConsistencyPoint
     EXPECT_EQ(freed, sent) << "every buffer back once";
 }
 
+// An MDC load: every buffer of a block names the manipulator that writes it
+// and goes to that one's own queue; each manipulator reads its own queue
+// and the shared one, and at every consistency point it has written all its
+// own queue held before the point was sent. A block sent twice before a
+// point is written in the order sent: the later pages stay.
+TEST_F(BufferManipulatorThread, AnMdcLoadsBlocksAreWrittenByTheirOwnManipulatorInOrderByEveryPoint) {
+    blocks_.cacb.mdcTable = 1;
+    constexpr uint32_t kBlocks = 7;
+    const int32_t n = blocks_.table.numBMs;
+    std::vector<SQLU_TBUF*> sent;
+    std::vector<int> expected(kBlocks * kPagesPerBuffer, -1);
+    auto send = [&](uint32_t block, uint8_t pattern) {
+        SQLU_TBUF* b = pageBuffer(block * kPagesPerBuffer, pattern);
+        b->bmIndex = int32_t(block % uint32_t(n));
+        sent.push_back(b);
+        ASSERT_EQ(sqlulPutBuff(&blocks_.cacb, b, blocks_.table.bmQ, nullptr), 0);
+        for (int i = 0; i < kPagesPerBuffer; ++i) expected[block * kPagesPerBuffer + uint32_t(i)] = pattern + i;
+    };
+    // Before the manipulators run: the buffers wait on their own queues only.
+    for (uint32_t b = 0; b < kBlocks; ++b) send(b, uint8_t(0x08 + 2 * b));
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_EQ(pipetest::LoadBlocks::waiting(&blocks_.table.bmOwnQ[i]), (kBlocks - uint32_t(i) + uint32_t(n) - 1) / uint32_t(n));
+    EXPECT_EQ(pipetest::LoadBlocks::waiting(blocks_.table.bmQ), 0u);
+    spawn();
+    for (int round = 1; round <= 24; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Some blocks twice (the second pages stay), some not at all.
+        for (uint32_t b = uint32_t(round) % 3; b < kBlocks; b += 2) {
+            send(b, uint8_t(0x20 + (round * 16 + int(b) * 2) % 0xC0));
+            if (b % 3 == 0) send(b, uint8_t(0x21 + (round * 16 + int(b) * 2) % 0xC0));
+        }
+        ASSERT_EQ(sqluFlushBMData(&blocks_.cacb, blocks_.table.bmQ), 0);
+        for (uint32_t p = 0; p < expected.size(); ++p) ASSERT_EQ(bodyOf(p), expected[p]) << "page " << p;
+    }
+    sendAll(sqluKind::SQLU_END_OF_LOAD_MSG);
+    for (const Final& f : finals()) {
+        EXPECT_EQ(f.kind, uint32_t(sqluKind::SQLU_END_OF_LOAD_MSG));
+        EXPECT_EQ(f.status, 0);
+    }
+    std::vector<SQLU_TBUF*> freed;
+    SQLU_MSG_AREA area;
+    while (pipetest::LoadBlocks::take(blocks_.table.freeQ, &area) == sqluKind::SQLU_BUFADDR_MSG)
+        freed.push_back(area.bufaddr.buffer);
+    std::sort(freed.begin(), freed.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(freed, sent) << "every buffer back once";
+}
+
 TEST_F(BufferManipulatorThread, AnInterruptAtTheBarrierEndsWithStatusThreeAndAFailureWithItsError) {
     struct Case {
         const char* what;

@@ -108,6 +108,7 @@ TEST(LoadParallelism, BufferManipulatorsByTheContainers) {
         int16_t disk;
         int32_t containers;
         int32_t expected;
+        int32_t mdc = 0;
     } cases[] = {
         {2, 0, 0, 1},       // CPU / 4 + 1
         {2, 0, 3, 3},       // raised to the containers
@@ -116,9 +117,12 @@ TEST(LoadParallelism, BufferManipulatorsByTheContainers) {
         {12, 0, 1, 4},      // 12 / 4 + 1
         {2, 7, 60, 7},      // requested
         {2, 600, 0, 50},    // requested very high, capped
+        {12, 0, 1, 4, 1},   // an MDC table's too: each block's buffers go to one of them
+        {2, 3, 0, 3, 1},
     };
     for (const Case& k : cases) {
         Blocks b;
+        b.cacb.mdcTable = k.mdc;
         b.acb.cpuParallelism = k.cpu;
         b.options.diskParallelism = k.disk;
         gContainers = k.containers;

@@ -58,6 +58,7 @@ bool cachedPages(SQLO_FHANDLE fd, uint64_t offset, uint64_t length, uint64_t& ca
 // The pieces of [offset, offset + length) of which the cache holds no page
 // (bit i: piece i): all of them where the system cannot tell.
 uint64_t coldPieces(SQLO_FHANDLE fd, uint64_t offset, size_t length) {
+    if (length == 0) return 0;
     const size_t piece = pieceBytes(length);
     const size_t pieces = (length + piece - 1) / piece;
     const uint64_t all = pieces >= 64 ? ~uint64_t(0) : (uint64_t(1) << pieces) - 1;
@@ -75,18 +76,29 @@ uint64_t coldPieces(SQLO_FHANDLE fd, uint64_t offset, size_t length) {
     return cold;
 }
 
-// A thread's stream of streaming reads: the file, where its next read
-// would start, and whether it has met a range the cache did not hold. From
-// there on the system's own read-ahead fills the cache ahead of the reads,
-// so what the cache holds no longer tells what others use: everything read
-// goes behind. A stale match (another file at the same address) only
-// misjudges which pages go.
+// A thread's stream of streaming reads of one file: the file, where its
+// next read would start, and whether it has met a range the cache did not
+// hold. From there on the system's own read-ahead fills the cache ahead of
+// the reads, so what the cache holds no longer tells what others use:
+// everything read goes behind. A thread keeps a few, as a scan of a pool
+// with several containers reads them in turns. A stale match (another file
+// at the same address) only misjudges which pages go.
 struct Stream {
     const void* file = nullptr;
     uint64_t next = 0;
     bool cold = false;
 };
-thread_local Stream t_stream;
+constexpr size_t kStreams = 8;
+thread_local Stream t_streams[kStreams];
+thread_local size_t t_nextStream = 0;
+
+Stream& streamOf(const void* file) {
+    for (Stream& s : t_streams)
+        if (s.file == file) return s;
+    Stream& s = t_streams[t_nextStream++ % kStreams];
+    s = {file, ~uint64_t(0), false};
+    return s;
+}
 
 }  // namespace
 
@@ -131,15 +143,16 @@ int DataFile::readStreaming(void* buffer, size_t length, uint64_t offset, size_t
     // Until the stream meets a range the cache lacks, it reads what the
     // cache holds and leaves it there; the first such range drops the
     // pieces it brought in, every later one all it read.
-    const bool continues = t_stream.file == this && t_stream.next == offset;
-    bool cold = continues && t_stream.cold;
+    Stream& stream = streamOf(this);
+    bool cold = stream.next == offset && stream.cold;
     uint64_t coldMask = ~uint64_t(0);
     if (!cold) {
         coldMask = coldPieces(cached_, offset, length);
         cold = coldMask != 0;
     }
     const int rc = kvtReadAt(cached_, buffer, length, offset, &count);
-    t_stream = {this, offset + count, cold};
+    stream.next = offset + count;
+    stream.cold = cold;
     if (!cold) return rc == SQLO_END_OF_FILE ? 0 : rc;
     // The stream's next range is asked for now, so that the device works on
     // it while the caller handles this one.

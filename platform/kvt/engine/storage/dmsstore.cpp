@@ -238,17 +238,24 @@ int DmsStore::clearExtents(const std::vector<uint32_t>& extents) {
     const uint64_t length = uint64_t(extentSize_) * pageSize_;
     std::vector<std::shared_ptr<DataFile>> touched;
     std::vector<uint8_t> zeros;
-    for (uint32_t x : extents) {
-        const Container& c = containerOf(x);
-        const uint64_t offset = offsetOf(x * extentSize_);
+    // Neighbouring extents of one container are cleared together: one hole
+    // for the run (one call to the file system) instead of one per extent.
+    for (size_t i = 0; i < extents.size();) {
+        const Container& c = containerOf(extents[i]);
+        size_t j = i + 1;
+        while (j < extents.size() && extents[j] == extents[j - 1] + 1 && &containerOf(extents[j]) == &c) ++j;
+        const uint64_t offset = offsetOf(extents[i] * extentSize_);
         bool punched = false;
-        if (int rc = c.file->punchHole(offset, length, punched)) return rc;
+        if (int rc = c.file->punchHole(offset, length * (j - i), punched)) return rc;
         if (!punched) {
             zeros.assign(length, 0);
-            bool direct = false;
-            if (int rc = c.file->write(zeros.data(), length, offset, false, direct)) return rc;
+            for (size_t k = 0; k < j - i; ++k) {
+                bool direct = false;
+                if (int rc = c.file->write(zeros.data(), length, offset + k * length, false, direct)) return rc;
+            }
         }
         if (std::find(touched.begin(), touched.end(), c.file) == touched.end()) touched.push_back(c.file);
+        i = j;
     }
     for (const std::shared_ptr<DataFile>& f : touched)
         if (int rc = f->sync()) return rc;

@@ -294,6 +294,42 @@ TEST_F(KvtDirectIOTest, AScanKeepsThePagesTheSystemsCacheHeldAndDropsThoseItBrou
     close(fd);
 }
 
+// A scan that reads two files in turns on one thread (as a pool's
+// containers may be read) keeps a stream of each: each drops all it read
+// once it met pages the cache lacked, the pages the system read ahead in
+// the other file's turn among them.
+TEST_F(KvtDirectIOTest, AScanOfTwoFilesInTurnsDropsWhatItBroughtInFromBoth) {
+    makeObject();
+    SQLB_OBJECT_DESC objects[2] = {object_, object(db_, pool_, 15)};
+    ASSERT_EQ(sqlbCreateObject(&objects[1], 0, db_), 0);
+    constexpr uint32_t kScan = 256, kRead = 32;
+    for (const SQLB_OBJECT_DESC& o : objects) {
+        object_ = o;
+        ASSERT_EQ(writePages(0, kScan, uint8_t(o.objectId)), 0);
+    }
+    const std::string files[] = {dbFile("DIRECT.c0/O00014.DAT"), dbFile("DIRECT.c0/O00015.DAT")};
+    if (!takesDirectIO(dbFolder_)) GTEST_SKIP() << "on this file system the system's cache is the file";
+    if (!kernelCountsCachedPages(files[0])) GTEST_SKIP() << "this kernel cannot tell which pages its cache holds";
+    for (const std::string& file : files) {
+        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+        close(fd);
+        ASSERT_EQ(residentPages(file, 0, kScan), 0u);
+    }
+    Pages pages(kRead, kPage);
+    for (uint32_t first = 0; first < kScan; first += kRead) {
+        for (SQLB_OBJECT_DESC& o : objects) {
+            SQLB_DIRECT_IO_CB r{&o, SQLB_ADDR_OBJECT, kRead, first, first, SQLB_UNIT_PAGES, pages.data(), db_,
+                                SQLB_IO_SCAN, 0};
+            ASSERT_EQ(sqlbDirectRead(&r), 0);
+            ASSERT_EQ(r.done, kRead);
+            EXPECT_EQ(pages.data(kRead - 1)[SQLB_PAGE_HEADER_SIZE], uint8_t(o.objectId + first + kRead - 1));
+        }
+    }
+    for (const std::string& file : files) EXPECT_EQ(residentPages(file, 0, kScan), 0u) << file;
+}
+
 // Only a backup's reads stream: its block reads, its "parallel" reads and a
 // direct read that says SQLB_IO_SCAN. A direct read of 1 MB by any other
 // caller (the data manager's pages, the LOB manager's 1 KB blocks) keeps

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -127,6 +128,37 @@ TEST_F(KvtObjectTest, ADmsObjectGrowsByExtentsAndItsPagesReadBackAfterReopen) {
     EXPECT_EQ(sqlbLoadGetExtent(db_, &b, 0x1000000, &poolPage, nullptr), SQLD_MAX_PAGE_REACHED);
     ASSERT_EQ(sqlbDMSDeleteObject(&a, db_), 0);
     ASSERT_EQ(sqlbLoadGetExtent(db_, &b, 6 * kExtent, &poolPage, nullptr), 0) << "a's extent is free again";
+}
+
+// Extents given back, in runs of neighbours and across two containers,
+// read as zeros for the object that takes them next; the extent of another
+// object between them keeps its pages.
+TEST_F(KvtObjectTest, ExtentsGivenBackInRunsReadAsZerosForTheNextObject) {
+    SQLB_POOL_DEF d = dmsPool("DMS", 24, 4096, 2);  // pool extents 0-5 and 6-11; 0, 1 and 6 the store's
+    d.extentSize = kExtent;
+    const uint16_t p = createPool(d);
+    SQLB_OBJECT_DESC a = object(db_, p, 8), b = object(db_, p, 9), c = object(db_, p, 10);
+    ASSERT_EQ(sqlbCreateObject(&a, 0, db_), 0);
+    uint32_t poolPage = 0;
+    ASSERT_EQ(sqlbLoadGetExtent(db_, &a, 3 * kExtent - 1, &poolPage, nullptr), 0);  // extents 2, 3, 4
+    ASSERT_EQ(sqlbCreateObject(&b, 1, db_), 0);                                        // extent 5
+    ASSERT_EQ(sqlbLoadGetExtent(db_, &a, 5 * kExtent - 1, &poolPage, nullptr), 0);  // extents 7, 8
+    EXPECT_EQ(poolPage, 9 * kExtent - 1);
+    ASSERT_EQ(writePages(a, 0, 5 * kExtent, 0x40), 0);
+    ASSERT_EQ(writePages(b, 0, kExtent, 0x70), 0);
+    // Extents 3, 4 and 7, 8 go back: two runs, one in each container.
+    ASSERT_EQ(sqlbDMSTruncateObject(&a, 1, db_), 0);
+    ASSERT_EQ(sqlbCreateObject(&c, 0, db_), 0);
+    ASSERT_EQ(sqlbLoadGetExtent(db_, &c, 4 * kExtent - 1, &poolPage, nullptr), 0);
+    EXPECT_EQ(poolPage, 9 * kExtent - 1) << "c holds the four extents a gave back";
+    Pages page(1, 4096);
+    for (uint32_t n = 0; n < 4 * kExtent; ++n) {
+        SQLB_DIRECT_IO_CB r{&c, SQLB_ADDR_OBJECT, 1, 0, n, SQLB_UNIT_PAGES, page.data(), db_, 0, 0};
+        ASSERT_EQ(sqlbDirectRead(&r), 0) << "page " << n;
+        EXPECT_TRUE(std::all_of(page.data(), page.data() + 4096, [](uint8_t x) { return x == 0; })) << "page " << n;
+    }
+    for (uint32_t n = 0; n < kExtent; ++n) EXPECT_EQ(fillOf(a, n), 0x40 + int(n)) << "a's page " << n;
+    for (uint32_t n = 0; n < kExtent; ++n) EXPECT_EQ(fillOf(b, n), 0x70 + int(n)) << "b's page " << n;
 }
 
 TEST_F(KvtObjectTest, ObjectTableRecordsAnswerTheCodesTheRestartTakesAsNothingToDo) {

@@ -498,6 +498,59 @@ TEST_F(IndexKeysWriteBack, EvictionsOfChangedPagesShareTheJournalsSync) {
     EXPECT_EQ(people(t), committed());
 }
 
+// A page whose image a sync has made durable is written back without
+// another sync, though the journal holds images added since (of pages of
+// another table, which stay in the cache).
+TEST_F(IndexKeysWriteBack, APageWhoseImageIsDurableIsWrittenWithoutASync) {
+    auto& t = makeTable(dmtest::peopleTable());
+    auto& other = makeTable(dmtest::peopleTable(), 5);
+    for (int i = 0; i < 800; ++i) ASSERT_EQ(insert(other, i, name('n', i)), 0);
+    commitTable(t);
+    std::vector<uint32_t> otherPages;  // a row of each page of the other table
+    std::set<uint32_t> seen;
+    for (const auto& [rid, p] : scanAll(other))
+        if (seen.insert(rid >> SQLD_RID_SLOT_BITS).second) otherPages.push_back(rid);
+    ASSERT_GE(otherPages.size(), 6u);
+    ASSERT_EQ(renameOnePerPage(t), 0);
+    ASSERT_EQ(sqldFlushTable(&t.tcb), 0);  // every image of the table's pages synced
+    const std::string trace = scratch_.file("passes.txt");
+    SQLB_STORAGE_STATS before{}, after{};
+    ASSERT_EQ(kvtStorageGetStats(db_, &before), 0);
+    kvtKillPointTrace(trace.c_str());
+    size_t touched = 0;
+    for (size_t i = 0; i < onePerPage_.size(); ++i) {
+        const uint32_t rid = onePerPage_[onePerPage_.size() - 1 - i];
+        ASSERT_EQ(updateName(t, rid, name('v', fetchPerson(t, rid).id)), 0);
+        // Now and then a page of the other table changed, its image not synced;
+        // the pages changed so far read again, so that they stay cached.
+        if (i % 64 == 0 && touched < otherPages.size()) {
+            const uint32_t r = otherPages[touched++];
+            ASSERT_EQ(updateName(other, r, name('o', fetchPerson(other, r).id)), 0);
+        }
+        for (size_t k = 0; k < touched; ++k) fetchPerson(other, otherPages[k]);
+    }
+    kvtKillPointTrace(nullptr);
+    ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
+    std::ifstream in(trace);
+    unsigned syncs = 0, batches = 0;
+    for (std::string point; in >> point;) {
+        unsigned n = 0;
+        in >> n;
+        syncs += point == "journal.sync";
+        batches += point == "storage.batchagreed";
+    }
+    EXPECT_GE(touched, 6u);
+    EXPECT_GE(after.pageWrites - before.pageWrites, 200u) << "the table's pages stayed in the cache";
+    EXPECT_GE(batches, 20u);
+    // Syncing whenever the journal held an unsynced image cost one per image added.
+    EXPECT_LE(syncs, 1u) << "in " << batches << " batches, " << touched << " images added";
+    ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    EXPECT_EQ(people(t), committed());
+    EXPECT_EQ(people(other).size(), 800u);
+    restartAll();
+    EXPECT_EQ(people(t), committed());
+}
+
 // No page of the unit reaches the disk ahead of its image: killed after a
 // batch was agreed to (the log flushed, the journal synced) and before its
 // writes, or between the runs of its writes, every page on disk that the

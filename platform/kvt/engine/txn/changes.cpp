@@ -2,7 +2,8 @@
 // unit's ownership of the table (outside every latch), each page fixed to
 // change gets its before image in the unit's journal, and the page store
 // writes a changed page only after the log is flushed to the page's LSN
-// and the journal holding its image is synced.
+// and the journal holding its image is synced (unless a sync since the
+// image was added covered it).
 #include <cstring>
 
 #include "kvtnumbers.h"
@@ -13,12 +14,6 @@ namespace kvt::txn {
 namespace {
 
 thread_local Unit* t_changing = nullptr;  // the unit of the row call running on this thread
-
-// A page of an object of a kind: a data page and an index page of one table
-// are imaged apart (page numbers keep below 2^24).
-uint64_t pageKey(uint16_t pool, uint16_t object, uint8_t kind, uint32_t page) {
-    return uint64_t(pool) << 48 | uint64_t(object) << 32 | uint64_t(kind & 0xFF) << 24 | page;
-}
 
 int enter(void* context, sqle_agent_privatecb* agent, SQLD_TCB* table) {
     auto* ldb = static_cast<LogDatabase*>(context);
@@ -55,7 +50,7 @@ void leave(void*) { t_changing = nullptr; }
 int image(void* context, const SQLB_FIX_REQUEST* request, uint32_t pageSize) {
     Unit* unit = t_changing;
     if (!unit || unit->ldb != context) return 0;
-    const uint64_t key = pageKey(request->poolId, request->objectId, request->kind, request->objectPage);
+    const uint64_t key = journalPageKey(request->poolId, request->objectId, request->kind, request->objectPage);
     auto it = unit->imaged.find(key);
     if (it != unit->imaged.end() && it->second == unit->generation) return 0;
     const bool first = it == unit->imaged.end();
@@ -94,15 +89,18 @@ int image(void* context, const SQLB_FIX_REQUEST* request, uint32_t pageSize) {
     return 0;
 }
 
-int beforeWrite(void* context, uint16_t poolId, uint16_t objectId, uint8_t, uint32_t, const SQLB_PAGE* page,
-                uint32_t) {
+int beforeWrite(void* context, uint16_t poolId, uint16_t objectId, uint8_t kind, uint32_t objectPage,
+                const SQLB_PAGE* page, uint32_t) {
     auto* ldb = static_cast<LogDatabase*>(context);
     SQLP_LSN lsn;
     std::memcpy(lsn.bytes, reinterpret_cast<const uint8_t*>(page) + 10, sizeof lsn.bytes);
     if (int rc = ldb->log->flushBefore(kvt::log::positionOfLsn(kvt::log::lsnValue(lsn)))) return rc;
     std::lock_guard<std::mutex> g(ldb->ownersMutex);
     auto it = ldb->owners.find(objectKey(poolId, objectId));
-    return it == ldb->owners.end() ? 0 : it->second->journal.sync();
+    // The journal is synced only when the page's image is not durable yet:
+    // a batch of pages imaged long ago costs no sync for the images that
+    // other pages added since.
+    return it == ldb->owners.end() ? 0 : it->second->journal.syncFor(journalPageKey(poolId, objectId, kind, objectPage));
 }
 
 // A page change stamps the log's next LSN: flushing the log to it makes

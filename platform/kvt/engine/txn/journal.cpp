@@ -48,6 +48,7 @@ int Journal::add(const void* owner, const std::string& dbFolder, const JournalHe
         }
         idle_ = false;
         size_ = kJournalHead;
+        forgetImages();
         KVT_KILLPOINT("journal.reuse");
     }
     if (handle_ < 0) {
@@ -78,6 +79,7 @@ int Journal::add(const void* owner, const std::string& dbFolder, const JournalHe
         owner_ = owner;
         idle_ = false;
         size_ = written_ = kJournalHead;
+        forgetImages();
     }
     const std::vector<uint8_t> bytes = encodeJournalEntry(entry, head_);
     size_t done = 0;
@@ -85,12 +87,32 @@ int Journal::add(const void* owner, const std::string& dbFolder, const JournalHe
     size_ += bytes.size();
     written_ = std::max(written_, size_);
     unsynced_ = true;
+    imageEnds_[journalPageKey(entry.poolId, entry.objectId, entry.kind, entry.objectPage)] = size_;
     KVT_KILLPOINT("journal.write");
     return 0;
 }
 
+void Journal::forgetImages() {
+    imageEnds_.clear();
+    syncedSize_ = 0;
+}
+
 int Journal::sync() {
     std::lock_guard<std::mutex> g(mutex_);
+    return syncLocked();
+}
+
+int Journal::syncFor(uint64_t page) {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (failed_) return failed_;
+    // An image that the last sync covered is durable: the entries added
+    // since belong to other pages and wait for a write of theirs.
+    const auto it = imageEnds_.find(page);
+    if (it != imageEnds_.end() && it->second <= syncedSize_) return 0;
+    return syncLocked();
+}
+
+int Journal::syncLocked() {
     if (failed_) return failed_;
     if (handle_ < 0 || !unsynced_) return 0;
     if (int rc = sqlofsync(handle_)) return failed_ = rc;
@@ -99,6 +121,7 @@ int Journal::sync() {
         folderSynced_ = true;
     }
     unsynced_ = false;
+    syncedSize_ = size_;
     KVT_KILLPOINT("journal.sync");
     return 0;
 }
@@ -126,6 +149,7 @@ void Journal::closeAndRemove(kvt::log::Log* log) {
     idle_ = unsynced_ = false;
     failed_ = 0;
     size_ = written_ = 0;
+    forgetImages();
     if (log) log->removeLater(path_);
     else sqlodelete(path_.c_str(), 0);
 }
@@ -143,7 +167,7 @@ int Journal::drop(kvt::log::Log* log) {
         size_t done = 0;
         rc = kvtWriteAt(handle_, head_, sizeof head_, 0, &done);
         if (rc) closeAndRemove(log);
-        else idle_ = true, unsynced_ = false, size_ = 0;
+        else idle_ = true, unsynced_ = false, size_ = 0, forgetImages();
     }
     KVT_KILLPOINT("uow.dropjournal");
     return rc;
@@ -155,6 +179,7 @@ void Journal::close() {
     handle_ = -1;
     idle_ = unsynced_ = false;
     failed_ = 0;
+    forgetImages();
 }
 
 bool Journal::discardIdle(const void* owner, kvt::log::Log* log, bool remove) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "journalformat.h"
@@ -19,6 +20,13 @@
 #include "sqlofile.h"
 
 namespace kvt::txn {
+
+// A page of an object of a kind, as the journal and the unit know it: a
+// data page and an index page of one table are imaged apart (page numbers
+// keep below 2^24).
+inline uint64_t journalPageKey(uint16_t pool, uint16_t object, uint8_t kind, uint32_t page) {
+    return uint64_t(pool) << 48 | uint64_t(object) << 32 | uint64_t(kind & 0xFF) << 24 | page;
+}
 
 class Journal {
 public:
@@ -32,6 +40,10 @@ public:
     int add(const void* owner, const std::string& dbFolder, const JournalHead& unit, const JournalEntry& entry);
     // Syncs what was added; a sync that failed fails every later one.
     int sync();
+    // Before the page (journalPageKey) is written: syncs what was added
+    // unless the page's image is known durable already (added before the
+    // last sync); a page without an image here syncs all.
+    int syncFor(uint64_t page);
     // The entries the unit wrote, oldest first.
     int entries(std::vector<JournalEntry>* out);
     // The unit ended: the file is kept for the owner's next unit, its head
@@ -51,6 +63,8 @@ public:
 
 private:
     void closeAndRemove(kvt::log::Log* log);
+    int syncLocked();
+    void forgetImages();
 
     std::mutex mutex_;
     SQLO_FHANDLE handle_ = -1;
@@ -62,6 +76,10 @@ private:
     uint64_t written_ = 0;  // the file's length, stale entries of earlier units included
     bool unsynced_ = false;
     bool folderSynced_ = false;
+    // The current unit's images: each page's end in the file, and how far
+    // the last sync reached.
+    std::unordered_map<uint64_t, uint64_t> imageEnds_;
+    uint64_t syncedSize_ = 0;
     int failed_ = 0;  // a sync that failed: what it covered may be lost, so every later sync fails too
 };
 

@@ -1,8 +1,10 @@
 #include "ZQabsEditionJob.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "AggreFunc.h"
+#include "RelationCollectionBase.h"
 #include "ZQAgentMessage.h"
 #include "ZQabsCommand.h"
 #include "ZQKernelMessage.h"
@@ -44,6 +46,10 @@ int ZQabsEditionJob::RunType() {
 ZQRC ZQabsEditionJob::Run() {
     const std::string m = method("Run");
     KernelTrace trace(m.c_str());
+    // Up to the agent's start the run reads the step's links again and again
+    // (its tables, program, site): each is read once. The scope ends before
+    // the commands run, which may take long.
+    std::optional<RelationCollectionBase::KeptReads> keptReads(std::in_place);
     const int runType = RunType();
     EditionList collected;
     ZQRC rc = GetEditionsToBeDeleted(collected, runType);
@@ -68,7 +74,9 @@ ZQRC ZQabsEditionJob::Run() {
             return rc;
         }
     }
-    if ((rc = GetAgentForJob(list->GetAgentSite())) == 0) {
+    rc = GetAgentForJob(list->GetAgentSite());
+    keptReads.reset();
+    if (rc == 0) {
         if ((rc = list->Execute(&queue, agent)) != 0)
             logKernelContext(rc, m.c_str(), srvcode::kListFailed, name, editionNumber, {GetShortName()});
         (void)ReleaseAgentForJob();

@@ -283,6 +283,44 @@ TEST_F(LogStatisticsControlWork, AnInnerUnitKeepsItsWorkInsideTheOuterOne) {
     EXPECT_EQ(committed("UNDONE"), 0);
 }
 
+// A statement of a unit that fails (here: on a table that does not exist)
+// undoes itself alone, also as the unit's first or only statement: the
+// unit's other work is committed, and so is the next unit's.
+TEST_F(LogStatisticsControlWork, AFailedStatementUndoesOnlyItselfAndTheUnitGoesOn) {
+    struct Case {
+        const char* what;
+        bool before;  // a row written before the failing statement
+        bool after;   // and one after it
+    };
+    const Case cases[] = {{"first", false, true}, {"between", true, true}, {"last", true, false}, {"only", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = std::string(c.what) + "_B", after = std::string(c.what) + "_A",
+                          next = std::string(c.what) + "_N";
+        {
+            ControlWork work;
+            ASSERT_EQ(work.start(), 0);
+            if (c.before) {
+                ASSERT_EQ(insert(before.c_str()), 0);
+            }
+            EXPECT_NE(ControlWork::connection().executeStmt("INSERT INTO " + db.table("NOSUCHTABLE") + " VALUES (1)", 0), 0);
+            if (c.after) {
+                ASSERT_EQ(insert(after.c_str()), 0);
+            }
+            ASSERT_EQ(work.commit(), 0);
+        }
+        {
+            ControlWork work;
+            ASSERT_EQ(work.start(), 0);
+            ASSERT_EQ(insert(next.c_str()), 0);
+            ASSERT_EQ(work.commit(), 0);
+        }
+        EXPECT_EQ(committed(before.c_str()), c.before ? 1 : 0);
+        EXPECT_EQ(committed(after.c_str()), c.after ? 1 : 0);
+        EXPECT_EQ(committed(next.c_str()), 1);
+    }
+}
+
 class KernelLogRecordStatistics : public LogStatistics {
 protected:
     LoggerStandIn logger;

@@ -4,14 +4,19 @@
 // relation without a collection on the other side (TEST_ONE_SIDED).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "QmdDatabase.h"
+#include "Savepoint.h"
 #include "TestObjects.h"
 #include "ZQOdbcCursor.h"
 #include "qmdfailure.h"
+#include "relationrows.h"
 #include "sqlerrors.h"
 
 namespace {
@@ -357,4 +362,84 @@ TEST(RelationElementAlone, NoTargetOrNoCollectionIsNoFault) {
         linked.setSymmetricNull();
     }  // the linked object is not the element's: it stays
     EXPECT_TRUE(target.getDIRId() == DIRId());
+}
+
+// While a kept-reads scope is open, a collection loaded once answers its
+// later loads from memory; each change that this process makes to link rows
+// or to the collection, a rollback, or the scope's end makes the next load
+// read again. A row written behind the process's back (here by plain SQL,
+// as another program would) shows only then.
+TEST_F(Relation, KeptReadsAreReadAgainAfterEveryChangeThisProcessMakes) {
+    using Scope = std::optional<RelationCollectionBase::KeptReads>;
+    struct Case {
+        const char* what;
+        std::function<void(TestSite& site, TestStep& a, Scope& scope)> change;
+        bool readAgain;
+    };
+    int n = 0;
+    const std::string other = "other";
+    const Case cases[] = {
+        {"nothing happens", [](TestSite&, TestStep&, Scope&) {}, false},
+        {"the scope ends", [](TestSite&, TestStep&, Scope& scope) { scope.reset(); }, true},
+        {"a link is written through another collection",
+         [&](TestSite&, TestStep&, Scope&) {
+             TestSite site2;
+             TestStep c;
+             store(site2, (other + std::to_string(n) + "s").c_str());
+             store(c, (other + std::to_string(n) + "c").c_str());
+             ASSERT_EQ(site2.steps.addDB(&c, 0), 0);
+         },
+         true},
+        {"link rows are written in bulk",
+         [&](TestSite&, TestStep& a, Scope&) {
+             TestStep c;
+             store(c, (other + std::to_string(n) + "b").c_str());
+             const RELACols_t row("BV_POSTCASCADE_TO_BV", c.getDIRId(), a.getDIRId());
+             ASSERT_EQ(qmd::insertRelationRows(db.connection(), std::span(&row, 1)), 0);
+         },
+         true},
+        {"a savepoint is rolled back",
+         [&](TestSite&, TestStep&, Scope&) {
+             Savepoint unit(db.connection());
+             ASSERT_EQ(unit.start(), 0);
+             ASSERT_EQ(unit.rollback(), 0);
+         },
+         true},
+        {"the collection loses an element in memory",
+         [](TestSite& site, TestStep& a, Scope&) { ASSERT_EQ(site.steps.destroyLocal(&a), 0); }, true},
+        {"a thread without the scope loads it",
+         [](TestSite& site, TestStep&, Scope&) {
+             int seen = -1;
+             std::thread([&] {
+                 ZQRC rc;
+                 seen = site.steps.entries(rc);
+             }).join();
+             EXPECT_EQ(seen, 2) << "that thread reads the rows";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        ++n;
+        SCOPED_TRACE(c.what);
+        const std::string tag = std::to_string(n);
+        TestSite site;
+        TestStep a, b;
+        store(site, ("site" + tag).c_str());
+        store(a, ("a" + tag).c_str());
+        store(b, ("b" + tag).c_str());
+        ASSERT_EQ(site.steps.addDB(&a, 0), 0);
+        Scope scope(std::in_place);
+        ZQRC rc;
+        ASSERT_EQ(site.steps.entries(rc), 1);
+        const std::string row = " (relation_name, source_rztid, target_rztid) VALUES ('BV_TO_AgentSite', '" +
+                                text(site.getDIRId()) + "', '" + text(b.getDIRId()) + "')";
+        ASSERT_EQ(db.exec("INSERT INTO " + db.table("RELATIONSHIP") + ZQSTRING(row)), 0);
+        EXPECT_EQ(site.steps.entries(rc), 1) << "kept";
+        c.change(site, a, scope);
+        const std::set<std::string> expected =
+            c.readAgain ? std::set<std::string>{"a" + tag, "b" + tag} : std::set<std::string>{"a" + tag};
+        EXPECT_EQ(members(site.steps), expected);
+        scope.reset();
+        EXPECT_EQ(members(site.steps), (std::set<std::string>{"a" + tag, "b" + tag})) << "after the scope";
+    }
 }

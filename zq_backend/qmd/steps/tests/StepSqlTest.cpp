@@ -291,6 +291,28 @@ TEST_F(StepSql, TheDeleteDependsOnTheStepKindAndTheEditions) {
     EXPECT_EQ(rc, qmd::kNoEdition);
 }
 
+// Each run reads its step afresh and generates the delete again: a text equal
+// to the stored one is not written again (writes of it are refused here, and
+// nothing fails); a new one is, and a refused write then fails.
+TEST_F(StepSql, TheDeleteIsWrittenOnlyWhenItChanges) {
+    example(false);
+    ZQRC rc;
+    ASSERT_EQ(text(bv->getDeleteStmt(rc)), "DELETE FROM W.TGT");
+    ASSERT_EQ(db.refuseDeletes("rztstrings", "BVdelete"), 0);
+    EXPECT_EQ(text(reload(*bv)->getDeleteStmt(rc)), "DELETE FROM W.TGT");
+    EXPECT_EQ(rc, 0) << "the same text";
+    DataResource* target = bv->getTargetResource(rc);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->setMaxEditions(3), 0);
+    ASSERT_EQ(target->update(0), 0);
+    EXPECT_EQ(text(reload(*bv)->getDeleteStmt(rc)), "");
+    EXPECT_NE(rc, 0) << "a new text is written";
+    ASSERT_EQ(db.stopRefusing("rztstrings"), 0);
+    EXPECT_EQ(text(reload(*bv)->getDeleteStmt(rc)), "DELETE FROM W.TGT WHERE E = &cur_edtn");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(count("rztstrings", "WHERE name = 'BVdelete'"), 1);
+}
+
 TEST_F(StepSql, CreateTableSuccessfulRecordsTheLastColumn) {
     example(false);
     bv->createTableSuccessful();
