@@ -77,7 +77,7 @@ int32_t installLog(SQLU_BAGT_CB* agent, const sqluMediaHeaderFields& image, cons
         if (!r.pools[i].notRestored)
             if (const int rc = sqlbFlushPool(g, uint16_t(r.pools[i].poolId), 0)) return mapped(agent, 50, rc);
     // A database that takes no connection (a restore left it pending) has
-    // no log open: there is none to end, and none to start again.
+    // no log open: there is none to end, and none to open again.
     const int ended = sqlpEndDPSbyRestore(agent->engineAgent);
     if (ended != 0 && ended != SQLP_LOG_NOT_OPEN) return mapped(agent, 60, ended);
     if ((image.level & 0xF00) < 0xA00)
@@ -104,8 +104,11 @@ int32_t installLog(SQLU_BAGT_CB* agent, const sqluMediaHeaderFields& image, cons
     const uint32_t mode = (r.restoreFlags & 0x84) == 0x84 && (flags & 0x30) ? 3 : 4;
     if (const int rc = sqlpgrml(logPath, "", 0, 0, area, mode, 0, "")) return mapped(agent, 130, rc);
     if (const int rc = sqlprchk(agent->dbPath, checkFlags, g)) return mapped(agent, 140, rc);
-    if (ended == 0)
-        if (const int rc = sqlpRestartDPSbyRestore(agent->engineAgent, checkFlags)) return mapped(agent, 150, rc);
+    // Off any agent the log is not opened, but the database waits for its
+    // roll-forward as one restored on an agent does.
+    if (const int rc = ended == 0 ? sqlpRestartDPSbyRestore(agent->engineAgent, checkFlags)
+                                  : kvtLogEndRestoreClosed(agent->dbPath, g, checkFlags))
+        return mapped(agent, 150, rc);
     return 0;
 }
 

@@ -429,8 +429,15 @@ int sqlpSplitImageStandby(struct sqle_agent_privatecb* agent);
 // waits for the roll-forward.
 int sqlpEndDPSbyRestore(struct sqle_agent_privatecb* agent);
 int sqlpRestartDPSbyRestore(struct sqle_agent_privatecb* agent, uint32_t checkFlags);
+// The same end for a database restored with no log open (a restore run off
+// any agent, as one that mends a failed or killed restore is): the log is
+// not opened, but a database that keeps its logs and whose caller did not
+// decline the roll-forward is left roll-forward pending in its control
+// file, every pool waiting, as sqlpRestartDPSbyRestore leaves it.
+int kvtLogEndRestoreClosed(const char* databaseFolder, SQLB_GLOBALS* globals, uint32_t checkFlags);
 // The log control of a database folder: SQLP_GLHU_READ gives its flags,
-// SQLP_GLHU_UPDATE writes it again (state and flags as they are) and gives them.
+// SQLP_GLHU_UPDATE makes its state durable (written again only when the
+// file does not hold it) and gives its flags.
 int sqlpglhu(const char* databaseFolder, uint32_t function, uint32_t* flags);
 // Retrieving an image's log files: an image carries none here, so nothing
 // is retrieved (0) and nothing retrieved is removed (0).

@@ -730,4 +730,58 @@ TEST_F(RestoreDriver, ACompressedImageWithChecksumsRestoresAndAFlippedByteIsRefu
     EXPECT_EQ(differing(cold, manifest()), "");
 }
 
+// A database that keeps its logs waits for its roll-forward after a
+// restore: on an agent, and as well after the restore run off any agent
+// that mends a failed one (no log is open there to start again); the log
+// control says so and every pool waits.
+TEST_F(RestoreDriver, ARestoreOffAnyAgentLeavesTheDatabaseWaitingForItsRollForwardAsOnAnAgent) {
+    configure(kLogRetain, 1);
+    fill();
+    open();
+    const std::string timestamp = backUp();
+    const std::string file = imageFile();
+    const std::vector<uint8_t> original = readtest::fileBytes(file);
+    // The database state of the log control and the pools' listing.
+    const auto waiting = [&] {
+        harness_.reset();
+        const std::string head = kvteng({"loghead", folder_}).out;
+        const size_t at = head.find("database state ");
+        return std::make_pair(at == std::string::npos ? "" : head.substr(at, head.find('\n', at) - at),
+                              kvteng({"pools", folder_}).out);
+    };
+    RestoreRequest r(images_, timestamp.c_str());
+    int32_t status = 0, flags = 0;
+    sqlca ca{};
+    (void)call(SQLUD_ACTION_NOPROMPT, r, &status, &flags, &ca);
+    ASSERT_EQ(status, SQLUD_STATE_COMPLETE) << ca.sqlcode;
+    const auto onAgent = waiting();
+    EXPECT_EQ(onAgent.first, "database state " + std::to_string(SQLP_DB_STATE_ROLLFORWARD_PENDING));
+    EXPECT_EQ(onAgent.second.find("normal"), std::string::npos) << onAgent.second;
+    // A flipped object header fails the next restore, which leaves the
+    // database pending; the whole image then restores it off any agent.
+    open();
+    size_t header = 0;
+    for (size_t p = 4096; p + 512 <= original.size() && !header; p += 512) {
+        sqluboh h;
+        if (!kvtImageEyecatcher(original.data() + p, original.size() - p, KVT_IMG_OBJECT_EYECATCHER)) continue;
+        if (sqluGetObjectHeader(original.data() + p, original.size() - p, KVT_IMG_ENGINE_LEVEL, h) == 0 && h.type == 0 &&
+            h.pool != 0)
+            header = p;
+    }
+    ASSERT_GT(header, 0u);
+    std::vector<uint8_t> bytes = original;
+    bytes[header] ^= 0x5A;
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    flags = 0;
+    (void)call(SQLUD_ACTION_NOPROMPT, r, &status, &flags, &ca);
+    ASSERT_EQ(ca.sqlcode, -2054);
+    expectNoConnection();
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(original.data()), long(original.size()));
+    flags = 0x80;
+    (void)call(SQLUD_ACTION_NOPROMPT, r, &status, &flags, &ca);
+    ASSERT_EQ(status, SQLUD_STATE_COMPLETE) << ca.sqlcode;
+    EXPECT_EQ(waiting(), onAgent);
+}
+
 }  // namespace

@@ -120,6 +120,14 @@ extern "C" KVT_EXPORT int sqlpRestartDPSbyRestore(struct sqle_agent_privatecb* a
     return pending ? poolsPending(db->globals) : 0;
 }
 
+extern "C" KVT_EXPORT int kvtLogEndRestoreClosed(const char* databaseFolder, SQLB_GLOBALS* globals,
+                                                 uint32_t checkFlags) {
+    if (!databaseFolder || !globals) return SQLP_LOG_RECORD_NOT_VALID;
+    if ((checkFlags & SQLP_RESTORE_CHECK_NO_ROLLFORWARD) || !kvt::log::retainsLogFiles(databaseFolder)) return 0;
+    if (int rc = sqlpSetDbState(databaseFolder, SQLP_DB_STATE_ROLLFORWARD_PENDING)) return rc;
+    return poolsPending(globals);
+}
+
 extern "C" KVT_EXPORT int sqlpglhu(const char* databaseFolder, uint32_t function, uint32_t* flags) {
     Control c;
     if (int rc = controlOf(databaseFolder, c)) return rc;
