@@ -78,18 +78,28 @@ extern "C" KVT_EXPORT int sqldUnlockTable(struct sqle_agent_privatecb* agent, SQ
     return sqlplrl(agent, request);
 }
 
+namespace {
+
+// A request for the table's own lock in the given mode and duration.
+SQLP_LOCK_REQUEST tableLockRequest(const SQLD_TCB* table, uint32_t mode, uint32_t duration) {
+    SQLP_LOCK_REQUEST r{};
+    r.poolId = uint16_t(table->poolId);
+    r.objectId = uint16_t(table->tableId);
+    r.kind = SQLP_KIND_TABLE;
+    r.mode = mode;
+    r.duration = duration;
+    r.mark = SQLP_REQUEST_MARK;
+    return r;
+}
+
+}  // namespace
+
 extern "C" KVT_EXPORT int sqldCheckTableAccess(struct sqle_agent_privatecb* agent, const SQLD_TCB* table,
                                                uint32_t kind, uint32_t, uint32_t) {
     if (!table || kind != SQLD_ACCESS_DELETE) return SQLB_REQUEST_NOT_VALID;
     if (!(table->flags & (SQLD_TCB_LOAD_PENDING | SQLD_TCB_ONLINE_LOAD)) || (table->flags & SQLD_TCB_TEMPORARY))
         return 0;
-    SQLP_LOCK_REQUEST held{};
-    held.poolId = uint16_t(table->poolId);
-    held.objectId = uint16_t(table->tableId);
-    held.kind = SQLP_KIND_TABLE;
-    held.mode = SQLP_MODE_SIX;
-    held.duration = SQLP_DURATION_INSTANT;
-    held.mark = SQLP_REQUEST_MARK;
+    SQLP_LOCK_REQUEST held = tableLockRequest(table, SQLP_MODE_SIX, SQLP_DURATION_INSTANT);
     if (int rc = sqlplrq(agent, &held)) return rc;
     switch (held.heldMode) {
         case SQLP_MODE_U:
@@ -104,13 +114,7 @@ extern "C" KVT_EXPORT int sqldLockForWrite(struct sqle_agent_privatecb* agent, S
                                            SQLP_LOCK_REQUEST* info) {
     if (!table) return SQLB_REQUEST_NOT_VALID;
     if (table->flags & SQLD_TCB_TEMPORARY) return 0;
-    SQLP_LOCK_REQUEST t{};
-    t.poolId = uint16_t(table->poolId);
-    t.objectId = uint16_t(table->tableId);
-    t.kind = SQLP_KIND_TABLE;
-    t.mode = SQLP_MODE_IX;
-    t.duration = SQLP_DURATION_UNIT;
-    t.mark = SQLP_REQUEST_MARK;
+    SQLP_LOCK_REQUEST t = tableLockRequest(table, SQLP_MODE_IX, SQLP_DURATION_UNIT);
     if (int rc = sqlplrq(agent, &t)) return rc;
     if (t.heldMode == SQLP_MODE_X || t.heldMode == SQLP_MODE_Z) {
         if (info) *info = t;
