@@ -8,6 +8,7 @@
 
 #include "ixfpipe.h"
 #include "ixfreport.h"
+#include "ixfrowplan.h"
 #include "ixfvalues.h"
 #include "kvtnumbers.h"
 #include "sqluixfmt.h"
@@ -89,6 +90,54 @@ bool wholeRecordInBuffer(Uiiwa* wa, int32_t n, bool skip) {
     return true;
 }
 
+// Whether rows may take the plain way: the straight form of a plan made
+// for these values, and no trace (traced runs take the general path).
+inline const IxfRowPlan* plainPlan(const Uiiwa* wa, const sqlz_value* values, int32_t count) {
+    const IxfRowPlan* plan = wa->rowPlan;
+    if (!plan || !plan->straight || plan->values != values || plan->count != count || wa->endOfInput ||
+        (SQLT_TRACE_WORD(SQLU_COMPONENT) & (SQLT_TRACE_ENTRY | SQLT_TRACE_EXIT | SQLT_TRACE_ALL)))
+        return nullptr;
+    return plan;
+}
+
+// The plain way of a row's records: each record that lies whole in the
+// current buffer, with its length in six digits, its type and its number
+// as the plan expects and a length in range, is taken at once as
+// wholeRecordInBuffer takes it. The number of the first record it did not
+// take (past the last when it took them all); the general path reads from
+// there and says what is wrong.
+int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan) {
+    if (wa->carryLength != 0 || !wa->buffer || !wa->bufferPos) return 1;
+    const uint8_t* const end = bufferStart(wa->buffer) + bufferLength(wa->buffer);
+    const int32_t records = wa->dataRecordCount;
+    UiiwaDataRecord* const areas = wa->dataRecords;
+    uint8_t* r = wa->bufferPos;
+    int32_t n = 1;
+    for (; n <= records; ++n) {
+        // The length, the type and the number: the first 10 of the 14
+        // bytes of a data record's fixed part.
+        if (r > end || size_t(end - r) < kLengthWidth + kDataFixedPart) break;
+        uint32_t word;
+        std::memcpy(&word, r + kType, sizeof word);
+        const int32_t length = digitsIn(load64(r), kLengthWidth);
+        if (word != plan.recordWords[n - 1] || length < kDataMinLength || length > kDataMaxLength ||
+            size_t(length) + kLengthWidth > size_t(end - r))
+            break;
+        const size_t data = size_t(length - kDataFixedPart);
+        UiiwaDataRecord& area = areas[n - 1];
+        const size_t copied = area.area ? std::min<size_t>(data, area.areaLength) : 0;
+        uint8_t* part = r + kLengthWidth + kDataFixedPart;
+        const bool inPlace = copied && area.holdReach && data >= area.holdReach;
+        if (copied && !inPlace) std::memcpy(area.area, part, copied);
+        area.held = inPlace ? part : nullptr;
+        area.delivered = uint32_t(copied);
+        r = part + data;
+        wa->bufferPos = r;
+        if (n == 1) ++wa->rowsRead;
+    }
+    return n;
+}
+
 // One data record: its checks, then its data part into the area of
 // record `n` (what does not fit passed over), or passed over whole.
 int readRecord(Uiiwa* wa, Reporter& report, int32_t n, bool skip, uint8_t** record) {
@@ -125,10 +174,20 @@ int readRecord(Uiiwa* wa, Reporter& report, int32_t n, bool skip, uint8_t** reco
 }  // namespace
 
 extern "C" int sqluiirr(Uiiwa* wa, int32_t skip, sqlz_value* values, int32_t count) {
+    // The plain way: records whole in the buffer, then the straight form.
+    int32_t first = 1;
+    const IxfRowPlan* plain = skip ? nullptr : plainPlan(wa, values, count);
+    if (plain) {
+        first = plainRecords(wa, *plain);
+        if (first > wa->dataRecordCount) {
+            if (interrupted(wa)) return kInterrupted;
+            if (straightRow(wa, *plain, values)) return 0;
+        }
+    }
     Reporter report(wa, kRoutine, kTraceRows);
     int result = 0;
-    bool complete = false;
-    for (int32_t n = 1; n <= wa->dataRecordCount && !wa->endOfInput; ++n) {
+    bool complete = first > wa->dataRecordCount;
+    for (int32_t n = first; n <= wa->dataRecordCount && !wa->endOfInput; ++n) {
         uint8_t* record = nullptr;
         const int rc = readRecord(wa, report, n, skip != 0, &record);
         if (rc == SQLU_IXF_END_OF_DATA) {
