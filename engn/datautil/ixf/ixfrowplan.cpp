@@ -128,21 +128,12 @@ bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
         const uint16_t presentLength = uint16_t(s.sourceLength ? s.sourceLength : s.preset);
         t.nullBits = uint64_t(uint16_t(s.preset)) << 16;
         t.presentDiff = uint64_t(presentLength ^ uint16_t(s.preset)) << 16;
-        // A decimal of at most 8 bytes whose 8 bytes from its start lie in
-        // its record's area is read as one word.
-        const bool wide = s.kind == StepKind::Decimal && t.packedBytes <= 8 &&
-                          s.valueAt + 8 <= wa->dataRecords[s.record].areaLength;
-        if (wide) {
-            const uint32_t bits = 8u * t.packedBytes;
-            const uint64_t bytes = bits >= 64 ? ~0ull : (1ull << bits) - 1;
-            t.digitsMask = bytes & ~(0x0Full << (bits - 8));
-        }
         StraightOp op = StraightOp::Fixed;
         switch (s.kind) {
         case StepKind::Varying: op = StraightOp::Varying; break;
         case StepKind::Double: op = StraightOp::Double; break;
         case StepKind::Real: op = StraightOp::Real; break;
-        case StepKind::Decimal: op = wide ? StraightOp::WideDecimal : StraightOp::Decimal; break;
+        case StepKind::Decimal: op = StraightOp::Decimal; break;
         default: break;
         }
         t.op = StraightOp(uint8_t(op) + (s.indicator ? 1 : 0));
@@ -163,8 +154,7 @@ bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
     for (int32_t i = 0; i < plan->straightCount; ++i) {
         const StraightStep& t = plan->straightSteps[i];
         UiiwaDataRecord& rec = wa->dataRecords[t.record];
-        const bool wide = t.op == StraightOp::WideDecimal || t.op == StraightOp::NullableWideDecimal;
-        rec.holdReach = std::max(rec.holdReach, wide ? t.homeAt + 8 : t.valueEnd);
+        rec.holdReach = std::max(rec.holdReach, t.valueEnd);
     }
     return true;
 }
@@ -176,8 +166,13 @@ const IxfRowPlan* buildRowPlan(Uiiwa* wa, sqlz_value* values, int32_t count) {
     if (!plan) return nullptr;
     plan->values = values;
     plan->count = count;
-    // Only a straight form reads records in place.
-    for (int32_t r = 0; r < wa->dataRecordCount; ++r) wa->dataRecords[r].holdReach = 0;
+    // Only a straight form reads records in place; the heads seen so far
+    // were taken for the plan before.
+    for (int32_t r = 0; r < wa->dataRecordCount; ++r) {
+        UiiwaDataRecord& rec = wa->dataRecords[r];
+        rec.holdReach = 0;
+        rec.seen[0].size = rec.seen[1].size = 0;
+    }
     if (rowsArePlain(wa, count)) {
         plan->steps = static_cast<RowStep*>(sqluIxfBlock(wa, sizeof(RowStep) * size_t(std::max(count, 1))));
         plan->usable = plan->steps != nullptr;

@@ -36,7 +36,7 @@ struct RowStep {
 // null indicator precedes it.
 enum class StraightOp : uint8_t {
     Fixed, NullableFixed, Varying, NullableVarying, Double, NullableDouble, Real, NullableReal,
-    Decimal, NullableDecimal, WideDecimal, NullableWideDecimal
+    Decimal, NullableDecimal
 };
 
 // One value of the straight form, with everything a row needs of it at
@@ -47,7 +47,6 @@ struct StraightStep {
     sqlz_value* value;
     uint64_t nullBits;         // a null value's length as its descriptor's first word holds it
     uint64_t presentDiff;      // what makes those a present fixed value's (its source length, else the preset)
-    uint64_t digitsMask;       // a wide decimal's bytes without the sign nibble
     uint32_t homeAt;           // where the value (a varying value's prefix) begins, behind its indicator
     uint32_t valueEnd;         // where a fixed value ends, or a varying value's prefix
     uint16_t record;           // its data record (from 0)
