@@ -172,9 +172,27 @@ extern "C" void sqluMDCFreeCacheEntry(SQLU_MDC_CACHE* cache) {
 
 extern "C" SQLU_TBUF* sqluMDCPickVictim(const SQLU_MDC_CACHE* cache) {
     SQLU_TBUF* best = nullptr;
-    for (SQLU_TBUF* b = cache->extentHead; b; b = b->ptrNext)
-        if (!best || b->mdcLastIndex > best->mdcLastIndex) best = b;
+    for (SQLU_TBUF* b = cache->extentHead; b; b = b->ptrNext) {
+        if (b->mdcUse == SQLU_TBUF_MDC_TAKEN) continue;
+        if (!best || b->mdcLastIndex > best->mdcLastIndex ||
+            (b->mdcLastIndex == best->mdcLastIndex && b->mdcUse < best->mdcUse))
+            best = b;
+    }
     return best;
+}
+
+extern "C" int sqluMDCCacheTake(SQLU_MDC_CACHE* cache, SQLU_TBUF* buf) {
+    if (!buf || buf->mdcList != &cache->extentHead || buf->mdcUse == SQLU_TBUF_MDC_TAKEN) return -1;
+    buf->mdcUse = SQLU_TBUF_MDC_TAKEN;
+    --cache->extentCount;
+    return 0;
+}
+
+extern "C" void sqluMDCCacheLetGo(SQLU_MDC_CACHE* cache, SQLU_TBUF* buf) {
+    if (!cache || !buf || buf->mdcList != &cache->extentHead || buf->mdcUse != SQLU_TBUF_MDC_TAKEN) return;
+    int32_t counted = 1;  // a taken extent is counted out already
+    (void)sqluMDCListRemove(&cache->extentHead, buf, &counted);
+    buf->mdcUse = 0;
 }
 
 extern "C" void sqluMDCListAppend(SQLU_TBUF** head, int32_t* count, SQLU_TBUF* buf) {
@@ -278,8 +296,15 @@ extern "C" int sqluMDCCacheInsert(SQLU_MDC_STAGE* s, SQLU_TBUF* buf, SQLU_MDC_CA
         }
         if (rc) return rc;
     }
-    // 6. The cell's extent joins the cache.
-    sqluMDCListAppend(&cache->extentHead, &cache->extentCount, buf);
+    // 6. The cell's extent joins the cache, as its newest: a taken one
+    // where it is in the list (its clock tells its age), another at the tail.
+    if (buf->mdcList == &cache->extentHead) {
+        if (buf->mdcUse != SQLU_TBUF_MDC_TAKEN) return report("The extent is in the partial-extent cache already", 0);
+        ++cache->extentCount;
+    } else {
+        sqluMDCListAppend(&cache->extentHead, &cache->extentCount, buf);
+    }
+    buf->mdcUse = ++cache->clock;
     return s->insertCell ? s->insertCell(s, buf) : 0;
 }
 
