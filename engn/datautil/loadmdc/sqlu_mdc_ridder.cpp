@@ -49,18 +49,9 @@ struct Pair {
     bool live = false;
 };
 
-uint64_t hashBytes(const uint8_t* p, size_t n) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    uint64_t w = 0;
-    for (size_t i = 0; i < n; ++i) w |= uint64_t(p[i]) << (8 * i);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
+uint64_t mix(uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
 }
 
 // The cached extents' cells' key bytes by slot, side by side in one array
@@ -123,8 +114,13 @@ public:
             if (uint32_t(e >> 32) == uint32_t(h) && keys.equals(slot1 - 1, key, n)) return slot1;
         }
     }
-    void prefetch(uint64_t h) const {
-        if (!table_.empty()) __builtin_prefetch(&table_[h & mask_]);
+    // The slot + 1 of the first key of the hash, or 0: a hint only.
+    uint32_t hint(uint64_t h) const {
+        if (table_.empty()) return 0;
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const uint64_t e = table_[i];
+            if (e == 0 || uint32_t(e >> 32) == uint32_t(h)) return uint32_t(e);
+        }
     }
     // The key's slot + 1, in place of any it had.
     void set(uint64_t h, uint32_t slot1, const KeyArena& keys) {
@@ -202,14 +198,20 @@ struct Ridder {
     // The previous row's cell (its dimension values' bytes) and slot + 1:
     // the formatter hands a cell's rows on together, so most rows skip the
     // cell table's look-up.
-    std::vector<uint8_t> prevKey, key;
+    // (Held by pointer and swapped as pointers: a swap of the vectors
+    // themselves reads back wider than it wrote, which waits for every
+    // store before it to reach the cache, the rows' page bytes among them.)
+    std::vector<uint8_t> keyBuffers[3];
+    std::vector<uint8_t>* prevKey = &keyBuffers[0];
+    std::vector<uint8_t>* key = &keyBuffers[1];
+    uint64_t prevHash = 0;
     uint64_t keyHash = 0;  // of `key`
     uint32_t prevSlot = 0;
     uint32_t rowSlot = 0;  // the slot + 1 of the extent the row went to
     // The next record's cell, found while the current one is placed: its
     // key bytes and their hash (then `key` and `keyHash` when it comes).
     const SQLU_RECLIST_REC* ahead = nullptr;
-    std::vector<uint8_t> aheadKey;
+    std::vector<uint8_t>* aheadKey = &keyBuffers[2];
     uint64_t aheadHash = 0;
     // Where each slot's extent takes its next row (its descriptor, the
     // current page's head, the next slot's and record's bytes, the first
@@ -238,6 +240,9 @@ struct Ridder {
     // one. A block of an earlier load holds its rows below that page only.
     std::unordered_map<uint32_t, uint32_t> placedFrom;
     bool blockKeysDue = true;
+    // The table has an index besides its block indexes: every row gives it
+    // a key. Without one, only a block's first row gives keys.
+    bool rowKeys = true;
     // The data is placed: only `placedFrom` is kept, for the rows read back
     // from the table while the page state lives.
     bool ended = false;
@@ -490,6 +495,9 @@ int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     s.releasePair = releasePair;
     s.context = r;
     ps->mdc = &s;
+    r->rowKeys = false;
+    for (uint32_t i = 0; i < c->tableTCB->indexCount && !r->rowKeys; ++i)
+        r->rowKeys = !(c->tableTCB->indexDefs[i].flags & SQLD_IDEF_BLOCK);
     const SQLU_MDC_DIMS dims{c->tableTCB->dimensionCount, c->tableTCB->dimensionColumns};
     int rc = sqluMDCCreateLoadCB(nullptr, &s.load);
     if (rc == 0) rc = sqldbInitWork(s.agent, s.table, &s.load->ridderInfo->mapWork);
@@ -544,7 +552,7 @@ int cacheUnderSlot(Ridder* r, SQLU_TBUF* buf, const uint8_t* row, uint32_t lengt
     }
     r->slots[slot] = buf;
     r->keys[slot].assign(row, row + length);
-    r->slotKeys.assign(slot, r->key);
+    r->slotKeys.assign(slot, *r->key);
     r->slotHashes[slot] = r->keyHash;
     r->slotLines[slot] = {};
     r->slotBlock[slot] = UINT32_MAX;
@@ -622,33 +630,72 @@ int resume(Ridder* r, Pair& p, const uint8_t* row, uint32_t length, SQLU_TBUF** 
 // bytes are the same cell (values equal only under the collation are told
 // apart by the look-up).
 void keyBytes(const sqluCellTableCB* h, std::vector<uint8_t>& out) {
-    out.clear();
+    size_t n = 0;
     for (uint16_t d = 0; d < h->dims.count; ++d) {
         const sqlz_value& v = h->keyValues[d];
-        const uint8_t head[] = {uint8_t(v.type), uint8_t(v.type >> 8), uint8_t(v.length), uint8_t(v.length >> 8),
-                                uint8_t(v.flags), uint8_t(v.flags >> 8), uint8_t(v.data ? 1 : 0)};
-        out.insert(out.end(), head, head + sizeof head);
-        if (v.data && v.length > 0) out.insert(out.end(), static_cast<const uint8_t*>(v.data), static_cast<const uint8_t*>(v.data) + v.length);
+        n += 7 + (v.data && v.length > 0 ? size_t(v.length) : 0);
     }
+    out.resize(n);
+    uint8_t* at = out.data();
+    for (uint16_t d = 0; d < h->dims.count; ++d) {
+        const sqlz_value& v = h->keyValues[d];
+        at[0] = uint8_t(v.type);
+        at[1] = uint8_t(v.type >> 8);
+        at[2] = uint8_t(v.length);
+        at[3] = uint8_t(v.length >> 8);
+        at[4] = uint8_t(v.flags);
+        at[5] = uint8_t(v.flags >> 8);
+        at[6] = uint8_t(v.data ? 1 : 0);
+        at += 7;
+        if (v.data && v.length > 0) {
+            std::memcpy(at, v.data, size_t(v.length));
+            at += v.length;
+        }
+    }
+}
+
+// The hash of the key bytes keyBytes makes of the same values, taken from
+// the values themselves: the bytes just written are not read back.
+uint64_t keyHash(const sqluCellTableCB* h) {
+    uint64_t x = 0x9E3779B97F4A7C15ull ^ h->dims.count;
+    for (uint16_t d = 0; d < h->dims.count; ++d) {
+        const sqlz_value& v = h->keyValues[d];
+        const bool data = v.data && v.length > 0;
+        x = mix(x, uint64_t(uint16_t(v.type)) | uint64_t(uint16_t(v.length)) << 16 | uint64_t(uint16_t(v.flags)) << 32 |
+                       uint64_t(v.data ? 1 : 0) << 48);
+        if (!data) continue;
+        const auto* p = static_cast<const uint8_t*>(v.data);
+        size_t n = size_t(v.length);
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            x = mix(x, w);
+        }
+        uint64_t w = 0;
+        for (size_t i = 0; i < n; ++i) w |= uint64_t(p[i]) << (8 * i);
+        x = mix(x, w ^ (uint64_t(n) << 59));
+    }
+    return x ^ (x >> 29);
 }
 
 // The cell's cached extent, taken out of the cache, or a new one.
 int extentOf(Ridder* r, const SQLU_RECLIST_REC* rec, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
     SQLU_MDC_STAGE& s = r->stage;
     if (r->ahead == rec && rec) {
-        r->key.swap(r->aheadKey);
+        std::swap(r->key, r->aheadKey);
         r->keyHash = r->aheadHash;
     } else {
         if (int rc = sqluCellTableSetKey(s.cells, row, length)) return rc;
-        keyBytes(s.cells, r->key);
-        r->keyHash = hashBytes(r->key.data(), r->key.size());
+        keyBytes(s.cells, *r->key);
+        r->keyHash = keyHash(s.cells);
     }
     r->ahead = nullptr;
     uint32_t known = 0;
-    if (r->prevSlot && r->prevSlot <= r->slots.size() && r->slots[r->prevSlot - 1] && r->key == r->prevKey)
+    if (r->prevSlot && r->prevSlot <= r->slots.size() && r->slots[r->prevSlot - 1] && r->keyHash == r->prevHash &&
+        *r->key == *r->prevKey)
         known = r->prevSlot;
     else
-        known = r->slotByKey.find(r->keyHash, r->key.data(), r->key.size(), r->slotKeys);
+        known = r->slotByKey.find(r->keyHash, r->key->data(), r->key->size(), r->slotKeys);
     if (known && known <= r->slots.size() && r->slots[known - 1]) {
         SQLU_TBUF* buf = r->slots[known - 1];
         if (sqluMDCCacheTake(s.load->cache, buf) == 0) {
@@ -690,16 +737,18 @@ void lookAhead(Ridder* r, const SQLU_RECLIST_REC* n) {
     const uint8_t* row = sqlulRecRow(const_cast<SQLU_RECLIST_REC*>(n));
     const uint32_t length = uint32_t(n->length - 4);
     if (sqluCellTableSetKey(s.cells, row, length) != 0) return;  // the row's own turn reports it
-    keyBytes(s.cells, r->aheadKey);
-    r->aheadHash = hashBytes(r->aheadKey.data(), r->aheadKey.size());
+    keyBytes(s.cells, *r->aheadKey);
+    r->aheadHash = keyHash(s.cells);
     r->ahead = n;
-    uint32_t slot1 = 0;
-    if (r->rowSlot && r->aheadKey == r->key) slot1 = r->rowSlot;
-    else slot1 = r->slotByKey.find(r->aheadHash, r->aheadKey.data(), r->aheadKey.size(), r->slotKeys);
+    // By the hash alone: a slot of another key with the same hash costs a
+    // fetch; the row's own turn compares the bytes, written by then.
+    const uint32_t slot1 = r->slotByKey.hint(r->aheadHash);
     if (slot1 == 0 || slot1 > r->slots.size() || !r->slots[slot1 - 1]) return;
-    const char* d = reinterpret_cast<const char*>(r->slots[slot1 - 1]);
-    __builtin_prefetch(d);
-    __builtin_prefetch(d + 64);
+    // The descriptor's fields a row reads, from the list link to the clock.
+    const SQLU_TBUF* d = r->slots[slot1 - 1];
+    __builtin_prefetch(&d->ptrNext);
+    __builtin_prefetch(&d->ptrBuffer);
+    __builtin_prefetch(&d->mdcUse);
     for (const uint8_t* at : r->slotLines[slot1 - 1].at)
         if (at) __builtin_prefetch(at, 1);
 }
@@ -715,7 +764,8 @@ void noteLines(Ridder* r, const SQLU_TBUF* buf, const SQLU_RECLIST_REC* rec) {
     uint16_t dataOffset = 0;
     std::memcpy(&dataOffset, page, sizeof dataOffset);
     l.at[2] = rec->page == page ? page + dataOffset + rec->pageOffset + 20 - 32 : nullptr;
-    const uint8_t* first = buf->mdcPageCount == 0 ? buf->ptrBuffer + SQLU_TBUF_OBJ_HEADER : nullptr;
+    // The first page: the current one, or noted only when the extent goes on from a page.
+    const uint8_t* first = buf->mdcPageCount == 0 && buf->mdcLastIndex == 0 ? buf->ptrBuffer + SQLU_TBUF_OBJ_HEADER : nullptr;
     l.at[3] = first;
     l.at[4] = first ? first + SQLB_PAGE_HEADER_SIZE + SQLD_DATA_HEADER_SIZE : nullptr;
     l.at[5] = first ? first + s.pageSize - 64 : nullptr;
@@ -813,12 +863,15 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
             uint32_t* known = r->rowSlot && r->rowSlot <= r->slotBlock.size() ? &r->slotBlock[r->rowSlot - 1] : nullptr;
             r->blockKeysDue = !(known && *known == block) && r->placedFrom.try_emplace(block, page).second;
             if (known) *known = block;
-            rc = acb->rowPlaced(c, row, length, rid);
+            // The hook gives the row's index keys: none but a block's first
+            // row's where the block indexes are the table's only ones.
+            if (r->blockKeysDue || r->rowKeys) rc = acb->rowPlaced(c, row, length, rid);
             r->blockKeysDue = true;
         }
         if (rc == 0) {
             noteLines(r, buf, rec);
-            r->prevKey.swap(r->key);
+            std::swap(r->prevKey, r->key);
+            r->prevHash = r->keyHash;
             r->prevSlot = r->rowSlot;
             r->inInsert = true;
             rc = sqluMDCCacheInsert(&r->stage, buf, r->stage.load->cache);
