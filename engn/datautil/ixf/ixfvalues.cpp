@@ -620,54 +620,60 @@ constexpr auto kSignLook = [] {
 // is the planned one. The descriptor's first word is read and written
 // whole.
 template <StraightOp Op, bool Full>
-inline void straightValue(const StraightStep& t, uint8_t* const* parts, const UiiwaDataRecord* records,
-                          uint32_t& bad) {
+inline void straightValue(const StraightStep& t, const RowPart* parts, uint32_t& bad, uint64_t& types) {
     constexpr bool nullable = (uint8_t(Op) & 1) != 0;
     constexpr StraightOp kind = StraightOp(uint8_t(Op) & ~1u);
     sqlz_value& v = *t.value;
-    uint8_t* const at = parts[t.record] + t.homeAt;
-    uint32_t isNull = 0;
+    const RowPart& part = parts[t.record];
+    uint8_t* const at = part.start + t.homeAt;
+    uint64_t isNull = 0;
     if constexpr (nullable) {
         uint16_t indicator;
         std::memcpy(&indicator, at - 2, sizeof indicator);
-        isNull = uint32_t(indicator == 0xFFFF);
+        isNull = uint64_t(indicator == 0xFFFF);
     }
-    const uint32_t p = isNull ^ 1;
-    const uint64_t present = 0 - uint64_t(p);
+    const uint64_t present = isNull - 1;
     uint64_t head;
     std::memcpy(&head, &v, sizeof head);
-    const uint32_t otherType = uint16_t(head) ^ t.type;
-    bad |= otherType;
-    const uint32_t change = p & uint32_t(otherType == 0);
+    // The type bits of every value are checked once, for the row.
+    types |= head ^ t.type;
+    const bool change = !isNull && uint16_t(head) == t.type;
     uint64_t lengthBits = t.nullBits ^ (t.presentDiff & present);
     uint8_t* data = at;
     if constexpr (kind == StraightOp::Varying) {
         uint16_t n;
         std::memcpy(&n, at, sizeof n);
-        const uint32_t delivered = records[t.record].delivered;
-        bad |= (uint32_t(n > t.varyingMax) | uint32_t(t.valueEnd + n > delivered)) & p;
-        if constexpr (!Full) bad |= uint32_t(t.homeAt > delivered);
-        lengthBits = t.nullBits ^ (((uint64_t(std::min<uint32_t>(n, INT16_MAX)) << 16) ^ t.nullBits) & present);
-        data = at + 2 * p;
+        bad |= (uint32_t(n > t.varyingMax) | uint32_t(t.valueEnd + n > part.delivered)) & uint32_t(present);
+        if constexpr (!Full) bad |= uint32_t(t.homeAt > part.delivered);
+        lengthBits = t.nullBits ^ (((uint64_t(n) << 16) ^ t.nullBits) & present);
+        data = at + (2 & present);
     } else {
         if constexpr (!Full) {
             // The value's end, or a null value's indicator.
             const uint32_t need = nullable ? t.homeAt ^ ((t.valueEnd ^ t.homeAt) & uint32_t(present)) : t.valueEnd;
-            bad |= uint32_t(need > records[t.record].delivered);
+            bad |= uint32_t(need > part.delivered);
         }
+        // The bytes are looked at further only where they may change,
+        // which is seldom: a minus zero, a sign to rewrite.
         if constexpr (kind == StraightOp::Double) {
             uint64_t bits;
             std::memcpy(&bits, at, sizeof bits);
             // Either zero (only the sign bit may be set) of a present value.
-            if (((bits << 1) == 0) & (bits != 0) & bool(change)) std::memset(at, 0, sizeof bits);
+            if ((bits << 1) == 0) [[unlikely]] {
+                if (bits != 0 && change) std::memset(at, 0, sizeof bits);
+            }
         } else if constexpr (kind == StraightOp::Real) {
             uint32_t bits;
             std::memcpy(&bits, at, sizeof bits);
-            if (((bits << 1) == 0) & (bits != 0) & bool(change)) std::memset(at, 0, sizeof bits);
+            if (uint32_t(bits << 1) == 0) [[unlikely]] {
+                if (bits != 0 && change) std::memset(at, 0, sizeof bits);
+            }
         } else if constexpr (kind == StraightOp::Decimal) {
             // Only a sign that is rewritten, or a minus sign behind a zero
             // digit (perhaps a minus zero), may change a byte.
-            if (kSignLook[at[t.packedBytes - 1]] & change) straightPackedSign(at, t.packedBytes, 1);
+            if (kSignLook[at[t.packedBytes - 1]]) [[unlikely]] {
+                if (change) straightPackedSign(at, t.packedBytes, 1);
+            }
         }
     }
     head = (head & kHeadKept) | lengthBits | uint64_t(isNull * SQLZ_VALUE_NULL) << 32;
@@ -678,13 +684,15 @@ inline void straightValue(const StraightStep& t, uint8_t* const* parts, const Ui
 // The straight steps of one row, each by its op (`Full`: every record
 // delivered all the plan reads of it); true when every value fits.
 template <bool Full>
-[[gnu::always_inline]] inline bool straightSteps(const IxfRowPlan& plan, uint8_t* const* parts, const UiiwaDataRecord* records) {
+[[gnu::always_inline]] inline bool straightSteps(const IxfRowPlan& plan) {
+    const RowPart* const parts = plan.parts;
     uint32_t bad = 0;
+    uint64_t types = 0;
     const StraightStep* const steps = plan.straightSteps;
     for (const StraightStep *t = steps, *end = steps + plan.straightCount; t != end; ++t) {
         switch (t->op) {
 #define IXF_STRAIGHT_OP(kind) \
-    case StraightOp::kind: straightValue<StraightOp::kind, Full>(*t, parts, records, bad); break;
+    case StraightOp::kind: straightValue<StraightOp::kind, Full>(*t, parts, bad, types); break;
             IXF_STRAIGHT_OP(Fixed)
             IXF_STRAIGHT_OP(NullableFixed)
             IXF_STRAIGHT_OP(Varying)
@@ -699,7 +707,7 @@ template <bool Full>
         default: __builtin_unreachable();
         }
     }
-    return bad == 0;
+    return (bad | uint16_t(types)) == 0;
 }
 
 }  // namespace
@@ -714,7 +722,7 @@ template <bool Full>
 // made: the general path makes the same bytes of them.
 namespace {
 
-// straightRow with the parts of the row's records in plan.partStart, and
+// straightRow with the parts of the row's records in plan.parts, and
 // whether each record delivered all the plan reads of it.
 [[gnu::always_inline]] inline bool straightParts(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, bool full) {
     bool ok = true;
@@ -724,7 +732,7 @@ namespace {
         values[b].length = plan.steps[b].preset;
     }
     const UiiwaDataRecord* const records = wa->dataRecords;
-    ok &= full ? straightSteps<true>(plan, plan.partStart, records) : straightSteps<false>(plan, plan.partStart, records);
+    ok &= full ? straightSteps<true>(plan) : straightSteps<false>(plan);
     if (ok) return true;
     sqluIxfCopyHeld(wa);
     const StraightStep* const first = plan.straightSteps;
@@ -739,7 +747,7 @@ bool straightRow(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values) {
     bool full = true;
     for (int32_t r = 0; r < wa->dataRecordCount; ++r) {
         const UiiwaDataRecord& rec = wa->dataRecords[r];
-        plan.partStart[r] = rec.held ? rec.held : rec.area;
+        plan.parts[r] = RowPart{rec.held ? rec.held : rec.area, rec.delivered};
         full &= rec.delivered >= rec.holdReach;
     }
     return straightParts(wa, plan, values, full);
@@ -806,7 +814,7 @@ int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
         if (seen.delivered && !seen.inPlace) std::memcpy(area.area, part, seen.delivered);
         area.held = seen.inPlace ? part : nullptr;
         area.delivered = seen.delivered;
-        plan.partStart[n - 1] = seen.inPlace ? part : area.area;
+        plan.parts[n - 1] = RowPart{seen.inPlace ? part : area.area, seen.delivered};
         whole &= seen.delivered >= area.holdReach;
         r += seen.size;
         wa->bufferPos = r;
@@ -818,15 +826,14 @@ int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
 
 }  // namespace
 
-int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count, int32_t* first) {
-    *first = 1;
+int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count) {
     const IxfRowPlan* plan = plainPlan(wa, values, count);
-    if (!plan) return kNotPlain;
+    if (!plan) return generalRow(wa, 0, values, count, 1);
     bool full = false;
-    *first = plainRecords(wa, *plan, &full);
-    if (*first <= wa->dataRecordCount) return kNotPlain;
+    const int32_t first = plainRecords(wa, *plan, &full);
+    if (first <= wa->dataRecordCount) return generalRow(wa, 0, values, count, first);
     if (interrupted(wa)) return kInterrupted;
-    return straightParts(wa, *plan, values, full) ? 0 : kNotPlain;
+    return straightParts(wa, *plan, values, full) ? 0 : generalRow(wa, 0, values, count, first);
 }
 
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {
