@@ -619,12 +619,12 @@ constexpr auto kSignLook = [] {
 // value's bytes are written only where they change and only when its type
 // is the planned one. The descriptor's first word is read and written
 // whole.
-template <StraightOp Op, bool Full>
+template <StraightOp Op, bool Full, bool One>
 inline void straightValue(const StraightStep& t, const RowPart* parts, uint32_t& bad, uint64_t& types) {
     constexpr bool nullable = (uint8_t(Op) & 1) != 0;
     constexpr StraightOp kind = StraightOp(uint8_t(Op) & ~1u);
     sqlz_value& v = *t.value;
-    const RowPart& part = parts[t.record];
+    const RowPart& part = parts[One ? 0 : t.record];
     uint8_t* const at = part.start + t.homeAt;
     uint64_t isNull = 0;
     if constexpr (nullable) {
@@ -683,16 +683,18 @@ inline void straightValue(const StraightStep& t, const RowPart* parts, uint32_t&
 
 // The straight steps of one row, each by its op (`Full`: every record
 // delivered all the plan reads of it); true when every value fits.
-template <bool Full>
+template <bool Full, bool One>
 [[gnu::always_inline]] inline bool straightSteps(const IxfRowPlan& plan) {
-    const RowPart* const parts = plan.parts;
+    // A row of one record keeps its part at hand.
+    const RowPart one = plan.parts[0];
+    const RowPart* const parts = One ? &one : plan.parts;
     uint32_t bad = 0;
     uint64_t types = 0;
     const StraightStep* const steps = plan.straightSteps;
     for (const StraightStep *t = steps, *end = steps + plan.straightCount; t != end; ++t) {
         switch (t->op) {
 #define IXF_STRAIGHT_OP(kind) \
-    case StraightOp::kind: straightValue<StraightOp::kind, Full>(*t, parts, bad, types); break;
+    case StraightOp::kind: straightValue<StraightOp::kind, Full, One>(*t, parts, bad, types); break;
             IXF_STRAIGHT_OP(Fixed)
             IXF_STRAIGHT_OP(NullableFixed)
             IXF_STRAIGHT_OP(Varying)
@@ -732,7 +734,8 @@ namespace {
         values[b].length = plan.steps[b].preset;
     }
     const UiiwaDataRecord* const records = wa->dataRecords;
-    ok &= full ? straightSteps<true>(plan) : straightSteps<false>(plan);
+    if (wa->dataRecordCount == 1) ok &= full ? straightSteps<true, true>(plan) : straightSteps<false, true>(plan);
+    else ok &= full ? straightSteps<true, false>(plan) : straightSteps<false, false>(plan);
     if (ok) return true;
     sqluIxfCopyHeld(wa);
     const StraightStep* const first = plan.straightSteps;
