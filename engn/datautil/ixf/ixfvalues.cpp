@@ -726,6 +726,7 @@ namespace {
 
 // straightRow with the parts of the row's records in plan.parts, and
 // whether each record delivered all the plan reads of it.
+template <bool One>
 [[gnu::always_inline]] inline bool straightParts(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, bool full) {
     bool ok = true;
     for (int32_t i = 0; i < plan.absentCount; ++i) {
@@ -734,8 +735,7 @@ namespace {
         values[b].length = plan.steps[b].preset;
     }
     const UiiwaDataRecord* const records = wa->dataRecords;
-    if (wa->dataRecordCount == 1) ok &= full ? straightSteps<true, true>(plan) : straightSteps<false, true>(plan);
-    else ok &= full ? straightSteps<true, false>(plan) : straightSteps<false, false>(plan);
+    ok &= full ? straightSteps<true, One>(plan) : straightSteps<false, One>(plan);
     if (ok) return true;
     sqluIxfCopyHeld(wa);
     const StraightStep* const first = plan.straightSteps;
@@ -753,7 +753,8 @@ bool straightRow(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values) {
         plan.parts[r] = RowPart{rec.held ? rec.held : rec.area, rec.delivered};
         full &= rec.delivered >= rec.holdReach;
     }
-    return straightParts(wa, plan, values, full);
+    return wa->dataRecordCount == 1 ? straightParts<true>(wa, plan, values, full)
+                                    : straightParts<false>(wa, plan, values, full);
 }
 
 namespace {
@@ -779,10 +780,11 @@ inline const IxfRowPlan* plainPlan(const Uiiwa* wa, const sqlz_value* values, in
 // wholeRecordInBuffer takes it. The number of the first record it did not
 // take (past the last when it took them all); the general path reads from
 // there and says what is wrong.
-int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
+template <bool One>
+[[gnu::always_inline]] inline int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
     if (wa->carryLength != 0 || !wa->buffer || !wa->bufferPos) return 1;
     const uint8_t* const end = bufferStart(wa->buffer) + bufferLength(wa->buffer);
-    const int32_t records = wa->dataRecordCount;
+    const int32_t records = One ? 1 : wa->dataRecordCount;
     UiiwaDataRecord* const areas = wa->dataRecords;
     uint8_t* r = wa->bufferPos;
     int32_t n = 1;
@@ -827,16 +829,23 @@ int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
     return n;
 }
 
+// The plain way for rows of one data record or of several.
+template <bool One>
+[[gnu::always_inline]] inline int plainRowOf(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, int32_t count) {
+    bool full = false;
+    const int32_t first = plainRecords<One>(wa, plan, &full);
+    if (first <= wa->dataRecordCount) return generalRow(wa, 0, values, count, first);
+    if (interrupted(wa)) return kInterrupted;
+    return straightParts<One>(wa, plan, values, full) ? 0 : generalRow(wa, 0, values, count, first);
+}
+
 }  // namespace
 
 int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count) {
     const IxfRowPlan* plan = plainPlan(wa, values, count);
     if (!plan) return generalRow(wa, 0, values, count, 1);
-    bool full = false;
-    const int32_t first = plainRecords(wa, *plan, &full);
-    if (first <= wa->dataRecordCount) return generalRow(wa, 0, values, count, first);
-    if (interrupted(wa)) return kInterrupted;
-    return straightParts(wa, *plan, values, full) ? 0 : generalRow(wa, 0, values, count, first);
+    return wa->dataRecordCount == 1 ? plainRowOf<true>(wa, *plan, values, count)
+                                    : plainRowOf<false>(wa, *plan, values, count);
 }
 
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {
