@@ -620,7 +620,7 @@ constexpr auto kSignLook = [] {
 // is the planned one. The descriptor's first word is read and written
 // whole.
 template <StraightOp Op, bool Full, bool One>
-inline void straightValue(const StraightStep& t, const RowPart* parts, uint32_t& bad, uint64_t& types) {
+inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t& bad) {
     constexpr bool nullable = (uint8_t(Op) & 1) != 0;
     constexpr StraightOp kind = StraightOp(uint8_t(Op) & ~1u);
     sqlz_value& v = *t.value;
@@ -635,23 +635,25 @@ inline void straightValue(const StraightStep& t, const RowPart* parts, uint32_t&
     const uint64_t present = isNull - 1;
     uint64_t head;
     std::memcpy(&head, &v, sizeof head);
-    // The type bits of every value are checked once, for the row.
-    types |= head ^ t.type;
+    // The low 16 bits of `bad` gather the values' types against the
+    // planned ones and every other check; they are tested once, for the
+    // row.
+    bad |= head ^ t.type;
     const bool change = !isNull && uint16_t(head) == t.type;
     uint64_t lengthBits = t.nullBits ^ (t.presentDiff & present);
     uint8_t* data = at;
     if constexpr (kind == StraightOp::Varying) {
         uint16_t n;
         std::memcpy(&n, at, sizeof n);
-        bad |= (uint32_t(n > t.varyingMax) | uint32_t(t.valueEnd + n > part.delivered)) & uint32_t(present);
-        if constexpr (!Full) bad |= uint32_t(t.homeAt > part.delivered);
+        bad |= (uint64_t(n > t.varyingMax) | uint64_t(t.valueEnd + n > part.delivered)) & present;
+        if constexpr (!Full) bad |= uint64_t(t.homeAt > part.delivered);
         lengthBits = t.nullBits ^ (((uint64_t(n) << 16) ^ t.nullBits) & present);
         data = at + (2 & present);
     } else {
         if constexpr (!Full) {
             // The value's end, or a null value's indicator.
             const uint32_t need = nullable ? t.homeAt ^ ((t.valueEnd ^ t.homeAt) & uint32_t(present)) : t.valueEnd;
-            bad |= uint32_t(need > part.delivered);
+            bad |= uint64_t(need > part.delivered);
         }
         // The bytes are looked at further only where they may change,
         // which is seldom: a minus zero, a sign to rewrite.
@@ -688,13 +690,12 @@ template <bool Full, bool One>
     // A row of one record keeps its part at hand.
     const RowPart one = plan.parts[0];
     const RowPart* const parts = One ? &one : plan.parts;
-    uint32_t bad = 0;
-    uint64_t types = 0;
+    uint64_t bad = 0;
     const StraightStep* const steps = plan.straightSteps;
     for (const StraightStep *t = steps, *end = steps + plan.straightCount; t != end; ++t) {
         switch (t->op) {
 #define IXF_STRAIGHT_OP(kind) \
-    case StraightOp::kind: straightValue<StraightOp::kind, Full, One>(*t, parts, bad, types); break;
+    case StraightOp::kind: straightValue<StraightOp::kind, Full, One>(*t, parts, bad); break;
             IXF_STRAIGHT_OP(Fixed)
             IXF_STRAIGHT_OP(NullableFixed)
             IXF_STRAIGHT_OP(Varying)
@@ -709,7 +710,7 @@ template <bool Full, bool One>
         default: __builtin_unreachable();
         }
     }
-    return (bad | uint16_t(types)) == 0;
+    return uint16_t(bad) == 0;
 }
 
 }  // namespace
@@ -724,24 +725,35 @@ template <bool Full, bool One>
 // made: the general path makes the same bytes of them.
 namespace {
 
-// straightRow with the parts of the row's records in plan.parts, and
-// whether each record delivered all the plan reads of it.
-template <bool One>
-[[gnu::always_inline]] inline bool straightParts(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, bool full) {
+// The absent columns of a row: their preset lengths; false when a type
+// is not the planned one.
+inline bool absentValues(const IxfRowPlan& plan, sqlz_value* values) {
     bool ok = true;
     for (int32_t i = 0; i < plan.absentCount; ++i) {
         const uint16_t b = plan.absent[i];
         ok &= values[b].type == plan.steps[b].type;
         values[b].length = plan.steps[b].preset;
     }
-    const UiiwaDataRecord* const records = wa->dataRecords;
-    ok &= full ? straightSteps<true, One>(plan) : straightSteps<false, One>(plan);
-    if (ok) return true;
+    return ok;
+}
+
+// A row the straight form did not serve: the parts read in place copied
+// into their areas and the values put back at their homes there.
+void straightUndo(Uiiwa* wa, const IxfRowPlan& plan) {
     sqluIxfCopyHeld(wa);
     const StraightStep* const first = plan.straightSteps;
     for (const StraightStep* t = first; t != first + plan.straightCount; ++t)
-        t->value->data = records[t->record].area + t->homeAt;
-    return false;
+        t->value->data = wa->dataRecords[t->record].area + t->homeAt;
+}
+
+// straightRow with the parts of the row's records in plan.parts, and
+// whether each record delivered all the plan reads of it.
+template <bool One>
+[[gnu::always_inline]] inline bool straightParts(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, bool full) {
+    bool ok = absentValues(plan, values);
+    ok &= full ? straightSteps<true, One>(plan) : straightSteps<false, One>(plan);
+    if (!ok) straightUndo(wa, plan);
+    return ok;
 }
 
 }  // namespace
@@ -829,14 +841,49 @@ template <bool One>
     return n;
 }
 
-// The plain way for rows of one data record or of several.
+// The plain way for rows of one data record or of several. A row whose
+// records delivered all the plan reads of them (the common row) goes
+// from one value's step straight on to the next one's by a table of the
+// ops' handlers.
 template <bool One>
-[[gnu::always_inline]] inline int plainRowOf(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, int32_t count) {
+[[gnu::noinline]] int plainRowOf(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, int32_t count) {
     bool full = false;
     const int32_t first = plainRecords<One>(wa, plan, &full);
     if (first <= wa->dataRecordCount) return generalRow(wa, 0, values, count, first);
     if (interrupted(wa)) return kInterrupted;
-    return straightParts<One>(wa, plan, values, full) ? 0 : generalRow(wa, 0, values, count, first);
+    if (!full) return straightParts<One>(wa, plan, values, false) ? 0 : generalRow(wa, 0, values, count, first);
+    const bool absentOk = absentValues(plan, values);
+    const RowPart one = plan.parts[0];
+    const RowPart* const parts = One ? &one : plan.parts;
+    uint64_t bad = 0;
+    const StraightStep* t = plan.straightSteps;
+    const StraightStep* const end = t + plan.straightCount;
+    static constexpr void* kHandlers[] = {&&fixed,          &&nullableFixed, &&varying,      &&nullableVarying,
+                                          &&doubles,        &&nullableDouble, &&real,        &&nullableReal,
+                                          &&decimal,        &&nullableDecimal};
+    static_assert(std::size(kHandlers) == size_t(StraightOp::NullableDecimal) + 1);
+    if (t == end) goto done;
+    goto* kHandlers[uint8_t(t->op)];
+#define IXF_STRAIGHT_OP(label, kind)                      \
+    label:                                                \
+    straightValue<StraightOp::kind, true, One>(*t, parts, bad); \
+    if (++t == end) goto done;                            \
+    goto* kHandlers[uint8_t(t->op)];
+    IXF_STRAIGHT_OP(fixed, Fixed)
+    IXF_STRAIGHT_OP(nullableFixed, NullableFixed)
+    IXF_STRAIGHT_OP(varying, Varying)
+    IXF_STRAIGHT_OP(nullableVarying, NullableVarying)
+    IXF_STRAIGHT_OP(doubles, Double)
+    IXF_STRAIGHT_OP(nullableDouble, NullableDouble)
+    IXF_STRAIGHT_OP(real, Real)
+    IXF_STRAIGHT_OP(nullableReal, NullableReal)
+    IXF_STRAIGHT_OP(decimal, Decimal)
+    IXF_STRAIGHT_OP(nullableDecimal, NullableDecimal)
+#undef IXF_STRAIGHT_OP
+done:
+    if (absentOk && uint16_t(bad) == 0) return 0;
+    straightUndo(wa, plan);
+    return generalRow(wa, 0, values, count, first);
 }
 
 }  // namespace
