@@ -75,6 +75,27 @@ public:
         if (!key.empty()) std::memcpy(&bytes_[size_t(slot) * stride_], key.data(), key.size());
         lengths_[slot] = uint32_t(key.size());
     }
+    // The slot's bytes are those keyBytes makes of the handle's key values
+    // (compared without making them).
+    bool matches(uint32_t slot, const sqluCellTableCB* h) const {
+        const uint32_t n = lengths_[slot];
+        if (n == kNone) return false;
+        const uint8_t* at = &bytes_[size_t(slot) * stride_];
+        const uint8_t* end = at + n;
+        for (uint16_t d = 0; d < h->dims.count; ++d) {
+            const sqlz_value& v = h->keyValues[d];
+            if (end - at < 7) return false;
+            const uint8_t head[7] = {uint8_t(v.type),  uint8_t(v.type >> 8),  uint8_t(v.length), uint8_t(v.length >> 8),
+                                     uint8_t(v.flags), uint8_t(v.flags >> 8), uint8_t(v.data ? 1 : 0)};
+            if (std::memcmp(at, head, 7) != 0) return false;
+            at += 7;
+            if (v.data && v.length > 0) {
+                if (end - at < v.length || std::memcmp(at, v.data, size_t(v.length)) != 0) return false;
+                at += v.length;
+            }
+        }
+        return at == end;
+    }
     void clear(uint32_t slot) { lengths_[slot] = kNone; }
     void reset() {
         bytes_ = {};
@@ -105,13 +126,13 @@ private:
 class KeySlots {
 public:
     // The slot + 1 of the key, or 0.
-    uint32_t find(uint64_t h, const uint8_t* key, size_t n, const KeyArena& keys) const {
+    uint32_t find(uint64_t h, const sqluCellTableCB* values, const KeyArena& keys) const {
         if (table_.empty()) return 0;
         for (size_t i = h & mask_;; i = (i + 1) & mask_) {
             const uint64_t e = table_[i];
             if (e == 0) return 0;
             const uint32_t slot1 = uint32_t(e);
-            if (uint32_t(e >> 32) == uint32_t(h) && keys.equals(slot1 - 1, key, n)) return slot1;
+            if (uint32_t(e >> 32) == uint32_t(h) && keys.matches(slot1 - 1, values)) return slot1;
         }
     }
     // The slot + 1 of the first key of the hash, or 0: a hint only.
@@ -198,20 +219,20 @@ struct Ridder {
     // The previous row's cell (its dimension values' bytes) and slot + 1:
     // the formatter hands a cell's rows on together, so most rows skip the
     // cell table's look-up.
-    // (Held by pointer and swapped as pointers: a swap of the vectors
-    // themselves reads back wider than it wrote, which waits for every
-    // store before it to reach the cache, the rows' page bytes among them.)
-    std::vector<uint8_t> keyBuffers[3];
-    std::vector<uint8_t>* prevKey = &keyBuffers[0];
-    std::vector<uint8_t>* key = &keyBuffers[1];
+    // The key bytes are made only for a cell's new slot: a row's look-up
+    // compares its values with a slot's bytes (bytes just written would
+    // be read back wider than written, which waits for every store before
+    // them to reach the cache, the rows' page bytes among them).
+    std::vector<uint8_t> key;
     uint64_t prevHash = 0;
+    // The record whose values the cell table's key holds (null: another's).
+    const SQLU_RECLIST_REC* keyOf = nullptr;
     uint64_t keyHash = 0;  // of `key`
     uint32_t prevSlot = 0;
     uint32_t rowSlot = 0;  // the slot + 1 of the extent the row went to
     // The next record's cell, found while the current one is placed: its
     // key bytes and their hash (then `key` and `keyHash` when it comes).
     const SQLU_RECLIST_REC* ahead = nullptr;
-    std::vector<uint8_t>* aheadKey = &keyBuffers[2];
     uint64_t aheadHash = 0;
     // Where each slot's extent takes its next row (its descriptor, the
     // current page's head, the next slot's and record's bytes, the first
@@ -310,6 +331,7 @@ int setEntry(Ridder* r, const std::vector<uint8_t>& key, std::initializer_list<s
         values[column - 1] = value;
         include[column] = 1;
     }
+    r->keyOf = nullptr;  // the update keys the entry's row
     return sqluCellTableUpdate(r->stage.cells, r->stage.agent, key.data(), uint32_t(key.size()), 0, values, include);
 }
 
@@ -534,6 +556,8 @@ uint8_t* pageAt(SQLU_TBUF* buf, uint32_t pageSize, int32_t k) {
     return buf->ptrBuffer + SQLU_TBUF_OBJ_HEADER + size_t(pageSize) * uint32_t(k - buf->mdcPageCount);
 }
 
+void keyBytes(const sqluCellTableCB* h, std::vector<uint8_t>& out);
+
 // The cell's extent cached under a free slot (the cell's key bytes are
 // the current row's).
 int cacheUnderSlot(Ridder* r, SQLU_TBUF* buf, const uint8_t* row, uint32_t length) {
@@ -552,7 +576,10 @@ int cacheUnderSlot(Ridder* r, SQLU_TBUF* buf, const uint8_t* row, uint32_t lengt
     }
     r->slots[slot] = buf;
     r->keys[slot].assign(row, row + length);
-    r->slotKeys.assign(slot, *r->key);
+    if (int rc = sqluCellTableSetKey(r->stage.cells, row, length)) return rc;
+    r->keyOf = nullptr;
+    keyBytes(r->stage.cells, r->key);
+    r->slotKeys.assign(slot, r->key);
     r->slotHashes[slot] = r->keyHash;
     r->slotLines[slot] = {};
     r->slotBlock[slot] = UINT32_MAX;
@@ -681,21 +708,18 @@ uint64_t keyHash(const sqluCellTableCB* h) {
 // The cell's cached extent, taken out of the cache, or a new one.
 int extentOf(Ridder* r, const SQLU_RECLIST_REC* rec, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
     SQLU_MDC_STAGE& s = r->stage;
-    if (r->ahead == rec && rec) {
-        std::swap(r->key, r->aheadKey);
-        r->keyHash = r->aheadHash;
-    } else {
+    if (!rec || r->keyOf != rec) {
         if (int rc = sqluCellTableSetKey(s.cells, row, length)) return rc;
-        keyBytes(s.cells, *r->key);
-        r->keyHash = keyHash(s.cells);
+        r->keyOf = rec;
     }
+    r->keyHash = rec && r->ahead == rec ? r->aheadHash : keyHash(s.cells);
     r->ahead = nullptr;
     uint32_t known = 0;
     if (r->prevSlot && r->prevSlot <= r->slots.size() && r->slots[r->prevSlot - 1] && r->keyHash == r->prevHash &&
-        *r->key == *r->prevKey)
+        r->slotKeys.matches(r->prevSlot - 1, s.cells))
         known = r->prevSlot;
     else
-        known = r->slotByKey.find(r->keyHash, r->key->data(), r->key->size(), r->slotKeys);
+        known = r->slotByKey.find(r->keyHash, s.cells, r->slotKeys);
     if (known && known <= r->slots.size() && r->slots[known - 1]) {
         SQLU_TBUF* buf = r->slots[known - 1];
         if (sqluMDCCacheTake(s.load->cache, buf) == 0) {
@@ -736,8 +760,9 @@ void lookAhead(Ridder* r, const SQLU_RECLIST_REC* n) {
     SQLU_MDC_STAGE& s = r->stage;
     const uint8_t* row = sqlulRecRow(const_cast<SQLU_RECLIST_REC*>(n));
     const uint32_t length = uint32_t(n->length - 4);
+    r->keyOf = nullptr;
     if (sqluCellTableSetKey(s.cells, row, length) != 0) return;  // the row's own turn reports it
-    keyBytes(s.cells, *r->aheadKey);
+    r->keyOf = n;
     r->aheadHash = keyHash(s.cells);
     r->ahead = n;
     // By the hash alone: a slot of another key with the same hash costs a
@@ -870,7 +895,6 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
         }
         if (rc == 0) {
             noteLines(r, buf, rec);
-            std::swap(r->prevKey, r->key);
             r->prevHash = r->keyHash;
             r->prevSlot = r->rowSlot;
             r->inInsert = true;
