@@ -56,10 +56,6 @@ struct StraightStep {
     uint16_t varyingMax;       // a varying value's most characters, else 0
 };
 
-}  // namespace ixf
-
-namespace ixf {
-
 // Where a row's data part of a record lies (its area, or the transfer
 // buffer when read in place), and the bytes of it the record delivered.
 struct RowPart {

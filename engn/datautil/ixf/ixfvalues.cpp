@@ -611,14 +611,14 @@ constexpr auto kSignLook = [] {
 }();
 
 // One value of the straight form, its kind and indicator known at compile
-// time; with `full` its record delivered all the plan reads of it, so
-// only a varying value's bytes need a check. `bad` is made non-zero when
-// its type is not the one planned, it lies outside what its record
-// delivered or a varying length exceeds its column. Nothing branches on
-// the value or its indicator: each result is chosen by masks, and a
-// value's bytes are written only where they change and only when its type
-// is the planned one. The descriptor's first word is read and written
-// whole.
+// time; with `Full` its record delivered all the plan reads of it, so
+// only a varying value's bytes need a check. The low 16 bits of `bad` are
+// made non-zero when its type is not the one planned, it lies outside
+// what its record delivered or a varying length exceeds its column.
+// Nothing branches on the indicator (nulls fall at random): each result
+// is chosen by masks. A value's bytes are looked at further only where a
+// byte may change, and written only where one does and its type is the
+// planned one. The descriptor's first word is read and written whole.
 template <StraightOp Op, bool Full, bool One>
 inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t& bad) {
     constexpr bool nullable = (uint8_t(Op) & 1) != 0;
@@ -715,14 +715,6 @@ template <bool Full, bool One>
 
 }  // namespace
 
-// quickRowFits and quickRow at once, for a plan whose values cannot be
-// over-long (so no row is rejected): the steps op by op (see
-// straightValue). Each value is placed from its record's data part, in its
-// area or read in place in the transfer buffer. False when a value does
-// not fit: the parts read in place are then copied into their areas and
-// the values put back at their homes there, for the general path. The
-// float zeros and packed signs made of values of the planned types stay
-// made: the general path makes the same bytes of them.
 namespace {
 
 // The absent columns of a row: their preset lengths; false when a type
@@ -758,6 +750,15 @@ template <bool One>
 
 }  // namespace
 
+// quickRowFits and quickRow at once (the parts and what they delivered
+// taken from the data records), for a plan whose values cannot be
+// over-long (so no row is rejected): the steps op by op (see
+// straightValue). Each value is placed from its record's data part, in its
+// area or read in place in the transfer buffer. False when a value does
+// not fit: the parts read in place are then copied into their areas and
+// the values put back at their homes there, for the general path. The
+// float zeros and packed signs made of values of the planned types stay
+// made: the general path makes the same bytes of them.
 bool straightRow(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values) {
     bool full = true;
     for (int32_t r = 0; r < wa->dataRecordCount; ++r) {
@@ -858,9 +859,8 @@ template <bool One>
     uint64_t bad = 0;
     const StraightStep* t = plan.straightSteps;
     const StraightStep* const end = t + plan.straightCount;
-    static constexpr void* kHandlers[] = {&&fixed,          &&nullableFixed, &&varying,      &&nullableVarying,
-                                          &&doubles,        &&nullableDouble, &&real,        &&nullableReal,
-                                          &&decimal,        &&nullableDecimal};
+    static constexpr void* kHandlers[] = {&&fixed,   &&nullableFixed,  &&varying, &&nullableVarying, &&doubles,
+                                          &&nullableDouble, &&real, &&nullableReal, &&decimal, &&nullableDecimal};
     static_assert(std::size(kHandlers) == size_t(StraightOp::NullableDecimal) + 1);
     if (t == end) goto done;
     goto* kHandlers[uint8_t(t->op)];
