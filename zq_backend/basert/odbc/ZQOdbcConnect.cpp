@@ -174,13 +174,15 @@ ZQRC ZQOdbcConnect::beginTransactionsAtFirstWrite() {
     return ZQRC();
 }
 
-ZQRC ZQOdbcConnect::openTransaction() {
+ZQRC ZQOdbcConnect::openTransaction() { return open(true); }
+
+ZQRC ZQOdbcConnect::open(bool lead) {
     if (!atFirstWrite_ || open_) return ZQRC();
     // Sends nothing: the driver begins the transaction with the next statement.
     if (ZQRC rc = setAutocommit(SQL_AUTOCOMMIT_OFF, "ZQOdbcConnect::openTransaction"); rc != 0) return rc;
     open_ = true;
-    const ZQSTRING lead = dialect().savepointLead();
-    return lead.empty() ? ZQRC() : executeStmt(lead, 0);
+    const ZQSTRING statement = lead ? dialect().savepointLead() : ZQSTRING();
+    return statement.empty() ? ZQRC() : executeStmt(statement, 0);
 }
 
 bool ZQOdbcConnect::isManualCommit() const {

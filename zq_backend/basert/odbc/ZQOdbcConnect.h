@@ -68,7 +68,7 @@ public:
     // runs on its own in automatic commit, so it opens none, and the driver
     // sets no savepoint of its own before it (PostgreSQL's statement-level
     // undo costs a round trip a statement inside a transaction). Any other
-    // statement first opens the transaction (openTransaction), which lasts
+    // statement first opens the transaction (below), which lasts
     // as manual commit's always did, to the next commit or rollback; queries
     // inside it run inside it. Only for a back end whose every statement
     // sees the latest commits, so that a query on its own reads what it
@@ -80,7 +80,8 @@ public:
     // Opens the transaction now, in the mode above, when none is open: the
     // dialect's savepoint lead first (SqlDialect::savepointLead), so that
     // the driver's undo of a failed statement reaches back no further than
-    // that statement. Nothing outside the mode, or when one is open.
+    // that statement (a savepoint of the caller's must not come first).
+    // Nothing outside the mode, or when one is open.
     ZQRC openTransaction();
     // Whether a transaction of the mode above is open; outside the mode,
     // always true (manual commit keeps one open, automatic commit has none
@@ -202,8 +203,13 @@ private:
     ZQSTRING getInfo(SQLUSMALLINT type, const char* method, ZQRC& rc);
     ZQRC setAutocommit(SQLULEN value, const char* method);
     // Before each statement: opens the transaction first for one that is no
-    // plain query, in the mode of beginTransactionsAtFirstWrite.
-    ZQRC beforeStatement(bool plainQuery) { return plainQuery ? ZQRC() : openTransaction(); }
+    // plain query, in the mode of beginTransactionsAtFirstWrite. The write
+    // is then the transaction's first statement, with no lead: when it
+    // fails, the driver's undo of it ends the transaction, which held
+    // nothing else, and the next write opens another.
+    ZQRC beforeStatement(bool plainQuery) { return plainQuery ? ZQRC() : open(false); }
+    // openTransaction, with the lead or without.
+    ZQRC open(bool lead);
 
     SQLHDBC hdbc_ = SQL_NULL_HDBC;
     SQLHSTMT hstmt_ = SQL_NULL_HSTMT;
