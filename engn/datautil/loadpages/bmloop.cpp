@@ -74,15 +74,15 @@ int getMoreData(sqlulBMCB* bm) {
     return sqlulBMGetNextBuffer(bm);
 }
 
-// In extent mode, a page buffer of the data object is joined by the
-// buffers queued right behind it whose pool pages follow its own, up to
-// one gathered write, so that a table space whose extents are small is not
-// written an extent at a time; in an MDC load, whose buffers hold one
-// extent each, so are the buffers whose object pages follow. Only what is queued already is taken (no
+// A page buffer of the data object is joined by the buffers queued right
+// behind it whose pages follow its own (pool pages in extent mode, object
+// pages otherwise), up to one gathered write, so that the object is not
+// written one small buffer at a time: an extent in extent mode or in an MDC
+// load, 128 KB in a plain SMS one. Only what is queued already is taken (no
 // wait); the first message that does not follow is kept for the next read,
 // so every message is handled in the order it came.
 void gatherFollowing(sqlulBMCB* bm, SQLU_TBUF* chain) {
-    if (!(bm->tsRelative || bm->ownQ) || bm->returnAll || bm->hasAhead || !bm->dataObj || bm->dataObj->pageSize == 0)
+    if (bm->returnAll || bm->hasAhead || !bm->dataObj || bm->dataObj->pageSize == 0)
         return;
     // From the queue the chain came from: the own queue's buffers are of its
     // blocks, and what follows in the other one may not overtake them.

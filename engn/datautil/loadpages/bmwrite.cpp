@@ -115,7 +115,7 @@ extern "C" int sqluWriteBufToDB(sqlulBMCB* bm) {
 
 extern "C" int sqluBufFollows(const sqlulBMCB* bm, const SQLU_TBUF* prev, const SQLU_TBUF* next, uint32_t pageSize,
                               uint32_t bytes) {
-    if (!(bm->tsRelative || bm->ownQ) || !bm->dataObj || pageSize == 0 || !prev || !next) return 0;
+    if (!bm->dataObj || pageSize == 0 || !prev || !next) return 0;
     if (next->eyeCatcher != SQLU_TBUF_EYECATCHER || next->bufClass != SQLU_TBUF_CLASS_PAGES) return 0;
     SQLU_OBJ_HEADER_FIELDS a, b;
     sqlulReadObjHeader(prev->ptrBuffer, &a);

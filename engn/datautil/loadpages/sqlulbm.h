@@ -100,8 +100,8 @@ typedef struct sqlulBMCB {
     SQLB_OBJECT_DESC objects[5];     // data, index, LOB allocation, LOB, long field
     uint32_t eduId;
     int32_t left[SQLU_SYNC_COUNT];   // the sets this manipulator has left
-    // Extent-mode page buffers whose pool pages follow one another are
-    // written with one request: the message read past the last of them is
+    // Page buffers whose pages follow one another are written with one
+    // request: the message read past the last of them is
     // kept here and handled before the queue is read again, and `gather`
     // (aligned, SQLU_BM_GATHER_BYTES, made at the first such write) holds
     // their pages side by side.
@@ -114,10 +114,10 @@ typedef struct sqlulBMCB {
 
 // The most bytes of pages one gathered write carries.
 #define SQLU_BM_GATHER_BYTES (1u << 20)
-// Whether `next` (a RIDder page buffer) carries the pool pages that follow
-// those of `prev` in extent mode, or in an MDC load the object pages (both
-// the data object's), so that both fit one write of at most
-// SQLU_BM_GATHER_BYTES with `bytes` already gathered: 1 or 0.
+// Whether `next` (a RIDder page buffer) carries the pages that follow those
+// of `prev` (pool pages in extent mode, else object pages; both the data
+// object's), so that both fit one write of at most SQLU_BM_GATHER_BYTES
+// with `bytes` already gathered: 1 or 0.
 int sqluBufFollows(const sqlulBMCB* bm, const SQLU_TBUF* prev, const SQLU_TBUF* next, uint32_t pageSize,
                    uint32_t bytes);
 

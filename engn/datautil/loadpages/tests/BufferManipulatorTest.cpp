@@ -161,34 +161,48 @@ TEST_F(BufferManipulator, AChainOfPageBuffersIsWrittenAndEveryBufferGoesBackFree
     }
 }
 
-// In extent mode the buffers queued behind one another whose pool pages
-// follow go out as one write: with the second write failing, the first two
-// buffers' pages are all on disk (one request carried them) and the third,
-// whose pages do not follow, is the write that fails, after them.
+// The buffers queued behind one another whose pages follow (pool pages in
+// extent mode, object pages otherwise) go out as one write: with the second
+// write failing, the first two buffers' pages are all on disk (one request
+// carried them) and the third, whose pages do not follow, is the write that
+// fails, after them.
 TEST_F(BufferManipulator, QueuedBuffersWhosePagesFollowAreWrittenAsOne) {
-    bm_.tsRelative = 1;
-    SQLU_TBUF* a = pageBuffer(0, 3, 0x10);
-    SQLU_TBUF* b = pageBuffer(3, 3, 0x13);
-    SQLU_TBUF* c = pageBuffer(10, 2, 0x1a);
-    for (SQLU_TBUF* x : {a, b, c}) ASSERT_EQ(sqlulPutBuff(&blocks_.cacb, x, blocks_.table.bmQ, nullptr), 0);
-    endBehindBuffers();
-    kvtFaultFailWrite(2, KVT_FAULT_WRITE_EIO);
-    EXPECT_LT(sqlulBMMainLoop(&bm_), 0) << "the third buffer's write fails";
-    kvtFaultReset();
-    for (uint32_t n = 0; n < 6; ++n) EXPECT_EQ(bodyOf(n), 0x10 + int(n)) << "page " << n;
-    for (uint32_t n = 10; n < 12; ++n) EXPECT_NE(bodyOf(n), 0x1a + int(n - 10)) << "page " << n;
-    EXPECT_EQ(drain(blocks_.table.freeQ), (std::vector<SQLU_TBUF*>{a, b})) << "the written buffers back free, in order";
+    uint8_t base = 0x10;
+    for (int relative : {1, 0}) {
+        SCOPED_TRACE(relative ? "extent mode" : "object-relative");
+        bm_.tsRelative = relative;
+        SQLU_TBUF* a = pageBuffer(0, 3, base);
+        SQLU_TBUF* b = pageBuffer(3, 3, uint8_t(base + 3));
+        SQLU_TBUF* c = pageBuffer(10, 2, uint8_t(base + 10));
+        for (SQLU_TBUF* x : {a, b, c}) ASSERT_EQ(sqlulPutBuff(&blocks_.cacb, x, blocks_.table.bmQ, nullptr), 0);
+        endBehindBuffers();
+        kvtFaultFailWrite(2, KVT_FAULT_WRITE_EIO);
+        EXPECT_LT(sqlulBMMainLoop(&bm_), 0) << "the third buffer's write fails";
+        kvtFaultReset();
+        for (uint32_t n = 0; n < 6; ++n) EXPECT_EQ(bodyOf(n), base + int(n)) << "page " << n;
+        for (uint32_t n = 10; n < 12; ++n) EXPECT_NE(bodyOf(n), base + int(n)) << "page " << n;
+        EXPECT_EQ(drain(blocks_.table.freeQ), (std::vector<SQLU_TBUF*>{a, b}))
+            << "the written buffers back free, in order";
+        // What the failed run left queued goes, before the next case.
+        (void)drain(blocks_.table.bmQ);
+        bm_.state = SQLU_BM_STATE_RUNNING;
+        bm_.hasAhead = 0;
+        bm_.currentBuf = nullptr;
+        bm_.header = nullptr;
+        sqloinca(&bm_.ca);
+        base = uint8_t(base + 0x20);
+    }
 }
 
-// Outside extent mode, and for buffers whose pages do not follow, each
-// buffer is its own write, and a message behind a gathered run is handled
-// after it: the end of the load ends the loop once every buffer is written.
+// Buffers whose pages do not follow are each their own write, and a
+// message behind a gathered run is handled after it: the end of the load
+// ends the loop once every buffer is written.
 TEST_F(BufferManipulator, BuffersThatDoNotFollowAreWrittenAloneInTheOrderTheyCame) {
     struct Case {
         const char* what;
         int relative;
         uint32_t second;  // the second buffer's first page
-    } cases[] = {{"object-relative, pages that follow", 0, 3}, {"extent mode, a gap", 1, 5}};
+    } cases[] = {{"object-relative, a gap", 0, 5}, {"extent mode, a gap", 1, 5}, {"object-relative, a step back", 0, 1}};
     uint8_t base = 0x20;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
