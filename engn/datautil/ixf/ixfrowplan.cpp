@@ -115,29 +115,47 @@ bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
             plan->absent[plan->absentCount++] = uint16_t(b);
             continue;
         }
-        if (mayBeLong(s)) return false;
+        // A varying length is taken as the value's length unchecked
+        // against INT16_MAX: the row fails when it exceeds the column.
+        if (mayBeLong(s) || (s.kind == StepKind::Varying && s.varyingMax > INT16_MAX)) return false;
         StraightStep& t = plan->straightSteps[plan->straightCount++];
+        t = StraightStep{};
         t.value = &values[b];
         t.record = s.record;
-        t.nullable = s.indicator != nullptr;
         t.homeAt = s.valueAt;
-        t.kind = s.kind;
+        t.valueEnd = s.valueEnd;
         t.type = s.type;
         t.varyingMax = s.kind == StepKind::Varying ? s.varyingMax : 0;
         t.packedBytes = uint8_t(((s.preset & 0xFF) + 2) / 2);
-        t.wideDecimal = s.kind == StepKind::Decimal && t.packedBytes <= 8 &&
-                        s.valueAt + 8 <= wa->dataRecords[s.record].areaLength;
-        t.preset = s.preset;
-        t.sourceLength = s.sourceLength;
-        t.valueAt = s.indicator ? s.valueAt : 0;
-        t.valueEnd = s.valueEnd;
+        const uint16_t presentLength = uint16_t(s.sourceLength ? s.sourceLength : s.preset);
+        t.nullBits = uint64_t(uint16_t(s.preset)) << 16;
+        t.presentDiff = uint64_t(presentLength ^ uint16_t(s.preset)) << 16;
+        StraightOp op = StraightOp::Fixed;
+        switch (s.kind) {
+        case StepKind::Varying: op = StraightOp::Varying; break;
+        case StepKind::Double: op = StraightOp::Double; break;
+        case StepKind::Real: op = StraightOp::Real; break;
+        case StepKind::Decimal: op = StraightOp::Decimal; break;
+        default: break;
+        }
+        t.op = StraightOp(uint8_t(op) + (s.indicator ? 1 : 0));
+    }
+    plan->parts = static_cast<RowPart*>(sqluIxfBlock(wa, sizeof(RowPart) * size_t(std::max(wa->dataRecordCount, 1))));
+    if (!plan->parts) return false;
+    plan->recordWords =
+        static_cast<uint32_t*>(sqluIxfBlock(wa, sizeof(uint32_t) * size_t(std::max(wa->dataRecordCount, 1))));
+    if (!plan->recordWords) return false;
+    for (int32_t r = 0; r < wa->dataRecordCount; ++r) {
+        const uint32_t n = uint32_t(r + 1);
+        plan->recordWords[r] =
+            n > 999 ? 0 : 'D' | uint32_t('0' + n / 100) << 8 | uint32_t('0' + n / 10 % 10) << 16 | uint32_t('0' + n % 10) << 24;
     }
     // A varying value's bytes are read only once the row is found to
     // hold them; its prefix always is.
     for (int32_t i = 0; i < plan->straightCount; ++i) {
         const StraightStep& t = plan->straightSteps[i];
         UiiwaDataRecord& rec = wa->dataRecords[t.record];
-        rec.holdReach = std::max(rec.holdReach, t.wideDecimal ? t.homeAt + 8 : t.valueEnd);
+        rec.holdReach = std::max(rec.holdReach, t.valueEnd);
     }
     return true;
 }
@@ -149,8 +167,13 @@ const IxfRowPlan* buildRowPlan(Uiiwa* wa, sqlz_value* values, int32_t count) {
     if (!plan) return nullptr;
     plan->values = values;
     plan->count = count;
-    // Only a straight form reads records in place.
-    for (int32_t r = 0; r < wa->dataRecordCount; ++r) wa->dataRecords[r].holdReach = 0;
+    // Only a straight form reads records in place; the heads seen so far
+    // were taken for the plan before.
+    for (int32_t r = 0; r < wa->dataRecordCount; ++r) {
+        UiiwaDataRecord& rec = wa->dataRecords[r];
+        rec.holdReach = 0;
+        rec.seen[0].size = rec.seen[1].size = 0;
+    }
     if (rowsArePlain(wa, count)) {
         plan->steps = static_cast<RowStep*>(sqluIxfBlock(wa, sizeof(RowStep) * size_t(std::max(count, 1))));
         plan->usable = plan->steps != nullptr;

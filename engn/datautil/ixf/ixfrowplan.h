@@ -32,24 +32,39 @@ struct RowStep {
     const uint8_t* prefix;     // a varying value's length prefix in its data area
 };
 
+// What the straight form does with one value: its kind, and whether a
+// null indicator precedes it.
+enum class StraightOp : uint8_t {
+    Fixed, NullableFixed, Varying, NullableVarying, Double, NullableDouble, Real, NullableReal,
+    Decimal, NullableDecimal
+};
+
 // One value of the straight form, with everything a row needs of it at
-// hand. Its places are counted from the start of its record's data part,
-// which lies in the record's area or, read in place, in the transfer
-// buffer.
+// hand and the options that are the same for every row folded in. Its
+// places are counted from the start of its record's data part, which lies
+// in the record's area or, read in place, in the transfer buffer.
 struct StraightStep {
     sqlz_value* value;
-    uint16_t record;           // its data record (from 0)
-    bool nullable;             // a null indicator precedes the value
-    uint32_t homeAt;           // where the value (a varying value's prefix) begins
-    uint32_t valueAt;          // where a nullable value begins behind its indicator, else 0
+    uint64_t nullBits;         // a null value's length as its descriptor's first word holds it
+    uint64_t presentDiff;      // what makes those a present fixed value's (its source length, else the preset)
+    uint32_t homeAt;           // where the value (a varying value's prefix) begins, behind its indicator
     uint32_t valueEnd;         // where a fixed value ends, or a varying value's prefix
-    StepKind kind;
-    uint16_t type;             // the value's type the step was made for
+    uint16_t record;           // its data record (from 0)
+    StraightOp op;
     uint8_t packedBytes;       // a decimal value's bytes
-    bool wideDecimal;          // at most 8 of them, and 8 bytes from its start lie in its record's reach
+    uint16_t type;             // the value's type the step was made for
     uint16_t varyingMax;       // a varying value's most characters, else 0
-    int16_t preset;
-    int16_t sourceLength;
+};
+
+}  // namespace ixf
+
+namespace ixf {
+
+// Where a row's data part of a record lies (its area, or the transfer
+// buffer when read in place), and the bytes of it the record delivered.
+struct RowPart {
+    uint8_t* start;
+    uint32_t delivered;
 };
 
 }  // namespace ixf
@@ -67,8 +82,13 @@ struct IxfRowPlan {
     // length only).
     int32_t straightCount;
     ixf::StraightStep* straightSteps;
+    // Per data record, the current row's part of it.
+    ixf::RowPart* parts;
     int32_t absentCount;
     uint16_t* absent;
+    // Per data record of a straight form: its type and number bytes ("D"
+    // and three digits) as one little-endian word, 0 past record 999.
+    uint32_t* recordWords;
 };
 
 namespace ixf {

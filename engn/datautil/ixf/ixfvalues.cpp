@@ -7,11 +7,14 @@
 #include "ixfvalues.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 
 #include "ixfpipe.h"
+#include "ixfdigits.h"
 #include "ixfrowplan.h"
 #include "kvtnumbers.h"
 #include "sqldlob.h"
@@ -574,9 +577,6 @@ int quickRow(Row& row, const IxfRowPlan& plan) {
 
 // All ones when `present` is 1, else 0.
 inline uint32_t maskOf(uint32_t present) { return 0u - present; }
-inline int16_t choose(uint32_t present, int16_t yes, int16_t no) {
-    return int16_t((uint32_t(uint16_t(yes)) & maskOf(present)) | (uint32_t(uint16_t(no)) & ~maskOf(present)));
-}
 
 // packedSign of a value of `bytes` bytes that may be null, without a
 // branch on its bytes: the sign made 0xC or 0xD, a minus zero 0xC, a null
@@ -593,104 +593,307 @@ inline void straightPackedSign(uint8_t* p, uint32_t bytes, uint32_t present) {
     if (result != last) p[bytes - 1] = result;
 }
 
-// straightPackedSign of a value of at most 8 bytes whose place has 8
-// bytes to read: its bytes read as one word, the last byte written only
-// when it changes.
-inline void widePackedSign(uint8_t* p, uint32_t bytes, uint32_t present) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    const uint32_t lastAt = 8 * (bytes - 1);
-    w &= bytes >= 8 ? ~0ull : (1ull << (8 * bytes)) - 1;
-    const uint8_t last = uint8_t(w >> lastAt);
-    const uint8_t sign = last & 0x0F;
-    // Every digit zero: the word without its sign nibble.
-    const uint32_t rest = uint32_t((w & ~(0x0Full << lastAt)) == 0);
-    const uint32_t minusZero = uint32_t((sign == 0x0B) | (sign == 0x0D)) & rest;
-    const uint8_t made = uint8_t(((last & 0xF0) | kPackedSign[sign]) ^ minusZero);
-    const uint8_t result = uint8_t(last ^ ((made ^ last) & maskOf(present)));
-    if (result != last) p[bytes - 1] = result;
+// What a value of the straight form leaves of its descriptor's first
+// word (type, length, flags, code page): all but the length and the null
+// flag.
+constexpr uint64_t kHeadKept = ~((uint64_t(0xFFFF) << 16) | (uint64_t(SQLZ_VALUE_NULL) << 32));
+// Per last byte of a packed value, 1 when packedSign may change it: its
+// sign nibble is one it rewrites (0xA, 0xB, 0xE, 0xF; 0xC and 0xD stay,
+// digits are left for the conversion to refuse), or 0xD behind a zero
+// digit, which a minus zero has.
+constexpr auto kSignLook = [] {
+    std::array<uint8_t, 256> look{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        const uint32_t sign = b & 0x0F;
+        look[b] = uint8_t(sign == 0xA || sign == 0xB || sign == 0xE || sign == 0xF || b == 0x0D);
+    }
+    return look;
+}();
+
+// One value of the straight form, its kind and indicator known at compile
+// time; with `full` its record delivered all the plan reads of it, so
+// only a varying value's bytes need a check. `bad` is made non-zero when
+// its type is not the one planned, it lies outside what its record
+// delivered or a varying length exceeds its column. Nothing branches on
+// the value or its indicator: each result is chosen by masks, and a
+// value's bytes are written only where they change and only when its type
+// is the planned one. The descriptor's first word is read and written
+// whole.
+template <StraightOp Op, bool Full, bool One>
+inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t& bad) {
+    constexpr bool nullable = (uint8_t(Op) & 1) != 0;
+    constexpr StraightOp kind = StraightOp(uint8_t(Op) & ~1u);
+    sqlz_value& v = *t.value;
+    const RowPart& part = parts[One ? 0 : t.record];
+    uint8_t* const at = part.start + t.homeAt;
+    uint64_t isNull = 0;
+    if constexpr (nullable) {
+        uint16_t indicator;
+        std::memcpy(&indicator, at - 2, sizeof indicator);
+        isNull = uint64_t(indicator == 0xFFFF);
+    }
+    const uint64_t present = isNull - 1;
+    uint64_t head;
+    std::memcpy(&head, &v, sizeof head);
+    // The low 16 bits of `bad` gather the values' types against the
+    // planned ones and every other check; they are tested once, for the
+    // row.
+    bad |= head ^ t.type;
+    const bool change = !isNull && uint16_t(head) == t.type;
+    uint64_t lengthBits = t.nullBits ^ (t.presentDiff & present);
+    uint8_t* data = at;
+    if constexpr (kind == StraightOp::Varying) {
+        uint16_t n;
+        std::memcpy(&n, at, sizeof n);
+        bad |= (uint64_t(n > t.varyingMax) | uint64_t(t.valueEnd + n > part.delivered)) & present;
+        if constexpr (!Full) bad |= uint64_t(t.homeAt > part.delivered);
+        lengthBits = t.nullBits ^ (((uint64_t(n) << 16) ^ t.nullBits) & present);
+        data = at + (2 & present);
+    } else {
+        if constexpr (!Full) {
+            // The value's end, or a null value's indicator.
+            const uint32_t need = nullable ? t.homeAt ^ ((t.valueEnd ^ t.homeAt) & uint32_t(present)) : t.valueEnd;
+            bad |= uint64_t(need > part.delivered);
+        }
+        // The bytes are looked at further only where they may change,
+        // which is seldom: a minus zero, a sign to rewrite.
+        if constexpr (kind == StraightOp::Double) {
+            uint64_t bits;
+            std::memcpy(&bits, at, sizeof bits);
+            // Either zero (only the sign bit may be set) of a present value.
+            if ((bits << 1) == 0) [[unlikely]] {
+                if (bits != 0 && change) std::memset(at, 0, sizeof bits);
+            }
+        } else if constexpr (kind == StraightOp::Real) {
+            uint32_t bits;
+            std::memcpy(&bits, at, sizeof bits);
+            if (uint32_t(bits << 1) == 0) [[unlikely]] {
+                if (bits != 0 && change) std::memset(at, 0, sizeof bits);
+            }
+        } else if constexpr (kind == StraightOp::Decimal) {
+            // Only a sign that is rewritten, or a minus sign behind a zero
+            // digit (perhaps a minus zero), may change a byte.
+            if (kSignLook[at[t.packedBytes - 1]]) [[unlikely]] {
+                if (change) straightPackedSign(at, t.packedBytes, 1);
+            }
+        }
+    }
+    head = (head & kHeadKept) | lengthBits | uint64_t(isNull * SQLZ_VALUE_NULL) << 32;
+    std::memcpy(&v, &head, sizeof head);
+    v.data = data;
 }
 
+// The straight steps of one row, each by its op (`Full`: every record
+// delivered all the plan reads of it); true when every value fits.
+template <bool Full, bool One>
+[[gnu::always_inline]] inline bool straightSteps(const IxfRowPlan& plan) {
+    // A row of one record keeps its part at hand.
+    const RowPart one = plan.parts[0];
+    const RowPart* const parts = One ? &one : plan.parts;
+    uint64_t bad = 0;
+    const StraightStep* const steps = plan.straightSteps;
+    for (const StraightStep *t = steps, *end = steps + plan.straightCount; t != end; ++t) {
+        switch (t->op) {
+#define IXF_STRAIGHT_OP(kind) \
+    case StraightOp::kind: straightValue<StraightOp::kind, Full, One>(*t, parts, bad); break;
+            IXF_STRAIGHT_OP(Fixed)
+            IXF_STRAIGHT_OP(NullableFixed)
+            IXF_STRAIGHT_OP(Varying)
+            IXF_STRAIGHT_OP(NullableVarying)
+            IXF_STRAIGHT_OP(Double)
+            IXF_STRAIGHT_OP(NullableDouble)
+            IXF_STRAIGHT_OP(Real)
+            IXF_STRAIGHT_OP(NullableReal)
+            IXF_STRAIGHT_OP(Decimal)
+            IXF_STRAIGHT_OP(NullableDecimal)
+#undef IXF_STRAIGHT_OP
+        default: __builtin_unreachable();
+        }
+    }
+    return uint16_t(bad) == 0;
+}
+
+}  // namespace
+
 // quickRowFits and quickRow at once, for a plan whose values cannot be
-// over-long (so no row is rejected). Each value is placed from its
-// record's data part, in its area or read in place in the transfer
-// buffer. Nulls fall at random, so nothing here branches on a value or its
-// indicator: each result is chosen by masks, and a value's bytes are
-// written only where they change. False when a type is not the one
-// planned, a value lies outside what its record delivered or a varying
-// length exceeds its column: the parts read in place are then copied into
-// their areas and the values put back at their homes there, for the
-// general path. The float zeros and packed signs made of values of the
-// planned types stay made: the general path makes the same bytes of them.
-bool straightRow(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values) {
-    static const uint8_t kNotNull[2] = {0, 0};
+// over-long (so no row is rejected): the steps op by op (see
+// straightValue). Each value is placed from its record's data part, in its
+// area or read in place in the transfer buffer. False when a value does
+// not fit: the parts read in place are then copied into their areas and
+// the values put back at their homes there, for the general path. The
+// float zeros and packed signs made of values of the planned types stay
+// made: the general path makes the same bytes of them.
+namespace {
+
+// The absent columns of a row: their preset lengths; false when a type
+// is not the planned one.
+inline bool absentValues(const IxfRowPlan& plan, sqlz_value* values) {
     bool ok = true;
     for (int32_t i = 0; i < plan.absentCount; ++i) {
         const uint16_t b = plan.absent[i];
         ok &= values[b].type == plan.steps[b].type;
         values[b].length = plan.steps[b].preset;
     }
-    const UiiwaDataRecord* const records = wa->dataRecords;
-    const StraightStep* const first = plan.straightSteps;
-    const StraightStep* const end = first + plan.straightCount;
-    for (const StraightStep* t = first; t != end; ++t) {
-        sqlz_value& v = *t->value;
-        const UiiwaDataRecord& rec = records[t->record];
-        uint8_t* const at = (rec.held ? rec.held : rec.area) + t->homeAt;
-        const uint8_t* const nullAt = t->nullable ? at - 2 : kNotNull;
-        const uint32_t isNull = uint32_t(get16(nullAt) == 0xFFFF), p = isNull ^ 1;
-        const uint32_t delivered = rec.delivered;
-        // A value's bytes are changed only when its type is the planned one.
-        const uint32_t planned = uint32_t(v.type == t->type), change = p & planned;
-        ok &= bool(planned) & (t->valueAt <= delivered);
-        v.flags = uint16_t((v.flags & ~SQLZ_VALUE_NULL) | (isNull * SQLZ_VALUE_NULL));
-        int16_t length = t->preset;
-        v.data = at;
-        switch (t->kind) {
-        case StepKind::Varying: {
-            const uint32_t n = get16(at);
-            ok &= ((n <= t->varyingMax) & (t->valueEnd + n <= delivered)) | bool(isNull);
-            length = choose(p, int16_t(std::min<uint32_t>(n, INT16_MAX)), length);
-            v.data = at + 2 * p;
-            break;
-        }
-        case StepKind::Double: {
-            ok &= (t->valueEnd <= delivered) | bool(isNull);
-            uint64_t bits;
-            std::memcpy(&bits, at, sizeof bits);
-            const uint64_t kept = bits;
-            // Either zero (only the sign bit may be set) of a present value.
-            bits &= (uint64_t((bits << 1) == 0) & change) - 1;
-            if (bits != kept) std::memcpy(at, &bits, sizeof bits);
-            break;
-        }
-        case StepKind::Real: {
-            ok &= (t->valueEnd <= delivered) | bool(isNull);
-            uint32_t bits;
-            std::memcpy(&bits, at, sizeof bits);
-            const uint32_t kept = bits;
-            bits &= (uint32_t((bits << 1) == 0) & change) - 1;
-            if (bits != kept) std::memcpy(at, &bits, sizeof bits);
-            break;
-        }
-        case StepKind::Decimal:
-            ok &= (t->valueEnd <= delivered) | bool(isNull);
-            if (t->wideDecimal) widePackedSign(at, t->packedBytes, change);
-            else straightPackedSign(at, t->packedBytes, change);
-            break;
-        default:
-            ok &= (t->valueEnd <= delivered) | bool(isNull);
-            break;
-        }
-        v.length = t->sourceLength ? choose(p, t->sourceLength, length) : length;
-    }
-    if (ok) return true;
+    return ok;
+}
+
+// A row the straight form did not serve: the parts read in place copied
+// into their areas and the values put back at their homes there.
+void straightUndo(Uiiwa* wa, const IxfRowPlan& plan) {
     sqluIxfCopyHeld(wa);
-    for (const StraightStep* t = first; t != end; ++t) t->value->data = records[t->record].area + t->homeAt;
-    return false;
+    const StraightStep* const first = plan.straightSteps;
+    for (const StraightStep* t = first; t != first + plan.straightCount; ++t)
+        t->value->data = wa->dataRecords[t->record].area + t->homeAt;
+}
+
+// straightRow with the parts of the row's records in plan.parts, and
+// whether each record delivered all the plan reads of it.
+template <bool One>
+[[gnu::always_inline]] inline bool straightParts(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, bool full) {
+    bool ok = absentValues(plan, values);
+    ok &= full ? straightSteps<true, One>(plan) : straightSteps<false, One>(plan);
+    if (!ok) straightUndo(wa, plan);
+    return ok;
 }
 
 }  // namespace
+
+bool straightRow(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values) {
+    bool full = true;
+    for (int32_t r = 0; r < wa->dataRecordCount; ++r) {
+        const UiiwaDataRecord& rec = wa->dataRecords[r];
+        plan.parts[r] = RowPart{rec.held ? rec.held : rec.area, rec.delivered};
+        full &= rec.delivered >= rec.holdReach;
+    }
+    return wa->dataRecordCount == 1 ? straightParts<true>(wa, plan, values, full)
+                                    : straightParts<false>(wa, plan, values, full);
+}
+
+namespace {
+
+constexpr int32_t kDataMinLength = 9, kDataMaxLength = 32779, kInterrupted = -3005;
+// A record's length field, type byte, and the fixed part of a data record
+// (type, number and 4 bytes) before its data part.
+constexpr size_t kLengthWidth = 6, kType = 6, kDataFixedPart = 8;
+
+// Whether rows may take the plain way: the straight form of a plan made
+// for these values, and no trace (traced runs take the general path).
+inline const IxfRowPlan* plainPlan(const Uiiwa* wa, const sqlz_value* values, int32_t count) {
+    const IxfRowPlan* plan = wa->rowPlan;
+    if (!plan || !plan->straight || plan->values != values || plan->count != count || wa->endOfInput ||
+        (SQLT_TRACE_WORD(SQLU_COMPONENT) & (SQLT_TRACE_ENTRY | SQLT_TRACE_EXIT | SQLT_TRACE_ALL)))
+        return nullptr;
+    return plan;
+}
+
+// The plain way of a row's records: each record that lies whole in the
+// current buffer, with its length in six digits, its type and its number
+// as the plan expects and a length in range, is taken at once as
+// wholeRecordInBuffer takes it. The number of the first record it did not
+// take (past the last when it took them all); the general path reads from
+// there and says what is wrong.
+template <bool One>
+[[gnu::always_inline]] inline int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
+    if (wa->carryLength != 0 || !wa->buffer || !wa->bufferPos) return 1;
+    const uint8_t* const end = bufferStart(wa->buffer) + bufferLength(wa->buffer);
+    const int32_t records = One ? 1 : wa->dataRecordCount;
+    UiiwaDataRecord* const areas = wa->dataRecords;
+    uint8_t* r = wa->bufferPos;
+    int32_t n = 1;
+    bool whole = true;
+    for (; n <= records; ++n) {
+        // The length, the type and the number: the first 10 of the 14
+        // bytes of a data record's fixed part.
+        if (r > end || size_t(end - r) < kLengthWidth + kDataFixedPart) break;
+        const size_t left = size_t(end - r);
+        UiiwaDataRecord& area = areas[n - 1];
+        uint32_t word;
+        std::memcpy(&word, r + kType, sizeof word);
+        const uint64_t head = load64(r);
+        // A head seen before gives its size and what becomes of the
+        // record at once.
+        const bool second = head == area.seen[1].head;
+        UiiwaSeenHead seen = second ? area.seen[1] : area.seen[0];
+        if (!(second | (head == seen.head)) || size_t(seen.size) - 1 >= left) {
+            const int32_t length = digitsIn(head, kLengthWidth);
+            if (length < kDataMinLength || length > kDataMaxLength || size_t(length) + kLengthWidth > left) break;
+            const uint32_t data = uint32_t(length) - kDataFixedPart;
+            seen.head = head;
+            seen.size = uint32_t(length) + kLengthWidth;
+            seen.delivered = area.area ? std::min(data, area.areaLength) : 0;
+            seen.inPlace = seen.delivered && area.holdReach && data >= area.holdReach;
+            const uint32_t e = area.seenNext & 1;
+            area.seen[e] = seen;
+            area.seenNext = e ^ 1;
+        }
+        if (word != plan.recordWords[n - 1]) break;
+        uint8_t* part = r + kLengthWidth + kDataFixedPart;
+        if (seen.delivered && !seen.inPlace) std::memcpy(area.area, part, seen.delivered);
+        area.held = seen.inPlace ? part : nullptr;
+        area.delivered = seen.delivered;
+        plan.parts[n - 1] = RowPart{seen.inPlace ? part : area.area, seen.delivered};
+        whole &= seen.delivered >= area.holdReach;
+        r += seen.size;
+        wa->bufferPos = r;
+    }
+    if (n > 1) ++wa->rowsRead;
+    *full = whole;
+    return n;
+}
+
+// The plain way for rows of one data record or of several. A row whose
+// records delivered all the plan reads of them (the common row) goes
+// from one value's step straight on to the next one's by a table of the
+// ops' handlers.
+template <bool One>
+[[gnu::noinline]] int plainRowOf(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, int32_t count) {
+    bool full = false;
+    const int32_t first = plainRecords<One>(wa, plan, &full);
+    if (first <= wa->dataRecordCount) return generalRow(wa, 0, values, count, first);
+    if (interrupted(wa)) return kInterrupted;
+    if (!full) return straightParts<One>(wa, plan, values, false) ? 0 : generalRow(wa, 0, values, count, first);
+    const bool absentOk = absentValues(plan, values);
+    const RowPart one = plan.parts[0];
+    const RowPart* const parts = One ? &one : plan.parts;
+    uint64_t bad = 0;
+    const StraightStep* t = plan.straightSteps;
+    const StraightStep* const end = t + plan.straightCount;
+    static constexpr void* kHandlers[] = {&&fixed,          &&nullableFixed, &&varying,      &&nullableVarying,
+                                          &&doubles,        &&nullableDouble, &&real,        &&nullableReal,
+                                          &&decimal,        &&nullableDecimal};
+    static_assert(std::size(kHandlers) == size_t(StraightOp::NullableDecimal) + 1);
+    if (t == end) goto done;
+    goto* kHandlers[uint8_t(t->op)];
+#define IXF_STRAIGHT_OP(label, kind)                      \
+    label:                                                \
+    straightValue<StraightOp::kind, true, One>(*t, parts, bad); \
+    if (++t == end) goto done;                            \
+    goto* kHandlers[uint8_t(t->op)];
+    IXF_STRAIGHT_OP(fixed, Fixed)
+    IXF_STRAIGHT_OP(nullableFixed, NullableFixed)
+    IXF_STRAIGHT_OP(varying, Varying)
+    IXF_STRAIGHT_OP(nullableVarying, NullableVarying)
+    IXF_STRAIGHT_OP(doubles, Double)
+    IXF_STRAIGHT_OP(nullableDouble, NullableDouble)
+    IXF_STRAIGHT_OP(real, Real)
+    IXF_STRAIGHT_OP(nullableReal, NullableReal)
+    IXF_STRAIGHT_OP(decimal, Decimal)
+    IXF_STRAIGHT_OP(nullableDecimal, NullableDecimal)
+#undef IXF_STRAIGHT_OP
+done:
+    if (absentOk && uint16_t(bad) == 0) return 0;
+    straightUndo(wa, plan);
+    return generalRow(wa, 0, values, count, first);
+}
+
+}  // namespace
+
+int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count) {
+    const IxfRowPlan* plan = plainPlan(wa, values, count);
+    if (!plan) return generalRow(wa, 0, values, count, 1);
+    return wa->dataRecordCount == 1 ? plainRowOf<true>(wa, *plan, values, count)
+                                    : plainRowOf<false>(wa, *plan, values, count);
+}
 
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {
     const IxfRowPlan* plan = rowPlan(wa, values, count);

@@ -137,7 +137,12 @@ extern "C" int sqluiirpColumns(Uiiwa* wa, int32_t status, int32_t areaSets, SQLO
     }
     std::vector<uint8_t*> areas;
     const bool ok = placeInBlocks(wa, pool, sizes, areas);
-    for (size_t r = 0; r < sizes.size(); ++r) wa->dataRecords[r].area = areas[r];
+    for (size_t r = 0; r < sizes.size(); ++r) {
+        UiiwaDataRecord& record = wa->dataRecords[r];
+        record.area = areas[r];
+        // What a seen head delivered belongs to the areas before.
+        record.seen[0].size = record.seen[1].size = 0;
+    }
     if (ok) return report.finish(status);
     report.say(SQLU_SQLCODE_NO_MEMORY);
     return report.finish(SQLU_SQLCODE_NO_MEMORY);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ixfdigits.h"
 #include "ixfpipe.h"
 #include "ixfreport.h"
 #include "ixfvalues.h"
@@ -23,31 +24,6 @@ constexpr int32_t kNotD = -3089, kLengthNotDigits = -3090, kLengthRange = -3091,
 constexpr int32_t kDataMinLength = 9, kDataMaxLength = 32779;
 constexpr size_t kNumberAt = 7, kNumberWidth = 3;
 constexpr int32_t kFamilyFileWithoutS = 3181, kRowsRead = 3110;
-
-// Eight bytes from `p`, the first lowest.
-inline uint64_t load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// The value of the decimal digits in the low `width` bytes of `w` (the
-// first digit lowest, width 1 to 8), or -1 when one of them is no digit.
-// All digits are tested and summed at once.
-inline int32_t digitsIn(uint64_t w, size_t width) {
-    const uint64_t keep = width >= 8 ? ~0ull : (1ull << (8 * width)) - 1;
-    const uint64_t threes = 0x3030303030303030ull & keep, highs = 0xF0F0F0F0F0F0F0F0ull & keep;
-    w &= keep;
-    // Every high nibble 3, and no low nibble above 9: with all high nibbles
-    // 3, adding 6 to each byte carries into the next nibble only past 9.
-    if ((w & highs) != threes || ((w + (0x0606060606060606ull & keep)) & highs) != threes) return -1;
-    // Left-aligned digits, then pairs, fours and eights added up in place.
-    uint64_t d = (w - threes) << (8 * (8 - width));
-    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
-    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
-    d = (d * 10000 + (d >> 32)) & 0x00000000FFFFFFFFull;
-    return int32_t(d);
-}
 
 // The common case of readRecord: record `n` lies whole in the current
 // buffer with a plain length and number and passes every check; its data
@@ -124,11 +100,12 @@ int readRecord(Uiiwa* wa, Reporter& report, int32_t n, bool skip, uint8_t** reco
 
 }  // namespace
 
-extern "C" int sqluiirr(Uiiwa* wa, int32_t skip, sqlz_value* values, int32_t count) {
+// The general way of a row: each record by readRecord, then prepareRow.
+int ixf::generalRow(Uiiwa* wa, int32_t skip, sqlz_value* values, int32_t count, int32_t first) {
     Reporter report(wa, kRoutine, kTraceRows);
     int result = 0;
-    bool complete = false;
-    for (int32_t n = 1; n <= wa->dataRecordCount && !wa->endOfInput; ++n) {
+    bool complete = first > wa->dataRecordCount;
+    for (int32_t n = first; n <= wa->dataRecordCount && !wa->endOfInput; ++n) {
         uint8_t* record = nullptr;
         const int rc = readRecord(wa, report, n, skip != 0, &record);
         if (rc == SQLU_IXF_END_OF_DATA) {
@@ -149,6 +126,11 @@ extern "C" int sqluiirr(Uiiwa* wa, int32_t skip, sqlz_value* values, int32_t cou
     }
     if (result != 0 || skip || !complete) return report.finish(result);
     return report.finish(prepareRow(wa, report, values, count));
+}
+
+extern "C" int sqluiirr(Uiiwa* wa, int32_t skip, sqlz_value* values, int32_t count) {
+    // The plain way first: records whole in the buffer, then the straight form.
+    return skip ? generalRow(wa, skip, values, count, 1) : plainRow(wa, values, count);
 }
 
 extern "C" int sqluiire(Uiiwa* wa) {

@@ -38,6 +38,18 @@ typedef struct IxfColumn {
     char* workArea;                     // SQLU_IXF_COLUMN_WORK_AREA bytes
 } IxfColumn;
 
+// A data record head the plain way of a row found sound: its first 8
+// bytes (the length, the type and a digit of the number), its size (0:
+// none), and what became of it: the bytes of its area it delivered, and
+// whether it was read in place. A record opening with the same bytes is
+// not parsed again. Kept while the areas and the row plan stay.
+typedef struct UiiwaSeenHead {
+    uint64_t head;
+    uint32_t size;
+    uint32_t delivered;
+    uint32_t inPlace;
+} UiiwaSeenHead;
+
 // One data record of a row: the column that ends it, its area.
 typedef struct UiiwaDataRecord {
     uint16_t lastColumn;                // 0-based column index
@@ -52,6 +64,11 @@ typedef struct UiiwaDataRecord {
     // The bytes a data part needs to be read in place: all that the row
     // plan's straight form reads of this record (0: always copied).
     uint32_t holdReach;
+    // The last two records of this number that the plain way of a row
+    // found sound, by their first 8 bytes, and the entry the next new one
+    // replaces (see UiiwaSeenHead).
+    struct UiiwaSeenHead seen[2];
+    uint32_t seenNext;
 } UiiwaDataRecord;
 
 // A conversion of a copied value: copy, IXF column and target column.

@@ -43,10 +43,24 @@ int writeOut(SQLU_MDC_STAGE* s, SQLU_MDC_CACHE* cache, SQLU_TBUF* victim) {
     return putOut(s, victim);
 }
 
+// The current page's free bytes and bit into the extent's first page (a
+// resumed extent holds it no more: mdcPageCount is its first page held).
+// The first page is read only when the extent is evicted (its copy) or
+// written (sqluMDCFinishExtent notes it there), and a page behind the
+// current one was noted when the extent went on from it: so the note is
+// made then, not on every row, which would touch the first page of
+// another of a thousand extents each time.
+void noteCurrent(const SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
+    if (buf->mdcPageCount == 0)
+        sqluMDCNotePage(pageOf(buf, s->pageSize, 0), uint32_t(buf->mdcFirstIndex), s->pageSize, s->extentSize,
+                        uint32_t(buf->mdcLastIndex), static_cast<const uint8_t*>(buf->mdcLastPage));
+}
+
 // The victim's first and current pages into `dest` (two pages), then the
 // victim written out and the pair registered for its cell.
 int evictInto(SQLU_MDC_STAGE* s, SQLU_MDC_CACHE* cache, SQLU_TBUF* victim, uint8_t* dest) {
     const uint32_t ps = s->pageSize;
+    noteCurrent(s, victim);
     std::memcpy(dest, pageOf(victim, ps, 0), ps);
     std::memcpy(dest + ps, victim->mdcLastPage, ps);
     const int32_t current = victim->mdcLastIndex;
@@ -83,6 +97,7 @@ int newPageBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF** out) {
 // buffer taking the pair, and a second victim evicted into it.
 int evictToNewPageBuffer(SQLU_MDC_STAGE* s, SQLU_MDC_CACHE* cache, SQLU_TBUF* victim) {
     const uint32_t ps = s->pageSize;
+    noteCurrent(s, victim);
     std::memcpy(cache->scratch, pageOf(victim, ps, 0), ps);
     std::memcpy(cache->scratch + ps, victim->mdcLastPage, ps);
     const int32_t current = victim->mdcLastIndex;
@@ -172,9 +187,27 @@ extern "C" void sqluMDCFreeCacheEntry(SQLU_MDC_CACHE* cache) {
 
 extern "C" SQLU_TBUF* sqluMDCPickVictim(const SQLU_MDC_CACHE* cache) {
     SQLU_TBUF* best = nullptr;
-    for (SQLU_TBUF* b = cache->extentHead; b; b = b->ptrNext)
-        if (!best || b->mdcLastIndex > best->mdcLastIndex) best = b;
+    for (SQLU_TBUF* b = cache->extentHead; b; b = b->ptrNext) {
+        if (b->mdcUse == SQLU_TBUF_MDC_TAKEN) continue;
+        if (!best || b->mdcLastIndex > best->mdcLastIndex ||
+            (b->mdcLastIndex == best->mdcLastIndex && b->mdcUse < best->mdcUse))
+            best = b;
+    }
     return best;
+}
+
+extern "C" int sqluMDCCacheTake(SQLU_MDC_CACHE* cache, SQLU_TBUF* buf) {
+    if (!buf || buf->mdcList != &cache->extentHead || buf->mdcUse == SQLU_TBUF_MDC_TAKEN) return -1;
+    buf->mdcUse = SQLU_TBUF_MDC_TAKEN;
+    --cache->extentCount;
+    return 0;
+}
+
+extern "C" void sqluMDCCacheLetGo(SQLU_MDC_CACHE* cache, SQLU_TBUF* buf) {
+    if (!cache || !buf || buf->mdcList != &cache->extentHead || buf->mdcUse != SQLU_TBUF_MDC_TAKEN) return;
+    int32_t counted = 1;  // a taken extent is counted out already
+    (void)sqluMDCListRemove(&cache->extentHead, buf, &counted);
+    buf->mdcUse = 0;
 }
 
 extern "C" void sqluMDCListAppend(SQLU_TBUF** head, int32_t* count, SQLU_TBUF* buf) {
@@ -245,11 +278,10 @@ extern "C" int sqluMDCAssignWriter(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
 }
 
 extern "C" int sqluMDCCacheInsert(SQLU_MDC_STAGE* s, SQLU_TBUF* buf, SQLU_MDC_CACHE* cache) {
-    // 1. The current page's free bytes and bit into the extent's first page
-    // (a resumed extent holds it no more: mdcPageCount is its first page held).
-    if (buf->mdcPageCount == 0)
-        sqluMDCNotePage(pageOf(buf, s->pageSize, 0), uint32_t(buf->mdcFirstIndex), s->pageSize, s->extentSize,
-                        uint32_t(buf->mdcLastIndex), static_cast<const uint8_t*>(buf->mdcLastPage));
+    // 1. The current page's note into the extent's first page: made where
+    // the first page is next read (see noteCurrent), or now for the page
+    // that is the first page.
+    if (buf->mdcLastIndex == 0) noteCurrent(s, buf);
     // 2. Room in the cache?
     const int32_t n = cache->extentCount + cache->pageCount;
     if (n > cache->maximum)
@@ -278,8 +310,15 @@ extern "C" int sqluMDCCacheInsert(SQLU_MDC_STAGE* s, SQLU_TBUF* buf, SQLU_MDC_CA
         }
         if (rc) return rc;
     }
-    // 6. The cell's extent joins the cache.
-    sqluMDCListAppend(&cache->extentHead, &cache->extentCount, buf);
+    // 6. The cell's extent joins the cache, as its newest: a taken one
+    // where it is in the list (its clock tells its age), another at the tail.
+    if (buf->mdcList == &cache->extentHead) {
+        if (buf->mdcUse != SQLU_TBUF_MDC_TAKEN) return report("The extent is in the partial-extent cache already", 0);
+        ++cache->extentCount;
+    } else {
+        sqluMDCListAppend(&cache->extentHead, &cache->extentCount, buf);
+    }
+    buf->mdcUse = ++cache->clock;
     return s->insertCell ? s->insertCell(s, buf) : 0;
 }
 

@@ -49,10 +49,137 @@ struct Pair {
     bool live = false;
 };
 
-// Key bytes looked up as they are, without a copy.
-struct BytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+uint64_t mix(uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+}
+
+// The cached extents' cells' key bytes by slot, side by side in one array
+// of a fixed stride (widened when a longer key comes): a row's look-up
+// compares them without following a pointer to each.
+class KeyArena {
+public:
+    uint32_t size() const { return uint32_t(lengths_.size()); }
+    void add() {
+        lengths_.push_back(kNone);
+        bytes_.resize(lengths_.size() * stride_);
+    }
+    bool equals(uint32_t slot, const uint8_t* key, size_t n) const {
+        return lengths_[slot] == n && std::memcmp(&bytes_[size_t(slot) * stride_], key, n) == 0;
+    }
+    bool equals(uint32_t slot, uint32_t other) const {
+        return lengths_[other] != kNone && equals(slot, &bytes_[size_t(other) * stride_], lengths_[other]);
+    }
+    void assign(uint32_t slot, const std::vector<uint8_t>& key) {
+        if (key.size() > stride_) widen(key.size());
+        if (!key.empty()) std::memcpy(&bytes_[size_t(slot) * stride_], key.data(), key.size());
+        lengths_[slot] = uint32_t(key.size());
+    }
+    void clear(uint32_t slot) { lengths_[slot] = kNone; }
+    void reset() {
+        bytes_ = {};
+        lengths_ = {};
+    }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    void widen(size_t n) {
+        const size_t stride = std::max((n + 7) & ~size_t(7), stride_ * 2);
+        std::vector<uint8_t> bytes(lengths_.size() * stride);
+        for (size_t i = 0; i < lengths_.size(); ++i)
+            if (lengths_[i] != kNone) std::memcpy(&bytes[i * stride], &bytes_[i * stride_], lengths_[i]);
+        bytes_.swap(bytes);
+        stride_ = stride;
+    }
+    std::vector<uint8_t> bytes_;
+    std::vector<uint32_t> lengths_;
+    size_t stride_ = 32;
+};
+
+// The cached extents' slots by their cells' key bytes: open addressing
+// with linear probing over one array of words, each the low half of the
+// key's hash and the slot + 1 (0 empty). The keys themselves are the
+// caller's, by slot. A key that leaves moves its followers back, so the
+// chains never hold a dead entry. A row's look-up reads one or two
+// neighbouring words and its key's bytes.
+class KeySlots {
+public:
+    // The slot + 1 of the key, or 0.
+    uint32_t find(uint64_t h, const uint8_t* key, size_t n, const KeyArena& keys) const {
+        if (table_.empty()) return 0;
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const uint64_t e = table_[i];
+            if (e == 0) return 0;
+            const uint32_t slot1 = uint32_t(e);
+            if (uint32_t(e >> 32) == uint32_t(h) && keys.equals(slot1 - 1, key, n)) return slot1;
+        }
+    }
+    // The slot + 1 of the first key of the hash, or 0: a hint only.
+    uint32_t hint(uint64_t h) const {
+        if (table_.empty()) return 0;
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const uint64_t e = table_[i];
+            if (e == 0 || uint32_t(e >> 32) == uint32_t(h)) return uint32_t(e);
+        }
+    }
+    // The key's slot + 1, in place of any it had.
+    void set(uint64_t h, uint32_t slot1, const KeyArena& keys) {
+        if ((count_ + 1) * 2 > table_.size()) grow();
+        size_t i = h & mask_;
+        for (;; i = (i + 1) & mask_) {
+            const uint64_t e = table_[i];
+            if (e == 0) break;
+            if (uint32_t(e >> 32) == uint32_t(h) && (uint32_t(e) == slot1 || keys.equals(uint32_t(e) - 1, slot1 - 1))) {
+                table_[i] = entry(h, slot1);
+                return;
+            }
+        }
+        table_[i] = entry(h, slot1);
+        ++count_;
+    }
+    // The slot's entry out, when the key still names it.
+    void erase(uint64_t h, uint32_t slot1) {
+        if (table_.empty()) return;
+        size_t i = h & mask_;
+        for (;; i = (i + 1) & mask_) {
+            if (table_[i] == 0) return;
+            if (table_[i] == entry(h, slot1)) break;
+        }
+        for (size_t j = (i + 1) & mask_; table_[j] != 0; j = (j + 1) & mask_) {
+            const size_t home = size_t(table_[j] >> 32) & mask_;
+            // The entry at j may fill the hole at i when its home is not in (i, j].
+            const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!between) {
+                table_[i] = table_[j];
+                i = j;
+            }
+        }
+        table_[i] = 0;
+        --count_;
+    }
+    void clear() {
+        table_ = {};
+        count_ = 0;
+        mask_ = 0;
+    }
+
+private:
+    static uint64_t entry(uint64_t h, uint32_t slot1) { return uint64_t(uint32_t(h)) << 32 | slot1; }
+    void grow() {
+        std::vector<uint64_t> old;
+        old.swap(table_);
+        table_.assign(std::max<size_t>(64, old.size() * 2), 0);
+        mask_ = table_.size() - 1;
+        for (const uint64_t e : old) {
+            if (e == 0) continue;
+            size_t i = size_t(e >> 32) & mask_;
+            while (table_[i] != 0) i = (i + 1) & mask_;
+            table_[i] = e;
+        }
+    }
+    std::vector<uint64_t> table_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
 };
 
 // What the stage keeps beside the cache: the cached extents by slot and
@@ -71,13 +198,38 @@ struct Ridder {
     // The previous row's cell (its dimension values' bytes) and slot + 1:
     // the formatter hands a cell's rows on together, so most rows skip the
     // cell table's look-up.
-    std::vector<uint8_t> prevKey, key;
+    // (Held by pointer and swapped as pointers: a swap of the vectors
+    // themselves reads back wider than it wrote, which waits for every
+    // store before it to reach the cache, the rows' page bytes among them.)
+    std::vector<uint8_t> keyBuffers[3];
+    std::vector<uint8_t>* prevKey = &keyBuffers[0];
+    std::vector<uint8_t>* key = &keyBuffers[1];
+    uint64_t prevHash = 0;
+    uint64_t keyHash = 0;  // of `key`
     uint32_t prevSlot = 0;
+    uint32_t rowSlot = 0;  // the slot + 1 of the extent the row went to
+    // The next record's cell, found while the current one is placed: its
+    // key bytes and their hash (then `key` and `keyHash` when it comes).
+    const SQLU_RECLIST_REC* ahead = nullptr;
+    std::vector<uint8_t>* aheadKey = &keyBuffers[2];
+    uint64_t aheadHash = 0;
+    // Where each slot's extent takes its next row (its descriptor, the
+    // current page's head, the next slot's and record's bytes, the first
+    // page's head and control records), for the look-ahead to fetch from
+    // memory early. Only ever read as hints: a stale one costs a fetch.
+    struct Lines {
+        const uint8_t* at[6];
+    };
+    std::vector<Lines> slotLines;
+    // The block each slot's extent last placed a row in, once it is in
+    // `placedFrom` (UINT32_MAX none): most rows skip the map.
+    std::vector<uint32_t> slotBlock;
     // The cached extents' slots + 1 by their cells' key bytes: a row of a
     // cell whose extent is cached finds it without the cell table (a miss
     // asks the table, which also tells cells equal under the collation).
-    std::vector<std::string> slotKeys;
-    std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>> slotByKey;
+    KeyArena slotKeys;
+    std::vector<uint64_t> slotHashes;
+    KeySlots slotByKey;
     // The extent the cache wrote out last (its pair is registered next).
     bool inInsert = false;
     std::vector<uint8_t> evictedKey;
@@ -88,6 +240,9 @@ struct Ridder {
     // one. A block of an earlier load holds its rows below that page only.
     std::unordered_map<uint32_t, uint32_t> placedFrom;
     bool blockKeysDue = true;
+    // The table has an index besides its block indexes: every row gives it
+    // a key. Without one, only a block's first row gives keys.
+    bool rowKeys = true;
     // The data is placed: only `placedFrom` is kept, for the rows read back
     // from the table while the page state lives.
     bool ended = false;
@@ -212,6 +367,7 @@ int getBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF** out) {
 // An extent leaves the stage: its cell no longer has it cached.
 int putBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
     Ridder* r = ridderOf(s);
+    if (s->load && s->load->cache) sqluMDCCacheLetGo(s->load->cache, buf);
     sqluMDCUpdateHighWater(s, buf);
     if (auto it = r->slotOf.find(buf); it != r->slotOf.end()) {
         const uint32_t slot = it->second;
@@ -223,9 +379,8 @@ int putBuffer(SQLU_MDC_STAGE* s, SQLU_TBUF* buf) {
         }
         r->slots[slot] = nullptr;
         r->keys[slot].clear();
-        if (auto k = r->slotByKey.find(r->slotKeys[slot]); k != r->slotByKey.end() && k->second == slot + 1)
-            r->slotByKey.erase(k);
-        r->slotKeys[slot].clear();
+        r->slotByKey.erase(r->slotHashes[slot], slot + 1);
+        r->slotKeys.clear(slot);
         r->freeSlots.push_back(slot);
     }
     // The block's manipulator: one writes all of a block's buffers, in order.
@@ -340,6 +495,9 @@ int create(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     s.releasePair = releasePair;
     s.context = r;
     ps->mdc = &s;
+    r->rowKeys = false;
+    for (uint32_t i = 0; i < c->tableTCB->indexCount && !r->rowKeys; ++i)
+        r->rowKeys = !(c->tableTCB->indexDefs[i].flags & SQLD_IDEF_BLOCK);
     const SQLU_MDC_DIMS dims{c->tableTCB->dimensionCount, c->tableTCB->dimensionColumns};
     int rc = sqluMDCCreateLoadCB(nullptr, &s.load);
     if (rc == 0) rc = sqldbInitWork(s.agent, s.table, &s.load->ridderInfo->mapWork);
@@ -387,13 +545,20 @@ int cacheUnderSlot(Ridder* r, SQLU_TBUF* buf, const uint8_t* row, uint32_t lengt
         slot = uint32_t(r->slots.size());
         r->slots.push_back(nullptr);
         r->keys.emplace_back();
-        r->slotKeys.emplace_back();
+        r->slotKeys.add();
+        r->slotHashes.emplace_back();
+        r->slotLines.emplace_back();
+        r->slotBlock.emplace_back();
     }
     r->slots[slot] = buf;
     r->keys[slot].assign(row, row + length);
-    r->slotKeys[slot].assign(r->key.begin(), r->key.end());
-    r->slotByKey[r->slotKeys[slot]] = slot + 1;
+    r->slotKeys.assign(slot, *r->key);
+    r->slotHashes[slot] = r->keyHash;
+    r->slotLines[slot] = {};
+    r->slotBlock[slot] = UINT32_MAX;
+    r->slotByKey.set(r->keyHash, slot + 1, r->slotKeys);
     r->slotOf[buf] = slot;
+    r->rowSlot = slot + 1;
     return setSlot(r, r->keys[slot], slot + 1);
 }
 
@@ -465,33 +630,77 @@ int resume(Ridder* r, Pair& p, const uint8_t* row, uint32_t length, SQLU_TBUF** 
 // bytes are the same cell (values equal only under the collation are told
 // apart by the look-up).
 void keyBytes(const sqluCellTableCB* h, std::vector<uint8_t>& out) {
-    out.clear();
+    size_t n = 0;
     for (uint16_t d = 0; d < h->dims.count; ++d) {
         const sqlz_value& v = h->keyValues[d];
-        const uint8_t head[] = {uint8_t(v.type), uint8_t(v.type >> 8), uint8_t(v.length), uint8_t(v.length >> 8),
-                                uint8_t(v.flags), uint8_t(v.flags >> 8), uint8_t(v.data ? 1 : 0)};
-        out.insert(out.end(), head, head + sizeof head);
-        if (v.data && v.length > 0) out.insert(out.end(), static_cast<const uint8_t*>(v.data), static_cast<const uint8_t*>(v.data) + v.length);
+        n += 7 + (v.data && v.length > 0 ? size_t(v.length) : 0);
+    }
+    out.resize(n);
+    uint8_t* at = out.data();
+    for (uint16_t d = 0; d < h->dims.count; ++d) {
+        const sqlz_value& v = h->keyValues[d];
+        at[0] = uint8_t(v.type);
+        at[1] = uint8_t(v.type >> 8);
+        at[2] = uint8_t(v.length);
+        at[3] = uint8_t(v.length >> 8);
+        at[4] = uint8_t(v.flags);
+        at[5] = uint8_t(v.flags >> 8);
+        at[6] = uint8_t(v.data ? 1 : 0);
+        at += 7;
+        if (v.data && v.length > 0) {
+            std::memcpy(at, v.data, size_t(v.length));
+            at += v.length;
+        }
     }
 }
 
-// The cell's cached extent, taken out of the cache, or a new one.
-int extentOf(Ridder* r, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
-    SQLU_MDC_STAGE& s = r->stage;
-    if (int rc = sqluCellTableSetKey(s.cells, row, length)) return rc;
-    keyBytes(s.cells, r->key);
-    uint32_t known = 0;
-    if (r->prevSlot && r->prevSlot <= r->slots.size() && r->slots[r->prevSlot - 1] && r->key == r->prevKey) {
-        known = r->prevSlot;
-    } else {
-        const std::string_view bytes(reinterpret_cast<const char*>(r->key.data()), r->key.size());
-        if (auto k = r->slotByKey.find(bytes); k != r->slotByKey.end()) known = k->second;
+// The hash of the key bytes keyBytes makes of the same values, taken from
+// the values themselves: the bytes just written are not read back.
+uint64_t keyHash(const sqluCellTableCB* h) {
+    uint64_t x = 0x9E3779B97F4A7C15ull ^ h->dims.count;
+    for (uint16_t d = 0; d < h->dims.count; ++d) {
+        const sqlz_value& v = h->keyValues[d];
+        const bool data = v.data && v.length > 0;
+        x = mix(x, uint64_t(uint16_t(v.type)) | uint64_t(uint16_t(v.length)) << 16 | uint64_t(uint16_t(v.flags)) << 32 |
+                       uint64_t(v.data ? 1 : 0) << 48);
+        if (!data) continue;
+        const auto* p = static_cast<const uint8_t*>(v.data);
+        size_t n = size_t(v.length);
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            x = mix(x, w);
+        }
+        uint64_t w = 0;
+        for (size_t i = 0; i < n; ++i) w |= uint64_t(p[i]) << (8 * i);
+        x = mix(x, w ^ (uint64_t(n) << 59));
     }
+    return x ^ (x >> 29);
+}
+
+// The cell's cached extent, taken out of the cache, or a new one.
+int extentOf(Ridder* r, const SQLU_RECLIST_REC* rec, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
+    SQLU_MDC_STAGE& s = r->stage;
+    if (r->ahead == rec && rec) {
+        std::swap(r->key, r->aheadKey);
+        r->keyHash = r->aheadHash;
+    } else {
+        if (int rc = sqluCellTableSetKey(s.cells, row, length)) return rc;
+        keyBytes(s.cells, *r->key);
+        r->keyHash = keyHash(s.cells);
+    }
+    r->ahead = nullptr;
+    uint32_t known = 0;
+    if (r->prevSlot && r->prevSlot <= r->slots.size() && r->slots[r->prevSlot - 1] && r->keyHash == r->prevHash &&
+        *r->key == *r->prevKey)
+        known = r->prevSlot;
+    else
+        known = r->slotByKey.find(r->keyHash, r->key->data(), r->key->size(), r->slotKeys);
     if (known && known <= r->slots.size() && r->slots[known - 1]) {
         SQLU_TBUF* buf = r->slots[known - 1];
-        SQLU_MDC_CACHE* cache = s.load->cache;
-        if (sqluMDCListRemove(&cache->extentHead, buf, &cache->extentCount) == 0) {
+        if (sqluMDCCacheTake(s.load->cache, buf) == 0) {
             *out = buf;
+            r->rowSlot = known;
             return 0;
         }
     }
@@ -505,13 +714,61 @@ int extentOf(Ridder* r, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
     if (slot == 0) return newExtent(r, row, length, out);
     if (slot > r->slots.size() || !r->slots[slot - 1]) return SQLU_SQLCODE_INTERNAL;
     SQLU_TBUF* buf = r->slots[slot - 1];
-    SQLU_MDC_CACHE* cache = s.load->cache;
-    if (sqluMDCListRemove(&cache->extentHead, buf, &cache->extentCount) != 0) {
+    if (sqluMDCCacheTake(s.load->cache, buf) != 0) {
         sqluReportErrToDiag("A cell's extent is not in the partial-extent cache", int32_t(slot), 0, __LINE__, kModule);
         return SQLU_SQLCODE_INTERNAL;
     }
     *out = buf;
+    r->rowSlot = slot;
     return 0;
+}
+
+// The memory the next record's placing reads, asked for now: its cell's
+// extent is one of up to a thousand or so whose descriptors and pages lie
+// 4 KB apart and far beyond the processor's nearer caches, and waiting
+// for them one after the other was most of a row's time.
+void lookAhead(Ridder* r, const SQLU_RECLIST_REC* n) {
+    if (!n || n->rejected) return;
+    if (const SQLU_RECLIST_REC* after = n->next) {
+        __builtin_prefetch(after);
+        __builtin_prefetch(reinterpret_cast<const char*>(after) + 64);
+    }
+    SQLU_MDC_STAGE& s = r->stage;
+    const uint8_t* row = sqlulRecRow(const_cast<SQLU_RECLIST_REC*>(n));
+    const uint32_t length = uint32_t(n->length - 4);
+    if (sqluCellTableSetKey(s.cells, row, length) != 0) return;  // the row's own turn reports it
+    keyBytes(s.cells, *r->aheadKey);
+    r->aheadHash = keyHash(s.cells);
+    r->ahead = n;
+    // By the hash alone: a slot of another key with the same hash costs a
+    // fetch; the row's own turn compares the bytes, written by then.
+    const uint32_t slot1 = r->slotByKey.hint(r->aheadHash);
+    if (slot1 == 0 || slot1 > r->slots.size() || !r->slots[slot1 - 1]) return;
+    // The descriptor's fields a row reads, from the list link to the clock.
+    const SQLU_TBUF* d = r->slots[slot1 - 1];
+    __builtin_prefetch(&d->ptrNext);
+    __builtin_prefetch(&d->ptrBuffer);
+    __builtin_prefetch(&d->mdcUse);
+    for (const uint8_t* at : r->slotLines[slot1 - 1].at)
+        if (at) __builtin_prefetch(at, 1);
+}
+
+// Notes where the slot's extent takes its next row (see Ridder::Lines).
+void noteLines(Ridder* r, const SQLU_TBUF* buf, const SQLU_RECLIST_REC* rec) {
+    if (r->rowSlot == 0 || r->rowSlot > r->slotLines.size()) return;
+    const SQLU_MDC_STAGE& s = r->stage;
+    const auto* page = static_cast<const uint8_t*>(buf->mdcLastPage);
+    Ridder::Lines& l = r->slotLines[r->rowSlot - 1];
+    l.at[0] = page;
+    l.at[1] = page + SQLB_PAGE_HEADER_SIZE + SQLD_DATA_HEADER_SIZE + 2 * (rec->slot + 1);
+    uint16_t dataOffset = 0;
+    std::memcpy(&dataOffset, page, sizeof dataOffset);
+    l.at[2] = rec->page == page ? page + dataOffset + rec->pageOffset + 20 - 32 : nullptr;
+    // The first page: the current one, or noted only when the extent goes on from a page.
+    const uint8_t* first = buf->mdcPageCount == 0 && buf->mdcLastIndex == 0 ? buf->ptrBuffer + SQLU_TBUF_OBJ_HEADER : nullptr;
+    l.at[3] = first;
+    l.at[4] = first ? first + SQLB_PAGE_HEADER_SIZE + SQLD_DATA_HEADER_SIZE : nullptr;
+    l.at[5] = first ? first + s.pageSize - 64 : nullptr;
 }
 
 // The record on its extent's current page, or the next page; a full
@@ -576,6 +833,7 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
     }
     // The list's rows are counted as loaded once, at its end or where it stops.
     int64_t placed = 0;
+    r->ahead = nullptr;  // a record of an earlier list may have had this one's place
     for (SQLU_RECLIST_REC* rec = list; rec; rec = rec->next) {
         // The next record (its node and the start of its row) is on its way
         // while this one is placed: the cell directory's order jumps about a
@@ -595,26 +853,34 @@ extern "C" int sqluMDCRiddifyRecords(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECL
         const uint32_t length = uint32_t(rec->length - 4);
         SQLU_TBUF* buf = nullptr;
         uint32_t rid = 0;
-        int rc = extentOf(r, row, length, &buf);
+        int rc = extentOf(r, rec, row, length, &buf);
+        if (rc == 0) lookAhead(r, rec->next);
         if (rc == 0) rc = place(r, rec, &buf, &rid);
         // The record goes to its page now: the extent may be written before the list ends.
         if (rc == 0) rc = sqlulRecPutOnPage(c, rec->page, rec->pageOffset, rec->length, rec->slot, row);
         if (rc == 0 && acb->rowPlaced) {
-            const uint32_t page = rid >> 8;
-            r->blockKeysDue = r->placedFrom.try_emplace(page / std::max<uint32_t>(r->stage.extentSize, 1), page).second;
-            rc = acb->rowPlaced(c, row, length, rid);
+            const uint32_t page = rid >> 8, block = page / std::max<uint32_t>(r->stage.extentSize, 1);
+            uint32_t* known = r->rowSlot && r->rowSlot <= r->slotBlock.size() ? &r->slotBlock[r->rowSlot - 1] : nullptr;
+            r->blockKeysDue = !(known && *known == block) && r->placedFrom.try_emplace(block, page).second;
+            if (known) *known = block;
+            // The hook gives the row's index keys: none but a block's first
+            // row's where the block indexes are the table's only ones.
+            if (r->blockKeysDue || r->rowKeys) rc = acb->rowPlaced(c, row, length, rid);
             r->blockKeysDue = true;
         }
         if (rc == 0) {
-            r->prevKey.swap(r->key);
-            const auto slot = r->slotOf.find(buf);
-            r->prevSlot = slot == r->slotOf.end() ? 0 : slot->second + 1;
+            noteLines(r, buf, rec);
+            std::swap(r->prevKey, r->key);
+            r->prevHash = r->keyHash;
+            r->prevSlot = r->rowSlot;
             r->inInsert = true;
             rc = sqluMDCCacheInsert(&r->stage, buf, r->stage.load->cache);
             r->inInsert = false;
             r->evictedKey.clear();
         }
         if (rc != 0) {
+            // A taken extent leaves the cache with its failed row.
+            if (buf) sqluMDCCacheLetGo(r->stage.load->cache, buf);
             ps->unplaced = rec;
             if (placed) sqlulStatAdd(&acb->stats.rowsLoaded, placed);
             sqluReportErrToDiag("MDC placement", rc, intptr_t(r->stage.load->ridderInfo->highPage), __LINE__, kModule);
@@ -661,8 +927,9 @@ extern "C" int sqluMDCRidderEnd(sqlucacb* c, SQLU_PAGE_STATE* ps) {
     r->slotOf = {};
     r->pairs = {};
     r->pairAt = {};
-    r->slotKeys = {};
-    r->slotByKey = {};
+    r->slotKeys.reset();
+    r->slotHashes = {};
+    r->slotByKey.clear();
     return rc;
 }
 

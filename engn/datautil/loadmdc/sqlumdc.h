@@ -197,6 +197,7 @@ typedef struct SQLU_MDC_CACHE {
     int32_t oldestPage;  // the page cache's oldest pair, -1 none
     uint8_t* scratch;    // two pages
     uint32_t pageSize;
+    uint64_t clock;      // the extents' joins, counted (their mdcUse)
 } SQLU_MDC_CACHE;
 
 // What the placing thread keeps of the block map and its extents.
@@ -289,9 +290,19 @@ int sqluMDCRowSource(const struct sqlucacb* c, uint32_t rid);
 // nearly every row of a load whose cells come in random order writes a
 // page out and lays its cell's pages out again.
 int32_t sqluMDCDefaultPageBuffers(int32_t pageBufferSize);
-// The partial extent with the highest current-page index (the nearer the
-// head on a tie), or null.
+// The partial extent with the highest current-page index, or null. On a
+// tie, the one that joined the cache first: the lower mdcUse, then the
+// nearer the head. An extent taken for a row is none.
 SQLU_TBUF* sqluMDCPickVictim(const SQLU_MDC_CACHE* cache);
+// A cell's extent leaves the cache for one of its rows (0; -1 when it is
+// not there). It keeps its place in the list, marked taken, so that the
+// row costs no relinking of its neighbours; sqluMDCCacheInsert brings it
+// back as the newest, as if it had been taken out and added at the tail,
+// and sqluMDCCacheLetGo takes it out for good.
+int sqluMDCCacheTake(SQLU_MDC_CACHE* cache, SQLU_TBUF* buf);
+// A taken extent that leaves the cache (full, or its row failed): out of
+// the list, not counted again. Nothing for an extent not taken.
+void sqluMDCCacheLetGo(SQLU_MDC_CACHE* cache, SQLU_TBUF* buf);
 void sqluMDCListAppend(SQLU_TBUF** head, int32_t* count, SQLU_TBUF* buf);
 SQLU_TBUF* sqluMDCListTail(SQLU_TBUF* head);
 // Takes `buf` out of the list: 0, or -1 when it is not in it.

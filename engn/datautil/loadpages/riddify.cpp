@@ -187,7 +187,11 @@ extern "C" int32_t sqluRiddifyList(sqlucacb* c, SQLU_PAGE_STATE* ps, SQLU_RECLIS
         if (int rc = sqluRiddifyRecords(c, ps, &head, returnQ, formatter)) return rc;
     }
     if (head) {
-        if (int rc = sqlulRecListRelease(c, head, returnQ)) return rc;
+        // An MDC list's records each went to their page as they were
+        // placed: only its buffers go back, without a walk of its records.
+        const int rc = place && c->mdcTable ? sqlulRecListReleaseChain(c, head->buffer, returnQ)
+                                            : sqlulRecListRelease(c, head, returnQ);
+        if (rc) return rc;
     }
     return sqluSendBMList(c, ps);
 }

@@ -67,7 +67,12 @@ typedef struct SQLU_TBUF {
     // tail), and each buffer knows the list holding it (null: none).
     struct SQLU_TBUF* mdcPrev;
     struct SQLU_TBUF** mdcList;
+    // MDC: when the extent last joined the partial-extent cache (its
+    // clock), or SQLU_TBUF_MDC_TAKEN while a row of its cell is placed.
+    uint64_t mdcUse;
 } SQLU_TBUF;
+
+#define SQLU_TBUF_MDC_TAKEN UINT64_MAX
 
 // A block of `dataSize` bytes of data area: the header, the alignment gap and the data.
 size_t sqlulTbufBlockSize(int32_t dataSize);

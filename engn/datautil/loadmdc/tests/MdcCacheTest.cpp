@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,59 @@ TEST_F(MdcCacheStage, TheVictimIsTheFullestExtentAndATieGoesToTheHead) {
     EXPECT_EQ(sqluMDCListRemove(&cache_->extentHead, b, &cache_->extentCount), -1);
     EXPECT_EQ(cache_->extentCount, 3);
     EXPECT_EQ(sqluMDCListTail(cache_->extentHead), d);
+}
+
+// A row takes its cell's extent and gives it back without relinking the
+// list: the victim is still the one a list that moved every returned
+// extent to its tail would give (the fullest, the longest unused on a
+// tie). Random rows, extents filled up and let go, and new cells, over
+// current pages 0 to 3 so that ties are many, against such a list.
+TEST_F(MdcCacheStage, TakenExtentsComeBackAsTheNewestAndTheVictimIsTheMovedListsOne) {
+    useCache(101);  // maximum 40: no eviction below
+    std::mt19937 random(216);
+    std::vector<SQLU_TBUF*> moved;  // the list as a move to the tail keeps it
+    const auto victimOf = [&moved](const SQLU_TBUF* taken) {
+        SQLU_TBUF* best = nullptr;
+        for (SQLU_TBUF* b : moved)
+            if (b != taken && (!best || b->mdcLastIndex > best->mdcLastIndex)) best = b;
+        return best;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const uint32_t what = random() % 10;
+        if (moved.size() < 5 || (what == 0 && moved.size() < 30)) {
+            SQLU_TBUF* b = extent(int32_t(random() % 4), uint8_t(step));
+            ASSERT_EQ(sqluMDCCacheInsert(&stage_, b, cache_), 0);
+            moved.push_back(b);
+        } else {
+            SQLU_TBUF* b = moved[random() % moved.size()];
+            ASSERT_EQ(sqluMDCCacheTake(cache_, b), 0);
+            EXPECT_EQ(sqluMDCCacheTake(cache_, b), -1) << "taken twice";
+            EXPECT_EQ(cache_->extentCount, int32_t(moved.size()) - 1);
+            EXPECT_EQ(sqluMDCPickVictim(cache_), victimOf(b)) << "a taken extent is no victim";
+            moved.erase(std::find(moved.begin(), moved.end(), b));
+            if (what == 1) {  // filled up: it leaves for good
+                sqluMDCCacheLetGo(cache_, b);
+                EXPECT_EQ(sqluMDCCacheTake(cache_, b), -1) << "let go";
+            } else {
+                b->mdcLastIndex = std::min(3, b->mdcLastIndex + int32_t(random() % 2));
+                ASSERT_EQ(sqluMDCCacheInsert(&stage_, b, cache_), 0);
+                moved.push_back(b);
+            }
+        }
+        ASSERT_EQ(sqluMDCPickVictim(cache_), victimOf(nullptr));
+        ASSERT_EQ(cache_->extentCount, int32_t(moved.size()));
+        std::vector<SQLU_TBUF*> listed;
+        for (SQLU_TBUF* b = cache_->extentHead; b; b = b->ptrNext) listed.push_back(b);
+        std::vector<SQLU_TBUF*> expected = moved;
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(listed, expected) << "the list holds the cached extents";
+    }
+    EXPECT_TRUE(written_.empty());
+    // An extent in the cache that was not taken is not added twice.
+    EXPECT_EQ(sqluMDCCacheInsert(&stage_, moved.front(), cache_), -1);
+    EXPECT_EQ(cache_->extentCount, int32_t(moved.size()));
 }
 
 // The cache's lists keep their order whichever buffer leaves (the head,
