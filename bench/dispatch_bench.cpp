@@ -24,12 +24,15 @@
 // agent. The password check of a user's proof is not on this path: the
 // scheduler and the jobs prove themselves with the server's credential.
 // On PostgreSQL the same stretch is round trips: the tree job, then the
-// edition job's building of its commands, run about 65 statements on the
-// control connection (95 before each run read each of the step's links once
-// and its delete was stored only when it changed), each of them two round
-// trips, as the driver sets a savepoint before every statement of a unit.
-// The agent's own start, from the fork to its first request, costs what the
-// baseline's does.
+// edition job's building of its commands, run about 75 statements on the
+// control connection, nearly all of them reads. A read made while no
+// transaction is open now runs on its own, one round trip (two before: the
+// driver sets a savepoint before every statement inside a transaction), and
+// a unit's transaction begins at its first write; each statement still
+// costs about 0.2 ms, most of it the client's loopback send and the wait
+// for the answer. The agent is started without a copy of the server's page
+// tables (about 1.7 ms of a fork before); its own start, from there to its
+// first request, costs what the baseline's does.
 //
 //   build/release/bench/bench_dispatch          (about 3.5 minutes)
 //   ZQ_BENCH_EDITIONS=10 build/release/bench/bench_dispatch

@@ -124,10 +124,23 @@ void closeInherited(int keep, long maxDescriptor) {
 // without allocation. Reports the failing call's error number through the
 // pipe and ends.
 [[noreturn]] void runChild(const ChildStart& start) {
+    // The caller's handlers are the caller's: none runs in the child, which
+    // may share the caller's memory (startChild). All signals are blocked
+    // until here; exec would set these back to the default in any case.
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction action{};
+        if (sigaction(number, nullptr, &action) != 0) continue;
+        const bool handled = (action.sa_flags & SA_SIGINFO) ||
+                             (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+        if (handled || number == SIGPIPE) {
+            action = {};
+            action.sa_handler = SIG_DFL;
+            sigaction(number, &action, nullptr);
+        }
+    }
     sigset_t none;
     sigemptyset(&none);
     pthread_sigmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
     int error = 0;
     if (start.newSession && setsid() < 0) error = errno;
     for (int target = 0; !error && target < 3; ++target)
@@ -145,6 +158,24 @@ void closeInherited(int keep, long maxDescriptor) {
     while (write(start.report, &error, sizeof error) < 0 && errno == EINTR) {
     }
     _exit(127);
+}
+
+// Starts the child, all signals blocked in the calling thread meanwhile.
+// A start under the caller's account shares the caller's memory until the
+// exec (vfork, the calling thread waiting): no copy of the caller's page
+// tables, which in a large program costs milliseconds and makes each later
+// write of the caller's fault its page until the child has gone on to its
+// program. A start under another account has a copy of its own (fork): the
+// C library's change of ids would reach every thread of the caller.
+pid_t startChild(const ChildStart& start, int& forkError) {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = start.account ? fork() : vfork();
+    if (pid == 0) runChild(start);
+    forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return pid;
 }
 
 }  // namespace
@@ -193,9 +224,8 @@ pid_t spawnChild(const std::vector<std::string>& args, const ChildOptions& optio
     const ChildStart start{path.c_str(), argv.data(), environment.empty() ? nullptr : envp.data(),
                            fds.streams, options.account, options.newSession, fds.report[1],
                            sysconf(_SC_OPEN_MAX)};
-    const pid_t pid = fork();
-    if (pid == 0) runChild(start);
-    const int forkError = errno;
+    int forkError = 0;
+    const pid_t pid = startChild(start, forkError);
     close(fds.report[1]);
     fds.report[1] = -1;
     if (pid < 0) {

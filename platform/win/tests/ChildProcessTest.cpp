@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,6 +148,36 @@ TEST_F(ChildProcess, StartThatCannotBeSetUpStartsNothing) {
         EXPECT_EQ(win::spawnChild(c.args, c.options, error), -1) << c.what;
         EXPECT_EQ(error, c.error) << c.what;
     }
+}
+
+std::atomic<int> handled{0};
+void countSignal(int) { ++handled; }
+
+// The child starts with no signal blocked, whatever the caller blocks; the
+// caller keeps its handlers and its own mask (a start blocks every signal
+// while the child shares the caller's memory, and resets the handlers in the
+// child only).
+TEST_F(ChildProcess, SignalsOfTheCallerStayItsOwnAndTheChildBlocksNone) {
+    struct sigaction action{}, previous{};
+    action.sa_handler = countSignal;
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    sigset_t blocked, before, after;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+    win::ChildOptions options;
+    options.output = win::ChildStream::file((folder_ / "status").string(), kOutputFlags);
+    EXPECT_EQ(run({"grep", "^SigBlk:", "/proc/self/status"}, options), 0);
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &after), 0);
+    EXPECT_EQ(sigismember(&after, SIGUSR2), 1);
+    EXPECT_EQ(sigismember(&after, SIGUSR1), 0);
+    EXPECT_EQ(sigismember(&after, SIGTERM), sigismember(&before, SIGTERM));
+    handled = 0;
+    raise(SIGUSR1);
+    EXPECT_EQ(handled, 1) << "the caller's handler is gone";
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(lines(readFile(folder_ / "status")), std::vector<std::string>{"SigBlk:\t0000000000000000"});
 }
 
 // A start changes nothing of the caller's own: another thread that looks at

@@ -18,8 +18,11 @@ Savepoint::~Savepoint() {
 
 ZQRC Savepoint::start() {
     if (open_) return ZQRC();
+    // A transaction that opens here runs the lead as its first statement.
     const ZQSTRING lead = connection_.dialect().savepointLead();
-    ZQRC rc = lead.empty() ? ZQRC() : connection_.executeStmt(lead, 0);
+    ZQRC rc = !connection_.transactionOpen() ? connection_.openTransaction()
+              : lead.empty()                 ? ZQRC()
+                                             : connection_.executeStmt(lead, 0);
     if (rc == 0) rc = connection_.executeStmt("SAVEPOINT " + name_, 0);
     if (rc != 0) return rc.AddComment("Savepoint::start");
     open_ = true;

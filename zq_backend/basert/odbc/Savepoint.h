@@ -13,10 +13,12 @@
 //
 // Both back ends run SAVEPOINT, ROLLBACK TO SAVEPOINT and RELEASE SAVEPOINT
 // inside a transaction, so the connection must be in manual commit (the
-// control connection is). Where the dialect asks for it (savepointLead), an
-// ordinary statement goes before the savepoint, so that a failure right
-// after a savepoint that opened the unit of work undoes only the failed
-// statement. Failures are those of ZQOdbcConnect::executeStmt.
+// control connection is), or begin its transactions at the first write: a
+// savepoint then opens one (ZQOdbcConnect::openTransaction). Where the
+// dialect asks for it (savepointLead), an ordinary statement goes before
+// the savepoint, so that a failure right after a savepoint that opened the
+// unit of work undoes only the failed statement. Failures are those of
+// ZQOdbcConnect::executeStmt.
 #pragma once
 
 #include "ZQRC.h"

@@ -154,16 +154,41 @@ ZQRC ZQOdbcConnect::setAutocommit(SQLULEN value, const char* method) {
 }
 
 ZQRC ZQOdbcConnect::connectOptionManual() {
+    atFirstWrite_ = false;
     return setAutocommit(SQL_AUTOCOMMIT_OFF, "ZQOdbcConnect::connectOptionManual");
 }
 
 ZQRC ZQOdbcConnect::connectOptionAuto() {
+    atFirstWrite_ = false;
     return setAutocommit(SQL_AUTOCOMMIT_ON, "ZQOdbcConnect::connectOptionAuto");
+}
+
+ZQRC ZQOdbcConnect::beginTransactionsAtFirstWrite() {
+    if (atFirstWrite_) return ZQRC();
+    if (ZQRC rc = setAutocommit(SQL_AUTOCOMMIT_OFF, "ZQOdbcConnect::beginTransactionsAtFirstWrite"); rc != 0)
+        return rc;
+    // What may be pending is the next commit's or rollback's, which then
+    // leaves the connection with no transaction open.
+    open_ = true;
+    atFirstWrite_ = true;
+    return ZQRC();
+}
+
+ZQRC ZQOdbcConnect::openTransaction() { return open(true); }
+
+ZQRC ZQOdbcConnect::open(bool lead) {
+    if (!atFirstWrite_ || open_) return ZQRC();
+    // Sends nothing: the driver begins the transaction with the next statement.
+    if (ZQRC rc = setAutocommit(SQL_AUTOCOMMIT_OFF, "ZQOdbcConnect::openTransaction"); rc != 0) return rc;
+    open_ = true;
+    const ZQSTRING statement = lead ? dialect().savepointLead() : ZQSTRING();
+    return statement.empty() ? ZQRC() : executeStmt(statement, 0);
 }
 
 bool ZQOdbcConnect::isManualCommit() const {
     SQLULEN value = SQL_AUTOCOMMIT_ON;
     if (state_ < Connected) return false;
+    if (atFirstWrite_) return true;
     SQLGetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr);
     return value == SQL_AUTOCOMMIT_OFF;
 }
@@ -198,6 +223,8 @@ ZQRC ZQOdbcConnect::disconnect() {
                               {});
         session_ = 0;
         state_ = HandleAllocated;
+        atFirstWrite_ = false;
+        open_ = false;
         dialect_.reset();
         openSchemas_.clear();
         for (int fd : claimFiles_) close(fd);
@@ -217,6 +244,7 @@ ZQRC ZQOdbcConnect::executeStmt(const ZQSTRING& statement, int noData) {
     const RWCString sql = statement.toAscii();
     if (traceLevel(COMP_ZQODBC) > 0)
         std::printf("------------ Executing:\n%s\n", sql.c_str());
+    if (ZQRC rc = beforeStatement(isPlainQuery(statement)); rc != 0) return rc.AddComment("ZQOdbcConnect::executeStmt");
     // A result set left open by an earlier statement would make this one fail.
     SQLFreeStmt(hstmt_, SQL_CLOSE);
     lastRc_ = noDataFromRowCount(hstmt_, SQLExecDirect(hstmt_, text(sql), SQL_NTS),
@@ -265,7 +293,17 @@ ZQRC ZQOdbcConnect::executeCreateTable(const ZQSTRING& statement) {
 }
 
 ZQRC ZQOdbcConnect::endTransaction(SQLSMALLINT completion, const char* method) {
-    lastRc_ = SQLEndTran(SQL_HANDLE_DBC, hdbc_, completion);
+    const bool opened = open_;
+    // With no transaction open in automatic commit there is nothing to end.
+    lastRc_ = atFirstWrite_ && !opened ? SQL_SUCCESS : SQLEndTran(SQL_HANDLE_DBC, hdbc_, completion);
+    // Back to queries on their own once the transaction is over; after a
+    // failed end it stays open, for the next commit or rollback to end (a
+    // switch to automatic commit would commit what a failed rollback left).
+    if (atFirstWrite_ && opened && lastRc_ == SQL_SUCCESS) {
+        const SQLRETURN ended = lastRc_;
+        if (setAutocommit(SQL_AUTOCOMMIT_ON, method) == 0) open_ = false;
+        lastRc_ = ended;
+    }
     // A rollback counts also when it failed: what it should have undone may be gone.
     if (completion == SQL_ROLLBACK) noteRollback();
     if (lastRc_ == SQL_SUCCESS && completion == SQL_COMMIT)

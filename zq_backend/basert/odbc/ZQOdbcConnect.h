@@ -58,9 +58,35 @@ public:
     // never the connect string, as token.
     ZQRC driverConnect(const ZQSTRING& connectString, const ZQSTRING& dataSource);
     // Manual commit (connectOptionManual) and back to automatic commit.
+    // Either ends the mode below.
     ZQRC connectOptionManual();
     ZQRC connectOptionAuto();
+    // True also in the mode below.
     bool isManualCommit() const;
+    // Manual commit whose transaction begins at the first statement that
+    // writes: a plain query (isPlainQuery) made while no transaction is open
+    // runs on its own in automatic commit, so it opens none, and the driver
+    // sets no savepoint of its own before it (PostgreSQL's statement-level
+    // undo costs a round trip a statement inside a transaction). Any other
+    // statement first opens the transaction (below), which lasts
+    // as manual commit's always did, to the next commit or rollback; queries
+    // inside it run inside it. Only for a back end whose every statement
+    // sees the latest commits, so that a query on its own reads what it
+    // would have read first thing in a transaction. What is pending when the
+    // mode begins stays pending until that next commit or rollback. A
+    // disconnect ends the mode.
+    ZQRC beginTransactionsAtFirstWrite();
+    bool beginsTransactionsAtFirstWrite() const { return atFirstWrite_.load(); }
+    // Opens the transaction now, in the mode above, when none is open: the
+    // dialect's savepoint lead first (SqlDialect::savepointLead), so that
+    // the driver's undo of a failed statement reaches back no further than
+    // that statement (a savepoint of the caller's must not come first).
+    // Nothing outside the mode, or when one is open.
+    ZQRC openTransaction();
+    // Whether a transaction of the mode above is open; outside the mode,
+    // always true (manual commit keeps one open, automatic commit has none
+    // to open).
+    bool transactionOpen() const { return !atFirstWrite_.load() || open_.load(); }
     // Releases everything, step by step as far as the state requires; can be
     // called again after a failure and goes on from there.
     ZQRC disconnect();
@@ -176,6 +202,14 @@ private:
     ZQRC endTransaction(SQLSMALLINT completion, const char* method);
     ZQSTRING getInfo(SQLUSMALLINT type, const char* method, ZQRC& rc);
     ZQRC setAutocommit(SQLULEN value, const char* method);
+    // Before each statement: opens the transaction first for one that is no
+    // plain query, in the mode of beginTransactionsAtFirstWrite. The write
+    // is then the transaction's first statement, with no lead: when it
+    // fails, the driver's undo of it ends the transaction, which held
+    // nothing else, and the next write opens another.
+    ZQRC beforeStatement(bool plainQuery) { return plainQuery ? ZQRC() : open(false); }
+    // openTransaction, with the lead or without.
+    ZQRC open(bool lead);
 
     SQLHDBC hdbc_ = SQL_NULL_HDBC;
     SQLHSTMT hstmt_ = SQL_NULL_HSTMT;
@@ -194,4 +228,6 @@ private:
     std::vector<ZQOdbcCursor*> known_;
     std::uint64_t session_ = 0;
     std::atomic<std::uint64_t> commits_{0}, rollbacks_{0};
+    // beginTransactionsAtFirstWrite's mode, and whether its transaction is open.
+    std::atomic<bool> atFirstWrite_{false}, open_{false};
 };

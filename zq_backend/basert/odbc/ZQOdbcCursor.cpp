@@ -75,6 +75,7 @@ ZQRC ZQOdbcCursor::obtain(const char* method, const char* allocMethod, const ZQS
     hstmt = cached;
     bindings_.handOver();
     changesRows_ = isSearchedChange(statement);
+    plainQuery_ = isPlainQuery(statement);
     makeKnown();
     state = Prepared;
     return ZQRC();
@@ -103,6 +104,7 @@ ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement, bo
     }
     prepared_ = statement;
     changesRows_ = isSearchedChange(statement);
+    plainQuery_ = isPlainQuery(statement);
     state = Prepared;
     return ZQRC();
 }
@@ -210,7 +212,12 @@ ZQRC ZQOdbcCursor::bound(const char* method, unsigned code, unsigned number, int
     return getRetcode(method, code, ZQSTRING::number(number), ZQSTRING::number(kind));
 }
 
-SQLRETURN ZQOdbcCursor::executeCounted() {
+SQLRETURN ZQOdbcCursor::executeCounted(ZQRC& opened) {
+    // The connection's transaction first, for a statement that needs one.
+    if (opened = connection->beforeStatement(plainQuery_); opened != 0) {
+        lastReturnCode = SQL_ERROR;
+        return lastReturnCode;
+    }
     lastReturnCode = bindings_.settle(hstmt);
     if (lastReturnCode != SQL_SUCCESS) return lastReturnCode;
     executeCount.fetch_add(1, std::memory_order_relaxed);
@@ -220,7 +227,9 @@ SQLRETURN ZQOdbcCursor::executeCounted() {
 }
 
 ZQRC ZQOdbcCursor::run(const char* method, bool ignoreNoData) {
-    const SQLRETURN rc = executeCounted();
+    ZQRC opened;
+    const SQLRETURN rc = executeCounted(opened);
+    if (opened != 0) return opened.AddComment(method);
     if (rc == SQL_SUCCESS || (ignoreNoData && rc == SQL_NO_DATA)) return ZQRC();
     ZQRC result = getRetcode(method, zqcode::kOdbcExecute, {}, {});
     if (ignoreNoData && rc == SQL_SUCCESS_WITH_INFO && isNoDataState(result)) return ZQRC();
@@ -241,8 +250,8 @@ bool ZQOdbcCursor::warningIsNoData(ZQRC& rc, int code, const char* method) {
 
 int ZQOdbcCursor::fetch(ZQRC& rc) {
     static constexpr const char* kMethod = "ZQOdbcCursor::fetch";
-    if (state == Prepared && executeCounted() != SQL_SUCCESS) {
-        rc = getRetcode(kMethod, zqcode::kOdbcExecute, {}, {});
+    if (ZQRC opened; state == Prepared && executeCounted(opened) != SQL_SUCCESS) {
+        rc = opened != 0 ? opened.AddComment(kMethod) : getRetcode(kMethod, zqcode::kOdbcExecute, {}, {});
         if (rc != 0) return 0;
     }
     if (lastReturnCode == SQL_NO_DATA) return rc;  // the end was reached before
@@ -263,8 +272,8 @@ int ZQOdbcCursor::fetch(ZQRC& rc) {
 
 int ZQOdbcCursor::fetchArray(ZQRC& rc, unsigned long rowSetSize, unsigned long& rowsFetched) {
     static constexpr const char* kMethod = "ZQOdbcCursor::fetchArray";
-    if (state == Prepared && executeCounted() != SQL_SUCCESS) {
-        rc = getRetcode(kMethod, zqcode::kOdbcExecute, {}, {});
+    if (ZQRC opened; state == Prepared && executeCounted(opened) != SQL_SUCCESS) {
+        rc = opened != 0 ? opened.AddComment(kMethod) : getRetcode(kMethod, zqcode::kOdbcExecute, {}, {});
         if (rc != 0) return 0;
     }
     if (lastReturnCode == SQL_NO_DATA) {

@@ -107,7 +107,9 @@ private:
                bool rowSets, ZQRC& rc);
     ZQRC prepareText(const char* method, const ZQSTRING& statement, bool rowSets);
     ZQRC run(const char* method, bool ignoreNoData);
-    SQLRETURN executeCounted();
+    // SQLExecute, counted; opened is the failure to open the connection's
+    // transaction first (ZQOdbcConnect::beforeStatement), with SQL_ERROR.
+    SQLRETURN executeCounted(ZQRC& opened);
     bool warningIsNoData(ZQRC& rc, int code, const char* method);
     // Whether the statement may serve another cursor: prepared, one row at a time.
     bool reusable() const;
@@ -129,6 +131,7 @@ private:
     ZQSTRING prepared_;             // the text the statement handle holds
     StatementBindings bindings_;    // what the statement handle holds bound
     bool changesRows_ = false;      // an UPDATE or DELETE
+    bool plainQuery_ = false;       // a SELECT that writes nothing (isPlainQuery)
     bool rowSets_ = false;          // prepared by prepareArray
     ZQOdbcConnect* knownTo_ = nullptr;  // the connection that knows this cursor
 };

@@ -22,6 +22,10 @@ ZQRC ControlWork::start() {
     if (held_) return ZQRC();
     if (ZQRC rc = DIRBase::semaphore->Acquire(); rc != 0) return rc.AddComment("ControlWork::start");
     held_ = true;
+    if (ZQRC rc = useConnection(); rc != 0) {
+        leave();
+        return rc.AddComment("ControlWork::start");
+    }
     if (form_ == LockOnly) return ZQRC();
     // An outermost unit begins on a transaction of its own. One that reads
     // left open (the metadata library's sync_ entries end none) keeps
@@ -38,8 +42,9 @@ ZQRC ControlWork::start() {
         // The transaction is then the unit's alone, and ending it undoes the
         // unit: no savepoint of its own is needed, only the dialect's lead
         // statement, so that the driver's undo of a failed statement reaches
-        // back no further than that statement.
-        if (ZQRC rc = startTransaction(); rc != 0) {
+        // back no further than that statement. Where the transaction begins
+        // at the unit's first write, the connection runs the lead then.
+        if (ZQRC rc = connection().beginsTransactionsAtFirstWrite() ? ZQRC() : startTransaction(); rc != 0) {
             (void)connection().rollback();
             leave();
             return rc.AddComment("ControlWork::start");
@@ -62,6 +67,17 @@ ZQRC ControlWork::start() {
         }
     }
     return ZQRC();
+}
+
+// Reads made while nothing is written need no transaction on a back end
+// whose every statement sees the latest commits: there they run on their
+// own, and a unit's transaction begins at its first write. SQLite keeps
+// its transactions from the first statement: a unit there holds the write
+// lock from its start (takeWriteLock).
+ZQRC ControlWork::useConnection() {
+    ZQOdbcConnect& c = connection();
+    if (c.state() < ZQOdbcConnect::Connected || c.dialect().kind() == SqlDialect::SQLite) return ZQRC();
+    return c.beginTransactionsAtFirstWrite();
 }
 
 ZQRC ControlWork::startTransaction() {

@@ -21,7 +21,13 @@
 // commits what is pending when it starts (reads left open), so that its
 // statements run on a transaction of their own, and on SQLite it holds the
 // write lock from its start: a transaction that first reads and then writes
-// would fail once another process (the logger) had written in between. A unit that ends without
+// would fail once another process (the logger) had written in between. On
+// PostgreSQL, where every statement reads the latest commits, a read made
+// while no transaction is open runs on its own and opens none: a unit's
+// transaction begins at its first write, and reads outside units open no
+// transaction at all (ZQOdbcConnect::beginTransactionsAtFirstWrite). A
+// unit's reads before its first write see what they would have seen inside
+// it, and a failure before it has nothing to undo. A unit that ends without
 // commit (a failure returned early, an exception) rolls back to its start;
 // the outermost one also ends the transaction, so that no lock of the back
 // end outlives the operation.
@@ -78,6 +84,10 @@ public:
     static ZQRC table(const char* name, ZQSTRING& qualified);
 
 private:
+    // Puts the connection in the mode in which reads outside a transaction
+    // open none (ZQOdbcConnect::beginTransactionsAtFirstWrite), on a back
+    // end where that reads the same; once per connect.
+    static ZQRC useConnection();
     // The outermost unit's first statement: the dialect's savepoint lead.
     ZQRC startTransaction();
     // The write lock of the outermost unit on SQLite.

@@ -1,0 +1,188 @@
+// A connection whose transactions begin at the first write
+// (ZQOdbcConnect::beginTransactionsAtFirstWrite), on both back ends: what
+// it writes stays its unit's until commit or rollback, as in manual commit,
+// and on PostgreSQL, where the mode serves, a plain query made while no
+// transaction is open opens none (the server's view of the session says so).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ControlDatabase.h"
+#include "Savepoint.h"
+#include "ZQOdbc.h"
+#include "nodata.h"
+#include "queries.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(PlainQuery, OnlyASelectThatNeitherLocksNorMakesATableIsOne) {
+    const struct {
+        const char* statement;
+        bool plain;
+    } cases[] = {
+        {"SELECT k FROM t", true},
+        {"  \n\tselect k FROM t WHERE k = 1", true},
+        {"SELECT update_ts, updated_by, shared_flag, into_count FROM t", true},
+        {"SELECT k FROM t FOR UPDATE", false},
+        {"SELECT k FROM t for no key update", false},
+        {"SELECT k FROM t FOR SHARE", false},
+        {"SELECT k FROM t FOR KEY SHARE", false},
+        {"SELECT k INTO t2 FROM t", false},
+        {"WITH x AS (DELETE FROM t RETURNING k) SELECT k FROM x", false},
+        {"INSERT INTO t (k) SELECT k FROM u", false},
+        {"UPDATE t SET k = 1", false},
+        {"SAVEPOINT ZQSP1", false},
+        {"CREATE TABLE t (k INTEGER)", false},
+        {"SELECTED", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isPlainQuery(c.statement), c.plain) << c.statement;
+}
+
+// The connection under test in the mode, a second one that watches from
+// outside, and the table prefix.t (k INTEGER PRIMARY KEY).
+class TransactionsAtFirstWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(db.connect(c), 0);
+        ASSERT_EQ(db.connect(watcher), 0);
+        ASSERT_EQ(c.executeStmt("CREATE TABLE " + table() + " (k INTEGER PRIMARY KEY)", 0), 0);
+        if (db.backend() == zqtest::Backend::PostgreSQL) {
+            backend = zqtest::queryNumber(c, "SELECT pg_backend_pid()");
+            ASSERT_GT(backend, 0);
+        }
+        ASSERT_EQ(c.connectOptionManual(), 0);
+        ASSERT_EQ(c.beginTransactionsAtFirstWrite(), 0);
+        ASSERT_TRUE(c.isManualCommit());
+    }
+    void TearDown() override {
+        EXPECT_EQ(c.rollback(), 0);
+        EXPECT_EQ(c.disconnect(), 0);
+        EXPECT_EQ(watcher.disconnect(), 0);
+        ZQOdbc::free();
+    }
+
+    ZQSTRING table() const { return db.prefix() + ".t"; }
+    ZQRC insert(int k) {
+        return c.executeStmt("INSERT INTO " + table() + " (k) VALUES (" + ZQSTRING::number(k) + ")", 0);
+    }
+    Rows keys(ZQOdbcConnect& on) { return zqtest::queryRows(on, "SELECT k FROM " + table() + " ORDER BY k"); }
+    // Whether the server holds a transaction open for the connection under
+    // test; nothing on a back end without a server.
+    std::optional<bool> openOnServer() {
+        if (backend <= 0) return std::nullopt;
+        const long long open = zqtest::queryNumber(
+            watcher, "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + ZQSTRING::number(backend) +
+                         " AND state LIKE 'idle in transaction%'");
+        EXPECT_GE(open, 0) << "the watcher could not read the sessions";
+        return open == 1;
+    }
+
+    zqtest::ControlDatabase db;
+    ZQOdbcConnect c, watcher;
+    long long backend = 0;  // PostgreSQL: the server process of c
+};
+
+// Each statement run directly and through a cursor: only a plain query
+// leaves no transaction open; after a rollback none is open and what the
+// statement wrote is gone.
+TEST_F(TransactionsAtFirstWrite, OnlyAStatementThatMayWriteOpensTheTransaction) {
+    ASSERT_EQ(insert(1), 0);
+    ASSERT_EQ(c.commit(), 0);
+    const ZQSTRING t = table();
+    const bool postgres = db.backend() == zqtest::Backend::PostgreSQL;
+    const struct {
+        ZQSTRING statement;
+        bool opens;
+        bool runs;  // SQLite has no row locks
+    } cases[] = {
+        {"SELECT k FROM " + t, false, true},
+        {"SELECT k AS update_ts FROM " + t + " WHERE k = 1", false, true},
+        {"SELECT k FROM " + t + " FOR UPDATE", true, postgres},
+        {"INSERT INTO " + t + " (k) VALUES (2)", true, true},
+        {"UPDATE " + t + " SET k = 3 WHERE k = 1", true, true},
+        {"DELETE FROM " + t, true, true},
+    };
+    for (const auto& [statement, opens, runs] : cases) {
+        if (!runs) continue;
+        for (bool cursor : {false, true}) {
+            SCOPED_TRACE(statement.toAscii() + (cursor ? " (cursor)" : " (direct)"));
+            if (cursor) {
+                ZQOdbcCursor run;
+                run.connection = &c;
+                ASSERT_EQ(run.prepare(statement), 0);
+                ASSERT_EQ(run.executeIgnoreNDF(), 0);
+                ASSERT_EQ(run.free(), 0);
+            } else {
+                ASSERT_EQ(c.executeStmt(statement, 1), 0);
+            }
+            EXPECT_EQ(c.transactionOpen(), opens);
+            if (const auto open = openOnServer()) EXPECT_EQ(*open, opens);
+            ASSERT_EQ(c.rollback(), 0);
+            EXPECT_FALSE(c.transactionOpen());
+            if (const auto open = openOnServer()) EXPECT_FALSE(*open);
+            EXPECT_EQ(keys(watcher), Rows{{"1"}});
+            EXPECT_EQ(keys(c), Rows{{"1"}});
+        }
+    }
+}
+
+// The unit sees its own writes, the watcher only what was committed; a
+// query after the commit opens nothing again. What was pending when the
+// mode began is still the next rollback's.
+TEST_F(TransactionsAtFirstWrite, WritesAreTheUnitsUntilItsCommitOrRollback) {
+    ASSERT_EQ(insert(1), 0);
+    EXPECT_EQ(keys(c), Rows{{"1"}});
+    EXPECT_EQ(keys(watcher), Rows{});
+    ASSERT_EQ(c.commit(), 0);
+    EXPECT_EQ(keys(watcher), Rows{{"1"}});
+    EXPECT_EQ(keys(c), Rows{{"1"}});
+    if (const auto open = openOnServer()) EXPECT_FALSE(*open);
+
+    ASSERT_EQ(insert(2), 0);
+    ASSERT_EQ(insert(3), 0);
+    ASSERT_EQ(c.rollback(), 0);
+    EXPECT_EQ(keys(c), Rows{{"1"}});
+
+    // Back to plain manual commit, a write pending, then the mode again.
+    ASSERT_EQ(c.connectOptionManual(), 0);
+    EXPECT_FALSE(c.beginsTransactionsAtFirstWrite());
+    ASSERT_EQ(insert(4), 0);
+    ASSERT_EQ(c.beginTransactionsAtFirstWrite(), 0);
+    EXPECT_EQ(keys(c), (Rows{{"1"}, {"4"}}));
+    EXPECT_EQ(keys(watcher), Rows{{"1"}});
+    ASSERT_EQ(c.rollback(), 0);
+    EXPECT_EQ(keys(watcher), Rows{{"1"}});
+    EXPECT_EQ(keys(c), Rows{{"1"}});
+}
+
+// A savepoint opens the transaction; a failed statement undoes only itself,
+// also when it is the first write of the transaction, and the unit goes on.
+TEST_F(TransactionsAtFirstWrite, AFailedStatementUndoesOnlyItselfWhereverItComes) {
+    ASSERT_EQ(insert(1), 0);
+    ASSERT_EQ(c.commit(), 0);
+    {
+        Savepoint unit(c);
+        ASSERT_EQ(unit.start(), 0);
+        EXPECT_TRUE(c.transactionOpen());
+        if (const auto open = openOnServer()) EXPECT_TRUE(*open);
+        ASSERT_EQ(insert(2), 0);
+        EXPECT_NE(insert(1), 0);  // a key taken
+        ASSERT_EQ(insert(3), 0);
+        ASSERT_EQ(unit.release(), 0);
+    }
+    ASSERT_EQ(c.commit(), 0);
+    EXPECT_EQ(keys(watcher), (Rows{{"1"}, {"2"}, {"3"}}));
+
+    // The first write of a transaction fails.
+    EXPECT_NE(insert(2), 0);
+    ASSERT_EQ(insert(4), 0);
+    ASSERT_EQ(c.commit(), 0);
+    EXPECT_EQ(keys(watcher), (Rows{{"1"}, {"2"}, {"3"}, {"4"}}));
+}
+
+}  // namespace
