@@ -115,7 +115,9 @@ bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
             plan->absent[plan->absentCount++] = uint16_t(b);
             continue;
         }
-        if (mayBeLong(s)) return false;
+        // A varying length is taken as the value's length unchecked
+        // against INT16_MAX: the row fails when it exceeds the column.
+        if (mayBeLong(s) || (s.kind == StepKind::Varying && s.varyingMax > INT16_MAX)) return false;
         StraightStep& t = plan->straightSteps[plan->straightCount++];
         t = StraightStep{};
         t.value = &values[b];
@@ -138,9 +140,8 @@ bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
         }
         t.op = StraightOp(uint8_t(op) + (s.indicator ? 1 : 0));
     }
-    plan->partStart =
-        static_cast<uint8_t**>(sqluIxfBlock(wa, sizeof(uint8_t*) * size_t(std::max(wa->dataRecordCount, 1))));
-    if (!plan->partStart) return false;
+    plan->parts = static_cast<RowPart*>(sqluIxfBlock(wa, sizeof(RowPart) * size_t(std::max(wa->dataRecordCount, 1))));
+    if (!plan->parts) return false;
     plan->recordWords =
         static_cast<uint32_t*>(sqluIxfBlock(wa, sizeof(uint32_t) * size_t(std::max(wa->dataRecordCount, 1))));
     if (!plan->recordWords) return false;

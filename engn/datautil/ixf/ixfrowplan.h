@@ -58,6 +58,17 @@ struct StraightStep {
 
 }  // namespace ixf
 
+namespace ixf {
+
+// Where a row's data part of a record lies (its area, or the transfer
+// buffer when read in place), and the bytes of it the record delivered.
+struct RowPart {
+    uint8_t* start;
+    uint32_t delivered;
+};
+
+}  // namespace ixf
+
 // Built for one values array and column count; the matcher drops it.
 struct IxfRowPlan {
     const sqlz_value* values;
@@ -71,9 +82,8 @@ struct IxfRowPlan {
     // length only).
     int32_t straightCount;
     ixf::StraightStep* straightSteps;
-    // Per data record, where the current row's data part lies (its area,
-    // or the transfer buffer when read in place).
-    uint8_t** partStart;
+    // Per data record, the current row's part of it.
+    ixf::RowPart* parts;
     int32_t absentCount;
     uint16_t* absent;
     // Per data record of a straight form: its type and number bytes ("D"

@@ -619,55 +619,63 @@ constexpr auto kSignLook = [] {
 // value's bytes are written only where they change and only when its type
 // is the planned one. The descriptor's first word is read and written
 // whole.
-template <StraightOp Op, bool Full>
-inline void straightValue(const StraightStep& t, uint8_t* const* parts, const UiiwaDataRecord* records,
-                          uint32_t& bad) {
+template <StraightOp Op, bool Full, bool One>
+inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t& bad) {
     constexpr bool nullable = (uint8_t(Op) & 1) != 0;
     constexpr StraightOp kind = StraightOp(uint8_t(Op) & ~1u);
     sqlz_value& v = *t.value;
-    uint8_t* const at = parts[t.record] + t.homeAt;
-    uint32_t isNull = 0;
+    const RowPart& part = parts[One ? 0 : t.record];
+    uint8_t* const at = part.start + t.homeAt;
+    uint64_t isNull = 0;
     if constexpr (nullable) {
         uint16_t indicator;
         std::memcpy(&indicator, at - 2, sizeof indicator);
-        isNull = uint32_t(indicator == 0xFFFF);
+        isNull = uint64_t(indicator == 0xFFFF);
     }
-    const uint32_t p = isNull ^ 1;
-    const uint64_t present = 0 - uint64_t(p);
+    const uint64_t present = isNull - 1;
     uint64_t head;
     std::memcpy(&head, &v, sizeof head);
-    const uint32_t otherType = uint16_t(head) ^ t.type;
-    bad |= otherType;
-    const uint32_t change = p & uint32_t(otherType == 0);
+    // The low 16 bits of `bad` gather the values' types against the
+    // planned ones and every other check; they are tested once, for the
+    // row.
+    bad |= head ^ t.type;
+    const bool change = !isNull && uint16_t(head) == t.type;
     uint64_t lengthBits = t.nullBits ^ (t.presentDiff & present);
     uint8_t* data = at;
     if constexpr (kind == StraightOp::Varying) {
         uint16_t n;
         std::memcpy(&n, at, sizeof n);
-        const uint32_t delivered = records[t.record].delivered;
-        bad |= (uint32_t(n > t.varyingMax) | uint32_t(t.valueEnd + n > delivered)) & p;
-        if constexpr (!Full) bad |= uint32_t(t.homeAt > delivered);
-        lengthBits = t.nullBits ^ (((uint64_t(std::min<uint32_t>(n, INT16_MAX)) << 16) ^ t.nullBits) & present);
-        data = at + 2 * p;
+        bad |= (uint64_t(n > t.varyingMax) | uint64_t(t.valueEnd + n > part.delivered)) & present;
+        if constexpr (!Full) bad |= uint64_t(t.homeAt > part.delivered);
+        lengthBits = t.nullBits ^ (((uint64_t(n) << 16) ^ t.nullBits) & present);
+        data = at + (2 & present);
     } else {
         if constexpr (!Full) {
             // The value's end, or a null value's indicator.
             const uint32_t need = nullable ? t.homeAt ^ ((t.valueEnd ^ t.homeAt) & uint32_t(present)) : t.valueEnd;
-            bad |= uint32_t(need > records[t.record].delivered);
+            bad |= uint64_t(need > part.delivered);
         }
+        // The bytes are looked at further only where they may change,
+        // which is seldom: a minus zero, a sign to rewrite.
         if constexpr (kind == StraightOp::Double) {
             uint64_t bits;
             std::memcpy(&bits, at, sizeof bits);
             // Either zero (only the sign bit may be set) of a present value.
-            if (((bits << 1) == 0) & (bits != 0) & bool(change)) std::memset(at, 0, sizeof bits);
+            if ((bits << 1) == 0) [[unlikely]] {
+                if (bits != 0 && change) std::memset(at, 0, sizeof bits);
+            }
         } else if constexpr (kind == StraightOp::Real) {
             uint32_t bits;
             std::memcpy(&bits, at, sizeof bits);
-            if (((bits << 1) == 0) & (bits != 0) & bool(change)) std::memset(at, 0, sizeof bits);
+            if (uint32_t(bits << 1) == 0) [[unlikely]] {
+                if (bits != 0 && change) std::memset(at, 0, sizeof bits);
+            }
         } else if constexpr (kind == StraightOp::Decimal) {
             // Only a sign that is rewritten, or a minus sign behind a zero
             // digit (perhaps a minus zero), may change a byte.
-            if (kSignLook[at[t.packedBytes - 1]] & change) straightPackedSign(at, t.packedBytes, 1);
+            if (kSignLook[at[t.packedBytes - 1]]) [[unlikely]] {
+                if (change) straightPackedSign(at, t.packedBytes, 1);
+            }
         }
     }
     head = (head & kHeadKept) | lengthBits | uint64_t(isNull * SQLZ_VALUE_NULL) << 32;
@@ -677,14 +685,17 @@ inline void straightValue(const StraightStep& t, uint8_t* const* parts, const Ui
 
 // The straight steps of one row, each by its op (`Full`: every record
 // delivered all the plan reads of it); true when every value fits.
-template <bool Full>
-[[gnu::always_inline]] inline bool straightSteps(const IxfRowPlan& plan, uint8_t* const* parts, const UiiwaDataRecord* records) {
-    uint32_t bad = 0;
+template <bool Full, bool One>
+[[gnu::always_inline]] inline bool straightSteps(const IxfRowPlan& plan) {
+    // A row of one record keeps its part at hand.
+    const RowPart one = plan.parts[0];
+    const RowPart* const parts = One ? &one : plan.parts;
+    uint64_t bad = 0;
     const StraightStep* const steps = plan.straightSteps;
     for (const StraightStep *t = steps, *end = steps + plan.straightCount; t != end; ++t) {
         switch (t->op) {
 #define IXF_STRAIGHT_OP(kind) \
-    case StraightOp::kind: straightValue<StraightOp::kind, Full>(*t, parts, records, bad); break;
+    case StraightOp::kind: straightValue<StraightOp::kind, Full, One>(*t, parts, bad); break;
             IXF_STRAIGHT_OP(Fixed)
             IXF_STRAIGHT_OP(NullableFixed)
             IXF_STRAIGHT_OP(Varying)
@@ -699,7 +710,7 @@ template <bool Full>
         default: __builtin_unreachable();
         }
     }
-    return bad == 0;
+    return uint16_t(bad) == 0;
 }
 
 }  // namespace
@@ -714,23 +725,35 @@ template <bool Full>
 // made: the general path makes the same bytes of them.
 namespace {
 
-// straightRow with the parts of the row's records in plan.partStart, and
-// whether each record delivered all the plan reads of it.
-[[gnu::always_inline]] inline bool straightParts(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, bool full) {
+// The absent columns of a row: their preset lengths; false when a type
+// is not the planned one.
+inline bool absentValues(const IxfRowPlan& plan, sqlz_value* values) {
     bool ok = true;
     for (int32_t i = 0; i < plan.absentCount; ++i) {
         const uint16_t b = plan.absent[i];
         ok &= values[b].type == plan.steps[b].type;
         values[b].length = plan.steps[b].preset;
     }
-    const UiiwaDataRecord* const records = wa->dataRecords;
-    ok &= full ? straightSteps<true>(plan, plan.partStart, records) : straightSteps<false>(plan, plan.partStart, records);
-    if (ok) return true;
+    return ok;
+}
+
+// A row the straight form did not serve: the parts read in place copied
+// into their areas and the values put back at their homes there.
+void straightUndo(Uiiwa* wa, const IxfRowPlan& plan) {
     sqluIxfCopyHeld(wa);
     const StraightStep* const first = plan.straightSteps;
     for (const StraightStep* t = first; t != first + plan.straightCount; ++t)
-        t->value->data = records[t->record].area + t->homeAt;
-    return false;
+        t->value->data = wa->dataRecords[t->record].area + t->homeAt;
+}
+
+// straightRow with the parts of the row's records in plan.parts, and
+// whether each record delivered all the plan reads of it.
+template <bool One>
+[[gnu::always_inline]] inline bool straightParts(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, bool full) {
+    bool ok = absentValues(plan, values);
+    ok &= full ? straightSteps<true, One>(plan) : straightSteps<false, One>(plan);
+    if (!ok) straightUndo(wa, plan);
+    return ok;
 }
 
 }  // namespace
@@ -739,10 +762,11 @@ bool straightRow(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values) {
     bool full = true;
     for (int32_t r = 0; r < wa->dataRecordCount; ++r) {
         const UiiwaDataRecord& rec = wa->dataRecords[r];
-        plan.partStart[r] = rec.held ? rec.held : rec.area;
+        plan.parts[r] = RowPart{rec.held ? rec.held : rec.area, rec.delivered};
         full &= rec.delivered >= rec.holdReach;
     }
-    return straightParts(wa, plan, values, full);
+    return wa->dataRecordCount == 1 ? straightParts<true>(wa, plan, values, full)
+                                    : straightParts<false>(wa, plan, values, full);
 }
 
 namespace {
@@ -768,10 +792,11 @@ inline const IxfRowPlan* plainPlan(const Uiiwa* wa, const sqlz_value* values, in
 // wholeRecordInBuffer takes it. The number of the first record it did not
 // take (past the last when it took them all); the general path reads from
 // there and says what is wrong.
-int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
+template <bool One>
+[[gnu::always_inline]] inline int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
     if (wa->carryLength != 0 || !wa->buffer || !wa->bufferPos) return 1;
     const uint8_t* const end = bufferStart(wa->buffer) + bufferLength(wa->buffer);
-    const int32_t records = wa->dataRecordCount;
+    const int32_t records = One ? 1 : wa->dataRecordCount;
     UiiwaDataRecord* const areas = wa->dataRecords;
     uint8_t* r = wa->bufferPos;
     int32_t n = 1;
@@ -806,7 +831,7 @@ int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
         if (seen.delivered && !seen.inPlace) std::memcpy(area.area, part, seen.delivered);
         area.held = seen.inPlace ? part : nullptr;
         area.delivered = seen.delivered;
-        plan.partStart[n - 1] = seen.inPlace ? part : area.area;
+        plan.parts[n - 1] = RowPart{seen.inPlace ? part : area.area, seen.delivered};
         whole &= seen.delivered >= area.holdReach;
         r += seen.size;
         wa->bufferPos = r;
@@ -816,17 +841,58 @@ int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
     return n;
 }
 
+// The plain way for rows of one data record or of several. A row whose
+// records delivered all the plan reads of them (the common row) goes
+// from one value's step straight on to the next one's by a table of the
+// ops' handlers.
+template <bool One>
+[[gnu::noinline]] int plainRowOf(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, int32_t count) {
+    bool full = false;
+    const int32_t first = plainRecords<One>(wa, plan, &full);
+    if (first <= wa->dataRecordCount) return generalRow(wa, 0, values, count, first);
+    if (interrupted(wa)) return kInterrupted;
+    if (!full) return straightParts<One>(wa, plan, values, false) ? 0 : generalRow(wa, 0, values, count, first);
+    const bool absentOk = absentValues(plan, values);
+    const RowPart one = plan.parts[0];
+    const RowPart* const parts = One ? &one : plan.parts;
+    uint64_t bad = 0;
+    const StraightStep* t = plan.straightSteps;
+    const StraightStep* const end = t + plan.straightCount;
+    static constexpr void* kHandlers[] = {&&fixed,          &&nullableFixed, &&varying,      &&nullableVarying,
+                                          &&doubles,        &&nullableDouble, &&real,        &&nullableReal,
+                                          &&decimal,        &&nullableDecimal};
+    static_assert(std::size(kHandlers) == size_t(StraightOp::NullableDecimal) + 1);
+    if (t == end) goto done;
+    goto* kHandlers[uint8_t(t->op)];
+#define IXF_STRAIGHT_OP(label, kind)                      \
+    label:                                                \
+    straightValue<StraightOp::kind, true, One>(*t, parts, bad); \
+    if (++t == end) goto done;                            \
+    goto* kHandlers[uint8_t(t->op)];
+    IXF_STRAIGHT_OP(fixed, Fixed)
+    IXF_STRAIGHT_OP(nullableFixed, NullableFixed)
+    IXF_STRAIGHT_OP(varying, Varying)
+    IXF_STRAIGHT_OP(nullableVarying, NullableVarying)
+    IXF_STRAIGHT_OP(doubles, Double)
+    IXF_STRAIGHT_OP(nullableDouble, NullableDouble)
+    IXF_STRAIGHT_OP(real, Real)
+    IXF_STRAIGHT_OP(nullableReal, NullableReal)
+    IXF_STRAIGHT_OP(decimal, Decimal)
+    IXF_STRAIGHT_OP(nullableDecimal, NullableDecimal)
+#undef IXF_STRAIGHT_OP
+done:
+    if (absentOk && uint16_t(bad) == 0) return 0;
+    straightUndo(wa, plan);
+    return generalRow(wa, 0, values, count, first);
+}
+
 }  // namespace
 
-int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count, int32_t* first) {
-    *first = 1;
+int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count) {
     const IxfRowPlan* plan = plainPlan(wa, values, count);
-    if (!plan) return kNotPlain;
-    bool full = false;
-    *first = plainRecords(wa, *plan, &full);
-    if (*first <= wa->dataRecordCount) return kNotPlain;
-    if (interrupted(wa)) return kInterrupted;
-    return straightParts(wa, *plan, values, full) ? 0 : kNotPlain;
+    if (!plan) return generalRow(wa, 0, values, count, 1);
+    return wa->dataRecordCount == 1 ? plainRowOf<true>(wa, *plan, values, count)
+                                    : plainRowOf<false>(wa, *plan, values, count);
 }
 
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {

@@ -16,14 +16,15 @@ namespace ixf {
 // row, or a negative code.
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count);
 
-// The plain way of a row: every data record lies whole in the current
+// One row the plain way: every data record lies whole in the current
 // buffer with a plain head, and the straight form of a plan made for these
-// values serves the row (no trace, no skip mode). Its result (0 or -3005),
-// or kNotPlain with *first the number of the first record the general
-// path reads (past the last when the records were read and the values are
-// left for prepareRow).
-inline constexpr int kNotPlain = INT32_MIN;
-int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count, int32_t* first);
+// values serves the row (no trace, no skip mode). Where it cannot, the row
+// goes on by generalRow from the first record it did not read (past the
+// last when the records were read and the values are left for
+// prepareRow). sqluiirr's result.
+int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count);
+// One row the general way, from its record `first` on (sqluiirr.cpp).
+int generalRow(Uiiwa* wa, int32_t skip, sqlz_value* values, int32_t count, int32_t first);
 
 // The straight form of the plan (plan.straight) applied to a complete
 // row: true when it served the row, else the row is left for prepareRow

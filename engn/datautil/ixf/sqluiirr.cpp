@@ -98,9 +98,10 @@ int readRecord(Uiiwa* wa, Reporter& report, int32_t n, bool skip, uint8_t** reco
     return sqluIxfReadPart(wa, nullptr, data - copied);
 }
 
+}  // namespace
 
-// The general way of a row, from its record `first` on.
-[[gnu::noinline]] int generalRow(Uiiwa* wa, int32_t skip, sqlz_value* values, int32_t count, int32_t first) {
+// The general way of a row: each record by readRecord, then prepareRow.
+int ixf::generalRow(Uiiwa* wa, int32_t skip, sqlz_value* values, int32_t count, int32_t first) {
     Reporter report(wa, kRoutine, kTraceRows);
     int result = 0;
     bool complete = first > wa->dataRecordCount;
@@ -127,16 +128,9 @@ int readRecord(Uiiwa* wa, Reporter& report, int32_t n, bool skip, uint8_t** reco
     return report.finish(prepareRow(wa, report, values, count));
 }
 
-}  // namespace
-
 extern "C" int sqluiirr(Uiiwa* wa, int32_t skip, sqlz_value* values, int32_t count) {
-    // The plain way: records whole in the buffer, then the straight form.
-    int32_t first = 1;
-    if (!skip) {
-        const int rc = plainRow(wa, values, count, &first);
-        if (rc != kNotPlain) return rc;
-    }
-    return generalRow(wa, skip, values, count, first);
+    // The plain way first: records whole in the buffer, then the straight form.
+    return skip ? generalRow(wa, skip, values, count, 1) : plainRow(wa, values, count);
 }
 
 extern "C" int sqluiire(Uiiwa* wa) {
