@@ -148,6 +148,23 @@ std::string run(const Table& t, const Fixture& f, const std::vector<uint8_t>& by
     if (key == 0)
         for (size_t d = 0; d < t.dims.size(); ++d)
             if (std::string why = checkValue(t, t.dims[d], keys[d], record.get(), length); !why.empty()) return why;
+    // The placing thread's key of it, for a table a cell table can be made
+    // of: the record's key where its values read, and otherwise a key of
+    // values within the record or the refusal.
+    if (f.refused) return "";
+    std::vector<sqlz_value> placedRow(t.columns.size()), placed(t.dims.size() + 1);
+    h.rowValues = placedRow.data();
+    h.keyValues = placed.data();
+    const int ofRow = sqluCellTableSetKeyOfRow(&h, record.get(), length);
+    if (ofRow != 0 && ofRow != SQLU_RC_MDC_INTERNAL) return "the placing key answered " + std::to_string(ofRow);
+    if (rc == 0 && ofRow != 0) return "the placing key refused a record whose values read";
+    if (ofRow == 0)
+        for (size_t d = 0; d < t.dims.size(); ++d) {
+            if (std::string why = checkValue(t, t.dims[d], placed[d], record.get(), length); !why.empty()) return why;
+            if (rc == 0 && (placed[d].data != keys[d].data || placed[d].length != keys[d].length ||
+                            placed[d].flags != keys[d].flags || placed[d].type != keys[d].type))
+                return "the placing key and the key differ";
+        }
     return "";
 }
 

@@ -169,6 +169,12 @@ extern "C" int sqluCellTableSetKey(sqluCellTableCB* h, const uint8_t* record, ui
     return 0;
 }
 
+extern "C" int sqluCellTableSetKeyOfRow(sqluCellTableCB* h, const uint8_t* record, uint32_t length) {
+    if (int rc = sqlulDimensionValues(h->loaded, &h->dims, record, length, h->rowValues)) return rc;
+    for (uint16_t d = 0; d < h->dims.count; ++d) h->keyValues[d] = h->rowValues[h->dims.columns[d]];
+    return 0;
+}
+
 extern "C" int sqluCellTableCreate(sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, const SQLD_TCB* loaded,
                                    const SQLU_MDC_DIMS* dims, sqluCellTableCB** out) {
     *out = nullptr;

@@ -576,7 +576,7 @@ int cacheUnderSlot(Ridder* r, SQLU_TBUF* buf, const uint8_t* row, uint32_t lengt
     }
     r->slots[slot] = buf;
     r->keys[slot].assign(row, row + length);
-    if (int rc = sqluCellTableSetKey(r->stage.cells, row, length)) return rc;
+    if (int rc = sqluCellTableSetKeyOfRow(r->stage.cells, row, length)) return rc;
     r->keyOf = nullptr;
     keyBytes(r->stage.cells, r->key);
     r->slotKeys.assign(slot, r->key);
@@ -709,7 +709,7 @@ uint64_t keyHash(const sqluCellTableCB* h) {
 int extentOf(Ridder* r, const SQLU_RECLIST_REC* rec, const uint8_t* row, uint32_t length, SQLU_TBUF** out) {
     SQLU_MDC_STAGE& s = r->stage;
     if (!rec || r->keyOf != rec) {
-        if (int rc = sqluCellTableSetKey(s.cells, row, length)) return rc;
+        if (int rc = sqluCellTableSetKeyOfRow(s.cells, row, length)) return rc;
         r->keyOf = rec;
     }
     r->keyHash = rec && r->ahead == rec ? r->aheadHash : keyHash(s.cells);
@@ -761,7 +761,7 @@ void lookAhead(Ridder* r, const SQLU_RECLIST_REC* n) {
     const uint8_t* row = sqlulRecRow(const_cast<SQLU_RECLIST_REC*>(n));
     const uint32_t length = uint32_t(n->length - 4);
     r->keyOf = nullptr;
-    if (sqluCellTableSetKey(s.cells, row, length) != 0) return;  // the row's own turn reports it
+    if (sqluCellTableSetKeyOfRow(s.cells, row, length) != 0) return;  // the row's own turn reports it
     r->keyOf = n;
     r->aheadHash = keyHash(s.cells);
     r->ahead = n;

@@ -104,6 +104,19 @@ extern "C" int sqlulRecordValues(const SQLD_TCB* table, const SQLU_MDC_DIMS* dim
     return 0;
 }
 
+extern "C" int sqlulDimensionValues(const SQLD_TCB* table, const SQLU_MDC_DIMS* dims, const uint8_t* record,
+                                    uint32_t length, sqlz_value* values) {
+    uint32_t count = 0;
+    for (uint16_t d = 0; d < dims->count; ++d) count = std::max<uint32_t>(count, dims->columns[d] + 1u);
+    if (count > table->columnCount) return SQLU_RC_MDC_INTERNAL;
+    const int rc = sqldRowToValues(table, record, length, values, count);
+    if (rc != 0) {
+        sqluReportErrToDiag("The record's values cannot be read", rc, 0, __LINE__, kModule);
+        return SQLU_RC_MDC_INTERNAL;
+    }
+    return 0;
+}
+
 extern "C" int sqlulCellDirCompare(const SQLRXNLS* nls, const SQLD_TCB* table, const SQLU_MDC_DIMS* dims,
                                    const sqlz_value* entryValues, const sqlz_value* rowValues) {
     if (dims->count == 0) return SQLU_RC_CELL_NO_HASH;

@@ -122,6 +122,11 @@ int sqlulRecordValues(const SQLD_TCB* table, const SQLU_MDC_DIMS* dims, const ui
 // 0 when every dimension column's type can be a cell's; else the internal
 // error.
 int sqlulDimensionTypesKnown(const SQLD_TCB* table, const SQLU_MDC_DIMS* dims);
+// The values of the columns up to the last dimension column, of a table
+// whose dimension types were found known before (the placing thread's
+// form of sqlulRecordValues, once per row): 0 or the internal error.
+int sqlulDimensionValues(const SQLD_TCB* table, const SQLU_MDC_DIMS* dims, const uint8_t* record, uint32_t length,
+                         sqlz_value* values);
 
 // --------------------------------------------------------------- cell table
 
@@ -172,6 +177,10 @@ int sqluCellTableDrop(struct sqle_agent_privatecb* agent, sqluCellTableCB* h);
 // The search key of a record's dimensions (into h->keyValues): 0 or the
 // internal error.
 int sqluCellTableSetKey(sqluCellTableCB* h, const uint8_t* record, uint32_t length);
+// The same for a row being placed: only the columns up to the last
+// dimension column are read (the handle's dimension types were checked
+// when it was made), so a row whose dimensions read gives their key.
+int sqluCellTableSetKeyOfRow(sqluCellTableCB* h, const uint8_t* record, uint32_t length);
 
 // ---------------------------------------------------------- MDC log records
 
