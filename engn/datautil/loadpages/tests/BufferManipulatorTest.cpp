@@ -110,6 +110,17 @@ protected:
         return out;
     }
 
+    // What a failed run left queued goes, and the manipulator runs again
+    // from a clean state: for the next case of a table.
+    void resetAfterFailedRun() {
+        (void)drain(blocks_.table.bmQ);
+        bm_.state = SQLU_BM_STATE_RUNNING;
+        bm_.hasAhead = 0;
+        bm_.currentBuf = nullptr;
+        bm_.header = nullptr;
+        sqloinca(&bm_.ca);
+    }
+
     zqtest::ScratchFolder scratch_{"bufmanip"};
     std::unique_ptr<zqtest::KvtEngineHarness> harness_;
     pipetest::AdoptedThread thread_;
@@ -183,13 +194,7 @@ TEST_F(BufferManipulator, QueuedBuffersWhosePagesFollowAreWrittenAsOne) {
         for (uint32_t n = 10; n < 12; ++n) EXPECT_NE(bodyOf(n), base + int(n)) << "page " << n;
         EXPECT_EQ(drain(blocks_.table.freeQ), (std::vector<SQLU_TBUF*>{a, b}))
             << "the written buffers back free, in order";
-        // What the failed run left queued goes, before the next case.
-        (void)drain(blocks_.table.bmQ);
-        bm_.state = SQLU_BM_STATE_RUNNING;
-        bm_.hasAhead = 0;
-        bm_.currentBuf = nullptr;
-        bm_.header = nullptr;
-        sqloinca(&bm_.ca);
+        resetAfterFailedRun();
         base = uint8_t(base + 0x20);
     }
 }
@@ -216,13 +221,7 @@ TEST_F(BufferManipulator, BuffersThatDoNotFollowAreWrittenAloneInTheOrderTheyCam
         kvtFaultReset();
         for (uint32_t n = 0; n < 3; ++n) EXPECT_EQ(bodyOf(n), base + int(n)) << "page " << n;
         EXPECT_EQ(drain(blocks_.table.freeQ), (std::vector<SQLU_TBUF*>{a}));
-        // What the failed run left queued goes, before the next case.
-        (void)drain(blocks_.table.bmQ);
-        bm_.state = SQLU_BM_STATE_RUNNING;
-        bm_.hasAhead = 0;
-        bm_.currentBuf = nullptr;
-        bm_.header = nullptr;
-        sqloinca(&bm_.ca);
+        resetAfterFailedRun();
         base = uint8_t(base + 0x20);
     }
 }
