@@ -121,10 +121,14 @@ TEST_F(TransactionsAtFirstWrite, OnlyAStatementThatMayWriteOpensTheTransaction) 
                 ASSERT_EQ(c.executeStmt(statement, 1), 0);
             }
             EXPECT_EQ(c.transactionOpen(), opens);
-            if (const auto open = openOnServer()) EXPECT_EQ(*open, opens);
+            if (const auto open = openOnServer()) {
+                EXPECT_EQ(*open, opens);
+            }
             ASSERT_EQ(c.rollback(), 0);
             EXPECT_FALSE(c.transactionOpen());
-            if (const auto open = openOnServer()) EXPECT_FALSE(*open);
+            if (const auto open = openOnServer()) {
+                EXPECT_FALSE(*open);
+            }
             EXPECT_EQ(keys(watcher), Rows{{"1"}});
             EXPECT_EQ(keys(c), Rows{{"1"}});
         }
@@ -141,7 +145,9 @@ TEST_F(TransactionsAtFirstWrite, WritesAreTheUnitsUntilItsCommitOrRollback) {
     ASSERT_EQ(c.commit(), 0);
     EXPECT_EQ(keys(watcher), Rows{{"1"}});
     EXPECT_EQ(keys(c), Rows{{"1"}});
-    if (const auto open = openOnServer()) EXPECT_FALSE(*open);
+    if (const auto open = openOnServer()) {
+        EXPECT_FALSE(*open);
+    }
 
     ASSERT_EQ(insert(2), 0);
     ASSERT_EQ(insert(3), 0);
@@ -169,7 +175,9 @@ TEST_F(TransactionsAtFirstWrite, AFailedStatementUndoesOnlyItselfWhereverItComes
         Savepoint unit(c);
         ASSERT_EQ(unit.start(), 0);
         EXPECT_TRUE(c.transactionOpen());
-        if (const auto open = openOnServer()) EXPECT_TRUE(*open);
+        if (const auto open = openOnServer()) {
+            EXPECT_TRUE(*open);
+        }
         ASSERT_EQ(insert(2), 0);
         EXPECT_NE(insert(1), 0);  // a key taken
         ASSERT_EQ(insert(3), 0);
