@@ -134,6 +134,20 @@ protected:
         harness_->run([&](sqle_agent_privatecb* agent) { runLoad(agent, file, action, parallelism, ca); });
         return ca;
     }
+    // A load in a child that dies at the kill point's hit; the child's
+    // exit status (KVT_KILLPOINT_STATUS when the point was reached).
+    int killedLoad(const std::string& file, char action, const char* point, int hit) {
+        harness_.reset();
+        return zqtest::inChild([&] {
+            open();
+            harness_->run([&](sqle_agent_privatecb* agent) {
+                kvtKillPointSet(point, hit);
+                sqlca ca;
+                runLoad(agent, file, action, 1, ca);
+            });
+            return 4;
+        });
+    }
     void runLoad(sqle_agent_privatecb* agent, const std::string& file, char action, int16_t parallelism, sqlca& ca) {
         // An outside sort library takes no UTF-8 database: its loads give the database another code page.
         if (codepage_) {
@@ -428,16 +442,7 @@ TEST_P(MdcLoad, AKilledInsertIntoATableWithAUniqueIndexThenRestartOrTerminate) {
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.point) + " " + std::to_string(k.hit) + (k.action == 'T' ? " TERMINATE" : " RESTART"));
         ASSERT_GE(load(scratch_.file("ux1.del"), 'R', 1).sqlcode, 0);
-        harness_.reset();
-        const int status = zqtest::inChild([&] {
-            open();
-            harness_->run([&](sqle_agent_privatecb* agent) {
-                kvtKillPointSet(k.point, k.hit);
-                sqlca ca;
-                runLoad(agent, scratch_.file("ux2.del"), 'I', 1, ca);
-            });
-            return 4;
-        });
+        const int status = killedLoad(scratch_.file("ux2.del"), 'I', k.point, k.hit);
         ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
         open();
         ASSERT_NE(flags() & SQLD_TCB_LOAD_PENDING, 0u);
@@ -478,16 +483,7 @@ TEST_P(MdcLoad, AKilledSecondLoadThenTerminateOrRestart) {
         const sqlca loaded = load(firstFile, 'R', 1);
         ASSERT_GE(loaded.sqlcode, 0) << loaded.sqlcode;
         const std::vector<uint8_t> before = mapBits();
-        harness_.reset();
-        const int status = zqtest::inChild([&] {
-            open();
-            harness_->run([&](sqle_agent_privatecb* agent) {
-                kvtKillPointSet(k.point, k.hit);
-                sqlca ca;
-                runLoad(agent, secondFile, 'I', 1, ca);
-            });
-            return 4;
-        });
+        const int status = killedLoad(secondFile, 'I', k.point, k.hit);
         ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
         open();  // restart recovery
         ASSERT_NE(flags() & SQLD_TCB_LOAD_PENDING, 0u);
@@ -536,31 +532,13 @@ TEST_P(MdcLoad, ARestartThatNeedsFewerBlocksEndsTheMapAtTheMinFilesPages) {
         std::ofstream(laterFile) << later.text;
         ASSERT_GE(load(firstFile, 'R', 1).sqlcode, 0);
         const size_t blocksBefore = mapBits().size();
-        harness_.reset();
-        const int status = zqtest::inChild([&] {
-            open();
-            harness_->run([&](sqle_agent_privatecb* agent) {
-                kvtKillPointSet("loadcp.begin", 2);
-                sqlca ca;
-                runLoad(agent, bigFile, 'I', 1, ca);
-            });
-            return 4;
-        });
+        const int status = killedLoad(bigFile, 'I', "loadcp.begin", 2);
         ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
         open();
         const size_t blocksKilled = mapBits().size();
         EXPECT_GT(blocksKilled, blocksBefore + 250) << "the killed load's blocks are in the map";
         if (killedAfterShrink) {
-            harness_.reset();
-            const int killed = zqtest::inChild([&] {
-                open();
-                harness_->run([&](sqle_agent_privatecb* agent) {
-                    kvtKillPointSet("mdc.shrink", 1);
-                    sqlca ca;
-                    runLoad(agent, smallFile, ' ', 1, ca);
-                });
-                return 4;
-            });
+            const int killed = killedLoad(smallFile, ' ', "mdc.shrink", 1);
             ASSERT_EQ(killed, KVT_KILLPOINT_STATUS) << "the RESTART shrinks the map";
             open();  // the restart recovery
             EXPECT_NE(flags() & SQLD_TCB_LOAD_PENDING, 0u) << "the killed RESTART did not end";
@@ -624,16 +602,7 @@ TEST_P(MdcLoad, ARestartAfterAKilledLoadTookAFreedBlockHoldsItsRowsOnce) {
         expected.push_back("5,\"c9\"," + std::to_string(500 + i));
     }
     std::ofstream(scratch_.file("free2.del")) << text;
-    harness_.reset();
-    const int status = zqtest::inChild([&] {
-        open();
-        harness_->run([&](sqle_agent_privatecb* agent) {
-            kvtKillPointSet("loadcp.begin", 2);
-            sqlca ca;
-            runLoad(agent, scratch_.file("free2.del"), 'I', 1, ca);
-        });
-        return 4;
-    });
+    const int status = killedLoad(scratch_.file("free2.del"), 'I', "loadcp.begin", 2);
     ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
     open();
     sqlca ca{};
@@ -756,16 +725,7 @@ TEST_P(MdcLoad, RestartRecoveryAfterTheCommitReplaysTheMapsRecordsAndAgainWithou
         if (step.killedAt) {
             const std::string killedFile = step.fewer ? scratch_.file("big" + std::to_string(seed) + ".del") : file;
             if (step.fewer) std::ofstream(killedFile) << makeInput(1500, 300, seed + 100, 6000).text;
-            harness_.reset();
-            const int status = zqtest::inChild([&] {
-                open();
-                harness_->run([&](sqle_agent_privatecb* agent) {
-                    kvtKillPointSet(step.killedAt, step.hit);
-                    sqlca ca;
-                    runLoad(agent, killedFile, step.action, 1, ca);
-                });
-                return 4;
-            });
+            const int status = killedLoad(killedFile, step.action, step.killedAt, step.hit);
             ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
             if (step.fewer) {
                 open();

@@ -129,6 +129,22 @@ protected:
         EXPECT_EQ(int32_t(out.size()), blocks_.table.numBMs) << "every manipulator reports its end in time";
         return out;
     }
+    // Ends the load: every manipulator ends without a failure, and each of
+    // the buffers sent is back on the free queue exactly once.
+    void endAndExpectEveryBufferBackOnce(std::vector<SQLU_TBUF*> sent) {
+        sendAll(sqluKind::SQLU_END_OF_LOAD_MSG);
+        for (const Final& f : finals()) {
+            EXPECT_EQ(f.kind, uint32_t(sqluKind::SQLU_END_OF_LOAD_MSG));
+            EXPECT_EQ(f.status, 0);
+        }
+        std::vector<SQLU_TBUF*> freed;
+        SQLU_MSG_AREA area;
+        while (pipetest::LoadBlocks::take(blocks_.table.freeQ, &area) == sqluKind::SQLU_BUFADDR_MSG)
+            freed.push_back(area.bufaddr.buffer);
+        std::sort(freed.begin(), freed.end());
+        std::sort(sent.begin(), sent.end());
+        EXPECT_EQ(freed, sent) << "every buffer back once";
+    }
     void sendAll(int32_t kind, int32_t word = 0) {
         for (int i = 0; i < blocks_.table.numBMs; ++i) pipetest::LoadBlocks::sendCtl(blocks_.table.bmQ, kind, word);
     }
@@ -156,18 +172,7 @@ TEST_F(BufferManipulatorThread, ThreadsWriteEveryChainThroughTheConsistencyPoint
     ASSERT_EQ(sqluFlushBMData(&blocks_.cacb, blocks_.table.bmQ), 0);
     for (uint32_t n = 0; n < 7 * kPagesPerBuffer; ++n)
         EXPECT_EQ(bodyOf(n), 0x10 + int(n / kPagesPerBuffer) * 4 + int(n % kPagesPerBuffer)) << "page " << n;
-    sendAll(sqluKind::SQLU_END_OF_LOAD_MSG);
-    for (const Final& f : finals()) {
-        EXPECT_EQ(f.kind, uint32_t(sqluKind::SQLU_END_OF_LOAD_MSG));
-        EXPECT_EQ(f.status, 0);
-    }
-    std::vector<SQLU_TBUF*> freed;
-    SQLU_MSG_AREA area;
-    while (pipetest::LoadBlocks::take(blocks_.table.freeQ, &area) == sqluKind::SQLU_BUFADDR_MSG)
-        freed.push_back(area.bufaddr.buffer);
-    std::sort(freed.begin(), freed.end());
-    std::sort(sent.begin(), sent.end());
-    EXPECT_EQ(freed, sent) << "every buffer back once";
+    endAndExpectEveryBufferBackOnce(sent);
 }
 
 // An MDC load: every buffer of a block names the manipulator that writes it
@@ -204,18 +209,7 @@ TEST_F(BufferManipulatorThread, AnMdcLoadsBlocksAreWrittenByTheirOwnManipulatorI
         ASSERT_EQ(sqluFlushBMData(&blocks_.cacb, blocks_.table.bmQ), 0);
         for (uint32_t p = 0; p < expected.size(); ++p) ASSERT_EQ(bodyOf(p), expected[p]) << "page " << p;
     }
-    sendAll(sqluKind::SQLU_END_OF_LOAD_MSG);
-    for (const Final& f : finals()) {
-        EXPECT_EQ(f.kind, uint32_t(sqluKind::SQLU_END_OF_LOAD_MSG));
-        EXPECT_EQ(f.status, 0);
-    }
-    std::vector<SQLU_TBUF*> freed;
-    SQLU_MSG_AREA area;
-    while (pipetest::LoadBlocks::take(blocks_.table.freeQ, &area) == sqluKind::SQLU_BUFADDR_MSG)
-        freed.push_back(area.bufaddr.buffer);
-    std::sort(freed.begin(), freed.end());
-    std::sort(sent.begin(), sent.end());
-    EXPECT_EQ(freed, sent) << "every buffer back once";
+    endAndExpectEveryBufferBackOnce(sent);
 }
 
 TEST_F(BufferManipulatorThread, AnInterruptAtTheBarrierEndsWithStatusThreeAndAFailureWithItsError) {

@@ -33,6 +33,19 @@ using readtest::Backup;
 using readtest::BackupOptions;
 using readtest::BackupRun;
 
+// The image offset of the first object header of a table's data object
+// (type 0, in a pool other than 0), or 0 when there is none.
+size_t firstTableObjectHeader(const std::vector<uint8_t>& image) {
+    for (size_t p = 4096; p + 512 <= image.size(); p += 512) {
+        sqluboh h;
+        if (!kvtImageEyecatcher(image.data() + p, image.size() - p, KVT_IMG_OBJECT_EYECATCHER)) continue;
+        if (sqluGetObjectHeader(image.data() + p, image.size() - p, KVT_IMG_ENGINE_LEVEL, h) == 0 && h.type == 0 &&
+            h.pool != 0)
+            return p;
+    }
+    return 0;
+}
+
 constexpr const char* kTables =
     "CREATE TABLESPACE SMS1 MANAGED BY SYSTEM USING ('sms1');\n"
     "CREATE TABLE APP.T (A INTEGER NOT NULL, B VARCHAR(200)) IN SMS1;\n"
@@ -493,14 +506,7 @@ TEST_F(RestoreDriver, AFlippedObjectHeaderByteIsRefusedWith2054) {
     const std::string file = imageFile();
     const std::vector<uint8_t> original = readtest::fileBytes(file);
     const auto before = manifest();
-    size_t header = 0;
-    for (size_t p = 4096; p + 512 <= original.size() && !header; p += 512) {
-        sqluboh h;
-        if (!kvtImageEyecatcher(original.data() + p, original.size() - p, KVT_IMG_OBJECT_EYECATCHER)) continue;
-        if (sqluGetObjectHeader(original.data() + p, original.size() - p, KVT_IMG_ENGINE_LEVEL, h) == 0 && h.type == 0 &&
-            h.pool != 0)
-            header = p;
-    }
+    const size_t header = firstTableObjectHeader(original);
     ASSERT_GT(header, 0u);
     for (const size_t offset : {size_t(0), size_t(30)}) {  // the eye-catcher, the type
         std::vector<uint8_t> bytes = original;
@@ -760,14 +766,7 @@ TEST_F(RestoreDriver, ARestoreOffAnyAgentLeavesTheDatabaseWaitingForItsRollForwa
     // A flipped object header fails the next restore, which leaves the
     // database pending; the whole image then restores it off any agent.
     open();
-    size_t header = 0;
-    for (size_t p = 4096; p + 512 <= original.size() && !header; p += 512) {
-        sqluboh h;
-        if (!kvtImageEyecatcher(original.data() + p, original.size() - p, KVT_IMG_OBJECT_EYECATCHER)) continue;
-        if (sqluGetObjectHeader(original.data() + p, original.size() - p, KVT_IMG_ENGINE_LEVEL, h) == 0 && h.type == 0 &&
-            h.pool != 0)
-            header = p;
-    }
+    const size_t header = firstTableObjectHeader(original);
     ASSERT_GT(header, 0u);
     std::vector<uint8_t> bytes = original;
     bytes[header] ^= 0x5A;
