@@ -128,8 +128,8 @@ bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
         t.varyingMax = s.kind == StepKind::Varying ? s.varyingMax : 0;
         t.packedBytes = uint8_t(((s.preset & 0xFF) + 2) / 2);
         const uint16_t presentLength = uint16_t(s.sourceLength ? s.sourceLength : s.preset);
-        t.nullBits = uint64_t(uint16_t(s.preset)) << 16;
-        t.presentDiff = uint64_t(presentLength ^ uint16_t(s.preset)) << 16;
+        t.nullBits = uint64_t(uint16_t(s.preset)) << 16 | uint64_t(SQLZ_VALUE_NULL) << 32;
+        t.presentDiff = (uint64_t(presentLength) << 16) ^ t.nullBits;
         StraightOp op = StraightOp::Fixed;
         switch (s.kind) {
         case StepKind::Varying: op = StraightOp::Varying; break;

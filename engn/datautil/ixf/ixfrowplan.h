@@ -45,8 +45,8 @@ enum class StraightOp : uint8_t {
 // in the record's area or, read in place, in the transfer buffer.
 struct StraightStep {
     sqlz_value* value;
-    uint64_t nullBits;         // a null value's length as its descriptor's first word holds it
-    uint64_t presentDiff;      // what makes those a present fixed value's (its source length, else the preset)
+    uint64_t nullBits;         // a null value's length and null flag as its descriptor's first word holds them
+    uint64_t presentDiff;      // what makes those a present fixed value's (its source length, else the preset; no flag)
     uint32_t homeAt;           // where the value (a varying value's prefix) begins, behind its indicator
     uint32_t valueEnd;         // where a fixed value ends, or a varying value's prefix
     uint16_t record;           // its data record (from 0)

@@ -632,14 +632,19 @@ inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t&
         std::memcpy(&indicator, at - 2, sizeof indicator);
         isNull = uint64_t(indicator == 0xFFFF);
     }
-    const uint64_t present = isNull - 1;
+    uint64_t present = isNull - 1;
+    // Opaque to the compiler, so that it does not split the step into a
+    // null and a present copy behind a branch on the indicator.
+    if constexpr (nullable) asm("" : "+r"(present));
     uint64_t head;
     std::memcpy(&head, &v, sizeof head);
     // The low 16 bits of `bad` gather the values' types against the
     // planned ones and every other check; they are tested once, for the
     // row.
     bad |= head ^ t.type;
-    const bool change = !isNull && uint16_t(head) == t.type;
+    // Whether a byte of the value may be changed: it is present and of
+    // the planned type (looked at only where a byte would change).
+    const auto change = [&] { return present != 0 && uint16_t(head) == t.type; };
     uint64_t lengthBits = t.nullBits ^ (t.presentDiff & present);
     uint8_t* data = at;
     if constexpr (kind == StraightOp::Varying) {
@@ -662,23 +667,23 @@ inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t&
             std::memcpy(&bits, at, sizeof bits);
             // Either zero (only the sign bit may be set) of a present value.
             if ((bits << 1) == 0) [[unlikely]] {
-                if (bits != 0 && change) std::memset(at, 0, sizeof bits);
+                if (bits != 0 && change()) std::memset(at, 0, sizeof bits);
             }
         } else if constexpr (kind == StraightOp::Real) {
             uint32_t bits;
             std::memcpy(&bits, at, sizeof bits);
             if (uint32_t(bits << 1) == 0) [[unlikely]] {
-                if (bits != 0 && change) std::memset(at, 0, sizeof bits);
+                if (bits != 0 && change()) std::memset(at, 0, sizeof bits);
             }
         } else if constexpr (kind == StraightOp::Decimal) {
             // Only a sign that is rewritten, or a minus sign behind a zero
             // digit (perhaps a minus zero), may change a byte.
-            if (kSignLook[at[t.packedBytes - 1]]) [[unlikely]] {
-                if (change) straightPackedSign(at, t.packedBytes, 1);
+            if (kSignLook[at[t.packedBytes - 1]] & uint32_t(present)) [[unlikely]] {
+                if (change()) straightPackedSign(at, t.packedBytes, 1);
             }
         }
     }
-    head = (head & kHeadKept) | lengthBits | uint64_t(isNull * SQLZ_VALUE_NULL) << 32;
+    head = (head & kHeadKept) | lengthBits;
     std::memcpy(&v, &head, sizeof head);
     v.data = data;
 }
