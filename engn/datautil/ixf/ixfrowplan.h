@@ -36,7 +36,9 @@ struct RowStep {
 // null indicator precedes it.
 enum class StraightOp : uint8_t {
     Fixed, NullableFixed, Varying, NullableVarying, Double, NullableDouble, Real, NullableReal,
-    Decimal, NullableDecimal
+    Decimal, NullableDecimal,
+    // Behind the last step: the row's values are done.
+    End
 };
 
 // One value of the straight form, with everything a row needs of it at
@@ -74,8 +76,8 @@ struct IxfRowPlan {
     // rejected: the straight steps check and prepare a row in one pass.
     bool straight;
     ixf::RowStep* steps;
-    // The values the rows read, and those of absent columns (their preset
-    // length only).
+    // The values the rows read (one more step of op End behind them), and
+    // those of absent columns (their preset length only).
     int32_t straightCount;
     ixf::StraightStep* straightSteps;
     // Per data record, the current row's part of it.

@@ -850,7 +850,7 @@ template <bool One>
 // The plain way for rows of one data record or of several. A row whose
 // records delivered all the plan reads of them (the common row) goes
 // from one value's step straight on to the next one's by a table of the
-// ops' handlers.
+// ops' handlers, until the step of op End.
 template <bool One>
 [[gnu::noinline]] int plainRowOf(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, int32_t count) {
     bool full = false;
@@ -863,16 +863,15 @@ template <bool One>
     const RowPart* const parts = One ? &one : plan.parts;
     uint64_t bad = 0;
     const StraightStep* t = plan.straightSteps;
-    const StraightStep* const end = t + plan.straightCount;
     static constexpr void* kHandlers[] = {&&fixed,   &&nullableFixed,  &&varying, &&nullableVarying, &&doubles,
-                                          &&nullableDouble, &&real, &&nullableReal, &&decimal, &&nullableDecimal};
-    static_assert(std::size(kHandlers) == size_t(StraightOp::NullableDecimal) + 1);
-    if (t == end) goto done;
+                                          &&nullableDouble, &&real, &&nullableReal, &&decimal, &&nullableDecimal,
+                                          &&done};
+    static_assert(std::size(kHandlers) == size_t(StraightOp::End) + 1);
     goto* kHandlers[uint8_t(t->op)];
-#define IXF_STRAIGHT_OP(label, kind)                      \
-    label:                                                \
+#define IXF_STRAIGHT_OP(label, kind)                           \
+    label:                                                     \
     straightValue<StraightOp::kind, true, One>(*t, parts, bad); \
-    if (++t == end) goto done;                            \
+    ++t;                                                       \
     goto* kHandlers[uint8_t(t->op)];
     IXF_STRAIGHT_OP(fixed, Fixed)
     IXF_STRAIGHT_OP(nullableFixed, NullableFixed)
