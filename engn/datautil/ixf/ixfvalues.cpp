@@ -797,9 +797,10 @@ inline const IxfRowPlan* plainPlan(const Uiiwa* wa, const sqlz_value* values, in
 // as the plan expects and a length in range, is taken at once as
 // wholeRecordInBuffer takes it. The number of the first record it did not
 // take (past the last when it took them all); the general path reads from
-// there and says what is wrong.
+// there and says what is wrong. The first record's part is also left in
+// `first` (at hand for a row of one record).
 template <bool One>
-[[gnu::always_inline]] inline int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
+[[gnu::always_inline]] inline int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full, RowPart& first) {
     if (wa->carryLength != 0 || !wa->buffer || !wa->bufferPos) return 1;
     const uint8_t* const end = bufferStart(wa->buffer) + bufferLength(wa->buffer);
     const int32_t records = One ? 1 : wa->dataRecordCount;
@@ -837,7 +838,9 @@ template <bool One>
         if (seen.delivered && !seen.inPlace) std::memcpy(area.area, part, seen.delivered);
         area.held = seen.inPlace ? part : nullptr;
         area.delivered = seen.delivered;
-        plan.parts[n - 1] = RowPart{seen.inPlace ? part : area.area, seen.delivered};
+        const RowPart taken{seen.inPlace ? part : area.area, seen.delivered};
+        plan.parts[n - 1] = taken;
+        if (n == 1) first = taken;
         whole &= seen.delivered >= area.holdReach;
         r += seen.size;
         wa->bufferPos = r;
@@ -854,12 +857,12 @@ template <bool One>
 template <bool One>
 [[gnu::noinline]] int plainRowOf(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, int32_t count) {
     bool full = false;
-    const int32_t first = plainRecords<One>(wa, plan, &full);
-    if (first <= wa->dataRecordCount) return generalRow(wa, 0, values, count, first);
+    RowPart one{};
+    const int32_t first = plainRecords<One>(wa, plan, &full, one);
+    if (first <= (One ? 1 : wa->dataRecordCount)) return generalRow(wa, 0, values, count, first);
     if (interrupted(wa)) return kInterrupted;
     if (!full) return straightParts<One>(wa, plan, values, false) ? 0 : generalRow(wa, 0, values, count, first);
     const bool absentOk = absentValues(plan, values);
-    const RowPart one = plan.parts[0];
     const RowPart* const parts = One ? &one : plan.parts;
     uint64_t bad = 0;
     const StraightStep* t = plan.straightSteps;
