@@ -197,6 +197,8 @@ ZQRC ZQabsTreeJob::ProcessTree() {
 
 ZQRC ZQabsTreeJob::WaitForCompletion() {
     KernelTrace trace(kWait);
+    // The wait may be long: what comes after it reads the database.
+    leaveDispatch();
     for (;;) {
         ZQKernelMessage message;
         ZQRC rc = queue.Receive(message, ZQ_INFINITE);
