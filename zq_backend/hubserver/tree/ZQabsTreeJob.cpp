@@ -131,6 +131,8 @@ ZQRC ZQabsTreeJob::waitOutConflict() {
 
 ZQRC ZQabsTreeJob::Retry() {
     KernelTrace trace(kRetry);
+    // After the wait the run reads afresh, and so do the editions it asks for.
+    endDispatch();
     RuntimeClock::TimePoint until;
     {
         const std::lock_guard lock(retryMutex);
