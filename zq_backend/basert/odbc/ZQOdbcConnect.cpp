@@ -32,6 +32,7 @@ std::atomic<std::uint64_t> lastSession{0};
 }  // namespace
 
 std::atomic<std::uint32_t> ZQOdbcConnect::executeDirectCount{0};
+std::atomic<ZQOdbcConnect::WriteWatch> ZQOdbcConnect::writeWatch_{nullptr};
 
 ZQOdbcConnect::ZQOdbcConnect() {
     for (int i = 0; i < kCursors; ++i) {
@@ -244,7 +245,7 @@ ZQRC ZQOdbcConnect::executeStmt(const ZQSTRING& statement, int noData) {
     const RWCString sql = statement.toAscii();
     if (traceLevel(COMP_ZQODBC) > 0)
         std::printf("------------ Executing:\n%s\n", sql.c_str());
-    if (ZQRC rc = beforeStatement(isPlainQuery(statement)); rc != 0) return rc.AddComment("ZQOdbcConnect::executeStmt");
+    if (ZQRC rc = beforeStatement(isPlainQuery(statement), statement); rc != 0) return rc.AddComment("ZQOdbcConnect::executeStmt");
     // A result set left open by an earlier statement would make this one fail.
     SQLFreeStmt(hstmt_, SQL_CLOSE);
     lastRc_ = noDataFromRowCount(hstmt_, SQLExecDirect(hstmt_, text(sql), SQL_NTS),

@@ -163,6 +163,12 @@ public:
     std::uint64_t rollbacks() const { return rollbacks_.load(std::memory_order_relaxed); }
     // Statements run directly (executeStmt) through any connection of the process.
     static std::atomic<std::uint32_t> executeDirectCount;
+    // Told, on the thread that runs it, of every statement that is no plain
+    // query (isPlainQuery) before it runs on any connection of the process:
+    // what the process has read and kept must not outlive a write. One for
+    // the process; null for none.
+    using WriteWatch = void (*)(const ZQOdbcConnect& connection, const ZQSTRING& statement);
+    static void setWriteWatch(WriteWatch watch) { writeWatch_.store(watch); }
 
     SQLHDBC handle() const { return hdbc_; }
     int state() const { return state_; }
@@ -207,7 +213,12 @@ private:
     // is then the transaction's first statement, with no lead: when it
     // fails, the driver's undo of it ends the transaction, which held
     // nothing else, and the next write opens another.
-    ZQRC beforeStatement(bool plainQuery) { return plainQuery ? ZQRC() : open(false); }
+    // The write watch is told first.
+    ZQRC beforeStatement(bool plainQuery, const ZQSTRING& statement) {
+        if (plainQuery) return ZQRC();
+        if (WriteWatch watch = writeWatch_.load()) watch(*this, statement);
+        return open(false);
+    }
     // openTransaction, with the lead or without.
     ZQRC open(bool lead);
 
@@ -230,4 +241,5 @@ private:
     std::atomic<std::uint64_t> commits_{0}, rollbacks_{0};
     // beginTransactionsAtFirstWrite's mode, and whether its transaction is open.
     std::atomic<bool> atFirstWrite_{false}, open_{false};
+    static std::atomic<WriteWatch> writeWatch_;
 };

@@ -214,7 +214,7 @@ ZQRC ZQOdbcCursor::bound(const char* method, unsigned code, unsigned number, int
 
 SQLRETURN ZQOdbcCursor::executeCounted(ZQRC& opened) {
     // The connection's transaction first, for a statement that needs one.
-    if (opened = connection->beforeStatement(plainQuery_); opened != 0) {
+    if (opened = connection->beforeStatement(plainQuery_, prepared_); opened != 0) {
         lastReturnCode = SQL_ERROR;
         return lastReturnCode;
     }

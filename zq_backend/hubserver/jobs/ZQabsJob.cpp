@@ -58,14 +58,21 @@ ZQRC ZQabsJob::Validate() { return ZQRC(); }
 
 ZQRC ZQabsJob::Execute() {
     KernelTrace trace(kExecute);
+    dispatchScope.emplace(dispatchReads);
     recordStart();
     if (request && request->GetBENumber() == 0) request->SetBENumber(static_cast<std::uint32_t>(editionNumber));
     ZQRC rc = openQueueAndRun();
     (void)ZQJobTable::Instance()->RemoveJob(this);
     if (request) (void)request->NfyDone(rc);
     if (queueOpened) closeQueue(kExecute, GetShortName());
+    endDispatch();
     recordEnd();
     return rc;
+}
+
+void ZQabsJob::endDispatch() {
+    dispatchScope.reset();
+    if (dispatchReads) dispatchReads->end();
 }
 
 ZQRC ZQabsJob::openQueueAndRun() {
@@ -77,6 +84,7 @@ ZQRC ZQabsJob::openQueueAndRun() {
     }
     queueOpened = true;
     address.setPort(static_cast<int>(queue.GetPort()));
+    openPort.store(queue.GetPort());
     ZQRC rc = Run();
     if (rc != 0) logKernelContext(rc, kExecute, srvcode::kJobRunFailed, name, editionNumber, {GetShortName()});
     return rc;

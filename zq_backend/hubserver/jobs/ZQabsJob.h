@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "BusinessView.h"
+#include "DispatchReads.h"
 #include "ZQAddress.h"
 #include "ZQBusinessEdition.h"
 #include "ZQLIST.h"
@@ -191,6 +192,16 @@ public:
     // Set by the job's thread when it starts; read by others meanwhile.
     unsigned getThreadId() const { return threadId.load(); }
     void setThreadId(unsigned id) { threadId.store(id); }
+    // The reads kept for the dispatch the job belongs to (DispatchReads):
+    // given by the kernel before the job is validated, never changed once
+    // it runs, so that the kernel may read it while the job runs. Execute
+    // reads through it from its start until the job leaves the dispatch
+    // (leaveDispatch, endDispatch) and ends it when it ends itself.
+    void setDispatchReads(std::shared_ptr<DispatchReads> reads) { dispatchReads = std::move(reads); }
+    const std::shared_ptr<DispatchReads>& getDispatchReads() const { return dispatchReads; }
+    // The port of the job's own queue once it is open (0 before), for
+    // another thread.
+    std::uint32_t queuePort() const { return openPort.load(); }
     // The conflict-wait flag.
     bool getRegisterLater() const { return registerLater; }
     void setRegisterLater(bool later) { registerLater = later; }
@@ -199,6 +210,12 @@ protected:
     // The job's work, called by Execute with the queue open; its code 0 for
     // success, else the failure that the requester gets.
     virtual ZQRC Run() = 0;
+
+    // This thread reads the database again from here on: before a wait
+    // (the dispatch's other threads still use the keep).
+    void leaveDispatch() { dispatchScope.reset(); }
+    // The dispatch is over (its agent has started): the keep ends for all.
+    void endDispatch();
 
     // --- agent ---------------------------------------------------------------------------
     // Starts an agent on site for the job, polled on the job's queue, with
@@ -266,6 +283,10 @@ private:
 
     // Whether Create succeeded: only an opened queue is closed.
     bool queueOpened = false;
+    std::atomic<std::uint32_t> openPort{0};
+    std::shared_ptr<DispatchReads> dispatchReads;
+    // Execute's use of dispatchReads on the job's thread.
+    std::optional<DispatchReads::Scope> dispatchScope;
     // The copy of the agent's address that GetAgentAddress gives.
     mutable std::mutex agentAddressMutex;
     std::optional<ZQAddress> agentAddressCopy;

@@ -120,6 +120,17 @@ bool ZQJobTable::FindJob(int kind, const ZQSTRING& stepName, int editionNumber,
     return any;
 }
 
+std::shared_ptr<DispatchReads> ZQJobTable::DispatchReadsOfJobAt(std::uint32_t queuePort) {
+    static constexpr const char* kMethod = "ZQJobTable::DispatchReadsOfJobAt";
+    Hold hold(*mutex, kMethod);
+    if (!hold.held() || queuePort == 0) return nullptr;
+    std::shared_ptr<DispatchReads> reads;
+    for (const ZQabsJob* job : jobs)
+        if (job->queuePort() == queuePort) reads = job->getDispatchReads();
+    hold.release();
+    return reads;
+}
+
 unsigned ZQJobTable::GetNumberOfJobs() {
     static constexpr const char* kMethod = "ZQJobTable::GetNumberOfJobs";
     KernelTrace trace(kMethod);

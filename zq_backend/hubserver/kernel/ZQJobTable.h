@@ -57,6 +57,9 @@ public:
     // editionNumber, with the mutex held. True when a job was found (and
     // action ran); false when none was or the mutex could not be taken.
     bool FindJob(int kind, const ZQSTRING& stepName, int editionNumber, const std::function<void(ZQabsJob&)>& action);
+    // The dispatch keep of the running job whose own queue has the port;
+    // null when there is none or the mutex cannot be taken.
+    std::shared_ptr<DispatchReads> DispatchReadsOfJobAt(std::uint32_t queuePort);
     // The number of running jobs; 0 when the mutex cannot be taken.
     unsigned GetNumberOfJobs();
 

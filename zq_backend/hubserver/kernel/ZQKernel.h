@@ -229,7 +229,7 @@ private:
     ZQRC ProveUser(ZQKernelMessage& request, const ZQSTRING& sender, ProvenSender& who);
     // The handling of one command under the kernel mutex (kernelloop.cpp).
     ZQRC Dispatch(ZQKernelMessage& request, const ZQSTRING& sender);
-    ZQRC HandleJobCommand(const ZQKernelMessage& request, const ZQSTRING& sender);
+    ZQRC HandleJobCommand(const ZQKernelMessage& request, const ZQSTRING& sender, const ProvenSender& who);
     ZQRC CancelJob(const ZQKernelMessage& request);
     ZQRC ToggleScheduleMode(const ZQKernelMessage& request);
     // The logger wait of Initialize.

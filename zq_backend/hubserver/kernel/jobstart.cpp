@@ -51,7 +51,12 @@ ZQRC validate(ZQabsJob& job) {
 
 ZQRC ZQKernel::StartJob(std::unique_ptr<ZQabsJob>& job) {
     KernelTrace trace(kStartJob);
-    ZQRC rc = validate(*job);
+    ZQRC rc;
+    {
+        // The validation reads what the job's own thread reads again.
+        const DispatchReads::Scope dispatch(job->getDispatchReads());
+        rc = validate(*job);
+    }
     const bool waits = waitsOutConflict(*job, rc);
     if (rc != 0 && !waits) return rc;
     if (waits) {

@@ -83,6 +83,23 @@ void wrapLogBeyond(long long limit) {
     (void)!ftruncate(STDOUT_FILENO, 0);
 }
 
+// The reads kept for the dispatch that the job belongs to: a populate (or
+// replace) of a step starts one; the run of an edition that a job of this
+// server asks for from its own queue joins that job's; any other job keeps
+// nothing. Only a request proven with the server's own credential comes
+// from one of its jobs.
+std::shared_ptr<DispatchReads> dispatchReadsFor(const ZQKernelMessage& request, const ProvenSender& who,
+                                                const ZQabsJob& job) {
+    const int command = request.GetCommand();
+    if (command == POPULATE_BE || command == REPLACE_BE) {
+        if (!who.server) return nullptr;
+        return ZQJobTable::Instance()->DispatchReadsOfJobAt(request.GetOriginQueuePort());
+    }
+    if (job.GetJobKind() == jobkind::kPopulateTree || job.GetJobKind() == jobkind::kReplaceTree)
+        return DispatchReads::make();
+    return nullptr;
+}
+
 }  // namespace
 
 void answerRequest(const ZQKernelMessage& request, const ZQSTRING& sender, ZQRC result) {
@@ -180,13 +197,13 @@ ZQRC ZQKernel::Dispatch(ZQKernelMessage& request, const ZQSTRING& sender) {
     default:
         break;
     }
-    if (jobFieldsOf(JobRow{.command = command})) return HandleJobCommand(request, sender);
+    if (jobFieldsOf(JobRow{.command = command})) return HandleJobCommand(request, sender, who);
     // Nothing is made for a code outside the table, and nothing is answered.
     logKernelError(rc, kHandle, srvcode::kCommandRefused, ZQSTRING(), 0, {commandText(command)});
     return rc;
 }
 
-ZQRC ZQKernel::HandleJobCommand(const ZQKernelMessage& request, const ZQSTRING& sender) {
+ZQRC ZQKernel::HandleJobCommand(const ZQKernelMessage& request, const ZQSTRING& sender, const ProvenSender& who) {
     ZQRC rc;
     const ZQSTRING step = request.GetBVName();
     const int edition = static_cast<int>(request.GetBENumber());
@@ -203,6 +220,7 @@ ZQRC ZQKernel::HandleJobCommand(const ZQKernelMessage& request, const ZQSTRING& 
         answerRequest(request, sender, rc);
         return rc;
     }
+    job->setDispatchReads(dispatchReadsFor(request, who, *job));
     if ((rc = StartJob(job)) == 0) return rc;  // the job answers when it ends
     job.reset();
     answerRequest(request, sender, rc);

@@ -144,6 +144,7 @@ ZQRC ZQKernel::AcceptRequest(ZQKernelMessage& request, const ZQSTRING& sender, P
     }
     if (carriesServerCredential(request, sender)) {
         wipePassword(request);
+        who.server = true;
         return rc;
     }
     rc = ProveUser(request, sender, who);

@@ -34,6 +34,8 @@
 // the server itself and the requests that need no proof.
 struct ProvenSender {
     ZQSTRING userid;
+    // The request carried the server's own credential: one of its jobs sent it.
+    bool server = false;
 };
 
 // Whether requests of the command need a proof.

@@ -131,6 +131,8 @@ ZQRC ZQabsTreeJob::waitOutConflict() {
 
 ZQRC ZQabsTreeJob::Retry() {
     KernelTrace trace(kRetry);
+    // After the wait the run reads afresh, and so do the editions it asks for.
+    endDispatch();
     RuntimeClock::TimePoint until;
     {
         const std::lock_guard lock(retryMutex);
@@ -197,6 +199,8 @@ ZQRC ZQabsTreeJob::ProcessTree() {
 
 ZQRC ZQabsTreeJob::WaitForCompletion() {
     KernelTrace trace(kWait);
+    // The wait may be long: what comes after it reads the database.
+    leaveDispatch();
     for (;;) {
         ZQKernelMessage message;
         ZQRC rc = queue.Receive(message, ZQ_INFINITE);

@@ -2,9 +2,13 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <tuple>
 
+#include "DispatchReads.h"
 #include "RelationCollectionBase.h"
 #include "RowStatements.h"
 #include "ZQabsFactory.h"
@@ -124,6 +128,111 @@ ZQRC prepareAndExecute(ZQOdbcCursor& statement, const ZQSTRING& sql) {
     if (ZQRC rc = statement.prepare(sql); rc != 0) return rc;
     return statement.execute();
 }
+
+// --- the dispatch keep's rows (DispatchReads) ------------------------------------------------
+
+// The bytes a value of the C type takes: the buffer length for texts and
+// binaries, the type's own size for the fixed types; 0 for a type this
+// keep does not know (such a select is not kept).
+std::size_t valueBytes(int cType, SQLLEN bufferLength) {
+    switch (cType) {
+        case SQL_C_CHAR:
+        case SQL_C_WCHAR:
+        case SQL_C_BINARY: return bufferLength > 0 ? static_cast<std::size_t>(bufferLength) : 0;
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT:
+        case SQL_C_USHORT: return sizeof(SQLSMALLINT);
+        case SQL_C_LONG:
+        case SQL_C_SLONG:
+        case SQL_C_ULONG: return sizeof(SQLINTEGER);
+        case SQL_C_SBIGINT:
+        case SQL_C_UBIGINT: return sizeof(SQLBIGINT);
+        case SQL_C_TINYINT:
+        case SQL_C_STINYINT:
+        case SQL_C_UTINYINT:
+        case SQL_C_BIT: return 1;
+        case SQL_C_FLOAT: return sizeof(SQLREAL);
+        case SQL_C_DOUBLE: return sizeof(SQLDOUBLE);
+        case SQL_C_TYPE_DATE: return sizeof(SQL_DATE_STRUCT);
+        case SQL_C_TYPE_TIME: return sizeof(SQL_TIME_STRUCT);
+        case SQL_C_TYPE_TIMESTAMP: return sizeof(SQL_TIMESTAMP_STRUCT);
+        default: return 0;
+    }
+}
+
+void appendBytes(std::string& out, const void* data, std::size_t n) {
+    out.append(static_cast<const char*>(data), n);
+}
+
+// The key of a read: its statement and each parameter's type and value (as
+// much of the buffer as its length word says). False for a parameter whose
+// value this keep cannot tell.
+bool appendParameters(std::string& key, const DIRSelect& select) {
+    for (const DIRSelectParm& p : select.parameters) {
+        std::size_t n = valueBytes(p.fCType, p.cbValueMax);
+        if (n == 0 || !p.rgbValue) return false;
+        const SQLLEN length = p.pcbValue ? *p.pcbValue : static_cast<SQLLEN>(n);
+        if (length == SQL_NULL_DATA) {
+            n = 0;
+        } else if (length == SQL_NTS) {
+            n = p.fCType == SQL_C_CHAR ? strnlen(static_cast<const char*>(p.rgbValue), n) : n;
+        } else if (length >= 0 && (p.fCType == SQL_C_CHAR || p.fCType == SQL_C_WCHAR || p.fCType == SQL_C_BINARY)) {
+            n = std::min(n, static_cast<std::size_t>(length));
+        }
+        const std::uint32_t head[3] = {p.ipar, static_cast<std::uint32_t>(p.fCType), static_cast<std::uint32_t>(n)};
+        appendBytes(key, head, sizeof head);
+        appendBytes(key, &length, sizeof length);
+        appendBytes(key, p.rgbValue, n);
+    }
+    return true;
+}
+
+// One fetched row as the bytes of every buffer the select bound, and back.
+std::string takeRow(const DIRSelect& select) {
+    std::string row;
+    appendBytes(row, &select.row, sizeof select.row);
+    for (const DIRSelectCol& c : select.columns) {
+        if (c.pcbValue) appendBytes(row, c.pcbValue, sizeof *c.pcbValue);
+        appendBytes(row, c.rgbValue, valueBytes(c.fCType, c.cbValueMax));
+    }
+    return row;
+}
+
+void giveRow(DIRSelect& select, const std::string& row) {
+    const char* at = row.data();
+    std::memcpy(static_cast<void*>(&select.row), at, sizeof select.row);
+    at += sizeof select.row;
+    for (const DIRSelectCol& c : select.columns) {
+        if (c.pcbValue) {
+            std::memcpy(c.pcbValue, at, sizeof *c.pcbValue);
+            at += sizeof *c.pcbValue;
+        }
+        const std::size_t n = valueBytes(c.fCType, c.cbValueMax);
+        std::memcpy(c.rgbValue, at, n);
+        at += n;
+    }
+}
+
+// The keep of this thread for a select on the control connection, when
+// every buffer of it can be kept.
+std::unique_ptr<DIRSelectKept> keptFor(const DIRSelect& select, const ZQOdbcCursor& statement,
+                                       const ZQSTRING& sql) {
+    std::shared_ptr<DispatchReads> reads = DispatchReads::current();
+    if (!reads || statement.connection != &qmd::controlConnection()) return nullptr;
+    for (const DIRSelectCol& c : select.columns)
+        if (valueBytes(c.fCType, c.cbValueMax) == 0 || !c.rgbValue) return nullptr;
+    auto kept = std::make_unique<DIRSelectKept>();
+    kept->statement = sql.toAscii().c_str();
+    kept->key = kept->statement;
+    kept->key += '\0';
+    if (!appendParameters(kept->key, select)) return nullptr;
+    kept->reads = std::move(reads);
+    return kept;
+}
+
+// At most this many leading rows of one read are kept: a listing is read
+// through once.
+constexpr std::size_t kKeptRows = 64;
 
 }  // namespace
 
@@ -312,6 +421,8 @@ ZQRC DIRBase::SQLSelect(DIRSelect& select, ZQOdbcCursor& statement) {
         if (ZQRC rc = statement.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
             rc != 0)
             return rc;
+    // Prepared and bound all the same: rows beyond those kept come from the statement.
+    select.kept = keptFor(select, statement, text->sql);
     return ZQRC();
 }
 
@@ -321,6 +432,7 @@ ZQRC DIRBase::SQLSelectId(DIRSelect& select, DIRId& selected, ZQOdbcCursor& stat
     ZQRC rc = SQLSelect(select, statement);
     // A copy of the id, in a buffer that the cached statement keeps bound.
     if (rc == 0) rc = statement.bindCharsCopy(1, selected.getValue(), DIRId::kLength);
+    if (rc == 0 && select.kept) select.kept->key.append(selected.getValue(), DIRId::kLength);
     if (rc != 0) rc.AddComment("From DIRBase::SQLSelectId");
     return rc;
 }
@@ -336,7 +448,47 @@ ZQRC DIRBase::bindCommonRow(ZQOdbcCursor& statement, DIRCommonRow& r, unsigned f
 }
 
 int DIRBase::SQLFetch(DIRSelect& select, ZQOdbcCursor& statement, ZQRC& rc) {
-    return SQLFetch(select.row, statement, rc);
+    if (!select.kept) return SQLFetch(select.row, statement, rc);
+    DIRSelectKept& k = *select.kept;
+    if (k.how == DIRSelectKept::Unstarted) {
+        // Looked up only now: the key is complete (SQLSelectId adds the id),
+        // and a read taken for the keep is marked just before it runs.
+        if (std::optional<DispatchReads::Rows> found = k.reads->find(k.key)) {
+            k.rows = std::move(*found);
+            k.how = DIRSelectKept::Serving;
+        } else if ((k.mark = DispatchReads::mark(k.statement))) {
+            k.how = DIRSelectKept::Taking;
+        } else {
+            k.how = DIRSelectKept::Plain;
+        }
+    }
+    if (k.how == DIRSelectKept::Serving) {
+        if (k.served < k.rows.rows.size()) {
+            giveRow(select, k.rows.rows[k.served++]);
+            takeCommonRow(select.row);
+            return 1;
+        }
+        if (k.rows.complete) return 0;
+        // Past the leading rows kept: the statement runs, and its rows up
+        // to those served are passed over.
+        k.how = DIRSelectKept::Plain;
+        for (std::size_t i = 0; i < k.served; ++i)
+            if (statement.fetch(rc) != 1) return 0;
+    }
+    const int fetched = SQLFetch(select.row, statement, rc);
+    if (k.how == DIRSelectKept::Taking) {
+        if (fetched == 1 && rc == 0 && k.rows.rows.size() < kKeptRows) {
+            k.rows.rows.push_back(takeRow(select));
+        } else {
+            if (fetched != 1 && rc == 0) {
+                k.rows.complete = true;
+                k.reads->keep(k.key, std::move(*k.mark), std::move(k.rows));
+            }
+            k.how = DIRSelectKept::Plain;
+            k.rows = {};
+        }
+    }
+    return fetched;
 }
 
 int DIRBase::SQLFetch(DIRCommonRow& r, ZQOdbcCursor& statement, ZQRC& rc) {

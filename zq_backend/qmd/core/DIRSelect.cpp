@@ -37,3 +37,8 @@ ZQRC DIRSelect::addParm(unsigned ipar, WideParameter& text, int sqlType, SQLULEN
     return addParm(ipar, SQL_PARAM_INPUT, SQL_C_WCHAR, sqlType, columnSize, 0, text.data(),
                    text.length(), text.indicator());
 }
+
+DIRSelect::~DIRSelect() {
+    if (kept && kept->how == DIRSelectKept::Taking && !kept->rows.rows.empty())
+        kept->reads->keep(kept->key, std::move(*kept->mark), std::move(kept->rows));
+}

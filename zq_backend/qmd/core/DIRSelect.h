@@ -9,9 +9,13 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "DispatchReads.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "textbinding.h"
@@ -50,12 +54,29 @@ struct DIRCommonRow {
     SQLLEN idInd = 0, updateTsInd = 0;
 };
 
+// A select's part in the dispatch keep of its thread (DispatchReads): the
+// key of the read (statement and parameters), and the rows it serves from
+// the keep or takes for it. Set by DIRBase::SQLSelect; the rows pass
+// through DIRBase::SQLFetch.
+struct DIRSelectKept {
+    enum How { Unstarted, Serving, Taking, Plain };
+    std::shared_ptr<DispatchReads> reads;
+    std::string statement;
+    std::string key;
+    How how = Unstarted;
+    std::optional<DispatchReads::Mark> mark;
+    DispatchReads::Rows rows;
+    std::size_t served = 0;
+};
+
 class DIRSelect {
 public:
     // Both texts are taken over: a class passes them as temporaries.
     DIRSelect(ZQSTRING table, ZQSTRING where) : table(std::move(table)), where(std::move(where)) {}
     DIRSelect(const DIRSelect&) = delete;
     DIRSelect& operator=(const DIRSelect&) = delete;
+    // Leading rows taken for the keep and not yet given to it go to it now.
+    ~DIRSelect();
 
     // Append one result column or parameter; always success.
     ZQRC addCol(ZQSTRING colName, int fCType, void* rgbValue, SQLLEN cbValueMax,
@@ -71,4 +92,5 @@ public:
     std::vector<DIRSelectCol> columns;
     std::vector<DIRSelectParm> parameters;
     DIRCommonRow row;
+    std::unique_ptr<DIRSelectKept> kept;
 };

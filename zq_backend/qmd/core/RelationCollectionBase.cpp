@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "DispatchReads.h"
 #include "controlsql.h"
 #include "objectlifetime.h"
 #include "qmdfailure.h"
@@ -105,26 +108,36 @@ ZQRC RelationCollectionBase::load() {
     QmdTrace trace("RelationCollectionBase::load");
     if (kept()) return ZQRC();
     forget();
-    for (const std::unique_ptr<RelationElement>& e : elements_) e->seenFlag_ = 0;
     ZQOdbcConnect& c = qmd::controlConnection();
-    const int number = reverse_ ? kTargetSideCursor : kSourceSideCursor;
-    ZQRC rc;
-    ZQOdbcCursor* cursor = c.getCursor(number, rc);
-    if (!cursor) return rc.AddComment("RelationCollectionBase::load");
-    const DIRId ownerId = owner_->getDIRId();
-    char related[DIRId::kLength + 1] = {};
-    SQLLEN indicator = 0;
     ZQSTRING table;
-    rc = qmd::controlTable(c, "RELATIONSHIP", table);
-    if (rc == 0)
-        rc = cursor->prepare("SELECT " + ZQSTRING(relatedColumn()) + " FROM " + table +
-                             relationAnd(ownColumn()) + c.dialect().readOnlyClause());
-    if (rc == 0) rc = qmd::bindChars(*cursor, 1, name_->c_str(), kRelationNameLength);
-    if (rc == 0) rc = qmd::bindChars(*cursor, 2, ownerId.getValue(), DIRId::kLength);
-    if (rc == 0) rc = cursor->bindCol(1, SQL_C_CHAR, related, sizeof related, &indicator);
-    while (rc == 0 && cursor->fetch(rc) == 1) {
-        DIRId id;
-        id.setValue(related);
+    if (ZQRC rc = qmd::controlTable(c, "RELATIONSHIP", table); rc != 0)
+        return rc.AddComment("RelationCollectionBase::load");
+    const ZQSTRING sql = "SELECT " + ZQSTRING(relatedColumn()) + " FROM " + table + relationAnd(ownColumn()) +
+                         c.dialect().readOnlyClause();
+    const DIRId ownerId = owner_->getDIRId();
+    std::vector<DIRId> related;
+    // Another thread of the same dispatch may have read these rows already.
+    const std::shared_ptr<DispatchReads> reads = DispatchReads::current();
+    std::string key;
+    std::optional<DispatchReads::Rows> found;
+    if (reads) {
+        key = std::string("links") + '\0' + relatedColumn() + '\0' + *name_ + '\0' + ownerId.getValue();
+        found = reads->find(key);
+    }
+    if (found) {
+        for (const std::string& row : found->rows) related.emplace_back().setValue(row.c_str());
+    } else {
+        std::optional<DispatchReads::Mark> mark;
+        if (reads) mark = DispatchReads::mark(sql.toAscii().c_str());
+        if (ZQRC rc = readRelated(sql, ownerId, related); rc != 0) return rc;
+        if (mark) {
+            DispatchReads::Rows rows{.rows = {}, .complete = true};
+            for (const DIRId& id : related) rows.rows.emplace_back(id.getValue());
+            reads->keep(key, std::move(*mark), std::move(rows));
+        }
+    }
+    for (const std::unique_ptr<RelationElement>& e : elements_) e->seenFlag_ = 0;
+    for (const DIRId& id : related) {
         if (RelationElement* known = getElement(id)) {
             known->seenFlag_ = 1;
         } else {
@@ -132,13 +145,29 @@ ZQRC RelationCollectionBase::load() {
             elements_.back()->seenFlag_ = 1;
         }
     }
-    if (ZQRC dropped = c.dropCursor(number); dropped != 0)
-        return dropped.AddComment("RelationCollectionBase::load");
-    if (rc != 0) return rc.AddComment("RelationCollectionBase::load");
     for (std::size_t i = elements_.size(); i-- > 0;)
         if (!elements_[i]->seenFlag_) eraseElement(i);  // its row is gone
     state_ = Loaded;
     if (t_scope != 0) keep();
+    return ZQRC();
+}
+
+ZQRC RelationCollectionBase::readRelated(const ZQSTRING& sql, const DIRId& ownerId, std::vector<DIRId>& related) {
+    ZQOdbcConnect& c = qmd::controlConnection();
+    const int number = reverse_ ? kTargetSideCursor : kSourceSideCursor;
+    ZQRC rc;
+    ZQOdbcCursor* cursor = c.getCursor(number, rc);
+    if (!cursor) return rc.AddComment("RelationCollectionBase::load");
+    char id[DIRId::kLength + 1] = {};
+    SQLLEN indicator = 0;
+    rc = cursor->prepare(sql);
+    if (rc == 0) rc = qmd::bindChars(*cursor, 1, name_->c_str(), kRelationNameLength);
+    if (rc == 0) rc = qmd::bindChars(*cursor, 2, ownerId.getValue(), DIRId::kLength);
+    if (rc == 0) rc = cursor->bindCol(1, SQL_C_CHAR, id, sizeof id, &indicator);
+    while (rc == 0 && cursor->fetch(rc) == 1) related.emplace_back().setValue(id);
+    if (ZQRC dropped = c.dropCursor(number); dropped != 0)
+        return dropped.AddComment("RelationCollectionBase::load");
+    if (rc != 0) return rc.AddComment("RelationCollectionBase::load");
     return ZQRC();
 }
 

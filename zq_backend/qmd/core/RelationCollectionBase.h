@@ -125,6 +125,8 @@ private:
     RelationCollectionBase(DIRBase* s, const std::string& keptName, int reverse,
                            DIRBase::objectType tType, int uFlag);
 
+    // load's query of the related ids, appended to related.
+    ZQRC readRelated(const ZQSTRING& sql, const DIRId& ownerId, std::vector<DIRId>& related);
     // The collection of the same relation and the opposite direction in other.
     RelationCollectionBase* symmetricIn(DIRBase* other) const;
     // Takes the element out of the list, then destroys it.

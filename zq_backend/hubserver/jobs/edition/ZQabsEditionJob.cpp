@@ -76,6 +76,7 @@ ZQRC ZQabsEditionJob::Run() {
     }
     rc = GetAgentForJob(list->GetAgentSite());
     keptReads.reset();
+    endDispatch();
     if (rc == 0) {
         if ((rc = list->Execute(&queue, agent)) != 0)
             logKernelContext(rc, m.c_str(), srvcode::kListFailed, name, editionNumber, {GetShortName()});

@@ -1,0 +1,208 @@
+// The reads kept for one dispatch (DispatchReads) on a control database:
+// answered again on any thread that uses the keep, read again after a write
+// of a table they name, a rollback or the keep's end. Rows changed behind
+// the process's back (raw ODBC on the connection, as another program's
+// write would, unseen by the process) show only when a read is made again.
+#include <gtest/gtest.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "DispatchReads.h"
+#include "QmdDatabase.h"
+#include "Savepoint.h"
+#include "TestObjects.h"
+#include "ZQOdbcCursor.h"
+#include "controlsql.h"
+
+namespace {
+
+std::string text(const ZQSTRING& s) { return s.toAscii(); }
+std::string text(const DIRId& id) { return id.toString().toAscii(); }
+
+class DispatchReadsTest : public ::testing::Test {
+protected:
+    // A statement on the control connection that the process does not see.
+    void behindTheBack(const std::string& sql) {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, db.connection().handle(), &statement)));
+        const SQLRETURN rc =
+            SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        ASSERT_TRUE(SQL_SUCCEEDED(rc)) << sql;
+    }
+    std::string table(const char* name) { return text(db.table(name)); }
+
+    qmdtest::QmdDatabase db;
+};
+
+using DispatchKeep = DispatchReadsTest;
+
+// What a second thread of the dispatch reads of a site and its links, after
+// the first thread read both and both were changed behind the process's
+// back, then after each kind of change the process makes itself.
+TEST_F(DispatchKeep, AReadIsAnsweredOnEveryThreadOfTheDispatchUntilItsTableIsWrittenOrAllEnds) {
+    using Keep = std::shared_ptr<DispatchReads>;
+    struct Case {
+        const char* what;
+        std::function<void(Keep& keep, int n)> change;
+        bool siteAgain;   // the site's row is read again
+        bool linksAgain;  // its links are read again
+        bool withScope = true;
+    };
+    const Case cases[] = {
+        {"nothing happens", [](Keep&, int) {}, false, false},
+        {"another table is written",
+         [&](Keep&, int n) {
+             TestStep other;
+             ASSERT_EQ(other.setName(("other step " + std::to_string(n)).c_str()), 0);
+             ASSERT_EQ(other.create(), 0);
+         },
+         false, false},
+        {"another site is stored",
+         [&](Keep&, int n) {
+             TestSite other;
+             ASSERT_EQ(other.setName(("other site " + std::to_string(n)).c_str()), 0);
+             ASSERT_EQ(other.create(), 0);
+         },
+         true, false},
+        {"a link of other objects is written",
+         [&](Keep&, int n) {
+             TestSite site;
+             TestStep step;
+             ASSERT_EQ(site.setName(("link site " + std::to_string(n)).c_str()), 0);
+             ASSERT_EQ(site.create(), 0);
+             ASSERT_EQ(step.setName(("link step " + std::to_string(n)).c_str()), 0);
+             ASSERT_EQ(step.create(), 0);
+             ASSERT_EQ(site.steps.addDB(&step, 0), 0);
+         },
+         true, true},
+        {"a statement whose table cannot be told runs",
+         [&](Keep&, int n) {
+             ASSERT_EQ(db.exec(ZQSTRING("CREATE TABLE ") + db.table(("scratch" + std::to_string(n)).c_str()) +
+                               " (x INTEGER)"),
+                       0);
+         },
+         true, true},
+        {"a savepoint is rolled back",
+         [&](Keep&, int) {
+             Savepoint unit(db.connection());
+             ASSERT_EQ(unit.start(), 0);
+             ASSERT_EQ(unit.rollback(), 0);
+         },
+         true, true},
+        {"the dispatch ends", [](Keep& keep, int) { keep->end(); }, true, true},
+        {"the thread does not use the keep", [](Keep&, int) {}, true, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        SCOPED_TRACE(c.what);
+        const std::string tag = std::to_string(n);
+        TestSite site;
+        TestStep a, b;
+        site.hostname = "before";
+        ASSERT_EQ(site.setName(("site" + tag).c_str()), 0);
+        ASSERT_EQ(site.create(), 0);
+        ASSERT_EQ(a.setName(("a" + tag).c_str()), 0);
+        ASSERT_EQ(a.create(), 0);
+        ASSERT_EQ(b.setName(("b" + tag).c_str()), 0);
+        ASSERT_EQ(b.create(), 0);
+        ASSERT_EQ(site.steps.addDB(&a, 0), 0);
+        DIRId id = site.getDIRId();
+
+        Keep keep = DispatchReads::make();
+        {
+            const DispatchReads::Scope scope(keep);
+            TestSite first;
+            ASSERT_EQ(first.retrieveId(id), 0);
+            ZQRC rc;
+            ASSERT_EQ(first.steps.entries(rc), 1);
+        }
+        behindTheBack("UPDATE " + table("AgentSite") + " SET hostname = 'after' WHERE rztid = '" + text(id) + "'");
+        behindTheBack("INSERT INTO " + table("RELATIONSHIP") +
+                      " (relation_name, source_rztid, target_rztid) VALUES ('BV_TO_AgentSite', '" + text(id) + "', '" +
+                      text(b.getDIRId()) + "')");
+        c.change(keep, n);
+
+        std::string hostname;
+        int links = -1;
+        std::thread([&] {
+            const DispatchReads::Scope scope(c.withScope ? keep : nullptr);
+            TestSite second;
+            ASSERT_EQ(second.retrieveId(id), 0);
+            hostname = second.hostname;
+            ZQRC rc;
+            links = second.steps.entries(rc);
+            EXPECT_EQ(rc, 0);
+        }).join();
+        EXPECT_EQ(hostname, c.siteAgain ? "after" : "before");
+        EXPECT_EQ(links, c.linksAgain ? 2 : 1);
+    }
+}
+
+// A read kept with its leading rows only (its reader stopped early) serves
+// those, and the statement gives the rows after them.
+TEST_F(DispatchKeep, RowsBeyondThoseKeptComeFromTheStatement) {
+    for (const char* name : {"m1", "m2", "m3"}) {
+        TestSite site;
+        site.hostname = "many";
+        ASSERT_EQ(site.setName(name), 0);
+        ASSERT_EQ(site.create(), 0);
+    }
+    // The names of the sites of hostname "many" in name order, at most limit (0: all).
+    auto names = [&](std::size_t limit) {
+        qmd::Statement cursor(db.connection());
+        DIRSelect select(db.table("AgentSite"), " WHERE hostname = ? ORDER BY name");
+        char host[] = "many";
+        SQLLEN hostLength = 4;
+        EXPECT_EQ(select.addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, host, sizeof host, &hostLength),
+                  0);
+        EXPECT_EQ(DIRBase::SQLSelect(select, cursor), 0);
+        TestSite row;
+        std::string out;
+        ZQRC rc;
+        while ((limit == 0 || out.size() < 3 * limit) && row.SQLFetch(select, cursor, rc) == 1)
+            out += text(row.getName()) + " ";
+        EXPECT_EQ(rc, 0);
+        return out;
+    };
+    std::shared_ptr<DispatchReads> keep = DispatchReads::make();
+    const DispatchReads::Scope scope(keep);
+    EXPECT_EQ(names(1), "m1 ");
+    behindTheBack("UPDATE " + table("AgentSite") + " SET name = 'm0' WHERE name = 'm1'");
+    EXPECT_EQ(names(0), "m1 m2 m3 ") << "the first row kept, the others read";
+    keep->end();
+    EXPECT_EQ(names(0), "m0 m2 m3 ");
+}
+
+// The table that a statement may write, as the write watch tells it.
+TEST(DispatchKeepWrites, TheTableOfAWriteIsToldOrEveryTableCounts) {
+    struct Case {
+        const char* statement;
+        const char* table;  // "" for every table
+        bool changesNone;
+    };
+    const Case cases[] = {
+        {"UPDATE zqt_1.edition SET status = ? WHERE editionnumber = ?", "edition", false},
+        {"insert into \"zqt_1\".\"RELATIONSHIP\"(relation_name) values (?)", "relationship", false},
+        {"  DELETE FROM zqt_1.BusinessView WHERE rztid = ?", "businessview", false},
+        {"DELETE zqt_1.BusinessView", "", false},
+        {"CREATE TABLE zqt_1.t (x INTEGER)", "", false},
+        {"WITH gone AS (DELETE FROM zqt_1.map RETURNING rztid) SELECT 1", "", false},
+        {"SAVEPOINT unit1", "", true},
+        {"RELEASE SAVEPOINT unit1", "", true},
+    };
+    for (const Case& c : cases) {
+        bool none = false;
+        EXPECT_EQ(DispatchReads::writtenTable(c.statement, none), c.table) << c.statement;
+        EXPECT_EQ(none, c.changesNone) << c.statement;
+    }
+}
+
+}  // namespace
