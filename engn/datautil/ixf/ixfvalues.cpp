@@ -662,18 +662,19 @@ inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t&
         }
         // The bytes are looked at further only where they may change,
         // which is seldom: a minus zero, a sign to rewrite.
+        // Of the two float zeros only the minus zero (the sign bit alone)
+        // has a byte to change.
         if constexpr (kind == StraightOp::Double) {
             uint64_t bits;
             std::memcpy(&bits, at, sizeof bits);
-            // Either zero (only the sign bit may be set) of a present value.
-            if ((bits << 1) == 0) [[unlikely]] {
-                if (bits != 0 && change()) std::memset(at, 0, sizeof bits);
+            if (bits == uint64_t(1) << 63) [[unlikely]] {
+                if (change()) std::memset(at, 0, sizeof bits);
             }
         } else if constexpr (kind == StraightOp::Real) {
             uint32_t bits;
             std::memcpy(&bits, at, sizeof bits);
-            if (uint32_t(bits << 1) == 0) [[unlikely]] {
-                if (bits != 0 && change()) std::memset(at, 0, sizeof bits);
+            if (bits == uint32_t(1) << 31) [[unlikely]] {
+                if (change()) std::memset(at, 0, sizeof bits);
             }
         } else if constexpr (kind == StraightOp::Decimal) {
             // Only a sign that is rewritten, or a minus sign behind a zero
@@ -802,7 +803,7 @@ inline const IxfRowPlan* plainPlan(const Uiiwa* wa, const sqlz_value* values, in
 template <bool One>
 [[gnu::always_inline]] inline int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full, RowPart& first) {
     if (wa->carryLength != 0 || !wa->buffer || !wa->bufferPos) return 1;
-    const uint8_t* const end = bufferStart(wa->buffer) + bufferLength(wa->buffer);
+    const uint8_t* const end = wa->bufferEnd;
     const int32_t records = One ? 1 : wa->dataRecordCount;
     UiiwaDataRecord* const areas = wa->dataRecords;
     uint8_t* r = wa->bufferPos;
@@ -811,7 +812,7 @@ template <bool One>
     for (; n <= records; ++n) {
         // The length, the type and the number: the first 10 of the 14
         // bytes of a data record's fixed part.
-        if (r > end || size_t(end - r) < kLengthWidth + kDataFixedPart) break;
+        if (end - r < ptrdiff_t(kLengthWidth + kDataFixedPart)) break;
         const size_t left = size_t(end - r);
         UiiwaDataRecord& area = areas[n - 1];
         uint32_t word;

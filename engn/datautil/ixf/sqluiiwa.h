@@ -145,6 +145,9 @@ typedef struct Uiiwa {
     UiiwaLobFileState lobFileState;
     SQLU_TBUF* buffer;
     uint8_t* bufferPos;
+    // The end of the current buffer's bytes, set with `buffer` by the
+    // reader (read only while `buffer` is set).
+    const uint8_t* bufferEnd;
     // Per target column: max(IXF columns, table columns) entries.
     int32_t* prefixSize;
     int16_t** nullIndicator;
