@@ -791,7 +791,7 @@ constexpr size_t kLengthWidth = 6, kType = 6, kDataFixedPart = 8;
 // for these values, and no trace (traced runs take the general path).
 inline const IxfRowPlan* plainPlan(const Uiiwa* wa, const sqlz_value* values, int32_t count) {
     const IxfRowPlan* plan = wa->rowPlan;
-    if (!plan || !plan->straight || plan->values != values || plan->count != count || wa->endOfInput ||
+    if (!plan || plan->straightValues != values || plan->count != count || wa->endOfInput ||
         (SQLT_TRACE_WORD(SQLU_COMPONENT) & (SQLT_TRACE_ENTRY | SQLT_TRACE_EXIT | SQLT_TRACE_ALL)))
         return nullptr;
     return plan;
@@ -858,13 +858,21 @@ template <bool One>
     return n;
 }
 
+}  // namespace
+
 // The plain way for rows of one data record or of several. The row goes
 // from one value's step straight on to the next one's by a table of the
 // ops' handlers, until the step of op End: one table for a row whose
 // records delivered all the plan reads of them (the common row), one
 // whose handlers check each value against what its record delivered.
+// The plan's test comes first here, so that a row of one record (the
+// common shape) takes a single call.
 template <bool One>
-[[gnu::noinline]] int plainRowOf(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, int32_t count) {
+[[gnu::noinline]] int plainRowOf(Uiiwa* wa, sqlz_value* values, int32_t count) {
+    const IxfRowPlan* const found = plainPlan(wa, values, count);
+    if (!found) return generalRow(wa, 0, values, count, 1);
+    if (One && wa->dataRecordCount != 1) return plainRowOf<false>(wa, values, count);
+    const IxfRowPlan& plan = *found;
     bool full = false;
     RowPart one{};
     const int32_t first = plainRecords<One>(wa, plan, &full, one);
@@ -910,14 +918,9 @@ done:
     return generalRow(wa, 0, values, count, first);
 }
 
-}  // namespace
 
-int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count) {
-    const IxfRowPlan* plan = plainPlan(wa, values, count);
-    if (!plan) return generalRow(wa, 0, values, count, 1);
-    return wa->dataRecordCount == 1 ? plainRowOf<true>(wa, *plan, values, count)
-                                    : plainRowOf<false>(wa, *plan, values, count);
-}
+template int plainRowOf<true>(Uiiwa*, sqlz_value*, int32_t);
+template int plainRowOf<false>(Uiiwa*, sqlz_value*, int32_t);
 
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {
     const IxfRowPlan* plan = rowPlan(wa, values, count);
