@@ -77,7 +77,7 @@ struct IxfRowPlan {
     bool straight;
     // `values` when the straight form serves them, else null: the plain
     // way's one test of the plan.
-    const sqlz_value* straightValues;
+    sqlz_value* straightValues;
     ixf::RowStep* steps;
     // The values the rows read (one more step of op End behind them), and
     // those of absent columns (their preset length only).

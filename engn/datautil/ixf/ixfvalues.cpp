@@ -878,9 +878,9 @@ template <bool One>
     const int32_t first = plainRecords<One>(wa, plan, &full, one);
     if (first <= (One ? 1 : wa->dataRecordCount)) return generalRow(wa, 0, values, count, first);
     if (interrupted(wa)) return kInterrupted;
-    const bool absentOk = absentValues(plan, values);
     const RowPart* const parts = One ? &one : plan.parts;
-    uint64_t bad = 0;
+    // An absent column's type not the planned one also fails the row.
+    uint64_t bad = !absentValues(plan, values);
     const StraightStep* t = plan.straightSteps;
 #define IXF_STRAIGHT_TABLE(suffix)                                                                              \
     {&&fixed##suffix,   &&nullableFixed##suffix, &&varying##suffix, &&nullableVarying##suffix,                 \
@@ -913,11 +913,14 @@ template <bool One>
 #undef IXF_STRAIGHT_OPS
 #undef IXF_STRAIGHT_OP
 done:
-    if (absentOk && uint16_t(bad) == 0) return 0;
-    straightUndo(wa, plan);
-    return generalRow(wa, 0, values, count, first);
+    if (uint16_t(bad) == 0) [[likely]] return 0;
+    // The row goes the general way; what it needs is taken again from the
+    // work area, so that nothing of it is kept across the steps.
+    const IxfRowPlan& again = *wa->rowPlan;
+    straightUndo(wa, again);
+    return generalRow(wa, 0, again.straightValues, again.count,
+                      One ? 2 : wa->dataRecordCount + 1);
 }
-
 
 template int plainRowOf<true>(Uiiwa*, sqlz_value*, int32_t);
 template int plainRowOf<false>(Uiiwa*, sqlz_value*, int32_t);
