@@ -181,6 +181,7 @@ const IxfRowPlan* buildRowPlan(Uiiwa* wa, sqlz_value* values, int32_t count) {
         plan->usable = plan->steps != nullptr;
         for (int32_t b = 0; plan->usable && b < count; ++b) plan->usable = makeStep(wa, values[b], b, &plan->steps[b]);
         plan->straight = plan->usable && makeStraight(wa, plan, values);
+        plan->straightValues = plan->straight ? values : nullptr;
     }
     wa->rowPlan = plan;
     return plan;

@@ -75,6 +75,9 @@ struct IxfRowPlan {
     // No text value of any row can exceed its target, so no row is
     // rejected: the straight steps check and prepare a row in one pass.
     bool straight;
+    // `values` when the straight form serves them, else null: the plain
+    // way's one test of the plan.
+    sqlz_value* straightValues;
     ixf::RowStep* steps;
     // The values the rows read (one more step of op End behind them), and
     // those of absent columns (their preset length only).

@@ -618,7 +618,10 @@ constexpr auto kSignLook = [] {
 // Nothing branches on the indicator (nulls fall at random): each result
 // is chosen by masks. A value's bytes are looked at further only where a
 // byte may change, and written only where one does and its type is the
-// planned one. The descriptor's first word is read and written whole.
+// planned one, and (without `Full`) it ends within what its record
+// delivered: a short record read in place is followed by the next
+// record's bytes, which are not this row's to change. The descriptor's
+// first word is read and written whole.
 template <StraightOp Op, bool Full, bool One>
 inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t& bad) {
     constexpr bool nullable = (uint8_t(Op) & 1) != 0;
@@ -660,26 +663,28 @@ inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t&
             const uint32_t need = nullable ? t.homeAt ^ ((t.valueEnd ^ t.homeAt) & uint32_t(present)) : t.valueEnd;
             bad |= uint64_t(need > part.delivered);
         }
+        const auto within = [&] { return Full || t.valueEnd <= part.delivered; };
         // The bytes are looked at further only where they may change,
         // which is seldom: a minus zero, a sign to rewrite.
+        // Of the two float zeros only the minus zero (the sign bit alone)
+        // has a byte to change.
         if constexpr (kind == StraightOp::Double) {
             uint64_t bits;
             std::memcpy(&bits, at, sizeof bits);
-            // Either zero (only the sign bit may be set) of a present value.
-            if ((bits << 1) == 0) [[unlikely]] {
-                if (bits != 0 && change()) std::memset(at, 0, sizeof bits);
+            if (bits == uint64_t(1) << 63) [[unlikely]] {
+                if (change() && within()) std::memset(at, 0, sizeof bits);
             }
         } else if constexpr (kind == StraightOp::Real) {
             uint32_t bits;
             std::memcpy(&bits, at, sizeof bits);
-            if (uint32_t(bits << 1) == 0) [[unlikely]] {
-                if (bits != 0 && change()) std::memset(at, 0, sizeof bits);
+            if (bits == uint32_t(1) << 31) [[unlikely]] {
+                if (change() && within()) std::memset(at, 0, sizeof bits);
             }
         } else if constexpr (kind == StraightOp::Decimal) {
             // Only a sign that is rewritten, or a minus sign behind a zero
             // digit (perhaps a minus zero), may change a byte.
             if (kSignLook[at[t.packedBytes - 1]] & uint32_t(present)) [[unlikely]] {
-                if (change()) straightPackedSign(at, t.packedBytes, 1);
+                if (change() && within()) straightPackedSign(at, t.packedBytes, 1);
             }
         }
     }
@@ -786,7 +791,7 @@ constexpr size_t kLengthWidth = 6, kType = 6, kDataFixedPart = 8;
 // for these values, and no trace (traced runs take the general path).
 inline const IxfRowPlan* plainPlan(const Uiiwa* wa, const sqlz_value* values, int32_t count) {
     const IxfRowPlan* plan = wa->rowPlan;
-    if (!plan || !plan->straight || plan->values != values || plan->count != count || wa->endOfInput ||
+    if (!plan || plan->straightValues != values || plan->count != count || wa->endOfInput ||
         (SQLT_TRACE_WORD(SQLU_COMPONENT) & (SQLT_TRACE_ENTRY | SQLT_TRACE_EXIT | SQLT_TRACE_ALL)))
         return nullptr;
     return plan;
@@ -802,7 +807,7 @@ inline const IxfRowPlan* plainPlan(const Uiiwa* wa, const sqlz_value* values, in
 template <bool One>
 [[gnu::always_inline]] inline int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full, RowPart& first) {
     if (wa->carryLength != 0 || !wa->buffer || !wa->bufferPos) return 1;
-    const uint8_t* const end = bufferStart(wa->buffer) + bufferLength(wa->buffer);
+    const uint8_t* const end = wa->bufferEnd;
     const int32_t records = One ? 1 : wa->dataRecordCount;
     UiiwaDataRecord* const areas = wa->dataRecords;
     uint8_t* r = wa->bufferPos;
@@ -811,7 +816,7 @@ template <bool One>
     for (; n <= records; ++n) {
         // The length, the type and the number: the first 10 of the 14
         // bytes of a data record's fixed part.
-        if (r > end || size_t(end - r) < kLengthWidth + kDataFixedPart) break;
+        if (end - r < ptrdiff_t(kLengthWidth + kDataFixedPart)) break;
         const size_t left = size_t(end - r);
         UiiwaDataRecord& area = areas[n - 1];
         uint32_t word;
@@ -828,17 +833,20 @@ template <bool One>
             seen.head = head;
             seen.size = uint32_t(length) + kLengthWidth;
             seen.delivered = area.area ? std::min(data, area.areaLength) : 0;
-            seen.inPlace = seen.delivered && area.holdReach && data >= area.holdReach;
+            seen.inPlace = !seen.delivered || !area.holdReach ? 0 : data >= area.holdReach ? 1 : 2;
             const uint32_t e = area.seenNext & 1;
             area.seen[e] = seen;
             area.seenNext = e ^ 1;
         }
         if (word != plan.recordWords[n - 1]) break;
         uint8_t* part = r + kLengthWidth + kDataFixedPart;
-        if (seen.delivered && !seen.inPlace) std::memcpy(area.area, part, seen.delivered);
-        area.held = seen.inPlace ? part : nullptr;
+        // A short record is read in place where the buffer holds all the
+        // plan reads from its start.
+        const bool inPlace = seen.inPlace == 1 || (seen.inPlace == 2 && size_t(end - part) >= area.holdReach);
+        if (seen.delivered && !inPlace) std::memcpy(area.area, part, seen.delivered);
+        area.held = inPlace ? part : nullptr;
         area.delivered = seen.delivered;
-        const RowPart taken{seen.inPlace ? part : area.area, seen.delivered};
+        const RowPart taken{inPlace ? part : area.area, seen.delivered};
         plan.parts[n - 1] = taken;
         if (n == 1) first = taken;
         whole &= seen.delivered >= area.holdReach;
@@ -850,57 +858,72 @@ template <bool One>
     return n;
 }
 
-// The plain way for rows of one data record or of several. A row whose
-// records delivered all the plan reads of them (the common row) goes
+}  // namespace
+
+// The plain way for rows of one data record or of several. The row goes
 // from one value's step straight on to the next one's by a table of the
-// ops' handlers, until the step of op End.
+// ops' handlers, until the step of op End: one table for a row whose
+// records delivered all the plan reads of them (the common row), one
+// whose handlers check each value against what its record delivered.
+// The plan's test comes first here, so that a row of one record (the
+// common shape) takes a single call.
 template <bool One>
-[[gnu::noinline]] int plainRowOf(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, int32_t count) {
+[[gnu::noinline]] int plainRowOf(Uiiwa* wa, sqlz_value* values, int32_t count) {
+    const IxfRowPlan* const found = plainPlan(wa, values, count);
+    if (!found) return generalRow(wa, 0, values, count, 1);
+    if (One && wa->dataRecordCount != 1) return plainRowOf<false>(wa, values, count);
+    const IxfRowPlan& plan = *found;
     bool full = false;
     RowPart one{};
     const int32_t first = plainRecords<One>(wa, plan, &full, one);
     if (first <= (One ? 1 : wa->dataRecordCount)) return generalRow(wa, 0, values, count, first);
     if (interrupted(wa)) return kInterrupted;
-    if (!full) return straightParts<One>(wa, plan, values, false) ? 0 : generalRow(wa, 0, values, count, first);
-    const bool absentOk = absentValues(plan, values);
     const RowPart* const parts = One ? &one : plan.parts;
-    uint64_t bad = 0;
+    // An absent column's type not the planned one also fails the row.
+    uint64_t bad = !absentValues(plan, values);
     const StraightStep* t = plan.straightSteps;
-    static constexpr void* kHandlers[] = {&&fixed,   &&nullableFixed,  &&varying, &&nullableVarying, &&doubles,
-                                          &&nullableDouble, &&real, &&nullableReal, &&decimal, &&nullableDecimal,
-                                          &&done};
-    static_assert(std::size(kHandlers) == size_t(StraightOp::End) + 1);
-    goto* kHandlers[uint8_t(t->op)];
-#define IXF_STRAIGHT_OP(label, kind)                           \
-    label:                                                     \
-    straightValue<StraightOp::kind, true, One>(*t, parts, bad); \
-    ++t;                                                       \
-    goto* kHandlers[uint8_t(t->op)];
-    IXF_STRAIGHT_OP(fixed, Fixed)
-    IXF_STRAIGHT_OP(nullableFixed, NullableFixed)
-    IXF_STRAIGHT_OP(varying, Varying)
-    IXF_STRAIGHT_OP(nullableVarying, NullableVarying)
-    IXF_STRAIGHT_OP(doubles, Double)
-    IXF_STRAIGHT_OP(nullableDouble, NullableDouble)
-    IXF_STRAIGHT_OP(real, Real)
-    IXF_STRAIGHT_OP(nullableReal, NullableReal)
-    IXF_STRAIGHT_OP(decimal, Decimal)
-    IXF_STRAIGHT_OP(nullableDecimal, NullableDecimal)
+#define IXF_STRAIGHT_TABLE(suffix)                                                                              \
+    {&&fixed##suffix,   &&nullableFixed##suffix, &&varying##suffix, &&nullableVarying##suffix,                 \
+     &&doubles##suffix, &&nullableDouble##suffix, &&real##suffix,   &&nullableReal##suffix,                    \
+     &&decimal##suffix, &&nullableDecimal##suffix, &&done}
+    static constexpr void* kFull[] = IXF_STRAIGHT_TABLE(Full);
+    static constexpr void* kShort[] = IXF_STRAIGHT_TABLE(Short);
+#undef IXF_STRAIGHT_TABLE
+    static_assert(std::size(kFull) == size_t(StraightOp::End) + 1);
+    if (!full) goto* kShort[uint8_t(t->op)];
+    goto* kFull[uint8_t(t->op)];
+#define IXF_STRAIGHT_OP(label, kind, full, table)                  \
+    label:                                                         \
+    straightValue<StraightOp::kind, full, One>(*t, parts, bad);    \
+    ++t;                                                           \
+    goto* table[uint8_t(t->op)];
+#define IXF_STRAIGHT_OPS(suffix, full, table)                                    \
+    IXF_STRAIGHT_OP(fixed##suffix, Fixed, full, table)                           \
+    IXF_STRAIGHT_OP(nullableFixed##suffix, NullableFixed, full, table)           \
+    IXF_STRAIGHT_OP(varying##suffix, Varying, full, table)                       \
+    IXF_STRAIGHT_OP(nullableVarying##suffix, NullableVarying, full, table)       \
+    IXF_STRAIGHT_OP(doubles##suffix, Double, full, table)                        \
+    IXF_STRAIGHT_OP(nullableDouble##suffix, NullableDouble, full, table)         \
+    IXF_STRAIGHT_OP(real##suffix, Real, full, table)                             \
+    IXF_STRAIGHT_OP(nullableReal##suffix, NullableReal, full, table)             \
+    IXF_STRAIGHT_OP(decimal##suffix, Decimal, full, table)                       \
+    IXF_STRAIGHT_OP(nullableDecimal##suffix, NullableDecimal, full, table)
+    IXF_STRAIGHT_OPS(Full, true, kFull)
+    IXF_STRAIGHT_OPS(Short, false, kShort)
+#undef IXF_STRAIGHT_OPS
 #undef IXF_STRAIGHT_OP
 done:
-    if (absentOk && uint16_t(bad) == 0) return 0;
-    straightUndo(wa, plan);
-    return generalRow(wa, 0, values, count, first);
+    if (uint16_t(bad) == 0) [[likely]] return 0;
+    // The row goes the general way; what it needs is taken again from the
+    // work area, so that nothing of it is kept across the steps.
+    const IxfRowPlan& again = *wa->rowPlan;
+    straightUndo(wa, again);
+    return generalRow(wa, 0, again.straightValues, again.count,
+                      One ? 2 : wa->dataRecordCount + 1);
 }
 
-}  // namespace
-
-int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count) {
-    const IxfRowPlan* plan = plainPlan(wa, values, count);
-    if (!plan) return generalRow(wa, 0, values, count, 1);
-    return wa->dataRecordCount == 1 ? plainRowOf<true>(wa, *plan, values, count)
-                                    : plainRowOf<false>(wa, *plan, values, count);
-}
+template int plainRowOf<true>(Uiiwa*, sqlz_value*, int32_t);
+template int plainRowOf<false>(Uiiwa*, sqlz_value*, int32_t);
 
 int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count) {
     const IxfRowPlan* plan = rowPlan(wa, values, count);

@@ -21,8 +21,11 @@ int prepareRow(Uiiwa* wa, Reporter& report, sqlz_value* values, int32_t count);
 // values serves the row (no trace, no skip mode). Where it cannot, the row
 // goes on by generalRow from the first record it did not read (past the
 // last when the records were read and the values are left for
-// prepareRow). sqluiirr's result.
-int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count);
+// prepareRow). sqluiirr's result. `One`: the rows have one data record
+// (a row of several goes on by plainRowOf<false>).
+template <bool One>
+int plainRowOf(Uiiwa* wa, sqlz_value* values, int32_t count);
+inline int plainRow(Uiiwa* wa, sqlz_value* values, int32_t count) { return plainRowOf<true>(wa, values, count); }
 // One row the general way, from its record `first` on (sqluiirr.cpp).
 int generalRow(Uiiwa* wa, int32_t skip, sqlz_value* values, int32_t count, int32_t first);
 

@@ -38,6 +38,7 @@ extern "C" int sqluIxfNextBuffer(Uiiwa* wa, int newInputAllowed, int* getFailed)
         SQLU_TBUF* used = wa->buffer;
         wa->buffer = nullptr;
         wa->bufferPos = nullptr;
+        wa->bufferEnd = nullptr;
         if (int rc = ixf::putBuffer(wa, used)) return rc;
     }
     SQLU_TBUF* next = nullptr;
@@ -52,12 +53,14 @@ extern "C" int sqluIxfNextBuffer(Uiiwa* wa, int newInputAllowed, int* getFailed)
         if (next) {
             wa->buffer = next;
             wa->bufferPos = ixf::bufferStart(next);
+            wa->bufferEnd = ixf::bufferStart(next) + ixf::bufferLength(next);
         }
         *getFailed = 1;
         return rc;
     }
     wa->buffer = next;
     wa->bufferPos = ixf::bufferStart(next);
+    wa->bufferEnd = ixf::bufferStart(next) + ixf::bufferLength(next);
     if (ixf::bufferInput(next) != wa->inputNumber) {
         // The buffer of the next input stays current for whoever reads it.
         if (!newInputAllowed) {

@@ -197,6 +197,7 @@ int firstBuffer(Uiiwa* wa, Reporter& report) {
     if (rc < 0 || !buffer) return rc < 0 ? rc : SQLU_SQLCODE_INTERNAL;
     wa->buffer = buffer;
     wa->bufferPos = bufferStart(buffer);
+    wa->bufferEnd = bufferStart(buffer) + bufferLength(buffer);
     wa->inputNumber = bufferInput(buffer);
     return rc;
 }

@@ -40,9 +40,11 @@ typedef struct IxfColumn {
 
 // A data record head the plain way of a row found sound: its first 8
 // bytes (the length, the type and a digit of the number), its size (0:
-// none), and what became of it: the bytes of its area it delivered, and
-// whether it was read in place. A record opening with the same bytes is
-// not parsed again. Kept while the areas and the row plan stay.
+// none), and what becomes of it: the bytes of its area it delivers, and
+// whether it is read in place (0: copied; 1: in place; 2: a record shorter
+// than the row plan reads, in place where the buffer holds all the plan
+// reads from its start). A record opening with the same bytes is not
+// parsed again. Kept while the areas and the row plan stay.
 typedef struct UiiwaSeenHead {
     uint64_t head;
     uint32_t size;
@@ -145,6 +147,9 @@ typedef struct Uiiwa {
     UiiwaLobFileState lobFileState;
     SQLU_TBUF* buffer;
     uint8_t* bufferPos;
+    // The end of the current buffer's bytes, set with `buffer` by the
+    // reader (read only while `buffer` is set).
+    const uint8_t* bufferEnd;
     // Per target column: max(IXF columns, table columns) entries.
     int32_t* prefixSize;
     int16_t** nullIndicator;

@@ -249,6 +249,39 @@ TEST(IxfDataReader, DatalinkValuesRefused) {
 // by row: nulls at random places, every sign nibble of packed values and
 // their minus zeros, float zeros of both signs, varying lengths 0 to the
 // column's, in whole records and in records split over 61-byte buffers.
+// A record that stops before the plan's last value is read in place when
+// the buffer holds all the plan reads of it; the bytes behind it are the
+// next record's. The value the record did not deliver changes none of
+// them, whatever they look like: here a present indicator and a packed
+// minus zero inside the next row's CHAR value.
+TEST(IxfDataReader, ShortRecordInPlaceChangesNoByteBehindIt) {
+    Matched m({{SQLV_TYPE_CHAR, 4}, {SQLV_TYPE_CHAR, 20}, {SQLV_TYPE_DECIMAL, 5}});
+    const auto spec = fileOf({{.name = "A", .type = 452, .length = 4, .singleByteCp = 1208},
+                              {.name = "B", .type = 452, .length = 20, .singleByteCp = 1208},
+                              {.name = "P", .type = 484, .nullable = true, .length = 5}});
+    const std::string packed = kvtgen::packedDecimal("12345", true, 5);
+    std::string file = fileWith(spec, {{{false, "row1"}, {false, std::string(20, 'b')}, {false, packed}}});
+    // The second row's record ends behind A (8 bytes of record fields and
+    // 4 of data). P's indicator and bytes would lie 20 and 22 bytes into
+    // the next record, which are bytes 2 to 6 of the third row's B.
+    std::string rec = kvtgen::dataRecords(spec, {{false, "row2"}, {false, std::string(20, 'c')}, {false, packed}})[0];
+    rec = rec.substr(0, 6 + 8 + 4);
+    rec.replace(0, 6, "000012");
+    file += rec;
+    const std::string third = std::string("xy") + std::string("\0\0\0\0\x0D", 5) + std::string(13, 'z');
+    ASSERT_EQ(third.size(), 20u);
+    file += kvtgen::dataRecords(spec, {{false, "row3"}, {false, third}, {true, std::string(3, '\0')}})[0];
+    ASSERT_EQ(m.match(file), 0);
+    ASSERT_EQ(m.row(), 0);
+    EXPECT_EQ(m.text(0), "row1");
+    EXPECT_EQ(m.row(), -3091);
+    ASSERT_EQ(m.row(), 0);
+    EXPECT_EQ(m.text(0), "row3");
+    EXPECT_EQ(m.text(1), third);
+    EXPECT_TRUE(m.isNull(2));
+    EXPECT_EQ(m.row(), SQLU_IXF_END_OF_DATA);
+}
+
 TEST(IxfDataReader, PlainRowsGiveTheGeneralWaysValues) {
     const auto spec = fileOf({{.name = "P", .type = 484, .nullable = true, .length = 5},
                               {.name = "R", .type = 480, .nullable = true, .length = 4},
