@@ -35,37 +35,26 @@ uint32_t dataLengthOf(const SQLU_TBUF* b) {
 }
 
 // Writes the buffers from `first` up to `end` (not included): one buffer by
-// its own request; several, whose pool pages follow one another, by one
-// request over their pages copied side by side into the gather area.
+// its own request; several, whose pages follow one another, by one request
+// over their pages in place (a gathered write of the buffers' data areas).
 int writeRun(sqlulBMCB* bm, SQLU_TBUF* first, SQLU_TBUF* end, uint32_t pageSize) {
     sqluSetCurrentBuf(bm, first);
     if (first->ptrNext == end) return sqluWriteBufToDB(bm);
-    if (!bm->gather && kvtStorageAllocPages(SQLU_BM_GATHER_BYTES / pageSize, pageSize, &bm->gather) != 0) {
-        bm->gather = nullptr;
-        // Without the area each buffer is written alone.
-        for (SQLU_TBUF* x = first; x != end; x = x->ptrNext) {
-            sqluSetCurrentBuf(bm, x);
-            if (int rc = sqluWriteBufToDB(bm)) return rc;
-        }
-        sqluSetCurrentBuf(bm, first);
-        return 0;
-    }
     // Each buffer's header is checked as its own write would check it.
-    uint8_t* to = reinterpret_cast<uint8_t*>(bm->gather);
-    uint32_t pages = 0;
+    SQLB_WRITE_PIECE pieces[SQLU_BM_GATHER_BYTES / 4096];
+    uint32_t count = 0, pages = 0;
     for (SQLU_TBUF* x = first; x != end; x = x->ptrNext) {
         sqluSetCurrentBuf(bm, x);
         SQLB_DIRECT_IO_CB one{};
         if (int rc = sqluSetDirectWriteCB(bm, pageSize, &one)) return rc;
-        std::memcpy(to, one.buffer, size_t(one.count) * pageSize);
-        to += size_t(one.count) * pageSize;
+        if (count == sizeof pieces / sizeof pieces[0]) return SQLU_SQLCODE_INTERNAL;  // never: a run holds at most 1 MB
+        pieces[count++] = {one.buffer, uint32_t(one.count * pageSize)};
         pages += one.count;
     }
     sqluSetCurrentBuf(bm, first);
     if (int rc = sqluSetDirectWriteCB(bm, pageSize, &bm->request)) return rc;
     bm->request.count = pages;
-    bm->request.buffer = bm->gather;
-    const int rc = sqlbDirectWrite(&bm->request);
+    const int rc = sqlbDirectWriteGather(&bm->request, pieces, count);
     if (rc == 0) return 0;
     const int32_t code = sqlulErrToSqlca(bm->cacb, &bm->ca, "sqluWriteBufToDB", rc);
     return bm->ca.sqlcode < 0 ? bm->ca.sqlcode : code;

@@ -222,7 +222,6 @@ extern "C" void sqlulBMMain(void* block, uint32_t size) {
             if (SQLO_SYNC_OBJ* s = *sqlulSyncSet(acb, index)) (void)sqloInterruptSyncSet(s, SQLU_SYNC_INTERRUPT_CODE);
     }
     (void)sqlulTerm(bm, failed ? 1 : 0, rc);
-    if (bm->gather) kvtStorageFreePages(bm->gather);
     (void)sqlofmblkEx(bm);
     (void)sqlodshr(p->memSet);
 }

@@ -101,15 +101,12 @@ typedef struct sqlulBMCB {
     uint32_t eduId;
     int32_t left[SQLU_SYNC_COUNT];   // the sets this manipulator has left
     // Page buffers whose pages follow one another are written with one
-    // request: the message read past the last of them is
-    // kept here and handled before the queue is read again, and `gather`
-    // (aligned, SQLU_BM_GATHER_BYTES, made at the first such write) holds
-    // their pages side by side.
+    // request over their pages in place: the message read past the last of
+    // them is kept here and handled before the queue is read again.
     SQLU_MSG_AREA ahead;
     int32_t hasAhead;
     int32_t aheadShared;           // `ahead` came from the shared queue (else from the own one)
     int32_t fromOwn;               // the buffer taken last came from the own queue
-    SQLB_PAGE* gather;
 } sqlulBMCB;
 
 // The most bytes of pages one gathered write carries.

@@ -116,6 +116,12 @@ typedef struct SQLB_DIRECT_IO_CB {
     uint32_t done;             // out: the units moved
 } SQLB_DIRECT_IO_CB;
 
+// A piece of a gathered direct write: bytes that follow the previous piece's.
+typedef struct SQLB_WRITE_PIECE {
+    void* buffer;
+    uint32_t length;  // bytes
+} SQLB_WRITE_PIECE;
+
 // A quiescer of a pool: the quiescing table, its quiesce state and the
 // application that quiesced (its handle; 0 when not known: a quiesce from
 // before the database opened, which the table file keeps without it).
@@ -452,6 +458,10 @@ int sqlbFlush(const SQLP_LSN* lsn, uint32_t mode, uint16_t poolId);
 // writes are durable after sqlbFlushObject; buffered ones (SQLB_IO_BUFFERED)
 // after sqlbDoingBufferedWriteObj and sqldCompleteAsyncWrite.
 int sqlbDirectWrite(SQLB_DIRECT_IO_CB* request);
+// sqlbDirectWrite of the request's units from `count` pieces in place, one
+// after another (their lengths add up to the units; `buffer` is set to the
+// first piece): past the system's cache when every piece is 4 KB-aligned.
+int sqlbDirectWriteGather(SQLB_DIRECT_IO_CB* request, const SQLB_WRITE_PIECE* pieces, uint32_t count);
 int sqlbDirectRead(SQLB_DIRECT_IO_CB* request);
 // Hands the object's buffered writes to the agent and starts their write;
 // sqldCompleteAsyncWrite (agent, transaction, 1) syncs every file the

@@ -9,6 +9,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/uio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -49,6 +50,9 @@ int sqloclose(SQLO_FHANDLE handle);
 // with SQLO_OPEN_DIRECT takes buffers, lengths and offsets aligned to 4096.
 int kvtReadAt(SQLO_FHANDLE handle, void* buffer, size_t length, uint64_t offset, size_t* count);
 int kvtWriteAt(SQLO_FHANDLE handle, const void* buffer, size_t length, uint64_t offset, size_t* count);
+// The same for `count` pieces written one after another from `offset` on;
+// `written` the bytes that went out.
+int kvtWriteGatherAt(SQLO_FHANDLE handle, const struct iovec* pieces, int count, uint64_t offset, size_t* written);
 // Makes what was written to the file durable: its data and its size reach
 // the disk before the call returns (fdatasync). Counts for the sync fault
 // hook; a failed sync answers the layer's code (SQLO_NOT_OPENABLE for an

@@ -1,6 +1,8 @@
 #include "fileio.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +26,31 @@ ssize_t writeOnce(int fd, const char* data, size_t length, off_t offset) {
     case KVT_FAULT_WRITE_ENOSPC: errno = ENOSPC; return -1;
     }
     return offset < 0 ? ::write(fd, data, length) : ::pwrite(fd, data, length, offset);
+}
+
+// One system write of up to IOV_MAX pieces at an offset, or what the
+// write fault hook makes of it (a short one carries half the bytes).
+ssize_t writeGatherOnce(int fd, const struct iovec* pieces, int count, off_t offset) {
+    switch (kvtFaultWrite()) {
+    case KVT_FAULT_WRITE_SHORT: {
+        size_t total = 0;
+        for (int i = 0; i < count; ++i) total += pieces[i].iov_len;
+        if (total <= 1) break;
+        size_t keep = total / 2;
+        int n = 0;
+        struct iovec cut[IOV_MAX];
+        while (keep > 0 && n < count) {
+            cut[n] = pieces[n];
+            if (cut[n].iov_len > keep) cut[n].iov_len = keep;
+            keep -= cut[n].iov_len;
+            ++n;
+        }
+        return ::pwritev(fd, cut, n, offset);
+    }
+    case KVT_FAULT_WRITE_EIO: errno = EIO; return -1;
+    case KVT_FAULT_WRITE_ENOSPC: errno = ENOSPC; return -1;
+    }
+    return ::pwritev(fd, pieces, count, offset);
 }
 
 ssize_t readOnce(int fd, char* data, size_t length, off_t offset) {
@@ -69,6 +96,47 @@ int32_t readAll(int fd, void* buffer, size_t length, size_t& count) { return rea
 int32_t writeAllAt(int fd, const void* buffer, size_t length, off_t offset, size_t& written) {
     written = 0;
     return offset < 0 ? SQLO_CALL_FAILED : writeLoop(fd, buffer, length, offset, written);
+}
+
+int32_t writeGatherAt(int fd, const struct iovec* pieces, int count, off_t offset, size_t& written) {
+    written = 0;
+    if (offset < 0 || count < 0 || (count > 0 && !pieces)) return SQLO_CALL_FAILED;
+    // The piece the next write starts in and how much of it went out.
+    int at = 0;
+    size_t into = 0;
+    struct iovec rest[IOV_MAX];
+    for (;;) {
+        while (at < count && into == pieces[at].iov_len) {
+            ++at;
+            into = 0;
+        }
+        if (at == count) return 0;
+        int n = 0;
+        for (int i = at; i < count && n < IOV_MAX; ++i) {
+            if (pieces[i].iov_len == 0) continue;
+            rest[n] = pieces[i];
+            if (i == at) {
+                rest[n].iov_base = static_cast<char*>(rest[n].iov_base) + into;
+                rest[n].iov_len -= into;
+            }
+            ++n;
+        }
+        ssize_t done = writeGatherOnce(fd, rest, n, offset + off_t(written));
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return reasonOfError(errno);
+        if (done == 0) return SQLO_DEVICE_FULL;  // a write that makes no progress
+        written += size_t(done);
+        for (size_t left = size_t(done); left > 0;) {
+            const size_t here = pieces[at].iov_len - into;
+            if (left < here) {
+                into += left;
+                break;
+            }
+            left -= here;
+            ++at;
+            into = 0;
+        }
+    }
 }
 
 int32_t readAllAt(int fd, void* buffer, size_t length, off_t offset, size_t& count) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,9 @@ int32_t readAll(int fd, void* buffer, size_t length, size_t& count);
 // may share the descriptor; a negative offset is SQLO_CALL_FAILED.
 int32_t writeAllAt(int fd, const void* buffer, size_t length, off_t offset, size_t& written);
 int32_t readAllAt(int fd, void* buffer, size_t length, off_t offset, size_t& count);
+// Writes the pieces one after another from `offset` on, as writeAllAt
+// writes one buffer: each system write (pwritev) through the fault hook.
+int32_t writeGatherAt(int fd, const struct iovec* pieces, int count, off_t offset, size_t& written);
 // Syncs a file or folder descriptor through the sync fault hook: fsync, or
 // fdatasync for a file's data and its size (not its other attributes).
 int32_t syncDescriptor(int fd);

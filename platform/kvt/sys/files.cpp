@@ -180,6 +180,14 @@ extern "C" KVT_EXPORT int kvtWriteAt(SQLO_FHANDLE handle, const void* buffer, si
     return rc;
 }
 
+extern "C" KVT_EXPORT int kvtWriteGatherAt(SQLO_FHANDLE handle, const struct iovec* pieces, int count, uint64_t offset,
+                                           size_t* written) {
+    size_t out = 0;
+    int rc = kvt::writeGatherAt(handle, pieces, count, offsetOf(offset), out);
+    if (written) *written = out;
+    return rc;
+}
+
 extern "C" KVT_EXPORT int sqlofsync(SQLO_FHANDLE handle) { return kvt::dataSyncDescriptor(handle); }
 
 extern "C" KVT_EXPORT int sqlofsyncFolder(const char* name) {

@@ -43,12 +43,82 @@ uint32_t tableUpdate(uint32_t crc, const uint8_t* p, size_t n) {
 }
 
 #if defined(__x86_64__)
+// The CRC of `bytes` zero bytes fed behind a register, as four tables of
+// its bytes: the register's CRC is linear in it, so a block's CRC started
+// from 0 and its predecessor's CRC shifted by the block's length give the
+// CRC of the two together.
+struct ZeroShift {
+    size_t bytes;
+    std::array<std::array<uint32_t, 256>, 4> t;
+
+    uint32_t apply(uint32_t crc) const {
+        return t[0][crc & 0xFF] ^ t[1][(crc >> 8) & 0xFF] ^ t[2][(crc >> 16) & 0xFF] ^ t[3][crc >> 24];
+    }
+};
+
+ZeroShift makeShift(size_t bytes) {
+    ZeroShift z{bytes, {}};
+    // The shift of each of the register's 32 bits, then every byte value's
+    // as the sum of its bits' shifts.
+    uint32_t bit[32];
+    for (int b = 0; b < 32; ++b) {
+        uint32_t c = uint32_t(1) << b;
+        for (size_t i = 0; i < bytes; ++i) c = (c >> 8) ^ kTables[0][c & 0xFF];
+        bit[b] = c;
+    }
+    for (int k = 0; k < 4; ++k)
+        for (uint32_t v = 0; v < 256; ++v) {
+            uint32_t r = 0;
+            for (int b = 0; b < 8; ++b)
+                if (v & (1u << b)) r ^= bit[8 * k + b];
+            z.t[k][v] = r;
+        }
+    return z;
+}
+
+// The instruction's result takes three cycles and a new one starts every
+// cycle, so three independent streams over three neighbouring blocks keep
+// it busy; the block lengths, longest first, fit 32 KB and 4 KB pages with
+// little left over for the single stream.
+constexpr size_t kBlockBytes[] = {8192, 1344, 256};
+constexpr size_t kLevels = sizeof kBlockBytes / sizeof kBlockBytes[0];
+
+const std::array<ZeroShift, kLevels>& shifts() {
+    static const std::array<ZeroShift, kLevels> levels = [] {
+        std::array<ZeroShift, kLevels> l{};
+        for (size_t i = 0; i < kLevels; ++i) l[i] = makeShift(kBlockBytes[i]);
+        return l;
+    }();
+    return levels;
+}
+
+inline uint64_t load64(const uint8_t* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
 __attribute__((target("sse4.2"))) uint32_t hardwareUpdate(uint32_t crc, const uint8_t* p, size_t n) {
     uint64_t c = crc;
+    if (n >= 3 * kBlockBytes[kLevels - 1]) {
+        for (const ZeroShift& level : shifts()) {
+            const size_t k = level.bytes;
+            while (n >= 3 * k) {
+                uint64_t c1 = 0, c2 = 0;
+                for (size_t i = 0; i < k; i += 8) {
+                    c = __builtin_ia32_crc32di(c, load64(p + i));
+                    c1 = __builtin_ia32_crc32di(c1, load64(p + k + i));
+                    c2 = __builtin_ia32_crc32di(c2, load64(p + 2 * k + i));
+                }
+                c = level.apply(static_cast<uint32_t>(c)) ^ static_cast<uint32_t>(c1);
+                c = level.apply(static_cast<uint32_t>(c)) ^ static_cast<uint32_t>(c2);
+                p += 3 * k;
+                n -= 3 * k;
+            }
+        }
+    }
     while (n >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        c = __builtin_ia32_crc32di(c, word);
+        c = __builtin_ia32_crc32di(c, load64(p));
         p += 8;
         n -= 8;
     }

@@ -189,6 +189,30 @@ int DataFile::write(const void* buffer, size_t length, uint64_t offset, bool all
     return rc;
 }
 
+int DataFile::writeGather(const struct iovec* pieces, int count, uint64_t offset, bool allowDirect, bool& direct) {
+    direct = allowDirect && direct_ >= 0 && offset % kDirectAlignment == 0;
+    for (int i = 0; i < count && direct; ++i) direct = alignedTransfer(pieces[i].iov_base, pieces[i].iov_len, 0);
+    size_t written = 0;
+    int rc = kvtWriteGatherAt(direct ? direct_ : cached_, pieces, count, offset, &written);
+    // As write: what a direct write left (cut short) goes through the cache.
+    if (rc != 0 && direct && (written > 0 || rc == SQLO_CALL_FAILED)) {
+        std::vector<struct iovec> rest;
+        size_t skip = written;
+        for (int i = 0; i < count; ++i) {
+            if (skip >= pieces[i].iov_len) {
+                skip -= pieces[i].iov_len;
+                continue;
+            }
+            rest.push_back({static_cast<char*>(pieces[i].iov_base) + skip, pieces[i].iov_len - skip});
+            skip = 0;
+        }
+        size_t more = 0;
+        rc = kvtWriteGatherAt(cached_, rest.data(), int(rest.size()), offset + written, &more);
+    }
+    turn_.mark();
+    return rc;
+}
+
 int DataFile::sync() {
     return turn_.sync([this] { return sqlofsync(cached_); });
 }

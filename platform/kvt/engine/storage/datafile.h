@@ -45,6 +45,9 @@ public:
     // Writes `length` bytes at `offset`: past the system's cache when
     // `allowDirect` and the transfer is aligned (`direct` says which).
     int write(const void* buffer, size_t length, uint64_t offset, bool allowDirect, bool& direct);
+    // The same for pieces written one after another from `offset` on, in
+    // one system write: past the cache when every piece is aligned.
+    int writeGather(const struct iovec* pieces, int count, uint64_t offset, bool allowDirect, bool& direct);
     // Syncs what was written since the last sync (nothing to do: 0).
     int sync();
     // Starts the write-back of what was written, without waiting.

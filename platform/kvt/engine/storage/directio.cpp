@@ -1,5 +1,5 @@
 // Direct reads and writes of whole units between memory and the
-// containers, and the completion of buffered (write mode 6) writes.
+// containers (a write from one buffer or from pieces in place), and the completion of buffered (write mode 6) writes.
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
@@ -141,6 +141,66 @@ int directWrite(SQLB_DIRECT_IO_CB* cb) {
     return notePageWrite(t.db, *t.pool);
 }
 
+// The pieces of [from, to) of a request whose bytes lie in `pieces` one
+// after another.
+void piecesOf(const SQLB_WRITE_PIECE* pieces, uint32_t count, uint64_t from, uint64_t to,
+              std::vector<struct iovec>& out) {
+    out.clear();
+    uint64_t at = 0;
+    for (uint32_t i = 0; i < count && at < to; ++i) {
+        const uint64_t end = at + pieces[i].length;
+        const uint64_t a = std::max(at, from), b = std::min(end, to);
+        if (a < b) out.push_back({static_cast<uint8_t*>(pieces[i].buffer) + (a - at), size_t(b - a)});
+        at = end;
+    }
+}
+
+int directWriteGather(SQLB_DIRECT_IO_CB* cb, const SQLB_WRITE_PIECE* pieces, uint32_t count) {
+    if (!cb || !pieces || count == 0) return SQLB_REQUEST_NOT_VALID;
+    cb->buffer = pieces[0].buffer;
+    Transfer t;
+    if (int rc = planOf(cb, t)) return rc;
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!pieces[i].buffer || pieces[i].length == 0) return SQLB_REQUEST_NOT_VALID;
+        bytes += pieces[i].length;
+    }
+    if (bytes != t.length) return SQLB_REQUEST_NOT_VALID;  // the pieces carry the request's units exactly
+    std::vector<uint64_t> tickets;
+    if (int rc = announce(cb, t, tickets)) return rc;
+    std::vector<Run> runs;
+    int rc = runsOf(cb, t, true, runs);
+    if (rc == 0 && runPages(runs) < t.lastPage - t.firstPage + 1) rc = SQLB_REQUEST_NOT_VALID;  // past the pool's end
+    const bool bufferedMode = cb->ioFlags == SQLB_IO_BUFFERED;
+    // One system write per run of the object's pages (as sqlbDirectWrite),
+    // its part of the pieces in place.
+    std::vector<struct iovec> part;
+    uint64_t runStart = uint64_t(t.firstPage) * t.pool->pageSize;
+    for (size_t r = 0; rc == 0 && r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        const uint64_t runEnd = runStart + uint64_t(run.pages) * t.pool->pageSize;
+        const uint64_t from = std::max(t.start, runStart), to = std::min(t.start + t.length, runEnd);
+        if (from < to) {
+            piecesOf(pieces, count, from - t.start, to - t.start, part);
+            bool direct = false;
+            rc = run.file->writeGather(part.data(), int(part.size()), run.offset + (from - runStart), !bufferedMode,
+                                       direct);
+            if (rc) break;
+            (direct ? t.db->directWrites : t.db->bufferedWrites).fetch_add(1, std::memory_order_relaxed);
+            KVT_KILLPOINT("storage.write");
+        }
+        runStart = runEnd;
+    }
+    for (uint64_t ticket : tickets) t.pool->cache->endDirectWrite(ticket);
+    if (rc) return rc;
+    cb->done = cb->count;
+    if (bufferedMode) {
+        std::lock_guard<std::mutex> lock(buffered().mutex);
+        addUnique(buffered().collected, {t.db, t.pool->id, keyOf(*cb->object)});
+    }
+    return notePageWrite(t.db, *t.pool);
+}
+
 int directRead(SQLB_DIRECT_IO_CB* cb) {
     Transfer t;
     if (int rc = planOf(cb, t)) return rc;
@@ -174,6 +234,12 @@ using namespace kvt::storage;
 extern "C" KVT_EXPORT int sqlbDirectWrite(SQLB_DIRECT_IO_CB* request) {
     TraceCall trace(SQLB_TRACE_DIRECT_WRITE);
     return trace.end(directWrite(request));
+}
+
+extern "C" KVT_EXPORT int sqlbDirectWriteGather(SQLB_DIRECT_IO_CB* request, const SQLB_WRITE_PIECE* pieces,
+                                                uint32_t count) {
+    TraceCall trace(SQLB_TRACE_DIRECT_WRITE);
+    return trace.end(directWriteGather(request, pieces, count));
 }
 
 extern "C" KVT_EXPORT int sqlbDirectRead(SQLB_DIRECT_IO_CB* request) {

@@ -2,8 +2,8 @@
 // and pool-relative; the end of an object and a missing one; the refusal of
 // a write over a changed cached page (the disk keeps the old page) and the
 // drop of a clean one; past the system's cache where the file system has
-// direct I/O, through it on tmpfs; buffered writes and their completion; a
-// full disk; crashes at the write.
+// direct I/O, through it on tmpfs; gathered writes of pieces in place;
+// buffered writes and their completion; a full disk; crashes at the write.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -188,6 +188,96 @@ TEST_F(KvtDirectIOTest, AlignedWritesGoPastTheSystemsCacheWhereTheFileSystemHasD
     ASSERT_EQ(reopen(), 0);
     object_ = object(db_, pool_, 14);
     EXPECT_EQ(diskFill(3), 0x36);
+}
+
+// A gathered write: pages from three separate buffers land one after
+// another, split where the object's extents are apart (a DMS neighbour's
+// extent lies between), past the system's cache only where every piece is
+// aligned; the write fault hook acts on its system writes; pieces that do
+// not carry the request's units exactly are refused before any write.
+TEST_F(KvtDirectIOTest, AGatheredWritePutsItsPiecesOneAfterAnother) {
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        bool misaligned;    // the middle piece off the 4 KB alignment
+        const char* fault;  // the write fault hook, or none
+        int rc;
+    };
+    const Case cases[] = {
+        {"SMS", SQLB_POOL_SMS, false, nullptr, 0},
+        {"DMS, apart extents", SQLB_POOL_DMS, false, nullptr, 0},
+        {"SMS, misaligned piece", SQLB_POOL_SMS, true, nullptr, 0},
+        {"DMS, a short system write", SQLB_POOL_DMS, false, "write:1:short", 0},
+        {"DMS, a full disk", SQLB_POOL_DMS, false, "write:1:enospc", SQLO_DEVICE_FULL},
+    };
+    const bool direct = takesDirectIO(dbFolder_);
+    uint16_t id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "GATHER" + std::to_string(id);
+        const uint16_t pool = createPool(c.kind == SQLB_POOL_SMS ? smsPool(name.c_str()) : dmsPool(name.c_str(), 64));
+        object_ = object(db_, pool, id);
+        SQLB_OBJECT_DESC neighbour = object(db_, pool, uint16_t(id + 1));
+        id = uint16_t(id + 2);
+        ASSERT_EQ(sqlbCreateObject(&object_, 0, db_), 0);
+        ASSERT_EQ(sqlbCreateObject(&neighbour, 0, db_), 0);
+        // Page 0 takes the object's first extent, then the neighbour's comes
+        // (DMS extents of four pages): pages 1-3 and 4-6 lie apart.
+        ASSERT_EQ(writePages(0, 1, 0x01), 0);
+        std::swap(object_, neighbour);
+        ASSERT_EQ(writePages(0, 1, 0x70), 0);
+        std::swap(object_, neighbour);
+        const uint32_t lengths[] = {1, 3, 2};  // pages 1, 2-4, 5-6
+        Pages a(1, kPage), b(4, kPage), cc(2, kPage);
+        uint8_t* starts[] = {a.data(), b.data() + (c.misaligned ? 512 : 0), cc.data()};
+        SQLB_WRITE_PIECE pieces[3];
+        uint32_t page = 1;
+        for (int i = 0; i < 3; ++i) {
+            Pages built(lengths[i], kPage);
+            for (uint32_t k = 0; k < lengths[i]; ++k, ++page) {
+                uint32_t poolPage = 0;
+                ASSERT_EQ(sqlbLoadGetExtent(db_, &object_, page, &poolPage, nullptr), 0);
+                buildPage(built.page(k), object_, page, poolPage, uint8_t(0x40 + page), 2000 + page);
+            }
+            std::memcpy(starts[i], built.data(), size_t(lengths[i]) * kPage);
+            pieces[i] = {starts[i], lengths[i] * kPage};
+        }
+        SQLB_STORAGE_STATS before{}, after{};
+        ASSERT_EQ(kvtStorageGetStats(db_, &before), 0);
+        SQLB_DIRECT_IO_CB w = request(nullptr, 1, 6);
+        SQLB_WRITE_PIECE wrong[3] = {pieces[0], pieces[1], {pieces[2].buffer, kPage}};  // a page short
+        EXPECT_EQ(sqlbDirectWriteGather(&w, wrong, 3), SQLB_REQUEST_NOT_VALID);
+        if (c.fault) ASSERT_EQ(kvtFaultSet(c.fault), 0);
+        EXPECT_EQ(sqlbDirectWriteGather(&w, pieces, 3), c.rc);
+        kvtFaultReset();
+        if (c.rc != 0) {
+            // The disk is not full after all: the write is repeated.
+            ASSERT_EQ(sqlbDirectWriteGather(&w, pieces, 3), 0);
+        } else {
+            EXPECT_EQ(w.done, 6u);
+            ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
+            const uint64_t runs = c.kind == SQLB_POOL_DMS ? 2 : 1;
+            const bool past = direct && !c.misaligned;
+            if (!c.fault) {  // (a direct write cut short counts as direct, its rest going through the cache)
+                EXPECT_EQ(after.directWrites - before.directWrites, past ? runs : 0u);
+                EXPECT_EQ(after.bufferedWrites - before.bufferedWrites, past ? 0u : runs);
+            }
+        }
+        ASSERT_EQ(sqlbFlushObject(&object_, SQLB_FLUSH_WRITE, db_), 0);
+        Pages back(7, kPage);
+        SQLB_DIRECT_IO_CB r = request(back.data(), 0, 7);
+        ASSERT_EQ(sqlbDirectRead(&r), 0);
+        for (uint32_t p = 0; p < 7; ++p) {
+            EXPECT_EQ(back.data(p)[SQLB_PAGE_HEADER_SIZE], p == 0 ? 0x01 : 0x40 + p) << "page " << p;
+            EXPECT_EQ(sqlbcres(back.page(p), &object_, 0, db_), 0) << "page " << p;
+        }
+        std::swap(object_, neighbour);
+        Pages other(1, kPage);
+        r = request(other.data(), 0, 1);
+        ASSERT_EQ(sqlbDirectRead(&r), 0);
+        EXPECT_EQ(other.data(0)[SQLB_PAGE_HEADER_SIZE], 0x70) << "the neighbour keeps its page";
+        std::swap(object_, neighbour);
+    }
 }
 
 // The pages of [first, first + count) of a file that the system's cache holds.

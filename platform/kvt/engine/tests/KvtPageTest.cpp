@@ -38,7 +38,10 @@ TEST(KvtPageChecksum, TheInstructionAndTheTableGiveOneResult) {
     std::mt19937 random(7);
     std::vector<uint8_t> data(40008);
     for (uint8_t& b : data) b = static_cast<uint8_t>(random());
-    for (size_t length : {0, 1, 7, 8, 9, 63, 4096, 32768, 39999}) {
+    // Lengths at each side of the three-stream blocks' sizes (3 x 256,
+    // 3 x 1344, 3 x 8192) and of their sums.
+    for (size_t length : {0, 1, 7, 8, 9, 63, 767, 768, 769, 775, 1536, 4031, 4032, 4033, 4070, 4096, 8164, 24575, 24576,
+                          24577, 28608, 32740, 32768, 39999}) {
         for (size_t start : {0, 1, 3}) {
             EXPECT_EQ(crc32c(0, data.data() + start, length), crc32cTable(0, data.data() + start, length))
                 << length << " bytes from " << start;
@@ -48,6 +51,30 @@ TEST(KvtPageChecksum, TheInstructionAndTheTableGiveOneResult) {
         }
     }
     EXPECT_EQ(sqlbCheckSum(data.data(), 1288), crc32cTable(0, data.data(), 1288));
+}
+
+TEST(KvtPageChecksum, StampedPagesOfEverySizeCarryTheTablesChecksum) {
+    // The sum a page is stamped with is the format's: the bytes before the
+    // flag byte, the flag byte without bit 0x20, the byte after it, the
+    // checksum word as zero and the rest, by the table alone.
+    std::mt19937 random(11);
+    for (uint32_t size : {2048u, 4096u, 8192u, 16384u, 32768u}) {
+        for (int round = 0; round < 8; ++round) {
+            Pages pages(1, size);
+            uint8_t* p = pages.data();
+            for (uint32_t i = 0; i < size; ++i) p[i] = static_cast<uint8_t>(random());
+            sqlbSetChkSum(pages.page(), size);
+            const uint8_t middle[6] = {static_cast<uint8_t>(p[22] & ~0x20), p[23], 0, 0, 0, 0};
+            uint32_t expected = crc32cTable(0, p, 22);
+            expected = crc32cTable(expected, middle, sizeof middle);
+            expected = crc32cTable(expected, p + kChecksum + 4, size - kChecksum - 4);
+            uint32_t stamped = 0;
+            std::memcpy(&stamped, p + kChecksum, 4);
+            EXPECT_EQ(stamped, expected) << size << "-byte page, round " << round;
+            SQLB_OBJECT_DESC o = pageObject(size);
+            EXPECT_EQ(sqlbcres(pages.page(), &o, 0, nullptr), 0) << size << "-byte page, round " << round;
+        }
+    }
 }
 
 TEST(KvtPageFormat, AnEmptyPageCarriesItsNumbersAndTheObjectsLifeLsn) {

@@ -329,6 +329,49 @@ TEST_F(KvtSysFileTest, PositionalTransfersLeaveTheFilePositionAndShareOneHandle)
     EXPECT_EQ(sqloclose(h), 0);
 }
 
+// A gathered write of more pieces than one system write takes (empty ones
+// among them) lands whole in order, through short writes cut inside a
+// piece; a failing write answers its code with the bytes that went out.
+TEST_F(KvtSysFileTest, AGatheredWriteLandsWholeInOrderThroughShortWrites) {
+    SQLO_FHANDLE h = -1;
+    ASSERT_EQ(sqloopenp(path("f").c_str(), 14, 0, &h), 0);
+    constexpr int kPieces = 2500;  // past IOV_MAX (1024)
+    std::vector<std::string> parts(kPieces);
+    std::vector<struct iovec> pieces(kPieces);
+    std::string expected;
+    for (int i = 0; i < kPieces; ++i) {
+        const size_t length = i % 7 == 3 ? 0 : 1 + (i * 13) % 29;
+        for (size_t k = 0; k < length; ++k) parts[i] += static_cast<char>('A' + (i + k) % 26);  // no two neighbours alike
+        pieces[i] = {parts[i].data(), parts[i].size()};
+        expected += parts[i];
+    }
+    struct Case {
+        const char* name;
+        unsigned n;  // the write the hook cuts short (0: none)
+    };
+    for (const Case& c : {Case{"whole", 0}, Case{"first cut short", 1}, Case{"second cut short", 2}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sqlonewsize(h, 0, 0), 0);
+        if (c.n) kvtFaultFailWrite(c.n, KVT_FAULT_WRITE_SHORT);
+        size_t n = 0;
+        ASSERT_EQ(kvtWriteGatherAt(h, pieces.data(), kPieces, 100, &n), 0);
+        EXPECT_EQ(n, expected.size());
+        std::string back(expected.size() + 100, '\0');
+        size_t got = 0;
+        ASSERT_EQ(kvtReadAt(h, back.data(), back.size(), 0, &got), 0);
+        ASSERT_EQ(got, back.size());
+        EXPECT_EQ(back.substr(0, 100), std::string(100, '\0'));
+        EXPECT_TRUE(back.substr(100) == expected) << "the bytes differ";
+    }
+    kvtFaultFailWrite(1, KVT_FAULT_WRITE_ENOSPC);
+    size_t n = 99;
+    EXPECT_EQ(kvtWriteGatherAt(h, pieces.data(), kPieces, 0, &n), SQLO_DEVICE_FULL);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(kvtWriteGatherAt(h, pieces.data(), kPieces, UINT64_MAX, &n), SQLO_CALL_FAILED);
+    EXPECT_EQ(kvtWriteGatherAt(h, nullptr, 3, 0, &n), SQLO_CALL_FAILED);
+    EXPECT_EQ(sqloclose(h), 0);
+}
+
 TEST_F(KvtSysFileTest, FileAndFolderSyncsCountForTheSyncHook) {
     SQLO_FHANDLE h = -1;
     ASSERT_EQ(sqloopenp(path("f").c_str(), 14, 0, &h), 0);
