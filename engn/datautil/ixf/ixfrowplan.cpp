@@ -105,7 +105,7 @@ bool mayBeLong(const RowStep& s) {
 bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
     const int32_t count = plan->count;
     const size_t slots = size_t(std::max(count, 1));
-    plan->straightSteps = static_cast<StraightStep*>(sqluIxfBlock(wa, sizeof(StraightStep) * slots));
+    plan->straightSteps = static_cast<StraightStep*>(sqluIxfBlock(wa, sizeof(StraightStep) * (slots + 1)));
     plan->absent = static_cast<uint16_t*>(sqluIxfBlock(wa, sizeof(uint16_t) * slots));
     if (!plan->straightSteps || !plan->absent) return false;
     plan->straightCount = plan->absentCount = 0;
@@ -128,8 +128,8 @@ bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
         t.varyingMax = s.kind == StepKind::Varying ? s.varyingMax : 0;
         t.packedBytes = uint8_t(((s.preset & 0xFF) + 2) / 2);
         const uint16_t presentLength = uint16_t(s.sourceLength ? s.sourceLength : s.preset);
-        t.nullBits = uint64_t(uint16_t(s.preset)) << 16;
-        t.presentDiff = uint64_t(presentLength ^ uint16_t(s.preset)) << 16;
+        t.nullBits = uint64_t(uint16_t(s.preset)) << 16 | uint64_t(SQLZ_VALUE_NULL) << 32;
+        t.presentDiff = (uint64_t(presentLength) << 16) ^ t.nullBits;
         StraightOp op = StraightOp::Fixed;
         switch (s.kind) {
         case StepKind::Varying: op = StraightOp::Varying; break;
@@ -140,6 +140,8 @@ bool makeStraight(Uiiwa* wa, IxfRowPlan* plan, sqlz_value* values) {
         }
         t.op = StraightOp(uint8_t(op) + (s.indicator ? 1 : 0));
     }
+    plan->straightSteps[plan->straightCount] = StraightStep{};
+    plan->straightSteps[plan->straightCount].op = StraightOp::End;
     plan->parts = static_cast<RowPart*>(sqluIxfBlock(wa, sizeof(RowPart) * size_t(std::max(wa->dataRecordCount, 1))));
     if (!plan->parts) return false;
     plan->recordWords =

@@ -36,7 +36,9 @@ struct RowStep {
 // null indicator precedes it.
 enum class StraightOp : uint8_t {
     Fixed, NullableFixed, Varying, NullableVarying, Double, NullableDouble, Real, NullableReal,
-    Decimal, NullableDecimal
+    Decimal, NullableDecimal,
+    // Behind the last step: the row's values are done.
+    End
 };
 
 // One value of the straight form, with everything a row needs of it at
@@ -45,8 +47,8 @@ enum class StraightOp : uint8_t {
 // in the record's area or, read in place, in the transfer buffer.
 struct StraightStep {
     sqlz_value* value;
-    uint64_t nullBits;         // a null value's length as its descriptor's first word holds it
-    uint64_t presentDiff;      // what makes those a present fixed value's (its source length, else the preset)
+    uint64_t nullBits;         // a null value's length and null flag as its descriptor's first word holds them
+    uint64_t presentDiff;      // what makes those a present fixed value's (its source length, else the preset; no flag)
     uint32_t homeAt;           // where the value (a varying value's prefix) begins, behind its indicator
     uint32_t valueEnd;         // where a fixed value ends, or a varying value's prefix
     uint16_t record;           // its data record (from 0)
@@ -74,8 +76,8 @@ struct IxfRowPlan {
     // rejected: the straight steps check and prepare a row in one pass.
     bool straight;
     ixf::RowStep* steps;
-    // The values the rows read, and those of absent columns (their preset
-    // length only).
+    // The values the rows read (one more step of op End behind them), and
+    // those of absent columns (their preset length only).
     int32_t straightCount;
     ixf::StraightStep* straightSteps;
     // Per data record, the current row's part of it.

@@ -632,14 +632,19 @@ inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t&
         std::memcpy(&indicator, at - 2, sizeof indicator);
         isNull = uint64_t(indicator == 0xFFFF);
     }
-    const uint64_t present = isNull - 1;
+    uint64_t present = isNull - 1;
+    // Opaque to the compiler, so that it does not split the step into a
+    // null and a present copy behind a branch on the indicator.
+    if constexpr (nullable) asm("" : "+r"(present));
     uint64_t head;
     std::memcpy(&head, &v, sizeof head);
     // The low 16 bits of `bad` gather the values' types against the
     // planned ones and every other check; they are tested once, for the
     // row.
     bad |= head ^ t.type;
-    const bool change = !isNull && uint16_t(head) == t.type;
+    // Whether a byte of the value may be changed: it is present and of
+    // the planned type (looked at only where a byte would change).
+    const auto change = [&] { return present != 0 && uint16_t(head) == t.type; };
     uint64_t lengthBits = t.nullBits ^ (t.presentDiff & present);
     uint8_t* data = at;
     if constexpr (kind == StraightOp::Varying) {
@@ -662,23 +667,23 @@ inline void straightValue(const StraightStep& t, const RowPart* parts, uint64_t&
             std::memcpy(&bits, at, sizeof bits);
             // Either zero (only the sign bit may be set) of a present value.
             if ((bits << 1) == 0) [[unlikely]] {
-                if (bits != 0 && change) std::memset(at, 0, sizeof bits);
+                if (bits != 0 && change()) std::memset(at, 0, sizeof bits);
             }
         } else if constexpr (kind == StraightOp::Real) {
             uint32_t bits;
             std::memcpy(&bits, at, sizeof bits);
             if (uint32_t(bits << 1) == 0) [[unlikely]] {
-                if (bits != 0 && change) std::memset(at, 0, sizeof bits);
+                if (bits != 0 && change()) std::memset(at, 0, sizeof bits);
             }
         } else if constexpr (kind == StraightOp::Decimal) {
             // Only a sign that is rewritten, or a minus sign behind a zero
             // digit (perhaps a minus zero), may change a byte.
-            if (kSignLook[at[t.packedBytes - 1]]) [[unlikely]] {
-                if (change) straightPackedSign(at, t.packedBytes, 1);
+            if (kSignLook[at[t.packedBytes - 1]] & uint32_t(present)) [[unlikely]] {
+                if (change()) straightPackedSign(at, t.packedBytes, 1);
             }
         }
     }
-    head = (head & kHeadKept) | lengthBits | uint64_t(isNull * SQLZ_VALUE_NULL) << 32;
+    head = (head & kHeadKept) | lengthBits;
     std::memcpy(&v, &head, sizeof head);
     v.data = data;
 }
@@ -792,9 +797,10 @@ inline const IxfRowPlan* plainPlan(const Uiiwa* wa, const sqlz_value* values, in
 // as the plan expects and a length in range, is taken at once as
 // wholeRecordInBuffer takes it. The number of the first record it did not
 // take (past the last when it took them all); the general path reads from
-// there and says what is wrong.
+// there and says what is wrong. The first record's part is also left in
+// `first` (at hand for a row of one record).
 template <bool One>
-[[gnu::always_inline]] inline int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full) {
+[[gnu::always_inline]] inline int32_t plainRecords(Uiiwa* wa, const IxfRowPlan& plan, bool* full, RowPart& first) {
     if (wa->carryLength != 0 || !wa->buffer || !wa->bufferPos) return 1;
     const uint8_t* const end = bufferStart(wa->buffer) + bufferLength(wa->buffer);
     const int32_t records = One ? 1 : wa->dataRecordCount;
@@ -832,7 +838,9 @@ template <bool One>
         if (seen.delivered && !seen.inPlace) std::memcpy(area.area, part, seen.delivered);
         area.held = seen.inPlace ? part : nullptr;
         area.delivered = seen.delivered;
-        plan.parts[n - 1] = RowPart{seen.inPlace ? part : area.area, seen.delivered};
+        const RowPart taken{seen.inPlace ? part : area.area, seen.delivered};
+        plan.parts[n - 1] = taken;
+        if (n == 1) first = taken;
         whole &= seen.delivered >= area.holdReach;
         r += seen.size;
         wa->bufferPos = r;
@@ -845,29 +853,28 @@ template <bool One>
 // The plain way for rows of one data record or of several. A row whose
 // records delivered all the plan reads of them (the common row) goes
 // from one value's step straight on to the next one's by a table of the
-// ops' handlers.
+// ops' handlers, until the step of op End.
 template <bool One>
 [[gnu::noinline]] int plainRowOf(Uiiwa* wa, const IxfRowPlan& plan, sqlz_value* values, int32_t count) {
     bool full = false;
-    const int32_t first = plainRecords<One>(wa, plan, &full);
-    if (first <= wa->dataRecordCount) return generalRow(wa, 0, values, count, first);
+    RowPart one{};
+    const int32_t first = plainRecords<One>(wa, plan, &full, one);
+    if (first <= (One ? 1 : wa->dataRecordCount)) return generalRow(wa, 0, values, count, first);
     if (interrupted(wa)) return kInterrupted;
     if (!full) return straightParts<One>(wa, plan, values, false) ? 0 : generalRow(wa, 0, values, count, first);
     const bool absentOk = absentValues(plan, values);
-    const RowPart one = plan.parts[0];
     const RowPart* const parts = One ? &one : plan.parts;
     uint64_t bad = 0;
     const StraightStep* t = plan.straightSteps;
-    const StraightStep* const end = t + plan.straightCount;
     static constexpr void* kHandlers[] = {&&fixed,   &&nullableFixed,  &&varying, &&nullableVarying, &&doubles,
-                                          &&nullableDouble, &&real, &&nullableReal, &&decimal, &&nullableDecimal};
-    static_assert(std::size(kHandlers) == size_t(StraightOp::NullableDecimal) + 1);
-    if (t == end) goto done;
+                                          &&nullableDouble, &&real, &&nullableReal, &&decimal, &&nullableDecimal,
+                                          &&done};
+    static_assert(std::size(kHandlers) == size_t(StraightOp::End) + 1);
     goto* kHandlers[uint8_t(t->op)];
-#define IXF_STRAIGHT_OP(label, kind)                      \
-    label:                                                \
+#define IXF_STRAIGHT_OP(label, kind)                           \
+    label:                                                     \
     straightValue<StraightOp::kind, true, One>(*t, parts, bad); \
-    if (++t == end) goto done;                            \
+    ++t;                                                       \
     goto* kHandlers[uint8_t(t->op)];
     IXF_STRAIGHT_OP(fixed, Fixed)
     IXF_STRAIGHT_OP(nullableFixed, NullableFixed)

@@ -35,8 +35,14 @@ SqlDialect::IdAllocator PostgresDialect::idAllocator(const ZQSTRING& name, unsig
             .rolledBack = false};
 }
 
+// Both settings in one round trip. A statement that the connection keeps
+// prepared (StatementCache.h) runs on the one plan the server makes at its
+// first run: left to itself the server plans each of the first five runs
+// anew for their values, which for the key lookups of the control tables
+// costs more than the lookups do, on every connection and every statement.
 std::vector<ZQSTRING> PostgresDialect::sessionStatements() const {
-    return {"SET client_min_messages TO WARNING"};
+    return {"SELECT set_config('client_min_messages', 'warning', false), "
+            "set_config('plan_cache_mode', 'force_generic_plan', false)"};
 }
 
 ZQSTRING PostgresDialect::folded(const ZQSTRING& name) const {

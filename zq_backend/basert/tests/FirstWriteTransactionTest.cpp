@@ -37,6 +37,10 @@ TEST(PlainQuery, OnlyASelectThatNeitherLocksNorMakesATableIsOne) {
         {"UPDATE t SET k = 1", false},
         {"SAVEPOINT ZQSP1", false},
         {"CREATE TABLE t (k INTEGER)", false},
+        {"SELECT x_update, update9, t_into, share_ FROM t", true},
+        {"SELECT(k)FROM t\nFOR\tUPDATE NOWAIT", false},
+        {"select k from t for share;", false},
+        {"SELECT k FROM t,into", false},
         {"SELECTED", false},
         {"", false},
     };

@@ -260,6 +260,35 @@ TEST_F(StatementCacheReuse, RowSetStatementsAreNeverShared) {
     EXPECT_EQ(c.statementCache().size(), idle);
 }
 
+// Each run takes the kept statement with a cursor of its own, as the
+// system's callers do, for another key; the server plans it once, at the
+// first run, and never again for a run's values.
+TEST_F(StatementCacheReuse, AKeptStatementIsPlannedOnceForAllItsRuns) {
+    if (db.backend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "the server's plans exist on PostgreSQL only";
+    constexpr int kRuns = 8;  // beyond the five runs the server would plan for their values
+    const char* const values[] = {"one", "two", "three"};
+    for (int run = 0; run < kRuns; ++run) {
+        Lookup lookup(*this);
+        ASSERT_EQ(lookup.prepare(selectByKey()), 0);
+        EXPECT_EQ(lookup.valueOf(run % 3 + 1), values[run % 3]) << "run " << run;
+    }
+    ZQOdbcCursor plans;
+    plans.connection = &c;
+    SQLBIGINT generic = -1, custom = -1;
+    SQLLEN genericLength = 0, customLength = 0;
+    // The pattern is built in the query, so that the query's own text does not hold it.
+    ASSERT_EQ(plans.prepare("SELECT generic_plans, custom_plans FROM pg_prepared_statements "
+                            "WHERE strpos(statement, 'WHERE k = ' || '$1') > 0"),
+              0);
+    ASSERT_EQ(plans.bindCol(1, SQL_C_SBIGINT, &generic, 0, &genericLength), 0);
+    ASSERT_EQ(plans.bindCol(2, SQL_C_SBIGINT, &custom, 0, &customLength), 0);
+    ZQRC rc;
+    ASSERT_EQ(plans.fetch(rc), 1) << "no prepared statement of the lookup: " << rc.GetCode();
+    EXPECT_EQ(custom, 0);
+    EXPECT_EQ(generic, kRuns);
+    EXPECT_EQ(plans.fetch(rc), 0) << "one statement of the text, kept: " << rc.GetCode();
+}
+
 TEST_F(StatementCacheReuse, DisconnectEmptiesTheCacheAndTakesTheStatementsOfItsCursors) {
     Lookup holder(*this);
     ASSERT_EQ(holder.prepare(selectByKey()), 0);

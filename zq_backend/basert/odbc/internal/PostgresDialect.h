@@ -4,7 +4,8 @@
 // sources are written with the driver's statement-level rollback
 // (Protocol=7.4-2, also its default), so a unit of work survives a failure.
 // Notices stay out of the results (client_min_messages), as any warning
-// counts as a failure of the statement that got it.
+// counts as a failure of the statement that got it. A prepared statement is
+// planned once, not for each run's values (plan_cache_mode).
 #pragma once
 
 #include "SqlDialect.h"
