@@ -23,9 +23,13 @@
 // load), two of them before the agent starts; the server then forks the
 // agent. The password check of a user's proof is not on this path: the
 // scheduler and the jobs prove themselves with the server's credential.
-// On PostgreSQL the same stretch is round trips: the tree job, then the
-// edition job's building of its commands, run about 75 statements on the
-// control connection, nearly all of them reads. A read made while no
+// On PostgreSQL the same stretch is round trips: the kernel's validation of
+// the tree job, the tree job, the validation of the edition job and the
+// edition job's building of its commands ran about 62 statements on the
+// control connection, nearly all of them reads, a third of them the same
+// step, table and links again; the dispatch now keeps its reads across
+// those threads (DispatchReads), and about 45 remain, all distinct but the
+// edition row read again after its write. A read made while no
 // transaction is open now runs on its own, one round trip (two before: the
 // driver sets a savepoint before every statement inside a transaction), and
 // a unit's transaction begins at its first write; each statement still

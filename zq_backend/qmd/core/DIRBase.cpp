@@ -225,7 +225,6 @@ std::unique_ptr<DIRSelectKept> keptFor(const DIRSelect& select, const ZQOdbcCurs
     kept->statement = sql.toAscii().c_str();
     kept->key = kept->statement;
     kept->key += '\0';
-    if (!appendParameters(kept->key, select)) return nullptr;
     kept->reads = std::move(reads);
     return kept;
 }
@@ -451,9 +450,15 @@ int DIRBase::SQLFetch(DIRSelect& select, ZQOdbcCursor& statement, ZQRC& rc) {
     if (!select.kept) return SQLFetch(select.row, statement, rc);
     DIRSelectKept& k = *select.kept;
     if (k.how == DIRSelectKept::Unstarted) {
-        // Looked up only now: the key is complete (SQLSelectId adds the id),
-        // and a read taken for the keep is marked just before it runs.
-        if (std::optional<DispatchReads::Rows> found = k.reads->find(k.key)) {
+        // Looked up only now: the parameters hold the values the statement
+        // would run with (SQLSelectId has added the id), and a read taken
+        // for the keep is marked just before it runs.
+        std::optional<DispatchReads::Rows> found;
+        const bool keyed = appendParameters(k.key, select);
+        if (keyed) found = k.reads->find(k.key);
+        if (!keyed) {
+            k.how = DIRSelectKept::Plain;
+        } else if (found) {
             k.rows = std::move(*found);
             k.how = DIRSelectKept::Serving;
         } else if ((k.mark = DispatchReads::mark(k.statement))) {
