@@ -307,7 +307,9 @@ TEST(BufferManipulatorBalance, AConsistencyPointEvensTheChainsOutThenFlushesEver
         SQLU_MSG_AREA area;
         for (int32_t k; (k = pipetest::LoadBlocks::take(blocks.table.bmQ, &area)) >= 0;) {
             kinds.push_back(k);
-            if (k == sqluKind::SQLU_BUFADDR_MSG) EXPECT_EQ(area.bufaddr.buffer, nullptr);
+            if (k == sqluKind::SQLU_BUFADDR_MSG) {
+                EXPECT_EQ(area.bufaddr.buffer, nullptr);
+            }
         }
         std::vector<int32_t> expected(size_t(c.nulls), sqluKind::SQLU_BUFADDR_MSG);
         expected.insert(expected.end(), size_t(c.bms), sqluKind::SQLU_FLUSH_BMS_MSG);
@@ -346,7 +348,9 @@ TEST_F(BufferManipulator, ThreeThreadsWriteEveryChainSentBeforeTheConsistencyPoi
     for (uint32_t n = 0; n < kChains * 4; ++n) {
         const int chain = int(n / 4), slot = int(n % 4);
         const int expected = (slot >= 2 && chain % 2 == 0) ? -1 : chain * 16 + slot;
-        if (expected >= 0) EXPECT_EQ(bodyOf(n), expected) << "page " << n;
+        if (expected >= 0) {
+            EXPECT_EQ(bodyOf(n), expected) << "page " << n;
+        }
     }
     for (int i = 0; i < kBMs; ++i) pipetest::LoadBlocks::sendCtl(blocks_.table.bmQ, sqluKind::SQLU_END_OF_LOAD_MSG);
     for (std::thread& t : threads) t.join();

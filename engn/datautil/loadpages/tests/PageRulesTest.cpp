@@ -148,8 +148,9 @@ TEST(PageConstruction, ABufferHoldsWholePagesAndInExtentModeNeverSpansAnExtent) 
                 EXPECT_EQ(h.dataLength % rig.pageSize(), 0u);
                 EXPECT_LE(pages, most);
                 someFull |= pages == most;
-                if (rig.ps_.extentMode)
+                if (rig.ps_.extentMode) {
                     EXPECT_EQ(first / e, (first + pages - 1) / e) << "pages " << first << " to " << first + pages - 1;
+                }
                 for (uint32_t i = 0; i < pages; ++i)
                     EXPECT_EQ(get32(b->ptrBuffer + SQLU_TBUF_OBJ_HEADER + size_t(i) * rig.pageSize() + 16), first + i);
                 ASSERT_EQ(sqlulPutBuff(&rig.blocks_.cacb, b, rig.blocks_.table.freeQ, nullptr), 0);

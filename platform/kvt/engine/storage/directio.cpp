@@ -118,27 +118,39 @@ int announce(const SQLB_DIRECT_IO_CB* cb, const Transfer& t, std::vector<uint64_
     return 0;
 }
 
+// The runs a write covers; a write past the pool's end is refused.
+int writeRunsOf(const SQLB_DIRECT_IO_CB* cb, const Transfer& t, std::vector<Run>& runs) {
+    int rc = runsOf(cb, t, true, runs);
+    if (rc == 0 && runPages(runs) < t.lastPage - t.firstPage + 1) rc = SQLB_REQUEST_NOT_VALID;
+    return rc;
+}
+
+// Ends a write's announcements; a write that went through is done and, in
+// buffered mode, its object is kept for the next flush.
+int endWrite(SQLB_DIRECT_IO_CB* cb, const Transfer& t, const std::vector<uint64_t>& tickets, int rc) {
+    for (uint64_t ticket : tickets) t.pool->cache->endDirectWrite(ticket);
+    if (rc) return rc;
+    cb->done = cb->count;
+    if (cb->ioFlags == SQLB_IO_BUFFERED) {
+        std::lock_guard<std::mutex> lock(buffered().mutex);
+        addUnique(buffered().collected, {t.db, t.pool->id, keyOf(*cb->object)});
+    }
+    return notePageWrite(t.db, *t.pool);
+}
+
 int directWrite(SQLB_DIRECT_IO_CB* cb) {
     Transfer t;
     if (int rc = planOf(cb, t)) return rc;
     std::vector<uint64_t> tickets;
     if (int rc = announce(cb, t, tickets)) return rc;
     std::vector<Run> runs;
-    int rc = runsOf(cb, t, true, runs);
-    if (rc == 0 && runPages(runs) < t.lastPage - t.firstPage + 1) rc = SQLB_REQUEST_NOT_VALID;  // past the pool's end
+    int rc = writeRunsOf(cb, t, runs);
     const bool bufferedMode = cb->ioFlags == SQLB_IO_BUFFERED;
     uint64_t moved = 0;
     if (rc == 0)
         rc = transferRuns(t.db, runs, t.pool->pageSize, uint64_t(t.firstPage) * t.pool->pageSize, t.start, t.length,
                           static_cast<uint8_t*>(cb->buffer), true, !bufferedMode, false, moved);
-    for (uint64_t ticket : tickets) t.pool->cache->endDirectWrite(ticket);
-    if (rc) return rc;
-    cb->done = cb->count;
-    if (bufferedMode) {
-        std::lock_guard<std::mutex> lock(buffered().mutex);
-        addUnique(buffered().collected, {t.db, t.pool->id, keyOf(*cb->object)});
-    }
-    return notePageWrite(t.db, *t.pool);
+    return endWrite(cb, t, tickets, rc);
 }
 
 // The pieces of [from, to) of a request whose bytes lie in `pieces` one
@@ -169,8 +181,7 @@ int directWriteGather(SQLB_DIRECT_IO_CB* cb, const SQLB_WRITE_PIECE* pieces, uin
     std::vector<uint64_t> tickets;
     if (int rc = announce(cb, t, tickets)) return rc;
     std::vector<Run> runs;
-    int rc = runsOf(cb, t, true, runs);
-    if (rc == 0 && runPages(runs) < t.lastPage - t.firstPage + 1) rc = SQLB_REQUEST_NOT_VALID;  // past the pool's end
+    int rc = writeRunsOf(cb, t, runs);
     const bool bufferedMode = cb->ioFlags == SQLB_IO_BUFFERED;
     // One system write per run of the object's pages (as sqlbDirectWrite),
     // its part of the pieces in place.
@@ -191,14 +202,7 @@ int directWriteGather(SQLB_DIRECT_IO_CB* cb, const SQLB_WRITE_PIECE* pieces, uin
         }
         runStart = runEnd;
     }
-    for (uint64_t ticket : tickets) t.pool->cache->endDirectWrite(ticket);
-    if (rc) return rc;
-    cb->done = cb->count;
-    if (bufferedMode) {
-        std::lock_guard<std::mutex> lock(buffered().mutex);
-        addUnique(buffered().collected, {t.db, t.pool->id, keyOf(*cb->object)});
-    }
-    return notePageWrite(t.db, *t.pool);
+    return endWrite(cb, t, tickets, rc);
 }
 
 int directRead(SQLB_DIRECT_IO_CB* cb) {

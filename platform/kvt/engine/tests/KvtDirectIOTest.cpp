@@ -247,7 +247,9 @@ TEST_F(KvtDirectIOTest, AGatheredWritePutsItsPiecesOneAfterAnother) {
         SQLB_DIRECT_IO_CB w = request(nullptr, 1, 6);
         SQLB_WRITE_PIECE wrong[3] = {pieces[0], pieces[1], {pieces[2].buffer, kPage}};  // a page short
         EXPECT_EQ(sqlbDirectWriteGather(&w, wrong, 3), SQLB_REQUEST_NOT_VALID);
-        if (c.fault) ASSERT_EQ(kvtFaultSet(c.fault), 0);
+        if (c.fault) {
+            ASSERT_EQ(kvtFaultSet(c.fault), 0);
+        }
         EXPECT_EQ(sqlbDirectWriteGather(&w, pieces, 3), c.rc);
         kvtFaultReset();
         if (c.rc != 0) {
