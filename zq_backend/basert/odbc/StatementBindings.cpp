@@ -2,6 +2,55 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kNotMirrored = std::numeric_limits<std::size_t>::max();
+
+// Bytes of a value of a C type whose size the type fixes; 0 for a type
+// whose length is its buffer's (texts, bytes); kNotMirrored for any other.
+std::size_t fixedBytes(SQLSMALLINT cType) {
+    switch (cType) {
+        case SQL_C_CHAR:
+        case SQL_C_WCHAR:
+        case SQL_C_BINARY: return 0;
+        case SQL_C_BIT:
+        case SQL_C_TINYINT:
+        case SQL_C_STINYINT:
+        case SQL_C_UTINYINT: return 1;
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT:
+        case SQL_C_USHORT: return sizeof(SQLSMALLINT);
+        case SQL_C_LONG:
+        case SQL_C_SLONG:
+        case SQL_C_ULONG: return sizeof(SQLINTEGER);
+        case SQL_C_SBIGINT:
+        case SQL_C_UBIGINT: return sizeof(SQLBIGINT);
+        case SQL_C_FLOAT: return sizeof(SQLREAL);
+        case SQL_C_DOUBLE: return sizeof(SQLDOUBLE);
+        case SQL_C_DATE:
+        case SQL_C_TYPE_DATE: return sizeof(SQL_DATE_STRUCT);
+        case SQL_C_TIME:
+        case SQL_C_TYPE_TIME: return sizeof(SQL_TIME_STRUCT);
+        case SQL_C_TIMESTAMP:
+        case SQL_C_TYPE_TIMESTAMP: return sizeof(SQL_TIMESTAMP_STRUCT);
+        default: return kNotMirrored;
+    }
+}
+
+unsigned terminatorBytes(SQLSMALLINT cType) {
+    switch (cType) {
+        case SQL_C_CHAR: return 1;
+        case SQL_C_WCHAR: return sizeof(SQLWCHAR);
+        default: return 0;
+    }
+}
+
+}  // namespace
+
 template <class Binding>
 bool StatementBindings::claim(std::vector<Slot<Binding>>& slots, unsigned number,
                               const Binding& b) {
@@ -31,14 +80,66 @@ bool StatementBindings::holds(unsigned number, const Parameter& p) {
 }
 
 bool StatementBindings::holds(unsigned number, const Column& c) {
-    return !unknown_ && claim(columns_, number, c);
+    if (unknown_ || number == 0 || number > columns_.size()) return false;
+    Slot<Column>& s = columns_[number - 1];
+    if (!s.held) return false;
+    if (number > mirrors_.size() || !mirrors_[number - 1].store) return claim(columns_, number, c);
+    // Bound to the record's buffer: held for any buffer of the same shape.
+    const Column& d = s.binding;
+    if (d.cType != c.cType || d.bufferLength != c.bufferLength ||
+        (d.lengthOrIndicator == nullptr) != (c.lengthOrIndicator == nullptr))
+        return false;
+    mirrors_[number - 1].target = c;
+    s.mine = true;
+    return true;
+}
+
+StatementBindings::Column StatementBindings::driverSide(unsigned number, const Column& c) {
+    pending_ = {};
+    if (!handedOver_ || unknown_ || number == 0 || number > columns_.size() || !columns_[number - 1].held)
+        return c;
+    const std::size_t fixed = fixedBytes(c.cType);
+    if (fixed == kNotMirrored || (fixed == 0 && c.bufferLength <= 0)) return c;
+    const std::size_t bytes = fixed ? fixed : static_cast<std::size_t>(c.bufferLength);
+    // The indicator in the first word, the value after it.
+    pending_ = {std::make_unique<SQLLEN[]>(1 + (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN)), c, fixed,
+                terminatorBytes(c.cType)};
+    SQLLEN* const store = pending_.store.get();
+    return {c.cType, store + 1, c.bufferLength, c.lengthOrIndicator ? store : nullptr};
+}
+
+void StatementBindings::record(unsigned number, const Column& c, const Column& driver) {
+    put(columns_, number, driver);
+    if (number == 0) return;
+    if (number > mirrors_.size()) mirrors_.resize(number);
+    // The buffer bound before is no longer the driver's: it may go.
+    mirrors_[number - 1] = driver == c ? Mirror{} : std::move(pending_);
+    pending_ = {};
+    if (mirrors_[number - 1].store) filling_ = true;
+}
+
+void StatementBindings::fillColumns() const {
+    for (std::size_t i = 0; i < columns_.size() && i < mirrors_.size(); ++i) {
+        const Mirror& m = mirrors_[i];
+        if (!m.store || !columns_[i].held || !columns_[i].mine) continue;
+        const Column& d = columns_[i].binding;
+        const SQLLEN length = d.lengthOrIndicator ? *d.lengthOrIndicator : SQL_NO_TOTAL;
+        if (m.target.lengthOrIndicator) *m.target.lengthOrIndicator = length;
+        if (length == SQL_NULL_DATA) continue;
+        std::size_t bytes = m.valueBytes;
+        if (bytes == 0) {  // a text or bytes: as far as the value and its terminator reach
+            const std::size_t room = static_cast<std::size_t>(d.bufferLength);
+            bytes = length < 0 ? room : std::min(room, static_cast<std::size_t>(length) + m.terminator);
+        }
+        std::memcpy(m.target.buffer, d.buffer, bytes);
+    }
 }
 
 void StatementBindings::record(unsigned number, const Parameter& p) {
     put(parameters_, number, p);
 }
 
-void StatementBindings::record(unsigned number, const Column& c) { put(columns_, number, c); }
+void StatementBindings::record(unsigned number, const Column& c) { record(number, c, c); }
 
 char* StatementBindings::parameterBuffer(unsigned number, std::size_t size) {
     for (Buffer& b : buffers_)
@@ -60,7 +161,12 @@ SQLRETURN StatementBindings::settle(SQLHSTMT statement) {
     if (!handedOver_) return SQL_SUCCESS;
     handedOver_ = false;
     SQLRETURN rc = stale(parameters_) ? rebindParameters(statement) : SQL_SUCCESS;
-    if (rc == SQL_SUCCESS && stale(columns_)) rc = rebindColumns(statement);
+    // A column left bound to the record's buffer does no harm: only one
+    // left bound to the former user's buffer must go.
+    bool staleColumn = false;
+    for (std::size_t i = 0; i < columns_.size() && !staleColumn; ++i)
+        staleColumn = columns_[i].held && !columns_[i].mine && (i >= mirrors_.size() || !mirrors_[i].store);
+    if (rc == SQL_SUCCESS && staleColumn) rc = rebindColumns(statement);
     if (rc != SQL_SUCCESS) lose();
     return rc;
 }
@@ -84,7 +190,10 @@ SQLRETURN StatementBindings::rebindColumns(SQLHSTMT statement) {
     for (unsigned n = 1; n <= columns_.size() && rc == SQL_SUCCESS; ++n) {
         Slot<Column>& s = columns_[n - 1];
         s.held = s.held && s.mine;
-        if (!s.held) continue;
+        if (!s.held) {
+            if (n <= mirrors_.size()) mirrors_[n - 1] = {};
+            continue;
+        }
         const Column& c = s.binding;
         rc = SQLBindCol(statement, static_cast<SQLUSMALLINT>(n), c.cType, c.buffer,
                         c.bufferLength, c.lengthOrIndicator);

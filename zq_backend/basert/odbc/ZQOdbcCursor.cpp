@@ -187,9 +187,10 @@ ZQRC ZQOdbcCursor::bindCol(unsigned int number, int cType, void* buffer, SQLLEN 
     const StatementBindings::Column c{static_cast<SQLSMALLINT>(cType), buffer, bufferLength,
                                       lengthOrIndicator};
     if (bindings_.holds(number, c)) return ZQRC();
-    lastReturnCode = SQLBindCol(hstmt, static_cast<SQLUSMALLINT>(number), c.cType, buffer,
-                                bufferLength, lengthOrIndicator);
-    if (lastReturnCode == SQL_SUCCESS) bindings_.record(number, c);
+    const StatementBindings::Column d = bindings_.driverSide(number, c);
+    lastReturnCode = SQLBindCol(hstmt, static_cast<SQLUSMALLINT>(number), d.cType, d.buffer,
+                                d.bufferLength, d.lengthOrIndicator);
+    if (lastReturnCode == SQL_SUCCESS) bindings_.record(number, c, d);
     return bound("ZQOdbcCursor::bindCol", zqcode::kOdbcBindColumn, number, cType);
 }
 
@@ -257,9 +258,10 @@ int ZQOdbcCursor::fetch(ZQRC& rc) {
     lastReturnCode = SQLFetch(hstmt);
     switch (lastReturnCode) {
         case SQL_NO_DATA: return rc;
-        case SQL_SUCCESS: return 1;
+        case SQL_SUCCESS: bindings_.fill(); return 1;
         case SQL_SUCCESS_WITH_INFO:
             if (warningIsNoData(rc, zqcode::kOdbcFetch, kMethod)) return 0;
+            bindings_.fill();
             return rc == 0 ? 1 : static_cast<int>(rc);  // the row is there
         default:
             rc = getRetcode(kMethod, zqcode::kOdbcFetch, {}, {});
@@ -291,7 +293,7 @@ int ZQOdbcCursor::fetchArray(ZQRC& rc, unsigned long rowSetSize, unsigned long& 
     SQLSetStmtAttr(hstmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
     rowsFetched = fetched;
     switch (lastReturnCode) {
-        case SQL_SUCCESS: return 1;
+        case SQL_SUCCESS: bindings_.fill(); return 1;
         case SQL_NO_DATA:
             lastReturnCode = SQL_SUCCESS;
             rc = ZQRC();

@@ -5,8 +5,10 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "ControlDatabase.h"
 #include "StatementBindings.h"
@@ -249,6 +251,89 @@ TEST(StatementBindings, ABindingIsHeldOnlyAsRecordedAndNotOnceLost) {
     b.record(0, c);  // a bookmark column is never kept for the next cursor
     EXPECT_TRUE(b.unknown());
     EXPECT_FALSE(b.holds(1, c));
+}
+
+// A column that the statement's next user binds to another buffer is bound
+// to a buffer of the record, which the driver fills (simulated here) and
+// the record copies to whichever user holds the column after each fetch:
+// the length, and the value as far as it and its terminator reach.
+TEST(StatementBindings, AColumnBoundElsewhereByTheNextUserIsFilledFromTheRecordsBuffer) {
+    struct Case {
+        SQLSMALLINT cType;
+        SQLLEN bufferLength;
+        std::string written;  // what the driver writes, terminator included
+        SQLLEN length;        // and its indicator
+        std::string copied;   // what reaches the user's buffer (of '#' before)
+    };
+    const std::string eight = {'\x2a', 0, 0, 0, '\x01', 0, 0, 0};
+    const Case cases[] = {
+        {SQL_C_CHAR, 8, std::string("abc\0", 4), 3, std::string("abc\0####", 8)},
+        {SQL_C_CHAR, 8, std::string("abcdefg\0", 8), 12, std::string("abcdefg\0", 8)},  // truncated
+        {SQL_C_CHAR, 8, "", SQL_NULL_DATA, "########"},                                     // NULL: left as it was
+        {SQL_C_WCHAR, 8, std::string("a\0b\0\0\0", 6), 4, std::string("a\0b\0\0\0##", 8)},
+        {SQL_C_BINARY, 8, std::string("\x01\x02\x03", 3), 3, std::string("\x01\x02\x03#####", 8)},
+        {SQL_C_SLONG, 0, eight.substr(0, 4), 4, eight.substr(0, 4) + "####"},
+        {SQL_C_SBIGINT, 0, eight, 8, eight},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(std::to_string(one.cType) + " " + std::to_string(one.length));
+        char first[8] = {}, second[8], third[8];
+        SQLLEN firstLength = 0, secondLength = -7, thirdLength = -7;
+        StatementBindings b;
+        const StatementBindings::Column a{one.cType, first, one.bufferLength, &firstLength};
+        EXPECT_EQ(b.driverSide(1, a), a);  // the first user's buffer itself
+        b.record(1, a, a);
+        b.handOver();
+        const StatementBindings::Column next{one.cType, second, one.bufferLength, &secondLength};
+        EXPECT_FALSE(b.holds(1, next));
+        const StatementBindings::Column d = b.driverSide(1, next);
+        ASSERT_NE(d.buffer, next.buffer);
+        ASSERT_NE(d.lengthOrIndicator, nullptr);
+        b.record(1, next, d);
+        for (char* user : {second, third}) {
+            std::memset(user, '#', 8);
+            std::memcpy(d.buffer, one.written.data(), one.written.size());
+            *d.lengthOrIndicator = one.length;
+            b.fill();
+            EXPECT_EQ(std::string(user, 8), one.copied);
+            EXPECT_EQ(user == second ? secondLength : thirdLength, one.length);
+            b.handOver();  // the next user binds alike and finds the column held
+            EXPECT_TRUE(b.holds(1, {one.cType, third, one.bufferLength, &thirdLength}));
+        }
+        EXPECT_EQ(firstLength, 0);  // the first user's buffer is never touched again
+        // Another shape is no longer held: it is bound anew, to a buffer of the record.
+        b.handOver();
+        const StatementBindings::Column other{one.cType, third, one.bufferLength + 8, &thirdLength};
+        EXPECT_FALSE(b.holds(1, other));
+        EXPECT_NE(b.driverSide(1, other).buffer, other.buffer);
+    }
+}
+
+// Cursor after cursor of one text, each with buffers of its own, gets its
+// rows there: values, a NULL, a value too long for a smaller buffer.
+TEST_F(StatementCacheReuse, EachNextCursorOfAStatementGetsItsRowsInItsOwnBuffers) {
+    ASSERT_EQ(c.executeStmt("INSERT INTO " + table() + " (k, v) VALUES (4, NULL)", 0), 0);
+    struct Read {
+        int key;
+        SQLLEN room;
+        std::string value;  // "<null>" for NULL
+    };
+    const Read reads[] = {{1, 32, "one"}, {2, 32, "two"}, {4, 32, "<null>"}, {3, 32, "three"},
+                          {3, 4, "thr"},  {2, 32, "two"}, {4, 4, "<null>"},  {1, 4, "one"}};
+    for (const Read& r : reads) {
+        SCOPED_TRACE(std::to_string(r.key) + " into " + std::to_string(r.room));
+        ZQOdbcCursor cursor;
+        cursor.connection = &c;
+        SQLINTEGER key = r.key;
+        std::vector<char> value(static_cast<std::size_t>(r.room), '#');
+        SQLLEN length = -7;
+        ASSERT_EQ(cursor.prepare(selectByKey()), 0);
+        ASSERT_EQ(cursor.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 0, nullptr), 0);
+        ASSERT_EQ(cursor.bindCol(1, SQL_C_CHAR, value.data(), r.room, &length), 0);
+        ZQRC rc;
+        ASSERT_NE(cursor.fetch(rc), 0) << rc.GetCode();
+        EXPECT_EQ(length == SQL_NULL_DATA ? std::string("<null>") : std::string(value.data()), r.value);
+    }
 }
 
 TEST_F(StatementCacheReuse, TheCacheStaysWithinItsCapacity) {
