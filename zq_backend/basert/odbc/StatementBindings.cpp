@@ -80,13 +80,13 @@ bool StatementBindings::holds(unsigned number, const Parameter& p) {
 }
 
 bool StatementBindings::holds(unsigned number, const Column& c) {
-    if (unknown_ || number == 0 || number > columns_.size()) return false;
+    if (unknown_) return false;
+    if (claim(columns_, number, c)) return true;
+    if (number == 0 || number > mirrors_.size() || !mirrors_[number - 1].store) return false;
     Slot<Column>& s = columns_[number - 1];
-    if (!s.held) return false;
-    if (number > mirrors_.size() || !mirrors_[number - 1].store) return claim(columns_, number, c);
     // Bound to the record's buffer: held for any buffer of the same shape.
     const Column& d = s.binding;
-    if (d.cType != c.cType || d.bufferLength != c.bufferLength ||
+    if (!s.held || d.cType != c.cType || d.bufferLength != c.bufferLength ||
         (d.lengthOrIndicator == nullptr) != (c.lengthOrIndicator == nullptr))
         return false;
     mirrors_[number - 1].target = c;
@@ -95,27 +95,31 @@ bool StatementBindings::holds(unsigned number, const Column& c) {
 }
 
 StatementBindings::Column StatementBindings::driverSide(unsigned number, const Column& c) {
-    pending_ = {};
+    pending_.reset();
     if (!handedOver_ || unknown_ || number == 0 || number > columns_.size() || !columns_[number - 1].held)
         return c;
     const std::size_t fixed = fixedBytes(c.cType);
     if (fixed == kNotMirrored || (fixed == 0 && c.bufferLength <= 0)) return c;
     const std::size_t bytes = fixed ? fixed : static_cast<std::size_t>(c.bufferLength);
     // The indicator in the first word, the value after it.
-    pending_ = {std::make_unique<SQLLEN[]>(1 + (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN)), c, fixed,
-                terminatorBytes(c.cType)};
-    SQLLEN* const store = pending_.store.get();
+    pending_ = std::make_unique<SQLLEN[]>(1 + (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN));
+    SQLLEN* const store = pending_.get();
     return {c.cType, store + 1, c.bufferLength, c.lengthOrIndicator ? store : nullptr};
 }
 
 void StatementBindings::record(unsigned number, const Column& c, const Column& driver) {
     put(columns_, number, driver);
     if (number == 0) return;
+    if (driver == c && number > mirrors_.size()) return;  // bound to the user's buffer, as always
     if (number > mirrors_.size()) mirrors_.resize(number);
     // The buffer bound before is no longer the driver's: it may go.
-    mirrors_[number - 1] = driver == c ? Mirror{} : std::move(pending_);
-    pending_ = {};
-    if (mirrors_[number - 1].store) filling_ = true;
+    Mirror& m = mirrors_[number - 1];
+    if (driver == c) {
+        m = {};
+        return;
+    }
+    m = {std::move(pending_), c, fixedBytes(c.cType), terminatorBytes(c.cType)};
+    filling_ = true;
 }
 
 void StatementBindings::fillColumns() const {

@@ -115,7 +115,7 @@ private:
     std::vector<Buffer> buffers_;
     std::vector<Slot<Column>> columns_;
     std::vector<Mirror> mirrors_;  // by number, beside columns_
-    Mirror pending_;               // driverSide's buffer until record installs it
+    std::unique_ptr<SQLLEN[]> pending_;  // driverSide's buffer until record installs it
     bool filling_ = false;     // some column is bound to the record's buffer
     bool handedOver_ = false;  // settle has work to do
     bool unknown_ = false;
