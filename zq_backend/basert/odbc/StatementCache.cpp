@@ -8,13 +8,14 @@ bool StatementCache::sameText(const ZQSTRING& a, const ZQSTRING& b) {
 }
 
 SQLHSTMT StatementCache::take(const ZQSTRING& text, ZQSTRING* kept,
-                              StatementBindings* bindings) {
+                              StatementBindings* bindings, StatementKind* kind) {
     // The one given back last: it is the likeliest to be warm in the driver.
     for (auto i = idle_.rbegin(); i != idle_.rend(); ++i) {
         if (!sameText(i->text, text)) continue;
         const SQLHSTMT handle = i->handle;
         if (kept) *kept = std::move(i->text);
         if (bindings) *bindings = std::move(i->bindings);
+        if (kind) *kind = i->kind;
         idle_.erase(std::next(i).base());
         ++counts_.reused;
         return handle;
@@ -23,7 +24,8 @@ SQLHSTMT StatementCache::take(const ZQSTRING& text, ZQSTRING* kept,
     return SQL_NULL_HSTMT;
 }
 
-SQLHSTMT StatementCache::give(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings) {
+SQLHSTMT StatementCache::give(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings,
+                              StatementKind kind) {
     if (capacity_ == 0) {
         ++counts_.pushedOut;
         return handle;
@@ -34,7 +36,7 @@ SQLHSTMT StatementCache::give(SQLHSTMT handle, ZQSTRING text, StatementBindings 
         idle_.erase(idle_.begin());
         ++counts_.pushedOut;
     }
-    idle_.push_back({handle, std::move(text), std::move(bindings)});
+    idle_.push_back({handle, std::move(text), std::move(bindings), kind});
     return pushedOut;
 }
 

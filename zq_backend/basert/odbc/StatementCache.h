@@ -4,8 +4,11 @@
 // connection. A cursor that prepares a text takes an idle statement of that
 // text when there is one; a cursor that lets its statement go (free, or
 // preparing another text) gives it back with its result closed, together
-// with the record of the bindings it still holds. A statement belongs to one cursor at a
-// time: two cursors that prepare the same text at once get two statements.
+// with the record of the bindings it still holds and what its text was found
+// to be when it was prepared (StatementKind), so that a cursor that takes it
+// reads neither the text nor the driver again. A statement belongs to one
+// cursor at a time: two cursors that prepare the same text at once get two
+// statements.
 //
 // The cache holds at most capacity() statements; a statement given to a
 // full cache pushes out the one that has been idle longest. The cache itself
@@ -26,6 +29,15 @@
 #include "StatementBindings.h"
 #include "ZQSTRING.h"
 
+// What a statement's text is, found once when it is prepared (nodata.h): a
+// searched UPDATE or DELETE, whose touching no row is no data; a plain
+// query, one that writes nothing.
+struct StatementKind {
+    bool changesRows = false;
+    bool plainQuery = false;
+    bool operator==(const StatementKind&) const = default;
+};
+
 class StatementCache {
 public:
     static constexpr std::size_t kCapacity = 100;
@@ -45,13 +57,14 @@ public:
     // the caller's; SQL_NULL_HSTMT when there is none. When one is found and
     // kept is given, the copy of the text that the cache held moves into
     // kept, so that the caller need not copy it; likewise the record of the
-    // statement's bindings into bindings.
+    // statement's bindings into bindings, and what its text is into kind.
     SQLHSTMT take(const ZQSTRING& text, ZQSTRING* kept = nullptr,
-                  StatementBindings* bindings = nullptr);
-    // Keeps an idle statement prepared with text. Returns the handle that
-    // the caller must free: the one pushed out of a full cache (possibly this
-    // one, when the capacity is 0), else SQL_NULL_HSTMT.
-    SQLHSTMT give(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings = {});
+                  StatementBindings* bindings = nullptr, StatementKind* kind = nullptr);
+    // Keeps an idle statement prepared with text, of that kind. Returns the
+    // handle that the caller must free: the one pushed out of a full cache
+    // (possibly this one, when the capacity is 0), else SQL_NULL_HSTMT.
+    SQLHSTMT give(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings = {},
+                  StatementKind kind = {});
     // Empties the cache; the handles it held are the caller's to free.
     std::vector<SQLHSTMT> clear();
 
@@ -68,6 +81,7 @@ private:
         SQLHSTMT handle;
         ZQSTRING text;
         StatementBindings bindings;
+        StatementKind kind;
     };
 
     const std::size_t capacity_;

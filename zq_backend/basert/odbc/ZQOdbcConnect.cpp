@@ -420,7 +420,7 @@ void ZQOdbcConnect::forget(ZQOdbcCursor* cursor) {
 
 SQLHSTMT ZQOdbcConnect::takeStatement(ZQOdbcCursor& cursor, const ZQSTRING& text) {
     std::lock_guard<std::mutex> lock(statementsMutex_);
-    const SQLHSTMT handle = statements_.take(text, &cursor.prepared_, &cursor.bindings_);
+    const SQLHSTMT handle = statements_.take(text, &cursor.prepared_, &cursor.bindings_, &cursor.kind_);
     if (handle != SQL_NULL_HSTMT && !cursor.knownTo_) {
         known_.push_back(&cursor);
         cursor.knownTo_ = this;
@@ -429,11 +429,11 @@ SQLHSTMT ZQOdbcConnect::takeStatement(ZQOdbcCursor& cursor, const ZQSTRING& text
 }
 
 ZQRC ZQOdbcConnect::keepStatement(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings,
-                                  ZQOdbcCursor* leaving) {
+                                  StatementKind kind, ZQOdbcCursor* leaving) {
     SQLHSTMT pushedOut = SQL_NULL_HSTMT;
     {
         std::lock_guard<std::mutex> lock(statementsMutex_);
-        pushedOut = statements_.give(handle, std::move(text), std::move(bindings));
+        pushedOut = statements_.give(handle, std::move(text), std::move(bindings), kind);
         if (leaving) {
             removeCursor(known_, leaving);
             leaving->knownTo_ = nullptr;

@@ -181,15 +181,15 @@ private:
     // The cursors that took a statement of this connection and still exist.
     void know(ZQOdbcCursor* cursor);
     void forget(ZQOdbcCursor* cursor);
-    // An idle statement of the text for the cursor, with the text and the
-    // record of its bindings (StatementCache::take), and the cursor known
+    // An idle statement of the text for the cursor, with the text, the
+    // record of its bindings and its kind (StatementCache::take), and the cursor known
     // from now on when it was known to no connection: one critical section.
     SQLHSTMT takeStatement(ZQOdbcCursor& cursor, const ZQSTRING& text);
     // A prepared statement back into the cache, and the cursor that gives it
     // forgotten when it is going away (leaving): one critical section. The
     // statement the cache pushes out is dropped.
     ZQRC keepStatement(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings,
-                       ZQOdbcCursor* leaving);
+                       StatementKind kind, ZQOdbcCursor* leaving);
     // Frees statement handles that no cursor holds, under the statement
     // lock; they are freed also when the lock fails (its failure is
     // returned), so that none is lost.

@@ -74,8 +74,6 @@ ZQRC ZQOdbcCursor::obtain(const char* method, const char* allocMethod, const ZQS
     if (cached == SQL_NULL_HSTMT) return allocate(method, allocMethod, statement);
     hstmt = cached;
     bindings_.handOver();
-    changesRows_ = isSearchedChange(statement);
-    plainQuery_ = isPlainQuery(statement);
     makeKnown();
     state = Prepared;
     return ZQRC();
@@ -103,8 +101,7 @@ ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement, bo
         if (rc != 0 && !warningOnly) return rc;
     }
     prepared_ = statement;
-    changesRows_ = isSearchedChange(statement);
-    plainQuery_ = isPlainQuery(statement);
+    kind_ = {.changesRows = isSearchedChange(statement), .plainQuery = isPlainQuery(statement)};
     state = Prepared;
     return ZQRC();
 }
@@ -214,14 +211,14 @@ ZQRC ZQOdbcCursor::bound(const char* method, unsigned code, unsigned number, int
 
 SQLRETURN ZQOdbcCursor::executeCounted(ZQRC& opened) {
     // The connection's transaction first, for a statement that needs one.
-    if (opened = connection->beforeStatement(plainQuery_, prepared_); opened != 0) {
+    if (opened = connection->beforeStatement(kind_.plainQuery, prepared_); opened != 0) {
         lastReturnCode = SQL_ERROR;
         return lastReturnCode;
     }
     lastReturnCode = bindings_.settle(hstmt);
     if (lastReturnCode != SQL_SUCCESS) return lastReturnCode;
     executeCount.fetch_add(1, std::memory_order_relaxed);
-    lastReturnCode = noDataFromRowCount(hstmt, SQLExecute(hstmt), changesRows_);
+    lastReturnCode = noDataFromRowCount(hstmt, SQLExecute(hstmt), kind_.changesRows);
     state = Open;
     return lastReturnCode;
 }
@@ -332,9 +329,10 @@ ZQRC ZQOdbcCursor::giveBack(bool leaving) {
     const SQLHSTMT handle = hstmt;
     ZQSTRING text = std::move(prepared_);
     StatementBindings bindings = std::move(bindings_);
+    const StatementKind kind = kind_;
     detach();
     ZQOdbcCursor* forgotten = leaving && knownTo_ == connection ? this : nullptr;
-    ZQRC rc = connection->keepStatement(handle, std::move(text), std::move(bindings), forgotten);
+    ZQRC rc = connection->keepStatement(handle, std::move(text), std::move(bindings), kind, forgotten);
     if (rc != 0) rc.AddComment("ZQOdbcCursor::free");
     return rc;
 }
@@ -356,6 +354,7 @@ void ZQOdbcCursor::detach() {
     state = None;
     prepared_.clear();
     bindings_ = {};
+    kind_ = {};
     rowSets_ = false;
 }
 

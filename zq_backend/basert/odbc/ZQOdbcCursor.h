@@ -11,7 +11,10 @@
 // free (or a prepare of another text) gives the statement back instead of
 // dropping it. It goes back still bound: a bind that the statement holds
 // already is skipped, and at the first execution the bindings of the cursor
-// before that this one did not make again are undone (StatementBindings.h). Statements prepared for row sets are never shared.
+// before that this one did not make again are undone (StatementBindings.h).
+// What the text is (a plain query, a searched change) comes back with the
+// statement, found once when it was prepared. Statements prepared for row
+// sets are never shared.
 // A connection that disconnects or goes away takes its statements from the
 // cursors that still hold one, which are then back at None; a cursor whose
 // connection went away has no connection (prepare fails with 2002). To that
@@ -25,6 +28,7 @@
 #include <cstdint>
 
 #include "StatementBindings.h"
+#include "StatementCache.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
@@ -130,8 +134,7 @@ private:
 
     ZQSTRING prepared_;             // the text the statement handle holds
     StatementBindings bindings_;    // what the statement handle holds bound
-    bool changesRows_ = false;      // an UPDATE or DELETE
-    bool plainQuery_ = false;       // a SELECT that writes nothing (isPlainQuery)
+    StatementKind kind_;            // what the text is, found when it was prepared
     bool rowSets_ = false;          // prepared by prepareArray
     ZQOdbcConnect* knownTo_ = nullptr;  // the connection that knows this cursor
 };

@@ -4,6 +4,8 @@
 
 #include <sqlext.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "ControlDatabase.h"
@@ -54,6 +56,18 @@ TEST(StatementCache, ClearHandsBackEveryHandleItHeld) {
     EXPECT_EQ(handed, (std::vector<SQLHSTMT>{handle(1), handle(2)}));
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_TRUE(cache.clear().empty());
+}
+
+TEST(StatementCache, AStatementComesBackWithTheKindItWasKeptAs) {
+    const StatementKind kinds[] = {{}, {.changesRows = true}, {.plainQuery = true}};
+    StatementCache cache;
+    for (std::uintptr_t n = 0; n < std::size(kinds); ++n)
+        ASSERT_EQ(cache.give(handle(n + 1), ZQSTRING::number(static_cast<long>(n)), {}, kinds[n]), kNone);
+    for (std::uintptr_t n = std::size(kinds); n-- > 0;) {
+        StatementKind kind{.changesRows = !kinds[n].changesRows, .plainQuery = !kinds[n].plainQuery};
+        ASSERT_EQ(cache.take(ZQSTRING::number(static_cast<long>(n)), nullptr, nullptr, &kind), handle(n + 1));
+        EXPECT_EQ(kind, kinds[n]) << "statement " << n;
+    }
 }
 
 // Cursors on a connection with the table prefix.t (k, v) holding 1 "one",
@@ -287,6 +301,43 @@ TEST_F(StatementCacheReuse, AKeptStatementIsPlannedOnceForAllItsRuns) {
     EXPECT_EQ(custom, 0);
     EXPECT_EQ(generic, kRuns);
     EXPECT_EQ(plans.fetch(rc), 0) << "one statement of the text, kept: " << rc.GetCode();
+}
+
+// A statement taken from the cache is what its text is, as when it was
+// first prepared: a change of no row is no data, a plain query opens no
+// transaction where transactions begin at the first write, a change does.
+TEST_F(StatementCacheReuse, AStatementFromTheCacheIsWhatItsTextIs) {
+    struct Case {
+        ZQSTRING text;
+        SQLINTEGER key;
+        bool noData;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"UPDATE " + table() + " SET v = 'none' WHERE k = ?", 99, true, true},
+        {"DELETE FROM " + table() + " WHERE k = ?", 98, true, true},
+        {"UPDATE " + table() + " SET v = 'two' WHERE k = ?", 2, false, true},
+        {selectByKey(), 1, false, false},
+    };
+    ASSERT_EQ(c.beginTransactionsAtFirstWrite(), 0);
+    for (const Case& one : cases) {
+        for (int run = 0; run < 2; ++run) {  // prepared, then taken from the cache
+            SCOPED_TRACE(one.text.toAscii() + (run ? " (from the cache)" : ""));
+            const std::uint64_t reused = c.statementCache().counts().reused;
+            ZQOdbcCursor cursor;
+            cursor.connection = &c;
+            SQLINTEGER key = one.key;
+            ASSERT_EQ(cursor.prepare(one.text), 0);
+            EXPECT_EQ(c.statementCache().counts().reused, reused + (run ? 1 : 0));
+            ASSERT_EQ(cursor.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 0, nullptr), 0);
+            const ZQRC rc = cursor.execute();
+            EXPECT_EQ(rc.GetSecondaryCode(), one.noData ? 100 : 0) << rc.GetCode();
+            EXPECT_EQ(rc == 0, !one.noData);
+            EXPECT_EQ(c.transactionOpen(), one.opens);
+            ASSERT_EQ(cursor.free(), 0);
+            ASSERT_EQ(c.rollback(), 0);
+        }
+    }
 }
 
 TEST_F(StatementCacheReuse, DisconnectEmptiesTheCacheAndTakesTheStatementsOfItsCursors) {
