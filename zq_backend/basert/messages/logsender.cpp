@@ -51,6 +51,16 @@ void LogSender::post(const ZQLogMessage& entry) {
     auto copy = std::make_unique<ZQLogMessage>(entry);
     std::unique_lock lock(mutex_);
     if (!started_ && !stopping_) {
+        // The first entry is sent on the caller's thread: what a send makes
+        // on first use (the host name read once, its address) is made before
+        // the end is registered, so exit destroys it only after the end ran.
+        lock.unlock();
+        {
+            const DirectSend turn;
+            (void)copy->sendNow();
+        }
+        lock.lock();
+        if (started_ || stopping_) return;
         try {
             thread_ = std::thread([this] { run(); });
             started_ = true;
@@ -58,10 +68,11 @@ void LogSender::post(const ZQLogMessage& entry) {
             std::atexit(stopAtEnd);
             addExitFlush(stopAtEnd);
         } catch (const std::system_error&) {
-            // No thread to be had: this entry is sent on the caller's thread.
+            // No thread to be had: the next entry tries again.
         }
+        return;
     }
-    if (!started_ || stopping_) {
+    if (stopping_) {
         lock.unlock();
         const DirectSend turn;
         (void)copy->sendNow();
@@ -75,6 +86,11 @@ void LogSender::post(const ZQLogMessage& entry) {
 
 void LogSender::run() {
     onSenderThread = true;
+    // exit destroys the objects made after a handler's registration before
+    // it runs that handler. A failed send makes some on first use (the
+    // fallback file's folder): the end is registered again after the first
+    // failure, so that it runs while they still exist; the end waits once.
+    bool endAfterFailed = false;
     std::unique_lock lock(mutex_);
     for (;;) {
         work_.wait(lock, [&] { return (!waiting_.empty() && directs_ == 0) || (stopping_ && waiting_.empty()); });
@@ -82,7 +98,10 @@ void LogSender::run() {
         std::unique_ptr<ZQLogMessage> entry = std::move(waiting_.front());
         waiting_.pop_front();
         lock.unlock();
-        (void)entry->sendNow();
+        if (entry->sendNow() != 0 && !endAfterFailed) {
+            endAfterFailed = true;
+            std::atexit(stopAtEnd);
+        }
         entry.reset();
         lock.lock();
         if (--unsent_ == 0) idle_.notify_all();

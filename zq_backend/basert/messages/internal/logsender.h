@@ -12,7 +12,9 @@
 // an entry handed then is sent on the caller's thread (in its turn), so
 // that its lines stand among the caller's in the order of the calls.
 //
-// The thread starts with the first entry handed. When the program ends
+// The first entry handed is sent on the caller's thread, and the thread
+// starts after it: what a send makes on first use then exists before the
+// end is registered with exit, which destroys such objects only after it. When the program ends
 // (exitWithCode, exit) the sender stops taking entries and waits until those
 // handed have gone, at most the connect time-out and a second; what is still
 // waiting then is written to the fallback file. A child made by fork sends
