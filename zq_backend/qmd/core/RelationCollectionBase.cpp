@@ -147,6 +147,12 @@ ZQRC RelationCollectionBase::load() {
             reads->keep(key, std::move(*mark), std::move(rows));
         }
     }
+    if (reads && !related.empty()) {
+        // Their reads by id come next: one of them may fetch the others' rows.
+        std::vector<std::string> ids;
+        for (const DIRId& id : related) ids.emplace_back(id.getValue());
+        reads->noteLinked(ids);
+    }
     for (const std::unique_ptr<RelationElement>& e : elements_) e->seenFlag_ = 0;
     for (const DIRId& id : related) {
         if (RelationElement* known = getElement(id)) {
@@ -252,6 +258,14 @@ ZQRC RelationCollectionBase::relatedFromOwner(DispatchReads& reads, const ZQSTRI
             return dropped.AddComment("RelationCollectionBase::load");
         if (rc != 0) return rc.AddComment("RelationCollectionBase::load");
         reads.keep(key, std::move(*mark), *rows);
+        // The objects at the other end of every row: reads by id of some follow.
+        std::vector<std::string> others;
+        const std::string_view owner = unpadded(ownerId.getValue());
+        for (const std::string& row : rows->rows) {
+            const auto [rowName, source, target] = ownerRowFields(row);
+            others.emplace_back(unpadded(source) == owner ? target : source);
+        }
+        reads.noteLinked(others);
     }
     if (!rows->complete) return ZQRC();
     const std::string_view name = unpadded(relation);

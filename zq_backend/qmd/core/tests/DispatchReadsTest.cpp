@@ -296,6 +296,54 @@ TEST_F(DispatchKeep, AnOwnerOfManyLinksIsReadOneRelationAtATime) {
     EXPECT_EQ(ids(other.postCascade), "0000900001 ") << "a relation read alone is kept as before";
 }
 
+// Inside a keep, the first read by id of a table asks in the same statement
+// for the rows of the ids the links brought: the reads by id of the others
+// (rows changed behind the process's back since) are answered from it; an
+// id of no row of the table reads as none, inside the keep and out.
+TEST_F(DispatchKeep, AReadByIdAlsoFetchesTheRowsOfTheIdsTheLinksBrought) {
+    TestSite site;
+    ASSERT_EQ(site.setName("linking"), 0);
+    ASSERT_EQ(site.create(), 0);
+    for (const char* name : {"s1", "s2", "s3"}) {
+        TestStep step;
+        step.contact = "before";
+        ASSERT_EQ(step.setName(name), 0);
+        ASSERT_EQ(step.create(), 0);
+        ASSERT_EQ(site.steps.addDB(&step, 0), 0);
+    }
+    behindTheBack("INSERT INTO " + table("RELATIONSHIP") +
+                  " (relation_name, source_rztid, target_rztid) VALUES ('BV_TO_AgentSite', '" + text(site.getDIRId()) +
+                  "', '9999999999')");
+    DIRId id = site.getDIRId();
+    // The steps' names and contacts in link order, then the code that ended the walk.
+    auto walk = [&](const std::function<void()>& between) {
+        TestSite reader;
+        EXPECT_EQ(reader.retrieveId(id), 0);
+        ZQRC rc;
+        std::string out;
+        TestStep* step = reader.steps.getFirst(rc);
+        between();
+        for (; step; step = reader.steps.getNext(rc)) out += text(step->getName()) + "=" + step->contact + " ";
+        return out + std::to_string(rc.GetCode());
+    };
+    const std::string before = walk([] {});
+    ASSERT_EQ(before.substr(0, 30), "s1=before s2=before s3=before ");
+    ASSERT_NE(before.substr(30), "0") << "the id of no step ends the walk";
+    std::shared_ptr<DispatchReads> keep = DispatchReads::make();
+    {
+        const DispatchReads::Scope scope(keep);
+        EXPECT_EQ(walk([&] {
+                      behindTheBack("UPDATE " + table("BusinessView") + " SET contact = 'after'");
+                  }),
+                  before)
+            << "the first step's read brought the others' rows";
+    }
+    keep->end();
+    std::string after = before;
+    for (std::size_t at; (at = after.find("before")) != std::string::npos;) after.replace(at, 6, "after");
+    EXPECT_EQ(walk([] {}), after);
+}
+
 // The table that a statement may write, as the write watch tells it.
 TEST(DispatchKeepWrites, TheTableOfAWriteIsToldOrEveryTableCounts) {
     struct Case {
