@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,11 @@ void writeProgramLine(std::string_view text) {
     }
 }
 
+constexpr int kMaxExitFlushes = 8;
+std::atomic<void (*)()> exitFlushes[kMaxExitFlushes] = {};
+std::atomic<int> exitFlushCount{0};
+std::atomic<bool> exitFlushesRun{false};
+
 }  // namespace
 
 int exitStatusFor(int code) {
@@ -50,7 +56,18 @@ int exitStatusFor(int code) {
     return kExitFailure;
 }
 
+void addExitFlush(void (*flush)()) {
+    const int slot = exitFlushCount.fetch_add(1);
+    if (slot < kMaxExitFlushes) exitFlushes[slot].store(flush);
+}
+
 void exitWithCode(int code) {
+    // Once per end: a flush that itself ends the program does not run them again.
+    if (!exitFlushesRun.exchange(true)) {
+        const int count = std::min(exitFlushCount.load(), kMaxExitFlushes);
+        for (int i = 0; i < count; ++i)
+            if (void (*flush)() = exitFlushes[i].load()) flush();
+    }
     std::cout.flush();
     std::fflush(nullptr);
     if (code != 0) kvt::writeExitCodeLine(program_invocation_short_name, code);

@@ -28,10 +28,15 @@ enum ExitStatus : int {
 // The status of the table for a code.
 int exitStatusFor(int code);
 
-// Flushes every output stream, writes the exit-code line (for a code other
-// than 0) and ends the process at once with the status of the table; the
-// process's other threads are not waited for.
+// Runs the exit flushes, flushes every output stream, writes the exit-code
+// line (for a code other than 0) and ends the process at once with the
+// status of the table; the process's other threads are not waited for.
 [[noreturn]] void exitWithCode(int code);
+
+// Adds work that exitWithCode does first, before the streams are flushed
+// (the log entries still waiting to leave, say): each flush runs once per
+// end, in the order added. At most 8 are kept; a further one is not added.
+void addExitFlush(void (*flush)());
 
 // Memory exhaustion ends the program with a message. No operation can do its
 // work, or even describe its failure, without the memory it asked for, so none

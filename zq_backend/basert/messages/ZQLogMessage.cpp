@@ -1,5 +1,6 @@
 #include "ZQLogMessage.h"
 
+#include "logsender.h"
 #include "messagefields.h"
 #include "messageprint.h"
 
@@ -55,6 +56,15 @@ ZQRC ZQLogMessage::UnpackMessage(unsigned char* buffer, unsigned long*) {
 }
 
 ZQRC ZQLogMessage::Send(unsigned int) {
+    const LogSender::DirectSend turn;
+    return sendNow();
+}
+
+void ZQLogMessage::Post() const { LogSender::instance().post(*this); }
+
+void ZQLogMessage::FlushPosted() { LogSender::instance().flush(); }
+
+ZQRC ZQLogMessage::sendNow() {
     static constexpr KindSend kLog{
         .className = "ZQLogMessage",
         .partName = "log",

@@ -9,6 +9,20 @@
 // When the logger cannot be reached, Send appends the printed entry to
 // "HUBLOGGERC.LOG" in the log folder (logdir.h) and still returns the
 // transport's failure.
+//
+// Post hands a copy of the entry to the process's log sender, a thread that
+// sends each entry it is handed once, exactly as Send does (its own
+// connection, no answer awaited, the fallback file when the logger cannot
+// be reached), in the order handed. The caller does not wait for the
+// connection: a record costs its thread the copy and a wake-up. Send
+// first waits until every entry handed before it has gone, so that the
+// entries of one thread leave in the order of its calls, whichever of the
+// two it used, and an entry sent after a Post arrives after it. While the
+// runtime trace level is 3 or more (the send traces), a Post sends on the
+// caller's thread, so that the lines stay in the order of the calls. The entries
+// still waiting when the program ends (exitWithCode or exit) leave first;
+// those that cannot leave within the connect time-out go to the fallback
+// file.
 #pragma once
 
 #include <climits>
@@ -27,6 +41,10 @@ public:
     void Reset();
 
     ZQRC Send(unsigned int unused = UINT_MAX) override;
+    // Hands a copy to the log sender and returns at once (see above).
+    void Post() const;
+    // Waits until every entry handed to the log sender so far has gone.
+    static void FlushPosted();
     // The base part's print, then the log part's lines in the file form, to
     // the standard output ("" or "COUT") or appended to the named file.
     void Print(const ZQSTRING& destination) const override;
@@ -90,6 +108,10 @@ protected:
     void PartFields(FieldReader& v) override;
 
 private:
+    friend class LogSender;
+    // The send itself, without waiting for the entries handed before.
+    ZQRC sendNow();
+
     template <class Self, class Visitor>
     static void fields(Self& m, Visitor& v);
 };

@@ -1,8 +1,12 @@
 // ZQLogMessage: its part on the wire, the execution time that a receiver
-// finds in TransmitTS, printing, sending to the logger and the fallback file.
+// finds in TransmitTS, printing, sending to the logger and the fallback file;
+// entries handed to the log sender (Post) among those sent directly.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ZQLogMessage.h"
 #include "ZQMessageQ.h"
@@ -149,6 +153,108 @@ TEST_F(LogMessageSend, AnOversizeEntryIsReportedAndRefused) {
               std::string::npos);
     EXPECT_NE(text.find("\n\tMAX_BUFFER_SIZE = 4194304\n"), std::string::npos);
     EXPECT_FALSE(access(environment_.folder().file("HUBLOGGERC.LOG").c_str(), F_OK) == 0);
+}
+
+// Entries handed to the log sender and sent directly, to a queue of the
+// test's own in the logger's place.
+class LogMessagePost : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(logger_.Create(0, 256), 0); }
+    void TearDown() override {
+        ZQLogMessage::FlushPosted();
+        EXPECT_EQ(logger_.Destroy(1), 0);
+    }
+    ZQLogMessage entry(int id, const char* sender = "") {
+        ZQLogMessage m = filledLogMessage(6);
+        m.SetDestQueueHost("localhost");
+        m.SetDestQueuePort(logger_.GetPort());
+        m.EventID = id;
+        m.BuildObjectName = sender;
+        return m;
+    }
+    // The event ids of the next count entries, in the order they arrived.
+    std::vector<int> arrived(std::size_t count) {
+        std::vector<int> ids;
+        for (ZQLogMessage got; ids.size() < count && logger_.Receive(got, kWait) == 0; got = ZQLogMessage())
+            ids.push_back(got.EventID);
+        return ids;
+    }
+
+    TransportEnvironment environment_;  // its folder is the log folder
+    ZQMessageQ logger_;
+};
+
+TEST_F(LogMessagePost, EntriesLeaveInTheOrderOfTheCallsWhetherPostedOrSent) {
+    // P hands the entry to the sender, S sends it on the test's thread.
+    for (const std::string calls : {"PPPPPP", "PSPSPS", "SPPPS", "PPPPPS", "SSPP", "PSSSP"}) {
+        std::vector<int> expected;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const int id = static_cast<int>(i) + 1;
+            if (calls[i] == 'P')
+                entry(id).Post();
+            else
+                EXPECT_EQ(entry(id).Send(), 0) << calls;
+            expected.push_back(id);
+        }
+        EXPECT_EQ(arrived(calls.size()), expected) << calls;
+    }
+    EXPECT_FALSE(environment_.folder().exists("HUBLOGGERC.LOG"));
+}
+
+TEST_F(LogMessagePost, EveryThreadsEntriesArriveInItsOrder) {
+    constexpr int kThreads = 4;
+    constexpr int kEntries = 30;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([this, t] {
+            const std::string name = "T" + std::to_string(t);
+            for (int i = 1; i <= kEntries; ++i) {
+                // Every fifth one directly, the others handed to the sender.
+                ZQLogMessage m = entry(i, name.c_str());
+                if (i % 5 == 0)
+                    EXPECT_EQ(m.Send(), 0);
+                else
+                    m.Post();
+            }
+        });
+    for (std::thread& t : senders) t.join();
+    std::map<std::string, std::vector<int>> bySender;
+    for (ZQLogMessage got; bySender.size() <= kThreads && logger_.Receive(got, kWait) == 0; got = ZQLogMessage()) {
+        bySender[got.BuildObjectName.toAscii()].push_back(got.EventID);
+        std::size_t all = 0;
+        for (const auto& [name, ids] : bySender) all += ids.size();
+        if (all == kThreads * kEntries) break;
+    }
+    std::vector<int> inOrder;
+    for (int i = 1; i <= kEntries; ++i) inOrder.push_back(i);
+    ASSERT_EQ(bySender.size(), static_cast<std::size_t>(kThreads));
+    for (const auto& [name, ids] : bySender) EXPECT_EQ(ids, inOrder) << name;
+}
+
+TEST_F(LogMessagePost, AHandedEntryThatCannotBeDeliveredGoesToTheLogFolder) {
+    for (int id : {4711, 4712}) {
+        ZQLogMessage m = entry(id);
+        m.SetDestQueueHost("127.0.0.1");
+        m.SetDestQueuePort(refusedPort());
+        m.Post();
+    }
+    ZQLogMessage::FlushPosted();
+    const std::string text = environment_.folder().read("HUBLOGGERC.LOG");
+    EXPECT_EQ(occurrences(text, "======>>>>>> START LOG Message Class"), 2);
+    EXPECT_LT(text.find("              Event ID : 4711\n"), text.find("              Event ID : 4712\n"));
+    EXPECT_NE(text.find("              Event ID : 4712\n"), std::string::npos);
+}
+
+TEST_F(LogMessagePost, ATracedSendWritesItsLinesOnTheCallersThread) {
+    // At runtime trace level 3 the send traces its summary line: a handed
+    // entry's line is among the caller's, written before Post returns.
+    setDebugBasert(3);
+    testing::internal::CaptureStdout();
+    entry(77).Post();
+    const std::string during = testing::internal::GetCapturedStdout();
+    setDebugBasert(0);
+    EXPECT_NE(during.find("sending"), std::string::npos) << during;
+    EXPECT_EQ(arrived(1), std::vector<int>{77});
 }
 
 }  // namespace

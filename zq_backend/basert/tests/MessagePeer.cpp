@@ -9,13 +9,21 @@
 //                            and event message
 //
 // Then "DONE <code>" and it ends (status 0 when everything went as it should).
+//
+//   zq_message_peer post <port> <count> exit|return
+//                            hands log entries with the event ids 1 to count,
+//                            addressed to 127.0.0.1:<port>, to the log sender
+//                            and at once ends, through exitWithCode or by
+//                            returning from main
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "ZQKernelMessage.h"
 #include "ZQLogMessage.h"
 #include "ZQMessageQ.h"
+#include "exitstatus.h"
 
 namespace {
 
@@ -47,7 +55,22 @@ ZQRC takeLogEntry(ZQMessageQ& queue) {
 
 }  // namespace
 
+// Hands the entries to the sender; they are still on their way at the end.
+int postAndEnd(const char* port, const char* count, const char* how) {
+    const int n = std::atoi(count);
+    for (int id = 1; id <= n; ++id) {
+        ZQLogMessage entry;
+        entry.SetDestQueueHost("127.0.0.1");
+        entry.SetDestQueuePort(static_cast<unsigned>(std::atoi(port)));
+        entry.EventID = id;
+        entry.Post();
+    }
+    if (std::strcmp(how, "exit") == 0) exitWithCode(0);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "post") == 0) return postAndEnd(argv[2], argv[3], argv[4]);
     if (argc != 2) return 2;
     ZQMessageQ queue;
     if (queue.Create(0, 16) != 0) return 2;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <vector>
 
 #include "ChildReport.h"
 #include "targetpaths.h"
@@ -23,12 +24,14 @@ constexpr unsigned kWait = 60000;  // ms
 // writes each report line with one write, so a line seen is a whole line.
 class Peer {
 public:
-    explicit Peer(const char* mode) {
+    explicit Peer(const char* mode, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args{ZQ_MESSAGE_PEER, mode};
+        args.insert(args.end(), more.begin(), more.end());
         const ZQRC started = report_.startOnPipe([&](int pipe) {
             win::ChildOptions options;
             options.output = win::ChildStream::descriptor(pipe);
             int error = 0;
-            pid_ = win::spawnChild({ZQ_MESSAGE_PEER, mode}, options, error);
+            pid_ = win::spawnChild(args, options, error);
             return ZQRC(pid_ > 0 ? 0 : error);
         });
         EXPECT_EQ(started, 0);
@@ -126,6 +129,24 @@ TEST_F(MessageRoundTrip, ALogEntryReachesTheLoggerAndLaterTheFallbackFile) {
     const std::string kept = environment_.folder().read("HUBLOGGERC.LOG");
     EXPECT_NE(kept.find("              Event ID : 4712\n"), std::string::npos);
     EXPECT_NE(kept.find("     Build Object Name : ORDERS\n"), std::string::npos);
+}
+
+TEST_F(MessageRoundTrip, EntriesHandedToTheSenderLeaveBeforeTheProgramEnds) {
+    // The peer hands the entries over and ends at once, both ways a program ends.
+    constexpr int kEntries = 40;
+    for (const char* how : {"exit", "return"}) {
+        ZQMessageQ logger;
+        ASSERT_EQ(logger.Create(0, 256), 0);
+        Peer peer("post", {std::to_string(logger.GetPort()), std::to_string(kEntries), how});
+        EXPECT_EQ(peer.finish(), 0) << how;
+        std::vector<int> ids, expected;
+        for (ZQLogMessage got; ids.size() < kEntries && logger.Receive(got, kWait) == 0; got = ZQLogMessage())
+            ids.push_back(got.EventID);
+        for (int id = 1; id <= kEntries; ++id) expected.push_back(id);
+        EXPECT_EQ(ids, expected) << how;
+        EXPECT_EQ(logger.Destroy(1), 0);
+    }
+    EXPECT_FALSE(environment_.folder().exists("HUBLOGGERC.LOG"));
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ ZQRC ControlLink::ready() {
         if (!stop_.isSet() && dueForTry() && reconnect() == 0) return ZQRC();
         return unavailable();
     }
+    if (timing_.answeredWindowMs > 0 && std::chrono::steady_clock::now() - ControlWork::lastAnsweredCommit() <
+                                            std::chrono::milliseconds(timing_.answeredWindowMs))
+        return ZQRC();
+    probes_.fetch_add(1);
     ZQRC rc = probe();
     // Any other failure of the query is the request's to meet, if it is real.
     if (rc == 0 || !connectionLost(rc)) return ZQRC();

@@ -19,11 +19,20 @@
 // configuration (ZQConfiguration::init) with the data source, prefix and
 // log-on it was first made with, in manual commit.
 //
+// A request that comes within answeredWindowMs of a unit's commit that the
+// database answered (ControlWork::lastAnsweredCommit) is not probed: that
+// answer proves what the probe's would, that the connection answered a
+// moment before the request's own statements (the probe's answer too comes
+// that moment, the validation's time, before them). A loss in between is met
+// by the request's statements, as one between a probe and them is.
+//
 // An embedded store (SQLite) has no connection to lose: ready() asks
 // nothing there.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -36,6 +45,8 @@ public:
     struct Timing {
         unsigned firstRetryMs = 1000;
         unsigned lastRetryMs = 60000;
+        // 0: every request is probed.
+        unsigned answeredWindowMs = 5;
     };
 
     explicit ControlLink(Timing timing);
@@ -53,6 +64,8 @@ public:
     void stop();
     // Whether the connection is known to be lost.
     bool lost();
+    // The probes ready() made (for tests and traces).
+    std::uint64_t probes() const { return probes_.load(); }
 
     // Whether rc is the failure of a lost connection.
     static bool connectionLost(const ZQRC& rc);
@@ -77,4 +90,5 @@ private:
     ZQSTRING source_;  // the data source of the lost connection
     std::chrono::steady_clock::time_point lostSince_, lastTry_;
     std::thread retries_;
+    std::atomic<std::uint64_t> probes_{0};
 };

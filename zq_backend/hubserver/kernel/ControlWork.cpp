@@ -1,5 +1,7 @@
 #include "ControlWork.h"
 
+#include <atomic>
+
 #include "DIRBase.h"
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
@@ -9,6 +11,8 @@ namespace {
 
 // The units open on this thread, outermost first.
 thread_local int t_openUnits = 0;
+// lastAnsweredCommit, as the steady clock's count.
+std::atomic<std::chrono::steady_clock::rep> g_answeredCommit{0};
 
 }  // namespace
 
@@ -104,11 +108,14 @@ ZQRC ControlWork::commit() {
         return ZQRC();
     }
     ZQRC rc = savepoint_ ? savepoint_->release() : ZQRC();
+    // Whether the commit goes to the database: a write opened the transaction.
+    const bool sent = outermost_ && connection().beginsTransactionsAtFirstWrite() && connection().transactionOpen();
     if (rc == 0 && outermost_) rc = connection().commit();
     if (rc != 0) {
         abandon();
         return rc.AddComment("ControlWork::commit");
     }
+    if (sent) g_answeredCommit.store(std::chrono::steady_clock::now().time_since_epoch().count());
     savepoint_.reset();
     open_ = false;
     --t_openUnits;
@@ -133,6 +140,10 @@ void ControlWork::abandon() {
 void ControlWork::leave() {
     held_ = false;
     (void)DIRBase::semaphore->Release();  // a lock this scope took
+}
+
+std::chrono::steady_clock::time_point ControlWork::lastAnsweredCommit() {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(g_answeredCommit.load()));
 }
 
 ZQRC ControlWork::endOpenReads() {

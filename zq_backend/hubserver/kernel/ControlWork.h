@@ -41,6 +41,8 @@
 // announces to clients while holding it.
 #pragma once
 
+#include <chrono>
+
 #include <optional>
 
 #include "Savepoint.h"
@@ -75,6 +77,12 @@ public:
     // the commit only. Nothing inside a unit of this thread, and nothing on
     // a back end whose every statement sees the latest commits (PostgreSQL).
     static ZQRC endOpenReads();
+
+    // When the control database last answered a unit's commit that ended a
+    // transaction a write had opened (a round trip of this session that
+    // succeeded); the clock's epoch when none has. Only on a connection
+    // whose transactions begin at their first write.
+    static std::chrono::steady_clock::time_point lastAnsweredCommit();
 
     // The server's control-database connection.
     static ZQOdbcConnect& connection();

@@ -21,13 +21,25 @@ struct Subject {
     ZQSTRING processName;
 };
 
-// Sends the record once, about its subject; the result is the send's.
-ZQRC send(ZQLogMessage& message, const Subject& subject) {
+void address(ZQLogMessage& message, const Subject& subject) {
     message.SetBVName(subject.stepName);
     message.SetBENumber(static_cast<std::uint32_t>(subject.editionNumber));
     message.StepGroupType = subject.stepGroupType;
     message.ProcessName = subject.processName;
+}
+
+// Sends the record once, about its subject; the result is the send's.
+ZQRC send(ZQLogMessage& message, const Subject& subject) {
+    address(message, subject);
     return message.Send();
+}
+
+// Hands the record about its subject to the process's log sender, which
+// sends it once, after the records before it: the job's thread goes on at
+// once instead of waiting for the connection to the logger.
+void post(ZQLogMessage& message, const Subject& subject) {
+    address(message, subject);
+    message.Post();
 }
 
 bool summariesAt(int level) { return kernelTraceLevel() >= level; }
@@ -44,7 +56,7 @@ void jobRecord(bool start, const ZQSTRING& jobType, const Subject& subject, cons
     ZQLogMessage message = processJob ? loggerMessage(start ? kLogProcessStart : kLogProcessEnd)
                                       : loggerMessage(start ? kLogJobStart : kLogJobEnd);
     message.CLCommand = jobType;
-    (void)send(message, subject);
+    post(message, subject);
     if (!summariesAt(2)) return;
     kernelTraceLine(marker);
     kernelTraceLine("TimeStamp:      ", kernelTraceStamp());
@@ -118,7 +130,7 @@ void sendListRecord(ServerLogKind kind, const ListRecord& list, int elapsedSecon
     message.TargetDBType = list.targetType;
     message.TargetDBName = list.targetName;
     message.CLStepTime = elapsedSeconds;
-    (void)send(message, list.subject);
+    post(message, list.subject);
 }
 
 void traceListHead(const char* marker, const ListRecord& list) {
@@ -156,7 +168,7 @@ void ZQKernelLogger::CommandStart(const ZQSTRING& commandType, const ZQSTRING& s
     KernelTrace trace("ZQKernelLogger::CommandStart");
     ZQLogMessage message = loggerMessage(kLogCommandStart);
     message.CLSubCommand = commandType;
-    (void)send(message, {.stepName = stepName,
+    post(message, {.stepName = stepName,
                          .editionNumber = editionNumber,
                          .stepGroupType = stepGroupType,
                          .processName = processName});
@@ -183,7 +195,7 @@ void ZQKernelLogger::CommandEnd(const ZQSTRING& commandType, const ZQSTRING& ste
     if (!systemMessage.empty()) carried.SetSystemMessage(systemMessage);
     if (!comment.empty()) carried.SetComment(comment);
     message.SetRC(carried);
-    (void)send(message, {.stepName = stepName,
+    post(message, {.stepName = stepName,
                          .editionNumber = editionNumber,
                          .stepGroupType = stepGroupType,
                          .processName = processName});
@@ -257,7 +269,7 @@ void ZQKernelLogger::TreeRetry(const ZQSTRING& stepName, int editionNumber, int 
     ZQLogMessage message = loggerMessage(kLogTreeRetry);
     message.TreeRetryCount = retryCount;
     message.TreeRetryDelay = retryDelayMinutes;
-    (void)send(message, {.stepName = stepName,
+    post(message, {.stepName = stepName,
                          .editionNumber = editionNumber,
                          .stepGroupType = context.stepGroupType,
                          .processName = context.processName});

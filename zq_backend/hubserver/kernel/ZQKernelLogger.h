@@ -13,6 +13,12 @@
 // kinds 6 and 7 with the name in BVName. JobProcessStart and JobProcessEnd
 // always carry step group type 17.
 //
+// The members but Event hand their record to the process's log sender
+// (ZQLogMessage::Post), which sends it once, in the order of the calls: the
+// caller does not wait for the connection to the logger, which cost a job's
+// thread about as much as two statements on the control database. Event
+// sends on the caller's thread, after the records handed before it.
+//
 // No member throws. A record that cannot be sent is in the logger's fallback
 // file (ZQLogMessage::Send); only Event returns the send's result, so that
 // the kernel can repeat its start event until the logger takes it.

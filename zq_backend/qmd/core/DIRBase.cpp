@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "DispatchReads.h"
 #include "RelationCollectionBase.h"
@@ -233,6 +236,56 @@ std::unique_ptr<DIRSelectKept> keptFor(const DIRSelect& select, const ZQOdbcCurs
 // through once.
 constexpr std::size_t kKeptRows = 64;
 
+// The ids a read by id asks for at once (its own among them): one text per table.
+constexpr std::size_t kIdsAtOnce = 16;
+
+// A read by id inside a keep (k: its key so far, no other parameter) asks
+// in the same statement for the rows of the ids the dispatch's links brought
+// that nothing is kept for yet: the table holds some of them, and their own
+// reads by id follow. Each id's rows are kept under the key of its own read,
+// this read's too (none, when the table has no row of it). False when
+// nothing was added or kept: the read runs as it is.
+bool keepWithLinked(DIRSelect& select, DIRSelectKept& k) {
+    const std::string head = k.statement + '\0';
+    std::vector<std::string> ids{k.byId};
+    for (const std::string& id : k.reads->linked()) {
+        if (ids.size() == kIdsAtOnce) break;
+        if (id.size() != DIRId::kLength || std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+        if (!k.reads->holdsKey(head + id)) ids.push_back(id);
+    }
+    static const std::string byId = "WHERE rztid =?";
+    const std::size_t at = k.statement.rfind(byId);
+    if (ids.size() == 1 || at == std::string::npos) return false;
+    std::string sql = k.statement.substr(0, at) + "WHERE rztid IN (?";
+    for (std::size_t i = 1; i < kIdsAtOnce; ++i) sql += ", ?";
+    sql += ")" + k.statement.substr(at + byId.size());
+    std::optional<DispatchReads::Mark> mark = DispatchReads::mark(sql);
+    if (!mark) return false;
+    std::vector<std::string> bound = ids;
+    bound.resize(kIdsAtOnce, k.byId);  // the places past the ids repeat this read's
+    qmd::Statement statement(qmd::controlConnection());
+    ZQRC rc = statement.prepare(ZQSTRING(sql.c_str()));
+    for (std::size_t i = 0; rc == 0 && i < bound.size(); ++i)
+        rc = qmd::bindChars(statement, static_cast<unsigned>(i + 1), bound[i].c_str(), DIRId::kLength);
+    if (rc == 0) rc = DIRBase::bindCommonRow(statement, select.row, 1);
+    unsigned number = 6;
+    for (const DIRSelectCol& c : select.columns)
+        if (rc == 0) rc = statement.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
+    std::map<std::string, DispatchReads::Rows> rows;
+    while (rc == 0 && statement.fetch(rc) == 1) {
+        const std::string id(select.row.id, strnlen(select.row.id, sizeof select.row.id));
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) return false;  // not as asked
+        rows[id].rows.push_back(takeRow(select));
+    }
+    if (rc != 0) return false;
+    rows[k.byId];  // none is this read's answer too
+    for (auto& [id, found] : rows) {
+        found.complete = true;
+        k.reads->keep(head + id, *mark, std::move(found));
+    }
+    return true;
+}
+
 }  // namespace
 
 DIRBase::DIRBase() { longDescription.setOwner(this); }
@@ -431,7 +484,10 @@ ZQRC DIRBase::SQLSelectId(DIRSelect& select, DIRId& selected, ZQOdbcCursor& stat
     ZQRC rc = SQLSelect(select, statement);
     // A copy of the id, in a buffer that the cached statement keeps bound.
     if (rc == 0) rc = statement.bindCharsCopy(1, selected.getValue(), DIRId::kLength);
-    if (rc == 0 && select.kept) select.kept->key.append(selected.getValue(), DIRId::kLength);
+    if (rc == 0 && select.kept) {
+        select.kept->key.append(selected.getValue(), DIRId::kLength);
+        select.kept->byId.assign(selected.getValue(), strnlen(selected.getValue(), DIRId::kLength));
+    }
     if (rc != 0) rc.AddComment("From DIRBase::SQLSelectId");
     return rc;
 }
@@ -463,6 +519,12 @@ int DIRBase::SQLFetch(DIRSelect& select, ZQOdbcCursor& statement, ZQRC& rc) {
             k.how = DIRSelectKept::Serving;
         } else if ((k.mark = DispatchReads::mark(k.statement))) {
             k.how = DIRSelectKept::Taking;
+            if (!k.byId.empty() && select.parameters.empty() && keepWithLinked(select, k))
+                if ((found = k.reads->find(k.key))) {
+                    k.rows = std::move(*found);
+                    k.mark.reset();
+                    k.how = DIRSelectKept::Serving;
+                }
         } else {
             k.how = DIRSelectKept::Plain;
         }

@@ -63,6 +63,7 @@ struct DIRSelectKept {
     std::shared_ptr<DispatchReads> reads;
     std::string statement;
     std::string key;
+    std::string byId;  // the id of a read by id (SQLSelectId)
     How how = Unstarted;
     std::optional<DispatchReads::Mark> mark;
     DispatchReads::Rows rows;

@@ -1,5 +1,6 @@
 #include "DispatchReads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <unordered_map>
@@ -84,6 +85,7 @@ void DispatchReads::end() {
     const std::lock_guard lock(mutex_);
     ended_ = true;
     gone.swap(entries_);
+    linked_.clear();
 }
 
 bool DispatchReads::ended() const {
@@ -168,6 +170,27 @@ void DispatchReads::keep(const std::string& key, Mark mark, Rows rows) {
     const bool better = entry.rows.rows.empty() || !holds(entry.mark) || rows.complete ||
                         rows.rows.size() > entry.rows.rows.size();
     if (better) entry = Entry{std::move(mark), std::move(rows)};
+}
+
+void DispatchReads::noteLinked(const std::vector<std::string>& ids) {
+    const std::lock_guard lock(mutex_);
+    if (ended_) return;
+    for (const std::string& id : ids) {
+        if (std::find(linked_.begin(), linked_.end(), id) != linked_.end()) continue;
+        if (linked_.size() == kLinked) linked_.erase(linked_.begin());
+        linked_.push_back(id);
+    }
+}
+
+std::vector<std::string> DispatchReads::linked() const {
+    const std::lock_guard lock(mutex_);
+    return linked_;
+}
+
+bool DispatchReads::holdsKey(const std::string& key) const {
+    const std::lock_guard lock(mutex_);
+    const auto found = entries_.find(key);
+    return !ended_ && found != entries_.end() && holds(found->second.mark);
 }
 
 std::uint64_t DispatchReads::answered() const {

@@ -85,6 +85,14 @@ public:
     // complete read replace fewer.
     void keep(const std::string& key, Mark mark, Rows rows);
 
+    // The ids the dispatch's link reads brought, the latest kLinked of
+    // them: a read by id may fetch their rows along with its own.
+    static constexpr std::size_t kLinked = 32;
+    void noteLinked(const std::vector<std::string>& ids);
+    std::vector<std::string> linked() const;
+    // Whether rows are kept under key that still hold (find without the count).
+    bool holdsKey(const std::string& key) const;
+
     // Reads answered from the keep so far (for tests and traces).
     std::uint64_t answered() const;
 
@@ -104,5 +112,6 @@ private:
     mutable std::mutex mutex_;
     bool ended_ = false;
     std::map<std::string, Entry> entries_;
+    std::vector<std::string> linked_;  // oldest first
     std::uint64_t answered_ = 0;
 };

@@ -3,9 +3,11 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "DispatchReads.h"
@@ -112,19 +114,28 @@ ZQRC RelationCollectionBase::load() {
     ZQSTRING table;
     if (ZQRC rc = qmd::controlTable(c, "RELATIONSHIP", table); rc != 0)
         return rc.AddComment("RelationCollectionBase::load");
+    // In the order of the index on the owner's side, which the owner's whole
+    // read below gives too.
     const ZQSTRING sql = "SELECT " + ZQSTRING(relatedColumn()) + " FROM " + table + relationAnd(ownColumn()) +
-                         c.dialect().readOnlyClause();
+                         " ORDER BY " + relatedColumn() + c.dialect().readOnlyClause();
     const DIRId ownerId = owner_->getDIRId();
     std::vector<DIRId> related;
-    // Another thread of the same dispatch may have read these rows already.
+    // Another thread of the same dispatch may have read these rows already,
+    // or this owner's links of every relation.
     const std::shared_ptr<DispatchReads> reads = DispatchReads::current();
     std::string key;
     std::optional<DispatchReads::Rows> found;
+    bool fromOwner = false;
     if (reads) {
         key = std::string("links") + '\0' + relatedColumn() + '\0' + *name_ + '\0' + ownerId.getValue();
         found = reads->find(key);
+        if (!found)
+            if (ZQRC rc = relatedFromOwner(*reads, table, ownerId, *name_, reverse_, related, fromOwner); rc != 0)
+                return rc;
     }
-    if (found) {
+    if (fromOwner) {
+        // answered from the owner's links
+    } else if (found) {
         for (const std::string& row : found->rows) related.emplace_back().setValue(row.c_str());
     } else {
         std::optional<DispatchReads::Mark> mark;
@@ -135,6 +146,12 @@ ZQRC RelationCollectionBase::load() {
             for (const DIRId& id : related) rows.rows.emplace_back(id.getValue());
             reads->keep(key, std::move(*mark), std::move(rows));
         }
+    }
+    if (reads && !related.empty()) {
+        // Their reads by id come next: one of them may fetch the others' rows.
+        std::vector<std::string> ids;
+        for (const DIRId& id : related) ids.emplace_back(id.getValue());
+        reads->noteLinked(ids);
     }
     for (const std::unique_ptr<RelationElement>& e : elements_) e->seenFlag_ = 0;
     for (const DIRId& id : related) {
@@ -169,6 +186,109 @@ ZQRC RelationCollectionBase::readRelated(const ZQSTRING& sql, const DIRId& owner
         return dropped.AddComment("RelationCollectionBase::load");
     if (rc != 0) return rc.AddComment("RelationCollectionBase::load");
     return ZQRC();
+}
+
+namespace {
+
+// The links of one owner kept whole at most: an owner with more is read one
+// relation at a time.
+constexpr std::size_t kOwnerLinks = 128;
+
+// A column's text as a comparison in SQL sees it: CHAR columns come padded
+// with blanks from some back ends, and their comparison ignores the padding.
+std::string_view unpadded(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// The fields of a kept owner row: relation name, source id, target id.
+std::array<std::string_view, 3> ownerRowFields(const std::string& row) {
+    std::array<std::string_view, 3> fields;
+    std::string_view rest = row;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t end = rest.find('\0');
+        fields[i] = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return fields;
+}
+
+}  // namespace
+
+ZQRC RelationCollectionBase::relatedFromOwner(DispatchReads& reads, const ZQSTRING& table, const DIRId& ownerId,
+                                              std::string_view relation, int reverse, std::vector<DIRId>& related,
+                                              bool& answered) {
+    answered = false;
+    const std::string key = std::string("owner links") + '\0' + ownerId.getValue();
+    std::optional<DispatchReads::Rows> rows = reads.find(key);
+    if (!rows) {
+        ZQOdbcConnect& c = qmd::controlConnection();
+        // Ordered so that the rows of one relation and side come in the order
+        // of that side's own read (its index's order).
+        const ZQSTRING sql = "SELECT relation_name, source_rztid, target_rztid FROM " + table +
+                             " WHERE source_rztid = ? OR target_rztid = ?"
+                             " ORDER BY relation_name, source_rztid, target_rztid" +
+                             c.dialect().readOnlyClause();
+        std::optional<DispatchReads::Mark> mark = DispatchReads::mark(sql.toAscii().c_str());
+        if (!mark) return ZQRC();
+        ZQRC rc;
+        ZQOdbcCursor* cursor = c.getCursor(kSourceSideCursor, rc);
+        if (!cursor) return rc.AddComment("RelationCollectionBase::load");
+        char name[4 * kRelationNameLength + 1] = {};
+        char source[DIRId::kLength + 1] = {};
+        char target[DIRId::kLength + 1] = {};
+        SQLLEN indicators[3] = {};
+        rows.emplace();
+        rc = cursor->prepare(sql);
+        if (rc == 0) rc = qmd::bindChars(*cursor, 1, ownerId.getValue(), DIRId::kLength);
+        if (rc == 0) rc = qmd::bindChars(*cursor, 2, ownerId.getValue(), DIRId::kLength);
+        if (rc == 0) rc = cursor->bindCol(1, SQL_C_CHAR, name, sizeof name, &indicators[0]);
+        if (rc == 0) rc = cursor->bindCol(2, SQL_C_CHAR, source, sizeof source, &indicators[1]);
+        if (rc == 0) rc = cursor->bindCol(3, SQL_C_CHAR, target, sizeof target, &indicators[2]);
+        rows->complete = true;
+        while (rc == 0 && cursor->fetch(rc) == 1) {
+            if (rows->rows.size() == kOwnerLinks) {
+                rows->complete = false;  // too many: not kept whole
+                rows->rows.clear();
+                break;
+            }
+            rows->rows.push_back(std::string(unpadded(name)) + '\0' + source + '\0' + target);
+        }
+        if (ZQRC dropped = c.dropCursor(kSourceSideCursor); dropped != 0)
+            return dropped.AddComment("RelationCollectionBase::load");
+        if (rc != 0) return rc.AddComment("RelationCollectionBase::load");
+        reads.keep(key, std::move(*mark), *rows);
+        // The objects at the other end of every row: reads by id of some follow.
+        std::vector<std::string> others;
+        const std::string_view owner = unpadded(ownerId.getValue());
+        for (const std::string& row : rows->rows) {
+            const auto [rowName, source, target] = ownerRowFields(row);
+            others.emplace_back(unpadded(source) == owner ? target : source);
+        }
+        reads.noteLinked(others);
+    }
+    if (!rows->complete) return ZQRC();
+    const std::string_view name = unpadded(relation);
+    const std::string_view owner = unpadded(ownerId.getValue());
+    for (const std::string& row : rows->rows) {
+        const auto [rowName, source, target] = ownerRowFields(row);
+        if (rowName != name || unpadded(reverse ? target : source) != owner) continue;
+        related.emplace_back().setValue(std::string(reverse ? source : target).c_str());
+    }
+    answered = true;
+    return ZQRC();
+}
+
+bool RelationCollectionBase::knownUnlinked(const DIRId& owner, const char* relation, int reverse) {
+    const std::shared_ptr<DispatchReads> reads = DispatchReads::current();
+    if (!reads || owner.isUnset() || !relation) return false;
+    ZQSTRING table;
+    if (qmd::controlTable(qmd::controlConnection(), "RELATIONSHIP", table) != 0) return false;
+    std::vector<DIRId> related;
+    bool answered = false;
+    // A failure is the caller's own statement's to meet.
+    if (relatedFromOwner(*reads, table, owner, relation, reverse, related, answered) != 0) return false;
+    return answered && related.empty();
 }
 
 void RelationCollectionBase::unload() {

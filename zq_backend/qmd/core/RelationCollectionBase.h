@@ -17,12 +17,15 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DIRBase.h"
 #include "RelationElement.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
+
+class DispatchReads;
 
 class RelationCollectionBase {
 public:
@@ -52,6 +55,12 @@ public:
     // Every writer of link rows in this process calls it: what was kept no
     // longer holds.
     static void noteRowsChanged();
+    // Inside a dispatch's keep (DispatchReads): true when the owner has no
+    // row of the relation on its side (reverse 0: as the rows' source), told
+    // from its links of every relation as load keeps them (read now when they
+    // are not kept yet). False outside a keep, and when it cannot be told
+    // (too many links, a failed read): then the caller reads for itself.
+    static bool knownUnlinked(const DIRId& owner, const char* relation, int reverse);
 
     RelationCollectionBase& operator=(const RelationCollectionBase&) = delete;
 
@@ -127,6 +136,15 @@ private:
 
     // load's query of the related ids, appended to related.
     ZQRC readRelated(const ZQSTRING& sql, const DIRId& ownerId, std::vector<DIRId>& related);
+    // load inside a dispatch's keep: the first load of an owner reads its
+    // links of every relation on both sides in one statement and keeps them;
+    // this and every later load of the owner's collections (a relation it
+    // lacks included) take their ids from those rows. answered false: not
+    // taken (the owner has too many links, or the table is unknown); read
+    // the relation alone.
+    static ZQRC relatedFromOwner(DispatchReads& reads, const ZQSTRING& table, const DIRId& ownerId,
+                                 std::string_view relation, int reverse, std::vector<DIRId>& related,
+                                 bool& answered);
     // The collection of the same relation and the opposite direction in other.
     RelationCollectionBase* symmetricIn(DIRBase* other) const;
     // Takes the element out of the list, then destroys it.

@@ -1264,6 +1264,12 @@ private:
         // The comment of a failed opening in place of "Called from " and
         // the method (bareComment still holds for buildSelect and SELECT).
         const char* comment = nullptr;
+        // For a list of the steps at one end of this relation's rows whose
+        // other end is ids[0] (ownerIsTarget: as the rows' target): inside a
+        // dispatch's keep, an object whose links show no such row gives the
+        // empty list without a statement (RelationCollectionBase::knownUnlinked).
+        const char* throughRelation = nullptr;
+        int ownerIsTarget = 0;
     };
     ZQRC openList(const ListQuery& query);
     // A list of the frame by one object (bvrelationlists.cpp): "BusinessView::"
@@ -1271,8 +1277,14 @@ private:
     // signature, the object's id bound times times; a null object gives
     // nullCode before any statement, and an open list stays as it was.
     // comment replaces "Called from " and the method on a failed opening.
+    // throughRelation and ownerIsTarget: as in ListQuery.
     ZQRC listByObject(const DIRBase* object, int nullCode, const char* member, const char* argument,
-                      const ZQSTRING& where, int times = 1, const char* comment = nullptr);
+                      const ZQSTRING& where, int times = 1, const char* comment = nullptr,
+                      const char* throughRelation = nullptr, int ownerIsTarget = 0);
+    // listByObject of the steps at the listed end ("source" or "target") of
+    // the relation's rows whose other end is the object.
+    ZQRC listThroughRelation(const DIRBase* object, const char* member, const char* argument, const char* listed,
+                             const char* relation);
     // The same by an id, by name, the exit line only after a loaded row.
     ZQRC listByIdByName(DIRId& id, const char* member, const char* argument, const char* relation);
     // The process-scoped lists of a step (bvprocesslists.cpp): the step's

@@ -12,6 +12,7 @@
 
 #include "BusinessView.h"
 #include "DataResource.h"
+#include "RelationCollectionBase.h"
 #include "ZQConfiguration.h"
 #include "bvcolumns.h"
 #include "bvmodule.h"
@@ -44,6 +45,14 @@ ZQRC BusinessView::openList(const ListQuery& query) {
     migratedList.reset();
     list.close();
     failedOpening = ZQRC();
+    // What the statement would find when the object has no row of the relation.
+    if (query.throughRelation && !query.ids.empty() &&
+        RelationCollectionBase::knownUnlinked(query.ids.front(), query.throughRelation, query.ownerIsTarget)) {
+        closeList();
+        ZQRC rc = qmd::failure(qmd::kNotFound, kBVModule, query.method, {kBVClass, name});
+        if (!query.exitOnlyWithRow) traceList(false, query.signature);
+        return rc;
+    }
     if (!listBuffer) listBuffer = std::make_unique<BVBuffer>();
     // The ids, the text, then the mixed parameters.
     std::vector<qmd::ListParameter> parameters(query.ids.begin(), query.ids.end());

@@ -4,6 +4,7 @@
 // without a program instance, and the steps by a table, an update security
 // group and a warehouse source. Each is the list frame with its condition.
 #include <string>
+#include <string_view>
 
 #include "BusinessView.h"
 #include "DataResource.h"
@@ -24,7 +25,8 @@ ZQSTRING oneRelation(const char* listed, const char* given, const char* relation
 }  // namespace
 
 ZQRC BusinessView::listByObject(const DIRBase* object, int nullCode, const char* member, const char* argument,
-                                const ZQSTRING& where, int times, const char* comment) {
+                                const ZQSTRING& where, int times, const char* comment,
+                                const char* throughRelation, int ownerIsTarget) {
     const std::string method = std::string("BusinessView::") + member;
     if (!object) {
         return nullCode == qmd::kNullObject ? qmd::failure(nullCode, kBVModule, method.c_str(), {kBVClass, member})
@@ -35,7 +37,17 @@ ZQRC BusinessView::listByObject(const DIRBase* object, int nullCode, const char*
                      .signature = signature.c_str(),
                      .where = where,
                      .ids = std::vector<DIRId>(times, object->getDIRId()),
-                     .comment = comment});
+                     .comment = comment,
+                     .throughRelation = throughRelation,
+                     .ownerIsTarget = ownerIsTarget});
+}
+
+ZQRC BusinessView::listThroughRelation(const DIRBase* object, const char* member, const char* argument,
+                                       const char* listed, const char* relation) {
+    const bool sources = std::string_view(listed) == "source";
+    return listByObject(object, qmd::kNullObject, member, argument,
+                        oneRelation(listed, sources ? "target" : "source", relation), 1, nullptr, relation,
+                        sources ? 1 : 0);
 }
 
 ZQRC BusinessView::listByIdByName(DIRId& id, const char* member, const char* argument, const char* relation) {
@@ -50,33 +62,27 @@ ZQRC BusinessView::listByIdByName(DIRId& id, const char* member, const char* arg
 }
 
 ZQRC BusinessView::listFirstByPostCascade(BusinessView* parentBV) {
-    return listByObject(parentBV, qmd::kNullObject, "listFirstByPostCascade", "BusinessView * parentBV",
-                        oneRelation("target", "source", "BV_POSTCASCADE_TO_BV"));
+    return listThroughRelation(parentBV, "listFirstByPostCascade", "BusinessView * parentBV", "target", "BV_POSTCASCADE_TO_BV");
 }
 
 ZQRC BusinessView::listFirstByPostCascadeFrom(BusinessView* parentBV) {
-    return listByObject(parentBV, qmd::kNullObject, "listFirstByPostCascadeFrom", "BusinessView * parentBV",
-                        oneRelation("source", "target", "BV_POSTCASCADE_TO_BV"));
+    return listThroughRelation(parentBV, "listFirstByPostCascadeFrom", "BusinessView * parentBV", "source", "BV_POSTCASCADE_TO_BV");
 }
 
 ZQRC BusinessView::listFirstByPostCascadeFail(BusinessView* parentBV) {
-    return listByObject(parentBV, qmd::kNullObject, "listFirstByPostCascadeFail", "BusinessView * parentBV",
-                        oneRelation("target", "source", "BV_POSTCAS_TO_BVFAIL"));
+    return listThroughRelation(parentBV, "listFirstByPostCascadeFail", "BusinessView * parentBV", "target", "BV_POSTCAS_TO_BVFAIL");
 }
 
 ZQRC BusinessView::listFirstByPostCascadeFromFail(BusinessView* parentBV) {
-    return listByObject(parentBV, qmd::kNullObject, "listFirstByPostCascadeFromFail", "BusinessView * parentBV",
-                        oneRelation("source", "target", "BV_POSTCAS_TO_BVFAIL"));
+    return listThroughRelation(parentBV, "listFirstByPostCascadeFromFail", "BusinessView * parentBV", "source", "BV_POSTCAS_TO_BVFAIL");
 }
 
 ZQRC BusinessView::listFirstByTriggeredList(TrigFunc* asscTrig) {
-    return listByObject(asscTrig, qmd::kNullObject, "listFirstByTriggeredList", "TrigFunc * asscTrig",
-                        oneRelation("source", "target", "BV_TO_TriggeredFrom"));
+    return listThroughRelation(asscTrig, "listFirstByTriggeredList", "TrigFunc * asscTrig", "source", "BV_TO_TriggeredFrom");
 }
 
 ZQRC BusinessView::listFirstByTriggeredListFail(TrigFunc* asscTrig) {
-    return listByObject(asscTrig, qmd::kNullObject, "listFirstByTriggeredListFail", "TrigFunc * asscTrig",
-                        oneRelation("source", "target", "BV_TO_TrigFromFail"));
+    return listThroughRelation(asscTrig, "listFirstByTriggeredListFail", "TrigFunc * asscTrig", "source", "BV_TO_TrigFromFail");
 }
 
 ZQRC BusinessView::listFirstByParent(BusinessView* childBV) {

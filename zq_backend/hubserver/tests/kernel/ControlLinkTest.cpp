@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ControlLink.h"
+#include "ControlWork.h"
 #include "QmdDatabase.h"
 #include "ZQConfiguration.h"
 #include "ZQLogMessage.h"
@@ -86,6 +87,65 @@ TEST_F(ServerReconnect, RequestsAreRefusedUntilTheRetriesConnect) {
     EXPECT_EQ(db.number("SELECT 7"), 7);
     link.stop();
     EXPECT_EQ(link.ready(), 0) << "a stopped link still answers for a live connection";
+}
+
+// Which units' commits are an answer of the database: only the commit that
+// ends a transaction a write opened, on a back end whose transactions begin
+// at their first write (not SQLite, whose store answers in the process).
+TEST(ControlLinkAnswers, OnlyTheCommitOfAUnitThatWroteIsTheDatabasesAnswer) {
+    qmdtest::QmdDatabase db{qmdtest::QmdDatabase::Schema::Configuration};
+    const bool server = db.database().backend() == zqtest::Backend::PostgreSQL;
+    const std::string table = db.table("configuration").toAscii().c_str();
+    struct Case {
+        const char* what;
+        ControlWork::Form form;
+        const char* statement;  // null: none
+        bool committed;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"a unit that only read", ControlWork::Unit, "SELECT COUNT(*) FROM ", true, false},
+        {"a unit that wrote", ControlWork::Unit, "UPDATE ", true, server},
+        {"a unit that wrote and was not committed", ControlWork::Unit, "UPDATE ", false, false},
+        {"a unit that sent nothing", ControlWork::Unit, nullptr, true, false},
+        {"the lock alone", ControlWork::LockOnly, nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = ControlWork::lastAnsweredCommit();
+        {
+            ControlWork work(c.form);
+            ASSERT_EQ(work.start(), 0);
+            if (c.statement) {
+                const std::string sql = std::string(c.statement) + table +
+                                        (c.statement[0] == 'U' ? " SET value_char = value_char WHERE 1 = 0" : "");
+                ASSERT_EQ(c.statement[0] == 'U' ? ControlWork::connection().executeStmt(ZQSTRING(sql.c_str()), 1)
+                                                : ZQRC(zqtest::queryNumber(ControlWork::connection(), sql) >= 0 ? 0 : 1),
+                          0);
+            }
+            if (c.committed) ASSERT_EQ(work.commit(), 0);
+        }
+        EXPECT_EQ(ControlWork::lastAnsweredCommit() > before, c.answer);
+    }
+}
+
+// A request within the window of such an answer is not probed; with no
+// window it is.
+TEST_F(ServerReconnect, ARequestRightAfterTheDatabaseAnsweredACommitIsNotProbed) {
+    ControlLink spared{{.firstRetryMs = 20, .lastRetryMs = 200, .answeredWindowMs = 600000}};
+    ControlLink always{{.firstRetryMs = 20, .lastRetryMs = 200, .answeredWindowMs = 0}};
+    {
+        ControlWork work;
+        ASSERT_EQ(work.start(), 0);
+        ASSERT_EQ(ControlWork::connection().executeStmt(
+                      "UPDATE " + db.table("configuration") + " SET value_char = value_char WHERE 1 = 0", 1),
+                  0);
+        ASSERT_EQ(work.commit(), 0);
+    }
+    EXPECT_EQ(spared.ready(), 0);
+    EXPECT_EQ(spared.probes(), 0u);
+    EXPECT_EQ(always.ready(), 0);
+    EXPECT_EQ(always.probes(), 1u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "DispatchReads.h"
 #include "QmdDatabase.h"
+#include "RelationElement.h"
 #include "Savepoint.h"
 #include "TestObjects.h"
 #include "ZQOdbcCursor.h"
@@ -179,6 +181,167 @@ TEST_F(DispatchKeep, RowsBeyondThoseKeptComeFromTheStatement) {
     EXPECT_EQ(names(0), "m1 m2 m3 ") << "the first row kept, the others read";
     keep->end();
     EXPECT_EQ(names(0), "m0 m2 m3 ");
+}
+
+// The ids of a collection in its order, blank-separated; "failed" when the load fails.
+std::string ids(RelationCollectionBase& links) {
+    ZQRC rc;
+    std::string out;
+    for (RelationElement* e = links.getFirstElement(rc); e && rc == 0; e = links.getNextElement(rc))
+        out += text(e->getId()) + " ";
+    return rc == 0 ? out : "failed";
+}
+
+// Inside a keep, an owner's first link read brings its links of every
+// relation on both sides: later reads of its other collections (one of a
+// relation it has no rows of) give what the owner had then, rows added
+// behind the process's back unseen, in the order of each relation's own
+// read, which a read outside a keep gives too.
+TEST_F(DispatchKeep, AnOwnersFirstLinkReadAnswersEveryRelationOfItOnBothSides) {
+    TestStep step, before, after;
+    TestSite site;
+    ASSERT_EQ(step.setName("owner"), 0);
+    ASSERT_EQ(step.create(), 0);
+    ASSERT_EQ(before.setName("before"), 0);
+    ASSERT_EQ(before.create(), 0);
+    ASSERT_EQ(after.setName("after"), 0);
+    ASSERT_EQ(after.create(), 0);
+    ASSERT_EQ(site.setName("site"), 0);
+    ASSERT_EQ(site.create(), 0);
+    // Rows written against the ids' order, so that an unordered read shows it.
+    ASSERT_EQ(step.postCascade.addDB(&after, 0), 0);
+    ASSERT_EQ(step.postCascade.addDB(&before, 0), 0);
+    ASSERT_EQ(before.postCascade.addDB(&step, 0), 0);
+    ASSERT_EQ(step.agentSite.addDB(&site, 0), 0);
+    const std::string b = text(before.getDIRId()), a = text(after.getDIRId()), s = text(site.getDIRId());
+    const std::string own = text(step.getDIRId());
+    DIRId id = step.getDIRId();
+    const std::string cascade = b + " " + a + " ";
+
+    std::shared_ptr<DispatchReads> keep = DispatchReads::make();
+    {
+        const DispatchReads::Scope scope(keep);
+        TestStep first;
+        ASSERT_EQ(first.retrieveId(id), 0);
+        EXPECT_EQ(ids(first.postCascade), cascade);
+    }
+    // Rows of every relation and both sides of the owner, and of one it lacked.
+    for (const std::string& row : {"'BV_POSTCASCADE_TO_BV', '" + own + "', '0000900001'",
+                                   "'BV_POSTCASCADE_TO_BV', '0000900002', '" + own + "'",
+                                   "'BV_POSTCASCADE_TO_BV', '0000000000', '" + own + "'",
+                                   "'TEST_ONE_SIDED', '" + own + "', '" + s + "'"})
+        behindTheBack("INSERT INTO " + table("RELATIONSHIP") + " (relation_name, source_rztid, target_rztid) VALUES (" +
+                      row + ")");
+    struct Read {
+        const char* what;
+        std::function<RelationCollectionBase&(TestStep&)> links;
+        std::string kept;   // inside the keep
+        std::string fresh;  // after it
+    };
+    const Read reads[] = {
+        {"the relation read first", [](TestStep& t) -> RelationCollectionBase& { return t.postCascade; }, cascade,
+         cascade + "0000900001 "},
+        {"the same relation, the other side",
+         [](TestStep& t) -> RelationCollectionBase& { return t.postCascadeFrom; }, b + " ",
+         "0000000000 " + b + " 0000900002 "},
+        {"another relation", [](TestStep& t) -> RelationCollectionBase& { return t.agentSite; }, s + " ", s + " "},
+        {"a relation the owner had no rows of",
+         [](TestStep& t) -> RelationCollectionBase& { return t.oneSided; }, "", s + " "},
+    };
+    std::thread([&] {
+        const DispatchReads::Scope scope(keep);
+        TestStep second;
+        ASSERT_EQ(second.retrieveId(id), 0);
+        for (const Read& r : reads) EXPECT_EQ(ids(r.links(second)), r.kept) << r.what;
+    }).join();
+    const std::uint64_t answered = keep->answered();
+    EXPECT_GE(answered, 4u) << "the site and the owner's links answered from the keep";
+    keep->end();
+    TestStep third;
+    ASSERT_EQ(third.retrieveId(id), 0);
+    for (const Read& r : reads) EXPECT_EQ(ids(r.links(third)), r.fresh) << r.what << ", outside the keep";
+}
+
+// An owner with more links than are kept whole is read one relation at a
+// time inside a keep, each read its own.
+TEST_F(DispatchKeep, AnOwnerOfManyLinksIsReadOneRelationAtATime) {
+    TestStep step;
+    ASSERT_EQ(step.setName("many links"), 0);
+    ASSERT_EQ(step.create(), 0);
+    const std::string own = text(step.getDIRId());
+    DIRId id = step.getDIRId();
+    constexpr int kMany = 200;
+    for (int i = 0; i < kMany; ++i) {
+        char target[16];
+        std::snprintf(target, sizeof target, "%010d", 800000 + i);
+        behindTheBack("INSERT INTO " + table("RELATIONSHIP") +
+                      " (relation_name, source_rztid, target_rztid) VALUES ('TEST_ONE_SIDED', '" + own + "', '" +
+                      target + "')");
+    }
+    std::shared_ptr<DispatchReads> keep = DispatchReads::make();
+    const DispatchReads::Scope scope(keep);
+    TestStep reader;
+    ASSERT_EQ(reader.retrieveId(id), 0);
+    EXPECT_EQ(ids(reader.agentSite), "");
+    const std::string insert = "INSERT INTO " + table("RELATIONSHIP") +
+                               " (relation_name, source_rztid, target_rztid) VALUES ('BV_POSTCASCADE_TO_BV', '" + own;
+    behindTheBack(insert + "', '0000900001')");
+    EXPECT_EQ(ids(reader.postCascade), "0000900001 ") << "not from the owner's rows read before the insert";
+    ZQRC rc;
+    EXPECT_EQ(reader.oneSided.entries(rc), kMany);
+    EXPECT_EQ(rc, 0);
+    behindTheBack(insert + "', '0000900002')");
+    TestStep other;
+    ASSERT_EQ(other.retrieveId(id), 0);
+    EXPECT_EQ(ids(other.postCascade), "0000900001 ") << "a relation read alone is kept as before";
+}
+
+// Inside a keep, the first read by id of a table asks in the same statement
+// for the rows of the ids the links brought: the reads by id of the others
+// (rows changed behind the process's back since) are answered from it; an
+// id of no row of the table reads as none, inside the keep and out.
+TEST_F(DispatchKeep, AReadByIdAlsoFetchesTheRowsOfTheIdsTheLinksBrought) {
+    TestSite site;
+    ASSERT_EQ(site.setName("linking"), 0);
+    ASSERT_EQ(site.create(), 0);
+    for (const char* name : {"s1", "s2", "s3"}) {
+        TestStep step;
+        step.contact = "before";
+        ASSERT_EQ(step.setName(name), 0);
+        ASSERT_EQ(step.create(), 0);
+        ASSERT_EQ(site.steps.addDB(&step, 0), 0);
+    }
+    behindTheBack("INSERT INTO " + table("RELATIONSHIP") +
+                  " (relation_name, source_rztid, target_rztid) VALUES ('BV_TO_AgentSite', '" + text(site.getDIRId()) +
+                  "', '9999999999')");
+    DIRId id = site.getDIRId();
+    // The steps' names and contacts in link order, then the code that ended the walk.
+    auto walk = [&](const std::function<void()>& between) {
+        TestSite reader;
+        EXPECT_EQ(reader.retrieveId(id), 0);
+        ZQRC rc;
+        std::string out;
+        TestStep* step = reader.steps.getFirst(rc);
+        between();
+        for (; step; step = reader.steps.getNext(rc)) out += text(step->getName()) + "=" + step->contact + " ";
+        return out + std::to_string(rc.GetCode());
+    };
+    const std::string before = walk([] {});
+    ASSERT_EQ(before.substr(0, 30), "s1=before s2=before s3=before ");
+    ASSERT_NE(before.substr(30), "0") << "the id of no step ends the walk";
+    std::shared_ptr<DispatchReads> keep = DispatchReads::make();
+    {
+        const DispatchReads::Scope scope(keep);
+        EXPECT_EQ(walk([&] {
+                      behindTheBack("UPDATE " + table("BusinessView") + " SET contact = 'after'");
+                  }),
+                  before)
+            << "the first step's read brought the others' rows";
+    }
+    keep->end();
+    std::string after = before;
+    for (std::size_t at; (at = after.find("before")) != std::string::npos;) after.replace(at, 6, "after");
+    EXPECT_EQ(walk([] {}), after);
 }
 
 // The table that a statement may write, as the write watch tells it.

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <sql.h>
+#include <sqlext.h>
+
+#include "DispatchReads.h"
 #include "TrigFunc.h"
 #include "cascadefixture.h"
 #include "qmdtrace.h"
@@ -47,6 +51,62 @@ TEST_F(StepRelationLists, ThePlainCascadeListsReadOneRelationAndKeepEveryStep) {
     // The object may list by itself: the id is taken before the first row.
     ASSERT_EQ(bv.listFirstByPostCascadeFrom(c.get()), 0);
     EXPECT_EQ(walk(bv, bv.listFirstByPostCascadeFail(&bv)), Names{"C"});
+}
+
+// Inside a dispatch's keep, a cascade list of a step answers as the
+// statement does; for a step whose links, as the keep read them, hold no
+// row of the list's relation, without a statement: a row written behind the
+// process's back (raw ODBC, as another program would) shows only after the
+// keep ends.
+TEST_F(StepRelationLists, InsideADispatchKeepTheCascadeListsAnswerAsTheStatementFromTheStepsLinks) {
+    struct List {
+        const char* name;
+        ZQRC (BusinessView::*list)(BusinessView*);
+    };
+    const List lists[] = {
+        {"listFirstByPostCascade", &BusinessView::listFirstByPostCascade},
+        {"listFirstByPostCascadeFrom", &BusinessView::listFirstByPostCascadeFrom},
+        {"listFirstByPostCascadeFail", &BusinessView::listFirstByPostCascadeFail},
+        {"listFirstByPostCascadeFromFail", &BusinessView::listFirstByPostCascadeFromFail},
+    };
+    BusinessView* const steps[] = {a.get(), b.get(), c.get(), p.get()};
+    // The names listed and how the list ended: code, method, tokens.
+    auto outcome = [](const List& l, BusinessView* of) {
+        BusinessView bv;
+        ZQRC end;
+        std::string out;
+        for (const std::string& name : sorted(walk(bv, (bv.*l.list)(of), &end))) out += name + " ";
+        return out + "| " + std::to_string(end.GetCode()) + " " + text(end.GetMethodName()) + " " +
+               text(end.token(0)) + " " + text(end.token(1));
+    };
+    std::vector<std::string> outside;
+    for (const List& l : lists)
+        for (BusinessView* of : steps) outside.push_back(outcome(l, of));
+    auto keep = DispatchReads::make();
+    {
+        const DispatchReads::Scope scope(keep);
+        std::size_t i = 0;
+        for (const List& l : lists)
+            for (BusinessView* of : steps) EXPECT_EQ(outcome(l, of), outside[i++]) << l.name << " of " << text(of->getName());
+    }
+    const std::string none = outcome(lists[3], a.get());
+    ASSERT_EQ(none.substr(0, 2), "| ") << "A has no cascade on failure from anybody";
+    // A new dispatch reads A's links with its first list.
+    auto second = DispatchReads::make();
+    const DispatchReads::Scope scope(second);
+    EXPECT_EQ(outcome(lists[0], a.get()), outside[0]);
+    const std::string sql = "INSERT INTO " + text(db.table("relationship")) +
+                            " (relation_name, source_rztid, target_rztid) VALUES ('BV_POSTCAS_TO_BVFAIL', '" + idOf(*b) +
+                            "', '" + idOf(*a) + "')";
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, db.connection().handle(), &statement)));
+    const SQLRETURN inserted =
+        SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    ASSERT_TRUE(SQL_SUCCEEDED(inserted));
+    EXPECT_EQ(outcome(lists[3], a.get()), none) << "from A's links as the dispatch read them";
+    second->end();
+    EXPECT_EQ(outcome(lists[3], a.get()).substr(0, 4), "B | ");
 }
 
 TEST_F(StepRelationLists, ANullObjectIsRefusedAndAnOpenListGoesOn) {
