@@ -27,16 +27,23 @@
 // the tree job, the tree job, the validation of the edition job and the
 // edition job's building of its commands ran about 62 statements on the
 // control connection, nearly all of them reads, a third of them the same
-// step, table and links again; the dispatch now keeps its reads across
-// those threads (DispatchReads), and about 45 remain, all distinct but the
-// edition row read again after its write. A read made while no
-// transaction is open now runs on its own, one round trip (two before: the
-// driver sets a savepoint before every statement inside a transaction), and
-// a unit's transaction begins at its first write; each statement still
-// costs about 0.2 ms, most of it the client's loopback send and the wait
-// for the answer. The agent is started without a copy of the server's page
-// tables (about 1.7 ms of a fork before); its own start, from there to its
-// first request, costs what the baseline's does.
+// step, table and links again. The dispatch now keeps its reads across
+// those threads (DispatchReads); an owner's first link read brings its
+// links of every relation, and the first read by id of a table brings the
+// rows of the ids those links named; a request that follows a commit the
+// database answered a moment before is not probed. About 27 statements
+// remain, the edition row read again after its write among them. A read
+// made while no transaction is open runs on its own, one round trip, and a
+// unit's transaction begins at its first write (the driver still sends
+// BEGIN and a savepoint of its own before a unit's first prepared write).
+// Each statement costs about 0.2 ms of the dispatch, less than half of it
+// the round trip: the rest is the client's work around it (the driver
+// copies every field; malloc and free are a third of the client's
+// instructions). Log records leave through the process's log sender, so no
+// job waits for its connection to hublogger. The agent is started without
+// a copy of the server's page tables (about 1.7 ms of a fork before); its
+// own start, from there to its first request, costs what the baseline's
+// does.
 //
 //   build/release/bench/bench_dispatch          (about 3.5 minutes)
 //   ZQ_BENCH_EDITIONS=10 build/release/bench/bench_dispatch
