@@ -4,42 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
+
+#include "ctypebytes.h"
 
 namespace {
 
-constexpr std::size_t kNotMirrored = std::numeric_limits<std::size_t>::max();
-
-// Bytes of a value of a C type whose size the type fixes; 0 for a type
-// whose length is its buffer's (texts, bytes); kNotMirrored for any other.
-std::size_t fixedBytes(SQLSMALLINT cType) {
-    switch (cType) {
-        case SQL_C_CHAR:
-        case SQL_C_WCHAR:
-        case SQL_C_BINARY: return 0;
-        case SQL_C_BIT:
-        case SQL_C_TINYINT:
-        case SQL_C_STINYINT:
-        case SQL_C_UTINYINT: return 1;
-        case SQL_C_SHORT:
-        case SQL_C_SSHORT:
-        case SQL_C_USHORT: return sizeof(SQLSMALLINT);
-        case SQL_C_LONG:
-        case SQL_C_SLONG:
-        case SQL_C_ULONG: return sizeof(SQLINTEGER);
-        case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT: return sizeof(SQLBIGINT);
-        case SQL_C_FLOAT: return sizeof(SQLREAL);
-        case SQL_C_DOUBLE: return sizeof(SQLDOUBLE);
-        case SQL_C_DATE:
-        case SQL_C_TYPE_DATE: return sizeof(SQL_DATE_STRUCT);
-        case SQL_C_TIME:
-        case SQL_C_TYPE_TIME: return sizeof(SQL_TIME_STRUCT);
-        case SQL_C_TIMESTAMP:
-        case SQL_C_TYPE_TIMESTAMP: return sizeof(SQL_TIMESTAMP_STRUCT);
-        default: return kNotMirrored;
-    }
-}
+// A column of a C type that cTypeBytes does not size is not mirrored.
+constexpr std::size_t kNotMirrored = kUnsizedCType;
 
 unsigned terminatorBytes(SQLSMALLINT cType) {
     switch (cType) {
@@ -98,7 +69,7 @@ StatementBindings::Column StatementBindings::driverSide(unsigned number, const C
     pending_.reset();
     if (!handedOver_ || unknown_ || number == 0 || number > columns_.size() || !columns_[number - 1].held)
         return c;
-    const std::size_t fixed = fixedBytes(c.cType);
+    const std::size_t fixed = cTypeBytes(c.cType);
     if (fixed == kNotMirrored || (fixed == 0 && c.bufferLength <= 0)) return c;
     const std::size_t bytes = fixed ? fixed : static_cast<std::size_t>(c.bufferLength);
     // The indicator in the first word, the value after it.
@@ -118,7 +89,7 @@ void StatementBindings::record(unsigned number, const Column& c, const Column& d
         m = {};
         return;
     }
-    m = {std::move(pending_), c, fixedBytes(c.cType), terminatorBytes(c.cType)};
+    m = {std::move(pending_), c, cTypeBytes(c.cType), terminatorBytes(c.cType)};
     filling_ = true;
 }
 

@@ -16,6 +16,7 @@
 #include "RowStatements.h"
 #include "ZQabsFactory.h"
 #include "controlsql.h"
+#include "ctypebytes.h"
 #include "loggedonuser.h"
 #include "objectlifetime.h"
 #include "objectids.h"
@@ -138,29 +139,10 @@ ZQRC prepareAndExecute(ZQOdbcCursor& statement, const ZQSTRING& sql) {
 // binaries, the type's own size for the fixed types; 0 for a type this
 // keep does not know (such a select is not kept).
 std::size_t valueBytes(int cType, SQLLEN bufferLength) {
-    switch (cType) {
-        case SQL_C_CHAR:
-        case SQL_C_WCHAR:
-        case SQL_C_BINARY: return bufferLength > 0 ? static_cast<std::size_t>(bufferLength) : 0;
-        case SQL_C_SHORT:
-        case SQL_C_SSHORT:
-        case SQL_C_USHORT: return sizeof(SQLSMALLINT);
-        case SQL_C_LONG:
-        case SQL_C_SLONG:
-        case SQL_C_ULONG: return sizeof(SQLINTEGER);
-        case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT: return sizeof(SQLBIGINT);
-        case SQL_C_TINYINT:
-        case SQL_C_STINYINT:
-        case SQL_C_UTINYINT:
-        case SQL_C_BIT: return 1;
-        case SQL_C_FLOAT: return sizeof(SQLREAL);
-        case SQL_C_DOUBLE: return sizeof(SQLDOUBLE);
-        case SQL_C_TYPE_DATE: return sizeof(SQL_DATE_STRUCT);
-        case SQL_C_TYPE_TIME: return sizeof(SQL_TIME_STRUCT);
-        case SQL_C_TYPE_TIMESTAMP: return sizeof(SQL_TIMESTAMP_STRUCT);
-        default: return 0;
-    }
+    const std::size_t fixed = cTypeBytes(static_cast<SQLSMALLINT>(cType));
+    if (fixed == kUnsizedCType) return 0;
+    if (fixed > 0) return fixed;
+    return bufferLength > 0 ? static_cast<std::size_t>(bufferLength) : 0;
 }
 
 void appendBytes(std::string& out, const void* data, std::size_t n) {
