@@ -288,10 +288,11 @@ void keepNeighbourLinks(DispatchReads& reads, const ZQSTRING& table, std::string
 
 ZQRC RelationCollectionBase::relatedFromOwner(DispatchReads& reads, const ZQSTRING& table, const DIRId& ownerId,
                                               std::string_view relation, int reverse, std::vector<DIRId>& related,
-                                              bool& answered) {
+                                              bool& answered, bool mayRead) {
     answered = false;
     const std::string key = std::string("owner links") + '\0' + ownerId.getValue();
     std::optional<DispatchReads::Rows> rows = reads.find(key);
+    if (!rows && !mayRead) return ZQRC();
     if (!rows) {
         ZQOdbcConnect& c = qmd::controlConnection();
         // Ordered so that the rows of one relation and side come in the order
@@ -352,15 +353,21 @@ ZQRC RelationCollectionBase::relatedFromOwner(DispatchReads& reads, const ZQSTRI
 }
 
 bool RelationCollectionBase::knownUnlinked(const DIRId& owner, const char* relation, int reverse) {
+    std::vector<DIRId> related;
+    return keptRelated(owner, relation, reverse, true, related) && related.empty();
+}
+
+bool RelationCollectionBase::keptRelated(const DIRId& owner, const char* relation, int reverse, bool mayRead,
+                                         std::vector<DIRId>& related) {
+    related.clear();
     const std::shared_ptr<DispatchReads> reads = DispatchReads::current();
     if (!reads || owner.isUnset() || !relation) return false;
     ZQSTRING table;
     if (qmd::controlTable(qmd::controlConnection(), "RELATIONSHIP", table) != 0) return false;
-    std::vector<DIRId> related;
     bool answered = false;
     // A failure is the caller's own statement's to meet.
-    if (relatedFromOwner(*reads, table, owner, relation, reverse, related, answered) != 0) return false;
-    return answered && related.empty();
+    if (relatedFromOwner(*reads, table, owner, relation, reverse, related, answered, mayRead) != 0) return false;
+    return answered;
 }
 
 void RelationCollectionBase::unload() {
