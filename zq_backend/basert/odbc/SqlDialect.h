@@ -175,4 +175,12 @@ protected:
     ZQSTRING quoted(const ZQSTRING& name) const;
     // The refusal record of identifier().
     static ZQRC refuseIdentifier(const ZQSTRING& name, const char* method);
+
+public:
+    // A connection attribute of the driver that, switched to 0 while a
+    // change of rows (isRowChange) is prepared for single rows, has that
+    // statement sent with its values in its text, each run in one message
+    // together with what the driver puts in front of it; 0 when there is
+    // none (the statement is prepared as any other).
+    virtual int rowChangeInTextAttribute() const { return 0; }
 };

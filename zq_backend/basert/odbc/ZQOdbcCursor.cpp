@@ -86,8 +86,19 @@ ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement, bo
     const bool traced = !rowSets && getDebugBasert() > 3;
     if (traced)
         traceDetail(kBasertTs, "\tZQOdbcCursor::prepare - input string after toAscii; tid= ", sql);
+    // A single-row change of rows in the text, where the driver can send it so.
+    const int inText =
+        rowSets || !isRowChange(statement) ? 0 : connection->dialect().rowChangeInTextAttribute();
+    SQLINTEGER onServer = 1;
+    const SQLHDBC dbc = connection->handle();
+    if (inText != 0) {
+        SQLGetConnectAttr(dbc, inText, &onServer, 0, nullptr);
+        SQLSetConnectAttr(dbc, inText, reinterpret_cast<SQLPOINTER>(SQLLEN{0}), 0);
+    }
     lastReturnCode = SQLPrepare(hstmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                                 SQL_NTS);
+    if (inText != 0)
+        SQLSetConnectAttr(dbc, inText, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(onServer)), 0);
     if (traced) {
         traceDetail(kBasertTs, "\tZQOdbcCursor::prepare - input string after PREPARE; tid= ", sql);
         char handle[32];

@@ -74,6 +74,10 @@ bool isSearchedChange(const ZQSTRING& statement) {
     return startsWithWord(statement, u"UPDATE") || startsWithWord(statement, u"DELETE");
 }
 
+bool isRowChange(const ZQSTRING& statement) {
+    return isSearchedChange(statement) || startsWithWord(statement, u"INSERT");
+}
+
 bool isPlainQuery(const ZQSTRING& statement) {
     if (!startsWithWord(statement, u"SELECT")) return false;
     // FOR UPDATE, FOR SHARE, FOR NO KEY UPDATE, FOR KEY SHARE all end in one of these.

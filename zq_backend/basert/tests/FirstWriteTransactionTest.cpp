@@ -5,6 +5,7 @@
 // transaction is open opens none (the server's view of the session says so).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,24 @@
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
+
+TEST(RowChange, OnlyAnInsertUpdateOrDeleteIsOne) {
+    const struct {
+        const char* statement;
+        bool change;
+    } cases[] = {
+        {"INSERT INTO t (k) VALUES (1)", true},
+        {"  \n\tupdate t SET k = 2", true},
+        {"Delete FROM t", true},
+        {"INSERTED", false},
+        {"SELECT k FROM t FOR UPDATE", false},
+        {"WITH x AS (DELETE FROM t RETURNING k) SELECT k FROM x", false},
+        {"CREATE TABLE t (k INTEGER)", false},
+        {"SAVEPOINT ZQSP1", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isRowChange(c.statement), c.change) << c.statement;
+}
 
 TEST(PlainQuery, OnlyASelectThatNeitherLocksNorMakesATableIsOne) {
     const struct {
@@ -73,6 +92,24 @@ protected:
     ZQSTRING table() const { return db.prefix() + ".t"; }
     ZQRC insert(int k) {
         return c.executeStmt("INSERT INTO " + table() + " (k) VALUES (" + ZQSTRING::number(k) + ")", 0);
+    }
+    // A prepared change of prefix.t run through a cursor of c, k bound as a parameter.
+    ZQRC preparedChange(const ZQSTRING& statement, int k) {
+        ZQOdbcCursor run;
+        run.connection = &c;
+        SQLINTEGER value = k;
+        ZQRC rc = run.prepare(statement);
+        if (rc == 0) rc = run.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0, nullptr);
+        if (rc == 0) rc = run.execute();
+        EXPECT_EQ(run.free(), 0);
+        return rc;
+    }
+    ZQRC preparedInsert(int k) { return preparedChange("INSERT INTO " + table() + " (k) VALUES (?)", k); }
+    // The text of the last message the server took from c (PostgreSQL).
+    std::string lastMessage() {
+        const Rows rows = zqtest::queryRows(
+            watcher, "SELECT query FROM pg_stat_activity WHERE pid = " + ZQSTRING::number(backend));
+        return rows.size() == 1 ? rows[0][0] : "<no session>";
     }
     Rows keys(ZQOdbcConnect& on) { return zqtest::queryRows(on, "SELECT k FROM " + table() + " ORDER BY k"); }
     // Whether the server holds a transaction open for the connection under
@@ -195,6 +232,111 @@ TEST_F(TransactionsAtFirstWrite, AFailedStatementUndoesOnlyItselfWhereverItComes
     ASSERT_EQ(insert(4), 0);
     ASSERT_EQ(c.commit(), 0);
     EXPECT_EQ(keys(watcher), (Rows{{"1"}, {"2"}, {"3"}, {"4"}}));
+}
+
+// Prepared changes after reads, in units that began with reads: a failed
+// change undoes only itself, also when it is the unit's first, and the unit
+// goes on to its commit.
+TEST_F(TransactionsAtFirstWrite, APreparedChangeAfterReadsThatFailsUndoesOnlyItself) {
+    ASSERT_EQ(preparedInsert(1), 0);
+    ASSERT_EQ(c.commit(), 0);
+
+    EXPECT_EQ(keys(c), Rows{{"1"}});
+    ASSERT_EQ(preparedInsert(2), 0);
+    EXPECT_NE(preparedInsert(1), 0);  // a key taken
+    ASSERT_EQ(preparedInsert(3), 0);
+    ASSERT_EQ(c.commit(), 0);
+    EXPECT_EQ(keys(watcher), (Rows{{"1"}, {"2"}, {"3"}}));
+
+    // The unit's first change fails; the next one is the unit's.
+    EXPECT_EQ(keys(c), (Rows{{"1"}, {"2"}, {"3"}}));
+    EXPECT_NE(preparedInsert(2), 0);
+    EXPECT_EQ(keys(c), (Rows{{"1"}, {"2"}, {"3"}}));
+    ASSERT_EQ(preparedChange("UPDATE " + table() + " SET k = 4 WHERE k = ?", 3), 0);
+    EXPECT_EQ(keys(watcher), (Rows{{"1"}, {"2"}, {"3"}}));
+    ASSERT_EQ(c.commit(), 0);
+    EXPECT_EQ(keys(watcher), (Rows{{"1"}, {"2"}, {"4"}}));
+
+    // A unit whose every change fails leaves nothing to commit.
+    EXPECT_NE(preparedInsert(1), 0);
+    EXPECT_NE(preparedInsert(2), 0);
+    ASSERT_EQ(c.commit(), 0);
+    EXPECT_EQ(keys(watcher), (Rows{{"1"}, {"2"}, {"4"}}));
+}
+
+// Texts and a NULL written by prepared changes read back as they were bound,
+// whatever the back end does with the values on the way.
+TEST_F(TransactionsAtFirstWrite, APreparedChangeWritesItsValuesAsBound) {
+    const ZQSTRING v = db.prefix() + ".v";
+    ASSERT_EQ(c.executeStmt("CREATE TABLE " + v + " (k INTEGER PRIMARY KEY, s VARCHAR(60))", 0), 0);
+    ASSERT_EQ(c.commit(), 0);
+    const char* texts[] = {"it's", "two '' quotes", "back\\slash \\' and \\\\", "$1 ? :x @p",
+                           "semi; colon -- dash /* c */", "tab\tand\nnewline", "E'\\x41'", ""};
+    int k = 0;
+    Rows expected;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ++k;
+        for (const char* statement : {"INSERT INTO {} (s, k) VALUES (?, ?)", "UPDATE {} SET s = ? WHERE k = ?"}) {
+            std::string sql = statement;
+            sql.replace(sql.find("{}"), 2, v.toAscii());
+            ZQOdbcCursor run;
+            run.connection = &c;
+            SQLINTEGER key = k;
+            ASSERT_EQ(run.prepare(ZQSTRING(sql.c_str())), 0);
+            ASSERT_EQ(run.bindCharsCopy(1, text, std::strlen(text) + 1), 0);
+            ASSERT_EQ(run.bindParameter(2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 0, nullptr), 0);
+            ASSERT_EQ(run.execute(), 0);
+            ASSERT_EQ(run.free(), 0);
+        }
+        expected.push_back({std::to_string(k), text});
+    }
+    {
+        ZQOdbcCursor run;
+        run.connection = &c;
+        SQLINTEGER key = ++k;
+        SQLLEN null = SQL_NULL_DATA;
+        char none[4] = {};
+        ASSERT_EQ(run.prepare("INSERT INTO " + v + " (k, s) VALUES (?, ?)"), 0);
+        ASSERT_EQ(run.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 0, nullptr), 0);
+        ASSERT_EQ(run.bindParameter(2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 60, 0, none, 4, &null), 0);
+        ASSERT_EQ(run.execute(), 0);
+        ASSERT_EQ(run.free(), 0);
+        expected.push_back({std::to_string(k), "<null>"});
+    }
+    ASSERT_EQ(c.commit(), 0);
+    const Rows rows = zqtest::queryRows(watcher, "SELECT k, s FROM " + v + " ORDER BY k");
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][0], expected[i][0]);
+        // The reading trims trailing blanks: the empty text reads back empty.
+        EXPECT_EQ(rows[i][1], expected[i][1]) << "row " << expected[i][0];
+    }
+}
+
+// On PostgreSQL a unit's first prepared change after reads goes to the
+// server in one message with the BEGIN of its transaction (no savepoint of
+// the driver's between), and a later change in one with its savepoint: a
+// round trip each, not two or three.
+TEST_F(TransactionsAtFirstWrite, APreparedChangeGoesInOneMessageWithWhatTheDriverPutsBeforeIt) {
+    if (db.backend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "messages of a server";
+    ASSERT_EQ(preparedInsert(1), 0);
+    ASSERT_EQ(c.commit(), 0);
+    const std::string insert = "INSERT INTO " + table().toAscii() + " (k) VALUES (";
+    EXPECT_EQ(keys(c), Rows{{"1"}});
+    ASSERT_EQ(preparedInsert(2), 0);
+    std::string message = lastMessage();
+    EXPECT_EQ(message.rfind("BEGIN;", 0), 0u) << message;
+    EXPECT_NE(message.find(insert + "2)"), std::string::npos) << message;
+    EXPECT_EQ(message.find("SAVEPOINT"), std::string::npos) << message;
+
+    EXPECT_EQ(keys(c), (Rows{{"1"}, {"2"}}));
+    ASSERT_EQ(preparedInsert(3), 0);
+    message = lastMessage();
+    EXPECT_NE(message.find("SAVEPOINT"), std::string::npos) << message;
+    EXPECT_NE(message.find(insert + "3)"), std::string::npos) << message;
+    ASSERT_EQ(c.commit(), 0);
+    EXPECT_EQ(keys(watcher), (Rows{{"1"}, {"2"}, {"3"}}));
 }
 
 }  // namespace

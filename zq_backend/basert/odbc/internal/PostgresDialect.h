@@ -32,6 +32,18 @@ public:
     // first of a unit of work; a failure right after a savepoint of ours
     // that came first would undo the whole unit, ours with it.
     ZQSTRING savepointLead() const override { return "SELECT 1"; }
+    // The driver's own attribute for preparing on the server
+    // (UseServerSidePrepare), read when a statement is prepared. A change
+    // prepared on the server costs a round trip for its run and one more for
+    // each statement the driver sends before it: the BEGIN of a transaction,
+    // its savepoint (which before the first change of a unit of work undoes
+    // no more than the transaction's rollback). One prepared in the driver
+    // goes in one message with them ("BEGIN;UPDATE ...", "SAVEPOINT
+    // ...;INSERT ..."); the driver writes the values into the text as
+    // quoted literals, and a failure still undoes only the failed statement.
+    // Reads stay prepared on the server: each is one round trip either way,
+    // and is planned once.
+    int rowChangeInTextAttribute() const override { return 65540; }
 
 protected:
     IndexPrefix indexPrefix() const override { return IndexPrefix::TableOnly; }

@@ -10,6 +10,10 @@
 // Whether the statement's first word is UPDATE or DELETE (any letter case).
 bool isSearchedChange(const ZQSTRING& statement);
 
+// Whether the statement's first word is INSERT, UPDATE or DELETE (any letter
+// case): a change of rows and nothing else.
+bool isRowChange(const ZQSTRING& statement);
+
 // Whether the statement only reads: its first word is SELECT and it has no
 // INTO (a table made from the result) and no FOR UPDATE or FOR SHARE (row
 // locks, held to the end of a transaction). Any other statement (a change,
