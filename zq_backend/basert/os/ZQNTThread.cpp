@@ -17,9 +17,15 @@ struct ZQNTThread::Run {
     std::mutex mutex;
     std::condition_variable changed;
     bool idKnown = false;   // the thread has published its id
-    bool released = false;  // the starter has recorded the thread: the routine may run
     bool finished = false;  // the routine has returned
     std::uint32_t id = 0;
+
+    // The thread's kernel id, waited for until the thread has published it.
+    std::uint32_t knownId() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return idKnown; });
+        return id;
+    }
 
     // Waits until the routine has returned, at most the given time
     // (ZQ_INFINITE: no limit). True when it has.
@@ -37,6 +43,13 @@ struct ZQNTThread::Run {
 ZQNTThread::ZQNTThread(ZQThreadRoutine routine, void* argument) : ZQabsThread(routine, argument) {
     BasertTrace trace("ZQNTThread::ZQNTThread()");
 }
+
+namespace {
+
+// The run state of the calling thread when a ZQNTThread started it.
+thread_local const ZQNTThread::Run* t_currentRun = nullptr;
+
+}  // namespace
 
 ZQNTThread::~ZQNTThread() {
     BasertTrace trace("ZQNTThread::~ZQNTThread()");
@@ -58,15 +71,16 @@ void* ZQNTThread::threadMain(void* arg) {
     std::unique_ptr<std::shared_ptr<Run>> owner(static_cast<std::shared_ptr<Run>*>(arg));
     Run& run = **owner;
     BindStopToken(run.stop.get_token());
+    t_currentRun = &run;
     {
-        // The routine may use its own thread object, so it waits until the
-        // starter has recorded the thread there.
-        std::unique_lock<std::mutex> lock(run.mutex);
+        std::lock_guard<std::mutex> lock(run.mutex);
         run.id = static_cast<std::uint32_t>(currentThreadId());
         run.idKnown = true;
-        run.changed.notify_all();
-        run.changed.wait(lock, [&] { return run.released; });
     }
+    run.changed.notify_all();
+    // The routine starts at once: the starter does not wait for the thread,
+    // and what the routine may use of its own thread object (the run state,
+    // the id) is the thread's own or was made before the thread.
     run.routine(run.argument);
     {
         std::lock_guard<std::mutex> lock(run.mutex);
@@ -92,16 +106,11 @@ ZQRC ZQNTThread::StartThread() {
             run_.reset();
             threadFailure(rc, zqcode::kThreadCreate, err, ZQRC::Windows, "ZQNTThread::StartThread");
             basertDetail(3, " Failed to create thread; rc = ", static_cast<long>(err));
-        } else {
-            // The identifier is the thread's kernel id, known once it runs.
-            std::unique_lock<std::mutex> lock(run_->mutex);
-            run_->changed.wait(lock, [&] { return run_->idKnown; });
-            id_ = run_->id;
-            run_->released = true;
-            run_->changed.notify_all();
         }
     }
-    basertDetail(3, "Thread started with ID = ", static_cast<long>(id_));
+    // The identifier is the thread's kernel id, known once it runs: only
+    // the trace line waits for it.
+    if (getDebugBasert() > 3) basertDetail(3, "Thread started with ID = ", static_cast<long>(tracedId()));
     return rc;
 }
 
@@ -112,7 +121,7 @@ ZQRC ZQNTThread::TerminateThread() {
     if (!run_) {
         threadFailure(rc, zqcode::kThreadNotStarted, 0, ZQRC::WhsSrv, kMethod);
         basertDetail(3, " Thread not created; rc = ", static_cast<long>(rc.GetSecondaryCode()));
-    } else if (pthread_equal(handle_, pthread_self())) {
+    } else if (t_currentRun == run_.get()) {
         // A thread cannot wait for its own end: it is asked to stop and
         // finds out when it next looks.
         run_->stop.request_stop();
@@ -124,13 +133,14 @@ ZQRC ZQNTThread::TerminateThread() {
         run_->stop.request_stop();
         if (run_->waitFinished(kStopGraceMillis)) {
             if (pthread_join(handle_, nullptr) != 0) traceWrite("Error closing Thread handle");
+            id_ = run_->knownId();
             run_.reset();
         } else {
             threadFailure(rc, zqcode::kThreadEnd, ETIMEDOUT, ZQRC::Windows, kMethod);
             basertDetail(3, " Failed to terminate thread; rc = ", static_cast<long>(ETIMEDOUT));
         }
     }
-    basertDetail(3, "Thread Terminated, ID = ", static_cast<long>(id_));
+    if (getDebugBasert() > 3) basertDetail(3, "Thread Terminated, ID = ", static_cast<long>(tracedId()));
     return rc;
 }
 
@@ -144,6 +154,8 @@ ZQRC ZQNTThread::WaitForTermination(unsigned int milliseconds) {
                       "ZQNTThread::WaitForTermination");
         basertDetailSpaced(" Thread not created. ");
     }
-    basertDetail(3, "Waiting to terminate thread, ID = ", static_cast<long>(id_));
+    if (getDebugBasert() > 3) basertDetail(3, "Waiting to terminate thread, ID = ", static_cast<long>(tracedId()));
     return rc;
 }
+
+std::uint32_t ZQNTThread::tracedId() const { return run_ ? run_->knownId() : id_; }

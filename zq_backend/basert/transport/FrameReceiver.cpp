@@ -126,12 +126,14 @@ void FrameReceiver::close() {
     for (Outcome& outcome : ready_) discard(outcome);
     ready_.clear();
     while (!connections_.empty()) finish(connections_.begin()->second);
+    closeEnded();
     waiting_.clear();
     listening_ = false;
 }
 
 ZQRC FrameReceiver::next(unsigned char** buffer, int* length, std::string& peer) {
     peer.clear();
+    closeEnded();  // those of the frames handed out before
     for (;;) {
         if (!ready_.empty()) return handOut(buffer, length, peer);
         if (woken_ || closed_) return stoppedResult();
@@ -511,15 +513,25 @@ void FrameReceiver::finish(Connection& c) {
     } else if (const auto count = perPeer_.find(peer); count != perPeer_.end() && --count->second == 0) {
         perPeer_.erase(count);
     }
-    if (::close(fd) != 0) {
+    closing_.push_back(fd);
+    connections_.erase(fd);
+    if (wasOpen && !closed_) promote(peer);
+}
+
+// Closing a socket takes long next to the rest of a small frame's work, and
+// the peer waits for none of it: the connections that ended are closed once
+// their frames have been handed out, before the next wait. Until then their
+// descriptors stay taken, so no new connection can come with the same one.
+void FrameReceiver::closeEnded() {
+    for (const int fd : closing_) {
+        if (::close(fd) == 0) continue;
         const int error = winsockError(errno);
         traceWrite("\t closesocket failed; rc = -1");
         traceWrite("\t Method name: ZQSocket::Receive");
         traceWrite("\t iSocketErr : " + std::to_string(error));
         traceWrite("\t erro: ZQERR_S_CLOSESOCKET_FAILED : " + std::to_string(zqcode::kSocketClose));
     }
-    connections_.erase(fd);
-    if (wasOpen && !closed_) promote(peer);
+    closing_.clear();
 }
 
 // Drops every connection being read whose deadline has passed.

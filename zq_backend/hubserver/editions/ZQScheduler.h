@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 
+#include "RuntimeClock.h"
 #include "ZQBusinessEdition.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
@@ -91,6 +92,9 @@ private:
     void ProcessSchedules();
     // The wait until the first edition falls due, 0 to kDayMillis.
     int CalculateTimeToWait();
+    // When a wait of that many milliseconds from now ends: at the first
+    // edition's instant at the latest.
+    RuntimeClock::TimePoint waitEnd(int wait) const;
     // The first pass in manual mode: editions whose time has passed are
     // completed as failed and reported. Returns the next wait.
     int HandleOverDueEditions();

@@ -131,8 +131,8 @@ void ZQScheduler::ProcessSchedules() {
         if (kernelTraceLevel() > 3) kernelTraceEnter(std::to_string(wait) + " (scheduler wait in milliseconds)");
         // Until the wait is over, a new first edition or a Stop.
         const std::uint64_t seen = changes;
-        RuntimeClock::waitUntil(held, wakeEvent, RuntimeClock::now() + std::chrono::milliseconds(wait),
-                                [&] { return changes != seen || !isRunning; }, ZQabsThread::StopToken());
+        RuntimeClock::waitUntil(held, wakeEvent, waitEnd(wait), [&] { return changes != seen || !isRunning; },
+                                ZQabsThread::StopToken());
         // Due when its time is not later than now; one start per iteration.
         if (!scheduledEditions.isEmpty() && !(scheduledEditions.first().getScheduleTS() > TimeStamp())) {
             (void)PopulateEdition();
@@ -140,6 +140,14 @@ void ZQScheduler::ProcessSchedules() {
         }
         wait = CalculateTimeToWait();
     } while (isRunning && !ZQabsThread::StopRequested());
+}
+
+// The wait in milliseconds is rounded up: it would end up to a millisecond
+// after the first edition's instant. It ends at that instant itself.
+RuntimeClock::TimePoint ZQScheduler::waitEnd(int wait) const {
+    const RuntimeClock::TimePoint end = RuntimeClock::now() + std::chrono::milliseconds(wait);
+    if (scheduledEditions.isEmpty()) return end;
+    return std::min(end, dueInstant(scheduledEditions.first()));
 }
 
 void ZQScheduler::letWaitersIn(std::unique_lock<ListLock>& held) {

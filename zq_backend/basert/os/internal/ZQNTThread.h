@@ -21,8 +21,11 @@ public:
 
 private:
     static void* threadMain(void* run);
+    // The id for a trace line: the running thread's (waited for until it
+    // has published it), else the last one kept.
+    std::uint32_t tracedId() const;
 
     std::shared_ptr<Run> run_;  // the started thread's; null when there is no handle
     pthread_t handle_{};
-    std::uint32_t id_ = 0;      // the thread's kernel id; kept after termination
+    std::uint32_t id_ = 0;      // the joined thread's kernel id, kept after termination
 };

@@ -102,6 +102,7 @@ private:
     void complete(Connection& c);
     void fail(Connection& c, int code, int error);
     void finish(Connection& c);
+    void closeEnded();
     void expire(Clock::time_point now);
     void resumeWaiting(Clock::time_point now);
     void discard(Outcome& outcome);
@@ -126,4 +127,6 @@ private:
     // they asked.
     std::deque<int> waiting_;
     std::deque<Outcome> ready_;
+    // Connections that ended, still to be closed.
+    std::vector<int> closing_;
 };

@@ -128,6 +128,21 @@ TEST_F(Scheduler, ANewFirstEditionWakesTheThread) {
     EXPECT_EQ(requested(1), numbers({later}));
 }
 
+TEST_F(Scheduler, AnEditionStartsAtItsInstantAndNotAtTheMillisecondTheWaitRoundsUpTo) {
+    // Half a millisecond into a second, a wait in whole milliseconds would
+    // end half a millisecond after the edition's instant.
+    RuntimeClock::step(500us);
+    const E e = planned(60);
+    servertest::TraceTap trace;
+    setKernelTraceSettings(4, "hostA", "HUBSERVER");
+    ASSERT_EQ(scheduler().Start(1), 0);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return trace.count("60000 (scheduler wait in milliseconds)") == 1; },
+                                  "the wait for the edition"));
+    setKernelTraceSettings(0, "hostA", "HUBSERVER");
+    RuntimeClock::step(60s - 500us);
+    EXPECT_EQ(requested(1), numbers({e})) << "not requested with the clock at its instant";
+}
+
 TEST_F(Scheduler, InManualModeOverdueEditionsAreCompletedAsFailedAndReported) {
     const std::vector<E> overdue = {scheduledRow(-3 * 3600), scheduledRow(-2 * 3600), scheduledRow(-3600)};
     const E ahead = scheduledRow(3600);
