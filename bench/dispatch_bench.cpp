@@ -31,8 +31,14 @@
 // those threads (DispatchReads); an owner's first link read brings its
 // links of every relation, and the first read by id of a table brings the
 // rows of the ids those links named; a request that follows a commit the
-// database answered a moment before is not probed. About 27 statements
-// remain, the edition row read again after its write among them. A read
+// database answered a moment before is not probed. The dispatch's first
+// owner read (the step's) also brings the links of the objects it links to
+// (its tables, maps, site and process) in one statement, so their link
+// reads and a second read of databases by id go; the step's children and
+// its table's fillers are told from those links when they show none (or
+// the step alone), without their listings. About 23 statements remain to
+// the run's status write, the edition row read again after its write
+// among them. A read
 // made while no transaction is open runs on its own, one round trip, and a
 // unit's transaction begins at its first write (the driver still sends
 // BEGIN and a savepoint of its own before a unit's first prepared write).
