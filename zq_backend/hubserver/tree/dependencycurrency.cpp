@@ -32,6 +32,9 @@ Decision anotherKindWrites(BusinessView& step, const ZQSTRING& stepName) {
     ZQRC rc;
     DataResource* target = step.getTargetResource(rc);
     if (rc != 0 || !target) return {};
+    // The walk would meet the step alone and decide nothing, whatever its
+    // status: no list is read.
+    if (step.isKnownSoleFillerOf(target)) return {};
     std::unique_ptr<BusinessView> writers;
     try {
         writers = std::make_unique<BusinessView>();

@@ -590,6 +590,11 @@ public:
     ZQRC sync_listNext();
     // The steps that fill the table ("BV_TO_Output_DR"); 3106 for none.
     ZQRC listFirstByTargetDR(DataResource* targetDR);
+    // Inside a dispatch's keep: true when the table's links, as kept, name
+    // this step as the table's only filler, so that listFirstByTargetDR
+    // would list this step alone. False when that cannot be told without a
+    // statement.
+    bool isKnownSoleFillerOf(const DataResource* table) const;
     // The notification steps (their program of program type 6) that the
     // step (the process) cascades to on success only, on failure only, and
     // on both (bvnotifylists.cpp), steps of system processes included;

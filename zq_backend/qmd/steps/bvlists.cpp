@@ -122,6 +122,13 @@ ZQRC BusinessView::listFirstByTargetDR(DataResource* targetDR) {
                      .ids = {targetDR->getDIRId()}});
 }
 
+bool BusinessView::isKnownSoleFillerOf(const DataResource* table) const {
+    if (!table || id.isUnset()) return false;
+    std::vector<DIRId> fillers;
+    return RelationCollectionBase::keptRelated(table->getDIRId(), "BV_TO_Output_DR", 1, false, fillers) &&
+           fillers.size() == 1 && fillers.front() == id;
+}
+
 namespace {
 
 ZQSTRING relationship() { return ZQConfiguration::getPrefix() + ".relationship"; }

@@ -66,8 +66,9 @@ ZQRC ZQPopulateBEJob::Validate() {
 ZQRC ZQPopulateBEJob::checkTargetTable() {
     ZQRC rc;
     DataResource* table = step.sync_getTargetResource(rc);
-    // Without a readable target table neither scan runs.
-    if (!table) return ZQRC();
+    // Without a readable target table neither scan runs; nor when the step
+    // is known to fill it alone (both scans would meet only the step).
+    if (!table || DIRBase::syncQuiet([&] { return step.isKnownSoleFillerOf(table); })) return ZQRC();
     // A listing failure ends a scan without failing the validation.
     bool compare = true;
     if (step.getBVType() == kStepTypeReplacing) {

@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
+#include <sql.h>
+#include <sqlext.h>
+
+#include "DispatchReads.h"
 #include "ZQKernelMessage.h"
 #include "commandcodes.h"
 #include "dependencytesting.h"
@@ -329,6 +334,42 @@ TEST_F(DependencyNodeCurrency, TheCheckIsNeededUnlessOnlyStepsOfType2WriteTheTab
     setColumns("WRITER", "status = 'Development'");
     setColumns("SHARED", "status = 'Development'");
     EXPECT_FALSE(Node::isCurrentCheckedNeeded(u"SHARED")) << "the walk ends at the first writer in development";
+}
+
+// Inside a dispatch's keep, a step that its table's links, as the keep read
+// them, name as the table's only writer needs no check without a list: a
+// writer of another type linked behind the process's back (raw ODBC, as
+// another program would) counts only after the keep ends.
+TEST_F(DependencyNodeCurrency, InsideADispatchKeepTheSoleWriterOfItsTableIsToldFromTheLinks) {
+    BusinessView& alone = stored("ALONE");
+    auto table = targetOf(alone);
+    BusinessView& other = stored("OTHER");
+    ASSERT_EQ(db.connection().commit(), 0);
+    setColumns("OTHER", "bvType = 1");
+    for (const char* name : {"ALONE", "OTHER"}) setColumns(name, "status = 'Production'");
+    auto keep = DispatchReads::make();
+    {
+        const DispatchReads::Scope scope(keep);
+        // The keep reads the step's links, and its table's, as a tree job does first.
+        BusinessView reader;
+        ASSERT_EQ(reader.retrieve(ZQSTRING(u"ALONE")), 0);
+        ZQRC rc;
+        ASSERT_NE(reader.getTargetResource(rc), nullptr);
+        const std::string sql = "INSERT INTO " + this->table("relationship") +
+                                " (relation_name, source_rztid, target_rztid) VALUES ('BV_TO_Output_DR', '" +
+                                other.getDIRId().toString().toAscii() + "', '" +
+                                table->getDIRId().toString().toAscii() + "')";
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, db.connection().handle(), &statement)));
+        const SQLRETURN inserted =
+            SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        ASSERT_TRUE(SQL_SUCCEEDED(inserted));
+        ASSERT_EQ(db.connection().commit(), 0);
+        EXPECT_FALSE(Node::isCurrentCheckedNeeded(u"ALONE")) << "from the links as the keep read them";
+    }
+    keep->end();
+    EXPECT_TRUE(Node::isCurrentCheckedNeeded(u"ALONE")) << "a writer of another type";
 }
 
 TEST_F(DependencyNodeCurrency, TheQuestionGoesDownOnlyWhenTheCheckIsNeeded) {

@@ -211,6 +211,53 @@ TEST_F(StepListsByObject, InsideADispatchKeepTheChildrenAnswerAsTheStatementFrom
     EXPECT_EQ(outcome(lone.get()).substr(0, 9), "writer | ");
 }
 
+// A step is known as the only filler of a table inside a dispatch's keep
+// when the table's links, as the keep holds them, say so: what
+// listFirstByTargetDR would list then. Outside a keep, or before the table's
+// links were read, it is not known (no statement is made to know it).
+TEST_F(StepListsByObject, TheSoleFillerOfATableIsKnownFromTheKeptLinksOnly) {
+    auto src = warehouse("SRC", "DB", "H");
+    auto shared = table(*src, "S.SHARED");
+    auto own = table(*src, "S.OWN");
+    auto unread = table(*src, "S.UNREAD");
+    auto alone = step("alone");
+    target(*alone, *own);
+    source(*alone, *shared);
+    auto first = step("first");
+    target(*first, *shared);
+    auto second = step("second");
+    target(*second, *shared);
+    auto elsewhere = step("elsewhere");
+    target(*elsewhere, *unread);
+    EXPECT_FALSE(alone->isKnownSoleFillerOf(own.get())) << "outside a keep";
+    auto keep = DispatchReads::make();
+    const DispatchReads::Scope scope(keep);
+    // The keep reads alone's links, and those of the tables it links to.
+    BusinessView cascades;
+    ASSERT_EQ(cascades.listFirstByPostCascade(alone.get()), qmd::kNotFound);
+    const struct {
+        const char* what;
+        BusinessView* step;
+        DataResource* table;
+        bool known;
+        const char* listed;  // what listFirstByTargetDR lists
+    } cases[] = {
+        {"the only filler", alone.get(), own.get(), true, "alone "},
+        {"one of two fillers", first.get(), shared.get(), false, "first second "},
+        {"not a filler", alone.get(), shared.get(), false, "first second "},
+        {"a table whose links were not read", elsewhere.get(), unread.get(), false, "elsewhere "},
+        {"no table", alone.get(), nullptr, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.step->isKnownSoleFillerOf(c.table), c.known) << c.what;
+        if (!c.listed) continue;
+        BusinessView bv;
+        std::string listed;
+        for (const std::string& name : sorted(walk(bv, bv.listFirstByTargetDR(c.table)))) listed += name + " ";
+        EXPECT_EQ(listed, c.listed) << c.what;
+    }
+}
+
 TEST_F(StepListsByObject, ASecondListReplacesAnUnfinishedOne) {
     auto s1 = step("s1");
     auto s2 = step("s2");
