@@ -172,14 +172,22 @@ void DispatchReads::keep(const std::string& key, Mark mark, Rows rows) {
     if (better) entry = Entry{std::move(mark), std::move(rows)};
 }
 
-void DispatchReads::noteLinked(const std::vector<std::string>& ids) {
+void DispatchReads::noteLinked(const std::vector<std::string>& ids, bool evict) {
     const std::lock_guard lock(mutex_);
     if (ended_) return;
     for (const std::string& id : ids) {
         if (std::find(linked_.begin(), linked_.end(), id) != linked_.end()) continue;
+        if (linked_.size() == kLinked && !evict) return;
         if (linked_.size() == kLinked) linked_.erase(linked_.begin());
         linked_.push_back(id);
     }
+}
+
+bool DispatchReads::takeNeighbourRead() {
+    const std::lock_guard lock(mutex_);
+    if (ended_ || neighboursTaken_) return false;
+    neighboursTaken_ = true;
+    return true;
 }
 
 std::vector<std::string> DispatchReads::linked() const {

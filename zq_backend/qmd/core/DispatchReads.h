@@ -87,8 +87,13 @@ public:
 
     // The ids the dispatch's link reads brought, the latest kLinked of
     // them: a read by id may fetch their rows along with its own.
+    // evict false: ids are added only while there is room, so that the ids
+    // of a farther read do not push out those of a nearer one.
     static constexpr std::size_t kLinked = 32;
-    void noteLinked(const std::vector<std::string>& ids);
+    void noteLinked(const std::vector<std::string>& ids, bool evict = true);
+    // True once per keep, for its first owner read that brings the links of
+    // the owner's linked objects along (RelationCollectionBase).
+    bool takeNeighbourRead();
     std::vector<std::string> linked() const;
     // Whether rows are kept under key that still hold (find without the count).
     bool holdsKey(const std::string& key) const;
@@ -113,5 +118,6 @@ private:
     bool ended_ = false;
     std::map<std::string, Entry> entries_;
     std::vector<std::string> linked_;  // oldest first
+    bool neighboursTaken_ = false;
     std::uint64_t answered_ = 0;
 };

@@ -213,14 +213,86 @@ std::array<std::string_view, 3> ownerRowFields(const std::string& row) {
     return fields;
 }
 
+// A kept owner row: relation name (unpadded), source id, target id.
+std::string ownerRow(const char* name, const char* source, const char* target) {
+    return std::string(unpadded(name)) + '\0' + source + '\0' + target;
+}
+
+// The objects an owner read first in a dispatch links to are read next (its
+// tables, its maps, its site): their links of every relation come in one
+// statement, each object's only when it has at most kOwnerLinks rows, and
+// are kept as their own owner reads would keep them. An object that
+// brought no row is left to its own read: it has at least its row with the
+// owner, so it had too many (or its rows went meanwhile). A failure keeps
+// nothing; the objects' own reads meet it.
+constexpr std::size_t kNeighboursAtOnce = 16;
+
+void keepNeighbourLinks(DispatchReads& reads, const ZQSTRING& table, std::string_view owner,
+                        const std::vector<std::string>& others) {
+    std::vector<std::string> ids;
+    for (const std::string& other : others) {
+        const std::string id(unpadded(other));
+        if (ids.size() == kNeighboursAtOnce) break;
+        if (id.empty() || id == owner || std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+        if (!reads.holdsKey(std::string("owner links") + '\0' + id)) ids.push_back(id);
+    }
+    if (ids.empty()) return;
+    ZQOdbcConnect& c = qmd::controlConnection();
+    // One branch per object, numbered; ordered as an owner read is.
+    const std::string links = table.toAscii();
+    const std::string limit = std::to_string(kOwnerLinks);
+    std::string sql;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0) sql += " UNION ALL ";
+        sql += "SELECT " + std::to_string(i) + " AS n, relation_name, source_rztid, target_rztid FROM " + links +
+               " WHERE (source_rztid = ? OR target_rztid = ?) AND (SELECT COUNT(*) FROM " + links +
+               " WHERE source_rztid = ? OR target_rztid = ?) <= " + limit;
+    }
+    sql += " ORDER BY 1, 2, 3, 4";
+    sql += c.dialect().readOnlyClause().toAscii();
+    std::optional<DispatchReads::Mark> mark = DispatchReads::mark(sql);
+    if (!mark) return;
+    qmd::Statement statement(c);
+    ZQRC rc = statement.prepare(ZQSTRING(sql.c_str()));
+    for (std::size_t i = 0; rc == 0 && i < 4 * ids.size(); ++i)
+        rc = qmd::bindChars(statement, static_cast<unsigned>(i + 1), ids[i / 4].c_str(), DIRId::kLength);
+    SQLINTEGER number = 0;
+    char name[4 * kRelationNameLength + 1] = {};
+    char source[DIRId::kLength + 1] = {};
+    char target[DIRId::kLength + 1] = {};
+    SQLLEN indicators[4] = {};
+    if (rc == 0) rc = statement.bindCol(1, SQL_C_SLONG, &number, 0, &indicators[0]);
+    if (rc == 0) rc = statement.bindCol(2, SQL_C_CHAR, name, sizeof name, &indicators[1]);
+    if (rc == 0) rc = statement.bindCol(3, SQL_C_CHAR, source, sizeof source, &indicators[2]);
+    if (rc == 0) rc = statement.bindCol(4, SQL_C_CHAR, target, sizeof target, &indicators[3]);
+    std::vector<DispatchReads::Rows> rows(ids.size());
+    while (rc == 0 && statement.fetch(rc) == 1) {
+        if (number < 0 || static_cast<std::size_t>(number) >= ids.size()) return;  // not as asked
+        rows[static_cast<std::size_t>(number)].rows.push_back(ownerRow(name, source, target));
+    }
+    if (rc != 0) return;
+    std::vector<std::string> farther;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (rows[i].rows.empty() || rows[i].rows.size() > kOwnerLinks) continue;
+        for (const std::string& row : rows[i].rows) {
+            const auto [rowName, rowSource, rowTarget] = ownerRowFields(row);
+            farther.emplace_back(unpadded(rowSource) == ids[i] ? rowTarget : rowSource);
+        }
+        rows[i].complete = true;
+        reads.keep(std::string("owner links") + '\0' + ids[i], *mark, std::move(rows[i]));
+    }
+    reads.noteLinked(farther, false);
+}
+
 }  // namespace
 
 ZQRC RelationCollectionBase::relatedFromOwner(DispatchReads& reads, const ZQSTRING& table, const DIRId& ownerId,
                                               std::string_view relation, int reverse, std::vector<DIRId>& related,
-                                              bool& answered) {
+                                              bool& answered, bool mayRead) {
     answered = false;
     const std::string key = std::string("owner links") + '\0' + ownerId.getValue();
     std::optional<DispatchReads::Rows> rows = reads.find(key);
+    if (!rows && !mayRead) return ZQRC();
     if (!rows) {
         ZQOdbcConnect& c = qmd::controlConnection();
         // Ordered so that the rows of one relation and side come in the order
@@ -252,7 +324,7 @@ ZQRC RelationCollectionBase::relatedFromOwner(DispatchReads& reads, const ZQSTRI
                 rows->rows.clear();
                 break;
             }
-            rows->rows.push_back(std::string(unpadded(name)) + '\0' + source + '\0' + target);
+            rows->rows.push_back(ownerRow(name, source, target));
         }
         if (ZQRC dropped = c.dropCursor(kSourceSideCursor); dropped != 0)
             return dropped.AddComment("RelationCollectionBase::load");
@@ -266,6 +338,7 @@ ZQRC RelationCollectionBase::relatedFromOwner(DispatchReads& reads, const ZQSTRI
             others.emplace_back(unpadded(source) == owner ? target : source);
         }
         reads.noteLinked(others);
+        if (rows->complete && reads.takeNeighbourRead()) keepNeighbourLinks(reads, table, owner, others);
     }
     if (!rows->complete) return ZQRC();
     const std::string_view name = unpadded(relation);
@@ -280,15 +353,21 @@ ZQRC RelationCollectionBase::relatedFromOwner(DispatchReads& reads, const ZQSTRI
 }
 
 bool RelationCollectionBase::knownUnlinked(const DIRId& owner, const char* relation, int reverse) {
+    std::vector<DIRId> related;
+    return keptRelated(owner, relation, reverse, true, related) && related.empty();
+}
+
+bool RelationCollectionBase::keptRelated(const DIRId& owner, const char* relation, int reverse, bool mayRead,
+                                         std::vector<DIRId>& related) {
+    related.clear();
     const std::shared_ptr<DispatchReads> reads = DispatchReads::current();
     if (!reads || owner.isUnset() || !relation) return false;
     ZQSTRING table;
     if (qmd::controlTable(qmd::controlConnection(), "RELATIONSHIP", table) != 0) return false;
-    std::vector<DIRId> related;
     bool answered = false;
     // A failure is the caller's own statement's to meet.
-    if (relatedFromOwner(*reads, table, owner, relation, reverse, related, answered) != 0) return false;
-    return answered && related.empty();
+    if (relatedFromOwner(*reads, table, owner, relation, reverse, related, answered, mayRead) != 0) return false;
+    return answered;
 }
 
 void RelationCollectionBase::unload() {

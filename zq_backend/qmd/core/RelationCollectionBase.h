@@ -61,6 +61,13 @@ public:
     // are not kept yet). False outside a keep, and when it cannot be told
     // (too many links, a failed read): then the caller reads for itself.
     static bool knownUnlinked(const DIRId& owner, const char* relation, int reverse);
+    // Inside a dispatch's keep: the ids at the other end of the owner's rows
+    // of the relation on its side, in the order of the relation's own read,
+    // told from its links of every relation as load keeps them (read now when
+    // mayRead and they are not kept yet). False as for knownUnlinked, and
+    // when they are not kept and mayRead is false.
+    static bool keptRelated(const DIRId& owner, const char* relation, int reverse, bool mayRead,
+                            std::vector<DIRId>& related);
 
     RelationCollectionBase& operator=(const RelationCollectionBase&) = delete;
 
@@ -144,7 +151,7 @@ private:
     // the relation alone.
     static ZQRC relatedFromOwner(DispatchReads& reads, const ZQSTRING& table, const DIRId& ownerId,
                                  std::string_view relation, int reverse, std::vector<DIRId>& related,
-                                 bool& answered);
+                                 bool& answered, bool mayRead = true);
     // The collection of the same relation and the opposite direction in other.
     RelationCollectionBase* symmetricIn(DIRBase* other) const;
     // Takes the element out of the list, then destroys it.

@@ -1270,6 +1270,9 @@ private:
         // empty list without a statement (RelationCollectionBase::knownUnlinked).
         const char* throughRelation = nullptr;
         int ownerIsTarget = 0;
+        // The caller told from the dispatch's kept links that the statement
+        // finds no row: the empty list without a statement.
+        bool knownEmpty = false;
     };
     ZQRC openList(const ListQuery& query);
     // A list of the frame by one object (bvrelationlists.cpp): "BusinessView::"

@@ -46,8 +46,9 @@ ZQRC BusinessView::openList(const ListQuery& query) {
     list.close();
     failedOpening = ZQRC();
     // What the statement would find when the object has no row of the relation.
-    if (query.throughRelation && !query.ids.empty() &&
-        RelationCollectionBase::knownUnlinked(query.ids.front(), query.throughRelation, query.ownerIsTarget)) {
+    if (query.knownEmpty || (query.throughRelation && !query.ids.empty() &&
+                             RelationCollectionBase::knownUnlinked(query.ids.front(), query.throughRelation,
+                                                                   query.ownerIsTarget))) {
         closeList();
         ZQRC rc = qmd::failure(qmd::kNotFound, kBVModule, query.method, {kBVClass, name});
         if (!query.exitOnlyWithRow) traceList(false, query.signature);

@@ -3,9 +3,11 @@
 // child steps of a step. Each is one "rztid in" sub-select chain over the
 // relationship table, so a step reached by two paths comes once.
 #include <string>
+#include <vector>
 
 #include "BusinessView.h"
 #include "DataResource.h"
+#include "RelationCollectionBase.h"
 #include "ZQConfiguration.h"
 #include "bvmodule.h"
 #include "qmdfailure.h"
@@ -94,6 +96,27 @@ ZQRC BusinessView::listFirstByHiddenDR(DataResource* hiddenDR) {
                      .where = sourcesOf("BV_TO_Hidden_DR"), .ids = {hiddenDR->getDIRId()}});
 }
 
+namespace {
+
+// Inside a dispatch's keep: true when the step's links and those of every
+// table it reads, as kept, show no other step writing one of those tables
+// (as target or through its program), which is what the children's
+// statement would find. False when that cannot be told from what is kept.
+bool knownChildless(const DIRId& parent) {
+    std::vector<DIRId> inputs;
+    if (!RelationCollectionBase::keptRelated(parent, "BV_TO_Input_DR", 0, true, inputs)) return false;
+    for (const DIRId& input : inputs)
+        for (const char* writes : {"BV_TO_Output_DR", "BV_TO_UDPManagedDR"}) {
+            std::vector<DIRId> writers;
+            if (!RelationCollectionBase::keptRelated(input, writes, 1, false, writers)) return false;
+            for (const DIRId& writer : writers)
+                if (!(writer == parent)) return false;
+        }
+    return true;
+}
+
+}  // namespace
+
 ZQRC BusinessView::listFirstChildBV(BusinessView* parentBV) {
     constexpr const char* kMethod = "BusinessView::listFirstChildBV";
     if (!parentBV) return noObject(kMethod);
@@ -106,5 +129,6 @@ ZQRC BusinessView::listFirstChildBV(BusinessView* parentBV) {
                               " where relation_name in ('BV_TO_Output_DR', 'BV_TO_UDPManagedDR') and "
                               "target_rztid in (" + related("target_rztid", "BV_TO_Input_DR", "source_rztid", " = ?") +
                               "))",
-                     .ids = {parent, parent}});
+                     .ids = {parent, parent},
+                     .knownEmpty = knownChildless(parent)});
 }

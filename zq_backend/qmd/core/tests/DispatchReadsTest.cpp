@@ -296,6 +296,91 @@ TEST_F(DispatchKeep, AnOwnerOfManyLinksIsReadOneRelationAtATime) {
     EXPECT_EQ(ids(other.postCascade), "0000900001 ") << "a relation read alone is kept as before";
 }
 
+// The first owner read of a keep brings the links of every relation of the
+// objects the owner links to, on both sides: inside the keep their reads give
+// what they had then (rows added behind the process's back unseen, in each
+// relation's own order); an object of more links than are kept whole, and one
+// two links away, are read for themselves. After the keep, every row shows.
+TEST_F(DispatchKeep, TheFirstOwnerReadAlsoBringsTheLinksOfTheObjectsItLinksTo) {
+    TestStep owner, next, busy, far, other;
+    TestSite site;
+    for (auto [step, name] : {std::pair<TestStep*, const char*>{&owner, "owner"}, {&next, "next"},
+                              {&busy, "busy"}, {&far, "far"}, {&other, "other"}}) {
+        ASSERT_EQ(step->setName(name), 0);
+        ASSERT_EQ(step->create(), 0);
+    }
+    ASSERT_EQ(site.setName("site"), 0);
+    ASSERT_EQ(site.create(), 0);
+    ASSERT_EQ(owner.postCascade.addDB(&busy, 0), 0);
+    ASSERT_EQ(owner.postCascade.addDB(&next, 0), 0);
+    ASSERT_EQ(next.postCascade.addDB(&far, 0), 0);
+    ASSERT_EQ(other.agentSite.addDB(&site, 0), 0);
+    ASSERT_EQ(owner.agentSite.addDB(&site, 0), 0);
+    const std::string relationship = "INSERT INTO " + table("RELATIONSHIP") +
+                                     " (relation_name, source_rztid, target_rztid) VALUES (";
+    auto link = [&](const char* relation, const std::string& source, const std::string& target) {
+        behindTheBack(relationship + "'" + relation + "', '" + source + "', '" + target + "')");
+    };
+    for (int i = 0; i < 200; ++i) {
+        char target[16];
+        std::snprintf(target, sizeof target, "%010d", 800000 + i);
+        link("TEST_ONE_SIDED", text(busy.getDIRId()), target);
+    }
+    const std::string o = text(owner.getDIRId()), n = text(next.getDIRId()), b = text(busy.getDIRId()),
+                      f = text(far.getDIRId()), t = text(other.getDIRId()), s = text(site.getDIRId());
+    std::shared_ptr<DispatchReads> keep = DispatchReads::make();
+    const DispatchReads::Scope scope(keep);
+    {
+        TestStep first;
+        DIRId id = owner.getDIRId();
+        ASSERT_EQ(first.retrieveId(id), 0);
+        ASSERT_EQ(ids(first.postCascade), n + " " + b + " ");
+    }
+    link("BV_POSTCASCADE_TO_BV", n, "0000900001");
+    link("BV_POSTCASCADE_TO_BV", "0000900002", n);
+    link("BV_TO_AgentSite", s, "0000900003");
+    link("BV_POSTCASCADE_TO_BV", b, "0000900004");
+    link("BV_POSTCASCADE_TO_BV", f, "0000900005");
+    struct Read {
+        const char* what;
+        std::function<std::string()> links;
+        std::string kept;   // inside the keep
+        std::string fresh;  // after it
+    };
+    auto stepLinks = [](const TestStep& step, RelationCollectionBase& (*which)(TestStep&)) {
+        return [&step, which] {
+            TestStep reader;
+            DIRId id = step.getDIRId();
+            return reader.retrieveId(id) == 0 ? ids(which(reader)) : std::string("not read");
+        };
+    };
+    const Read reads[] = {
+        {"a linked step's relation", stepLinks(next, [](TestStep& r) -> RelationCollectionBase& { return r.postCascade; }),
+         f + " ", f + " 0000900001 "},
+        {"the other side of it",
+         stepLinks(next, [](TestStep& r) -> RelationCollectionBase& { return r.postCascadeFrom; }), o + " ",
+         o + " 0000900002 "},
+        {"the linked site's steps",
+         [&] {
+             TestSite reader;
+             DIRId id = site.getDIRId();
+             return reader.retrieveId(id) == 0 ? ids(reader.steps) : std::string("not read");
+         },
+         o + " " + t + " ", o + " " + t + " 0000900003 "},
+        {"a linked step of too many links",
+         stepLinks(busy, [](TestStep& r) -> RelationCollectionBase& { return r.postCascade; }), "0000900004 ",
+         "0000900004 "},
+        {"a step two links away", stepLinks(far, [](TestStep& r) -> RelationCollectionBase& { return r.postCascade; }),
+         "0000900005 ", "0000900005 "},
+    };
+    std::thread([&] {
+        const DispatchReads::Scope inner(keep);
+        for (const Read& r : reads) EXPECT_EQ(r.links(), r.kept) << r.what;
+    }).join();
+    keep->end();
+    for (const Read& r : reads) EXPECT_EQ(r.links(), r.fresh) << r.what << ", outside the keep";
+}
+
 // Inside a keep, the first read by id of a table asks in the same statement
 // for the rows of the ids the links brought: the reads by id of the others
 // (rows changed behind the process's back since) are answered from it; an

@@ -1,5 +1,11 @@
 // The steps in a relation to another object: subject, process, cube,
 // program, column, primary key, table; and a step's children.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+
+#include "DispatchReads.h"
 #include "listtesting.h"
 
 using namespace steptest;
@@ -141,6 +147,68 @@ TEST_F(StepListsByObject, TheChildrenWriteWhatTheStepReads) {
     EXPECT_EQ(sorted(walk(bv, bv.listFirstChildBV(parent.get()))), (Names{"both", "manager", "writer"}));
     EXPECT_EQ(bv.listFirstChildBV(writer.get()), qmd::kNotFound);
     EXPECT_EQ(bv.listFirstChildBV(nullptr), qmd::kNoDefinitionToList);
+}
+
+// Inside a dispatch's keep, a step's children answer as the statement does;
+// a step whose links and whose input tables' links, as the keep read them,
+// show no other writer of its inputs gets the empty list without a
+// statement: a writer linked behind the process's back (raw ODBC, as
+// another program would) shows only after the keep ends.
+TEST_F(StepListsByObject, InsideADispatchKeepTheChildrenAnswerAsTheStatementFromTheLinks) {
+    auto src = warehouse("SRC", "DB", "H");
+    auto in1 = table(*src, "S.IN1");
+    auto in2 = table(*src, "S.IN2");
+    auto out = table(*src, "S.OUT");
+    auto parent = step("parent");
+    source(*parent, *in1);
+    auto writer = step("writer");
+    target(*writer, *in1);
+    auto manager = step("manager");
+    relate("BV_TO_UDPManagedDR", idOf(*manager), idOf(*in1));
+    auto lone = step("lone");  // reads what only it writes
+    source(*lone, *in2);
+    target(*lone, *in2);
+    auto reader = step("reader");  // reads what a step of no row writes
+    source(*reader, *out);
+    relate("BV_TO_Output_DR", "9000000099", idOf(*out));
+    auto none = step("none");  // reads nothing
+    // The names listed and how the list ended: code, method, tokens.
+    auto outcome = [](BusinessView* of) {
+        BusinessView bv;
+        ZQRC end;
+        std::string out;
+        for (const std::string& name : sorted(walk(bv, bv.listFirstChildBV(of), &end))) out += name + " ";
+        return out + "| " + std::to_string(end.GetCode()) + " " + text(end.GetMethodName()) + " " +
+               text(end.token(0)) + " " + text(end.token(1));
+    };
+    BusinessView* const parents[] = {parent.get(), lone.get(), reader.get(), none.get(), writer.get()};
+    for (BusinessView* of : parents) {
+        const std::string outside = outcome(of);
+        auto keep = DispatchReads::make();
+        const DispatchReads::Scope scope(keep);
+        EXPECT_EQ(outcome(of), outside) << "the first list of a keep, of " << text(of->getName());
+        EXPECT_EQ(outcome(of), outside) << "again, of " << text(of->getName());
+    }
+    ASSERT_EQ(outcome(lone.get()).substr(0, 2), "| ") << "the lone step has no child";
+    auto keep = DispatchReads::make();
+    {
+        const DispatchReads::Scope scope(keep);
+        // The keep reads the step's links (and its tables') with another list.
+        BusinessView cascades;
+        ASSERT_EQ(cascades.listFirstByPostCascade(lone.get()), qmd::kNotFound);
+        const std::string sql = "INSERT INTO " + text(db.table("relationship")) +
+                                " (relation_name, source_rztid, target_rztid) VALUES ('BV_TO_Output_DR', '" +
+                                idOf(*writer) + "', '" + idOf(*in2) + "')";
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, db.connection().handle(), &statement)));
+        const SQLRETURN inserted =
+            SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        ASSERT_TRUE(SQL_SUCCEEDED(inserted));
+        EXPECT_EQ(outcome(lone.get()).substr(0, 2), "| ") << "from the links as the dispatch read them";
+    }
+    keep->end();
+    EXPECT_EQ(outcome(lone.get()).substr(0, 9), "writer | ");
 }
 
 TEST_F(StepListsByObject, ASecondListReplacesAnUnfinishedOne) {
