@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -120,6 +122,47 @@ void closeInherited(int keep, long maxDescriptor) {
         if (fd != keep) close(fd);
 }
 
+// The signals that have a handler, bit n-1 for signal n, as the system
+// accounts for the process in /proc/self/status ("SigCgt:" and 16 hex
+// digits): one read in place of a query per signal. False when it cannot be
+// read. Runs in the child between fork and exec: async-signal-safe calls,
+// no allocation.
+bool caughtSignals(std::uint64_t& caught) {
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[8192];
+    std::size_t used = 0;
+    for (;;) {
+        const ssize_t got = read(fd, text + used, sizeof text - 1 - used);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        used += static_cast<std::size_t>(got);
+        if (used == sizeof text - 1) break;
+    }
+    close(fd);
+    static constexpr char kField[] = "\nSigCgt:\t";
+    constexpr std::size_t kFieldLength = sizeof kField - 1;
+    for (std::size_t at = 0; at + kFieldLength + 16 <= used; ++at) {
+        if (std::memcmp(text + at, kField, kFieldLength) != 0) continue;
+        std::uint64_t mask = 0;
+        for (std::size_t i = at + kFieldLength; i < at + kFieldLength + 16; ++i) {
+            const char c = text[i];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (digit < 0) return false;
+            mask = mask << 4 | static_cast<std::uint64_t>(digit);
+        }
+        caught = mask;
+        return true;
+    }
+    return false;
+}
+
+void defaultAction(int number) {
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigaction(number, &action, nullptr);
+}
+
 // The child's side: everything between fork and exec, async-signal-safe and
 // without allocation. Reports the failing call's error number through the
 // pipe and ends.
@@ -127,15 +170,17 @@ void closeInherited(int keep, long maxDescriptor) {
     // The caller's handlers are the caller's: none runs in the child, which
     // may share the caller's memory (startChild). All signals are blocked
     // until here; exec would set these back to the default in any case.
-    for (int number = 1; number < NSIG; ++number) {
-        struct sigaction action{};
-        if (sigaction(number, nullptr, &action) != 0) continue;
-        const bool handled = (action.sa_flags & SA_SIGINFO) ||
-                             (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
-        if (handled || number == SIGPIPE) {
-            action = {};
-            action.sa_handler = SIG_DFL;
-            sigaction(number, &action, nullptr);
+    // SIGPIPE, ignored or handled, goes back to its default too.
+    if (std::uint64_t caught = 0; caughtSignals(caught)) {
+        for (int number = 1; number < NSIG && number <= 64; ++number)
+            if ((caught >> (number - 1) & 1) != 0 || number == SIGPIPE) defaultAction(number);
+    } else {
+        for (int number = 1; number < NSIG; ++number) {
+            struct sigaction action{};
+            if (sigaction(number, nullptr, &action) != 0) continue;
+            const bool handled = (action.sa_flags & SA_SIGINFO) ||
+                                 (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+            if (handled || number == SIGPIPE) defaultAction(number);
         }
     }
     sigset_t none;

@@ -180,6 +180,34 @@ TEST_F(ChildProcess, SignalsOfTheCallerStayItsOwnAndTheChildBlocksNone) {
     EXPECT_EQ(lines(readFile(folder_ / "status")), std::vector<std::string>{"SigBlk:\t0000000000000000"});
 }
 
+// What the caller ignores stays ignored in the child's program, except
+// SIGPIPE, which the child has at its default; the caller's handled and
+// ignored signals stay as they were in the caller.
+TEST_F(ChildProcess, IgnoredSignalsButSigpipeStayIgnoredInTheChild) {
+    struct sigaction ignore{}, handle{}, pipeBefore{}, usr1Before{}, usr2Before{};
+    ignore.sa_handler = SIG_IGN;
+    handle.sa_handler = countSignal;
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &pipeBefore), 0);
+    ASSERT_EQ(sigaction(SIGUSR2, &ignore, &usr2Before), 0);
+    ASSERT_EQ(sigaction(SIGUSR1, &handle, &usr1Before), 0);
+    win::ChildOptions options;
+    options.output = win::ChildStream::file((folder_ / "status").string(), kOutputFlags);
+    EXPECT_EQ(run({"grep", "^SigIgn:", "/proc/self/status"}, options), 0);
+    struct sigaction pipeNow{}, usr1Now{};
+    sigaction(SIGPIPE, &pipeBefore, &pipeNow);
+    sigaction(SIGUSR2, &usr2Before, nullptr);
+    sigaction(SIGUSR1, &usr1Before, &usr1Now);
+    EXPECT_EQ(pipeNow.sa_handler, SIG_IGN);
+    EXPECT_EQ(usr1Now.sa_handler, &countSignal);
+    const std::vector<std::string> status = lines(readFile(folder_ / "status"));
+    ASSERT_EQ(status.size(), 1u);
+    ASSERT_EQ(status[0].rfind("SigIgn:\t", 0), 0u) << status[0];
+    const unsigned long long ignored = std::stoull(status[0].substr(8), nullptr, 16);
+    EXPECT_EQ(ignored >> (SIGUSR2 - 1) & 1, 1u) << status[0];
+    EXPECT_EQ(ignored >> (SIGPIPE - 1) & 1, 0u) << status[0];
+    EXPECT_EQ(ignored >> (SIGUSR1 - 1) & 1, 0u) << status[0];
+}
+
 // A start changes nothing of the caller's own: another thread that looks at
 // the environment and the standard streams all the while never sees the
 // child's.

@@ -8,10 +8,10 @@ bool StatementCache::sameText(const ZQSTRING& a, const ZQSTRING& b) {
 }
 
 SQLHSTMT StatementCache::take(const ZQSTRING& text, ZQSTRING* kept,
-                              StatementBindings* bindings, StatementKind* kind) {
+                              StatementBindings* bindings, StatementKind* kind, bool inText) {
     // The one given back last: it is the likeliest to be warm in the driver.
     for (auto i = idle_.rbegin(); i != idle_.rend(); ++i) {
-        if (!sameText(i->text, text)) continue;
+        if (i->kind.inText != inText || !sameText(i->text, text)) continue;
         const SQLHSTMT handle = i->handle;
         if (kept) *kept = std::move(i->text);
         if (bindings) *bindings = std::move(i->bindings);

@@ -31,10 +31,13 @@
 
 // What a statement's text is, found once when it is prepared (nodata.h): a
 // searched UPDATE or DELETE, whose touching no row is no data; a plain
-// query, one that writes nothing.
+// query, one that writes nothing. And how it was prepared: a change of rows
+// prepared in the driver, its values sent in its text
+// (SqlDialect::rowChangeInTextAttribute), or as any other statement.
 struct StatementKind {
     bool changesRows = false;
     bool plainQuery = false;
+    bool inText = false;
     bool operator==(const StatementKind&) const = default;
 };
 
@@ -58,8 +61,11 @@ public:
     // kept is given, the copy of the text that the cache held moves into
     // kept, so that the caller need not copy it; likewise the record of the
     // statement's bindings into bindings, and what its text is into kind.
+    // Only a statement prepared as inText says (StatementKind::inText) is
+    // taken.
     SQLHSTMT take(const ZQSTRING& text, ZQSTRING* kept = nullptr,
-                  StatementBindings* bindings = nullptr, StatementKind* kind = nullptr);
+                  StatementBindings* bindings = nullptr, StatementKind* kind = nullptr,
+                  bool inText = false);
     // Keeps an idle statement prepared with text, of that kind. Returns the
     // handle that the caller must free: the one pushed out of a full cache
     // (possibly this one, when the capacity is 0), else SQL_NULL_HSTMT.

@@ -418,9 +418,10 @@ void ZQOdbcConnect::forget(ZQOdbcCursor* cursor) {
     removeCursor(known_, cursor);
 }
 
-SQLHSTMT ZQOdbcConnect::takeStatement(ZQOdbcCursor& cursor, const ZQSTRING& text) {
+SQLHSTMT ZQOdbcConnect::takeStatement(ZQOdbcCursor& cursor, const ZQSTRING& text, bool inText) {
     std::lock_guard<std::mutex> lock(statementsMutex_);
-    const SQLHSTMT handle = statements_.take(text, &cursor.prepared_, &cursor.bindings_, &cursor.kind_);
+    const SQLHSTMT handle =
+        statements_.take(text, &cursor.prepared_, &cursor.bindings_, &cursor.kind_, inText);
     if (handle != SQL_NULL_HSTMT && !cursor.knownTo_) {
         known_.push_back(&cursor);
         cursor.knownTo_ = this;

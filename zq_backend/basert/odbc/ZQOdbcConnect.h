@@ -182,9 +182,10 @@ private:
     void know(ZQOdbcCursor* cursor);
     void forget(ZQOdbcCursor* cursor);
     // An idle statement of the text for the cursor, with the text, the
-    // record of its bindings and its kind (StatementCache::take), and the cursor known
-    // from now on when it was known to no connection: one critical section.
-    SQLHSTMT takeStatement(ZQOdbcCursor& cursor, const ZQSTRING& text);
+    // record of its bindings and its kind (StatementCache::take), prepared as
+    // inText says, and the cursor known from now on when it was known to no
+    // connection: one critical section.
+    SQLHSTMT takeStatement(ZQOdbcCursor& cursor, const ZQSTRING& text, bool inText);
     // A prepared statement back into the cache, and the cursor that gives it
     // forgotten when it is going away (leaving): one critical section. The
     // statement the cache pushes out is dropped.

@@ -67,9 +67,20 @@ ZQRC ZQOdbcCursor::allocate(const char* method, const char* allocMethod,
 
 ZQRC ZQOdbcCursor::obtain(const char* method, const char* allocMethod, const ZQSTRING& statement,
                           bool rowSets) {
+    // A change of rows that opens a unit of work (its transaction begins at
+    // this first write) is one the driver sends with its values in the text:
+    // then the BEGIN goes with it in one message and no savepoint of the
+    // driver's comes between them (SqlDialect::rowChangeInTextAttribute). A
+    // later change of the unit stays prepared on the server: its savepoint
+    // is a round trip either way, and the server plans it once.
+    // (A statement of the other kind from the cache is not taken, so that
+    // the kind asked for here is the statement's also after the take.)
+    kind_.inText = !rowSets && connection->beginsTransactionsAtFirstWrite() &&
+                   !connection->transactionOpen() &&
+                   connection->dialect().rowChangeInTextAttribute() != 0 && isRowChange(statement);
     // The cache's copy of the text becomes the cursor's.
     const SQLHSTMT cached =
-        rowSets ? SQL_NULL_HSTMT : connection->takeStatement(*this, statement);
+        rowSets ? SQL_NULL_HSTMT : connection->takeStatement(*this, statement, kind_.inText);
     rowSets_ = rowSets;
     if (cached == SQL_NULL_HSTMT) return allocate(method, allocMethod, statement);
     hstmt = cached;
@@ -86,9 +97,7 @@ ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement, bo
     const bool traced = !rowSets && getDebugBasert() > 3;
     if (traced)
         traceDetail(kBasertTs, "\tZQOdbcCursor::prepare - input string after toAscii; tid= ", sql);
-    // A single-row change of rows in the text, where the driver can send it so.
-    const int inText =
-        rowSets || !isRowChange(statement) ? 0 : connection->dialect().rowChangeInTextAttribute();
+    const int inText = kind_.inText && !rowSets ? connection->dialect().rowChangeInTextAttribute() : 0;
     SQLINTEGER onServer = 1;
     const SQLHDBC dbc = connection->handle();
     if (inText != 0) {
@@ -112,7 +121,9 @@ ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement, bo
         if (rc != 0 && !warningOnly) return rc;
     }
     prepared_ = statement;
-    kind_ = {.changesRows = isSearchedChange(statement), .plainQuery = isPlainQuery(statement)};
+    kind_ = {.changesRows = isSearchedChange(statement),
+             .plainQuery = isPlainQuery(statement),
+             .inText = inText != 0};
     state = Prepared;
     return ZQRC();
 }

@@ -316,9 +316,10 @@ TEST_F(TransactionsAtFirstWrite, APreparedChangeWritesItsValuesAsBound) {
 
 // On PostgreSQL a unit's first prepared change after reads goes to the
 // server in one message with the BEGIN of its transaction (no savepoint of
-// the driver's between), and a later change in one with its savepoint: a
-// round trip each, not two or three.
-TEST_F(TransactionsAtFirstWrite, APreparedChangeGoesInOneMessageWithWhatTheDriverPutsBeforeIt) {
+// the driver's between): one round trip, not three. A later change of the
+// unit runs prepared on the server, also when its text is that of the
+// first.
+TEST_F(TransactionsAtFirstWrite, AUnitsFirstPreparedChangeGoesInOneMessageWithItsBegin) {
     if (db.backend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "messages of a server";
     ASSERT_EQ(preparedInsert(1), 0);
     ASSERT_EQ(c.commit(), 0);
@@ -332,11 +333,16 @@ TEST_F(TransactionsAtFirstWrite, APreparedChangeGoesInOneMessageWithWhatTheDrive
 
     EXPECT_EQ(keys(c), (Rows{{"1"}, {"2"}}));
     ASSERT_EQ(preparedInsert(3), 0);
-    message = lastMessage();
-    EXPECT_NE(message.find("SAVEPOINT"), std::string::npos) << message;
-    EXPECT_NE(message.find(insert + "3)"), std::string::npos) << message;
+    EXPECT_EQ(lastMessage(), insert + "$1)");
     ASSERT_EQ(c.commit(), 0);
     EXPECT_EQ(keys(watcher), (Rows{{"1"}, {"2"}, {"3"}}));
+
+    // The next unit's first change takes the statement prepared in its text again.
+    ASSERT_EQ(preparedInsert(4), 0);
+    message = lastMessage();
+    EXPECT_EQ(message.rfind("BEGIN;", 0), 0u) << message;
+    EXPECT_NE(message.find(insert + "4)"), std::string::npos) << message;
+    ASSERT_EQ(c.commit(), 0);
 }
 
 }  // namespace

@@ -72,6 +72,29 @@ TEST(StatementCache, AStatementComesBackWithTheKindItWasKeptAs) {
     }
 }
 
+// Two statements of one text, one prepared in its text: each is taken only
+// by a take that asks for how it was prepared, whichever was given back last.
+TEST(StatementCache, AStatementIsTakenOnlyAsItWasPrepared) {
+    for (bool inTextLast : {false, true}) {
+        SCOPED_TRACE(inTextLast ? "in its text last" : "on the server last");
+        StatementCache cache;
+        const SQLHSTMT inText = handle(1), onServer = handle(2);
+        for (bool first : {true, false}) {
+            const bool asText = first != inTextLast;
+            ASSERT_EQ(cache.give(asText ? inText : onServer, "UPDATE t SET k = ?", {},
+                                 {.changesRows = true, .inText = asText}),
+                      kNone);
+        }
+        StatementKind kind;
+        EXPECT_EQ(cache.take("UPDATE t SET k = ?", nullptr, nullptr, &kind, true), inText);
+        EXPECT_TRUE(kind.inText);
+        EXPECT_EQ(cache.take("UPDATE t SET k = ?", nullptr, nullptr, nullptr, true), kNone);
+        EXPECT_EQ(cache.take("UPDATE t SET k = ?", nullptr, nullptr, &kind), onServer);
+        EXPECT_FALSE(kind.inText);
+        EXPECT_EQ(cache.size(), 0u);
+    }
+}
+
 // Cursors on a connection with the table prefix.t (k, v) holding 1 "one",
 // 2 "two" and 3 "three".
 class StatementCacheReuse : public ::testing::Test {
@@ -405,6 +428,9 @@ TEST_F(StatementCacheReuse, AStatementFromTheCacheIsWhatItsTextIs) {
         {selectByKey(), 1, false, false},
     };
     ASSERT_EQ(c.beginTransactionsAtFirstWrite(), 0);
+    // Each run then starts with no transaction open, so that both runs of a
+    // change ask for a statement prepared alike (StatementKind::inText).
+    ASSERT_EQ(c.rollback(), 0);
     for (const Case& one : cases) {
         for (int run = 0; run < 2; ++run) {  // prepared, then taken from the cache
             SCOPED_TRACE(one.text.toAscii() + (run ? " (from the cache)" : ""));

@@ -35,14 +35,14 @@ public:
     // The driver's own attribute for preparing on the server
     // (UseServerSidePrepare), read when a statement is prepared. A change
     // prepared on the server costs a round trip for its run and one more for
-    // each statement the driver sends before it: the BEGIN of a transaction,
-    // its savepoint (which before the first change of a unit of work undoes
-    // no more than the transaction's rollback). One prepared in the driver
-    // goes in one message with them ("BEGIN;UPDATE ...", "SAVEPOINT
-    // ...;INSERT ..."); the driver writes the values into the text as
-    // quoted literals, and a failure still undoes only the failed statement.
-    // Reads stay prepared on the server: each is one round trip either way,
-    // and is planned once.
+    // each statement the driver sends before it: the BEGIN of a transaction
+    // and a savepoint (which before the first change of a unit of work
+    // undoes no more than the transaction's rollback). One prepared in the
+    // driver goes in one message with them ("BEGIN;UPDATE ..."); the driver
+    // writes the values into the text as quoted literals, and a failure
+    // still undoes only the failed statement. The server then parses and
+    // plans it at every run, which costs about what a round trip does: worth
+    // it only where the driver would send two statements before it.
     int rowChangeInTextAttribute() const override { return 65540; }
 
 protected:
