@@ -38,8 +38,8 @@
 // its table's fillers are told from those links when they show none (or
 // the step alone), without their listings. About 23 statements remain to
 // the run's status write, the edition row read again after its write
-// among them. A read
-// made while no transaction is open runs on its own, one round trip, and a
+// among them. A read made while no transaction is open runs on its own,
+// one round trip, and a
 // unit's transaction begins at its first write (the driver still sends
 // BEGIN and a savepoint of its own before a unit's first prepared write).
 // Each statement costs about 0.2 ms of the dispatch, less than half of it
