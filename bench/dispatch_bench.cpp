@@ -39,9 +39,11 @@
 // the step alone), without their listings. About 23 statements remain to
 // the run's status write, the edition row read again after its write
 // among them. A read made while no transaction is open runs on its own,
-// one round trip, and a
-// unit's transaction begins at its first write (the driver still sends
-// BEGIN and a savepoint of its own before a unit's first prepared write).
+// one round trip, and a unit's transaction begins at its first write: that
+// first change goes with its values in its text, so the driver's BEGIN
+// travels in the same message (before, BEGIN and the driver's savepoint
+// were two round trips of their own); a later change of the unit stays
+// prepared on the server, behind the driver's savepoint.
 // Each statement costs about 0.2 ms of the dispatch, less than half of it
 // the round trip: the rest is the client's work around it (the driver
 // copies every field; malloc and free are a third of the client's
